@@ -136,8 +136,11 @@ struct Extents {
   /// Grows by a point; a point with a non-finite coordinate is ignored.
   void add(Vec2 p) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-    min = {std::fmin(min.x, p.x), std::fmin(min.y, p.y)};
-    max = {std::fmax(max.x, p.x), std::fmax(max.y, p.y)};
+    // fmin and fmax for a finite point (the old bound kept on a tie, a NaN bound
+    // replaced), without their library calls: this runs for every point of every
+    // drawing's extents.
+    min = {min.x <= p.x ? min.x : p.x, min.y <= p.y ? min.y : p.y};
+    max = {max.x >= p.x ? max.x : p.x, max.y >= p.y ? max.y : p.y};
   }
   friend bool operator==(const Extents&, const Extents&) = default;
 };

@@ -2,8 +2,12 @@
 #include "render/display_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
+#include <sys/mman.h>
+
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 namespace quodra::render {
@@ -95,7 +99,41 @@ void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims)
   add_left_out(dest.left_out, source.left_out);
 }
 
+// Hands the pages of a large array's storage back to the system in pieces, side by
+// side, so that the free that follows has little left to do. The storage stays
+// mapped and its bytes read as zero; only whole pages inside it are given back.
+template <typename T>
+void give_back_pages(std::vector<T>& v) {
+  constexpr std::size_t kPage = 4096, kPiece = std::size_t{4} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t begin = (start + kPage - 1) / kPage * kPage;
+  const std::uintptr_t end = (start + v.capacity() * sizeof(T)) / kPage * kPage;
+  if (end <= begin || end - begin < 4 * kPiece) return;
+  const std::size_t pieces = (end - begin + kPiece - 1) / kPiece;
+  tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t i) {
+    const std::uintptr_t from = begin + i * kPiece, to = std::min(end, from + kPiece);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  });
+}
+
 }  // namespace
+
+void release_display_list(DisplayList&& list) {
+  // The records' shares of their faces go first; the arrays then hold only plain data.
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.glyphs.size(), 1 << 14),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                      for (std::size_t i = r.begin(); i != r.end(); ++i) list.glyphs[i].font_data.reset();
+                    });
+  list.glyphs.clear();
+  list.primitives.clear();
+  list.vertices.clear();
+  list.fill_vertices.clear();
+  give_back_pages(list.glyphs);
+  give_back_pages(list.primitives);
+  give_back_pages(list.vertices);
+  give_back_pages(list.fill_vertices);
+  list = DisplayList{};
+}
 
 void append_display_list(DisplayList& dest, DisplayList&& source) {
   const Bases at = ends_of(dest);

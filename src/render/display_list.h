@@ -42,19 +42,19 @@ struct DisplayPrimitive {
 /// One filled font glyph of plot output (or of a render asking for glyph outlines),
 /// linked to its fill primitive. A stand-in's fill is the glyph's box, not its
 /// shape: the glyph is drawn from the record, or from its triangles where a clip cuts it.
+/// A text-heavy view holds millions of these, written once by the layout and once more
+/// by the merge, so the record keeps only what its readers use, packed (80 bytes).
 struct GlyphRecord {
-  Vec2 min, max;
   std::shared_ptr<const void> font_data;
-  std::uint32_t face_index = 0;
-  std::uint64_t outline_index = 0;
   Vec2 origin;
   double matrix[4] = {1, 0, 0, 1};
+  std::uint32_t face_index = 0;
   std::uint32_t character = 0;
-  std::uint16_t glyph_id = 0;
   std::uint32_t primitive = 0xFFFFFFFFu;
-  std::uint32_t point_count = 0;
+  std::uint16_t glyph_id = 0;
   bool stand_in = false;
 };
+static_assert(sizeof(GlyphRecord) <= 80, "a glyph record is written millions of times: keep it small");
 
 struct TextBox {
   Vec2 corners[4];
@@ -138,6 +138,10 @@ void append_display_list(DisplayList& dest, DisplayList&& source);
 /// The same as appending each source in turn (leaving them empty), with the copying of
 /// their primitives, points and glyphs shared out over threads.
 void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources);
+
+/// Lets go of the list's storage, the work shared out over threads: a text-heavy view
+/// holds hundreds of megabytes, whose freeing on one thread outlasted its painting.
+void release_display_list(DisplayList&& list);
 
 /// Adds without wrapping past the largest value.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }

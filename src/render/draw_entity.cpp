@@ -349,7 +349,17 @@ class Drawer {
     const Extents before = ctx_.list.extents;
     emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->box_triangles, glyph);
     ctx_.list.extents = before;
-    for (const Vec2 p : geometry->hull) ctx_.list.extents.add(glyph.apply(p));
+    if (glyph.b == 0 && glyph.c == 0) {
+      // Upright or mirrored only: each axis maps on its own and in order, so the hull's
+      // box maps to the same extents as the hull, in two points.
+      const geom::Extents& h = geometry->hull_box;
+      if (!h.is_empty()) {
+        ctx_.list.extents.add(glyph.apply(h.min));
+        ctx_.list.extents.add(glyph.apply(h.max));
+      }
+    } else {
+      for (const Vec2 p : geometry->hull) ctx_.list.extents.add(glyph.apply(p));
+    }
     return true;
   }
   // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their

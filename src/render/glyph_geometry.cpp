@@ -182,7 +182,7 @@ std::shared_ptr<const GlyphGeometry> shared_geometry(const text::FontData& font,
   built->triangles = triangulate_polygon(built->rings, FillRule::NonZero);
   if (!built->triangles.empty()) {
     built->hull = convex_hull(built->rings);
-    geom::Extents box;
+    geom::Extents& box = built->hull_box;
     for (const Vec2 p : built->hull) box.add(p);
     if (box.max.x > box.min.x && box.max.y > box.min.y) {
       const Vec2 a = box.min, b{box.max.x, box.min.y}, c = box.max, d{box.min.x, box.max.y};

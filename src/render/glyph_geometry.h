@@ -24,12 +24,13 @@ struct GlyphDetail {
 
 /// A glyph's fill in outline units (1000 per em): triangles, three points each, the
 /// rings they fill, the corners of the rings' convex hull (whose image under any affine
-/// map has the extents of the glyph's), and the two triangles of the rings' box (empty
-/// when the box has no area). Never changes once built.
+/// map has the extents of the glyph's), the box of that hull, and the two triangles of
+/// the box (empty when it has no area). Never changes once built.
 struct GlyphGeometry {
   std::vector<geom::Vec2> triangles;
   std::vector<std::vector<geom::Vec2>> rings;
   std::vector<geom::Vec2> hull;
+  geom::Extents hull_box;
   std::vector<geom::Vec2> box_triangles;
 };
 

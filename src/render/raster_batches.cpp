@@ -78,9 +78,16 @@ std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
   if (footprint_.empty()) return std::nullopt;
   const bool translucent = (key.rgba & 0xFFu) != 0xFFu;
   std::optional<std::size_t> target;
-  if (auto it = last_of_key_.find(key); it != last_of_key_.end()) {
-    const auto j = static_cast<std::int32_t>(it->second);
-    const bool last = thin && it->second + 1 == keys_.size();
+  std::optional<std::size_t> of_key;
+  if (memo_valid_ && memo_key_ == key) {
+    of_key = memo_batch_;
+  } else if (auto it = last_of_key_.find(key); it != last_of_key_.end()) {
+    of_key = it->second;
+    memo_key_ = key, memo_batch_ = it->second, memo_valid_ = true;
+  }
+  if (of_key) {
+    const auto j = static_cast<std::int32_t>(*of_key);
+    const bool last = thin && *of_key + 1 == keys_.size();
     bool free = true;
     for (std::uint32_t t : footprint_) {
       const Tile& tile = tiles_[t];
@@ -92,12 +99,13 @@ std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
         break;
       }
     }
-    if (free) target = it->second;
+    if (free) target = *of_key;
   }
   if (!target) {
     target = keys_.size();
     keys_.push_back(key);
     last_of_key_[key] = *target;
+    memo_key_ = key, memo_batch_ = *target, memo_valid_ = true;
   }
   const auto b = static_cast<std::int32_t>(*target);
   for (std::uint32_t t : footprint_) {

@@ -48,7 +48,10 @@ class PaintBatcher {
   std::optional<std::size_t> place(const PaintKey& key, bool thin);
 
   /// Makes the next operation of that key open a new batch (always a valid order).
-  void close_batch(const PaintKey& key) { last_of_key_.erase(key); }
+  void close_batch(const PaintKey& key) {
+    last_of_key_.erase(key);
+    if (memo_valid_ && memo_key_ == key) memo_valid_ = false;
+  }
 
   std::size_t batch_count() const { return keys_.size(); }
   const PaintKey& batch_key(std::size_t batch) const { return keys_[batch]; }
@@ -68,6 +71,10 @@ class PaintBatcher {
   std::vector<std::uint32_t> footprint_;
   std::vector<PaintKey> keys_;
   std::unordered_map<PaintKey, std::size_t, PaintKeyHash> last_of_key_;
+  // The last entry of last_of_key_ looked up or set: runs of operations share a key.
+  PaintKey memo_key_;
+  std::size_t memo_batch_ = 0;
+  bool memo_valid_ = false;
 };
 
 }  // namespace quodra::render

@@ -30,6 +30,7 @@ TEST(PaintBatcher, JoinsUnlessAnotherColourOverlapsInBetween) {
   EXPECT_EQ(b.batch_count(), 3u);
   b.close_batch(round_stroke(kRed));
   EXPECT_EQ(place(kRed, 100, 10, 110, 20), 3u);  // a closed batch takes nothing more
+  EXPECT_EQ(place(kRed, 150, 0, 160, 5), 3u);    // and the new one takes what follows
 
   // A translucent paint joins only where it overlaps nothing of its batch or later.
   PaintBatcher t(200, 100);

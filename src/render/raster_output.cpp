@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/concurrent_unordered_map.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -235,30 +238,50 @@ constexpr int kMaxGlyphMaskSide = 512;
 constexpr double kGlyphPhases = 4;
 
 // Glyph masks by glyph, pixel size and phase, each made once from the glyph cache's
-// outline and kept for the plan's life (stamps point into them).
+// outline and kept for the plan's life (stamps point into them). Millions of glyphs
+// look up a few thousand masks: the look-ups run side by side first (`slot`), each
+// distinct mask getting a number, and the masks are then made in draw order
+// (`find`), so that which of them fit the budget does not depend on the threads.
 class GlyphMasks {
  public:
-  // The mask for the glyph placed at pixel position `at` by the pixel matrix `m`
-  // (outline units to pixels) and the whole pixel it is relative to; none when the glyph
-  // is too large for a mask or has no outline.
-  const GlyphMask* find(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at, int& ix, int& iy) {
+  static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+
+  // The number of the mask for the glyph placed at pixel position `at` by the pixel
+  // matrix `m` (outline units to pixels); safe to call from many threads at once.
+  std::uint32_t slot(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
+    const Key key = key_of(g, m, at);
+    if (auto it = slots_.find(key); it != slots_.end()) return it->second;
+    return slots_.emplace(key, next_slot_.fetch_add(1, std::memory_order_relaxed)).first->second;
+  }
+
+  // The mask numbered `slot` once it was made, or found wanting (none: too large for
+  // a mask, no outline, or the budget ran out before it was first met); nothing yet
+  // before `make`. In draw order only, after every `slot`.
+  std::optional<const GlyphMask*> made(std::uint32_t slot) {
+    if (made_.empty()) made_.assign(next_slot_.load(), Made{});
+    if (slot >= made_.size()) return nullptr;
+    if (made_[slot].done) return made_[slot].mask;
+    return std::nullopt;
+  }
+  // Makes the mask numbered `slot` of the glyph placed at `at` by `m`, as `slot` was
+  // asked for it.
+  const GlyphMask* make(std::uint32_t slot, const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
+    if (const auto known = made(slot)) return *known;
+    Made& seen = made_[slot];
+    seen.done = true;
+    if (full_) return nullptr;
     const double fx = std::floor(at.x), fy = std::floor(at.y);
-    ix = static_cast<int>(fx);
-    iy = static_cast<int>(fy);
     const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
               py = static_cast<int>(std::floor((at.y - fy) * kGlyphPhases));
-    const Key key{g.font_data.get(), g.face_index, g.glyph_id, m, px, py};
-    if (auto it = masks_.find(key); it != masks_.end()) return it->second.get();
-    if (full_) return nullptr;
     auto mask = build(g, m, {(px + 0.5) / kGlyphPhases, (py + 0.5) / kGlyphPhases});
     if (mask && bytes_ + mask->alpha.size() > kMaxGlyphMaskBytes) {
       full_ = true;  // later glyphs are filled from their triangles
       return nullptr;
     }
-    const GlyphMask* out = mask.get();
     if (mask) bytes_ += mask->alpha.size();
-    masks_.emplace(key, std::move(mask));
-    return out;
+    seen.mask = mask.get();
+    owned_.push_back(std::move(mask));
+    return seen.mask;
   }
 
  private:
@@ -280,6 +303,17 @@ class GlyphMasks {
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
+  struct Made {
+    const GlyphMask* mask = nullptr;
+    bool done = false;
+  };
+
+  static Key key_of(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
+    const double fx = std::floor(at.x), fy = std::floor(at.y);
+    const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
+              py = static_cast<int>(std::floor((at.y - fy) * kGlyphPhases));
+    return Key{g.font_data.get(), g.face_index, g.glyph_id, m, px, py};
+  }
 
   std::unique_ptr<GlyphMask> build(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 phase) {
     const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
@@ -326,7 +360,10 @@ class GlyphMasks {
     return mask;
   }
 
-  std::unordered_map<Key, std::unique_ptr<GlyphMask>, KeyHash> masks_;
+  tbb::concurrent_unordered_map<Key, std::uint32_t, KeyHash> slots_;
+  std::atomic<std::uint32_t> next_slot_{0};
+  std::vector<Made> made_;
+  std::vector<std::unique_ptr<GlyphMask>> owned_;
   std::size_t bytes_ = 0;
   bool full_ = false;
 };
@@ -390,13 +427,48 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   // Glyphs with a record are painted from masks of their coverage, made once per size.
   // By primitive, the first record of its glyph (an array: a map of millions of glyphs
   // took longer to build than painting them).
+  // Filled side by side: where records share a primitive, the earliest one wins.
   std::vector<const GlyphRecord*> glyph_of(list.glyphs.empty() ? 0 : list.primitives.size(), nullptr);
-  for (const GlyphRecord& g : list.glyphs)
-    if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() && !glyph_of[g.primitive])
-      glyph_of[g.primitive] = &g;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.glyphs.size(), 1 << 14),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                      for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                        const GlyphRecord& g = list.glyphs[i];
+                        if (g.glyph_id == 0 || !g.font_data || g.primitive >= list.primitives.size()) continue;
+                        std::atomic_ref<const GlyphRecord*> first(glyph_of[g.primitive]);
+                        const GlyphRecord* seen = first.load(std::memory_order_relaxed);
+                        while ((!seen || seen > &g) && !first.compare_exchange_weak(seen, &g, std::memory_order_relaxed)) {
+                        }
+                      }
+                    });
   auto masks = std::make_shared<GlyphMasks>();
   std::vector<Vec2> own_triangles;
   Mapper to_pixels{view};
+  // Where a glyph lands on the image and the matrix of its outline there; false when it
+  // lands too far off the image for a mask.
+  const double em_px = view.scale / 1000;
+  auto glyph_pixels = [&](const GlyphRecord& g, Vec2& at, std::array<double, 4>& m) {
+    at = to_pixels(g.origin);
+    m = {g.matrix[0] * em_px, -g.matrix[1] * em_px, g.matrix[2] * em_px, -g.matrix[3] * em_px};
+    return geom::is_finite(at) && std::abs(at.x) < kGuard * 4 + view.width && std::abs(at.y) < kGuard * 4 + view.height;
+  };
+  // Per primitive of a glyph that lands near the image: its mask's number and the whole
+  // pixel the mask is placed from, so that the planning below reads 12 bytes per glyph
+  // in place of its record.
+  struct GlyphAt {
+    std::uint32_t slot = GlyphMasks::kNoSlot;
+    int ix = 0, iy = 0;
+  };
+  std::vector<GlyphAt> glyph_at(glyph_of.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_of.size(), 1 << 12),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                      Vec2 at;
+                      std::array<double, 4> m;
+                      for (std::size_t pi = r.begin(); pi != r.end(); ++pi)
+                        if (const GlyphRecord* g = glyph_of[pi];
+                            g && list.primitives[pi].kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
+                          glyph_at[pi] = {masks->slot(*g, m, at), static_cast<int>(std::floor(at.x)),
+                                          static_cast<int>(std::floor(at.y))};
+                    });
 
   for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
     const DisplayPrimitive& p = list.primitives[pi];
@@ -459,14 +531,20 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
         Mapper map{view};
         if (const GlyphRecord* found = p.kind == PrimitiveKind::Fill && pi < glyph_of.size() ? glyph_of[pi] : nullptr) {
           const GlyphRecord& g = *found;
-          const Vec2 at = to_pixels(g.origin);
-          const double k = view.scale / 1000;
-          const std::array<double, 4> m{g.matrix[0] * k, -g.matrix[1] * k, g.matrix[2] * k, -g.matrix[3] * k};
-          int ix = 0, iy = 0;
-          const bool placed = geom::is_finite(at) && std::abs(at.x) < kGuard * 4 + view.width &&
-                              std::abs(at.y) < kGuard * 4 + view.height;
-          if (const GlyphMask* mask = placed ? masks->find(g, m, at, ix, iy) : nullptr) {
-            const int x = ix + mask->dx, y = iy + mask->dy;
+          const GlyphAt& ga = glyph_at[pi];
+          const GlyphMask* mask = nullptr;
+          if (ga.slot != GlyphMasks::kNoSlot) {
+            if (const auto known = masks->made(ga.slot)) {
+              mask = *known;
+            } else {
+              Vec2 at;
+              std::array<double, 4> m;
+              glyph_pixels(g, at, m);
+              mask = masks->make(ga.slot, g, m, at);
+            }
+          }
+          if (mask) {
+            const int x = ga.ix + mask->dx, y = ga.iy + mask->dy;
             batcher.touch_box(x - kMargin, y - kMargin, x + mask->width + kMargin, y + mask->height + kMargin);
             if (BatchPath* path = path_for({rgba, 0.0f, PaintKey::Shape::Glyph}, false)) path->stamp(*mask, x, y);
             break;

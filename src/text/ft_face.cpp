@@ -86,7 +86,10 @@ class ThreadFaces {
       }
     }
     Entry e;
-    e.data = ff.data;
+    // A share of the face's bytes counted on this thread: every handle copies it, and
+    // copies of the shared count itself, made by every render thread for every text,
+    // fought over one cache line.
+    e.data = FontData(ff.data.get(), [held = ff.data](const FontData::element_type*) {});
     e.index = ff.index;
     FT_Face face = nullptr;
     if (ff.index <= 0x7FFF &&

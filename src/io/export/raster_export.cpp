@@ -146,7 +146,9 @@ OutputDone plot_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std::o
   double px_mm = r.lineweights ? p / f.unit_mm : 0.0;
   style.px_per_mm = std::isfinite(px_mm) ? static_cast<float>(px_mm) : 0.0f;
   style.background[0] = style.background[1] = style.background[2] = 255;
-  return png_of(sink, list, view, style);
+  OutputDone done = png_of(sink, list, view, style);
+  render::release_display_list(std::move(list));
+  return done;
 }
 
 OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
@@ -196,7 +198,9 @@ OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
   style.background[0] = 33;
   style.background[1] = 40;
   style.background[2] = 48;
-  return png_of(sink, list, view, style);
+  OutputDone done = png_of(sink, list, view, style);
+  render::release_display_list(std::move(list));
+  return done;
 }
 
 }  // namespace quodra::io
