@@ -159,9 +159,10 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   const std::shared_ptr<const doc::Drawing> drawing = drawing_file ? engine::drawing_to_write(*doc) : doc->drawing;
   render::LeftOutWatch left_out;
   std::uint64_t size = 0;
-  if (kind == engine::FileKind::Svg || kind == engine::FileKind::Png || kind == engine::FileKind::Pdf) {
-    // A picture goes into the file as it is made, never held whole beside its drawing;
-    // one that fails leaves the old file as it was.
+  if (kind == engine::FileKind::Svg || kind == engine::FileKind::Png || kind == engine::FileKind::Pdf ||
+      kind == engine::FileKind::Dxf) {
+    // A picture or a DXF file goes into the file as it is made, never held whole beside
+    // its drawing; one that fails leaves the old file as it was.
     std::optional<std::string> failed;
     auto written = engine::write_file_atomic_streamed(output_target(path), [&](base::ByteSink& sink) {
       auto done = engine::export_drawing_by_kind_to(sink, *drawing, path, window);

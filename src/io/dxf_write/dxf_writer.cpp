@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "base/ascii.h"
+#include "base/byte_sink.h"
 #include "base/utf8.h"
 #include "dxf/code_page.h"
 #include "doc/drawing_copy.h"
@@ -322,46 +323,87 @@ std::string whole_code_page_text(const doc::Drawing& drawing, std::uint8_t v) {
 
 }  // namespace
 
-std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
-  const std::uint8_t v = std::uint8_t(options.version);
-  auto pieces = document_to_pair_pieces(drawing, v, 255);
-  std::string out;
-  // Generous: a reserve that is never written costs no memory.
-  out.reserve(24 * pair_total(pieces) + 64);
-  stream_dxf(std::move(pieces), drawing, options, [&](std::string_view bytes) { out += bytes; });
-  if (needs_whole_code_page_pass(options, out)) return whole_code_page_text(drawing, v);
-  return out;
+namespace {
+
+std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, std::vector<std::vector<dxf::DxfPair>> pieces,
+                                                 const doc::Drawing& drawing, const DxfWriteOptions& options) {
+  // A sink that refuses bytes (a full disk) stops the writing at once.
+  struct Refused {};
+  bool whole_pass = false;
+  try {
+    stream_dxf(std::move(pieces), drawing, options, [&](std::string_view bytes) {
+      whole_pass = whole_pass || needs_whole_code_page_pass(options, bytes);
+      if (!sink.write(bytes)) throw Refused{};
+    });
+  } catch (const Refused&) {
+    return std::unexpected(std::string(base::kOutputNotTaken));
+  }
+  if (whole_pass && !(sink.restart() && sink.write(whole_code_page_text(drawing, std::uint8_t(options.version)))))
+    return std::unexpected(std::string(base::kOutputNotTaken));
+  return {};
 }
+
+}  // namespace
+
+std::expected<void, std::string> write_dxf_to(base::ByteSink& sink, const doc::Drawing& drawing,
+                                              const DxfWriteOptions& options) {
+  return write_pieces_to(sink, document_to_pair_pieces(drawing, std::uint8_t(options.version), 255), drawing, options);
+}
+
+std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
+  auto pieces = document_to_pair_pieces(drawing, std::uint8_t(options.version), 255);
+  base::StringSink sink;
+  // Generous: a reserve that is never written costs no memory.
+  sink.text.reserve(24 * pair_total(pieces) + 64);
+  if (auto done = write_pieces_to(sink, std::move(pieces), drawing, options); !done)
+    return std::unexpected(std::move(done.error()));
+  return std::move(sink.text);
+}
+
+namespace {
+
+// A file being written as a sink: a restart begins it again.
+class FileStreamSink final : public base::ByteSink {
+ public:
+  explicit FileStreamSink(const std::filesystem::path& path) : path_(path), out_(path, std::ios::binary | std::ios::trunc) {}
+  bool write(std::string_view bytes) override {
+    out_.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out_);
+  }
+  bool restart() override {
+    out_.close();
+    out_.open(path_, std::ios::binary | std::ios::trunc);
+    return bool(out_);
+  }
+  std::ofstream& stream() { return out_; }
+
+ private:
+  std::filesystem::path path_;
+  std::ofstream out_;
+};
+
+}  // namespace
 
 std::expected<void, std::string> save_dxf_file(const doc::Drawing& drawing, const std::filesystem::path& path,
                                                const DxfWriteOptions& options) {
   std::filesystem::path tmp = path;
   tmp += ".tmp-save";
   {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return std::unexpected("cannot write " + tmp.string());
+    FileStreamSink out(tmp);
+    if (!out.stream()) return std::unexpected("cannot write " + tmp.string());
     // The bytes go to the file as they are made, so the file is never held whole.
-    bool whole_pass = false;
+    std::expected<void, std::string> written;
     try {
-      stream_dxf(document_to_pair_pieces(drawing, std::uint8_t(options.version), 255), drawing, options,
-                 [&](std::string_view bytes) {
-                   whole_pass = whole_pass || needs_whole_code_page_pass(options, bytes);
-                   out.write(bytes.data(), std::streamsize(bytes.size()));
-                 });
-      if (whole_pass) {
-        const std::string bytes = whole_code_page_text(drawing, std::uint8_t(options.version));
-        out.close();
-        out.open(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-      }
+      written = write_dxf_to(out, drawing, options);
     } catch (...) {
-      out.close();
+      out.stream().close();
       std::error_code ec;
       std::filesystem::remove(tmp, ec);
       throw;
     }
-    out.flush();
-    if (!out) {
+    if (written) out.stream().flush();
+    if (!written || !out.stream()) {
+      out.stream().close();
       std::error_code ec;
       std::filesystem::remove(tmp, ec);
       return std::unexpected("cannot write " + tmp.string());

@@ -12,6 +12,10 @@
 #include "dxf/drawing_version.h"
 #include "dxf/pair.h"
 
+namespace quodra::base {
+class ByteSink;
+}
+
 namespace quodra::io {
 
 /// How a drawing is saved.
@@ -32,7 +36,12 @@ std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std
 std::string dxf_write_code_page(const doc::Drawing& drawing, std::uint8_t dxf_version);
 
 /// The bytes of the DXF file (text in UTF-8 from 2007 on, in the code page before;
-/// or binary DXF).
+/// or binary DXF), handed to `sink` as they are made, so that they are never held whole.
+/// Fails with base::kOutputNotTaken when the sink refuses them.
+std::expected<void, std::string> write_dxf_to(base::ByteSink& sink, const doc::Drawing& drawing,
+                                              const DxfWriteOptions& options);
+
+/// The bytes of the DXF file, as write_dxf_to makes them.
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options);
 
 /// Writes the file through a temporary beside it, so that a failed save leaves any

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "base/ascii.h"
+#include "base/byte_sink.h"
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
 #include "io/dxf_read/dxf_reader.h"
@@ -173,6 +174,29 @@ TEST(DxfWriter, EveryFormStreamedOrSavedIsTheBytesOfOnePass) {
     const auto written = write_dxf(d, {c.version, c.binary});
     ASSERT_TRUE(written);
     EXPECT_TRUE(*written == one_pass);
+    // Through a sink: the same bytes, begun again when the whole file needs the code page.
+    struct Sink final : base::ByteSink {
+      std::string text;
+      int writes = 0, refuse_after = -1;
+      bool write(std::string_view b) override {
+        if (writes++ == refuse_after) return false;
+        text.append(b);
+        return true;
+      }
+      bool restart() override {
+        text.clear();
+        return true;
+      }
+    } sink;
+    ASSERT_TRUE(write_dxf_to(sink, d, {c.version, c.binary}));
+    EXPECT_TRUE(sink.text == one_pass);
+    // A sink that refuses is a failure, and nothing more is offered to it.
+    Sink full;
+    full.refuse_after = 1;
+    const auto refused = write_dxf_to(full, d, {c.version, c.binary});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), base::kOutputNotTaken);
+    EXPECT_EQ(full.writes, 2);
     ASSERT_TRUE(save_dxf_file(d, path, {c.version, c.binary}));
     std::ifstream in(path, std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

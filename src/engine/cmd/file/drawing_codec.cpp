@@ -49,8 +49,12 @@ DrawingFileError binary_refused(const std::string& path) {
   return DrawingFileError::message("binary output is for DXF files, not `" + ext_of(path) + "`");
 }
 
+io::DxfWriteOptions dxf_options(std::uint8_t version, bool binary) {
+  return io::DxfWriteOptions{dxf::DrawingVersion(version > 5 ? 5 : version), binary};
+}
+
 std::expected<std::string, DrawingFileError> encode_dxf(const doc::Drawing& drawing, std::uint8_t version, bool binary) {
-  auto bytes = io::write_dxf(drawing, io::DxfWriteOptions{dxf::DrawingVersion(version > 5 ? 5 : version), binary});
+  auto bytes = io::write_dxf(drawing, dxf_options(version, binary));
   if (!bytes) return std::unexpected(DrawingFileError::message(bytes.error()));
   return std::move(*bytes);
 }
@@ -163,6 +167,13 @@ std::expected<void, DrawingFileError> export_drawing_by_kind_to(base::ByteSink& 
                                                                 const std::string& path,
                                                                 const std::optional<ExportRect>& window) {
   const FileKind kind = file_kind_from_extension(path);
+  // A DXF file in the drawing's own version, as export_drawing_by_kind writes it, goes to
+  // the sink as it is made rather than held whole beside the drawing.
+  if (kind == FileKind::Dxf) {
+    auto done = io::write_dxf_to(sink, drawing, dxf_options(drawing_version_index(drawing), false));
+    if (!done) return std::unexpected(DrawingFileError::message(done.error()));
+    return {};
+  }
   if (!is_picture(kind)) {
     auto bytes = export_drawing_by_kind(drawing, path, window);
     if (!bytes) return std::unexpected(bytes.error());
