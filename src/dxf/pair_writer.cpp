@@ -129,7 +129,9 @@ void encode_dxf_text_value(std::string_view text, const DxfCharset& charset, std
 
 std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset& charset) {
   std::string out;
-  out.reserve(16 * pairs.size());
+  // Pairs of drawings run 16 to 20 bytes (a real alone takes up to 17): a reserve that
+  // is outgrown copies the whole text once more, one that is not written costs nothing.
+  out.reserve(24 * pairs.size());
   for (const DxfPair& p : pairs) {
     append_code(out, p.code);
     out += "\r\n";

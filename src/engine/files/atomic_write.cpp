@@ -375,7 +375,8 @@ class FileSink final : public base::ByteSink {
   bool write(std::string_view bytes) override {
     if (error_) return false;
     written_ += bytes.size();
-    if (buffer_.size() + bytes.size() <= kBuffer) {
+    // Small writes are gathered; a large one goes to the file as it is, not copied first.
+    if (bytes.size() < kBuffer / 4 && buffer_.size() + bytes.size() <= kBuffer) {
       if (buffer_.capacity() < kBuffer) buffer_.reserve(kBuffer);
       buffer_.append(bytes);
       return true;
