@@ -70,6 +70,53 @@ TEST(RibbonContent, ButtonsCarryIconsAndKnownCommands) {
   EXPECT_EQ(workspace.entries.size(), 2u);
 }
 
+// The icon a tab shows for a command under a label (0 when absent); a command can sit in
+// a tab more than once, as a button and again in its own drop-down.
+std::uint16_t ribbon_icon(std::string_view tab, std::string_view id, std::string_view label) {
+  std::uint16_t found = 0;
+  auto take = [&](std::string_view i, std::string_view l, std::uint16_t icon) {
+    if (i == id && l == label) found = icon;
+  };
+  auto entries = [&](const std::vector<RibbonEntry>& es) {
+    for (const RibbonEntry& e : es) take(e.id, e.label, e.icon);
+  };
+  for (const RibbonPanel& p : find_ribbon_tab(tab)->panels) {
+    auto item = [&](const RibbonItem& it) {
+      take(it.id, it.label, it.icon);
+      entries(it.entries);
+    };
+    for (const RibbonColumn& c : p.columns) {
+      if (!c.stack) take(c.id, c.label, c.icon);
+      entries(c.entries);
+      for (const RibbonItem& it : c.items) item(it);
+    }
+    for (const RibbonItem& it : p.more) item(it);
+  }
+  return found;
+}
+
+TEST(RibbonContent, RibbonPicturesDifferFromThePanelsAndToolSets) {
+  // The ribbon's layer tools carry the small stack with a badge, its constraint tools the
+  // padlocked forms, and its drop-down variants pictures of their own.
+  struct Case {
+    std::string_view tab, id, label;
+    std::uint16_t icon;
+  };
+  for (const Case& k : std::initializer_list<Case>{{"Home", "layoff", "Turn Off Layer", 265},
+                                                   {"Home", "layiso", "Isolate", 266},
+                                                   {"Home", "layerp", "Previous Layer", 270},
+                                                   {"Home", "layuniso", "Unisolate Layer", 271},
+                                                   {"Home", "ellipse", "Ellipse", 28},
+                                                   {"Home", "ellipse", "Center", 283},
+                                                   {"Home", "dist", "Measure", 132},
+                                                   {"Home", "dist", "Distance", 133},
+                                                   {"Parametric", "dclinear", "Linear", 166},
+                                                   {"Parametric", "dcangular", "Angular", 170},
+                                                   {"Parametric", "dchorizontal", "Horizontal", 171},
+                                                   {"Parametric", "delconstraint", "Delete Constraints", 235}})
+    EXPECT_EQ(ribbon_icon(k.tab, k.id, k.label), k.icon) << k.id << " " << k.label;
+}
+
 TEST(RibbonContent, PanelStepsSkipMissingPanels) {
   RibbonTab tab{"T", {RibbonPanel{"A", {}, {}}, RibbonPanel{"B", {}, {}}}, {{"B", 2}, {"Gone", 1}, {"A", 1}}};
   const std::vector<PanelStep> steps = panel_steps(tab);
