@@ -196,10 +196,13 @@ bool draw_status_to_application_icons(const IconCanvas& c, int id) {
       icon_arrowhead(c, 22, 4, 1, 0, c.accent);
       return true;
     case 133:
+      // The distance between two picked points: an arrow from one dot to the other.
       icon_ruler(c);
-      icon_accent_line(c, 4, 19, 20, 19);
-      icon_dot(c, 4, 19);
-      icon_dot(c, 20, 19);
+      icon_accent_line(c, 8, 19, 16, 19);
+      icon_arrowhead(c, 5, 19, -1, 0, c.accent);
+      icon_arrowhead(c, 19, 19, 1, 0, c.accent);
+      icon_dot(c, 3, 19);
+      icon_dot(c, 21, 19);
       return true;
     case 134:
       icon_polyline(c, {{3, 6}, {19, 3}, {21, 19}, {5, 21}}, true, c.accent);
