@@ -10,6 +10,7 @@ import subprocess
 
 from desktop_harness import (answering_file_dialog, click_element, elements, execute, frames_later, run, shown_element,
                              typed_line, wait_until)
+from test_options_dialog import close_options
 from test_assistant_panel import TOKEN, assistant_setting, missing_tool, png, reply
 
 LAPTOP = "0123456789abcdef0123456789abcdef"
@@ -92,7 +93,7 @@ def test_account_page_and_a_chosen_picture(program):
         click_element(window, shown_element(d, "tab", "Routines"))
         shown_element(d, "text", "No kept routines yet. Ask Scrivel for a repeated edit, then choose "
                                  "\"Keep as a command\".")
-        click_element(window, shown_element(d, "button", "Cancel"))
+        close_options(window, d)
         wait_until("the Options dialog closed",
                    lambda: not [e for e in elements(d, "dialog", "Options") if e["visible"]])
 

@@ -9,6 +9,7 @@ import json
 import time
 
 from desktop_harness import click_element, elements, run, shown_element, wait_until, xdotool
+from test_options_dialog import close_options
 from test_assistant_panel import assistant_setting, missing_tool, reply, send
 
 SENTENCE = "Then type SEVEN to run it again."
@@ -57,7 +58,7 @@ def test_account_line_and_chat_text(program):
         click_element(window, shown_element(d, "button", "Buy credits"))
         shown_element(d, "dialog", "Options")
         shown_element(d, "text", "Balance: 50 credits")
-        click_element(window, shown_element(d, "button", "Cancel"))
+        close_options(window, d)
         wait_until("the Options dialog closed",
                    lambda: not [e for e in elements(d, "dialog", "Options") if e["visible"]])
 

@@ -116,8 +116,9 @@ def test_close_prompt_answers_from_its_button_row(program):
 
         xdotool("key", "ctrl+w")
         row = wait_until("the close prompt", prompt_row)
+        # The row runs from the right edge: the main answer rightmost.
         lefts = [row[label][0]["rect"][0] for label in ("Save", "Cancel", "Don't Save")]
-        assert lefts == sorted(lefts), lefts
+        assert lefts == sorted(lefts, reverse=True), lefts
         click_element(window, settled(d, "Cancel"))
         wait_until("the prompt answered", lambda: prompt_row() is None)
         assert len(d.call("ping")["state"]["documents"]) == documents, "Cancel keeps the drawing open"
