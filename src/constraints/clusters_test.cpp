@@ -143,6 +143,39 @@ TEST(Candidates, AGeometricCandidateFitsUpTo5000Constraints) {
   EXPECT_EQ(refused.error().message(), "too many constraints");
 }
 
+TEST(Candidates, SizeLimitsOfTheTestedSystem) {
+  // A chain of lines joined end to start (two rows per join) with repeated Horizontals on
+  // the first line (one row each); the candidate is one more Horizontal. At most 800 rows,
+  // and free unknowns times rows squared at most 400,000,000 (156 lines: 624 unknowns).
+  struct Case {
+    int lines;
+    std::size_t rows;  // with the candidate's
+    std::string_view message;
+  };
+  const std::string_view redundant = "constraint would over-constrain the geometry (redundant with existing constraints)";
+  const std::string_view too_large = "constraint system too large to solve";
+  for (const Case& k : {Case{1, 800, redundant}, Case{1, 801, too_large}, Case{156, 800, redundant},
+                        Case{157, 800, too_large}}) {
+    doc::Drawing d = doc::new_drawing();
+    std::vector<Handle> ls;
+    auto y = [](int j) { return j < 2 ? 0.0 : j % 2; };  // the first line already horizontal
+    for (int i = 0; i < k.lines; ++i) ls.push_back(line(d, i, y(i), i + 1, y(i + 1)));
+    for (std::size_t i = 0; i + 1 < ls.size(); ++i)
+      d.constraints.push_back(make_numbered("Coincident", {end(ls[i]), start(ls[i + 1])}));
+    d.constraints.push_back(make_numbered("Horizontal", {whole(ls[0])}));
+    while (2 * (ls.size() - 1) + (d.constraints.size() - (ls.size() - 1)) + 1 < k.rows)
+      d.constraints.push_back(make_numbered("Horizontal", {whole(ls[0])}));
+    for (std::size_t i = 0; i < d.constraints.size(); ++i) d.constraints[i].id = i + 1;
+    auto s = build_autoconstrain_state(d, {});
+    ASSERT_TRUE(s);
+    const std::size_t before = d.constraints.size();
+    auto got = try_add_inferred_constraint(*s, d, make_numbered("Horizontal", {whole(ls[0])}));
+    ASSERT_FALSE(got) << k.lines << " " << k.rows;
+    EXPECT_EQ(got.error().message(), k.message) << k.lines << " " << k.rows;
+    EXPECT_EQ(d.constraints.size(), before);
+  }
+}
+
 TEST(Candidates, IncrementalRankTestOfALargeClusterAgreesWithTheDenseOne) {
   // A chain of 70 joined lines is large enough that candidates are judged by projecting
   // their rows onto the cluster's kept row basis.
