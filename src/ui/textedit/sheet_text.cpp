@@ -276,7 +276,12 @@ KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
     case kKeyEnd: ctrl ? e.move_to(e.size(), shift) : e.move_end(shift); return KeyOutcome::Moved;
     case kKeyBackspace: e.backspace(ctrl); return KeyOutcome::Edited;
     case kKeyDelete: e.erase_forward(ctrl); return KeyOutcome::Edited;
-    case kKeyTab: return e.insert(U"\t") ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    case kKeyTab:
+      // A single line takes no tab; in a multiline text Shift+Tab takes one off the
+      // start of the caret's paragraph.
+      if (!e.multiline()) return KeyOutcome::Ignored;
+      if (shift) return e.outdent() ? KeyOutcome::Edited : KeyOutcome::Ignored;
+      return e.insert(U"\t") ? KeyOutcome::Edited : KeyOutcome::Ignored;
     case kKeyEnter:
     case kKeyKpEnter:
       // Enter breaks the paragraph of a multiline text and ends a single line;

@@ -260,6 +260,18 @@ bool SheetTextEdit::new_paragraph() {
   return replace(a, b, U"\n", false);
 }
 
+bool SheetTextEdit::outdent() {
+  if (!multiline_) return false;
+  std::size_t start = caret_;
+  while (start > 0 && chars_[start - 1] != U'\n') --start;
+  if (start >= chars_.size() || chars_[start] != U'\t') return false;
+  const std::size_t caret = caret_, anchor = anchor_;
+  if (!replace(start, start + 1, U"", false)) return false;
+  caret_ = caret > start ? caret - 1 : caret;
+  anchor_ = anchor > start ? anchor - 1 : anchor;
+  return true;
+}
+
 bool SheetTextEdit::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
   if (from.empty()) return false;
   to.push_back({doc_, caret_, anchor_});

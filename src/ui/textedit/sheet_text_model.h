@@ -62,6 +62,9 @@ class SheetTextEdit {
   void erase_forward(bool word);
   /// A paragraph break in a multiline text; false (nothing done) in a single-line one.
   bool new_paragraph();
+  /// Takes one tab off the start of the caret's paragraph in a multiline text, the caret
+  /// and the selection staying on their characters; false when there is none to take.
+  bool outdent();
 
   bool undo();
   bool redo();

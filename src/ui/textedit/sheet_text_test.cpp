@@ -339,6 +339,38 @@ TEST(SheetTextEditor, PastedLineBreaksBecomeSpacesInASingleLine) {
   EXPECT_EQ(c.value(), "NOTE a  b");
 }
 
+// Tab indents only a multiline text; Shift+Tab takes one tab off the caret's paragraph
+// and leaves the other paragraphs and the caret's characters alone.
+TEST(SheetTextEditor, TabIndentsOnlyAMultilineTextAndShiftTabTakesItBack) {
+  TextCanvas c;
+  c.double_click(504, 412);
+  c.key(kKeyEnd);
+  c.key(kKeyTab);
+  c.key(kKeyTab, kShift);
+  c.key(kKeyEnter);
+  EXPECT_EQ(c.value(), "NOTE") << "a single line takes no tab";
+
+  engine::Session& s = c.app->session;
+  for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  const SheetTextEdit& e = *sheet_text_state(*c.app).edit;
+  c.type("a");
+  c.key(kKeyEnter);
+  c.key(kKeyTab);
+  c.key(kKeyTab);
+  c.type("bc");
+  EXPECT_EQ(e.chars(), U"a\n\t\tbc");
+  c.key(kKeyLeft);
+  c.key(kKeyTab, kShift);
+  EXPECT_EQ(e.chars(), U"a\n\tbc");
+  EXPECT_EQ(e.caret(), 4u) << "the caret stays between b and c";
+  c.key(kKeyTab, kShift);
+  c.key(kKeyTab, kShift);  // no tab left to take
+  EXPECT_EQ(e.chars(), U"a\nbc");
+  EXPECT_EQ(e.caret(), 3u);
+}
+
 TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
   TextCanvas c;
   engine::Session& s = c.app->session;
