@@ -40,7 +40,7 @@ constexpr const char* kPickedKind = "psm_kind";  // "layout" or "setup"
 constexpr const char* kPickedName = "psm_name";
 constexpr const char* kNewName = "psm_new";
 
-std::optional<PageSetupImport>& pending_import() {
+std::optional<PageSetupImport>& page_setup_import_slot() {
   thread_local std::optional<PageSetupImport> import;
   return import;
 }
@@ -270,19 +270,19 @@ bool list_importable_page_setups(AppState& app, const std::string& path) {
     engine::session_echo(app.session, file + " has no named page setups.");
     return false;
   }
-  pending_import() = PageSetupImport{path, file, std::move(setups), false};
+  begin_page_setup_import(path, file, std::move(setups));
   return true;
 }
 
 bool open_page_setup_import(AppState& app, UiState& ui) {
   if (!app.session.current_document()) return false;
-  pending_import().reset();
+  page_setup_import_slot().reset();
   clear_page_refusal("psetupin");
   return ask_import_file(app, ui, "psetupin");
 }
 
 void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
-  if (!pending_import()) {
+  if (!page_setup_import_slot()) {
     keep_open = false;
     return;
   }
@@ -292,7 +292,7 @@ void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
   bool close = false;
   if (gui::Begin(title.c_str(), &keep_open)) {
     observe_current_window(app.control, tr_string("Import Page Setups"), "dialog");
-    import_section(app, *pending_import(), slot, close);
+    import_section(app, *page_setup_import_slot(), slot, close);
     show_page_refusal("psetupin");
   }
   ImGui::End();
@@ -301,11 +301,13 @@ void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
   if (slot && page_refusal("psetupin")) close = false;
   if (close || !keep_open) {
     keep_open = false;
-    pending_import().reset();
+    page_setup_import_slot().reset();
   }
 }
 
-void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
+namespace {
+
+void page_setup_manager_window(AppState& app, UiState& ui, bool& keep_open, bool& close_import) {
   const std::string title = std::string(tr("Page Setup Manager")) + "###Page Setup Manager";
   const engine::DocumentSlot* doc = app.session.current_document();
   ImGui::SetNextWindowSize({560, 300}, ImGuiCond_FirstUseEver);
@@ -334,13 +336,28 @@ void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
     ImGui::EndTable();
   }
   if (!pick.named) page_text("psm_target") = pick.name;
-  bool close_import = false;
-  if (pending_import()) import_section(app, *pending_import(), slot, close_import);
+  if (page_setup_import_slot()) import_section(app, *page_setup_import_slot(), slot, close_import);
   ImGui::End();
   page_text(kPickedKind) = pick.named ? "setup" : "layout";
   page_text(kPickedName) = pick.name;
-  if (close_import || !keep_open) pending_import().reset();
+  if (close_import) page_setup_import_slot().reset();
   run_page_command(app, slot);
+}
+
+}  // namespace
+
+void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
+  bool close_import = false;
+  page_setup_manager_window(app, ui, keep_open, close_import);
+  // However the window was closed (collapsed, without a drawing), the import it offered
+  // goes with it: reopening it offers none.
+  if (!keep_open) page_setup_import_slot().reset();
+}
+
+std::optional<PageSetupImport> pending_page_setup_import() { return page_setup_import_slot(); }
+
+void begin_page_setup_import(const std::string& path, std::string file, std::vector<ImportableSetup> setups) {
+  page_setup_import_slot() = PageSetupImport{path, std::move(file), std::move(setups), false};
 }
 
 }  // namespace quodra::ui

@@ -58,6 +58,13 @@ std::optional<std::string> acceptable_new_setup_name(const doc::Drawing& drawing
 /// import section; false (with a history line when there are none) otherwise.
 bool list_importable_page_setups(AppState& app, const std::string& path);
 
+/// Offers the named setups of the drawing at `path` for import, in place of any import
+/// still waiting; nothing is redefined until the user asks.
+void begin_page_setup_import(const std::string& path, std::string file, std::vector<ImportableSetup> setups);
+
+/// A copy of the import waiting for the user's choice, if any.
+std::optional<PageSetupImport> pending_page_setup_import();
+
 /// PSETUPIN without arguments: the drawing to import from is asked for, then its named
 /// setups are offered in the "psetupin" window. False without a drawing or file dialog
 /// (the word is then the engine's, which asks at the command line).

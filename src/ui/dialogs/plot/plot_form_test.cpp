@@ -13,6 +13,8 @@
 #include "ui/dialogs/plot/plot_preview.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
@@ -289,6 +291,32 @@ TEST(PageSetupManager, ListingImportAndEdits) {
   EXPECT_EQ(page_setup_edit_params(true, "Draft", form_edit("plotWithPlotStyles", true)),
             Json::parse(R"({"setup": "Draft", "plotWithPlotStyles": true, "lineweights": true})"));
   EXPECT_EQ(page_setup_edit_params(false, "Sheet A", form_edit("paper", "A3")), Json::parse(R"({"layout": "Sheet A", "paper": "A3"})"));
+}
+
+// The import offered in the Page Setup Manager goes when the window is closed, also
+// while it is collapsed and draws nothing; a new listing replaces it whole.
+TEST(PageSetupManager, ClosingTheWindowDropsThePendingImport) {
+  testing::HeadlessFrame frame;
+  AppState app;
+  UiState ui;
+  engine::add_document(app.session, std::make_shared<doc::Drawing>(plot_test_drawing()), "A", std::nullopt);
+  begin_page_setup_import("/d/a.dxf", "a.dxf", {{"Old", false, false}});
+  begin_page_setup_import("/d/b.dxf", "b.dxf", {{"New", true, true}});
+  ASSERT_TRUE(pending_page_setup_import());
+  EXPECT_EQ(pending_page_setup_import()->file, "b.dxf");
+  ASSERT_EQ(pending_page_setup_import()->setups.size(), 1u);
+  EXPECT_FALSE(pending_page_setup_import()->redefine);
+
+  bool keep_open = true;
+  show_page_setup_manager(app, ui, keep_open);
+  EXPECT_TRUE(pending_page_setup_import()) << "shown and left open: the import waits";
+  frame.next();
+  ImGui::SetNextWindowCollapsed(true);
+  show_page_setup_manager(app, ui, keep_open);
+  frame.next();
+  keep_open = false;  // closed (Escape) while collapsed
+  show_page_setup_manager(app, ui, keep_open);
+  EXPECT_FALSE(pending_page_setup_import());
 }
 
 TEST(PlotPreviewView, FitsPansAndZoomsAboutThePointer) {
