@@ -27,18 +27,31 @@ constexpr std::string_view kStartFailed = "Scrivel couldn't start; restart Quodr
 void warn(std::string text) { engine::log_record(engine::LogLevel::Warning, kLogTarget, text); }
 void error(std::string text) { engine::log_record(engine::LogLevel::Error, kLogTarget, text); }
 
+// The window's hook runs on the account thread too, where an escaping exception would end
+// the program; a failing hook costs one frame, not the run.
+void call_repaint_hook(const std::function<void()>& repaint) {
+  if (!repaint) return;
+  try {
+    repaint();
+  } catch (...) {
+    error("the assistant's repaint hook panicked");
+  }
+}
+
 std::string trim_server(std::string_view s) {
   s = base::trim_unicode(s);
   while (!s.empty() && s.back() == '/') s.remove_suffix(1);
   return std::string(s);
 }
 
-bool usable_token(std::string_view t) {
-  if (t.empty() || t.size() > 512) return false;
+// Every byte a visible ASCII character: no space, no control, nothing beyond 0x7E.
+bool visible_ascii(std::string_view t) {
   for (unsigned char c : t)
     if (c < 0x21 || c > 0x7E) return false;
   return true;
 }
+
+bool usable_token(std::string_view t) { return !t.empty() && t.size() <= 512 && visible_ascii(t); }
 
 std::optional<std::string> random_id() {
   unsigned char bytes[16];
@@ -229,7 +242,7 @@ void AccountService::queue(AccountRequest request, bool counted) {
     account_->set_credits_line(CreditsLine{CreditsLine::Message{std::string(kStartFailed)}});
   }
   wake_.notify_one();
-  if (options_.repaint) options_.repaint();
+  call_repaint_hook(options_.repaint);
 }
 
 void AccountService::thread_main() {
@@ -253,7 +266,7 @@ void AccountService::thread_main() {
     if (std::holds_alternative<Refresh>(q.request)) refreshing_ = false;
     idle_.notify_all();
     lock.unlock();
-    if (options_.repaint) options_.repaint();
+    call_repaint_hook(options_.repaint);
     lock.lock();
   }
 }
@@ -266,7 +279,7 @@ void AccountService::wait_idle() {
 void AccountService::submit_account_action(AccountRequest request) {
   auto refuse = [&](std::string_view notice) {
     account_->set_notice(std::string(notice));
-    if (options_.repaint) options_.repaint();
+    call_repaint_hook(options_.repaint);
   };
   if (auto* s = std::get_if<StartSignIn>(&request)) {
     auto email = check_email_address(s->email);
@@ -549,7 +562,7 @@ void AccountService::purchase_link(const PurchaseLink& r) {
     return account_->set_notice_for(*token, "Buying credits isn't available yet.");
   if (c.kind != Call::Kind::Ok) return report_account_failure(*token, c);
   const std::string* url = text_of(c.value, "url");
-  if (!url || url->size() < 9 || url->size() > 2048 || url->rfind("https://", 0) != 0 || !usable_token(*url) ) {
+  if (!url || url->size() < 9 || url->size() > 2048 || url->rfind("https://", 0) != 0 || !visible_ascii(*url)) {
     warn("the account service's checkout link isn't an https page");
     return account_->set_notice_for(*token, std::string(kTryLater));
   }

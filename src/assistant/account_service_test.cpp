@@ -1,6 +1,8 @@
 #include "assistant/account_service.h"
 
+#include <algorithm>
 #include <mutex>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,9 +32,11 @@ struct ServiceRun {
   std::shared_ptr<CredentialStore> store;
   std::shared_ptr<SharedAccount> account;
   std::unique_ptr<AccountService> service;
-  ServiceRun(const std::string& url, std::shared_ptr<CredentialStore> s = new_memory_credential_store())
+  ServiceRun(const std::string& url, std::shared_ptr<CredentialStore> s = new_memory_credential_store(),
+             std::function<void()> repaint = {})
       : store(std::move(s)), account(std::make_shared<SharedAccount>(store)) {
     AccountServiceOptions o;
+    o.repaint = std::move(repaint);
     o.server = url + "/";
     o.app_version = "1.0.12";
     o.account = account;
@@ -142,6 +146,22 @@ TEST(AccountService, SignOutWhenTheServerIsDownStillSignsOutHere) {
   EXPECT_FALSE(*run.store->load());
 }
 
+TEST(AccountService, AFailingRepaintHookIsLoggedAndTheWorkGoesOn) {
+  std::mutex mutex;
+  std::vector<std::string> records;
+  engine::set_log_sink({engine::LogLevel::Debug, [&](engine::LogLevel, std::string_view, std::string_view text) {
+                          std::lock_guard lock(mutex);
+                          records.push_back(std::string(text));
+                        }});
+  FakeService fake(Json::array({Json{{"json", Json::object()}}, Json{{"json", kVerified}}}));
+  ServiceRun run(fake.url(), new_memory_credential_store(), [] { throw std::runtime_error("no window"); });
+  run.sign_in();
+  engine::set_log_sink({});
+  EXPECT_EQ(run.account->current_token(), "tok-abc");
+  EXPECT_EQ(run.account->clone_account_view().notice, "Signed in.");
+  EXPECT_NE(std::find(records.begin(), records.end(), "the assistant's repaint hook panicked"), records.end());
+}
+
 TEST(AccountService, TheTokenIsNeverLoggedOrShown) {
   std::mutex mutex;
   std::vector<std::string> records;
@@ -166,18 +186,31 @@ TEST(AccountService, TheTokenIsNeverLoggedOrShown) {
 }
 
 TEST(AccountService, CheckoutLinksMustBeHttps) {
-  FakeService fake(Json::array({Json{{"json", Json::object()}}, Json{{"json", kVerified}},
-                                Json{{"json", {{"url", "http://pay.example/x"}}}},
-                                Json{{"json", {{"url", "https://pay.example/x"}}}}}));
+  const std::string page = "https://pay.example/";
+  const struct {
+    std::string url;
+    bool taken;
+  } cases[] = {
+      {"http://pay.example/x", false},
+      {"https://", false},                                    // 8 bytes: no page at all
+      {"https://pay.example/a b", false},
+      {"https://pay.example/x", true},
+      {page + std::string(2048 - page.size(), 'q'), true},   // long query strings of payment pages
+      {page + std::string(2049 - page.size(), 'q'), false},
+  };
+  Json replies = Json::array({Json{{"json", Json::object()}}, Json{{"json", kVerified}}});
+  for (const auto& c : cases) replies.push_back(Json{{"json", {{"url", c.url}}}});
+  FakeService fake(replies);
   ServiceRun run(fake.url());
   run.sign_in();
-  run.service->submit_account_action(PurchaseLink{"p10"});
-  run.service->wait_idle();
-  EXPECT_EQ(run.account->take_checkout_url(), std::nullopt);
-  EXPECT_EQ(run.account->clone_account_view().notice, "Scrivel couldn't do that. Try again later.");
-  run.service->submit_account_action(PurchaseLink{"p10"});
-  run.service->wait_idle();
-  EXPECT_EQ(run.account->take_checkout_url(), "https://pay.example/x");
+  for (const auto& c : cases) {
+    run.service->submit_account_action(PurchaseLink{"p10"});
+    run.service->wait_idle();
+    EXPECT_EQ(run.account->take_checkout_url(), c.taken ? std::optional(c.url) : std::nullopt) << c.url.size();
+    EXPECT_EQ(run.account->clone_account_view().notice,
+              c.taken ? std::optional<std::string>() : std::optional<std::string>("Scrivel couldn't do that. Try again later."))
+        << c.url.size();
+  }
 }
 
 TEST(AccountService, KeptSignInIsUsedForItsOwnServerOnly) {
