@@ -151,7 +151,9 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
     }
     observe_last_item(w.app.control, tr_string("Text style"), "combobox");
     const doc::TextStyle* style = style_named(d, s.style);
-    const bool fixed = style && style->height > 0;
+    // A style with a height of its own gives every text that height; the field shows it.
+    const bool fixed = style && style->height > 0 && std::isfinite(style->height);
+    if (fixed) s.height = style->height;
     grid_label_cell("Text height");
     const bool height_on = !fixed && s.justify != "A";
     ImGui::BeginDisabled(!height_on);

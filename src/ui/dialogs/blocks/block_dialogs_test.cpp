@@ -10,7 +10,9 @@
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -166,6 +168,25 @@ TEST_F(BlockDialogsTest, AttdefOkChangesAflagsAndRefusesABlankTag) {
     if (const doc::AttDef* a = e.kind.get_if<doc::AttDef>()) found = a->tag == "ROOM" && a->invisible;
   });
   EXPECT_TRUE(found);
+}
+
+TEST_F(BlockDialogsTest, AttdefTakesTheHeightOfAStyleChosenInTheDialog) {
+  doc::TextStyle fixed;
+  fixed.name = "Titles";
+  fixed.height = 3;
+  edit().text_styles.push_back(fixed);
+  AttributeDialogState& s = block_dialogs(*app).attribute;
+  reset_attribute_dialog(s, &drawing());
+  EXPECT_NE(s.height, 3.0);  // TEXTSTYLE names another style
+  s.style = "Titles";  // picked from the list after the dialog opened
+  UiState ui;
+  bool open = true;
+  {
+    testing::HeadlessFrame frame;
+    show_attdef_dialog(*app, ui, open);
+  }
+  EXPECT_TRUE(open);
+  EXPECT_EQ(attdef_params(s)["height"], 3.0);
 }
 
 TEST(AttributeOrder, MovesStayInsideTheList) {
