@@ -268,6 +268,25 @@ TEST(PlotDevicePanel, TheStoredTableIsMarkedWhateverItsLetterCase) {
   EXPECT_FALSE(change);
 }
 
+// A sheet's plot shows no Scale field, but its lineweights can still follow the scale.
+TEST(PlotDevicePanel, ScaleLineweightsShowsWithoutTheScaleRow) {
+  auto app = new_app_state(engine::new_session());
+  doc::PlotSettings s;
+  PlotPanelOptions options{{"layout"}};
+  options.show_scale = false;
+  std::optional<PlotFormChange> change;
+  testing::PointerFrames f(*app);
+  f.body = [&] { plot_device_panel(*app, "test", s, options, PlotPanelSources{{}, plot_test_devices()}, std::nullopt, change); };
+  f.build();
+  f.build();
+  EXPECT_FALSE(f.find("Scale", "field"));
+  const ObservedElement* box = f.find("Scale lineweights", "checkbox");
+  ASSERT_TRUE(box);
+  f.click(testing::element_centre(*box));
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->key, "scaleLineweights");
+}
+
 TEST(PageSetupManager, ListingImportAndEdits) {
   const Json listing = Json::parse(R"({"setups": [{"name": "A"}, {"name": 3}, "B", {"name": "M", "model": true}]})");
   std::vector<ImportableSetup> setups = importable_setups(listing);
