@@ -26,6 +26,7 @@
 #include "ui/pickers/choice_lists.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/page_command.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -102,16 +103,6 @@ std::uint64_t count_block_references(const doc::Drawing& d, std::string_view nam
     for (const auto& [layout, store] : saved->layouts) n += count_in(store, name);
   }
   return n + engine::references_in_other_blocks(d, name);
-}
-
-std::string format_attribute_height(double v) {
-  std::string t = fmt::format("{:.4f}", v);
-  if (t.find('.') != std::string::npos) {
-    while (t.ends_with('0')) t.pop_back();
-    while (t.ends_with('.')) t.pop_back();
-  }
-  if (t == "-0") t = "0";
-  return t;
 }
 
 Json battman_request(Json params, bool sync) {
@@ -241,7 +232,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
       ImGui::SameLine();
       if (w.check("Constant", constant)) edit("constant", constant);
       grid_label_cell("Height");
-      if (auto t = committed_text(app, "battman_height", format_attribute_height(r.height), "Height")) {
+      if (auto t = committed_text(app, "battman_height", short_number_text(r.height), "Height")) {
         const std::string trimmed(base::trim_unicode(*t));
         char* end = nullptr;
         const double h = std::strtod(trimmed.c_str(), &end);

@@ -179,8 +179,6 @@ std::vector<std::string> attribute_block_names(const doc::Drawing& drawing);
 /// References to the block: model space, layouts, the spaces the Block Editor set aside
 /// and other blocks' definitions.
 std::uint64_t count_block_references(const doc::Drawing& drawing, std::string_view name);
-/// 4 decimals, then trailing zeros and point removed.
-std::string format_attribute_height(double value);
 /// `params` with "sync" set to the flag (JSON objects only).
 nlohmann::json battman_request(nlohmann::json params, bool sync);
 void show_block_attribute_manager(AppState& app, UiState& ui, bool& keep_open);

@@ -13,6 +13,7 @@
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/page_command.h"
 
 namespace quodra::ui {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(BlockDialogsTest, AttributeManagerListsCountsAndFormats) {
     const char* text;
   };
   for (const Case& c : {Case{2.5, "2.5"}, {3, "3"}, {0.125, "0.125"}, {1.0 / 3, "0.3333"}, {0.00001, "0"}})
-    EXPECT_EQ(format_attribute_height(c.v), c.text) << c.v;
+    EXPECT_EQ(short_number_text(c.v), c.text) << c.v;
   EXPECT_EQ(battman_request(Json{{"name", "D"}, {"sync", true}}, false)["sync"], false);
   EXPECT_EQ(battman_request(Json("x"), true), Json("x"));
 }
