@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace quodra::text::detail {
 namespace {
@@ -86,10 +87,9 @@ class ThreadFaces {
       }
     }
     Entry e;
-    // A share of the face's bytes counted on this thread: every handle copies it, and
-    // copies of the shared count itself, made by every render thread for every text,
-    // fought over one cache line.
-    e.data = FontData(ff.data.get(), [held = ff.data](const FontData::element_type*) {});
+    // Every handle copies the entry's bytes: counted on this thread, not on the count
+    // every render thread shares.
+    e.data = thread_font_share(ff.data);
     e.index = ff.index;
     FT_Face face = nullptr;
     if (ff.index <= 0x7FFF &&
@@ -156,3 +156,19 @@ std::uint32_t ft_char_index(const FtFace& face, char32_t c) {
 }
 
 }  // namespace quodra::text::detail
+
+namespace quodra::text {
+
+FontData thread_font_share(const FontData& face) {
+  if (!face) return face;
+  // A few faces per thread; one dropped here lives on in the shares handed out.
+  constexpr std::size_t kThreadFaces = 16;
+  thread_local std::vector<FontData> mine;
+  for (const FontData& f : mine)
+    if (f.get() == face.get()) return f;
+  if (mine.size() >= kThreadFaces) mine.erase(mine.begin());
+  const auto* raw = face.get();
+  return mine.emplace_back(raw, [held = face](const std::vector<std::uint8_t>*) {});
+}
+
+}  // namespace quodra::text

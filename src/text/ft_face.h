@@ -50,3 +50,13 @@ FtFace open_ft_face(const FontFace& face);
 std::uint32_t ft_char_index(const FtFace& face, char32_t c);
 
 }  // namespace quodra::text::detail
+
+namespace quodra::text {
+
+/// A share of the face's bytes at the same address, counted in a count of the calling
+/// thread's own (which holds one share of the face): a render thread copies the face of
+/// every glyph it places, and one count changed by every thread for every glyph cost
+/// more than placing them.
+FontData thread_font_share(const FontData& face);
+
+}  // namespace quodra::text

@@ -232,18 +232,6 @@ struct ThreadGlyphs {
 };
 }  // namespace
 
-FontData thread_font_share(const FontData& face) {
-  if (!face) return face;
-  // A few faces per thread; one dropped here lives on in the shares handed out.
-  constexpr std::size_t kThreadFaces = 16;
-  thread_local std::vector<FontData> mine;
-  for (const FontData& f : mine)
-    if (f.get() == face.get()) return f;
-  if (mine.size() >= kThreadFaces) mine.erase(mine.begin());
-  const auto* raw = face.get();
-  return mine.emplace_back(raw, [held = face](const std::vector<std::uint8_t>*) {});
-}
-
 GlyphOutlinePtr glyph_outline(const FontFace& face, bool by_glyph_id, std::uint32_t code) {
   const GlyphOutlineCache::Key key{face.data.get(), face.index, by_glyph_id, code};
   GlyphOutlineCache& shared = glyph_cache();

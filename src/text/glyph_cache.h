@@ -108,12 +108,6 @@ class GlyphOutlineCache {
 /// The process-wide cache used by `glyph_outline`.
 GlyphOutlineCache& glyph_cache();
 
-/// A share of the face's bytes at the same address, counted in a count of the calling
-/// thread's own (which holds one share of the face): a render thread copies the face of
-/// every glyph it places, and one count changed by every thread for every glyph cost
-/// more than placing them.
-FontData thread_font_share(const FontData& face);
-
 /// The outline of a glyph (by id) or of a character (through the character map) in a
 /// face; never fails: a face that cannot be opened gives an empty outline (not cached).
 GlyphOutlinePtr glyph_outline(const FontFace& face, bool by_glyph_id, std::uint32_t code);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "text/font_catalog.h"
+#include "text/ft_face.h"
 #include "text/mtext_outlines.h"
 #include "text/text_placement.h"
 

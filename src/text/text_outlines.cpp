@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 
+#include "text/ft_face.h"
+
 namespace quodra::text {
 
 double normalized_height(double height) { return height > 0.0 && std::isfinite(height) ? height : 1.0; }
