@@ -87,9 +87,12 @@ std::optional<PlotImageSize> plot_image_size(double width, double height, double
 
 namespace {
 
-OutputDone png_of(base::ByteSink& sink, const render::DisplayList& list, const render::ImageView& view,
+// The list is let go of here, where it is no longer needed.
+OutputDone png_of(base::ByteSink& sink, render::DisplayList&& list, const render::ImageView& view,
                   const render::RasterStyle& style) {
-  if (!render::render_png_to(sink, list, view, style)) return std::unexpected(OutputError{OutputMessage{"render failed"}});
+  const bool rendered = render::render_png_to(sink, list, view, style);
+  render::release_display_list(std::move(list));
+  if (!rendered) return std::unexpected(OutputError{OutputMessage{"render failed"}});
   return {};
 }
 
@@ -146,9 +149,7 @@ OutputDone plot_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std::o
   double px_mm = r.lineweights ? p / f.unit_mm : 0.0;
   style.px_per_mm = std::isfinite(px_mm) ? static_cast<float>(px_mm) : 0.0f;
   style.background[0] = style.background[1] = style.background[2] = 255;
-  OutputDone done = png_of(sink, list, view, style);
-  render::release_display_list(std::move(list));
-  return done;
+  return png_of(sink, std::move(list), view, style);
 }
 
 OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
@@ -198,9 +199,7 @@ OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
   style.background[0] = 33;
   style.background[1] = 40;
   style.background[2] = 48;
-  OutputDone done = png_of(sink, list, view, style);
-  render::release_display_list(std::move(list));
-  return done;
+  return png_of(sink, std::move(list), view, style);
 }
 
 }  // namespace quodra::io
