@@ -19,6 +19,10 @@ option(QUODRA_PCH "Compile the common heavy headers once into a shared precompil
 option(QUODRA_UNITY "Compile the sources of each target in unity batches" ON)
 set(QUODRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 set(QUODRA_TEST_UNITY_BYTES 50000 CACHE STRING "Most bytes of source per unity batch of a test program")
+# The test programs' own sources are compiled with -Og in the optimised builds: their time
+# goes to the engine's code, which keeps its -O2, while optimising the bodies the test
+# macros expand to cost the build a third more CPU. -Og keeps them debuggable as well.
+set(QUODRA_TEST_OPTIMISATION "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>")
 
 if(QUODRA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
@@ -61,6 +65,8 @@ if(QUODRA_PCH)
     target_link_libraries(quodra_test_pch PRIVATE fmt::fmt nlohmann_json::nlohmann_json
                           GTest::gtest GTest::gmock)
     target_precompile_headers(quodra_test_pch PRIVATE ${quodra_test_pch_headers})
+    # The same optimisation as the test programs that reuse it, or the header is refused.
+    target_compile_options(quodra_test_pch PRIVATE ${QUODRA_TEST_OPTIMISATION})
     set_target_properties(quodra_test_pch PROPERTIES UNITY_BUILD OFF)
   endif()
 endif()
@@ -135,6 +141,9 @@ function(quodra_share_precompiled_headers)
     endif()
     if(QUODRA_UNITY AND test_program)
       quodra_group_test_batches(${t})
+    endif()
+    if(test_program)
+      target_compile_options(${t} PRIVATE ${QUODRA_TEST_OPTIMISATION})
     endif()
     if(NOT QUODRA_PCH OR t IN_LIST skip)
       continue()
