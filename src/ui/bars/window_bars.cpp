@@ -22,16 +22,6 @@ namespace {
 constexpr std::uint16_t kIconNewLayout = 112;
 }  // namespace
 
-std::string bar_title_text(const AppState& app) {
-  const engine::DocumentSlot* slot = app.session.current_document();
-  std::string text = "Quodra      ";
-  // The Start tab names itself, also while drawings are open behind it.
-  if (!slot || app.flags.start_tab) return text + std::string(tr(std::string_view("Start")));
-  text += slot->title;
-  if (slot->title.find('.') == std::string::npos) text += ".dwg";
-  return text;
-}
-
 void show_title_toolbar_frame(AppState& app) {
   const Palette palette = theme_palette();
   ImGuiViewport* vp = ImGui::GetMainViewport();

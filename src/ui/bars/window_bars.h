@@ -1,5 +1,5 @@
-// The bars along the window's edges: the title toolbar's frame at the top, the title the
-// program's own title rows show, and the New layout button at the end of the layout tabs.
+// The bars along the window's edges: the title toolbar's frame at the top and the New
+// layout button at the end of the layout tabs.
 #pragma once
 
 #include <optional>
@@ -9,11 +9,6 @@
 namespace quodra::ui {
 
 struct AppState;
-
-/// The title of the title rows: "Quodra", six blanks and the current drawing's name, with
-/// ".dwg" when the name has no '.'; "Start" in place of the name on the start page or
-/// without a drawing.
-std::string bar_title_text(const AppState& app);
 
 inline constexpr float kTitleToolbarHeight = 34;
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/bars/window_bars.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
@@ -15,6 +14,16 @@
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
+
+std::string bar_title_text(const AppState& app) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  std::string text = "Quodra      ";
+  // The Start tab names itself, also while drawings are open behind it.
+  if (!slot || app.flags.start_tab) return text + std::string(tr(std::string_view("Start")));
+  text += slot->title;
+  if (slot->title.find('.') == std::string::npos) text += ".dwg";
+  return text;
+}
 
 namespace {
 

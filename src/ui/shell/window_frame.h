@@ -21,6 +21,11 @@ namespace quodra::ui {
 
 struct AppState;
 
+/// The title of the title rows and of the program's own caption: "Quodra", six blanks and the current drawing's name, with
+/// ".dwg" when the name has no '.'; "Start" in place of the name on the start page or
+/// without a drawing.
+std::string bar_title_text(const AppState& app);
+
 /// A window's place on the screen: its inner area, in screen pixels.
 struct WindowRect {
   int x = 0, y = 0, width = 0, height = 0;

@@ -16,6 +16,19 @@ namespace {
 
 using testing::HeadlessFrame;
 
+TEST(BarTitle, NamesTheDrawingWithItsExtension) {
+  auto app = new_app_state(engine::new_session());
+  EXPECT_EQ(bar_title_text(*app), "Quodra      Start");
+  engine::new_drawing_document(app->session, true);
+  for (auto [title, shown] : {std::pair{"plan.v2", "Quodra      plan.v2"}, {"plan", "Quodra      plan.dwg"},
+                              {"Drawing1", "Quodra      Drawing1.dwg"}}) {
+    app->session.current_document()->title = title;
+    EXPECT_EQ(bar_title_text(*app), shown);
+  }
+  app->flags.start_tab = true;
+  EXPECT_EQ(bar_title_text(*app), "Quodra      Start") << "the Start tab, with a drawing open";
+}
+
 TEST(WindowFrame, ResizeMovesTheNamedEdgesAndStopsAtTheMinimum) {
   const WindowRect start{100, 50, 1000, 700};
   struct Case {

@@ -21,6 +21,7 @@
 #include "engine/units/unit_parse.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/interface_helpers.h"
+#include "ui/look/number_text.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/style_forms.h"
@@ -255,22 +256,6 @@ bool store_dimstyle_field(nlohmann::json& working, std::string_view key, nlohman
 
 std::string join_prefix_suffix(std::string_view prefix, std::string_view suffix) {
   return prefix.empty() ? std::string(suffix) : fmt::format("{}<>{}", prefix, suffix);
-}
-
-std::string plain_number_text(double value) {
-  if (!std::isfinite(value)) return fmt::format("{}", value);
-  std::string text = fmt::format("{}", value);
-  if (text.find_first_of("eE") != std::string::npos) {
-    // Shortest round trip without an exponent: widen the fixed form until it reads back.
-    for (int digits = 1; digits <= 340; ++digits) {
-      text = fmt::format("{:.{}f}", value, digits);
-      if (std::stod(text) == value) break;
-    }
-    while (text.ends_with('0')) text.pop_back();
-    if (text.ends_with('.')) text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return text;
 }
 
 std::optional<double> typed_field_number(std::string_view text) {

@@ -37,9 +37,6 @@ bool store_dimstyle_field(nlohmann::json& working, std::string_view key, nlohman
 /// "P<>S", or S alone without a prefix.
 std::string join_prefix_suffix(std::string_view prefix, std::string_view suffix);
 
-/// A number as its shortest text, without exponent or a fraction for whole numbers.
-std::string plain_number_text(double value);
-
 /// The text a number field commits, read as a distance: none when it does not read or
 /// is not finite.
 std::optional<double> typed_field_number(std::string_view text);

@@ -12,6 +12,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/managers/dimstyles/dimstyle_fields.h"
+#include "ui/look/number_text.h"
 
 namespace quodra::ui {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "doc/entity/sheet_kinds.h"
 #include "ui/bars/viewport_controls.h"
-#include "ui/managers/dimstyles/dimstyle_fields.h"
+#include "ui/look/number_text.h"
 
 namespace quodra::ui {
 
