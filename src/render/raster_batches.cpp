@@ -28,6 +28,21 @@ PaintBatcher::PaintBatcher(std::uint32_t width, std::uint32_t height)
       tiles_(std::size_t{cols_} * rows_),
       stamp_(tiles_.size(), 0) {}
 
+TileRect PaintBatcher::tiles_of_box(double x0, double y0, double x1, double y1) const {
+  if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return {};
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  // Boxes are clipped to the image: what lies outside it is never seen.
+  if (!(x1 >= 0 && y1 >= 0 && x0 <= width_ && y0 <= height_)) return {};
+  const auto col = [&](double x) {
+    return static_cast<std::uint16_t>(std::clamp(std::floor(x / kTile), 0.0, double(cols_ - 1)));
+  };
+  const auto row = [&](double y) {
+    return static_cast<std::uint16_t>(std::clamp(std::floor(y / kTile), 0.0, double(rows_ - 1)));
+  };
+  return {col(x0), row(y0), col(x1), row(y1)};
+}
+
 void PaintBatcher::touch_tiles(double x0, double y0, double x1, double y1) {
   // Boxes are clipped to the image: what lies outside it is never seen.
   if (!(x1 >= 0 && y1 >= 0 && x0 <= width_ && y0 <= height_)) return;
@@ -70,12 +85,8 @@ void PaintBatcher::touch_segment(double ax, double ay, double bx, double by, dou
   }
 }
 
-std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
-  if (++serial_ == 0) {  // the stamps wrapped: start them afresh
-    std::fill(stamp_.begin(), stamp_.end(), 0);
-    serial_ = 1;
-  }
-  if (footprint_.empty()) return std::nullopt;
+template <typename Visit>
+std::size_t PaintBatcher::settle(const PaintKey& key, bool thin, const Visit& visit) {
   const bool translucent = (key.rgba & 0xFFu) != 0xFFu;
   std::optional<std::size_t> target;
   std::optional<std::size_t> of_key;
@@ -89,16 +100,13 @@ std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
     const auto j = static_cast<std::int32_t>(*of_key);
     const bool last = thin && *of_key + 1 == keys_.size();
     bool free = true;
-    for (std::uint32_t t : footprint_) {
-      const Tile& tile = tiles_[t];
+    visit([&](const Tile& tile) {
       // A translucent paint blended twice differs from one paint of the union, so it
       // joins only a batch it does not overlap, as consecutive strokes always did.
       const std::int32_t blocking = translucent && !last ? tile.top : tile.top_rgba != key.rgba ? tile.top : tile.other;
-      if (blocking > j || (translucent && !last && blocking == j)) {
-        free = false;
-        break;
-      }
-    }
+      if (blocking > j || (translucent && !last && blocking == j)) free = false;
+      return free;
+    });
     if (free) target = *of_key;
   }
   if (!target) {
@@ -108,8 +116,7 @@ std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
     memo_key_ = key, memo_batch_ = *target, memo_valid_ = true;
   }
   const auto b = static_cast<std::int32_t>(*target);
-  for (std::uint32_t t : footprint_) {
-    Tile& tile = tiles_[t];
+  visit([&](Tile& tile) {
     if (tile.top < 0) {
       tile = {b, key.rgba, -1};
     } else if (tile.top_rgba == key.rgba) {
@@ -121,9 +128,45 @@ std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
     } else {
       tile.other = std::max(tile.other, b);
     }
+    return true;
+  });
+  return *target;
+}
+
+std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
+  if (++serial_ == 0) {  // the stamps wrapped: start them afresh
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    serial_ = 1;
   }
+  if (footprint_.empty()) return std::nullopt;
+  const std::size_t target = settle(key, thin, [&](const auto& f) {
+    for (std::uint32_t t : footprint_)
+      if (!f(tiles_[t])) return;
+  });
   footprint_.clear();
   return target;
+}
+
+std::optional<std::size_t> PaintBatcher::place_tiles(const TileRect& r, const PaintKey& key, bool thin) {
+  if (!footprint_.empty()) {  // other tiles wait to be placed with these: no shortcut
+    for (std::uint32_t row = r.r0; row <= r.r1 && !r.empty(); ++row)
+      for (std::uint32_t c = r.c0; c <= r.c1; ++c) {
+        const std::uint32_t t = row * cols_ + c;
+        if (stamp_[t] == serial_) continue;
+        stamp_[t] = serial_;
+        footprint_.push_back(t);
+      }
+    return place(key, thin);
+  }
+  // The tiles of one box are distinct, so they need no stamps.
+  if (r.empty()) return std::nullopt;
+  return settle(key, thin, [&](const auto& f) {
+    for (std::uint32_t row = r.r0; row <= r.r1; ++row) {
+      Tile* line = tiles_.data() + std::size_t{row} * cols_;
+      for (std::uint32_t c = r.c0; c <= r.c1; ++c)
+        if (!f(line[c])) return;
+    }
+  });
 }
 
 }  // namespace quodra::render

@@ -26,6 +26,14 @@ struct PaintKeyHash {
   std::size_t operator()(const PaintKey& k) const;
 };
 
+/// The tiles a box covers, columns c0..c1 and rows r0..r1; none (c0 > c1) when the box
+/// misses the image. Worked out apart from the placing, so that it can be done side by
+/// side for millions of glyphs first.
+struct TileRect {
+  std::uint16_t c0 = 1, r0 = 0, c1 = 0, r1 = 0;
+  bool empty() const { return c0 > c1; }
+};
+
 /// Places operations, given in draw order with their pixel footprints, into batches
 /// drawn in batch order. A batch holds operations of one key; an operation is moved
 /// back into the last batch of its key only when no operation of another colour placed
@@ -40,6 +48,12 @@ class PaintBatcher {
   void touch_box(double x0, double y0, double x1, double y1);
   /// Adds a segment of that reach on either side to the next footprint.
   void touch_segment(double ax, double ay, double bx, double by, double reach);
+
+  /// The tiles `touch_box` would add for that box (images of at most 65536 tiles a
+  /// side); safe to call from many threads at once.
+  TileRect tiles_of_box(double x0, double y0, double x1, double y1) const;
+  /// The same as touching the tiles of `tiles` and then `place`.
+  std::optional<std::size_t> place_tiles(const TileRect& tiles, const PaintKey& key, bool thin);
 
   /// The batch of the operation whose footprint was touched since the last call; none
   /// when the footprint misses the image (the operation changes no pixel). A
@@ -63,6 +77,10 @@ class PaintBatcher {
     std::int32_t other = -1;  // at least the highest batch here of another colour than top's
   };
   void touch_tiles(double x0, double y0, double x1, double y1);
+  // The batch of an operation of that key over the tiles `visit` walks: visit(f) calls
+  // f(tile) for each of them until f returns false.
+  template <typename Visit>
+  std::size_t settle(const PaintKey& key, bool thin, const Visit& visit);
 
   std::uint32_t width_, height_, cols_, rows_;
   std::vector<Tile> tiles_;

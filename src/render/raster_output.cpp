@@ -31,6 +31,8 @@ namespace quodra::render {
 namespace {
 
 constexpr double kGuard = 4096;
+// The plan's tile rectangles count tiles (16 pixels) in 16 bits.
+static_assert(kMaxImageSide / 16 < 0xFFFF);
 // Outlines and points of one batch before the next operation of its key opens another.
 constexpr std::size_t kBatchOutlines = 128;
 constexpr std::size_t kBatchPoints = 2048;
@@ -240,8 +242,9 @@ constexpr double kGlyphPhases = 4;
 // Glyph masks by glyph, pixel size and phase, each made once from the glyph cache's
 // outline and kept for the plan's life (stamps point into them). Millions of glyphs
 // look up a few thousand masks: the look-ups run side by side first (`slot`), each
-// distinct mask getting a number, and the masks are then made in draw order
-// (`find`), so that which of them fit the budget does not depend on the threads.
+// distinct mask getting a number; the masks are then made (`make_all`), side by side
+// but taken in the order the draw list first meets them, so that which of them fit
+// the budget does not depend on the threads.
 class GlyphMasks {
  public:
   static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
@@ -253,36 +256,47 @@ class GlyphMasks {
     if (auto it = slots_.find(key); it != slots_.end()) return it->second;
     return slots_.emplace(key, next_slot_.fetch_add(1, std::memory_order_relaxed)).first->second;
   }
+  std::uint32_t slot_count() const { return next_slot_.load(); }
 
-  // The mask numbered `slot` once it was made, or found wanting (none: too large for
-  // a mask, no outline, or the budget ran out before it was first met); nothing yet
-  // before `make`. In draw order only, after every `slot`.
-  std::optional<const GlyphMask*> made(std::uint32_t slot) {
-    if (made_.empty()) made_.assign(next_slot_.load(), Made{});
-    if (slot >= made_.size()) return nullptr;
-    if (made_[slot].done) return made_[slot].mask;
-    return std::nullopt;
-  }
-  // Makes the mask numbered `slot` of the glyph placed at `at` by `m`, as `slot` was
-  // asked for it.
-  const GlyphMask* make(std::uint32_t slot, const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
-    if (const auto known = made(slot)) return *known;
-    Made& seen = made_[slot];
-    seen.done = true;
-    if (full_) return nullptr;
-    const double fx = std::floor(at.x), fy = std::floor(at.y);
-    const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
-              py = static_cast<int>(std::floor((at.y - fy) * kGlyphPhases));
-    auto mask = build(g, m, {(px + 0.5) / kGlyphPhases, (py + 0.5) / kGlyphPhases});
-    if (mask && bytes_ + mask->alpha.size() > kMaxGlyphMaskBytes) {
-      full_ = true;  // later glyphs are filled from their triangles
-      return nullptr;
+  // Makes the masks, `order` holding every number once in the order of their first
+  // use; `placement(slot, g, m, at)` gives the record of that first use, where it lands
+  // and its pixel matrix. Once a mask would pass the budget, it and every mask after it
+  // are left out (their glyphs are filled from their triangles).
+  template <typename Placement>
+  void make_all(std::span<const std::uint32_t> order, const Placement& placement) {
+    made_.assign(slot_count(), nullptr);
+    // A step of masks is made at once; past the budget at most one step is wasted.
+    constexpr std::size_t kStep = 128;
+    std::vector<std::unique_ptr<GlyphMask>> step(kStep);
+    for (std::size_t from = 0; from < order.size() && !full_; from += kStep) {
+      const std::size_t n = std::min(kStep, order.size() - from);
+      tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
+        const GlyphRecord* g = nullptr;
+        std::array<double, 4> m;
+        Vec2 at;
+        placement(order[from + i], g, m, at);
+        const double fx = std::floor(at.x), fy = std::floor(at.y);
+        const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
+                  py = static_cast<int>(std::floor((at.y - fy) * kGlyphPhases));
+        step[i] = build(*g, m, {(px + 0.5) / kGlyphPhases, (py + 0.5) / kGlyphPhases});
+      });
+      for (std::size_t i = 0; i < n; ++i) {
+        std::unique_ptr<GlyphMask>& mask = step[i];
+        if (!mask) continue;
+        if (bytes_ + mask->alpha.size() > kMaxGlyphMaskBytes) {
+          full_ = true;
+          break;
+        }
+        bytes_ += mask->alpha.size();
+        made_[order[from + i]] = mask.get();
+        owned_.push_back(std::move(mask));
+      }
+      for (auto& mask : step) mask.reset();
     }
-    if (mask) bytes_ += mask->alpha.size();
-    seen.mask = mask.get();
-    owned_.push_back(std::move(mask));
-    return seen.mask;
   }
+  // The mask numbered `slot`; none when it is too large for a mask, has no outline, or
+  // the budget ran out before it was first met. After `make_all`; safe from many threads.
+  const GlyphMask* mask(std::uint32_t slot) const { return slot < made_.size() ? made_[slot] : nullptr; }
 
  private:
   struct Key {
@@ -303,11 +317,6 @@ class GlyphMasks {
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
-  struct Made {
-    const GlyphMask* mask = nullptr;
-    bool done = false;
-  };
-
   static Key key_of(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
     const double fx = std::floor(at.x), fy = std::floor(at.y);
     const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
@@ -362,7 +371,7 @@ class GlyphMasks {
 
   tbb::concurrent_unordered_map<Key, std::uint32_t, KeyHash> slots_;
   std::atomic<std::uint32_t> next_slot_{0};
-  std::vector<Made> made_;
+  std::vector<const GlyphMask*> made_;
   std::vector<std::unique_ptr<GlyphMask>> owned_;
   std::size_t bytes_ = 0;
   bool full_ = false;
@@ -393,8 +402,7 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   // painted in order at the end, so one cairo paint serves many entities.
   PaintBatcher batcher(view.width, view.height);
   std::vector<BatchPath> paths;
-  auto path_for = [&](const PaintKey& key, bool thin) -> BatchPath* {
-    std::optional<std::size_t> b = batcher.place(key, thin);
+  auto into = [&](std::optional<std::size_t> b, const PaintKey& key) -> BatchPath* {
     if (!b) return nullptr;
     if (*b >= paths.size()) paths.resize(*b + 1);
     // cairo stroke and fill times grow faster than the path once a path is large
@@ -404,6 +412,7 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
       batcher.close_batch(key);
     return &paths[*b];
   };
+  auto path_for = [&](const PaintKey& key, bool thin) { return into(batcher.place(key, thin), key); };
   Pieces pieces;
   auto touch_pieces = [&](double reach) {
     for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
@@ -452,11 +461,13 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
     return geom::is_finite(at) && std::abs(at.x) < kGuard * 4 + view.width && std::abs(at.y) < kGuard * 4 + view.height;
   };
   // Per primitive of a glyph that lands near the image: its mask's number and the whole
-  // pixel the mask is placed from, so that the planning below reads 12 bytes per glyph
-  // in place of its record.
+  // pixel the mask is placed from; once the masks are made, the mask, its top left
+  // pixel and the tiles it covers, so that the planning below reads a few bytes per
+  // glyph in place of its record and has no sums left to do for it.
   struct GlyphAt {
     std::uint32_t slot = GlyphMasks::kNoSlot;
-    int ix = 0, iy = 0;
+    int x = 0, y = 0;
+    TileRect tiles;
   };
   std::vector<GlyphAt> glyph_at(glyph_of.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_of.size(), 1 << 12),
@@ -467,8 +478,46 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
                         if (const GlyphRecord* g = glyph_of[pi];
                             g && list.primitives[pi].kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
                           glyph_at[pi] = {masks->slot(*g, m, at), static_cast<int>(std::floor(at.x)),
-                                          static_cast<int>(std::floor(at.y))};
+                                          static_cast<int>(std::floor(at.y)), {}};
                     });
+  if (const std::uint32_t slots = masks->slot_count(); slots > 0) {
+    // Each mask's first use in the draw list, where it is met and where the budget
+    // decides for it.
+    std::vector<std::uint32_t> first(slots, 0xFFFFFFFFu);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_at.size(), 1 << 14),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t pi = r.begin(); pi != r.end(); ++pi) {
+                          const std::uint32_t s = glyph_at[pi].slot;
+                          if (s == GlyphMasks::kNoSlot) continue;
+                          std::atomic_ref<std::uint32_t> at(first[s]);
+                          std::uint32_t seen = at.load(std::memory_order_relaxed);
+                          while (seen > pi && !at.compare_exchange_weak(seen, static_cast<std::uint32_t>(pi),
+                                                                        std::memory_order_relaxed)) {
+                          }
+                        }
+                      });
+    std::vector<std::uint32_t> order(slots);
+    for (std::uint32_t s = 0; s < slots; ++s) order[s] = s;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return first[a] < first[b]; });
+    // A number drawn by a thread that lost the race to add the same mask is never used.
+    while (!order.empty() && first[order.back()] == 0xFFFFFFFFu) order.pop_back();
+    masks->make_all(order, [&](std::uint32_t s, const GlyphRecord*& g, std::array<double, 4>& m, Vec2& at) {
+      g = glyph_of[first[s]];
+      glyph_pixels(*g, at, m);
+    });
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_at.size(), 1 << 14),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t pi = r.begin(); pi != r.end(); ++pi) {
+                          GlyphAt& ga = glyph_at[pi];
+                          if (ga.slot == GlyphMasks::kNoSlot) continue;
+                          const GlyphMask* mask = masks->mask(ga.slot);
+                          if (!mask) continue;
+                          ga.x += mask->dx, ga.y += mask->dy;
+                          ga.tiles = batcher.tiles_of_box(ga.x - kMargin, ga.y - kMargin, ga.x + mask->width + kMargin,
+                                                          ga.y + mask->height + kMargin);
+                        }
+                      });
+  }
 
   for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
     const DisplayPrimitive& p = list.primitives[pi];
@@ -532,21 +581,9 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
         if (const GlyphRecord* found = p.kind == PrimitiveKind::Fill && pi < glyph_of.size() ? glyph_of[pi] : nullptr) {
           const GlyphRecord& g = *found;
           const GlyphAt& ga = glyph_at[pi];
-          const GlyphMask* mask = nullptr;
-          if (ga.slot != GlyphMasks::kNoSlot) {
-            if (const auto known = masks->made(ga.slot)) {
-              mask = *known;
-            } else {
-              Vec2 at;
-              std::array<double, 4> m;
-              glyph_pixels(g, at, m);
-              mask = masks->make(ga.slot, g, m, at);
-            }
-          }
-          if (mask) {
-            const int x = ga.ix + mask->dx, y = ga.iy + mask->dy;
-            batcher.touch_box(x - kMargin, y - kMargin, x + mask->width + kMargin, y + mask->height + kMargin);
-            if (BatchPath* path = path_for({rgba, 0.0f, PaintKey::Shape::Glyph}, false)) path->stamp(*mask, x, y);
+          if (const GlyphMask* mask = ga.slot != GlyphMasks::kNoSlot ? masks->mask(ga.slot) : nullptr) {
+            const PaintKey key{rgba, 0.0f, PaintKey::Shape::Glyph};
+            if (BatchPath* path = into(batcher.place_tiles(ga.tiles, key, false), key)) path->stamp(*mask, ga.x, ga.y);
             break;
           }
           if (g.stand_in) {
