@@ -29,11 +29,11 @@ PaintBatcher::PaintBatcher(std::uint32_t width, std::uint32_t height)
       stamp_(tiles_.size(), 0) {}
 
 TileRect PaintBatcher::tiles_of_box(double x0, double y0, double x1, double y1) const {
-  if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return {};
+  if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return TileRect::none();
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
   // Boxes are clipped to the image: what lies outside it is never seen.
-  if (!(x1 >= 0 && y1 >= 0 && x0 <= width_ && y0 <= height_)) return {};
+  if (!(x1 >= 0 && y1 >= 0 && x0 <= width_ && y0 <= height_)) return TileRect::none();
   const auto col = [&](double x) {
     return static_cast<std::uint16_t>(std::clamp(std::floor(x / kTile), 0.0, double(cols_ - 1)));
   };

@@ -30,7 +30,8 @@ struct PaintKeyHash {
 /// misses the image. Worked out apart from the placing, so that it can be done side by
 /// side for millions of glyphs first.
 struct TileRect {
-  std::uint16_t c0 = 1, r0 = 0, c1 = 0, r1 = 0;
+  std::uint16_t c0, r0, c1, r1;
+  static constexpr TileRect none() { return {1, 0, 0, 0}; }
   bool empty() const { return c0 > c1; }
 };
 

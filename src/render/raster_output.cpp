@@ -436,8 +436,14 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   // Glyphs with a record are painted from masks of their coverage, made once per size.
   // By primitive, the first record of its glyph (an array: a map of millions of glyphs
   // took longer to build than painting them).
-  // Filled side by side: where records share a primitive, the earliest one wins.
-  std::vector<const GlyphRecord*> glyph_of(list.glyphs.empty() ? 0 : list.primitives.size(), nullptr);
+  // Filled side by side: where records share a primitive, the earliest one wins. This
+  // array and the next run to tens of megabytes: they are left unset when made and
+  // first written side by side, so that their fresh pages are not met on one thread.
+  const std::size_t glyph_n = list.glyphs.empty() ? 0 : list.primitives.size();
+  const auto glyph_of = std::make_unique_for_overwrite<const GlyphRecord*[]>(glyph_n);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_n, 1 << 14), [&](const tbb::blocked_range<std::size_t>& r) {
+    std::fill(glyph_of.get() + r.begin(), glyph_of.get() + r.end(), nullptr);
+  });
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.glyphs.size(), 1 << 14),
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       for (std::size_t i = r.begin(); i != r.end(); ++i) {
@@ -465,12 +471,12 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   // pixel and the tiles it covers, so that the planning below reads a few bytes per
   // glyph in place of its record and has no sums left to do for it.
   struct GlyphAt {
-    std::uint32_t slot = GlyphMasks::kNoSlot;
-    int x = 0, y = 0;
+    std::uint32_t slot;
+    int x, y;
     TileRect tiles;
   };
-  std::vector<GlyphAt> glyph_at(glyph_of.size());
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_of.size(), 1 << 12),
+  const auto glyph_at = std::make_unique_for_overwrite<GlyphAt[]>(glyph_n);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_n, 1 << 12),
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       Vec2 at;
                       std::array<double, 4> m;
@@ -478,13 +484,15 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
                         if (const GlyphRecord* g = glyph_of[pi];
                             g && list.primitives[pi].kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
                           glyph_at[pi] = {masks->slot(*g, m, at), static_cast<int>(std::floor(at.x)),
-                                          static_cast<int>(std::floor(at.y)), {}};
+                                          static_cast<int>(std::floor(at.y)), TileRect::none()};
+                        else
+                          glyph_at[pi] = {GlyphMasks::kNoSlot, 0, 0, TileRect::none()};
                     });
   if (const std::uint32_t slots = masks->slot_count(); slots > 0) {
     // Each mask's first use in the draw list, where it is met and where the budget
     // decides for it.
     std::vector<std::uint32_t> first(slots, 0xFFFFFFFFu);
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_at.size(), 1 << 14),
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_n, 1 << 14),
                       [&](const tbb::blocked_range<std::size_t>& r) {
                         for (std::size_t pi = r.begin(); pi != r.end(); ++pi) {
                           const std::uint32_t s = glyph_at[pi].slot;
@@ -505,7 +513,7 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
       g = glyph_of[first[s]];
       glyph_pixels(*g, at, m);
     });
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_at.size(), 1 << 14),
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_n, 1 << 14),
                       [&](const tbb::blocked_range<std::size_t>& r) {
                         for (std::size_t pi = r.begin(); pi != r.end(); ++pi) {
                           GlyphAt& ga = glyph_at[pi];
@@ -578,7 +586,7 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
         Mapper map{view};
-        if (const GlyphRecord* found = p.kind == PrimitiveKind::Fill && pi < glyph_of.size() ? glyph_of[pi] : nullptr) {
+        if (const GlyphRecord* found = p.kind == PrimitiveKind::Fill && pi < glyph_n ? glyph_of[pi] : nullptr) {
           const GlyphRecord& g = *found;
           const GlyphAt& ga = glyph_at[pi];
           if (const GlyphMask* mask = ga.slot != GlyphMasks::kNoSlot ? masks->mask(ga.slot) : nullptr) {
