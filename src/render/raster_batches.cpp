@@ -139,6 +139,7 @@ std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
     serial_ = 1;
   }
   if (footprint_.empty()) return std::nullopt;
+  repeat_valid_ = false;
   const std::size_t target = settle(key, thin, [&](const auto& f) {
     for (std::uint32_t t : footprint_)
       if (!f(tiles_[t])) return;
@@ -158,15 +159,21 @@ std::optional<std::size_t> PaintBatcher::place_tiles(const TileRect& r, const Pa
       }
     return place(key, thin);
   }
-  // The tiles of one box are distinct, so they need no stamps.
   if (r.empty()) return std::nullopt;
-  return settle(key, thin, [&](const auto& f) {
+  const TileRect& q = repeat_tiles_;
+  if (repeat_valid_ && key == repeat_key_ && r.c0 >= q.c0 && r.c1 <= q.c1 && r.r0 >= q.r0 && r.r1 <= q.r1)
+    return repeat_batch_;
+  // The tiles of one box are distinct, so they need no stamps.
+  const std::size_t target = settle(key, thin, [&](const auto& f) {
     for (std::uint32_t row = r.r0; row <= r.r1; ++row) {
       Tile* line = tiles_.data() + std::size_t{row} * cols_;
       for (std::uint32_t c = r.c0; c <= r.c1; ++c)
         if (!f(line[c])) return;
     }
   });
+  repeat_valid_ = (key.rgba & 0xFFu) == 0xFFu;
+  if (repeat_valid_) repeat_key_ = key, repeat_tiles_ = r, repeat_batch_ = target;
+  return target;
 }
 
 }  // namespace quodra::render

@@ -66,6 +66,7 @@ class PaintBatcher {
   void close_batch(const PaintKey& key) {
     last_of_key_.erase(key);
     if (memo_valid_ && memo_key_ == key) memo_valid_ = false;
+    repeat_valid_ = false;
   }
 
   std::size_t batch_count() const { return keys_.size(); }
@@ -94,6 +95,13 @@ class PaintBatcher {
   PaintKey memo_key_;
   std::size_t memo_batch_ = 0;
   bool memo_valid_ = false;
+  // The last `place_tiles` of an opaque key that landed, when nothing was placed since:
+  // an operation of that key inside those tiles lands in the same batch and changes no
+  // tile (its batch already tops them all), as runs of glyphs on one line mostly do.
+  PaintKey repeat_key_;
+  TileRect repeat_tiles_ = TileRect::none();
+  std::size_t repeat_batch_ = 0;
+  bool repeat_valid_ = false;
 };
 
 }  // namespace quodra::render

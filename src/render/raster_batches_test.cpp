@@ -3,6 +3,7 @@
 // stacking of colours of the draw order.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "render/raster_batches.h"
@@ -72,6 +73,45 @@ TEST(PaintBatcher, KeepsTheStackingOfOverlappingColours) {
       }
     }
   }
+}
+
+// Placing a box by its tiles worked out first gives the batches of touching it: runs of
+// boxes inside the last one (the repeat shortcut), translucent paints, closed batches,
+// tiles already touched, boxes off the image and NaN corners included.
+TEST(PaintBatcher, PlacingByTilesIsPlacingByBox) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> pos(-40, 540), size(0, 30), nudge(-3, 3);
+  const PaintKey keys[] = {{kRed, 0, PaintKey::Shape::Glyph},
+                           {kBlue, 0, PaintKey::Shape::Glyph},
+                           {0x00FF0080u, 0, PaintKey::Shape::Glyph},
+                           round_stroke(kGreen)};
+  PaintBatcher by_box(500, 400), by_tiles(500, 400);
+  double x0 = 0, y0 = 0, x1 = 10, y1 = 10;
+  const PaintKey* key = &keys[0];
+  for (int i = 0; i < 20000; ++i) {
+    const unsigned roll = rng() % 16;
+    if (roll < 9) {  // inside or around the last box, often of the last key
+      const double cx = x0 + nudge(rng), cy = y0 + nudge(rng);
+      x1 = cx + (x1 - x0) * 0.8, y1 = cy + (y1 - y0) * 0.8, x0 = cx, y0 = cy;
+    } else {
+      x0 = pos(rng), y0 = pos(rng), x1 = x0 + size(rng), y1 = y0 + size(rng);
+    }
+    if (roll == 15) x0 = std::numeric_limits<double>::quiet_NaN();
+    if (roll % 4 == 0) key = &keys[rng() % 4];
+    if (rng() % 64 == 0) {
+      by_box.close_batch(*key);
+      by_tiles.close_batch(*key);
+    }
+    const bool thin = rng() % 2;
+    if (rng() % 32 == 0) {  // other tiles already touched for the same operation
+      by_box.touch_segment(250, 0, 250, 400, 2);
+      by_tiles.touch_segment(250, 0, 250, 400, 2);
+    }
+    by_box.touch_box(x0, y0, x1, y1);
+    const auto want = by_box.place(*key, thin);
+    ASSERT_EQ(by_tiles.place_tiles(by_tiles.tiles_of_box(x0, y0, x1, y1), *key, thin), want) << i;
+  }
+  EXPECT_EQ(by_tiles.batch_count(), by_box.batch_count());
 }
 
 // Red, then blue across it, then red again across the blue elsewhere, with unrelated
