@@ -9,12 +9,14 @@
 #include <tbb/blocked_range.h>
 #include <tbb/concurrent_unordered_map.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -666,14 +668,17 @@ bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style,
   return cairo_status(c) == CAIRO_STATUS_SUCCESS;
 }
 
+// `planned`, when given, is called once the list is no longer read (the plan holds
+// all the painting needs).
 std::optional<Canvas> rasterize_canvas(const DisplayList& list, const ImageView& view, const RasterStyle& style,
-                                       std::uint32_t band_rows) {
+                                       std::uint32_t band_rows, const std::function<void()>& planned = {}) {
   if (view.width < 1 || view.width > kMaxImageSide || view.height < 1 || view.height > kMaxImageSide)
     return std::nullopt;
   if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(view.width)) !=
       static_cast<int>(view.width * 4))
     return std::nullopt;
   const PaintPlan plan = plan_paint(list, view, style);
+  if (planned) planned();
   Canvas canvas;
   canvas.width = view.width;
   canvas.height = view.height;
@@ -778,6 +783,21 @@ std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, con
 bool render_png_to(base::ByteSink& sink, const DisplayList& list, const ImageView& view, const RasterStyle& style) {
   auto canvas = rasterize_canvas(list, view, style, kRasterBandRows);
   return canvas && encode_png_xrgb_to(sink, canvas->pixels.get(), canvas->width, canvas->height);
+}
+
+bool render_png_to(base::ByteSink& sink, DisplayList&& list, const ImageView& view, const RasterStyle& style) {
+  // A text-heavy list takes a while to let go of: that runs beside the painting and
+  // the encoding, once the plan no longer needs the list.
+  tbb::task_group releasing;
+  bool released = false;
+  auto canvas = rasterize_canvas(list, view, style, kRasterBandRows, [&] {
+    released = true;
+    releasing.run([&] { release_display_list(std::move(list)); });
+  });
+  const bool ok = canvas && encode_png_xrgb_to(sink, canvas->pixels.get(), canvas->width, canvas->height);
+  releasing.wait();
+  if (!released) release_display_list(std::move(list));
+  return ok;
 }
 
 namespace {

@@ -47,6 +47,9 @@ std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, con
 /// The same bytes handed to the sink as they are encoded; false when rasterising or
 /// encoding fails or the sink refused them.
 bool render_png_to(base::ByteSink& sink, const DisplayList& list, const ImageView& view, const RasterStyle& style);
+/// The same for a list handed over, which is let go of (on all threads, beside the
+/// painting) as soon as it is no longer needed; the list is left empty.
+bool render_png_to(base::ByteSink& sink, DisplayList&& list, const ImageView& view, const RasterStyle& style);
 /// The premultiplied pixel (cairo's ARGB32) that cairo paints for the colour, given as
 /// 0xRRGGBBAA.
 std::uint32_t solid_source_pixel(std::uint32_t rgba);

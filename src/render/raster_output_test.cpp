@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 
+#include "base/byte_sink.h"
 #include "base/testing/paths.h"
 #include "render/raster_output.h"
 #include "render/render_context.h"
@@ -246,6 +247,12 @@ TEST(Golden, EveryKindMatchesStoredPicture) {
     style.anti_alias = aa;
     auto png = render_png(l, view, style);
     ASSERT_TRUE(png.has_value());
+    // A list handed over is let go of while it is painted: the bytes stay the same.
+    DisplayList handed = l;
+    base::VectorSink sink;
+    ASSERT_TRUE(render_png_to(sink, std::move(handed), view, style));
+    EXPECT_EQ(sink.data, *png);
+    EXPECT_TRUE(handed.primitives.empty() && handed.vertices.empty());
     auto actual = decode_png(*png);
     ASSERT_TRUE(actual.has_value());
     ASSERT_EQ(actual->width, 800u);

@@ -87,11 +87,10 @@ std::optional<PlotImageSize> plot_image_size(double width, double height, double
 
 namespace {
 
-// The list is let go of here, where it is no longer needed.
+// The list is handed over: it is let go of as soon as the painting no longer needs it.
 OutputDone png_of(base::ByteSink& sink, render::DisplayList&& list, const render::ImageView& view,
                   const render::RasterStyle& style) {
-  const bool rendered = render::render_png_to(sink, list, view, style);
-  render::release_display_list(std::move(list));
+  const bool rendered = render::render_png_to(sink, std::move(list), view, style);
   if (!rendered) return std::unexpected(OutputError{OutputMessage{"render failed"}});
   return {};
 }
