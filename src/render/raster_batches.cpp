@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <atomic>
 #include <cmath>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 namespace quodra::render {
 
@@ -174,6 +179,104 @@ std::optional<std::size_t> PaintBatcher::place_tiles(const TileRect& r, const Pa
   repeat_valid_ = (key.rgba & 0xFFu) == 0xFFu;
   if (repeat_valid_) repeat_key_ = key, repeat_tiles_ = r, repeat_batch_ = target;
   return target;
+}
+
+void PaintBatcher::place_run(std::span<const TileRect> tiles, const PaintKey& key, std::size_t held,
+                             std::size_t limit, std::span<std::int32_t> batches) {
+  const std::size_t n = tiles.size();
+  if (!footprint_.empty() || (key.rgba & 0xFFu) != 0xFFu) {  // one by one
+    std::optional<std::size_t> current = open_batch(key);
+    std::size_t count = held;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto b = place_tiles(tiles[i], key, false);
+      batches[i] = b ? static_cast<std::int32_t>(*b) : -1;
+      if (!b) continue;
+      if (b != current) current = b, count = 0;  // a batch of its own
+      if (count >= limit) close_batch(key), current.reset();
+      ++count;
+    }
+    return;
+  }
+  const auto walk = [&](const TileRect& r, const auto& f) {
+    for (std::uint32_t row = r.r0; row <= r.r1; ++row)
+      for (std::uint32_t c = r.c0; c <= r.c1; ++c) f(std::size_t{row} * cols_ + c);
+  };
+  // An opaque paint of one colour only ever raises its own batches over the tiles it
+  // touches, so whether an operation fits the batch open at the start depends on the
+  // tiles as they were then: the first one that does not is found side by side. From
+  // there on each operation joins the newest batch, which tops every tile it reaches,
+  // until the batch is full.
+  const std::optional<std::size_t> open = open_batch(key);
+  std::size_t misfit = 0;
+  if (open) {
+    const auto j = static_cast<std::int32_t>(*open);
+    misfit = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, n, 1 << 12), n,
+        [&](const tbb::blocked_range<std::size_t>& r, std::size_t first) {
+          for (std::size_t i = r.begin(); i != r.end() && i < first; ++i) {
+            if (tiles[i].empty()) continue;
+            bool fits = true;
+            walk(tiles[i], [&](std::size_t t) {
+              const Tile& tile = tiles_[t];
+              if ((tile.top_rgba != key.rgba ? tile.top : tile.other) > j) fits = false;
+            });
+            if (!fits) return i;
+          }
+          return first;
+        },
+        [](std::size_t a, std::size_t b) { return std::min(a, b); });
+  }
+  std::optional<std::size_t> current = open;
+  std::size_t count = held;
+  bool on_open = open.has_value();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (tiles[i].empty()) {
+      batches[i] = -1;
+      continue;
+    }
+    if (!current || (on_open && i >= misfit)) {
+      current = keys_.size();
+      keys_.push_back(key);
+      count = 0;
+      on_open = false;
+    }
+    batches[i] = static_cast<std::int32_t>(*current);
+    if (count >= limit) current.reset(), on_open = false;
+    ++count;
+  }
+  // The tiles end as if each had been painted by the highest batch that reached it.
+  std::vector<std::atomic<std::int32_t>> highest(tiles_.size());
+  tbb::parallel_for(std::size_t{0}, tiles_.size(), [&](std::size_t t) { highest[t].store(-1, std::memory_order_relaxed); });
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1 << 12), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+      if (batches[i] < 0) continue;
+      walk(tiles[i], [&](std::size_t t) {
+        std::int32_t seen = highest[t].load(std::memory_order_relaxed);
+        while (seen < batches[i] && !highest[t].compare_exchange_weak(seen, batches[i], std::memory_order_relaxed)) {
+        }
+      });
+    }
+  });
+  tbb::parallel_for(std::size_t{0}, tiles_.size(), [&](std::size_t t) {
+    const std::int32_t b = highest[t].load(std::memory_order_relaxed);
+    if (b < 0) return;
+    Tile& tile = tiles_[t];
+    if (tile.top < 0) {
+      tile = {b, key.rgba, -1};
+    } else if (tile.top_rgba == key.rgba) {
+      tile.top = std::max(tile.top, b);
+    } else if (b > tile.top) {
+      tile.other = std::max(tile.other, tile.top);
+      tile.top = b;
+      tile.top_rgba = key.rgba;
+    } else {
+      tile.other = std::max(tile.other, b);
+    }
+  });
+  if (current) last_of_key_[key] = *current;
+  else last_of_key_.erase(key);
+  memo_valid_ = false;
+  repeat_valid_ = false;
 }
 
 }  // namespace quodra::render

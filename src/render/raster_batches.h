@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +62,19 @@ class PaintBatcher {
   /// translucent operation joins an earlier batch only where it overlaps nothing,
   /// except that a thin stroke always joins a batch of its key that is the last one.
   std::optional<std::size_t> place(const PaintKey& key, bool thin);
+
+  /// Places a run of operations of one opaque key, given by their tiles in draw order,
+  /// as `place_tiles` one by one would, where each operation that joins a batch already
+  /// holding `limit` operations (`held` for the batch of the key open now) is followed
+  /// by `close_batch`. `batches[i]` gets the batch of operation i, or -1 for none. The
+  /// work on the tiles is shared out over threads.
+  void place_run(std::span<const TileRect> tiles, const PaintKey& key, std::size_t held, std::size_t limit,
+                 std::span<std::int32_t> batches);
+  /// The batch an operation of that key would join first, if any.
+  std::optional<std::size_t> open_batch(const PaintKey& key) const {
+    if (auto it = last_of_key_.find(key); it != last_of_key_.end()) return it->second;
+    return std::nullopt;
+  }
 
   /// Makes the next operation of that key open a new batch (always a valid order).
   void close_batch(const PaintKey& key) {

@@ -114,6 +114,52 @@ TEST(PaintBatcher, PlacingByTilesIsPlacingByBox) {
   EXPECT_EQ(by_tiles.batch_count(), by_box.batch_count());
 }
 
+// A run placed at once gives the batches of placing its operations one by one, closing
+// a batch once it is full, and leaves the tiles so that what follows lands alike: runs
+// that start on an open batch or none, that meet other colours, fill batches, miss the
+// image, or are translucent.
+TEST(PaintBatcher, RunPlacedAtOnceIsPlacedOneByOne) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> pos(-40, 540), size(0, 40);
+  const PaintKey glyph_keys[] = {{kRed, 0, PaintKey::Shape::Glyph}, {kBlue, 0, PaintKey::Shape::Glyph},
+                                 {0xFF000080u, 0, PaintKey::Shape::Glyph}};
+  for (int trial = 0; trial < 40; ++trial) {
+    PaintBatcher at_once(500, 400), one_by_one(500, 400);
+    std::vector<std::size_t> held_by_batch;  // operations per batch, as the plan counts them
+    const std::size_t limit = 1 + rng() % 60;
+    auto box = [&] {
+      const double x = pos(rng), y = pos(rng);
+      return at_once.tiles_of_box(x, y, x + size(rng), y + size(rng));
+    };
+    auto both = [&](const TileRect& r, const PaintKey& key) {
+      const auto a = at_once.place_tiles(r, key, false), b = one_by_one.place_tiles(r, key, false);
+      EXPECT_EQ(a, b);
+      if (!b) return;
+      if (*b >= held_by_batch.size()) held_by_batch.resize(*b + 1, 0);
+      if (held_by_batch[*b] >= limit) at_once.close_batch(key), one_by_one.close_batch(key);
+      ++held_by_batch[*b];
+    };
+    for (int k = 0, before = static_cast<int>(rng() % 300); k < before; ++k) both(box(), glyph_keys[rng() % 3]);
+    const PaintKey& key = glyph_keys[rng() % 3];
+    std::vector<TileRect> run(1 + rng() % 3000);
+    for (TileRect& r : run) r = box();
+    const auto open = at_once.open_batch(key);
+    const std::size_t held = open ? held_by_batch[*open] : 0;
+    std::vector<std::int32_t> got(run.size());
+    at_once.place_run(run, key, held, limit, got);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      const auto b = one_by_one.place_tiles(run[i], key, false);
+      ASSERT_EQ(got[i], b ? static_cast<std::int32_t>(*b) : -1) << "trial " << trial << ", operation " << i;
+      if (!b) continue;
+      if (*b >= held_by_batch.size()) held_by_batch.resize(*b + 1, 0);
+      if (held_by_batch[*b] >= limit) one_by_one.close_batch(key);
+      ++held_by_batch[*b];
+    }
+    ASSERT_EQ(at_once.batch_count(), one_by_one.batch_count());
+    for (int k = 0; k < 300; ++k) both(box(), glyph_keys[rng() % 3]);
+  }
+}
+
 // Red, then blue across it, then red again across the blue elsewhere, with unrelated
 // red lines between: the crossings show the colour drawn last.
 TEST(RasterBatches, CrossingsShowTheColourDrawnLast) {

@@ -475,9 +475,9 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   struct GlyphAt {
     std::uint32_t slot;
     int x, y;
-    TileRect tiles;
   };
   const auto glyph_at = std::make_unique_for_overwrite<GlyphAt[]>(glyph_n);
+  const auto glyph_tiles = std::make_unique_for_overwrite<TileRect[]>(glyph_n);
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_n, 1 << 12),
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       Vec2 at;
@@ -486,9 +486,10 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
                         if (const GlyphRecord* g = glyph_of[pi];
                             g && list.primitives[pi].kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
                           glyph_at[pi] = {masks->slot(*g, m, at), static_cast<int>(std::floor(at.x)),
-                                          static_cast<int>(std::floor(at.y)), TileRect::none()};
+                                          static_cast<int>(std::floor(at.y))};
                         else
-                          glyph_at[pi] = {GlyphMasks::kNoSlot, 0, 0, TileRect::none()};
+                          glyph_at[pi] = {GlyphMasks::kNoSlot, 0, 0};
+                      std::fill(glyph_tiles.get() + r.begin(), glyph_tiles.get() + r.end(), TileRect::none());
                     });
   if (const std::uint32_t slots = masks->slot_count(); slots > 0) {
     // Each mask's first use in the draw list, where it is met and where the budget
@@ -523,18 +524,68 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
                           const GlyphMask* mask = masks->mask(ga.slot);
                           if (!mask) continue;
                           ga.x += mask->dx, ga.y += mask->dy;
-                          ga.tiles = batcher.tiles_of_box(ga.x - kMargin, ga.y - kMargin, ga.x + mask->width + kMargin,
+                          glyph_tiles[pi] = batcher.tiles_of_box(ga.x - kMargin, ga.y - kMargin, ga.x + mask->width + kMargin,
                                                           ga.y + mask->height + kMargin);
                         }
                       });
   }
 
-  for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
-    const DisplayPrimitive& p = list.primitives[pi];
+  const auto rgba_of = [&](const DisplayPrimitive& p) {
     int ri = p.red, gi = p.green, bi = p.blue;
     if (p.color_flags) ri = gi = bi = contrast > 0 ? 255 : 0;
     const int alpha_i = ((100 - std::min<int>(p.transparency, 90)) * 51 + 10) / 20;
-    const std::uint32_t rgba = pack_rgba(ri, gi, bi, alpha_i);
+    return pack_rgba(ri, gi, bi, alpha_i);
+  };
+  const auto masked_glyph = [&](std::size_t pi) {
+    return pi < glyph_n && glyph_at[pi].slot != GlyphMasks::kNoSlot && masks->mask(glyph_at[pi].slot);
+  };
+  // A long run of glyphs painted from masks in one opaque colour (the lines of a text)
+  // is placed at once, the work on the tiles and the stamps shared out over threads.
+  constexpr std::size_t kLongRun = 4096;
+  const auto place_long_run = [&](std::size_t from, std::size_t to, std::uint32_t rgba) {
+    const PaintKey key{rgba, 0.0f, PaintKey::Shape::Glyph};
+    const std::size_t n = to - from;
+    const auto open = batcher.open_batch(key);
+    const std::size_t held = open && *open < paths.size() ? paths[*open].stamps.size() : 0;
+    std::vector<std::int32_t> batches(n);
+    batcher.place_run({glyph_tiles.get() + from, n}, key, held, kBatchStamps, batches);
+    // Each batch takes a stretch of the run's operations.
+    struct Stretch {
+      std::int32_t batch;
+      std::size_t from, to;
+    };
+    std::vector<Stretch> stretches;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (batches[i] < 0) continue;
+      if (stretches.empty() || stretches.back().batch != batches[i]) stretches.push_back({batches[i], i, i});
+      stretches.back().to = i + 1;
+    }
+    if (!stretches.empty() && static_cast<std::size_t>(stretches.back().batch) >= paths.size())
+      paths.resize(static_cast<std::size_t>(stretches.back().batch) + 1);
+    tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t k) {
+      const Stretch& st = stretches[k];
+      BatchPath& path = paths[static_cast<std::size_t>(st.batch)];
+      for (std::size_t i = st.from; i < st.to; ++i) {
+        if (batches[i] < 0) continue;
+        const GlyphAt& ga = glyph_at[from + i];
+        path.stamp(*masks->mask(ga.slot), ga.x, ga.y);
+      }
+    });
+  };
+  std::size_t runs_seen = 0;  // primitives before this were already looked at for a run
+  for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
+    const DisplayPrimitive& p = list.primitives[pi];
+    const std::uint32_t rgba = rgba_of(p);
+    if (pi >= runs_seen && (rgba & 0xFFu) == 0xFFu && masked_glyph(pi)) {
+      std::size_t end = pi + 1;
+      while (end < list.primitives.size() && masked_glyph(end) && rgba_of(list.primitives[end]) == rgba) ++end;
+      runs_seen = end;
+      if (end - pi >= kLongRun) {
+        place_long_run(pi, end, rgba);
+        pi = end - 1;
+        continue;
+      }
+    }
     const auto& src = uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
     std::span<const Vec2> pts;
     if (std::uint64_t{p.first} + p.count <= src.size()) pts = {src.data() + p.first, p.count};
@@ -593,7 +644,8 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
           const GlyphAt& ga = glyph_at[pi];
           if (const GlyphMask* mask = ga.slot != GlyphMasks::kNoSlot ? masks->mask(ga.slot) : nullptr) {
             const PaintKey key{rgba, 0.0f, PaintKey::Shape::Glyph};
-            if (BatchPath* path = into(batcher.place_tiles(ga.tiles, key, false), key)) path->stamp(*mask, ga.x, ga.y);
+            if (BatchPath* path = into(batcher.place_tiles(glyph_tiles[pi], key, false), key))
+              path->stamp(*mask, ga.x, ga.y);
             break;
           }
           if (g.stand_in) {
