@@ -90,6 +90,20 @@ void PaintBatcher::touch_segment(double ax, double ay, double bx, double by, dou
   }
 }
 
+void PaintBatcher::raise(Tile& tile, std::int32_t b, std::uint32_t rgba) {
+  if (tile.top < 0) {
+    tile = {b, rgba, -1};
+  } else if (tile.top_rgba == rgba) {
+    tile.top = std::max(tile.top, b);
+  } else if (b > tile.top) {
+    tile.other = std::max(tile.other, tile.top);
+    tile.top = b;
+    tile.top_rgba = rgba;
+  } else {
+    tile.other = std::max(tile.other, b);
+  }
+}
+
 template <typename Visit>
 std::size_t PaintBatcher::settle(const PaintKey& key, bool thin, const Visit& visit) {
   const bool translucent = (key.rgba & 0xFFu) != 0xFFu;
@@ -122,17 +136,7 @@ std::size_t PaintBatcher::settle(const PaintKey& key, bool thin, const Visit& vi
   }
   const auto b = static_cast<std::int32_t>(*target);
   visit([&](Tile& tile) {
-    if (tile.top < 0) {
-      tile = {b, key.rgba, -1};
-    } else if (tile.top_rgba == key.rgba) {
-      tile.top = std::max(tile.top, b);
-    } else if (b > tile.top) {
-      tile.other = std::max(tile.other, tile.top);
-      tile.top = b;
-      tile.top_rgba = key.rgba;
-    } else {
-      tile.other = std::max(tile.other, b);
-    }
+    raise(tile, b, key.rgba);
     return true;
   });
   return *target;
@@ -259,19 +263,7 @@ void PaintBatcher::place_run(std::span<const TileRect> tiles, const PaintKey& ke
   });
   tbb::parallel_for(std::size_t{0}, tiles_.size(), [&](std::size_t t) {
     const std::int32_t b = highest[t].load(std::memory_order_relaxed);
-    if (b < 0) return;
-    Tile& tile = tiles_[t];
-    if (tile.top < 0) {
-      tile = {b, key.rgba, -1};
-    } else if (tile.top_rgba == key.rgba) {
-      tile.top = std::max(tile.top, b);
-    } else if (b > tile.top) {
-      tile.other = std::max(tile.other, tile.top);
-      tile.top = b;
-      tile.top_rgba = key.rgba;
-    } else {
-      tile.other = std::max(tile.other, b);
-    }
+    if (b >= 0) raise(tiles_[t], b, key.rgba);
   });
   if (current) last_of_key_[key] = *current;
   else last_of_key_.erase(key);

@@ -93,6 +93,8 @@ class PaintBatcher {
     std::int32_t other = -1;  // at least the highest batch here of another colour than top's
   };
   void touch_tiles(double x0, double y0, double x1, double y1);
+  // The tile once batch b of that colour paints over it.
+  static void raise(Tile& tile, std::int32_t b, std::uint32_t rgba);
   // The batch of an operation of that key over the tiles `visit` walks: visit(f) calls
   // f(tile) for each of them until f returns false.
   template <typename Visit>
