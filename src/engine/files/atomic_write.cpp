@@ -412,7 +412,7 @@ class BackgroundSync {
   }
 
  private:
-  static constexpr std::uint64_t kStep = 8 << 20;
+  static constexpr std::uint64_t kStep = 2 << 20;
 
   void run() {
     std::unique_lock lock(m_);
