@@ -208,9 +208,16 @@ std::vector<std::string> used_plot_style_names(const Drawing& d) {
     out.emplace_back(name);
   };
   for (const Layer& l : d.layers) add(l.plot_style);
+  // Entities in a row mostly name one style: a repeat of the last name adds nothing.
+  std::string_view last;
+  bool have_last = false;
   auto store = [&](ChunkList chunks) {
     walk(chunks, [&](const Entity& e) {
-      add(e.common.plot_style);
+      if (!have_last || e.common.plot_style != last) {
+        add(e.common.plot_style);
+        last = e.common.plot_style;
+        have_last = true;
+      }
       if (const auto* vp = e.kind.get_if<Viewport>())
         for (const auto& [layer, style] : vp->layer_plot_styles) add(style);
     });

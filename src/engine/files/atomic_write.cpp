@@ -17,7 +17,10 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <condition_variable>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -365,13 +368,83 @@ std::expected<void, FileError> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+// Syncs a file being written while the rest of it is still being made: once a few
+// megabytes have come since the last sync, a thread of its own syncs them, so that the
+// closing sync waits for the last part only rather than for the whole file. A failed
+// sync is kept, since a later sync of the same file need not report it again.
+class BackgroundSync {
+ public:
+  explicit BackgroundSync(int fd) : fd_(fd) {}
+  BackgroundSync(const BackgroundSync&) = delete;
+  BackgroundSync& operator=(const BackgroundSync&) = delete;
+  ~BackgroundSync() { (void)finish(); }
+
+  // The file now holds `size` bytes.
+  void wrote(std::uint64_t size) {
+    {
+      std::lock_guard lock(m_);
+      size_ = size;
+      if (size_ < synced_ + kStep) return;
+    }
+    if (!thread_.joinable() && !no_thread_) {
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (const std::system_error&) {
+        no_thread_ = true;  // the closing sync does it all
+      }
+    }
+    wake_.notify_one();
+  }
+  // The file starts again, empty.
+  void restart() {
+    std::lock_guard lock(m_);
+    size_ = synced_ = 0;
+  }
+  // Ends the syncing; the errno of a sync that failed, 0 when none did.
+  int finish() {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return error_;
+  }
+
+ private:
+  static constexpr std::uint64_t kStep = 2 << 20;
+
+  void run() {
+    std::unique_lock lock(m_);
+    while (true) {
+      wake_.wait(lock, [&] { return stop_ || size_ >= synced_ + kStep; });
+      if (stop_) return;
+      const std::uint64_t upto = size_;
+      lock.unlock();
+      const int failed = ::fdatasync(fd_) == 0 ? 0 : errno;
+      lock.lock();
+      if (failed != 0 && error_ == 0) error_ = failed;
+      synced_ = std::max(synced_, upto);
+    }
+  }
+
+  int fd_;
+  std::mutex m_;
+  std::condition_variable wake_;
+  std::uint64_t size_ = 0, synced_ = 0;
+  bool stop_ = false;
+  bool no_thread_ = false;
+  int error_ = 0;
+  std::thread thread_;
+};
+
 // The temporary file of a streamed write as a sink: small writes gather in a buffer of
 // kBuffer bytes, larger ones go straight to the file. The first failure is kept and
 // refuses everything after it.
 class FileSink final : public base::ByteSink {
  public:
   static constexpr std::size_t kBuffer = 1 << 20;
-  explicit FileSink(int fd) : fd_(fd) {}
+  explicit FileSink(int fd) : fd_(fd), sync_(fd) {}
   bool write(std::string_view bytes) override {
     if (error_) return false;
     written_ += bytes.size();
@@ -381,21 +454,29 @@ class FileSink final : public base::ByteSink {
       buffer_.append(bytes);
       return true;
     }
-    return flush() && keep(write_all(fd_, bytes));
+    return flush() && put(bytes);
   }
   bool restart() override {
     if (error_) return false;
     buffer_.clear();
     written_ = 0;
+    in_file_ = 0;
     if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return keep(std::unexpected(errno_error(errno)));
+    sync_.restart();
     return true;
   }
   bool flush() {
     if (error_) return false;
     if (buffer_.empty()) return true;
-    const bool ok = keep(write_all(fd_, buffer_));
+    const bool ok = put(buffer_);
     buffer_.clear();
     return ok;
+  }
+  // Everything is written: the syncing while it was made ends, and one that failed
+  // fails the write.
+  bool end_background_sync() {
+    if (const int failed = sync_.finish(); failed != 0 && !error_) return keep(std::unexpected(errno_error(failed)));
+    return !error_;
   }
   const std::optional<FileError>& error() const { return error_; }
   std::uint64_t written() const { return written_; }
@@ -405,10 +486,18 @@ class FileSink final : public base::ByteSink {
     if (!r) error_ = std::move(r.error());
     return r.has_value();
   }
+  bool put(std::string_view bytes) {
+    if (!keep(write_all(fd_, bytes))) return false;
+    in_file_ += bytes.size();
+    sync_.wrote(in_file_);
+    return true;
+  }
   int fd_;
   std::string buffer_;
   std::uint64_t written_ = 0;
+  std::uint64_t in_file_ = 0;
   std::optional<FileError> error_;
+  BackgroundSync sync_;
 };
 
 }  // namespace
@@ -504,6 +593,7 @@ std::expected<std::uint64_t, FileError> write_file_atomic_streamed(const fs::pat
   auto done = replace_file(path, [&](int fd) -> std::expected<void, FileError> {
     FileSink sink(fd);
     const bool made = produce(sink) && sink.flush();
+    (void)sink.end_background_sync();
     if (sink.error()) return std::unexpected(*sink.error());
     if (!made) return std::unexpected(FileError{std::make_error_code(std::errc::operation_canceled), "the output was not made"});
     if (::fsync(fd) != 0) return std::unexpected(errno_error(errno));

@@ -52,7 +52,7 @@ std::optional<std::pair<std::string, std::vector<dxf::DxfPair>>> entity_pairs(co
     io::EntityWriteArgs args{w, d, wctx, "0", space && !space->is_model()};
     io::write_entity_pairs(args, e);
     std::vector<dxf::DxfPair> pairs;
-    for (auto& piece : w.pieces) pairs.insert(pairs.end(), piece.begin(), piece.end());
+    for (auto& piece : w.pieces) pairs.insert(pairs.end(), piece.pairs.begin(), piece.pairs.end());
     pairs.insert(pairs.end(), w.pairs.begin(), w.pairs.end());
     std::string type;
     std::size_t start = 0;

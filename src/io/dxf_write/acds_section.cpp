@@ -18,15 +18,19 @@ std::optional<std::uint64_t> handle_number(std::string_view text) {
 
 }  // namespace
 
-void write_acds_section(std::vector<std::vector<dxf::DxfPair>>& pieces, const doc::Drawing& d, bool version_has_acds) {
-  if (!version_has_acds || !d.objects) return;
+bool acds_section_kept(const doc::Drawing& d, bool version_has_acds) {
+  if (!version_has_acds || !d.objects) return false;
   auto it = d.objects->context_data.find("ACDSDATA");
-  if (it == d.objects->context_data.end() || it->second.empty()) return;
-  const std::vector<doc::RawTag>& kept = it->second;
+  return it != d.objects->context_data.end() && !it->second.empty();
+}
+
+void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, bool version_has_acds) {
+  if (!acds_section_kept(d, version_has_acds)) return;
+  const std::vector<doc::RawTag>& kept = d.objects->context_data.find("ACDSDATA")->second;
 
   std::unordered_set<std::uint64_t> present;
   for (const auto& piece : pieces)
-    for (const dxf::DxfPair& p : piece)
+    for (const dxf::DxfPair& p : piece.pairs)
       if (p.code == 5)
         if (auto h = handle_number(dxf::pair_value_to_string(p))) present.insert(*h);
 
@@ -59,14 +63,15 @@ void write_acds_section(std::vector<std::vector<dxf::DxfPair>>& pieces, const do
   out.push_back(dxf::DxfPair::text(0, "ENDSEC"));
 
   for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
-    for (auto p = piece->rbegin(); p != piece->rend(); ++p)
+    for (auto p = piece->pairs.rbegin(); p != piece->pairs.rend(); ++p)
       if (p->code == 0 && dxf::pair_value_to_string(*p) == "EOF") {
         auto at = p.base() - 1;
-        piece->insert(at, std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+        piece->pairs.insert(at, std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
         return;
       }
   if (pieces.empty()) pieces.emplace_back();
-  pieces.back().insert(pieces.back().end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+  auto& last = pieces.back().pairs;
+  last.insert(last.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
 }
 
 }  // namespace quodra::io

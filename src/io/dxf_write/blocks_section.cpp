@@ -134,7 +134,9 @@ constexpr std::size_t kSharedWriteEntities = 20'000;
 
 // Model space in draw order. In a large drawing, runs of chunks that hold only kinds that
 // write alone go to worker threads, each into its own piece; the other chunks are written
-// here, in order, so file-only handles are handed out exactly as one pass would.
+// here, in order, so file-only handles are handed out exactly as one pass would. Where the
+// file's form is known, a worker makes its piece's bytes at once and uses its pairs' memory
+// again for the next piece, so the section's pairs are never held whole.
 void write_model_entities(EntityWriteArgs& a) {
   const auto& chunks = a.drawing.model.chunks();
   unsigned hw = std::thread::hardware_concurrency();
@@ -148,7 +150,7 @@ void write_model_entities(EntityWriteArgs& a) {
   struct Piece {
     std::size_t first, last;
     bool shared;
-    std::vector<dxf::DxfPair> pairs;
+    FilePiece out;
   };
   std::vector<Piece> pieces;
   constexpr std::size_t kChunksPerPiece = 8;
@@ -160,16 +162,23 @@ void write_model_entities(EntityWriteArgs& a) {
     else
       pieces.push_back({i, i + 1, shared, {}});
   }
-  auto write_piece = [&](Piece& p, DxfPairWriter& w) {
+  auto write_piece = [&](Piece& p, DxfPairWriter& w, bool make_bytes) {
     EntityWriteArgs pa{w, a.drawing, a.ctx, a.owner, a.paper_space};
     std::size_t n = 0;
     for (std::size_t c = p.first; c < p.last; ++c) n += chunks[c]->entities.size();
     w.pairs.reserve(n * kReservedPairsPerEntity);
     for (std::size_t c = p.first; c < p.last; ++c)
       for (const auto& e : chunks[c]->entities) write_entity_pairs(pa, *e);
-    p.pairs = std::move(w.pairs);
+    if (make_bytes && !w.pairs.empty()) {
+      p.out.bytes = a.w.format(w.pairs);
+      p.out.records = record_type_counts(w.pairs);
+      w.pairs.clear();
+      return;
+    }
+    p.out.pairs = std::move(w.pairs);
     w.pairs = {};
   };
+  const bool make_bytes = bool(a.w.format);
   // Every sharer is made before any thread runs: the main thread's writer changes below.
   std::vector<DxfPairWriter> locals;
   for (std::size_t t = 0; t < threads; ++t) locals.push_back(a.w.share());
@@ -179,7 +188,7 @@ void write_model_entities(EntityWriteArgs& a) {
   auto work = [&](DxfPairWriter& local) {
     try {
       for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();)
-        if (pieces[k].shared) write_piece(pieces[k], local);
+        if (pieces[k].shared) write_piece(pieces[k], local, make_bytes);
     } catch (...) {
       std::lock_guard lock(fault_mutex);
       if (!fault) fault = std::current_exception();
@@ -193,7 +202,7 @@ void write_model_entities(EntityWriteArgs& a) {
   a.w.cut_piece();
   try {
     for (Piece& p : pieces)
-      if (!p.shared) write_piece(p, a.w);
+      if (!p.shared) write_piece(p, a.w, false);
   } catch (...) {
     next = pieces.size();
     for (auto& t : workers) t.join();
@@ -202,7 +211,7 @@ void write_model_entities(EntityWriteArgs& a) {
   for (auto& t : workers) t.join();
   if (fault) std::rethrow_exception(fault);
   for (Piece& p : pieces)
-    if (!p.pairs.empty()) a.w.pieces.push_back(std::move(p.pairs));
+    if (!p.out.pairs.empty() || (p.out.bytes && !p.out.bytes->empty())) a.w.pieces.push_back(std::move(p.out));
 }
 
 }  // namespace

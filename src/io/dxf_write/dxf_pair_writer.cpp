@@ -27,7 +27,7 @@ DxfPairWriter::DxfPairWriter(std::uint64_t handle_seed, std::uint64_t reserved)
 
 void DxfPairWriter::cut_piece() {
   if (pairs.empty()) return;
-  pieces.push_back(std::move(pairs));
+  pieces.push_back(FilePiece{std::move(pairs), std::nullopt, {}});
   pairs = {};
 }
 

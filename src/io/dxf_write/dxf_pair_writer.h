@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "doc/handle.h"
@@ -16,6 +20,15 @@ namespace quodra::io {
 
 /// Upper-case hexadecimal without leading zeros ("0" for none).
 std::string handle_text(std::uint64_t value);
+
+/// A finished piece of the file: its pairs or, where a share of a section was made on a
+/// worker thread with the file's form known, its bytes in that form and the number of
+/// its records of each type (the CLASS records carry such counts).
+struct FilePiece {
+  std::vector<dxf::DxfPair> pairs;
+  std::optional<std::string> bytes;  ///< made: `pairs` is empty
+  std::vector<std::pair<std::string, std::int64_t>> records;
+};
 
 /// The pair list under construction and the handle counter. Invariant: every handle
 /// handed out by new_handle is at or above the start value and unique within one file
@@ -30,7 +43,10 @@ class DxfPairWriter {
   std::vector<dxf::DxfPair> pairs;
   /// Finished pieces of the file, in order, before `pairs`: a section written in
   /// parallel arrives as several pieces.
-  std::vector<std::vector<dxf::DxfPair>> pieces;
+  std::vector<FilePiece> pieces;
+  /// When set, the bytes of a run of pairs in the file's form: the shares of a section
+  /// that worker threads write become their bytes there and then, and their pairs go.
+  std::function<std::string(std::span<const dxf::DxfPair>)> format;
   /// Upper-cased plot style name -> placeholder handle text.
   std::unordered_map<std::string, std::string> plot_style_handles;
   /// Upper-cased layer name -> LAYER record handle text.

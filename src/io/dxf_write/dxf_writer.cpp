@@ -113,9 +113,13 @@ std::uint64_t first_kept_handle(const doc::Drawing& d) {
   return first;
 }
 
-// The file's pairs as pieces in order (a large ENTITIES section comes in several).
-std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
-                                                               std::uint8_t content_version) {
+// The writer of a file form: the bytes of a run of pairs.
+using SliceWriter = std::function<std::string(std::span<const dxf::DxfPair>)>;
+
+// The file's pieces in order (a large ENTITIES section comes in several). With `format`,
+// the pieces that worker threads write come as their bytes in that form.
+std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
+                                               std::uint8_t content_version, const SliceWriter* format) {
   if (dxf_version > 5) dxf_version = 5;
   DxfWriteContext ctx;
   ctx.dxf_version = dxf_version;
@@ -132,6 +136,8 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   const std::uint64_t kept = entities_kept_on_reading(d, ctx);
   DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d), kept);
   w.pairs.reserve(4096);
+  // The kept modeler data is matched against the handles of every piece's pairs.
+  if (format && !acds_section_kept(d, ctx.content_version >= 4)) w.format = *format;
   build_write_plan(d, w, ctx);
 
   // The model space box is the slowest part of the header: it is measured while the
@@ -151,7 +157,7 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   w.text(0, "EOF");
   w.cut_piece();
   // The header is in the first piece: nothing is cut before the ENTITIES section.
-  auto& head = w.pieces.front();
+  auto& head = w.pieces.front().pairs;
   const geom::Extents box = extents.get();
   const std::size_t inserted = insert_header_extents(head, box);
   seed_at += inserted;
@@ -162,59 +168,80 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   return std::move(w.pieces);
 }
 
+// The pairs of pieces that hold no bytes, in one list.
+std::vector<dxf::DxfPair> all_pairs(std::vector<FilePiece> pieces) {
+  if (pieces.size() == 1) return std::move(pieces.front().pairs);
+  std::size_t n = 0;
+  for (const auto& p : pieces) n += p.pairs.size();
+  std::vector<dxf::DxfPair> pairs;
+  pairs.reserve(n);
+  for (auto& p : pieces)
+    pairs.insert(pairs.end(), std::make_move_iterator(p.pairs.begin()), std::make_move_iterator(p.pairs.end()));
+  return pairs;
+}
+
 }  // namespace
 
 std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std::uint8_t dxf_version,
                                                  std::uint8_t content_version) {
-  auto pieces = document_to_pair_pieces(drawing, dxf_version, content_version);
-  if (pieces.size() == 1) return std::move(pieces.front());
-  std::size_t n = 0;
-  for (const auto& p : pieces) n += p.size();
-  std::vector<dxf::DxfPair> pairs;
-  pairs.reserve(n);
-  for (auto& p : pieces) pairs.insert(pairs.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
-  return pairs;
+  return all_pairs(document_to_pair_pieces(drawing, dxf_version, content_version, nullptr));
 }
 
 namespace {
 
-// The writer of a file form: the bytes of a slice of pairs.
-using SliceWriter = std::function<std::string(std::span<const dxf::DxfPair>)>;
 // Where the bytes go, in file order.
 using ByteSink = std::function<void(std::string_view)>;
 
 // Every pair's bytes depend on that pair alone, so the pieces, cut in slices, are
 // serialised on several threads and handed to `sink` in file order: the bytes are those
-// of one pass. Only a few slices' bytes are held at a time, and each piece's pairs are let
-// go once its bytes are out, so the pairs and the bytes of a large file are never held
-// whole side by side. Each slice's bytes after the first lose `skip_after_first` bytes
-// (the binary sentinel that every slice starts with).
-void stream_pieces(std::vector<std::vector<dxf::DxfPair>> pieces, std::size_t skip_after_first, const SliceWriter& one,
+// of one pass. Only a few slices' bytes are held at a time, and each piece's pairs or
+// bytes are let go once they are out, so the pairs and the bytes of a large file are
+// never held whole side by side. A piece that comes as bytes is one slice, handed on as
+// it is. Each slice's bytes after the first lose `skip_after_first` bytes (the binary
+// sentinel that every slice starts with).
+void stream_pieces(std::vector<FilePiece> pieces, std::size_t skip_after_first, const SliceWriter& one,
                    const ByteSink& sink) {
   constexpr std::size_t kSlice = 32'768;
   struct Slice {
     std::size_t piece, first, count;
+    bool made;
   };
   std::vector<Slice> slices;
-  for (std::size_t i = 0; i < pieces.size(); ++i)
-    for (std::size_t b = 0; b < pieces[i].size(); b += kSlice)
-      slices.push_back({i, b, std::min(kSlice, pieces[i].size() - b)});
-  auto pairs_of = [&](const Slice& s) { return std::span<const dxf::DxfPair>(pieces[s.piece]).subspan(s.first, s.count); };
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].bytes) {
+      slices.push_back({i, 0, 0, true});
+      continue;
+    }
+    for (std::size_t b = 0; b < pieces[i].pairs.size(); b += kSlice)
+      slices.push_back({i, b, std::min(kSlice, pieces[i].pairs.size() - b), false});
+  }
+  auto pairs_of = [&](const Slice& s) {
+    return std::span<const dxf::DxfPair>(pieces[s.piece].pairs).subspan(s.first, s.count);
+  };
   auto put = [&](std::size_t k, std::string_view bytes) {
     sink(k == 0 ? bytes : bytes.substr(std::min(skip_after_first, bytes.size())));
-    if (k + 1 == slices.size() || slices[k + 1].piece != slices[k].piece)
-      std::vector<dxf::DxfPair>().swap(pieces[slices[k].piece]);
+    if (k + 1 == slices.size() || slices[k + 1].piece != slices[k].piece) pieces[slices[k].piece] = FilePiece{};
   };
   unsigned hw = std::thread::hardware_concurrency();
-  const std::size_t workers = std::min<std::size_t>({hw == 0 ? 1 : hw, 8, slices.size()});
+  const std::size_t to_make =
+      std::size_t(std::count_if(slices.begin(), slices.end(), [](const Slice& s) { return !s.made; }));
+  const std::size_t workers = std::min<std::size_t>({hw == 0 ? 1 : hw, 8, to_make});
   if (workers < 2) {
-    for (std::size_t k = 0; k < slices.size(); ++k) put(k, one(pairs_of(slices[k])));
+    for (std::size_t k = 0; k < slices.size(); ++k) {
+      if (slices[k].made) {
+        const std::string bytes = std::move(*pieces[slices[k].piece].bytes);
+        put(k, bytes);
+      } else {
+        put(k, one(pairs_of(slices[k])));
+      }
+    }
     return;
   }
   // Workers take slices in order, at most `window` ahead of the one this thread writes.
   const std::size_t window = 2 * workers;
   std::vector<std::string> parts(slices.size());
   std::vector<char> ready(slices.size(), 0);
+  for (std::size_t k = 0; k < slices.size(); ++k) ready[k] = slices[k].made ? 1 : 0;
   std::mutex m;
   std::condition_variable cv;
   std::size_t next = 0, written = 0;
@@ -225,7 +252,11 @@ void stream_pieces(std::vector<std::vector<dxf::DxfPair>> pieces, std::size_t sk
       std::size_t k;
       {
         std::unique_lock lock(m);
-        cv.wait(lock, [&] { return stop || next >= slices.size() || next < written + window; });
+        while (next < slices.size() && slices[next].made) ++next;
+        cv.wait(lock, [&] {
+          while (next < slices.size() && slices[next].made) ++next;
+          return stop || next >= slices.size() || next < written + window;
+        });
         if (stop || next >= slices.size()) return;
         k = next++;
       }
@@ -260,7 +291,9 @@ void stream_pieces(std::vector<std::vector<dxf::DxfPair>> pieces, std::size_t sk
   try {
     for (std::size_t k = 0; k < slices.size(); ++k) {
       std::string bytes;
-      {
+      if (slices[k].made) {
+        bytes = std::move(*pieces[slices[k].piece].bytes);
+      } else {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return stop || ready[k] != 0; });
         if (!ready[k]) break;
@@ -281,30 +314,30 @@ void stream_pieces(std::vector<std::vector<dxf::DxfPair>> pieces, std::size_t sk
   if (fault) std::rethrow_exception(fault);
 }
 
-std::size_t pair_total(const std::vector<std::vector<dxf::DxfPair>>& pieces) {
-  std::size_t n = 0;
-  for (const auto& p : pieces) n += p.size();
-  return n;
-}
+// How the form of the options turns a run of pairs into bytes, and what each run after
+// the first drops (the binary sentinel that every run starts with). Text before 2007
+// comes in the code page as it is: write_dxf checks it.
+struct FileForm {
+  SliceWriter write;
+  std::size_t skip_after_first = 0;
+};
 
-// The file's bytes in the form of the options, streamed to `sink`. Text before 2007 comes
-// in the code page as it is: write_dxf checks it.
-void stream_dxf(std::vector<std::vector<dxf::DxfPair>> pieces, const doc::Drawing& drawing, const DxfWriteOptions& options,
-                const ByteSink& sink) {
+FileForm file_form(const doc::Drawing& drawing, const DxfWriteOptions& options) {
   const std::uint8_t v = std::uint8_t(options.version);
-  if (!options.binary && v >= 2) {
-    stream_pieces(std::move(pieces), 0, [](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); }, sink);
-    return;
-  }
+  if (!options.binary && v >= 2)
+    return {[](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); }, 0};
   const std::string code_page = dxf_write_code_page(drawing, v);
   const dxf::DxfCharset cs = options.binary && v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page);
-  if (!options.binary) {
-    stream_pieces(std::move(pieces), 0, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); }, sink);
-    return;
-  }
+  if (!options.binary) return {[cs](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); }, 0};
   constexpr std::size_t kSentinel = 22;  // "AutoCAD Binary DXF" CR LF SUB NUL, once per file
-  stream_pieces(std::move(pieces), kSentinel, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); },
-                sink);
+  return {[cs](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); }, kSentinel};
+}
+
+// The bytes a file of these pieces takes at most, about: pairs run 16 to 20 bytes.
+std::size_t byte_bound(const std::vector<FilePiece>& pieces) {
+  std::size_t n = 0;
+  for (const auto& p : pieces) n += p.bytes ? p.bytes->size() : 24 * p.pairs.size();
+  return n;
 }
 
 // Text before 2007 whose bytes are not plain ASCII: the code-page writer decides for the
@@ -314,24 +347,22 @@ bool needs_whole_code_page_pass(const DxfWriteOptions& options, std::string_view
 }
 
 std::string whole_code_page_text(const doc::Drawing& drawing, std::uint8_t v) {
-  auto pieces = document_to_pair_pieces(drawing, v, 255);
-  std::vector<dxf::DxfPair> pairs;
-  pairs.reserve(pair_total(pieces));
-  for (auto& p : pieces) pairs.insert(pairs.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
-  return dxf::dxf_pairs_to_code_page_text(pairs, dxf_write_code_page(drawing, v));
+  return dxf::dxf_pairs_to_code_page_text(all_pairs(document_to_pair_pieces(drawing, v, 255, nullptr)),
+                                          dxf_write_code_page(drawing, v));
 }
 
 }  // namespace
 
 namespace {
 
-std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, std::vector<std::vector<dxf::DxfPair>> pieces,
-                                                 const doc::Drawing& drawing, const DxfWriteOptions& options) {
+std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, std::vector<FilePiece> pieces,
+                                                 const doc::Drawing& drawing, const DxfWriteOptions& options,
+                                                 const FileForm& form) {
   // A sink that refuses bytes (a full disk) stops the writing at once.
   struct Refused {};
   bool whole_pass = false;
   try {
-    stream_dxf(std::move(pieces), drawing, options, [&](std::string_view bytes) {
+    stream_pieces(std::move(pieces), form.skip_after_first, form.write, [&](std::string_view bytes) {
       whole_pass = whole_pass || needs_whole_code_page_pass(options, bytes);
       if (!sink.write(bytes)) throw Refused{};
     });
@@ -347,15 +378,18 @@ std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, std::vect
 
 std::expected<void, std::string> write_dxf_to(base::ByteSink& sink, const doc::Drawing& drawing,
                                               const DxfWriteOptions& options) {
-  return write_pieces_to(sink, document_to_pair_pieces(drawing, std::uint8_t(options.version), 255), drawing, options);
+  const FileForm form = file_form(drawing, options);
+  return write_pieces_to(sink, document_to_pair_pieces(drawing, std::uint8_t(options.version), 255, &form.write), drawing,
+                         options, form);
 }
 
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
-  auto pieces = document_to_pair_pieces(drawing, std::uint8_t(options.version), 255);
+  const FileForm form = file_form(drawing, options);
+  auto pieces = document_to_pair_pieces(drawing, std::uint8_t(options.version), 255, &form.write);
   base::StringSink sink;
   // Generous: a reserve that is never written costs no memory.
-  sink.text.reserve(24 * pair_total(pieces) + 64);
-  if (auto done = write_pieces_to(sink, std::move(pieces), drawing, options); !done)
+  sink.text.reserve(byte_bound(pieces) + 64);
+  if (auto done = write_pieces_to(sink, std::move(pieces), drawing, options, form); !done)
     return std::unexpected(std::move(done.error()));
   return std::move(sink.text);
 }

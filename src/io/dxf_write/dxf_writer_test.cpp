@@ -223,6 +223,34 @@ TEST(DxfWriter, ClassCountsFrom2004AndNoneIn2000) {
   EXPECT_EQ(count91(v5, "MULTILEADER"), 1);
 }
 
+// A class the file read lists for a kind of entity that worker threads write into bytes
+// counts those entities too, in every form.
+TEST(DxfWriter, ClassCountsTakeEntitiesWrittenOnWorkerThreads) {
+  std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "CIRCLE"}, {2, "AcDbCircle"},
+                          {3, "Other App"}, {90, "0"}, {91, "0"}, {280, "0"}, {281, "1"}, {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "ENTITIES"}});
+  constexpr int kCircles = 30'000;
+  for (int i = 0; i < kCircles; ++i)
+    file += dxf({{0, "CIRCLE"}, {8, "0"}, {10, std::to_string(i)}, {20, "0"}, {30, "0"}, {40, "1"}});
+  file += dxf({{0, "ENDSEC"}, {0, "EOF"}});
+  auto read = read_dxf_document(file);
+  ASSERT_TRUE(read) << read.error().message;
+  const auto pairs = document_to_dxf_pairs(*read, 5);
+  std::optional<std::int64_t> count;
+  for (std::size_t i = 0; i + 1 < pairs.size() && !count; ++i)
+    if (pairs[i].code == 0 && text_of(pairs[i]) == "CLASS" && text_of(pairs[i + 1]) == "CIRCLE")
+      for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+        if (pairs[k].code == 91) count = std::get<std::int64_t>(pairs[k].value);
+  EXPECT_EQ(count, kCircles);
+  for (bool binary : {false, true}) {
+    const auto written = write_dxf(*read, {dxf::DrawingVersion::R2018, binary});
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(*written == (binary ? dxf::dxf_pairs_to_binary(pairs, dxf::Utf8{}) : dxf::dxf_pairs_to_text(pairs, true)))
+        << (binary ? "binary" : "text");
+  }
+}
+
 TEST(DxfWriter, SheetViewportIsThePaperInTheDrawingsPaperUnits) {
   // A metric drawing lays its sheets out in millimetres even when the page setup does
   // not say so; the sheet's own viewport must span the same paper.

@@ -396,9 +396,24 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   w.text(0, "ENDSEC");
 }
 
-void fix_class_instance_counts(std::vector<std::vector<dxf::DxfPair>>& pieces) {
+std::vector<std::pair<std::string, std::int64_t>> record_type_counts(std::span<const dxf::DxfPair> pairs) {
+  std::vector<std::pair<std::string, std::int64_t>> counts;  // a few types: a list beats a map
+  for (const dxf::DxfPair& p : pairs) {
+    if (p.code != 0) continue;
+    const auto* s = std::get_if<dxf::DxfString>(&p.value);
+    if (!s) continue;
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == s->view(); });
+    if (it == counts.end())
+      counts.emplace_back(s->str(), 1);
+    else
+      ++it->second;
+  }
+  return counts;
+}
+
+void fix_class_instance_counts(std::vector<FilePiece>& pieces) {
   if (pieces.empty()) return;
-  std::vector<dxf::DxfPair>& pairs = pieces.front();
+  std::vector<dxf::DxfPair>& pairs = pieces.front().pairs;
   // The CLASS records come first and are few: find their names and count slots, then
   // count the records of those types in one pass, without moving any pair.
   struct Slot {
@@ -433,7 +448,12 @@ void fix_class_instance_counts(std::vector<std::vector<dxf::DxfPair>>& pieces) {
     }
   };
   count_records(pairs, i);
-  for (std::size_t p = 1; p < pieces.size(); ++p) count_records(pieces[p], 0);
+  for (std::size_t p = 1; p < pieces.size(); ++p) {
+    count_records(pieces[p].pairs, 0);
+    for (const auto& [name, n] : pieces[p].records)
+      for (Slot& slot : slots)
+        if (base::ascii_iequal(name, slot.name)) slot.count += n;
+  }
   for (const Slot& slot : slots) pairs[slot.at] = dxf::DxfPair::integer(91, slot.count);
 }
 

@@ -293,7 +293,7 @@ void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d) {
   if (!d.objects || d.objects->handle_refs.empty()) return;
   SymbolRecordSections records;
   for (const auto& piece : w.pieces)
-    for (const SectionView& s : split_section_views(piece)) records.add(s.name, s.pairs);
+    for (const SectionView& s : split_section_views(piece.pairs)) records.add(s.name, s.pairs);
   for (const SectionView& s : split_section_views(w.pairs)) records.add(s.name, s.pairs);
   // The output's records by name; of two with one name, the one with the lower handle.
   std::map<std::pair<std::string, std::string>, std::uint64_t> by_name;
@@ -422,7 +422,7 @@ void note_output_classes(const DxfPairWriter& w, const doc::Drawing& d, DxfWrite
   // The output's CLASS records in order, counted from 500.
   std::int64_t c = 0;
   bool in_classes = false;
-  const std::vector<dxf::DxfPair>& head = w.pieces.empty() ? w.pairs : w.pieces.front();
+  const std::vector<dxf::DxfPair>& head = w.pieces.empty() ? w.pairs : w.pieces.front().pairs;
   for (std::size_t i = 0; i < head.size(); ++i) {
     const dxf::DxfPair& p = head[i];
     if (p.code == 2 && i > 0 && head[i - 1].code == 0 && dxf::pair_value_to_string(p) == "CLASSES") in_classes = true;

@@ -59,10 +59,16 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
 /// Writes the kept ACDSDATA section back before EOF when the version holds one
 /// (AC1027 and later), without the ACDSRECORDs of entities no longer written; nothing
 /// when no such record remains.
-void write_acds_section(std::vector<std::vector<dxf::DxfPair>>& pieces, const doc::Drawing& d, bool version_has_acds);
+void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, bool version_has_acds);
+/// Whether write_acds_section has records to write back: it reads the handles of every
+/// piece's pairs, so none may be made into bytes before it.
+bool acds_section_kept(const doc::Drawing& d, bool version_has_acds);
 /// Sets the group 91 instance counts that the CLASS records carry (from 2004 content on)
 /// to the number of records of each class.
-void fix_class_instance_counts(std::vector<std::vector<dxf::DxfPair>>& pieces);
+void fix_class_instance_counts(std::vector<FilePiece>& pieces);
+/// The records of each type among the pairs, by their code-0 names as written: what
+/// fix_class_instance_counts counts in a piece made into bytes.
+std::vector<std::pair<std::string, std::int64_t>> record_type_counts(std::span<const dxf::DxfPair> pairs);
 
 /// A dimension style field as a value: real, integer, text, flag or colour.
 using DimFieldValue = std::variant<double, std::int64_t, std::string, bool, doc::Color>;

@@ -2,6 +2,7 @@
 // under which handles, the OBJECTS handles, and the records entities name but the
 // tables lack (added to the save copy so that every reference in the file resolves).
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -212,6 +213,8 @@ std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const s
     else
       drawn.push_back(e.handle.value);
   });
+  // Nearly always the entities are drawn in handle order: no table, and nothing to sort.
+  if (std::adjacent_find(drawn.begin(), drawn.end(), std::greater_equal<>()) == drawn.end()) return std::nullopt;
   std::vector<std::uint64_t> sorted = drawn;
   std::sort(sorted.begin(), sorted.end());
   if (sorted == drawn || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
