@@ -77,12 +77,16 @@ TEST(ClipboardMerge, ReferencesFollowARenamedBlock) {
     doc::Drawing into = doc::new_drawing();
     const doc::Entity pasted = prepare_pasted_entity(into, doc::Entity{doc::Handle{7}, doc::default_common(), kind}, renames);
     EXPECT_NE(pasted.handle, doc::Handle{7});
-    if (const auto* i = pasted.kind.get_if<doc::Insert>()) EXPECT_EQ(i->block, "*U2");
+    if (const auto* i = pasted.kind.get_if<doc::Insert>()) {
+      EXPECT_EQ(i->block, "*U2");
+    }
     if (const auto* d = pasted.kind.get_if<doc::Dimension>()) {
       EXPECT_EQ(d->block, std::optional<std::string>("*U2"));
       EXPECT_TRUE(d->assoc.empty());
     }
-    if (const auto* m = pasted.kind.get_if<doc::MLeader>()) EXPECT_EQ(m->block->block, "*U2");
+    if (const auto* m = pasted.kind.get_if<doc::MLeader>()) {
+      EXPECT_EQ(m->block->block, "*U2");
+    }
   }
 }
 

@@ -569,7 +569,9 @@ TEST_F(Lisp, PointModifiersTypedAtAPointRequestAnswerIt) {
     for (const auto& [typed_text, prompt] : c.steps) {
       type(typed_text);
       EXPECT_EQ(lisp_host().is_waiting(s), !prompt.empty()) << typed_text;
-      if (!prompt.empty()) EXPECT_EQ(engine::prompt_line(s), prompt) << typed_text;
+      if (!prompt.empty()) {
+        EXPECT_EQ(engine::prompt_line(s), prompt) << typed_text;
+      }
     }
     EXPECT_EQ(typed("!p"), c.value);
     EXPECT_TRUE(s.point_modifiers.empty());

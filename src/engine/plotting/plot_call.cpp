@@ -356,7 +356,7 @@ HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
   return result;
 }
 
-HandlerResult finish_plot_job(Session& session, const PlotJob& job, HandlerResult rendered) {
+HandlerResult finish_plot_job(Session& session, const PlotJob& /*job*/, HandlerResult rendered) {
   if (!rendered) return rendered;
   // The result lists the job's warnings, with what a rendered picture left out.
   if (!rendered->contains("warnings")) return rendered;

@@ -1073,11 +1073,12 @@ TEST(DxfWriter, EveryApplicationOfExtendedDataIsRegistered) {
   for (auto& r : records_of(pairs, "APPID")) apps.push_back(values_of(r, 2).at(0));
   EXPECT_EQ(apps, (std::vector<std::string>{"ACAD", "VANTEL", "AcadAnnotative", "AcCmTransparency",
                                             "AcAecLayerStandard"}));
-  for (const DxfPair& p : pairs)
-    if (p.code == 1001)
-      EXPECT_TRUE(std::ranges::any_of(apps, [&](const std::string& a) {
-        return base::ascii_iequal(a, dxf::pair_value_to_string(p));
-      })) << dxf::pair_value_to_string(p) << " has no APPID record";
+  for (const DxfPair& p : pairs) {
+    if (p.code != 1001) continue;
+    EXPECT_TRUE(std::ranges::any_of(apps, [&](const std::string& a) {
+      return base::ascii_iequal(a, dxf::pair_value_to_string(p));
+    })) << dxf::pair_value_to_string(p) << " has no APPID record";
+  }
 }
 
 // A 3D polyline's thickness, read from its POLYLINE record, is written back there.

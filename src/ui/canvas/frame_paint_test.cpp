@@ -174,7 +174,9 @@ TEST(FramePaint, DashedQuadOutline) {
   ASSERT_FALSE(cut.empty());
   for (const ScreenSegment& s : cut) {
     EXPECT_GE(std::min(s.a.x, s.b.x), -16.5f);
-    if (s.a.y == 10 && s.b.y == 10) EXPECT_NEAR(std::fmod(s.a.x - far, 8.0f), 0.0f, 1e-3f);
+    if (s.a.y == 10 && s.b.y == 10) {
+      EXPECT_NEAR(std::fmod(s.a.x - far, 8.0f), 0.0f, 1e-3f);
+    }
   }
   EXPECT_TRUE(std::ranges::any_of(cut, [](const ScreenSegment& s) { return s.a.y == 10 && s.b.y == 10; }));
 
