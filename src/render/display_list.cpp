@@ -25,8 +25,8 @@ Bases ends_of(const DisplayList& l) {
 
 // Sizes the merged arrays to `n`, growing the storage at least twofold so that list
 // after list appended one at a time stays linear.
-template <typename T>
-void grow_to(std::vector<T>& v, std::size_t n) {
+template <typename V>
+void grow_to(V& v, std::size_t n) {
   if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
   v.resize(n);
 }
@@ -34,14 +34,22 @@ void grow_to(std::vector<T>& v, std::size_t n) {
 // Touches every page of the merged array's reserved storage from its end up to element
 // n, on all threads: the first write to each fresh page costs more than the element it
 // holds, and sizing the array would otherwise pay for it on one thread.
-template <typename T>
-void touch_reserved(std::vector<T>& v, std::size_t n) {
+template <typename V>
+void touch_reserved(V& v, std::size_t n) {
   constexpr std::size_t kPage = 4096;
   if (n <= v.size() || n > v.capacity()) return;
   auto* from = reinterpret_cast<unsigned char*>(v.data() + v.size());
-  const std::size_t bytes = (n - v.size()) * sizeof(T);
+  const std::size_t bytes = (n - v.size()) * sizeof(typename V::value_type);
   if (bytes < (std::size_t{1} << 20)) return;
   tbb::parallel_for(std::size_t{0}, bytes / kPage, [&](std::size_t i) { from[i * kPage] = 0; });
+}
+
+// Sizes the merged records to `n`, the new ones unset, for place_bulk to make every one
+// of them; nothing may read or destroy them before.
+void size_glyphs_unset(ListArray<GlyphRecord>& v, std::size_t n) {
+  ListAllocator<GlyphRecord>::leave_unset = true;
+  v.resize(n);
+  ListAllocator<GlyphRecord>::leave_unset = false;
 }
 
 // Copies the source's primitives, points and glyphs into the merged arrays, already
@@ -59,10 +67,11 @@ void place_bulk(DisplayList& dest, DisplayList& source, const Bases& at) {
             dest.vertices.begin() + static_cast<std::ptrdiff_t>(at.verts));
   std::copy(source.fill_vertices.begin(), source.fill_vertices.end(),
             dest.fill_vertices.begin() + static_cast<std::ptrdiff_t>(at.fills));
-  auto glyph = dest.glyphs.begin() + static_cast<std::ptrdiff_t>(at.glyphs);
+  // The merged records are unset storage (see size_glyphs_unset): each is made here.
+  GlyphRecord* glyph = dest.glyphs.data() + at.glyphs;
   for (GlyphRecord& g : source.glyphs) {
     if (g.primitive < 0xFFFFFFFEu) g.primitive += static_cast<std::uint32_t>(at.prims);
-    *glyph++ = std::move(g);
+    std::construct_at(glyph++, std::move(g));
   }
 }
 
@@ -102,12 +111,12 @@ void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims)
 // Hands the pages of a large array's storage back to the system in pieces, side by
 // side, so that the free that follows has little left to do. The storage stays
 // mapped and its bytes read as zero; only whole pages inside it are given back.
-template <typename T>
-void give_back_pages(std::vector<T>& v) {
+template <typename V>
+void give_back_pages(V& v) {
   constexpr std::size_t kPage = 4096, kPiece = std::size_t{4} << 20;
   const auto start = reinterpret_cast<std::uintptr_t>(v.data());
   const std::uintptr_t begin = (start + kPage - 1) / kPage * kPage;
-  const std::uintptr_t end = (start + v.capacity() * sizeof(T)) / kPage * kPage;
+  const std::uintptr_t end = (start + v.capacity() * sizeof(typename V::value_type)) / kPage * kPage;
   if (end <= begin || end - begin < 4 * kPiece) return;
   const std::size_t pieces = (end - begin + kPiece - 1) / kPiece;
   tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t i) {
@@ -140,7 +149,9 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
   grow_to(dest.primitives, at.prims + source.primitives.size());
   grow_to(dest.vertices, at.verts + source.vertices.size());
   grow_to(dest.fill_vertices, at.fills + source.fill_vertices.size());
-  grow_to(dest.glyphs, at.glyphs + source.glyphs.size());
+  if (at.glyphs + source.glyphs.size() > dest.glyphs.capacity())
+    dest.glyphs.reserve(std::max(at.glyphs + source.glyphs.size(), 2 * dest.glyphs.capacity()));
+  size_glyphs_unset(dest.glyphs, at.glyphs + source.glyphs.size());
   place_bulk(dest, source, at);
   append_rest(dest, std::move(source), at.prims);
 }
@@ -168,16 +179,16 @@ void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources)
     touch_reserved(dest.vertices, to.verts);
     touch_reserved(dest.fill_vertices, to.fills);
     touch_reserved(dest.glyphs, to.glyphs);
-    dest.primitives.resize(to.prims);
-    dest.vertices.resize(to.verts);
-    dest.fill_vertices.resize(to.fills);
-    dest.glyphs.resize(to.glyphs);
+    resize_for_overwrite(dest.primitives, to.prims);
+    resize_for_overwrite(dest.vertices, to.verts);
+    resize_for_overwrite(dest.fill_vertices, to.fills);
+    size_glyphs_unset(dest.glyphs, to.glyphs);
     tbb::parallel_for(first, last, [&](std::size_t i) {
       place_bulk(dest, sources[i], at[i]);
-      std::vector<DisplayPrimitive>().swap(sources[i].primitives);
-      std::vector<Vec2>().swap(sources[i].vertices);
-      std::vector<Vec2>().swap(sources[i].fill_vertices);
-      std::vector<GlyphRecord>().swap(sources[i].glyphs);
+      ListArray<DisplayPrimitive>().swap(sources[i].primitives);
+      ListArray<Vec2>().swap(sources[i].vertices);
+      ListArray<Vec2>().swap(sources[i].fill_vertices);
+      ListArray<GlyphRecord>().swap(sources[i].glyphs);
     });
   }
   for (std::size_t i = 0; i < sources.size(); ++i) append_rest(dest, std::move(sources[i]), at[i].prims);

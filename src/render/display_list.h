@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "geom/types.h"
@@ -13,6 +15,50 @@ namespace quodra::render {
 
 using geom::Extents;
 using geom::Vec2;
+
+/// The allocator of the display list's large arrays. It constructs as the standard one
+/// does, except while `leave_unset` is set on the same thread (`resize_for_overwrite`):
+/// there new elements are left unset, for a merge that writes every one of them on all
+/// threads; sizing hundreds of megabytes of zeros on one thread cost more than the copy.
+template <typename T>
+struct ListAllocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = ListAllocator<U>;
+  };
+  ListAllocator() noexcept = default;
+  template <typename U>
+  ListAllocator(const ListAllocator<U>&) noexcept {}
+  static inline thread_local bool leave_unset = false;
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    if (leave_unset) return;
+    ::new (static_cast<void*>(p)) U();
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  friend bool operator==(const ListAllocator&, const ListAllocator<U>&) noexcept {
+    return true;
+  }
+};
+
+/// A display list's large array.
+template <typename T>
+using ListArray = std::vector<T, ListAllocator<T>>;
+
+/// Sizes `v` to `n`, leaving the new elements unset: every one must be written before
+/// it is read.
+template <typename T>
+void resize_for_overwrite(ListArray<T>& v, std::size_t n) {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  ListAllocator<T>::leave_unset = true;
+  v.resize(n);
+  ListAllocator<T>::leave_unset = false;
+}
 
 /// The colour handed to emitters: `flags` non-zero paints in the output's foreground
 /// colour; `aci` is the colour index it came from (0 for a true colour).
@@ -115,12 +161,12 @@ struct LeftOut {
 /// order; `extents` holds only finite points of strokes, fills and dots.
 struct DisplayList {
   std::optional<SheetInfo> sheet;
-  std::vector<DisplayPrimitive> primitives;
-  std::vector<Vec2> vertices;
-  std::vector<Vec2> fill_vertices;
+  ListArray<DisplayPrimitive> primitives;
+  ListArray<Vec2> vertices;
+  ListArray<Vec2> fill_vertices;
   std::vector<std::uint32_t> primitive_layers;
   std::vector<CurvePiece> curves;
-  std::vector<GlyphRecord> glyphs;
+  ListArray<GlyphRecord> glyphs;
   std::vector<TextBox> text_boxes;
   std::vector<PendingStrokeStyle> pending_styles;
   Extents extents;

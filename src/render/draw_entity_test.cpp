@@ -209,7 +209,7 @@ TEST(DrawEntityRows, ToleranceFramesInTheirStylesColours) {
   auto points = [&](const doc::Drawing& drawing) {
     RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
     draw_entity(ctx, top_level_draw_state(drawing, 1), doc::Entity{doc::Handle{1}, green, t});
-    std::vector<geom::Vec2> all = ctx.list.vertices;
+    std::vector<geom::Vec2> all(ctx.list.vertices.begin(), ctx.list.vertices.end());
     all.insert(all.end(), ctx.list.fill_vertices.begin(), ctx.list.fill_vertices.end());
     return all;
   };

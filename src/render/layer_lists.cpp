@@ -189,7 +189,7 @@ void LayerDisplayLists::recompose(const std::vector<std::uint32_t>& changed) {
     shown_.vertices.insert(shown_.vertices.end(), l.vertices.begin(), l.vertices.end());
     shown_.fill_vertices.insert(shown_.fill_vertices.end(), l.fill_vertices.begin(), l.fill_vertices.end());
   }
-  std::vector<DisplayPrimitive> prims;
+  ListArray<DisplayPrimitive> prims;
   std::vector<std::uint32_t> seqs, owners;
   prims.reserve(shown_.primitives.size());
   seqs.reserve(shown_.primitives.size());

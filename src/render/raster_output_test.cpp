@@ -61,7 +61,7 @@ DisplayList one_primitive(PrimitiveKind kind, std::vector<Vec2> pts, DisplayPrim
   auto& dst = uses_fill_vertices(kind) ? l.fill_vertices : l.vertices;
   p.first = 0;
   p.count = static_cast<std::uint32_t>(pts.size());
-  dst = std::move(pts);
+  dst.assign(pts.begin(), pts.end());
   l.primitives.push_back(p);
   return l;
 }

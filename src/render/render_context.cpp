@@ -82,7 +82,7 @@ void record_style(RenderContext& ctx, PackedColor c) {
                                      static_cast<std::uint8_t>(s->fill)});
 }
 
-void store(DisplayList& l, std::vector<Vec2>& into, Vec2 p) {
+void store(DisplayList& l, ListArray<Vec2>& into, Vec2 p) {
   into.push_back(p);
   l.extents.add(p);
 }

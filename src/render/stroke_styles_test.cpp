@@ -14,7 +14,7 @@ DisplayList stroke(std::vector<Vec2> pts, float width, PendingStrokeStyle st) {
   p.kind = PrimitiveKind::Stroke;
   p.width = width;
   p.count = static_cast<std::uint32_t>(pts.size());
-  l.vertices = std::move(pts);
+  l.vertices.assign(pts.begin(), pts.end());
   l.primitives.push_back(p);
   l.pending_styles.push_back(st);
   return l;

@@ -214,9 +214,9 @@ TEST(SheetGeometry, FitScaleAndLayoutScale) {
 
 DisplayList list_of(std::vector<DisplayPrimitive> prims, std::vector<Vec2> v, std::vector<Vec2> fv = {}) {
   DisplayList l;
-  l.primitives = std::move(prims);
-  l.vertices = std::move(v);
-  l.fill_vertices = std::move(fv);
+  l.primitives.assign(prims.begin(), prims.end());
+  l.vertices.assign(v.begin(), v.end());
+  l.fill_vertices.assign(fv.begin(), fv.end());
   for (Vec2 p : l.vertices) l.extents.add(p);
   for (Vec2 p : l.fill_vertices) l.extents.add(p);
   return l;

@@ -35,7 +35,7 @@ void thin_strokes_to_pixels(render::DisplayList& list, double px_per_unit) {
   if (!std::isfinite(px_per_unit) || !(px_per_unit > 0)) return;
   const double min_gap = 0.5 / px_per_unit, min_gap2 = min_gap * min_gap;
   if (!std::isfinite(min_gap2) || !(min_gap2 > 0)) return;
-  std::vector<Vec2> kept;
+  render::ListArray<Vec2> kept;
   kept.reserve(list.vertices.size());
   for (auto& p : list.primitives) {
     if (render::uses_fill_vertices(p.kind)) continue;

@@ -48,7 +48,7 @@ std::optional<geom::Extents> primitive_extents(const render::DisplayList& list, 
   if (index >= list.primitives.size()) return geom::Extents{};
   const render::DisplayPrimitive& p = list.primitives[index];
   if (p.kind == render::PrimitiveKind::Xline || p.kind == render::PrimitiveKind::Ray) return std::nullopt;
-  const std::vector<geom::Vec2>& src = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
+  const render::ListArray<geom::Vec2>& src = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
   geom::Extents box;
   if (std::uint64_t{p.first} + p.count > src.size()) return box;
   for (std::uint32_t i = 0; i < p.count; ++i) box.add(src[p.first + i]);

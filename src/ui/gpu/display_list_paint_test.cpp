@@ -49,7 +49,7 @@ render::DisplayList one(PrimitiveKind kind, std::vector<geom::Vec2> pts, std::ui
   p.count = static_cast<std::uint32_t>(pts.size());
   p.red = 200, p.green = 100, p.blue = 50;
   p.transparency = transparency;
-  (render::uses_fill_vertices(kind) ? l.fill_vertices : l.vertices) = std::move(pts);
+  (render::uses_fill_vertices(kind) ? l.fill_vertices : l.vertices).assign(pts.begin(), pts.end());
   l.primitives.push_back(p);
   return l;
 }
