@@ -52,6 +52,19 @@ void size_glyphs_unset(ListArray<GlyphRecord>& v, std::size_t n) {
   ListAllocator<GlyphRecord>::leave_unset = false;
 }
 
+// Asks for the merged array's reserved storage to be backed by large pages: it is
+// written once from end to end, and taking it 4 KB at a time spent more in the
+// kernel's page faults than in the copy.
+template <typename V>
+void advise_large_pages(V& v) {
+  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t begin = (start + kLarge - 1) / kLarge * kLarge;
+  const std::uintptr_t end = (start + v.capacity() * sizeof(typename V::value_type)) / kLarge * kLarge;
+  if (end <= begin || end - begin < 4 * kLarge) return;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // Copies the source's primitives, points and glyphs into the merged arrays, already
 // sized, at `at`, re-basing their indices; touches nothing else of `dest`, so that
 // sources can be placed side by side at once.
@@ -168,6 +181,10 @@ void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources)
   dest.vertices.reserve(end.verts);
   dest.fill_vertices.reserve(end.fills);
   dest.glyphs.reserve(end.glyphs);
+  advise_large_pages(dest.primitives);
+  advise_large_pages(dest.vertices);
+  advise_large_pages(dest.fill_vertices);
+  advise_large_pages(dest.glyphs);
   // The bulk of a large view lies in these arrays; each source fills its own stretch,
   // side by side. They go a batch at a time, each source's arrays let go once copied,
   // so that the merge holds the merged list and one batch, not the list twice over.
