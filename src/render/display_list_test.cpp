@@ -87,6 +87,67 @@ TEST(AppendDisplayList, RebasesIndicesAndMergesExtents) {
   EXPECT_EQ(fromempty.extents.max.x, 6);
 }
 
+// The merge of many lists writes into storage sized without values, batch by batch on
+// all threads: every element must come out as appending the lists one by one gives,
+// and the glyph records must carry their face shares over, neither lost nor doubled.
+TEST(AppendDisplayList, ManyListsMergeAsAppendedOneByOne) {
+  const auto face = std::make_shared<int>(7);
+  auto source = [&](std::size_t i) {
+    DisplayList l;
+    const std::size_t n = (i * 7) % 23;  // some lists are empty
+    for (std::size_t k = 0; k < n; ++k) {
+      const double x = static_cast<double>(i * 100 + k);
+      DisplayPrimitive stroke;
+      stroke.entity = i;
+      stroke.first = static_cast<std::uint32_t>(l.vertices.size());
+      stroke.count = 2;
+      l.vertices.push_back({x, 1});
+      l.vertices.push_back({x, 2});
+      l.primitives.push_back(stroke);
+      DisplayPrimitive fill = stroke;
+      fill.kind = PrimitiveKind::Fill;
+      fill.first = static_cast<std::uint32_t>(l.fill_vertices.size());
+      fill.count = 3;
+      for (int v = 0; v < 3; ++v) l.fill_vertices.push_back({x, static_cast<double>(v)});
+      l.primitives.push_back(fill);
+      GlyphRecord g;
+      g.font_data = face;
+      g.origin = {x, 0};
+      g.character = static_cast<std::uint32_t>(k);
+      g.primitive = k % 3 == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(l.primitives.size() - 1);
+      l.glyphs.push_back(std::move(g));
+      l.extents.add({x, 0});
+    }
+    return l;
+  };
+  constexpr std::size_t kLists = 150;  // several batches on any machine
+  DisplayList one_by_one = source(3), merged = source(3);
+  std::vector<DisplayList> parts;
+  for (std::size_t i = 0; i < kLists; ++i) {
+    append_display_list(one_by_one, source(i));
+    parts.push_back(source(i));
+  }
+  const long shares = face.use_count();
+  append_display_lists(merged, std::move(parts));
+  EXPECT_TRUE(std::equal(merged.primitives.begin(), merged.primitives.end(), one_by_one.primitives.begin(),
+                         one_by_one.primitives.end()));
+  EXPECT_TRUE(std::equal(merged.vertices.begin(), merged.vertices.end(), one_by_one.vertices.begin(),
+                         one_by_one.vertices.end()));
+  EXPECT_TRUE(std::equal(merged.fill_vertices.begin(), merged.fill_vertices.end(), one_by_one.fill_vertices.begin(),
+                         one_by_one.fill_vertices.end()));
+  ASSERT_EQ(merged.glyphs.size(), one_by_one.glyphs.size());
+  for (std::size_t i = 0; i < merged.glyphs.size(); ++i) {
+    const GlyphRecord &a = merged.glyphs[i], &b = one_by_one.glyphs[i];
+    ASSERT_EQ(a.font_data, face) << i;
+    EXPECT_EQ(a.origin, b.origin) << i;
+    EXPECT_EQ(a.character, b.character) << i;
+    EXPECT_EQ(a.primitive, b.primitive) << i;
+  }
+  EXPECT_EQ(merged.extents.max.x, one_by_one.extents.max.x);
+  // The parts' shares moved into the merged records: none was copied or dropped.
+  EXPECT_EQ(face.use_count(), shares);
+}
+
 doc::Entity line_entity(std::uint64_t h, std::string layer = "0") {
   doc::Entity e{doc::Handle{h}, doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}}};
   e.common.layer = std::move(layer);
