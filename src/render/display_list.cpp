@@ -47,9 +47,8 @@ void touch_reserved(V& v, std::size_t n) {
 // Sizes the merged records to `n`, the new ones unset, for place_bulk to make every one
 // of them; nothing may read or destroy them before.
 void size_glyphs_unset(ListArray<GlyphRecord>& v, std::size_t n) {
-  ListAllocator<GlyphRecord>::leave_unset = true;
+  const ListAllocator<GlyphRecord>::Unset unset;
   v.resize(n);
-  ListAllocator<GlyphRecord>::leave_unset = false;
 }
 
 // Asks for the merged array's reserved storage to be backed by large pages: it is

@@ -31,6 +31,13 @@ struct ListAllocator : std::allocator<T> {
   template <typename U>
   ListAllocator(const ListAllocator<U>&) noexcept {}
   static inline thread_local bool leave_unset = false;
+  // Sets `leave_unset` for its lifetime, also when the sizing throws.
+  struct Unset {
+    Unset() noexcept { leave_unset = true; }
+    ~Unset() { leave_unset = false; }
+    Unset(const Unset&) = delete;
+    Unset& operator=(const Unset&) = delete;
+  };
   template <typename U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     if (leave_unset) return;
@@ -55,9 +62,8 @@ using ListArray = std::vector<T, ListAllocator<T>>;
 template <typename T>
 void resize_for_overwrite(ListArray<T>& v, std::size_t n) {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-  ListAllocator<T>::leave_unset = true;
+  const typename ListAllocator<T>::Unset unset;
   v.resize(n);
-  ListAllocator<T>::leave_unset = false;
 }
 
 /// The colour handed to emitters: `flags` non-zero paints in the output's foreground
