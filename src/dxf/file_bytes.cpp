@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "dxf/huge_pages.h"
+#include "base/huge_pages.h"
 
 namespace quodra::dxf {
 
@@ -114,7 +114,7 @@ std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
   char* p = static_cast<char*>(std::malloc(size + 1));
   if (p == nullptr) return fail(ENOMEM);
   file.data_ = p;
-  detail::advise_huge_pages(p, size + 1);
+  base::advise_huge_pages(p, size + 1);
   const auto got = pread_in_slices(fd, p, size);
   if (!got) return fail(got.error());
   file.size_ = *got;

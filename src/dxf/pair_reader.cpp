@@ -20,7 +20,7 @@
 #include "dxf/code_page.h"
 #include "dxf/escapes.h"
 #include "dxf/group_code_kinds.h"
-#include "dxf/huge_pages.h"
+#include "base/huge_pages.h"
 #include "dxf/newline_scanner.h"
 #include "base/number_syntax.h"
 #include "base/utf8.h"
@@ -38,7 +38,7 @@ DxfReadError error(auto detail) { return DxfReadError{std::move(detail)}; }
 
 void reserve_pairs(Pairs& pairs, std::size_t count) {
   pairs.reserve(count);
-  detail::advise_huge_pages(pairs.data(), pairs.capacity() * sizeof(DxfPair));
+  base::advise_huge_pages(pairs.data(), pairs.capacity() * sizeof(DxfPair));
 }
 
 constexpr bool is_space_byte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -290,7 +290,7 @@ class TextPairStream final : public DxfPairStream {
     }
     if (done_) return !chunk.empty();
     // Lines behind the reading point are never looked at again.
-    if (dropped_ && cursor_->pos() > 4096) dropped_ = detail::drop_pages_behind(dropped_, text_.data() + cursor_->pos() - 4096);
+    if (dropped_ && cursor_->pos() > 4096) dropped_ = base::drop_pages_behind(dropped_, text_.data() + cursor_->pos() - 4096);
     std::optional<DxfReadError> failure;
     while (true) {
       DxfPair pair;
@@ -399,7 +399,7 @@ class ParallelTextPairStream final : public DxfPairStream {
       Segment& r = s.result;
       // The segment holds as it was read only if the one before stopped at its start.
       if (r.from != next_from_) read_range(next_from_, cut(k_ + 1), r);
-      if (dropped_ && r.from > 4096) dropped_ = detail::drop_pages_behind(dropped_, text_.data() + r.from - 4096);
+      if (dropped_ && r.from > 4096) dropped_ = base::drop_pages_behind(dropped_, text_.data() + r.from - 4096);
       if (count_ + r.pairs.size() > limit_) {
         done_ = true;
         return std::unexpected(error(DxfReadError::TooLarge{limit_ + 1, limit_}));

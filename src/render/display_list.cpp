@@ -10,6 +10,8 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "base/huge_pages.h"
+
 namespace quodra::render {
 
 namespace {
@@ -56,12 +58,7 @@ void size_glyphs_unset(ListArray<GlyphRecord>& v, std::size_t n) {
 // kernel's page faults than in the copy.
 template <typename V>
 void advise_large_pages(V& v) {
-  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(v.data());
-  const std::uintptr_t begin = (start + kLarge - 1) / kLarge * kLarge;
-  const std::uintptr_t end = (start + v.capacity() * sizeof(typename V::value_type)) / kLarge * kLarge;
-  if (end <= begin || end - begin < 4 * kLarge) return;
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  base::advise_huge_pages(v.data(), v.capacity() * sizeof(typename V::value_type));
 }
 
 // Copies the source's primitives, points and glyphs into the merged arrays, already

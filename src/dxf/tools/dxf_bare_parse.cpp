@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dxf/file_bytes.h"
-#include "dxf/huge_pages.h"
+#include "base/huge_pages.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   const std::string_view t = file->view();
   std::vector<TypedPair> out;
   out.reserve(t.size() / 10 + 16);
-  quodra::dxf::detail::advise_huge_pages(out.data(), out.capacity() * sizeof(TypedPair));
+  quodra::base::advise_huge_pages(out.data(), out.capacity() * sizeof(TypedPair));
   const char* p = t.data();
   const char* end = p + t.size();
   while (p < end) {

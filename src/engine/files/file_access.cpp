@@ -11,7 +11,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "dxf/file_bytes.h"
-#include "dxf/huge_pages.h"
+#include "base/huge_pages.h"
 #include "engine/files/file_errors.h"
 #include "engine/session/session.h"
 
@@ -79,7 +79,7 @@ std::expected<std::string, FileError> read_file_unless_assistant(const fs::path&
   bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(hint, 1u << 30)) + 1);
   // The first write to each fresh page costs more than copying the file: huge pages
   // make those faults few.
-  dxf::detail::advise_huge_pages(bytes.data(), bytes.capacity());
+  base::advise_huge_pages(bytes.data(), bytes.capacity());
   std::uint64_t wanted = limit == ~0ull ? ~0ull : limit + 1;
   // The size found at open is read at once, a large file on a few threads; the reads
   // below then take what the file grew by since, and the byte past the limit.

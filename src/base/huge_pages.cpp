@@ -1,5 +1,5 @@
 // madvise(MADV_HUGEPAGE) on the aligned interior of a buffer.
-#include "dxf/huge_pages.h"
+#include "base/huge_pages.h"
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace quodra::dxf::detail {
+namespace quodra::base {
 
 void advise_huge_pages(void* p, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -36,4 +36,4 @@ const char* drop_pages_behind(const char* from, const char* to) {
 #endif
 }
 
-}  // namespace quodra::dxf::detail
+}  // namespace quodra::base
