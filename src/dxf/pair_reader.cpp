@@ -440,8 +440,11 @@ class ParallelTextPairStream final : public DxfPairStream {
     bool done = false;
     std::exception_ptr fault;
   };
-  // Segments read ahead of the caller at most; each holds about one chunk of pairs.
-  static constexpr std::size_t kWindow = 4;
+  // Segments read ahead of the caller at most; each holds about half a chunk of pairs.
+  // Four chunks ahead keep the readers going while the caller's later stages take in a
+  // burst of chunks; with two they stood idle about half the time and the caller then
+  // waited on them.
+  static constexpr std::size_t kWindow = 8;
   static constexpr std::size_t kWorkers = 3;
 
   std::size_t cut(std::size_t i) const {
