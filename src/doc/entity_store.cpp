@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "doc/cow.h"
 
 namespace quodra::doc {
@@ -287,6 +290,77 @@ void EntityStore::upsert(SharedEntity e) {
   ++count_;
 }
 
+void EntityStore::upsert_all(std::vector<SharedEntity> entities) {
+  // Below this many the threads cost more than they save.
+  constexpr std::size_t kParallelFill = 20'000;
+  const std::size_t n = entities.size();
+  if (n < kParallelFill || count_ != 0 || !chunks_.empty()) {
+    reserve(count_ + n);
+    for (auto& e : entities) upsert(std::move(e));
+    return;
+  }
+  // The chunks are the ones appends would make, kChunkFill entities each, with the ids
+  // new_chunk hands out; they are filled on several threads, which also gather the
+  // handles (the records lie scattered, each a cache miss). Then each of eight threads
+  // sizes and fills the index shards of its eighth, taking the handles in list order as
+  // one-by-one upserts would, so every shard ends up the same.
+  constexpr unsigned kGroups = 8;
+  constexpr std::size_t kShardsPerGroup = kShardCount / kGroups;
+  static tbb::task_arena arena(std::min<int>(int(kGroups), tbb::this_task_arena::max_concurrency()));
+  reserved_ = std::max<std::uint64_t>(reserved_, n);
+  const std::uint32_t first_id = next_chunk_id_;
+  const std::size_t chunk_count = (n + kChunkFill - 1) / kChunkFill;
+  std::vector<EntityChunk*> filled(chunk_count);
+  for (std::size_t k = 0; k < chunk_count; ++k) {
+    count_ = k * kChunkFill;
+    chunks_.push_back(new_chunk());
+    chunk_ids_.push_back(chunks_.back()->id);
+    filled[k] = &make_chunk_unique(chunks_.back());
+  }
+  count_ = n;
+  std::vector<std::uint64_t> handles(n);
+  std::array<HandleShard*, kShardCount> shard;
+  for (unsigned i = 0; i < kShardCount; ++i) shard[i] = &shard_mut(i);
+  const std::size_t share = n / kShardCount;
+  const std::size_t room = share + 4 * std::size_t(std::sqrt(double(share))) + 8;
+  std::atomic<bool> repeated{false};
+  arena.execute([&] {
+    tbb::parallel_for(std::size_t(0), chunk_count, [&](std::size_t k) {
+      const std::size_t from = k * kChunkFill, to = std::min(n, from + kChunkFill);
+      for (std::size_t i = from; i < to; ++i) handles[i] = entities[i]->handle.value;
+      filled[k]->entities.insert(filled[k]->entities.end(), std::make_move_iterator(entities.begin() + std::ptrdiff_t(from)),
+                                 std::make_move_iterator(entities.begin() + std::ptrdiff_t(to)));
+    });
+    tbb::parallel_for(0u, kGroups, [&](unsigned g) {
+      for (std::size_t s = g * kShardsPerGroup; s < (g + 1) * kShardsPerGroup; ++s) shard[s]->reserve(room);
+      for (std::size_t i = 0; i < n; ++i) {
+        const unsigned s = shard_of_handle(Handle{handles[i]});
+        if (s / kShardsPerGroup != g) continue;
+        if (!shard[s]->insert_new(Handle{handles[i]}, HandleSlot{filled[i / kChunkFill]->id, std::uint16_t(i % kChunkFill)})) {
+          repeated.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+    });
+  });
+  if (!repeated.load()) return;
+  // A handle repeats: the store goes back to empty and takes the records one by one,
+  // where a later record replaces the earlier one in its place.
+  std::vector<SharedEntity> again;
+  again.reserve(n);
+  for (SharedChunk& c : chunks_)
+    for (const SharedEntity& e : c->entities) again.push_back(e);
+  chunks_.clear();
+  chunk_ids_.clear();
+  count_ = 0;
+  shards_.fill(empty_shard());
+  const std::uint64_t r = reserved_;
+  reserved_ = 0;
+  reserve(std::size_t(r));
+  next_chunk_id_ = first_id;
+  for (auto& e : again) upsert(std::move(e));
+}
+
 void EntityStore::insert_first(Entity e) {
   if (indexes(e.handle)) {
     replace(std::move(e));
@@ -386,6 +460,9 @@ EntityStore new_entity_store() { return EntityStore{}; }
 const SharedEntity* store_entity_by_handle(const EntityStore& store, Handle h) { return store.find(h); }
 void store_upsert_entity(EntityStore& store, Entity e) { store.upsert(std::move(e)); }
 void store_upsert_entity(EntityStore& store, SharedEntity e) { store.upsert(std::move(e)); }
+void store_upsert_entities(EntityStore& store, std::vector<SharedEntity> entities) {
+  store.upsert_all(std::move(entities));
+}
 void store_insert_entity_first(EntityStore& store, Entity e) { store.insert_first(std::move(e)); }
 bool store_replace_entity(EntityStore& store, Entity e) { return store.replace(std::move(e)); }
 SharedEntity store_remove_entity(EntityStore& store, Handle h) { return store.remove(h); }

@@ -171,6 +171,7 @@ class EntityStore {
   // The operations below are the free functions of the same names.
   void upsert(Entity e);
   void upsert(SharedEntity e);
+  void upsert_all(std::vector<SharedEntity> entities);
   void insert_first(Entity e);
   bool replace(Entity e);
   bool replace(SharedEntity e);
@@ -223,6 +224,9 @@ const SharedEntity* store_entity_by_handle(const EntityStore& store, Handle h);
 void store_upsert_entity(EntityStore& store, Entity e);
 /// The same for a record already shared (the store keeps it, no copy is made).
 void store_upsert_entity(EntityStore& store, SharedEntity e);
+/// The same for each record of a list in turn. A long list put into an empty store has
+/// its handle index filled on several threads, shard by shard.
+void store_upsert_entities(EntityStore& store, std::vector<SharedEntity> entities);
 /// Replaces the entity with the same handle in place, else puts it first in draw order.
 void store_insert_entity_first(EntityStore& store, Entity e);
 /// True when an entity with that handle was replaced; otherwise the entity is dropped.

@@ -356,6 +356,53 @@ TEST(EntityStore, LineCostsAtMost320Bytes) {
 
 // A store told how many entities come is sized once: filling it grows no shard and
 // leaves no chunk with room it will not use; past the reserve it grows as usual.
+// A list put in at once (an empty store's index filled on threads) must leave the store
+// exactly as upserting its records one by one: order, chunks, index entries and hints,
+// and a repeated handle replacing the earlier record in its place.
+TEST(EntityStore, UpsertingAListIsUpsertingEachInTurn) {
+  struct Case {
+    const char* name;
+    std::size_t n;
+    std::size_t repeat_at;  // the record there takes the handle of record 3; 0: none
+    std::size_t already;    // records in the store before
+  };
+  for (const Case& c : {Case{"scattered handles", 50'000, 0, 0}, Case{"a repeated handle", 50'000, 41'000, 0},
+                        Case{"store not empty", 30'000, 0, 5}, Case{"short list", 500, 300, 0}}) {
+    std::vector<std::uint64_t> handles;
+    std::mt19937_64 rng(7);
+    std::set<std::uint64_t> used;
+    while (handles.size() < c.n)
+      if (std::uint64_t h = 0x20 + rng() % 10'000'000; used.insert(h).second) handles.push_back(h);
+    if (c.repeat_at) handles[c.repeat_at] = handles[3];
+    EntityStore at_once, one_by_one;
+    for (std::uint64_t i = 0; i < c.already; ++i) {
+      store_upsert_entity(at_once, sloped_line(0x10 + i));
+      store_upsert_entity(one_by_one, sloped_line(0x10 + i));
+    }
+    std::vector<SharedEntity> list;
+    for (std::size_t i = 0; i < c.n; ++i) {
+      list.push_back(make_shared_entity(sloped_line(handles[i], double(i))));
+      store_upsert_entity(one_by_one, sloped_line(handles[i], double(i)));
+    }
+    store_upsert_entities(at_once, std::move(list));
+    SCOPED_TRACE(c.name);
+    expect_consistent(at_once);
+    EXPECT_EQ(order(at_once), order(one_by_one));
+    EXPECT_EQ(chunk_sizes(at_once), chunk_sizes(one_by_one));
+    EXPECT_EQ(at_once.next_chunk_id(), one_by_one.next_chunk_id());
+    for (std::size_t k = 0; k < at_once.chunks().size(); ++k)
+      EXPECT_EQ(at_once.chunks()[k]->id, one_by_one.chunks()[k]->id);
+    for (unsigned i = 0; i < kShardCount; ++i) EXPECT_EQ(at_once.shard(i)->size(), one_by_one.shard(i)->size());
+    for (std::uint64_t h : handles) ASSERT_EQ(at_once.shard(shard_of_handle(Handle{h}))->find(Handle{h}),
+                                              one_by_one.shard(shard_of_handle(Handle{h}))->find(Handle{h}));
+    if (c.repeat_at) {
+      const SharedEntity* kept = at_once.find(Handle{handles[3]});
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ((*kept)->kind.get_if<Line>()->a.x, double(c.repeat_at));
+    }
+  }
+}
+
 TEST(EntityStore, ReservedStoreIsFilledWithoutGrowing) {
   for (std::size_t n : {1u, 100u, 3000u, 100000u}) {
     EntityStore s;

@@ -32,22 +32,21 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
       if (auto it = targets.layout_of_block.find(*owner_upper); it != targets.layout_of_block.end()) return &it->second;
     return &targets.default_paper_layout;
   };
-  // The model's store is sized once for all of its entities.
+  // The model's store takes all of its entities at once at the end, sized once for them
+  // and its handle index filled on several threads.
   std::size_t model_count = 0;
   for (const auto& pe : entities) model_count += layout_of(pe) == nullptr;
-  d.model.reserve(d.model.count() + model_count);
+  std::vector<doc::SharedEntity> model;
+  model.reserve(model_count);
   // Layers are ensured once per distinct name rather than once per entity.
   std::string last_layer;
   bool have_last = false;
-  // The records were made on several threads and lie scattered, and the index slot each
-  // handle takes is a cache miss of its own: each record is asked for some entities
-  // ahead, and its index slot (which needs the record's handle) half as far ahead, so
-  // that neither miss is waited for.
+  // The records were made on several threads and lie scattered: each record is asked
+  // for some entities ahead, so that its cache miss is not waited for.
   constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < entities.size(); ++i) {
     PlacedEntity& pe = entities[i];
     if (i + kAhead < entities.size()) __builtin_prefetch(entities[i + kAhead].entity.get());
-    if (i + kAhead / 2 < entities.size()) d.model.prefetch_index(entities[i + kAhead / 2].entity->handle);
     if (!have_last || pe.entity->common.layer != last_layer) {
       doc::ensure_layer(d, pe.entity->common.layer);
       last_layer = pe.entity->common.layer;
@@ -55,7 +54,7 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
     }
     const std::string* layout = layout_of(pe);
     if (!layout) {
-      doc::store_upsert_entity(d.model, std::move(pe.entity));
+      model.push_back(std::move(pe.entity));
       continue;
     }
     for (auto& l : d.layouts)
@@ -64,6 +63,7 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
         break;
       }
   }
+  doc::store_upsert_entities(d.model, std::move(model));
 }
 
 std::optional<DrawOrderTable> read_sortents_table(PairSpan pairs) {
