@@ -33,19 +33,6 @@ void grow_to(V& v, std::size_t n) {
   v.resize(n);
 }
 
-// Touches every page of the merged array's reserved storage from its end up to element
-// n, on all threads: the first write to each fresh page costs more than the element it
-// holds, and sizing the array would otherwise pay for it on one thread.
-template <typename V>
-void touch_reserved(V& v, std::size_t n) {
-  constexpr std::size_t kPage = 4096;
-  if (n <= v.size() || n > v.capacity()) return;
-  auto* from = reinterpret_cast<unsigned char*>(v.data() + v.size());
-  const std::size_t bytes = (n - v.size()) * sizeof(typename V::value_type);
-  if (bytes < (std::size_t{1} << 20)) return;
-  tbb::parallel_for(std::size_t{0}, bytes / kPage, [&](std::size_t i) { from[i * kPage] = 0; });
-}
-
 // Sizes the merged records to `n`, the new ones unset, for place_bulk to make every one
 // of them; nothing may read or destroy them before.
 void size_glyphs_unset(ListArray<GlyphRecord>& v, std::size_t n) {
@@ -188,10 +175,6 @@ void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources)
   for (std::size_t first = 0; first < sources.size(); first += batch) {
     const std::size_t last = std::min(sources.size(), first + batch);
     const Bases to = last < sources.size() ? at[last] : end;
-    touch_reserved(dest.primitives, to.prims);
-    touch_reserved(dest.vertices, to.verts);
-    touch_reserved(dest.fill_vertices, to.fills);
-    touch_reserved(dest.glyphs, to.glyphs);
     resize_for_overwrite(dest.primitives, to.prims);
     resize_for_overwrite(dest.vertices, to.verts);
     resize_for_overwrite(dest.fill_vertices, to.fills);
