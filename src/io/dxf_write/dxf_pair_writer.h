@@ -21,6 +21,9 @@ namespace quodra::io {
 /// Upper-case hexadecimal without leading zeros ("0" for none).
 std::string handle_text(std::uint64_t value);
 
+/// The writer of a file form: the bytes of a run of pairs.
+using SliceWriter = std::function<std::string(std::span<const dxf::DxfPair>)>;
+
 /// A finished piece of the file: its pairs or, where a share of a section was made on a
 /// worker thread with the file's form known, its bytes in that form and the number of
 /// its records of each type (the CLASS records carry such counts).
@@ -46,7 +49,7 @@ class DxfPairWriter {
   std::vector<FilePiece> pieces;
   /// When set, the bytes of a run of pairs in the file's form: the shares of a section
   /// that worker threads write become their bytes there and then, and their pairs go.
-  std::function<std::string(std::span<const dxf::DxfPair>)> format;
+  SliceWriter format;
   /// Upper-cased plot style name -> placeholder handle text.
   std::unordered_map<std::string, std::string> plot_style_handles;
   /// Upper-cased layer name -> LAYER record handle text.

@@ -113,9 +113,6 @@ std::uint64_t first_kept_handle(const doc::Drawing& d) {
   return first;
 }
 
-// The writer of a file form: the bytes of a run of pairs.
-using SliceWriter = std::function<std::string(std::span<const dxf::DxfPair>)>;
-
 // The file's pieces in order (a large ENTITIES section comes in several). With `format`,
 // the pieces that worker threads write come as their bytes in that form.
 std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
@@ -252,7 +249,7 @@ void stream_pieces(std::vector<FilePiece> pieces, std::size_t skip_after_first, 
       std::size_t k;
       {
         std::unique_lock lock(m);
-        while (next < slices.size() && slices[next].made) ++next;
+        // Pieces already made are no work: the predicate steps over them.
         cv.wait(lock, [&] {
           while (next < slices.size() && slices[next].made) ++next;
           return stop || next >= slices.size() || next < written + window;
