@@ -89,16 +89,7 @@ void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims)
     dest.curves.push_back(c);
   }
   dest.text_boxes.insert(dest.text_boxes.end(), source.text_boxes.begin(), source.text_boxes.end());
-  if (!source.extents.is_empty()) {
-    if (!dest.extents.is_empty()) {
-      dest.extents.min = {std::min(dest.extents.min.x, source.extents.min.x),
-                          std::min(dest.extents.min.y, source.extents.min.y)};
-      dest.extents.max = {std::max(dest.extents.max.x, source.extents.max.x),
-                          std::max(dest.extents.max.y, source.extents.max.y)};
-    } else {
-      dest.extents = source.extents;
-    }
-  }
+  add_extents(dest.extents, source.extents);
   dest.block_instances = saturating_add(dest.block_instances, source.block_instances);
   dest.cached_block_draws = saturating_add(dest.cached_block_draws, source.cached_block_draws);
   add_left_out(dest.left_out, source.left_out);
@@ -138,6 +129,16 @@ void release_display_list(DisplayList&& list) {
   give_back_pages(list.vertices);
   give_back_pages(list.fill_vertices);
   list = DisplayList{};
+}
+
+void add_extents(Extents& into, const Extents& more) {
+  if (more.is_empty()) return;
+  if (into.is_empty()) {
+    into = more;
+    return;
+  }
+  into.min = {std::min(into.min.x, more.min.x), std::min(into.min.y, more.min.y)};
+  into.max = {std::max(into.max.x, more.max.x), std::max(into.max.y, more.max.y)};
 }
 
 void append_display_list(DisplayList& dest, DisplayList&& source) {

@@ -191,6 +191,9 @@ void append_display_list(DisplayList& dest, DisplayList&& source);
 /// their primitives, points and glyphs shared out over threads.
 void append_display_lists(DisplayList& dest, std::vector<DisplayList>&& sources);
 
+/// Grows `into` by `more` as appending a list of extents `more` grows the list's.
+void add_extents(Extents& into, const Extents& more);
+
 /// Lets go of the list's storage, the work shared out over threads: a text-heavy view
 /// holds hundreds of megabytes, whose freeing on one thread outlasted its painting.
 void release_display_list(DisplayList&& list);

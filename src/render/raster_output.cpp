@@ -379,6 +379,46 @@ class GlyphMasks {
   bool full_ = false;
 };
 
+// The lists of one picture in draw order, read as one list: primitive pi of the whole
+// is primitive pi - first(k) of list k. A view drawn side by side is painted from the
+// lists its workers made, without a copy of them all in one.
+class ListParts {
+ public:
+  explicit ListParts(std::span<const DisplayList> lists) : lists_(lists), first_(lists.size() + 1, 0) {
+    for (std::size_t k = 0; k < lists.size(); ++k) first_[k + 1] = first_[k] + lists[k].primitives.size();
+  }
+  std::size_t primitives() const { return first_.back(); }
+  std::span<const DisplayList> lists() const { return lists_; }
+  std::size_t first(std::size_t k) const { return first_[k]; }
+  bool any_glyphs() const {
+    return std::any_of(lists_.begin(), lists_.end(), [](const DisplayList& l) { return !l.glyphs.empty(); });
+  }
+
+  // Finds the list of a primitive of the whole, quickest when asked in ascending order.
+  class Reader {
+   public:
+    explicit Reader(const ListParts& parts) : parts_(parts) {}
+    // For pi below primitives().
+    const DisplayList& list_of(std::size_t pi) {
+      while (parts_.first_[k_] > pi) --k_;
+      while (pi >= parts_.first_[k_ + 1]) ++k_;
+      return parts_.lists_[k_];
+    }
+    const DisplayPrimitive& primitive(std::size_t pi) {
+      const DisplayList& l = list_of(pi);
+      return l.primitives[pi - parts_.first_[k_]];
+    }
+
+   private:
+    const ListParts& parts_;
+    std::size_t k_ = 0;
+  };
+
+ private:
+  std::span<const DisplayList> lists_;
+  std::vector<std::size_t> first_;
+};
+
 // The batches of a display list: painted in order, batch b with key keys[b].
 struct PaintPlan {
   std::vector<PaintKey> keys;
@@ -386,7 +426,7 @@ struct PaintPlan {
   std::shared_ptr<GlyphMasks> masks;
 };
 
-PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const RasterStyle& style) {
+PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const RasterStyle& style) {
   const double lum = (0.2126 * style.background[0] + 0.7152 * style.background[1] + 0.0722 * style.background[2]) / 255.0;
   const double contrast = lum < 0.5 ? 1.0 : 0.0;
   // The visible world rectangle and its perimeter bound how far infinite lines reach.
@@ -441,22 +481,28 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
   // Filled side by side: where records share a primitive, the earliest one wins. This
   // array and the next run to tens of megabytes: they are left unset when made and
   // first written side by side, so that their fresh pages are not met on one thread.
-  const std::size_t glyph_n = list.glyphs.empty() ? 0 : list.primitives.size();
+  const std::size_t glyph_n = parts.any_glyphs() ? parts.primitives() : 0;
   const auto glyph_of = std::make_unique_for_overwrite<const GlyphRecord*[]>(glyph_n);
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, glyph_n, 1 << 14), [&](const tbb::blocked_range<std::size_t>& r) {
     std::fill(glyph_of.get() + r.begin(), glyph_of.get() + r.end(), nullptr);
   });
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.glyphs.size(), 1 << 14),
-                    [&](const tbb::blocked_range<std::size_t>& r) {
-                      for (std::size_t i = r.begin(); i != r.end(); ++i) {
-                        const GlyphRecord& g = list.glyphs[i];
-                        if (g.glyph_id == 0 || !g.font_data || g.primitive >= list.primitives.size()) continue;
-                        std::atomic_ref<const GlyphRecord*> first(glyph_of[g.primitive]);
-                        const GlyphRecord* seen = first.load(std::memory_order_relaxed);
-                        while ((!seen || seen > &g) && !first.compare_exchange_weak(seen, &g, std::memory_order_relaxed)) {
+  // A record names a primitive of its own list, so records compared here are of one list.
+  tbb::parallel_for(std::size_t{0}, parts.lists().size(), [&](std::size_t k) {
+    const DisplayList& list = parts.lists()[k];
+    const std::size_t base = parts.first(k);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.glyphs.size(), 1 << 14),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                          const GlyphRecord& g = list.glyphs[i];
+                          if (g.glyph_id == 0 || !g.font_data || g.primitive >= list.primitives.size()) continue;
+                          std::atomic_ref<const GlyphRecord*> first(glyph_of[base + g.primitive]);
+                          const GlyphRecord* seen = first.load(std::memory_order_relaxed);
+                          while ((!seen || seen > &g) &&
+                                 !first.compare_exchange_weak(seen, &g, std::memory_order_relaxed)) {
+                          }
                         }
-                      }
-                    });
+                      });
+  });
   auto masks = std::make_shared<GlyphMasks>();
   std::vector<Vec2> own_triangles;
   Mapper to_pixels{view};
@@ -482,9 +528,10 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
                     [&](const tbb::blocked_range<std::size_t>& r) {
                       Vec2 at;
                       std::array<double, 4> m;
+                      ListParts::Reader read(parts);
                       for (std::size_t pi = r.begin(); pi != r.end(); ++pi)
                         if (const GlyphRecord* g = glyph_of[pi];
-                            g && list.primitives[pi].kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
+                            g && read.primitive(pi).kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
                           glyph_at[pi] = {masks->slot(*g, m, at), static_cast<int>(std::floor(at.x)),
                                           static_cast<int>(std::floor(at.y))};
                         else
@@ -573,12 +620,15 @@ PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const Raste
     });
   };
   std::size_t runs_seen = 0;  // primitives before this were already looked at for a run
-  for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
-    const DisplayPrimitive& p = list.primitives[pi];
+  ListParts::Reader read(parts), ahead(parts);
+  const std::size_t count = parts.primitives();
+  for (std::size_t pi = 0; pi < count; ++pi) {
+    const DisplayList& list = read.list_of(pi);
+    const DisplayPrimitive& p = read.primitive(pi);
     const std::uint32_t rgba = rgba_of(p);
     if (pi >= runs_seen && (rgba & 0xFFu) == 0xFFu && masked_glyph(pi)) {
       std::size_t end = pi + 1;
-      while (end < list.primitives.size() && masked_glyph(end) && rgba_of(list.primitives[end]) == rgba) ++end;
+      while (end < count && masked_glyph(end) && rgba_of(ahead.primitive(end)) == rgba) ++end;
       runs_seen = end;
       if (end - pi >= kLongRun) {
         place_long_run(pi, end, rgba);
@@ -722,14 +772,14 @@ bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style,
 
 // `planned`, when given, is called once the list is no longer read (the plan holds
 // all the painting needs).
-std::optional<Canvas> rasterize_canvas(const DisplayList& list, const ImageView& view, const RasterStyle& style,
+std::optional<Canvas> rasterize_canvas(std::span<const DisplayList> lists, const ImageView& view, const RasterStyle& style,
                                        std::uint32_t band_rows, const std::function<void()>& planned = {}) {
   if (view.width < 1 || view.width > kMaxImageSide || view.height < 1 || view.height > kMaxImageSide)
     return std::nullopt;
   if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(view.width)) !=
       static_cast<int>(view.width * 4))
     return std::nullopt;
-  const PaintPlan plan = plan_paint(list, view, style);
+  const PaintPlan plan = plan_paint(ListParts(lists), view, style);
   if (planned) planned();
   Canvas canvas;
   canvas.width = view.width;
@@ -808,7 +858,7 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
 
 std::optional<RgbaImage> rasterize_display_list_in_bands(const DisplayList& list, const ImageView& view,
                                                          const RasterStyle& style, std::uint32_t band_rows) {
-  auto canvas = rasterize_canvas(list, view, style, band_rows);
+  auto canvas = rasterize_canvas({&list, 1}, view, style, band_rows);
   if (!canvas) return std::nullopt;
   RgbaImage img;
   img.width = view.width;
@@ -833,22 +883,33 @@ std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, con
 }
 
 bool render_png_to(base::ByteSink& sink, const DisplayList& list, const ImageView& view, const RasterStyle& style) {
-  auto canvas = rasterize_canvas(list, view, style, kRasterBandRows);
+  auto canvas = rasterize_canvas({&list, 1}, view, style, kRasterBandRows);
   return canvas && encode_png_xrgb_to(sink, canvas->pixels.get(), canvas->width, canvas->height);
 }
 
 bool render_png_to(base::ByteSink& sink, DisplayList&& list, const ImageView& view, const RasterStyle& style) {
+  std::vector<DisplayList> lists(1);
+  lists[0] = std::move(list);
+  return render_png_to(sink, std::move(lists), view, style);
+}
+
+bool render_png_to(base::ByteSink& sink, std::vector<DisplayList>&& lists, const ImageView& view,
+                   const RasterStyle& style) {
   // A text-heavy list takes a while to let go of: that runs beside the painting and
   // the encoding, once the plan no longer needs the list.
   tbb::task_group releasing;
   bool released = false;
-  auto canvas = rasterize_canvas(list, view, style, kRasterBandRows, [&] {
+  auto release = [&] {
+    tbb::parallel_for(std::size_t{0}, lists.size(), [&](std::size_t k) { release_display_list(std::move(lists[k])); });
+    lists.clear();
+  };
+  auto canvas = rasterize_canvas(lists, view, style, kRasterBandRows, [&] {
     released = true;
-    releasing.run([&] { release_display_list(std::move(list)); });
+    releasing.run(release);
   });
   const bool ok = canvas && encode_png_xrgb_to(sink, canvas->pixels.get(), canvas->width, canvas->height);
   releasing.wait();
-  if (!released) release_display_list(std::move(list));
+  if (!released) release();
   return ok;
 }
 

@@ -50,6 +50,10 @@ bool render_png_to(base::ByteSink& sink, const DisplayList& list, const ImageVie
 /// The same for a list handed over, which is let go of (on all threads, beside the
 /// painting) as soon as it is no longer needed; the list is left empty.
 bool render_png_to(base::ByteSink& sink, DisplayList&& list, const ImageView& view, const RasterStyle& style);
+/// The same for the lists of one picture in draw order, painted as the list that
+/// appending them in turn would give; they are let go of as the list handed over is.
+bool render_png_to(base::ByteSink& sink, std::vector<DisplayList>&& lists, const ImageView& view,
+                   const RasterStyle& style);
 /// The premultiplied pixel (cairo's ARGB32) that cairo paints for the colour, given as
 /// 0xRRGGBBAA.
 std::uint32_t solid_source_pixel(std::uint32_t rgba);

@@ -38,9 +38,13 @@ namespace {
 thread_local LeftOutWatch* t_left_out_watch = nullptr;
 
 // `subset`, for model space only: the entities to draw, in draw order, in place of all.
+// `keep_parts`, when given, takes the lists drawn side by side, in draw order, in place
+// of their merge (the list returned is then empty); it is left empty where the view
+// was drawn on one road.
 DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                         const RenderOptions& request, bool plot_output, bool allow_parallel,
-                        std::optional<std::span<const doc::Entity* const>> subset = std::nullopt) {
+                        std::optional<std::span<const doc::Entity* const>> subset = std::nullopt,
+                        std::vector<DisplayList>* keep_parts = nullptr) {
   auto options = std::make_shared<const RenderOptions>(make_render_options(drawing, layout, request));
   std::shared_ptr<const ResolvedPlotStyles> styles;
   if (auto table = view_plot_style_table(drawing, layout, *options, plot_output))
@@ -99,6 +103,11 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
   if (plot_output && (saturating_add(shared.units->load(), 4) > options->point_budget ||
                       shared.instances->load() >= kMaxBlockInstances))
     return render_all(drawing, layout, request, plot_output, false, subset);
+  if (keep_parts) {
+    *keep_parts = std::move(parts);
+    keep_parts->insert(keep_parts->begin(), take_display_list(ctx));
+    return DisplayList{};
+  }
   append_display_lists(ctx.list, std::move(parts));
   return take_display_list(ctx);
 }
@@ -153,6 +162,17 @@ std::vector<std::string> left_out_notices(const LeftOut& l) {
 DisplayList render_view(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                         const RenderOptions& options, bool plot_output) {
   return render_impl(drawing, layout, options, plot_output, true);
+}
+
+std::vector<DisplayList> render_view_parts(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                           const RenderOptions& options, bool plot_output) {
+  std::vector<DisplayList> parts;
+  DisplayList list = render_all(drawing, layout, options, plot_output, true, std::nullopt, &parts);
+  if (parts.empty()) parts.push_back(std::move(list));
+  LeftOut left_out;
+  for (const DisplayList& part : parts) add_left_out(left_out, part.left_out);
+  note_left_out(left_out);
+  return parts;
 }
 
 DisplayList render_model_entities(const doc::Drawing& drawing, const RenderOptions& options,

@@ -27,6 +27,13 @@ inline constexpr std::size_t kMaxViewports = 256;
 DisplayList render_view(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                         const RenderOptions& options, bool plot_output);
 
+/// The same list as render_view's, as the lists that were drawn side by side, in draw
+/// order (one list where the view was drawn on one road): appending them in turn gives
+/// render_view's list. For a reader that walks the list in order, so that it need not
+/// wait for, nor hold, a copy of them all in one.
+std::vector<DisplayList> render_view_parts(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                           const RenderOptions& options, bool plot_output);
+
 /// The same as render_view on the sequential road only (for comparison and callers
 /// that must not use the worker pool).
 DisplayList render_view_serial(const doc::Drawing& drawing, std::optional<std::string_view> layout,

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <tbb/parallel_for.h>
+
 #include "io/export/sheet_geometry.h"
 #include "render/entity_extents.h"
 #include "render/raster_output.h"
@@ -88,9 +90,10 @@ std::optional<PlotImageSize> plot_image_size(double width, double height, double
 namespace {
 
 // The list is handed over: it is let go of as soon as the painting no longer needs it.
-OutputDone png_of(base::ByteSink& sink, render::DisplayList&& list, const render::ImageView& view,
+template <typename Lists>
+OutputDone png_of(base::ByteSink& sink, Lists&& lists, const render::ImageView& view,
                   const render::RasterStyle& style) {
-  const bool rendered = render::render_png_to(sink, std::move(list), view, style);
+  const bool rendered = render::render_png_to(sink, std::forward<Lists>(lists), view, style);
   if (!rendered) return std::unexpected(OutputError{OutputMessage{"render failed"}});
   return {};
 }
@@ -173,7 +176,10 @@ OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
   }
   render::RenderOptions ro = plot_render_options(tol, r);
   ro.glyph_outlines = true;
-  render::DisplayList list = render::render_view(drawing, sheet, ro, false);
+  // The lists the view was drawn in are painted as they are, without a merged copy.
+  std::vector<render::DisplayList> lists = render::render_view_parts(drawing, sheet, ro, false);
+  Extents extents;
+  for (const render::DisplayList& l : lists) render::add_extents(extents, l.extents);
   render::ImageView view;
   view.width = width;
   view.height = height;
@@ -184,21 +190,20 @@ OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
       view.center_y = c.y;
       view.scale = fit_pixels(window->x1 - window->x0, window->y1 - window->y0, width, height, 1.0);
     }
-  } else if (!list.extents.is_empty()) {
-    Vec2 c = midpoint(list.extents.min, list.extents.max);
+  } else if (!extents.is_empty()) {
+    Vec2 c = midpoint(extents.min, extents.max);
     view.center_x = c.x;
     view.center_y = c.y;
-    view.scale = fit_pixels(list.extents.max.x - list.extents.min.x, list.extents.max.y - list.extents.min.y, width,
-                            height, 0.95);
+    view.scale = fit_pixels(extents.max.x - extents.min.x, extents.max.y - extents.min.y, width, height, 0.95);
   }
-  thin_strokes_to_pixels(list, view.scale);
+  tbb::parallel_for(std::size_t{0}, lists.size(), [&](std::size_t k) { thin_strokes_to_pixels(lists[k], view.scale); });
   render::RasterStyle style;
   style.min_line_px = 1.0f;
   style.px_per_mm = 0.0f;
   style.background[0] = 33;
   style.background[1] = 40;
   style.background[2] = 48;
-  return png_of(sink, std::move(list), view, style);
+  return png_of(sink, std::move(lists), view, style);
 }
 
 }  // namespace quodra::io
