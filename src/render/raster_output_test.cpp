@@ -16,6 +16,7 @@
 #include "render/render_context.h"
 #include "render/render_view.h"
 #include "render/test_drawing.h"
+#include "text/font_catalog.h"
 
 namespace quodra::render {
 namespace {
@@ -228,6 +229,40 @@ TEST(Raster, BandsPaintTheWholePicture) {
       EXPECT_LE(worst, 8) << rows << " rows, anti-aliasing " << aa;
     }
   }
+}
+
+// A view drawn side by side is painted from its workers' lists without merging them:
+// the bytes are those of the merged list. The texts' glyphs, painted from masks, run
+// in one colour across the workers' lists, between strokes, fills and hatches.
+TEST(Raster, ListsDrawnSideBySidePaintAsTheirMerge) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = mixed_drawing(1500);
+  doc::TextStyle tt = doc::standard_text_style();
+  tt.name = "TrueType";
+  tt.font = "DejaVuSans.ttf";
+  d.text_styles.push_back(tt);
+  for (int i = 0; i < 700; ++i) {
+    doc::Text t;
+    t.insert = {(i % 7) * 5.5, -1.0 - (i / 7) * 0.4, 0};
+    t.height = 0.3;
+    t.value = i % 50 == 0 ? "Oh, a note" : "Quick fox!";
+    t.style = "TrueType";
+    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
+  }
+  RenderOptions o;
+  o.glyph_outlines = true;
+  std::vector<DisplayList> parts = render_view_parts(d, std::nullopt, o, false);
+  const DisplayList merged = render_view(d, std::nullopt, o, false);
+  ASSERT_GT(parts.size(), 4u);
+  ASSERT_GT(merged.glyphs.size(), 6000u);
+  const ImageView view = fit_view_to_image(merged.extents, 640, 480, 0.02);
+  RasterStyle style;
+  auto png = render_png(merged, view, style);
+  ASSERT_TRUE(png.has_value());
+  base::VectorSink sink;
+  ASSERT_TRUE(render_png_to(sink, std::move(parts), view, style));
+  EXPECT_TRUE(sink.data == *png);
+  EXPECT_TRUE(parts.empty());
 }
 
 // The golden picture: every entity kind rendered at a fixed size. Set
