@@ -131,6 +131,14 @@ void release_display_list(DisplayList&& list) {
   list = DisplayList{};
 }
 
+ListParts::ListParts(std::span<const DisplayList> lists) : lists_(lists), first_(lists.size() + 1, 0) {
+  for (std::size_t k = 0; k < lists.size(); ++k) first_[k + 1] = first_[k] + lists[k].primitives.size();
+}
+
+bool ListParts::any_glyphs() const {
+  return std::any_of(lists_.begin(), lists_.end(), [](const DisplayList& l) { return !l.glyphs.empty(); });
+}
+
 void add_extents(Extents& into, const Extents& more) {
   if (more.is_empty()) return;
   if (into.is_empty()) {

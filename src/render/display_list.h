@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -179,6 +180,47 @@ struct DisplayList {
   std::uint64_t block_instances = 0;
   std::uint64_t cached_block_draws = 0;
   LeftOut left_out;
+};
+
+/// The lists of one picture in draw order, read as the list that appending them in
+/// turn gives: primitive pi of the whole is primitive pi - first(k) of list k. For the
+/// outputs that walk a view drawn side by side without a merged copy of it.
+class ListParts {
+ public:
+  explicit ListParts(std::span<const DisplayList> lists);
+  std::size_t primitives() const { return first_.back(); }
+  std::span<const DisplayList> lists() const { return lists_; }
+  std::size_t first(std::size_t k) const { return first_[k]; }
+  bool any_glyphs() const;
+
+  /// Finds the list of a primitive of the whole, quickest when asked in ascending order.
+  class Reader {
+   public:
+    explicit Reader(const ListParts& parts) : parts_(parts) {}
+    /// For pi below primitives().
+    const DisplayList& list_of(std::size_t pi) {
+      while (parts_.first_[k_] > pi) --k_;
+      while (pi >= parts_.first_[k_ + 1]) ++k_;
+      return parts_.lists_[k_];
+    }
+    /// The index in its own list of a primitive of the whole.
+    std::size_t local(std::size_t pi) {
+      list_of(pi);
+      return pi - parts_.first_[k_];
+    }
+    const DisplayPrimitive& primitive(std::size_t pi) {
+      const DisplayList& l = list_of(pi);
+      return l.primitives[pi - parts_.first_[k_]];
+    }
+
+   private:
+    const ListParts& parts_;
+    std::size_t k_ = 0;
+  };
+
+ private:
+  std::span<const DisplayList> lists_;
+  std::vector<std::size_t> first_;
 };
 
 /// True for the kinds whose points live in `fill_vertices`.

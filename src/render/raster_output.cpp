@@ -379,46 +379,6 @@ class GlyphMasks {
   bool full_ = false;
 };
 
-// The lists of one picture in draw order, read as one list: primitive pi of the whole
-// is primitive pi - first(k) of list k. A view drawn side by side is painted from the
-// lists its workers made, without a copy of them all in one.
-class ListParts {
- public:
-  explicit ListParts(std::span<const DisplayList> lists) : lists_(lists), first_(lists.size() + 1, 0) {
-    for (std::size_t k = 0; k < lists.size(); ++k) first_[k + 1] = first_[k] + lists[k].primitives.size();
-  }
-  std::size_t primitives() const { return first_.back(); }
-  std::span<const DisplayList> lists() const { return lists_; }
-  std::size_t first(std::size_t k) const { return first_[k]; }
-  bool any_glyphs() const {
-    return std::any_of(lists_.begin(), lists_.end(), [](const DisplayList& l) { return !l.glyphs.empty(); });
-  }
-
-  // Finds the list of a primitive of the whole, quickest when asked in ascending order.
-  class Reader {
-   public:
-    explicit Reader(const ListParts& parts) : parts_(parts) {}
-    // For pi below primitives().
-    const DisplayList& list_of(std::size_t pi) {
-      while (parts_.first_[k_] > pi) --k_;
-      while (pi >= parts_.first_[k_ + 1]) ++k_;
-      return parts_.lists_[k_];
-    }
-    const DisplayPrimitive& primitive(std::size_t pi) {
-      const DisplayList& l = list_of(pi);
-      return l.primitives[pi - parts_.first_[k_]];
-    }
-
-   private:
-    const ListParts& parts_;
-    std::size_t k_ = 0;
-  };
-
- private:
-  std::span<const DisplayList> lists_;
-  std::vector<std::size_t> first_;
-};
-
 // The batches of a display list: painted in order, batch b with key keys[b].
 struct PaintPlan {
   std::vector<PaintKey> keys;

@@ -69,14 +69,14 @@ struct SvgFrame {
   Vec2 view_center;
 };
 
-SvgFrame frame_of(const DisplayList& list, std::optional<ExportWindow> window) {
+SvgFrame frame_of(const Extents& extents, std::optional<ExportWindow> window) {
   double x0, y0, x1, y1;
   bool margin = true;
   if (window && window->x0 <= window->x1 && window->y0 <= window->y1) {
     x0 = window->x0, y0 = window->y0, x1 = window->x1, y1 = window->y1;
     margin = false;
   } else {
-    x0 = list.extents.min.x, y0 = list.extents.min.y, x1 = list.extents.max.x, y1 = list.extents.max.y;
+    x0 = extents.min.x, y0 = extents.min.y, x1 = extents.max.x, y1 = extents.max.y;
   }
   SvgFrame f;
   f.window = !margin;
@@ -188,21 +188,22 @@ bool curve_matches(const render::CurvePiece& k, const Vec2* v, std::size_t count
 // before its first use.
 class SvgGlyphs {
  public:
-  SvgGlyphs(const DisplayList& list, const SvgFrame& f)
-      : record_of_(list.glyphs.empty() ? 0 : list.primitives.size(), kNone) {
-    for (std::size_t i = 0; i < list.glyphs.size(); ++i) {
-      const render::GlyphRecord& g = list.glyphs[i];
-      if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() &&
-          record_of_[g.primitive] == kNone)
-        record_of_[g.primitive] = static_cast<std::uint32_t>(i);
+  SvgGlyphs(const render::ListParts& parts, const SvgFrame& f)
+      : record_of_(parts.any_glyphs() ? parts.primitives() : 0, nullptr), id_of_(record_of_.size(), 0) {
+    for (std::size_t k = 0; k < parts.lists().size(); ++k) {
+      const DisplayList& list = parts.lists()[k];
+      const std::size_t base = parts.first(k);
+      for (const render::GlyphRecord& g : list.glyphs)
+        if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() && !record_of_[base + g.primitive])
+          record_of_[base + g.primitive] = &g;
     }
     // Ids in the order of the primitives that use them, as one pass of writing gives.
-    id_of_.assign(list.glyphs.size(), 0);
     std::unordered_map<GlyphKey, std::uint32_t, GlyphKeyHash> ids;
+    render::ListParts::Reader read(parts);
     for (std::size_t pi = 0; pi < record_of_.size(); ++pi) {
-      const std::uint32_t r = record_of_[pi];
-      if (r == kNone || list.primitives[pi].kind != PrimitiveKind::Fill) continue;
-      const render::GlyphRecord& g = list.glyphs[r];
+      const render::GlyphRecord* r = record_of_[pi];
+      if (!r || read.primitive(pi).kind != PrimitiveKind::Fill) continue;
+      const render::GlyphRecord& g = *r;
       if (!finite_placement(g, f)) continue;
       const GlyphKey key{g.font_data.get(), g.face_index, g.glyph_id};
       auto [it, fresh] = ids.try_emplace(key, 0);
@@ -211,24 +212,22 @@ class SvgGlyphs {
         if (!def.empty()) {
           defs_.push_back(std::move(def));
           it->second = static_cast<std::uint32_t>(defs_.size());
-          id_of_[r] = it->second | kDefines;
+          id_of_[pi] = it->second | kDefines;
           continue;
         }
       }
-      id_of_[r] = it->second;
+      id_of_[pi] = it->second;
     }
   }
-  const render::GlyphRecord* of(const DisplayList& list, std::size_t primitive) const {
-    const std::uint32_t r = primitive < record_of_.size() ? record_of_[primitive] : kNone;
-    return r == kNone ? nullptr : &list.glyphs[r];
+  // The glyph record of a primitive, none where it has none.
+  const render::GlyphRecord* of(std::size_t primitive) const {
+    return primitive < record_of_.size() ? record_of_[primitive] : nullptr;
   }
-  // The id of the glyph's path (0: none to write), with its definition written into
-  // `out` where this is its first use.
-  bool has_id(const DisplayList& list, const render::GlyphRecord& g) const {
-    return (id_of_[static_cast<std::size_t>(&g - list.glyphs.data())] & ~kDefines) != 0;
-  }
-  std::uint32_t id(const DisplayList& list, const render::GlyphRecord& g, std::string& out) const {
-    const std::uint32_t v = id_of_[static_cast<std::size_t>(&g - list.glyphs.data())];
+  // The id of the path of a primitive's glyph (0: none to write), with its definition
+  // written into `out` where this is its first use.
+  bool has_id(std::size_t primitive) const { return (id_of_[primitive] & ~kDefines) != 0; }
+  std::uint32_t id(std::size_t primitive, std::string& out) const {
+    const std::uint32_t v = id_of_[primitive];
     if (v & kDefines) out += defs_[(v & ~kDefines) - 1];
     return v & ~kDefines;
   }
@@ -243,7 +242,6 @@ class SvgGlyphs {
   }
 
  private:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static constexpr std::uint32_t kDefines = 0x80000000u;
   // The face's data, its index in the file and the glyph, as the PDF writer tells glyphs apart.
   using GlyphKey = std::tuple<const void*, std::uint32_t, std::uint16_t>;
@@ -273,8 +271,8 @@ class SvgGlyphs {
     out += "Z\"/></defs>";
     return out;
   }
-  std::vector<std::uint32_t> record_of_;  // per primitive: its glyph record, or kNone
-  std::vector<std::uint32_t> id_of_;      // per glyph record: its id, kDefines on its first use
+  std::vector<const render::GlyphRecord*> record_of_;  // per primitive: its glyph record
+  std::vector<std::uint32_t> id_of_;                    // per primitive: its glyph's id, kDefines on its first use
   std::vector<std::string> defs_;
 };
 
@@ -282,12 +280,24 @@ class SvgGlyphs {
 
 bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
                   double width_scale, const std::optional<SvgSource>& source) {
-  const SvgFrame f = frame_of(list, window);
+  return write_svg_to(sink, std::span<const DisplayList>(&list, 1), window, use_widths, width_scale, source);
+}
+
+bool write_svg_to(base::ByteSink& sink, std::span<const DisplayList> lists, std::optional<ExportWindow> window,
+                  bool use_widths, double width_scale, const std::optional<SvgSource>& source) {
+  const render::ListParts parts(lists);
+  Extents extents;
+  std::size_t points = 0;
+  for (const DisplayList& l : lists) {
+    render::add_extents(extents, l.extents);
+    points += l.vertices.size() + l.fill_vertices.size();
+  }
+  const SvgFrame f = frame_of(extents, window);
   // The text is built a piece at a time and handed on once a piece is full: a drawing
   // of millions of primitives never holds its whole SVG besides its display list.
   constexpr std::size_t kPiece = 1 << 20;
   std::string out;
-  out.reserve(std::min<std::size_t>(kPiece, 256 + list.vertices.size() * 24 + list.fill_vertices.size() * 24) + 4096);
+  out.reserve(std::min<std::size_t>(kPiece, 256 + points * 24) + 4096);
   SvgWriter w(out, f);
   double ph = 1600 * f.h / f.w;
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
@@ -311,32 +321,36 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
   // Inside layer groups the strokes' common attributes are the group's, written once:
   // most of a drawing is short strokes, whose size those attributes would double.
   const bool shared = source.has_value();
-  const SvgGlyphs glyphs(list, f);
-  auto layer_of = [&](std::size_t pi) -> std::string_view {
-    const std::uint32_t index = pi < list.primitive_layers.size() ? list.primitive_layers[pi] : 0xFFFFFFFFu;
+  const SvgGlyphs glyphs(parts, f);
+  const std::size_t primitives = parts.primitives();
+  auto layer_of = [&](render::ListParts::Reader& read, std::size_t pi) -> std::string_view {
+    const DisplayList& list = read.list_of(pi);
+    const std::size_t li = read.local(pi);
+    const std::uint32_t index = li < list.primitive_layers.size() ? list.primitive_layers[li] : 0xFFFFFFFFu;
     return index < source->layers.size() ? std::string_view(source->layers[index]) : "0";
   };
   // Stretches of primitives are written side by side and handed on in order; each
   // starts with the layer group its first primitive opens, numbered by the groups the
   // stretches before it opened.
-  const std::size_t stretches = (list.primitives.size() + kStretch - 1) / kStretch;
+  const std::size_t stretches = (primitives + kStretch - 1) / kStretch;
   std::vector<std::size_t> groups_before(stretches + 1, 0);
   if (source) {
-    for (std::size_t pi = 0; pi < list.primitives.size(); ++pi)
-      if (pi == 0 || layer_of(pi) != layer_of(pi - 1)) ++groups_before[pi / kStretch + 1];
+    render::ListParts::Reader read(parts);
+    for (std::size_t pi = 0; pi < primitives; ++pi)
+      if (pi == 0 || layer_of(read, pi) != layer_of(read, pi - 1)) ++groups_before[pi / kStretch + 1];
     for (std::size_t i = 1; i <= stretches; ++i) groups_before[i] += groups_before[i - 1];
   }
   auto write_stretch = [&](std::size_t stretch, std::string& out) {
   SvgWriter w(out, f);
-  const std::size_t begin = stretch * kStretch, end = std::min(list.primitives.size(), begin + kStretch);
+  const std::size_t begin = stretch * kStretch, end = std::min(primitives, begin + kStretch);
+  render::ListParts::Reader read(parts), look(parts);
   std::optional<std::string_view> open_layer;
-  if (source && begin > 0) open_layer = layer_of(begin - 1);
+  if (source && begin > 0) open_layer = layer_of(look, begin - 1);
   std::size_t groups = groups_before[stretch];
   std::vector<Vec2> own_triangles;
-  std::size_t next_curve = static_cast<std::size_t>(
-      std::lower_bound(list.curves.begin(), list.curves.end(), begin,
-                       [](const render::CurvePiece& c, std::size_t pi) { return c.primitive < pi; }) -
-      list.curves.begin());
+  // The curves of the list being written, from the first that may be the primitive's.
+  const DisplayList* curves_of = nullptr;
+  std::size_t next_curve = 0;
   // The glyph group open: uses of one size, turn, colour and opacity in a row share its
   // transform and fill and are placed by offsets in outline units.
   struct GlyphGroup {
@@ -346,12 +360,12 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
   std::optional<GlyphGroup> glyph_group;
   // Primitive b is drawn in the colour, opacity and layer of primitive a.
   auto same_look = [&](std::size_t a, std::size_t b) {
-    const DisplayPrimitive& x = list.primitives[a];
-    const DisplayPrimitive& y = list.primitives[b];
+    const DisplayPrimitive& x = look.primitive(a);
+    const DisplayPrimitive& y = look.primitive(b);
     const bool flagged = x.color_flags != 0;
     return flagged == (y.color_flags != 0) &&
            (flagged || (x.red == y.red && x.green == y.green && x.blue == y.blue)) &&
-           x.transparency == y.transparency && (!source || layer_of(a) == layer_of(b));
+           x.transparency == y.transparency && (!source || layer_of(look, a) == layer_of(look, b));
   };
   auto same_matrix = [](const double* a, const double* b) {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
@@ -370,8 +384,8 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
   };
   // The group that glyph primitive a opens when b, the next, is a use that joins it.
   auto group_for = [&](const std::array<double, 6>& m, std::size_t a, std::size_t b) -> std::optional<GlyphGroup> {
-    const render::GlyphRecord* next = list.primitives[b].kind == PrimitiveKind::Fill ? glyphs.of(list, b) : nullptr;
-    if (!next || !glyphs.has_id(list, *next) || !SvgGlyphs::finite_placement(*next, f)) return std::nullopt;
+    const render::GlyphRecord* next = look.primitive(b).kind == PrimitiveKind::Fill ? glyphs.of(b) : nullptr;
+    if (!next || !glyphs.has_id(b) || !SvgGlyphs::finite_placement(*next, f)) return std::nullopt;
     const auto n = SvgGlyphs::placement(*next, f);
     if (!same_matrix(m.data(), n.data()) || !same_look(a, b)) return std::nullopt;
     const double det = m[0] * m[3] - m[1] * m[2];
@@ -390,11 +404,13 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
     glyph_group.reset();
   };
   for (std::size_t pi = begin; pi < end; ++pi) {
-    const DisplayPrimitive& p = list.primitives[pi];
-    const render::GlyphRecord* glyph = p.kind == PrimitiveKind::Fill ? glyphs.of(list, pi) : nullptr;
+    const DisplayList& list = read.list_of(pi);
+    const std::size_t li = read.local(pi);
+    const DisplayPrimitive& p = list.primitives[li];
+    const render::GlyphRecord* glyph = p.kind == PrimitiveKind::Fill ? glyphs.of(pi) : nullptr;
     if (glyph_group && !glyph) close_glyph_group();
     if (source) {
-      const std::string_view layer = layer_of(pi);
+      const std::string_view layer = layer_of(read, pi);
       if (!open_layer || *open_layer != layer) {
         close_glyph_group();
         if (open_layer) out += "</g>";
@@ -405,9 +421,16 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
         open_layer = layer;
       }
     }
-    while (next_curve < list.curves.size() && list.curves[next_curve].primitive < pi) ++next_curve;
+    if (curves_of != &list) {
+      curves_of = &list;
+      next_curve = static_cast<std::size_t>(
+          std::lower_bound(list.curves.begin(), list.curves.end(), li,
+                           [](const render::CurvePiece& c, std::size_t at) { return c.primitive < at; }) -
+          list.curves.begin());
+    }
+    while (next_curve < list.curves.size() && list.curves[next_curve].primitive < li) ++next_curve;
     const render::CurvePiece* curve =
-        next_curve < list.curves.size() && list.curves[next_curve].primitive == pi ? &list.curves[next_curve] : nullptr;
+        next_curve < list.curves.size() && list.curves[next_curve].primitive == li ? &list.curves[next_curve] : nullptr;
     const auto& pts = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
     std::size_t count = p.count;
     if (static_cast<std::size_t>(p.first) + p.count > pts.size()) count = 0;
@@ -519,7 +542,7 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
           const bool finite = std::all_of(m.begin(), m.end(), [](double e) { return std::isfinite(e); });
           std::uint32_t id = 0;
           if (finite && glyph_group && glyph_joins(*glyph_group, m, pi - 1, pi)) {
-            id = glyphs.id(list, *g, out);
+            id = glyphs.id(pi, out);
             if (id != 0) {
               put(out, "<use href=\"#g{}\"", id);
               offset(out, " x=\"", *offset_in(*glyph_group, m), glyph_group->decimals);
@@ -529,7 +552,7 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
             }
           }
           close_glyph_group();
-          if (finite) id = glyphs.id(list, *g, out);
+          if (finite) id = glyphs.id(pi, out);
           if (id != 0) {
             if (const auto gg = pi + 1 < end ? group_for(m, pi, pi + 1) : std::nullopt) {
               glyph_group = gg;
@@ -616,7 +639,7 @@ bool write_svg_to(base::ByteSink& sink, const DisplayList& list, std::optional<E
     }
   }
   close_glyph_group();
-  if (end == list.primitives.size() && open_layer) out += "</g>";
+  if (end == primitives && open_layer) out += "</g>";
   };
 
   // At most a few stretches in flight: the file is never held whole.
@@ -689,8 +712,11 @@ OutputDone export_svg_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
   auto sheet = sheet_of(drawing, layout);
   PlotRendering r;
   r.transparency = transparency;
-  render::DisplayList list = render::render_view(drawing, sheet, svg_render_options(0.001, r), false);
-  if (!write_svg_to(sink, list, window, false, 1.0, svg_source(drawing, list))) return std::unexpected(svg_not_taken());
+  // The lists the view was drawn in are written as they are, without a merged copy.
+  const std::vector<render::DisplayList> lists =
+      render::render_view_parts(drawing, sheet, svg_render_options(0.001, r), false);
+  if (!write_svg_to(sink, lists, window, false, 1.0, svg_source(drawing, lists.front())))
+    return std::unexpected(svg_not_taken());
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ std::string write_svg(const render::DisplayList& list, std::optional<ExportWindo
 /// The same text handed to the sink a piece at a time as it is made; false when the
 /// sink refused a piece (the rest is not made).
 bool write_svg_to(base::ByteSink& sink, const render::DisplayList& list, std::optional<ExportWindow> window,
+                  bool use_widths, double width_scale, const std::optional<SvgSource>& source = std::nullopt);
+/// The same for the lists of one picture in draw order, written as the list that
+/// appending them in turn would give.
+bool write_svg_to(base::ByteSink& sink, std::span<const render::DisplayList> lists, std::optional<ExportWindow> window,
                   bool use_widths, double width_scale, const std::optional<SvgSource>& source = std::nullopt);
 
 /// The SVG road of a plot request, from ready options.
