@@ -856,6 +856,56 @@ TEST(OutlineText, SvgGlyphRunsLandWhereEachGlyphIsPlaced) {
   }
 }
 
+// A view drawn side by side is written from its workers' lists without merging them:
+// the text is that of the merged list. Layer groups, glyph groups and curves run across
+// the lists' ends and the stretches'.
+TEST(SvgOutput, ListsDrawnSideBySideWriteAsTheirMerge) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = doc::new_drawing();
+  doc::TextStyle tt = doc::standard_text_style();
+  tt.name = "Outline";
+  tt.font = "DejaVuSans.ttf";
+  d.text_styles.push_back(tt);
+  for (const char* name : {"A", "B", "C"}) {
+    doc::Layer l;
+    l.name = name;
+    d.layers.push_back(l);
+  }
+  for (int i = 0; i < 3000; ++i) {
+    doc::Common c;
+    c.layer = std::string(1, static_cast<char>('A' + (i / 37) % 3));
+    const double x = (i % 40) * 3.0, y = (i / 40) * 2.0;
+    switch (i % 5) {
+      case 0: (void)doc::add_entity(d, doc::Space::model(), c, doc::Circle{{x, y, 0}, 0.7}); break;
+      case 1: (void)doc::add_entity(d, doc::Space::model(), c, doc::Arc{{x, y, 0}, 0.6, 0.3, 2.8}); break;
+      case 2: (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{x, y, 0}, {x + 1, y + 0.5, 0}}); break;
+      default: {
+        doc::Text t;
+        t.insert = {x, y, 0};
+        t.height = 0.4;
+        t.value = i % 4 ? "Quick brown fox" : "Oh";
+        t.style = "Outline";
+        (void)doc::add_entity(d, doc::Space::model(), c, t);
+      }
+    }
+  }
+  render::RenderOptions o;
+  o.vector_output = true;
+  o.glyph_outlines = true;
+  const std::vector<DisplayList> parts = render::render_view_parts(d, std::nullopt, o, false);
+  const DisplayList merged = render::render_view(d, std::nullopt, o, false);
+  ASSERT_GT(parts.size(), 4u);
+  ASSERT_GT(merged.primitives.size(), 8192u);  // several stretches
+  ASSERT_FALSE(merged.curves.empty());
+  SvgSource src;
+  for (const doc::Layer& l : d.layers) src.layers.push_back(l.name);
+  base::StringSink sink;
+  ASSERT_TRUE(write_svg_to(sink, parts, std::nullopt, false, 1, src));
+  const std::string want = write_svg(merged, std::nullopt, false, 1, src);
+  EXPECT_GT(count_of(want, "<use "), 10000u);
+  EXPECT_TRUE(sink.text == want);
+}
+
 // The SVG is written in stretches side by side: layer groups that run across a
 // stretch's end are still one group each, numbered in order, every group closed.
 TEST(SvgOutput, LayerGroupsRunAcrossStretches) {
