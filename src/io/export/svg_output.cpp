@@ -10,6 +10,9 @@
 #include <unordered_map>
 
 #include <fmt/format.h>
+#include <tbb/blocked_range.h>
+#include <tbb/concurrent_unordered_map.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
 
 #include "base/byte_sink.h"
@@ -189,40 +192,76 @@ bool curve_matches(const render::CurvePiece& k, const Vec2* v, std::size_t count
 class SvgGlyphs {
  public:
   SvgGlyphs(const render::ListParts& parts, const SvgFrame& f)
-      : record_of_(parts.any_glyphs() ? parts.primitives() : 0, nullptr), id_of_(record_of_.size(), 0) {
-    for (std::size_t k = 0; k < parts.lists().size(); ++k) {
+      : n_(parts.any_glyphs() ? parts.primitives() : 0),
+        record_of_(std::make_unique_for_overwrite<const render::GlyphRecord*[]>(n_)),
+        id_of_(std::make_unique_for_overwrite<std::uint32_t[]>(n_)) {
+    if (n_ == 0) return;
+    // Made side by side: a text-heavy view has millions of glyphs. Each list fills the
+    // stretch of its own primitives.
+    tbb::parallel_for(std::size_t{0}, parts.lists().size(), [&](std::size_t k) {
       const DisplayList& list = parts.lists()[k];
       const std::size_t base = parts.first(k);
+      std::fill(record_of_.get() + base, record_of_.get() + base + list.primitives.size(), nullptr);
       for (const render::GlyphRecord& g : list.glyphs)
         if (g.glyph_id != 0 && g.font_data && g.primitive < list.primitives.size() && !record_of_[base + g.primitive])
           record_of_[base + g.primitive] = &g;
-    }
-    // Ids in the order of the primitives that use them, as one pass of writing gives.
-    std::unordered_map<GlyphKey, std::uint32_t, GlyphKeyHash> ids;
-    render::ListParts::Reader read(parts);
-    for (std::size_t pi = 0; pi < record_of_.size(); ++pi) {
-      const render::GlyphRecord* r = record_of_[pi];
-      if (!r || read.primitive(pi).kind != PrimitiveKind::Fill) continue;
-      const render::GlyphRecord& g = *r;
-      if (!finite_placement(g, f)) continue;
-      const GlyphKey key{g.font_data.get(), g.face_index, g.glyph_id};
-      auto [it, fresh] = ids.try_emplace(key, 0);
-      if (fresh) {
-        std::string def = definition(g, static_cast<std::uint32_t>(defs_.size() + 1));
-        if (!def.empty()) {
-          defs_.push_back(std::move(def));
-          it->second = static_cast<std::uint32_t>(defs_.size());
-          id_of_[pi] = it->second | kDefines;
-          continue;
+    });
+    // Each glyph to write gets a number (by its key, whichever thread meets it first);
+    // for now id_of_ holds that number + 1, 0 for none.
+    tbb::concurrent_unordered_map<GlyphKey, std::uint32_t, GlyphKeyHash> numbers;
+    std::atomic<std::uint32_t> next{0};
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n_, 1 << 12), [&](const tbb::blocked_range<std::size_t>& r) {
+      render::ListParts::Reader read(parts);
+      for (std::size_t pi = r.begin(); pi != r.end(); ++pi) {
+        id_of_[pi] = 0;
+        const render::GlyphRecord* g = record_of_[pi];
+        if (!g || read.primitive(pi).kind != PrimitiveKind::Fill || !finite_placement(*g, f)) continue;
+        const GlyphKey key{g->font_data.get(), g->face_index, g->glyph_id};
+        auto it = numbers.find(key);
+        if (it == numbers.end()) it = numbers.emplace(key, next.fetch_add(1, std::memory_order_relaxed)).first;
+        id_of_[pi] = it->second + 1;
+      }
+    });
+    // Ids in the order of the primitives that first use them, as one pass of writing
+    // gives; a number drawn by a thread that lost the race to add its key is never used.
+    const std::uint32_t count = next.load();
+    std::vector<std::size_t> first(count, n_);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n_, 1 << 14), [&](const tbb::blocked_range<std::size_t>& r) {
+      for (std::size_t pi = r.begin(); pi != r.end(); ++pi) {
+        if (id_of_[pi] == 0) continue;
+        std::atomic_ref<std::size_t> at(first[id_of_[pi] - 1]);
+        std::size_t seen = at.load(std::memory_order_relaxed);
+        while (seen > pi && !at.compare_exchange_weak(seen, pi, std::memory_order_relaxed)) {
         }
       }
-      id_of_[pi] = it->second;
+    });
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t k = 0; k < count; ++k)
+      if (first[k] < n_) order.push_back(k);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return first[a] < first[b]; });
+    std::vector<std::string> paths(order.size());
+    tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t i) { paths[i] = path_data(*record_of_[first[order[i]]]); });
+    // A glyph with no outline to write gets no id.
+    std::vector<std::uint32_t> id_by_number(count, 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (paths[i].empty()) continue;
+      std::string def;
+      put(def, "<defs><path id=\"g{}\" d=\"", defs_.size() + 1);
+      def += paths[i];
+      def += "\"/></defs>";
+      defs_.push_back(std::move(def));
+      id_by_number[order[i]] = static_cast<std::uint32_t>(defs_.size());
     }
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n_, 1 << 14), [&](const tbb::blocked_range<std::size_t>& r) {
+      for (std::size_t pi = r.begin(); pi != r.end(); ++pi) {
+        if (id_of_[pi] == 0) continue;
+        const std::uint32_t number = id_of_[pi] - 1, id = id_by_number[number];
+        id_of_[pi] = id != 0 && first[number] == pi ? id | kDefines : id;
+      }
+    });
   }
   // The glyph record of a primitive, none where it has none.
-  const render::GlyphRecord* of(std::size_t primitive) const {
-    return primitive < record_of_.size() ? record_of_[primitive] : nullptr;
-  }
+  const render::GlyphRecord* of(std::size_t primitive) const { return primitive < n_ ? record_of_[primitive] : nullptr; }
   // The id of the path of a primitive's glyph (0: none to write), with its definition
   // written into `out` where this is its first use.
   bool has_id(std::size_t primitive) const { return (id_of_[primitive] & ~kDefines) != 0; }
@@ -252,13 +291,12 @@ class SvgGlyphs {
       return h;
     }
   };
-  // The path's definition, or nothing when the glyph has no outline to write.
-  static std::string definition(const render::GlyphRecord& g, std::uint32_t id) {
+  // The path data of the glyph's outline, or nothing when it has none to write.
+  static std::string path_data(const render::GlyphRecord& g) {
     const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
     const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
     std::string out;
     if (path.empty()) return out;
-    put(out, "<defs><path id=\"g{}\" d=\"", id);
     std::size_t k = 0;
     for (std::size_t i = 0; i < path.ops.size(); ++i) {
       const char op = path.ops[i];
@@ -268,11 +306,12 @@ class SvgGlyphs {
       for (std::size_t j = 0; j < n && k < path.points.size(); ++j, ++k)
         put(out, "{}{:.6g} {:.6g}", j ? " " : "", path.points[k].x, path.points[k].y);
     }
-    out += "Z\"/></defs>";
+    out += 'Z';
     return out;
   }
-  std::vector<const render::GlyphRecord*> record_of_;  // per primitive: its glyph record
-  std::vector<std::uint32_t> id_of_;                    // per primitive: its glyph's id, kDefines on its first use
+  std::size_t n_;                                              // primitives
+  std::unique_ptr<const render::GlyphRecord*[]> record_of_;  // per primitive: its glyph record
+  std::unique_ptr<std::uint32_t[]> id_of_;                    // per primitive: its glyph's id, kDefines on its first use
   std::vector<std::string> defs_;
 };
 
@@ -335,9 +374,14 @@ bool write_svg_to(base::ByteSink& sink, std::span<const DisplayList> lists, std:
   const std::size_t stretches = (primitives + kStretch - 1) / kStretch;
   std::vector<std::size_t> groups_before(stretches + 1, 0);
   if (source) {
-    render::ListParts::Reader read(parts);
-    for (std::size_t pi = 0; pi < primitives; ++pi)
-      if (pi == 0 || layer_of(read, pi) != layer_of(read, pi - 1)) ++groups_before[pi / kStretch + 1];
+    tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t stretch) {
+      render::ListParts::Reader read(parts);
+      const std::size_t begin = stretch * kStretch, end = std::min(primitives, begin + kStretch);
+      std::size_t opened = 0;
+      for (std::size_t pi = begin; pi < end; ++pi)
+        if (pi == 0 || layer_of(read, pi) != layer_of(read, pi - 1)) ++opened;
+      groups_before[stretch + 1] = opened;
+    });
     for (std::size_t i = 1; i <= stretches; ++i) groups_before[i] += groups_before[i - 1];
   }
   auto write_stretch = [&](std::size_t stretch, std::string& out) {
