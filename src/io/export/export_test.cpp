@@ -904,6 +904,14 @@ TEST(SvgOutput, ListsDrawnSideBySideWriteAsTheirMerge) {
   const std::string want = write_svg(merged, std::nullopt, false, 1, src);
   EXPECT_GT(count_of(want, "<use "), 10000u);
   EXPECT_TRUE(sink.text == want);
+  // Every glyph is defined once, numbered in the order of its first use, before it.
+  static const std::regex ref("<path id=\"g([0-9]+)\"|href=\"#g([0-9]+)\"");
+  std::size_t defined = 0;
+  for (std::sregex_iterator it(want.begin(), want.end(), ref), end; it != end; ++it) {
+    if ((*it)[1].matched) EXPECT_EQ(std::stoul((*it)[1]), ++defined);
+    else EXPECT_LE(std::stoul((*it)[2]), defined);
+  }
+  EXPECT_GT(defined, 10u);
 }
 
 // The SVG is written in stretches side by side: layer groups that run across a
