@@ -149,6 +149,11 @@ void add_extents(Extents& into, const Extents& more) {
   into.max = {std::max(into.max.x, more.max.x), std::max(into.max.y, more.max.y)};
 }
 
+void release_display_lists(std::vector<DisplayList>&& lists) {
+  tbb::parallel_for(std::size_t{0}, lists.size(), [&](std::size_t k) { release_display_list(std::move(lists[k])); });
+  lists.clear();
+}
+
 void append_display_list(DisplayList& dest, DisplayList&& source) {
   const Bases at = ends_of(dest);
   grow_to(dest.primitives, at.prims + source.primitives.size());

@@ -239,6 +239,8 @@ void add_extents(Extents& into, const Extents& more);
 /// Lets go of the list's storage, the work shared out over threads: a text-heavy view
 /// holds hundreds of megabytes, whose freeing on one thread outlasted its painting.
 void release_display_list(DisplayList&& list);
+/// The same for several lists at once; `lists` is left empty.
+void release_display_lists(std::vector<DisplayList>&& lists);
 
 /// Adds without wrapping past the largest value.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }

@@ -859,10 +859,7 @@ bool render_png_to(base::ByteSink& sink, std::vector<DisplayList>&& lists, const
   // the encoding, once the plan no longer needs the list.
   tbb::task_group releasing;
   bool released = false;
-  auto release = [&] {
-    tbb::parallel_for(std::size_t{0}, lists.size(), [&](std::size_t k) { release_display_list(std::move(lists[k])); });
-    lists.clear();
-  };
+  auto release = [&] { release_display_lists(std::move(lists)); };
   auto canvas = rasterize_canvas(lists, view, style, kRasterBandRows, [&] {
     released = true;
     releasing.run(release);

@@ -757,10 +757,11 @@ OutputDone export_svg_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
   PlotRendering r;
   r.transparency = transparency;
   // The lists the view was drawn in are written as they are, without a merged copy.
-  const std::vector<render::DisplayList> lists =
-      render::render_view_parts(drawing, sheet, svg_render_options(0.001, r), false);
-  if (!write_svg_to(sink, lists, window, false, 1.0, svg_source(drawing, lists.front())))
-    return std::unexpected(svg_not_taken());
+  std::vector<render::DisplayList> lists = render::render_view_parts(drawing, sheet, svg_render_options(0.001, r), false);
+  const bool written = write_svg_to(sink, lists, window, false, 1.0, svg_source(drawing, lists.front()));
+  // A text-heavy view's lists take a while to let go of: on all threads.
+  render::release_display_lists(std::move(lists));
+  if (!written) return std::unexpected(svg_not_taken());
   return {};
 }
 
