@@ -400,6 +400,7 @@ bool write_svg_to(base::ByteSink& sink, std::span<const DisplayList> lists, std:
   struct GlyphGroup {
     double m[6];
     int decimals;
+    double half_step;  // half of the last decimal written: how far off the baseline a use may be
   };
   std::optional<GlyphGroup> glyph_group;
   // Primitive b is drawn in the colour, opacity and layer of primitive a.
@@ -420,7 +421,7 @@ bool write_svg_to(base::ByteSink& sink, std::span<const DisplayList> lists, std:
     const double det = gg.m[0] * gg.m[3] - gg.m[1] * gg.m[2];
     const double dx = m[4] - gg.m[4], dy = m[5] - gg.m[5];
     const double x = (gg.m[3] * dx - gg.m[2] * dy) / det, y = (gg.m[0] * dy - gg.m[1] * dx) / det;
-    if (!(std::fabs(y) < 0.5 * std::pow(10.0, -gg.decimals)) || !(std::fabs(x) < 1e6)) return std::nullopt;
+    if (!(std::fabs(y) < gg.half_step) || !(std::fabs(x) < 1e6)) return std::nullopt;
     return x;
   };
   auto glyph_joins = [&](const GlyphGroup& gg, const std::array<double, 6>& m, std::size_t a, std::size_t b) {
@@ -439,7 +440,8 @@ bool write_svg_to(base::ByteSink& sink, std::span<const DisplayList> lists, std:
     // (a 1500th of its larger side), far below what any reader can show.
     const double digits = 3 - std::floor(std::log10(f.d)) + std::ceil(std::log10(norm));
     if (!std::isfinite(digits)) return std::nullopt;
-    GlyphGroup g{{m[0], m[1], m[2], m[3], m[4], m[5]}, static_cast<int>(std::clamp(digits, 0.0, 15.0))};
+    GlyphGroup g{{m[0], m[1], m[2], m[3], m[4], m[5]}, static_cast<int>(std::clamp(digits, 0.0, 15.0)), 0.0};
+    g.half_step = 0.5 * std::pow(10.0, -g.decimals);
     if (!offset_in(g, n)) return std::nullopt;
     return g;
   };
