@@ -82,7 +82,7 @@ bool snap_at_point(const doc::Drawing& d, double x, double y, double aperture, s
 bool move_entity_to_layer_zero(doc::EntityStore& store, doc::Handle h) {
   doc::Entity* e = store.edit(h);
   if (!e) return false;
-  e->common.layer.assign(1, '0');
+  e->common.layer = "0";
   return true;
 }
 

@@ -18,6 +18,10 @@ void visit_name(std::string& field, SymbolKind kind, const SymbolNameCallback& c
   if (std::optional<std::string> renamed = cb(kind, field)) field = std::move(*renamed);
 }
 
+void visit_name(doc::SharedName& field, SymbolKind kind, const SymbolNameCallback& cb) {
+  if (std::optional<std::string> renamed = cb(kind, field)) field = *renamed;
+}
+
 template <class T>
 bool name_in(const std::vector<T>& table, std::string_view name) {
   for (const T& r : table)

@@ -49,8 +49,8 @@ doc::Common read_entity_common(PairSpan pairs) {
   bool got8 = false, got6 = false, got370 = false, got48 = false, got440 = false, got60 = false;
   for (const auto& p : cp) {
     switch (p.code) {
-      case 8: if (!got8) { c.layer = std::string(pair_text(p, scratch)); got8 = true; } break;
-      case 6: if (!got6) { c.linetype = std::string(pair_text(p, scratch)); got6 = true; } break;
+      case 8: if (!got8) { c.layer = pair_text(p, scratch); got8 = true; } break;
+      case 6: if (!got6) { c.linetype = pair_text(p, scratch); got6 = true; } break;
       case 370: if (!got370) { c.lineweight = lineweight_from_code(dxf::pair_value_as_int(p)); got370 = true; } break;
       case 48:
         if (!got48) {

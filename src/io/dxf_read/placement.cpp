@@ -39,7 +39,7 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
   std::vector<doc::SharedEntity> model;
   model.reserve(model_count);
   // Layers are ensured once per distinct name rather than once per entity.
-  std::string last_layer;
+  doc::SharedName last_layer;
   bool have_last = false;
   // The records were made on several threads and lie scattered: each record is asked
   // for some entities ahead, so that its cache miss is not waited for.

@@ -35,6 +35,7 @@ void put(string& s, std::uint32_t v);
 void put(string& s, std::uint64_t v);
 void put(string& s, std::int32_t v);
 void put(string& s, const string& v);
+void put(string& s, const doc::SharedName& v);
 void put(string& s, const doc::Handle& v);
 void put(string& s, const geom::Vec2& v);
 void put(string& s, const geom::Vec3& v);
@@ -210,6 +211,7 @@ void put(string& s, std::uint32_t v) { s += std::to_string(v); }
 void put(string& s, std::uint64_t v) { s += std::to_string(v); }
 void put(string& s, std::int32_t v) { s += std::to_string(v); }
 void put(string& s, const string& v) { describe_string(v, s); }
+void put(string& s, const doc::SharedName& v) { describe_string(v.str(), s); }
 void put(string& s, const doc::Handle& v) { newtype(s, "Handle", v.value); }
 void put(string& s, const geom::Vec2& v) { Rec(s, "Vec2").f("x", v.x).f("y", v.y); }
 void put(string& s, const geom::Vec3& v) { Rec(s, "Vec3").f("x", v.x).f("y", v.y).f("z", v.z); }

@@ -224,7 +224,7 @@ HandlerResult rename_plot_style(Session& session, std::string_view from_arg, std
   if (!iequal(to, old) && std::any_of(known.begin(), known.end(), [&](const std::string& n) { return iequal(n, to); }))
     return std::unexpected(refuse(fmt::format("a plot style `{}` already exists", to)));
   doc::Drawing& d = *writable(session);
-  auto follow = [&](std::string& name) {
+  auto follow = [&](auto& name) {
     if (iequal(base::trim_unicode(name), old)) name = to;
   };
   for (std::string& n : d.plot_style_names) follow(n);

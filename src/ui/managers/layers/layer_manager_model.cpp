@@ -27,7 +27,7 @@ bool same_layer_name(std::string_view a, std::string_view b) { return base::asci
 std::unordered_set<std::string> scan_used_layers(const doc::Drawing& d, std::uint64_t limit) {
   std::unordered_set<std::string> used;
   std::uint64_t seen = 0;
-  const std::string* last = nullptr;  // runs of one layer are common: fold each run once
+  const doc::SharedName* last = nullptr;  // runs of one layer are common: fold each run once
   auto scan = [&](const doc::EntityStore& store) {
     for (const auto& chunk : store.chunks())
       for (const auto& e : chunk->entities) {
