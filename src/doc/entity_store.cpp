@@ -331,6 +331,8 @@ void EntityStore::upsert_all(std::vector<SharedEntity> entities) {
       filled[k]->entities.insert(filled[k]->entities.end(), std::make_move_iterator(entities.begin() + std::ptrdiff_t(from)),
                                  std::make_move_iterator(entities.begin() + std::ptrdiff_t(to)));
     });
+    // Every record has moved into its chunk: the list's memory goes before the index's.
+    std::vector<SharedEntity>().swap(entities);
     tbb::parallel_for(0u, kGroups, [&](unsigned g) {
       for (std::size_t s = g * kShardsPerGroup; s < (g + 1) * kShardsPerGroup; ++s) shard[s]->reserve(room);
       for (std::size_t i = 0; i < n; ++i) {

@@ -63,6 +63,8 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
         break;
       }
   }
+  // The list is spent: its memory goes before the store's chunks and index are made.
+  std::vector<PlacedEntity>().swap(entities);
   doc::store_upsert_entities(d.model, std::move(model));
 }
 
