@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <atomic>
 #include <set>
 #include <cstdint>
@@ -60,6 +62,35 @@ TEST(Entity, NewEntityHasTheDefaultCommonProperties) {
   EXPECT_EQ(c.plot_style, "ByLayer");
   EXPECT_TRUE(c.anno_scales.empty());
   EXPECT_TRUE(c.xdata.empty());
+}
+
+// Every extrusion reads back to the bit, through copies and reassignments: −0 and NaN
+// components are not taken for +z, and +z set again after another is +z.
+TEST(Entity, ExtrusionKeepsEveryDirectionToTheBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Vec3> cases = {{0, 0, 1}, {-0.0, 0, 1}, {0, -0.0, 1}, {0, 0, -1},
+                                   {0.6, 0.0, 0.8}, {nan, 0, 1}, {0, 0, 1.0000000000000002}};
+  auto bits = [](const Vec3& v) {
+    return std::array{std::bit_cast<std::uint64_t>(v.x), std::bit_cast<std::uint64_t>(v.y),
+                      std::bit_cast<std::uint64_t>(v.z)};
+  };
+  for (const Vec3& v : cases) {
+    Common c;
+    c.extrusion = Vec3{0.0, 1.0, 0.0};
+    c.extrusion = v;
+    const Common copy = c;
+    Common assigned;
+    assigned = copy;
+    for (const Common* x : std::array<const Common*, 3>{&c, &copy, &assigned}) EXPECT_EQ(bits(x->extrusion), bits(v)) << v.x << " " << v.y << " " << v.z;
+    c.extrusion = Vec3{0, 0, 1};
+    EXPECT_EQ(bits(c.extrusion), bits(Vec3{0, 0, 1}));
+    EXPECT_EQ(c, Common{});
+  }
+  Common a, b;
+  b.extrusion = Vec3{-0.0, 0, 1};
+  EXPECT_EQ(a, b);  // compared as directions: −0 equals 0
+  b.extrusion = Vec3{0, 0, -1};
+  EXPECT_NE(a, b);
 }
 
 TEST(Entity, PropertyValuesCompareByVariantAndPayload) {
@@ -207,7 +238,9 @@ TEST(Entity, CopiesAreDeep) {
 TEST(Entity, SmallEntitiesStaySmall) {
   // A line is held inline; the large kinds sit behind a pointer.
   EXPECT_LE(sizeof(EntityKind), 56u);
-  EXPECT_LE(sizeof(Entity), 240u);
+  // Names are shared and an extrusion other than +z is held apart: a record of a
+  // drawing's million entities is 160 bytes with its counts.
+  EXPECT_LE(sizeof(Entity), 144u);
 }
 
 TEST(Entity, AttributeHelpers) {

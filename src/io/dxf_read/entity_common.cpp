@@ -78,18 +78,14 @@ doc::Common read_entity_common(PairSpan pairs) {
   }
   c.color = read_color(cp);
   bool g39 = false, g210 = false, g220 = false, g230 = false;
+  doc::Vec3 extrusion{0, 0, 1};
   for (const auto& p : pairs) {
     if (p.code == 39 && !g39) { c.thickness = pair_real_value(p); g39 = true; }
-    else if (p.code == 210 && !g210) { c.extrusion.x = pair_real_value(p); g210 = true; }
-    else if (p.code == 220 && !g220) { c.extrusion.y = pair_real_value(p); g220 = true; }
-    else if (p.code == 230 && !g230) { c.extrusion.z = pair_real_value(p); g230 = true; }
+    else if (p.code == 210 && !g210) { extrusion.x = pair_real_value(p); g210 = true; }
+    else if (p.code == 220 && !g220) { extrusion.y = pair_real_value(p); g220 = true; }
+    else if (p.code == 230 && !g230) { extrusion.z = pair_real_value(p); g230 = true; }
   }
-  if (!g210 && !g220 && !g230) c.extrusion = {0, 0, 1};
-  else {
-    if (!g210) c.extrusion.x = 0;
-    if (!g220) c.extrusion.y = 0;
-    if (!g230) c.extrusion.z = 1;
-  }
+  c.extrusion = extrusion;
   return c;
 }
 
