@@ -34,6 +34,7 @@ TEST(SharedName, EqualTextsAreOneNameOnEveryThread) {
         }
     });
   for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) ASSERT_EQ(made[t].size(), texts.size()) << "thread " << t;
   for (int t = 0; t < kThreads; ++t)
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const std::size_t k = (i * (t + 1)) % texts.size();
