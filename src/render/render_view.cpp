@@ -22,8 +22,32 @@
 
 namespace quodra::render {
 
+namespace {
+
+// Room for the glyphs of the slice's texts, about one per byte of their text, each a
+// primitive, a record and at least the six points of two triangles: a text-heavy slice
+// grows these arrays to megabytes, and growing them step by step copied every glyph
+// record (which holds a shared font) several times and touched twice the pages.
+void reserve_for_texts(RenderContext& ctx, std::span<const doc::Entity* const> entities) {
+  if (!ctx.options->text) return;
+  std::size_t chars = 0;
+  for (const doc::Entity* e : entities) {
+    if (const auto* t = e->kind.get_if<doc::Text>()) chars += std::min(t->value.size(), text::kMaxTextCharacters);
+    else if (const auto* m = e->kind.get_if<doc::MText>())
+      chars += std::min(m->contents.size(), text::kMaxTextCharacters);
+  }
+  if (chars == 0) return;
+  DisplayList& l = ctx.list;
+  l.primitives.reserve(entities.size() + chars);
+  if (ctx.plot_output || ctx.options->glyph_outlines) l.glyphs.reserve(chars);
+  l.fill_vertices.reserve(6 * chars);
+}
+
+}  // namespace
+
 DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities) {
   RenderContext ctx = new_render_context(shared.options, shared.plot_output);
+  reserve_for_texts(ctx, entities);
   ctx.shared_instances = shared.instances;
   ctx.shared_units = shared.units;
   for (const doc::Entity* e : entities) {
