@@ -305,10 +305,11 @@ class Drawer {
     // The marker's strokes plot with the point's lineweight, as any other stroke does.
     for (const auto& line : m.polylines) emit_styled_polyline(ctx_, ds_, st_.color, width(), line);
   }
-  void record_glyph(const text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in) {
+  // Takes the placement's share of its face: the placement is not drawn again.
+  void record_glyph(text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in) {
     const Affine2& t = ds_.transform;
     GlyphRecord r;
-    r.font_data = g.face_data;
+    r.font_data = std::move(g.face_data);
     r.face_index = g.face_index;
     r.origin = t.apply(Vec2{g.x, g.y});
     r.matrix[0] = t.a * g.a + t.c * g.b;
@@ -346,9 +347,7 @@ class Drawer {
       emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->triangles, glyph);
       return true;
     }
-    const Extents before = ctx_.list.extents;
-    emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->box_triangles, glyph);
-    ctx_.list.extents = before;
+    emit_styled_stand_in(ctx_, ds_.entity_id, color, geometry->box_triangles, glyph);
     if (glyph.b == 0 && glyph.c == 0) {
       // Upright or mirrored only: each axis maps on its own and in order, so the hull's
       // box maps to the same extents as the hull, in two points.
@@ -363,16 +362,19 @@ class Drawer {
     return true;
   }
   // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their
-  // contours are drawn as lines.
-  void outlines(const text::TextOutlines& o, PackedColor color) {
+  // contours are drawn as lines. The placements give their faces over to the glyph
+  // records.
+  void outlines(text::TextOutlines& o, PackedColor color) {
     for (const auto& s : o.strokes) emit_hairline(ctx_, ds_, color, s);
     const doc::HeaderValue* tf = doc::header_var(ds_.drawing->header, "TEXTFILL");
     const bool filled = ctx_.options->fills && !(tf && doc::header_value_as_int(*tf) == 0);
     // A filled glyph with a font placement is drawn from the shared cache of filled
     // glyphs; plot output keeps the placement beside the fill, so that outputs that
     // embed fonts can write the glyph as real text.
-    std::vector<const text::GlyphPlacement*> placed(o.fills.size(), nullptr);
-    for (const auto& g : o.placements)
+    // One array per thread, not one per text.
+    thread_local std::vector<text::GlyphPlacement*> placed;
+    placed.assign(o.fills.size(), nullptr);
+    for (auto& g : o.placements)
       if (g.fill_index < placed.size() && g.face_data && g.glyph_id != 0) placed[g.fill_index] = &g;
     // A placed glyph's fill may come without its contours (the layout leaves them to the
     // placement); they are built only where the glyph is not drawn from a cache.
@@ -460,13 +462,13 @@ class Drawer {
     const text::MTextLayoutInput in = mtext_layout_params(*ds_.drawing, m);
     // A background is fitted to the glyphs' contours; otherwise glyphs with a placement
     // are filled from the glyph caches and need none.
-    const text::MTextOutlines o = text::layout_mtext_outlines(
+    text::MTextOutlines o = text::layout_mtext_outlines(
         shown_text(m.contents), in, m.background ? text::GlyphContours::All : text::GlyphContours::Unplaced);
     if (m.background) mtext_background(m, o, color);
     std::uint64_t glyphs_left_out = 0;
     for (const auto& g : o.groups) glyphs_left_out = saturating_add(glyphs_left_out, g.outlines.glyphs_left_out);
     count_glyphs_left_out(glyphs_left_out);
-    for (const auto& g : o.groups) {
+    for (auto& g : o.groups) {
       PackedColor c = color;
       if (const auto* i = std::get_if<text::ColourIndex>(&g.colour)) {
         if (i->index >= 1 && i->index <= 255) c = pack_color(doc::Color::index(static_cast<std::uint8_t>(i->index)));

@@ -109,15 +109,34 @@ void emit_styled_polyline(RenderContext& ctx, const DrawState& ds, PackedColor c
   emit_polyline(ctx, ds, color, width, points);
 }
 
-void emit_styled_polygon(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
-                         std::span<const Vec2> triangles, const Affine2& transform) {
+namespace {
+
+void emit_fill(RenderContext& ctx, std::uint64_t entity_id, PackedColor color, std::span<const Vec2> triangles,
+               const Affine2& transform, bool grow_extents) {
   if (triangles.size() < 3) return;
   record_style(ctx, color);
   color = styled(ctx, color, nullptr);
-  auto first = static_cast<std::uint32_t>(ctx.list.fill_vertices.size());
-  for (Vec2 p : triangles) store(ctx.list, ctx.list.fill_vertices, transform.apply(p));
-  push(ctx, nullptr, entity_id, color, 0.0f, first, static_cast<std::uint32_t>(triangles.size()),
-       PrimitiveKind::Fill);
+  ListArray<Vec2>& into = ctx.list.fill_vertices;
+  const std::size_t first = into.size();
+  resize_for_overwrite(into, first + triangles.size());
+  Vec2* out = into.data() + first;
+  for (Vec2 p : triangles) *out++ = transform.apply(p);
+  if (grow_extents)
+    for (std::size_t i = first; i < into.size(); ++i) ctx.list.extents.add(into[i]);
+  push(ctx, nullptr, entity_id, color, 0.0f, static_cast<std::uint32_t>(first),
+       static_cast<std::uint32_t>(triangles.size()), PrimitiveKind::Fill);
+}
+
+}  // namespace
+
+void emit_styled_polygon(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
+                         std::span<const Vec2> triangles, const Affine2& transform) {
+  emit_fill(ctx, entity_id, color, triangles, transform, true);
+}
+
+void emit_styled_stand_in(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
+                          std::span<const Vec2> triangles, const Affine2& transform) {
+  emit_fill(ctx, entity_id, color, triangles, transform, false);
 }
 
 void emit_point(RenderContext& ctx, const DrawState& ds, PackedColor color, double x, double y) {
