@@ -42,7 +42,11 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
   std::vector<GlyphSpan> spans;
   double x = 0.0;
   std::size_t budget = kTextPointBudget;
-  for (const CodedChar& cc : decode_text_codes(text)) {
+  const std::vector<CodedChar> chars = decode_text_codes(text);
+  out.fills.reserve(chars.size());
+  out.placements.reserve(chars.size());
+  spans.reserve(chars.size());
+  for (const CodedChar& cc : chars) {
     if (is_zero_width(cc.ch)) continue;
     const GlyphOutlinePtr g = glyph_for_char(face, cc.ch);
     const double s = h / g->cap_height;

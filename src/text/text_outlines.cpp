@@ -93,8 +93,19 @@ void append_text_outlines(TextOutlines& outlines, const TextOutlines& other) {
 }
 
 void append_text_outlines(TextOutlines& outlines, TextOutlines&& other) {
+  if (outlines.strokes.empty() && outlines.fills.empty() && outlines.placements.empty()) {
+    // Most texts are one run appended to nothing: its parts are taken over whole.
+    outlines.strokes = std::move(other.strokes);
+    outlines.fills = std::move(other.fills);
+    outlines.placements = std::move(other.placements);
+    outlines.glyphs_left_out += other.glyphs_left_out;
+    return;
+  }
   const std::size_t base = outlines.fills.size();
-  outlines.placements.reserve(outlines.placements.size() + other.placements.size());
+  // Room to spare, as the array's own growth leaves it: a text of many runs appends
+  // many times, and room for exactly this run moved every placement at every run.
+  if (const std::size_t n = outlines.placements.size() + other.placements.size(); n > outlines.placements.capacity())
+    outlines.placements.reserve(std::max(n, 2 * outlines.placements.capacity()));
   for (GlyphPlacement& p : other.placements) {
     p.fill_index += base;
     outlines.placements.push_back(std::move(p));
