@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -217,13 +218,28 @@ struct ThreadGeometries {
   std::unordered_map<Key, Entry, KeyHash> map;
   std::uint64_t bytes = 0;
   std::shared_ptr<const GlyphGeometry> last;  // the latest answer, when it is not kept
+  // The detail of the latest look-up: the glyphs of one text share their size and turn.
+  std::array<double, 5> detail_of{};
+  GlyphDetail detail;
+  bool has_detail = false;
 };
+
+// glyph_detail(m, tolerance), remembered for the same bits of its input.
+GlyphDetail detail_here(ThreadGeometries& mine, const std::array<double, 4>& m, double tolerance) {
+  const std::array<double, 5> in{m[0], m[1], m[2], m[3], tolerance};
+  if (!mine.has_detail || std::memcmp(in.data(), mine.detail_of.data(), sizeof in) != 0) {
+    mine.detail = glyph_detail(m, tolerance);
+    mine.detail_of = in;
+    mine.has_detail = true;
+  }
+  return mine.detail;
+}
 
 const std::shared_ptr<const GlyphGeometry>& thread_geometry(const text::FontData& font, std::uint32_t face_index,
                                                            std::uint16_t glyph_id, const std::array<double, 4>& m,
                                                            double tolerance) {
-  const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, glyph_detail(m, tolerance)};
   thread_local ThreadGeometries mine;
+  const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, detail_here(mine, m, tolerance)};
   if (auto it = mine.map.find(key); it != mine.map.end()) return it->second.geometry;
   mine.last = shared_geometry(font, face_index, glyph_id, key);
   const std::uint64_t size = estimate(*mine.last);
