@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -225,39 +226,69 @@ namespace {
 // cannot come to name another face. Bounded; emptied whole, and when the shared cache is
 // cleared.
 constexpr std::size_t kThreadGlyphs = 1024;
+// In front of the map, a slot per hash of the key for the entries asked for lately: the
+// map's look-up (its hash taken modulo a prime, a walk of its bucket) was a good part of
+// a text's layout, which asks for every character's glyph twice.
+constexpr std::size_t kFrontSlots = 256;
+struct FrontSlot {
+  GlyphOutlineCache::Key key;
+  const GlyphOutlinePtr* entry = nullptr;  // in `map`; none when empty
+};
 struct ThreadGlyphs {
   std::uint64_t generation = 0;
   std::unordered_map<GlyphOutlineCache::Key, GlyphOutlinePtr, GlyphOutlineCache::KeyHash> map;
+  std::array<FrontSlot, kFrontSlots> front{};
   std::atomic<std::uint64_t>* hits = nullptr;
+  GlyphOutlinePtr last;  // the latest answer, when it is not kept
+  void clear() {
+    map.clear();
+    front.fill({});
+  }
 };
-}  // namespace
 
-GlyphOutlinePtr glyph_outline(const FontFace& face, bool by_glyph_id, std::uint32_t code) {
+std::size_t front_slot(const GlyphOutlineCache::Key& k) {
+  auto h = reinterpret_cast<std::uintptr_t>(k.data) >> 4;
+  h ^= (std::size_t(k.code) * 2 + (k.by_glyph_id ? 1 : 0)) * 0x9E3779B97F4A7C15ull + k.index;
+  return (h ^ (h >> 29)) & (kFrontSlots - 1);
+}
+
+// The outline for the key from the calling thread's own entries (found or made): valid
+// until the thread's next look-up.
+const GlyphOutlinePtr& thread_glyph(const FontFace& face, bool by_glyph_id, std::uint32_t code) {
   const GlyphOutlineCache::Key key{face.data.get(), face.index, by_glyph_id, code};
   GlyphOutlineCache& shared = glyph_cache();
   thread_local ThreadGlyphs mine;
   if (!mine.hits) mine.hits = &shared.thread_hits();
   if (const std::uint64_t g = shared.generation(); g != mine.generation) {
-    mine.map.clear();
+    mine.clear();
     mine.generation = g;
   }
+  // Only this thread writes its count: no read-modify-write needed.
+  auto count_hit = [&] { mine.hits->store(mine.hits->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); };
+  FrontSlot& slot = mine.front[front_slot(key)];
+  if (slot.entry && slot.key == key) {
+    count_hit();
+    return *slot.entry;
+  }
   if (auto it = mine.map.find(key); it != mine.map.end()) {
-    mine.hits->fetch_add(1, std::memory_order_relaxed);
+    count_hit();
+    slot = {key, &it->second};
     return it->second;
   }
   // Kept as a share counted on this thread (holding one of the shared entry's), for
   // the same reason as thread_font_share.
-  auto keep = [&](GlyphOutlinePtr g) {
-    if (mine.map.size() >= kThreadGlyphs) mine.map.clear();
+  auto keep = [&](GlyphOutlinePtr g) -> const GlyphOutlinePtr& {
+    if (mine.map.size() >= kThreadGlyphs) mine.clear();
     const GlyphOutline* raw = g.get();
     GlyphOutlinePtr own(raw, [held = std::move(g)](const GlyphOutline*) {});
-    mine.map.emplace(key, own);
-    return own;
+    const GlyphOutlinePtr& kept = mine.map.emplace(key, std::move(own)).first->second;
+    mine.front[front_slot(key)] = {key, &kept};
+    return kept;
   };
   if (auto hit = shared.find(key)) return keep(std::move(hit));
 
   detail::FtFace ft = detail::open_ft_face(face);
-  if (!ft) return empty_outline();
+  if (!ft) return mine.last = empty_outline();
   auto out = std::make_shared<GlyphOutline>();
   out->face = face.data;
   out->face_index = face.index;
@@ -288,6 +319,12 @@ GlyphOutlinePtr glyph_outline(const FontFace& face, bool by_glyph_id, std::uint3
   return keep(shared.insert(key, std::move(out)));
 }
 
+}  // namespace
+
+GlyphOutlinePtr glyph_outline(const FontFace& face, bool by_glyph_id, std::uint32_t code) {
+  return thread_glyph(face, by_glyph_id, code);
+}
+
 GlyphOutlinePtr fallback_glyph_for_char(char32_t c) {
   const auto face = fallback_face_for_char(c);
   if (!face) return nullptr;
@@ -300,6 +337,15 @@ GlyphOutlinePtr glyph_for_char(const FontFace& face, char32_t c) {
   if (g->has_glyph || base::is_unicode_space(c)) return g;
   if (auto fb = fallback_glyph_for_char(c)) return fb;
   return g;
+}
+
+const GlyphOutline& glyph_for_char_here(const FontFace& face, char32_t c) {
+  const GlyphOutlinePtr& g = thread_glyph(face, false, c);
+  if (g->has_glyph || base::is_unicode_space(c)) return *g;
+  // A character the face lacks looks further, which may empty the thread's entries.
+  thread_local GlyphOutlinePtr kept;
+  kept = glyph_for_char(face, c);
+  return *kept;
 }
 
 }  // namespace quodra::text

@@ -114,6 +114,9 @@ GlyphOutlinePtr glyph_outline(const FontFace& face, bool by_glyph_id, std::uint3
 /// The face's glyph, else (unless white space) a fallback face's glyph, else the face's
 /// missing glyph.
 GlyphOutlinePtr glyph_for_char(const FontFace& face, char32_t c);
+/// The same without taking a share of it: valid until the calling thread's next look-up
+/// (for layouts that read a glyph's metrics at once, for every character).
+const GlyphOutline& glyph_for_char_here(const FontFace& face, char32_t c);
 /// The glyph of the character in its fallback face; null when there is none.
 GlyphOutlinePtr fallback_glyph_for_char(char32_t c);
 /// The face's cap height in units of 1000 per em, at least 1.

@@ -48,19 +48,19 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
   spans.reserve(chars.size());
   for (const CodedChar& cc : chars) {
     if (is_zero_width(cc.ch)) continue;
-    const GlyphOutlinePtr g = glyph_for_char(face, cc.ch);
-    const double s = h / g->cap_height;
-    if (!base::is_unicode_space(cc.ch) && budget >= g->point_count) {
-      budget -= g->point_count;
-      auto placement = glyph_placement(*g, cc.ch, x, 0.0, s, w, k);
+    const GlyphOutline& g = glyph_for_char_here(face, cc.ch);
+    const double s = h / g.cap_height;
+    if (!base::is_unicode_space(cc.ch) && budget >= g.point_count) {
+      budget -= g.point_count;
+      auto placement = glyph_placement(g, cc.ch, x, 0.0, s, w, k);
       const bool placed = placement && placement->face_data && placement->glyph_id != 0;
       std::vector<Path> fill;
-      if (contours == GlyphContours::All || !placed) fill = transform_contours(g->contours, x, 0.0, s, w, k);
+      if (contours == GlyphContours::All || !placed) fill = transform_contours(g.contours, x, 0.0, s, w, k);
       push_glyph_fill(out, std::move(fill), std::move(placement));
     } else if (!base::is_unicode_space(cc.ch)) {
       ++out.glyphs_left_out;
     }
-    const double adv = g->advance * s * w;
+    const double adv = g.advance * s * w;
     spans.push_back({x, x + adv, cc.underline, cc.overline});
     x += adv;
   }
@@ -79,8 +79,8 @@ std::optional<double> text_width_in_font(const FontFace& face, std::string_view 
   double sum = 0.0;
   for (const CodedChar& cc : decode_text_codes(text)) {
     if (is_zero_width(cc.ch)) continue;
-    const GlyphOutlinePtr g = glyph_for_char(face, cc.ch);
-    sum += g->advance * height / g->cap_height * w;
+    const GlyphOutline& g = glyph_for_char_here(face, cc.ch);
+    sum += g.advance * height / g.cap_height * w;
   }
   return sum;
 }
