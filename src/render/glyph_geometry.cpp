@@ -214,8 +214,24 @@ std::shared_ptr<const GlyphGeometry> shared_geometry(const text::FontData& font,
 // its key's address cannot come to name another font. Bounded; emptied whole.
 constexpr std::size_t kThreadGeometries = 1024;
 constexpr std::uint64_t kThreadGeometryBytes = 8u << 20;
+// In front of the map, a slot per hash of the key for the entries asked for lately: the
+// map's look-up (its hash taken modulo a prime, a walk of its bucket) came to a good part
+// of drawing a glyph.
+constexpr std::size_t kFrontSlots = 256;
+struct FrontSlot {
+  Key key;
+  const std::shared_ptr<const GlyphGeometry>* geometry = nullptr;  // in `map`; none when empty
+};
+std::size_t front_slot(const Key& k) {
+  auto h = reinterpret_cast<std::uintptr_t>(k.data) >> 4;
+  h ^= (std::size_t(k.glyph_id) * 64 + std::size_t(k.detail.kind) * 32 + std::size_t(k.detail.level & 31)) *
+           0x9E3779B97F4A7C15ull +
+       k.face_index;
+  return (h ^ (h >> 29)) & (kFrontSlots - 1);
+}
 struct ThreadGeometries {
   std::unordered_map<Key, Entry, KeyHash> map;
+  std::array<FrontSlot, kFrontSlots> front{};
   std::uint64_t bytes = 0;
   std::shared_ptr<const GlyphGeometry> last;  // the latest answer, when it is not kept
   // The detail of the latest look-up: the glyphs of one text share their size and turn.
@@ -240,16 +256,24 @@ const std::shared_ptr<const GlyphGeometry>& thread_geometry(const text::FontData
                                                            double tolerance) {
   thread_local ThreadGeometries mine;
   const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, detail_here(mine, m, tolerance)};
-  if (auto it = mine.map.find(key); it != mine.map.end()) return it->second.geometry;
+  FrontSlot& slot = mine.front[front_slot(key)];
+  if (slot.geometry && slot.key == key) return *slot.geometry;
+  if (auto it = mine.map.find(key); it != mine.map.end()) {
+    slot = {key, &it->second.geometry};
+    return it->second.geometry;
+  }
   mine.last = shared_geometry(font, face_index, glyph_id, key);
   const std::uint64_t size = estimate(*mine.last);
   if (size > kThreadGeometryBytes) return mine.last;
   if (mine.map.size() >= kThreadGeometries || saturating_add(mine.bytes, size) > kThreadGeometryBytes) {
     mine.map.clear();
+    mine.front.fill({});
     mine.bytes = 0;
   }
   mine.bytes += size;
-  return mine.map.emplace(key, Entry{std::move(mine.last), font}).first->second.geometry;
+  const auto& kept = mine.map.emplace(key, Entry{std::move(mine.last), font}).first->second.geometry;
+  mine.front[front_slot(key)] = {key, &kept};
+  return kept;
 }
 
 }  // namespace
