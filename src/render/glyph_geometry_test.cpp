@@ -70,6 +70,22 @@ TEST(GlyphGeometry, OneBuildPerGlyphAndDetail) {
   EXPECT_EQ(box->triangles.size(), 6u);  // two triangles
 }
 
+// More glyphs than a thread keeps, at two sizes in turn: every answer is the glyph at the
+// size asked for.
+TEST(GlyphGeometry, ThreadEntriesStayRightPastTheirBound) {
+  const auto face = text::find_font("DejaVu Sans");
+  if (!face) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const std::array<double, 4> big{1, 0, 0, 1}, tiny{1e-6, 0, 0, 1e-6};
+  std::vector<std::size_t> exact(1500);
+  for (std::uint16_t id = 1; id < exact.size(); ++id)
+    exact[id] = glyph_geometry_here(face->data, face->index, id, big, 0).triangles.size();
+  for (std::uint16_t id = 1; id < exact.size(); ++id) {
+    const std::size_t box = glyph_geometry_here(face->data, face->index, id, tiny, 1).triangles.size();
+    ASSERT_TRUE(box == 6 || box == 0) << id;
+    ASSERT_EQ(glyph_geometry_here(face->data, face->index, id, big, 0).triangles.size(), exact[id]) << id;
+  }
+}
+
 // A drawing whose text style "Outline" draws in DejaVu Sans.
 doc::Drawing outline_style_drawing(bool backwards) {
   doc::Drawing d = doc::new_drawing();

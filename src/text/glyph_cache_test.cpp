@@ -125,6 +125,26 @@ TEST(GlyphOutlineCache, ThreadMapsCountHitsAndFollowAClear) {
   EXPECT_EQ(thread_font_share(nullptr), nullptr);
 }
 
+// More glyphs than a thread keeps empty its entries several times over: every answer,
+// also the borrowed ones, is still the glyph asked for.
+TEST(GlyphOutlineCache, ThreadEntriesStayRightPastTheirBound) {
+  const auto face = find_font("DejaVu Sans");
+  ASSERT_TRUE(face);
+  for (int round = 0; round < 2; ++round)
+    for (std::uint32_t id = 1; id < 3000; ++id) {
+      const GlyphOutlinePtr g = glyph_outline(*face, true, id);
+      ASSERT_EQ(g->glyph_id, id);
+      ASSERT_EQ(g->face.get(), face->data.get());
+    }
+  for (const char32_t c : {U'A', U' ', U'\u4E2D', U'g'}) {
+    const GlyphOutlinePtr shared = glyph_for_char(*face, c);
+    const GlyphOutline& here = glyph_for_char_here(*face, c);
+    EXPECT_EQ(here.face.get(), shared->face.get());
+    EXPECT_EQ(here.glyph_id, shared->glyph_id);
+    EXPECT_EQ(here.advance, shared->advance);
+  }
+}
+
 TEST(GlyphOutlineCache, SharedAcrossThreads) {
   const auto face = find_font("DejaVu Sans");
   ASSERT_TRUE(face);
