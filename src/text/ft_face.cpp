@@ -79,11 +79,23 @@ class ThreadFaces {
   ThreadFaces& operator=(const ThreadFaces&) = delete;
 
   FtFace open(const FontFace& ff) {
-    if (library_ == nullptr || !ff.data || ff.data->empty()) return {};
+    Entry* e = find_or_open(ff);
+    return e ? handle(*e) : FtFace{};
+  }
+  bool opens(const FontFace& ff) {
+    const Entry* e = find_or_open(ff);
+    return e && e->face != nullptr;
+  }
+
+ private:
+  // The face's entry, made the most recent (opened first when there is none); none
+  // without a library or bytes.
+  Entry* find_or_open(const FontFace& ff) {
+    if (library_ == nullptr || !ff.data || ff.data->empty()) return nullptr;
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->data.get() == ff.data.get() && it->index == ff.index) {
         entries_.splice(entries_.begin(), entries_, it);
-        return handle(entries_.front());
+        return &entries_.front();
       }
     }
     Entry e;
@@ -107,10 +119,9 @@ class ThreadFaces {
       if (entries_.back().face != nullptr) FT_Done_Face(entries_.back().face);
       entries_.pop_back();
     }
-    return handle(entries_.front());
+    return &entries_.front();
   }
 
- private:
   static FtFace handle(Entry& e) {
     if (e.face == nullptr) return {};
     FT_Reference_Face(e.face);
@@ -149,6 +160,8 @@ FtFace::~FtFace() {
 }
 
 FtFace open_ft_face(const FontFace& face) { return thread_faces().open(face); }
+
+bool ft_face_opens(const FontFace& face) { return thread_faces().opens(face); }
 
 std::uint32_t ft_char_index(const FtFace& face, char32_t c) {
   if (!face || !face.info().has_cmap) return 0;

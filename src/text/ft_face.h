@@ -44,6 +44,8 @@ class FtFace {
 
 /// Opens (or finds already open on this thread) the face; scalable faces only.
 FtFace open_ft_face(const FontFace& face);
+/// Whether open_ft_face gives a face, without handing one out.
+bool ft_face_opens(const FontFace& face);
 
 /// The glyph id of a character through the face's character map (0 when unmapped or the
 /// face has no usable 'cmap').

@@ -129,6 +129,9 @@ MTextLayout layout_mtext(std::string_view contents, const MTextLayoutInput& inpu
     open = OpenLine{};
   };
   std::size_t paragraph = 0;
+  // The width of a space in the style of the last one measured: most texts keep one style.
+  std::size_t space_style = styles.size();
+  double space_width = 0.0;
   for (std::size_t e = 0; e < codes.entries.size(); ++e) {
     const MTextEntry& entry = codes.entries[e];
     if (const auto* sp = std::get_if<SpaceEntry>(&entry)) {
@@ -165,7 +168,11 @@ MTextLayout layout_mtext(std::string_view contents, const MTextLayoutInput& inpu
         widths.push_back(w);
         word_width += w;
       }
-      const double s = pending ? measure_space(styles[pending_style]) : 0.0;
+      if (pending && space_style != pending_style) {
+        space_width = measure_space(styles[pending_style]);
+        space_style = pending_style;
+      }
+      const double s = pending ? space_width : 0.0;
       if (W > 0.0 && !open.line.runs.empty() && open.x + s + word_width > W + 1e-9) {
         open.paragraph = paragraph;
         close(std::nullopt, std::nullopt);

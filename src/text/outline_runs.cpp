@@ -31,7 +31,7 @@ bool needs_shaping(std::string_view text) {
 
 std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string_view text, double height,
                                                double width_factor, double oblique, GlyphContours contours) {
-  if (!detail::open_ft_face(face)) return std::nullopt;
+  if (!detail::ft_face_opens(face)) return std::nullopt;
   if (needs_shaping(text)) {
     if (auto shaped = layout_shaped_text(face, text, height, width_factor, oblique)) return shaped;
   }
@@ -71,7 +71,7 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
 
 std::optional<double> text_width_in_font(const FontFace& face, std::string_view text, double height,
                                          double width_factor) {
-  if (!detail::open_ft_face(face)) return std::nullopt;
+  if (!detail::ft_face_opens(face)) return std::nullopt;
   if (needs_shaping(text)) {
     if (auto shaped = layout_shaped_text(face, text, height, width_factor, 0.0)) return shaped->advance;
   }
