@@ -39,13 +39,15 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
   const double w = normalized_width_factor(width_factor);
   const double k = normalized_slant(oblique);
   TextOutlines out;
-  std::vector<GlyphSpan> spans;
+  // The thread's own arrays, not a pair for every word.
+  thread_local std::vector<GlyphSpan> spans;
+  thread_local std::vector<CodedChar> chars;
+  spans.clear();
   double x = 0.0;
   std::size_t budget = kTextPointBudget;
-  const std::vector<CodedChar> chars = decode_text_codes(text);
+  decode_text_codes_into(text, chars);
   out.fills.reserve(chars.size());
   out.placements.reserve(chars.size());
-  spans.reserve(chars.size());
   for (const CodedChar& cc : chars) {
     if (is_zero_width(cc.ch)) continue;
     const GlyphOutline& g = glyph_for_char_here(face, cc.ch);
@@ -77,7 +79,9 @@ std::optional<double> text_width_in_font(const FontFace& face, std::string_view 
   }
   const double w = normalized_width_factor(width_factor);
   double sum = 0.0;
-  for (const CodedChar& cc : decode_text_codes(text)) {
+  thread_local std::vector<CodedChar> chars;
+  decode_text_codes_into(text, chars);
+  for (const CodedChar& cc : chars) {
     if (is_zero_width(cc.ch)) continue;
     const GlyphOutline& g = glyph_for_char_here(face, cc.ch);
     sum += g.advance * height / g.cap_height * w;

@@ -65,12 +65,19 @@ void walk_codes(const std::u32string& s, Emit&& emit) {
 
 std::vector<CodedChar> decode_text_codes(std::string_view text) {
   std::vector<CodedChar> out;
-  const std::u32string s = base::utf8_to_u32(text);
+  decode_text_codes_into(text, out);
+  return out;
+}
+
+void decode_text_codes_into(std::string_view text, std::vector<CodedChar>& out) {
+  out.clear();
+  thread_local std::u32string s;
+  s.clear();
+  for (std::size_t i = 0; i < text.size();) s.push_back(base::next_code_point(text, i));
   out.reserve(s.size());
   walk_codes(s, [&](std::size_t, std::size_t, char32_t c, std::uint8_t u, std::uint8_t o) {
     if (c != kSwitchItem) out.push_back({c, u, o});
   });
-  return out;
 }
 
 std::vector<SourcedChar> decode_text_codes_with_sources(std::string_view text) {

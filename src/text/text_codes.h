@@ -29,6 +29,9 @@ struct SourcedChar {
 inline constexpr char32_t kSwitchItem = 0xFFFFFFFF;
 
 std::vector<CodedChar> decode_text_codes(std::string_view text);
+/// The same into `out` (emptied first), reusing its room: for layouts that decode every
+/// word of a text.
+void decode_text_codes_into(std::string_view text, std::vector<CodedChar>& out);
 std::vector<SourcedChar> decode_text_codes_with_sources(std::string_view text);
 
 /// Advance width of the text in the stroke font, without the last letter gap.
