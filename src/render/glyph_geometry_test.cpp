@@ -8,7 +8,9 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "render/display_list.h"
 #include "render/draw_entity.h"
+#include "render/render_options.h"
 #include "render/style_font.h"
 #include "render/text_boxes.h"
 #include "text/font_catalog.h"
@@ -122,6 +124,42 @@ TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
   EXPECT_NEAR(got.min.y, want.min.y, 1e-9);
   EXPECT_NEAR(got.max.x, want.max.x, 1e-9);
   EXPECT_NEAR(got.max.y, want.max.y, 1e-9);
+}
+
+// Output that writes glyphs from their outlines gets a stand-in box per glyph, and the
+// list's extents are still the glyphs' own, not their boxes', upright, turned and mirrored.
+TEST(GlyphGeometry, StandInsKeepTheExtentsOfTheGlyphs) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  for (const auto& [backwards, rotation] : {std::pair{false, 0.0}, std::pair{false, 0.7}, std::pair{true, 2.2}}) {
+    doc::Drawing d = outline_style_drawing(backwards);
+    doc::Text t;
+    t.value = "AVo";
+    t.style = "Outline";
+    t.height = 2.5;
+    t.rotation = rotation;
+    t.insert = {3, 4, 0};
+    const text::PlacedText placed =
+        text::text_outlines_with_box(style_font(d, "Outline"), t.value, text_layout_params(d, t));
+    geom::Extents want;
+    for (const text::GlyphPlacement& g : placed.outlines.placements)
+      for (const auto& ring : text::placed_glyph_contours(g))
+        for (const Vec2 p : ring) want.add(p);
+    ASSERT_FALSE(want.is_empty());
+    RenderOptions o;
+    o.glyph_outlines = true;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), true);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, t});
+    ASSERT_EQ(ctx.list.glyphs.size(), 3u) << rotation;
+    for (const GlyphRecord& g : ctx.list.glyphs) {
+      EXPECT_TRUE(g.stand_in);
+      EXPECT_EQ(ctx.list.primitives[g.primitive].count, 6u);
+    }
+    const geom::Extents& got = ctx.list.extents;
+    EXPECT_NEAR(got.min.x, want.min.x, 1e-9) << rotation;
+    EXPECT_NEAR(got.min.y, want.min.y, 1e-9) << rotation;
+    EXPECT_NEAR(got.max.x, want.max.x, 1e-9) << rotation;
+    EXPECT_NEAR(got.max.y, want.max.y, 1e-9) << rotation;
+  }
 }
 
 // Multiline text leaves a placed glyph's contours to its placement: unfilled, and filled
