@@ -16,6 +16,7 @@
 #include "render/render_view.h"
 #include "render/tessellate.h"
 #include "render/test_drawing.h"
+#include "text/font_catalog.h"
 #include "text/text_shown.h"
 
 namespace quodra::render {
@@ -412,6 +413,45 @@ TEST(RenderView, ParallelEqualsSerial) {
     }
     EXPECT_EQ(p.extents, s.extents);
     EXPECT_EQ(p.block_instances, s.block_instances);
+  }
+}
+
+// Multiline texts in an outline face, written as glyphs (a stand-in box and a record
+// each): the workers' lists, sized ahead for their texts, join to what one worker draws.
+TEST(RenderView, ParallelGlyphsEqualSerial) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = doc::new_drawing();
+  doc::TextStyle style;
+  style.name = "Outline";
+  style.font = "DejaVu Sans";
+  d.text_styles.push_back(style);
+  for (int i = 0; i < 1500; ++i) {
+    doc::MText m;
+    m.insert = {i % 40 * 70.0, i / 40 * 20.0, 0};
+    m.height = 2.5;
+    m.width = 60;
+    m.rotation = i % 7 * 0.3;
+    m.style = i % 3 == 0 ? "Standard" : "Outline";
+    m.contents = "N" + std::to_string(i) + " %%c12 line\\PAVo {\\C1;red} words" + std::string(i % 5, 'x');
+    (void)doc::add_entity(d, doc::Space::model(), {}, doc::EntityKind{m});
+  }
+  RenderOptions o;
+  o.glyph_outlines = true;
+  const DisplayList p = render_view(d, std::nullopt, o, true);
+  const DisplayList s = render_view_serial(d, std::nullopt, o, true);
+  ASSERT_GT(p.glyphs.size(), 20000u);
+  EXPECT_TRUE(p.primitives == s.primitives);
+  EXPECT_TRUE(p.vertices == s.vertices);
+  EXPECT_TRUE(p.fill_vertices == s.fill_vertices);
+  EXPECT_EQ(p.extents, s.extents);
+  ASSERT_EQ(p.glyphs.size(), s.glyphs.size());
+  for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
+    const GlyphRecord &a = p.glyphs[i], &b = s.glyphs[i];
+    ASSERT_EQ(a.font_data, b.font_data) << i;
+    ASSERT_TRUE(a.origin == b.origin && a.primitive == b.primitive && a.glyph_id == b.glyph_id &&
+                a.character == b.character && a.stand_in == b.stand_in && a.face_index == b.face_index)
+        << i;
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(a.matrix[k], b.matrix[k]) << i;
   }
 }
 
