@@ -22,8 +22,10 @@ bool needs_shaping(std::string_view text) {
   for (char ch : text)
     if (static_cast<unsigned char>(ch) >= 0x80) { ascii = false; break; }
   if (ascii) return false;
-  for (char32_t c : base::utf8_to_u32(text))
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = base::next_code_point(text, i);
     if (is_rtl_char(c) || is_nonspacing_mark(c)) return true;
+  }
   return false;
 }
 
