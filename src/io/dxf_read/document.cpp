@@ -55,8 +55,23 @@ struct KeptSection {
   bool entities = false;
 };
 
+// The highest handle a stretch of pairs names in its code 5 and 105 pairs (0 if none):
+// handles at or above kTopHandles are not counted.
+std::uint64_t highest_handle(PairSpan pairs) {
+  std::string scratch;
+  std::uint64_t top = 0;
+  for (const dxf::DxfPair& p : pairs)
+    if (p.code == 5 || p.code == 105)
+      if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))); h && h->value < kTopHandles)
+        top = std::max(top, h->value);
+  return top;
+}
+
 // The walk over the stream: cuts it into sections, counts the records outside them,
-// finds the highest handle and whether the file ends with EOF.
+// finds the highest handle and whether the file ends with EOF. The handles of the
+// ENTITIES pairs are left to the stage that reads their records (highest_handle over
+// each cut-out stretch, given back through note_handle), so that the ordered look at
+// every pair stays short.
 class SectionWalk {
  public:
   SectionWalk(doc::Drawing& d, DxfReadContext& ctx) : d_(d), ctx_(ctx) {}
@@ -71,7 +86,9 @@ class SectionWalk {
     std::size_t entity_run = 0;  // start of the ENTITIES pairs in this chunk
     for (std::size_t i = 0; i < chunk.size(); ++i) {
       dxf::DxfPair& p = chunk[i];
-      if (p.code == 5 || p.code == 105)
+      // A handle pair inside ENTITIES goes into a cut-out stretch (it is no code 0 that
+      // ends the section), whose handles are counted after.
+      if ((p.code == 5 || p.code == 105) && !(state_ == State::Inside && sections_.back().entities))
         if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))); h && h->value < kTopHandles)
           max_handle_ = std::max(max_handle_, h->value);
       const std::string_view t = p.code == 0 ? text_view(p) : std::string_view();
@@ -122,6 +139,9 @@ class SectionWalk {
     if (state_ == State::Inside && sections_.back().entities) cut_entities(chunk, entity_run, chunk.size(), next_run);
   }
 
+  /// Counts a handle of the ENTITIES pairs (highest_handle of a cut-out stretch).
+  void note_handle(std::uint64_t h) { max_handle_ = std::max(max_handle_, h); }
+
   // The ordered last step: the run's records become entities, in file order.
   void add_entities(const std::vector<RecordView>& run, std::vector<PreparedRecord>& prepared) {
     entities_.add(run, prepared, d_, ctx_, entity_skipped_);
@@ -143,7 +163,10 @@ class SectionWalk {
 
   template <class NextRun>
   static void cut_entities(const std::vector<dxf::DxfPair>& chunk, std::size_t from, std::size_t to, NextRun& next_run) {
-    if (to > from) split_record_views(PairSpan(chunk).subspan(from, to - from), next_run());
+    if (to > from) {
+      const PairSpan stretch = PairSpan(chunk).subspan(from, to - from);
+      split_record_views(stretch, next_run(stretch));
+    }
   }
 
   doc::Drawing& d_;
@@ -177,27 +200,36 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   struct EntityRuns {
     std::vector<std::vector<RecordView>> records;
     std::vector<std::vector<PreparedRecord>> prepared;
+    std::vector<PairSpan> stretches;  // the pairs each run was cut from
     std::size_t used = 0;
+    std::uint64_t max_handle = 0;  // of the stretches' pairs
   };
   dxf::ChunkStages stages{
       [&](dxf::PairChunk& c) {
         auto* runs = std::any_cast<EntityRuns>(&c.work);
         if (!runs) runs = &c.work.emplace<EntityRuns>();
         runs->used = 0;
-        walk.take(c.pairs, [&]() -> std::vector<RecordView>& {
+        walk.take(c.pairs, [&](PairSpan stretch) -> std::vector<RecordView>& {
           if (runs->used == runs->records.size()) {
             runs->records.emplace_back();
             runs->prepared.emplace_back();
+            runs->stretches.emplace_back();
           }
+          runs->stretches[runs->used] = stretch;
           return runs->records[runs->used++];
         });
       },
       [](dxf::PairChunk& c) {
         auto& runs = std::any_cast<EntityRuns&>(c.work);
-        for (std::size_t i = 0; i < runs.used; ++i) EntityRecordReader::prepare(runs.records[i], false, runs.prepared[i]);
+        runs.max_handle = 0;
+        for (std::size_t i = 0; i < runs.used; ++i) {
+          runs.max_handle = std::max(runs.max_handle, highest_handle(runs.stretches[i]));
+          EntityRecordReader::prepare(runs.records[i], false, runs.prepared[i]);
+        }
       },
       [&](dxf::PairChunk& c) {
         auto& runs = std::any_cast<EntityRuns&>(c.work);
+        walk.note_handle(runs.max_handle);
         for (std::size_t i = 0; i < runs.used; ++i) walk.add_entities(runs.records[i], runs.prepared[i]);
       }};
   if (auto walked = dxf::walk_pair_chunks(*stream, chunk_pairs, stages); !walked)

@@ -126,6 +126,40 @@ TEST(DxfReadEntry, MissingEndMarkWarnsAndSeedFollowsHandles) {
   EXPECT_EQ(d->layouts[0].name, "Layout1");
 }
 
+// The seed passes every handle of the file, also those of records that make no entity of
+// their own (vertices, sequence ends) and those of sections read whole, in a small file
+// read on one thread and in one large enough for the reader's threads.
+TEST(DxfReadEntry, SeedPassesHandlesOfRecordsThatAreNoEntities) {
+  const std::string polyline = dxf({{0, "POLYLINE"}, {5, "300"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"},
+                                    {5, "19FF0"}, {8, "0"}, {10, "1"}, {20, "2"}, {0, "VERTEX"}, {5, "302"}, {8, "0"},
+                                    {10, "3"}, {20, "4"}, {0, "SEQEND"}, {5, " 1A0F0 "}, {8, "0"}});
+  const std::string layer = "0\nSECTION\n2\nTABLES\n" +
+                            dxf({{0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {0, "LAYER"}, {5, "C0FFE"}, {2, "Walls"},
+                                 {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}, {0, "ENDTAB"}}) +
+                            "0\nENDSEC\n";
+  const auto lines = [](int from) {
+    std::string s;
+    for (int i = 0; i < 30000; ++i)
+      s += dxf({{0, "LINE"}, {5, fmt::format("{:X}", from + i)}, {8, "0"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}});
+    return s;
+  };
+  struct Case {
+    std::string file;
+    std::uint64_t seed;
+  };
+  const Case cases[] = {
+      {with_sections(polyline), 0x1A0F1},
+      {with_sections(lines(0x400) + polyline + lines(0x8000)), 0x1A0F1},
+      {with_sections(polyline, layer), 0xC0FFF},
+      {with_sections(lines(0x400) + polyline, layer), 0xC0FFF},
+  };
+  for (const Case& c : cases) {
+    auto d = read_dxf_document(c.file);
+    ASSERT_TRUE(d) << d.error().message;
+    EXPECT_EQ(d->handle_seed, c.seed) << c.file.size() << " bytes";
+  }
+}
+
 TEST(DxfReadEntry, DuplicateHandlesAreRenumberedAndMissingOnesTaken) {
   auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "A"}, {0, "LINE"}, {0, "LINE"}, {5, "a"}, {0, "POINT"}, {5, "zz"}})));
   ASSERT_TRUE(d);
