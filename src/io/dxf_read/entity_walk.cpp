@@ -113,12 +113,21 @@ void settle(doc::Drawing& d, doc::Handle h) {
 
 // Record types whose entity comes from the record's own pairs alone: no records after
 // them belong to them, and reading them changes nothing of the read's shared state.
+// Asked twice of every record, once of them in the ordered stage: told by length first,
+// so that a type is compared with a few names of its length only.
 bool self_contained(std::string_view type) {
-  static constexpr std::string_view kTypes[] = {"LINE",   "POINT",  "CIRCLE", "ARC",   "ELLIPSE",   "RAY",
-                                                "XLINE",  "LWPOLYLINE", "SOLID", "TRACE", "3DFACE", "HATCH",
-                                                "TEXT",   "MTEXT",  "ATTDEF", "SPLINE", "HELIX",    "MLINE",
-                                                "LEADER", "TOLERANCE", "WIPEOUT", "IMAGE"};
-  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+  switch (type.size()) {
+    case 3: return type == "ARC" || type == "RAY";
+    case 4: return type == "LINE" || type == "TEXT";
+    case 5:
+      return type == "POINT" || type == "XLINE" || type == "SOLID" || type == "TRACE" || type == "HATCH" ||
+             type == "MTEXT" || type == "HELIX" || type == "MLINE" || type == "IMAGE";
+    case 6: return type == "CIRCLE" || type == "3DFACE" || type == "ATTDEF" || type == "SPLINE" || type == "LEADER";
+    case 7: return type == "ELLIPSE" || type == "WIPEOUT";
+    case 9: return type == "TOLERANCE";
+    case 10: return type == "LWPOLYLINE";
+    default: return false;
+  }
 }
 
 bool structure_mark(std::string_view type) {
