@@ -195,6 +195,9 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   DxfReadContext ctx;
 
   SectionWalk walk(d, ctx);
+  // An entity record is a dozen pairs or more in the files that matter for speed; the
+  // room is address space until it is used.
+  walk.entities().reserve(std::size_t(stream->pair_bound() / 8));
   // A chunk's ENTITIES records, cut out in order, made into entities on any thread and
   // taken in order again. A chunk's buffers are used again by later chunks.
   struct EntityRuns {

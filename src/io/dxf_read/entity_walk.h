@@ -48,6 +48,8 @@ class EntityRecordReader {
   /// joins linked column texts and renumbers duplicate handles.
   std::vector<PlacedEntity> finish(doc::Drawing& d, const DxfReadContext& ctx);
   bool empty() const { return out_.empty(); }
+  /// Room for this many entities, so that a large section is not moved as it grows.
+  void reserve(std::size_t entities) { out_.reserve(entities); }
 
  private:
   std::vector<PlacedEntity> out_;
