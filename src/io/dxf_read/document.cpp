@@ -85,10 +85,14 @@ class SectionWalk {
     std::string scratch;
     std::size_t entity_run = 0;  // start of the ENTITIES pairs in this chunk
     for (std::size_t i = 0; i < chunk.size(); ++i) {
+      // Inside ENTITIES only a code-0 pair can end the stretch or be counted here; the
+      // others, their handles too, are left to the stages after.
+      if (state_ == State::Inside && sections_.back().entities) {
+        while (i < chunk.size() && chunk[i].code != 0) ++i;
+        if (i == chunk.size()) break;
+      }
       dxf::DxfPair& p = chunk[i];
-      // A handle pair inside ENTITIES goes into a cut-out stretch (it is no code 0 that
-      // ends the section), whose handles are counted after.
-      if ((p.code == 5 || p.code == 105) && !(state_ == State::Inside && sections_.back().entities))
+      if (p.code == 5 || p.code == 105)
         if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))); h && h->value < kTopHandles)
           max_handle_ = std::max(max_handle_, h->value);
       const std::string_view t = p.code == 0 ? text_view(p) : std::string_view();
