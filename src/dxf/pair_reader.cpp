@@ -368,7 +368,7 @@ class ParallelTextPairStream final : public DxfPairStream {
       std::lock_guard lock(m_);
       stop_ = true;
     }
-    changed_.notify_all();
+    room_.notify_all();
     for (auto& t : workers_) t.join();
   }
 
@@ -391,7 +391,7 @@ class ParallelTextPairStream final : public DxfPairStream {
           claimed_ = k_ + 1;
           mine = true;
         } else {
-          changed_.wait(lock, [&] { return s.done && s.index == k_; });
+          ready_.wait(lock, [&] { return s.done && s.index == k_; });
         }
       }
       if (mine) read_segment(k_, s);
@@ -420,7 +420,8 @@ class ParallelTextPairStream final : public DxfPairStream {
         s.done = false;
         ++k_;
       }
-      changed_.notify_all();
+      // One more segment fits the window: one reader may go on.
+      room_.notify_one();
       if (!chunk.empty()) return true;
     }
     return false;
@@ -494,7 +495,8 @@ class ParallelTextPairStream final : public DxfPairStream {
     s.fault = fault;
     s.index = i;
     s.done = true;
-    changed_.notify_all();
+    // Only the caller waits for a segment, and only for the next one it hands out.
+    if (i == k_) ready_.notify_one();
   }
 
   // Segments of about half max_pairs pairs by the file's mean pair length: each of
@@ -516,7 +518,7 @@ class ParallelTextPairStream final : public DxfPairStream {
       std::size_t i;
       {
         std::unique_lock lock(m_);
-        changed_.wait(lock, [&] { return stop_ || claimed_ >= segments_ || claimed_ < k_ + kWindow; });
+        room_.wait(lock, [&] { return stop_ || claimed_ >= segments_ || claimed_ < k_ + kWindow; });
         if (stop_ || claimed_ >= segments_) return;
         i = claimed_++;
       }
@@ -544,7 +546,10 @@ class ParallelTextPairStream final : public DxfPairStream {
   std::size_t claimed_ = 0;  // segments taken by a reader (under m_)
   Slot slots_[kWindow];
   std::mutex m_;
-  std::condition_variable changed_;
+  // Readers wait for room in the window, the caller for its segment: each is woken
+  // only by what it waits for, since a wake-up that finds nothing to do costs a
+  // context switch, and on a busy machine the switch lets other work in.
+  std::condition_variable room_, ready_;
   bool stop_ = false;
   std::vector<std::thread> workers_;
 };
