@@ -23,6 +23,14 @@ class DxfString {
   DxfString(const char* s) : DxfString(std::string_view(s)) {}       // NOLINT
   DxfString(const std::string& s) : DxfString(std::string_view(s)) {}  // NOLINT
   DxfString(const DxfString& o) { assign_new(o.data(), o.size()); }
+  /// The first n (at most 15) of the 16 bytes at s, all of which must be readable: one
+  /// fixed-size copy where a string of unknown length costs a call.
+  static DxfString first_of_16(const char* s, std::size_t n) noexcept {
+    DxfString d;
+    std::memcpy(d.raw_, s, sizeof d.raw_);
+    d.set_small_size(n);
+    return d;
+  }
   DxfString(DxfString&& o) noexcept {
     std::memcpy(raw_, o.raw_, sizeof raw_);
     o.set_small_size(0);

@@ -85,6 +85,16 @@ constexpr bool is_dxf_ascii_space(char c) { return c == ' ' || c == '\t' || c ==
   return slash;
 }
 
+#if defined(__SSE2__)
+// Whether the first n (at most 16) of the 16 readable bytes at p hold a backslash, the
+// start of every escape.
+[[gnu::always_inline]] inline bool backslash_in_16(const char* p, std::size_t n) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+  return (hits & ((1u << n) - 1)) != 0;
+}
+#endif
+
 // Group codes are a few digits: parse them here, leaving odd forms to the general parser.
 inline bool parse_code(std::string_view t, std::int32_t& out) {
   if (t.size() <= 9 && !t.empty()) {
@@ -235,6 +245,16 @@ class TextCursor {
       switch (detail::inline_group_code_kind(code)) {
         case GroupCodeKind::Text: {
           const std::string_view t = strip_line_end(value);
+#if defined(__SSE2__)
+          // Most values are short names and handles: with 16 bytes readable from the
+          // value's start (the text goes on after it), one load finds no backslash and
+          // one copy takes the bytes.
+          if (t.size() <= 15 && size_ - std::size_t(t.data() - base_) >= 16 && !backslash_in_16(t.data(), t.size())) {
+            pair.value.emplace<0>(DxfString::first_of_16(t.data(), t.size()));
+            eof = code == 0 && t == "EOF";
+            break;
+          }
+#endif
           if (may_hold_escape(t) && has_dxf_escape(t)) pair.value.emplace<0>(decode_dxf_escapes(t));
           else pair.value.emplace<0>(t);
           eof = code == 0 && std::get<0>(pair.value) == "EOF";

@@ -110,6 +110,34 @@ TEST(ParseDxfText, DecodesEscapesAndCodePages) {
   EXPECT_EQ(p[2], DxfPair::text(1, "\u0410\u00E9"));
 }
 
+// Short values in the middle of a file are looked at with the bytes after them: an
+// escape anywhere in them is still decoded, nothing after them becomes theirs, and an
+// EOF followed by more text still ends the file.
+TEST(ParseDxfText, ShortValuesWithTextAfterThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\U+0041", "A"},
+      {"x\\U+0041y", "xAy"},
+      {"ABCDEFGH\\U+0041", "ABCDEFGHA"},
+      {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+      {"AB\\", "AB\\"},
+      {"", ""},
+      {"  Walls", "  Walls"},
+  };
+  for (const char* eol : {"\n", "\r\n"}) {
+    for (const auto& [line, text] : cases) {
+      const std::string e(eol);
+      const std::string file = "  1" + e + line + e + "  1" + e + "\\U+0042\\U+0042" + e + "  0" + e + "EOF" + e +
+                               "  1" + e + "not read, though it is in the buffer" + e;
+      const Pairs p = read_ok(file);
+      ASSERT_EQ(p.size(), 3u) << line;
+      EXPECT_EQ(p[0], DxfPair::text(1, text)) << line;
+      EXPECT_EQ(p[1], DxfPair::text(1, "BB")) << line;
+      EXPECT_EQ(p[2], DxfPair::text(0, "EOF")) << line;
+    }
+  }
+}
+
 // A byte order mark before a header that names a code page is not decoded as text of
 // that page (which made the first line a bad group code).
 TEST(ParseDxfText, ByteOrderMarkBeforeANamedCodePage) {
