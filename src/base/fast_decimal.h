@@ -4,28 +4,102 @@
 // extended division when the platform has it.
 #pragma once
 
+#include <bit>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quodra::base::detail {
 
 inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Eight ASCII digits at once (the SWAR reduction: pairs, then quads, then the whole).
+inline constexpr std::uint64_t kPow10u[] = {1ull,
+                                            10ull,
+                                            100ull,
+                                            1000ull,
+                                            10000ull,
+                                            100000ull,
+                                            1000000ull,
+                                            10000000ull,
+                                            100000000ull,
+                                            1000000000ull,
+                                            10000000000ull,
+                                            100000000000ull,
+                                            1000000000000ull,
+                                            10000000000000ull,
+                                            100000000000000ull,
+                                            1000000000000000ull,
+                                            10000000000000000ull,
+                                            100000000000000000ull,
+                                            1000000000000000000ull};
+
+// The value of eight ASCII digits in v, the first byte the most significant (the SWAR
+// reduction: pairs, then quads, then the whole).
+inline std::uint64_t eight_digit_value(std::uint64_t v) {
+  v -= 0x3030303030303030ull;
+  v = (v * 10) + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return v & 0xFFFFFFFFull;
+}
+
+// The value of the n (at most 16) digits at p, with 16 bytes readable from p: the bytes
+// past the digits are shifted out and '0's shifted in before them.
+inline std::uint64_t digit_run(const char* p, std::size_t n) {
+  const auto up_to_eight = [](const char* q, std::size_t k) -> std::uint64_t {
+    if (k == 0) return 0;
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    const unsigned shift = unsigned(8 * (8 - k));
+    w = (w << shift) | (0x3030303030303030ull & ((std::uint64_t(1) << shift) - 1));
+    return eight_digit_value(w);
+  };
+  if (n <= 8) return up_to_eight(p, n);
+  return up_to_eight(p, 8) * kPow10u[n - 8] + up_to_eight(p + 8, n - 8);
+}
+
+// m / 10^k, k at most 22, to the nearest double where that is exact here; false sends
+// the text to the general parser.
+inline bool scaled_decimal(std::uint64_t m, int k, bool negative, double& out) {
+  if (k > 22) return false;
+  if (m > (std::uint64_t(1) << 53)) {
+#if LDBL_MANT_DIG == 64
+    // m and 10^k are exact in the 64-bit significand, so the quotient is rounded once
+    // there; rounding it again to 53 bits is exact unless it landed on a midpoint
+    // between two doubles (its 11 dropped bits are 1 followed by zeros), which goes
+    // to the general parser.
+    long double q = static_cast<long double>(m) / static_cast<long double>(kPow10[k]);
+    std::uint64_t significand;
+    std::memcpy(&significand, &q, sizeof significand);
+    if ((significand & 0x7FF) == 0x400) return false;
+    double x = static_cast<double>(q);
+    out = negative ? -x : x;
+    return true;
+#else
+    return false;
+#endif
+  }
+  double x = double(m);
+  if (k > 0) x /= kPow10[k];
+  out = negative ? -x : x;
+  return true;
+}
+
+// Eight ASCII digits at once, when the eight bytes at p are all digits.
 inline bool eight_digits(const char* p, std::uint64_t& out) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
   if (((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
       0x3333333333333333ull)
     return false;
-  v -= 0x3030303030303030ull;
-  v = (v * 10) + (v >> 8);
-  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-      32;
-  out = v & 0xFFFFFFFFull;
+  out = eight_digit_value(v);
   return true;
 }
 
@@ -64,28 +138,43 @@ inline bool fast_decimal(const char* p, const char* end, double& out) {
     any = any || p != frac;
   }
   if (p != end || !any) return false;
-  if (scale < -22) return false;
-  if (m > (std::uint64_t(1) << 53)) {
-#if LDBL_MANT_DIG == 64
-    // m and 10^-scale are exact in the 64-bit significand, so the quotient is rounded
-    // once there; rounding it again to 53 bits is exact unless it landed on a midpoint
-    // between two doubles (its 11 dropped bits are 1 followed by zeros), which goes
-    // to the general parser.
-    long double q = static_cast<long double>(m) / static_cast<long double>(kPow10[-scale]);
-    std::uint64_t significand;
-    std::memcpy(&significand, &q, sizeof significand);
-    if ((significand & 0x7FF) == 0x400) return false;
-    double x = static_cast<double>(q);
-    out = negative ? -x : x;
-    return true;
-#else
-    return false;
-#endif
-  }
-  double x = double(m);
-  if (scale < 0) x /= kPow10[-scale];
-  out = negative ? -x : x;
-  return true;
+  return scaled_decimal(m, -scale, negative, out);
 }
+
+#if defined(__SSE2__)
+/// The same for a text of n bytes at p with 32 bytes readable from p (a value inside a
+/// larger buffer): its form is told from one mask of its digits and the digits are read
+/// eight at a time, with no loop over them. Texts of more than 18 digits, or of another
+/// form, answer false; the others give what fast_decimal gives, through the same
+/// conversion.
+inline bool fast_decimal_in_32(const char* p, std::size_t n, double& out) {
+  if (n == 0 || n > 26) return false;
+  const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  // Bytes from 0x80 up compare as negative, so they are no digits either.
+  const auto digit_bits = [&](__m128i v) {
+    return std::uint32_t(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above))));
+  };
+  std::uint32_t digits_at = digit_bits(lo) | (digit_bits(hi) << 16);
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') {
+    ++p;
+    --n;
+    digits_at >>= 1;
+  }
+  const std::uint32_t others = ~digits_at & ((std::uint32_t(1) << n) - 1);
+  std::size_t whole = n, fraction = 0;
+  if (others != 0) {
+    const int point = std::countr_zero(others);
+    if ((others & (others - 1)) != 0 || p[point] != '.') return false;
+    whole = std::size_t(point);
+    fraction = n - whole - 1;
+  }
+  if (whole + fraction == 0 || whole + fraction > 18 || whole > 16 || fraction > 16) return false;
+  const std::uint64_t m = digit_run(p, whole) * kPow10u[fraction] + digit_run(p + whole + 1, fraction);
+  return scaled_decimal(m, int(fraction), negative, out);
+}
+#endif
 
 }  // namespace quodra::base::detail

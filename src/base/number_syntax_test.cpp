@@ -2,6 +2,7 @@
 // must give the nearest double, however many digits it has.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "base/fast_decimal.h"
 #include "base/number_syntax.h"
 
 namespace quodra::base {
@@ -53,6 +56,44 @@ TEST(ParseReal, LongDecimalsGiveTheNearestDouble) {
     }
   }
 }
+
+#if defined(__SSE2__)
+// The reader's form of the fast path looks at 32 bytes from a value's start, inside the
+// file's text: it must give the very double parse_real gives, or leave the text to it,
+// whatever the bytes after the value are.
+TEST(ParseReal, ReadingInsideALargerTextGivesTheSameDouble) {
+  std::vector<std::string> texts = {"0",   "-0",   "+0.0", "-0.0",  ".5",  "5.",   "-.5",  "+",    "-",   ".",
+                                    "",    "1e5",  "1.2.3", "12a",  " 1",  "1 ",   "+-1",  "--1",  "1-",  "\xC3\xA9",
+                                    "9007199254740992",     "9007199254740993",    "9007199254740993.0",
+                                    "900719925474099.35",   "-9007199254740993",   "123456789012345678",
+                                    "1234567890123456789",  "0.000000000000000001", "0.0000000000000000001",
+                                    "99999999999999999.9",  "0.30000000000000004", "1.7976931348623157",
+                                    "250.10755222666936",   "10091.468386985207",  "-1457.716004408149",
+                                    "00000000000000000000000000.5"};
+  std::mt19937_64 rng(97);
+  for (int i = 0; i < 200'000; ++i) {
+    std::string t = i % 3 == 0 ? "-" : (i % 7 == 0 ? "+" : "");
+    const int whole = int(rng() % 19), fraction = int(rng() % 19);
+    const bool zeros = rng() % 4 == 0;
+    for (int d = 0; d < whole; ++d) t += char('0' + (zeros && d < 3 ? 0 : rng() % 10));
+    if (rng() % 8 != 0) t += '.';
+    for (int d = 0; d < fraction; ++d) t += char('0' + rng() % 10);
+    texts.push_back(t);
+  }
+  std::size_t taken = 0;
+  for (const std::string& t : texts) {
+    for (const char* after : {"\n", "\r\n 20\n1.5\n", "55555555555555555555555555555555", ".5-"}) {
+      const std::string buffer = t + after + std::string(32, '7');
+      double fast = 0, general = 0;
+      if (!detail::fast_decimal_in_32(buffer.data(), t.size(), fast)) continue;
+      ++taken;
+      ASSERT_TRUE(parse_real(t, general)) << t;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(general)) << t;
+    }
+  }
+  EXPECT_GT(taken, 300'000u) << "the plain decimals of up to 18 digits are taken on the fast path";
+}
+#endif
 
 TEST(ParseDecimalReal, TakesTheDecimalFormOnly) {
   const double inf = std::numeric_limits<double>::infinity();

@@ -20,6 +20,7 @@
 #include "dxf/code_page.h"
 #include "dxf/escapes.h"
 #include "dxf/group_code_kinds.h"
+#include "base/fast_decimal.h"
 #include "base/huge_pages.h"
 #include "dxf/newline_scanner.h"
 #include "base/number_syntax.h"
@@ -260,9 +261,21 @@ class TextCursor {
           eof = code == 0 && std::get<0>(pair.value) == "EOF";
           break;
         }
-        case GroupCodeKind::Real:
+        case GroupCodeKind::Real: {
+#if defined(__SSE2__)
+          // A plain decimal (CR LF files end it with a CR) with 32 bytes readable from
+          // its start, as inside the text nearly all are.
+          std::string_view v = value;
+          if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
+          double x;
+          if (size_ - std::size_t(v.data() - base_) >= 32 && base::detail::fast_decimal_in_32(v.data(), v.size(), x)) {
+            pair.value.emplace<1>(x);
+            break;
+          }
+#endif
           pair.value.emplace<1>(real_value(value));
           break;
+        }
         case GroupCodeKind::Int16:
         case GroupCodeKind::Int32:
         case GroupCodeKind::Int64:

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -110,10 +111,10 @@ TEST(ParseDxfText, DecodesEscapesAndCodePages) {
   EXPECT_EQ(p[2], DxfPair::text(1, "\u0410\u00E9"));
 }
 
-// Short values in the middle of a file are looked at with the bytes after them: an
-// escape anywhere in them is still decoded, nothing after them becomes theirs, and an
-// EOF followed by more text still ends the file.
-TEST(ParseDxfText, ShortValuesWithTextAfterThem) {
+// Values in the middle of a file are looked at with the bytes after them: an escape
+// anywhere in a short text is still decoded, nothing after a value becomes its own, and
+// an EOF followed by more text still ends the file.
+TEST(ParseDxfText, ValuesWithTextAfterThem) {
   const std::pair<std::string, std::string> cases[] = {
       {"\\U+0041", "A"},
       {"x\\U+0041y", "xAy"},
@@ -134,6 +135,19 @@ TEST(ParseDxfText, ShortValuesWithTextAfterThem) {
       EXPECT_EQ(p[0], DxfPair::text(1, text)) << line;
       EXPECT_EQ(p[1], DxfPair::text(1, "BB")) << line;
       EXPECT_EQ(p[2], DxfPair::text(0, "EOF")) << line;
+    }
+    const std::pair<std::string, double> reals[] = {
+        {"1.5", 1.5},  {"-0.0", -0.0},          {"+2", 2.0},        {" 3.25 ", 3.25},
+        {"12x", 0.0},  {"10091.468386985207", 10091.468386985207}, {"1e3", 1000.0}, {"", 0.0},
+    };
+    for (const auto& [line, value] : reals) {
+      const std::string e(eol);
+      const std::string file = " 10" + e + line + e + " 20" + e + "7777777777777777.25" + e + "  0" + e + "EOF" + e +
+                               " 10" + e + "12345678901234567890123456789" + e;
+      const Pairs p = read_ok(file);
+      ASSERT_EQ(p.size(), 3u) << line;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(p[0].value)), std::bit_cast<std::uint64_t>(value)) << line;
+      EXPECT_EQ(p[1], DxfPair::real(20, 7777777777777777.25)) << line;
     }
   }
 }
