@@ -125,29 +125,28 @@ TEST(ParseDxfText, ValuesWithTextAfterThem) {
       {"", ""},
       {"  Walls", "  Walls"},
   };
-  for (const char* eol : {"\n", "\r\n"}) {
+  const std::pair<std::string, double> reals[] = {
+      {"1.5", 1.5}, {"-0.0", -0.0}, {"+2", 2.0}, {" 3.25 ", 3.25}, {"12x", 0.0},
+      {"10091.468386985207", 10091.468386985207}, {"1e3", 1000.0}, {"", 0.0},
+  };
+  for (const std::string e : {"\n", "\r\n"}) {
+    // The pair, a second one of its code, EOF, and text after it in the buffer.
+    const auto file_of = [&](const std::string& code, const std::string& line, const std::string& second) {
+      return read_ok(code + e + line + e + code + e + second + e + "  0" + e + "EOF" + e + code + e +
+                     "not read: 12345678901234567890123456789" + e);
+    };
     for (const auto& [line, text] : cases) {
-      const std::string e(eol);
-      const std::string file = "  1" + e + line + e + "  1" + e + "\\U+0042\\U+0042" + e + "  0" + e + "EOF" + e +
-                               "  1" + e + "not read, though it is in the buffer" + e;
-      const Pairs p = read_ok(file);
+      const Pairs p = file_of("  1", line, "\\U+0042\\U+0042");
       ASSERT_EQ(p.size(), 3u) << line;
       EXPECT_EQ(p[0], DxfPair::text(1, text)) << line;
       EXPECT_EQ(p[1], DxfPair::text(1, "BB")) << line;
       EXPECT_EQ(p[2], DxfPair::text(0, "EOF")) << line;
     }
-    const std::pair<std::string, double> reals[] = {
-        {"1.5", 1.5},  {"-0.0", -0.0},          {"+2", 2.0},        {" 3.25 ", 3.25},
-        {"12x", 0.0},  {"10091.468386985207", 10091.468386985207}, {"1e3", 1000.0}, {"", 0.0},
-    };
     for (const auto& [line, value] : reals) {
-      const std::string e(eol);
-      const std::string file = " 10" + e + line + e + " 20" + e + "7777777777777777.25" + e + "  0" + e + "EOF" + e +
-                               " 10" + e + "12345678901234567890123456789" + e;
-      const Pairs p = read_ok(file);
+      const Pairs p = file_of(" 10", line, "7777777777777777.25");
       ASSERT_EQ(p.size(), 3u) << line;
       EXPECT_EQ(std::bit_cast<std::uint64_t>(std::get<double>(p[0].value)), std::bit_cast<std::uint64_t>(value)) << line;
-      EXPECT_EQ(p[1], DxfPair::real(20, 7777777777777777.25)) << line;
+      EXPECT_EQ(p[1], DxfPair::real(10, 7777777777777777.25)) << line;
     }
   }
 }
