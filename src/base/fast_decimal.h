@@ -1,7 +1,8 @@
-// The fast path of real parsing, inline for the reader's loop: plain decimals whose
-// digits fit 53 bits convert exactly with one rounded division (Clinger's fast path);
-// up to 18 digits (the 17 of a shortest round-trip double) go through one 64-bit
-// extended division when the platform has it.
+// The fast path of real parsing, inline for the reader's loop: plain decimals of up to
+// 18 digits (the 17 of a shortest round-trip double). With five to 22 places they
+// convert exactly by a multiplication with a 128-bit power of five; with fewer, digits
+// that fit 53 bits convert exactly with one rounded division (Clinger's fast path), and
+// longer ones through one 64-bit extended division when the platform has it.
 #pragma once
 
 #include <bit>
@@ -65,10 +66,60 @@ inline std::uint64_t digit_run(const char* p, std::size_t n) {
   return up_to_eight(p, 8) * kPow10u[n - 8] + up_to_eight(p + 8, n - 8);
 }
 
+// 5^-k for k = 5..22 as 128-bit fractions, top bit set: floor(2^(127 + z) / 5^k) + 1,
+// with z the bit length of 5^k.
+inline constexpr std::uint64_t kFifths[][2] = {
+    {0xA7C5AC471B478423ull, 0x0FCF80DC33721D54ull}, {0x8637BD05AF6C69B5ull, 0xA63F9A49C2C1B110ull},
+    {0xD6BF94D5E57A42BCull, 0x3D32907604691B4Dull}, {0xABCC77118461CEFCull, 0xFDC20D2B36BA7C3Eull},
+    {0x89705F4136B4A597ull, 0x31680A88F8953031ull}, {0xDBE6FECEBDEDD5BEull, 0xB573440E5A884D1Cull},
+    {0xAFEBFF0BCB24AAFEull, 0xF78F69A51539D749ull}, {0x8CBCCC096F5088CBull, 0xF93F87B7442E45D4ull},
+    {0xE12E13424BB40E13ull, 0x2865A5F206B06FBAull}, {0xB424DC35095CD80Full, 0x538484C19EF38C95ull},
+    {0x901D7CF73AB0ACD9ull, 0x0F9D37014BF60A11ull}, {0xE69594BEC44DE15Bull, 0x4C2EBE687989A9B4ull},
+    {0xB877AA3236A4B449ull, 0x09BEFEB9FAD487C3ull}, {0x9392EE8E921D5D07ull, 0x3AFF322E62439FD0ull},
+    {0xEC1E4A7DB69561A5ull, 0x2B31E9E3D06C32E6ull}, {0xBCE5086492111AEAull, 0x88F4BB1CA6BCF585ull},
+    {0x971DA05074DA7BEEull, 0xD3F6FC16EBCA5E04ull}, {0xF1C90080BAF72CB1ull, 0x5324C68B12DD6339ull},
+};
+
+// The nearest double to m / 10^k for 0 < m < 2^64 and 5 <= k <= 22, by multiplication:
+// the leading 55 bits of m times 5^-k decide it; when the bits after them are all ones,
+// the low half of the fraction is added, which settles every such m. No value here lies
+// exactly halfway between two doubles: one that is a sum of powers of two has 5^k
+// dividing m, so it is below 2^64 / 5^5 < 2^53 times a power of two, a double itself.
+// So the half bit rounds up.
+inline double scaled_by_fifths(std::uint64_t m, int k) {
+  const int lz = std::countl_zero(m);
+  const std::uint64_t w = m << lz;
+  const std::uint64_t* f = kFifths[k - 5];
+  const unsigned __int128 first = static_cast<unsigned __int128>(w) * f[0];
+  std::uint64_t hi = std::uint64_t(first >> 64), lo = std::uint64_t(first);
+  if ((hi & 0x1FF) == 0x1FF) {
+    const std::uint64_t second = std::uint64_t((static_cast<unsigned __int128>(w) * f[1]) >> 64);
+    lo += second;
+    if (second > lo) ++hi;
+  }
+  const int upper = int(hi >> 63);
+  std::uint64_t mantissa = hi >> (upper + 9);
+  // The binary exponent of 10^-k is floor(-k log2 10), and 217706 / 2^16 is log2 10.
+  int exponent = ((217706 * -k) >> 16) + 63 + upper - lz + 1023;
+  mantissa += mantissa & 1;
+  mantissa >>= 1;
+  if (mantissa >= (std::uint64_t(2) << 52)) {
+    mantissa = std::uint64_t(1) << 52;
+    ++exponent;
+  }
+  return std::bit_cast<double>((mantissa & ~(std::uint64_t(1) << 52)) | (std::uint64_t(exponent) << 52));
+}
+
 // m / 10^k, k at most 22, to the nearest double where that is exact here; false sends
-// the text to the general parser.
+// the text to the general parser. Five or more places (a drawing's coordinates) go by
+// multiplication, which waits on no division.
 inline bool scaled_decimal(std::uint64_t m, int k, bool negative, double& out) {
   if (k > 22) return false;
+  if (m != 0 && k >= 5) {
+    const double x = scaled_by_fifths(m, k);
+    out = negative ? -x : x;
+    return true;
+  }
   if (m > (std::uint64_t(1) << 53)) {
 #if LDBL_MANT_DIG == 64
     // m and 10^k are exact in the 64-bit significand, so the quotient is rounded once

@@ -57,6 +57,51 @@ TEST(ParseReal, LongDecimalsGiveTheNearestDouble) {
   }
 }
 
+// Decimals of 5 to 22 places near the midpoints between two doubles (where a product
+// that is a little off rounds the wrong way), and those that are doubles exactly (a
+// multiple of 5^k over 10^k), give what the general conversion gives.
+TEST(ParseReal, DecimalsNearMidpointsAndExactOnesGiveTheNearestDouble) {
+  std::mt19937_64 rng(2026);
+  const auto text_of = [](std::uint64_t m, int k) {
+    std::string t = std::to_string(m);
+    if (int(t.size()) <= k) t.insert(0, std::size_t(k + 1) - t.size(), '0');
+    t.insert(t.size() - std::size_t(k), ".");
+    return t;
+  };
+  const auto check = [](const std::string& t) {
+    auto v = parse_real(t);
+    ASSERT_TRUE(v) << t;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*v), std::bit_cast<std::uint64_t>(reference(t))) << t;
+  };
+  char buf[96];
+  for (int i = 0; i < 60'000; ++i) {
+    // The exact midpoint has 54 bits, which the 64-bit long double holds; its nearest
+    // k-place decimal and the decimals beside it are the hard cases.
+    const double x = std::ldexp(double(rng() >> 11), -52) * std::pow(10.0, double(int(rng() % 14) - 6));
+    const long double mid = (static_cast<long double>(x) + std::nextafter(x, 1e300)) / 2;
+    const int k = 5 + int(rng() % 18);
+    std::snprintf(buf, sizeof buf, "%.*Lf", k, mid);
+    std::string digits;
+    for (const char* c = buf; *c; ++c)
+      if (*c != '.') digits += *c;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.empty() || digits.size() > 18) continue;
+    const std::uint64_t m = std::stoull(digits);
+    for (const std::uint64_t near : {m - 1, m, m + 1}) check(text_of(near, k));
+    check(text_of(m, k) + "0");  // one more place, the same value
+  }
+  std::uint64_t five = 1;
+  for (int k = 1; k <= 22; ++k) {
+    five *= 5;
+    if (k < 5) continue;
+    for (int i = 0; i < 2000; ++i) {
+      const std::uint64_t limit = 1'000'000'000'000'000'000ull / five;
+      if (limit == 0) break;
+      check(text_of((1 + rng() % limit) * five, k));
+    }
+  }
+}
+
 #if defined(__SSE2__)
 // The reader's form of the fast path looks at 32 bytes from a value's start, inside the
 // file's text: it must give the very double parse_real gives, or leave the text to it,
