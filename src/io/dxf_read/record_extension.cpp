@@ -47,8 +47,12 @@ bool ends_head(const dxf::DxfPair& p, ExtensionForm form) {
   if (form == ExtensionForm::Table) return false;
   if (p.code == 101) return true;
   if (p.code != 100) return false;
-  if (!std::holds_alternative<dxf::DxfString>(p.value) && !std::holds_alternative<dxf::DxfRaw>(p.value)) return true;
-  return base::trim_ascii(dxf::pair_value_to_string(p)) != "AcDbEntity";
+  // Looked at in every entity record: the marker's text is compared where it lies.
+  std::string_view text;
+  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) text = s->view();
+  else if (const auto* r = std::get_if<dxf::DxfRaw>(&p.value)) text = r->bytes.view();
+  else return true;
+  return base::trim_ascii(text) != "AcDbEntity";
 }
 
 }  // namespace
