@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "doc/common.h"
@@ -51,11 +52,22 @@ struct Ellipse {
   friend bool operator==(const Ellipse&, const Ellipse&) = default;
 };
 
+/// The two flags lie together after the reals so that the record fits inline in an
+/// entity (no box of its own); the constructor keeps the order callers write them in.
 struct LwPolyline {
+  LwPolyline() = default;
+  LwPolyline(std::vector<PolyVertex> vertices_, bool closed_ = false, double const_width_ = 0.0,
+             double elevation_ = 0.0, bool plinegen_ = false)
+      : vertices(std::move(vertices_)),
+        const_width(const_width_),
+        elevation(elevation_),
+        closed(closed_),
+        plinegen(plinegen_) {}
+
   std::vector<PolyVertex> vertices;
-  bool closed = false;
   double const_width = 0.0;
   double elevation = 0.0;
+  bool closed = false;
   bool plinegen = false;  // linetype generated over the whole polyline
   friend bool operator==(const LwPolyline&, const LwPolyline&) = default;
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "doc/entity/entity.h"
@@ -241,6 +242,27 @@ TEST(Entity, SmallEntitiesStaySmall) {
   // Names are shared and an extrusion other than +z is held apart: a record of a
   // drawing's million entities is 160 bytes with its counts.
   EXPECT_LE(sizeof(Entity), 144u);
+  // The frequent polyline is held inline too: a box would cost an allocation each.
+  static_assert(std::is_same_v<detail::KindSlot<LwPolyline>, LwPolyline>);
+}
+
+TEST(Entity, PolylineTakesItsFieldsInTheOrderWritten) {
+  // The record's layout differs from the order callers pass the fields in.
+  const LwPolyline pl{{PolyVertex{{1, 2}, 0.25, 3, 4}}, true, 0.5, -7, true};
+  ASSERT_EQ(pl.vertices.size(), 1u);
+  EXPECT_EQ(pl.vertices[0], (PolyVertex{{1, 2}, 0.25, 3, 4}));
+  EXPECT_TRUE(pl.closed);
+  EXPECT_EQ(pl.const_width, 0.5);
+  EXPECT_EQ(pl.elevation, -7);
+  EXPECT_TRUE(pl.plinegen);
+  const LwPolyline open{{PolyVertex{{0, 0}}}, false, 0, 0, true};
+  EXPECT_FALSE(open.closed);
+  EXPECT_TRUE(open.plinegen);
+  const LwPolyline shut{{PolyVertex{{0, 0}}}, true};
+  EXPECT_TRUE(shut.closed);
+  EXPECT_FALSE(shut.plinegen);
+  EntityKind k{pl};
+  EXPECT_EQ(*k.get_if<LwPolyline>(), pl);
 }
 
 TEST(Entity, AttributeHelpers) {

@@ -134,7 +134,7 @@ TEST_F(Purge, TypesPatternsAndGeometry) {
   EXPECT_EQ(model_count(), 2u);
   EXPECT_FALSE(doc::block_by_name(drawing(), "Dots")->entities.count() == 0);
 
-  EXPECT_TRUE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{.vertices = {{{1, 1}, 0.5}}}));
+  EXPECT_TRUE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{{{{1, 1}, 0.5}}}));
   EXPECT_FALSE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{}));
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::Line{{nan, 0, 0}, {nan, 0, 0}}));

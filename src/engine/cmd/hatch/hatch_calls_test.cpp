@@ -159,7 +159,7 @@ TEST_F(CallFixture, BoundaryAndRegion) {
 
   // An outline that crosses itself stays as it is; a closed outline of arcs and lines does not.
   auto closed = [&](std::vector<geom::PolyVertex> v) {
-    return add(doc::LwPolyline{.vertices = std::move(v), .closed = true});
+    return add(doc::LwPolyline{std::move(v), true});
   };
   const doc::Handle figure_eight = closed({{{0, 0}}, {{2, 2}}, {{2, 0}}, {{0, 2}}});
   const doc::Handle doubled_back = closed({{{0, 0}}, {{4, 0}}, {{4, 4}}, {{0, 4}}, {{0, 2}}, {{3, 2}}, {{0, 2}}});
