@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "text/detail/laid_pieces.h"
 #include "text/detail/layout_numbers.h"
 #include "text/outline_runs.h"
 #include "text/shaped_text.h"
@@ -90,6 +91,10 @@ bool needs_paragraph_layout(std::string_view contents, const MTextLayoutInput& i
 }
 
 MTextLayout layout_mtext(std::string_view contents, const MTextLayoutInput& input) {
+  return detail::layout_mtext(contents, input, nullptr);
+}
+
+MTextLayout detail::layout_mtext(std::string_view contents, const MTextLayoutInput& input, LaidPieces* laid) {
   MTextLayout out;
   const double h = detail::positive_or(input.height, 1.0);
   const double wf = detail::positive_or(input.width_factor, 1.0);
@@ -132,6 +137,19 @@ MTextLayout layout_mtext(std::string_view contents, const MTextLayoutInput& inpu
   // The width of a space in the style of the last one measured: most texts keep one style.
   std::size_t space_style = styles.size();
   double space_width = 0.0;
+  if (laid) laid->first.assign(codes.entries.size(), LaidPieces::kNone);
+  // A text piece in an outline face is set here with its measuring, and kept for drawing.
+  auto measure_piece = [&](const TextPiece& piece) {
+    const MTextStyle& st = styles[piece.style];
+    if (laid && st.font && !piece.text.empty()) {
+      const std::string utf8 = base::u32_to_utf8(piece.text);
+      if (auto r = layout_and_measure_run(*st.font, utf8, st.height, st.width_factor, st.oblique, laid->contours)) {
+        laid->outlines.back() = std::move(r->first);
+        return r->second;
+      }
+    }
+    return measure_text_piece(piece.text, st);
+  };
   for (std::size_t e = 0; e < codes.entries.size(); ++e) {
     const MTextEntry& entry = codes.entries[e];
     if (const auto* sp = std::get_if<SpaceEntry>(&entry)) {
@@ -157,11 +175,13 @@ MTextLayout layout_mtext(std::string_view contents, const MTextLayoutInput& inpu
       const auto& word = std::get<WordEntry>(entry);
       std::vector<double> widths;
       double word_width = 0.0;
+      if (laid) laid->first[e] = laid->outlines.size();
       for (const MTextPiece& p : word.pieces) {
+        if (laid) laid->outlines.emplace_back();
         const double w = std::visit(
             [&](const auto& piece) {
               using T = std::decay_t<decltype(piece)>;
-              if constexpr (std::is_same_v<T, TextPiece>) return measure_text_piece(piece.text, styles[piece.style]);
+              if constexpr (std::is_same_v<T, TextPiece>) return measure_piece(piece);
               else return measure_stack_piece(piece.upper, piece.lower, piece.separator, styles[piece.style]);
             },
             p);

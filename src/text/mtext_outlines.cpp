@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "text/detail/laid_pieces.h"
 #include "text/outline_runs.h"
 #include "text/text_codes.h"
 #include "text/text_placement.h"
@@ -32,7 +33,9 @@ void add_moved(TextOutlines& into, TextOutlines part, geom::Vec2 at) {
 
 MTextOutlines layout_mtext_outlines(std::string_view contents, const MTextLayoutInput& input,
                                     GlyphContours contours) {
-  const MTextLayout layout = layout_mtext(contents, input);
+  detail::LaidPieces laid;
+  laid.contours = contours;
+  const MTextLayout layout = detail::layout_mtext(contents, input, &laid);
   MTextOutlines out;
   for (const LayoutLine& line : layout.lines) {
     for (const LayoutRun& run : line.runs) {
@@ -43,7 +46,8 @@ MTextOutlines layout_mtext_outlines(std::string_view contents, const MTextLayout
       const double c = run.width;
       TextOutlines T;
       if (const auto* text = std::get_if<std::u32string>(&run.content)) {
-        add_moved(T, draw_text(*text, st, h, contours), {x, 0});
+        if (auto set = laid.take(run.entry, run.piece)) add_moved(T, std::move(*set), {x, 0});
+        else add_moved(T, draw_text(*text, st, h, contours), {x, 0});
       } else if (const auto* s = std::get_if<StackContent>(&run.content)) {
         MTextStyle small = st;
         small.height = 0.7 * h;

@@ -29,6 +29,56 @@ bool needs_shaping(std::string_view text) {
   return false;
 }
 
+// Sets the glyphs of text that needs no shaping into `out`, when given, and returns the
+// width that line breaking measures: the measure and the drawing of a word share one pass
+// over its characters.
+double set_unshaped_run(const FontFace& face, std::string_view text, double height, double width_factor,
+                        double oblique, GlyphContours contours, TextOutlines* out) {
+  const double w = normalized_width_factor(width_factor);
+  // The thread's own arrays, not a pair for every word.
+  thread_local std::vector<GlyphSpan> spans;
+  thread_local std::vector<CodedChar> chars;
+  decode_text_codes_into(text, chars);
+  double sum = 0.0;
+  if (!out) {
+    for (const CodedChar& cc : chars) {
+      if (is_zero_width(cc.ch)) continue;
+      const GlyphOutline& g = glyph_for_char_here(face, cc.ch);
+      sum += g.advance * height / g.cap_height * w;
+    }
+    return sum;
+  }
+  const double h = normalized_height(height);
+  const double k = normalized_slant(oblique);
+  spans.clear();
+  double x = 0.0;
+  std::size_t budget = kTextPointBudget;
+  out->fills.reserve(chars.size());
+  out->placements.reserve(chars.size());
+  for (const CodedChar& cc : chars) {
+    if (is_zero_width(cc.ch)) continue;
+    const GlyphOutline& g = glyph_for_char_here(face, cc.ch);
+    sum += g.advance * height / g.cap_height * w;
+    const double s = h / g.cap_height;
+    if (!base::is_unicode_space(cc.ch) && budget >= g.point_count) {
+      budget -= g.point_count;
+      auto placement = glyph_placement(g, cc.ch, x, 0.0, s, w, k);
+      const bool placed = placement && placement->face_data && placement->glyph_id != 0;
+      std::vector<Path> fill;
+      if (contours == GlyphContours::All || !placed) fill = transform_contours(g.contours, x, 0.0, s, w, k);
+      push_glyph_fill(*out, std::move(fill), std::move(placement));
+    } else if (!base::is_unicode_space(cc.ch)) {
+      ++out->glyphs_left_out;
+    }
+    const double adv = g.advance * s * w;
+    spans.push_back({x, x + adv, cc.underline, cc.overline});
+    x += adv;
+  }
+  for (Path& p : decoration_lines(spans, h)) out->strokes.push_back(std::move(p));
+  out->advance = x;
+  return sum;
+}
+
 }  // namespace
 
 std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string_view text, double height,
@@ -37,39 +87,17 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
   if (needs_shaping(text)) {
     if (auto shaped = layout_shaped_text(face, text, height, width_factor, oblique)) return shaped;
   }
-  const double h = normalized_height(height);
-  const double w = normalized_width_factor(width_factor);
-  const double k = normalized_slant(oblique);
   TextOutlines out;
-  // The thread's own arrays, not a pair for every word.
-  thread_local std::vector<GlyphSpan> spans;
-  thread_local std::vector<CodedChar> chars;
-  spans.clear();
-  double x = 0.0;
-  std::size_t budget = kTextPointBudget;
-  decode_text_codes_into(text, chars);
-  out.fills.reserve(chars.size());
-  out.placements.reserve(chars.size());
-  for (const CodedChar& cc : chars) {
-    if (is_zero_width(cc.ch)) continue;
-    const GlyphOutline& g = glyph_for_char_here(face, cc.ch);
-    const double s = h / g.cap_height;
-    if (!base::is_unicode_space(cc.ch) && budget >= g.point_count) {
-      budget -= g.point_count;
-      auto placement = glyph_placement(g, cc.ch, x, 0.0, s, w, k);
-      const bool placed = placement && placement->face_data && placement->glyph_id != 0;
-      std::vector<Path> fill;
-      if (contours == GlyphContours::All || !placed) fill = transform_contours(g.contours, x, 0.0, s, w, k);
-      push_glyph_fill(out, std::move(fill), std::move(placement));
-    } else if (!base::is_unicode_space(cc.ch)) {
-      ++out.glyphs_left_out;
-    }
-    const double adv = g.advance * s * w;
-    spans.push_back({x, x + adv, cc.underline, cc.overline});
-    x += adv;
-  }
-  for (Path& p : decoration_lines(spans, h)) out.strokes.push_back(std::move(p));
-  out.advance = x;
+  set_unshaped_run(face, text, height, width_factor, oblique, contours, &out);
+  return out;
+}
+
+std::optional<std::pair<TextOutlines, double>> layout_and_measure_run(const FontFace& face, std::string_view text,
+                                                                      double height, double width_factor,
+                                                                      double oblique, GlyphContours contours) {
+  if (!detail::ft_face_opens(face) || needs_shaping(text)) return std::nullopt;
+  std::pair<TextOutlines, double> out;
+  out.second = set_unshaped_run(face, text, height, width_factor, oblique, contours, &out.first);
   return out;
 }
 
@@ -79,16 +107,7 @@ std::optional<double> text_width_in_font(const FontFace& face, std::string_view 
   if (needs_shaping(text)) {
     if (auto shaped = layout_shaped_text(face, text, height, width_factor, 0.0)) return shaped->advance;
   }
-  const double w = normalized_width_factor(width_factor);
-  double sum = 0.0;
-  thread_local std::vector<CodedChar> chars;
-  decode_text_codes_into(text, chars);
-  for (const CodedChar& cc : chars) {
-    if (is_zero_width(cc.ch)) continue;
-    const GlyphOutline& g = glyph_for_char_here(face, cc.ch);
-    sum += g.advance * height / g.cap_height * w;
-  }
-  return sum;
+  return set_unshaped_run(face, text, height, width_factor, 0.0, GlyphContours::All, nullptr);
 }
 
 std::optional<double> text_descent_ratio(const FontFace& face, std::string_view text) {

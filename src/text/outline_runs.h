@@ -20,6 +20,12 @@ inline constexpr std::size_t kTextPointBudget = 8000000;
 std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string_view text, double height,
                                                double width_factor, double oblique,
                                                GlyphContours contours = GlyphContours::All);
+/// The text laid out as layout_run_in_face lays it out, with the width text_width_in_font
+/// gives it, in one pass; none when the face cannot be opened or the text needs shaping.
+std::optional<std::pair<TextOutlines, double>> layout_and_measure_run(const FontFace& face, std::string_view text,
+                                                                      double height, double width_factor,
+                                                                      double oblique,
+                                                                      GlyphContours contours = GlyphContours::All);
 /// The advance width of the text in the face; none only when the face cannot be opened.
 std::optional<double> text_width_in_font(const FontFace& face, std::string_view text, double height,
                                          double width_factor);
