@@ -9,6 +9,9 @@
 #include "text/font_catalog.h"
 #include "text/mtext_outlines.h"
 #include "text/mtext_paragraph.h"
+#include "text/outline_runs.h"
+#include "text/text_placement.h"
+#include "base/utf8.h"
 #include "text/text_codes.h"
 
 namespace quodra::text {
@@ -249,6 +252,59 @@ TEST(MTextOutlines, PlacedGlyphsGetTheirContoursBackFromThePlacement) {
     }
   }
   EXPECT_GE(placed, 8u);
+}
+
+TEST(MTextOutlines, EveryRunIsDrawnAsItsOwnLayoutWhereTheLineBreakerPutIt) {
+  // Words are set while they are measured and kept for drawing: each run must still get
+  // its own glyphs, at the width that broke the lines, also where a word moved to the next
+  // line, changed style inside, was shaped, or fell back to the stroke font.
+  MTextLayoutInput in = input(2.5, 22.0);
+  in.font = find_font("DejaVu Sans");
+  ASSERT_TRUE(in.font) << "fonts-dejavu-core is installed by scripts/setup";
+  in.rotation = 0.3;
+  in.insert = {5, 7};
+  in.oblique = 0.2;
+  const std::string contents =
+      "Ob{\\C1;gO}x wrap a {\\H2x;Big}ger word\\Pשלום עולם 中文 {\\fNoSuchFace|b0;stroke} {\\W0.7;nar}row";
+  const MTextLayout layout = layout_mtext(contents, in);
+  ASSERT_GE(layout.lines.size(), 3u);
+  for (const GlyphContours contours : {GlyphContours::All, GlyphContours::Unplaced}) {
+    std::vector<TextOutlines> want;
+    for (const LayoutLine& line : layout.lines)
+      for (const LayoutRun& run : line.runs) {
+        const auto* text = std::get_if<std::u32string>(&run.content);
+        if (run.kind != LayoutRunKind::Piece || !text || text->empty()) continue;
+        const MTextStyle& st = layout.styles[run.style];
+        const std::string utf8 = base::u32_to_utf8(*text);
+        if (st.font)
+          if (const auto w = text_width_in_font(*st.font, utf8, st.height, st.width_factor))
+            EXPECT_EQ(run.width, *w) << utf8;
+        std::optional<TextOutlines> t;
+        if (st.font) t = layout_run_in_face(*st.font, utf8, st.height, st.width_factor, st.oblique, contours);
+        if (!t) t = layout_stroke_text(utf8, st.height, st.width_factor, st.oblique);
+        place_text_outlines(*t, {run.x, 0}, {0, 0}, 0.0);
+        place_text_outlines(*t, run.origin, layout.insert, layout.rotation);
+        if (!t->placements.empty()) want.push_back(std::move(*t));
+      }
+    const MTextOutlines got = layout_mtext_outlines(contents, in, contours);
+    std::vector<std::pair<const TextOutlines*, const GlyphPlacement*>> drawn;
+    for (const ColourGroup& g : got.groups)
+      for (const GlyphPlacement& p : g.outlines.placements) drawn.emplace_back(&g.outlines, &p);
+    std::size_t k = 0;
+    for (const TextOutlines& t : want)
+      for (const GlyphPlacement& w : t.placements) {
+        ASSERT_LT(k, drawn.size());
+        const auto [owner, p] = drawn[k++];
+        EXPECT_EQ(p->character, w.character);
+        EXPECT_EQ(p->glyph_id, w.glyph_id);
+        EXPECT_EQ(std::vector<double>({p->x, p->y, p->a, p->b, p->c, p->d}),
+                  std::vector<double>({w.x, w.y, w.a, w.b, w.c, w.d}))
+            << "glyph " << k << " U+" << std::hex << w.character;
+        EXPECT_EQ(owner->fills[p->fill_index], t.fills[w.fill_index]) << "glyph " << k;
+      }
+    EXPECT_EQ(k, drawn.size());
+    EXPECT_GE(k, 25u);
+  }
 }
 
 }  // namespace
