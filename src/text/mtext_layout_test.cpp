@@ -6,12 +6,12 @@
 
 #include <cmath>
 
+#include "base/utf8.h"
 #include "text/font_catalog.h"
 #include "text/mtext_outlines.h"
 #include "text/mtext_paragraph.h"
 #include "text/outline_runs.h"
 #include "text/text_placement.h"
-#include "base/utf8.h"
 #include "text/text_codes.h"
 
 namespace quodra::text {
