@@ -137,6 +137,7 @@ MTextLayout detail::layout_mtext(std::string_view contents, const MTextLayoutInp
   // The width of a space in the style of the last one measured: most texts keep one style.
   std::size_t space_style = styles.size();
   double space_width = 0.0;
+  std::vector<double> widths;  // of the pieces of the word at hand
   if (laid) laid->first.assign(codes.entries.size(), LaidPieces::kNone);
   // A text piece in an outline face is set here with its measuring, and kept for drawing.
   auto measure_piece = [&](const TextPiece& piece) {
@@ -173,7 +174,7 @@ MTextLayout detail::layout_mtext(std::string_view contents, const MTextLayoutInp
       pending = false;
     } else {
       const auto& word = std::get<WordEntry>(entry);
-      std::vector<double> widths;
+      widths.clear();
       double word_width = 0.0;
       if (laid) laid->first[e] = laid->outlines.size();
       for (const MTextPiece& p : word.pieces) {

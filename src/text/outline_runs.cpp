@@ -51,6 +51,9 @@ double set_unshaped_run(const FontFace& face, std::string_view text, double heig
   const double h = normalized_height(height);
   const double k = normalized_slant(oblique);
   spans.clear();
+  // Spans are only needed for underlines and overlines, which most words have none of.
+  const bool decorated =
+      std::any_of(chars.begin(), chars.end(), [](const CodedChar& cc) { return cc.underline || cc.overline; });
   double x = 0.0;
   std::size_t budget = kTextPointBudget;
   out->fills.reserve(chars.size());
