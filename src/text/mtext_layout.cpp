@@ -138,7 +138,10 @@ MTextLayout detail::layout_mtext(std::string_view contents, const MTextLayoutInp
   std::size_t space_style = styles.size();
   double space_width = 0.0;
   std::vector<double> widths;  // of the pieces of the word at hand
-  if (laid) laid->first.assign(codes.entries.size(), LaidPieces::kNone);
+  if (laid) {
+    laid->first.assign(codes.entries.size(), LaidPieces::kNone);
+    laid->outlines.reserve(codes.entries.size());
+  }
   // A text piece in an outline face is set here with its measuring, and kept for drawing.
   auto measure_piece = [&](const TextPiece& piece) {
     const MTextStyle& st = styles[piece.style];
@@ -173,7 +176,8 @@ MTextLayout detail::layout_mtext(std::string_view contents, const MTextLayoutInp
       open.paragraph = paragraph;
       pending = false;
     } else {
-      const auto& word = std::get<WordEntry>(entry);
+      // The word's texts move into its runs below: the reader's entries are not read again.
+      auto& word = std::get<WordEntry>(codes.entries[e]);
       widths.clear();
       double word_width = 0.0;
       if (laid) laid->first[e] = laid->outlines.size();
@@ -217,11 +221,11 @@ MTextLayout detail::layout_mtext(std::string_view contents, const MTextLayoutInp
         run.entry = e;
         run.piece = p;
         std::visit(
-            [&](const auto& piece) {
+            [&](auto& piece) {
               using T = std::decay_t<decltype(piece)>;
               run.style = piece.style;
-              if constexpr (std::is_same_v<T, TextPiece>) run.content = piece.text;
-              else run.content = StackContent{piece.upper, piece.lower, piece.separator};
+              if constexpr (std::is_same_v<T, TextPiece>) run.content = std::move(piece.text);
+              else run.content = StackContent{std::move(piece.upper), std::move(piece.lower), piece.separator};
             },
             word.pieces[p]);
         run.x = open.x;
