@@ -41,7 +41,9 @@ TEST(SharedName, EqualTextsAreOneNameOnEveryThread) {
       EXPECT_EQ(made[t][i], SharedName(texts[k]));
       EXPECT_EQ(&made[t][i].str(), &made[0][k].str()) << "text " << k << " on thread " << t;
       for (std::size_t j = 0; j < texts.size(); ++j) {
-        if (j != k) EXPECT_NE(made[t][i], SharedName(texts[j])) << k << " vs " << j;
+        if (j != k) {
+          EXPECT_NE(made[t][i], SharedName(texts[j])) << k << " vs " << j;
+        }
       }
     }
   EXPECT_EQ(SharedName(), SharedName(""));

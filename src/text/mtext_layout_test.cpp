@@ -276,9 +276,11 @@ TEST(MTextOutlines, EveryRunIsDrawnAsItsOwnLayoutWhereTheLineBreakerPutIt) {
         if (run.kind != LayoutRunKind::Piece || !text || text->empty()) continue;
         const MTextStyle& st = layout.styles[run.style];
         const std::string utf8 = base::u32_to_utf8(*text);
-        if (st.font)
-          if (const auto w = text_width_in_font(*st.font, utf8, st.height, st.width_factor))
+        if (st.font) {
+          if (const auto w = text_width_in_font(*st.font, utf8, st.height, st.width_factor)) {
             EXPECT_EQ(run.width, *w) << utf8;
+          }
+        }
         std::optional<TextOutlines> t;
         if (st.font) t = layout_run_in_face(*st.font, utf8, st.height, st.width_factor, st.oblique, contours);
         if (!t) t = layout_stroke_text(utf8, st.height, st.width_factor, st.oblique);

@@ -74,7 +74,7 @@ double set_unshaped_run(const FontFace& face, std::string_view text, double heig
       ++out->glyphs_left_out;
     }
     const double adv = g.advance * s * w;
-    spans.push_back({x, x + adv, cc.underline, cc.overline});
+    if (decorated) spans.push_back({x, x + adv, cc.underline, cc.overline});
     x += adv;
   }
   for (Path& p : decoration_lines(spans, h)) out->strokes.push_back(std::move(p));
