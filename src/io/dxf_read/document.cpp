@@ -55,15 +55,19 @@ struct KeptSection {
   bool entities = false;
 };
 
-// The highest handle a stretch of pairs names in its code 5 and 105 pairs (0 if none):
-// handles at or above kTopHandles are not counted.
+// Raises `top` to the handle a code 5 or 105 pair names; handles at or above
+// kTopHandles are not counted.
+void count_handle(const dxf::DxfPair& p, std::string& scratch, std::uint64_t& top) {
+  if (p.code != 5 && p.code != 105) return;
+  if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))); h && h->value < kTopHandles)
+    top = std::max(top, h->value);
+}
+
+// The highest handle a stretch of pairs names (0 if none).
 std::uint64_t highest_handle(PairSpan pairs) {
   std::string scratch;
   std::uint64_t top = 0;
-  for (const dxf::DxfPair& p : pairs)
-    if (p.code == 5 || p.code == 105)
-      if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))); h && h->value < kTopHandles)
-        top = std::max(top, h->value);
+  for (const dxf::DxfPair& p : pairs) count_handle(p, scratch, top);
   return top;
 }
 
@@ -92,9 +96,7 @@ class SectionWalk {
         if (i == chunk.size()) break;
       }
       dxf::DxfPair& p = chunk[i];
-      if (p.code == 5 || p.code == 105)
-        if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))); h && h->value < kTopHandles)
-          max_handle_ = std::max(max_handle_, h->value);
+      count_handle(p, scratch, max_handle_);
       const std::string_view t = p.code == 0 ? text_view(p) : std::string_view();
       if (p.code == 0) {
         last0_is_eof_ = t == "EOF";
