@@ -85,6 +85,8 @@ void append_utf8(std::string& out, char32_t c) {
 
 bool is_ascii(std::string_view bytes) { return ascii_prefix(bytes_of(bytes), bytes.size()) == bytes.size(); }
 
+std::size_t ascii_prefix_length(std::string_view bytes) { return ascii_prefix(bytes_of(bytes), bytes.size()); }
+
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   const unsigned char* p = bytes_of(bytes);
   const std::size_t n = bytes.size();

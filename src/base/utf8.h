@@ -16,6 +16,9 @@ void append_utf8(std::string& out, char32_t c);
 /// True when every byte is below 0x80.
 bool is_ascii(std::string_view bytes);
 
+/// The number of bytes below 0x80 at the start of the bytes.
+std::size_t ascii_prefix_length(std::string_view bytes);
+
 /// The byte offset of the first ill-formed sequence (an overlong form, a surrogate, a
 /// value past U+10FFFF, a stray or missing continuation byte); none when the bytes are
 /// well-formed UTF-8.

@@ -3,8 +3,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "base/ascii.h"
 #include "dxf/icu_codec.h"
@@ -98,13 +103,243 @@ void warn_unknown_code_page(std::string_view name) {
   if (logger) logger->warn("DXF: unknown code page `{}`; reading the text as ANSI_1252", name);
 }
 
-void decode_table(Table t, std::string_view bytes, std::string& out) {
+// ---- decoding large texts ----
+//
+// A whole file can be tens of megabytes with a handful of bytes at or above 0x80, so the
+// decoders copy ASCII runs as blocks and look up only the high bytes. Single-byte code
+// pages decode each byte on its own, from a map. In the double-byte ones a trail byte
+// may be ASCII but never LF, so the ASCII start of a line is itself and only the rest of
+// a line from its first high byte goes through the converter; the same cut at LF lets a
+// large text be decoded in slices on several threads. Both properties are checked on the converter once per
+// encoding; one that fails them is decoded whole, as one converter run. A few IBM-derived
+// converters give some ASCII control bytes other code points; those bytes are looked up
+// like the high ones.
+
+// The UTF-8 of each byte of a single-byte code page.
+struct ByteMap {
+  std::array<std::array<char, 4>, 256> utf8{};
+  std::array<std::uint8_t, 256> size{};
+};
+
+struct FastDecoder {
+  enum class Kind : std::uint8_t { Bytes, Lines, Whole };
+  Kind kind = Kind::Whole;
+  Encoding encoding = Encoding::Windows1252;  // Lines and Whole
+  ByteMap map;         // Bytes: every byte; Lines: the bytes below 0x80
+  std::string unlike;  // the bytes below 0x80 whose text is not the byte itself
+};
+
+void note_unlike_ascii(FastDecoder& d) {
+  for (unsigned b = 0; b < 0x80; ++b)
+    if (d.map.size[b] != 1 || d.map.utf8[b][0] != char(b)) d.unlike.push_back(char(b));
+}
+
+std::string icu_decoded(Encoding e, std::string_view bytes) {
+  std::string out;
+  icu::decode_lossy(e, bytes, out);
+  return out;
+}
+
+FastDecoder table_decoder(Table t) {
+  FastDecoder d;
+  d.kind = FastDecoder::Kind::Bytes;
   const auto& entries = table_entries(t);
-  out.reserve(out.size() + bytes.size());
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) out.push_back(ch);
-    else base::append_utf8(out, entries[b - 0x80]);
+  for (unsigned b = 0; b < 256; ++b) {
+    std::string u;
+    if (b < 0x80) u.push_back(char(b));
+    else base::append_utf8(u, entries[b - 0x80]);
+    std::copy(u.begin(), u.end(), d.map.utf8[b].begin());
+    d.map.size[b] = std::uint8_t(u.size());
+  }
+  note_unlike_ascii(d);
+  return d;
+}
+
+FastDecoder encoding_decoder(Encoding e) {
+  FastDecoder d;
+  d.encoding = e;
+  const std::size_t char_bytes = icu::stateless_char_bytes(e);
+  if (char_bytes != 1 && char_bytes != 2) return d;
+  // The bytes that are characters on their own (all of them in a single-byte code page)
+  // decode as they do one by one.
+  const unsigned singles = char_bytes == 1 ? 256 : 0x80;
+  std::string all, each;
+  for (unsigned b = 0; b < singles; ++b) all.push_back(char(b));
+  for (unsigned b = 0; b < singles; ++b) {
+    const std::string u = icu_decoded(e, all.substr(b, 1));
+    if (u.size() > 4) return d;
+    std::copy(u.begin(), u.end(), d.map.utf8[b].begin());
+    d.map.size[b] = std::uint8_t(u.size());
+    each += u;
+  }
+  if (icu_decoded(e, all) != each) return d;
+  note_unlike_ascii(d);
+  if (char_bytes == 1) {
+    d.kind = FastDecoder::Kind::Bytes;
+    return d;
+  }
+  // Whatever byte comes before an LF, the LF ends the character, and what follows
+  // decodes as it would at the start.
+  for (unsigned b = 0; b < 256; ++b) {
+    const std::string lead(1, char(b));
+    if (icu_decoded(e, lead + "\nA") != icu_decoded(e, lead) + "\nA") return d;
+  }
+  d.kind = FastDecoder::Kind::Lines;
+  return d;
+}
+
+const FastDecoder& fast_decoder(const CodePage& code_page) {
+  static constexpr std::size_t kEncodings = std::size_t(Encoding::EucKr) + 1;
+  static constexpr std::size_t kTables = std::size_t(Table::Ibm852) + 1;
+  static std::array<std::once_flag, kEncodings + kTables> once;
+  static std::array<FastDecoder, kEncodings + kTables> decoders;
+  std::size_t i;
+  if (const auto* e = std::get_if<Encoding>(&code_page)) {
+    i = std::size_t(*e);
+    std::call_once(once[i], [&] { decoders[i] = encoding_decoder(*e); });
+  } else {
+    const Table t = std::get<Table>(code_page);
+    i = kEncodings + std::size_t(t);
+    std::call_once(once[i], [&] { decoders[i] = table_decoder(t); });
+  }
+  return decoders[i];
+}
+
+// Where decoded bytes go: a count of them, or a buffer of the counted size. A map entry
+// is written as four bytes where there is room, only its size kept.
+struct Counter {
+  std::size_t size = 0;
+  void put(std::string_view b) { size += b.size(); }
+  void put_entry(const ByteMap& map, unsigned char b) { size += map.size[b]; }
+};
+
+struct Writer {
+  char* at;
+  char* end;
+  bool overflow = false;
+  void put(std::string_view b) {
+    if (std::size_t(end - at) < b.size()) {
+      overflow = true;
+      return;
+    }
+    std::memcpy(at, b.data(), b.size());
+    at += b.size();
+  }
+  void put_entry(const ByteMap& map, unsigned char b) {
+    if (end - at >= 4) {
+      std::memcpy(at, map.utf8[b].data(), 4);
+      at += map.size[b];
+    } else {
+      put(std::string_view(map.utf8[b].data(), map.size[b]));
+    }
+  }
+};
+
+// Bytes the map holds (below 0x80 only, for a double-byte page): ASCII runs as blocks
+// where the page reads every ASCII byte as itself, else byte by byte.
+template <class Out>
+void put_mapped(const FastDecoder& d, std::string_view in, Out& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  if (!d.unlike.empty()) {
+    for (std::size_t i = 0; i < n; ++i) out.put_entry(d.map, p[i]);
+    return;
+  }
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t run = base::ascii_prefix_length(in.substr(i));
+    out.put(in.substr(i, run));
+    i += run;
+    // Bytes in a run of high ones: a few ASCII ones between them do not end it.
+    while (i < n && (p[i] >= 0x80 || (i + 1 < n && p[i + 1] >= 0x80))) out.put_entry(d.map, p[i++]);
+  }
+}
+
+template <class Out>
+void decode_lines(const FastDecoder& d, std::string_view in, Out& out) {
+  thread_local std::string line_text;
+  // At the start and after each LF the converter would be in its first state, where an
+  // ASCII byte is a character; from a high byte to the next LF it decodes on its own.
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const std::size_t high = i + base::ascii_prefix_length(in.substr(i));
+    if (high == in.size()) {
+      put_mapped(d, in.substr(i), out);
+      return;
+    }
+    put_mapped(d, in.substr(i, high - i), out);
+    const std::size_t lf = in.find('\n', high);
+    const std::size_t end = lf == std::string_view::npos ? in.size() : lf + 1;
+    line_text.clear();
+    icu::decode_lossy(d.encoding, in.substr(high, end - high), line_text);
+    out.put(line_text);
+    i = end;
+  }
+}
+
+template <class Out>
+void decode_slice(const FastDecoder& d, std::string_view in, Out& out) {
+  if (d.kind == FastDecoder::Kind::Bytes) put_mapped(d, in, out);
+  else decode_lines(d, in, out);
+}
+
+// Slices of about this size, each begun at a line start, for a text this large or more.
+constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
+
+std::vector<std::string_view> line_slices(std::string_view in) {
+  std::vector<std::string_view> slices;
+  std::size_t from = 0;
+  while (from < in.size()) {
+    std::size_t to = in.size();
+    if (in.size() - from > 2 * kSliceBytes) {
+      const std::size_t lf = in.find('\n', from + kSliceBytes);
+      if (lf != std::string_view::npos) to = lf + 1;
+    }
+    slices.push_back(in.substr(from, to - from));
+    from = to;
+  }
+  return slices;
+}
+
+// Appends the decoded bytes: each slice is measured, then written in place, so the text
+// is built once at its final size.
+void decode_code_page(const CodePage& code_page, std::string_view bytes, std::string& out) {
+  const FastDecoder& d = fast_decoder(code_page);
+  if (d.kind == FastDecoder::Kind::Whole) {
+    icu::decode_lossy(d.encoding, bytes, out);
+    return;
+  }
+  if (bytes.empty()) return;
+  const std::vector<std::string_view> slices = line_slices(bytes);
+  auto each_slice = [&](auto&& f) {
+    if (slices.size() == 1) f(0);
+    else tbb::parallel_for(std::size_t(0), slices.size(), f);
+  };
+  std::vector<std::size_t> sizes(slices.size());
+  each_slice([&](std::size_t k) {
+    Counter c;
+    decode_slice(d, slices[k], c);
+    sizes[k] = c.size;
+  });
+  const std::size_t start = out.size();
+  std::size_t total = start;
+  for (const std::size_t n : sizes) total += n;
+  std::atomic<bool> overflow = false;
+  out.resize_and_overwrite(total, [&](char* p, std::size_t) {
+    std::vector<char*> at(slices.size());
+    at[0] = p + start;
+    for (std::size_t k = 1; k < slices.size(); ++k) at[k] = at[k - 1] + sizes[k - 1];
+    each_slice([&](std::size_t k) {
+      Writer w{at[k], at[k] + sizes[k]};
+      decode_slice(d, slices[k], w);
+      if (w.overflow || w.at != w.end) overflow = true;
+    });
+    return total;
+  });
+  // The converter gave other text the second time: decode as one run instead.
+  if (overflow) {
+    out.resize(start);
+    icu::decode_lossy(d.encoding, bytes, out);
   }
 }
 
@@ -198,11 +433,9 @@ std::string decode_with_code_page(std::string_view bytes, const std::optional<Co
   std::string out;
   if (!code_page || std::holds_alternative<Utf8>(*code_page)) {
     if (base::is_valid_utf8(bytes)) return std::string(bytes);
-    icu::decode_lossy(Encoding::Windows1252, bytes, out);
-  } else if (const auto* e = std::get_if<Encoding>(&*code_page)) {
-    icu::decode_lossy(*e, bytes, out);
+    decode_code_page(Encoding::Windows1252, bytes, out);
   } else {
-    decode_table(std::get<Table>(*code_page), bytes, out);
+    decode_code_page(*code_page, bytes, out);
   }
   return out;
 }

@@ -4,9 +4,13 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 
+#include "base/utf8.h"
 #include "dxf/code_page.h"
+#include "dxf/icu_codec.h"
 #include "dxf/drawing_version.h"
 
 namespace quodra::dxf {
@@ -61,6 +65,70 @@ TEST(DecodeWithCodePage, DecodesEachKind) {
   EXPECT_EQ(decode_with_code_page("\x82\xA0", CodePage(Encoding::ShiftJis)), "\u3042");
   // A cut multi-byte sequence is replaced, never dropped or fatal.
   EXPECT_EQ(decode_with_code_page("a\x82", CodePage(Encoding::ShiftJis)), "a\uFFFD");
+}
+
+// The text of the bytes read one by one through an IBM table.
+std::string table_reference(Table t, std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) out.push_back(ch);
+    else base::append_utf8(out, table_entries(t)[b - 0x80]);
+  }
+  return out;
+}
+
+// A text of a megabyte, so that it is decoded in slices cut at line ends. Its first
+// part has a high byte on each side of every LF (a lead byte before the LF, with the cut
+// right after it, in the double-byte pages); the rest mixes plain ASCII lines, every
+// control byte, CR LF, stray and cut sequences and high bytes in runs.
+std::string sliced_text() {
+  std::mt19937 rng(97);
+  auto pick = [&](unsigned lo, unsigned hi) { return char(std::uniform_int_distribution<unsigned>(lo, hi)(rng)); };
+  std::string s;
+  while (s.size() < (600u << 10)) {
+    s.push_back(pick(0x80, 0xFF));
+    for (int n = std::uniform_int_distribution<int>(0, 12)(rng); n > 0; --n) s.push_back(pick(0x20, 0xFF));
+    s.push_back(pick(0x80, 0xFF));
+    s.push_back('\n');
+  }
+  while (s.size() < (1u << 20)) {
+    const int kind = std::uniform_int_distribution<int>(0, 3)(rng);
+    for (int n = std::uniform_int_distribution<int>(0, 60)(rng); n > 0; --n) {
+      if (kind == 0) s.push_back(pick('A', 'Z'));
+      else if (kind == 1) s.push_back(pick(0x00, 0x7F));
+      else s.push_back(pick(0x00, 0xFF));
+    }
+    s += kind == 2 ? "\r\n" : "\n";
+  }
+  return s + "\x82";
+}
+
+// What the converter, or the table byte by byte, makes of the bytes in one run.
+std::string reference(const std::optional<CodePage>& page, std::string_view bytes) {
+  if (page && std::holds_alternative<Table>(*page)) return table_reference(std::get<Table>(*page), bytes);
+  std::string out;
+  icu::decode_lossy(page ? std::get<Encoding>(*page) : Encoding::Windows1252, bytes, out);
+  return out;
+}
+
+TEST(DecodeWithCodePage, DecodesAsOneRunOfTheConverterWouldInEveryCodePage) {
+  const std::string text = sliced_text();
+  std::vector<std::pair<std::optional<CodePage>, std::string>> pages = {{std::nullopt, "no code page"}};
+  for (unsigned e = 0; e <= unsigned(Encoding::EucKr); ++e)
+    pages.emplace_back(Encoding(e), std::string(encoding_name(Encoding(e))));
+  pages.emplace_back(Table::Ibm437, "IBM437");
+  pages.emplace_back(Table::Ibm850, "IBM850");
+  pages.emplace_back(Table::Ibm852, "IBM852");
+  for (const auto& [page, name] : pages) {
+    // The whole text, a short value of the kind binary files hold, and an empty one.
+    const std::string_view whole(text);
+    for (const std::string_view bytes : {whole, whole.substr(whole.size() - 300), whole.substr(0, 0)}) {
+      const std::string got = decode_with_code_page(bytes, page), expected = reference(page, bytes);
+      const auto diff = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+      EXPECT_TRUE(got == expected) << name << ", " << bytes.size() << " bytes: first difference at byte " << diff;
+    }
+  }
 }
 
 TEST(DecodeDxfFileText, ChoosesUtf8CodePageOrWindows1252) {

@@ -136,6 +136,17 @@ std::optional<std::string> decode_strict(Encoding e, std::string_view bytes) {
   return out;
 }
 
+std::size_t stateless_char_bytes(Encoding e) {
+  UConverter* cnv = converter(e);
+  if (cnv == nullptr) return 1;
+  switch (ucnv_getType(cnv)) {
+    case UCNV_SBCS:
+    case UCNV_DBCS:
+    case UCNV_MBCS: return std::size_t(ucnv_getMaxCharSize(cnv));
+    default: return 0;
+  }
+}
+
 bool encode_strict(Encoding e, char32_t c, std::string& out) {
   UConverter* cnv = converter(e);
   if (cnv == nullptr) return false;
