@@ -11,7 +11,12 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/ascii.h"
+#include "base/huge_pages.h"
 #include "dxf/icu_codec.h"
 #include "base/utf8.h"
 
@@ -125,13 +130,16 @@ struct FastDecoder {
   enum class Kind : std::uint8_t { Bytes, Lines, Whole };
   Kind kind = Kind::Whole;
   Encoding encoding = Encoding::Windows1252;  // Lines and Whole
-  ByteMap map;         // Bytes: every byte; Lines: the bytes below 0x80
-  std::string unlike;  // the bytes below 0x80 whose text is not the byte itself
+  ByteMap map;                   // Bytes: every byte; Lines: the bytes below 0x80
+  std::string unlike;            // the bytes below 0x80 whose text is not the byte itself
+  std::array<bool, 256> plain{};  // the bytes below 0x80 whose text is the byte itself
 };
 
 void note_unlike_ascii(FastDecoder& d) {
-  for (unsigned b = 0; b < 0x80; ++b)
-    if (d.map.size[b] != 1 || d.map.utf8[b][0] != char(b)) d.unlike.push_back(char(b));
+  for (unsigned b = 0; b < 0x80; ++b) {
+    d.plain[b] = d.map.size[b] == 1 && d.map.utf8[b][0] == char(b);
+    if (!d.plain[b]) d.unlike.push_back(char(b));
+  }
 }
 
 std::string icu_decoded(Encoding e, std::string_view bytes) {
@@ -235,23 +243,42 @@ struct Writer {
   }
 };
 
-// Bytes the map holds (below 0x80 only, for a double-byte page): ASCII runs as blocks
-// where the page reads every ASCII byte as itself, else byte by byte.
+// The number of bytes at the start that the page reads as themselves: ASCII, less the
+// bytes it reads otherwise, sixteen at a time where they are few.
+std::size_t plain_prefix_length(const FastDecoder& d, std::string_view in) {
+  if (d.unlike.empty()) return base::ascii_prefix_length(in);
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (d.unlike.size() <= 4) {
+    __m128i unlike[4];
+    for (std::size_t k = 0; k < d.unlike.size(); ++k) unlike[k] = _mm_set1_epi8(d.unlike[k]);
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i stop = v;  // the high bit of a byte at or above 0x80
+      for (std::size_t k = 0; k < d.unlike.size(); ++k) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, unlike[k]));
+      if (const int mask = _mm_movemask_epi8(stop)) return i + std::size_t(__builtin_ctz(unsigned(mask)));
+    }
+  }
+#endif
+  while (i < n && d.plain[p[i]]) ++i;
+  return i;
+}
+
+// Bytes the map holds (below 0x80 only, for a double-byte page): runs the page reads
+// as themselves copied as blocks, the other bytes looked up.
 template <class Out>
 void put_mapped(const FastDecoder& d, std::string_view in, Out& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const std::size_t n = in.size();
-  if (!d.unlike.empty()) {
-    for (std::size_t i = 0; i < n; ++i) out.put_entry(d.map, p[i]);
-    return;
-  }
   std::size_t i = 0;
   while (i < n) {
-    const std::size_t run = base::ascii_prefix_length(in.substr(i));
+    const std::size_t run = plain_prefix_length(d, in.substr(i));
     out.put(in.substr(i, run));
     i += run;
-    // Bytes in a run of high ones: a few ASCII ones between them do not end it.
-    while (i < n && (p[i] >= 0x80 || (i + 1 < n && p[i + 1] >= 0x80))) out.put_entry(d.map, p[i++]);
+    // Bytes in a run of looked-up ones: a single plain one between them does not end it.
+    while (i < n && (!d.plain[p[i]] || (i + 1 < n && !d.plain[p[i + 1]]))) out.put_entry(d.map, p[i++]);
   }
 }
 
@@ -326,6 +353,8 @@ void decode_code_page(const CodePage& code_page, std::string_view bytes, std::st
   for (const std::size_t n : sizes) total += n;
   std::atomic<bool> overflow = false;
   out.resize_and_overwrite(total, [&](char* p, std::size_t) {
+    // The text is written once from end to end, so huge pages spare most page faults.
+    base::advise_huge_pages(p + start, total - start);
     std::vector<char*> at(slices.size());
     at[0] = p + start;
     for (std::size_t k = 1; k < slices.size(); ++k) at[k] = at[k - 1] + sizes[k - 1];
