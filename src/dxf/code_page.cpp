@@ -488,6 +488,8 @@ DecodedText decode_dxf_file_text(std::string_view bytes, bool all_ascii) {
     const std::string text_name = base::utf8_lossy(name);
     std::optional<CodePage> cp = lookup_code_page(text_name);
     if (!cp) warn_unknown_code_page(text_name);
+    // UTF-8 read as UTF-8 is the bytes themselves.
+    if (utf8 && (!cp || std::holds_alternative<Utf8>(*cp))) return DecodedText::borrowed(bytes);
     return DecodedText::owned(decode_with_code_page(bytes, cp));
   }
   if (utf8) return DecodedText::borrowed(bytes);

@@ -146,6 +146,9 @@ TEST(DecodeDxfFileText, ChoosesUtf8CodePageOrWindows1252) {
       {"  9\n$dwgcodepage\n  3\nANSI_1251\n  1\n\xC0\n", "  9\n$dwgcodepage\n  3\nANSI_1251\n  1\n\u0410\n", false},
       // Valid UTF-8 with no code page is UTF-8.
       {header("AC1015", "", "caf\xC3\xA9"), header("AC1015", "", "caf\xC3\xA9"), true},
+      // ... and so is valid UTF-8 whose code page says UTF-8, read in place.
+      {header("AC1015", "UTF8", "caf\xC3\xA9"), header("AC1015", "UTF8", "caf\xC3\xA9"), true},
+      {header("AC1015", "UTF8", "caf\xE9"), header("AC1015", "UTF8", "caf\u00E9"), false},
   };
   for (const Case& c : cases) {
     const DecodedText d = decode_dxf_file_text(c.bytes);
