@@ -3,6 +3,7 @@
 // whole processes).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 #include "dxf/pair.h"
@@ -48,6 +49,30 @@ void BM_DxfReadText(benchmark::State& state) {
   set_counters(state, text.size());
 }
 BENCHMARK(BM_DxfReadText)->Unit(benchmark::kMillisecond);
+
+// The same text as a drawing of 2000 saved in a code page, with a word of that page's
+// letters in one pair of a thousand: the whole file is decoded before it is read. Set
+// beside BM_DxfReadText, the cost of the decoding.
+void BM_DxfReadTextInCodePage(benchmark::State& state) {
+  struct Page { const char* name; const char* word; };
+  // Words of eight bytes, written over the eight of a subclass marker.
+  static constexpr Page kPages[] = {{"ANSI_1252", "\xE9l\xE9ments"},
+                                    {"ANSI_932", "\x93\xFA\x96\x7B\x8C\xEA\x95\xB6"},
+                                    {"DOS866", "\x8F\xE0\xA8\xA2\xA5\xE2!!"}};
+  const Page& page = kPages[state.range(0)];
+  std::vector<DxfPair> pairs = {DxfPair::text(0, "SECTION"), DxfPair::text(2, "HEADER"),
+                                DxfPair::text(9, "$ACADVER"), DxfPair::text(1, "AC1015"),
+                                DxfPair::text(9, "$DWGCODEPAGE"), DxfPair::text(3, page.name),
+                                DxfPair::text(0, "ENDSEC")};
+  pairs.insert(pairs.end(), drawing().begin(), drawing().end());
+  std::string text = quodra::dxf::dxf_pairs_to_text(pairs, true);
+  for (std::size_t at = text.find("\nAcDbLine\r"); at != std::string::npos; at = text.find("\nAcDbLine\r", at + 24'000))
+    std::copy_n(page.word, 8, text.begin() + std::ptrdiff_t(at) + 1);
+  state.SetLabel(page.name);
+  for (auto _ : state) benchmark::DoNotOptimize(quodra::dxf::parse_dxf_text(text, 50'000'000));
+  set_counters(state, text.size());
+}
+BENCHMARK(BM_DxfReadTextInCodePage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_DxfReadBinary(benchmark::State& state) {
   const std::string bin = quodra::dxf::dxf_pairs_to_binary(drawing(), quodra::dxf::Utf8{});
