@@ -115,10 +115,10 @@ void warn_unknown_code_page(std::string_view name) {
 // pages decode each byte on its own, from a map. In the double-byte ones a trail byte
 // may be ASCII but never LF, so the ASCII start of a line is itself and only the rest of
 // a line from its first high byte goes through the converter; the same cut at LF lets a
-// large text be decoded in slices on several threads. Both properties are checked on the converter once per
-// encoding; one that fails them is decoded whole, as one converter run. A few IBM-derived
-// converters give some ASCII control bytes other code points; those bytes are looked up
-// like the high ones.
+// large text be decoded in slices on several threads. Both properties are checked on
+// the converter once per encoding; one that fails them is decoded whole, as one
+// converter run. A few IBM-derived converters give some ASCII control bytes other code
+// points; those bytes are looked up like the high ones.
 
 // The UTF-8 of each byte of a single-byte code page.
 struct ByteMap {
@@ -351,24 +351,30 @@ void decode_code_page(const CodePage& code_page, std::string_view bytes, std::st
   const std::size_t start = out.size();
   std::size_t total = start;
   for (const std::size_t n : sizes) total += n;
+  // The new bytes are left unset here and each written once below.
+  out.resize_and_overwrite(total, [&](char*, std::size_t) { return total; });
+  char* const p = out.data();
+  // The text is written once from end to end, so huge pages spare most page faults.
+  base::advise_huge_pages(p + start, total - start);
+  std::vector<char*> at(slices.size());
+  at[0] = p + start;
+  for (std::size_t k = 1; k < slices.size(); ++k) at[k] = at[k - 1] + sizes[k - 1];
   std::atomic<bool> overflow = false;
-  out.resize_and_overwrite(total, [&](char* p, std::size_t) {
-    // The text is written once from end to end, so huge pages spare most page faults.
-    base::advise_huge_pages(p + start, total - start);
-    std::vector<char*> at(slices.size());
-    at[0] = p + start;
-    for (std::size_t k = 1; k < slices.size(); ++k) at[k] = at[k - 1] + sizes[k - 1];
-    each_slice([&](std::size_t k) {
-      Writer w{at[k], at[k] + sizes[k]};
-      decode_slice(d, slices[k], w);
-      if (w.overflow || w.at != w.end) overflow = true;
-    });
-    return total;
+  each_slice([&](std::size_t k) {
+    Writer w{at[k], at[k] + sizes[k]};
+    decode_slice(d, slices[k], w);
+    if (w.overflow || w.at != w.end) overflow = true;
   });
-  // The converter gave other text the second time: decode as one run instead.
-  if (overflow) {
-    out.resize(start);
+  if (!overflow) return;
+  // A converter that gave other text the second time: one run of it instead.
+  out.resize(start);
+  if (d.kind == FastDecoder::Kind::Lines) {
     icu::decode_lossy(d.encoding, bytes, out);
+  } else {
+    for (const char ch : bytes) {
+      const auto b = static_cast<unsigned char>(ch);
+      out.append(d.map.utf8[b].data(), d.map.size[b]);
+    }
   }
 }
 
