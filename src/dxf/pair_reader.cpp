@@ -601,6 +601,8 @@ std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::strin
     if (early > limit) return std::unexpected(error(DxfReadError::TooLarge{early, limit}));
   }
   DecodedText text = decode_dxf_file_text(bytes, census.ascii);
+  // A decoded copy is all the stream reads from here on: the caller's bytes can go.
+  if (drop_read_bytes && !text.is_borrowed()) base::drop_pages_behind(bytes.data(), bytes.data() + bytes.size());
   if (bound >= kParallelPairs && std::thread::hardware_concurrency() > 1)
     return std::make_unique<ParallelTextPairStream>(std::move(text), bound, limit, drop_read_bytes);
   return std::make_unique<TextPairStream>(std::move(text), bound, limit, drop_read_bytes);

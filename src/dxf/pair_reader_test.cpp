@@ -233,6 +233,30 @@ TEST(ParseDxfText, BinaryStringsFollowTheFilesCodePage) {
 // start. What it gives must be what one plain reading gives, whatever looks like a cut:
 // values "0" before code lines, vertices and attributes that stay with their record, an
 // escaped record name, CR LF lines, an error or an EOF in the middle of a segment.
+// A stream that may give back the bytes it has read, over a text of several megabytes
+// that is read in place (ASCII) or through a decoded copy (a code page and a high byte).
+TEST(DxfPairStream, GivingBackReadBytesKeepsThePairs) {
+  std::string body;
+  for (int i = 0; i < 120'000; ++i) body += "  0\nTEXT\n  8\nWalls\n 10\n12.5\n 20\n-4\n  1\nLabel number " + std::to_string(i) + "\n";
+  const std::string head = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n"
+                           "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  for (const std::string& text : {head + body + "  0\nENDSEC\n  0\nEOF\n", head + body + "  1\nd\xE9j\xE0\n  0\nEOF\n"}) {
+    ASSERT_GT(text.size(), std::size_t(6) << 20);  // whole pages of 2 MiB to give back
+    const Pairs expected = read_ok(text, 50'000'000);
+    const std::string bytes = text;  // the stream's to give back
+    auto stream = DxfPairStream::open(bytes, 50'000'000, /*drop_read_bytes=*/true);
+    ASSERT_TRUE(stream);
+    Pairs joined, chunk;
+    while (true) {
+      auto more = (*stream)->next(chunk, 5000);
+      ASSERT_TRUE(more);
+      if (!*more) break;
+      joined.insert(joined.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_TRUE(joined == expected);
+  }
+}
+
 TEST(DxfPairStream, TextReadOnThreadsGivesWhatOnePlainReadingGives) {
   const std::string block =
       "  0\nLINE\n  8\n0\n 10\n1.5\n 20\n2\n 11\n3\n 21\n4\n"
