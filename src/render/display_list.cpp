@@ -90,6 +90,7 @@ void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims)
   }
   dest.text_boxes.insert(dest.text_boxes.end(), source.text_boxes.begin(), source.text_boxes.end());
   add_extents(dest.extents, source.extents);
+  dest.stand_in_points = saturating_add(dest.stand_in_points, source.stand_in_points);
   dest.block_instances = saturating_add(dest.block_instances, source.block_instances);
   dest.cached_block_draws = saturating_add(dest.cached_block_draws, source.cached_block_draws);
   add_left_out(dest.left_out, source.left_out);

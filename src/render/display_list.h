@@ -95,6 +95,9 @@ struct DisplayPrimitive {
 /// One filled font glyph of plot output (or of a render asking for glyph outlines),
 /// linked to its fill primitive. A stand-in's fill is the glyph's box, not its
 /// shape: the glyph is drawn from the record, or from its triangles where a clip cuts it.
+/// The stand-in's fill keeps no points (count 0) where the render drew it: its box
+/// follows from the record (stand_in_triangles), whose detail `box_detail` names; a
+/// viewport's clip gives the stand-ins it keeps their six points.
 /// A text-heavy view holds millions of these, written once by the layout and once more
 /// by the merge, so the record keeps only what its readers use, packed (80 bytes).
 struct GlyphRecord {
@@ -106,6 +109,7 @@ struct GlyphRecord {
   std::uint32_t primitive = 0xFFFFFFFFu;
   std::uint16_t glyph_id = 0;
   bool stand_in = false;
+  std::uint8_t box_detail = 0;  // pack_glyph_detail of the stand-in box's detail
 };
 static_assert(sizeof(GlyphRecord) <= 80, "a glyph record is written millions of times: keep it small");
 
@@ -177,10 +181,16 @@ struct DisplayList {
   std::vector<TextBox> text_boxes;
   std::vector<PendingStrokeStyle> pending_styles;
   Extents extents;
+  // The points the glyph stand-ins that keep none count for against the point budget
+  // (six each), as if they held them.
+  std::uint64_t stand_in_points = 0;
   std::uint64_t block_instances = 0;
   std::uint64_t cached_block_draws = 0;
   LeftOut left_out;
 };
+
+/// The points a glyph's stand-in box would hold: two triangles.
+inline constexpr std::uint64_t kStandInPoints = 6;
 
 /// The lists of one picture in draw order, read as the list that appending them in
 /// turn gives: primitive pi of the whole is primitive pi - first(k) of list k. For the

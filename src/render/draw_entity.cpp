@@ -306,7 +306,7 @@ class Drawer {
     for (const auto& line : m.polylines) emit_styled_polyline(ctx_, ds_, st_.color, width(), line);
   }
   // Takes the placement's share of its face: the placement is not drawn again.
-  void record_glyph(text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in) {
+  void record_glyph(text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in, std::uint8_t box_detail) {
     const Affine2& t = ds_.transform;
     GlyphRecord r;
     r.font_data = std::move(g.face_data);
@@ -320,6 +320,7 @@ class Drawer {
     r.glyph_id = g.glyph_id;
     r.primitive = primitive;
     r.stand_in = stand_in;
+    r.box_detail = stand_in ? box_detail : 0;
     ctx_.list.glyphs.push_back(std::move(r));
   }
   // A plot style that fills with a pattern works on the glyph's own triangles.
@@ -329,25 +330,27 @@ class Drawer {
     return s && s->fill != doc::FillStyle::Object && s->fill != doc::FillStyle::Solid;
   }
   // The glyph's cached triangles (in outline units, 1000 per em) placed by the glyph's
-  // own transform, or with `stand_in` those of its box, the list's extents then growing
-  // by the glyph's own (its hull's); false when the cache has none, so the caller fills
-  // the contours.
-  bool cached_glyph(const text::GlyphPlacement& g, PackedColor color, bool& stand_in) {
+  // own transform, or with `stand_in` a stand-in for its box (whose detail `box_detail`
+  // is told), the list's extents then growing by the glyph's own (its hull's); false
+  // when the cache has none, so the caller fills the contours.
+  bool cached_glyph(const text::GlyphPlacement& g, PackedColor color, bool& stand_in, std::uint8_t& box_detail) {
     const Affine2& t = ds_.transform;
     const Vec2 at = t.apply(Vec2{g.x, g.y});
     const Affine2 glyph{(t.a * g.a + t.c * g.b) / 1000, (t.b * g.a + t.d * g.b) / 1000,
                         (t.a * g.c + t.c * g.d) / 1000, (t.b * g.c + t.d * g.d) / 1000, at.x, at.y};
     // Plot output keeps every glyph exact; on screen detail follows the pixel size.
     const double tolerance = ctx_.plot_output ? 0.0 : ctx_.options->pixel_size / 2;
-    const GlyphGeometry* geometry =
-        &glyph_geometry_here(g.face_data, g.face_index, g.glyph_id, {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance);
+    GlyphDetail detail;
+    const GlyphGeometry* geometry = &glyph_geometry_here(g.face_data, g.face_index, g.glyph_id,
+                                                         {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance, &detail);
     if (geometry->triangles.empty()) return false;
     stand_in = stand_in && !geometry->box_triangles.empty();
     if (!stand_in) {
       emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->triangles, glyph);
       return true;
     }
-    emit_styled_stand_in(ctx_, ds_.entity_id, color, geometry->box_triangles, glyph);
+    emit_styled_stand_in(ctx_, ds_.entity_id, color);
+    box_detail = pack_glyph_detail(detail);
     if (glyph.b == 0 && glyph.c == 0) {
       // Upright or mirrored only: each axis maps on its own and in order, so the hull's
       // box maps to the same extents as the hull, in two points.
@@ -390,12 +393,13 @@ class Drawer {
       if (filled) {
         const std::size_t before = ctx_.list.primitives.size();
         bool stand_in = outlines_out;
-        if (!placed[i] || !cached_glyph(*placed[i], color, stand_in)) {
+        std::uint8_t box_detail = 0;
+        if (!placed[i] || !cached_glyph(*placed[i], color, stand_in, box_detail)) {
           stand_in = false;
           fill_rings(rings_of(i), color, FillRule::NonZero);
         }
         if ((ctx_.plot_output || outlines_out) && placed[i] && ctx_.list.primitives.size() == before + 1)
-          record_glyph(*placed[i], static_cast<std::uint32_t>(before), stand_in);
+          record_glyph(*placed[i], static_cast<std::uint32_t>(before), stand_in, box_detail);
         continue;
       }
       for (auto ring : rings_of(i)) {

@@ -15,6 +15,7 @@
 
 namespace quodra::render {
 
+using geom::Affine2;
 using geom::Vec2;
 
 namespace {
@@ -251,11 +252,15 @@ GlyphDetail detail_here(ThreadGeometries& mine, const std::array<double, 4>& m, 
   return mine.detail;
 }
 
-const std::shared_ptr<const GlyphGeometry>& thread_geometry(const text::FontData& font, std::uint32_t face_index,
-                                                           std::uint16_t glyph_id, const std::array<double, 4>& m,
-                                                           double tolerance) {
+ThreadGeometries& thread_geometries() {
   thread_local ThreadGeometries mine;
-  const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, detail_here(mine, m, tolerance)};
+  return mine;
+}
+
+const std::shared_ptr<const GlyphGeometry>& thread_geometry(const text::FontData& font, std::uint32_t face_index,
+                                                           std::uint16_t glyph_id, GlyphDetail detail) {
+  ThreadGeometries& mine = thread_geometries();
+  const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, detail};
   FrontSlot& slot = mine.front[front_slot(key)];
   if (slot.geometry && slot.key == key) return *slot.geometry;
   if (auto it = mine.map.find(key); it != mine.map.end()) {
@@ -281,12 +286,46 @@ const std::shared_ptr<const GlyphGeometry>& thread_geometry(const text::FontData
 std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData& font, std::uint32_t face_index,
                                                            std::uint16_t glyph_id, const std::array<double, 4>& m,
                                                            double tolerance) {
-  return thread_geometry(font, face_index, glyph_id, m, tolerance);
+  return thread_geometry(font, face_index, glyph_id, detail_here(thread_geometries(), m, tolerance));
 }
 
 const GlyphGeometry& glyph_geometry_here(const text::FontData& font, std::uint32_t face_index, std::uint16_t glyph_id,
-                                         const std::array<double, 4>& m, double tolerance) {
-  return *thread_geometry(font, face_index, glyph_id, m, tolerance);
+                                         const std::array<double, 4>& m, double tolerance, GlyphDetail* detail) {
+  const GlyphDetail at = detail_here(thread_geometries(), m, tolerance);
+  if (detail) *detail = at;
+  return *thread_geometry(font, face_index, glyph_id, at);
+}
+
+std::uint8_t pack_glyph_detail(GlyphDetail d) {
+  return static_cast<std::uint8_t>(static_cast<unsigned>(d.kind) << 5 | (static_cast<unsigned>(d.level + 4) & 31u));
+}
+
+GlyphDetail unpack_glyph_detail(std::uint8_t packed) {
+  return {static_cast<GlyphDetail::Kind>(packed >> 5), static_cast<std::int16_t>((packed & 31) - 4)};
+}
+
+std::array<Vec2, 6> stand_in_triangles(const GlyphRecord& g) {
+  // The renderer stores a text::FontData (shared bytes) in every glyph record.
+  const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+  const GlyphGeometry& geometry = *thread_geometry(font, g.face_index, g.glyph_id, unpack_glyph_detail(g.box_detail));
+  // The same transform, to the bit, as the box was drawn with.
+  const Affine2 at{g.matrix[0] / 1000, g.matrix[1] / 1000, g.matrix[2] / 1000, g.matrix[3] / 1000, g.origin.x,
+                   g.origin.y};
+  std::array<Vec2, 6> out{};
+  if (geometry.box_triangles.size() != out.size()) return out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = at.apply(geometry.box_triangles[i]);
+  return out;
+}
+
+bool stand_in_finite(const GlyphRecord& g) {
+  // Box corners lie within kMaxGlyphCoordinate of the outline's origin, so a record far
+  // from overflowing places them at finite points; only the rest are worked out.
+  double reach = std::abs(g.origin.x) + std::abs(g.origin.y);
+  for (const double m : g.matrix) reach += std::abs(m) * (kMaxGlyphCoordinate / 1000);
+  if (reach < 1e300) return true;
+  for (const Vec2 p : stand_in_triangles(g))
+    if (!geom::is_finite(p)) return false;
+  return true;
 }
 
 std::vector<Vec2> placed_glyph_triangles(const GlyphRecord& g) {

@@ -50,9 +50,22 @@ std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData&
                                                            double tolerance);
 
 /// The same without taking a share of it: valid until the calling thread's next look-up
-/// (for drawing that uses the glyph at once, millions of times from every thread).
+/// (for drawing that uses the glyph at once, millions of times from every thread). With
+/// `detail`, it is told the detail it looked up.
 const GlyphGeometry& glyph_geometry_here(const text::FontData& font, std::uint32_t face_index, std::uint16_t glyph_id,
-                                         const std::array<double, 4>& m, double tolerance);
+                                         const std::array<double, 4>& m, double tolerance,
+                                         GlyphDetail* detail = nullptr);
+
+/// A detail in the byte a glyph record keeps it in, and back.
+std::uint8_t pack_glyph_detail(GlyphDetail d);
+GlyphDetail unpack_glyph_detail(std::uint8_t packed);
+
+/// The two triangles of a stand-in's box where its record places it, the points its
+/// fill would have held (all zero for a glyph that has no box).
+std::array<geom::Vec2, 6> stand_in_triangles(const GlyphRecord& g);
+/// Whether every point of the stand-in's box is finite; quick for all but records near
+/// the doubles' limits.
+bool stand_in_finite(const GlyphRecord& g);
 
 /// The ring without the points that stand out from it by no more than the tolerance
 /// (kept ends, closed); the ring as given when that would leave fewer than four points or

@@ -10,6 +10,7 @@
 #include "doc/header_vars.h"
 #include "render/display_list.h"
 #include "render/draw_entity.h"
+#include "render/render_entity.h"
 #include "render/render_options.h"
 #include "render/style_font.h"
 #include "render/text_boxes.h"
@@ -126,39 +127,75 @@ TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
   EXPECT_NEAR(got.max.y, want.max.y, 1e-9);
 }
 
-// Output that writes glyphs from their outlines gets a stand-in box per glyph, and the
-// list's extents are still the glyphs' own, not their boxes', upright, turned and mirrored.
+// Output that writes glyphs from their outlines gets a stand-in per glyph that keeps no
+// points, its box following from the record at the detail it was drawn at, and the
+// list's extents are still the glyphs' own, not their boxes', upright, turned and
+// mirrored; on plot output and on a coarse screen alike.
 TEST(GlyphGeometry, StandInsKeepTheExtentsOfTheGlyphs) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
-  for (const auto& [backwards, rotation] : {std::pair{false, 0.0}, std::pair{false, 0.7}, std::pair{true, 2.2}}) {
-    doc::Drawing d = outline_style_drawing(backwards);
-    doc::Text t;
-    t.value = "AVo";
-    t.style = "Outline";
-    t.height = 2.5;
-    t.rotation = rotation;
-    t.insert = {3, 4, 0};
-    const text::PlacedText placed =
-        text::text_outlines_with_box(style_font(d, "Outline"), t.value, text_layout_params(d, t));
-    geom::Extents want;
-    for (const text::GlyphPlacement& g : placed.outlines.placements)
-      for (const auto& ring : text::placed_glyph_contours(g))
-        for (const Vec2 p : ring) want.add(p);
-    ASSERT_FALSE(want.is_empty());
+  for (const auto& [backwards, rotation] : {std::pair{false, 0.0}, std::pair{false, 0.7}, std::pair{true, 2.2}})
+    for (const bool plot : {true, false}) {
+      doc::Drawing d = outline_style_drawing(backwards);
+      doc::Text t;
+      t.value = "AVo";
+      t.style = "Outline";
+      t.height = 2.5;
+      t.rotation = rotation;
+      t.insert = {3, 4, 0};
+      const text::PlacedText placed =
+          text::text_outlines_with_box(style_font(d, "Outline"), t.value, text_layout_params(d, t));
+      geom::Extents want;
+      for (const text::GlyphPlacement& g : placed.outlines.placements)
+        for (const auto& ring : text::placed_glyph_contours(g))
+          for (const Vec2 p : ring) want.add(p);
+      ASSERT_FALSE(want.is_empty());
+      RenderOptions o;
+      o.glyph_outlines = true;
+      o.pixel_size = 4.0;  // glyphs simplified by 64 outline units on screen
+      RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), plot);
+      draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, t});
+      ASSERT_EQ(ctx.list.glyphs.size(), 3u) << rotation;
+      EXPECT_TRUE(ctx.list.fill_vertices.empty());
+      EXPECT_EQ(ctx.list.stand_in_points, 18u);
+      for (const GlyphRecord& g : ctx.list.glyphs) {
+        EXPECT_TRUE(g.stand_in);
+        EXPECT_EQ(ctx.list.primitives[g.primitive].count, 0u);
+        // The box of the fill this glyph was drawn with, where the glyph lies.
+        const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+        const std::array<double, 4> m{g.matrix[0] / 1000, g.matrix[1] / 1000, g.matrix[2] / 1000, g.matrix[3] / 1000};
+        const geom::Affine2 at{m[0], m[1], m[2], m[3], g.origin.x, g.origin.y};
+        const auto drawn = glyph_geometry_cached(font, g.face_index, g.glyph_id, m, plot ? 0.0 : o.pixel_size / 2);
+        ASSERT_EQ(drawn->box_triangles.size(), 6u);
+        const std::array<Vec2, 6> box = stand_in_triangles(g);
+        for (std::size_t i = 0; i < 6; ++i)
+          EXPECT_EQ(box[i], at.apply(drawn->box_triangles[i])) << rotation << ' ' << plot << ' ' << i;
+        EXPECT_TRUE(stand_in_finite(g));
+      }
+      const geom::Extents& got = ctx.list.extents;
+      EXPECT_NEAR(got.min.x, want.min.x, plot ? 1e-9 : 0.05) << rotation;
+      EXPECT_NEAR(got.min.y, want.min.y, plot ? 1e-9 : 0.05) << rotation;
+      EXPECT_NEAR(got.max.x, want.max.x, plot ? 1e-9 : 0.05) << rotation;
+      EXPECT_NEAR(got.max.y, want.max.y, plot ? 1e-9 : 0.05) << rotation;
+    }
+}
+
+// A stand-in weighs on the point budget as the six points of its box, though it keeps
+// none: the entity after a text is drawn only while the budget holds the text's boxes.
+TEST(GlyphGeometry, StandInsCountAgainstThePointBudget) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = outline_style_drawing(false);
+  doc::Text t;
+  t.value = "AVo";
+  t.style = "Outline";
+  t.height = 2.5;
+  for (const auto& [budget, drawn] : {std::pair{17u, 3u}, std::pair{18u, 6u}}) {
     RenderOptions o;
     o.glyph_outlines = true;
+    o.point_budget = budget;
     RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), true);
-    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, t});
-    ASSERT_EQ(ctx.list.glyphs.size(), 3u) << rotation;
-    for (const GlyphRecord& g : ctx.list.glyphs) {
-      EXPECT_TRUE(g.stand_in);
-      EXPECT_EQ(ctx.list.primitives[g.primitive].count, 6u);
-    }
-    const geom::Extents& got = ctx.list.extents;
-    EXPECT_NEAR(got.min.x, want.min.x, 1e-9) << rotation;
-    EXPECT_NEAR(got.min.y, want.min.y, 1e-9) << rotation;
-    EXPECT_NEAR(got.max.x, want.max.x, 1e-9) << rotation;
-    EXPECT_NEAR(got.max.y, want.max.y, 1e-9) << rotation;
+    render_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, t});
+    render_entity(ctx, top_level_draw_state(d, 2), doc::Entity{doc::Handle{2}, doc::Common{}, t});
+    EXPECT_EQ(ctx.list.glyphs.size(), drawn) << budget;
   }
 }
 

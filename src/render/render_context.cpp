@@ -31,6 +31,7 @@ std::uint64_t size_measure(const RenderContext& ctx) {
   const DisplayList& l = ctx.list;
   std::uint64_t own = saturating_add(ctx.units_base, l.vertices.size());
   own = saturating_add(own, l.fill_vertices.size());
+  own = saturating_add(own, l.stand_in_points);
   own = saturating_add(own, 4ull * l.text_boxes.size());
   own = own > ctx.units_reported ? own - ctx.units_reported : 0;
   if (ctx.shared_units) own = saturating_add(own, ctx.shared_units->load(std::memory_order_relaxed));
@@ -39,7 +40,8 @@ std::uint64_t size_measure(const RenderContext& ctx) {
 
 void report_shared_units(RenderContext& ctx) {
   if (!ctx.shared_units) return;
-  const std::uint64_t size = ctx.list.vertices.size() + ctx.list.fill_vertices.size() + 4 * ctx.list.text_boxes.size();
+  const std::uint64_t size = ctx.list.vertices.size() + ctx.list.fill_vertices.size() + ctx.list.stand_in_points +
+                             4 * ctx.list.text_boxes.size();
   if (size > ctx.units_reported) ctx.shared_units->fetch_add(size - ctx.units_reported, std::memory_order_relaxed);
   ctx.units_reported = std::max(ctx.units_reported, size);
 }
@@ -112,7 +114,7 @@ void emit_styled_polyline(RenderContext& ctx, const DrawState& ds, PackedColor c
 namespace {
 
 void emit_fill(RenderContext& ctx, std::uint64_t entity_id, PackedColor color, std::span<const Vec2> triangles,
-               const Affine2& transform, bool grow_extents) {
+               const Affine2& transform) {
   if (triangles.size() < 3) return;
   record_style(ctx, color);
   color = styled(ctx, color, nullptr);
@@ -121,8 +123,7 @@ void emit_fill(RenderContext& ctx, std::uint64_t entity_id, PackedColor color, s
   resize_for_overwrite(into, first + triangles.size());
   Vec2* out = into.data() + first;
   for (Vec2 p : triangles) *out++ = transform.apply(p);
-  if (grow_extents)
-    for (std::size_t i = first; i < into.size(); ++i) ctx.list.extents.add(into[i]);
+  for (std::size_t i = first; i < into.size(); ++i) ctx.list.extents.add(into[i]);
   push(ctx, nullptr, entity_id, color, 0.0f, static_cast<std::uint32_t>(first),
        static_cast<std::uint32_t>(triangles.size()), PrimitiveKind::Fill);
 }
@@ -131,12 +132,15 @@ void emit_fill(RenderContext& ctx, std::uint64_t entity_id, PackedColor color, s
 
 void emit_styled_polygon(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
                          std::span<const Vec2> triangles, const Affine2& transform) {
-  emit_fill(ctx, entity_id, color, triangles, transform, true);
+  emit_fill(ctx, entity_id, color, triangles, transform);
 }
 
-void emit_styled_stand_in(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
-                          std::span<const Vec2> triangles, const Affine2& transform) {
-  emit_fill(ctx, entity_id, color, triangles, transform, false);
+void emit_styled_stand_in(RenderContext& ctx, std::uint64_t entity_id, PackedColor color) {
+  record_style(ctx, color);
+  color = styled(ctx, color, nullptr);
+  ctx.list.stand_in_points = saturating_add(ctx.list.stand_in_points, kStandInPoints);
+  push(ctx, nullptr, entity_id, color, 0.0f, static_cast<std::uint32_t>(ctx.list.fill_vertices.size()), 0,
+       PrimitiveKind::Fill);
 }
 
 void emit_point(RenderContext& ctx, const DrawState& ds, PackedColor color, double x, double y) {

@@ -100,10 +100,10 @@ void emit_styled_polyline(RenderContext& ctx, const DrawState& ds, PackedColor c
 /// Filled triangles (every three points one); nothing for fewer than three points.
 void emit_styled_polygon(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
                          std::span<const Vec2> triangles, const Affine2& transform);
-/// The same, leaving the list's extents as they were: for a glyph's stand-in box, whose
-/// caller adds the glyph's own extents.
-void emit_styled_stand_in(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
-                          std::span<const Vec2> triangles, const Affine2& transform);
+/// A glyph's stand-in: a fill of no points, whose box its glyph record gives
+/// (stand_in_triangles), counted against the point budget as its six points. The list's
+/// extents are left as they were: the caller adds the glyph's own.
+void emit_styled_stand_in(RenderContext& ctx, std::uint64_t entity_id, PackedColor color);
 void emit_point(RenderContext& ctx, const DrawState& ds, PackedColor color, double x, double y);
 /// kind: Xline or Ray. The stored direction is the transformed unit direction or (0, 0).
 void emit_infinite_line(RenderContext& ctx, const DrawState& ds, PackedColor color, Vec2 base, Vec2 dir,

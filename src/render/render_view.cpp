@@ -25,7 +25,8 @@ namespace quodra::render {
 namespace {
 
 // Room for the glyphs of the slice's texts, about one per byte of their text, each a
-// primitive, a record and at least the six points of two triangles: a text-heavy slice
+// primitive, a record and (unless a stand-in, which keeps none) at least the six points
+// of two triangles: a text-heavy slice
 // grows these arrays to megabytes, and growing them step by step copied every glyph
 // record (which holds a shared font) several times and touched twice the pages.
 void reserve_for_texts(RenderContext& ctx, std::span<const doc::Entity* const> entities) {
@@ -40,7 +41,7 @@ void reserve_for_texts(RenderContext& ctx, std::span<const doc::Entity* const> e
   DisplayList& l = ctx.list;
   l.primitives.reserve(entities.size() + chars);
   if (ctx.plot_output || ctx.options->glyph_outlines) l.glyphs.reserve(chars);
-  l.fill_vertices.reserve(6 * chars);
+  if (!ctx.options->glyph_outlines) l.fill_vertices.reserve(6 * chars);
 }
 
 }  // namespace

@@ -232,6 +232,12 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
     const auto& src = uses_fill_vertices(p.kind) ? source.fill_vertices : source.vertices;
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
     std::vector<Vec2> pts(src.begin() + p.first, src.begin() + p.first + p.count);
+    // A stand-in that keeps no points is clipped, and kept, as its box.
+    const auto stand_in = p.kind == PrimitiveKind::Fill ? stand_ins.find(pi) : stand_ins.end();
+    if (stand_in != stand_ins.end() && p.count == 0) {
+      const auto corners = stand_in_triangles(*stand_in->second);
+      pts.assign(corners.begin(), corners.end());
+    }
     auto push = [&](const std::vector<Vec2>& q, PrimitiveKind kind) {
       const std::size_t minimum = kind == PrimitiveKind::Stroke ? 2 : uses_fill_vertices(kind) ? 3 : 1;
       if (q.size() < minimum) return;
@@ -270,8 +276,8 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
       case PrimitiveKind::Mask: {
         std::vector<Vec2> t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
         const std::size_t before = dest.primitives.size();
-        if (auto it = t != pts ? stand_ins.find(pi) : stand_ins.end(); it != stand_ins.end()) {
-          pts = placed_glyph_triangles(*it->second);
+        if (t != pts && stand_in != stand_ins.end()) {
+          pts = placed_glyph_triangles(*stand_in->second);
           t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
         }
         push(t, p.kind);

@@ -9,6 +9,7 @@
 #include "doc/header_vars.h"
 #include "render/clip.h"
 #include "render/clip_region.h"
+#include "render/glyph_geometry.h"
 #include "render/render_view.h"
 #include "render/test_drawing.h"
 #include "render/viewport_render.h"
@@ -400,7 +401,9 @@ TEST(ViewportRender, GlyphStandInsCutByTheViewportAreCutFromTheGlyph) {
   const auto a = fills(with), b = fills(without);
   ASSERT_EQ(a.size(), 2u);
   ASSERT_EQ(b.size(), 2u);
-  EXPECT_EQ(a[0].size(), 6u);  // the whole glyph's stand-in, its box
+  // The whole glyph's stand-in keeps its box's points, the ones its record gives.
+  const std::array<Vec2, 6> box = stand_in_triangles(with.glyphs[0]);
+  EXPECT_EQ(a[0], std::vector<Vec2>(box.begin(), box.end()));
   EXPECT_EQ(a[1], b[1]);
   EXPECT_NEAR(with.extents.min.x, without.extents.min.x, 1e-9);
   EXPECT_NEAR(with.extents.max.y, without.extents.max.y, 1e-9);

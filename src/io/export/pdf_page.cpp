@@ -125,7 +125,9 @@ std::optional<std::uint32_t> outline_form(PdfDocument& doc, const render::GlyphR
 }
 
 // Whether the primitive's vertices let it be drawn: a vertex that is not finite drops it.
-bool finite_points(const PreparedSheet& s, const DisplayPrimitive& p) {
+// A glyph's stand-in that keeps no points is judged by its box, `g` being its record.
+bool finite_points(const PreparedSheet& s, const DisplayPrimitive& p, const render::GlyphRecord* g) {
+  if (g && g->stand_in && p.count == 0) return render::stand_in_finite(*g);
   const auto& src = render::uses_fill_vertices(p.kind) ? s.list.fill_vertices : s.list.vertices;
   if (static_cast<std::size_t>(p.first) + p.count > src.size()) return true;
   for (std::uint32_t i = 0; i < p.count; ++i) {
@@ -150,8 +152,8 @@ GlyphPlans plan_glyphs(PdfDocument& doc, const PreparedSheet& s, PdfFontCache& f
   for (std::size_t i = 0; i < list.primitives.size(); ++i) {
     if (out.of_primitive[i] == GlyphPlans::kNone) continue;
     const DisplayPrimitive& p = list.primitives[i];
-    if (!render::uses_fill_vertices(p.kind) || !finite_points(s, p)) continue;
     GlyphPlan& plan = out.plans[out.of_primitive[i]];
+    if (!render::uses_fill_vertices(p.kind) || !finite_points(s, p, plan.record)) continue;
     const render::GlyphRecord& g = *plan.record;
     plan.font = lookup_pdf_font(doc, fonts, g);
     if (plan.font) continue;

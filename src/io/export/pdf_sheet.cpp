@@ -7,6 +7,7 @@
 
 #include "io/export/sheet_geometry.h"
 #include "render/entity_extents.h"
+#include "render/glyph_geometry.h"
 #include "render/render_view.h"
 #include "render/stroke_styles.h"
 
@@ -73,10 +74,20 @@ std::expected<PreparedSheet, std::string> prepare_pdf_sheet(const doc::Drawing& 
     std::unordered_map<std::uint64_t, Extents> boxes;
     for (const PdfLink& l : links) boxes.emplace(l.handle, Extents{});
     const auto& list = out.list;
-    for (const auto& p : list.primitives) {
+    // Glyph stand-ins keep no points: their boxes come from their records.
+    std::unordered_map<std::size_t, const render::GlyphRecord*> stand_ins;
+    for (const render::GlyphRecord& g : list.glyphs)
+      if (g.stand_in && g.primitive < list.primitives.size() && list.primitives[g.primitive].count == 0)
+        stand_ins.emplace(g.primitive, &g);
+    for (std::size_t pi = 0; pi < list.primitives.size(); ++pi) {
+      const auto& p = list.primitives[pi];
       if (static_cast<std::uint8_t>(p.kind) < 2) continue;
       auto it = boxes.find(p.entity);
       if (it == boxes.end()) continue;
+      if (const auto g = p.count == 0 ? stand_ins.find(pi) : stand_ins.end(); g != stand_ins.end()) {
+        for (const geom::Vec2 v : render::stand_in_triangles(*g->second)) it->second.add(out.to_page(v));
+        continue;
+      }
       const auto& pts = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
       if (static_cast<std::size_t>(p.first) + p.count > pts.size()) continue;
       for (std::uint32_t i = 0; i < p.count; ++i) it->second.add(out.to_page(pts[p.first + i]));
