@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "base/huge_pages.h"
+#include "dxf/byte_census.h"
 
 namespace quodra::dxf {
 
@@ -119,6 +120,142 @@ std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
   if (!got) return fail(got.error());
   file.size_ = *got;
   return file;
+}
+
+namespace {
+ssize_t plain_pread(int fd, void* buf, std::size_t n, off_t at) { return ::pread(fd, buf, n, at); }
+}  // namespace
+
+std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(const std::string& path) {
+  return start(path, plain_pread);
+}
+
+std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(const std::string& path, ReadAt read) {
+  auto fail = [&](int err) { return std::unexpected(fmt::format("cannot read {}: {}", path, std::strerror(err))); };
+  // O_NONBLOCK: a FIFO with no writer is refused below instead of waiting for one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(errno);
+  std::unique_ptr<FileArrival> a(new FileArrival());
+  a->fd_ = fd;
+  a->path_ = path;
+  a->read_ = read;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+  a->size_ = std::size_t(st.st_size);
+  char* p = static_cast<char*>(std::malloc(a->size_ + 1));
+  if (p == nullptr) return fail(ENOMEM);
+  a->bytes_.data_ = p;
+  base::advise_huge_pages(p, a->size_ + 1);
+  // Pieces end on huge-page boundaries of the buffer, so no two threads fault in one page,
+  // and are taken front to back, so the leading run grows while the rest is read.
+  constexpr std::uintptr_t kPiece = std::uintptr_t(2) << 20;
+  const auto base = reinterpret_cast<std::uintptr_t>(p);
+  for (std::size_t b = 0; b < a->size_;) {
+    const std::size_t e = std::min<std::size_t>(a->size_, ((base + b + kPiece) & ~(kPiece - 1)) - base);
+    a->pieces_.push_back({b, e});
+    b = e;
+  }
+  if (a->pieces_.empty()) {
+    a->ended_ = a->whole_ = true;
+    return a;
+  }
+  constexpr std::size_t kThreads = 4;
+  try {
+    for (std::size_t i = 0; i < std::min(kThreads, a->pieces_.size()); ++i) a->threads_.emplace_back([p = a.get()] { p->work(); });
+  } catch (const std::exception&) {
+  }
+  if (a->threads_.empty()) a->work();  // no thread to be had: read it all here
+  return a;
+}
+
+FileArrival::~FileArrival() {
+  {
+    std::lock_guard lock(m_);
+    stop_ = true;
+  }
+  for (auto& t : threads_) t.join();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileArrival::work() {
+  while (true) {
+    Piece* s;
+    {
+      std::lock_guard lock(m_);
+      if (stop_ || ended_ || claimed_ >= pieces_.size()) return;
+      s = &pieces_[claimed_++];
+    }
+    char* p = bytes_.data_;
+    int err = 0;
+    std::size_t got = 0;
+    while (s->begin + got < s->end) {
+      const ssize_t n = read_(fd_, p + s->begin + got, s->end - s->begin - got, off_t(s->begin + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      if (n == 0) break;  // the file is shorter now than it was at open
+      got += std::size_t(n);
+    }
+    // Counted here while the bytes are still in this core's cache.
+    const auto census = detail::take_byte_census(std::string_view(p + s->begin, got));
+    std::lock_guard lock(m_);
+    s->got = got;
+    s->err = err;
+    s->newlines = census.newlines;
+    s->ascii = census.ascii;
+    s->done = true;
+    settle();
+  }
+}
+
+void FileArrival::settle() {
+  const std::size_t before = in_;
+  while (!ended_ && full_ < pieces_.size() && pieces_[full_].done) {
+    const Piece& s = pieces_[full_];
+    in_ = s.begin + s.got;
+    newlines_ += s.newlines;
+    ascii_ = ascii_ && s.ascii;
+    // The bytes are the file's leading run: up to the first piece that came up short.
+    if (s.err != 0 || s.begin + s.got < s.end) {
+      err_ = s.err;
+      ended_ = true;
+      break;
+    }
+    if (++full_ == pieces_.size()) ended_ = whole_ = true;
+  }
+  if (in_ != before || ended_) cv_.notify_all();
+}
+
+std::size_t FileArrival::wait_for(std::size_t n) {
+  std::unique_lock lock(m_);
+  cv_.wait(lock, [&] { return ended_ || in_ >= n; });
+  return in_;
+}
+
+std::pair<std::size_t, std::size_t> FileArrival::newlines_so_far() {
+  std::lock_guard lock(m_);
+  return {newlines_, in_};
+}
+
+bool FileArrival::whole_and_ascii() {
+  std::lock_guard lock(m_);
+  return ended_ && whole_ && ascii_ && err_ == 0;
+}
+
+std::expected<FileBytes, std::string> FileArrival::finish() {
+  wait_for(size_);
+  {
+    std::lock_guard lock(m_);
+    stop_ = true;
+  }
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+  if (err_ != 0) return std::unexpected(fmt::format("cannot read {}: {}", path_, std::strerror(err_)));
+  bytes_.size_ = in_;
+  return std::move(bytes_);
 }
 
 }  // namespace quodra::dxf

@@ -19,6 +19,7 @@
 #include "dxf/byte_census.h"
 #include "dxf/code_page.h"
 #include "dxf/escapes.h"
+#include "dxf/file_bytes.h"
 #include "dxf/group_code_kinds.h"
 #include "base/fast_decimal.h"
 #include "base/huge_pages.h"
@@ -395,6 +396,13 @@ class ParallelTextPairStream final : public DxfPairStream {
       : decoded_(std::move(decoded)), text_(decoded_.view()), limit_(limit), bound_(bound) {
     if (drop_read_bytes || !decoded_.is_borrowed()) dropped_ = text_.data();
   }
+  // A file still being read: every read waits for the bytes it looks at.
+  ParallelTextPairStream(FileArrival& file, std::uint64_t bound, std::uint64_t limit)
+      : decoded_(DecodedText::borrowed(std::string_view(file.data(), file.size()))),
+        text_(decoded_.view()),
+        limit_(limit),
+        bound_(bound),
+        arrival_(&file) {}
 
   ~ParallelTextPairStream() override {
     {
@@ -432,6 +440,9 @@ class ParallelTextPairStream final : public DxfPairStream {
       Segment& r = s.result;
       // The segment holds as it was read only if the one before stopped at its start.
       if (r.from != next_from_) read_range(next_from_, cut(k_ + 1), r);
+      // The bytes of a file still being read may be wanted again by a plain reading (when
+      // it ends short or holds other than ASCII), so they stay until it is all in.
+      if (arrival_ && !dropped_ && arrival_->whole_and_ascii()) dropped_ = text_.data();
       if (dropped_ && r.from > 4096) dropped_ = base::drop_pages_behind(dropped_, text_.data() + r.from - 4096);
       if (count_ + r.pairs.size() > limit_) {
         done_ = true;
@@ -481,13 +492,47 @@ class ParallelTextPairStream final : public DxfPairStream {
   static constexpr std::size_t kWindow = 8;
   static constexpr std::size_t kWorkers = 3;
 
+  // The leading bytes that are in once the first n are, or all if the stream reads no
+  // arriving file; shorter than n only when the file ended short (the result then goes).
+  std::string_view have(std::size_t n) const {
+    if (!arrival_) return text_;
+    return text_.substr(0, arrival_->wait_for(std::min(n, text_.size())));
+  }
+
   std::size_t cut(std::size_t i) const {
     if (i == 0) return 0;
     if (i >= segments_) return text_.size();
-    return find_cut(text_, i * segment_bytes_);
+    const std::size_t from = i * segment_bytes_;
+    if (arrival_) {
+      std::string_view t = have(from + kLookahead);
+      if (t.size() < text_.size()) {
+        // Up to its last LF the text in so far has whole lines only, so a cut found there
+        // is the one the whole text gives.
+        const std::size_t lf = t.rfind('\n');
+        t = t.substr(0, lf == std::string_view::npos ? 0 : lf + 1);
+        const std::size_t c = find_cut(t, from);
+        if (c < t.size()) return c;
+        t = have(text_.size());
+        if (t.size() < text_.size()) return std::max(from, t.size());
+      }
+    }
+    return find_cut(text_, from);
   }
 
   void read_range(std::size_t from, std::size_t to, Segment& r) const {
+    if (!arrival_) return read_range_in(text_, from, to, r);
+    std::string_view t = have(to + kLookahead);
+    // A reading that came near the end of the bytes in may have seen that end in place of
+    // what follows; it is read again once everything is in.
+    if (t.size() < text_.size()) {
+      read_range_in(t, std::min(from, t.size()), std::min(to, t.size()), r);
+      if (r.stop + kSlack <= t.size()) return;
+      t = have(text_.size());
+    }
+    read_range_in(t, std::min(from, t.size()), std::min(to, t.size()), r);
+  }
+
+  void read_range_in(std::string_view text, std::size_t from, std::size_t to, Segment& r) const {
     r.pairs.clear();
     // Reserved from the mean pair length with a little room, since a vector that grows
     // by doubling would hold twice the memory for each segment in flight.
@@ -499,7 +544,7 @@ class ParallelTextPairStream final : public DxfPairStream {
     r.failure.reset();
     r.eof = false;
     r.from = from;
-    TextCursor cursor(text_, from);
+    TextCursor cursor(text, from);
     while (true) {
       // Read in place: a pair moved into the list would cost a move and a destruction.
       DxfPair& pair = r.pairs.emplace_back();
@@ -560,6 +605,11 @@ class ParallelTextPairStream final : public DxfPairStream {
   }
 
   static constexpr std::size_t kMinSegmentBytes = 16 << 10;
+  // How far past a range a read waits for, and how near the end of what is in it may
+  // stop and still stand: a pair is read past the range's end, the line scanner looks
+  // 128 bytes ahead and a value's fast paths 32.
+  static constexpr std::size_t kLookahead = 64 << 10;
+  static constexpr std::size_t kSlack = 4096;
   // A segment that is the whole file (a caller asking for everything at once) grows
   // past this as it reads rather than asking for all the memory up front.
   static constexpr std::size_t kMaxReserve = std::size_t(1) << 20;
@@ -568,6 +618,7 @@ class ParallelTextPairStream final : public DxfPairStream {
   std::string_view text_;
   std::uint64_t limit_, bound_;
   const char* dropped_ = nullptr;  // bytes before this were given back; null: keep all
+  FileArrival* arrival_ = nullptr;  // the file being read, or null
   std::size_t segment_bytes_ = 0, segments_ = 0;
   double per_pair_ = 1.0;  // mean bytes of a pair
   // The caller's side: the next segment to hand out, where it must start, the lines
@@ -809,6 +860,25 @@ std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::open(
   if (bytes.size() >= kBinaryDxfSentinel.size() && bytes.starts_with(kBinaryDxfSentinel))
     return open_binary(bytes, limit);
   return open_text(bytes, limit, drop_read_bytes);
+}
+
+std::unique_ptr<DxfPairStream> DxfPairStream::open_arriving(FileArrival& file, std::uint64_t limit) {
+  // Smaller files are read whole first: their reading is short next to starting threads.
+  constexpr std::size_t kArrivingBytes = std::size_t(8) << 20;
+  constexpr std::size_t kHeadBytes = std::size_t(4) << 20;
+  const std::size_t size = file.size();
+  // Every pair takes two LF bytes but the last, so a file of up to twice the limit in
+  // bytes cannot pass it.
+  if (size < kArrivingBytes || size / 2 + 1 > limit || std::thread::hardware_concurrency() <= 1) return nullptr;
+  const std::size_t head = file.wait_for(kHeadBytes);
+  if (head < kHeadBytes) return nullptr;
+  const std::string_view start(file.data(), head);
+  if (start.starts_with(kBinaryDxfSentinel) || start.starts_with("\xEF\xBB\xBF")) return nullptr;
+  // The pairs estimated from the mean pair length of the head, for reserving.
+  const auto [newlines, seen] = file.newlines_so_far();
+  const double per_pair = std::max(1.0, double(seen) / std::max(1.0, double(newlines) / 2));
+  const auto bound = std::uint64_t(std::min(double(size / 2 + 1), double(size) / per_pair * 1.25 + 1024));
+  return std::make_unique<ParallelTextPairStream>(file, bound, limit);
 }
 
 std::expected<std::vector<DxfPair>, DxfReadError> parse_dxf_text(std::string_view bytes, std::uint64_t limit) {

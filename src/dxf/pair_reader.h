@@ -13,6 +13,8 @@
 
 namespace quodra::dxf {
 
+class FileArrival;
+
 /// Why a file cannot be read; message() is the text shown to the user.
 struct DxfReadError {
   struct NotDxf {};
@@ -54,6 +56,13 @@ class DxfPairStream {
   static std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open(std::string_view bytes,
                                                                           std::uint64_t limit,
                                                                           bool drop_read_bytes = false);
+  /// A large text file while it is still being read, the pairs of its leading bytes
+  /// given while the rest arrives; null when the file is not for this road (small,
+  /// binary, or ended short already). The pairs are those of the bytes in, as the file
+  /// would give them read whole, only if the file turns out whole and all ASCII
+  /// (FileArrival::was_whole_and_ascii); otherwise the caller reads the bytes the plain
+  /// way. The file must outlive the stream.
+  static std::unique_ptr<DxfPairStream> open_arriving(FileArrival& file, std::uint64_t limit);
   virtual ~DxfPairStream() = default;
   /// An upper bound of the pairs the whole file gives, for reserving.
   virtual std::uint64_t pair_bound() const = 0;

@@ -5,10 +5,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <thread>
+
+#include <unistd.h>
 
 #include "dxf/escapes.h"
+#include "dxf/file_bytes.h"
 #include "dxf/pair_reader.h"
 
 namespace quodra::dxf {
@@ -341,4 +349,128 @@ TEST(DxfPairStream, TextReadOnThreadsGivesWhatOnePlainReadingGives) {
 }
 
 }  // namespace
+}  // namespace quodra::dxf
+
+namespace quodra::dxf {
+namespace {
+
+// Reads of a file that ends, or fails, at a set offset: what another program truncating
+// the file, or a failing disk, does while it is read.
+std::size_t g_ends_at = ~std::size_t(0), g_fails_at = ~std::size_t(0);
+bool g_slow = false;  // a slow disk: the parse catches up with the reading
+ssize_t limited_pread(int fd, void* buf, std::size_t n, off_t at) {
+  const auto from = std::size_t(at);
+  if (g_slow) std::this_thread::sleep_for(std::chrono::milliseconds(from >> 16));  // 32 ms a 2 MiB
+  if (from <= g_fails_at && g_fails_at < from + n) {
+    errno = EIO;
+    return -1;
+  }
+  if (from >= g_ends_at) return 0;
+  return ::pread(fd, buf, std::min(n, g_ends_at - from), at);
+}
+
+struct Drained {
+  Pairs pairs;
+  std::string message;
+};
+
+Drained drain(DxfPairStream& stream) {
+  Drained d;
+  Pairs chunk;
+  while (true) {
+    auto more = stream.next(chunk, 16384);
+    if (!more) {
+      d.message = more.error().message();
+      return d;
+    }
+    if (!*more) return d;
+    d.pairs.insert(d.pairs.end(), chunk.begin(), chunk.end());
+  }
+}
+
+}  // namespace
+
+TEST(DxfPairStream, FileReadWhileParsedGivesWhatItsWholeBytesGive) {
+  const std::string block =
+      "  0\nLINE\n  5\n1F\n  8\n0\n 10\n1.5\n 20\n2\n 11\n3\n 21\n4\n"
+      "  0\nPOLYLINE\n  8\n0\n 66\n1\n  0\nVERTEX\n 10\n1\n  0\nVERTEX\n 10\n2\n  0\nSEQEND\n"
+      "  0\r\nTEXT\r\n  1\r\n0\r\n 40\r\n2.5\r\n";
+  const std::string head = "  0\nSECTION\n  2\nENTITIES\n", tail = "  0\nENDSEC\n  0\nEOF\n";
+  auto body = [&](int copies) {
+    std::string s;
+    for (int i = 0; i < copies; ++i) s += block;
+    return s;
+  };
+  // Past the size read whole first, with faults late in the file, where the parse
+  // runs ahead of the reading.
+  const std::string valid = head + body(70'000) + tail;
+  ASSERT_GT(valid.size(), std::size_t(9) << 20);
+  const std::string late = head + body(65'000);
+  char name[] = "/tmp/quodra-arriving-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const std::string path = std::string(name) + "/big.dxf";
+
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t ends_at = ~std::size_t(0), fails_at = ~std::size_t(0);
+    bool slow = false;
+  };
+  // A value line longer than the bytes a read waits for past its range.
+  const std::string long_value = head + body(30'000) + "  1\n" + std::string(std::size_t(3) << 20, 'v') + "\n" + body(30'000) + tail;
+  const Case cases[] = {
+      {"valid", valid},
+      {"bad code late", late + "  1\n0\nBROKEN\n" + body(5000) + tail},
+      {"EOF late", late + "  0\nEOF\nnot read\n" + body(5000) + tail},
+      {"code without value", head + body(70'000) + "  0\n"},
+      {"no end mark", head + body(70'000)},
+      {"a byte above ASCII late", late + "  0\nTEXT\n  1\n\xB0\n" + body(5000) + tail},
+      {"file cut mid-line", valid, valid.size() - 3'000'007},
+      {"file cut at the first bytes", valid, 100},
+      {"read fails late", valid, ~std::size_t(0), valid.size() - 2'000'003},
+      {"read fails first", valid, ~std::size_t(0), 10},
+      {"valid, read slowly", valid, ~std::size_t(0), ~std::size_t(0), true},
+      {"long value, read slowly", long_value, ~std::size_t(0), ~std::size_t(0), true},
+      {"file cut, read slowly", valid, valid.size() - 3'000'007, ~std::size_t(0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary) << c.text;
+    g_ends_at = c.ends_at;
+    g_fails_at = c.fails_at;
+    g_slow = c.slow;
+    auto file = quodra::dxf::FileArrival::start(path, limited_pread);
+    ASSERT_TRUE(file) << file.error();
+    Drained got;
+    if (auto stream = DxfPairStream::open_arriving(**file, 50'000'000)) got = drain(*stream);
+    else EXPECT_TRUE(c.ends_at < (std::size_t(4) << 20) || c.fails_at < (std::size_t(4) << 20));
+    auto bytes = (*file)->finish();
+    // What a reading of the whole file gives, read first and parsed after.
+    auto plain = quodra::dxf::read_file_bytes(path);
+    g_ends_at = g_fails_at = ~std::size_t(0);
+    g_slow = false;
+    if (c.fails_at != ~std::size_t(0)) {
+      ASSERT_FALSE(bytes);
+      EXPECT_EQ(bytes.error(), "cannot read " + path + ": Input/output error");
+      continue;
+    }
+    ASSERT_TRUE(bytes) << bytes.error();
+    ASSERT_TRUE(plain);
+    const bool whole = c.ends_at > c.text.size() && c.text.find('\xB0') == std::string::npos;
+    EXPECT_EQ((*file)->was_whole_and_ascii(), whole);
+    if (!whole) {
+      // The caller reads these bytes the plain way: they are the file's leading run.
+      EXPECT_TRUE(bytes->view() == std::string_view(c.text).substr(0, std::min(c.ends_at, c.text.size())));
+      continue;
+    }
+    auto stream = DxfPairStream::open(plain->view(), 50'000'000);
+    ASSERT_TRUE(stream);
+    const Drained want = drain(**stream);
+    EXPECT_EQ(got.message, want.message);
+    // The chunks before an error are void, and may be cut elsewhere.
+    if (want.message.empty()) EXPECT_TRUE(got.pairs == want.pairs);
+  }
+  std::filesystem::remove_all(name);
+}
+
 }  // namespace quodra::dxf

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,6 +25,7 @@
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/entity_walk.h"
+#include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_read/header.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -1131,6 +1134,45 @@ TEST(DxfReadHandleKeys, OneHandleHowEverItIsWritten) {
       {"00001f", "1F"}, {" 1f ", "1F"}, {"1F", "1F"}, {"000", "0"}, {"+1f", "+1F"}, {"xyz ", "XYZ"}, {"  ", ""},
       {"10000000000000000", "10000000000000000"}, {"0000000000000000001f", "1F"}};
   for (const auto& [text, key] : cases) EXPECT_EQ(handle_key_text(text), key) << "'" << text << "'";
+}
+
+// A large file is parsed while it is still read; one that turns out to need decoding is
+// read again as a whole. Either way the drawing is the one its bytes give.
+TEST(ReadDxfFile, LargeFileGivesTheDrawingItsBytesGive) {
+  const std::string head =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n"
+      "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  auto body = [](int from, int to) {
+    std::string s;
+    for (int i = from; i < to; ++i)
+      s += fmt::format("  0\nLINE\n  5\n{:X}\n  8\n0\n 10\n{}.5\n 20\n2\n 11\n3\n 21\n4\n  0\nTEXT\n  5\n{:X}\n  8\nT\n"
+                       " 10\n1\n 20\n{}\n 40\n2.5\n  1\nt{}\n",
+                       2 * i + 100, i, 2 * i + 101, i, i);
+    return s;
+  };
+  const std::string tail = "  0\nENDSEC\n  0\nEOF\n";
+  const std::string ascii = head + body(0, 90'000) + tail;
+  ASSERT_GT(ascii.size(), std::size_t(9) << 20);
+  const std::string decoded = head + body(0, 75'000) + "  0\nTEXT\n  8\nT\n  1\n90\xB0\n" + body(75'000, 90'000) + tail;
+  char dir[] = "/tmp/quodra-large-dxf-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/large.dxf";
+  for (const std::string* text : {&ascii, &decoded}) {
+    SCOPED_TRACE(text == &ascii ? "ascii" : "decoded");
+    std::ofstream(path, std::ios::binary) << *text;
+    auto from_file = read_dxf_file(path);
+    auto from_bytes = read_dxf_document(*text);
+    ASSERT_TRUE(from_file) << from_file.error().message;
+    ASSERT_TRUE(from_bytes) << from_bytes.error().message;
+    EXPECT_EQ(from_file->model.count(), 180'000u + (text == &decoded));
+    EXPECT_EQ(from_file->warnings, from_bytes->warnings);
+    auto a = write_dxf(*from_file, {});
+    auto b = write_dxf(*from_bytes, {});
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(*a == *b);
+    if (text == &decoded) EXPECT_NE(a->find("90\xC2\xB0"), std::string::npos);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
