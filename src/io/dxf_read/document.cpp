@@ -415,28 +415,26 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
   return read_dxf_document(bytes, kDefaultChunkPairs);
 }
 
-std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path) {
+std::optional<doc::Drawing> read_large_dxf_file(const std::string& path, std::uint64_t size_limit) {
   auto arrival = dxf::FileArrival::start(path);
-  if (!arrival) return std::unexpected(DxfReadFailure{arrival.error()});
+  if (!arrival || (*arrival)->size() > size_limit) return std::nullopt;
   dxf::FileArrival& file = **arrival;
+  auto stream = dxf::DxfPairStream::open_arriving(file, kDxfPairLimit);
+  if (!stream) return std::nullopt;
   std::optional<std::expected<dxf::FileBytes, std::string>> bytes;
-  if (auto stream = dxf::DxfPairStream::open_arriving(file, kDxfPairLimit)) {
-    // The parse starts on the first bytes while the rest are still read.
-    auto drawing = read_dxf_stream(std::move(stream), kDefaultChunkPairs, [&] {
-      bytes = file.finish();
-      if (*bytes && file.was_whole_and_ascii()) **bytes = dxf::FileBytes();
-    });
-    if (!bytes) bytes = file.finish();
-    if (!*bytes) return std::unexpected(DxfReadFailure{bytes->error()});
-    if (file.was_whole_and_ascii()) return drawing;
-    // Shorter than at open, or text to decode: read what is there as a whole.
-  } else {
-    bytes = file.finish();
-    if (!*bytes) return std::unexpected(DxfReadFailure{bytes->error()});
-  }
-  auto stream = dxf::DxfPairStream::open((*bytes)->view(), kDxfPairLimit, /*drop_read_bytes=*/true);
+  auto drawing = read_dxf_stream(std::move(stream), kDefaultChunkPairs, [&] { bytes = file.finish(); });
+  if (!bytes) bytes = file.finish();
+  if (!*bytes || !file.was_whole_and_ascii() || !drawing) return std::nullopt;
+  return std::move(*drawing);
+}
+
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path) {
+  if (auto drawing = read_large_dxf_file(path, ~std::uint64_t(0))) return std::move(*drawing);
+  auto bytes = dxf::read_file_bytes(path);
+  if (!bytes) return std::unexpected(DxfReadFailure{bytes.error()});
+  auto stream = dxf::DxfPairStream::open(bytes->view(), kDxfPairLimit, /*drop_read_bytes=*/true);
   if (!stream) return std::unexpected(DxfReadFailure{stream.error().message()});
-  return read_dxf_stream(std::move(*stream), kDefaultChunkPairs, [&] { **bytes = dxf::FileBytes(); });
+  return read_dxf_stream(std::move(*stream), kDefaultChunkPairs, [&] { *bytes = dxf::FileBytes(); });
 }
 
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_bytes(std::string bytes) {

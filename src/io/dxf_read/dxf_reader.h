@@ -2,6 +2,7 @@
 // converted DWG file) into a complete drawing, and one entity from a pair list.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -55,6 +56,12 @@ std::expected<SalvagedDxf, DxfReadFailure> read_dxf_salvaged(std::string_view by
 /// Reads the file at a path with read_dxf_document, letting its bytes go once every
 /// pair is read.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path);
+
+/// A large text DXF file of up to size_limit bytes parsed while the rest of it is still
+/// read. Nothing when the file is not for that road or anything about it is not plain
+/// (it ends short, holds text to decode, fails to read or to parse): the caller then
+/// reads it the usual way, which gives the same drawing or says why not.
+std::optional<doc::Drawing> read_large_dxf_file(const std::string& path, std::uint64_t size_limit);
 
 /// read_dxf_document of bytes the caller hands over: their memory goes back to the
 /// system as they are read, so a large file is not held whole beside its drawing.

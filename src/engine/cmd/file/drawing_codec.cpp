@@ -211,6 +211,10 @@ void install_drawing_hooks() {
     if (!d) return std::unexpected(d.error().message_text());
     return std::move(*d);
   };
+  hooks.open_large = [](const std::string& path) -> std::optional<doc::Drawing> {
+    if (file_kind_from_extension(path) != FileKind::Dxf) return std::nullopt;
+    return io::read_large_dxf_file(path, kDrawingFileLimit);
+  };
   hooks.recover = [](std::string_view bytes, const std::string& path) -> std::expected<RecoveredDrawing, std::string> {
     auto d = read_drawing_file(bytes, path);
     if (!d) return salvage_refused_file(bytes, path, d.error().message_text());

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "doc/drawing.h"
@@ -440,6 +441,38 @@ TEST(FileCommands, SaveRequestNamesWhatTheSaveWillWrite) {
   auto versioned = save_request_for(s, "saveas", Json{{"path", "y.dxf"}, {"version", "2004"}});
   ASSERT_TRUE(versioned.has_value());
   EXPECT_EQ(versioned->options.version, 1);
+}
+
+// A large DXF is parsed while it is read: it opens as any other file does, and one with
+// text to decode gives the decoded text.
+TEST(FileCommands, LargeDxfOpensLikeAnyOther) {
+  TempDir dir;
+  const std::string head =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n"
+      "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  std::string body;
+  for (int i = 0; i < 210'000; ++i)
+    body += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(i) + ".5\n 20\n2\n 11\n3\n 21\n4\n";
+  const std::string tail = "  0\nENDSEC\n  0\nEOF\n";
+  for (const std::string late : {"", "  0\nTEXT\n  8\n0\n  1\n90\xB0\n"}) {
+    SCOPED_TRACE(late.empty() ? "ascii" : "decoded");
+    const std::string path = (dir.path / (late.empty() ? "big.dxf" : "big-1252.dxf")).string();
+    std::ofstream(path, std::ios::binary) << head << body << late << tail;
+    ASSERT_GT(fs::file_size(path), std::uintmax_t(9) << 20);
+    Session s = session_with_line();
+    auto opened = open_api(s, Json{{"path", path}});
+    ASSERT_TRUE(opened.has_value()) << message_of(opened.error());
+    const DocumentSlot& doc = *s.current_document();
+    EXPECT_EQ(doc.path, path);
+    EXPECT_EQ(doc.title, fs::path(path).filename().string());
+    EXPECT_FALSE(doc.modified());
+    EXPECT_EQ(doc.drawing->model.count(), 210'000u + !late.empty());
+    bool decoded = false;
+    doc.drawing->model.for_each([&](const doc::Entity& e) {
+      if (const auto* t = e.kind.get_if<doc::Text>()) decoded = t->value == "90\xC2\xB0";
+    });
+    EXPECT_EQ(decoded, !late.empty());
+  }
 }
 
 }  // namespace

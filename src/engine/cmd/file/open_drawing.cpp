@@ -11,6 +11,9 @@
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
+#include "engine/files/file_hooks.h"
+#include "engine/files/guarded_files.h"
+#include "engine/session/session.h"
 #include "engine/files/xref_reload.h"
 #include "engine/session/operations.h"
 
@@ -45,6 +48,12 @@ std::expected<std::size_t, CommandError> open_bytes(Session& session, std::strin
 }
 
 std::expected<std::size_t, CommandError> open_drawing_file(Session& session, const std::string& path) {
+  // A large DXF is parsed while it is read; what the plain road would refuse or read
+  // otherwise takes that road.
+  if (const FileHooks* hooks = file_hooks(); hooks && hooks->open_large && !assistant_flag() &&
+                                             refuse_control_characters(std::filesystem::path(path)))
+    if (auto drawing = hooks->open_large(path))
+      return add_opened_document(session, LoadedDrawing{std::move(*drawing), path, path, false});
   auto bytes = read_named_file(path);
   if (!bytes) return std::unexpected(bytes.error());
   auto loaded = read_loaded_drawing_taken(std::move(*bytes), path, path);
