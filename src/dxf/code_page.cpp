@@ -520,6 +520,41 @@ std::string decode_pair_text(PairTextDecoder& decoder, std::int32_t code, std::s
   return text;
 }
 
+std::optional<bool> valid_utf8_text_kept(std::string_view bytes, bool whole) {
+  if (!whole) {
+    // The first whole line that is ENDSEC ends the lines that decide; the search runs
+    // over the bytes at memchr speed, since a file may have no header.
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; };
+    std::size_t end = std::string_view::npos;
+    for (std::size_t at = bytes.find("ENDSEC"); at != std::string_view::npos; at = bytes.find("ENDSEC", at + 1)) {
+      const std::size_t lf = bytes.find('\n', at + 6);
+      if (lf == std::string_view::npos) break;
+      std::size_t b = at;
+      while (b > 0 && space(bytes[b - 1])) --b;
+      std::size_t e = at + 6;
+      while (e < lf && space(bytes[e])) ++e;
+      if ((b == 0 || bytes[b - 1] == '\n') && e == lf) {
+        end = lf + 1;
+        break;
+      }
+    }
+    if (end == std::string_view::npos) return std::nullopt;
+    bytes = bytes.substr(0, end);
+  }
+  std::string_view code, value;
+  if (header_variable(bytes, [](std::string_view l) { return l == "$ACADVER"; }, code, value) && code == "1" &&
+      acadver_means_utf8(value))
+    return true;
+  std::string_view name;
+  if (header_variable(bytes, [](std::string_view l) { return base::ascii_iequal(l, "$DWGCODEPAGE"); }, code, name) &&
+      code == "3" && !name.empty()) {
+    // A named code page decodes, unless it names UTF-8; an unknown name is also warned of.
+    const std::optional<CodePage> cp = lookup_code_page(base::utf8_lossy(name));
+    return cp && std::holds_alternative<Utf8>(*cp);
+  }
+  return true;
+}
+
 bool encode_char_in_code_page(char32_t c, const DxfCharset& charset, std::string& out) {
   if (const auto* t = std::get_if<Table>(&charset)) {
     const auto& entries = table_entries(*t);

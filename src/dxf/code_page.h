@@ -98,6 +98,13 @@ std::string decode_pair_text(PairTextDecoder& decoder, std::int32_t code, std::s
 /// code page; false, appending nothing, when the code page cannot hold it safely.
 bool encode_char_in_code_page(char32_t c, const DxfCharset& charset, std::string& out);
 
+/// For the text of a file that is valid UTF-8: whether decode_dxf_file_text gives it as
+/// it is (or bytes equal to it) and warns of nothing, which its lines up to the first
+/// ENDSEC line decide. With
+/// `whole` false the bytes are the file's first ones only: nothing when that line is not
+/// among their whole lines.
+std::optional<bool> valid_utf8_text_kept(std::string_view bytes, bool whole);
+
 /// True for $ACADVER values of 2007 and later (AC1021 on; "AC+1024" too).
 bool acadver_means_utf8(std::string_view value);
 

@@ -164,6 +164,42 @@ TEST(DecodeDxfFileText, UnknownCodePageWarnsOnceAndUsesTheDefault) {
   EXPECT_EQ(log.out.str(), "DXF: unknown code page `KLINGON`; reading the text as ANSI_1252\n");
 }
 
+// The first bytes of a file decide, as the whole file decides, whether valid UTF-8 is
+// decoded; they decide once they hold the first whole ENDSEC line.
+TEST(ValidUtf8TextKept, DecidesAsTheWholeFileDecodes) {
+  const std::string text = "caf\xC3\xA9";
+  const std::string cases[] = {
+      header("AC1032", "ANSI_1252", text),
+      header("AC1015", "ANSI_1252", text),
+      header("AC1015", "", text),
+      header("AC1015", "UTF-8", text),
+      header("AC1015", "KLINGON", text),
+      header("", "", text),
+      // Lines that hold ENDSEC but are not it do not end the header.
+      "  0\nSECTION\n  2\nHEADER\n  1\nXENDSEC\n  1\nENDSEC x\n  9\n$DWGCODEPAGE\n  3\nANSI_1251\n\t ENDSEC \r\n  1\n" +
+          text + "\n",
+      // No ENDSEC: the whole file is the header.
+      "  0\nSECTION\n  2\nENTITIES\n  1\n" + text + "\n  9\n$DWGCODEPAGE\n  3\nANSI_1251\n",
+  };
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file);
+    CodePageLog log;
+    const DecodedText decoded = decode_dxf_file_text(file);
+    // An unknown code page gives the bytes back too, but is warned of.
+    const bool kept = decoded.view() == file && log.out.str().empty();
+    EXPECT_EQ(valid_utf8_text_kept(file, true), kept);
+    const std::size_t at = file.rfind("ENDSEC");  // in these files, the first whole ENDSEC line
+    const std::size_t decided_from = at == std::string::npos ? at : file.find('\n', at) + 1;
+    for (std::size_t n = 0; n <= file.size(); ++n) {
+      const auto early = valid_utf8_text_kept(std::string_view(file).substr(0, n), false);
+      EXPECT_EQ(early.has_value(), n >= decided_from) << n;
+      if (early) {
+        EXPECT_EQ(*early, kept) << n;
+      }
+    }
+  }
+}
+
 TEST(DecodePairText, FollowsHeaderVariablesInTheStream) {
   PairTextDecoder d;
   EXPECT_EQ(decode_pair_text(d, 1, "caf\xE9"), "caf\u00E9");

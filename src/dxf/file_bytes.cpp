@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "base/huge_pages.h"
+#include "base/utf8.h"
 #include "dxf/byte_census.h"
 
 namespace quodra::dxf {
@@ -123,7 +124,43 @@ std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
 }
 
 namespace {
+
 ssize_t plain_pread(int fd, void* buf, std::size_t n, off_t at) { return ::pread(fd, buf, n, at); }
+
+bool continuation_byte(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The bytes a sequence takes by its first byte; 1 for a byte that starts none, which the
+// check of the bytes then refuses.
+std::size_t sequence_bytes(unsigned char b) {
+  if (b >= 0xC0 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) return 3;
+  if (b >= 0xF0 && b <= 0xF7) return 4;
+  return 1;
+}
+
+// A piece's own UTF-8 span: from its first byte that is not a continuation byte (the
+// piece may begin inside a sequence begun in the piece before) to the start of the
+// sequence the piece ends inside of, if any. Both ends are sequence starts in valid
+// UTF-8, so the file is valid exactly when each span and each run between two is.
+struct Utf8Span {
+  std::size_t from, to;
+  bool starts;  // false: a piece of a few continuation bytes only, left to the run between
+};
+Utf8Span utf8_span(const unsigned char* p, std::size_t n) {
+  std::size_t from = 0;
+  while (from < n && from < 4 && continuation_byte(p[from])) ++from;
+  if (from == n) return {n, n, false};
+  std::size_t to = n;
+  for (std::size_t i = n; i > from && n - i < 4;) {
+    --i;
+    if (!continuation_byte(p[i])) {
+      if (i + sequence_bytes(p[i]) > n) to = i;
+      break;
+    }
+  }
+  return {from, to, true};
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(const std::string& path) {
@@ -199,14 +236,28 @@ void FileArrival::work() {
       if (n == 0) break;  // the file is shorter now than it was at open
       got += std::size_t(n);
     }
-    // Counted here while the bytes are still in this core's cache.
-    const auto census = detail::take_byte_census(std::string_view(p + s->begin, got));
+    // Counted and checked here while the bytes are still in this core's cache.
+    const std::string_view bytes(p + s->begin, got);
+    const auto census = detail::take_byte_census(bytes);
+    Utf8Span span{0, got, got > 0};
+    bool utf8 = true;
+    if (!census.ascii) {
+      span = utf8_span(reinterpret_cast<const unsigned char*>(bytes.data()), got);
+      utf8 = base::is_valid_utf8(bytes.substr(span.from, span.to - span.from));
+    }
     std::lock_guard lock(m_);
     s->got = got;
     s->err = err;
     s->newlines = census.newlines;
     s->ascii = census.ascii;
+    s->utf8 = utf8;
+    s->utf8_from = span.from;
+    s->utf8_to = span.to;
+    s->starts = span.starts;
     s->done = true;
+    // Such a piece spoils the bytes whichever way the file turns out: it ends short of the
+    // piece, and is read again, or holds it.
+    if (!utf8 || (!census.ascii && utf8_kept_ == false)) spoil();
     settle();
   }
 }
@@ -218,20 +269,50 @@ void FileArrival::settle() {
     in_ = s.begin + s.got;
     newlines_ += s.newlines;
     ascii_ = ascii_ && s.ascii;
+    if (s.starts) {
+      const std::string_view between(bytes_.data_ + utf8_at_, s.begin + s.utf8_from - utf8_at_);
+      utf8_ = utf8_ && s.utf8 && base::is_valid_utf8(between);
+      utf8_at_ = s.begin + s.utf8_to;
+    }
     // The bytes are the file's leading run: up to the first piece that came up short.
     if (s.err != 0 || s.begin + s.got < s.end) {
       err_ = s.err;
       ended_ = true;
       break;
     }
-    if (++full_ == pieces_.size()) ended_ = whole_ = true;
+    if (++full_ == pieces_.size()) {
+      ended_ = whole_ = true;
+      utf8_ = utf8_ && base::is_valid_utf8(std::string_view(bytes_.data_ + utf8_at_, size_ - utf8_at_));
+    }
   }
+  if (!utf8_ && !spoiled_) spoil();
   if (in_ != before || ended_) cv_.notify_all();
 }
 
-std::size_t FileArrival::wait_for(std::size_t n) {
+void FileArrival::spoil() {
+  spoiled_ = true;
+  cv_.notify_all();
+}
+
+void FileArrival::take_utf8_as_is(bool kept) {
+  std::lock_guard lock(m_);
+  utf8_kept_ = kept;
+  if (!kept && !spoiled_)
+    for (const Piece& s : pieces_)
+      if (s.done && !s.ascii) {
+        spoil();
+        break;
+      }
+}
+
+bool FileArrival::spoiled() {
+  std::lock_guard lock(m_);
+  return spoiled_;
+}
+
+std::size_t FileArrival::wait_for(std::size_t n, bool or_spoiled) {
   std::unique_lock lock(m_);
-  cv_.wait(lock, [&] { return ended_ || in_ >= n; });
+  cv_.wait(lock, [&] { return ended_ || (or_spoiled && spoiled_) || in_ >= n; });
   return in_;
 }
 
@@ -240,13 +321,13 @@ std::pair<std::size_t, std::size_t> FileArrival::newlines_so_far() {
   return {newlines_, in_};
 }
 
-bool FileArrival::whole_and_ascii() {
+bool FileArrival::whole_and_kept() {
   std::lock_guard lock(m_);
-  return ended_ && whole_ && ascii_ && err_ == 0;
+  return ended_ && whole_ && err_ == 0 && !spoiled_ && (ascii_ || (utf8_ && utf8_kept_ == true));
 }
 
 std::expected<FileBytes, std::string> FileArrival::finish() {
-  wait_for(size_);
+  wait_for(size_, /*or_spoiled=*/false);
   {
     std::lock_guard lock(m_);
     stop_ = true;

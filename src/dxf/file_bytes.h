@@ -9,6 +9,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -60,28 +61,46 @@ class FileArrival {
   const char* data() const { return bytes_.data_; }
   /// The size at open: an upper bound of the bytes the reading gives.
   std::size_t size() const { return size_; }
-  /// Waits until the first n bytes are in (n at most size()) or the reading has ended;
-  /// gives how many leading bytes are in, which is less than n only when it ended short.
-  std::size_t wait_for(std::size_t n);
+  /// Waits until the first n bytes are in (n at most size()), the reading has ended or,
+  /// with or_spoiled, the bytes are spoiled; gives how many leading bytes are in, which is
+  /// less than n only when it ended short or they are spoiled.
+  std::size_t wait_for(std::size_t n, bool or_spoiled = true);
   /// The LF bytes among the leading bytes in so far, and how many bytes that is.
   std::pair<std::size_t, std::size_t> newlines_so_far();
-  /// True once the reading ended with every byte of the size at open in and all of them
-  /// ASCII; does not wait.
-  bool whole_and_ascii();
+  /// How the reader takes the bytes, once their first lines tell: as they are when they are
+  /// valid UTF-8 (true), or only when they are all ASCII (false). Until it is told, only
+  /// UTF-8 that is not valid spoils them.
+  void take_utf8_as_is(bool kept);
+  /// True once a byte in shows that the reader cannot take the bytes as they are (UTF-8
+  /// that is not valid, or other than ASCII where only ASCII is kept): the waits then end
+  /// at once, so the reader can stop and give the bytes to a decoder instead.
+  bool spoiled();
+  /// True once the reading ended with every byte of the size at open in and the reader
+  /// takes them as they are (all ASCII, or valid UTF-8 and told so); does not wait.
+  bool whole_and_kept();
   /// Waits for the end of the reading: the bytes, or the message of a read that failed.
   std::expected<FileBytes, std::string> finish();
-  /// After finish: whether the bytes are all the size at open and all ASCII.
-  bool was_whole_and_ascii() const { return whole_ && ascii_; }
+  /// After finish: whether the bytes are all the size at open, all ASCII, valid UTF-8, and
+  /// what the reader was told of UTF-8 (nothing if it was not).
+  bool was_whole() const { return whole_; }
+  bool was_ascii() const { return ascii_; }
+  bool was_utf8() const { return utf8_; }
+  std::optional<bool> utf8_kept() const { return utf8_kept_; }
 
  private:
   struct Piece {
     std::size_t begin, end, got = 0, newlines = 0;
+    // Where the piece's UTF-8 is checked on its own: from its first byte that starts a
+    // sequence (utf8_from) to the start of a sequence the piece ends inside of (utf8_to).
+    // The bytes between two pieces' spans are checked once both are in.
+    std::size_t utf8_from = 0, utf8_to = 0;
     int err = 0;
-    bool ascii = true, done = false;
+    bool ascii = true, utf8 = true, starts = true, done = false;
   };
   FileArrival() = default;
   void work();
   void settle();  // under m_
+  void spoil();   // under m_
 
   std::string path_;
   int fd_ = -1;
@@ -93,7 +112,9 @@ class FileArrival {
   std::size_t in_ = 0;       // leading bytes in (under m_)
   std::size_t full_ = 0;     // leading pieces read whole (under m_)
   std::size_t newlines_ = 0; // LF bytes in those pieces (under m_)
-  bool ended_ = false, whole_ = false, ascii_ = true, stop_ = false;
+  std::size_t utf8_at_ = 0;  // the leading bytes up to here were found valid UTF-8 (under m_)
+  bool ended_ = false, whole_ = false, ascii_ = true, utf8_ = true, spoiled_ = false, stop_ = false;
+  std::optional<bool> utf8_kept_;
   int err_ = 0;
   std::mutex m_;
   std::condition_variable cv_;

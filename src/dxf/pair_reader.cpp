@@ -437,12 +437,19 @@ class ParallelTextPairStream final : public DxfPairStream {
       }
       if (mine) read_segment(k_, s);
       if (s.fault) std::rethrow_exception(s.fault);
+      // A file whose text must be decoded is of no use read as it is: the parse stops,
+      // and the caller, told so by the file, decodes the bytes read instead.
+      if (arrival_ && arrival_->spoiled()) {
+        done_ = true;
+        return std::unexpected(error(DxfReadError::NotDxf{}));
+      }
       Segment& r = s.result;
       // The segment holds as it was read only if the one before stopped at its start.
       if (r.from != next_from_) read_range(next_from_, cut(k_ + 1), r);
       // The bytes of a file still being read may be wanted again by a plain reading (when
-      // it ends short or holds other than ASCII), so they stay until it is all in.
-      if (arrival_ && !dropped_ && arrival_->whole_and_ascii()) dropped_ = text_.data();
+      // it ends short or its text must be decoded), so they stay until it is all in and
+      // taken as it is.
+      if (arrival_ && !dropped_ && arrival_->whole_and_kept()) dropped_ = text_.data();
       if (dropped_ && r.from > 4096) dropped_ = base::drop_pages_behind(dropped_, text_.data() + r.from - 4096);
       if (count_ + r.pairs.size() > limit_) {
         done_ = true;
@@ -870,10 +877,16 @@ std::unique_ptr<DxfPairStream> DxfPairStream::open_arriving(FileArrival& file, s
   // Every pair takes two LF bytes but the last, so a file of up to twice the limit in
   // bytes cannot pass it.
   if (size < kArrivingBytes || size / 2 + 1 > limit || std::thread::hardware_concurrency() <= 1) return nullptr;
-  const std::size_t head = file.wait_for(kHeadBytes);
+  // The head is waited for even when a byte already shows the text must be decoded, so
+  // that such a file is told apart from one the plain road takes (binary, with a mark)
+  // and the caller decodes the bytes read.
+  const std::size_t head = file.wait_for(kHeadBytes, /*or_spoiled=*/false);
   if (head < kHeadBytes) return nullptr;
   const std::string_view start(file.data(), head);
   if (start.starts_with(kBinaryDxfSentinel) || start.starts_with("\xEF\xBB\xBF")) return nullptr;
+  // The header tells whether valid UTF-8 is kept as it is; where it names a code page, the
+  // first byte above ASCII ends this road.
+  if (const auto kept = valid_utf8_text_kept(start, false)) file.take_utf8_as_is(*kept);
   // The pairs estimated from the mean pair length of the head, for reserving.
   const auto [newlines, seen] = file.newlines_so_far();
   const double per_pair = std::max(1.0, double(seen) / std::max(1.0, double(newlines) / 2));

@@ -59,9 +59,11 @@ class DxfPairStream {
   /// A large text file while it is still being read, the pairs of its leading bytes
   /// given while the rest arrives; null when the file is not for this road (small,
   /// binary, or ended short already). The pairs are those of the bytes in, as the file
-  /// would give them read whole, only if the file turns out whole and all ASCII
-  /// (FileArrival::was_whole_and_ascii); otherwise the caller reads the bytes the plain
-  /// way. The file must outlive the stream.
+  /// would give them read whole, only if the file turns out whole and its text is taken as
+  /// it is: all ASCII, or valid UTF-8 that its header keeps (valid_utf8_text_kept, which
+  /// the stream tells the file when the header is in its first bytes). Otherwise the
+  /// caller reads the bytes the plain way; a file found to need decoding ends the stream
+  /// early with an error. The file must outlive the stream.
   static std::unique_ptr<DxfPairStream> open_arriving(FileArrival& file, std::uint64_t limit);
   virtual ~DxfPairStream() = default;
   /// An upper bound of the pairs the whole file gives, for reserving.

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "base/utf8.h"
 #include "dxf/escapes.h"
 #include "dxf/file_bytes.h"
 #include "dxf/pair_reader.h"
@@ -418,6 +419,17 @@ TEST(DxfPairStream, FileReadWhileParsedGivesWhatItsWholeBytesGive) {
   };
   // A value line longer than the bytes a read waits for past its range.
   const std::string long_value = head + body(30'000) + "  1\n" + std::string(std::size_t(3) << 20, 'v') + "\n" + body(30'000) + tail;
+  // Texts of four-byte sequences that start one byte past a multiple of four: the pieces
+  // the file is read in start at multiples of 16 of it (the buffer is malloc'd), so
+  // every piece edge that falls in a text falls inside a sequence.
+  std::string across_edges = head;
+  while (across_edges.size() < (std::size_t(10) << 20)) {
+    across_edges += "  0\nTEXT\n  1\n";
+    across_edges.append((5 - across_edges.size() % 4) % 4, 'a');
+    for (int i = 0; i < 2000; ++i) across_edges += "\xF0\x9D\x84\x9E";
+    across_edges += "\n";
+  }
+  across_edges += tail;
   const Case cases[] = {
       {"valid", valid},
       {"bad code late", late + "  1\n0\nBROKEN\n" + body(5000) + tail},
@@ -425,6 +437,9 @@ TEST(DxfPairStream, FileReadWhileParsedGivesWhatItsWholeBytesGive) {
       {"code without value", head + body(70'000) + "  0\n"},
       {"no end mark", head + body(70'000)},
       {"a byte above ASCII late", late + "  0\nTEXT\n  1\n\xB0\n" + body(5000) + tail},
+      {"valid UTF-8 late", late + "  0\nTEXT\n  1\n90\xC2\xB0\n" + body(5000) + tail},
+      {"UTF-8 across piece edges", across_edges},
+      {"a sequence cut at the end", head + body(70'000) + "  1\n\xF0\x9D"},
       {"file cut mid-line", valid, valid.size() - 3'000'007},
       {"file cut at the first bytes", valid, 100},
       {"read fails late", valid, ~std::size_t(0), valid.size() - 2'000'003},
@@ -432,6 +447,9 @@ TEST(DxfPairStream, FileReadWhileParsedGivesWhatItsWholeBytesGive) {
       {"valid, read slowly", valid, ~std::size_t(0), ~std::size_t(0), true},
       {"long value, read slowly", long_value, ~std::size_t(0), ~std::size_t(0), true},
       {"file cut, read slowly", valid, valid.size() - 3'000'007, ~std::size_t(0), true},
+      // More pieces than readers: those not yet begun when the parse stops must be read.
+      {"a byte above ASCII first, read slowly", head + "  0\nTEXT\n  1\n\xB0\n" + body(150'000) + tail,
+       ~std::size_t(0), ~std::size_t(0), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -441,6 +459,15 @@ TEST(DxfPairStream, FileReadWhileParsedGivesWhatItsWholeBytesGive) {
     g_slow = c.slow;
     auto file = quodra::dxf::FileArrival::start(path, limited_pread);
     ASSERT_TRUE(file) << file.error();
+    if (c.text == across_edges) {
+      // The case holds what it says: a piece edge inside a sequence.
+      const auto base = reinterpret_cast<std::uintptr_t>((*file)->data());
+      const std::size_t mib2 = std::size_t(2) << 20, first = mib2 - base % mib2;
+      bool inside = false;
+      for (std::size_t at = first; at < c.text.size(); at += mib2)
+        inside = inside || (static_cast<unsigned char>(c.text[at]) & 0xC0) == 0x80;
+      EXPECT_TRUE(inside);
+    }
     Drained got;
     if (auto stream = DxfPairStream::open_arriving(**file, 50'000'000)) got = drain(*stream);
     else EXPECT_TRUE(c.ends_at < (std::size_t(4) << 20) || c.fails_at < (std::size_t(4) << 20));
@@ -456,11 +483,19 @@ TEST(DxfPairStream, FileReadWhileParsedGivesWhatItsWholeBytesGive) {
     }
     ASSERT_TRUE(bytes) << bytes.error();
     ASSERT_TRUE(plain);
-    const bool whole = c.ends_at > c.text.size() && c.text.find('\xB0') == std::string::npos;
-    EXPECT_EQ((*file)->was_whole_and_ascii(), whole);
-    if (!whole) {
-      // The caller reads these bytes the plain way: they are the file's leading run.
+    const bool whole = c.ends_at > c.text.size(), utf8 = base::is_valid_utf8(c.text);
+    EXPECT_EQ((*file)->was_whole(), whole);
+    if (whole) {
+      EXPECT_EQ((*file)->was_ascii(), base::is_ascii(c.text));
+      EXPECT_EQ((*file)->was_utf8(), utf8);
+    }
+    if (!whole || !utf8) {
+      // The caller reads these bytes the plain way: they are the file's leading run. Text
+      // that must be decoded ends the stream early.
       EXPECT_TRUE(bytes->view() == std::string_view(c.text).substr(0, std::min(c.ends_at, c.text.size())));
+      if (whole) {
+        EXPECT_FALSE(got.message.empty());
+      }
       continue;
     }
     auto stream = DxfPairStream::open(plain->view(), 50'000'000);
@@ -468,7 +503,9 @@ TEST(DxfPairStream, FileReadWhileParsedGivesWhatItsWholeBytesGive) {
     const Drained want = drain(**stream);
     EXPECT_EQ(got.message, want.message);
     // The chunks before an error are void, and may be cut elsewhere.
-    if (want.message.empty()) EXPECT_TRUE(got.pairs == want.pairs);
+    if (want.message.empty()) {
+      EXPECT_TRUE(got.pairs == want.pairs);
+    }
   }
   std::filesystem::remove_all(name);
 }

@@ -3,6 +3,7 @@
 // truncation warning.
 #include <algorithm>
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
+#include "dxf/code_page.h"
 #include "dxf/file_bytes.h"
 #include "dxf/pair_pipeline.h"
 #include "dxf/pair_reader.h"
@@ -415,6 +417,12 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
   return read_dxf_document(bytes, kDefaultChunkPairs);
 }
 
+namespace {
+std::atomic<std::uint64_t> g_large_files_decoded{0};
+}  // namespace
+
+std::uint64_t large_dxf_files_decoded() { return g_large_files_decoded.load(); }
+
 std::optional<doc::Drawing> read_large_dxf_file(const std::string& path, std::uint64_t size_limit) {
   auto arrival = dxf::FileArrival::start(path);
   if (!arrival || (*arrival)->size() > size_limit) return std::nullopt;
@@ -424,8 +432,25 @@ std::optional<doc::Drawing> read_large_dxf_file(const std::string& path, std::ui
   std::optional<std::expected<dxf::FileBytes, std::string>> bytes;
   auto drawing = read_dxf_stream(std::move(stream), kDefaultChunkPairs, [&] { bytes = file.finish(); });
   if (!bytes) bytes = file.finish();
-  if (!*bytes || !file.was_whole_and_ascii() || !drawing) return std::nullopt;
-  return std::move(*drawing);
+  if (!*bytes || !file.was_whole()) return std::nullopt;
+  bool as_is = file.was_ascii();
+  if (!as_is && file.was_utf8()) {
+    // A header past the first bytes is read now: no page was given back before this.
+    const auto kept = file.utf8_kept();
+    as_is = kept ? *kept : *dxf::valid_utf8_text_kept((*bytes)->view(), true);
+  }
+  if (as_is) {
+    if (!drawing) return std::nullopt;
+    return std::move(*drawing);
+  }
+  // The text must be decoded: the bytes read are read again the plain way, not the file.
+  drawing = std::unexpected(DxfReadFailure{});
+  g_large_files_decoded.fetch_add(1);
+  auto plain = dxf::DxfPairStream::open((*bytes)->view(), kDxfPairLimit, /*drop_read_bytes=*/true);
+  if (!plain) return std::nullopt;
+  auto decoded = read_dxf_stream(std::move(*plain), kDefaultChunkPairs, [&] { **bytes = dxf::FileBytes(); });
+  if (!decoded) return std::nullopt;
+  return std::move(*decoded);
 }
 
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path) {

@@ -1136,12 +1136,15 @@ TEST(DxfReadHandleKeys, OneHandleHowEverItIsWritten) {
   for (const auto& [text, key] : cases) EXPECT_EQ(handle_key_text(text), key) << "'" << text << "'";
 }
 
-// A large file is parsed while it is still read; one that turns out to need decoding is
-// read again as a whole. Either way the drawing is the one its bytes give.
+// A large file is parsed while it is still read; one whose text turns out to need
+// decoding is decoded from the bytes read. Either way the drawing is the one its bytes
+// give, and a file taken as it is is parsed once.
 TEST(ReadDxfFile, LargeFileGivesTheDrawingItsBytesGive) {
-  const std::string head =
-      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n"
-      "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+  auto head = [](std::string_view version) {
+    return fmt::format("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n{}\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n"
+                       "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n",
+                       version);
+  };
   auto body = [](int from, int to) {
     std::string s;
     for (int i = from; i < to; ++i)
@@ -1151,26 +1154,48 @@ TEST(ReadDxfFile, LargeFileGivesTheDrawingItsBytesGive) {
     return s;
   };
   const std::string tail = "  0\nENDSEC\n  0\nEOF\n";
-  const std::string ascii = head + body(0, 90'000) + tail;
-  ASSERT_GT(ascii.size(), std::size_t(9) << 20);
-  const std::string decoded = head + body(0, 75'000) + "  0\nTEXT\n  8\nT\n  1\n90\xB0\n" + body(75'000, 90'000) + tail;
+  const struct {
+    const char* name;
+    std::string head;
+    std::string text;  // of a TEXT late in the file, as written; none: all ASCII
+    bool decoded;       // read again from the bytes
+    std::string value;  // the text as read
+    int at = 75'000;    // the records before it
+  } cases[] = {
+      {"ascii", head("AC1015"), "", false, ""},
+      {"a cp1252 byte", head("AC1015"), "90\xB0", true, "90\xC2\xB0"},
+      {"a cp1252 byte early", head("AC1015"), "90\xB0", true, "90\xC2\xB0", 100},
+      {"UTF-8 in a version that means UTF-8", head("AC1032"), "90\xC2\xB0", false, "90\xC2\xB0"},
+      {"UTF-8 under a code page that applies", head("AC1015"), "90\xC2\xB0", true, "90\xC3\x82\xC2\xB0"},
+      {"a cp1252 byte in a version that means UTF-8", head("AC1032"), "90\xB0", true, "90\xC2\xB0"},
+      {"UTF-8 without a header", "  0\nSECTION\n  2\nENTITIES\n", "90\xC2\xB0", false, "90\xC2\xB0"},
+  };
   char dir[] = "/tmp/quodra-large-dxf-XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/large.dxf";
-  for (const std::string* text : {&ascii, &decoded}) {
-    SCOPED_TRACE(text == &ascii ? "ascii" : "decoded");
-    std::ofstream(path, std::ios::binary) << *text;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string late = c.text.empty() ? "" : "  0\nTEXT\n  8\nT\n  1\n" + c.text + "\n";
+    const std::string text = c.head + body(0, c.at) + late + body(c.at, 90'000) + tail;
+    ASSERT_GT(text.size(), std::size_t(9) << 20);
+    std::ofstream(path, std::ios::binary) << text;
+    const std::uint64_t decoded_before = large_dxf_files_decoded();
     auto from_file = read_dxf_file(path);
-    auto from_bytes = read_dxf_document(*text);
+    EXPECT_EQ(large_dxf_files_decoded() - decoded_before, c.decoded ? 1u : 0u);
+    auto from_bytes = read_dxf_document(text);
     ASSERT_TRUE(from_file) << from_file.error().message;
     ASSERT_TRUE(from_bytes) << from_bytes.error().message;
-    EXPECT_EQ(from_file->model.count(), 180'000u + (text == &decoded));
+    EXPECT_EQ(from_file->model.count(), 180'000u + !c.text.empty());
     EXPECT_EQ(from_file->warnings, from_bytes->warnings);
     auto a = write_dxf(*from_file, {});
     auto b = write_dxf(*from_bytes, {});
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(*a == *b);
-    if (text == &decoded) EXPECT_NE(a->find("90\xC2\xB0"), std::string::npos);
+    std::string value;
+    from_file->model.for_each([&](const doc::Entity& e) {
+      if (const auto* t = e.kind.get_if<doc::Text>(); t && t->value.starts_with("90")) value = t->value;
+    });
+    EXPECT_EQ(value, c.value);
   }
   std::filesystem::remove_all(dir);
 }

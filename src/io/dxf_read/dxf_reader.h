@@ -58,10 +58,15 @@ std::expected<SalvagedDxf, DxfReadFailure> read_dxf_salvaged(std::string_view by
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path);
 
 /// A large text DXF file of up to size_limit bytes parsed while the rest of it is still
-/// read. Nothing when the file is not for that road or anything about it is not plain
-/// (it ends short, holds text to decode, fails to read or to parse): the caller then
-/// reads it the usual way, which gives the same drawing or says why not.
+/// read. A file whose text must be decoded (UTF-8 that is not valid, or a code page that
+/// applies) is decoded from the bytes read, as read_dxf_document decodes it. Nothing when
+/// the file is not for that road or anything about it is not plain (it ends short, fails
+/// to read or to parse): the caller then reads it the usual way, which gives the same
+/// drawing or says why not.
 std::optional<doc::Drawing> read_large_dxf_file(const std::string& path, std::uint64_t size_limit);
+/// How many files read_large_dxf_file found to need decoding so far (for tests: a file
+/// that is taken as it is must not be parsed twice).
+std::uint64_t large_dxf_files_decoded();
 
 /// read_dxf_document of bytes the caller hands over: their memory goes back to the
 /// system as they are read, so a large file is not held whole beside its drawing.
