@@ -167,7 +167,12 @@ std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(cons
   return start(path, plain_pread);
 }
 
-std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(const std::string& path, ReadAt read) {
+std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(const std::string& path, Wanted wanted) {
+  return start(path, plain_pread, wanted);
+}
+
+std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(const std::string& path, ReadAt read,
+                                                                            Wanted wanted) {
   auto fail = [&](int err) { return std::unexpected(fmt::format("cannot read {}: {}", path, std::strerror(err))); };
   // O_NONBLOCK: a FIFO with no writer is refused below instead of waiting for one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -180,6 +185,16 @@ std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(cons
   if (::fstat(fd, &st) != 0) return fail(errno);
   if (!S_ISREG(st.st_mode)) return fail(EINVAL);
   a->size_ = std::size_t(st.st_size);
+  if (wanted) {
+    // Asked before the buffer: a large block given back to the allocator makes it keep
+    // later blocks of up to that size, so a file read in vain costs memory after.
+    char first[64];
+    ssize_t n;
+    do {
+      n = read(fd, first, std::min(a->size_, sizeof first), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 || !wanted(a->size_, std::string_view(first, std::size_t(n)))) return std::unique_ptr<FileArrival>();
+  }
   char* p = static_cast<char*>(std::malloc(a->size_ + 1));
   if (p == nullptr) return fail(ENOMEM);
   a->bytes_.data_ = p;

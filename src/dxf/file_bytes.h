@@ -51,9 +51,15 @@ class FileArrival {
  public:
   /// Opens the file and starts the reading; fails as read_file_bytes fails before a read.
   static std::expected<std::unique_ptr<FileArrival>, std::string> start(const std::string& path);
+  /// Whether to read a file of `size` bytes that begins with `first` (up to its first 64).
+  using Wanted = bool (*)(std::size_t size, std::string_view first);
+  /// start, but a file that `wanted` refuses, or whose first bytes cannot be read, is
+  /// given no buffer and not read: null.
+  static std::expected<std::unique_ptr<FileArrival>, std::string> start(const std::string& path, Wanted wanted);
   /// A test seam: the reading of `size` bytes through `read`, which acts as pread(2).
   using ReadAt = ssize_t (*)(int fd, void* buf, std::size_t n, off_t at);
-  static std::expected<std::unique_ptr<FileArrival>, std::string> start(const std::string& path, ReadAt read);
+  static std::expected<std::unique_ptr<FileArrival>, std::string> start(const std::string& path, ReadAt read,
+                                                                        Wanted wanted = nullptr);
   ~FileArrival();
   FileArrival(const FileArrival&) = delete;
   FileArrival& operator=(const FileArrival&) = delete;

@@ -869,21 +869,29 @@ std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::open(
   return open_text(bytes, limit, drop_read_bytes);
 }
 
-std::unique_ptr<DxfPairStream> DxfPairStream::open_arriving(FileArrival& file, std::uint64_t limit) {
-  // Smaller files are read whole first: their reading is short next to starting threads.
-  constexpr std::size_t kArrivingBytes = std::size_t(8) << 20;
-  constexpr std::size_t kHeadBytes = std::size_t(4) << 20;
-  const std::size_t size = file.size();
+namespace {
+// Smaller files are read whole first: their reading is short next to starting threads.
+constexpr std::size_t kArrivingBytes = std::size_t(8) << 20;
+}  // namespace
+
+bool DxfPairStream::takes_arriving(std::size_t size, std::string_view first, std::uint64_t limit) {
   // Every pair takes two LF bytes but the last, so a file of up to twice the limit in
   // bytes cannot pass it.
-  if (size < kArrivingBytes || size / 2 + 1 > limit || std::thread::hardware_concurrency() <= 1) return nullptr;
+  return size >= kArrivingBytes && size / 2 + 1 <= limit && std::thread::hardware_concurrency() > 1 &&
+         !first.starts_with(kBinaryDxfSentinel) && !first.starts_with("\xEF\xBB\xBF");
+}
+
+std::unique_ptr<DxfPairStream> DxfPairStream::open_arriving(FileArrival& file, std::uint64_t limit) {
+  constexpr std::size_t kHeadBytes = std::size_t(4) << 20;
+  const std::size_t size = file.size();
+  if (!takes_arriving(size, {}, limit)) return nullptr;
   // The head is waited for even when a byte already shows the text must be decoded, so
   // that such a file is told apart from one the plain road takes (binary, with a mark)
   // and the caller decodes the bytes read.
   const std::size_t head = file.wait_for(kHeadBytes, /*or_spoiled=*/false);
   if (head < kHeadBytes) return nullptr;
   const std::string_view start(file.data(), head);
-  if (start.starts_with(kBinaryDxfSentinel) || start.starts_with("\xEF\xBB\xBF")) return nullptr;
+  if (!takes_arriving(size, start, limit)) return nullptr;
   // The header tells whether valid UTF-8 is kept as it is; where it names a code page, the
   // first byte above ASCII ends this road.
   if (const auto kept = valid_utf8_text_kept(start, false)) file.take_utf8_as_is(*kept);

@@ -65,6 +65,9 @@ class DxfPairStream {
   /// caller reads the bytes the plain way; a file found to need decoding ends the stream
   /// early with an error. The file must outlive the stream.
   static std::unique_ptr<DxfPairStream> open_arriving(FileArrival& file, std::uint64_t limit);
+  /// Whether open_arriving may take a file of `size` bytes that begins with `first` (at
+  /// least its first 22 bytes, or all of a shorter file).
+  static bool takes_arriving(std::size_t size, std::string_view first, std::uint64_t limit);
   virtual ~DxfPairStream() = default;
   /// An upper bound of the pairs the whole file gives, for reserving.
   virtual std::uint64_t pair_bound() const = 0;

@@ -424,8 +424,10 @@ std::atomic<std::uint64_t> g_large_files_decoded{0};
 std::uint64_t large_dxf_files_decoded() { return g_large_files_decoded.load(); }
 
 std::optional<doc::Drawing> read_large_dxf_file(const std::string& path, std::uint64_t size_limit) {
-  auto arrival = dxf::FileArrival::start(path);
-  if (!arrival || (*arrival)->size() > size_limit) return std::nullopt;
+  auto arrival = dxf::FileArrival::start(path, [](std::size_t size, std::string_view first) {
+    return dxf::DxfPairStream::takes_arriving(size, first, kDxfPairLimit);
+  });
+  if (!arrival || !*arrival || (*arrival)->size() > size_limit) return std::nullopt;
   dxf::FileArrival& file = **arrival;
   auto stream = dxf::DxfPairStream::open_arriving(file, kDxfPairLimit);
   if (!stream) return std::nullopt;
