@@ -480,12 +480,8 @@ DecodedText decode_dxf_file_text(std::string_view bytes) { return decode_dxf_fil
 DecodedText decode_dxf_file_text(std::string_view bytes, bool all_ascii) {
   if (all_ascii) return DecodedText::borrowed(bytes);
   const bool utf8 = base::is_valid_utf8(bytes);
-  if (utf8) {
-    std::string_view code, value;
-    if (header_variable(bytes, [](std::string_view l) { return l == "$ACADVER"; }, code, value) && code == "1" &&
-        acadver_means_utf8(value))
-      return DecodedText::borrowed(bytes);
-  }
+  // One rule for UTF-8 text, shared with the read that parses a file while it arrives.
+  if (utf8 && valid_utf8_text_kept(bytes, true).value_or(false)) return DecodedText::borrowed(bytes);
   std::string_view code, name;
   const bool named = header_variable(
                          bytes, [](std::string_view l) { return base::ascii_iequal(l, "$DWGCODEPAGE"); }, code, name) &&
