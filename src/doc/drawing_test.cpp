@@ -213,7 +213,7 @@ TEST(EntityEdits, ChangeInPlaceAndLeaveSnapshotsAlone) {
   ASSERT_TRUE(set_entity_layer(d, Handle{256}, "NoSuchLayerYet"));
   EXPECT_EQ(layer_by_name(d, "NoSuchLayerYet"), nullptr);
   ASSERT_TRUE(set_entity_thickness(d, Handle{256}, 2.5));
-  EXPECT_EQ((*entity_by_handle(d, Handle{256}))->common.thickness, 2.5);
+  EXPECT_EQ((*entity_by_handle(d, Handle{256}))->common.thickness(), 2.5);
   EXPECT_EQ((*entity_by_handle(snapshot, Handle{256}))->common.layer, "Walls");
   ASSERT_TRUE(set_dimension_assoc(d, Handle{258}, {DimAssoc{}}));
   EXPECT_TRUE((*entity_by_handle(d, Handle{258}))->kind.is<Line>());

@@ -31,7 +31,7 @@ std::expected<void, DocError> set_entity_layer(Drawing& d, Handle h, std::string
 }
 
 std::expected<void, DocError> set_entity_thickness(Drawing& d, Handle h, double thickness) {
-  return edit_entity(d, h, [&](Entity& e) { e.common.thickness = thickness; });
+  return edit_entity(d, h, [&](Entity& e) { e.common.set_thickness(thickness); });
 }
 
 std::expected<void, DocError> set_dimension_assoc(Drawing& d, Handle h, std::vector<DimAssoc> assoc) {

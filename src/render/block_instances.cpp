@@ -20,7 +20,7 @@ doc::Common passed_down(const doc::Common& c) {
   s.color = c.color;
   s.linetype = c.linetype;
   s.lineweight = c.lineweight;
-  s.ltscale = c.ltscale;
+  s.set_ltscale(c.ltscale());
   s.transparency = c.transparency;
   s.plot_style = c.plot_style;
   return s;

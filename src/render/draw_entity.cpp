@@ -937,7 +937,7 @@ DrawState Drawer::inner_state(const Affine2& local) const {
   inner.inherited_transparency = st_.transparency;
   inner.inherited_named_style = ctx_.named_style;
   // The reference's own linetype scale carries on into its contents.
-  const double own = e_.common.ltscale;
+  const double own = e_.common.ltscale();
   if (std::isfinite(own) && own > 0) inner.linetype_scale = ds_.linetype_scale * own;
   return inner;
 }

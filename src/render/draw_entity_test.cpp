@@ -510,7 +510,7 @@ TEST(DrawEntityRows, BlockContentsTakeTheReferencesLinetypeScale) {
   ref.block = "L";
   auto strokes = [&](double ltscale) {
     doc::Common c;
-    c.ltscale = ltscale;
+    c.set_ltscale(ltscale);
     RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
     draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, ref});
     return ctx.list.primitives.size();

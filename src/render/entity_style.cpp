@@ -100,7 +100,7 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
   if (ds.drawing) {
     double global = doc::header_real_or(ds.drawing->header, "LTSCALE", 1.0);
     if (!std::isfinite(global) || global <= 0) global = 1.0;
-    double own = std::isfinite(common.ltscale) && common.ltscale > 0 ? common.ltscale : 1.0;
+    double own = std::isfinite(common.ltscale()) && common.ltscale() > 0 ? common.ltscale() : 1.0;
     double scale = global * own * (ds.linetype_scale > 0 ? ds.linetype_scale : 1.0);
     s.dashes = resolve_linetype_by_name(*ds.drawing, s.linetype, scale);
     s.linetype_scale = scale;

@@ -55,43 +55,70 @@ TEST(Entity, NewEntityHasTheDefaultCommonProperties) {
   EXPECT_EQ(c.color, Color::by_layer());
   EXPECT_EQ(c.linetype, "ByLayer");
   EXPECT_EQ(c.lineweight, Lineweight::by_layer());
-  EXPECT_EQ(c.ltscale, 1.0);
+  EXPECT_EQ(c.ltscale(), 1.0);
   EXPECT_EQ(c.transparency, Transparency::by_layer());
   EXPECT_TRUE(c.visible);
-  EXPECT_EQ(c.thickness, 0.0);
-  EXPECT_EQ(c.extrusion, (Vec3{0, 0, 1}));
+  EXPECT_EQ(c.thickness(), 0.0);
+  EXPECT_EQ(c.extrusion(), (Vec3{0, 0, 1}));
   EXPECT_EQ(c.plot_style, "ByLayer");
   EXPECT_TRUE(c.anno_scales.empty());
   EXPECT_TRUE(c.xdata.empty());
 }
 
-// Every extrusion reads back to the bit, through copies and reassignments: −0 and NaN
-// components are not taken for +z, and +z set again after another is +z.
-TEST(Entity, ExtrusionKeepsEveryDirectionToTheBit) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::vector<Vec3> cases = {{0, 0, 1}, {-0.0, 0, 1}, {0, -0.0, 1}, {0, 0, -1},
-                                   {0.6, 0.0, 0.8}, {nan, 0, 1}, {0, 0, 1.0000000000000002}};
-  auto bits = [](const Vec3& v) {
-    return std::array{std::bit_cast<std::uint64_t>(v.x), std::bit_cast<std::uint64_t>(v.y),
-                      std::bit_cast<std::uint64_t>(v.z)};
+// Linetype scale, thickness and extrusion share one holder: each reads back to the bit
+// through copies and reassignments, whatever the others hold (−0 and NaN are not taken
+// for the defaults), and setting one back to its default leaves the others as they are.
+TEST(Entity, RarePropertiesKeepEveryValueToTheBit) {
+  auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  auto vbits = [&](const Vec3& v) { return std::array{bits(v.x), bits(v.y), bits(v.z)}; };
+  struct Values { double ltscale; double thickness; Vec3 extrusion; };
+  const Values defaults{1.0, 0.0, {0, 0, 1}};
+  const std::vector<Values> cases = {
+      {1.0, 0.0, {0, 0, 1}},      {1.0, 0.0, {-0.0, 0, 1}},  {1.0, 0.0, {0, -0.0, 1}},
+      {1.0, 0.0, {0, 0, -1}},     {1.0, 0.0, {0.6, 0.0, 0.8}}, {1.0, 0.0, {kNaN, 0, 1}},
+      {1.0, 0.0, {0, 0, 1.0000000000000002}}, {1.0, -0.0, {0, 0, 1}}, {1.0, 2.5, {0, 0, 1}},
+      {kNaN, 0.0, {0, 0, 1}},     {0.5, 0.0, {0, 0, 1}},     {2.0, -3.0, {0, 0, -1}},
   };
-  for (const Vec3& v : cases) {
+  for (const Values& v : cases) {
     Common c;
-    c.extrusion = Vec3{0.0, 1.0, 0.0};
-    c.extrusion = v;
+    c.set_extrusion(Vec3{0.0, 1.0, 0.0});
+    c.set_thickness(7.0);
+    c.set_ltscale(v.ltscale);
+    c.set_thickness(v.thickness);
+    c.set_extrusion(v.extrusion);
     const Common copy = c;
     Common assigned;
     assigned = copy;
-    for (const Common* x : std::array<const Common*, 3>{&c, &copy, &assigned}) EXPECT_EQ(bits(x->extrusion), bits(v)) << v.x << " " << v.y << " " << v.z;
-    c.extrusion = Vec3{0, 0, 1};
-    EXPECT_EQ(bits(c.extrusion), bits(Vec3{0, 0, 1}));
+    Common moved = Common(copy);
+    for (const Common* x : std::array<const Common*, 4>{&c, &copy, &assigned, &moved}) {
+      EXPECT_EQ(bits(x->ltscale()), bits(v.ltscale)) << v.ltscale;
+      EXPECT_EQ(bits(x->thickness()), bits(v.thickness)) << v.thickness;
+      EXPECT_EQ(vbits(x->extrusion()), vbits(v.extrusion)) << v.extrusion.x << " " << v.extrusion.y;
+    }
+    // Each one back to its default in turn: the others keep their values.
+    c.set_ltscale(1.0);
+    EXPECT_EQ(bits(c.thickness()), bits(v.thickness));
+    EXPECT_EQ(vbits(c.extrusion()), vbits(v.extrusion));
+    c.set_thickness(0.0);
+    EXPECT_EQ(vbits(c.extrusion()), vbits(v.extrusion));
+    c.set_extrusion(defaults.extrusion);
+    EXPECT_EQ(bits(c.ltscale()), bits(1.0));
+    EXPECT_EQ(bits(c.thickness()), bits(0.0));
+    EXPECT_EQ(vbits(c.extrusion()), vbits(defaults.extrusion));
     EXPECT_EQ(c, Common{});
   }
   Common a, b;
-  b.extrusion = Vec3{-0.0, 0, 1};
-  EXPECT_EQ(a, b);  // compared as directions: −0 equals 0
-  b.extrusion = Vec3{0, 0, -1};
+  b.set_extrusion(Vec3{-0.0, 0, 1});
+  b.set_thickness(-0.0);
+  EXPECT_EQ(a, b);  // compared as reals: −0 equals 0
+  b.set_extrusion(Vec3{0, 0, -1});
   EXPECT_NE(a, b);
+  Common n;
+  n.set_ltscale(kNaN);
+  EXPECT_NE(n, n);  // NaN equals nothing, itself included
+  Common t;
+  t.set_thickness(1.0);
+  EXPECT_NE(a, t);
 }
 
 TEST(Entity, PropertyValuesCompareByVariantAndPayload) {
@@ -239,9 +266,11 @@ TEST(Entity, CopiesAreDeep) {
 TEST(Entity, SmallEntitiesStaySmall) {
   // A line is held inline; the large kinds sit behind a pointer.
   EXPECT_LE(sizeof(EntityKind), 56u);
-  // Names are shared and an extrusion other than +z is held apart: a record of a
-  // drawing's million entities is 160 bytes with its counts.
-  EXPECT_LE(sizeof(Entity), 144u);
+  // Names are shared, and linetype scale, thickness and extrusion other than their
+  // defaults are held apart: a record of a drawing's million entities is 144 bytes with
+  // its counts.
+  EXPECT_LE(sizeof(Entity), 128u);
+  EXPECT_LE(entity_record_block_bytes(), 144u);
   // The frequent polyline is held inline too: a box would cost an allocation each.
   static_assert(std::is_same_v<detail::KindSlot<LwPolyline>, LwPolyline>);
 }

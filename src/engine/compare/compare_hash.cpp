@@ -94,10 +94,10 @@ doc::EntityKind with_resolved_paths(const doc::EntityKind& kind, const std::opti
 }
 
 std::string common_rest_text(const doc::Common& c) {
-  const double thickness = std::round(c.thickness * 1000000.0);
+  const double thickness = std::round(c.thickness() * 1000000.0);
   return transparency_compare_text(c.transparency) + "|" + (c.visible ? "true" : "false") + "|" +
          (std::isfinite(thickness) ? fmt::format("{:.0f}", thickness) : real_compare_text(thickness)) + "|" +
-         vec3_compare_text(c.extrusion);
+         vec3_compare_text(c.extrusion());
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ std::uint64_t common_compare_hash(const doc::Entity& e) {
       e.common.color.v);
   h.text(base::ascii_to_lower(e.common.linetype));
   h.text(lineweight_compare_text(e.common.lineweight));
-  const double s = std::round(e.common.ltscale * 1000000.0);
+  const double s = std::round(e.common.ltscale() * 1000000.0);
   h.number(std::isfinite(s) ? static_cast<std::uint64_t>(static_cast<std::int64_t>(s)) : 0x7ff0000000000000ull);
   return h.finish();
 }

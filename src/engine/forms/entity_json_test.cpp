@@ -259,7 +259,7 @@ TEST(EntityJson, NonFiniteRealsAreNullAndFailTheFiniteCheck) {
   EXPECT_TRUE(std::isnan(back->get_if<Line>()->a.x));
 
   Entity c;
-  c.common.ltscale = std::numeric_limits<double>::infinity();
+  c.common.set_ltscale(std::numeric_limits<double>::infinity());
   EXPECT_FALSE(entity_is_finite(c));
 
   // A hatch's stored gradient is looked at only when present; pattern lines likewise.

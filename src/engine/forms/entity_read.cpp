@@ -611,11 +611,11 @@ doc::Common read_common(const json& v) {
   c.color = color(at(o, "color"));
   c.linetype = sf(o, "linetype");
   c.lineweight = ok(forms::read_lineweight(at(o, "lineweight")));
-  c.ltscale = rf(o, "ltscale");
+  c.set_ltscale(rf(o, "ltscale"));
   c.transparency = ok(forms::read_transparency(at(o, "transparency")));
   c.visible = bf(o, "visible");
-  c.thickness = rf(o, "thickness");
-  c.extrusion = p3(at(o, "extrusion"));
+  c.set_thickness(rf(o, "thickness"));
+  c.set_extrusion(p3(at(o, "extrusion")));
   c.plot_style = sf(o, "plotStyle");
   if (const json* a = find(o, "annoScales")) {
     for (const auto& s : array(*a)) {

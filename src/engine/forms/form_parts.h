@@ -225,12 +225,12 @@ void common(E& e, const doc::Common& c) {
   kstr(e, "linetype", c.linetype);
   e.key("lineweight");
   lineweight(e, c.lineweight);
-  kreal(e, "ltscale", c.ltscale);
+  kreal(e, "ltscale", c.ltscale());
   e.key("transparency");
   transparency(e, c.transparency);
   kbool(e, "visible", c.visible);
-  kreal(e, "thickness", c.thickness);
-  kpoint3(e, "extrusion", c.extrusion);
+  kreal(e, "thickness", c.thickness());
+  kpoint3(e, "extrusion", c.extrusion());
   kstr(e, "plotStyle", c.plot_style);
   if (!c.anno_scales.empty()) {
     e.key("annoScales");

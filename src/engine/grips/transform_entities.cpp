@@ -362,7 +362,7 @@ std::expected<std::vector<doc::Handle>, CommandError> scale_entities_3d(Session&
   return edit_walk(session, handles, copy, [&](doc::Entity& e) {
     doc::transform_entity(e.kind, t);
     doc::map_entity_elevations(e.kind, stretch);
-    e.common.thickness *= factor;
+    e.common.set_thickness(e.common.thickness() * factor);
   });
 }
 

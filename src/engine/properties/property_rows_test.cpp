@@ -146,7 +146,7 @@ TEST(PropertyRows, PaperSpaceIsSearchedAndLtscaleNoiseDoesNotVary) {
   auto a = f.add(doc::Line{}, "0", doc::Space::paper(f.d.layouts[0].name));
   auto b = f.add(doc::Line{});
   doc::Entity& eb = doc::entity_make_mut(*const_cast<doc::SharedEntity*>(doc::store_entity_by_handle(f.d.model, doc::Handle{b})));
-  eb.common.ltscale = 1.0000000000001;
+  eb.common.set_ltscale(1.0000000000001);
   std::vector<std::uint64_t> sel = {a, b};
   auto r = property_rows(f.d, sel);
   EXPECT_EQ(r.count, 2u);

@@ -84,7 +84,7 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
   general.rows.push_back(rows::build_row(u, {"linetype", "Linetype", RowKind::Linetype}, n,
                                          [&](std::size_t i) { return json(c(i).linetype); }));
   general.rows.push_back(rows::build_row(u, {"ltscale", "Linetype scale", RowKind::Number}, n,
-                                         [&](std::size_t i) { return rows::real(c(i).ltscale); }));
+                                         [&](std::size_t i) { return rows::real(c(i).ltscale()); }));
   general.rows.push_back(rows::build_row(u, {"lineweight", "Lineweight", RowKind::Lineweight}, n,
                                          [&](std::size_t i) { return json(doc::lineweight_display_name(c(i).lineweight)); }));
   general.rows.push_back(rows::build_row(u, {"transparency", "Transparency", RowKind::Transparency}, n,

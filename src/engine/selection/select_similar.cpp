@@ -46,7 +46,7 @@ bool similar(const doc::Entity& ref, const doc::Entity& c, std::uint32_t mode) {
   if ((mode & kSimilarLayer) && !base::ascii_iequal(a.layer, b.layer)) return false;
   if ((mode & kSimilarLinetype) && !base::ascii_iequal(a.linetype, b.linetype)) return false;
   if ((mode & kSimilarLtscale) &&
-      !(std::abs(a.ltscale - b.ltscale) <= 1e-9 * std::max({std::abs(a.ltscale), std::abs(b.ltscale), 1.0})))
+      !(std::abs(a.ltscale() - b.ltscale()) <= 1e-9 * std::max({std::abs(a.ltscale()), std::abs(b.ltscale()), 1.0})))
     return false;
   if ((mode & kSimilarLineweight) && !(a.lineweight == b.lineweight)) return false;
   if ((mode & kSimilarPlotStyle) && !base::ascii_iequal(a.plot_style, b.plot_style)) return false;

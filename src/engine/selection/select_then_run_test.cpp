@@ -117,7 +117,7 @@ doc::Entity image(std::string name, std::string path) {
 }
 doc::Entity with_ltscale(double s) {
   doc::Entity e = entity_on_layer(doc::Line{});
-  e.common.ltscale = s;
+  e.common.set_ltscale(s);
   return e;
 }
 doc::Entity unknown(std::string type) {

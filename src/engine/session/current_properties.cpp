@@ -59,7 +59,7 @@ doc::Common current_properties(const Session& session) {
     else if (w >= 0 && w <= 211)
       c.lineweight = doc::Lineweight::mm100(std::uint16_t(w));
   }
-  c.ltscale = number_var(*h, "CELTSCALE").value_or(1.0);
+  c.set_ltscale(number_var(*h, "CELTSCALE").value_or(1.0));
   if (const std::string* ps = text_var(*h, "CPLOTSTYLE")) c.plot_style = *ps;
   return c;
 }
@@ -76,7 +76,7 @@ std::expected<doc::Common, CommandError> new_entity_properties(const Session& se
   switch (kind.tag()) {
     case KindTag::Line: case KindTag::Point: case KindTag::Circle: case KindTag::Arc:
     case KindTag::LwPolyline: case KindTag::Solid:
-      c.thickness = number_var(*h, "THICKNESS").value_or(0.0);
+      c.set_thickness(number_var(*h, "THICKNESS").value_or(0.0));
       break;
     default:
       break;

@@ -35,17 +35,17 @@ TEST(CurrentProperties, ReadFromTheHeaderWithFallbacks) {
   doc::set_header_var(header_of(s), "CLAYER", std::int64_t{5});
   EXPECT_EQ(current_properties(s).layer, "0");
   doc::set_header_var(header_of(s), "CELTSCALE", std::string("2.5"));
-  EXPECT_EQ(current_properties(s).ltscale, 2.5);
+  EXPECT_EQ(current_properties(s).ltscale(), 2.5);
   doc::set_header_var(header_of(s), "CELTSCALE", std::string("abc"));
-  EXPECT_EQ(current_properties(s).ltscale, 1.0);
+  EXPECT_EQ(current_properties(s).ltscale(), 1.0);
 
   doc::set_header_var(header_of(s), "THICKNESS", 3.0);
   doc::set_header_var(header_of(s), "CECOLOR_RGB", std::int64_t{0x102030});
   auto line = new_entity_properties(s, doc::Line{});
   ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(line->thickness, 3.0);
+  EXPECT_EQ(line->thickness(), 3.0);
   EXPECT_EQ(line->color, doc::Color::rgb(0x10, 0x20, 0x30));
-  EXPECT_EQ(new_entity_properties(s, doc::Text{})->thickness, 0.0);
+  EXPECT_EQ(new_entity_properties(s, doc::Text{})->thickness(), 0.0);
 }
 
 TEST(CurrentProperties, GridSettingsAndTemporaryOverrides) {

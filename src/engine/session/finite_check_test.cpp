@@ -66,7 +66,7 @@ TEST(FiniteCheck, NumbersCountWhenThereIsNothingToMeasure) {
 
   // A common property is checked like the geometry.
   doc::Drawing scaled = before;
-  scaled.model.edit(Handle{0x20})->common.ltscale = std::numeric_limits<double>::infinity();
+  scaled.model.edit(Handle{0x20})->common.set_ltscale(std::numeric_limits<double>::infinity());
   EXPECT_EQ(find_non_finite_change(before, scaled), Handle{0x20});
 }
 

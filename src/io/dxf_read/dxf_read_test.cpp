@@ -226,7 +226,7 @@ TEST(DxfReadEntry, CommonPropertiesAndMirroredArcs) {
   EXPECT_EQ(c.lineweight, doc::Lineweight::by_layer()) << "212 is out of range";
   EXPECT_EQ(c.transparency, doc::Transparency::percent(80));
   EXPECT_FALSE(c.visible);
-  EXPECT_EQ(c.ltscale, 1.0);
+  EXPECT_EQ(c.ltscale(), 1.0);
   const auto* arc = es[0]->kind.get_if<doc::Arc>();
   ASSERT_NE(arc, nullptr);
   EXPECT_EQ(arc->radius, 3.0);

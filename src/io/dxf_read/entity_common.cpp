@@ -55,7 +55,7 @@ doc::Common read_entity_common(PairSpan pairs) {
       case 48:
         if (!got48) {
           double v = pair_real_value(p);
-          c.ltscale = v > 0 ? v : 1.0;
+          c.set_ltscale(v > 0 ? v : 1.0);
           got48 = true;
         }
         break;
@@ -80,12 +80,12 @@ doc::Common read_entity_common(PairSpan pairs) {
   bool g39 = false, g210 = false, g220 = false, g230 = false;
   doc::Vec3 extrusion{0, 0, 1};
   for (const auto& p : pairs) {
-    if (p.code == 39 && !g39) { c.thickness = pair_real_value(p); g39 = true; }
+    if (p.code == 39 && !g39) { c.set_thickness(pair_real_value(p)); g39 = true; }
     else if (p.code == 210 && !g210) { extrusion.x = pair_real_value(p); g210 = true; }
     else if (p.code == 220 && !g220) { extrusion.y = pair_real_value(p); g220 = true; }
     else if (p.code == 230 && !g230) { extrusion.z = pair_real_value(p); g230 = true; }
   }
-  c.extrusion = extrusion;
+  c.set_extrusion(extrusion);
   return c;
 }
 

@@ -261,7 +261,7 @@ std::array<doc::Vec3, 4> corners(PairSpan pairs) {
 std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::string_view type, PairSpan pairs,
                                                                          std::uint64_t& cell_budget) {
   doc::Common common = read_entity_common(pairs);
-  const doc::Vec3 ex = common.extrusion;
+  const doc::Vec3 ex = common.extrusion();
   const bool mirrored = ex.z < 0;
   auto done = [&](doc::EntityKind k) { return std::optional(std::pair(std::move(common), std::move(k))); };
   if (type == "LINE") return done(doc::Line{pair_point(pairs, 10), pair_point(pairs, 11)});

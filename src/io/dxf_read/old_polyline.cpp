@@ -106,7 +106,7 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& reco
   l.closed = closed;
   l.plinegen = flags & 128;
   l.elevation = pair_point(polyline_pairs, 10).z;
-  const bool mirrored = out.common.extrusion.get().z < 0;
+  const bool mirrored = out.common.extrusion().z < 0;
   for (const auto& v : verts) {
     if (v.flags & 16) continue;
     doc::PolyVertex pv;

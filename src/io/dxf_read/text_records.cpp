@@ -365,7 +365,7 @@ std::vector<doc::Attrib> read_attrib_sequence(const std::vector<RecordView>& rec
     const auto& r = records[cursor];
     if (r.type == "ATTRIB") {
       doc::Common c = read_entity_common(r.pairs);
-      doc::Attrib a = read_attrib_geometry(r.pairs, c.extrusion);
+      doc::Attrib a = read_attrib_geometry(r.pairs, c.extrusion());
       PairSpan cp = entity_common_pairs(r.pairs);
       if (const auto* l = first_pair(cp, 8)) {
         std::string_view layer = pair_text(*l, scratch);

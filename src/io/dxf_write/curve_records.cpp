@@ -10,7 +10,7 @@ namespace quodra::io {
 namespace {
 
 void thickness(DxfPairWriter& w, const doc::Common& c) {
-  if (c.thickness != 0.0) w.real(39, c.thickness);
+  if (c.thickness() != 0.0) w.real(39, c.thickness());
 }
 
 void extrusion(DxfPairWriter& w, const doc::Vec3& e) {
@@ -99,7 +99,7 @@ void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e) {
     thickness(w, c);
     w.point(10, l->a);
     w.point(11, l->b);
-    extrusion(w, c.extrusion);
+    extrusion(w, c.extrusion());
   } else if (const auto* p = e.kind.get_if<doc::Point>()) {
     write_entity_head(a, "POINT", h, c, "AcDbPoint");
     w.point(10, p->p);

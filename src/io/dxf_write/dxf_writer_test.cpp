@@ -1101,7 +1101,7 @@ TEST(DxfWriter, ThreeDPolylineKeepsItsThickness) {
   auto back = read_dxf_document(*write_dxf(*d, {dxf::DrawingVersion::R2018, false}));
   ASSERT_TRUE(back) << back.error().message;
   double thickness = 0;
-  back->model.for_each([&](const doc::Entity& e) { if (e.kind.is<doc::Polyline3d>()) thickness = e.common.thickness; });
+  back->model.for_each([&](const doc::Entity& e) { if (e.kind.is<doc::Polyline3d>()) thickness = e.common.thickness(); });
   EXPECT_EQ(thickness, 2.5);
 }
 

@@ -76,7 +76,7 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
   write_color_pairs(w, c.color);
   write_kept_color_name(w, c.color, kept ? kept->color_name : std::nullopt);
   if (!std::holds_alternative<doc::Lineweight::ByLayer>(c.lineweight.v)) w.integer(370, lineweight_number(c.lineweight));
-  if (!std::isnan(c.ltscale) && std::fabs(c.ltscale - 1.0) > 1e-12) w.real(48, c.ltscale);
+  if (!std::isnan(c.ltscale()) && std::fabs(c.ltscale() - 1.0) > 1e-12) w.real(48, c.ltscale());
   if (!c.visible) w.integer(60, 1);
   if (std::holds_alternative<doc::Transparency::ByBlock>(c.transparency.v)) {
     w.integer(440, 0x1000000);

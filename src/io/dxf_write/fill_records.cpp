@@ -303,11 +303,11 @@ void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (const auto* s = e.kind.get_if<doc::Solid>()) {
     write_entity_head(a, "SOLID", h, c, "AcDbTrace");
     write_corners(w, s->corners);
-    if (c.thickness != 0.0) w.real(39, c.thickness);
+    if (c.thickness() != 0.0) w.real(39, c.thickness());
   } else if (const auto* t = e.kind.get_if<doc::Trace>()) {
     write_entity_head(a, "TRACE", h, c, "AcDbTrace");
     write_corners(w, t->corners);
-    if (c.thickness != 0.0) w.real(39, c.thickness);
+    if (c.thickness() != 0.0) w.real(39, c.thickness());
   } else if (const auto* f = e.kind.get_if<doc::Face3d>()) {
     write_entity_head(a, "3DFACE", h, c, "AcDbFace");
     write_corners(w, f->corners);

@@ -106,7 +106,7 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
                               [](const geom::PolyVertex& v) { return v.start_width != 0.0 || v.end_width != 0.0; });
     if (!widths && p->const_width != 0.0) w.real(43, p->const_width);
     if (p->elevation != 0.0) w.real(38, p->elevation);
-    if (c.thickness != 0.0) w.real(39, c.thickness);
+    if (c.thickness() != 0.0) w.real(39, c.thickness());
     for (const geom::PolyVertex& v : p->vertices) {
       w.real(10, v.p.x);
       w.real(20, v.p.y);
@@ -124,7 +124,7 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
     write_entity_head(a, "POLYLINE", own, c, "AcDb3dPolyline");
     w.integer(66, 1);
     w.point(10, 0.0, 0.0, 0.0);
-    if (c.thickness != 0.0) w.real(39, c.thickness);
+    if (c.thickness() != 0.0) w.real(39, c.thickness());
     w.integer(70, 8 | (p3->closed ? 1 : 0));
     write_kept_xdata(w, xdata_of(c));
     EntityWriteArgs sub{a.w, a.drawing, a.ctx, own, a.paper_space};

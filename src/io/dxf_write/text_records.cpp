@@ -192,7 +192,7 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
   std::string h = handle_text(e.handle.value);
   if (const auto* t = e.kind.get_if<doc::Text>()) {
     write_entity_head(a, "TEXT", h, c, "AcDbText");
-    if (c.thickness != 0.0) w.real(39, c.thickness);
+    if (c.thickness() != 0.0) w.real(39, c.thickness());
     write_text_geometry(w, *t, text_first_alignment_point(a.drawing, *t), a.ctx);
     w.text(100, "AcDbText");
     if (t->valign != doc::TextVAlign::Baseline) w.integer(73, std::int64_t(t->valign));

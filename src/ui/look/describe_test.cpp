@@ -80,7 +80,7 @@ TEST(Describe, AnyChangedFieldChangesTheText) {
       [](doc::Entity& e) { e.common.color = doc::Color::index(1); },
       [](doc::Entity& e) { e.common.lineweight = doc::Lineweight::mm100(25); },
       [](doc::Entity& e) { e.common.xdata.push_back({1000, "x"}); },
-      [](doc::Entity& e) { e.common.extrusion = doc::Vec3{0.0, 0.0, -1.0}; },
+      [](doc::Entity& e) { e.common.set_extrusion(doc::Vec3{0.0, 0.0, -1.0}); },
       [](doc::Entity& e) { e.kind.get_if<doc::Text>()->value = "Ho"; },
       [](doc::Entity& e) { e.kind.get_if<doc::Text>()->halign = doc::TextHAlign::Fit; },
       [](doc::Entity& e) { e.kind = doc::AttDef{}; },

@@ -104,13 +104,13 @@ TEST_F(Offset, ThroughPointErasureLayerAndThickness) {
   Handle circle = add(doc::Circle{{0, 0, 0}, 5}, "0", 2.5);
   Handle copy = only_copy(call("offset", {{"handle", hex(circle)}, {"through", "0,8"}, {"layer", 5}}));
   EXPECT_EQ(*entity(copy)->kind.get_if<doc::Circle>(), (doc::Circle{{0, 0, 0}, 8}));
-  EXPECT_EQ(entity(copy)->common.thickness, 0);
+  EXPECT_EQ(entity(copy)->common.thickness(), 0);
   // A line keeps its thickness; "current" takes CLAYER.
   Handle l = add(doc::Line{{0, 0, 0}, {1, 0, 0}}, "A", 3);
   doc::set_header_text(doc::drawing_make_mut(doc().drawing).header, "CLAYER", "B");
   copy = only_copy(call("offset", {{"handles", {hex(l), hex(circle)}}, {"through", {0, 1}}, {"layer", "current"}}));
   EXPECT_EQ(entity(copy)->common.layer, "B");
-  EXPECT_EQ(entity(copy)->common.thickness, 3);
+  EXPECT_EQ(entity(copy)->common.thickness(), 3);
   // Erasure: the source goes unless its layer is locked.
   Handle erased = line(0, 0, 1, 0);
   only_copy(call("offset", {{"handle", hex(erased)}, {"distance", 1}, {"side", {0, 1}}, {"erase", true}}));

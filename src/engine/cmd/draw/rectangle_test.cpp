@@ -80,7 +80,7 @@ TEST(RectangCall, WidthElevationAndThicknessOverrideTheCurrentOnes) {
   ASSERT_TRUE(call(s, "rectang", R"({"p1": [0,0], "p2": [10,4], "fillet": 2, "width": 0.5, "elevation": 2})"));
   std::vector<doc::Entity> es = model_entities(s);
   ASSERT_EQ(es.size(), 1u);
-  EXPECT_EQ(es[0].common.thickness, 0.0);
+  EXPECT_EQ(es[0].common.thickness(), 0.0);
   const auto& pl = *es[0].kind.get_if<doc::LwPolyline>();
   EXPECT_EQ(pl.vertices.size(), 8u);
   EXPECT_EQ(pl.const_width, 0.5);
@@ -136,7 +136,7 @@ TEST(RectangCommand, TypedRectangles) {
     EXPECT_EQ(pl.vertices.size(), c.vertices) << what;
     EXPECT_TRUE(pl.closed);
     EXPECT_EQ(pl.const_width, c.width) << what;
-    EXPECT_EQ(es[0].common.thickness, c.thickness) << what;
+    EXPECT_EQ(es[0].common.thickness(), c.thickness) << what;
     EXPECT_FALSE(s.running.has_value()) << what;
   }
 }

@@ -71,7 +71,9 @@ TEST_F(DynBlockTest, RefusalsChangeNothing) {
   const doc::Handle other = line(0, 0, 1, 1);
   lock_layer("LOCKED");
   doc::Drawing& d = edit();
-  d.model.upsert(doc::Entity{doc::Handle{0x70}, {"LOCKED"}, doc::Insert{"DOOR"}});
+  doc::Common on_locked;
+  on_locked.layer = "LOCKED";
+  d.model.upsert(doc::Entity{doc::Handle{0x70}, on_locked, doc::Insert{"DOOR"}});
   struct Case {
     const char* id;
     Json args;

@@ -188,7 +188,7 @@ std::expected<std::uint64_t, CommandError> flatten_objects(Session& session, con
     auto e = doc::entity_for_edit(doc::drawing_make_mut(doc->drawing), h);
     if (!e) return std::unexpected(doc_failure(e.error()));
     flatten_entity_geometry((*e)->kind);
-    (*e)->common.thickness = 0;
+    (*e)->common.set_thickness(0);
     ++n;
   }
   return n;

@@ -75,7 +75,7 @@ TEST_F(ObjectListFixture, ReverseTurnsCurvesAndSkipsOtherKinds) {
 TEST_F(ObjectListFixture, FlattenPutsObjectsOntoZeroAndCountsEveryObjectFound) {
   Handle p3 = add(doc::Polyline3d{{{0, 0, 5}, {10, 0, 7}}, false});
   Handle c = add(doc::Circle{{1, 2, 3}, 1});
-  (*doc::entity_for_edit(d(), c))->common.thickness = 4;
+  (*doc::entity_for_edit(d(), c))->common.set_thickness(4);
   doc::Ray up, slanted;
   up.dir = {0, 0, 1};
   slanted.dir = {3, 4, 5};
@@ -92,7 +92,7 @@ TEST_F(ObjectListFixture, FlattenPutsObjectsOntoZeroAndCountsEveryObjectFound) {
   EXPECT_EQ(lw.vertices, (std::vector<doc::PolyVertex>{{{0, 0}, 0, 0, 0}, {{10, 0}, 0, 0, 0}}));
   EXPECT_EQ(lw.elevation, 0);
   EXPECT_EQ(kind<doc::Circle>(c).center, (Vec3{1, 2, 0}));
-  EXPECT_EQ(entity(c).common.thickness, 0);
+  EXPECT_EQ(entity(c).common.thickness(), 0);
   EXPECT_EQ(kind<doc::Ray>(ru).dir, (Vec3{0, 0, 0}));
   EXPECT_NEAR(kind<doc::Ray>(rs).dir.x, 0.6, 1e-15);
   EXPECT_NEAR(kind<doc::Ray>(rs).dir.y, 0.8, 1e-15);

@@ -49,9 +49,9 @@ doc::Common class_common(doc::Common c, const OverkillOptions& o) {
   if (ignored(P::Color)) c.color = d.color;
   if (ignored(P::Layer)) c.layer = d.layer;
   if (ignored(P::Linetype)) c.linetype = d.linetype;
-  if (ignored(P::Ltscale)) c.ltscale = d.ltscale;
+  if (ignored(P::Ltscale)) c.set_ltscale(d.ltscale());
   if (ignored(P::Lineweight)) c.lineweight = d.lineweight;
-  if (ignored(P::Thickness)) c.thickness = d.thickness;
+  if (ignored(P::Thickness)) c.set_thickness(d.thickness());
   if (ignored(P::Transparency)) c.transparency = d.transparency;
   if (ignored(P::PlotStyle)) c.plot_style = d.plot_style;
   return c;

@@ -44,7 +44,7 @@ TEST_F(Listing, PolylineElevationFollowsTheExtrusion) {
     doc::LwPolyline pl{{{{0, 0}}, {{2, 0}}}, false};
     pl.elevation = 5;
     doc::Common common = doc::default_common();
-    common.extrusion = c.extrusion;
+    common.set_extrusion(c.extrusion);
     const std::string report = list_report(s, *doc::add_entity(edit(), doc::Space::model(), common, pl));
     EXPECT_NE(report.find(std::string("\n        elevation   ") + c.z + "\n"), std::string::npos) << report;
     EXPECT_NE(report.find(std::string("at point  X=2.0000  Y=0.0000  Z=") + c.z), std::string::npos) << report;

@@ -102,7 +102,7 @@ TEST_F(TransformCalls, ScaleTakesElevationAndThickness) {
   ASSERT_TRUE(call("scale", {{"handles", {hex(l)}}, {"base", {1, 1}}, {"factor", 2}}));
   expect_near(line_of(l).a, {3, 5, 21.5});
   expect_near(line_of(l).b, {-1, -1, 2.5});
-  EXPECT_EQ(entity(l)->common.thickness, 6);
+  EXPECT_EQ(entity(l)->common.thickness(), 6);
 }
 
 TEST_F(TransformCalls, CopiesAreNewObjectsInOrder) {

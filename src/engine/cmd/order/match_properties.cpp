@@ -50,10 +50,10 @@ void copy_common(const doc::Common& from, doc::Common& to, const MatchSettings& 
   if (s.on[kColor]) to.color = from.color;
   if (s.on[kLayer]) to.layer = from.layer;
   if (s.on[kLinetype]) to.linetype = from.linetype;
-  if (s.on[kLtscale]) to.ltscale = from.ltscale;
+  if (s.on[kLtscale]) to.set_ltscale(from.ltscale());
   if (s.on[kLineweight]) to.lineweight = from.lineweight;
   if (s.on[kTransparency]) to.transparency = from.transparency;
-  if (s.on[kThickness]) to.thickness = from.thickness;
+  if (s.on[kThickness]) to.set_thickness(from.thickness());
   if (s.on[kPlotStyle]) to.plot_style = from.plot_style;
 }
 

@@ -16,7 +16,7 @@ struct MatchProp : testing::SessionFixture {
     c.layer = "Walls";
     c.color = doc::Color::index(1);
     c.linetype = "DASHED";
-    c.ltscale = 2;
+    c.set_ltscale(2);
     source = *doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 0, 0}, {1, 0, 0}});
     target = line(0, 1, 1, 1);
   }
@@ -47,7 +47,7 @@ TEST_F(MatchProp, PropertySwitches) {
     EXPECT_EQ(common(target).color == common(source).color, c.color) << c.properties.dump();
     EXPECT_EQ(common(target).layer == "Walls", c.layer) << c.properties.dump();
     EXPECT_EQ(common(target).linetype == "DASHED", c.linetype) << c.properties.dump();
-    EXPECT_EQ(common(target).ltscale == 2, c.ltscale) << c.properties.dump();
+    EXPECT_EQ(common(target).ltscale() == 2, c.ltscale) << c.properties.dump();
   }
   EXPECT_NE(doc::layer_by_name(drawing(), "Walls"), nullptr);
 }

@@ -91,14 +91,14 @@ class ChpropCommand final : public InteractiveCommand {
                      shared(session, [](const doc::Entity& e) { return e.common.linetype; }));
       case ChpropStep::EnterLtScale:
         return value("Specify new linetype scale", true,
-                     shared(session, [](const doc::Entity& e) { return four_decimals(e.common.ltscale); }));
+                     shared(session, [](const doc::Entity& e) { return four_decimals(e.common.ltscale()); }));
       case ChpropStep::EnterLineweight:
         return value("Enter new lineweight", false, shared(session, [](const doc::Entity& e) {
                        return doc::lineweight_display_name(e.common.lineweight);
                      }));
       case ChpropStep::EnterThickness:
         return value("Specify new thickness", true,
-                     shared(session, [](const doc::Entity& e) { return four_decimals(e.common.thickness); }));
+                     shared(session, [](const doc::Entity& e) { return four_decimals(e.common.thickness()); }));
       case ChpropStep::EnterTransparency: {
         Prompt p = new_prompt("Enter transparency value", false, false, false, false, false);
         if (auto shown = shared(session, [](const doc::Entity& e) {

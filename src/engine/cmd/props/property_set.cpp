@@ -165,9 +165,9 @@ void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) 
   if (plan.color) c.color = *plan.color;
   if (plan.linetype && c.linetype != *plan.linetype) c.linetype = *plan.linetype;
   if (plan.lineweight) c.lineweight = *plan.lineweight;
-  if (plan.ltscale) c.ltscale = *plan.ltscale;
+  if (plan.ltscale) c.set_ltscale(*plan.ltscale);
   if (plan.transparency) c.transparency = *plan.transparency;
-  if (plan.thickness) c.thickness = *plan.thickness;
+  if (plan.thickness) c.set_thickness(*plan.thickness);
   if (plan.plot_style && c.plot_style != *plan.plot_style) c.plot_style = *plan.plot_style;
   if (plan.visible) c.visible = *plan.visible;
 }

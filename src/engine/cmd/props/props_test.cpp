@@ -179,7 +179,7 @@ TEST_F(PropsTest, CommonValuesAreParsedOrTheWholeCallRefused) {
       {{{"lineweight", 5}}, [](const doc::Common& c) { return c.lineweight == doc::Lineweight::mm100(211); }},
       {{{"linetype", "bylayer"}}, [](const doc::Common& c) { return c.linetype == "bylayer"; }},
       {{{"linetype", "dashed"}}, [](const doc::Common& c) { return c.linetype == "DASHED"; }},
-      {{{"ltscale", 0}}, [](const doc::Common& c) { return c.ltscale == 1.0; }},
+      {{{"ltscale", 0}}, [](const doc::Common& c) { return c.ltscale() == 1.0; }},
       {{{"plotStyle", "bylayer"}}, [](const doc::Common& c) { return c.plot_style == "ByLayer"; }},
       {{{"visible", false}}, [](const doc::Common& c) { return !c.visible; }},
   };

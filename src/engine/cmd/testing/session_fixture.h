@@ -28,7 +28,7 @@ struct SessionFixture : ::testing::Test {
     doc::ensure_layer(d, layer);
     doc::Common c = doc::default_common();
     c.layer = std::move(layer);
-    c.thickness = thickness;
+    c.set_thickness(thickness);
     return *doc::add_entity(d, doc::Space::model(), c, std::move(k));
   }
   doc::Handle line(double ax, double ay, double bx, double by, std::string layer = "0") {

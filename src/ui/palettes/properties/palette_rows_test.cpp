@@ -136,8 +136,8 @@ struct Objects {
 
 TEST(CommonValues, SharedTextOrVaries) {
   Objects o;
-  o.add("A").common.ltscale = 1.00001;
-  o.add("A").common.ltscale = 1.00002;
+  o.add("A").common.set_ltscale(1.00001);
+  o.add("A").common.set_ltscale(1.00002);
   o.add("B").common.linetype = "CONTINUOUS";
   o.entities[0].common.linetype = "Continuous";
   const std::vector<const doc::Entity*> all = o.pointers();

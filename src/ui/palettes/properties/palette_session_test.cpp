@@ -74,7 +74,7 @@ TEST_F(PaletteFixture, ARefusedOrUnreadableEditChangesNothingAndShowsBesideItsRo
   PropertyEditSlots refused;
   refused.object_params = json{{"handles", {handle_text(a)}}, {"ltscale", -2}};
   apply_selection_edits(*app, refused, {}, 7, "Linetype scale");
-  EXPECT_EQ(entity(a).common.ltscale, 1.0);
+  EXPECT_EQ(entity(a).common.ltscale(), 1.0);
   ASSERT_TRUE(row_refusal());
   EXPECT_EQ(row_refusal()->row, "Linetype scale");
   EXPECT_FALSE(row_refusal()->message.empty());
