@@ -11,9 +11,10 @@ namespace quodra::base {
 /// for small ranges or where the system lacks them.
 void advise_huge_pages(void* p, std::size_t size);
 
-/// Gives the memory of the whole 2 MiB pages of [from, to) back to the system: the
-/// bytes there must never be read again. Returns the end of what was given back (from
-/// when nothing was), so that a caller walking forward can continue from there.
+/// Gives the memory of the whole 2 MiB pages of [from, to) back to the system, with the
+/// whole small pages from `from` up to the first of them: the bytes there must never be
+/// read again. Returns the end of what was given back (from when nothing was), so that a
+/// caller walking forward can continue from there.
 const char* drop_pages_behind(const char* from, const char* to);
 
 }  // namespace quodra::base
