@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "base/overloads.h"
@@ -16,17 +17,25 @@ namespace quodra::dxf {
 
 GroupCodeKind group_code_kind(std::int32_t code) { return detail::inline_group_code_kind(code); }
 
-void append_dxf_real(std::string& out, double x) {
+char* put_dxf_real(char* p, double x) {
   if (!std::isfinite(x)) {
-    out += "0.0";
-    return;
+    std::memcpy(p, "0.0", 3);
+    return p + 3;
   }
-  // Fixed notation of the largest double has 309 digits before the point.
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  const std::string_view text(buf, std::size_t(r.ptr - buf));
-  out += text;
-  if (text.find('.') == std::string_view::npos) out += ".0";
+  // Fixed notation of the largest double has 309 digits before the point, that of the
+  // smallest 324 after it; ".0" may follow.
+  char* end = std::to_chars(p, p + kMaxDxfRealChars - 2, x, std::chars_format::fixed).ptr;
+  // The fixed form has a point exactly when the value has a fraction.
+  if (x == std::trunc(x)) {
+    *end++ = '.';
+    *end++ = '0';
+  }
+  return end;
+}
+
+void append_dxf_real(std::string& out, double x) {
+  char buf[kMaxDxfRealChars];
+  out.append(buf, std::size_t(put_dxf_real(buf, x) - buf));
 }
 
 std::string format_dxf_real(double x) {

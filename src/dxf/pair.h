@@ -61,6 +61,12 @@ std::string format_dxf_real(double x);
 /// Appends format_dxf_real(x) to out.
 void append_dxf_real(std::string& out, double x);
 
+/// The most bytes format_dxf_real gives (the fixed form of the smallest subnormal).
+inline constexpr std::size_t kMaxDxfRealChars = 400;
+
+/// Puts format_dxf_real(x) at p, which has room for kMaxDxfRealChars bytes; gives its end.
+char* put_dxf_real(char* p, double x);
+
 /// The text form of a pair's value.
 std::string pair_value_to_string(const DxfPair& pair);
 

@@ -14,18 +14,32 @@ namespace quodra::dxf {
 
 namespace {
 
-void append_code(std::string& out, std::int32_t code) {
-  char buf[16];
-  const auto r = std::to_chars(buf, buf + sizeof buf, code);
-  const std::size_t len = std::size_t(r.ptr - buf);
-  if (len < 3) out.append(3 - len, ' ');
-  out.append(buf, len);
+// The code line (the code right-aligned in three characters, then CR LF) at p, which
+// has room for kCodeLine bytes; gives the end.
+constexpr std::size_t kCodeLine = 16;
+char* put_code_line(char* p, std::int32_t code) {
+  if (code >= 0 && code < 1000) {  // nearly every code: five bytes
+    p[0] = code >= 100 ? char('0' + code / 100) : ' ';
+    p[1] = code >= 10 ? char('0' + code / 10 % 10) : ' ';
+    p[2] = char('0' + code % 10);
+    p[3] = '\r';
+    p[4] = '\n';
+    return p + 5;
+  }
+  char digits[12];
+  const auto r = std::to_chars(digits, digits + sizeof digits, code);
+  const std::size_t len = std::size_t(r.ptr - digits);
+  for (std::size_t i = len; i < 3; ++i) *p++ = ' ';
+  std::memcpy(p, digits, len);
+  p += len;
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
 }
 
-void append_int(std::string& out, std::int64_t i) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, i);
-  out.append(buf, std::size_t(r.ptr - buf));
+void append_code_line(std::string& out, std::int32_t code) {
+  char buf[kCodeLine];
+  out.append(buf, std::size_t(put_code_line(buf, code) - buf));
 }
 
 void append_hex4(std::string& out, unsigned v) {
@@ -132,19 +146,99 @@ std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset&
   // Pairs of drawings run 16 to 20 bytes (a real alone takes up to 17): a reserve that
   // is outgrown copies the whole text once more, one that is not written costs nothing.
   out.reserve(24 * pairs.size());
-  for (const DxfPair& p : pairs) {
-    append_code(out, p.code);
-    out += "\r\n";
-    switch (p.value.index()) {
-      case 0: encode_dxf_text_value(std::get<0>(p.value), charset, out); break;
-      case 1: append_dxf_real(out, std::get<1>(p.value)); break;
-      case 2: append_int(out, std::get<2>(p.value)); break;
-      case 3: out.push_back(std::get<3>(p.value) ? '1' : '0'); break;
-      case 4: out += std::get<4>(p.value).bytes.view(); break;
-    }
-    out += "\r\n";
-  }
+  for (const DxfPair& p : pairs) append_dxf_pair(out, p, charset);
   return out;
+}
+
+void append_dxf_pair(std::string& out, const DxfPair& p, const DxfCharset& charset) {
+  switch (p.value.index()) {
+    case 0:
+      if (std::holds_alternative<Utf8>(charset)) {
+        append_dxf_text_pair(out, p.code, std::get<0>(p.value));
+        return;
+      }
+      append_code_line(out, p.code);
+      encode_dxf_text_value(std::get<0>(p.value), charset, out);
+      break;
+    case 1: append_dxf_real_pair(out, p.code, std::get<1>(p.value)); return;
+    case 2: append_dxf_int_pair(out, p.code, std::get<2>(p.value)); return;
+    case 3:
+      append_code_line(out, p.code);
+      out.push_back(std::get<3>(p.value) ? '1' : '0');
+      break;
+    case 4:
+      append_code_line(out, p.code);
+      out += std::get<4>(p.value).bytes.view();
+      break;
+  }
+  out += "\r\n";
+}
+
+namespace {
+
+// Appends what `put` writes at the end of `out`, at most `most` bytes, without copying
+// it there from a buffer of its own: a pair's few bytes cost one capacity check.
+template <class Put>
+void append_put(std::string& out, std::size_t most, Put put) {
+  const std::size_t at = out.size();
+  out.resize_and_overwrite(at + most, [&](char* p, std::size_t) { return std::size_t(put(p + at) - p); });
+}
+
+// Copies n bytes; the short runs of nearly every value without a call.
+void copy_bytes(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+char* put_line_end(char* p) {
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
+}
+
+}  // namespace
+
+void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view text) {
+  if (!needs_care(text, true)) {
+    append_put(out, kCodeLine + text.size() + 2, [&](char* p) {
+      p = put_code_line(p, code);
+      copy_bytes(p, text.data(), text.size());
+      return put_line_end(p + text.size());
+    });
+    return;
+  }
+  append_code_line(out, code);
+  encode_dxf_text_value(text, Utf8{}, out);
+  out += "\r\n";
+}
+
+void append_dxf_real_pair(std::string& out, std::int32_t code, double x) {
+  append_put(out, kCodeLine + kMaxDxfRealChars + 2,
+             [&](char* p) { return put_line_end(put_dxf_real(put_code_line(p, code), x)); });
+}
+
+void append_dxf_int_pair(std::string& out, std::int32_t code, std::int64_t i) {
+  append_put(out, kCodeLine + 20 + 2, [&](char* p) {
+    p = put_code_line(p, code);
+    return put_line_end(std::to_chars(p, p + 20, i).ptr);
+  });
 }
 
 std::string dxf_pairs_to_text(std::span<const DxfPair> pairs, bool utf8) {

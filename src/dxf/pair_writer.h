@@ -2,6 +2,7 @@
 // code page) or as binary DXF. None of them fails.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,15 @@ namespace quodra::dxf {
 /// DXF text bytes of the pairs: each pair as two CR LF lines, the code right-aligned in
 /// three characters, text values written in the charset.
 std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset& charset);
+
+/// Appends one pair as dxf_pairs_to_bytes writes it.
+void append_dxf_pair(std::string& out, const DxfPair& pair, const DxfCharset& charset);
+/// Appends one text pair as dxf_pairs_to_bytes writes it in UTF-8, without the pair.
+void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view text);
+/// Appends one real pair as dxf_pairs_to_bytes writes it, without the pair.
+void append_dxf_real_pair(std::string& out, std::int32_t code, double x);
+/// Appends one integer pair as dxf_pairs_to_bytes writes it, without the pair.
+void append_dxf_int_pair(std::string& out, std::int32_t code, std::int64_t i);
 
 /// Appends one text value of a text file: CR and LF become \U+000D and \U+000A (a line
 /// cannot hold them, and blanks would lose them), a backslash that would start \U+ or \M+

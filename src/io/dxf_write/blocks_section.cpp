@@ -129,6 +129,10 @@ bool writes_alone(const doc::Entity& e) {
 // written costs no memory: err high.
 constexpr std::size_t kReservedPairsPerEntity = 32;
 
+// The same for the bytes of an entity in DXF text: a line takes about 200, a polyline
+// with a few vertices about 400.
+constexpr std::size_t kReservedBytesPerEntity = 512;
+
 // Below this many entities one thread writes them all.
 constexpr std::size_t kSharedWriteEntities = 20'000;
 
@@ -166,6 +170,17 @@ void write_model_entities(EntityWriteArgs& a) {
     EntityWriteArgs pa{w, a.drawing, a.ctx, a.owner, a.paper_space};
     std::size_t n = 0;
     for (std::size_t c = p.first; c < p.last; ++c) n += chunks[c]->entities.size();
+    if (make_bytes && a.w.format_is_utf8_text) {
+      // The text form needs nothing of a pair but itself: the pairs go into the
+      // piece's bytes as they are made.
+      p.out.bytes.emplace();
+      p.out.bytes->reserve(n * kReservedBytesPerEntity);
+      w.write_bytes_to(&*p.out.bytes, &p.out.records);
+      for (std::size_t c = p.first; c < p.last; ++c)
+        for (const auto& e : chunks[c]->entities) write_entity_pairs(pa, *e);
+      w.write_bytes_to(nullptr, nullptr);
+      return;
+    }
     w.pairs.reserve(n * kReservedPairsPerEntity);
     for (std::size_t c = p.first; c < p.last; ++c)
       for (const auto& e : chunks[c]->entities) write_entity_pairs(pa, *e);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "dxf/pair_writer.h"
+
 namespace quodra::io {
 
 std::string handle_text(std::uint64_t value) {
@@ -54,7 +56,37 @@ std::uint64_t DxfPairWriter::take_number() {
 }
 
 void DxfPairWriter::real(std::int32_t code, double v) {
-  pairs.push_back(dxf::DxfPair::real(code, std::isfinite(v) ? v : 0.0));
+  if (!std::isfinite(v)) v = 0.0;
+  if (bytes_) dxf::append_dxf_real_pair(*bytes_, code, v);
+  else pairs.push_back(dxf::DxfPair::real(code, v));
+}
+
+void DxfPairWriter::pair(dxf::DxfPair p) {
+  if (!bytes_) {
+    pairs.push_back(std::move(p));
+    return;
+  }
+  if (p.code == 0)
+    if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) count_record(*s);
+  dxf::append_dxf_pair(*bytes_, p, dxf::Utf8{});
+}
+
+void DxfPairWriter::text_bytes(std::int32_t code, std::string_view v) {
+  if (code == 0) count_record(v);
+  dxf::append_dxf_text_pair(*bytes_, code, v);
+}
+
+void DxfPairWriter::integer_bytes(std::int32_t code, std::int64_t v) { dxf::append_dxf_int_pair(*bytes_, code, v); }
+
+void DxfPairWriter::count_record(std::string_view type) {
+  if (!records_) return;
+  // A few types, mostly the one of the record before: a list beats a map.
+  for (auto& [name, n] : *records_)
+    if (name == type) {
+      ++n;
+      return;
+    }
+  records_->emplace_back(std::string(type), 1);
 }
 
 void DxfPairWriter::angle_deg(std::int32_t code, double radians) { real(code, radians * kDegPerRad); }

@@ -50,6 +50,9 @@ class DxfPairWriter {
   /// When set, the bytes of a run of pairs in the file's form: the shares of a section
   /// that worker threads write become their bytes there and then, and their pairs go.
   SliceWriter format;
+  /// The file's form is DXF text in UTF-8 (2007 and later): a share's pairs can go
+  /// straight into its bytes as they are made (write_bytes_to), never held as pairs.
+  bool format_is_utf8_text = false;
   /// Upper-cased plot style name -> placeholder handle text.
   std::unordered_map<std::string, std::string> plot_style_handles;
   /// Upper-cased layer name -> LAYER record handle text.
@@ -81,12 +84,28 @@ class DxfPairWriter {
   /// The drawing's seed once the reserved handles are taken: the one the file records.
   std::uint64_t kept_seed() const { return kept_end_; }
 
-  void text(std::int32_t code, std::string_view v) { pairs.push_back(dxf::DxfPair::text(code, v)); }
+  /// From now on the pairs go into `bytes` as DXF text in UTF-8, in place of `pairs`,
+  /// and `records` counts the records begun by type, as record_type_counts does; null
+  /// ends that. Both must outlive the writing.
+  void write_bytes_to(std::string* bytes, std::vector<std::pair<std::string, std::int64_t>>* records) {
+    bytes_ = bytes;
+    records_ = records;
+  }
+
+  /// Any pair, as it is.
+  void pair(dxf::DxfPair p);
+  void text(std::int32_t code, std::string_view v) {
+    if (bytes_) text_bytes(code, v);
+    else pairs.push_back(dxf::DxfPair::text(code, v));
+  }
   /// A finite real; anything else is written as 0.0.
   void real(std::int32_t code, double v);
   /// An angle held in radians, written in degrees.
   void angle_deg(std::int32_t code, double radians);
-  void integer(std::int32_t code, std::int64_t v) { pairs.push_back(dxf::DxfPair::integer(code, v)); }
+  void integer(std::int32_t code, std::int64_t v) {
+    if (bytes_) integer_bytes(code, v);
+    else pairs.push_back(dxf::DxfPair::integer(code, v));
+  }
   void handle(std::int32_t code, std::uint64_t h) { text(code, handle_text(h)); }
   /// x, y, z under code, code + 10, code + 20.
   void point(std::int32_t code, const geom::Vec3& p);
@@ -97,6 +116,12 @@ class DxfPairWriter {
   void brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles);
 
  private:
+  void text_bytes(std::int32_t code, std::string_view v);
+  void integer_bytes(std::int32_t code, std::int64_t v);
+  void count_record(std::string_view type);
+
+  std::string* bytes_ = nullptr;
+  std::vector<std::pair<std::string, std::int64_t>>* records_ = nullptr;
   std::uint64_t counter_;
   std::uint64_t kept_next_ = 0, kept_end_ = 0;
 };

@@ -116,7 +116,8 @@ std::uint64_t first_kept_handle(const doc::Drawing& d) {
 // The file's pieces in order (a large ENTITIES section comes in several). With `format`,
 // the pieces that worker threads write come as their bytes in that form.
 std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
-                                               std::uint8_t content_version, const SliceWriter* format) {
+                                               std::uint8_t content_version, const SliceWriter* format,
+                                               bool utf8_text = false) {
   if (dxf_version > 5) dxf_version = 5;
   DxfWriteContext ctx;
   ctx.dxf_version = dxf_version;
@@ -134,7 +135,10 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d), kept);
   w.pairs.reserve(4096);
   // The kept modeler data is matched against the handles of every piece's pairs.
-  if (format && !acds_section_kept(d, ctx.content_version >= 4)) w.format = *format;
+  if (format && !acds_section_kept(d, ctx.content_version >= 4)) {
+    w.format = *format;
+    w.format_is_utf8_text = utf8_text;
+  }
   build_write_plan(d, w, ctx);
 
   // The model space box is the slowest part of the header: it is measured while the
@@ -317,12 +321,13 @@ void stream_pieces(std::vector<FilePiece> pieces, std::size_t skip_after_first, 
 struct FileForm {
   SliceWriter write;
   std::size_t skip_after_first = 0;
+  bool utf8_text = false;  ///< DXF text in UTF-8, as dxf_pairs_to_text(pairs, true) writes it
 };
 
 FileForm file_form(const doc::Drawing& drawing, const DxfWriteOptions& options) {
   const std::uint8_t v = std::uint8_t(options.version);
   if (!options.binary && v >= 2)
-    return {[](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); }, 0};
+    return {[](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); }, 0, true};
   const std::string code_page = dxf_write_code_page(drawing, v);
   const dxf::DxfCharset cs = options.binary && v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page);
   if (!options.binary) return {[cs](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); }, 0};
@@ -376,13 +381,14 @@ std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, std::vect
 std::expected<void, std::string> write_dxf_to(base::ByteSink& sink, const doc::Drawing& drawing,
                                               const DxfWriteOptions& options) {
   const FileForm form = file_form(drawing, options);
-  return write_pieces_to(sink, document_to_pair_pieces(drawing, std::uint8_t(options.version), 255, &form.write), drawing,
-                         options, form);
+  return write_pieces_to(sink,
+                         document_to_pair_pieces(drawing, std::uint8_t(options.version), 255, &form.write, form.utf8_text),
+                         drawing, options, form);
 }
 
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
   const FileForm form = file_form(drawing, options);
-  auto pieces = document_to_pair_pieces(drawing, std::uint8_t(options.version), 255, &form.write);
+  auto pieces = document_to_pair_pieces(drawing, std::uint8_t(options.version), 255, &form.write, form.utf8_text);
   base::StringSink sink;
   // Generous: a reserve that is never written costs no memory.
   sink.text.reserve(byte_bound(pieces) + 64);

@@ -145,6 +145,38 @@ TEST(DxfWriter, LargeModelSpaceWrittenInPiecesKeepsOrderAndHandles) {
   }));
 }
 
+// Worker threads write the text of the entities they share straight as bytes: those are
+// the bytes of the same pairs formatted one by one, also for kept extended data, values
+// that need escapes or run long, and reals at the ends of their range.
+TEST(DxfWriter, EntitiesWrittenStraightAsTextAreTheBytesOfTheirPairs) {
+  doc::Common with_xdata = doc::default_common();
+  with_xdata.xdata = {{1001, "OTHERAPP"}, {1000, "kept \\U+0041 as it is"}, {1040, "2.5"}, {1070, "-3"}};
+  doc::Common coloured = doc::default_common();
+  coloured.color = doc::Color::rgb(12, 200, 7);
+  coloured.linetype = "DASHED";
+  const std::string long_value(300, 'x');
+  doc::Drawing d = sample_lines_drawing(0);
+  for (int i = 0; i < 25'000; ++i) {
+    const double x = i * 0.37;
+    switch (i % 5) {
+      case 0: (void)doc::add_entity(d, doc::Space::model(), with_xdata, doc::Line{{x, -0.0, 0}, {1e300, 5e-324, -x}}); break;
+      case 1: (void)doc::add_entity(d, doc::Space::model(), coloured, doc::Circle{{x, 1e22, 0}, 1e-7}); break;
+      default: {
+        doc::Text t;
+        t.insert = {x, 2, 0};
+        t.value = i % 5 == 2 ? "one\nline \\M+12345 \\U+00E9 \u00e9" : i % 5 == 3 ? long_value : "ab";
+        (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+      }
+    }
+  }
+  const auto written = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(*written == dxf::dxf_pairs_to_text(document_to_dxf_pairs(d, 5), true));
+  std::size_t kept = 0;
+  for (std::size_t at = 0; (at = written->find("1001\r\nOTHERAPP\r\n1000\r\n", at)) != std::string::npos; ++at) ++kept;
+  EXPECT_EQ(kept, 5'000u);
+}
+
 // Bytes streamed slice by slice on several threads, or straight into a file, are those of
 // one pass over the file's pairs, in every form; legacy text that is not ASCII is
 // settled by a pass over the whole file, also in a saved file.

@@ -407,10 +407,10 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         if (it != ctx.kept_handle_map.end()) w.text(t.code, it->second);
         else if (h && *h == ctx.kept_root_handle) w.text(t.code, ctx.objects.root);
         else if (owner != ctx.kept_owner_handles.end()) w.text(t.code, owner->second);
-        else w.pairs.push_back(kept_tag_pair(w, t));
+        else w.pair(kept_tag_pair(w, t));
         continue;
       }
-      w.pairs.push_back(raw_tag_pair(t));
+      w.pair(raw_tag_pair(t));
     }
     put_order_entry();
   }
@@ -457,7 +457,7 @@ void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     for (const doc::RawTag& t : c.tags) {
       if (t.code != 1 && t.code != 2 && t.code != 3 && t.code != 90 && t.code != 91 && t.code != 280 && t.code != 281) continue;
       if (t.code == 91 && ctx.content_version == 0) continue;
-      w.pairs.push_back(raw_tag_pair(t));
+      w.pair(raw_tag_pair(t));
     }
   }
 }

@@ -65,7 +65,7 @@ void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata) {
       skipping = app.empty() || base::ascii_iequal(app, "VANTEL");
     }
     if (skipping) continue;
-    w.pairs.push_back(kept_tag_pair(w, t));
+    w.pair(kept_tag_pair(w, t));
   }
 }
 
