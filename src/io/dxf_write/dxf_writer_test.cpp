@@ -145,6 +145,33 @@ TEST(DxfWriter, LargeModelSpaceWrittenInPiecesKeepsOrderAndHandles) {
   }));
 }
 
+// Layers and linetypes that entities name but the tables lack get records, however the
+// names change from one entity to the next.
+TEST(DxfWriter, NamesEntitiesUseGetRecordsWhereTheTablesLackThem) {
+  doc::Drawing d = sample_lines_drawing(0);
+  struct Names {
+    const char* layer;
+    const char* linetype;
+  };
+  for (const Names n : {Names{"Walls", "ByLayer"}, {"Walls", "Dash 2"}, {"Walls", "ByLayer"}, {"Doors", "ByLayer"},
+                        {"Walls", "Center 9"}, {"Walls", "Center 9"}}) {
+    doc::Common c = doc::default_common();
+    c.layer = n.layer;
+    c.linetype = n.linetype;
+    (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 0, 0}, {1, 1, 0}});
+  }
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  auto has_record = [&](std::string_view type, std::string_view name) {
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+      if (pairs[i].code == 0 && text_of(pairs[i]) == type)
+        for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+          if (pairs[k].code == 2 && text_of(pairs[k]) == name) return true;
+    return false;
+  };
+  for (const char* layer : {"Walls", "Doors"}) EXPECT_TRUE(has_record("LAYER", layer)) << layer;
+  for (const char* linetype : {"Dash 2", "Center 9"}) EXPECT_TRUE(has_record("LTYPE", linetype)) << linetype;
+}
+
 // Worker threads write the text of the entities they share straight as bytes: those are
 // the bytes of the same pairs formatted one by one, also for kept extended data, values
 // that need escapes or run long, and reals at the ends of their range.

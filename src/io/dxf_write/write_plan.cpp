@@ -53,6 +53,8 @@ struct NameList {
 
 struct Used {
   NameList layers, linetypes, text_styles, dim_styles, blocks;
+  const std::string* last_layer = nullptr;  // the shared names of the entity noted last
+  const std::string* last_linetype = nullptr;
   std::vector<std::string> mline_styles;
   std::vector<const doc::MLineStyle*> mline_defs;
   std::vector<std::pair<std::uint64_t, std::vector<doc::Handle>>> hatch_sources;
@@ -65,6 +67,11 @@ void note_linetype(Used& u, const std::string& name) {
 }
 
 void note_common(Used& u, const doc::Common& c) {
+  // Names are shared objects, and entities in a row mostly carry the same two: those
+  // of the entity before are known already.
+  if (u.last_layer == &c.layer.str() && u.last_linetype == &c.linetype.str()) return;
+  u.last_layer = &c.layer.str();
+  u.last_linetype = &c.linetype.str();
   u.layers.push_back(c.layer.empty() ? "0" : c.layer);
   note_linetype(u, c.linetype);
 }
