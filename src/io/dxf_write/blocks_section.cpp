@@ -2,10 +2,12 @@
 // generated ones) and the ENTITIES section (model space and the first layout).
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 
+#include "base/ascii.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
 #include "render/paper_sizes.h"
@@ -136,11 +138,161 @@ constexpr std::size_t kReservedBytesPerEntity = 512;
 // Below this many entities one thread writes them all.
 constexpr std::size_t kSharedWriteEntities = 20'000;
 
+// A run of shared chunks [first, last) or one chunk written by the section's own thread.
+struct ModelPiece {
+  std::size_t first, last;
+  bool shared;
+  FilePiece out;
+};
+
+// The record types the kinds that write alone make.
+bool is_shared_record_type(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {"LINE",   "POINT", "CIRCLE", "ARC",        "ELLIPSE",
+                                                "RAY",    "XLINE", "SPLINE", "LWPOLYLINE", "TEXT",
+                                                "MTEXT",  "SOLID", "TRACE",  "3DFACE",     "HATCH"};
+  return std::any_of(std::begin(kTypes), std::end(kTypes), [&](std::string_view t) { return base::ascii_iequal(t, type); });
+}
+
+// The shared pieces of model space, made on worker threads: either all of them before
+// the section goes on, or (pending) while the rest of the file is made and written.
+class ModelShares final : public PendingShares {
+ public:
+  ModelShares(const EntityWriteArgs& a, std::vector<ModelPiece> pieces, std::size_t threads)
+      : main_(a.w), format_(a.w.format), utf8_text_(a.w.format_is_utf8_text), drawing_(a.drawing), ctx_(a.ctx),
+        owner_(a.owner), paper_(a.paper_space), chunks_(a.drawing.model.chunks()), pieces_(std::move(pieces)),
+        done_(pieces_.size(), 0) {
+    // Every sharer is made before any thread runs: the main thread's writer changes after.
+    for (std::size_t t = 0; t < threads; ++t) locals_.push_back(main_.share());
+  }
+  ModelShares(const ModelShares&) = delete;
+  ModelShares& operator=(const ModelShares&) = delete;
+  ~ModelShares() override { stop(); }
+
+  // Workers on the sharers from `first` on.
+  void start(std::size_t first) {
+    for (std::size_t t = first; t < locals_.size(); ++t) threads_.emplace_back([this, t] { work(locals_[t]); });
+  }
+  // Takes shared pieces in order until none is left.
+  void work(DxfPairWriter& local) {
+    try {
+      for (std::size_t k; (k = next_.fetch_add(1)) < pieces_.size();) {
+        if (!pieces_[k].shared) continue;
+        write(pieces_[k], local, bool(format_));
+        {
+          std::lock_guard lock(m_);
+          done_[k] = 1;
+        }
+        done_cv_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(m_);
+        if (!fault_) fault_ = std::current_exception();
+      }
+      next_ = pieces_.size();
+      done_cv_.notify_all();
+    }
+  }
+  // The section's own thread as the first worker.
+  void work_here() { work(locals_.front()); }
+  // The piece written by the section's own thread, with the real counter.
+  void write_here(std::size_t k) { write(pieces_[k], main_, false); }
+  // Waits for every worker; a worker's failure is thrown.
+  void finish() {
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    if (fault_) std::rethrow_exception(fault_);
+  }
+  void stop() {
+    next_ = pieces_.size();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+  std::vector<ModelPiece>& pieces() { return pieces_; }
+
+  std::string take(std::size_t i) override {
+    std::unique_lock lock(m_);
+    done_cv_.wait(lock, [&] { return done_[i] != 0 || fault_; });
+    if (fault_) std::rethrow_exception(fault_);
+    std::optional<std::string>& bytes = pieces_[i].out.bytes;
+    return bytes ? std::exchange(*bytes, {}) : std::string();
+  }
+  std::vector<std::pair<std::string, std::int64_t>> records() override {
+    finish();
+    std::vector<std::pair<std::string, std::int64_t>> all;
+    for (const ModelPiece& p : pieces_)
+      for (const auto& [type, n] : p.out.records) {
+        auto it = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.first == type; });
+        if (it == all.end()) all.emplace_back(type, n);
+        else it->second += n;
+      }
+    return all;
+  }
+
+ private:
+  void write(ModelPiece& p, DxfPairWriter& w, bool make_bytes) {
+    EntityWriteArgs pa{w, drawing_, ctx_, owner_, paper_};
+    std::size_t n = 0;
+    for (std::size_t c = p.first; c < p.last; ++c) n += chunks_[c]->entities.size();
+    if (make_bytes && utf8_text_) {
+      // The text form needs nothing of a pair but itself: the pairs go into the
+      // piece's bytes as they are made.
+      p.out.bytes.emplace();
+      p.out.bytes->reserve(n * kReservedBytesPerEntity);
+      w.write_bytes_to(&*p.out.bytes, &p.out.records);
+      for (std::size_t c = p.first; c < p.last; ++c)
+        for (const auto& e : chunks_[c]->entities) write_entity_pairs(pa, *e);
+      w.write_bytes_to(nullptr, nullptr);
+      return;
+    }
+    w.pairs.reserve(n * kReservedPairsPerEntity);
+    for (std::size_t c = p.first; c < p.last; ++c)
+      for (const auto& e : chunks_[c]->entities) write_entity_pairs(pa, *e);
+    if (make_bytes && !w.pairs.empty()) {
+      p.out.bytes = format_(w.pairs);
+      p.out.records = record_type_counts(w.pairs);
+      w.pairs.clear();
+      return;
+    }
+    p.out.pairs = std::move(w.pairs);
+    w.pairs = {};
+  }
+
+  DxfPairWriter& main_;
+  const SliceWriter format_;
+  const bool utf8_text_;
+  const doc::Drawing& drawing_;
+  const DxfWriteContext& ctx_;
+  std::string owner_;
+  bool paper_;
+  const std::vector<std::shared_ptr<const doc::EntityChunk>>& chunks_;
+  std::vector<ModelPiece> pieces_;
+  std::vector<DxfPairWriter> locals_;
+  std::vector<std::thread> threads_;
+  std::atomic<std::size_t> next_{0};
+  std::mutex m_;
+  std::condition_variable done_cv_;
+  std::vector<char> done_;
+  std::exception_ptr fault_;
+};
+
+// Whether the CLASS records written so far count records of a type that the shared kinds
+// make: their counts are only known once every shared piece is made.
+bool classes_count_shared_types(const std::vector<dxf::DxfPair>& head) {
+  for (std::size_t i = 0; i + 1 < head.size(); ++i)
+    if (head[i].code == 0 && dxf::pair_value_to_string(head[i]) == "CLASS")
+      for (std::size_t k = i + 1; k < head.size() && head[k].code != 0; ++k)
+        if (head[k].code == 1 && is_shared_record_type(dxf::pair_value_to_string(head[k]))) return true;
+  return false;
+}
+
 // Model space in draw order. In a large drawing, runs of chunks that hold only kinds that
 // write alone go to worker threads, each into its own piece; the other chunks are written
 // here, in order, so file-only handles are handed out exactly as one pass would. Where the
 // file's form is known, a worker makes its piece's bytes at once and uses its pairs' memory
-// again for the next piece, so the section's pairs are never held whole.
+// again for the next piece, so the section's pairs are never held whole; in DXF text the
+// workers may still be at it when the section ends (the writer's `pending`), so that the
+// file can be written while they are.
 void write_model_entities(EntityWriteArgs& a) {
   const auto& chunks = a.drawing.model.chunks();
   unsigned hw = std::thread::hardware_concurrency();
@@ -150,13 +302,7 @@ void write_model_entities(EntityWriteArgs& a) {
     a.drawing.model.for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
     return;
   }
-  // Pieces in file order: a run of shared chunks [first, last) or one chunk written here.
-  struct Piece {
-    std::size_t first, last;
-    bool shared;
-    FilePiece out;
-  };
-  std::vector<Piece> pieces;
+  std::vector<ModelPiece> pieces;
   constexpr std::size_t kChunksPerPiece = 8;
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     const auto& es = chunks[i]->entities;
@@ -166,66 +312,32 @@ void write_model_entities(EntityWriteArgs& a) {
     else
       pieces.push_back({i, i + 1, shared, {}});
   }
-  auto write_piece = [&](Piece& p, DxfPairWriter& w, bool make_bytes) {
-    EntityWriteArgs pa{w, a.drawing, a.ctx, a.owner, a.paper_space};
-    std::size_t n = 0;
-    for (std::size_t c = p.first; c < p.last; ++c) n += chunks[c]->entities.size();
-    if (make_bytes && a.w.format_is_utf8_text) {
-      // The text form needs nothing of a pair but itself: the pairs go into the
-      // piece's bytes as they are made.
-      p.out.bytes.emplace();
-      p.out.bytes->reserve(n * kReservedBytesPerEntity);
-      w.write_bytes_to(&*p.out.bytes, &p.out.records);
-      for (std::size_t c = p.first; c < p.last; ++c)
-        for (const auto& e : chunks[c]->entities) write_entity_pairs(pa, *e);
-      w.write_bytes_to(nullptr, nullptr);
-      return;
-    }
-    w.pairs.reserve(n * kReservedPairsPerEntity);
-    for (std::size_t c = p.first; c < p.last; ++c)
-      for (const auto& e : chunks[c]->entities) write_entity_pairs(pa, *e);
-    if (make_bytes && !w.pairs.empty()) {
-      p.out.bytes = a.w.format(w.pairs);
-      p.out.records = record_type_counts(w.pairs);
-      w.pairs.clear();
-      return;
-    }
-    p.out.pairs = std::move(w.pairs);
-    w.pairs = {};
-  };
-  const bool make_bytes = bool(a.w.format);
-  // Every sharer is made before any thread runs: the main thread's writer changes below.
-  std::vector<DxfPairWriter> locals;
-  for (std::size_t t = 0; t < threads; ++t) locals.push_back(a.w.share());
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr fault;
-  std::mutex fault_mutex;
-  auto work = [&](DxfPairWriter& local) {
-    try {
-      for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();)
-        if (pieces[k].shared) write_piece(pieces[k], local, make_bytes);
-    } catch (...) {
-      std::lock_guard lock(fault_mutex);
-      if (!fault) fault = std::current_exception();
-      next = pieces.size();
-    }
-  };
-  std::vector<std::thread> workers;
-  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { work(locals[t]); });
-  work(locals[0]);
-  // The chunks with other kinds, in order, with the real counter.
+  const bool pend = a.w.shares_may_pend && a.w.format && a.w.format_is_utf8_text && !a.w.pending &&
+                    !classes_count_shared_types(a.w.pairs);
+  auto shares = std::make_shared<ModelShares>(a, std::move(pieces), threads);
+  // Pending, this thread goes on with the file at once; else it is one of the workers.
+  shares->start(pend ? 0 : 1);
+  if (!pend) shares->work_here();
   a.w.cut_piece();
-  try {
-    for (Piece& p : pieces)
-      if (!p.shared) write_piece(p, a.w, false);
-  } catch (...) {
-    next = pieces.size();
-    for (auto& t : workers) t.join();
-    throw;
+  // The chunks with other kinds, in order, with the real counter.
+  std::vector<ModelPiece>& all = shares->pieces();
+  for (std::size_t k = 0; k < all.size(); ++k)
+    if (!all[k].shared) shares->write_here(k);
+  if (pend) {
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      if (all[k].shared) {
+        FilePiece p;
+        p.pending = k;
+        a.w.pieces.push_back(std::move(p));
+      } else if (!all[k].out.pairs.empty()) {
+        a.w.pieces.push_back(std::move(all[k].out));
+      }
+    }
+    a.w.pending = std::move(shares);
+    return;
   }
-  for (auto& t : workers) t.join();
-  if (fault) std::rethrow_exception(fault);
-  for (Piece& p : pieces)
+  shares->finish();
+  for (ModelPiece& p : all)
     if (!p.out.pairs.empty() || (p.out.bytes && !p.out.bytes->empty())) a.w.pieces.push_back(std::move(p.out));
 }
 

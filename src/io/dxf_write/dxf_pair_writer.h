@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,20 @@ struct FilePiece {
   std::vector<dxf::DxfPair> pairs;
   std::optional<std::string> bytes;  ///< made: `pairs` is empty
   std::vector<std::pair<std::string, std::int64_t>> records;
+  /// Still being made on a worker thread: its number among the PendingShares, whose
+  /// bytes come from there (`pairs` and `bytes` are empty).
+  std::optional<std::size_t> pending;
+};
+
+/// The shares of a section that worker threads are still making into bytes while the
+/// rest of the file is written, so that the file can take them as each is done.
+class PendingShares {
+ public:
+  virtual ~PendingShares() = default;
+  /// The bytes of share i, once it is made; a worker's failure is thrown here.
+  virtual std::string take(std::size_t i) = 0;
+  /// The number of records of each type of all shares, once all are made.
+  virtual std::vector<std::pair<std::string, std::int64_t>> records() = 0;
 };
 
 /// The pair list under construction and the handle counter. Invariant: every handle
@@ -53,6 +68,10 @@ class DxfPairWriter {
   /// The file's form is DXF text in UTF-8 (2007 and later): a share's pairs can go
   /// straight into its bytes as they are made (write_bytes_to), never held as pairs.
   bool format_is_utf8_text = false;
+  /// With format_is_utf8_text: the shares need not be done before the section's end,
+  /// and those still being made are left in `pending` (pieces with their number).
+  bool shares_may_pend = false;
+  std::shared_ptr<PendingShares> pending;
   /// Upper-cased plot style name -> placeholder handle text.
   std::unordered_map<std::string, std::string> plot_style_handles;
   /// Upper-cased layer name -> LAYER record handle text.

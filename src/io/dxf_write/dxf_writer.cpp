@@ -113,11 +113,30 @@ std::uint64_t first_kept_handle(const doc::Drawing& d) {
   return first;
 }
 
+// Hands the pieces of a file on in order; those still being made come from `pending`.
+using PieceStream = std::function<void(std::vector<FilePiece>, PendingShares*)>;
+
+// The names of the records the CLASS records of the file's head count.
+std::vector<std::string> counted_class_names(const std::vector<dxf::DxfPair>& head) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + 1 < head.size(); ++i)
+    if (head[i].code == 0 && dxf::pair_value_to_string(head[i]) == "CLASS")
+      for (std::size_t k = i + 1; k < head.size() && head[k].code != 0; ++k)
+        if (head[k].code == 1) names.push_back(dxf::pair_value_to_string(head[k]));
+  return names;
+}
+
 // The file's pieces in order (a large ENTITIES section comes in several). With `format`,
-// the pieces that worker threads write come as their bytes in that form.
+// the pieces that worker threads write come as their bytes in that form. With `stream`,
+// the pieces go there in place of being returned, and in DXF text the workers' pieces are
+// taken as each is made, while the file is written (nothing else in the file depends on
+// them but the counts of the CLASS records). `counts_known` turns false when those pieces
+// held records of a type a CLASS record counts: the counts were written without them, and
+// the file must be written again without `stream`.
 std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
                                                std::uint8_t content_version, const SliceWriter* format,
-                                               bool utf8_text = false) {
+                                               bool utf8_text = false, const PieceStream* stream = nullptr,
+                                               bool* counts_known = nullptr) {
   if (dxf_version > 5) dxf_version = 5;
   DxfWriteContext ctx;
   ctx.dxf_version = dxf_version;
@@ -138,6 +157,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   if (format && !acds_section_kept(d, ctx.content_version >= 4)) {
     w.format = *format;
     w.format_is_utf8_text = utf8_text;
+    w.shares_may_pend = stream != nullptr;
   }
   build_write_plan(d, w, ctx);
 
@@ -166,6 +186,16 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
   write_acds_section(w.pieces, d, ctx.content_version >= 4);
   if (ctx.content_version != 0) fix_class_instance_counts(w.pieces);
+  if (stream) {
+    const std::vector<std::string> counted =
+        w.pending ? counted_class_names(w.pieces.front().pairs) : std::vector<std::string>();
+    (*stream)(std::move(w.pieces), w.pending.get());
+    if (w.pending && counts_known)
+      for (const auto& [type, n] : w.pending->records())
+        for (const std::string& name : counted)
+          if (base::ascii_iequal(type, name)) *counts_known = false;
+    return {};
+  }
   return std::move(w.pieces);
 }
 
@@ -200,8 +230,8 @@ using ByteSink = std::function<void(std::string_view)>;
 // never held whole side by side. A piece that comes as bytes is one slice, handed on as
 // it is. Each slice's bytes after the first lose `skip_after_first` bytes (the binary
 // sentinel that every slice starts with).
-void stream_pieces(std::vector<FilePiece> pieces, std::size_t skip_after_first, const SliceWriter& one,
-                   const ByteSink& sink) {
+void stream_pieces(std::vector<FilePiece> pieces, PendingShares* pending, std::size_t skip_after_first,
+                   const SliceWriter& one, const ByteSink& sink) {
   constexpr std::size_t kSlice = 32'768;
   struct Slice {
     std::size_t piece, first, count;
@@ -209,7 +239,7 @@ void stream_pieces(std::vector<FilePiece> pieces, std::size_t skip_after_first, 
   };
   std::vector<Slice> slices;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (pieces[i].bytes) {
+    if (pieces[i].bytes || pieces[i].pending) {
       slices.push_back({i, 0, 0, true});
       continue;
     }
@@ -218,6 +248,10 @@ void stream_pieces(std::vector<FilePiece> pieces, std::size_t skip_after_first, 
   }
   auto pairs_of = [&](const Slice& s) {
     return std::span<const dxf::DxfPair>(pieces[s.piece].pairs).subspan(s.first, s.count);
+  };
+  // A piece made already, or by now: a worker still at it is waited for.
+  auto made_bytes = [&](std::size_t i) {
+    return pieces[i].pending ? pending->take(*pieces[i].pending) : std::move(*pieces[i].bytes);
   };
   auto put = [&](std::size_t k, std::string_view bytes) {
     sink(k == 0 ? bytes : bytes.substr(std::min(skip_after_first, bytes.size())));
@@ -230,7 +264,7 @@ void stream_pieces(std::vector<FilePiece> pieces, std::size_t skip_after_first, 
   if (workers < 2) {
     for (std::size_t k = 0; k < slices.size(); ++k) {
       if (slices[k].made) {
-        const std::string bytes = std::move(*pieces[slices[k].piece].bytes);
+        const std::string bytes = made_bytes(slices[k].piece);
         put(k, bytes);
       } else {
         put(k, one(pairs_of(slices[k])));
@@ -293,7 +327,7 @@ void stream_pieces(std::vector<FilePiece> pieces, std::size_t skip_after_first, 
     for (std::size_t k = 0; k < slices.size(); ++k) {
       std::string bytes;
       if (slices[k].made) {
-        bytes = std::move(*pieces[slices[k].piece].bytes);
+        bytes = made_bytes(slices[k].piece);
       } else {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return stop || ready[k] != 0; });
@@ -335,11 +369,16 @@ FileForm file_form(const doc::Drawing& drawing, const DxfWriteOptions& options) 
   return {[cs](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); }, kSentinel};
 }
 
-// The bytes a file of these pieces takes at most, about: pairs run 16 to 20 bytes.
-std::size_t byte_bound(const std::vector<FilePiece>& pieces) {
+// The bytes a file of these pieces takes at most, about: pairs run 16 to 20 bytes, and
+// pieces still being made hold at most the model's `entities`, a few hundred bytes each.
+std::size_t byte_bound(const std::vector<FilePiece>& pieces, std::size_t entities) {
   std::size_t n = 0;
-  for (const auto& p : pieces) n += p.bytes ? p.bytes->size() : 24 * p.pairs.size();
-  return n;
+  bool pending = false;
+  for (const auto& p : pieces) {
+    n += p.bytes ? p.bytes->size() : 24 * p.pairs.size();
+    pending = pending || p.pending;
+  }
+  return n + (pending ? 512 * entities : 0);
 }
 
 // Text before 2007 whose bytes are not plain ASCII: the code-page writer decides for the
@@ -357,21 +396,39 @@ std::string whole_code_page_text(const doc::Drawing& drawing, std::uint8_t v) {
 
 namespace {
 
-std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, std::vector<FilePiece> pieces,
-                                                 const doc::Drawing& drawing, const DxfWriteOptions& options,
-                                                 const FileForm& form) {
+// The file into the sink; `ready` sees its pieces before they go (pieces still pending
+// hold no bytes yet).
+std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, const doc::Drawing& drawing,
+                                                 const DxfWriteOptions& options,
+                                                 const std::function<void(const std::vector<FilePiece>&)>& ready) {
+  const FileForm form = file_form(drawing, options);
   // A sink that refuses bytes (a full disk) stops the writing at once.
   struct Refused {};
   bool whole_pass = false;
-  try {
-    stream_pieces(std::move(pieces), form.skip_after_first, form.write, [&](std::string_view bytes) {
+  const PieceStream stream = [&](std::vector<FilePiece> pieces, PendingShares* pending) {
+    if (ready) ready(pieces);
+    stream_pieces(std::move(pieces), pending, form.skip_after_first, form.write, [&](std::string_view bytes) {
       whole_pass = whole_pass || needs_whole_code_page_pass(options, bytes);
       if (!sink.write(bytes)) throw Refused{};
     });
+  };
+  const std::uint8_t v = std::uint8_t(options.version);
+  try {
+    bool counts_known = true;
+    (void)document_to_pair_pieces(drawing, v, 255, &form.write, form.utf8_text, &stream, &counts_known);
+    // Records of the workers' pieces that a class counts: the file again, its counts
+    // known before its head is written.
+    if (!counts_known) {
+      if (!sink.restart()) return std::unexpected(std::string(base::kOutputNotTaken));
+      stream_pieces(document_to_pair_pieces(drawing, v, 255, &form.write, form.utf8_text), nullptr,
+                    form.skip_after_first, form.write, [&](std::string_view bytes) {
+                      if (!sink.write(bytes)) throw Refused{};
+                    });
+    }
   } catch (const Refused&) {
     return std::unexpected(std::string(base::kOutputNotTaken));
   }
-  if (whole_pass && !(sink.restart() && sink.write(whole_code_page_text(drawing, std::uint8_t(options.version)))))
+  if (whole_pass && !(sink.restart() && sink.write(whole_code_page_text(drawing, v))))
     return std::unexpected(std::string(base::kOutputNotTaken));
   return {};
 }
@@ -380,20 +437,16 @@ std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, std::vect
 
 std::expected<void, std::string> write_dxf_to(base::ByteSink& sink, const doc::Drawing& drawing,
                                               const DxfWriteOptions& options) {
-  const FileForm form = file_form(drawing, options);
-  return write_pieces_to(sink,
-                         document_to_pair_pieces(drawing, std::uint8_t(options.version), 255, &form.write, form.utf8_text),
-                         drawing, options, form);
+  return write_pieces_to(sink, drawing, options, nullptr);
 }
 
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
-  const FileForm form = file_form(drawing, options);
-  auto pieces = document_to_pair_pieces(drawing, std::uint8_t(options.version), 255, &form.write, form.utf8_text);
   base::StringSink sink;
-  // Generous: a reserve that is never written costs no memory.
-  sink.text.reserve(byte_bound(pieces) + 64);
-  if (auto done = write_pieces_to(sink, std::move(pieces), drawing, options, form); !done)
-    return std::unexpected(std::move(done.error()));
+  auto done = write_pieces_to(sink, drawing, options, [&](const std::vector<FilePiece>& pieces) {
+    // Generous: a reserve that is never written costs no memory.
+    sink.text.reserve(byte_bound(pieces, drawing.model.count()) + 64);
+  });
+  if (!done) return std::unexpected(std::move(done.error()));
   return std::move(sink.text);
 }
 
