@@ -279,11 +279,8 @@ class ModelShares final : public PendingShares {
 // Whether the CLASS records written so far count records of a type that the shared kinds
 // make: their counts are only known once every shared piece is made.
 bool classes_count_shared_types(const std::vector<dxf::DxfPair>& head) {
-  for (std::size_t i = 0; i + 1 < head.size(); ++i)
-    if (head[i].code == 0 && dxf::pair_value_to_string(head[i]) == "CLASS")
-      for (std::size_t k = i + 1; k < head.size() && head[k].code != 0; ++k)
-        if (head[k].code == 1 && is_shared_record_type(dxf::pair_value_to_string(head[k]))) return true;
-  return false;
+  const std::vector<std::string> names = class_record_names(head);
+  return std::any_of(names.begin(), names.end(), [](const std::string& n) { return is_shared_record_type(n); });
 }
 
 // Model space in draw order. In a large drawing, runs of chunks that hold only kinds that

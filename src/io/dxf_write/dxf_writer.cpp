@@ -116,16 +116,6 @@ std::uint64_t first_kept_handle(const doc::Drawing& d) {
 // Hands the pieces of a file on in order; those still being made come from `pending`.
 using PieceStream = std::function<void(std::vector<FilePiece>, PendingShares*)>;
 
-// The names of the records the CLASS records of the file's head count.
-std::vector<std::string> counted_class_names(const std::vector<dxf::DxfPair>& head) {
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i + 1 < head.size(); ++i)
-    if (head[i].code == 0 && dxf::pair_value_to_string(head[i]) == "CLASS")
-      for (std::size_t k = i + 1; k < head.size() && head[k].code != 0; ++k)
-        if (head[k].code == 1) names.push_back(dxf::pair_value_to_string(head[k]));
-  return names;
-}
-
 // The file's pieces in order (a large ENTITIES section comes in several). With `format`,
 // the pieces that worker threads write come as their bytes in that form. With `stream`,
 // the pieces go there in place of being returned, and in DXF text the workers' pieces are
@@ -188,7 +178,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   if (ctx.content_version != 0) fix_class_instance_counts(w.pieces);
   if (stream) {
     const std::vector<std::string> counted =
-        w.pending ? counted_class_names(w.pieces.front().pairs) : std::vector<std::string>();
+        w.pending ? class_record_names(w.pieces.front().pairs) : std::vector<std::string>();
     (*stream)(std::move(w.pieces), w.pending.get());
     if (w.pending && counts_known)
       for (const auto& [type, n] : w.pending->records())

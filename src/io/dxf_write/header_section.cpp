@@ -396,6 +396,15 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   w.text(0, "ENDSEC");
 }
 
+std::vector<std::string> class_record_names(std::span<const dxf::DxfPair> pairs) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].code == 0 && dxf::pair_value_to_string(pairs[i]) == "CLASS")
+      for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+        if (pairs[k].code == 1) names.push_back(dxf::pair_value_to_string(pairs[k]));
+  return names;
+}
+
 std::vector<std::pair<std::string, std::int64_t>> record_type_counts(std::span<const dxf::DxfPair> pairs) {
   std::vector<std::pair<std::string, std::int64_t>> counts;  // a few types: a list beats a map
   for (const dxf::DxfPair& p : pairs) {

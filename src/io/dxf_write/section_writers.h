@@ -66,6 +66,8 @@ bool acds_section_kept(const doc::Drawing& d, bool version_has_acds);
 /// Sets the group 91 instance counts that the CLASS records carry (from 2004 content on)
 /// to the number of records of each class.
 void fix_class_instance_counts(std::vector<FilePiece>& pieces);
+/// The record types the CLASS records among the pairs name (code 1), as written.
+std::vector<std::string> class_record_names(std::span<const dxf::DxfPair> pairs);
 /// The records of each type among the pairs, by their code-0 names as written: what
 /// fix_class_instance_counts counts in a piece made into bytes.
 std::vector<std::pair<std::string, std::int64_t>> record_type_counts(std::span<const dxf::DxfPair> pairs);
