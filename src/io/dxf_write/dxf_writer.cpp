@@ -163,6 +163,10 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   note_output_record_names(w, d);
   write_blocks_section(w, d, ctx);
   note_output_record_names(w, d);
+  // Where the file is written while the model space's shares are made, its first bytes
+  // wait for the box: measured before the section's threads take the cores, it is there
+  // sooner.
+  if (w.shares_may_pend && w.format_is_utf8_text) extents.wait();
   write_entities_section(w, d, ctx);
   write_objects_section(w, d, ctx);
   w.text(0, "EOF");
