@@ -359,7 +359,9 @@ class PageWriter {
     }
     bool any = false;
     for (std::size_t i = 0; i + 3 <= tris->size(); i += 3) {
-      Vec2 a = to_float((*tris)[i]), bb = to_float((*tris)[i + 1]), cc = to_float((*tris)[i + 2]);
+      // The points as they stand: their rounding through float was compiled away for
+      // some of them and not others, as the code around it changed, so it is not asked for.
+      const Vec2 a = (*tris)[i], bb = (*tris)[i + 1], cc = (*tris)[i + 2];
       if (!near(a) || !near(bb) || !near(cc)) continue;
       if (!any) c_.set_fill(r, g, b, opacity_of(t));
       any = true;
