@@ -63,11 +63,11 @@ void place_bulk(DisplayList& dest, DisplayList& source, const Bases& at) {
             dest.vertices.begin() + static_cast<std::ptrdiff_t>(at.verts));
   std::copy(source.fill_vertices.begin(), source.fill_vertices.end(),
             dest.fill_vertices.begin() + static_cast<std::ptrdiff_t>(at.fills));
-  // The merged records are unset storage (see size_glyphs_unset): each is made here.
+  // The merged records are unset storage (see size_glyphs_unset): each is written here.
   GlyphRecord* glyph = dest.glyphs.data() + at.glyphs;
   for (GlyphRecord& g : source.glyphs) {
     if (g.primitive < 0xFFFFFFFEu) g.primitive += static_cast<std::uint32_t>(at.prims);
-    std::construct_at(glyph++, std::move(g));
+    *glyph++ = g;
   }
 }
 
@@ -88,6 +88,7 @@ void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims)
     c.primitive += static_cast<std::uint32_t>(old_prims);
     dest.curves.push_back(c);
   }
+  keep_faces(dest, source);
   dest.text_boxes.insert(dest.text_boxes.end(), source.text_boxes.begin(), source.text_boxes.end());
   add_extents(dest.extents, source.extents);
   dest.stand_in_points = saturating_add(dest.stand_in_points, source.stand_in_points);
@@ -116,11 +117,6 @@ void give_back_pages(V& v) {
 }  // namespace
 
 void release_display_list(DisplayList&& list) {
-  // The records' shares of their faces go first; the arrays then hold only plain data.
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, list.glyphs.size(), 1 << 14),
-                    [&](const tbb::blocked_range<std::size_t>& r) {
-                      for (std::size_t i = r.begin(); i != r.end(); ++i) list.glyphs[i].font_data.reset();
-                    });
   list.glyphs.clear();
   list.primitives.clear();
   list.vertices.clear();

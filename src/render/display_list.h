@@ -99,9 +99,11 @@ struct DisplayPrimitive {
 /// follows from the record (stand_in_triangles), whose detail `box_detail` names; a
 /// viewport's clip gives the stand-ins it keeps their six points.
 /// A text-heavy view holds millions of these, written once by the layout and once more
-/// by the merge, so the record keeps only what its readers use, packed (80 bytes).
+/// by the merge, so the record keeps only what its readers use, packed (72 bytes), and
+/// names its face's bytes by a plain pointer: the list holding it keeps them alive
+/// (`DisplayList::faces`), as a count per record bumped by every thread was the cost.
 struct GlyphRecord {
-  std::shared_ptr<const void> font_data;
+  const void* font_data = nullptr;  // a text::FontData's bytes, held by the record's list
   Vec2 origin;
   double matrix[4] = {1, 0, 0, 1};
   std::uint32_t face_index = 0;
@@ -111,7 +113,8 @@ struct GlyphRecord {
   bool stand_in = false;
   std::uint8_t box_detail = 0;  // pack_glyph_detail of the stand-in box's detail
 };
-static_assert(sizeof(GlyphRecord) <= 80, "a glyph record is written millions of times: keep it small");
+static_assert(std::is_trivially_copyable_v<GlyphRecord>);
+static_assert(sizeof(GlyphRecord) <= 72, "a glyph record is written millions of times: keep it small");
 
 struct TextBox {
   Vec2 corners[4];
@@ -178,6 +181,9 @@ struct DisplayList {
   std::vector<std::uint32_t> primitive_layers;
   std::vector<CurvePiece> curves;
   ListArray<GlyphRecord> glyphs;
+  // The font bytes the glyph records name, each once: every road that copies records
+  // from one list into another carries these along (keep_faces).
+  std::vector<std::shared_ptr<const void>> faces;
   std::vector<TextBox> text_boxes;
   std::vector<PendingStrokeStyle> pending_styles;
   Extents extents;
@@ -188,6 +194,24 @@ struct DisplayList {
   std::uint64_t cached_block_draws = 0;
   LeftOut left_out;
 };
+
+/// Keeps the face `face` alive for the list's records, once.
+inline void keep_face(DisplayList& l, const std::shared_ptr<const void>& face) {
+  if (!face || (!l.faces.empty() && l.faces.back() == face)) return;
+  for (const auto& f : l.faces)
+    if (f == face) return;
+  l.faces.push_back(face);
+}
+/// Keeps the faces of `source`'s records alive for `dest`, into which they are copied.
+inline void keep_faces(DisplayList& dest, const DisplayList& source) {
+  for (const auto& f : source.faces) keep_face(dest, f);
+}
+/// The list's share of the face bytes at `font`; none when it holds none.
+inline const std::shared_ptr<const void>* held_face(const DisplayList& l, const void* font) {
+  for (const auto& f : l.faces)
+    if (f.get() == font) return &f;
+  return nullptr;
+}
 
 /// The points a glyph's stand-in box would hold: two triangles.
 inline constexpr std::uint64_t kStandInPoints = 6;

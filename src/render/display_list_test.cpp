@@ -90,10 +90,11 @@ TEST(AppendDisplayList, RebasesIndicesAndMergesExtents) {
 
 // The merge of many lists writes into storage sized without values, batch by batch on
 // all threads: every element must come out as appending the lists one by one gives,
-// and the glyph records must carry their face shares over, neither lost nor doubled.
+// and the merged list must keep the faces of the records it took, each once.
 TEST(AppendDisplayList, ManyListsMergeAsAppendedOneByOne) {
-  const auto face = std::make_shared<int>(7);
+  const std::shared_ptr<const void> faces[2] = {std::make_shared<int>(7), std::make_shared<int>(8)};
   auto source = [&](std::size_t i) {
+    const std::shared_ptr<const void>& face = faces[i % 2];
     DisplayList l;
     const std::size_t n = (i * 7) % 23;  // some lists are empty
     for (std::size_t k = 0; k < n; ++k) {
@@ -112,11 +113,12 @@ TEST(AppendDisplayList, ManyListsMergeAsAppendedOneByOne) {
       for (int v = 0; v < 3; ++v) l.fill_vertices.push_back({x, static_cast<double>(v)});
       l.primitives.push_back(fill);
       GlyphRecord g;
-      g.font_data = face;
+      keep_face(l, face);
+      g.font_data = face.get();
       g.origin = {x, 0};
       g.character = static_cast<std::uint32_t>(k);
       g.primitive = k % 3 == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(l.primitives.size() - 1);
-      l.glyphs.push_back(std::move(g));
+      l.glyphs.push_back(g);
       l.extents.add({x, 0});
     }
     return l;
@@ -128,7 +130,6 @@ TEST(AppendDisplayList, ManyListsMergeAsAppendedOneByOne) {
     append_display_list(one_by_one, source(i));
     parts.push_back(source(i));
   }
-  const long shares = face.use_count();
   append_display_lists(merged, std::move(parts));
   EXPECT_TRUE(std::equal(merged.primitives.begin(), merged.primitives.end(), one_by_one.primitives.begin(),
                          one_by_one.primitives.end()));
@@ -139,14 +140,18 @@ TEST(AppendDisplayList, ManyListsMergeAsAppendedOneByOne) {
   ASSERT_EQ(merged.glyphs.size(), one_by_one.glyphs.size());
   for (std::size_t i = 0; i < merged.glyphs.size(); ++i) {
     const GlyphRecord &a = merged.glyphs[i], &b = one_by_one.glyphs[i];
-    ASSERT_EQ(a.font_data, face) << i;
+    ASSERT_EQ(a.font_data, b.font_data) << i;
     EXPECT_EQ(a.origin, b.origin) << i;
     EXPECT_EQ(a.character, b.character) << i;
     EXPECT_EQ(a.primitive, b.primitive) << i;
   }
   EXPECT_EQ(merged.extents.max.x, one_by_one.extents.max.x);
-  // The parts' shares moved into the merged records: none was copied or dropped.
-  EXPECT_EQ(face.use_count(), shares);
+  // Each merged list keeps each face once, for all its records; the parts let theirs go.
+  EXPECT_EQ(faces[0].use_count(), 3);
+  EXPECT_EQ(faces[1].use_count(), 3);
+  const std::vector<std::shared_ptr<const void>> both{faces[1], faces[0]};
+  EXPECT_EQ(merged.faces, both);
+  EXPECT_EQ(one_by_one.faces, both);
 }
 
 doc::Entity line_entity(std::uint64_t h, std::string layer = "0") {
@@ -448,6 +453,8 @@ TEST(RenderView, ParallelGlyphsEqualSerial) {
   for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
     const GlyphRecord &a = p.glyphs[i], &b = s.glyphs[i];
     ASSERT_EQ(a.font_data, b.font_data) << i;
+    // The merged list keeps the face of every record it took from the slices.
+    ASSERT_NE(held_face(p, a.font_data), nullptr) << i;
     ASSERT_TRUE(a.origin == b.origin && a.primitive == b.primitive && a.glyph_id == b.glyph_id &&
                 a.character == b.character && a.stand_in == b.stand_in && a.face_index == b.face_index)
         << i;

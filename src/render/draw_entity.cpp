@@ -305,11 +305,12 @@ class Drawer {
     // The marker's strokes plot with the point's lineweight, as any other stroke does.
     for (const auto& line : m.polylines) emit_styled_polyline(ctx_, ds_, st_.color, width(), line);
   }
-  // Takes the placement's share of its face: the placement is not drawn again.
+  // The list keeps the placement's face alive for the record.
   void record_glyph(text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in, std::uint8_t box_detail) {
     const Affine2& t = ds_.transform;
     GlyphRecord r;
-    r.font_data = std::move(g.face_data);
+    keep_face(ctx_.list, g.face_data);
+    r.font_data = g.face_data.get();
     r.face_index = g.face_index;
     r.origin = t.apply(Vec2{g.x, g.y});
     r.matrix[0] = t.a * g.a + t.c * g.b;
@@ -321,7 +322,7 @@ class Drawer {
     r.primitive = primitive;
     r.stand_in = stand_in;
     r.box_detail = stand_in ? box_detail : 0;
-    ctx_.list.glyphs.push_back(std::move(r));
+    ctx_.list.glyphs.push_back(r);
   }
   // A plot style that fills with a pattern works on the glyph's own triangles.
   bool patterned_fill(PackedColor color) const {

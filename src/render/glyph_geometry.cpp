@@ -304,9 +304,16 @@ GlyphDetail unpack_glyph_detail(std::uint8_t packed) {
   return {static_cast<GlyphDetail::Kind>(packed >> 5), static_cast<std::int16_t>((packed & 31) - 4)};
 }
 
-std::array<Vec2, 6> stand_in_triangles(const GlyphRecord& g) {
-  // The renderer stores a text::FontData (shared bytes) in every glyph record.
-  const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+text::FontData glyph_font(std::span<const DisplayList> lists, const GlyphRecord& g) {
+  for (const DisplayList& l : lists)
+    // The renderer keeps a text::FontData (shared bytes) for the faces of its records.
+    if (const std::shared_ptr<const void>* held = held_face(l, g.font_data))
+      return std::static_pointer_cast<const std::vector<std::uint8_t>>(*held);
+  return nullptr;
+}
+
+std::array<Vec2, 6> stand_in_triangles(std::span<const DisplayList> lists, const GlyphRecord& g) {
+  const text::FontData font = glyph_font(lists, g);
   const GlyphGeometry& geometry = *thread_geometry(font, g.face_index, g.glyph_id, unpack_glyph_detail(g.box_detail));
   // The same transform, to the bit, as the box was drawn with.
   const Affine2 at{g.matrix[0] / 1000, g.matrix[1] / 1000, g.matrix[2] / 1000, g.matrix[3] / 1000, g.origin.x,
@@ -317,20 +324,19 @@ std::array<Vec2, 6> stand_in_triangles(const GlyphRecord& g) {
   return out;
 }
 
-bool stand_in_finite(const GlyphRecord& g) {
+bool stand_in_finite(std::span<const DisplayList> lists, const GlyphRecord& g) {
   // Box corners lie within kMaxGlyphCoordinate of the outline's origin, so a record far
   // from overflowing places them at finite points; only the rest are worked out.
   double reach = std::abs(g.origin.x) + std::abs(g.origin.y);
   for (const double m : g.matrix) reach += std::abs(m) * (kMaxGlyphCoordinate / 1000);
   if (reach < 1e300) return true;
-  for (const Vec2 p : stand_in_triangles(g))
+  for (const Vec2 p : stand_in_triangles(lists, g))
     if (!geom::is_finite(p)) return false;
   return true;
 }
 
-std::vector<Vec2> placed_glyph_triangles(const GlyphRecord& g) {
-  // The renderer stores a text::FontData (shared bytes) in every glyph record.
-  const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+std::vector<Vec2> placed_glyph_triangles(std::span<const DisplayList> lists, const GlyphRecord& g) {
+  const text::FontData font = glyph_font(lists, g);
   const std::array<double, 4> m{g.matrix[0] / 1000, g.matrix[1] / 1000, g.matrix[2] / 1000, g.matrix[3] / 1000};
   const auto geometry = glyph_geometry_cached(font, g.face_index, g.glyph_id, m, 0.0);
   std::vector<Vec2> out;

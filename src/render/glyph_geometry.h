@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "geom/types.h"
@@ -13,6 +14,7 @@
 namespace quodra::render {
 
 struct GlyphRecord;
+struct DisplayList;
 
 /// How finely a glyph is kept: its exact outline, an outline simplified by 2^level
 /// outline units, or its bounding box (a glyph too small to show its shape).
@@ -60,12 +62,16 @@ const GlyphGeometry& glyph_geometry_here(const text::FontData& font, std::uint32
 std::uint8_t pack_glyph_detail(GlyphDetail d);
 GlyphDetail unpack_glyph_detail(std::uint8_t packed);
 
+/// The share of the face bytes a record names, from the list among `lists` that holds
+/// it; none when none does. The readers below take the record's lists for it.
+text::FontData glyph_font(std::span<const DisplayList> lists, const GlyphRecord& g);
+
 /// The two triangles of a stand-in's box where its record places it, the points its
 /// fill would have held (all zero for a glyph that has no box).
-std::array<geom::Vec2, 6> stand_in_triangles(const GlyphRecord& g);
+std::array<geom::Vec2, 6> stand_in_triangles(std::span<const DisplayList> lists, const GlyphRecord& g);
 /// Whether every point of the stand-in's box is finite; quick for all but records near
 /// the doubles' limits.
-bool stand_in_finite(const GlyphRecord& g);
+bool stand_in_finite(std::span<const DisplayList> lists, const GlyphRecord& g);
 
 /// The ring without the points that stand out from it by no more than the tolerance
 /// (kept ends, closed); the ring as given when that would leave fewer than four points or
@@ -74,7 +80,7 @@ std::vector<geom::Vec2> simplify_ring(const std::vector<geom::Vec2>& ring, doubl
 
 /// The exact triangles of a recorded glyph where the record places it (in the list's
 /// coordinates); empty when the glyph has none.
-std::vector<geom::Vec2> placed_glyph_triangles(const GlyphRecord& g);
+std::vector<geom::Vec2> placed_glyph_triangles(std::span<const DisplayList> lists, const GlyphRecord& g);
 
 /// Entries the cache holds now (for tests).
 std::size_t glyph_geometry_cache_size();

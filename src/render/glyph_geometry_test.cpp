@@ -161,15 +161,16 @@ TEST(GlyphGeometry, StandInsKeepTheExtentsOfTheGlyphs) {
         EXPECT_TRUE(g.stand_in);
         EXPECT_EQ(ctx.list.primitives[g.primitive].count, 0u);
         // The box of the fill this glyph was drawn with, where the glyph lies.
-        const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+        const text::FontData font = glyph_font({&ctx.list, 1}, g);
+        ASSERT_TRUE(font);
         const std::array<double, 4> m{g.matrix[0] / 1000, g.matrix[1] / 1000, g.matrix[2] / 1000, g.matrix[3] / 1000};
         const geom::Affine2 at{m[0], m[1], m[2], m[3], g.origin.x, g.origin.y};
         const auto drawn = glyph_geometry_cached(font, g.face_index, g.glyph_id, m, plot ? 0.0 : o.pixel_size / 2);
         ASSERT_EQ(drawn->box_triangles.size(), 6u);
-        const std::array<Vec2, 6> box = stand_in_triangles(g);
+        const std::array<Vec2, 6> box = stand_in_triangles({&ctx.list, 1}, g);
         for (std::size_t i = 0; i < 6; ++i)
           EXPECT_EQ(box[i], at.apply(drawn->box_triangles[i])) << rotation << ' ' << plot << ' ' << i;
-        EXPECT_TRUE(stand_in_finite(g));
+        EXPECT_TRUE(stand_in_finite({&ctx.list, 1}, g));
       }
       const geom::Extents& got = ctx.list.extents;
       EXPECT_NEAR(got.min.x, want.min.x, plot ? 1e-9 : 0.05) << rotation;

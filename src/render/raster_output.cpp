@@ -263,9 +263,10 @@ class GlyphMasks {
   // Makes the masks, `order` holding every number once in the order of their first
   // use; `placement(slot, g, m, at)` gives the record of that first use, where it lands
   // and its pixel matrix. Once a mask would pass the budget, it and every mask after it
-  // are left out (their glyphs are filled from their triangles).
+  // are left out (their glyphs are filled from their triangles). The records are of
+  // `lists`, which hold their faces.
   template <typename Placement>
-  void make_all(std::span<const std::uint32_t> order, const Placement& placement) {
+  void make_all(std::span<const DisplayList> lists, std::span<const std::uint32_t> order, const Placement& placement) {
     made_.assign(slot_count(), nullptr);
     // A step of masks is made at once; past the budget at most one step is wasted.
     constexpr std::size_t kStep = 128;
@@ -280,7 +281,7 @@ class GlyphMasks {
         const double fx = std::floor(at.x), fy = std::floor(at.y);
         const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
                   py = static_cast<int>(std::floor((at.y - fy) * kGlyphPhases));
-        step[i] = build(*g, m, {(px + 0.5) / kGlyphPhases, (py + 0.5) / kGlyphPhases});
+        step[i] = build(glyph_font(lists, *g), *g, m, {(px + 0.5) / kGlyphPhases, (py + 0.5) / kGlyphPhases});
       });
       for (std::size_t i = 0; i < n; ++i) {
         std::unique_ptr<GlyphMask>& mask = step[i];
@@ -323,11 +324,11 @@ class GlyphMasks {
     const double fx = std::floor(at.x), fy = std::floor(at.y);
     const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
               py = static_cast<int>(std::floor((at.y - fy) * kGlyphPhases));
-    return Key{g.font_data.get(), g.face_index, g.glyph_id, m, px, py};
+    return Key{g.font_data, g.face_index, g.glyph_id, m, px, py};
   }
 
-  std::unique_ptr<GlyphMask> build(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 phase) {
-    const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+  std::unique_ptr<GlyphMask> build(const text::FontData& font, const GlyphRecord& g, const std::array<double, 4>& m,
+                                   Vec2 phase) {
     const std::array<double, 4> em{g.matrix[0] / 1000, g.matrix[1] / 1000, g.matrix[2] / 1000, g.matrix[3] / 1000};
     const auto geometry = glyph_geometry_cached(font, g.face_index, g.glyph_id, em, 0.0);
     if (geometry->rings.empty()) return nullptr;
@@ -519,7 +520,7 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return first[a] < first[b]; });
     // A number drawn by a thread that lost the race to add the same mask is never used.
     while (!order.empty() && first[order.back()] == 0xFFFFFFFFu) order.pop_back();
-    masks->make_all(order, [&](std::uint32_t s, const GlyphRecord*& g, std::array<double, 4>& m, Vec2& at) {
+    masks->make_all(parts.lists(), order, [&](std::uint32_t s, const GlyphRecord*& g, std::array<double, 4>& m, Vec2& at) {
       g = glyph_of[first[s]];
       glyph_pixels(*g, at, m);
     });
@@ -660,7 +661,7 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
           }
           if (g.stand_in) {
             // The stand-in is not the glyph's shape: its own triangles are.
-            own_triangles = placed_glyph_triangles(g);
+            own_triangles = placed_glyph_triangles(parts.lists(), g);
             pts = own_triangles;
           }
         }

@@ -235,7 +235,7 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
     // A stand-in that keeps no points is clipped, and kept, as its box.
     const auto stand_in = p.kind == PrimitiveKind::Fill ? stand_ins.find(pi) : stand_ins.end();
     if (stand_in != stand_ins.end() && p.count == 0) {
-      const auto corners = stand_in_triangles(*stand_in->second);
+      const auto corners = stand_in_triangles({&source, 1}, *stand_in->second);
       pts.assign(corners.begin(), corners.end());
     }
     auto push = [&](const std::vector<Vec2>& q, PrimitiveKind kind) {
@@ -277,7 +277,7 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
         std::vector<Vec2> t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
         const std::size_t before = dest.primitives.size();
         if (t != pts && stand_in != stand_ins.end()) {
-          pts = placed_glyph_triangles(*stand_in->second);
+          pts = placed_glyph_triangles({&source, 1}, *stand_in->second);
           t = box ? clip_triangles(pts, *box) : clip_triangles_to_region(*region, pts);
         }
         push(t, p.kind);
@@ -301,12 +301,13 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
       }
     }
   }
+  if (!source.glyphs.empty()) keep_faces(dest, source);
   for (const GlyphRecord& g : source.glyphs) {
     if (g.primitive >= source.primitives.size() || dest.glyphs.size() >= 0xFFFFFFFEu) continue;
     GlyphRecord moved = g;
     const auto it = whole_fills.find(g.primitive);
     moved.primitive = it == whole_fills.end() ? 0xFFFFFFFEu : it->second;
-    dest.glyphs.push_back(std::move(moved));
+    dest.glyphs.push_back(moved);
   }
 }
 

@@ -402,7 +402,9 @@ TEST(ViewportRender, GlyphStandInsCutByTheViewportAreCutFromTheGlyph) {
   ASSERT_EQ(a.size(), 2u);
   ASSERT_EQ(b.size(), 2u);
   // The whole glyph's stand-in keeps its box's points, the ones its record gives.
-  const std::array<Vec2, 6> box = stand_in_triangles(with.glyphs[0]);
+  // The paper list keeps the faces of the records it copied from the viewport's own.
+  ASSERT_NE(held_face(with, with.glyphs[0].font_data), nullptr);
+  const std::array<Vec2, 6> box = stand_in_triangles({&with, 1}, with.glyphs[0]);
   EXPECT_EQ(a[0], std::vector<Vec2>(box.begin(), box.end()));
   EXPECT_EQ(a[1], b[1]);
   EXPECT_NEAR(with.extents.min.x, without.extents.min.x, 1e-9);

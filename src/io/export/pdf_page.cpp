@@ -76,8 +76,8 @@ std::optional<std::array<double, 6>> glyph_matrix(const PreparedSheet& s, const 
 
 // The glyph's outline, curves kept (quadratic pieces as the cubics they equal), as a
 // form in em units; none when it has no outline.
-std::optional<std::uint32_t> outline_form(PdfDocument& doc, const render::GlyphRecord& g) {
-  const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+std::optional<std::uint32_t> outline_form(PdfDocument& doc, const render::DisplayList& list, const render::GlyphRecord& g) {
+  const text::FontData font = render::glyph_font({&list, 1}, g);
   const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
   if (path.empty()) return std::nullopt;
   std::string ops;
@@ -127,7 +127,7 @@ std::optional<std::uint32_t> outline_form(PdfDocument& doc, const render::GlyphR
 // Whether the primitive's vertices let it be drawn: a vertex that is not finite drops it.
 // A glyph's stand-in that keeps no points is judged by its box, `g` being its record.
 bool finite_points(const PreparedSheet& s, const DisplayPrimitive& p, const render::GlyphRecord* g) {
-  if (g && g->stand_in && p.count == 0) return render::stand_in_finite(*g);
+  if (g && g->stand_in && p.count == 0) return render::stand_in_finite({&s.list, 1}, *g);
   const auto& src = render::uses_fill_vertices(p.kind) ? s.list.fill_vertices : s.list.vertices;
   if (static_cast<std::size_t>(p.first) + p.count > src.size()) return true;
   for (std::uint32_t i = 0; i < p.count; ++i) {
@@ -155,13 +155,13 @@ GlyphPlans plan_glyphs(PdfDocument& doc, const PreparedSheet& s, PdfFontCache& f
     GlyphPlan& plan = out.plans[out.of_primitive[i]];
     if (!render::uses_fill_vertices(p.kind) || !finite_points(s, p, plan.record)) continue;
     const render::GlyphRecord& g = *plan.record;
-    plan.font = lookup_pdf_font(doc, fonts, g);
+    plan.font = lookup_pdf_font(doc, fonts, list, g);
     if (plan.font) continue;
     const auto m = glyph_matrix(s, g, s.scale * s.points_per_unit / 1000);
     if (!m || (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] == 0) continue;
-    const auto key = std::make_tuple(g.font_data.get(), g.face_index, g.glyph_id);
+    const auto key = std::make_tuple(g.font_data, g.face_index, g.glyph_id);
     auto it = fonts.glyph_forms.find(key);
-    if (it == fonts.glyph_forms.end()) it = fonts.glyph_forms.emplace(key, outline_form(doc, g)).first;
+    if (it == fonts.glyph_forms.end()) it = fonts.glyph_forms.emplace(key, outline_form(doc, list, g)).first;
     plan.form = it->second;
   }
   return out;
@@ -401,7 +401,7 @@ class PageWriter {
 
   // The glyph's own triangles on the page in place of its stand-in; false when it has none.
   bool page_glyph_triangles(const render::GlyphRecord& g) {
-    const std::vector<Vec2> own = render::placed_glyph_triangles(g);
+    const std::vector<Vec2> own = render::placed_glyph_triangles({&s_.list, 1}, g);
     pts_.clear();
     for (const Vec2 v : own) {
       if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
@@ -456,10 +456,11 @@ std::optional<std::string> pdf_link_uri(std::string_view url) {
   return out;
 }
 
-std::optional<std::uint32_t> lookup_pdf_font(PdfDocument& doc, PdfFontCache& cache, const render::GlyphRecord& g) {
+std::optional<std::uint32_t> lookup_pdf_font(PdfDocument& doc, PdfFontCache& cache, const render::DisplayList& list,
+                                             const render::GlyphRecord& g) {
   if (!cache.enabled || !g.font_data) return std::nullopt;
-  // The renderer stores a text::FontData (shared bytes) in every glyph record.
-  auto data = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+  auto data = render::glyph_font({&list, 1}, g);
+  if (!data) return std::nullopt;
   auto key = std::make_tuple(static_cast<const void*>(data.get()), data->size(), g.face_index);
   if (auto it = cache.fonts.find(key); it != cache.fonts.end()) return it->second;
   std::optional<std::uint32_t> font;

@@ -34,8 +34,10 @@ struct PdfFontCache {
 /// Drawing layer index to PDF layer of one document.
 using LayerGroupMap = std::unordered_map<std::uint32_t, std::uint32_t>;
 
-/// The font of a glyph record, embedding it on first use; none draws the glyph as a fill.
-std::optional<std::uint32_t> lookup_pdf_font(PdfDocument& doc, PdfFontCache& cache, const render::GlyphRecord& g);
+/// The font of a glyph record of `list`, embedding it on first use; none draws the glyph
+/// as a fill.
+std::optional<std::uint32_t> lookup_pdf_font(PdfDocument& doc, PdfFontCache& cache, const render::DisplayList& list,
+                                             const render::GlyphRecord& g);
 
 /// Adds the page; fails with "the sheet has no area" or a marked-content error.
 std::expected<void, std::string> write_pdf_page(PdfDocument& doc, const PreparedSheet& sheet,

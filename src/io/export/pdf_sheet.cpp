@@ -85,7 +85,7 @@ std::expected<PreparedSheet, std::string> prepare_pdf_sheet(const doc::Drawing& 
       auto it = boxes.find(p.entity);
       if (it == boxes.end()) continue;
       if (const auto g = p.count == 0 ? stand_ins.find(pi) : stand_ins.end(); g != stand_ins.end()) {
-        for (const geom::Vec2 v : render::stand_in_triangles(*g->second)) it->second.add(out.to_page(v));
+        for (const geom::Vec2 v : render::stand_in_triangles({&list, 1}, *g->second)) it->second.add(out.to_page(v));
         continue;
       }
       const auto& pts = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;

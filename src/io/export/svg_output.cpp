@@ -216,7 +216,7 @@ class SvgGlyphs {
         id_of_[pi] = 0;
         const render::GlyphRecord* g = record_of_[pi];
         if (!g || read.primitive(pi).kind != PrimitiveKind::Fill || !finite_placement(*g, f)) continue;
-        const GlyphKey key{g->font_data.get(), g->face_index, g->glyph_id};
+        const GlyphKey key{g->font_data, g->face_index, g->glyph_id};
         auto it = numbers.find(key);
         if (it == numbers.end()) it = numbers.emplace(key, next.fetch_add(1, std::memory_order_relaxed)).first;
         id_of_[pi] = it->second + 1;
@@ -240,7 +240,7 @@ class SvgGlyphs {
       if (first[k] < n_) order.push_back(k);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return first[a] < first[b]; });
     std::vector<std::string> paths(order.size());
-    tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t i) { paths[i] = path_data(*record_of_[first[order[i]]]); });
+    tbb::parallel_for(std::size_t{0}, order.size(), [&](std::size_t i) { paths[i] = path_data(parts.lists(), *record_of_[first[order[i]]]); });
     // A glyph with no outline to write gets no id.
     std::vector<std::uint32_t> id_by_number(count, 0);
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -292,8 +292,8 @@ class SvgGlyphs {
     }
   };
   // The path data of the glyph's outline, or nothing when it has none to write.
-  static std::string path_data(const render::GlyphRecord& g) {
-    const auto font = std::static_pointer_cast<const std::vector<std::uint8_t>>(g.font_data);
+  static std::string path_data(std::span<const DisplayList> lists, const render::GlyphRecord& g) {
+    const text::FontData font = render::glyph_font(lists, g);
     const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
     std::string out;
     if (path.empty()) return out;
@@ -627,7 +627,7 @@ bool write_svg_to(base::ByteSink& sink, std::span<const DisplayList> lists, std:
           }
           if (g->stand_in) {
             // The stand-in is not the glyph's shape: its own triangles are.
-            own_triangles = render::placed_glyph_triangles(*g);
+            own_triangles = render::placed_glyph_triangles(parts.lists(), *g);
             v = own_triangles.data();
             count = own_triangles.size();
           }
