@@ -375,11 +375,31 @@ std::size_t byte_bound(const std::vector<FilePiece>& pieces, std::size_t entitie
   return n + (pending ? 512 * entities : 0);
 }
 
-// Text before 2007 whose bytes are not plain ASCII: the code-page writer decides for the
-// whole file whether legacy bytes could be mistaken for UTF-8, so it sees every pair.
-bool needs_whole_code_page_pass(const DxfWriteOptions& options, std::string_view bytes) {
-  return !options.binary && std::uint8_t(options.version) < 2 && !base::is_ascii(bytes);
-}
+// Text before 2007 is written in its code page unless its bytes, not all ASCII, would
+// all read back as UTF-8: then the whole file goes again in ASCII with escapes. The
+// bytes are looked at as they go out, run by run; a run that ends in a high byte could
+// split a character, so it leaves the question to a pass over the whole file.
+class CodePageCheck {
+ public:
+  explicit CodePageCheck(const DxfWriteOptions& options)
+      : settled_(options.binary || std::uint8_t(options.version) >= 2) {}
+  void see(std::string_view bytes) {
+    if (settled_ || base::is_ascii(bytes)) return;
+    if (std::uint8_t(bytes.back()) >= 0x80) {
+      unsure_ = settled_ = true;
+    } else if (!base::is_valid_utf8(bytes)) {
+      settled_ = true;  // one byte that cannot be UTF-8 keeps the code page
+      high_ = false;
+    } else {
+      high_ = true;
+    }
+  }
+  // Whether the file must be written again as the code-page writer writes it whole.
+  bool needs_whole_pass() const { return unsure_ || high_; }
+
+ private:
+  bool settled_, unsure_ = false, high_ = false;
+};
 
 std::string whole_code_page_text(const doc::Drawing& drawing, std::uint8_t v) {
   return dxf::dxf_pairs_to_code_page_text(all_pairs(document_to_pair_pieces(drawing, v, 255, nullptr)),
@@ -398,11 +418,11 @@ std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, const doc
   const FileForm form = file_form(drawing, options);
   // A sink that refuses bytes (a full disk) stops the writing at once.
   struct Refused {};
-  bool whole_pass = false;
+  CodePageCheck check(options);
   const PieceStream stream = [&](std::vector<FilePiece> pieces, PendingShares* pending) {
     if (ready) ready(pieces);
     stream_pieces(std::move(pieces), pending, form.skip_after_first, form.write, [&](std::string_view bytes) {
-      whole_pass = whole_pass || needs_whole_code_page_pass(options, bytes);
+      check.see(bytes);
       if (!sink.write(bytes)) throw Refused{};
     });
   };
@@ -422,7 +442,7 @@ std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, const doc
   } catch (const Refused&) {
     return std::unexpected(std::string(base::kOutputNotTaken));
   }
-  if (whole_pass && !(sink.restart() && sink.write(whole_code_page_text(drawing, v))))
+  if (check.needs_whole_pass() && !(sink.restart() && sink.write(whole_code_page_text(drawing, v))))
     return std::unexpected(std::string(base::kOutputNotTaken));
   return {};
 }

@@ -15,6 +15,7 @@
 
 #include "base/ascii.h"
 #include "base/byte_sink.h"
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
 #include "io/dxf_read/dxf_reader.h"
@@ -263,6 +264,36 @@ TEST(DxfWriter, EveryFormStreamedOrSavedIsTheBytesOfOnePass) {
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+// Legacy text is escaped only when every high byte of the whole file would read as
+// UTF-8: the texts sit at both ends of a model space written in shares on several
+// threads, so one share alone cannot settle it.
+TEST(DxfWriter, LegacyTextIsEscapedOnlyWhenTheWholeFileWouldReadAsUtf8) {
+  const std::string looks_utf8 = "\u00c3\u00a9";  // 1252 bytes C3 A9
+  const std::string plain_1252 = "\u00e9\u00b0";  // E9 B0: not UTF-8
+  struct Case {
+    std::string first, last;
+    bool escaped;
+  };
+  for (const Case& c : {Case{looks_utf8, looks_utf8, true}, Case{plain_1252, looks_utf8, false},
+                        Case{looks_utf8, plain_1252, false}, Case{"ascii", plain_1252, false}}) {
+    SCOPED_TRACE(c.first + " | " + c.last);
+    doc::Drawing d = sample_new_drawing();
+    doc::Text t;
+    t.height = 2.5;
+    t.value = c.first;
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+    for (std::size_t i = 0; i < 25'000; ++i)
+      (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{double(i), 0, 0}, {0, 1, 0}});
+    t.value = c.last;
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+    const auto written = write_dxf(d, {dxf::DrawingVersion::R2000, false});
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(*written == dxf::dxf_pairs_to_code_page_text(document_to_dxf_pairs(d, 0), dxf_write_code_page(d, 0)));
+    EXPECT_EQ(base::is_ascii(*written), c.escaped);
+    EXPECT_EQ(written->find("\\U+00C3") != std::string::npos, c.escaped);
+  }
 }
 
 TEST(DxfWriter, ClassCountsFrom2004AndNoneIn2000) {
