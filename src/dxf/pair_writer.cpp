@@ -153,13 +153,8 @@ std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset&
 void append_dxf_pair(std::string& out, const DxfPair& p, const DxfCharset& charset) {
   switch (p.value.index()) {
     case 0:
-      if (std::holds_alternative<Utf8>(charset)) {
-        append_dxf_text_pair(out, p.code, std::get<0>(p.value));
-        return;
-      }
-      append_code_line(out, p.code);
-      encode_dxf_text_value(std::get<0>(p.value), charset, out);
-      break;
+      append_dxf_text_pair(out, p.code, std::get<0>(p.value), charset);
+      return;
     case 1: append_dxf_real_pair(out, p.code, std::get<1>(p.value)); return;
     case 2: append_dxf_int_pair(out, p.code, std::get<2>(p.value)); return;
     case 3:
@@ -216,7 +211,12 @@ char* put_line_end(char* p) {
 }  // namespace
 
 void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view text) {
-  if (!needs_care(text, true)) {
+  append_dxf_text_pair(out, code, text, Utf8{});
+}
+
+void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view text, const DxfCharset& charset) {
+  const bool utf8 = std::holds_alternative<Utf8>(charset);
+  if (!needs_care(text, utf8)) {
     append_put(out, kCodeLine + text.size() + 2, [&](char* p) {
       p = put_code_line(p, code);
       copy_bytes(p, text.data(), text.size());
@@ -225,7 +225,7 @@ void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view 
     return;
   }
   append_code_line(out, code);
-  encode_dxf_text_value(text, Utf8{}, out);
+  encode_dxf_text_value(text, charset, out);
   out += "\r\n";
 }
 

@@ -20,6 +20,8 @@ std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset&
 void append_dxf_pair(std::string& out, const DxfPair& pair, const DxfCharset& charset);
 /// Appends one text pair as dxf_pairs_to_bytes writes it in UTF-8, without the pair.
 void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view text);
+/// Appends one text pair as dxf_pairs_to_bytes writes it in the charset, without the pair.
+void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view text, const DxfCharset& charset);
 /// Appends one real pair as dxf_pairs_to_bytes writes it, without the pair.
 void append_dxf_real_pair(std::string& out, std::int32_t code, double x);
 /// Appends one integer pair as dxf_pairs_to_bytes writes it, without the pair.

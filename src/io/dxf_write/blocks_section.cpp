@@ -158,7 +158,7 @@ bool is_shared_record_type(std::string_view type) {
 class ModelShares final : public PendingShares {
  public:
   ModelShares(const EntityWriteArgs& a, std::vector<ModelPiece> pieces, std::size_t threads)
-      : main_(a.w), format_(a.w.format), utf8_text_(a.w.format_is_utf8_text), drawing_(a.drawing), ctx_(a.ctx),
+      : main_(a.w), format_(a.w.format), text_(a.w.format_text), drawing_(a.drawing), ctx_(a.ctx),
         owner_(a.owner), paper_(a.paper_space), chunks_(a.drawing.model.chunks()), pieces_(std::move(pieces)),
         done_(pieces_.size(), 0) {
     // Every sharer is made before any thread runs: the main thread's writer changes after.
@@ -234,12 +234,12 @@ class ModelShares final : public PendingShares {
     EntityWriteArgs pa{w, drawing_, ctx_, owner_, paper_};
     std::size_t n = 0;
     for (std::size_t c = p.first; c < p.last; ++c) n += chunks_[c]->entities.size();
-    if (make_bytes && utf8_text_) {
+    if (make_bytes && text_) {
       // The text form needs nothing of a pair but itself: the pairs go into the
       // piece's bytes as they are made.
       p.out.bytes.emplace();
       p.out.bytes->reserve(n * kReservedBytesPerEntity);
-      w.write_bytes_to(&*p.out.bytes, &p.out.records);
+      w.write_bytes_to(&*p.out.bytes, &p.out.records, &*text_);
       for (std::size_t c = p.first; c < p.last; ++c)
         for (const auto& e : chunks_[c]->entities) write_entity_pairs(pa, *e);
       w.write_bytes_to(nullptr, nullptr);
@@ -260,7 +260,7 @@ class ModelShares final : public PendingShares {
 
   DxfPairWriter& main_;
   const SliceWriter format_;
-  const bool utf8_text_;
+  const std::optional<dxf::DxfCharset> text_;
   const doc::Drawing& drawing_;
   const DxfWriteContext& ctx_;
   std::string owner_;
@@ -309,7 +309,7 @@ void write_model_entities(EntityWriteArgs& a) {
     else
       pieces.push_back({i, i + 1, shared, {}});
   }
-  const bool pend = a.w.shares_may_pend && a.w.format && a.w.format_is_utf8_text && !a.w.pending &&
+  const bool pend = a.w.shares_may_pend && a.w.format && a.w.format_text && !a.w.pending &&
                     !classes_count_shared_types(a.w.pairs);
   auto shares = std::make_shared<ModelShares>(a, std::move(pieces), threads);
   // Pending, this thread goes on with the file at once; else it is one of the workers.

@@ -68,12 +68,14 @@ void DxfPairWriter::pair(dxf::DxfPair p) {
   }
   if (p.code == 0)
     if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) count_record(*s);
-  dxf::append_dxf_pair(*bytes_, p, dxf::Utf8{});
+  if (charset_) dxf::append_dxf_pair(*bytes_, p, *charset_);
+  else dxf::append_dxf_pair(*bytes_, p, dxf::Utf8{});
 }
 
 void DxfPairWriter::text_bytes(std::int32_t code, std::string_view v) {
   if (code == 0) count_record(v);
-  dxf::append_dxf_text_pair(*bytes_, code, v);
+  if (charset_) dxf::append_dxf_text_pair(*bytes_, code, v, *charset_);
+  else dxf::append_dxf_text_pair(*bytes_, code, v);
 }
 
 void DxfPairWriter::integer_bytes(std::int32_t code, std::int64_t v) { dxf::append_dxf_int_pair(*bytes_, code, v); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doc/handle.h"
+#include "dxf/code_page.h"
 #include "dxf/pair.h"
 #include "geom/types.h"
 
@@ -65,10 +66,10 @@ class DxfPairWriter {
   /// When set, the bytes of a run of pairs in the file's form: the shares of a section
   /// that worker threads write become their bytes there and then, and their pairs go.
   SliceWriter format;
-  /// The file's form is DXF text in UTF-8 (2007 and later): a share's pairs can go
+  /// The file's form is DXF text with values in this charset: a share's pairs can go
   /// straight into its bytes as they are made (write_bytes_to), never held as pairs.
-  bool format_is_utf8_text = false;
-  /// With format_is_utf8_text: the shares need not be done before the section's end,
+  std::optional<dxf::DxfCharset> format_text;
+  /// With format_text: the shares need not be done before the section's end,
   /// and those still being made are left in `pending` (pieces with their number).
   bool shares_may_pend = false;
   std::shared_ptr<PendingShares> pending;
@@ -103,12 +104,14 @@ class DxfPairWriter {
   /// The drawing's seed once the reserved handles are taken: the one the file records.
   std::uint64_t kept_seed() const { return kept_end_; }
 
-  /// From now on the pairs go into `bytes` as DXF text in UTF-8, in place of `pairs`,
-  /// and `records` counts the records begun by type, as record_type_counts does; null
-  /// ends that. Both must outlive the writing.
-  void write_bytes_to(std::string* bytes, std::vector<std::pair<std::string, std::int64_t>>* records) {
+  /// From now on the pairs go into `bytes` as DXF text with values in `charset` (UTF-8
+  /// when none), in place of `pairs`, and `records` counts the records begun by type, as
+  /// record_type_counts does; null ends that. All must outlive the writing.
+  void write_bytes_to(std::string* bytes, std::vector<std::pair<std::string, std::int64_t>>* records,
+                      const dxf::DxfCharset* charset = nullptr) {
     bytes_ = bytes;
     records_ = records;
+    charset_ = charset && !std::holds_alternative<dxf::Utf8>(*charset) ? charset : nullptr;
   }
 
   /// Any pair, as it is.
@@ -141,6 +144,7 @@ class DxfPairWriter {
 
   std::string* bytes_ = nullptr;
   std::vector<std::pair<std::string, std::int64_t>>* records_ = nullptr;
+  const dxf::DxfCharset* charset_ = nullptr;  ///< null: UTF-8
   std::uint64_t counter_;
   std::uint64_t kept_next_ = 0, kept_end_ = 0;
 };

@@ -117,7 +117,8 @@ std::uint64_t first_kept_handle(const doc::Drawing& d) {
 using PieceStream = std::function<void(std::vector<FilePiece>, PendingShares*)>;
 
 // The file's pieces in order (a large ENTITIES section comes in several). With `format`,
-// the pieces that worker threads write come as their bytes in that form. With `stream`,
+// the pieces that worker threads write come as their bytes in that form (DXF text with
+// values in `text`, when given). With `stream`,
 // the pieces go there in place of being returned, and in DXF text the workers' pieces are
 // taken as each is made, while the file is written (nothing else in the file depends on
 // them but the counts of the CLASS records). `counts_known` turns false when those pieces
@@ -125,7 +126,7 @@ using PieceStream = std::function<void(std::vector<FilePiece>, PendingShares*)>;
 // the file must be written again without `stream`.
 std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
                                                std::uint8_t content_version, const SliceWriter* format,
-                                               bool utf8_text = false, const PieceStream* stream = nullptr,
+                                               const dxf::DxfCharset* text = nullptr, const PieceStream* stream = nullptr,
                                                bool* counts_known = nullptr) {
   if (dxf_version > 5) dxf_version = 5;
   DxfWriteContext ctx;
@@ -146,7 +147,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   // The kept modeler data is matched against the handles of every piece's pairs.
   if (format && !acds_section_kept(d, ctx.content_version >= 4)) {
     w.format = *format;
-    w.format_is_utf8_text = utf8_text;
+    if (text) w.format_text = *text;
     w.shares_may_pend = stream != nullptr;
   }
   build_write_plan(d, w, ctx);
@@ -166,7 +167,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   // Where the file is written while the model space's shares are made, its first bytes
   // wait for the box: measured before the section's threads take the cores, it is there
   // sooner.
-  if (w.shares_may_pend && w.format_is_utf8_text) extents.wait();
+  if (w.shares_may_pend && w.format_text) extents.wait();
   write_entities_section(w, d, ctx);
   write_objects_section(w, d, ctx);
   w.text(0, "EOF");
@@ -349,16 +350,16 @@ void stream_pieces(std::vector<FilePiece> pieces, PendingShares* pending, std::s
 struct FileForm {
   SliceWriter write;
   std::size_t skip_after_first = 0;
-  bool utf8_text = false;  ///< DXF text in UTF-8, as dxf_pairs_to_text(pairs, true) writes it
+  std::optional<dxf::DxfCharset> text;  ///< DXF text with values in this charset, as dxf_pairs_to_bytes writes it
 };
 
 FileForm file_form(const doc::Drawing& drawing, const DxfWriteOptions& options) {
   const std::uint8_t v = std::uint8_t(options.version);
   if (!options.binary && v >= 2)
-    return {[](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); }, 0, true};
+    return {[](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); }, 0, dxf::Utf8{}};
   const std::string code_page = dxf_write_code_page(drawing, v);
   const dxf::DxfCharset cs = options.binary && v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page);
-  if (!options.binary) return {[cs](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); }, 0};
+  if (!options.binary) return {[cs](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); }, 0, cs};
   constexpr std::size_t kSentinel = 22;  // "AutoCAD Binary DXF" CR LF SUB NUL, once per file
   return {[cs](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); }, kSentinel};
 }
@@ -429,12 +430,12 @@ std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, const doc
   const std::uint8_t v = std::uint8_t(options.version);
   try {
     bool counts_known = true;
-    (void)document_to_pair_pieces(drawing, v, 255, &form.write, form.utf8_text, &stream, &counts_known);
+    (void)document_to_pair_pieces(drawing, v, 255, &form.write, form.text ? &*form.text : nullptr, &stream, &counts_known);
     // Records of the workers' pieces that a class counts: the file again, its counts
     // known before its head is written.
     if (!counts_known) {
       if (!sink.restart()) return std::unexpected(std::string(base::kOutputNotTaken));
-      stream_pieces(document_to_pair_pieces(drawing, v, 255, &form.write, form.utf8_text), nullptr,
+      stream_pieces(document_to_pair_pieces(drawing, v, 255, &form.write, form.text ? &*form.text : nullptr), nullptr,
                     form.skip_after_first, form.write, [&](std::string_view bytes) {
                       if (!sink.write(bytes)) throw Refused{};
                     });
