@@ -268,18 +268,25 @@ TEST(DxfWriter, EveryFormStreamedOrSavedIsTheBytesOfOnePass) {
 
 // Legacy text is escaped only when every high byte of the whole file would read as
 // UTF-8: the texts sit at both ends of a model space written in shares on several
-// threads, so one share alone cannot settle it.
+// threads, and a layer name in the tables, written before them, so no part of the file
+// alone can settle it.
 TEST(DxfWriter, LegacyTextIsEscapedOnlyWhenTheWholeFileWouldReadAsUtf8) {
   const std::string looks_utf8 = "\u00c3\u00a9";  // 1252 bytes C3 A9
   const std::string plain_1252 = "\u00e9\u00b0";  // E9 B0: not UTF-8
   struct Case {
-    std::string first, last;
+    std::string layer, first, last;
     bool escaped;
   };
-  for (const Case& c : {Case{looks_utf8, looks_utf8, true}, Case{plain_1252, looks_utf8, false},
-                        Case{looks_utf8, plain_1252, false}, Case{"ascii", plain_1252, false}}) {
-    SCOPED_TRACE(c.first + " | " + c.last);
+  for (const Case& c : {Case{"", looks_utf8, looks_utf8, true}, Case{looks_utf8, looks_utf8, looks_utf8, true},
+                        Case{"", plain_1252, looks_utf8, false}, Case{"", looks_utf8, plain_1252, false},
+                        Case{plain_1252, "ascii", looks_utf8, false}, Case{plain_1252, plain_1252, "ascii", false}}) {
+    SCOPED_TRACE(c.layer + " | " + c.first + " | " + c.last);
     doc::Drawing d = sample_new_drawing();
+    if (!c.layer.empty()) {
+      doc::Layer named;
+      named.name = c.layer;
+      d.layers.push_back(named);
+    }
     doc::Text t;
     t.height = 2.5;
     t.value = c.first;
