@@ -377,9 +377,10 @@ std::size_t byte_bound(const std::vector<FilePiece>& pieces, std::size_t entitie
 }
 
 // Text before 2007 is written in its code page unless its bytes, not all ASCII, would
-// all read back as UTF-8: then the whole file goes again in ASCII with escapes. The
-// bytes are looked at as they go out, run by run; a run that ends in a high byte could
-// split a character, so it leaves the question to a pass over the whole file.
+// all read back as UTF-8: then the file goes again in ASCII with escapes. The bytes are
+// looked at as they go out, run by run; a run that ends in a high byte could split a
+// character, so it leaves the question to the code-page writer's pass over the whole
+// file.
 class CodePageCheck {
  public:
   explicit CodePageCheck(const DxfWriteOptions& options)
@@ -395,8 +396,10 @@ class CodePageCheck {
       high_ = true;
     }
   }
+  // Whether the file must be written again in ASCII with escapes.
+  bool escapes() const { return high_ && !unsure_; }
   // Whether the file must be written again as the code-page writer writes it whole.
-  bool needs_whole_pass() const { return unsure_ || high_; }
+  bool unsure() const { return unsure_; }
 
  private:
   bool settled_, unsure_ = false, high_ = false;
@@ -416,35 +419,45 @@ namespace {
 std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, const doc::Drawing& drawing,
                                                  const DxfWriteOptions& options,
                                                  const std::function<void(const std::vector<FilePiece>&)>& ready) {
-  const FileForm form = file_form(drawing, options);
   // A sink that refuses bytes (a full disk) stops the writing at once.
   struct Refused {};
   CodePageCheck check(options);
-  const PieceStream stream = [&](std::vector<FilePiece> pieces, PendingShares* pending) {
-    if (ready) ready(pieces);
-    stream_pieces(std::move(pieces), pending, form.skip_after_first, form.write, [&](std::string_view bytes) {
-      check.see(bytes);
-      if (!sink.write(bytes)) throw Refused{};
-    });
-  };
   const std::uint8_t v = std::uint8_t(options.version);
-  try {
-    bool counts_known = true;
-    (void)document_to_pair_pieces(drawing, v, 255, &form.write, form.text ? &*form.text : nullptr, &stream, &counts_known);
-    // Records of the workers' pieces that a class counts: the file again, its counts
-    // known before its head is written.
-    if (!counts_known) {
-      if (!sink.restart()) return std::unexpected(std::string(base::kOutputNotTaken));
-      stream_pieces(document_to_pair_pieces(drawing, v, 255, &form.write, form.text ? &*form.text : nullptr), nullptr,
-                    form.skip_after_first, form.write, [&](std::string_view bytes) {
-                      if (!sink.write(bytes)) throw Refused{};
-                    });
+  // The file in a form, as it is made; false when the sink refuses it.
+  auto write_in = [&](const FileForm& form) {
+    const dxf::DxfCharset* text = form.text ? &*form.text : nullptr;
+    const PieceStream stream = [&](std::vector<FilePiece> pieces, PendingShares* pending) {
+      if (ready) ready(pieces);
+      stream_pieces(std::move(pieces), pending, form.skip_after_first, form.write, [&](std::string_view bytes) {
+        check.see(bytes);
+        if (!sink.write(bytes)) throw Refused{};
+      });
+    };
+    try {
+      bool counts_known = true;
+      (void)document_to_pair_pieces(drawing, v, 255, &form.write, text, &stream, &counts_known);
+      // Records of the workers' pieces that a class counts: the file again, its counts
+      // known before its head is written.
+      if (!counts_known) {
+        if (!sink.restart()) return false;
+        stream_pieces(document_to_pair_pieces(drawing, v, 255, &form.write, text), nullptr, form.skip_after_first,
+                      form.write, [&](std::string_view bytes) {
+                        if (!sink.write(bytes)) throw Refused{};
+                      });
+      }
+    } catch (const Refused&) {
+      return false;
     }
-  } catch (const Refused&) {
+    return true;
+  };
+  if (!write_in(file_form(drawing, options))) return std::unexpected(std::string(base::kOutputNotTaken));
+  if (check.escapes()) {
+    const FileForm escaped{[](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, false); }, 0,
+                           dxf::AsciiEscaped{}};
+    if (!(sink.restart() && write_in(escaped))) return std::unexpected(std::string(base::kOutputNotTaken));
+  } else if (check.unsure() && !(sink.restart() && sink.write(whole_code_page_text(drawing, v)))) {
     return std::unexpected(std::string(base::kOutputNotTaken));
   }
-  if (check.needs_whole_pass() && !(sink.restart() && sink.write(whole_code_page_text(drawing, v))))
-    return std::unexpected(std::string(base::kOutputNotTaken));
   return {};
 }
 
