@@ -442,6 +442,8 @@ std::expected<void, std::string> write_pieces_to(base::ByteSink& sink, const doc
         if (!sink.restart()) return false;
         stream_pieces(document_to_pair_pieces(drawing, v, 255, &form.write, text), nullptr, form.skip_after_first,
                       form.write, [&](std::string_view bytes) {
+                        // The first pass may have stopped short of the text that decides.
+                        check.see(bytes);
                         if (!sink.write(bytes)) throw Refused{};
                       });
       }
