@@ -5,13 +5,14 @@
 namespace quodra::ui {
 
 std::span<const LibraryCredit> library_credits() {
-  static constexpr std::array<LibraryCredit, 33> kLibraries{{
+  static constexpr std::array<LibraryCredit, 34> kLibraries{{
       {"Dear ImGui", "libimgui-dev", "MIT", "libimgui"},
       {"SDL", "libsdl2-2.0-0", "zlib", "libSDL2"},
       {"OpenGL dispatch (GLVND)", "libopengl0", "MIT", "libOpenGL libGLX"},
       {"GLU", "libglu1-mesa", "SGI Free Software License B", "libGLU"},
       {"Xlib", "libx11-6", "MIT/X11", "libX11"},
       {"cairo", "libcairo2", "LGPL-2.1 or MPL-1.1", "libcairo"},
+      {"pixman", "libpixman-1-0", "MIT", "libpixman-1"},
       {"FreeType", "libfreetype6", "FreeType License or GPL-2", "libfreetype"},
       {"HarfBuzz", "libharfbuzz0b", "MIT", "libharfbuzz libharfbuzz-subset"},
       {"Fontconfig", "libfontconfig1", "MIT", "libfontconfig"},
