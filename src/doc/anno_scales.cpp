@@ -97,7 +97,7 @@ bool entity_is_annotative(const Drawing& d, const EntityKind& kind) {
 bool entity_is_annotative(const Drawing& d, const Entity& e) { return entity_is_annotative(d, e.kind); }
 
 AnnoVisibility shown_at_anno_scale(const Drawing& d, const Entity& e) {
-  const auto& scales = e.common.anno_scales;
+  const auto& scales = e.common.anno_scales();
   if (scales.empty() || !takes_anno_scales(e.kind)) return AnnoVisibility::plain();
   // Paper-space annotation is never rescaled; an entity in no space (a block member)
   // counts as model space's.
@@ -108,7 +108,7 @@ AnnoVisibility shown_at_anno_scale(const Drawing& d, const Entity& e) {
 }
 
 AnnoVisibility shown_at_anno_factor(const Drawing& d, const Entity& e, double current_factor) {
-  const auto& scales = e.common.anno_scales;
+  const auto& scales = e.common.anno_scales();
   if (scales.empty() || !takes_anno_scales(e.kind)) return AnnoVisibility::plain();
   const double c = std::isfinite(current_factor) && current_factor > 0 ? current_factor : 1.0;
   for (const AnnoScale& s : scales) {
@@ -121,21 +121,21 @@ AnnoVisibility shown_at_anno_factor(const Drawing& d, const Entity& e, double cu
 }
 
 bool common_has_anno_scale(const Common& common, std::string_view name) {
-  for (const AnnoScale& s : common.anno_scales)
+  for (const AnnoScale& s : common.anno_scales())
     if (base::ascii_iequal(s.name, name)) return true;
   return false;
 }
 
 void set_entity_annotative(Entity& e, bool on, const AnnoScale& scale) {
   if (!on) {
-    e.common.anno_scales.clear();
+    e.common.set_anno_scales({});
     return;
   }
-  if (takes_anno_scales(e.kind) && e.common.anno_scales.empty()) e.common.anno_scales.push_back(scale);
+  if (takes_anno_scales(e.kind) && e.common.anno_scales().empty()) e.common.anno_scales_mut().push_back(scale);
 }
 
 bool anno_po_flag(const Common& common) {
-  const auto& x = common.xdata;
+  const auto& x = common.xdata();
   std::size_t i = 0;
   while (i < x.size() && !(x[i].code == 1001 && base::ascii_iequal(base::trim_unicode(x[i].value), "AcadAnnoPO"))) ++i;
   for (++i; i < x.size() && x[i].code != 1001; ++i) {

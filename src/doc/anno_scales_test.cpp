@@ -50,7 +50,7 @@ TEST(AnnoScales, AnnotativeComesFromTheStyle) {
 TEST(AnnoScales, ShownAtTheCurrentScale) {
   Drawing d = drawing_with_scales();
   Entity m{Handle{0x100}, {}, MText{}};
-  m.common.anno_scales = {AnnoScale{"1:1", 1, 1}, AnnoScale{"1:50", 1, 50}};
+  m.common.set_anno_scales({AnnoScale{"1:1", 1, 1}, AnnoScale{"1:50", 1, 50}});
   d.model.upsert(m);
   set_current(d, std::string("1:50"));
   EXPECT_EQ(shown_at_anno_scale(d, m), AnnoVisibility::scaled(50));
@@ -61,12 +61,12 @@ TEST(AnnoScales, ShownAtTheCurrentScale) {
   set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t{0});
   EXPECT_EQ(shown_at_anno_scale(d, m), AnnoVisibility::hidden());
   // Scales match by factor, not by name.
-  m.common.anno_scales = {AnnoScale{"2:200", 2, 200}};
+  m.common.set_anno_scales({AnnoScale{"2:200", 2, 200}});
   EXPECT_EQ(shown_at_anno_scale(d, m), AnnoVisibility::scaled(100));
   // Paper-space annotation is never rescaled.
   Entity paper = m;
   paper.handle = Handle{0x200};
-  paper.common.anno_scales = {AnnoScale{"1:1", 1, 1}};
+  paper.common.set_anno_scales({AnnoScale{"1:1", 1, 1}});
   d.layouts.at(0).entities.upsert(paper);
   EXPECT_EQ(shown_at_anno_scale(d, paper), AnnoVisibility::scaled(1));
   // Kinds that take no scale are plain whatever they carry.
@@ -78,15 +78,15 @@ TEST(AnnoScales, MakingAnnotative) {
   const AnnoScale half{"1:2", 1, 2};
   Entity line{Handle{1}, {}, Line{}};
   set_entity_annotative(line, true, half);
-  EXPECT_TRUE(line.common.anno_scales.empty());
+  EXPECT_TRUE(line.common.anno_scales().empty());
   Entity text{Handle{2}, {}, Text{}};
-  text.common.anno_scales = {AnnoScale{"1:1", 1, 1}, AnnoScale{"1:5", 1, 5}};
+  text.common.set_anno_scales({AnnoScale{"1:1", 1, 1}, AnnoScale{"1:5", 1, 5}});
   set_entity_annotative(text, true, half);
-  EXPECT_EQ(text.common.anno_scales.size(), 2u);
+  EXPECT_EQ(text.common.anno_scales().size(), 2u);
   EXPECT_TRUE(common_has_anno_scale(text.common, "1:5"));
   EXPECT_FALSE(common_has_anno_scale(text.common, "1:2"));
   set_entity_annotative(text, false, half);
-  EXPECT_TRUE(text.common.anno_scales.empty());
+  EXPECT_TRUE(text.common.anno_scales().empty());
   set_entity_annotative(text, true, half);
   EXPECT_TRUE(common_has_anno_scale(text.common, "1:2"));
 }
@@ -105,7 +105,7 @@ TEST(AnnoScales, PaperOrientationFlag) {
   };
   for (const auto& c : cases) {
     Common common;
-    common.xdata = c.xdata;
+    common.set_xdata(c.xdata);
     EXPECT_EQ(anno_po_flag(common), c.want) << (c.xdata.empty() ? "" : c.xdata[0].value);
   }
 }

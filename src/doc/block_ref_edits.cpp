@@ -45,7 +45,7 @@ void retarget_block_reference(const BlockDefinition& block, Entity& e) {
   if (!ref) return;
   ref->block = block.name;
   ref->attribs = attributes_from_block(block, *ref);
-  if (!block.annotative) e.common.anno_scales.clear();
+  if (!block.annotative) e.common.set_anno_scales({});
 }
 
 std::optional<std::string> json_field_text_ci(const nlohmann::json& object, std::string_view key) {

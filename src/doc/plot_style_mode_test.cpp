@@ -16,7 +16,7 @@ namespace {
 
 Entity styled(std::uint64_t h, std::string style) {
   Entity e{Handle{h}, {}, Line{}};
-  e.common.plot_style = std::move(style);
+  e.common.set_plot_style(std::move(style));
   return e;
 }
 

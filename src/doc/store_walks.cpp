@@ -192,7 +192,7 @@ bool is_special_plot_style_name(std::string_view text) {
 }
 
 bool entity_uses_named_plot_style(const Entity& e) {
-  if (names_named_style(e.common.plot_style)) return true;
+  if (names_named_style(e.common.plot_style())) return true;
   if (const auto* vp = e.kind.get_if<Viewport>())
     for (const auto& [layer, style] : vp->layer_plot_styles)
       if (names_named_style(style)) return true;
@@ -213,9 +213,9 @@ std::vector<std::string> used_plot_style_names(const Drawing& d) {
   bool have_last = false;
   auto store = [&](ChunkList chunks) {
     walk(chunks, [&](const Entity& e) {
-      if (!have_last || e.common.plot_style != last) {
-        add(e.common.plot_style);
-        last = e.common.plot_style;
+      if (!have_last || e.common.plot_style() != last) {
+        add(e.common.plot_style());
+        last = e.common.plot_style();
         have_last = true;
       }
       if (const auto* vp = e.kind.get_if<Viewport>())

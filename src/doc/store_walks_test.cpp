@@ -81,7 +81,7 @@ TEST(StoreWalks, PolylinesHandlesStylesConstraints) {
 
   const auto styled = [](std::string style) {
     Entity e;
-    e.common.plot_style = std::move(style);
+    e.common.set_plot_style(std::move(style));
     return e;
   };
   EXPECT_FALSE(entity_uses_named_plot_style(styled("ByLayer")));
@@ -153,7 +153,7 @@ TEST(RecordEquality, StoresCompareByContentInDrawOrder) {
   // A NaN anywhere makes a record unequal to itself; signed zeros are equal.
   EntityStore nan;
   Entity e{Handle{1}, {}, Circle{}};
-  e.common.anno_scales = {AnnoScale{"x", std::numeric_limits<double>::quiet_NaN(), 1}};
+  e.common.set_anno_scales({AnnoScale{"x", std::numeric_limits<double>::quiet_NaN(), 1}});
   nan.upsert(e);
   EXPECT_FALSE(entity_store_eq(nan, nan));
   EXPECT_TRUE(entity_eq(Entity{Handle{1}, {}, Circle{{}, 0.0}}, Entity{Handle{1}, {}, Circle{{}, -0.0}}));

@@ -22,12 +22,12 @@ doc::Common passed_down(const doc::Common& c) {
   s.lineweight = c.lineweight;
   s.set_ltscale(c.ltscale());
   s.transparency = c.transparency;
-  s.plot_style = c.plot_style;
+  s.set_plot_style(c.plot_style());
   return s;
 }
 
 bool instanced(const doc::Entity& e, const doc::Insert& ref) {
-  return ref.cols <= 1 && ref.rows <= 1 && e.common.anno_scales.empty() && e.common.visible &&
+  return ref.cols <= 1 && ref.rows <= 1 && e.common.anno_scales().empty() && e.common.visible &&
          std::isfinite(ref.scale.x) && std::isfinite(ref.scale.y) && ref.scale.x != 0 && ref.scale.y != 0;
 }
 

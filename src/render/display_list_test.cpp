@@ -543,12 +543,12 @@ TEST(Explode, PiecesByKind) {
   auto& p = *pl.kind.get_if<doc::LwPolyline>();
   p.vertices = {{{0, 0}, 0.0}, {{4, 0}, 1.0}, {{4, 4}}, {{0, 4}}};
   p.closed = true;
-  pl.common.xdata.push_back({1000, "x"});
+  pl.common.xdata_mut().push_back({1000, "x"});
   auto pieces = explode_entity(d, pl);
   ASSERT_TRUE(pieces);
   ASSERT_EQ(pieces->size(), 4u);
   EXPECT_TRUE((*pieces)[1].kind.is<doc::Arc>());
-  EXPECT_TRUE((*pieces)[0].common.xdata.empty());
+  EXPECT_TRUE((*pieces)[0].common.xdata().empty());
 
   doc::Entity mt{doc::Handle{2}, doc::Common{}, doc::MText{}};
   mt.kind.get_if<doc::MText>()->contents = "a\\Pb\\Pc";
@@ -792,7 +792,7 @@ TEST(DrawEntity, AnnotativeTextFollowsTheCurrentScale) {
   doc::Drawing d = doc::new_drawing();
   doc::Entity t{doc::Handle{1}, doc::Common{}, doc::Text{}};
   t.kind.get_if<doc::Text>()->value = "A";
-  t.common.anno_scales.push_back({"1:2", 1, 2});
+  t.common.anno_scales_mut().push_back({"1:2", 1, 2});
   auto height_of = [&](const doc::Drawing& dr) {
     RenderContext ctx = fresh();
     render_entity(ctx, top_level_draw_state(dr, 1), t);
@@ -802,10 +802,10 @@ TEST(DrawEntity, AnnotativeTextFollowsTheCurrentScale) {
   const double other_scale = height_of(d);  // shown at its first scale (ANNOALLVISIBLE on)
   doc::set_header_var(d.header, "CANNOSCALE", doc::HeaderValue{std::string("1:2")});
   EXPECT_NEAR(height_of(d), other_scale, 1e-9);
-  t.common.anno_scales = {};
+  t.common.set_anno_scales({});
   const double plain = height_of(d);
   EXPECT_NEAR(other_scale, 2 * plain, 1e-9);
-  t.common.anno_scales.push_back({"1:2", 1, 2});
+  t.common.anno_scales_mut().push_back({"1:2", 1, 2});
   doc::set_header_var(d.header, "CANNOSCALE", doc::HeaderValue{std::string("1:1")});
   doc::set_header_var(d.header, "ANNOALLVISIBLE", doc::HeaderValue{std::int64_t{0}});
   EXPECT_EQ(height_of(d), 0.0);
@@ -840,7 +840,7 @@ TEST(DrawEntity, PaperOrientedTextDrawsUnturned) {
     if (auto* m = flat.kind.get_if<doc::MText>()) m->rotation = 0;
     const TextBox unturned = box_of(flat);
     EXPECT_NE(turned, unturned);
-    e.common.xdata = {{1001, "AcadAnnoPO"}, {1070, "1"}};
+    e.common.set_xdata({{1001, "AcadAnnoPO"}, {1070, "1"}});
     EXPECT_EQ(box_of(e), unturned);
   }
 }
@@ -866,7 +866,7 @@ TEST(RenderView, ViewportsShowAnnotationAtTheirOwnScale) {
   text.value = "H";
   text.height = 2.5;
   doc::Common both;
-  both.anno_scales = {{"1:50", 1, 50}, {"1:100", 1, 100}};
+  both.set_anno_scales({{"1:50", 1, 50}, {"1:100", 1, 100}});
   const doc::Handle h = *doc::add_entity(d, doc::Space::model(), both, text);
   // The paper height of the entity's strokes in the left and the right viewport.
   auto heights = [&](doc::Handle owner) {
@@ -884,7 +884,7 @@ TEST(RenderView, ViewportsShowAnnotationAtTheirOwnScale) {
   EXPECT_NEAR(shown[0], shown[1], 1e-6);
 
   doc::Common only_fifty;
-  only_fifty.anno_scales = {{"1:50", 1, 50}};
+  only_fifty.set_anno_scales({{"1:50", 1, 50}});
   const doc::Handle fifty = *doc::add_entity(d, doc::Space::model(), only_fifty, text);
   doc::set_header_var(d.header, "ANNOALLVISIBLE", doc::HeaderValue{std::int64_t{0}});
   const auto hidden_right = heights(fifty);

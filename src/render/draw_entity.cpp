@@ -907,8 +907,8 @@ void Drawer::draw_attributes(const doc::Insert& ins, const doc::BlockDefinition*
     doc::Common base = doc::default_common();
     if (def) {
       base = def->common;
-      base.anno_scales = {};
-      base.xdata = {};
+      base.set_anno_scales({});
+      base.set_xdata({});
     } else {
       base.color = doc::Color::by_block();
       base.linetype = "ByBlock";
@@ -986,7 +986,7 @@ std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& 
   // Block members and paper space show as stored; the rest by the drawing's own rule,
   // the one its extents and picking follow, so what is drawn is what is measured.
   // Through a floating viewport the viewport's scale takes the current scale's place.
-  if (e.common.anno_scales.empty() || ds.depth > 0 || ds.paper_space) return 1.0;
+  if (e.common.anno_scales().empty() || ds.depth > 0 || ds.paper_space) return 1.0;
   const doc::AnnoVisibility shown = ds.anno_factor ? doc::shown_at_anno_factor(*ds.drawing, e, *ds.anno_factor)
                                                    : doc::shown_at_anno_scale(*ds.drawing, e);
   if (shown.kind == doc::AnnoVisibility::Kind::Hidden) return std::nullopt;

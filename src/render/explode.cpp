@@ -26,7 +26,7 @@ using geom::Vec2;
 
 doc::Entity piece(const doc::Entity& src, doc::EntityKind k, bool keep_xdata = false) {
   doc::Entity e{doc::Handle{0}, src.common, std::move(k)};
-  if (!keep_xdata) e.common.xdata = {};
+  if (!keep_xdata) e.common.set_xdata({});
   return e;
 }
 
@@ -138,7 +138,7 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
   const DimGraphics g = dimension_graphics(drawing, *dim, &style);
   return dimension_pieces(g, style, text_to_dxf_percent_codes(g.display_text), [&](DimPart part) {
     doc::Common c = entity.common;
-    c.xdata = {};
+    c.set_xdata({});
     if (part == DimPart::Background && !style.text_fill_color.is_by_block()) c.color = style.text_fill_color;
     return c;
   });
@@ -212,10 +212,10 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   std::vector<doc::Entity> out;
   // An annotative entity explodes as it shows at the current scale, as a plain entity.
   doc::Entity entity = source;
-  if (!entity.common.anno_scales.empty()) {
+  if (!entity.common.anno_scales().empty()) {
     const std::optional<double> f = annotation_factor(top_level_draw_state(drawing, source.handle.value), source);
     if (f && std::isfinite(*f) && *f > 0 && *f != 1.0) entity = doc::entity_at_anno_ratio(source, *f);
-    entity.common.anno_scales.clear();
+    entity.common.set_anno_scales({});
   }
   const doc::EntityKind& k = entity.kind;
   if (const auto* p = k.get_if<doc::LwPolyline>()) {

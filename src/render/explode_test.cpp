@@ -121,7 +121,7 @@ TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
   d.scales.push_back(half);
   doc::set_header_var(d.header, "CANNOSCALE", doc::HeaderValue{std::string("1:2")});
   doc::Common annotative;
-  annotative.anno_scales = {half};
+  annotative.set_anno_scales({half});
   doc::MText m;
   m.contents = "a\\Pb\\P";
   m.height = 1;
@@ -130,7 +130,7 @@ TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
   ASSERT_EQ(parts->size(), 3u);  // the last paragraph break gives an empty text
   EXPECT_EQ(parts->back().kind.get_if<doc::Text>()->value, "");
   for (const auto& p : *parts) {
-    EXPECT_TRUE(p.common.anno_scales.empty());
+    EXPECT_TRUE(p.common.anno_scales().empty());
     EXPECT_NEAR(p.kind.get_if<doc::Text>()->height, 2, 1e-12);
   }
   EXPECT_FALSE(explode_entity(d, {doc::Handle{4}, annotative, doc::Text{}}));

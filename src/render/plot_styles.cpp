@@ -110,7 +110,7 @@ std::optional<std::uint32_t> entity_named_plot_style(const ResolvedPlotStyles& s
     const std::optional<std::uint32_t> i = find(name);
     return i ? i : find("Normal");
   };
-  const std::string_view name = base::trim_unicode(common.plot_style);
+  const std::string_view name = base::trim_unicode(common.plot_style());
   if (base::ascii_iequal(name, "ByBlock")) return ds.inherited_named_style ? ds.inherited_named_style : find("Normal");
   if (name.empty() || base::ascii_iequal(name, "ByLayer")) {
     const std::string_view layer = effective_layer(ds, common);

@@ -82,12 +82,12 @@ TEST(PlotStyles, NamedStyleOfAnEntity) {
     ds.inherited_layer = c.inherited_layer;
     if (c.viewport_style) ds.layer_plot_styles = {{"WALLS", *c.viewport_style}};
     doc::Common common = doc::default_common();
-    common.plot_style = c.plot_style;
+    common.set_plot_style(c.plot_style);
     common.layer = c.layer;
     EXPECT_EQ(entity_named_plot_style(*table, ds, common), c.expected) << c.plot_style << " on " << c.layer;
   }
   doc::Common missing = doc::default_common();
-  missing.plot_style = "Missing";
+  missing.set_plot_style("Missing");
   EXPECT_EQ(entity_named_plot_style(*named_styles({"Red"}), top_level_draw_state(d, 1), missing), std::nullopt);
 }
 
@@ -96,11 +96,11 @@ TEST(PlotStyles, ByBlockStyleComesFromTheReference) {
   doc::Drawing d = doc::new_drawing();
   doc::BlockDefinition b = doc::new_block_definition("B");
   doc::Common inner = doc::default_common();
-  inner.plot_style = "ByBlock";
+  inner.set_plot_style("ByBlock");
   doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), inner, doc::Line{{0, 0, 0}, {1, 0, 0}}});
   d.blocks["B"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   doc::Entity ref{*doc::take_handle(d), doc::default_common(), doc::Insert{.block = "B"}};
-  ref.common.plot_style = "Red";
+  ref.common.set_plot_style("Red");
   RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), true, named_styles({"Normal", "Red"}));
   render_entity(ctx, top_level_draw_state(d, ref.handle.value), ref);
   ASSERT_EQ(ctx.list.primitives.size(), 1u);

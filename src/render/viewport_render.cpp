@@ -43,7 +43,7 @@ bool drawn_in_window(const doc::Entity& e, const doc::Drawing& d, const Extents&
       b && !b->is_empty() &&
       (b->max.x < window.min.x || b->min.x > window.max.x || b->max.y < window.min.y || b->min.y > window.max.y))
     return false;
-  if (e.kind.is<doc::Insert>() && e.common.anno_scales.empty()) {
+  if (e.kind.is<doc::Insert>() && e.common.anno_scales().empty()) {
     if (!near) near = near_context_cached(d);
     if (insert_outside_window(*near, d, e, window)) return false;
   }

@@ -23,7 +23,7 @@ inline Tags etag(int n) { return {{1001, "AcDbBlockRepETag"}, {1070, "1"}, {1071
 
 inline Entity line(std::uint64_t h, Vec3 a, Vec3 b, int tag) {
   Entity e{Handle{h}, {}, Line{a, b}};
-  for (const RawTag& t : etag(tag)) e.common.xdata.push_back(t);
+  for (const RawTag& t : etag(tag)) e.common.xdata_mut().push_back(t);
   return e;
 }
 
@@ -40,7 +40,7 @@ inline Drawing door_drawing() {
   att.tag = "w";
   att.text.insert = {0, 0, 0};
   Entity ae{Handle{0x52}, {}, att};
-  for (const RawTag& t : etag(3)) ae.common.xdata.push_back(t);
+  for (const RawTag& t : etag(3)) ae.common.xdata_mut().push_back(t);
   b.entities.upsert(std::move(ae));
   d.blocks.emplace("DOOR", std::make_shared<const BlockDefinition>(std::move(b)));
   DrawingObjects& k = drawing_objects_make_mut(d.objects);

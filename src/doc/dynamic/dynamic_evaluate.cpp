@@ -22,7 +22,7 @@ std::vector<std::pair<std::int64_t, Handle>> representation_tags(const BlockDefi
   std::vector<std::pair<std::int64_t, Handle>> out;
   std::int64_t p = 0;
   b.entities.for_each([&](const Entity& e) {
-    std::span<const RawTag> xd(e.common.xdata.data(), e.common.xdata.size());
+    std::span<const RawTag> xd(e.common.xdata().data(), e.common.xdata().size());
     out.emplace_back(read_representation_end_tag(xd).value_or(1000000 + p), e.handle);
     ++p;
   });
@@ -157,8 +157,9 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
   current->entities.for_each([&](const Entity& source) {
     Entity copy = clone_entity(source);
     copy.handle = Handle{new_handles.at(source.handle.value)};
-    for (RawTag& t : copy.common.xdata)
-      if (t.code == 1005 && parse_hex_handle(t.value) == source.handle) t.value = handle_hex(copy.handle);
+    if (!copy.common.xdata().empty())
+      for (RawTag& t : copy.common.xdata_mut())
+        if (t.code == 1005 && parse_hex_handle(t.value) == source.handle) t.value = handle_hex(copy.handle);
     if (auto s = shown.find(source.handle); s != shown.end()) copy.common.visible = s->second;
     if (auto m = moves.find(source.handle); m != moves.end())
       for (const EntityMove& em : m->second) apply_move(copy, em);

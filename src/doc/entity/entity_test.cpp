@@ -9,6 +9,8 @@
 #include <set>
 #include <cstdint>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <limits>
 #include <thread>
 #include <type_traits>
@@ -60,9 +62,9 @@ TEST(Entity, NewEntityHasTheDefaultCommonProperties) {
   EXPECT_TRUE(c.visible);
   EXPECT_EQ(c.thickness(), 0.0);
   EXPECT_EQ(c.extrusion(), (Vec3{0, 0, 1}));
-  EXPECT_EQ(c.plot_style, "ByLayer");
-  EXPECT_TRUE(c.anno_scales.empty());
-  EXPECT_TRUE(c.xdata.empty());
+  EXPECT_EQ(c.plot_style(), "ByLayer");
+  EXPECT_TRUE(c.anno_scales().empty());
+  EXPECT_TRUE(c.xdata().empty());
 }
 
 // Linetype scale, thickness and extrusion share one holder: each reads back to the bit
@@ -121,6 +123,76 @@ TEST(Entity, RarePropertiesKeepEveryValueToTheBit) {
   EXPECT_NE(a, t);
 }
 
+TEST(Entity, PlotStyleScalesAndXdataTakeMemoryOnlyWhileSet) {
+  auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  const base::ThinVec<AnnoScale> scales{AnnoScale{"1:50", 1, 50}};
+  const base::ThinVec<RawTag> tags{RawTag{1001, "APP"}, RawTag{1000, "x"}};
+  struct Case {
+    const char* what;
+    std::function<void(Common&)> set, reset;
+    std::function<bool(const Common&)> is_set;
+    bool in_place = false;  // edited through the list itself, which keeps the memory
+  };
+  const std::vector<Case> cases = {
+      {"plot style", [](Common& c) { c.set_plot_style("Thin"); }, [](Common& c) { c.set_plot_style("ByLayer"); },
+       [](const Common& c) { return c.plot_style() == "Thin"; }},
+      // Names are kept as written: only the exact default is the default.
+      {"plot style in capitals", [](Common& c) { c.set_plot_style("BYLAYER"); },
+       [](Common& c) { c.set_plot_style("ByLayer"); }, [](const Common& c) { return c.plot_style() == "BYLAYER"; }},
+      {"scales", [&](Common& c) { c.set_anno_scales(scales); }, [](Common& c) { c.set_anno_scales({}); },
+       [&](const Common& c) { return c.anno_scales() == scales; }},
+      {"scales edited in place", [&](Common& c) { c.anno_scales_mut().push_back(scales[0]); },
+       [](Common& c) { c.anno_scales_mut().clear(); }, [&](const Common& c) { return c.anno_scales() == scales; }, true},
+      {"xdata", [&](Common& c) { c.set_xdata(tags); }, [](Common& c) { c.set_xdata({}); },
+       [&](const Common& c) { return c.xdata() == tags; }},
+      {"xdata edited in place", [&](Common& c) { c.xdata_mut() = tags; }, [](Common& c) { c.xdata_mut().clear(); },
+       [&](const Common& c) { return c.xdata() == tags; }, true},
+  };
+  for (const Case& k : cases) {
+    for (bool with_ltscale : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (with_ltscale ? " with a linetype scale" : ""));
+      Common c;
+      if (with_ltscale) c.set_ltscale(0.5);
+      k.set(c);
+      EXPECT_TRUE(k.is_set(c));
+      EXPECT_TRUE(c.rare_held_apart());
+      EXPECT_NE(c, Common{});
+      Common copy = c;  // deep: an edit of the copy leaves the original
+      copy.xdata_mut().push_back(RawTag{1000, "copy"});
+      copy.anno_scales_mut().push_back(AnnoScale{"1:2", 1, 2});
+      copy.set_plot_style("Copy");
+      EXPECT_TRUE(k.is_set(c));
+      EXPECT_EQ(bits(c.ltscale()), bits(with_ltscale ? 0.5 : 1.0));
+      k.reset(c);
+      EXPECT_FALSE(k.is_set(c));
+      EXPECT_EQ(bits(c.ltscale()), bits(with_ltscale ? 0.5 : 1.0));  // the others keep their values
+      EXPECT_EQ(c.rare_held_apart(), with_ltscale || k.in_place);
+      c.set_ltscale(1.0);
+      // Back at the defaults it equals a new one, whether or not its values are still held.
+      EXPECT_EQ(c, Common{});
+      EXPECT_EQ(Common{}, c);
+      EXPECT_EQ(c.plot_style(), "ByLayer");
+      EXPECT_TRUE(c.anno_scales().empty());
+      EXPECT_TRUE(c.xdata().empty());
+    }
+  }
+  // A setter gives the memory back once every value is at its default.
+  Common c;
+  c.xdata_mut().push_back(tags[0]);
+  c.set_thickness(2.0);
+  c.set_xdata({});
+  EXPECT_TRUE(c.rare_held_apart());
+  c.set_thickness(0.0);
+  EXPECT_FALSE(c.rare_held_apart());
+  EXPECT_EQ(c, Common{});
+  // Setting a default on a new one takes nothing.
+  Common fresh;
+  fresh.set_plot_style("ByLayer");
+  fresh.set_xdata({});
+  fresh.set_anno_scales({});
+  EXPECT_FALSE(fresh.rare_held_apart());
+}
+
 TEST(Entity, PropertyValuesCompareByVariantAndPayload) {
   EXPECT_NE(Color::index(7), Color::rgb(255, 255, 255));
   EXPECT_EQ(Color::by_layer(), Color::by_layer());
@@ -139,7 +211,7 @@ TEST(Entity, EqualityIsExactFieldByField) {
   Entity a;
   a.handle = Handle{0x2A};
   a.kind = Line{{0.0, 1, 2}, {3, 4, 5}};
-  a.common.xdata = {RawTag{1001, "APP"}, RawTag{1000, "x"}};
+  a.common.set_xdata({RawTag{1001, "APP"}, RawTag{1000, "x"}});
 
   Entity b = clone_entity(a);
   EXPECT_EQ(a, b);
@@ -157,7 +229,7 @@ TEST(Entity, EqualityIsExactFieldByField) {
 
   // Lists in another order are unequal.
   Entity d = a;
-  d.common.xdata = {RawTag{1000, "x"}, RawTag{1001, "APP"}};
+  d.common.set_xdata({RawTag{1000, "x"}, RawTag{1001, "APP"}});
   EXPECT_NE(a, d);
 
   // NaN is unequal to everything, so such an entity is unequal to its own copy.
@@ -257,20 +329,20 @@ TEST(Entity, CopiesAreDeep) {
   EXPECT_NE(e.kind.get_if<Hatch>(), f.kind.get_if<Hatch>());
 
   Entity g;
-  g.common.anno_scales = {AnnoScale{"1:50", 1, 50}};
+  g.common.set_anno_scales({AnnoScale{"1:50", 1, 50}});
   Entity g2 = g;
-  g2.common.anno_scales[0].name = "1:100";
-  EXPECT_EQ(g.common.anno_scales[0].name, "1:50");
+  g2.common.anno_scales_mut()[0].name = "1:100";
+  EXPECT_EQ(g.common.anno_scales()[0].name, "1:50");
 }
 
 TEST(Entity, SmallEntitiesStaySmall) {
   // A line is held inline; the large kinds sit behind a pointer.
   EXPECT_LE(sizeof(EntityKind), 56u);
-  // Names are shared, and linetype scale, thickness and extrusion other than their
-  // defaults are held apart: a record of a drawing's million entities is 144 bytes with
-  // its counts.
-  EXPECT_LE(sizeof(Entity), 128u);
-  EXPECT_LE(entity_record_block_bytes(), 144u);
+  // Names are shared, and the properties nearly always at their defaults (linetype
+  // scale, thickness, extrusion, plot style, scales, xdata) are held apart when set: a
+  // record of a drawing's million entities is 128 bytes with its counts.
+  EXPECT_LE(sizeof(Entity), 104u);
+  EXPECT_LE(entity_record_block_bytes(), 128u);
   // The frequent polyline is held inline too: a box would cost an allocation each.
   static_assert(std::is_same_v<detail::KindSlot<LwPolyline>, LwPolyline>);
 }

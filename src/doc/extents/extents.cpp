@@ -434,7 +434,7 @@ Extents accumulate_entity_extents(const Drawing& d, const Entity& e, std::uint64
 
 Extents entity_extents_at_scale(const Drawing& d, const Entity& e, std::uint64_t depth, bool include_off_layers,
                                 BlockExtentsCache& cache) {
-  if (depth != 0 || e.common.anno_scales.empty()) return accumulate_entity_extents(d, e, depth, cache, include_off_layers);
+  if (depth != 0 || e.common.anno_scales().empty()) return accumulate_entity_extents(d, e, depth, cache, include_off_layers);
   const AnnoVisibility shown = shown_at_anno_scale(d, e);
   switch (shown.kind) {
     case AnnoVisibility::Kind::Plain: return accumulate_entity_extents(d, e, 0, cache, include_off_layers);

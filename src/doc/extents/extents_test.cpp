@@ -120,7 +120,7 @@ TEST(EntityExtents, TextsAreMeasuredByTheirEstimatedBoxes) {
   // Turned a quarter, but held flat on paper by the annotative orientation flag.
   t.rotation = geom::kPi / 2;
   Entity flat = entity(t);
-  flat.common.xdata = {RawTag{1001, "AcadAnnoPO"}, RawTag{1070, "1"}};
+  flat.common.set_xdata({RawTag{1001, "AcadAnnoPO"}, RawTag{1070, "1"}});
   expect_box(entity_extents(d, flat), {{0, 0}, {2.7, 1}}, "paper-oriented text");
   expect_box(entity_extents(d, entity(t)), {{-1, 0}, {0, 2.7}}, "turned text");
   t.value = " \\~ ";
@@ -290,7 +290,7 @@ TEST(EntityExtents, AnnotativeObjectsMeasureAtTheCurrentScale) {
   t.height = 1;
   t.value = "abc";
   Entity e = entity(t);
-  e.common.anno_scales = {AnnoScale{"1:1", 1, 1}, AnnoScale{"1:50", 1, 50}};
+  e.common.set_anno_scales({AnnoScale{"1:1", 1, 1}, AnnoScale{"1:50", 1, 50}});
   d.model.upsert(e);
   expect_box(entity_extents(d, e), {{0, 0}, {135, 50}}, "enlarged fifty times");
   expect_box(space_extents(d, std::nullopt), {{0, 0}, {135, 50}}, "in the space too");

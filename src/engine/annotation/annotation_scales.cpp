@@ -40,7 +40,7 @@ std::string listed_number(double x) {
 
 }  // namespace
 
-bool is_annotative_object(const doc::Entity& e) { return doc::takes_anno_scales(e.kind) && !e.common.anno_scales.empty(); }
+bool is_annotative_object(const doc::Entity& e) { return doc::takes_anno_scales(e.kind) && !e.common.anno_scales().empty(); }
 
 bool annotations_all_visible(const doc::Drawing& d) {
   const doc::HeaderValue* v = doc::header_var(d.header, "ANNOALLVISIBLE");
@@ -58,14 +58,14 @@ double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& e) {
   const double c = *current;
   double result = c;
   bool matched = false;
-  for (const doc::AnnoScale& s : e.common.anno_scales) {
+  for (const doc::AnnoScale& s : e.common.anno_scales()) {
     const double f = doc::anno_scale_factor(s);
     if (std::fabs(f - c) <= std::max({f, std::fabs(c), 1e-12}) * 1e-9) {
       matched = true;
       break;
     }
   }
-  if (!matched && annotations_all_visible(d)) result = doc::anno_scale_factor(e.common.anno_scales.front());
+  if (!matched && annotations_all_visible(d)) result = doc::anno_scale_factor(e.common.anno_scales().front());
   return std::isfinite(result) && result > 0 ? result : 1.0;
 }
 
@@ -127,7 +127,7 @@ nlohmann::json object_scale_entries(const doc::Drawing& d, std::span<const doc::
     const doc::Entity* e = found(d, h);
     if (!e) continue;
     nlohmann::json names = nlohmann::json::array();
-    for (const doc::AnnoScale& s : e->common.anno_scales) names.push_back(s.name);
+    for (const doc::AnnoScale& s : e->common.anno_scales()) names.push_back(s.name);
     out.push_back({{"handle", doc::handle_hex(h)}, {"scales", std::move(names)}});
   }
   return out;
@@ -140,7 +140,7 @@ std::vector<std::pair<doc::Handle, bool>> annotative_state_mismatches(const doc:
     const doc::Entity* e = found(d, h);
     if (!e || !doc::takes_anno_scales(e->kind) || e->kind.is<doc::Hatch>()) continue;
     const bool wanted = doc::entity_is_annotative(d, *e);
-    if (wanted != !e->common.anno_scales.empty()) out.emplace_back(h, wanted);
+    if (wanted != !e->common.anno_scales().empty()) out.emplace_back(h, wanted);
   }
   return out;
 }
@@ -157,9 +157,9 @@ std::vector<std::string> scale_list_lines(std::span<const doc::AnnoScale> scales
 bool add_scale_to_entity(doc::Drawing& d, doc::Handle h, const doc::AnnoScale& scale) {
   const doc::Entity* e = found(d, h);
   if (!e || !doc::takes_anno_scales(e->kind)) return false;
-  const std::size_t n = e->common.anno_scales.size();
+  const std::size_t n = e->common.anno_scales().size();
   if (n == 0 || n >= kScaleLimit || doc::common_has_anno_scale(e->common, scale.name)) return false;
-  auto r = doc::edit_entity(d, h, [&](doc::Entity& w) { w.common.anno_scales.push_back(scale); });
+  auto r = doc::edit_entity(d, h, [&](doc::Entity& w) { w.common.anno_scales_mut().push_back(scale); });
   return r.has_value();
 }
 

@@ -98,9 +98,10 @@ void copy_block_definition(doc::Drawing& dest, const doc::DrawingObjects* source
       if (auto* hatch = (c.kind).get_if<doc::Hatch>())
         for (doc::HatchLoop& loop : hatch->loops) loop.sources = doc::remap_handles(loop.sources, fresh);
       // Extended data that names the entity itself follows it to its new handle.
-      for (doc::RawTag& t : c.common.xdata)
-        if (t.code == 1005)
-          if (auto h = doc::parse_hex_handle(t.value); h && *h == e.handle) t.value = doc::handle_hex(c.handle);
+      if (!c.common.xdata().empty())
+        for (doc::RawTag& t : c.common.xdata_mut())
+          if (t.code == 1005)
+            if (auto h = doc::parse_hex_handle(t.value); h && *h == e.handle) t.value = doc::handle_hex(c.handle);
       doc::store_upsert_entity(renumbered, std::move(c));
     });
     copy.entities = std::move(renumbered);

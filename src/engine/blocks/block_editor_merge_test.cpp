@@ -13,7 +13,7 @@ namespace {
 
 doc::Entity line_with_xdata(std::uint64_t h, std::vector<doc::RawTag> xdata = {}) {
   doc::Entity e{doc::Handle{h}, {}, doc::Line{{0, 0, 0}, {1, 0, 0}}};
-  for (doc::RawTag& t : xdata) e.common.xdata.push_back(std::move(t));
+  for (doc::RawTag& t : xdata) e.common.xdata_mut().push_back(std::move(t));
   return e;
 }
 
@@ -53,8 +53,8 @@ TEST(CopyBlockDefinition, OneHandleSetAcrossTheRebuildAndKeptRecordsFollow) {
   EXPECT_EQ(dest.handle_seed, 0x1002u);
   const doc::SharedEntity* first = doc::store_entity_by_handle(got.entities, doc::Handle{0x1000});
   ASSERT_TRUE(first);
-  EXPECT_EQ((*first)->common.xdata[1].value, "1000");
-  EXPECT_EQ((*first)->common.xdata[2].value, "400");
+  EXPECT_EQ((*first)->common.xdata()[1].value, "1000");
+  EXPECT_EQ((*first)->common.xdata()[2].value, "400");
   ASSERT_NE(doc::block_record_xdata(dest, "*U8"), nullptr);
   EXPECT_EQ(*doc::block_record_xdata(dest, "*U8"), (std::vector<doc::RawTag>{{1001, "AcDbBlockRepBTag"}, {1005, "2A"}}));
   EXPECT_EQ(dest.objects->block_xdictionaries.at("*U8"), doc::Handle{0x2B});

@@ -173,8 +173,8 @@ std::vector<doc::Entity> every_kind_fixture() {
   out[0].common.color = Color::rgb(1, 2, 3);
   out[0].common.lineweight = Lineweight::mm100(25);
   out[0].common.transparency = Transparency::percent(30);
-  out[0].common.anno_scales.push_back(AnnoScale{"1:50", 1, 50});
-  out[0].common.xdata.push_back(RawTag{1000, "abc"});
+  out[0].common.anno_scales_mut().push_back(AnnoScale{"1:50", 1, 50});
+  out[0].common.xdata_mut().push_back(RawTag{1000, "abc"});
   return out;
 }
 

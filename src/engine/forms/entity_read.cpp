@@ -616,11 +616,11 @@ doc::Common read_common(const json& v) {
   c.visible = bf(o, "visible");
   c.set_thickness(rf(o, "thickness"));
   c.set_extrusion(p3(at(o, "extrusion")));
-  c.plot_style = sf(o, "plotStyle");
+  c.set_plot_style(sf(o, "plotStyle"));
   if (const json* a = find(o, "annoScales")) {
     for (const auto& s : array(*a)) {
       const json& so = object(s, "struct AnnoScale");
-      c.anno_scales.push_back(doc::AnnoScale{sf(so, "name"), rf(so, "paperUnits"), rf(so, "drawingUnits")});
+      c.anno_scales_mut().push_back(doc::AnnoScale{sf(so, "name"), rf(so, "paperUnits"), rf(so, "drawingUnits")});
     }
   }
   if (const json* x = find(o, "xdata")) {
@@ -630,7 +630,7 @@ doc::Common read_common(const json& v) {
       if (!code.is_number_integer()) fail(forms::invalid_type(code, "i32"));
       auto n = code.get<std::int64_t>();
       if (n < INT32_MIN || n > INT32_MAX) fail(forms::invalid_value(code, "i32"));
-      c.xdata.push_back(doc::RawTag{static_cast<std::int32_t>(n), sf(to, "value")});
+      c.xdata_mut().push_back(doc::RawTag{static_cast<std::int32_t>(n), sf(to, "value")});
     }
   }
   return c;

@@ -231,11 +231,11 @@ void common(E& e, const doc::Common& c) {
   kbool(e, "visible", c.visible);
   kreal(e, "thickness", c.thickness());
   kpoint3(e, "extrusion", c.extrusion());
-  kstr(e, "plotStyle", c.plot_style);
-  if (!c.anno_scales.empty()) {
+  kstr(e, "plotStyle", c.plot_style());
+  if (!c.anno_scales().empty()) {
     e.key("annoScales");
     e.begin_array();
-    for (const auto& s : c.anno_scales) {
+    for (const auto& s : c.anno_scales()) {
       e.begin_object();
       kstr(e, "name", s.name);
       kreal(e, "paperUnits", s.paper_units);
@@ -244,7 +244,7 @@ void common(E& e, const doc::Common& c) {
     }
     e.end_array();
   }
-  if (!c.xdata.empty()) kraw_tags(e, "xdata", c.xdata);
+  if (!c.xdata().empty()) kraw_tags(e, "xdata", c.xdata());
   e.end_object();
 }
 

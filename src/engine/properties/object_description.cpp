@@ -67,11 +67,11 @@ base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entit
   out["lineweight"] = doc::lineweight_display_name(c.lineweight);
   out["ltscale"] = json_number_or_null(c.ltscale());
   out["transparency"] = transparency_to_json(c.transparency).get();
-  out["plotStyle"] = c.plot_style;
+  out["plotStyle"] = c.plot_style();
   out["thickness"] = json_number_or_null(c.thickness());
   out["visible"] = c.visible;
   if (doc::takes_anno_scales(e.kind)) {
-    Json names = annotation_scale_names(std::span<const doc::AnnoScale>(c.anno_scales.data(), c.anno_scales.size()));
+    Json names = annotation_scale_names(std::span<const doc::AnnoScale>(c.anno_scales().data(), c.anno_scales().size()));
     out["annotative"] = !names.empty();
     out["annotativeScales"] = std::move(names);
   }

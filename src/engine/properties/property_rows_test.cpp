@@ -224,10 +224,10 @@ TEST(MTextRows, AttachmentColumnsAndVaryingHeights) {
 TEST(AnnotativeRow, OnlyAnnotativeKindsWithScales) {
   doc::Entity line, text, scaled_text;
   line.kind = doc::Line{};
-  line.common.anno_scales.push_back({"1:1", 1, 1});
+  line.common.anno_scales_mut().push_back({"1:1", 1, 1});
   text.kind = doc::Text{};
   scaled_text.kind = doc::Text{};
-  scaled_text.common.anno_scales.push_back({"1:1", 1, 1});
+  scaled_text.common.anno_scales_mut().push_back({"1:1", 1, 1});
   std::vector<const doc::Entity*> l = {&line}, t = {&text}, both = {&scaled_text, &text};
   EXPECT_EQ(annotative_row(l).display, "No");
   EXPECT_EQ(annotative_row(t).display, "No");

@@ -49,7 +49,7 @@ bool similar(const doc::Entity& ref, const doc::Entity& c, std::uint32_t mode) {
       !(std::abs(a.ltscale() - b.ltscale()) <= 1e-9 * std::max({std::abs(a.ltscale()), std::abs(b.ltscale()), 1.0})))
     return false;
   if ((mode & kSimilarLineweight) && !(a.lineweight == b.lineweight)) return false;
-  if ((mode & kSimilarPlotStyle) && !base::ascii_iequal(a.plot_style, b.plot_style)) return false;
+  if ((mode & kSimilarPlotStyle) && !base::ascii_iequal(a.plot_style(), b.plot_style())) return false;
   if (mode & kSimilarObjectStyle) {
     // Kinds without a style pass; a candidate with one needs a reference with the same.
     if (auto cs = object_style(c.kind)) {

@@ -60,7 +60,7 @@ doc::Common current_properties(const Session& session) {
       c.lineweight = doc::Lineweight::mm100(std::uint16_t(w));
   }
   c.set_ltscale(number_var(*h, "CELTSCALE").value_or(1.0));
-  if (const std::string* ps = text_var(*h, "CPLOTSTYLE")) c.plot_style = *ps;
+  if (const std::string* ps = text_var(*h, "CPLOTSTYLE")) c.set_plot_style(*ps);
   return c;
 }
 
@@ -71,7 +71,7 @@ std::expected<doc::Common, CommandError> new_entity_properties(const Session& se
   if (auto rgb = int_var(*h, "CECOLOR_RGB"))
     c.color = doc::Color::rgb(std::uint8_t((*rgb >> 16) & 0xFF), std::uint8_t((*rgb >> 8) & 0xFF), std::uint8_t(*rgb & 0xFF));
   if (const DocumentSlot* doc = session.current_document(); doc && doc->drawing)
-    if (doc::entity_is_annotative(*doc->drawing, kind)) c.anno_scales = {doc::current_anno_scale(*doc->drawing)};
+    if (doc::entity_is_annotative(*doc->drawing, kind)) c.set_anno_scales({doc::current_anno_scale(*doc->drawing)});
   using doc::KindTag;
   switch (kind.tag()) {
     case KindTag::Line: case KindTag::Point: case KindTag::Circle: case KindTag::Arc:

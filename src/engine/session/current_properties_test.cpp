@@ -110,19 +110,19 @@ TEST(CurrentProperties, AnnotationScaleOfNewObjects) {
     auto common = new_entity_properties(s, c.kind);
     ASSERT_TRUE(common.has_value());
     if (c.annotative) {
-      ASSERT_EQ(common->anno_scales.size(), 1u) << int(c.kind.tag());
-      EXPECT_EQ(common->anno_scales[0], fifty);
+      ASSERT_EQ(common->anno_scales().size(), 1u) << int(c.kind.tag());
+      EXPECT_EQ(common->anno_scales()[0], fifty);
     } else {
-      EXPECT_TRUE(common->anno_scales.empty()) << int(c.kind.tag());
+      EXPECT_TRUE(common->anno_scales().empty()) << int(c.kind.tag());
     }
   }
   doc::set_header_var(header_of(s), "HPANNOTATIVE", std::int64_t{1});
-  EXPECT_EQ(new_entity_properties(s, hatch)->anno_scales.size(), 1u);
+  EXPECT_EQ(new_entity_properties(s, hatch)->anno_scales().size(), 1u);
   // A current scale that names no scale of the drawing falls back to 1:1.
   doc::set_header_var(header_of(s), "CANNOSCALE", std::string("1:7"));
   auto text = new_entity_properties(s, annotative_text);
-  ASSERT_EQ(text->anno_scales.size(), 1u);
-  EXPECT_EQ(text->anno_scales[0], (doc::AnnoScale{"1:1", 1.0, 1.0}));
+  ASSERT_EQ(text->anno_scales().size(), 1u);
+  EXPECT_EQ(text->anno_scales()[0], (doc::AnnoScale{"1:1", 1.0, 1.0}));
 }
 
 }  // namespace

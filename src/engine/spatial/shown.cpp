@@ -14,7 +14,7 @@ std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& dr
   // The frame it is drawn with: a text of a space at the current annotation scale, a
   // block member (in no space) as stored.
   using Shown = doc::AnnoVisibility::Kind;
-  const doc::AnnoVisibility shown = !entity.common.anno_scales.empty() && doc::entity_by_handle(drawing, entity.handle)
+  const doc::AnnoVisibility shown = !entity.common.anno_scales().empty() && doc::entity_by_handle(drawing, entity.handle)
                                         ? doc::shown_at_anno_scale(drawing, entity)
                                         : doc::AnnoVisibility::plain();
   if (shown.kind == Shown::Hidden) return std::nullopt;

@@ -29,7 +29,7 @@ TEST(TextBoxCorners, AnnotativeMTextFollowsTheCurrentScale) {
   m.height = 1;
   m.width = 100;  // one line at 1:1; without its width scaled it would wrap at 1:50
   doc::Common annotative;
-  annotative.anno_scales = {{"1:1", 1, 1}, {"1:50", 1, 50}};
+  annotative.set_anno_scales({{"1:1", 1, 1}, {"1:50", 1, 50}});
   const doc::Handle h = *doc::add_entity(d, doc::Space::model(), annotative, m);
   const doc::Entity stored = **doc::store_entity_by_handle(d.model, h);
 

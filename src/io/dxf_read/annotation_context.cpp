@@ -51,7 +51,7 @@ void give_scales(doc::EntityStore& store, std::unordered_map<std::uint64_t, std:
       continue;
     }
     const doc::SharedEntity* e = store.find(h);
-    if (e && *e && doc::takes_anno_scales((*e)->kind) && (*e)->common.anno_scales.empty()) {
+    if (e && *e && doc::takes_anno_scales((*e)->kind) && (*e)->common.anno_scales().empty()) {
       std::vector<Found>& list = it->second;
       std::stable_partition(list.begin(), list.end(), [](const Found& f) { return f.is_default; });
       std::vector<doc::AnnoScale> scales;
@@ -59,7 +59,7 @@ void give_scales(doc::EntityStore& store, std::unordered_map<std::uint64_t, std:
         if (std::none_of(scales.begin(), scales.end(),
                          [&](const doc::AnnoScale& s) { return base::ascii_iequal(s.name, f.scale.name); }))
           scales.push_back(f.scale);
-      store.edit(h)->common.anno_scales = std::move(scales);
+      store.edit(h)->common.set_anno_scales(std::move(scales));
     }
     it = found.erase(it);
   }

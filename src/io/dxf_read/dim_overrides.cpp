@@ -113,7 +113,8 @@ std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::optio
   return o;
 }
 
-void keep_unmodelled_override_pairs(base::ThinVec<doc::RawTag>& xdata) {
+void keep_unmodelled_override_pairs(doc::Common& common) {
+  const base::ThinVec<doc::RawTag>& xdata = common.xdata();
   DimStyleXdata x = split_dim_style_xdata({xdata.begin(), xdata.end()});
   if (x.dstyle.empty()) return;
   std::vector<doc::RawTag> left = unmodelled_override_pairs(x.dstyle);
@@ -127,7 +128,7 @@ void keep_unmodelled_override_pairs(base::ThinVec<doc::RawTag>& xdata) {
   }
   for (doc::RawTag& t : x.acad_rest) out.push_back(std::move(t));
   for (doc::RawTag& t : x.others) out.push_back(std::move(t));
-  xdata = std::move(out);
+  common.set_xdata(std::move(out));
 }
 
 doc::Entity* edit_read_entity(doc::Drawing& d, doc::Handle h) {

@@ -29,7 +29,7 @@ std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::optio
 /// The kept extended data of a read dimension without what its overrides now hold: the
 /// "ACAD" "DSTYLE" groups keep only the variables the model has no field for (and go
 /// when none is left), so that a save writes every override once.
-void keep_unmodelled_override_pairs(base::ThinVec<doc::RawTag>& xdata);
+void keep_unmodelled_override_pairs(doc::Common& common);
 
 /// Names the override values that dimensions give by handle, now that the tables are read.
 void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx);

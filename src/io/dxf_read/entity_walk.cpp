@@ -47,7 +47,7 @@ namespace {
 void keep_foreign_xdata(std::string_view type, PairSpan pairs, doc::Common& common) {
   if (!has_code(pairs, 1001)) return;
   std::vector<doc::RawTag> kept = foreign_xdata(type, pairs, ExtensionForm::Entity);
-  common.xdata = base::ThinVec<doc::RawTag>(std::move(kept));
+  common.set_xdata(base::ThinVec<doc::RawTag>(std::move(kept)));
 }
 
 // The extension dictionary, reactors, colour book name and leading pairs of the record,
@@ -151,7 +151,7 @@ PreparedRecord prepare_record(const RecordView& r) {
   out.owner = record_owner_handle(r.pairs);
   out.placed.paper_space = p67 && dxf::pair_value_as_int(*p67) == 1;
   PlotStyleRef ps = entity_plot_style_ref(r.pairs);
-  if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.plot_style = "ByBlock";
+  if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.set_plot_style("ByBlock");
   else if (auto* h = std::get_if<std::string>(&ps.v)) out.plot_style_handle = std::move(*h);
   keep_foreign_xdata(r.type, r.pairs, read->first);
   out.extension = entity_extension(r.type, r.pairs, read->second.is<doc::Unknown>());
@@ -286,7 +286,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
     }
     // Plot style objects come at the end of a file: their names are looked up at the end.
     PlotStyleRef ps = entity_plot_style_ref(r.pairs);
-    if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.plot_style = "ByBlock";
+    if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.set_plot_style("ByBlock");
     else if (auto* h = std::get_if<std::string>(&ps.v)) plot_style_handles_.emplace_back(out_.size(), std::move(*h));
     if (top_handle) ctx.top_handles_renumbered = sat_add(ctx.top_handles_renumbered, 1);
     doc::Handle h;
@@ -297,7 +297,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
       unnumbered_.push_back(out_.size());
     }
     keep_foreign_xdata(r.type, r.pairs, read->first);
-    if (read->second.is<doc::Dimension>()) keep_unmodelled_override_pairs(read->first.xdata);
+    if (read->second.is<doc::Dimension>()) keep_unmodelled_override_pairs(read->first);
     if (auto ext = entity_extension(r.type, r.pairs, read->second.is<doc::Unknown>()); !ext.empty())
       extensions_.emplace_back(out_.size(), std::move(ext));
     if (r.type == "MTEXT")
@@ -320,7 +320,7 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
   for (std::size_t i : unnumbered_) out_[i].entity->handle = take_seed_handle(d);
   for (auto& [i, handle] : plot_style_handles_)
     if (auto it = ctx.plot_style_name_handles.find(handle_key_text(handle)); it != ctx.plot_style_name_handles.end())
-      out_[i].entity->common.plot_style = it->second;
+      out_[i].entity->common.set_plot_style(it->second);
   // Joining columns drops records: the extensions follow their entities, not positions.
   std::vector<std::pair<std::shared_ptr<doc::Entity>, std::vector<doc::RawTag>>> extensions;
   extensions.reserve(extensions_.size());

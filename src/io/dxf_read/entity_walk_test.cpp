@@ -71,5 +71,29 @@ TEST(EntityWalk, RecordsMadeOnThreadsGiveTheDrawingOfOneWalk) {
   EXPECT_EQ(a[1].handle.value, 0x1000u + 2995 + 1) << "the first entity without a handle takes the seed";
 }
 
+// Nearly every entity of a drawing has its rare properties at their defaults; a read must
+// not give each of them memory for those, whichever way its records are made.
+TEST(EntityWalk, EntitiesWithTheirRarePropertiesAtTheDefaultsTakeNoMemoryForThem) {
+  const std::string dimension = "0\nDIMENSION\n8\n0\n2\n*D1\n10\n0\n20\n0\n70\n1\n";
+  const std::string file = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                           mixed_entities(1000) + dimension + "0\nENDSEC\n0\nEOF\n";
+  for (std::size_t chunk : {std::size_t(-1), std::size_t(5)}) {
+    auto d = read_dxf_document(file, chunk);
+    ASSERT_TRUE(d);
+    std::size_t held = 0, dimensions = 0;
+    for (const doc::Entity& e : entities_of(d->model)) {
+      const doc::Common& c = e.common;
+      const bool rare = c.plot_style() != "ByLayer" || !c.xdata().empty() || !c.anno_scales().empty() ||
+                        c.ltscale() != 1.0 || c.thickness() != 0.0 || c.extrusion() != geom::Vec3{0, 0, 1};
+      EXPECT_EQ(c.rare_held_apart(), rare) << "chunk " << chunk << " handle " << e.handle.value;
+      held += rare;
+      dimensions += e.kind.is<doc::Dimension>();
+    }
+    // Plot styles by block, other applications' data and mirrored texts are kept.
+    EXPECT_EQ(held, 300u);
+    EXPECT_EQ(dimensions, 1u);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::io

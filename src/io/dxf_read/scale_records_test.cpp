@@ -98,9 +98,9 @@ TEST(ScaleRecords, ObjectsTakeTheScalesTheirContextDataNames) {
   const doc::SharedEntity* first = d->model.find(doc::Handle{0x20});
   const doc::SharedEntity* second = d->model.find(doc::Handle{0x21});
   ASSERT_TRUE(first && second);
-  EXPECT_EQ((*first)->common.anno_scales,
+  EXPECT_EQ((*first)->common.anno_scales(),
             (std::vector<doc::AnnoScale>{{"1:50", 1, 50}, {"1:1", 1, 1}}));
-  EXPECT_TRUE((*second)->common.anno_scales.empty());
+  EXPECT_TRUE((*second)->common.anno_scales().empty());
 }
 
 }  // namespace

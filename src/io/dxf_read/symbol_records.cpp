@@ -114,7 +114,7 @@ void keep_symbol_record_refs(doc::Drawing& d, const SymbolRecordIndex& index) {
     if (key != "ACDSDATA") scan(tags);
   auto entities = [&](const doc::EntityStore& store) {
     store.for_each([&](const doc::Entity& e) {
-      scan({e.common.xdata.begin(), e.common.xdata.end()});
+      scan({e.common.xdata().begin(), e.common.xdata().end()});
       if (const auto* u = e.kind.get_if<doc::Unknown>()) scan(u->tags);
     });
   };

@@ -178,7 +178,7 @@ TEST(DxfWriter, NamesEntitiesUseGetRecordsWhereTheTablesLackThem) {
 // that need escapes or run long, and reals at the ends of their range.
 TEST(DxfWriter, EntitiesWrittenStraightAsTextAreTheBytesOfTheirPairs) {
   doc::Common with_xdata = doc::default_common();
-  with_xdata.xdata = {{1001, "OTHERAPP"}, {1000, "kept \\U+0041 as it is"}, {1040, "2.5"}, {1070, "-3"}};
+  with_xdata.set_xdata({{1001, "OTHERAPP"}, {1000, "kept \\U+0041 as it is"}, {1040, "2.5"}, {1070, "-3"}});
   doc::Common coloured = doc::default_common();
   coloured.color = doc::Color::rgb(12, 200, 7);
   coloured.linetype = "DASHED";
@@ -439,7 +439,7 @@ TEST(DxfWriter, RoundTripKeepsHandlesTextsAndIsStable) {
       if (const auto* l = e.kind.get_if<doc::Line>()) {
         ASSERT_TRUE((*back)->kind.get_if<doc::Line>());
         EXPECT_EQ((*back)->kind.get_if<doc::Line>()->b.x, l->b.x);
-        EXPECT_EQ((*back)->common.xdata.size(), e.common.xdata.size());
+        EXPECT_EQ((*back)->common.xdata().size(), e.common.xdata().size());
       }
     });
     EXPECT_GE(found, d.model.count() - 2) << "entities keep their handles";
@@ -858,7 +858,7 @@ TEST(DxfWriter, PlotStylesSetSinceReadingComeBack) {
   walls.plot_style = "Thick";
   d.layers.push_back(walls);
   doc::Common styled = doc::default_common();
-  styled.plot_style = "Style 1";
+  styled.set_plot_style("Style 1");
   const doc::Handle h = *doc::add_entity(d, doc::Space::model(), styled, doc::Line{{0, 0, 0}, {10, 0, 0}});
   auto back = saved_and_read(d);
   ASSERT_TRUE(back) << back.error();
@@ -867,7 +867,7 @@ TEST(DxfWriter, PlotStylesSetSinceReadingComeBack) {
   EXPECT_EQ(layer->plot_style, "Thick");
   const doc::SharedEntity* e = doc::entity_by_handle(*back, h);
   ASSERT_TRUE(e);
-  EXPECT_EQ((*e)->common.plot_style, "Style 1");
+  EXPECT_EQ((*e)->common.plot_style(), "Style 1");
   EXPECT_EQ(doc::header_text_or(back->header, "CPLOTSTYLE", ""), "Draft");
   EXPECT_EQ(back->plot_style_names, (std::vector<std::string>{"Kept", "Thick", "Style 1", "Draft"}));
 }

@@ -84,7 +84,7 @@ void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_vi
     int t = p->value > 90 ? 90 : p->value;
     w.integer(440, 0x2000000 + ((100 - t) * 255) / 100);
   }
-  std::string_view ps = base::trim_unicode(c.plot_style);
+  std::string_view ps = base::trim_unicode(c.plot_style());
   if (!ps.empty() && !base::ascii_iequal(ps, "ByLayer")) {
     auto it = w.plot_style_handles.find(base::ascii_to_upper(ps));
     if (it != w.plot_style_handles.end()) w.text(390, it->second);

@@ -24,7 +24,7 @@ dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag);
 void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata);
 
 /// The kept extended data of an entity.
-inline std::span<const doc::RawTag> xdata_of(const doc::Common& c) { return {c.xdata.begin(), c.xdata.end()}; }
+inline std::span<const doc::RawTag> xdata_of(const doc::Common& c) { return {c.xdata().begin(), c.xdata().end()}; }
 
 /// A dimension's kept extended data split around its style overrides: the pairs inside
 /// the "DSTYLE" groups of its "ACAD" application, the rest of that application, and the

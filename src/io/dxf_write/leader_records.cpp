@@ -73,12 +73,12 @@ void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::ML
   }
   if (m.text) {
     doc::Entity t{doc::Handle{take()}, e.common, doc::clone_mtext(*m.text)};
-    t.common.xdata = {};
+    t.common.set_xdata({});
     write_entity_pairs(a, t);
   }
   if (m.block) {
     doc::Entity b{doc::Handle{take()}, e.common, *m.block};
-    b.common.xdata = {};
+    b.common.set_xdata({});
     write_entity_pairs(a, b);
   }
 }

@@ -36,7 +36,7 @@ TEST(PayloadRoundTrip, EveryProgramRecordComesBack) {
 
   doc::set_header_text(d.header, "CANNOSCALE", "1:50");
   doc::Common anno = doc::default_common();
-  anno.anno_scales = std::vector<doc::AnnoScale>{{"1:50", 1, 50}, {"1:100", 1, 100}};
+  anno.set_anno_scales(std::vector<doc::AnnoScale>{{"1:50", 1, 50}, {"1:100", 1, 100}});
   doc::Text label;
   label.value = "Kitchen";
   label.height = 2.5;
@@ -97,7 +97,7 @@ TEST(PayloadRoundTrip, EveryProgramRecordComesBack) {
   EXPECT_EQ(doc::header_text_or(back.header, "CANNOSCALE", ""), "1:50");
   const doc::SharedEntity* t = back.model.find(text);
   ASSERT_TRUE(t);
-  EXPECT_EQ(std::vector<doc::AnnoScale>((*t)->common.anno_scales.begin(), (*t)->common.anno_scales.end()),
+  EXPECT_EQ(std::vector<doc::AnnoScale>((*t)->common.anno_scales().begin(), (*t)->common.anno_scales().end()),
             (std::vector<doc::AnnoScale>{{"1:50", 1, 50}, {"1:100", 1, 100}}));
   EXPECT_EQ(back.plot_style_tables, d.plot_style_tables);
   const doc::TableStyle* got = doc::table_style_by_name(back, "schedule");

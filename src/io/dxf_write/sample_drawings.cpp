@@ -166,9 +166,9 @@ doc::Drawing sample_every_kind_drawing() {
   walls.color = doc::Color::rgb(10, 200, 30);
   walls.lineweight = doc::Lineweight::mm100(35);
   walls.transparency = doc::Transparency::percent(30);
-  walls.xdata.push_back({1001, "OTHERAPP"});
-  walls.xdata.push_back({1000, "kept"});
-  walls.xdata.push_back({1040, "2.5"});
+  walls.xdata_mut().push_back({1001, "OTHERAPP"});
+  walls.xdata_mut().push_back({1000, "kept"});
+  walls.xdata_mut().push_back({1040, "2.5"});
 
   add(d, doc::Line{{0, 0, 0}, {10, 5, 0}}, walls);
   add(d, doc::Point{{1, 1, 0}, 0.3});
@@ -398,8 +398,8 @@ doc::Drawing sample_overrides_and_carets_drawing() {
   for (const doc::Dimension& m : dims) add(d, m);
 
   doc::Common foreign = doc::default_common();
-  foreign.xdata = {{1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "173"}, {1070, "1"}, {1070, "40"},
-                   {1040, "9.0"},  {1070, "288"},   {1070, "1"},  {1002, "}"}, {1001, "OTHER_APP"}, {1000, "kept"}};
+  foreign.set_xdata({{1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "173"}, {1070, "1"}, {1070, "40"},
+                     {1040, "9.0"},  {1070, "288"},   {1070, "1"},  {1002, "}"}, {1001, "OTHER_APP"}, {1000, "kept"}});
   add(d, dims[1], foreign);
 
   doc::BlockDefinition b = doc::new_block_definition("DIMS");

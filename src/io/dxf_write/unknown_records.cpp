@@ -71,7 +71,7 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
   // The reader keeps an entity's foreign extended data in its common properties too;
   // write it once, from there when present.
   write_kept_xdata(a.w, xdata_of(e.common));
-  if (!e.common.xdata.empty()) return;
+  if (!e.common.xdata().empty()) return;
   bool xdata = false;
   for (const doc::RawTag& t : tags) {
     if (t.code == 1001) xdata = true;

@@ -83,7 +83,7 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
     // its applications would be names that reading the file back drops.
     const bool as_parts = e.kind.is<doc::MLeader>() && ctx.content_version < 2;
     if (!as_parts)
-      for (const doc::RawTag& t : e.common.xdata)
+      for (const doc::RawTag& t : e.common.xdata())
         if (t.code == 1001) ctx.xdata_apps.push_back(std::string(base::trim_ascii(t.value)));
     e.kind.visit([&](const auto& k) {
       using T = std::decay_t<decltype(k)>;

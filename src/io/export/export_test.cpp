@@ -735,10 +735,10 @@ TEST(PdfDocument, OffLayersDrawHiddenAndFrozenStayOut) {
 TEST(PdfDocument, ExplicitAndStoredLinks) {
   doc::Drawing d = one_line_drawing();
   doc::Common c;
-  c.xdata.push_back(doc::RawTag{1001, " pe_url "});
-  c.xdata.push_back(doc::RawTag{1000, "https://example.org/a"});
+  c.xdata_mut().push_back(doc::RawTag{1001, " pe_url "});
+  c.xdata_mut().push_back(doc::RawTag{1000, "https://example.org/a"});
   auto linked = doc::add_entity(d, doc::Space::model(), c, doc::Line{{10, 10, 0}, {20, 20, 0}});
-  c.xdata[1].value = std::string(3000, 'u');
+  c.xdata_mut()[1].value = std::string(3000, 'u');
   auto too_long = doc::add_entity(d, doc::Space::model(), c, doc::Line{{30, 10, 0}, {40, 20, 0}});
   ASSERT_TRUE(linked && too_long);
   ExportOptions o;

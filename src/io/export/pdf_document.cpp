@@ -189,7 +189,7 @@ OutputDone write_pdf_pages_to(base::ByteSink& sink, const doc::Drawing& drawing,
 }
 
 std::optional<PdfLink> entity_hyperlink(const doc::Entity& e) {
-  const auto& x = e.common.xdata;
+  const auto& x = e.common.xdata();
   auto it = std::find_if(x.begin(), x.end(), [](const doc::RawTag& t) {
     return t.code == 1001 && base::ascii_iequal(base::trim_unicode(t.value), "PE_URL");
   });
@@ -212,7 +212,7 @@ std::vector<PdfLink> collect_pdf_links(const doc::Drawing& drawing, const Export
   std::vector<PdfLink> stored;
   auto visit = [&](const doc::Entity& e) {
     if (explicit_handles.count(e.handle.value)) return;
-    if (e.common.xdata.empty()) return;
+    if (e.common.xdata().empty()) return;
     if (auto l = entity_hyperlink(e)) stored.push_back(std::move(*l));
   };
   drawing.model.for_each(visit);

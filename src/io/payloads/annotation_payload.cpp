@@ -108,10 +108,10 @@ std::optional<std::string> annotation_payload_text(const doc::Drawing& d) {
   Json objects = Json::array();
   auto add = [&](const doc::EntityStore& store) {
     store.for_each([&](const doc::Entity& e) {
-      if (e.common.anno_scales.empty() || !doc::takes_anno_scales(e.kind)) return;
+      if (e.common.anno_scales().empty() || !doc::takes_anno_scales(e.kind)) return;
       Json o = Json::object();
       o["handle"] = fmt::format("{:X}", e.handle.value);
-      o["scales"] = scales_json(std::span(e.common.anno_scales.begin(), e.common.anno_scales.end()));
+      o["scales"] = scales_json(std::span(e.common.anno_scales().begin(), e.common.anno_scales().end()));
       objects.push_back(std::move(o));
     });
   };
@@ -156,7 +156,7 @@ bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
       if (!dup) taken.push_back(s);
     }
     if (const doc::SharedEntity* found = doc::entity_by_handle(d, *h); !found || !doc::takes_anno_scales((*found)->kind)) continue;
-    if (doc::Entity* e = edit_in_spaces(d, *h)) e->common.anno_scales = std::move(taken);
+    if (doc::Entity* e = edit_in_spaces(d, *h)) e->common.set_anno_scales(std::move(taken));
   }
   return true;
 }

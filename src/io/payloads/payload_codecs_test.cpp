@@ -157,7 +157,7 @@ TEST(AnnotationPayload, FormsAndDefaults) {
   doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t(1));
   EXPECT_FALSE(annotation_payload_text(d));
   doc::Common c;
-  c.anno_scales = std::vector<doc::AnnoScale>{{"1:2", 1.0, 2.0}};
+  c.set_anno_scales(std::vector<doc::AnnoScale>{{"1:2", 1.0, 2.0}});
   auto h = doc::add_entity(d, doc::Space::model(), c, doc::Text{});
   ASSERT_TRUE(h);
   doc::add_entity(d, doc::Space::model(), c, doc::Line{});  // lines carry no scales
@@ -187,10 +187,10 @@ TEST(AnnotationPayload, AppliedValueByValue) {
   EXPECT_EQ(doc::header_int_or(d.header, "ANNOALLVISIBLE", -1), 1);
   EXPECT_FALSE(doc::header_var(d.header, "CANNOSCALE") && doc::header_text_or(d.header, "CANNOSCALE", "") == "  ");
   EXPECT_TRUE(d.blocks["Door"]->annotative);
-  const auto& scales = (*d.model.find(*text))->common.anno_scales;
+  const auto& scales = (*d.model.find(*text))->common.anno_scales();
   ASSERT_EQ(scales.size(), 2u) << "bad units, blank names and repeated names are dropped";
   EXPECT_EQ(scales.begin()[1].name, "2:1");
-  EXPECT_TRUE((*d.model.find(*line))->common.anno_scales.empty());
+  EXPECT_TRUE((*d.model.find(*line))->common.anno_scales().empty());
   p.version = 2;
   EXPECT_FALSE(apply_annotation_payload(d, p));
 }

@@ -215,7 +215,7 @@ double insert_extents_margin(NearContext& ctx, const doc::Drawing& d, const doc:
                              const Extents& extents) {
   if (extents.is_empty()) return 0;
   std::optional<doc::Entity> scaled;
-  if (!entity.common.anno_scales.empty()) {
+  if (!entity.common.anno_scales().empty()) {
     const doc::AnnoVisibility shown = doc::shown_at_anno_scale(d, entity);
     if (shown.kind == doc::AnnoVisibility::Kind::Hidden) return 0;
     if (shown.kind == doc::AnnoVisibility::Kind::Scaled && shown.factor != 1.0)

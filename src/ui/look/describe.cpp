@@ -257,9 +257,9 @@ void put(string& s, const doc::Common& v) {
       .f("visible", v.visible)
       .f("thickness", v.thickness())
       .f("extrusion", v.extrusion())
-      .f("plot_style", v.plot_style)
-      .f("anno_scales", v.anno_scales)
-      .f("xdata", v.xdata);
+      .f("plot_style", v.plot_style())
+      .f("anno_scales", v.anno_scales())
+      .f("xdata", v.xdata());
 }
 void put(string& s, const FitBox& v) { Rec(s, "FitBox").f("width", v.width).f("height", v.height); }
 

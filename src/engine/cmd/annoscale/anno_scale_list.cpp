@@ -61,7 +61,7 @@ std::vector<doc::AnnoScale> anno_scales_in_use(const doc::Drawing& d) {
   auto walk = [&](const doc::EntityStore& store) {
     store.for_each([&](const doc::Entity& e) {
       if (!doc::takes_anno_scales(e.kind)) return;
-      for (const doc::AnnoScale& s : e.common.anno_scales)
+      for (const doc::AnnoScale& s : e.common.anno_scales())
         if (out.size() < kScaleLimit && !has_scale_named(out, s.name)) out.push_back(s);
     });
   };

@@ -27,12 +27,12 @@ struct AnnoScaleTest : testing::SessionFixture {
     std::vector<doc::AnnoScale> list;
     for (std::string_view n : scales) list.push_back(scale(n));
     ASSERT_TRUE(doc::edit_entity(edit(), h, [&](doc::Entity& e) {
-      e.common.anno_scales.clear();
-      for (const doc::AnnoScale& s : list) e.common.anno_scales.push_back(s);
+      e.common.set_anno_scales({});
+      for (const doc::AnnoScale& s : list) e.common.anno_scales_mut().push_back(s);
     }));
   }
   std::vector<std::string> scales_of(doc::Handle h) {
-    return annotation_scale_names(std::span(entity(h)->common.anno_scales.begin(), entity(h)->common.anno_scales.end()));
+    return annotation_scale_names(std::span(entity(h)->common.anno_scales().begin(), entity(h)->common.anno_scales().end()));
   }
   std::vector<std::string> list_names() { return annotation_scale_names(drawing().scales); }
   bool listed(std::string_view name) {

@@ -89,12 +89,12 @@ HandlerResult objectscale_api(Session& session, const Json& args) {
       for (const std::string& name : *deletes) {
         const doc::Entity* e = found(d, h);
         if (!e || !is_annotative_object(*e) || !doc::common_has_anno_scale(e->common, name)) continue;
-        if (e->common.anno_scales.size() == 1) {
+        if (e->common.anno_scales().size() == 1) {
           ++kept;
           continue;
         }
         auto r = doc::edit_entity(d, h, [&](doc::Entity& w) {
-          std::erase_if(w.common.anno_scales.vec(), [&](const doc::AnnoScale& s) { return base::ascii_iequal(s.name, name); });
+          std::erase_if(w.common.anno_scales_mut().vec(), [&](const doc::AnnoScale& s) { return base::ascii_iequal(s.name, name); });
         });
         object_changed = object_changed || r.has_value();
       }

@@ -171,7 +171,7 @@ void ObjectScaleCommand::echo_object_scales(Session& session) const {
   for (doc::Handle h : annotative_) {
     const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
     if (!e || !*e) continue;
-    for (const doc::AnnoScale& s : (*e)->common.anno_scales) {
+    for (const doc::AnnoScale& s : (*e)->common.anno_scales()) {
       if (names.size() >= kScaleLimit) break;
       bool seen = false;
       for (const std::string& n : names) seen = seen || base::ascii_iequal(n, s.name);

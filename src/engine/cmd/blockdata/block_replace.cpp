@@ -115,9 +115,9 @@ std::expected<BlockReplaceResult, CommandError> block_replace_core(Session& sess
   doc::Drawing& edit = doc::drawing_make_mut(slot->drawing);
   BlockReplaceResult result;
   result.replaced = replace_block_references(edit, *old_name, [&](doc::Entity& e) {
-    const bool had_scales = !e.common.anno_scales.empty();
+    const bool had_scales = !e.common.anno_scales().empty();
     doc::retarget_block_reference(*replacement, e);
-    if (replacement->annotative && !had_scales) e.common.anno_scales.push_back(scale);
+    if (replacement->annotative && !had_scales) e.common.anno_scales_mut().push_back(scale);
   });
   if (purge && !block_still_referenced(edit, *old_name)) {
     auto key = std::find_if(edit.blocks.begin(), edit.blocks.end(),

@@ -48,7 +48,7 @@ TEST_F(BlockReplaceTest, PointsEveryReferenceAtTheNewBlockAndRebuildsAttributes)
   EXPECT_EQ(ref(a).attribs[0].text.value, "X");
   EXPECT_EQ(ref(a).attribs[1].text.value, "three");
   EXPECT_EQ(drawing().blocks.at("SPARE"), spare);  // an untouched block stays shared
-  EXPECT_TRUE(entity(a)->common.anno_scales.empty());
+  EXPECT_TRUE(entity(a)->common.anno_scales().empty());
   EXPECT_EQ(undo_steps(), 1u);
 }
 
@@ -92,8 +92,8 @@ TEST_F(BlockReplaceTest, AnAnnotativeReplacementGivesUnscaledReferencesTheCurren
   doors();
   doc::make_block_unique(edit().blocks["WINDOW"]).annotative = true;
   ASSERT_TRUE(call("blockreplace", {{"block", "DOOR"}, {"with", "WINDOW"}}));
-  ASSERT_EQ(entity(a)->common.anno_scales.size(), 1u);
-  EXPECT_EQ(entity(a)->common.anno_scales[0], doc::current_anno_scale(drawing()));
+  ASSERT_EQ(entity(a)->common.anno_scales().size(), 1u);
+  EXPECT_EQ(entity(a)->common.anno_scales()[0], doc::current_anno_scale(drawing()));
 }
 
 TEST_F(BlockReplaceTest, RefusalsLeaveTheDrawingAsItWas) {

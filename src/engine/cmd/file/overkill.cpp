@@ -53,7 +53,7 @@ doc::Common class_common(doc::Common c, const OverkillOptions& o) {
   if (ignored(P::Lineweight)) c.lineweight = d.lineweight;
   if (ignored(P::Thickness)) c.set_thickness(d.thickness());
   if (ignored(P::Transparency)) c.transparency = d.transparency;
-  if (ignored(P::PlotStyle)) c.plot_style = d.plot_style;
+  if (ignored(P::PlotStyle)) c.set_plot_style(d.plot_style());
   return c;
 }
 

@@ -234,13 +234,13 @@ HandlerResult rename_plot_style(Session& session, std::string_view from_arg, std
   rewrite_entity_references(
       d,
       [&](const doc::Entity& e) {
-        if (iequal(base::trim_unicode(e.common.plot_style), old)) return true;
+        if (iequal(base::trim_unicode(e.common.plot_style()), old)) return true;
         const auto* vp = e.kind.get_if<doc::Viewport>();
         return vp && std::any_of(vp->layer_plot_styles.begin(), vp->layer_plot_styles.end(),
                                  [&](const auto& p) { return iequal(base::trim_unicode(p.second), old); });
       },
       [&](doc::Entity& e) {
-        follow(e.common.plot_style);
+        if (iequal(base::trim_unicode(e.common.plot_style()), old)) e.common.set_plot_style(to);
         if (auto* vp = e.kind.get_if<doc::Viewport>())
           for (auto& p : vp->layer_plot_styles) follow(p.second);
       });

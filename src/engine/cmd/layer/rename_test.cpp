@@ -43,7 +43,7 @@ struct RenameFixture {
     dimension.overrides = doc::DimOverrides{{"textStyle", base::JsonValue(nlohmann::json(" Notes "))}};
     dim = *doc::add_entity(d, doc::Space::model(), doc::Common{}, dimension);
     doc::Common used;
-    used.plot_style = "Pen2";  // only an entity names it
+    used.set_plot_style("Pen2");  // only an entity names it
     plotted = *doc::add_entity(d, doc::Space::model(), used, doc::Line{{0, 0, 0}, {1, 0, 0}});
     d.layers[0].plot_style = "pen1";
 
@@ -129,7 +129,7 @@ TEST(Rename, EveryReferenceFollowsTheNewName) {
   // Stored names are renamed in place; one only an entity used is not added.
   EXPECT_EQ(d.plot_style_names, (std::vector<std::string>{"Normal", "Ink"}));
   EXPECT_EQ(d.layers[0].plot_style, "Ink");
-  EXPECT_EQ(f.entity(f.plotted).common.plot_style, "Wash");
+  EXPECT_EQ(f.entity(f.plotted).common.plot_style(), "Wash");
   EXPECT_EQ(f.entity(f.viewport).kind.get_if<doc::Viewport>()->layer_plot_styles[0].second, "Ink");
 }
 
@@ -137,12 +137,12 @@ TEST(Rename, TypedStyleAndPlotStyleRenames) {
   RenameFixture f;
   // A plot style only an entity uses passes the old-name check; a case-only rename is allowed.
   ASSERT_TRUE(run_script(f.s, "-rename\np\npen2\nWash\n-rename\ns\n notes \nNOTES\n"));
-  EXPECT_EQ(f.entity(f.plotted).common.plot_style, "Wash");
+  EXPECT_EQ(f.entity(f.plotted).common.plot_style(), "Wash");
   EXPECT_EQ(f.d().text_styles.back().name, "NOTES");
   // Each rename is one undo step.
   ASSERT_TRUE(run_script(f.s, "u\n"));
   EXPECT_EQ(f.d().text_styles.back().name, "Notes");
-  EXPECT_EQ(f.entity(f.plotted).common.plot_style, "Wash");
+  EXPECT_EQ(f.entity(f.plotted).common.plot_style(), "Wash");
 }
 
 }  // namespace

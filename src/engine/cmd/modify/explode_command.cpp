@@ -20,7 +20,7 @@ std::expected<std::vector<doc::Handle>, CommandError> explode_entities(Session& 
   return replace_by_pieces(session, handles, [](const doc::Drawing& d, const doc::Entity& source) {
     std::optional<std::vector<doc::Entity>> pieces = render::explode_entity(d, source);
     if (pieces && !source.kind.get_if<doc::Insert>())
-      for (doc::Entity& piece : *pieces) piece.common.xdata = {};
+      for (doc::Entity& piece : *pieces) piece.common.set_xdata({});
     return pieces;
   });
 }

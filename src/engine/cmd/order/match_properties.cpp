@@ -54,7 +54,7 @@ void copy_common(const doc::Common& from, doc::Common& to, const MatchSettings& 
   if (s.on[kLineweight]) to.lineweight = from.lineweight;
   if (s.on[kTransparency]) to.transparency = from.transparency;
   if (s.on[kThickness]) to.set_thickness(from.thickness());
-  if (s.on[kPlotStyle]) to.plot_style = from.plot_style;
+  if (s.on[kPlotStyle]) to.set_plot_style(from.plot_style());
 }
 
 void copy_kind(const doc::EntityKind& from, doc::EntityKind& to, const MatchSettings& s) {

@@ -114,8 +114,8 @@ HandlerResult plotstyle_api(Session& session, const Json& args) {
     const doc::SharedEntity* e = doc::entity_by_handle(*work, h);
     if (!e || !*e) return std::unexpected(invalid_params_str(kPlotstyleCmd, "no object " + doc::handle_hex(h)));
     ++changed;
-    if ((*e)->common.plot_style == *name) continue;
-    (void)doc::edit_entity(doc::drawing_make_mut(work), h, [&](doc::Entity& x) { x.common.plot_style = *name; });
+    if ((*e)->common.plot_style() == *name) continue;
+    (void)doc::edit_entity(doc::drawing_make_mut(work), h, [&](doc::Entity& x) { x.common.set_plot_style(*name); });
   }
   slot->drawing = std::move(work);
   return Json{{"changed", changed}, {"plotStyle", *name}};
@@ -141,7 +141,7 @@ std::string PlotStyleCommand::common_style(const Session& session) const {
   for (doc::Handle h : selected_) {
     const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
     if (!e) continue;
-    const std::string& style = (*e)->common.plot_style;
+    const std::string& style = (*e)->common.plot_style();
     if (!first)
       first = style;
     else if (!base::ascii_iequal(*first, style))

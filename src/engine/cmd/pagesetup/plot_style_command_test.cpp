@@ -25,7 +25,7 @@ struct PlotStyles : testing::SessionFixture {
   }
   doc::Handle styled_line(std::string style) {
     doc::Handle h = line(0, 0, 1, 1);
-    (void)doc::edit_entity(edit(), h, [&](doc::Entity& e) { e.common.plot_style = style; });
+    (void)doc::edit_entity(edit(), h, [&](doc::Entity& e) { e.common.set_plot_style(style); });
     return h;
   }
   std::string prompt_text() { return prompt_line_text(s.running->command->prompt(s)); }
@@ -37,7 +37,7 @@ TEST_F(PlotStyles, TheCallSetsObjectsOrTheCurrentStyle) {
   auto r = call("plotstyle", Json{{"name", "  thick "}, {"handles", Json::array({hex(a), hex(b)})}});
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ(*r, (Json{{"changed", 2}, {"plotStyle", "thick"}}));
-  EXPECT_EQ(entity(a)->common.plot_style, "thick");
+  EXPECT_EQ(entity(a)->common.plot_style(), "thick");
   auto c = call("plotstyle", Json{{"name", "BYBLOCK"}});
   ASSERT_TRUE(c);
   EXPECT_EQ(*c, (Json{{"current", "ByBlock"}}));
@@ -74,7 +74,7 @@ TEST_F(PlotStyles, TheCallWithoutANameReportsAndLockedOrMissingObjects) {
   r = call("plotstyle", Json{{"name", "Thick"}, {"handles", {hex(open), hex(shut)}}});
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ(*r, (Json{{"changed", 1}, {"plotStyle", "Thick"}}));
-  EXPECT_NE(entity(shut)->common.plot_style, "Thick");
+  EXPECT_NE(entity(shut)->common.plot_style(), "Thick");
   EXPECT_EQ(error_of(call("plotstyle", Json{{"name", "Thick"}, {"handles", {47}}})),
             "invalid parameters for `plotstyle`: no object 2F");
   EXPECT_EQ(error_of(call("plotstyle", Json{{"name", nullptr}})),
@@ -120,14 +120,14 @@ TEST_F(PlotStyles, TypedOnSelectedObjects) {
   type("Thin");
   EXPECT_EQ(s.history.back(), "Plot style \"Thin\" is not in office.stb: objects with it print as Normal.");
   EXPECT_GT(s.history.size(), n);
-  EXPECT_EQ(entity(a)->common.plot_style, "Thin");
+  EXPECT_EQ(entity(a)->common.plot_style(), "Thin");
 
   doc::Handle c = styled_line("Thick");
   doc().selection = {a, c};
   type("PLOTSTYLE");
   EXPECT_EQ(prompt_text(), "Enter plot style for the selected objects or [?] <*VARIES*>:");
   type("ByLayer");
-  EXPECT_EQ(entity(c)->common.plot_style, "ByLayer");
+  EXPECT_EQ(entity(c)->common.plot_style(), "ByLayer");
 
   set_var("PSTYLEMODE", std::int64_t{1});
   type("PLOTSTYLE");

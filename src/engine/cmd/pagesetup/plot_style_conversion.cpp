@@ -88,10 +88,10 @@ std::uint64_t rewrite_store(doc::EntityStore& store, Rule rule) {
   std::vector<std::pair<doc::Handle, std::string>> changes;
   store.for_each([&](const doc::Entity& e) {
     std::string next = rule(e);
-    if (next != e.common.plot_style) changes.emplace_back(e.handle, std::move(next));
+    if (next != e.common.plot_style()) changes.emplace_back(e.handle, std::move(next));
   });
   for (auto& [h, style] : changes)
-    if (doc::Entity* e = store.edit(h)) e->common.plot_style = std::move(style);
+    if (doc::Entity* e = store.edit(h)) e->common.set_plot_style(std::move(style));
   return changes.size();
 }
 
@@ -101,7 +101,7 @@ std::uint64_t rewrite_entity_plot_styles(doc::Drawing& d, Rule rule) {
   for (doc::DrawingLayout& l : d.layouts) n = saturating_add(n, rewrite_store(l.entities, rule));
   for (auto& [name, block] : d.blocks) {
     bool any = false;
-    block->entities.for_each([&](const doc::Entity& e) { any = any || rule(e) != e.common.plot_style; });
+    block->entities.for_each([&](const doc::Entity& e) { any = any || rule(e) != e.common.plot_style(); });
     if (!any) continue;
     auto copy = std::make_shared<doc::BlockDefinition>(*block);
     n = saturating_add(n, rewrite_store(copy->entities, rule));

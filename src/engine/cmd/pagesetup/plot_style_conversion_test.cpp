@@ -67,10 +67,10 @@ TEST_F(ConvertPlotStyles, ToNamedAndBack) {
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ((*r)["from"], "pens.ctb") << "the first layout in tab order with a colour-dependent table";
   EXPECT_EQ((*r)["table"], "pens.stb");
-  EXPECT_EQ(entity(red)->common.plot_style, "Style 1");
-  EXPECT_EQ(entity(truecolor)->common.plot_style, "Style 1") << "a true colour takes its nearest index";
-  EXPECT_EQ(entity(green)->common.plot_style, "Style 2");
-  EXPECT_EQ(entity(block)->common.plot_style, "ByBlock");
+  EXPECT_EQ(entity(red)->common.plot_style(), "Style 1");
+  EXPECT_EQ(entity(truecolor)->common.plot_style(), "Style 1") << "a true colour takes its nearest index";
+  EXPECT_EQ(entity(green)->common.plot_style(), "Style 2");
+  EXPECT_EQ(entity(block)->common.plot_style(), "ByBlock");
   EXPECT_EQ(doc::layer_by_name(drawing(), "Red")->plot_style, "Style 1");
   EXPECT_EQ(drawing().layouts[0].plot_settings.plot_style_table, "pens.stb") << "every layout";
   EXPECT_EQ(drawing().page_setups[0].settings.plot_style_table, "") << "a named setup without a table keeps none";
@@ -87,7 +87,7 @@ TEST_F(ConvertPlotStyles, ToNamedAndBack) {
   ASSERT_TRUE(back) << error_of(back);
   EXPECT_EQ((*back)["mode"], "colorDependent");
   EXPECT_EQ((*back)["table"], nullptr);
-  EXPECT_EQ(entity(red)->common.plot_style, "ByLayer");
+  EXPECT_EQ(entity(red)->common.plot_style(), "ByLayer");
   EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->layer_plot_styles.empty());
   EXPECT_EQ(drawing().layouts[0].plot_settings.plot_style_table, "");
   EXPECT_EQ((*back)["message"],
@@ -112,9 +112,9 @@ TEST_F(ConvertPlotStyles, ATableConvertedFromTheSourceGivesEachColourItsOwnStyle
               three = colored(doc::Color::index(3));
   auto r = call("convertpstyles", Json{{"table", "pens.stb"}, {"from", "pens.ctb"}});
   ASSERT_TRUE(r) << error_of(r);
-  EXPECT_EQ(entity(one)->common.plot_style, "Style 1");
-  EXPECT_EQ(entity(two)->common.plot_style, "Style 2");
-  EXPECT_EQ(entity(three)->common.plot_style, "Style 3");
+  EXPECT_EQ(entity(one)->common.plot_style(), "Style 1");
+  EXPECT_EQ(entity(two)->common.plot_style(), "Style 2");
+  EXPECT_EQ(entity(three)->common.plot_style(), "Style 3");
 }
 
 TEST_F(ConvertPlotStyles, TypedAsksForTheTableOrToConfirm) {

@@ -155,8 +155,8 @@ geom::Vec3 scaled_about(geom::Vec3 p, geom::Vec3 c, double f) { return {c.x + f 
 void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
   doc::Common& c = e.common;
   if (plan.annotative && doc::takes_anno_scales(e.kind)) {
-    if (*plan.annotative && c.anno_scales.empty()) doc::set_entity_annotative(e, true, plan.anno_scale);
-    if (!*plan.annotative && !c.anno_scales.empty()) doc::set_entity_annotative(e, false, plan.anno_scale);
+    if (*plan.annotative && c.anno_scales().empty()) doc::set_entity_annotative(e, true, plan.anno_scale);
+    if (!*plan.annotative && !c.anno_scales().empty()) doc::set_entity_annotative(e, false, plan.anno_scale);
     // The dimension's picture depends on its scale: build it again.
     if (auto* d = e.kind.get_if<doc::Dimension>()) d->block.reset();
     applied.add("annotative");
@@ -168,7 +168,7 @@ void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) 
   if (plan.ltscale) c.set_ltscale(*plan.ltscale);
   if (plan.transparency) c.transparency = *plan.transparency;
   if (plan.thickness) c.set_thickness(*plan.thickness);
-  if (plan.plot_style && c.plot_style != *plan.plot_style) c.plot_style = *plan.plot_style;
+  if (plan.plot_style && c.plot_style() != *plan.plot_style) c.set_plot_style(*plan.plot_style);
   if (plan.visible) c.visible = *plan.visible;
 }
 

@@ -180,7 +180,7 @@ TEST_F(PropsTest, CommonValuesAreParsedOrTheWholeCallRefused) {
       {{{"linetype", "bylayer"}}, [](const doc::Common& c) { return c.linetype == "bylayer"; }},
       {{{"linetype", "dashed"}}, [](const doc::Common& c) { return c.linetype == "DASHED"; }},
       {{{"ltscale", 0}}, [](const doc::Common& c) { return c.ltscale() == 1.0; }},
-      {{{"plotStyle", "bylayer"}}, [](const doc::Common& c) { return c.plot_style == "ByLayer"; }},
+      {{{"plotStyle", "bylayer"}}, [](const doc::Common& c) { return c.plot_style() == "ByLayer"; }},
       {{{"visible", false}}, [](const doc::Common& c) { return !c.visible; }},
   };
   for (const Accepted& a : accepted) {
@@ -202,10 +202,10 @@ TEST_F(PropsTest, PlotStyleNamesTakeTheSpellingOfTheLayoutsTables) {
   edit().layouts.push_back(std::move(sheet));
   set_var("PSTYLEMODE", doc::HeaderValue(std::int64_t{0}));
   (void)set({l}, {{"plotStyle", "HEAVY"}});
-  EXPECT_EQ(entity(l)->common.plot_style, "Heavy");
+  EXPECT_EQ(entity(l)->common.plot_style(), "Heavy");
   // Names no table of a layout holds are kept as given.
   (void)set({l}, {{"plotStyle", "spare"}});
-  EXPECT_EQ(entity(l)->common.plot_style, "spare");
+  EXPECT_EQ(entity(l)->common.plot_style(), "spare");
   const std::optional<std::vector<std::string>> names = available_plot_style_names(drawing());
   EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Heavy"}));
   // Without a named table: Normal and the drawing's own names, each once.

@@ -74,7 +74,7 @@ std::string survey_xdata_text(std::string_view text) {
 }
 
 std::optional<SurveyPointData> survey_point_data(const doc::Common& common) {
-  const auto& x = common.xdata;
+  const auto& x = common.xdata();
   std::size_t i = 0;
   while (i < x.size() && !(x[i].code == 1001 && base::ascii_iequal(base::trim_unicode(x[i].value), kSurveyApp))) ++i;
   if (i == x.size()) return std::nullopt;

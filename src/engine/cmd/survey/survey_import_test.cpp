@@ -50,7 +50,7 @@ TEST_F(SurveyImport, PointsCarryTheirDataAndLabelsPrecedeThem) {
   const auto data = survey_point_data(es[3]->common);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->number, "");
-  EXPECT_EQ(es[3]->common.xdata.size(), 3u);
+  EXPECT_EQ(es[3]->common.xdata().size(), 3u);
 }
 
 TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
@@ -210,14 +210,14 @@ TEST(SurveyPointData, XdataTextAndReadBack) {
   EXPECT_EQ(survey_xdata_text(std::string(250, 'x') + "    \x01" + "abc"), std::string(250, 'x'));
 
   doc::Common c;
-  c.xdata.push_back({1001, " quodra_survey "});
-  c.xdata.push_back({1000, "7"});
-  c.xdata.push_back({1000, "KERB"});
+  c.xdata_mut().push_back({1001, " quodra_survey "});
+  c.xdata_mut().push_back({1000, "7"});
+  c.xdata_mut().push_back({1000, "KERB"});
   EXPECT_EQ(survey_point_data(c)->description, "KERB");
   doc::Common d;
-  d.xdata.push_back({1001, "QUODRA_SURVEY"});
-  d.xdata.push_back({1001, "OTHER"});
-  d.xdata.push_back({1000, "x"});
+  d.xdata_mut().push_back({1001, "QUODRA_SURVEY"});
+  d.xdata_mut().push_back({1001, "OTHER"});
+  d.xdata_mut().push_back({1000, "x"});
   ASSERT_TRUE(survey_point_data(d));
   EXPECT_EQ(survey_point_data(d)->number, "");
   EXPECT_FALSE(survey_point_data(doc::Common{}));

@@ -97,7 +97,7 @@ bool is_survey_output(const doc::Common& common) {
   bool in_group = false;
   int texts = 0;
   bool marked = false;
-  for (const doc::RawTag& t : common.xdata) {
+  for (const doc::RawTag& t : common.xdata()) {
     if (t.code == 1001) {
       if (in_group) break;
       in_group = base::ascii_iequal(base::trim_unicode(t.value), kSurveyApp);
@@ -133,7 +133,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_drawing(Session
   for (const SurveyItem& item : items) {
     doc::Common common = *props;
     common.layer = names[static_cast<std::size_t>(item.layer)];
-    if (std::holds_alternative<SurveyText>(item.geometry)) common.xdata = survey_output_xdata();
+    if (std::holds_alternative<SurveyText>(item.geometry)) common.set_xdata(survey_output_xdata());
     auto h = doc::add_entity(d, space, std::move(common), survey_item_geometry(item, style));
     if (!h) {
       slot->drawing = before;
@@ -160,7 +160,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_entities(Sessio
   for (SurveyEntity& item : items) {
     doc::Common common = *props;
     common.layer = name;
-    common.xdata = std::move(item.second);
+    common.set_xdata(std::move(item.second));
     auto h = doc::add_entity(d, space, std::move(common), std::move(item.first));
     if (!h) {
       slot->drawing = before;

@@ -266,7 +266,7 @@ std::expected<void, CommandError> insert_references(Session& session, const Symb
     doc::EntityKind geometry = new_block_reference(*block, place, Json::object());
     doc::map_entity_elevations(geometry, [z = at.z](double) { return z; });
     doc::Common common = *props;
-    if (doc::entity_is_annotative(d, geometry)) common.anno_scales = {anno};
+    if (doc::entity_is_annotative(d, geometry)) common.set_anno_scales({anno});
     auto h = doc::add_entity(d, space, std::move(common), std::move(geometry));
     if (!h) {
       slot->drawing = before;

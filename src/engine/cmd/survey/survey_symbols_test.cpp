@@ -27,9 +27,9 @@ struct SurveySymbols : testing::SessionFixture {
     doc::Drawing& d = edit();
     doc::Common c = doc::default_common();
     if (description) {
-      c.xdata.push_back({1001, "QUODRA_SURVEY"});
-      c.xdata.push_back({1000, "1"});
-      c.xdata.push_back({1000, *description});
+      c.xdata_mut().push_back({1001, "QUODRA_SURVEY"});
+      c.xdata_mut().push_back({1000, "1"});
+      c.xdata_mut().push_back({1000, *description});
     }
     return *doc::add_entity(d, doc::Space::model(), c, doc::Point{{x, y, z}});
   }

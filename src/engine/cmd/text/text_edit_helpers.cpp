@@ -57,7 +57,7 @@ double direction_angle(geom::Vec2 from, geom::Vec2 to) {
 
 doc::Entity strip_annotation_scales(const doc::Entity& entity) {
   doc::Entity out = entity;
-  if (doc::takes_anno_scales(entity.kind)) out.common.anno_scales.clear();
+  if (doc::takes_anno_scales(entity.kind)) out.common.set_anno_scales({});
   return out;
 }
 

@@ -115,10 +115,10 @@ TEST(TextEditHelpers, Cases) {
 
   doc::Entity e;
   e.kind = doc::Insert{};
-  e.common.anno_scales.push_back({});
-  EXPECT_TRUE(strip_annotation_scales(e).common.anno_scales.empty());
+  e.common.anno_scales_mut().push_back({});
+  EXPECT_TRUE(strip_annotation_scales(e).common.anno_scales().empty());
   e.kind = doc::Line{};
-  EXPECT_FALSE(strip_annotation_scales(e).common.anno_scales.empty());
+  EXPECT_FALSE(strip_annotation_scales(e).common.anno_scales().empty());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::string selection_plot_style(const doc::Drawing& drawing, std::span<const do
   for (doc::Handle h : handles) {
     const doc::SharedEntity* e = doc::entity_by_handle(drawing, h);
     if (!e || !*e) continue;
-    const std::string& style = (*e)->common.plot_style;
+    const std::string& style = (*e)->common.plot_style();
     if (!value) value = style;
     else if (!base::ascii_iequal(*value, style)) return "*VARIES*";
   }

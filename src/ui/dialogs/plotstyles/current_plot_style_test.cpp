@@ -12,7 +12,7 @@ TEST(CurrentPlotStyle, SelectionValue) {
   doc::Drawing d = doc::new_metric_drawing();
   const auto line = [&](const char* style) {
     doc::Common c = doc::default_common();
-    c.plot_style = style;
+    c.set_plot_style(style);
     return *doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 0, 0}, {1, 1, 0}});
   };
   const doc::Handle ink = line("Ink"), ink_again = line("INK"), pencil = line("Pencil");

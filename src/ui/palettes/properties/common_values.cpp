@@ -41,7 +41,7 @@ std::string four_decimals(double v) { return fmt::format("{:.4f}", v); }
 std::string layer_text(const doc::Entity& e) { return e.common.layer; }
 std::string linetype_text(const doc::Entity& e) { return e.common.linetype; }
 std::string ltscale_text(const doc::Entity& e) { return four_decimals(e.common.ltscale()); }
-std::string plot_style_text(const doc::Entity& e) { return e.common.plot_style; }
+std::string plot_style_text(const doc::Entity& e) { return e.common.plot_style(); }
 std::string lineweight_text(const doc::Entity& e) { return doc::lineweight_display_name(e.common.lineweight); }
 std::string transparency_text(const doc::Entity& e) { return doc::transparency_display_name(e.common.transparency); }
 

@@ -58,7 +58,7 @@ SelectionSummary summarise_selection(std::shared_ptr<const doc::Drawing> drawing
   s.layer = common([](const doc::Entity& e) { return std::string_view(e.common.layer); }, layer_text);
   s.linetype = common([](const doc::Entity& e) { return std::string_view(e.common.linetype); }, linetype_text);
   s.ltscale = common([](const doc::Entity& e) { return e.common.ltscale(); }, ltscale_text);
-  s.plot_style = common([](const doc::Entity& e) { return std::string_view(e.common.plot_style); }, plot_style_text);
+  s.plot_style = common([](const doc::Entity& e) { return std::string_view(e.common.plot_style()); }, plot_style_text);
   s.lineweight = common([](const doc::Entity& e) { return e.common.lineweight; }, lineweight_text);
   s.transparency = common([](const doc::Entity& e) { return e.common.transparency; }, transparency_text);
   return s;
