@@ -340,9 +340,9 @@ TEST(Entity, SmallEntitiesStaySmall) {
   EXPECT_LE(sizeof(EntityKind), 56u);
   // Names are shared, and the properties nearly always at their defaults (linetype
   // scale, thickness, extrusion, plot style, scales, xdata) are held apart when set: a
-  // record of a drawing's million entities is 128 bytes with its counts.
+  // record of a drawing's million entities is 120 bytes with its counts.
   EXPECT_LE(sizeof(Entity), 104u);
-  EXPECT_LE(entity_record_block_bytes(), 128u);
+  EXPECT_LE(entity_record_block_bytes(), 120u);
   // The frequent polyline is held inline too: a box would cost an allocation each.
   static_assert(std::is_same_v<detail::KindSlot<LwPolyline>, LwPolyline>);
 }
@@ -434,10 +434,11 @@ TEST(EntityMakeMut, SnapshotOnAnotherThreadNeverSeesAnEdit) {
 }
 
 // A drawing holds its records by the million: each takes the entity and its counts,
-// rounded up to 16 bytes, in blocks carved one after another from 2 MiB slabs.
+// rounded up to the entity's alignment, in blocks carved one after another from 2 MiB slabs.
 TEST(EntityRecords, TakeTheirOwnSizeEach) {
   const std::size_t block = entity_record_block_bytes();
-  EXPECT_EQ(block, (sizeof(Entity) + 16 + 15) / 16 * 16);
+  const std::size_t step = std::max<std::size_t>(alignof(Entity), 8);
+  EXPECT_EQ(block, (sizeof(Entity) + 16 + step - 1) / step * step);
   constexpr std::uintptr_t kSlab = std::uintptr_t(2) << 20;
   std::vector<SharedEntity> made;
   std::set<std::uintptr_t> grid;  // where each record sits in its slab's row of blocks

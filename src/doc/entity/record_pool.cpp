@@ -21,9 +21,11 @@ namespace {
 
 constexpr std::size_t kSlab = std::size_t(2) << 20;
 // A shared record is the entity after its reference counts (two 32-bit counts and a
-// table pointer), in blocks of 16-byte steps; anything larger goes to the general heap.
-// A block sized any larger is memory every entity of a drawing carries for nothing.
-constexpr std::size_t kBlock = (sizeof(Entity) + 16 + 15) / 16 * 16;
+// table pointer), in blocks of the entity's own alignment; anything larger goes to the
+// general heap. A block sized any larger is memory every entity of a drawing carries for
+// nothing.
+constexpr std::size_t kStep = alignof(Entity) > 8 ? alignof(Entity) : 8;
+constexpr std::size_t kBlock = (sizeof(Entity) + 16 + kStep - 1) / kStep * kStep;
 // Blocks move between a thread's hand and the shared pool this many at a time.
 constexpr std::size_t kBatch = 64;
 
@@ -140,7 +142,7 @@ struct RecordAllocator {
   template <class U>
   RecordAllocator(const RecordAllocator<U>&) {}
 
-  static constexpr bool pooled = sizeof(T) <= kBlock && alignof(T) <= 16;
+  static constexpr bool pooled = sizeof(T) <= kBlock && alignof(T) <= kStep;
 
   T* allocate(std::size_t n) {
     if (pooled && n == 1) return static_cast<T*>(t_blocks.take());
