@@ -12,6 +12,8 @@
 #include <mutex>
 #include <optional>
 
+#include "base/cores.h"
+
 namespace quodra::dxf {
 
 namespace {
@@ -23,7 +25,11 @@ constexpr std::uint64_t kPipelinePairs = 200'000;
 constexpr std::size_t kChunksInFlight = 8;
 // The threads that run them: in the default arena every worker of the machine wakes and
 // spins for work that is not there, taking time from the threads that parse the text.
-constexpr int kPipelineThreads = 6;
+// Six at most, and no more than the cores the stream's own readers leave.
+int pipeline_threads() {
+  const auto cores = int(base::usable_cores());
+  return std::clamp(cores - int(DxfPairStream::read_ahead_threads()) - 1, 2, 6);
+}
 
 void run(const std::function<void(PairChunk&)>& stage, PairChunk& chunk) {
   if (stage) stage(chunk);
@@ -77,7 +83,7 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
 
   ChunkPool pool(max_pairs + 64);
   std::optional<DxfReadError> failure;
-  static tbb::task_arena arena(std::min(kPipelineThreads, tbb::this_task_arena::max_concurrency()));
+  static tbb::task_arena arena(std::min(pipeline_threads(), tbb::this_task_arena::max_concurrency()));
   arena.execute([&] {
     tbb::parallel_pipeline(
         kChunksInFlight,

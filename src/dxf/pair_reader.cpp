@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/cores.h"
 #include "base/overloads.h"
 #include "dxf/byte_census.h"
 #include "dxf/code_page.h"
@@ -497,7 +498,6 @@ class ParallelTextPairStream final : public DxfPairStream {
   // burst of chunks; with two they stood idle about half the time and the caller then
   // waited on them.
   static constexpr std::size_t kWindow = 8;
-  static constexpr std::size_t kWorkers = 3;
 
   // The leading bytes that are in once the first n are, or all if the stream reads no
   // arriving file; shorter than n only when the file ended short (the result then goes).
@@ -592,7 +592,8 @@ class ParallelTextPairStream final : public DxfPairStream {
     segment_bytes_ = std::max<std::size_t>(std::size_t(want), kMinSegmentBytes);
     segments_ = std::max<std::size_t>((text_.size() + segment_bytes_ - 1) / segment_bytes_, 1);
     try {
-      for (std::size_t w = 0; w < kWorkers && w + 1 < segments_; ++w) workers_.emplace_back([this] { work(); });
+      const std::size_t workers = read_ahead_threads();
+      for (std::size_t w = 0; w < workers && w + 1 < segments_; ++w) workers_.emplace_back([this] { work(); });
     } catch (const std::exception&) {
       // Fewer threads: the caller reads the segments no worker takes.
     }
@@ -867,6 +868,12 @@ std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::open(
   if (bytes.size() >= kBinaryDxfSentinel.size() && bytes.starts_with(kBinaryDxfSentinel))
     return open_binary(bytes, limit);
   return open_text(bytes, limit, drop_read_bytes);
+}
+
+std::size_t DxfPairStream::read_ahead_threads() {
+  // Three kept up with the rest of a read on a whole machine; on 8 cores a third one
+  // only took turns with the threads building the model.
+  return std::clamp<std::size_t>(base::usable_cores() / 4, 1, 3);
 }
 
 namespace {

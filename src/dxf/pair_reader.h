@@ -76,6 +76,9 @@ class DxfPairStream {
   /// threads, gives chunks of about half max_pairs, still cut at record starts). False
   /// when no pairs were left.
   virtual std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) = 0;
+  /// The threads a large text stream reads ahead on, beside its caller: about a quarter
+  /// of the cores this process may use, so the caller's later stages keep the rest.
+  static std::size_t read_ahead_threads();
 };
 
 }  // namespace quodra::dxf
