@@ -6,6 +6,7 @@
 
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
 
 #include <algorithm>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "base/cores.h"
+#include "base/thread_heap.h"
 
 namespace quodra::dxf {
 
@@ -30,6 +32,16 @@ int pipeline_threads() {
   const auto cores = int(base::usable_cores());
   return std::clamp(cores - int(DxfPairStream::read_ahead_threads()) - 1, 2, 6);
 }
+
+// The pipeline's workers build the model's entities, a few MB each for a large drawing:
+// their heaps are made ready for that when they first join.
+class HeapPreparer final : public tbb::task_scheduler_observer {
+ public:
+  explicit HeapPreparer(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) { observe(true); }
+  void on_scheduler_entry(bool worker) override {
+    if (worker) base::prepare_thread_heap(std::size_t(8) << 20);
+  }
+};
 
 void run(const std::function<void(PairChunk&)>& stage, PairChunk& chunk) {
   if (stage) stage(chunk);
@@ -84,6 +96,7 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
   ChunkPool pool(max_pairs + 64);
   std::optional<DxfReadError> failure;
   static tbb::task_arena arena(std::min(pipeline_threads(), tbb::this_task_arena::max_concurrency()));
+  static HeapPreparer preparer(arena);
   arena.execute([&] {
     tbb::parallel_pipeline(
         kChunksInFlight,
