@@ -243,7 +243,7 @@ constexpr double kGlyphPhases = 4;
 
 // Glyph masks by glyph, pixel size and phase, each made once from the glyph cache's
 // outline and kept for the plan's life (stamps point into them). Millions of glyphs
-// look up a few thousand masks: the look-ups run side by side first (`slot`), each
+// look up a few thousand masks: the look-ups run side by side first (`Recent::slot`), each
 // distinct mask getting a number; the masks are then made (`make_all`), side by side
 // but taken in the order the draw list first meets them, so that which of them fit
 // the budget does not depend on the threads.
@@ -251,14 +251,30 @@ class GlyphMasks {
  public:
   static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
-  // The number of the mask for the glyph placed at pixel position `at` by the pixel
-  // matrix `m` (outline units to pixels); safe to call from many threads at once.
-  std::uint32_t slot(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
-    const Key key = key_of(g, m, at);
-    if (auto it = slots_.find(key); it != slots_.end()) return it->second;
-    return slots_.emplace(key, next_slot_.fetch_add(1, std::memory_order_relaxed)).first->second;
-  }
   std::uint32_t slot_count() const { return next_slot_.load(); }
+
+ private:
+  struct Key;
+
+ public:
+  // Looks masks up for one thread (one object per thread at a time), its recent
+  // look-ups in front of the shared map: the glyphs of a run of text meet the same few
+  // masks over and over, and the walk through the shared map was most of the planning
+  // of a glyph.
+  class Recent {
+   public:
+    explicit Recent(GlyphMasks& masks) : masks_(masks) {}
+    // The number of the mask for the glyph placed at pixel position `at` by the pixel
+    // matrix `m` (outline units to pixels); the same number on every thread.
+    std::uint32_t slot(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at);
+
+   private:
+    // A text's characters at each of the sub-pixel phases.
+    static constexpr std::size_t kEntries = 1024;
+    struct Entry;
+    GlyphMasks& masks_;
+    std::unique_ptr<Entry[]> entries_;
+  };
 
   // Makes the masks, `order` holding every number once in the order of their first
   // use; `placement(slot, g, m, at)` gives the record of that first use, where it lands
@@ -320,6 +336,10 @@ class GlyphMasks {
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
+  std::uint32_t slot_of(const Key& key) {
+    if (auto it = slots_.find(key); it != slots_.end()) return it->second;
+    return slots_.emplace(key, next_slot_.fetch_add(1, std::memory_order_relaxed)).first->second;
+  }
   static Key key_of(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
     const double fx = std::floor(at.x), fy = std::floor(at.y);
     const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
@@ -379,6 +399,27 @@ class GlyphMasks {
   std::size_t bytes_ = 0;
   bool full_ = false;
 };
+
+struct GlyphMasks::Recent::Entry {
+  Key key;
+  std::uint32_t slot = kNoSlot;
+};
+
+std::uint32_t GlyphMasks::Recent::slot(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
+  const Key key = key_of(g, m, at);
+  // A cheap spread over the few things that tell a text's masks apart; the whole key is
+  // compared on a hit.
+  const std::uint64_t h = (std::uint64_t{key.glyph} * 0x9E3779B97F4A7C15ull) ^
+                          (std::bit_cast<std::uint64_t>(key.m[0]) >> 17) ^
+                          (std::bit_cast<std::uint64_t>(key.m[3]) >> 13) ^
+                          (std::uint64_t(key.px * 8 + key.py) * 0xC2B2AE3D27D4EB4Full);
+  if (!entries_) entries_ = std::make_unique<Entry[]>(kEntries);
+  Entry& e = entries_[(h ^ (h >> 32)) % kEntries];
+  if (e.slot != kNoSlot && e.key == key) return e.slot;
+  e.key = key;
+  e.slot = masks_.slot_of(key);
+  return e.slot;
+}
 
 // The batches of a display list: painted in order, batch b with key keys[b].
 struct PaintPlan {
@@ -490,10 +531,11 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
                       Vec2 at;
                       std::array<double, 4> m;
                       ListParts::Reader read(parts);
+                      GlyphMasks::Recent recent(*masks);
                       for (std::size_t pi = r.begin(); pi != r.end(); ++pi)
                         if (const GlyphRecord* g = glyph_of[pi];
                             g && read.primitive(pi).kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
-                          glyph_at[pi] = {masks->slot(*g, m, at), static_cast<int>(std::floor(at.x)),
+                          glyph_at[pi] = {recent.slot(*g, m, at), static_cast<int>(std::floor(at.x)),
                                           static_cast<int>(std::floor(at.y))};
                         else
                           glyph_at[pi] = {GlyphMasks::kNoSlot, 0, 0};
