@@ -162,6 +162,9 @@ struct BatchPath {
   std::vector<float> top, bottom;  // per outline: rows it may touch, grown by its reach
   float min_y = std::numeric_limits<float>::max(), max_y = -std::numeric_limits<float>::max();
   std::vector<GlyphStamp> stamps;  // a glyph batch's masks, in draw order
+  // A glyph batch's stamps by band of rows, once the bands are known: band i paints the
+  // stamps numbered band_stamps[band_first[i] .. band_first[i + 1]), in draw order.
+  std::vector<std::uint32_t> band_first, band_stamps;
   void stamp(const GlyphMask& m, int x, int y) {
     stamps.push_back({&m, x, y});
     min_y = std::min(min_y, static_cast<float>(y));
@@ -188,6 +191,7 @@ std::uint32_t pack_rgba(int r, int g, int b, int a) {
 struct BandPixels {
   std::uint32_t* data;
   int width, rows, y0;
+  std::size_t index;  // the band's number
 };
 
 // Paints the outlines of the batch that reach rows y0..y1 of the image into a band
@@ -200,12 +204,14 @@ void paint_batch(cairo_t* c, const BandPixels& band, const PaintKey& key, const 
     cairo_surface_flush(surface);
     // Millions of tiny glyphs made cairo's setup for every mask most of the painting.
     const std::uint32_t src = solid_source_pixel(key.rgba);
-    for (const GlyphStamp& s : path.stamps) {
-      const GlyphMask& m = *s.mask;
-      if (s.y + m.height < y0 || s.y > y1) continue;
-      composite_mask_over(band.data, band.width, band.rows, src, m.alpha.data(), m.width, m.height, s.x,
-                          s.y - band.y0);
-    }
+    if (band.index + 1 < path.band_first.size())
+      for (std::uint32_t k = path.band_first[band.index]; k < path.band_first[band.index + 1]; ++k) {
+        const GlyphStamp& s = path.stamps[path.band_stamps[k]];
+        const GlyphMask& m = *s.mask;
+        if (s.y + m.height < y0 || s.y > y1) continue;
+        composite_mask_over(band.data, band.width, band.rows, src, m.alpha.data(), m.width, m.height, s.x,
+                            s.y - band.y0);
+      }
     cairo_surface_mark_dirty(surface);
     return;
   }
@@ -752,8 +758,8 @@ struct Canvas {
 // Rows y0..y1 of the canvas painted through their own cairo surface: the background,
 // then every batch that reaches them, outlines moved up by y0 whole pixels so that the
 // sampling of every pixel is the one of the whole image.
-bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style, std::uint32_t y0,
-                std::uint32_t y1) {
+bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style, std::size_t index,
+                std::uint32_t y0, std::uint32_t y1) {
   const int stride = static_cast<int>(canvas.width * 4);
   auto* data = reinterpret_cast<unsigned char*>(canvas.pixels.get() + std::size_t{y0} * canvas.width);
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
@@ -767,10 +773,39 @@ bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style,
   cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
   cairo_set_miter_limit(c, 4.0);
   const BandPixels band{canvas.pixels.get() + std::size_t{y0} * canvas.width, static_cast<int>(canvas.width),
-                        static_cast<int>(y1 - y0), static_cast<int>(y0)};
+                        static_cast<int>(y1 - y0), static_cast<int>(y0), index};
   for (std::size_t b = 0; b < plan.paths.size(); ++b) paint_batch(c, band, plan.keys[b], plan.paths[b], y0, y1);
   cairo_surface_flush(surface.get());
   return cairo_status(c) == CAIRO_STATUS_SUCCESS;
+}
+
+// Sorts each glyph batch's stamps into the bands of `rows` rows (the last one ending at
+// `height`) that paint them, in draw order: a band then reads its own stamps, not every
+// stamp of a batch that spans the image. A stamp goes to every band whose rows y0..y1 it
+// reaches as paint_batch judges it.
+void index_stamps_by_band(PaintPlan& plan, std::uint32_t rows, std::uint32_t bands, std::uint32_t height) {
+  tbb::parallel_for(std::size_t{0}, plan.paths.size(), [&](std::size_t b) {
+    BatchPath& path = plan.paths[b];
+    if (plan.keys[b].shape != PaintKey::Shape::Glyph || path.stamps.empty()) return;
+    const std::int64_t r = rows;
+    // The bands a stamp reaches: those near its rows, each one checked.
+    const auto each_band = [&](const GlyphStamp& s, const auto& f) {
+      const std::int64_t top = s.y, bottom = std::int64_t{s.y} + s.mask->height;
+      const std::int64_t lo = std::max<std::int64_t>(0, (top >= 0 ? top / r : 0) - 1);
+      const std::int64_t hi = std::min<std::int64_t>(std::int64_t{bands} - 1, bottom < 0 ? -1 : bottom / r + 1);
+      for (std::int64_t i = lo; i <= hi; ++i) {
+        const std::int64_t y0 = i * r, y1 = std::min<std::int64_t>(height, y0 + r);
+        if (!(bottom < y0 || top > y1)) f(static_cast<std::size_t>(i));
+      }
+    };
+    path.band_first.assign(std::size_t{bands} + 1, 0);
+    for (const GlyphStamp& s : path.stamps) each_band(s, [&](std::size_t i) { ++path.band_first[i + 1]; });
+    for (std::size_t i = 0; i < bands; ++i) path.band_first[i + 1] += path.band_first[i];
+    path.band_stamps.resize(path.band_first[bands]);
+    std::vector<std::uint32_t> at(path.band_first.begin(), path.band_first.end() - 1);
+    for (std::size_t k = 0; k < path.stamps.size(); ++k)
+      each_band(path.stamps[k], [&](std::size_t i) { path.band_stamps[at[i]++] = static_cast<std::uint32_t>(k); });
+  });
 }
 
 // `planned`, when given, is called once the list is no longer read (the plan holds
@@ -782,7 +817,7 @@ std::optional<Canvas> rasterize_canvas(std::span<const DisplayList> lists, const
   if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(view.width)) !=
       static_cast<int>(view.width * 4))
     return std::nullopt;
-  const PaintPlan plan = plan_paint(ListParts(lists), view, style);
+  PaintPlan plan = plan_paint(ListParts(lists), view, style);
   if (planned) planned();
   Canvas canvas;
   canvas.width = view.width;
@@ -791,10 +826,11 @@ std::optional<Canvas> rasterize_canvas(std::span<const DisplayList> lists, const
   canvas.pixels = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{view.width} * view.height);
   const std::uint32_t rows = std::clamp<std::uint32_t>(band_rows, 1, view.height);
   const std::uint32_t bands = (view.height - 1) / rows + 1;
+  index_stamps_by_band(plan, rows, bands, view.height);
   std::atomic<bool> ok{true};
   tbb::parallel_for(std::uint32_t{0}, bands, [&](std::uint32_t i) {
     const std::uint32_t y0 = i * rows, y1 = std::min(view.height, y0 + rows);
-    if (!paint_band(canvas, plan, style, y0, y1)) ok = false;
+    if (!paint_band(canvas, plan, style, i, y0, y1)) ok = false;
   });
   if (!ok) return std::nullopt;
   return canvas;
