@@ -621,6 +621,8 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t k) {
       const Stretch& st = stretches[k];
       BatchPath& path = paths[static_cast<std::size_t>(st.batch)];
+      // Room for the whole stretch at once, not the array's doubling over thousands.
+      path.stamps.reserve(path.stamps.size() + (st.to - st.from));
       for (std::size_t i = st.from; i < st.to; ++i) {
         if (batches[i] < 0) continue;
         const GlyphAt& ga = glyph_at[from + i];
@@ -788,23 +790,32 @@ void index_stamps_by_band(PaintPlan& plan, std::uint32_t rows, std::uint32_t ban
     BatchPath& path = plan.paths[b];
     if (plan.keys[b].shape != PaintKey::Shape::Glyph || path.stamps.empty()) return;
     const std::int64_t r = rows;
-    // The bands a stamp reaches: those near its rows, each one checked.
-    const auto each_band = [&](const GlyphStamp& s, const auto& f) {
+    // The bands a stamp reaches (first, last; none when first > last): those near its
+    // rows, each one checked.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reach(path.stamps.size());
+    path.band_first.assign(std::size_t{bands} + 1, 0);
+    for (std::size_t k = 0; k < path.stamps.size(); ++k) {
+      const GlyphStamp& s = path.stamps[k];
       const std::int64_t top = s.y, bottom = std::int64_t{s.y} + s.mask->height;
       const std::int64_t lo = std::max<std::int64_t>(0, (top >= 0 ? top / r : 0) - 1);
       const std::int64_t hi = std::min<std::int64_t>(std::int64_t{bands} - 1, bottom < 0 ? -1 : bottom / r + 1);
+      std::int64_t first = hi + 1, last = hi;
       for (std::int64_t i = lo; i <= hi; ++i) {
         const std::int64_t y0 = i * r, y1 = std::min<std::int64_t>(height, y0 + r);
-        if (!(bottom < y0 || top > y1)) f(static_cast<std::size_t>(i));
+        if (bottom < y0 || top > y1) continue;
+        first = std::min(first, i), last = i;
+        ++path.band_first[static_cast<std::size_t>(i) + 1];
       }
-    };
-    path.band_first.assign(std::size_t{bands} + 1, 0);
-    for (const GlyphStamp& s : path.stamps) each_band(s, [&](std::size_t i) { ++path.band_first[i + 1]; });
+      // The bands a stamp reaches are consecutive.
+      reach[k] = first <= last ? std::pair{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)}
+                               : std::pair{1u, 0u};
+    }
     for (std::size_t i = 0; i < bands; ++i) path.band_first[i + 1] += path.band_first[i];
     path.band_stamps.resize(path.band_first[bands]);
     std::vector<std::uint32_t> at(path.band_first.begin(), path.band_first.end() - 1);
     for (std::size_t k = 0; k < path.stamps.size(); ++k)
-      each_band(path.stamps[k], [&](std::size_t i) { path.band_stamps[at[i]++] = static_cast<std::uint32_t>(k); });
+      for (std::uint32_t i = reach[k].first; i <= reach[k].second; ++i)
+        path.band_stamps[at[i]++] = static_cast<std::uint32_t>(k);
   });
 }
 
