@@ -9,6 +9,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/concurrent_unordered_map.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -639,7 +640,20 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     const std::uint32_t rgba = rgba_of(p);
     if (pi >= runs_seen && (rgba & 0xFFu) == 0xFFu && masked_glyph(pi)) {
       std::size_t end = pi + 1;
-      while (end < count && masked_glyph(end) && rgba_of(ahead.primitive(end)) == rgba) ++end;
+      while (end < count && end - pi < kLongRun && masked_glyph(end) && rgba_of(ahead.primitive(end)) == rgba) ++end;
+      if (end - pi >= kLongRun && end < count) {
+        // A long run (a drawing of texts is often one run of millions of glyphs): its
+        // end, the first primitive that does not join it, is looked for side by side.
+        end = tbb::parallel_reduce(
+            tbb::blocked_range<std::size_t>(end, count, 1 << 14), count,
+            [&](const tbb::blocked_range<std::size_t>& r, std::size_t first) {
+              ListParts::Reader mine(parts);
+              for (std::size_t i = r.begin(); i != r.end() && i < first; ++i)
+                if (!masked_glyph(i) || rgba_of(mine.primitive(i)) != rgba) return i;
+              return first;
+            },
+            [](std::size_t a, std::size_t b) { return std::min(a, b); });
+      }
       runs_seen = end;
       if (end - pi >= kLongRun) {
         place_long_run(pi, end, rgba);
