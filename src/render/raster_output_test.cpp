@@ -231,16 +231,21 @@ TEST(Raster, BandsPaintTheWholePicture) {
   }
 }
 
+// The text style "TrueType", in DejaVu Sans.
+void add_truetype_style(doc::Drawing& d) {
+  doc::TextStyle tt = doc::standard_text_style();
+  tt.name = "TrueType";
+  tt.font = "DejaVuSans.ttf";
+  d.text_styles.push_back(tt);
+}
+
 // Glyph masks are stamped band by band: every band must stamp each glyph that reaches
 // its rows, so that banded pixels are exactly the whole picture's. Texts of several
 // sizes, upright and turned, cross the edges of bands of 1, 7 and 64 rows.
 TEST(Raster, GlyphStampsInBandsPaintTheWholePicture) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
   doc::Drawing d;
-  doc::TextStyle tt = doc::standard_text_style();
-  tt.name = "TrueType";
-  tt.font = "DejaVuSans.ttf";
-  d.text_styles.push_back(tt);
+  add_truetype_style(d);
   for (int i = 0; i < 60; ++i) {
     doc::Text t;
     t.insert = {(i % 4) * 9.0, (i / 4) * 1.3, 0};
@@ -271,10 +276,7 @@ TEST(Raster, GlyphStampsInBandsPaintTheWholePicture) {
 TEST(Raster, ListsDrawnSideBySidePaintAsTheirMerge) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
   doc::Drawing d = mixed_drawing(1500);
-  doc::TextStyle tt = doc::standard_text_style();
-  tt.name = "TrueType";
-  tt.font = "DejaVuSans.ttf";
-  d.text_styles.push_back(tt);
+  add_truetype_style(d);
   for (int i = 0; i < 700; ++i) {
     doc::Text t;
     t.insert = {(i % 7) * 5.5, -1.0 - (i / 7) * 0.4, 0};
