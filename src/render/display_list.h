@@ -202,6 +202,14 @@ inline void keep_face(DisplayList& l, const std::shared_ptr<const void>& face) {
     if (f == face) return;
   l.faces.push_back(face);
 }
+/// The same for a share of the face's own type, converted only when the list does not
+/// hold the face yet: a glyph's text is mostly the face the list took last, and the
+/// conversion's count up and down cost more than that look.
+template <typename T>
+inline void keep_face(DisplayList& l, const std::shared_ptr<T>& face) {
+  if (!face || (!l.faces.empty() && l.faces.back().get() == static_cast<const void*>(face.get()))) return;
+  keep_face(l, std::shared_ptr<const void>(face));
+}
 /// Keeps the faces of `source`'s records alive for `dest`, into which they are copied.
 inline void keep_faces(DisplayList& dest, const DisplayList& source) {
   for (const auto& f : source.faces) keep_face(dest, f);

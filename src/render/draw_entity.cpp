@@ -305,8 +305,10 @@ class Drawer {
     // The marker's strokes plot with the point's lineweight, as any other stroke does.
     for (const auto& line : m.polylines) emit_styled_polyline(ctx_, ds_, st_.color, width(), line);
   }
-  // The list keeps the placement's face alive for the record.
-  void record_glyph(text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in, std::uint8_t box_detail) {
+  // The list keeps the placement's face alive for the record. This and cached_glyph run
+  // for every glyph; flattened, so that the small transforms in them are not calls
+  // (their results handed back through memory stalled on every glyph).
+  [[gnu::flatten]] void record_glyph(text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in, std::uint8_t box_detail) {
     const Affine2& t = ds_.transform;
     GlyphRecord r;
     keep_face(ctx_.list, g.face_data);
@@ -334,7 +336,8 @@ class Drawer {
   // own transform, or with `stand_in` a stand-in for its box (whose detail `box_detail`
   // is told), the list's extents then growing by the glyph's own (its hull's); false
   // when the cache has none, so the caller fills the contours.
-  bool cached_glyph(const text::GlyphPlacement& g, PackedColor color, bool& stand_in, std::uint8_t& box_detail) {
+  [[gnu::flatten]] bool cached_glyph(const text::GlyphPlacement& g, PackedColor color, bool& stand_in,
+                                     std::uint8_t& box_detail) {
     const Affine2& t = ds_.transform;
     const Vec2 at = t.apply(Vec2{g.x, g.y});
     const Affine2 glyph{(t.a * g.a + t.c * g.b) / 1000, (t.b * g.a + t.d * g.b) / 1000,

@@ -9,6 +9,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/concurrent_unordered_map.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -162,6 +163,9 @@ struct BatchPath {
   std::vector<float> top, bottom;  // per outline: rows it may touch, grown by its reach
   float min_y = std::numeric_limits<float>::max(), max_y = -std::numeric_limits<float>::max();
   std::vector<GlyphStamp> stamps;  // a glyph batch's masks, in draw order
+  // A glyph batch's stamps by band of rows, once the bands are known: band i paints the
+  // stamps numbered band_stamps[band_first[i] .. band_first[i + 1]), in draw order.
+  std::vector<std::uint32_t> band_first, band_stamps;
   void stamp(const GlyphMask& m, int x, int y) {
     stamps.push_back({&m, x, y});
     min_y = std::min(min_y, static_cast<float>(y));
@@ -188,6 +192,7 @@ std::uint32_t pack_rgba(int r, int g, int b, int a) {
 struct BandPixels {
   std::uint32_t* data;
   int width, rows, y0;
+  std::size_t index;  // the band's number
 };
 
 // Paints the outlines of the batch that reach rows y0..y1 of the image into a band
@@ -200,12 +205,14 @@ void paint_batch(cairo_t* c, const BandPixels& band, const PaintKey& key, const 
     cairo_surface_flush(surface);
     // Millions of tiny glyphs made cairo's setup for every mask most of the painting.
     const std::uint32_t src = solid_source_pixel(key.rgba);
-    for (const GlyphStamp& s : path.stamps) {
-      const GlyphMask& m = *s.mask;
-      if (s.y + m.height < y0 || s.y > y1) continue;
-      composite_mask_over(band.data, band.width, band.rows, src, m.alpha.data(), m.width, m.height, s.x,
-                          s.y - band.y0);
-    }
+    if (band.index + 1 < path.band_first.size())
+      for (std::uint32_t k = path.band_first[band.index]; k < path.band_first[band.index + 1]; ++k) {
+        const GlyphStamp& s = path.stamps[path.band_stamps[k]];
+        const GlyphMask& m = *s.mask;
+        if (s.y + m.height < y0 || s.y > y1) continue;
+        composite_mask_over(band.data, band.width, band.rows, src, m.alpha.data(), m.width, m.height, s.x,
+                            s.y - band.y0);
+      }
     cairo_surface_mark_dirty(surface);
     return;
   }
@@ -243,7 +250,7 @@ constexpr double kGlyphPhases = 4;
 
 // Glyph masks by glyph, pixel size and phase, each made once from the glyph cache's
 // outline and kept for the plan's life (stamps point into them). Millions of glyphs
-// look up a few thousand masks: the look-ups run side by side first (`slot`), each
+// look up a few thousand masks: the look-ups run side by side first (`Recent::slot`), each
 // distinct mask getting a number; the masks are then made (`make_all`), side by side
 // but taken in the order the draw list first meets them, so that which of them fit
 // the budget does not depend on the threads.
@@ -251,14 +258,30 @@ class GlyphMasks {
  public:
   static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
-  // The number of the mask for the glyph placed at pixel position `at` by the pixel
-  // matrix `m` (outline units to pixels); safe to call from many threads at once.
-  std::uint32_t slot(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
-    const Key key = key_of(g, m, at);
-    if (auto it = slots_.find(key); it != slots_.end()) return it->second;
-    return slots_.emplace(key, next_slot_.fetch_add(1, std::memory_order_relaxed)).first->second;
-  }
   std::uint32_t slot_count() const { return next_slot_.load(); }
+
+ private:
+  struct Key;
+
+ public:
+  // Looks masks up for one thread (one object per thread at a time), its recent
+  // look-ups in front of the shared map: the glyphs of a run of text meet the same few
+  // masks over and over, and the walk through the shared map was most of the planning
+  // of a glyph.
+  class Recent {
+   public:
+    explicit Recent(GlyphMasks& masks) : masks_(masks) {}
+    // The number of the mask for the glyph placed at pixel position `at` by the pixel
+    // matrix `m` (outline units to pixels); the same number on every thread.
+    std::uint32_t slot(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at);
+
+   private:
+    // A text's characters at each of the sub-pixel phases.
+    static constexpr std::size_t kEntries = 1024;
+    struct Entry;
+    GlyphMasks& masks_;
+    std::unique_ptr<Entry[]> entries_;
+  };
 
   // Makes the masks, `order` holding every number once in the order of their first
   // use; `placement(slot, g, m, at)` gives the record of that first use, where it lands
@@ -320,6 +343,10 @@ class GlyphMasks {
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
+  std::uint32_t slot_of(const Key& key) {
+    if (auto it = slots_.find(key); it != slots_.end()) return it->second;
+    return slots_.emplace(key, next_slot_.fetch_add(1, std::memory_order_relaxed)).first->second;
+  }
   static Key key_of(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
     const double fx = std::floor(at.x), fy = std::floor(at.y);
     const int px = static_cast<int>(std::floor((at.x - fx) * kGlyphPhases)),
@@ -379,6 +406,27 @@ class GlyphMasks {
   std::size_t bytes_ = 0;
   bool full_ = false;
 };
+
+struct GlyphMasks::Recent::Entry {
+  Key key;
+  std::uint32_t slot = kNoSlot;
+};
+
+std::uint32_t GlyphMasks::Recent::slot(const GlyphRecord& g, const std::array<double, 4>& m, Vec2 at) {
+  const Key key = key_of(g, m, at);
+  // A cheap spread over the few things that tell a text's masks apart; the whole key is
+  // compared on a hit.
+  const std::uint64_t h = (std::uint64_t{key.glyph} * 0x9E3779B97F4A7C15ull) ^
+                          (std::bit_cast<std::uint64_t>(key.m[0]) >> 17) ^
+                          (std::bit_cast<std::uint64_t>(key.m[3]) >> 13) ^
+                          (std::uint64_t(key.px * 8 + key.py) * 0xC2B2AE3D27D4EB4Full);
+  if (!entries_) entries_ = std::make_unique<Entry[]>(kEntries);
+  Entry& e = entries_[(h ^ (h >> 32)) % kEntries];
+  if (e.slot != kNoSlot && e.key == key) return e.slot;
+  e.key = key;
+  e.slot = masks_.slot_of(key);
+  return e.slot;
+}
 
 // The batches of a display list: painted in order, batch b with key keys[b].
 struct PaintPlan {
@@ -490,10 +538,11 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
                       Vec2 at;
                       std::array<double, 4> m;
                       ListParts::Reader read(parts);
+                      GlyphMasks::Recent recent(*masks);
                       for (std::size_t pi = r.begin(); pi != r.end(); ++pi)
                         if (const GlyphRecord* g = glyph_of[pi];
                             g && read.primitive(pi).kind == PrimitiveKind::Fill && glyph_pixels(*g, at, m))
-                          glyph_at[pi] = {masks->slot(*g, m, at), static_cast<int>(std::floor(at.x)),
+                          glyph_at[pi] = {recent.slot(*g, m, at), static_cast<int>(std::floor(at.x)),
                                           static_cast<int>(std::floor(at.y))};
                         else
                           glyph_at[pi] = {GlyphMasks::kNoSlot, 0, 0};
@@ -573,6 +622,8 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t k) {
       const Stretch& st = stretches[k];
       BatchPath& path = paths[static_cast<std::size_t>(st.batch)];
+      // Room for the whole stretch at once, not the array's doubling over thousands.
+      path.stamps.reserve(path.stamps.size() + (st.to - st.from));
       for (std::size_t i = st.from; i < st.to; ++i) {
         if (batches[i] < 0) continue;
         const GlyphAt& ga = glyph_at[from + i];
@@ -589,7 +640,20 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     const std::uint32_t rgba = rgba_of(p);
     if (pi >= runs_seen && (rgba & 0xFFu) == 0xFFu && masked_glyph(pi)) {
       std::size_t end = pi + 1;
-      while (end < count && masked_glyph(end) && rgba_of(ahead.primitive(end)) == rgba) ++end;
+      while (end < count && end - pi < kLongRun && masked_glyph(end) && rgba_of(ahead.primitive(end)) == rgba) ++end;
+      if (end - pi >= kLongRun && end < count) {
+        // A long run (a drawing of texts is often one run of millions of glyphs): its
+        // end, the first primitive that does not join it, is looked for side by side.
+        end = tbb::parallel_reduce(
+            tbb::blocked_range<std::size_t>(end, count, 1 << 14), count,
+            [&](const tbb::blocked_range<std::size_t>& r, std::size_t first) {
+              ListParts::Reader mine(parts);
+              for (std::size_t i = r.begin(); i != r.end() && i < first; ++i)
+                if (!masked_glyph(i) || rgba_of(mine.primitive(i)) != rgba) return i;
+              return first;
+            },
+            [](std::size_t a, std::size_t b) { return std::min(a, b); });
+      }
       runs_seen = end;
       if (end - pi >= kLongRun) {
         place_long_run(pi, end, rgba);
@@ -710,8 +774,8 @@ struct Canvas {
 // Rows y0..y1 of the canvas painted through their own cairo surface: the background,
 // then every batch that reaches them, outlines moved up by y0 whole pixels so that the
 // sampling of every pixel is the one of the whole image.
-bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style, std::uint32_t y0,
-                std::uint32_t y1) {
+bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style, std::size_t index,
+                std::uint32_t y0, std::uint32_t y1) {
   const int stride = static_cast<int>(canvas.width * 4);
   auto* data = reinterpret_cast<unsigned char*>(canvas.pixels.get() + std::size_t{y0} * canvas.width);
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
@@ -725,10 +789,48 @@ bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style,
   cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
   cairo_set_miter_limit(c, 4.0);
   const BandPixels band{canvas.pixels.get() + std::size_t{y0} * canvas.width, static_cast<int>(canvas.width),
-                        static_cast<int>(y1 - y0), static_cast<int>(y0)};
+                        static_cast<int>(y1 - y0), static_cast<int>(y0), index};
   for (std::size_t b = 0; b < plan.paths.size(); ++b) paint_batch(c, band, plan.keys[b], plan.paths[b], y0, y1);
   cairo_surface_flush(surface.get());
   return cairo_status(c) == CAIRO_STATUS_SUCCESS;
+}
+
+// Sorts each glyph batch's stamps into the bands of `rows` rows (the last one ending at
+// `height`) that paint them, in draw order: a band then reads its own stamps, not every
+// stamp of a batch that spans the image. A stamp goes to every band whose rows y0..y1 it
+// reaches as paint_batch judges it.
+void index_stamps_by_band(PaintPlan& plan, std::uint32_t rows, std::uint32_t bands, std::uint32_t height) {
+  tbb::parallel_for(std::size_t{0}, plan.paths.size(), [&](std::size_t b) {
+    BatchPath& path = plan.paths[b];
+    if (plan.keys[b].shape != PaintKey::Shape::Glyph || path.stamps.empty()) return;
+    const std::int64_t r = rows;
+    // The bands a stamp reaches (first, last; none when first > last): those near its
+    // rows, each one checked.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reach(path.stamps.size());
+    path.band_first.assign(std::size_t{bands} + 1, 0);
+    for (std::size_t k = 0; k < path.stamps.size(); ++k) {
+      const GlyphStamp& s = path.stamps[k];
+      const std::int64_t top = s.y, bottom = std::int64_t{s.y} + s.mask->height;
+      const std::int64_t lo = std::max<std::int64_t>(0, (top >= 0 ? top / r : 0) - 1);
+      const std::int64_t hi = std::min<std::int64_t>(std::int64_t{bands} - 1, bottom < 0 ? -1 : bottom / r + 1);
+      std::int64_t first = hi + 1, last = hi;
+      for (std::int64_t i = lo; i <= hi; ++i) {
+        const std::int64_t y0 = i * r, y1 = std::min<std::int64_t>(height, y0 + r);
+        if (bottom < y0 || top > y1) continue;
+        first = std::min(first, i), last = i;
+        ++path.band_first[static_cast<std::size_t>(i) + 1];
+      }
+      // The bands a stamp reaches are consecutive.
+      reach[k] = first <= last ? std::pair{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)}
+                               : std::pair{1u, 0u};
+    }
+    for (std::size_t i = 0; i < bands; ++i) path.band_first[i + 1] += path.band_first[i];
+    path.band_stamps.resize(path.band_first[bands]);
+    std::vector<std::uint32_t> at(path.band_first.begin(), path.band_first.end() - 1);
+    for (std::size_t k = 0; k < path.stamps.size(); ++k)
+      for (std::uint32_t i = reach[k].first; i <= reach[k].second; ++i)
+        path.band_stamps[at[i]++] = static_cast<std::uint32_t>(k);
+  });
 }
 
 // `planned`, when given, is called once the list is no longer read (the plan holds
@@ -740,7 +842,7 @@ std::optional<Canvas> rasterize_canvas(std::span<const DisplayList> lists, const
   if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(view.width)) !=
       static_cast<int>(view.width * 4))
     return std::nullopt;
-  const PaintPlan plan = plan_paint(ListParts(lists), view, style);
+  PaintPlan plan = plan_paint(ListParts(lists), view, style);
   if (planned) planned();
   Canvas canvas;
   canvas.width = view.width;
@@ -749,10 +851,11 @@ std::optional<Canvas> rasterize_canvas(std::span<const DisplayList> lists, const
   canvas.pixels = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{view.width} * view.height);
   const std::uint32_t rows = std::clamp<std::uint32_t>(band_rows, 1, view.height);
   const std::uint32_t bands = (view.height - 1) / rows + 1;
+  index_stamps_by_band(plan, rows, bands, view.height);
   std::atomic<bool> ok{true};
   tbb::parallel_for(std::uint32_t{0}, bands, [&](std::uint32_t i) {
     const std::uint32_t y0 = i * rows, y1 = std::min(view.height, y0 + rows);
-    if (!paint_band(canvas, plan, style, y0, y1)) ok = false;
+    if (!paint_band(canvas, plan, style, i, y0, y1)) ok = false;
   });
   if (!ok) return std::nullopt;
   return canvas;

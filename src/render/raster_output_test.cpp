@@ -231,16 +231,52 @@ TEST(Raster, BandsPaintTheWholePicture) {
   }
 }
 
+// The text style "TrueType", in DejaVu Sans.
+void add_truetype_style(doc::Drawing& d) {
+  doc::TextStyle tt = doc::standard_text_style();
+  tt.name = "TrueType";
+  tt.font = "DejaVuSans.ttf";
+  d.text_styles.push_back(tt);
+}
+
+// Glyph masks are stamped band by band: every band must stamp each glyph that reaches
+// its rows, so that banded pixels are exactly the whole picture's. Texts of several
+// sizes, upright and turned, cross the edges of bands of 1, 7 and 64 rows.
+TEST(Raster, GlyphStampsInBandsPaintTheWholePicture) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d;
+  add_truetype_style(d);
+  for (int i = 0; i < 60; ++i) {
+    doc::Text t;
+    t.insert = {(i % 4) * 9.0, (i / 4) * 1.3, 0};
+    t.height = 0.4 + (i % 5) * 0.3;
+    t.rotation = i % 3 == 0 ? 0.5 : 0.0;
+    t.value = "Og, quick fox";
+    t.style = "TrueType";
+    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
+  }
+  RenderOptions o;
+  o.glyph_outlines = true;
+  const DisplayList l = render_view(d, std::nullopt, o, false);
+  ASSERT_GT(l.glyphs.size(), 500u);
+  const ImageView view = fit_view_to_image(l.extents, 300, 200, 0.02);
+  const RasterStyle style;
+  auto whole = rasterize_display_list_in_bands(l, view, style, view.height);
+  ASSERT_TRUE(whole.has_value());
+  for (std::uint32_t rows : {1u, 7u, 64u}) {
+    auto banded = rasterize_display_list_in_bands(l, view, style, rows);
+    ASSERT_TRUE(banded.has_value());
+    EXPECT_TRUE(banded->pixels == whole->pixels) << rows << " rows";
+  }
+}
+
 // A view drawn side by side is painted from its workers' lists without merging them:
 // the bytes are those of the merged list. The texts' glyphs, painted from masks, run
 // in one colour across the workers' lists, between strokes, fills and hatches.
 TEST(Raster, ListsDrawnSideBySidePaintAsTheirMerge) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
   doc::Drawing d = mixed_drawing(1500);
-  doc::TextStyle tt = doc::standard_text_style();
-  tt.name = "TrueType";
-  tt.font = "DejaVuSans.ttf";
-  d.text_styles.push_back(tt);
+  add_truetype_style(d);
   for (int i = 0; i < 700; ++i) {
     doc::Text t;
     t.insert = {(i % 7) * 5.5, -1.0 - (i / 7) * 0.4, 0};
