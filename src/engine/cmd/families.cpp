@@ -11,7 +11,7 @@ constexpr bool every_library(std::string_view) { return true; }
 
 }  // namespace
 
-std::vector<CommandSpec> all_command_specs() { return catalog_lists<&every_library>(); }
+QUODRA_CATALOG_LIST std::vector<CommandSpec> all_command_specs() { return catalog_lists<&every_library>(); }
 
 void install_command_families() { install_catalog<&every_library>(); }
 

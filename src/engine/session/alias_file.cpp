@@ -237,7 +237,7 @@ HandlerResult reinit_command(Session& session, const Json& args) {
   return table_result(load.warnings, load.count);
 }
 
-std::vector<CommandSpec> alias_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> alias_command_specs() {
   return {
       CommandSpec{.id = "aliasedit",
                   .title = "Command Aliases",

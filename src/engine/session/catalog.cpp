@@ -19,7 +19,7 @@ namespace {
 std::atomic<CommandListFn> installed_command_list{nullptr};
 
 // The engine core's own lists, in their catalog order, for a program without the families.
-std::vector<CommandSpec> core_entries() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> core_entries() {
   std::vector<CommandSpec> entries = alias_command_specs();
   for (CommandSpec& e : sysvar_command_specs()) entries.push_back(std::move(e));
   for (CommandSpec& e : options_command_specs()) entries.push_back(std::move(e));

@@ -154,7 +154,7 @@ std::string assistant_turn_label(std::string_view given) {
   return label.empty() ? std::string("Scrivel") : label;
 }
 
-std::vector<CommandSpec> assistant_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> assistant_command_specs() {
   std::vector<CommandSpec> entries;
   entries.push_back(CommandSpec{std::nullopt, "assistant.begin", "Begin Scrivel Turn", {}, {},
                                 "{} (needs UNDO Control All)", nullptr, &require_document, &assistant_begin, false,

@@ -230,7 +230,7 @@ CommandSpec catalog_entry(std::optional<std::string_view> shortcut, std::string_
 
 }  // namespace
 
-std::vector<CommandSpec> drafting_toggle_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> drafting_toggle_command_specs() {
   constexpr std::string_view kOn = "{on?: bool}";
   std::vector<CommandSpec> e;
   e.push_back(catalog_entry("F8", "ortho", "Ortho Mode", kOn, &ortho_api, true));

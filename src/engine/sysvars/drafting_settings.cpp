@@ -166,7 +166,7 @@ void apply_drafting_settings(Session& session, const json& value) {
   settle_plot_style_policy(session);
 }
 
-std::vector<CommandSpec> options_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> options_command_specs() {
   std::vector<CommandSpec> specs;
   specs.push_back(CommandSpec{std::nullopt, "options", "Options...", {"Tools", "Options..."}, {"op", "preferences"},
                               "{reset?: bool, OSMODE?, PICKBOX?, APERTURE?, GRIPSIZE?, CURSORSIZE?, PICKFIRST?, "

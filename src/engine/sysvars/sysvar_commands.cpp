@@ -122,7 +122,7 @@ std::expected<CommandPtr, CommandError> new_setvar_command(Session&) { return st
 
 }  // namespace
 
-std::vector<CommandSpec> sysvar_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> sysvar_command_specs() {
   std::vector<CommandSpec> specs;
   specs.push_back(CommandSpec{std::nullopt, "setvar", "Set Variable", {"Tools", "Inquiry", "Set Variable"}, {"set"},
                               "{name, value}", &new_setvar_command, &require_document, &setvar_command, true, true});

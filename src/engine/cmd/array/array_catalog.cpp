@@ -11,7 +11,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> array_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> array_command_specs() {
   return {
       command_entry("array", "Array", {}, {"ar"},
                     "{type?: \"rectangular\" (default) | \"polar\" | \"path\", ...the parameters of arrayrect, "

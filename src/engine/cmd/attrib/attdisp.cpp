@@ -43,7 +43,7 @@ HandlerResult attdisp_api(Session& session, const Json& args) {
   return set_attmode(session, *value);
 }
 
-std::vector<CommandSpec> attdisp_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> attdisp_command_specs() {
   return {
       CommandSpec{.id = "attdisp.normal", .title = "Normal", .menu_path = {"View", "Attribute Display", "Normal"},
                   .argument_text = "{} (ATTDISP Normal: ATTMODE 1) \u2192 {attmode}", .precondition = require_document,

@@ -13,7 +13,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> attrib_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> attrib_command_specs() {
   std::vector<CommandSpec> specs{
       CommandSpec{.id = "attdef", .title = "Define Attributes...", .menu_path = {"Draw", "Block", "Define Attributes..."},
                   .aliases = {"att", "-attdef"},

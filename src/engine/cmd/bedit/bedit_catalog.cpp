@@ -12,7 +12,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> bedit_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> bedit_command_specs() {
   return {
       CommandSpec{.id = "bedit",
                   .title = "Block Editor",

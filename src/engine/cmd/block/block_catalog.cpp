@@ -28,7 +28,7 @@ std::expected<CommandPtr, CommandError> make_wblock_command(Session&) {
 
 }  // namespace
 
-std::vector<CommandSpec> block_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> block_command_specs() {
   return {
       CommandSpec{.id = "block",
                   .title = "Make...",

@@ -25,7 +25,7 @@ std::expected<CommandPtr, CommandError> new_burst_command(Session& session) {
 
 }  // namespace
 
-std::vector<CommandSpec> blockdata_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> blockdata_command_specs() {
   return {
       CommandSpec{.id = "dataextraction",
                   .title = "Data Extraction...",

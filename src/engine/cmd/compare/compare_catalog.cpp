@@ -17,7 +17,7 @@ HandlerResult close_handler(Session& s, const Json&) { return close_comparison(s
 
 }  // namespace
 
-std::vector<CommandSpec> compare_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> compare_command_specs() {
   std::vector<CommandSpec> out;
   CommandSpec compare;
   compare.id = "compare";

@@ -43,7 +43,7 @@ constexpr std::string_view kDisplayArgs = "{mode?: show|hide|showall|hideall, ha
 
 }  // namespace
 
-std::vector<CommandSpec> constraint_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> constraint_command_specs() {
   std::vector<CommandSpec> out;
   auto entry = [&](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                    std::string_view args, CommandHandler handler, CommandFactory factory = nullptr,

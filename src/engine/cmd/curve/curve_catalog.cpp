@@ -22,7 +22,7 @@ CommandSpec modify_entry(std::string_view id, std::string_view title, std::vecto
 
 }  // namespace
 
-std::vector<CommandSpec> curve_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> curve_command_specs() {
   return {
       modify_entry("stretch", "Stretch", {"s"},
                    "{window: [[x,y],[x,y]] | polygon: [[x,y],...] | fence: [[x,y],...], delta: [dx,dy]}",

@@ -17,7 +17,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> dim_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> dim_command_specs() {
   std::vector<CommandSpec> specs{
       CommandSpec{.id = "dimlinear",
                   .title = "Linear",

@@ -16,7 +16,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> dim_radial_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> dim_radial_command_specs() {
   return {
       CommandSpec{.id = "dimradius",
                   .title = "Radius",
@@ -57,7 +57,7 @@ std::vector<CommandSpec> dim_radial_command_specs() {
   };
 }
 
-std::vector<CommandSpec> dim_jogged_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> dim_jogged_command_specs() {
   return {
       CommandSpec{.id = "dimjogged",
                   .title = "Jogged",

@@ -34,7 +34,7 @@ constexpr char kDisassociateName[] = "DIMDISASSOCIATE";
 
 }  // namespace
 
-std::vector<CommandSpec> dimension_edit_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> dimension_edit_command_specs() {
   return {
       command_entry("dimedit", "Dimension Edit", {}, {"ded", "dimed"},
                     "{handles?, mode?: home|new|rotate|oblique (default home), text? (new: \"\" or \"<>\" = the "

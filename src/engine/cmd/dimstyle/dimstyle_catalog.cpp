@@ -25,7 +25,7 @@ std::expected<CommandPtr, CommandError> new_dimstyle_update_command(Session&) {
 
 }  // namespace
 
-std::vector<CommandSpec> dimstyle_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> dimstyle_command_specs() {
   auto entry = [](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                   std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
                   bool edits = true, CommandFactory factory = nullptr) {

@@ -22,7 +22,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> draw_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_command_specs() {
   return {
       command_entry("line", "Line", {"Draw", "Line"}, {"l"}, "{points: [[x,y],...], closed?: bool}",
                     &new_command<LineCommand>, line_api),

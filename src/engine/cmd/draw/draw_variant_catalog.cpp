@@ -26,7 +26,7 @@ CommandSpec arc_entry(std::string_view id, std::string_view title, std::string_v
 
 }  // namespace
 
-std::vector<CommandSpec> draw_variant_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_variant_specs() {
   return {
       arc_entry<ArcMode::StartCenterEnd>("arc.sce", "Start, Center, End", "Arc", "{start, center, end}",
                                          arc_variant_api),

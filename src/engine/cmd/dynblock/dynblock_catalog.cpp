@@ -7,7 +7,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> dynblock_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> dynblock_command_specs() {
   return {
       CommandSpec{.id = "blocks.dynamic",
                   .title = "Dynamic Block Data",

@@ -69,7 +69,7 @@ std::expected<CommandPtr, CommandError> new_select_command(Session&) { return st
 
 }  // namespace
 
-std::vector<CommandSpec> edit_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> edit_command_specs() {
   const EditEntry entries[] = {
       {"Cmd+Z", "u", "Undo", "Edit", {}, "{}", nullptr, require_document, u_api, false},
       {std::nullopt, "undo", "Undo", "", {},

@@ -27,7 +27,7 @@ std::expected<CommandPtr, CommandError> make_export_command(Session&) {
 
 }  // namespace
 
-std::vector<CommandSpec> exchange_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> exchange_command_specs() {
   return {
       CommandSpec{.id = "import",
                   .title = "Import...",

@@ -388,7 +388,7 @@ HandlerResult purge_api(Session& session, const Json& args) {
               {"purged", std::move(report.result)}};
 }
 
-CommandSpec purge_entry() {
+QUODRA_CATALOG_LIST CommandSpec purge_entry() {
   CommandSpec s;
   s.id = "purge";
   s.title = "Purge";

@@ -5,7 +5,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> audit_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> audit_command_specs() {
   std::vector<CommandSpec> specs;
   specs.push_back(CommandSpec{std::nullopt, "audit", "Audit", {"File", "Drawing Utilities", "Audit"}, {},
                               "{fix?: bool} \u2192 {errors, fixed, issues: [{kind, location, handle?, message, fix}], "

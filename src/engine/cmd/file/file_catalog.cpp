@@ -45,7 +45,7 @@ std::expected<CommandPtr, CommandError> make_qsave_command(Session&) {
 
 }  // namespace
 
-std::vector<CommandSpec> file_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> file_command_specs() {
   std::vector<CommandSpec> specs;
   auto add = [&](std::optional<std::string_view> shortcut, std::string_view id, std::string_view title,
                  std::vector<std::string_view> menu, std::vector<std::string_view> aliases, std::string_view args,

@@ -5,7 +5,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> overkill_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> overkill_command_specs() {
   std::vector<CommandSpec> specs;
   specs.push_back(CommandSpec{
       std::nullopt, "overkill", "Delete Duplicate Objects", {"Modify", "Delete Duplicate Objects"}, {"-overkill"},

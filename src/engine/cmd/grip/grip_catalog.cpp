@@ -23,7 +23,7 @@ CommandSpec grip_entry(std::string_view id, std::string_view title, std::string_
 
 }  // namespace
 
-std::vector<CommandSpec> grip_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> grip_command_specs() {
   std::vector<CommandSpec> entries = {
       grip_entry("grip.move", "Grip Stretch",
                  "{handle?, handles?, index, to} (stretch the grip) | {handles?, index, baseHandle?, to, mode: "

@@ -12,7 +12,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> group_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> group_command_specs() {
   return {
       CommandSpec{.id = "group",
                   .title = "Group",

@@ -37,7 +37,7 @@ std::expected<CommandPtr, CommandError> hatchpick_factory(Session&) {
 
 }  // namespace
 
-std::vector<CommandSpec> hatch_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> hatch_command_specs() {
   std::vector<CommandSpec> specs;
   specs.push_back({std::nullopt, "hatch", "Hatch...", {"Draw", "Hatch..."}, {"h", "bh", "-hatch"},
                    "{points?: [[x,y]] (internal points) and/or handles?: [hex] (closed objects), pattern?: \"ANSI31\" "

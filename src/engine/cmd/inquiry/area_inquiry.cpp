@@ -276,7 +276,7 @@ HandlerResult area_api(Session& session, const Json& args) {
 
 CommandPtr make_area_command(bool volume) { return std::make_unique<AreaCommand>(volume); }
 
-CommandSpec area_entry() {
+QUODRA_CATALOG_LIST CommandSpec area_entry() {
   CommandSpec s;
   s.id = "area";
   s.title = "Area";

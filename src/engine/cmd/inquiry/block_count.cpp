@@ -407,7 +407,7 @@ std::optional<std::string> shape_signature(const doc::EntityKind& geometry) {
 HandlerResult count_api(Session& session, const Json& args) { return run_count(session, "count", args, false); }
 HandlerResult countlist_api(Session& session, const Json& args) { return run_count(session, "countlist", args, true); }
 
-CommandSpec count_entry() {
+QUODRA_CATALOG_LIST CommandSpec count_entry() {
   CommandSpec s;
   s.id = "count";
   s.title = "Count";
@@ -424,7 +424,7 @@ CommandSpec count_entry() {
   return s;
 }
 
-CommandSpec countlist_entry() {
+QUODRA_CATALOG_LIST CommandSpec countlist_entry() {
   CommandSpec s;
   s.id = "countlist";
   s.title = "Count List";

@@ -155,7 +155,7 @@ HandlerResult razivoduz_pick_handler(Session& session, const Json& args) {
   return cal_handler(session, request);
 }
 
-CommandSpec cal_entry() {
+QUODRA_CATALOG_LIST CommandSpec cal_entry() {
   CommandSpec s;
   s.id = "cal";
   s.title = "RazivOduz";
@@ -171,7 +171,7 @@ CommandSpec cal_entry() {
   return s;
 }
 
-CommandSpec razivoduz_pick_entry() {
+QUODRA_CATALOG_LIST CommandSpec razivoduz_pick_entry() {
   CommandSpec s;
   s.id = "razivoduz.pick";
   s.title = "RazivOduz Pick";

@@ -92,7 +92,7 @@ HandlerResult counttable_handler(Session& session, const Json& args) {
               {"selfCheck", count_self_check(r)}};
 }
 
-CommandSpec counttable_entry() {
+QUODRA_CATALOG_LIST CommandSpec counttable_entry() {
   CommandSpec s;
   s.id = "counttable";
   s.title = "Count Table";

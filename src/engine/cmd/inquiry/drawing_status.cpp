@@ -57,7 +57,7 @@ HandlerResult status_api(Session& session, const Json&) {
   return Json{{"message", message}};
 }
 
-CommandSpec status_entry() {
+QUODRA_CATALOG_LIST CommandSpec status_entry() {
   CommandSpec s;
   s.id = "status";
   s.title = "Status";

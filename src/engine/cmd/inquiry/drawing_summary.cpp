@@ -189,7 +189,7 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   return out;
 }
 
-CommandSpec drawing_inspect_entry() {
+QUODRA_CATALOG_LIST CommandSpec drawing_inspect_entry() {
   CommandSpec s;
   s.id = "drawing.inspect";
   s.title = "Inspect Drawing";

@@ -137,7 +137,7 @@ HandlerResult entities_api(Session& session, const Json& args) {
   return Json{{"count", count}, {"entities", std::move(listed)}, {"offset", *offset}, {"returned", returned}};
 }
 
-CommandSpec entities_entry() {
+QUODRA_CATALOG_LIST CommandSpec entities_entry() {
   CommandSpec s;
   s.id = "entities";
   s.title = "Query Entities";

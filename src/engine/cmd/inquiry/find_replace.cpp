@@ -127,7 +127,7 @@ HandlerResult find_handler(Session& session, const Json& args) {
   return Json{{"matches", std::move(matches)}, {"message", std::move(message)}, {"total", total}};
 }
 
-CommandSpec find_entry() {
+QUODRA_CATALOG_LIST CommandSpec find_entry() {
   CommandSpec s;
   s.id = "find";
   s.title = "Find...";

@@ -101,7 +101,7 @@ HandlerResult unisolateobjects_api(Session& session, const Json&) {
   return Json{{"message", std::move(message)}, {"shown", n}};
 }
 
-CommandSpec hideobjects_entry() {
+QUODRA_CATALOG_LIST CommandSpec hideobjects_entry() {
   CommandSpec s;
   s.id = "hideobjects";
   s.title = "Hide Objects";
@@ -114,7 +114,7 @@ CommandSpec hideobjects_entry() {
   return s;
 }
 
-CommandSpec isolateobjects_entry() {
+QUODRA_CATALOG_LIST CommandSpec isolateobjects_entry() {
   CommandSpec s;
   s.id = "isolateobjects";
   s.title = "Isolate Objects";
@@ -127,7 +127,7 @@ CommandSpec isolateobjects_entry() {
   return s;
 }
 
-CommandSpec unisolateobjects_entry() {
+QUODRA_CATALOG_LIST CommandSpec unisolateobjects_entry() {
   CommandSpec s;
   s.id = "unisolateobjects";
   s.title = "End Object Isolation";

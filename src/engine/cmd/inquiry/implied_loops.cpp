@@ -327,7 +327,7 @@ HandlerResult loops_handler(Session& session, const Json& args) {
               {"skipped", skipped_json(tally)}};
 }
 
-CommandSpec loops_entry() {
+QUODRA_CATALOG_LIST CommandSpec loops_entry() {
   CommandSpec s;
   s.id = "loops";
   s.title = "Implied Loops";

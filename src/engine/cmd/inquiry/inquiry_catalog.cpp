@@ -23,7 +23,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> inquiry_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> inquiry_command_specs() {
   // The selection tools, the inquiry commands with the region commands behind COUNT, then
   // the calculator, FIND and the measures.
   std::vector<CommandSpec> entries{selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(),

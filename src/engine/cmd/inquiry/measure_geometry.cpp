@@ -318,7 +318,7 @@ HandlerResult volume_measure_api(Session& session, const Json& args) {
               {"volume", volume}};
 }
 
-std::vector<CommandSpec> measure_geometry_entries() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> measure_geometry_entries() {
   CommandSpec geom;
   geom.id = "measuregeom";
   geom.title = "Measure Geometry";

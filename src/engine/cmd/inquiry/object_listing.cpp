@@ -156,7 +156,7 @@ std::expected<CommandPtr, CommandError> new_list_command(Session&) { return std:
 
 }  // namespace
 
-CommandSpec list_entry() {
+QUODRA_CATALOG_LIST CommandSpec list_entry() {
   CommandSpec s;
   s.id = "list";
   s.title = "List";

@@ -368,7 +368,7 @@ HandlerResult time_api(Session& session, const Json&) {
                                       slot->undo.steps.size())}};
 }
 
-CommandSpec dist_entry() {
+QUODRA_CATALOG_LIST CommandSpec dist_entry() {
   CommandSpec s;
   s.id = "dist";
   s.title = "Distance";
@@ -382,7 +382,7 @@ CommandSpec dist_entry() {
   return s;
 }
 
-CommandSpec id_entry() {
+QUODRA_CATALOG_LIST CommandSpec id_entry() {
   CommandSpec s;
   s.id = "id";
   s.title = "ID Point";
@@ -395,7 +395,7 @@ CommandSpec id_entry() {
   return s;
 }
 
-CommandSpec time_entry() {
+QUODRA_CATALOG_LIST CommandSpec time_entry() {
   CommandSpec s;
   s.id = "time";
   s.title = "Time";

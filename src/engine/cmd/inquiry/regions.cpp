@@ -6,7 +6,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> region_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> region_command_specs() {
   return {
       CommandSpec{.id = "union",
                   .title = "Union",

@@ -124,7 +124,7 @@ HandlerResult selectsimilar_api(Session& session, const Json& args) {
               {"selected", selected.size()}};
 }
 
-CommandSpec selectsimilar_entry() {
+QUODRA_CATALOG_LIST CommandSpec selectsimilar_entry() {
   CommandSpec s;
   s.id = "selectsimilar";
   s.title = "Select Similar";

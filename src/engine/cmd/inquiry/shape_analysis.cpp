@@ -245,7 +245,7 @@ HandlerResult shapes_api(Session& session, const Json& args) {
   return shapes_result(count, *offset, truncated, std::move(page), summary);
 }
 
-CommandSpec shapes_entry() {
+QUODRA_CATALOG_LIST CommandSpec shapes_entry() {
   CommandSpec s;
   s.id = "shapes";
   s.title = "Analyze Shapes";

@@ -118,7 +118,7 @@ HandlerResult texts_handler(Session& session, const Json& args) {
   return Json{{"count", count}, {"offset", *offset}, {"returned", returned}, {"texts", std::move(texts)}};
 }
 
-CommandSpec texts_entry() {
+QUODRA_CATALOG_LIST CommandSpec texts_entry() {
   CommandSpec s;
   s.id = "texts";
   s.title = "Query Texts";

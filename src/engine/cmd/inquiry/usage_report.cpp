@@ -262,7 +262,7 @@ HandlerResult usage_api(Session& session, const Json& args) {
   return result;
 }
 
-CommandSpec usage_entry() {
+QUODRA_CATALOG_LIST CommandSpec usage_entry() {
   CommandSpec s;
   s.id = "usage";
   s.title = "Analyze Usage";

@@ -33,7 +33,7 @@ std::vector<std::string_view> tools(std::string_view item) { return {"Format", "
 
 }  // namespace
 
-std::vector<CommandSpec> layer_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> layer_command_specs() {
   std::vector<CommandSpec> e;
   CommandSpec layer = entry("layer", "Layers", {"Format", "Layers"},
                             "{} → layers, states (typed -LAYER: option prompts)", &layer_list_api);

@@ -41,7 +41,7 @@ CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::
 
 }  // namespace
 
-std::vector<CommandSpec> layout_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> layout_command_specs() {
   return {
       entry("layout", "Layout", {}, {"lo"},
             "{option: new|copy|delete|rename|saveas|set|list, name?, to?, path? (saveas)} "

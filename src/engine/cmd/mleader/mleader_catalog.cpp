@@ -25,7 +25,7 @@ std::expected<CommandPtr, CommandError> new_mleaderedit_command(Session&) {
 
 }  // namespace
 
-std::vector<CommandSpec> mleader_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> mleader_command_specs() {
   return {
       CommandSpec{.id = "mleader",
                   .title = "Multileader",

@@ -22,7 +22,7 @@ CommandSpec modify_entry(std::string_view id, std::string_view title, std::vecto
 
 }  // namespace
 
-std::vector<CommandSpec> modify_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> modify_command_specs() {
   return {
       modify_entry("erase", "Erase", {"e", "delete"}, "{handles?: [hex]} (default: selection)", erase_command_factory,
                    erase_api),

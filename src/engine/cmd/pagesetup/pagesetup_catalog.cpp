@@ -15,7 +15,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> pagesetup_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> pagesetup_command_specs() {
   return {
       CommandSpec{.id = "viewport.set",
                   .title = "Viewport Properties",

@@ -38,7 +38,7 @@ HandlerResult plot_typed_entry(Session& session, const Json& args) { return run_
 
 }  // namespace
 
-std::vector<CommandSpec> plotter_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> plotter_command_specs() {
   return {
       CommandSpec{.id = "plotwindow",
                   .title = "Plot Window",

@@ -14,7 +14,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> property_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> property_command_specs() {
   auto entry = [](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                   std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
                   bool edits = true, CommandFactory factory = nullptr, bool transparent = false) {

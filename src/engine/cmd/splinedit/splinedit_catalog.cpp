@@ -8,7 +8,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> splinedit_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> splinedit_command_specs() {
   return {
       CommandSpec{.id = "splinedit",
                   .title = "Spline",

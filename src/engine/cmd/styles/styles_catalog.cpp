@@ -12,7 +12,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> styles_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> styles_command_specs() {
   return {
       CommandSpec{.id = "linetype",
                   .title = "Linetype...",

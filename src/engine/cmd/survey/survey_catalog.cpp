@@ -28,7 +28,7 @@ std::expected<CommandPtr, CommandError> levelpoints_command(Session&) {
 }
 }  // namespace
 
-std::vector<CommandSpec> survey_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> survey_command_specs() {
   return {
       CommandSpec{
           .id = "surveyimport",

@@ -25,7 +25,7 @@ CommandSpec cell_command(std::string_view id, std::string_view title, std::strin
 
 }  // namespace
 
-std::vector<CommandSpec> table_cell_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> table_cell_command_specs() {
   return {
       cell_command("tablestyle.cellstyle", "Table Cell Style",
                    "{style? (table style; default current), name (cell style: Title, Header, Data or your own), "
@@ -52,7 +52,7 @@ std::vector<CommandSpec> table_cell_command_specs() {
   };
 }
 
-std::vector<CommandSpec> table_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> table_command_specs() {
   std::vector<CommandSpec> specs = {
       CommandSpec{.id = "table",
                   .title = "Table...",

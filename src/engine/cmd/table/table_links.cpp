@@ -242,7 +242,7 @@ std::expected<CommandPtr, CommandError> new_datalinkupdate_command(Session&) {
   return std::make_unique<ObjectSelectionCommand>("datalinkupdate", "DATALINKUPDATE");
 }
 
-std::vector<CommandSpec> table_break_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> table_break_command_specs() {
   return {
       CommandSpec{.id = "table.break",
                   .title = "Table Breaks",

@@ -12,7 +12,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> text_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> text_command_specs() {
   return {
       CommandSpec{.id = "text", .title = "Single Line Text", .menu_path = {"Draw", "Text", "Single Line Text"},
                   .aliases = {"dt", "dtext"},

@@ -287,7 +287,7 @@ HandlerResult view_api(Session& session, const Json& args) {
   return bad("option must be save, window, restore, delete, list or settings");
 }
 
-CommandSpec named_views_command_spec() {
+QUODRA_CATALOG_LIST CommandSpec named_views_command_spec() {
   return CommandSpec{
       .id = "view",
       .title = "Named Views...",

@@ -17,13 +17,13 @@ namespace {
 
 HandlerResult layout_set_api(Session& session, const Json& args) { return set_current_layout_undoable(session, args); }
 
-CommandSpec layout_set_command_spec() {
+QUODRA_CATALOG_LIST CommandSpec layout_set_command_spec() {
   return view_entry("layout.set", "Switch Layout", {}, {}, "{name: \"Model\" | layout name}", layout_set_api, false);
 }
 
 }  // namespace
 
-std::vector<CommandSpec> view_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> view_command_specs() {
   std::vector<CommandSpec> entries = zoom_command_specs();
   for (CommandSpec& e : pan_and_view_command_specs()) entries.push_back(std::move(e));
   entries.push_back(layout_set_command_spec());

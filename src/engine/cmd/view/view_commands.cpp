@@ -113,7 +113,7 @@ CommandSpec view_entry(std::string_view id, std::string_view title, std::vector<
   return e;
 }
 
-std::vector<CommandSpec> pan_and_view_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> pan_and_view_command_specs() {
   auto pan_menu = [](std::string_view item) { return std::vector<std::string_view>{"View", "Pan", item}; };
   return {
       view_entry("pan", "Pan", pan_menu("Realtime"), {"p"}, "{delta: [dx,dy]} | {from, to} | {center}", pan_api, true,

@@ -461,7 +461,7 @@ std::size_t vports_tile_count(Session& session) {
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> vports_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> vports_command_specs() {
   CommandSpec tile = view_entry(
       "-vports", "Viewports", {}, {},
       "{option: single|2|3|4|join|save|restore|delete|list, arrangement?: horizontal|vertical (2) | "

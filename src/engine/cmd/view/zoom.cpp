@@ -289,7 +289,7 @@ CommandSpec zoom_entry(std::string_view id, std::string_view title, std::vector<
 
 }  // namespace
 
-std::vector<CommandSpec> zoom_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> zoom_command_specs() {
   auto menu = [](std::string_view item) { return std::vector<std::string_view>{"View", "Zoom", item}; };
   return {
       zoom_entry("zoom", "Zoom", {}, {"z"}, kZoomArgs, zoom_handler, new_zoom_command),

@@ -12,7 +12,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> wipeout_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> wipeout_command_specs() {
   return {CommandSpec{.id = "wipeout",
                       .title = "Wipeout",
                       .menu_path = {"Draw", "Wipeout"},
@@ -24,7 +24,7 @@ std::vector<CommandSpec> wipeout_command_specs() {
                       .edits_drawing = true}};
 }
 
-CommandSpec scalebar_command_spec() {
+QUODRA_CATALOG_LIST CommandSpec scalebar_command_spec() {
   return CommandSpec{.id = "scalebar",
                      .title = "Scale Bar",
                      .menu_path = {"Survey", "Scale Bar"},

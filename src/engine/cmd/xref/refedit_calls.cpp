@@ -465,7 +465,7 @@ constexpr std::string_view kMenu = "Xref and Block In-place Editing";
 
 }  // namespace
 
-std::vector<CommandSpec> reference_edit_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> reference_edit_command_specs() {
   return {
       CommandSpec{.id = "refedit",
                   .title = "Edit Reference In-Place",

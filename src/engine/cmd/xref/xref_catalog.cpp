@@ -7,7 +7,7 @@
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> xref_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> xref_command_specs() {
   std::vector<CommandSpec> entries = {
       CommandSpec{.id = "xattach",
                   .title = "DWG Reference...",
