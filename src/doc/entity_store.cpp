@@ -291,12 +291,19 @@ void EntityStore::upsert(SharedEntity e) {
 }
 
 void EntityStore::upsert_all(std::vector<SharedEntity> entities) {
+  upsert_all(
+      entities.size(), [&](std::size_t i) { return std::move(entities[i]); },
+      [&] { std::vector<SharedEntity>().swap(entities); });
+}
+
+void EntityStore::upsert_all(std::size_t n, const std::function<SharedEntity(std::size_t)>& take,
+                             const std::function<void()>& spent) {
   // Below this many the threads cost more than they save.
   constexpr std::size_t kParallelFill = 20'000;
-  const std::size_t n = entities.size();
   if (n < kParallelFill || count_ != 0 || !chunks_.empty()) {
     reserve(count_ + n);
-    for (auto& e : entities) upsert(std::move(e));
+    for (std::size_t i = 0; i < n; ++i) upsert(take(i));
+    spent();
     return;
   }
   // The chunks are the ones appends would make, kChunkFill entities each, with the ids
@@ -327,12 +334,15 @@ void EntityStore::upsert_all(std::vector<SharedEntity> entities) {
   arena.execute([&] {
     tbb::parallel_for(std::size_t(0), chunk_count, [&](std::size_t k) {
       const std::size_t from = k * kChunkFill, to = std::min(n, from + kChunkFill);
-      for (std::size_t i = from; i < to; ++i) handles[i] = entities[i]->handle.value;
-      filled[k]->entities.insert(filled[k]->entities.end(), std::make_move_iterator(entities.begin() + std::ptrdiff_t(from)),
-                                 std::make_move_iterator(entities.begin() + std::ptrdiff_t(to)));
+      std::vector<SharedEntity>& slots = filled[k]->entities;
+      slots.reserve(to - from);
+      for (std::size_t i = from; i < to; ++i) {
+        slots.push_back(take(i));
+        handles[i] = slots.back()->handle.value;
+      }
     });
-    // Every record has moved into its chunk: the list's memory goes before the index's.
-    std::vector<SharedEntity>().swap(entities);
+    // Every record has moved into its chunk: the source's memory goes before the index's.
+    spent();
     tbb::parallel_for(0u, kGroups, [&](unsigned g) {
       for (std::size_t s = g * kShardsPerGroup; s < (g + 1) * kShardsPerGroup; ++s) shard[s]->reserve(room);
       for (std::size_t i = 0; i < n; ++i) {
@@ -464,6 +474,10 @@ void store_upsert_entity(EntityStore& store, Entity e) { store.upsert(std::move(
 void store_upsert_entity(EntityStore& store, SharedEntity e) { store.upsert(std::move(e)); }
 void store_upsert_entities(EntityStore& store, std::vector<SharedEntity> entities) {
   store.upsert_all(std::move(entities));
+}
+void store_upsert_entities(EntityStore& store, std::size_t count, const std::function<SharedEntity(std::size_t)>& take,
+                           const std::function<void()>& spent) {
+  store.upsert_all(count, take, spent);
 }
 void store_insert_entity_first(EntityStore& store, Entity e) { store.insert_first(std::move(e)); }
 bool store_replace_entity(EntityStore& store, Entity e) { return store.replace(std::move(e)); }

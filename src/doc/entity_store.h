@@ -172,6 +172,8 @@ class EntityStore {
   void upsert(Entity e);
   void upsert(SharedEntity e);
   void upsert_all(std::vector<SharedEntity> entities);
+  void upsert_all(std::size_t count, const std::function<SharedEntity(std::size_t)>& take,
+                  const std::function<void()>& spent);
   void insert_first(Entity e);
   bool replace(Entity e);
   bool replace(SharedEntity e);
@@ -227,6 +229,12 @@ void store_upsert_entity(EntityStore& store, SharedEntity e);
 /// The same for each record of a list in turn. A long list put into an empty store has
 /// its handle index filled on several threads, shard by shard.
 void store_upsert_entities(EntityStore& store, std::vector<SharedEntity> entities);
+/// The same for the records take(0) … take(count - 1), each asked for once (on several
+/// threads for a long list into an empty store), without a list of them being made;
+/// spent() is called once all are taken, so that their source can go before the index
+/// is filled.
+void store_upsert_entities(EntityStore& store, std::size_t count, const std::function<SharedEntity(std::size_t)>& take,
+                           const std::function<void()>& spent);
 /// Replaces the entity with the same handle in place, else puts it first in draw order.
 void store_insert_entity_first(EntityStore& store, Entity e);
 /// True when an entity with that handle was replaced; otherwise the entity is dropped.

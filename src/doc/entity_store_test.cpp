@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <thread>
@@ -365,9 +366,12 @@ TEST(EntityStore, UpsertingAListIsUpsertingEachInTurn) {
     std::size_t n;
     std::size_t repeat_at;  // the record there takes the handle of record 3; 0: none
     std::size_t already;    // records in the store before
+    bool from_source = false;  // taken one by one by the store rather than handed as a list
   };
   for (const Case& c : {Case{"scattered handles", 50'000, 0, 0}, Case{"a repeated handle", 50'000, 41'000, 0},
-                        Case{"store not empty", 30'000, 0, 5}, Case{"short list", 500, 300, 0}}) {
+                        Case{"store not empty", 30'000, 0, 5}, Case{"short list", 500, 300, 0},
+                        Case{"from a source", 50'000, 0, 0, true}, Case{"from a source, repeated", 50'000, 41'000, 0, true},
+                        Case{"short source", 500, 300, 0, true}}) {
     std::vector<std::uint64_t> handles;
     std::mt19937_64 rng(7);
     std::set<std::uint64_t> used;
@@ -384,8 +388,23 @@ TEST(EntityStore, UpsertingAListIsUpsertingEachInTurn) {
       list.push_back(make_shared_entity(sloped_line(handles[i], double(i))));
       store_upsert_entity(one_by_one, sloped_line(handles[i], double(i)));
     }
-    store_upsert_entities(at_once, std::move(list));
     SCOPED_TRACE(c.name);
+    if (c.from_source) {
+      // Each record is asked for once, and the source is let go only after the last.
+      std::vector<int> asked(c.n, 0);
+      int spent = 0;
+      bool all_asked_when_spent = false;
+      store_upsert_entities(
+          at_once, c.n, [&](std::size_t i) { ++asked[i]; return std::move(list[i]); },
+          [&] {
+            ++spent;
+            all_asked_when_spent = std::all_of(asked.begin(), asked.end(), [](int k) { return k == 1; });
+          });
+      EXPECT_EQ(spent, 1);
+      EXPECT_TRUE(all_asked_when_spent);
+    } else {
+      store_upsert_entities(at_once, std::move(list));
+    }
     expect_consistent(at_once);
     EXPECT_EQ(order(at_once), order(one_by_one));
     EXPECT_EQ(chunk_sizes(at_once), chunk_sizes(one_by_one));

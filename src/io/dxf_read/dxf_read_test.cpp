@@ -276,6 +276,34 @@ TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
   EXPECT_EQ(d->objects->objects[0].owner.value, 0xCu);
 }
 
+// The layers the entities name are made in the order they are first used, paper space
+// entities included; a column text joined into its first column makes no layer of its
+// own, and the model keeps its entities in file order around a paper space one.
+TEST(DxfRead, EntityLayersAreMadeInFirstUseOrder) {
+  auto d = read_dxf_document(dxf({
+      {0, "SECTION"}, {2, "ENTITIES"},
+      {0, "LINE"}, {5, "20"}, {8, "B"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      {0, "MTEXT"}, {5, "21"}, {8, "A"}, {10, "0"}, {20, "0"}, {40, "1"}, {41, "10"}, {1, "a"},
+      {1001, "ACAD"}, {1000, "ACAD_MTEXT_COLUMNS_BEGIN"}, {1070, "47"}, {1070, "2"}, {1005, "22"},
+      {1000, "ACAD_MTEXT_COLUMNS_END"},
+      {0, "MTEXT"}, {5, "22"}, {8, "JOINED"}, {10, "11"}, {20, "0"}, {40, "1"}, {41, "10"}, {1, "b"},
+      {0, "LINE"}, {5, "23"}, {8, "P"}, {67, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      {0, "LINE"}, {5, "24"}, {8, "b"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      {0, "LINE"}, {5, "25"}, {8, "C"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      {0, "LINE"}, {5, "26"}, {8, "A"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      {0, "ENDSEC"}, {0, "EOF"}}));
+  ASSERT_TRUE(d) << d.error().message;
+  std::vector<std::string> layers;
+  for (const auto& l : d->layers)
+    if (l.name != "0" && l.name != "Defpoints") layers.push_back(l.name);
+  EXPECT_EQ(layers, (std::vector<std::string>{"B", "A", "P", "C"}));
+  std::vector<std::uint64_t> model;
+  d->model.for_each([&](const doc::Entity& e) { model.push_back(e.handle.value); });
+  EXPECT_EQ(model, (std::vector<std::uint64_t>{0x20, 0x21, 0x24, 0x25, 0x26}));
+  ASSERT_EQ(d->layouts.size(), 1u);
+  EXPECT_EQ(d->layouts[0].entities.count(), 1u);
+}
+
 // A polygon mesh becomes its faces: M × N from 71/72 when they count its vertices, else
 // 73/74 when those do, else 71/72 over the first vertices; a mesh closed in M or N
 // has the faces that wrap round, and one whose size fits no rule is left out.

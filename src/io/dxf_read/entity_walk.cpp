@@ -212,7 +212,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
       else unnumbered_.push_back(out_.size());
       if (!p.column_links.empty()) column_links_.emplace_back(out_.size(), std::move(p.column_links));
       if (!p.extension.empty()) extensions_.emplace_back(out_.size(), std::move(p.extension));
-      out_.push_back(std::move(p.placed));
+      push(std::move(p.placed));
       continue;
     }
     const std::uint32_t owner = intern_owner(ctx, record_owner_handle(r.pairs));
@@ -304,16 +304,31 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
       if (auto links = linked_column_handles(r.pairs); !links.empty()) column_links_.emplace_back(out_.size(), std::move(links));
     PlacedEntity pe{owner, paper, doc::new_entity_record(doc::Entity{h, std::move(read->first), std::move(read->second)})};
     if (further.empty()) {
-      out_.push_back(std::move(pe));
+      push(std::move(pe));
     } else {
       doc::Common common = pe.entity->common;
-      out_.push_back(std::move(pe));
+      push(std::move(pe));
       for (auto& g : further) {
         unnumbered_.push_back(out_.size());
-        out_.push_back({owner, paper, doc::new_entity_record(doc::Entity{doc::Handle{}, common, std::move(g)})});
+        push({owner, paper, doc::new_entity_record(doc::Entity{doc::Handle{}, common, std::move(g)})});
       }
     }
   }
+}
+
+// The record was just made and is still in the cache: its layer is noted here rather
+// than in a later pass over all the scattered records. Nearly every entity is on the
+// layer of the one before it, so the set is asked once per change of layer.
+void EntityRecordReader::note_layer(const doc::SharedName& layer) {
+  const std::string* text = &layer.str();
+  if (text == last_layer_) return;
+  last_layer_ = text;
+  if (layer_seen_.insert(text).second) layers_used_.push_back(layer);
+}
+
+void EntityRecordReader::push(PlacedEntity pe) {
+  note_layer(pe.entity->common.layer);
+  out_.push_back(std::move(pe));
 }
 
 std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfReadContext& ctx) {
@@ -325,7 +340,15 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
   std::vector<std::pair<std::shared_ptr<doc::Entity>, std::vector<doc::RawTag>>> extensions;
   extensions.reserve(extensions_.size());
   for (auto& [i, tags] : extensions_) extensions.emplace_back(out_[i].entity, std::move(tags));
+  const std::size_t before_join = out_.size();
   join_linked_columns(out_, column_links_);
+  // A joined column's layer may be used by no other entity.
+  if (out_.size() != before_join) {
+    layers_used_.clear();
+    layer_seen_.clear();
+    last_layer_ = nullptr;
+    for (const auto& pe : out_) note_layer(pe.entity->common.layer);
+  }
   // Files almost never repeat a handle: handles rising in file order (as writers hand
   // them out) or else a sorted copy show that without hashing every entity; only when
   // one repeats do the later holders take new handles, in file order.

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -47,12 +48,21 @@ class EntityRecordReader {
   /// Numbers the entities without a handle from the seed, names their plot styles,
   /// joins linked column texts and renumbers duplicate handles.
   std::vector<PlacedEntity> finish(doc::Drawing& d, const DxfReadContext& ctx);
+  /// The layer names of finish()'s entities, each once, in the order they first
+  /// occur: the layers the drawing must hold for them, gathered as the entities come.
+  const std::vector<doc::SharedName>& layers_used() const { return layers_used_; }
   bool empty() const { return out_.empty(); }
   /// Room for this many entities, so that a large section is not moved as it grows.
   void reserve(std::size_t entities) { out_.reserve(entities); }
 
  private:
+  void push(PlacedEntity pe);
+  void note_layer(const doc::SharedName& layer);
+
   std::vector<PlacedEntity> out_;
+  std::vector<doc::SharedName> layers_used_;
+  std::unordered_set<const std::string*> layer_seen_;  // interned texts of layers_used_
+  const std::string* last_layer_ = nullptr;            // of the last entity noted
   std::vector<std::size_t> unnumbered_;
   std::vector<std::pair<std::size_t, std::string>> plot_style_handles_;
   std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> column_links_;

@@ -9,7 +9,8 @@
 
 namespace quodra::io {
 
-void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities, const DxfReadContext& ctx,
+void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
+                            const std::vector<doc::SharedName>& layers_used, const DxfReadContext& ctx,
                             const LayoutTargets& targets) {
   // The layout an entity goes to, null for model space. Nearly every entity names the
   // same owner as the one before it: its block name is looked up once per run of equal
@@ -32,40 +33,28 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
       if (auto it = targets.layout_of_block.find(*owner_upper); it != targets.layout_of_block.end()) return &it->second;
     return &targets.default_paper_layout;
   };
-  // The model's store takes all of its entities at once at the end, sized once for them
-  // and its handle index filled on several threads.
+  // Only the names are gone through: the records lie scattered, each a cache miss.
+  for (const doc::SharedName& layer : layers_used) doc::ensure_layer(d, layer);
+  // The few paper space entities go to their layouts; the model's close up in the list,
+  // whose memory is already in use, and its store takes them all at once from there,
+  // sized once for them and its handle index filled on several threads.
   std::size_t model_count = 0;
-  for (const auto& pe : entities) model_count += layout_of(pe) == nullptr;
-  std::vector<doc::SharedEntity> model;
-  model.reserve(model_count);
-  // Layers are ensured once per distinct name rather than once per entity.
-  doc::SharedName last_layer;
-  bool have_last = false;
-  // The records were made on several threads and lie scattered: each record is asked
-  // for some entities ahead, so that its cache miss is not waited for.
-  constexpr std::size_t kAhead = 16;
   for (std::size_t i = 0; i < entities.size(); ++i) {
     PlacedEntity& pe = entities[i];
-    if (i + kAhead < entities.size()) __builtin_prefetch(entities[i + kAhead].entity.get());
-    if (!have_last || pe.entity->common.layer != last_layer) {
-      doc::ensure_layer(d, pe.entity->common.layer);
-      last_layer = pe.entity->common.layer;
-      have_last = true;
-    }
-    const std::string* layout = layout_of(pe);
-    if (!layout) {
-      model.push_back(std::move(pe.entity));
+    if (const std::string* layout = layout_of(pe)) {
+      for (auto& l : d.layouts)
+        if (l.name == *layout) {
+          doc::store_upsert_entity(l.entities, std::move(pe.entity));
+          break;
+        }
       continue;
     }
-    for (auto& l : d.layouts)
-      if (l.name == *layout) {
-        doc::store_upsert_entity(l.entities, std::move(pe.entity));
-        break;
-      }
+    if (model_count != i) entities[model_count].entity = std::move(pe.entity);
+    ++model_count;
   }
-  // The list is spent: its memory goes before the store's chunks and index are made.
-  std::vector<PlacedEntity>().swap(entities);
-  doc::store_upsert_entities(d.model, std::move(model));
+  doc::store_upsert_entities(
+      d.model, model_count, [&](std::size_t i) { return doc::SharedEntity(std::move(entities[i].entity)); },
+      [&] { std::vector<PlacedEntity>().swap(entities); });
 }
 
 std::optional<DrawOrderTable> read_sortents_table(PairSpan pairs) {

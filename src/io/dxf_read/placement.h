@@ -14,7 +14,10 @@ struct DrawOrderTable {
   std::unordered_map<std::uint64_t, std::uint64_t> sort_handles;
 };
 
-void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities, const DxfReadContext& ctx,
+/// Puts the entities in model space or their layouts, in list order, after ensuring the
+/// layers named in `layers_used` (each once, in the order the entities first use them).
+void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
+                            const std::vector<doc::SharedName>& layers_used, const DxfReadContext& ctx,
                             const LayoutTargets& targets);
 
 /// A SORTENTSTABLE object; none when it has no entries.
