@@ -163,6 +163,29 @@ TEST(DxfReadEntry, SeedPassesHandlesOfRecordsThatAreNoEntities) {
   }
 }
 
+// Every entity numbered in the file: a repeated handle is renumbered wherever it stands,
+// handles out of order but distinct stay as they are.
+TEST(DxfReadEntry, RepeatedHandlesAmongNumberedEntitiesAreRenumbered) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> handles;
+    std::vector<std::uint64_t> read;
+  };
+  for (const Case& c : {Case{"rising", {"20", "21", "22"}, {0x20, 0x21, 0x22}},
+                        Case{"falling", {"22", "21", "20"}, {0x22, 0x21, 0x20}},
+                        Case{"repeat after the next", {"20", "21", "20"}, {0x20, 0x21, 0x100}},
+                        Case{"repeat right after", {"130", "130", "131"}, {0x130, 0x132, 0x131}}}) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    for (const char* h : c.handles) body += fmt::format("0\nLINE\n5\n{}\n10\n0\n20\n0\n11\n1\n21\n0\n", h);
+    auto d = read_dxf_document("0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(d) << d.error().message;
+    std::vector<std::uint64_t> read;
+    d->model.for_each([&](const doc::Entity& e) { read.push_back(e.handle.value); });
+    EXPECT_EQ(read, c.read);
+  }
+}
+
 TEST(DxfReadEntry, DuplicateHandlesAreRenumberedAndMissingOnesTaken) {
   auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "A"}, {0, "LINE"}, {0, "LINE"}, {5, "a"}, {0, "POINT"}, {5, "zz"}})));
   ASSERT_TRUE(d);

@@ -328,6 +328,9 @@ void EntityRecordReader::note_layer(const doc::SharedName& layer) {
 
 void EntityRecordReader::push(PlacedEntity pe) {
   note_layer(pe.entity->common.layer);
+  const std::uint64_t h = pe.entity->handle.value;
+  if (!out_.empty() && h <= last_handle_) handles_rising_ = false;
+  last_handle_ = h;
   out_.push_back(std::move(pe));
 }
 
@@ -352,9 +355,13 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
   // Files almost never repeat a handle: handles rising in file order (as writers hand
   // them out) or else a sorted copy show that without hashing every entity; only when
   // one repeats do the later holders take new handles, in file order.
-  const bool rising = std::adjacent_find(out_.begin(), out_.end(), [](const PlacedEntity& a, const PlacedEntity& b) {
-                        return a.entity->handle.value >= b.entity->handle.value;
-                      }) == out_.end();
+  // With every entity numbered in the file, the handles were seen as the entities came
+  // (dropping joined columns keeps them rising); handles taken from the seed are not.
+  const bool rising = unnumbered_.empty() && handles_rising_
+                          ? true
+                          : std::adjacent_find(out_.begin(), out_.end(), [](const PlacedEntity& a, const PlacedEntity& b) {
+                              return a.entity->handle.value >= b.entity->handle.value;
+                            }) == out_.end();
   std::vector<std::uint64_t> sorted;
   if (!rising) {
     sorted.reserve(out_.size());
@@ -379,6 +386,7 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
         kept.extension_data.emplace(entity->handle.value, std::move(tags));
   }
   unnumbered_.clear();
+  handles_rising_ = true;
   plot_style_handles_.clear();
   column_links_.clear();
   extensions_.clear();

@@ -63,6 +63,8 @@ class EntityRecordReader {
   std::vector<doc::SharedName> layers_used_;
   std::unordered_set<const std::string*> layer_seen_;  // interned texts of layers_used_
   const std::string* last_layer_ = nullptr;            // of the last entity noted
+  bool handles_rising_ = true;                         // the handles pushed so far, in order
+  std::uint64_t last_handle_ = 0;
   std::vector<std::size_t> unnumbered_;
   std::vector<std::pair<std::size_t, std::string>> plot_style_handles_;
   std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> column_links_;
