@@ -91,13 +91,16 @@ class ThreadFaces {
   // The face's entry, made the most recent (opened first when there is none); none
   // without a library or bytes.
   Entry* find_or_open(const FontFace& ff) {
-    if (library_ == nullptr || !ff.data || ff.data->empty()) return nullptr;
+    if (library_ == nullptr || !ff.data) return nullptr;
+    // Found by the bytes' address alone: reading the bytes' vector here, on every look-up,
+    // meets a line that other threads write while they count their shares of it.
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->data.get() == ff.data.get() && it->index == ff.index) {
         entries_.splice(entries_.begin(), entries_, it);
         return &entries_.front();
       }
     }
+    if (ff.data->empty()) return nullptr;
     Entry e;
     // Every handle copies the entry's bytes: counted on this thread, not on the count
     // every render thread shares.
