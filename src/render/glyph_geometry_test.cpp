@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
@@ -245,6 +246,24 @@ TEST(GlyphGeometry, MultilineTextsDrawTheContoursTheirPlacementsGiveBack) {
   for (const Vec2 p : filled.fill_vertices) area.add(p);
   EXPECT_NEAR(area.min.x, want.min.x, 1e-9);
   EXPECT_NEAR(area.max.y, want.max.y, 1e-9);
+}
+
+// Every thread keeps its own copy of a style's face; all of them must name the one face
+// (the glyph caches are keyed by its bytes' address), and a copy must outlive the thread
+// that made it.
+TEST(GlyphGeometry, AStylesFaceIsOneFaceOnEveryThread) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const doc::Drawing d = outline_style_drawing(false);
+  std::optional<text::FontFace> there;
+  std::thread([&] { there = style_font(d, "Outline"); }).join();
+  const std::optional<text::FontFace> here = style_font(d, "Outline");
+  ASSERT_TRUE(here && there);
+  EXPECT_EQ(*here, *there);
+  EXPECT_EQ(*here, *text::resolve_font("DejaVu Sans"));
+  EXPECT_EQ(*style_font(d, "Outline"), *here);  // asked again on this thread
+  ASSERT_TRUE(there->data);
+  EXPECT_EQ(there->data->size(), here->data->size());
+  EXPECT_FALSE(there->data->empty());
 }
 
 }  // namespace
