@@ -1,6 +1,7 @@
 // The MText code reader and the plain-text reading of MText contents.
 #include "text/mtext_codes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <charconv>
 #include <cstdlib>
@@ -139,6 +140,8 @@ MTextCodes read_mtext_codes(std::string_view contents, const MTextStyle& base) {
   r.out.styles.push_back(base);
   std::size_t i = 0;
   const std::size_t n = s.size();
+  // About one mark per character: room for them at once, not the array's doublings.
+  r.out.marks.reserve(std::min(n, kMaxMTextEntries));
   while (i < n && r.out.entries.size() <= kMaxMTextEntries) {
     const char32_t c = s[i];
     if (c == '\n') {

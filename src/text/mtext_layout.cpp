@@ -130,8 +130,11 @@ MTextLayout detail::layout_mtext(std::string_view contents, const MTextLayoutInp
   auto close = [&](std::optional<std::size_t> brk, std::optional<std::size_t> empty_style) {
     open.line.break_entry = brk;
     if (open.line.runs.empty() && empty_style) open.height = styles[*empty_style].height;
+    const std::size_t runs = open.line.runs.size();
     lines.push_back(std::move(open));
     open = OpenLine{};
+    // The lines of a text are mostly alike: room for as many runs as the last one had.
+    open.line.runs.reserve(runs);
   };
   std::size_t paragraph = 0;
   // The width of a space in the style of the last one measured: most texts keep one style.
