@@ -18,10 +18,11 @@ namespace quodra::engine {
 
 struct Session;
 
-/// Marks the functions that make the catalog's lists. They run once, as a program starts;
-/// marked so, the compiler builds them for size and the linker keeps them together, so a
-/// start reads and maps a few pages of their code instead of a page or more in each
-/// family's library (some 2 MB of every process's memory, at a page fault each).
+/// Marks the functions that make the catalog's lists. They run once, as a program starts,
+/// and lie in every family's library: the kernel maps the pages around each page of code a
+/// start touches, so each of them cost every process a stretch of the program's pages.
+/// Marked so, the linker keeps them together in the start-up code, and a start maps about
+/// 1 MB less of the program.
 #define QUODRA_CATALOG_LIST [[gnu::section(".text.startup.catalog")]]
 
 /// Structured results and arguments are JSON values whose objects keep their keys in
