@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "assistant/system_library.h"
+#include "base/system_library.h"
 #include "assistant/texts.h"
 #include "base/json_parse.h"
 #include "base/utf8.h"
@@ -28,11 +28,13 @@ struct SecretLibrary {
 };
 
 std::expected<SecretLibrary, std::string> load_secret() {
-  auto library = open_system_library(kSecretFile);
+  auto library = base::open_system_library(kSecretFile);
   if (!library) return std::unexpected(library.error());
   SecretLibrary l;
   std::string error;
-  auto take = [&](const char* name, auto& out) { take_library_function(*library, kSecretFile, name, out, error); };
+  auto take = [&](const char* name, auto& out) {
+    base::take_library_function(*library, kSecretFile, name, out, error);
+  };
   take("secret_password_lookup_sync", l.password_lookup_sync);
   take("secret_password_store_sync", l.password_store_sync);
   take("secret_password_clear_sync", l.password_clear_sync);

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assistant/curl_library.h"
-#include "assistant/system_library.h"
+#include "base/system_library.h"
 #include "assistant/thread_name.h"
 #include "base/ascii.h"
 #include "base/json_parse.h"
@@ -37,11 +37,11 @@ namespace {
 constexpr const char* kCurlFile = "libcurl.so.4";
 
 std::expected<CurlLibrary, std::string> load_curl() {
-  auto library = open_system_library(kCurlFile);
+  auto library = base::open_system_library(kCurlFile);
   if (!library) return std::unexpected(library.error());
   CurlLibrary c;
   std::string error;
-  auto take = [&](const char* name, auto& out) { take_library_function(*library, kCurlFile, name, out, error); };
+  auto take = [&](const char* name, auto& out) { base::take_library_function(*library, kCurlFile, name, out, error); };
   take("curl_global_init", c.global_init);
   take("curl_easy_init", c.easy_init);
   take("curl_easy_setopt", c.easy_setopt);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "assistant/curl_library.h"
-#include "assistant/system_library.h"
+#include "base/system_library.h"
 
 namespace quodra::assistant {
 namespace {
@@ -12,12 +12,12 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(SystemLibrary, NamesWhatTheSystemLacks) {
-  auto missing = open_system_library("libquodra-none.so.0");
+  auto missing = base::open_system_library("libquodra-none.so.0");
   ASSERT_FALSE(missing);
   EXPECT_THAT(missing.error(), HasSubstr("the system library libquodra-none.so.0 could not be loaded: "));
-  auto curl = open_system_library("libcurl.so.4");
+  auto curl = base::open_system_library("libcurl.so.4");
   ASSERT_TRUE(curl) << curl.error();
-  auto none = library_function(*curl, "libcurl.so.4", "curl_none");
+  auto none = base::library_function(*curl, "libcurl.so.4", "curl_none");
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "the system library libcurl.so.4 has no function curl_none");
 }

@@ -36,16 +36,36 @@ class Perf(h.CliTest):
         self.assertEqual(status, 1)
         self.assertIn("-5: No such file or directory", err)
 
-    def test_open_loads_no_network_or_keyring_library(self):
-        # Those libraries and the dozens they bring are opened by the assistant when it
-        # first needs them: an open does not carry their memory.
-        self.run_ok("sample", "floorplan", self.path("fp.dxf"))
-        status, out, err = h.run("info", self.path("fp.dxf"), env={"LD_DEBUG": "files"})
+    def test_open_loads_no_network_keyring_or_shaping_library(self):
+        # Those libraries and the dozens they bring are opened when first needed (the
+        # network and keyring ones by the assistant, the shaping and subsetting ones by
+        # text in an outline face): an open does not carry their memory.
+        with open(self.path("notes.dxf"), "w") as f:
+            f.write(OUTLINE_TEXT_DXF)
+        status, out, err = h.run("info", self.path("notes.dxf"), env={"LD_DEBUG": "files"})
         self.assertEqual(status, 0, err[-2000:])
-        self.assertIn('"entityCount"', out)
+        self.assertIn('"entityCount":1', out.replace(" ", ""))
         self.assertIn("file=libtbb", err)  # the loader's record is there
-        for name in ("libcurl", "libsecret", "libgnutls", "libssl"):
-            self.assertNotIn(f"file={name}", err)
+        loaded = [name for name in ("libcurl", "libsecret", "libgnutls", "libssl", "libharfbuzz", "libglib")
+                  if f"file={name}" in err]
+        self.assertEqual(loaded, [])
+        # A PDF that embeds the face loads them then, and embeds it.
+        status, out, err = h.run("convert", self.path("notes.dxf"), self.path("notes.pdf"), env={"LD_DEBUG": "files"})
+        self.assertEqual(status, 0, err[-2000:])
+        self.assertIn("file=libharfbuzz-subset.so.0", err)
+        with open(self.path("notes.pdf"), "rb") as f:
+            pdf = f.read()
+        self.assertIn(b"/FontFile2", pdf)
+
+
+# One TEXT in a style whose face is a TrueType font (its installed twin when absent).
+OUTLINE_TEXT_DXF = "\n".join([
+    "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1032", "0", "ENDSEC",
+    "0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "STYLE", "70", "1",
+    "0", "STYLE", "2", "Notes", "70", "0", "40", "0.0", "41", "1.0", "3", "arial.ttf", "0", "ENDTAB", "0", "ENDSEC",
+    "0", "SECTION", "2", "ENTITIES",
+    "0", "TEXT", "8", "0", "10", "0", "20", "0", "30", "0", "40", "2.5", "1", "Hello O", "7", "Notes",
+    "0", "ENDSEC", "0", "EOF", ""])
 
 
 if __name__ == "__main__":
