@@ -22,6 +22,16 @@ TEST(SystemLibrary, NamesWhatTheSystemLacks) {
   EXPECT_EQ(none.error(), "the system library libcurl.so.4 has no function curl_none");
 }
 
+// A function the program's own code calls cannot fail as a value: a library or function
+// the system lacks ends the run with the sentence, as the loader would have at its start.
+TEST(SystemLibrary, RequiredFunctionEndsTheRunNamingWhatIsMissing) {
+  EXPECT_EXIT(base::required_library_function("libquodra-none.so.0", "f"), ::testing::ExitedWithCode(127),
+              "quodra: the system library libquodra-none.so.0 could not be loaded: ");
+  EXPECT_EXIT(base::required_library_function("libcurl.so.4", "curl_none"), ::testing::ExitedWithCode(127),
+              "quodra: the system library libcurl.so.4 has no function curl_none");
+  EXPECT_NE(base::required_library_function("libcurl.so.4", "curl_version"), nullptr);
+}
+
 // A library missing any function it is taken for is refused as a whole, so a load that
 // succeeds has them all; it is loaded once.
 TEST(CurlLibrary, LoadsOnce) {

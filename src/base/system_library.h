@@ -23,8 +23,8 @@ void take_library_function(void* library, const char* file_name, const char* nam
   else if (error.empty()) error = f.error();
 }
 
-/// The function `name` of the system library `file_name`, opened on the first call for
-/// it. A library or function the system lacks ends the program with a message naming it,
+/// The function `name` of the system library `file_name` (a name that lasts the run, as a
+/// literal does), opened on the first call for it. A library or function the system lacks ends the program with a message naming it,
 /// as the loader does for a library linked in the usual way.
 void* required_library_function(const char* file_name, const char* name);
 
