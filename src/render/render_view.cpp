@@ -2,10 +2,13 @@
 // a layout through their own transform and clip), in parallel chunks when large.
 #include "render/render_view.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 
 #include "doc/drawing_lookup.h"
 #include "doc/entity/array_copies.h"
@@ -23,6 +26,11 @@
 namespace quodra::render {
 
 namespace {
+
+// The smallest chunk of a view drawn side by side, and the chunks a view is cut into
+// at least while they are larger than that.
+constexpr std::size_t kMinChunkEntities = 32;
+constexpr std::size_t kFewestChunks = 256;
 
 // Room for the glyphs of the slice's texts, about one per byte of their text, each a
 // primitive, a record and (unless a stand-in, which keeps none) at least the six points
@@ -114,14 +122,27 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
       for (const auto& e : chunk->entities) all.push_back(e.get());
   }
   const std::span<const doc::Entity* const> refs = subset ? *subset : std::span<const doc::Entity* const>(all);
-  const std::size_t chunks = (refs.size() + kChunkEntities - 1) / kChunkEntities;
+  // Chunks of kChunkEntities, smaller where that makes fewer than kFewestChunks: a
+  // drawing of a few thousand heavy entities (multiline texts) otherwise ends on one
+  // worker finishing the last chunk while the others wait. The chunks follow from the
+  // entities alone, not from the machine.
+  const std::size_t per_chunk = std::clamp<std::size_t>((refs.size() + kFewestChunks - 1) / kFewestChunks,
+                                                        kMinChunkEntities, kChunkEntities);
+  const std::size_t chunks = (refs.size() + per_chunk - 1) / per_chunk;
   std::vector<DisplayList> parts(chunks);
   ChunkShared shared{std::make_shared<std::atomic<std::uint64_t>>(0), std::make_shared<std::atomic<std::uint64_t>>(0),
                      options, plot_output, &drawing};
-  tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
-    std::size_t b = i * kChunkEntities, n = std::min(kChunkEntities, refs.size() - b);
-    parts[i] = render_entity_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n));
-  });
+  // One chunk per task: a task of several chunks taken last leaves the other workers
+  // idle while it finishes.
+  tbb::parallel_for(
+      tbb::blocked_range<std::size_t>(0, chunks, 1),
+      [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+          std::size_t b = i * per_chunk, n = std::min(per_chunk, refs.size() - b);
+          parts[i] = render_entity_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n));
+        }
+      },
+      tbb::simple_partitioner());
   // A plot comes out the same every time. Below the point and instance limits the
   // workers draw what one worker would; where a limit was reached, what they left out
   // depends on their timing, so the plot is drawn again by one worker.
