@@ -230,23 +230,45 @@ void PaintBatcher::place_run(std::span<const TileRect> tiles, const PaintKey& ke
         },
         [](std::size_t a, std::size_t b) { return std::min(a, b); });
   }
+  // Which batch an operation joins follows from how many operations that reach the
+  // image come before it (its rank): the open batch takes the first ones while it has
+  // room and they fit it, then new batches take limit + 1 each. The ranks are counted
+  // per block side by side, so that millions of operations are not walked on one thread.
+  constexpr std::size_t kBlock = std::size_t{1} << 12;
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  std::vector<std::size_t> rank_at(blocks + 1, 0);  // operations on the image before each block
+  tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+    std::size_t c = 0;
+    for (std::size_t i = b * kBlock, e = std::min(n, i + kBlock); i < e; ++i) c += !tiles[i].empty();
+    rank_at[b + 1] = c;
+  });
+  for (std::size_t b = 0; b < blocks; ++b) rank_at[b + 1] += rank_at[b];
+  const std::size_t on_image = rank_at[blocks];
+  std::size_t in_open = 0;  // operations the open batch takes
+  if (open) {
+    std::size_t before_misfit = misfit >= n ? on_image : rank_at[misfit / kBlock];
+    for (std::size_t i = misfit / kBlock * kBlock; i < misfit && misfit < n; ++i) before_misfit += !tiles[i].empty();
+    in_open = std::min(held <= limit ? limit - held + 1 : 1, before_misfit);
+  }
+  const std::size_t first_new = keys_.size(), per_new = limit + 1;
+  const auto batch_of_rank = [&](std::size_t r) {
+    return r < in_open ? *open : first_new + (r - in_open) / per_new;
+  };
+  tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+    std::size_t r = rank_at[b];
+    for (std::size_t i = b * kBlock, e = std::min(n, i + kBlock); i < e; ++i)
+      batches[i] = tiles[i].empty() ? -1 : static_cast<std::int32_t>(batch_of_rank(r++));
+  });
+  const std::size_t made = on_image > in_open ? (on_image - in_open + per_new - 1) / per_new : 0;
+  keys_.insert(keys_.end(), made, key);
+  // The batch left open: the last operation's, unless it filled it.
   std::optional<std::size_t> current = open;
-  std::size_t count = held;
-  bool on_open = open.has_value();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (tiles[i].empty()) {
-      batches[i] = -1;
-      continue;
-    }
-    if (!current || (on_open && i >= misfit)) {
-      current = keys_.size();
-      keys_.push_back(key);
-      count = 0;
-      on_open = false;
-    }
-    batches[i] = static_cast<std::int32_t>(*current);
-    if (count >= limit) current.reset(), on_open = false;
-    ++count;
+  if (on_image > in_open) {
+    const std::size_t last = on_image - 1 - in_open;
+    if (last % per_new != limit) current = first_new + last / per_new;
+    else current.reset();
+  } else if (on_image > 0 && held + on_image - 1 >= limit) {
+    current.reset();
   }
   // The tiles end as if each had been painted by the highest batch that reached it.
   std::vector<std::atomic<std::int32_t>> highest(tiles_.size());

@@ -141,7 +141,7 @@ TEST(PaintBatcher, RunPlacedAtOnceIsPlacedOneByOne) {
     };
     for (int k = 0, before = static_cast<int>(rng() % 300); k < before; ++k) both(box(), glyph_keys[rng() % 3]);
     const PaintKey& key = glyph_keys[rng() % 3];
-    std::vector<TileRect> run(1 + rng() % 3000);
+    std::vector<TileRect> run(1 + rng() % (trial % 4 == 0 ? 20000 : 3000));
     for (TileRect& r : run) r = box();
     const auto open = at_once.open_batch(key);
     const std::size_t held = open ? held_by_batch[*open] : 0;

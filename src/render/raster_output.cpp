@@ -604,19 +604,32 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     const std::size_t n = to - from;
     const auto open = batcher.open_batch(key);
     const std::size_t held = open && *open < paths.size() ? paths[*open].stamps.size() : 0;
-    std::vector<std::int32_t> batches(n);
+    // Left unset: place_run writes every entry, side by side.
+    const auto batches_of = std::make_unique_for_overwrite<std::int32_t[]>(n);
+    const std::span<std::int32_t> batches(batches_of.get(), n);
     batcher.place_run({glyph_tiles.get() + from, n}, key, held, kBatchStamps, batches);
-    // Each batch takes a stretch of the run's operations.
+    // Each batch takes a stretch of the run's operations: found per block side by side,
+    // a stretch that crosses blocks then joined up.
     struct Stretch {
       std::int32_t batch;
       std::size_t from, to;
     };
+    constexpr std::size_t kBlock = std::size_t{1} << 14;
+    std::vector<std::vector<Stretch>> in_block((n + kBlock - 1) / kBlock);
+    tbb::parallel_for(std::size_t{0}, in_block.size(), [&](std::size_t b) {
+      std::vector<Stretch>& mine = in_block[b];
+      for (std::size_t i = b * kBlock, e = std::min(n, i + kBlock); i < e; ++i) {
+        if (batches[i] < 0) continue;
+        if (mine.empty() || mine.back().batch != batches[i]) mine.push_back({batches[i], i, i});
+        mine.back().to = i + 1;
+      }
+    });
     std::vector<Stretch> stretches;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (batches[i] < 0) continue;
-      if (stretches.empty() || stretches.back().batch != batches[i]) stretches.push_back({batches[i], i, i});
-      stretches.back().to = i + 1;
-    }
+    for (const std::vector<Stretch>& block : in_block)
+      for (const Stretch& st : block) {
+        if (!stretches.empty() && stretches.back().batch == st.batch) stretches.back().to = st.to;
+        else stretches.push_back(st);
+      }
     if (!stretches.empty() && static_cast<std::size_t>(stretches.back().batch) >= paths.size())
       paths.resize(static_cast<std::size_t>(stretches.back().batch) + 1);
     tbb::parallel_for(std::size_t{0}, stretches.size(), [&](std::size_t k) {
