@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <map>
+#include <thread>
 
 #include "assistant/saturating.h"
 #include "base/utf8.h"
@@ -12,6 +13,7 @@
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
 #include "handlers.h"
+#include "text/font_catalog.h"
 
 namespace quodra::cli {
 
@@ -40,6 +42,13 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
     if (!base::is_valid_utf8(path)) return std::unexpected(CliError::not_unicode(path));
   std::optional<ExportRect> window;
   FramingMode mode = framing_mode(args.framing, window);
+  const engine::FileKind kind = engine::file_kind_from_extension(args.output);
+  const bool picture = kind == engine::FileKind::Svg || kind == engine::FileKind::Png || kind == engine::FileKind::Pdf;
+  // A picture's texts need the system's fonts: they are listed (the font configuration
+  // read, the font folders walked) beside the read, which leaves cores idle, rather
+  // than by the first text drawn while every other drawing thread waits for it.
+  std::jthread fonts;
+  if (picture) fonts = std::jthread([] { text::FontCatalog::process().stats(); });
   engine::Session session = engine::new_session();
   if (auto ok = open_drawing_path(session, args.input); !ok) return ok;
   const engine::DocumentSlot* doc = session.current_document();
@@ -60,8 +69,7 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
   if (unread != 0)
     print_note(ctx, fmt::format("{}: {} {} could not be read and are left out ({})", args.input, unread,
                                 unread == 1 ? "record" : "records", entries_text(untold)));
-  engine::FileKind kind = engine::file_kind_from_extension(args.output);
-  if (kind == engine::FileKind::Svg || kind == engine::FileKind::Png || kind == engine::FileKind::Pdf) {
+  if (picture) {
     std::map<std::string, std::uint64_t> unknown;
     std::uint64_t total = 0;
     d.model.for_each([&](const doc::Entity& e) {
