@@ -97,15 +97,20 @@ void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims)
   add_left_out(dest.left_out, source.left_out);
 }
 
-// Hands the pages of a large array's storage back to the system in pieces, side by
-// side, so that the free that follows has little left to do. The storage stays
-// mapped and its bytes read as zero; only whole pages inside it are given back.
 template <typename V>
-void give_back_pages(V& v) {
+void give_back_storage(V& v) {
+  give_back_pages(v.data(), v.capacity() * sizeof(typename V::value_type));
+}
+
+}  // namespace
+
+// In pieces, so that the free that follows has little left to do; only whole pages
+// inside the block are given back.
+void give_back_pages(void* data, std::size_t bytes) {
   constexpr std::size_t kPage = 4096, kPiece = std::size_t{4} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(v.data());
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t begin = (start + kPage - 1) / kPage * kPage;
-  const std::uintptr_t end = (start + v.capacity() * sizeof(typename V::value_type)) / kPage * kPage;
+  const std::uintptr_t end = (start + bytes) / kPage * kPage;
   if (end <= begin || end - begin < 4 * kPiece) return;
   const std::size_t pieces = (end - begin + kPiece - 1) / kPiece;
   tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t i) {
@@ -114,17 +119,15 @@ void give_back_pages(V& v) {
   });
 }
 
-}  // namespace
-
 void release_display_list(DisplayList&& list) {
   list.glyphs.clear();
   list.primitives.clear();
   list.vertices.clear();
   list.fill_vertices.clear();
-  give_back_pages(list.glyphs);
-  give_back_pages(list.primitives);
-  give_back_pages(list.vertices);
-  give_back_pages(list.fill_vertices);
+  give_back_storage(list.glyphs);
+  give_back_storage(list.primitives);
+  give_back_storage(list.vertices);
+  give_back_storage(list.fill_vertices);
   list = DisplayList{};
 }
 

@@ -283,6 +283,9 @@ void add_extents(Extents& into, const Extents& more);
 void release_display_list(DisplayList&& list);
 /// The same for several lists at once; `lists` is left empty.
 void release_display_lists(std::vector<DisplayList>&& lists);
+/// Hands the whole pages of a large block of `bytes` at `data` back to the system, side
+/// by side, ahead of its free: the block stays usable and reads as zeros there.
+void give_back_pages(void* data, std::size_t bytes);
 
 /// Adds without wrapping past the largest value.
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }

@@ -643,6 +643,7 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
         path.stamp(*masks->mask(ga.slot), ga.x, ga.y);
       }
     });
+    give_back_pages(batches.data(), batches.size_bytes());
   };
   std::size_t runs_seen = 0;  // primitives before this were already looked at for a run
   ListParts::Reader read(parts), ahead(parts);
@@ -770,6 +771,10 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
       }
     }
   }
+  // Tens of megabytes, which a free on this thread alone took a while to unmap.
+  give_back_pages(glyph_of.get(), glyph_n * sizeof(glyph_of[0]));
+  give_back_pages(glyph_at.get(), glyph_n * sizeof(glyph_at[0]));
+  give_back_pages(glyph_tiles.get(), glyph_n * sizeof(glyph_tiles[0]));
   PaintPlan plan;
   plan.keys.reserve(paths.size());
   for (std::size_t b = 0; b < paths.size(); ++b) plan.keys.push_back(batcher.batch_key(b));
