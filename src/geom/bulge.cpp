@@ -18,11 +18,12 @@ std::optional<Segment> piece(const PolyVertex& a, const PolyVertex& b) {
   return Segment{LineGeom{a.p, b.p}};
 }
 
-std::size_t piece_count(const BulgePolyline& pl) {
-  std::size_t n = pl.vertices.size();
+std::size_t piece_count(std::size_t n, bool closed) {
   if (n == 0) return 0;
-  return pl.closed ? n : n - 1;
+  return closed ? n : n - 1;
 }
+
+std::size_t piece_count(const BulgePolyline& pl) { return piece_count(pl.vertices.size(), pl.closed); }
 
 // The signed sweep an arc piece adds to the area: positive when travelled anticlockwise.
 double signed_sweep(const ArcSegment& a) {
@@ -158,13 +159,20 @@ std::optional<Vec2> polyline_centroid(const BulgePolyline& polyline) {
   return p0 + moment / area;
 }
 
-Extents polyline_bounds(const BulgePolyline& polyline) {
+Extents polyline_bounds(const BulgePolyline& polyline) { return polyline_bounds(polyline.vertices, polyline.closed); }
+
+// The pieces are taken one at a time as polyline_segments forms them: bounds are asked of
+// every polyline of a drawing, and a list of them made for each costs more than the walk.
+Extents polyline_bounds(std::span<const PolyVertex> v, bool closed) {
   Extents box;
-  for (const PolyVertex& pv : polyline.vertices) box.add(pv.p);
-  for (const Segment& s : polyline_segments(polyline)) {
+  for (const PolyVertex& pv : v) box.add(pv.p);
+  const std::size_t n = v.size(), m = piece_count(n, closed);
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::optional<Segment> s = piece(v[i], v[(i + 1) % n]);
+    if (!s) continue;
     Extents piece_box = std::visit(
         base::Overloads{[](const LineGeom& l) { return line_extents(l); }, [](const ArcSegment& a) { return arc_bounds(a.arc); }},
-        s);
+        *s);
     if (!piece_box.is_empty()) box = extents_union(box, piece_box);
   }
   return box;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "geom/types.h"
@@ -30,6 +31,8 @@ double polyline_area(const BulgePolyline& polyline);
 std::optional<Vec2> polyline_centroid(const BulgePolyline& polyline);
 
 Extents polyline_bounds(const BulgePolyline& polyline);
+/// The same of vertices held elsewhere, with no copy of them.
+Extents polyline_bounds(std::span<const PolyVertex> vertices, bool closed);
 
 /// Straight vertices at the points, widths 0.
 BulgePolyline polyline_from_points(const std::vector<Vec2>& points, bool closed);

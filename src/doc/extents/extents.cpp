@@ -205,7 +205,7 @@ struct Measure {
 
   void polyline(Box& b, const LwPolyline& r) {
     const auto& v = r.vertices;
-    b.unite(geom::polyline_bounds(geom::BulgePolyline{v, r.closed}));
+    b.unite(geom::polyline_bounds(v, r.closed));
     const std::size_t n = v.size(), pieces = n < 2 ? 0 : r.closed ? n : n - 1;
     const auto half = [](double w) { return w > 0 && std::isfinite(w) ? w / 2 : 0.0; };
     std::vector<Vec2> pts;
@@ -246,7 +246,7 @@ struct Measure {
   // A loop by its vertices with their bulges; by the edges a file gave only when it
   // has no vertices.
   void loop(Box& b, const HatchLoop& l) {
-    b.unite(geom::polyline_bounds(geom::BulgePolyline{l.vertices, true}));
+    b.unite(geom::polyline_bounds(l.vertices, true));
     if (!l.vertices.empty()) return;
     for (const HatchEdge& e : l.edges) {
       if (const auto* s = std::get_if<HatchEdge::Line>(&e.v)) {
