@@ -39,6 +39,27 @@ FileBytes::~FileBytes() {
   std::free(data_);
 }
 
+namespace {
+
+// The buffer for a file of `size` bytes, with one spare byte that keeps it non-empty for
+// an empty file. A large one starts on a 2 MiB boundary so that all of it but its tail
+// is on huge pages: from another start the first whole huge page may begin up to 2 MiB
+// in, and each small page before it costs a fault, on the bytes a reading waits for
+// first. The room skipped to reach the boundary is address space only.
+char* file_buffer(std::size_t size) {
+  constexpr std::size_t kHuge = std::size_t(2) << 20;
+  void* p = nullptr;
+  if (size + 1 >= 2 * kHuge) {
+    if (posix_memalign(&p, kHuge, size + 1) != 0) return nullptr;
+  } else {
+    p = std::malloc(size + 1);
+  }
+  if (p != nullptr) base::advise_huge_pages(p, size + 1);
+  return static_cast<char*>(p);
+}
+
+}  // namespace
+
 std::expected<std::size_t, int> pread_in_slices(int fd, char* p, std::size_t size) {
   // Slices ending on huge-page boundaries of the buffer; each past the first gets a thread.
   constexpr std::size_t kSlice = std::size_t(4) << 20;
@@ -112,11 +133,9 @@ std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
   const auto size = std::size_t(st.st_size);
 
   FileBytes file;
-  // One spare byte keeps the allocation non-empty for an empty file.
-  char* p = static_cast<char*>(std::malloc(size + 1));
+  char* p = file_buffer(size);
   if (p == nullptr) return fail(ENOMEM);
   file.data_ = p;
-  base::advise_huge_pages(p, size + 1);
   const auto got = pread_in_slices(fd, p, size);
   if (!got) return fail(got.error());
   file.size_ = *got;
@@ -195,10 +214,9 @@ std::expected<std::unique_ptr<FileArrival>, std::string> FileArrival::start(cons
     } while (n < 0 && errno == EINTR);
     if (n < 0 || !wanted(a->size_, std::string_view(first, std::size_t(n)))) return std::unique_ptr<FileArrival>();
   }
-  char* p = static_cast<char*>(std::malloc(a->size_ + 1));
+  char* p = file_buffer(a->size_);
   if (p == nullptr) return fail(ENOMEM);
   a->bytes_.data_ = p;
-  base::advise_huge_pages(p, a->size_ + 1);
   // Pieces end on huge-page boundaries of the buffer, so no two threads fault in one page,
   // and are taken front to back, so the leading run grows while the rest is read.
   constexpr std::uintptr_t kPiece = std::uintptr_t(2) << 20;
