@@ -9,6 +9,7 @@
 #include <tbb/task_scheduler_observer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -95,6 +96,7 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
 
   ChunkPool pool(max_pairs + 64);
   std::optional<DxfReadError> failure;
+  std::atomic<bool> read_all{false};  // the first stage took the stream's last chunk
   static tbb::task_arena arena(std::min(pipeline_threads(), tbb::this_task_arena::max_concurrency()));
   static HeapPreparer preparer(arena);
   arena.execute([&] {
@@ -106,6 +108,7 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
                                              auto more = stream.next(chunk->pairs, max_pairs);
                                              if (!more || !*more) {
                                                if (!more) failure = more.error();
+                                               read_all = true;
                                                pool.give_back(chunk);
                                                fc.stop();
                                                return nullptr;
@@ -120,6 +123,9 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
                                                      }) &
             tbb::make_filter<PairChunk*, void>(tbb::filter_mode::serial_in_order, [&](PairChunk* chunk) {
               run(stages.last, *chunk);
+              // No chunk is read after the last: the buffers of those still in flight go as
+              // they come out, rather than with the run, when the drawing is at its largest.
+              if (read_all) *chunk = PairChunk();
               pool.give_back(chunk);
             }));
   });

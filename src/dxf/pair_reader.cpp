@@ -466,7 +466,11 @@ class ParallelTextPairStream final : public DxfPairStream {
       next_from_ = r.stop;
       lines_before_ += r.lines;
       chunk.swap(r.pairs);
-      r.pairs.clear();
+      // The slot is read again for the segment a window on, if there is one; the buffer
+      // it now holds goes when there is not, rather than with the stream, so that the end
+      // of a read, when the drawing is at its largest, does not hold the window's buffers.
+      if (k_ + kWindow < segments_) r.pairs.clear();
+      else Pairs().swap(r.pairs);
       {
         std::lock_guard lock(m_);
         s.done = false;
