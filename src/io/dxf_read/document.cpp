@@ -340,8 +340,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
 
   LayoutTargets targets = build_layouts(d, std::move(octx.layouts), ctx);
   build_block_definitions(d, std::move(blocks), ctx, targets);
-  place_section_entities(d, std::move(section_entities),
-                         entities_taken ? walk.entities().layers_used() : std::vector<doc::SharedName>{}, ctx, targets);
+  place_section_entities(d, std::move(section_entities), walk.entities().layers_used(), ctx, targets);
   // Only this program writes arrowhead blocks from their built-in content; in a file of
   // another program such a block is the user's.
   if (walk.own_seed()) drop_builtin_arrowhead_blocks(d);

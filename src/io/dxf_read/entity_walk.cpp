@@ -357,11 +357,10 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
   // one repeats do the later holders take new handles, in file order.
   // With every entity numbered in the file, the handles were seen as the entities came
   // (dropping joined columns keeps them rising); handles taken from the seed are not.
-  const bool rising = unnumbered_.empty() && handles_rising_
-                          ? true
-                          : std::adjacent_find(out_.begin(), out_.end(), [](const PlacedEntity& a, const PlacedEntity& b) {
-                              return a.entity->handle.value >= b.entity->handle.value;
-                            }) == out_.end();
+  const bool rising = (unnumbered_.empty() && handles_rising_) ||
+                      std::adjacent_find(out_.begin(), out_.end(), [](const PlacedEntity& a, const PlacedEntity& b) {
+                        return a.entity->handle.value >= b.entity->handle.value;
+                      }) == out_.end();
   std::vector<std::uint64_t> sorted;
   if (!rising) {
     sorted.reserve(out_.size());

@@ -49,7 +49,8 @@ class EntityRecordReader {
   /// joins linked column texts and renumbers duplicate handles.
   std::vector<PlacedEntity> finish(doc::Drawing& d, const DxfReadContext& ctx);
   /// The layer names of finish()'s entities, each once, in the order they first
-  /// occur: the layers the drawing must hold for them, gathered as the entities come.
+  /// occur: the layers the drawing must hold for them, gathered as the entities come
+  /// (none while no ENTITIES section was read).
   const std::vector<doc::SharedName>& layers_used() const { return layers_used_; }
   bool empty() const { return out_.empty(); }
   /// Room for this many entities, so that a large section is not moved as it grows.
