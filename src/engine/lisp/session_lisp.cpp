@@ -28,7 +28,7 @@ namespace {
 using engine::CommandError;
 using engine::Session;
 
-std::string reader_error_text(const LispError& e) { return "\t; error: " + e.message; }
+std::string reader_error_text(const LispError& e) { return "; error: " + e.message; }
 
 std::uint64_t current_document_id(const Session& s) {
   const engine::DocumentSlot* doc = s.current_document();

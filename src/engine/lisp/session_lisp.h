@@ -51,7 +51,7 @@ class LispHost final : public engine::LispBridge {
   /// Reads and runs source on the current drawing. With `answers`, every input request
   /// takes the next answer (nil once they are used up) and the run never waits; without
   /// them requests are answered by the lines `answer_lines` holds, then nil. A reader
-  /// error is the message "\t; error: " and the reader's message.
+  /// error is the message "; error: " and the reader's message.
   std::expected<LispRunReport, std::string> run_text(engine::Session& session, std::string_view source,
                                                      std::optional<std::deque<LispValue>> answers);
   /// Runs a kept routine's program: its input requests never wait (each gets nil), and in

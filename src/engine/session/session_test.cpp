@@ -514,7 +514,7 @@ TEST(Lines, ScriptsRunLineByLine) {
   std::string huge(1 << 20, 'x');
   EXPECT_FALSE(run_script(s, huge).has_value());
   EXPECT_TRUE(submit_typed_line(s, "((((((((((").has_value());
-  EXPECT_EQ(s.history.back(), "\t; error: malformed list on input");
+  EXPECT_EQ(s.history.back(), "; error: malformed list on input");
   EXPECT_FALSE(submit_typed_line(s, "move {\"a\":" + std::string(1000, '[')).has_value());
   EXPECT_EQ(s.current_document()->drawing, before);
 
@@ -553,7 +553,7 @@ TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
   } cases[] = {
       {"SETVAR NOSUCH LINE 0,0 1,1 ", "Unknown variable NOSUCH. Type SETVAR ? to list variables."},
       {"SETVAR OSMODE abc LINE 0,0 1,1 ", "invalid parameters for `setvar`: invalid value for OSMODE"},
-      {"(progn (setq a 1\nLINE 0,0 1,1 ", "\t; error: malformed list on input"},
+      {"(progn (setq a 1\nLINE 0,0 1,1 ", "; error: malformed list on input"},
       {"XATTACH nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf can't be attached: nosuch.dxf: file not found"},
       {"OPEN nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf: No such file or directory"},
   };
