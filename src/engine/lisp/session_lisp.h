@@ -25,7 +25,7 @@ namespace quodra::lisp {
 /// is cancelled, so a loop that never ends cannot hang the program.
 struct LispRunLimits {
   std::uint64_t slice_steps = kLispSliceSteps;
-  std::uint64_t max_steps = 100000000;
+  std::uint64_t max_steps = 500000000;
   std::uint64_t cell_limit = 8000000;
   std::uint64_t text_limit = 67108864;
 };
