@@ -165,6 +165,8 @@ std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy
   const double t = std::clamp(-dy / std::max(session.canvas_height * 0.5, 1.0), -16.0, 16.0);
   const double height = std::clamp(view.height / std::exp2(t), 1e-9, 1e12);
   if (std::isfinite(height)) set_working_view(*slot, view.center, height);
+  // A zoom drag is a change its watchers see: the control channel's revision moves on.
+  ++slot->change_counter;
   return {};
 }
 
