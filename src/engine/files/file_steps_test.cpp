@@ -46,6 +46,7 @@ TEST_F(FileSteps, TemplateChoice) {
   set_qnew_template((dir_ / "missing.dwt").string());
   for (const Case& c : {Case{{{"template", " . "}}, false, nullptr},
                         {{{"template", "   "}}, false, nullptr},
+                        {{{"template", "\u00a0.\u3000"}}, false, nullptr},
                         {{{"metric", false}}, false, nullptr},
                         {{{"template", 3}}, true, "invalid parameters for `new`: `template` must be a file path"},
                         {{{"template", true}}, true, "invalid parameters for `new`: `template` must be a file path"},

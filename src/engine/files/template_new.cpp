@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
@@ -26,7 +26,7 @@ std::optional<std::string> chosen_template(const Json& args, std::optional<Comma
       error = new_error("`template` must be a file path");
       return std::nullopt;
     }
-    std::string t(base::trim_ascii(args["template"].get_ref<const std::string&>()));
+    std::string t(base::trim_unicode(args["template"].get_ref<const std::string&>()));
     if (t.empty() || t == ".") return std::nullopt;
     return t;
   }
