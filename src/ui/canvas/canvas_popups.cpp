@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/look/observed_widgets.h"
-#include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -28,17 +27,17 @@ bool grip_list_values(AppState& app, std::span<const std::string> values, std::s
 }
 
 void ucs_icon_menu(AppState& app, bool& hide) {
-  // These texts are shown as they are written.
+  // The menu's three texts are shown as written, in every interface language.
   gui::RadioButton("World (WCS)", true);
   if (ImGui::IsItemHovered())
     ImGui::SetTooltip("Quodra draws in the World Coordinate System; user coordinate systems aren't available yet.");
   observe_last_item(app.control, "World (WCS)", "radio", true, true);
   ImGui::Separator();
-  if (gui::Button(tr("Hide UCS Icon"))) {
+  if (gui::Button("Hide UCS Icon")) {
     hide = true;
     ImGui::CloseCurrentPopup();
   }
-  observe_last_item(app.control, tr_string("Hide UCS Icon"), "button");
+  observe_last_item(app.control, "Hide UCS Icon", "button");
 }
 
 void carry_out_ucs_icon_menu(AppState& app, bool hide) {

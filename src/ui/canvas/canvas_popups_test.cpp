@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/session/operations.h"
+#include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/pointer_frames_for_tests.h"
 
@@ -33,6 +34,8 @@ TEST(CanvasPopups, GripValuesShowTheCurrentOneAndTakeAClick) {
 }
 
 TEST(CanvasPopups, HidingTheUcsIconSwitchesItOff) {
+  // The menu reads the same in every interface language.
+  const ScopedInterfaceLanguage german("de");
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
   testing::PointerFrames f(*app, {600, 400});
