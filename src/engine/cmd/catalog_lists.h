@@ -4,6 +4,8 @@
 // (testing/linked_families.cpp). Only those two include this header.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +68,11 @@ namespace quodra::engine {
 /// ("draw") or "lisp". Only the lists and hooks of linked libraries are referred to.
 using LinksLibrary = bool (*)(std::string_view library);
 
+/// The ids of the modify group in catalog order.
+inline constexpr std::string_view MODIFY_GROUP[] = {
+    "erase", "move", "copy", "rotate", "scale", "mirror", "stretch", "offset",
+    "trim", "extend", "fillet", "chamfer", "explode", "break", "breakatpoint", "join"};
+
 /// The engine core's lists and those of the libraries `links` names, in catalog order. A
 /// family that is not built yet has no list here; adding one keeps the order of those
 /// before and after it.
@@ -79,11 +86,30 @@ std::vector<CommandSpec> catalog_lists() {
   append(alias_command_specs());
   if constexpr (links("file")) append(audit_command_specs());
   if constexpr (links("edit")) append(edit_command_specs());
-  if constexpr (links("modify")) append(modify_command_specs());
-  if constexpr (links("fillet")) append(fillet_command_specs());
-  if constexpr (links("trim")) append(trim_command_specs());
-  if constexpr (links("array")) append(array_command_specs());
-  if constexpr (links("curve")) append(curve_command_specs());
+  {
+    // The modify group is made by four libraries but listed as one run in its own order,
+    // which the Modify menu shows; the other entries of those libraries keep their places.
+    std::vector<CommandSpec> group;
+    auto take_group = [&](std::vector<CommandSpec> list) {
+      std::vector<CommandSpec> rest;
+      for (CommandSpec& e : list)
+        (std::ranges::find(MODIFY_GROUP, e.id) != std::end(MODIFY_GROUP) ? group : rest).push_back(std::move(e));
+      return rest;
+    };
+    std::vector<CommandSpec> modify_rest, fillet_rest, trim_rest, curve_rest;
+    if constexpr (links("modify")) modify_rest = take_group(modify_command_specs());
+    if constexpr (links("fillet")) fillet_rest = take_group(fillet_command_specs());
+    if constexpr (links("trim")) trim_rest = take_group(trim_command_specs());
+    if constexpr (links("curve")) curve_rest = take_group(curve_command_specs());
+    for (std::string_view id : MODIFY_GROUP)
+      for (CommandSpec& e : group)
+        if (e.id == id) entries.push_back(std::move(e));
+    append(std::move(modify_rest));
+    append(std::move(fillet_rest));
+    append(std::move(trim_rest));
+    if constexpr (links("array")) append(array_command_specs());
+    append(std::move(curve_rest));
+  }
   if constexpr (links("splinedit")) append(splinedit_command_specs());
   if constexpr (links("pedit")) append(pedit_command_specs());
   if constexpr (links("view")) append(view_command_specs());

@@ -69,6 +69,11 @@ TEST(CatalogClasses, EntriesReadAsWritten) {
   // The jogged radius dimension is listed with the dimension edits, after Oblique.
   EXPECT_EQ(at("dimjogged"), at("dimedit.oblique") + 1);
   EXPECT_EQ(at("dimjogline"), at("dimjogged") + 1);
+  // The modify group, made by four libraries, is one run in the Modify menu's order.
+  const std::string_view modify[] = {
+      "erase", "move", "copy", "rotate", "scale", "mirror", "stretch", "offset",
+      "trim", "extend", "fillet", "chamfer", "explode", "break", "breakatpoint", "join"};
+  for (std::size_t i = 1; i < std::size(modify); ++i) EXPECT_EQ(at(modify[i]), at(modify[i - 1]) + 1) << modify[i];
 }
 
 TEST(CatalogClasses, NoAliasIsSpeltLikeAnId) {
