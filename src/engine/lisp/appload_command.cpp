@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "engine/lisp/session_lisp.h"
 #include "engine/lisp/source_files.h"
+#include "engine/session/command.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 
@@ -35,19 +36,16 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     while (!name.empty() && name.back() == '"') name.remove_suffix(1);
     auto read = read_lisp_file_args(engine::Json{{"path", std::string(name)}});
     if (!read) return std::unexpected(read.error());
-    if (const std::string* refusal = std::get_if<std::string>(&*read)) {
-      engine::session_echo(session, *refusal);
-      return Step::Done;
-    }
+    // A file that cannot be loaded is refused input, so a script that loads it fails there.
+    if (const std::string* refusal = std::get_if<std::string>(&*read)) return engine::finish_refused(session, *refusal);
     const auto& [path, source] = std::get<LispFileText>(*read);
     LispHost& host = lisp_host();
     host.keep_text(session, path, source);
     // The file's code may ask the user for input, and a long one goes on in later frames;
     // it is loaded as soon as it runs.
     auto loaded = host.run_text(session, source, std::nullopt);
-    if (!loaded)
-      engine::session_echo(session, loaded.error());
-    else if (!loaded->error)  // a failing load has already said why
+    if (!loaded) return engine::finish_refused(session, loaded.error());
+    if (!loaded->error)  // a failing load has already said why
       engine::session_echo(session, lisp_displayed_file_name(path) + " successfully loaded.");
     // Done whatever the file's code left running: the session holds this command apart
     // while its input runs, so that code's COMMAND calls start commands of their own.

@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "doc/entity/transform.h"
+#include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 #include "engine/session/script_watch.h"
 #include "render/paper_sizes.h"
@@ -547,15 +548,20 @@ TEST(Lines, AWatchedScriptStopsAtTheLineWhoseInputWasRefused) {
 // Refusals a command echoes itself, and LISP that cannot be read, count as refused input:
 // the first one is the script's failure and nothing after it on its line runs.
 TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
+  TempDir dir;
+  const std::string unreadable = (dir.path / "bad.lsp").string();
+  std::ofstream(unreadable) << "(car 1";
   const struct {
-    const char* script;
-    const char* message;
+    std::string script;
+    std::string message;
   } cases[] = {
       {"SETVAR NOSUCH LINE 0,0 1,1 ", "Unknown variable NOSUCH. Type SETVAR ? to list variables."},
       {"SETVAR OSMODE abc LINE 0,0 1,1 ", "invalid parameters for `setvar`: invalid value for OSMODE"},
       {"(progn (setq a 1\nLINE 0,0 1,1 ", "; error: malformed list on input"},
       {"XATTACH nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf can't be attached: nosuch.dxf: file not found"},
       {"OPEN nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf: No such file or directory"},
+      {"APPLOAD notes.txt\nLINE 0,0 1,1 ", "notes.txt: not a LISP file (APPLOAD loads .lsp files)"},
+      {"APPLOAD " + unreadable + "\nLINE 0,0 1,1 ", "; error: malformed list on input"},
   };
   for (const auto& c : cases) {
     Session s = new_session();  // with every family's commands, as the programs run them
