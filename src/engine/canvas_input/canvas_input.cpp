@@ -166,7 +166,9 @@ std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy
   const double height = std::clamp(view.height / std::exp2(t), 1e-9, 1e12);
   if (std::isfinite(height)) set_working_view(*slot, view.center, height);
   // A zoom drag is a change its watchers see: the control channel's revision moves on.
+  // It leaves what the drawing shows as it was, so the canvas keeps its display lists.
   ++slot->change_counter;
+  ++slot->view_only_changes;
   return {};
 }
 

@@ -83,6 +83,10 @@ struct DocumentSlot {
   DrawingPtr drawing;
   DrawingPtr saved_drawing;  // modified exactly when it is not the same object as drawing
   std::uint64_t change_counter = 1;
+  // Of those increments, the ones that moved only the view (a realtime zoom drag's steps):
+  // caches of what the drawing shows key on `content_revision`, so a drag does not
+  // rebuild them every frame.
+  std::uint64_t view_only_changes = 0;
   std::uint64_t id = 0;  // unique per program run, from 1
   std::string title;
   std::optional<std::string> path;
@@ -126,6 +130,9 @@ struct DocumentSlot {
 
   bool modified() const { return drawing != saved_drawing; }
 };
+
+/// The change counter less the increments that moved only the view.
+inline std::uint64_t content_revision(const DocumentSlot& slot) { return slot.change_counter - slot.view_only_changes; }
 
 /// Makes a slot for a drawing, in model space with the default view.
 DocumentSlot new_document_slot(DrawingPtr drawing, std::string title, std::optional<std::string> path);

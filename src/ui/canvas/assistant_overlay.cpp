@@ -121,7 +121,7 @@ void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransf
 std::optional<std::array<geom::Vec2, 4>> hover_text_box(HoverBoxCache& cache, const engine::DocumentSlot& slot,
                                                         doc::Handle handle) {
   if (!slot.drawing) return std::nullopt;
-  HoverBoxCache::Key key{handle.value, slot.drawing.get(), slot.change_counter, slot.current_layout,
+  HoverBoxCache::Key key{handle.value, slot.drawing.get(), engine::content_revision(slot), slot.current_layout,
                          slot.active_viewport_handle ? std::optional(slot.active_viewport_handle->value) : std::nullopt};
   if (cache.key == key) return cache.box;
   const doc::Drawing& d = *slot.drawing;

@@ -123,7 +123,7 @@ bool cov_plain_number(std::string_view t) {
 }
 
 void cov_refresh(AppState& app, ConstraintOverlayState& state, const engine::DocumentSlot& slot) {
-  const auto key = std::tuple{slot.change_counter, slot.display_generation, static_cast<const void*>(slot.drawing.get())};
+  const auto key = std::tuple{engine::content_revision(slot), slot.display_generation, static_cast<const void*>(slot.drawing.get())};
   if (state.key == key) return;
   state.key = key;
   state.glyphs.clear();

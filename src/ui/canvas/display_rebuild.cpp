@@ -160,7 +160,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
 
   DisplayListKey key;
   key.document_id = slot->id;
-  key.revision = slot->change_counter;
+  key.revision = engine::content_revision(*slot);
   key.display_generation = slot->display_generation;
   key.drawing = slot->drawing.get();
   key.main_level = zoom_level(transform.scale);

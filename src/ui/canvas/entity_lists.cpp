@@ -115,7 +115,7 @@ void rebuild_selection_display_list(SelectionListCache& cache, const engine::Doc
   if (!slot.drawing) return;
   const double c = std::ldexp(0.5, zoom_level(scale));
   gpu::ChangeKey h;
-  h.u64(slot.id).u64(slot.change_counter).u64(std::uint64_t(reinterpret_cast<std::uintptr_t>(slot.drawing.get())));
+  h.u64(slot.id).u64(engine::content_revision(slot)).u64(std::uint64_t(reinterpret_cast<std::uintptr_t>(slot.drawing.get())));
   h.f64(c).u64(handles.size());
   for (doc::Handle handle : handles) h.u64(handle.value);
   const std::uint64_t key = h.finish();

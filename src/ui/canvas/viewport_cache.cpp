@@ -75,7 +75,7 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
   if (r.min_y > r.max_y) std::swap(r.min_y, r.max_y);
 
   const ViewportCacheKey key{slot->id,
-                             slot->change_counter,
+                             engine::content_revision(*slot),
                              slot->display_generation,
                              slot->drawing.get(),
                              vp->handle,
