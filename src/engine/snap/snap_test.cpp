@@ -263,6 +263,37 @@ TEST(Osnap, PerpendicularTangentAndDeferred) {
   EXPECT_GT(tl->first.y, 0);  // the tangent point nearer the pick
 }
 
+// The foot of a perpendicular lies where the last point projects, not where the cursor
+// is: a cursor on the curve finds it, while a point snap under the cursor still wins.
+TEST(Osnap, PerpendicularFootFromAnywhereOnTheCurve) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, line(80, 215, 160, 215)));
+  d.model.upsert(make(2, line(0, 50, 100, 50)));
+  d.model.upsert(make(3, doc::Circle{{300, 0, 0}, 10}));
+  struct Case {
+    Vec2 cursor, last;
+    std::uint32_t modes;
+    const char* label;
+    Vec2 point;
+  } cases[] = {
+      {{152, 215}, {160, 196}, 128, "Perpendicular", {160, 215}},
+      {{80, 50.22}, {20, 0}, 167, "Perpendicular", {20, 50}},   // running Endpoint|Midpoint|Center|Intersection|Perpendicular
+      {{99.5, 50.2}, {20, 0}, 167, "Endpoint", {100, 50}},      // a point snap under the cursor wins
+      {{290.1, 0.2}, {330, 0}, 128, "Perpendicular", {310, 0}}, // the circle's far side from the cursor
+      {{152, 217}, {160, 196}, 128, nullptr, {}},               // the cursor off the curve
+  };
+  for (const Case& c : cases) {
+    const SnapResult r = snap(d, c.cursor.x, c.cursor.y, 1, c.modes, c.last);
+    if (!c.label) {
+      EXPECT_EQ(r.where, SnapWhere::None) << c.cursor.x;
+      continue;
+    }
+    EXPECT_EQ(r.label, c.label) << c.cursor.x;
+    EXPECT_NEAR(r.point.x, c.point.x, 1e-9) << c.cursor.x;
+    EXPECT_NEAR(r.point.y, c.point.y, 1e-9) << c.cursor.x;
+  }
+}
+
 TEST(Osnap, ThroughFloatingViewports) {
   doc::Drawing d = doc::new_drawing();
   d.layers.push_back(doc::Layer{.name = "Frozen here"});
