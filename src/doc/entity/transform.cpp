@@ -94,8 +94,9 @@ void transform_insert(Insert& ins, const Frame& f) {
     ins.rotation = turned;
   }
   for (Attrib& a : ins.attribs) {
-    // Attributes of a reference turn with it even when mirrored.
-    transform_text(a.text, f, /*follow_mirror=*/false);
+    // An attribute is a text of its own: mirrored with its reference it keeps reading
+    // left to right, where turning with the reference would set it upside down.
+    transform_text(a.text, f, /*follow_mirror=*/true);
     if (a.multiline) a.multiline = transform_multiline_attrib(*a.multiline, f.t);
   }
   ins.col_spacing *= f.s;

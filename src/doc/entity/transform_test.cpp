@@ -232,7 +232,6 @@ const Case kCases[] = {
        EXPECT_NEAR(m.rotation, deg(330), kTransformEps);
        EXPECT_EQ(m.scale, (Vec3{1, -1, 1}));
        EXPECT_VEC3(m.insert, 1, -2, 3);
-       // Attributes turn with the reference (no mirror rule of their own).
        EXPECT_NEAR(m.attribs[0].text.rotation, deg(10), kTransformEps);
        EXPECT_VEC3(m.attribs[0].text.insert, 1, 0, 0);
        EXPECT_EQ(m.col_spacing, 2);
@@ -244,6 +243,11 @@ const Case kCases[] = {
        Insert m = transformed(ins, kMirrorY);
        EXPECT_NEAR(m.rotation, kPi, kTransformEps);
        EXPECT_EQ(m.scale, (Vec3{1, -1, 1}));
+       // Its attributes move with it and keep reading as they did, not upside down.
+       Insert a = transformed(sample_insert(), kMirrorY);
+       EXPECT_NEAR(a.rotation, deg(150), kTransformEps);
+       EXPECT_NEAR(a.attribs[0].text.rotation, deg(10), kTransformEps);
+       EXPECT_VEC3(a.attribs[0].text.insert, -1, 0, 0);
      }},
     {"InsertScaledAndRotated",
      [] {
