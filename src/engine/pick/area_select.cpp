@@ -142,7 +142,7 @@ geom::Extents finite_bounds(const std::vector<Vec2>& pts) {
 
 bool encloses_window(const doc::Drawing& d, const Candidate& c, const Quad& corners, const geom::Extents& wbox) {
   const doc::Entity& e = *c.entity;
-  if (!entity_is_shown(d, e) || !box_inside(wbox, entity_box(d, c))) return false;
+  if (!entity_is_selectable(d, e) || !box_inside(wbox, entity_box(d, c))) return false;
   if (e.kind.is<doc::Insert>()) return true;
   if (e.kind.is<doc::Solid>() || e.kind.is<doc::Trace>())
     for (const Curve& cv : entity_curves(d, e))
@@ -219,7 +219,7 @@ Selection select_entities_in_box(const doc::Drawing& d, SpaceRef space, const ge
   const double tol = window_tolerance(box);
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
-    if (!entity_is_shown(d, *c.entity)) continue;
+    if (!entity_is_selectable(d, *c.entity)) continue;
     std::optional<bool> t = text_in_box(d, c, box, crossing);
     if (t ? *t : entity_in_box(d, c, box, crossing, tol, near)) out.push_back(c.entity->handle);
   }
@@ -245,7 +245,7 @@ Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const 
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, true, false)) {
     const doc::Entity& e = *c.entity;
-    if (!entity_is_shown(d, e)) continue;
+    if (!entity_is_selectable(d, e)) continue;
     if (is_text(e)) {
       if (c.envelope && !extents_meet(index_box_extents(*c.envelope), box)) continue;
       if (auto q = text_quad(d, e)) {
@@ -287,7 +287,7 @@ Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::ve
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
     const doc::Entity& e = *c.entity;
-    if (!entity_is_shown(d, e) || (!crossing && is_infinite(e))) continue;
+    if (!entity_is_selectable(d, e) || (!crossing && is_infinite(e))) continue;
     if (is_text(e)) {
       if (c.envelope) {
         const geom::Extents env = index_box_extents(*c.envelope);

@@ -96,7 +96,7 @@ std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& d, SpaceRef s
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index, search, true, true)) {
     const doc::Entity& e = *c.entity;
-    if (!entity_is_shown(d, e) || (filter && !filter(e))) continue;
+    if (!entity_is_selectable(d, e) || (filter && !filter(e))) continue;
     if (points_only && !e.kind.is<doc::Point>()) continue;
     if (!pick_box_prefilter(d, c, aperture, pick_box, near)) continue;
     if (!entity_hit_within_aperture(d, e, p, aperture, near)) continue;
@@ -120,7 +120,7 @@ std::vector<doc::Handle> entities_at_point(const doc::Drawing& d, SpaceRef space
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), search, true, false)) {
     const doc::Entity& e = *c.entity;
-    if (!entity_is_shown(d, e) || !pick_box_prefilter(d, c, r, pick_box, near) ||
+    if (!entity_is_selectable(d, e) || !pick_box_prefilter(d, c, r, pick_box, near) ||
         !entity_hit_within_aperture(d, e, p, r, near))
       continue;
     auto& slot = first[pick_hit_class(d, e, p)];

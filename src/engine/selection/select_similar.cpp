@@ -65,7 +65,7 @@ bool similar(const doc::Entity& ref, const doc::Entity& c, std::uint32_t mode) {
 
 bool select_similar_matches(const doc::Drawing& d, std::span<const doc::Entity> refs, std::uint32_t mode,
                             const doc::Entity& candidate) {
-  if (!entity_is_shown(d, candidate)) return false;
+  if (!entity_is_selectable(d, candidate)) return false;
   return std::any_of(refs.begin(), refs.end(), [&](const doc::Entity& r) { return similar(r, candidate, mode); });
 }
 

@@ -14,6 +14,7 @@
 #include "engine/session/session_picks.h"
 #include "engine/session/space_access.h"
 #include "engine/snap/snap_points.h"
+#include "engine/spatial/shown.h"
 
 namespace quodra::engine {
 
@@ -22,7 +23,9 @@ namespace {
 std::vector<doc::Handle> all_in_space(const doc::EntityStore& store) {
   std::vector<doc::Handle> out;
   out.reserve(store.count());
-  store.for_each([&](const doc::Entity& e) { out.push_back(e.handle); });
+  store.for_each([&](const doc::Entity& e) {
+    if (!is_sheet_viewport(e)) out.push_back(e.handle);
+  });
   return out;
 }
 

@@ -9,6 +9,15 @@
 
 namespace quodra::engine {
 
+bool is_sheet_viewport(const doc::Entity& entity) {
+  const auto* v = entity.kind.get_if<doc::Viewport>();
+  return v && v->id == 1;
+}
+
+bool entity_is_selectable(const doc::Drawing& drawing, const doc::Entity& entity) {
+  return entity_is_shown(drawing, entity) && !is_sheet_viewport(entity);
+}
+
 std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity) {
   if (!entity.kind.is<doc::Text>() && !entity.kind.is<doc::MText>()) return std::nullopt;
   // The frame it is drawn with: a text of a space at the current annotation scale, a

@@ -14,6 +14,13 @@ namespace quodra::engine {
 /// not hidden by the drawing.
 using doc::entity_is_shown;
 
+/// A layout's overall viewport (id 1) stands for the sheet itself: it is kept and
+/// written with the layout, but no pick, window, fence or ALL selects it.
+bool is_sheet_viewport(const doc::Entity& entity);
+
+/// Shown, and not the sheet's own viewport: what picking and area selection may find.
+bool entity_is_selectable(const doc::Drawing& drawing, const doc::Entity& entity);
+
 /// The four corners of a Text's or MText's laid-out frame in drawing coordinates,
 /// counter-clockwise from the lower left of the text's own frame; none for other kinds,
 /// blank texts and frames that are not finite. An annotative text of a space has the

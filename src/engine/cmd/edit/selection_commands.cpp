@@ -92,7 +92,7 @@ HandlerResult selectall_api(Session& session, const Json&) {
   std::vector<doc::Handle> all;
   if (const doc::EntityStore* store = selection_space(session))
     store->for_each([&](const doc::Entity& e) {
-      if (!entity_is_shown(d, e)) return;
+      if (!entity_is_selectable(d, e)) return;
       const doc::Layer* layer = doc::layer_by_name(d, e.common.layer);
       if (layer && layer->locked) return;
       all.push_back(e.handle);

@@ -22,6 +22,7 @@
 #include "engine/forms/entity_names.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
+#include "engine/spatial/shown.h"
 
 namespace quodra::engine {
 
@@ -29,16 +30,11 @@ namespace {
 
 std::string hex_handle(doc::Handle h) { return doc::handle_hex(h); }
 
-// Every layout comes with its sheet's own viewport (id 1); no one drew it, so it is not
-// counted as an entity of the drawing.
-bool is_sheet_own_viewport(const doc::Entity& e) {
-  const auto* v = e.kind.get_if<doc::Viewport>();
-  return v && v->id == 1;
-}
-
 std::uint64_t counted_entities(const doc::EntityStore& store, bool paper) {
   std::uint64_t n = store.count();
-  if (paper) store.for_each([&](const doc::Entity& e) { n -= is_sheet_own_viewport(e) ? 1 : 0; });
+  // Every layout comes with its sheet's own viewport; no one drew it, so it is not
+  // counted as an entity of the drawing.
+  if (paper) store.for_each([&](const doc::Entity& e) { n -= is_sheet_viewport(e) ? 1 : 0; });
   return n;
 }
 
@@ -101,7 +97,7 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
     std::vector<KindCounts> per_chunk(chunks.size(), KindCounts{});
     tbb::parallel_for(std::size_t(0), chunks.size(), [&](std::size_t i) {
       for (const doc::SharedEntity& e : chunks[i]->entities)
-        if (!is_sheet_own_viewport(*e)) ++per_chunk[i][static_cast<std::size_t>(e->kind.tag())];
+        if (!is_sheet_viewport(*e)) ++per_chunk[i][static_cast<std::size_t>(e->kind.tag())];
     });
     for (const KindCounts& c : per_chunk)
       for (std::size_t k = 0; k < c.size(); ++k)
