@@ -132,6 +132,17 @@ Outcome start_command_as(Session& session, std::string_view id, std::string_view
   return {};
 }
 
+namespace {
+
+// The word (its apostrophe taken off) names a system variable; a leading "-", "." or
+// "_" never does.
+bool names_system_variable(Session& session, std::string_view word) {
+  if (word.empty() || word.front() == '-' || word.front() == '.' || word.front() == '_') return false;
+  return get_system_variable(session, base::ascii_to_upper(word)).has_value();
+}
+
+}  // namespace
+
 Outcome start_command(Session& session, std::string_view typed) {
   session.point_context.reset();
   std::string_view word = base::trim_ascii(typed);
@@ -146,6 +157,11 @@ Outcome start_command(Session& session, std::string_view typed) {
   const Catalog& catalog = *session.catalog;
   const CommandSpec* entry = find_command(catalog, resolve_command_alias(catalog, name_b));
   if (!entry) entry = find_command(catalog, resolve_command_alias(catalog, name_a));
+  // An alias of an entry that takes its values only by call (clayer for layer.current)
+  // can do nothing with a bare word; where the word also names a system variable, the
+  // user asks for the variable.
+  if (entry && !entry->factory && entry->id != name_a && entry->id != name_b && names_system_variable(session, word))
+    entry = nullptr;
 
   if (entry) {
     if (refused_for_assistant(entry->id))
@@ -191,14 +207,12 @@ Outcome start_command(Session& session, std::string_view typed) {
     if (auto r = lookup(session, name_a)) return *r;
 
   // A system variable typed as a command is answered through SETVAR.
-  if (!word.empty() && word.front() != '-' && word.front() != '.' && word.front() != '_') {
+  if (names_system_variable(session, word)) {
     std::string upper = base::ascii_to_upper(name_a);
-    if (get_system_variable(session, upper)) {
-      // Asked under its own name: DIMSCALE, not SETVAR, is echoed, shown and repeated.
-      if (auto r = apostrophe ? start_command(session, "'setvar") : start_command_as(session, "setvar", upper); !r)
-        return r;
-      return submit_input(session, CommandInput::text(upper));
-    }
+    // Asked under its own name: DIMSCALE, not SETVAR, is echoed, shown and repeated.
+    if (auto r = apostrophe ? start_command(session, "'setvar") : start_command_as(session, "setvar", upper); !r)
+      return r;
+    return submit_input(session, CommandInput::text(upper));
   }
   return std::unexpected(CommandError::unknown_command(std::string(word)));
 }

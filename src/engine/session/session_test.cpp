@@ -322,6 +322,8 @@ TEST(CommandRoad, CommandsRunForOthersGoUnderTheNamesUsersKnow) {
     const char* name;
   } cases[] = {
       {"a variable typed as a command", [](Session& x) { return start_command(x, "dimscale"); }, "DIMSCALE"},
+      // clayer is also the alias of a call that a bare word cannot feed.
+      {"a variable named like a call's alias", [](Session& x) { return start_command(x, "CLAYER"); }, "CLAYER"},
       {"a variant of ARC", [](Session& x) { return start_command(x, "arc.cse"); }, "ARC"},
       {"ID for a dialog's point", [](Session& x) { return start_command_as(x, "id", "insert"); }, "INSERT"},
   };
@@ -337,6 +339,10 @@ TEST(CommandRoad, CommandsRunForOthersGoUnderTheNamesUsersKnow) {
   EXPECT_EQ(doc::header_value_as_real(*doc::header_var(s.current_document()->drawing->header, "DIMSCALE")), 50);
   ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
   EXPECT_EQ(s.history.back(), "Command: DIMSCALE");
+  cancel_command(s);
+  doc::ensure_layer(doc::drawing_make_mut(s.current_document()->drawing), "WIRES");
+  ASSERT_TRUE(run_script(s, "CLAYER WIRES ").has_value());
+  EXPECT_EQ(doc::header_text_or(s.current_document()->drawing->header, "CLAYER", ""), "WIRES");
 }
 
 TEST(CommandRoad, TransparentCommandsSuspendOneLevel) {
