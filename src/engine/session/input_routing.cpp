@@ -30,8 +30,11 @@ std::vector<doc::Handle> all_in_space(const doc::EntityStore& store) {
 }
 
 std::optional<doc::Handle> last_in_space(const doc::EntityStore& store) {
-  if (store.empty()) return std::nullopt;
-  return store.chunks().back()->entities.back()->handle;
+  const auto& chunks = store.chunks();
+  for (auto c = chunks.rbegin(); c != chunks.rend(); ++c)
+    for (auto e = (*c)->entities.rbegin(); e != (*c)->entities.rend(); ++e)
+      if (!is_sheet_viewport(**e)) return (*e)->handle;
+  return std::nullopt;
 }
 
 // What an object-selection prompt makes of a word: a selection-mode word starts that
@@ -74,7 +77,8 @@ std::expected<std::optional<CommandInput>, CommandError> selection_word(Session&
   const doc::EntityStore* store = current_space_store(session);
   if (!store || store->empty()) return input;
   if (all) return CommandInput::handles(all_in_space(*store));
-  return CommandInput::handles({*last_in_space(*store)});
+  if (std::optional<doc::Handle> h = last_in_space(*store)) return CommandInput::handles({*h});
+  return input;
 }
 
 // A point at a selection prompt: an object under it is picked; on empty space it is the

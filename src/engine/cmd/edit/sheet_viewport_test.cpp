@@ -71,6 +71,10 @@ TEST_F(SheetViewport, ReadBackButNeverSelected) {
     EXPECT_EQ(doc().selection.size(), 2u) << ::testing::PrintToString(s.history);
     ASSERT_TRUE(call("erase.selection", Json::object()));
     EXPECT_EQ(doc::space_entities(drawing(), "Layout1")->count(), 1u);
+    type("SELECT");
+    type("L");
+    enter();
+    EXPECT_TRUE(doc().selection.empty());
     reopen(dir / (std::string("again-") + name));
     EXPECT_EQ(sheet_viewports(), 1u);
   }
