@@ -21,6 +21,7 @@
 #include "engine/properties/object_description.h"
 #include "engine/session/document_views.h"
 #include "engine/session/session.h"
+#include "engine/spatial/shown.h"
 #include "engine/units/unit_parse.h"
 #include "text/unicode.h"
 
@@ -151,7 +152,7 @@ std::expected<std::vector<doc::Handle>, CommandError> candidates(Session& sessio
   std::vector<doc::Handle> out;
   if (store)
     store->for_each([&](const doc::Entity& e) {
-      if (out.size() < kMaxCandidates) out.push_back(e.handle);
+      if (out.size() < kMaxCandidates && !is_sheet_viewport(e)) out.push_back(e.handle);
     });
   return out;
 }

@@ -58,6 +58,20 @@ TEST_F(QuickSelect, FiltersAndModes) {
   EXPECT_EQ(picked({{"applyTo", "selection"}, {"type", "Line"}}), (V{hex(b)}));
 }
 
+TEST_F(QuickSelect, ALayoutsOwnSheetViewportIsNotACandidate) {
+  doc::Drawing& d = edit();
+  std::vector<doc::Handle> made;
+  for (std::uint32_t id : {1u, 2u}) {
+    doc::Viewport vp;
+    vp.width = vp.height = vp.view_height = 10;
+    vp.id = id;
+    made.push_back(*doc::add_entity(d, doc::Space::paper("Layout1"), doc::default_common(), vp));
+  }
+  d.current_layout = "Layout1";
+  EXPECT_EQ(picked({{"type", "viewport"}}), std::vector<std::string>{hex(made[1])});
+  EXPECT_EQ((*call("qselect.info", Json::object()))["count"], 1);
+}
+
 TEST_F(QuickSelect, RefusalsKeepTheSelection) {
   set_selection(s, {a});
   struct Case {
