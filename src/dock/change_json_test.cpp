@@ -26,7 +26,7 @@ TEST(ChangeJson, ReadsAndRefuses) {
 
   auto moved = dock_change_from_json(Json::parse(R"({"MoveFloating": {"panel": "layers", "rect": [100, 80, 400, 300]}})"));
   ASSERT_TRUE(moved);
-  EXPECT_EQ(*moved, DockChange(change::MoveFloating{Panel::layers, {100, 80, 400, 300}}));
+  EXPECT_EQ(*moved, DockChange(change::MoveFloating{Panel::layers, {100, 80, 300, 220}}));  // by its corners
 
   struct Case {
     const char* json;

@@ -90,7 +90,7 @@ Read<void> read_field(Fields& f, std::string_view key, const Json& v) {
   if (key == "rect") {
     auto a = read_floats<4>(v, "4 elements in sequence");
     if (!a) return std::unexpected(a.error());
-    f.rect = DockRect{(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
+    f.rect = dock_rect_from_corners(*a);
     return {};
   }
   if (key == "open") return put(f.open, read_bool(v));

@@ -30,7 +30,7 @@ TEST(DockOperation, ReadsBothForms) {
       {R"({"operation": "move", "panel": "layers", "target": "canvas", "zone": null})",
        operation::Move{Panel::layers, Panel::canvas, {}, {}}},
       {R"({"operation": "float", "panel": "razivOduz", "rect": [100, 100, 400.5, 300]})",
-       operation::Float{Panel::razivOduz, {100, 100, 400.5f, 300}}},
+       operation::Float{Panel::razivOduz, {100, 100, 300.5f, 200}}},
       {R"({"operation": "resizeStack", "panel": "layers", "height": null})", operation::ResizeStack{Panel::layers, {}}},
       {R"({"operation": "resizeSplit", "path": [], "size": {"Ratio": 0.5}})",
        operation::ResizeSplit{{}, {SizeKind::Ratio, 0.5f}}},

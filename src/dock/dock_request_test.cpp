@@ -96,7 +96,7 @@ TEST(DockRequest, ThePanelsRulesAndTheLockHold) {
 
 TEST(DockRequest, ChangesAndMovesApplyAllOrNothing) {
   Workspace w = default_workspace();
-  auto floated = apply_dock_request(w, Json::parse(R"({"action": {"Float": {"panel": "layers", "rect": [10, 10, 300, 400]}}})"));
+  auto floated = apply_dock_request(w, Json::parse(R"({"action": {"Float": {"panel": "layers", "rect": [10, 10, 310, 410]}}})"));
   ASSERT_TRUE(floated) << floated.error();
   ASSERT_EQ(w.layout.floating.size(), 1u);
   EXPECT_EQ(w.layout.floating[0].rect, (DockRect{10, 10, 300, 400}));

@@ -202,14 +202,17 @@ Read<std::optional<GroupLocation>> read_group_location(const Json& v) {
 
 }  // namespace
 
+// A rectangle travels as its corners: min x, min y, max x, max y.
 Json dock_rect_to_json(const DockRect& r) {
-  return Json::array({f32_json(r.x), f32_json(r.y), f32_json(r.width), f32_json(r.height)});
+  return Json::array({f32_json(r.x), f32_json(r.y), f32_json(r.x + r.width), f32_json(r.y + r.height)});
 }
+
+DockRect dock_rect_from_corners(const std::array<float, 4>& c) { return DockRect{c[0], c[1], c[2] - c[0], c[3] - c[1]}; }
 
 JsonRead<DockRect> dock_rect_from_json(const Json& v) {
   auto a = read_floats<4>(v);
   if (!a) return std::unexpected(a.error());
-  return DockRect{(*a)[0], (*a)[1], (*a)[2], (*a)[3]};
+  return dock_rect_from_corners(*a);
 }
 
 Json split_size_to_json(const SplitSize& s) { return variant_json(SIZE_NAMES[static_cast<std::size_t>(s.kind)], f32_json(s.value)); }
@@ -466,9 +469,7 @@ Json dock_placement_to_json(const DockPlacement& p) {
                                                    {"outer", split_size_to_json(s.outer)}});
           },
           [](const placement::Group& g) {
-            Json o{{"below", g.below}};
-            if (g.height) o["height"] = f32_json(*g.height);
-            return variant_json("Group", std::move(o));
+            return variant_json("Group", Json{{"below", g.below}, {"height", optional_f32_json(g.height)}});
           },
           [](const placement::Column& c) { return variant_json("Column", Json{{"after", c.after}}); },
           [](const placement::Edge& e) { return variant_json("Edge", name_json(ZONE_NAMES, e.zone)); },

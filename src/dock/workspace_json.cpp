@@ -35,7 +35,34 @@ Read<std::uint32_t> read_u32(const Json& v) {
   return static_cast<std::uint32_t>(*n);
 }
 
+// Read as corners [x, y, width, height] gave width - x and height - y.
+bool restore_sized_rect(DockRect& r) {
+  const float width = r.x + r.width, height = r.y + r.height;
+  if ((r.width > 0 && r.height > 0) || !(width > 0 && height > 0)) return false;
+  r.width = width;
+  r.height = height;
+  return true;
+}
+
+bool restore_sized_rects(DockModel& m) {
+  bool changed = false;
+  for (DockWindow& w : m.floating) {
+    changed |= restore_sized_rect(w.rect);
+    if (w.native) changed |= restore_sized_rect(*w.native);
+    if (w.monitor) changed |= restore_sized_rect(w.monitor->rect);
+  }
+  return changed;
+}
+
 }  // namespace
+
+bool restore_sized_rects(Workspace& w) {
+  bool changed = restore_sized_rects(w.layout);
+  if (w.saved) changed |= restore_sized_rects(*w.saved);
+  for (HiddenPanel& h : w.hidden)
+    if (h.location.floating) changed |= restore_sized_rect(*h.location.floating);
+  return changed;
+}
 
 Json dock_workspace_to_json(const Workspace& w) {
   Json hidden = Json::array();

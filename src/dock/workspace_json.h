@@ -23,4 +23,10 @@ std::expected<Workspace, std::string> dock_workspace_from_json(const nlohmann::j
 /// that impossible sizes or a panel placed twice never reach the screen).
 std::expected<Workspace, std::string> read_dock_workspace_text(std::string_view text);
 
+/// Our settings files once stored a rectangle as [x, y, width, height]; read as corners,
+/// such a rectangle that lies right of or below its own size has no extent. Each of those
+/// is taken as that older form again, so an old floating window keeps its place and size.
+/// True when one was changed.
+bool restore_sized_rects(Workspace& w);
+
 }  // namespace quodra::dock

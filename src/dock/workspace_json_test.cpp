@@ -36,6 +36,21 @@ TEST(WorkspaceJson, RoundTripsAndAlwaysWritesVersion2) {
   EXPECT_EQ(*empty, Workspace{});
 }
 
+TEST(WorkspaceJson, OldSizedRectanglesOfOurFilesComeBack) {
+  // Stored as [x, y, width, height] by earlier builds: a window right of its width reads
+  // as corners with no extent, and is taken as that older form again.
+  auto w = dock_workspace_from_json(Json::parse(R"({"layout": {"root": null, "floating": [
+      {"id": 1, "panels": ["layers"], "rect": [900, 500, 320, 400]},
+      {"id": 2, "panels": ["properties"], "rect": [200, 150, 520, 550]}]},
+      "hidden": [["assistant", {"floating": [700, 100, 300, 500], "placement": {"Tab": {}}}]]})"));
+  ASSERT_TRUE(w) << w.error();
+  EXPECT_TRUE(restore_sized_rects(*w));
+  EXPECT_EQ(w->layout.floating[0].rect, (DockRect{900, 500, 320, 400}));
+  EXPECT_EQ(w->layout.floating[1].rect, (DockRect{200, 150, 320, 400}));  // already corners
+  EXPECT_EQ(w->hidden[0].location.floating, (DockRect{700, 100, 300, 500}));
+  EXPECT_FALSE(restore_sized_rects(*w));
+}
+
 TEST(WorkspaceJson, DamagedTextIsRefusedWithAMessage) {
   std::string deep(200, '[');
   struct Case {

@@ -76,7 +76,7 @@ def test_picture_dropped_on_the_floating_chat(program):
             f.write(ONE_LINE)
         d, _ = setting.signed_in(program)
         shown_element(d, "textbox", "Tell Scrivel what to draw or change")
-        reply = d.call("engine.execute", {"command": "ui.dock", "params": ["float", "assistant", [300, 120, 380, 620]]})
+        reply = d.call("engine.execute", {"command": "ui.dock", "params": ["float", "assistant", [300, 120, 680, 740]]})
         assert reply["ok"], reply
         floating = wait_until("the chat's own window", lambda: panel_window("Scrivel"))
         shown_element(d, "textbox", "Tell Scrivel what to draw or change")

@@ -32,7 +32,7 @@ def test_arrangement_survives_a_restart(program):
         assert switched["ok"] is True, switched
         closed = dock(d, {"operation": "close", "panel": "layers"})
         assert closed["ok"] is True, closed
-        floated = dock(d, ["float", "properties", [200, 150, 320, 400]])
+        floated = dock(d, ["float", "properties", [200, 150, 520, 550]])
         assert floated["ok"] is True, floated
         # The answer is the arrangement now installed.
         answered = floated["result"]["docking"]["layout"]["floating"]
@@ -50,7 +50,7 @@ def test_arrangement_survives_a_restart(program):
         # A window of its own is kept with its whole tree and its place on the screen.
         assert [w.get("panels") or tree_panels(w["root"]) for w in layout["floating"]] == [["properties"]], \
             layout["floating"]
-        assert layout["floating"][0]["rect"] == [200.0, 150.0, 320.0, 400.0]
+        assert layout["floating"][0]["rect"] == [200.0, 150.0, 520.0, 550.0]  # corners: a 320 x 400 window
         assert [h[0] for h in docking["hidden"]] == ["layers"], docking["hidden"]
 
         again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})

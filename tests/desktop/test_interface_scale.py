@@ -193,8 +193,9 @@ def test_click_on_the_canvas_lands_on_the_drawing_point(program):
         shutil.rmtree(config_root, ignore_errors=True)
 
 
-# Where the properties float to: main-window points.
-FLOAT_RECT = [100, 60, 200, 240]
+# Where the properties float to, in main-window points: the corners, and the size they make.
+FLOAT_RECT = [100, 60, 300, 300]
+FLOAT_SIZE = [FLOAT_RECT[2] - FLOAT_RECT[0], FLOAT_RECT[3] - FLOAT_RECT[1]]
 
 
 def floated_properties(program, scale, dock_back):
@@ -208,11 +209,11 @@ def floated_properties(program, scale, dock_back):
         settled_tabs(d, ["Properties", "Layers"])
         assert d.call("engine.execute", {"command": "ui.dock", "params": ["float", "properties", FLOAT_RECT]})["ok"]
         window = wait_until("the panel's own window", lambda: panel_window("Properties"))
-        size = wait_until("its size", lambda: (lambda g: g[2:] if g[2] == FLOAT_RECT[2] * scale else None)(
+        size = wait_until("its size", lambda: (lambda g: g[2:] if g[2] == FLOAT_SIZE[0] * scale else None)(
             window_geometry(window)))
         path = shot(d, window, f"panel-{scale}.png")
         # Past the title, short of the close button, half way down the bar.
-        bar = band(path, round(FLOAT_RECT[2] * 0.6 * scale), round(9 * scale), size[1])
+        bar = band(path, round(FLOAT_SIZE[0] * 0.6 * scale), round(9 * scale), size[1])
         if dock_back:
             shown = settled_tabs(d, ["Properties", "Layers"])
             # Tabs count in main-window points, the pointer in window pixels: points × scale.
@@ -232,8 +233,8 @@ def floated_properties(program, scale, dock_back):
 def test_a_floating_panel_is_zoomed_and_docks_again_by_its_tab(program):
     size, (first, last) = floated_properties(program, 1, False)
     zoomed_size, (zfirst, zlast) = floated_properties(program, 2, True)
-    assert list(size) == FLOAT_RECT[2:], size
-    assert list(zoomed_size) == [2 * v for v in FLOAT_RECT[2:]], zoomed_size
+    assert list(size) == FLOAT_SIZE, size
+    assert list(zoomed_size) == [2 * v for v in FLOAT_SIZE], zoomed_size
     # The bar from the window's top, twice as tall.
     assert first == 0 and zfirst == 0, (first, zfirst)
     assert abs((zlast - zfirst + 1) - 2 * (last - first + 1)) <= 3, ((first, last), (zfirst, zlast))

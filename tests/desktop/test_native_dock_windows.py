@@ -68,7 +68,7 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
     try:
         main = d.window()
         assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
-        assert dock(d, ["float", "properties", [200, 150, 320, 400]])["ok"]
+        assert dock(d, ["float", "properties", [200, 150, 520, 550]])["ok"]
         window = wait_until("the panel's own window", lambda: panel_window("Properties"))
         assert window != main
         x, y, w, h = wait_until("its size", lambda: (lambda g: g if g[2] == 320 and g[3] == 400 else None)(
@@ -112,13 +112,13 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
 
 
 def floated_properties(d, rect):
-    """The properties floated to `rect` in a window of their own, in the tool-sets
+    """The properties floated to `rect` (its corners) in a window of their own, in the tool-sets
     workspace: that window, its place and size on the screen, and the main window's corner."""
     main = d.window()
     assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
     assert dock(d, ["float", "properties", rect])["ok"]
     window = wait_until("the panel's own window", lambda: panel_window("Properties"))
-    x, y, w, h = wait_until("its size", lambda: (lambda g: g if list(g[2:]) == rect[2:] else None)(window_geometry(window)))
+    x, y, w, h = wait_until("its size", lambda: (lambda g: g if list(g[2:]) == [rect[2] - rect[0], rect[3] - rect[1]] else None)(window_geometry(window)))
     mx, my, _, _ = window_geometry(main)
     return window, (x, y, w, h), (mx, my)
 
@@ -126,7 +126,7 @@ def floated_properties(d, rect):
 def test_tabs_join_the_window_escape_minimise_and_resize(program):
     d = Desktop(program)
     try:
-        window, (x, y, w, h), (mx, my) = floated_properties(d, [300, 200, 320, 300])
+        window, (x, y, w, h), (mx, my) = floated_properties(d, [300, 200, 620, 500])
 
         # Layers, dragged from the main window onto the window's tab bar, joins it as a tab.
         lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
@@ -235,7 +235,7 @@ def test_a_lone_group_window_minimises_and_expands_from_its_tab_menu(program):
     the window back to its size."""
     d = Desktop(program)
     try:
-        window, (x, y, w, h), (mx, my) = floated_properties(d, [200, 150, 320, 400])
+        window, (x, y, w, h), (mx, my) = floated_properties(d, [200, 150, 520, 550])
 
         def tab_centre():
             tx, ty, tw, th = tabs(d)["Properties"]
@@ -277,7 +277,7 @@ def test_a_window_dragged_by_its_only_tab_shows_where_it_docks(program):
     main window, the line where it would go shows there, and let go it docks."""
     d = Desktop(program)
     try:
-        window, (x, y, w, h), (mx, my) = floated_properties(d, [300, 200, 320, 300])
+        window, (x, y, w, h), (mx, my) = floated_properties(d, [300, 200, 620, 500])
         main = d.window()
         px, py, pw, ph = settled_element(d, "tab", "Properties")["rect"]
         lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]

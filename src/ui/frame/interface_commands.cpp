@@ -154,11 +154,12 @@ UiCommandAnswer open_razivoduz(AppState& app, UiState& ui) {
   const auto before = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
   const bool had_place = before && dock::panel_has_place(*before, dock::Panel::razivOduz);
   if (UiCommandAnswer a = dock_panel(app, ui, "open", "razivOduz"); a.kind != Answered::Done || had_place) return a;
-  std::array<float, 4> rect{904, 104, 300, 560};
+  std::array<float, 4> rect{904, 104, 904 + 300, 104 + 560};  // corners: min x, min y, max x, max y
   if (const auto canvas = app.control.canvas_rect ? app.control.canvas_rect() : std::nullopt;
       canvas && std::all_of(canvas->begin(), canvas->end(), [](float v) { return std::isfinite(v); })) {
     const auto [left, top, width, height] = *canvas;
-    rect = {left + width - 316, top + 24, 300, std::max(200.0f, std::min(560.0f, height - 40))};
+    const float x = left + width - 316, y = top + 24;
+    rect = {x, y, x + 300, y + std::max(200.0f, std::min(560.0f, height - 40))};
   }
   auto floated =
       apply_dock_action(ui, false, Json{{"operation", "float"}, {"panel", "razivOduz"}, {"rect", rect_to_json_array(rect)}});

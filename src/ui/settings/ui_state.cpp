@@ -144,7 +144,8 @@ Json workspace_to_json(const Workspace& w) {
               {"saved", w.saved.get()}, {"locked", w.locked}};
 }
 
-std::expected<Workspace, std::string> workspace_from_json(const Json& v) {
+namespace {
+std::expected<Workspace, std::string> read_workspace_record(const Json& v) {
   return jr::read_record(v, WORKSPACE_KEYS, "Workspace", Workspace(), [](Workspace& w, std::size_t i, const Json& x) -> Read<void> {
     switch (i) {
       case 0: {
@@ -169,6 +170,22 @@ std::expected<Workspace, std::string> workspace_from_json(const Json& v) {
       default: return read_flag(x, w.locked);
     }
   });
+}
+}  // namespace
+
+std::expected<Workspace, std::string> workspace_from_json(const Json& v) {
+  auto w = read_workspace_record(v);
+  if (!w) return w;
+  // A file of ours from before rectangles were stored by their corners: its floating
+  // windows come back where and as large as they were.
+  if (auto typed = dock::dock_workspace_from_json(workspace_to_json(*w)); typed && dock::restore_sized_rects(*typed)) {
+    auto restored = read_workspace_record(dock::dock_workspace_to_json(*typed));
+    if (restored) {
+      restored->version = w->version;
+      return restored;
+    }
+  }
+  return w;
 }
 
 Json arrangement_to_json(const std::optional<Arrangement>& a) {

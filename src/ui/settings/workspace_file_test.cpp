@@ -139,6 +139,12 @@ TEST(WorkspaceFileTest, DockPartsOfAnOlderOrNewerFormFallBackToTheDefault) {
     return r.state.value_or(UiState{});
   };
   EXPECT_EQ(restore_with({{"docking", {{"layout", layout}}}, {"dockingVersion", 2}}).docking.layout.get(), layout);
+  // Our earlier files stored a floating window as [x, y, width, height]: one that lies
+  // right of its width has no extent as corners, and comes back where and as large as it was.
+  const json sized = json::parse(R"({"root": {"Tabs": {"panels": ["canvas"], "active": 0}},
+      "floating": [{"id": 4, "panels": ["layers"], "active": 0, "rect": [900, 500, 320, 400]}]})");
+  EXPECT_EQ(restore_with({{"docking", {{"layout", sized}}}, {"dockingVersion", 2}}).docking.layout.get()["floating"][0]["rect"],
+            json::parse("[900.0, 500.0, 1220.0, 900.0]"));
   // Without the form's version the dock members are not trusted.
   EXPECT_EQ(restore_with({{"docking", {{"layout", layout}}}}).docking, default_workspace_for_kind(WorkspaceKind::Toolsets));
   // A dock tree this version cannot read, or one from a newer version, leaves the rest restored.
