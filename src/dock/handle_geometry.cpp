@@ -163,6 +163,14 @@ ScreenRect fit_rect_in_bounds(const ScreenRect& r, const ScreenRect& b) {
   return {x, y, x + w, y + h};
 }
 
+ScreenRect panel_float_rect(ScreenPoint size, ScreenPoint grab, ScreenPoint pointer, float tab_bar_height,
+                            const ScreenRect& bounds) {
+  // A limit that is not a number limits nothing.
+  const auto held = [](float g, float limit) { return std::isnan(limit) ? g : std::min(g, limit); };
+  const float x = pointer.x - held(grab.x, size.x), y = pointer.y - held(grab.y, tab_bar_height);
+  return fit_rect_in_bounds({x, y, x + size.x, y + size.y}, bounds);
+}
+
 ScreenRect drag_ghost_rect(ScreenPoint size, ScreenPoint origin, ScreenPoint press, ScreenPoint pointer,
                            const ScreenRect& bounds) {
   const auto grab = [](float p, float o, float extent) { return std::clamp(p - o, 0.0f, std::max(extent, 0.0f)); };

@@ -122,5 +122,24 @@ TEST(DockPaint, TheGhostKeepsItsGrabAndStaysInside) {
   EXPECT_EQ(drag_ghost_rect({2000, 900}, {0, 0}, {10, 10}, {500, 400}, bounds), bounds);
 }
 
+TEST(DockPaint, AFloatedPanelHangsWhereItsTabWasTaken) {
+  const ScreenRect bounds{0, 0, 1000, 800};
+  struct Case {
+    ScreenPoint size, grab, pointer;
+    ScreenRect bounds, want;
+  } cases[] = {
+      {{300, 200}, {40, 12}, {500, 400}, bounds, {460, 388, 760, 588}},
+      // The grab counts across the panel's width at most, and down the tab bar at most.
+      {{300, 200}, {350, 60}, {500, 400}, bounds, {200, 374, 500, 574}},
+      // Near the edge it stays inside; larger than the bounds it takes their size at their corner.
+      {{300, 200}, {40, 12}, {990, 790}, bounds, {700, 600, 1000, 800}},
+      {{1200, 900}, {40, 12}, {500, 400}, bounds, bounds},
+      // Bounds that are no area leave it where the pointer holds it.
+      {{300, 200}, {40, 12}, {990, 790}, {0, 0, 0, 800}, {950, 778, 1250, 978}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(panel_float_rect(c.size, c.grab, c.pointer, 26.0f, c.bounds), c.want) << c.pointer.x << "," << c.pointer.y;
+}
+
 }  // namespace
 }  // namespace quodra::dock

@@ -117,7 +117,7 @@ TEST(LayoutJson, ReadsDefaultsArraysAndSkipsUnknownKeys) {
   auto tab = dock_placement_from_json(Json::parse(R"({"Tab": {}})"));
   ASSERT_TRUE(tab);
   EXPECT_EQ(*tab, DockPlacement(placement::Tab{}));
-  EXPECT_EQ(base::json_text(dock_placement_to_json(placement::Group{true, std::nullopt})), R"({"Group":{"below":true}})");
+  EXPECT_EQ(base::json_text(dock_placement_to_json(placement::Group{true, std::nullopt})), R"({"Group":{"below":true,"height":null}})");
 }
 
 DockWindow layers_window() {
@@ -130,7 +130,7 @@ DockWindow layers_window() {
 
 TEST(LayoutJson, WindowsInShortAndFullForm) {
   DockWindow w = layers_window();
-  EXPECT_EQ(base::json_text(dock_window_to_json(w)), R"({"active":0,"id":7,"panels":["layers"],"rect":[10.0,20.0,300.0,400.0]})");
+  EXPECT_EQ(base::json_text(dock_window_to_json(w)), R"({"active":0,"id":7,"panels":["layers"],"rect":[10.0,20.0,310.0,420.0]})");
   w.monitor = Monitor{"HDMI-1", {0, 0, 1920, 1080}, 1.0f};
   EXPECT_FALSE(dock_window_to_json(w).contains("monitor"));  // the short form has no room for it
 
@@ -201,6 +201,12 @@ TEST(LayoutJson, NumbersKeepTheir32BitValue) {
 
   EXPECT_EQ(base::json_text(split_size_to_json({SizeKind::Ratio, 0.3f})), R"({"Ratio":0.30000001192092896})");
   EXPECT_EQ(split_size_from_json(split_size_to_json({SizeKind::Ratio, 0.3f}))->value, 0.3f);
+
+  // A rectangle is its corners, min x, min y, max x, max y: this is a 120 x 250 window.
+  auto corners = dock_rect_from_json(Json::parse("[200, 150, 320, 400]"));
+  ASSERT_TRUE(corners);
+  EXPECT_EQ(*corners, (DockRect{200, 150, 120, 250}));
+  EXPECT_EQ(base::json_text(dock_rect_to_json(*corners)), "[200.0,150.0,320.0,400.0]");
 
   // A rectangle that is not finite is written, but cannot come back.
   Json rect = dock_rect_to_json({NAN, 0, 1, 1});

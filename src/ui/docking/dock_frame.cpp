@@ -390,6 +390,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
       const dock::ScreenPoint floats = dock::panel_float_size(*panels.host, p, {body.width(), body.height()},
                                                               !floating_tree, style.tab_bar_height);
       state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y}, floats};
+      state.drag->grab = {press.x - r.min_x, press.y - r.min_y};
     }
   }
   // The empty part of the bar drags the whole group.
@@ -669,13 +670,20 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
       w.minimized ? dock::minimized_height(w.root, style.tab_bar_height) + bar_h + top : w.rect.height;
   dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + w.rect.width, w.rect.y + height};
   const bool moving = state.window_move && state.window_move->window == w.id;
-  if (moving) {
+  // Dragged by its bar, the window follows the pointer, except in a frame where Escape
+  // is pressed; each frame it follows, the model moves with it.
+  const bool follows = moving && !escape && std::isfinite(pointer.x) && std::isfinite(pointer.y);
+  if (follows) {
     r = {pointer.x - state.window_move->grab.x, pointer.y - state.window_move->grab.y,
          pointer.x - state.window_move->grab.x + w.rect.width, pointer.y - state.window_move->grab.y + height};
   }
   if (!dock::usable_rect(r)) return;
   r = dock::fit_rect_in_bounds(r, bounds);
   if (!dock::usable_rect(r)) return;
+  if (follows) {
+    const dock::DockRect to{r.min_x, r.min_y, r.width(), w.minimized ? w.rect.height : r.height()};
+    if (to != w.rect) queue(dock::change::MoveFloating{lead, to});
+  }
   const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(lead));
   // Held over a place where it would dock, the window lets that place show through.
   const DockAlpha faded(moving && state.window_move->over_target ? 0.75f : 1.0f);
@@ -716,6 +724,8 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     window_bar.id = "move-window";
     window_bar.close = closable;
     window_bar.grab_cursor = movable;
+    window_bar.label = style.labels.move_panel_window;
+    window_bar.close_label = style.labels.close_panel_window;
     const DockBarResponses used =
         paint_dock_bar(draw, window_bar, bar, {style.base, style.further[3], style.further[4], accent(), false}, interactive);
     if (used.close && used.close->clicked) queue(dock::change::CloseWindow{lead});
@@ -777,11 +787,10 @@ void Frame::run_window_drags(const std::optional<NativeWindowRelease>& release) 
     }
     state.window_move.reset();
     if (!moved_window) return;
+    // Let go elsewhere, the window stays where its last frame moved it.
     if (drop) {
       queue(std::move(drop->change));
       out.changed_panel = moved_window->first;
-    } else {
-      queue(dock::change::MoveFloating{moved_window->first, moved_window->second});
     }
     return;
   }
@@ -1022,7 +1031,9 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
       if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
       return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
     }
-    const dock::DockRect rect{pointer.x - 20, pointer.y - 10, drag.float_size.x, drag.float_size.y};
+    const dock::ScreenRect at =
+        dock::panel_float_rect(drag.float_size, drag.grab, pointer, style.tab_bar_height, area ? *area : dock::ScreenRect{});
+    const dock::DockRect rect{at.min_x, at.min_y, at.width(), at.height()};
     if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
     if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
     return tried(dock::change::Float{drag.panel, rect});

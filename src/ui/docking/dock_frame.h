@@ -81,6 +81,7 @@ struct TabDrag {
   dock::Panel panel{};
   dock::ScreenPoint start;
   dock::ScreenPoint float_size{320, 240};
+  dock::ScreenPoint grab{20, 10};  ///< where the tab was taken, from its corner: floated, the panel is held there
   bool group = false;  ///< the whole tab group moves, dragged by its bar
   bool column = false;  ///< the whole dock column moves, dragged by its bar
   /// Of a group or column: where it stood and its panels, for the ghost that follows the pointer.

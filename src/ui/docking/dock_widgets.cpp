@@ -9,6 +9,7 @@
 #include "ui/docking/dock_columns.h"
 #include "ui/look/elide_text.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -163,6 +164,7 @@ DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& content, co
   const std::string id(content.id);
   if (enabled && widget_usable(g.title)) {
     out.bar = sense(id.c_str(), g.title);
+    if (!content.label.empty()) observe_item_here(std::string(content.label), "button", true, std::nullopt);
     if (content.grab_cursor && out.bar.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   }
   if (!content.title.empty()) {
@@ -192,6 +194,8 @@ DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& content, co
   }
   if (g.close) {
     out.close = button("close", *g.close);
+    if (enabled && widget_usable(*g.close) && !content.close_label.empty())
+      observe_item_here(std::string(content.close_label), "button", true, std::nullopt);
     if (g.close_icon) {
       const dock::ScreenRect& i = *g.close_icon;
       const ImU32 c = icon_colour(*out.close);

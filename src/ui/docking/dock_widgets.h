@@ -83,6 +83,8 @@ struct DockBarSpec {
   bool menu = false;
   bool close = false;
   bool grab_cursor = false;  ///< the hand while the pointer is over the bar
+  std::string_view label;        ///< the bar's name in the control channel's element listing; empty: unlisted
+  std::string_view close_label;  ///< likewise for the close button
 };
 
 struct DockBarStyle {
