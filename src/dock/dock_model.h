@@ -5,6 +5,7 @@
 // file cannot make a query run away.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -34,6 +35,14 @@ struct DockRect {
   float x = 0, y = 0, width = 0, height = 0;
   friend bool operator==(const DockRect&, const DockRect&) = default;
 };
+
+/// The rectangle with the corners min x, min y, max x, max y, the form in which
+/// rectangles are stored and sent. The extents are taken in double, so that the corners
+/// written back come out the same.
+inline DockRect dock_rect_from_corners(const std::array<float, 4>& c) {
+  const auto extent = [](float lo, float hi) { return static_cast<float>(double(hi) - double(lo)); };
+  return DockRect{c[0], c[1], extent(c[0], c[2]), extent(c[1], c[3])};
+}
 
 /// Child indices from a tree's root through splits: 0 the first child, 1 the second.
 using NodePath = std::vector<std::uint8_t>;

@@ -202,12 +202,14 @@ Read<std::optional<GroupLocation>> read_group_location(const Json& v) {
 
 }  // namespace
 
-// A rectangle travels as its corners: min x, min y, max x, max y.
+// A rectangle travels as its corners (`dock_rect_from_corners` reads them). The sum is
+// taken in double, so that a rectangle made from corners gives those corners back: a
+// window dragged or resized expects the model it moved to come back the same through the
+// layout's JSON every frame.
 Json dock_rect_to_json(const DockRect& r) {
-  return Json::array({f32_json(r.x), f32_json(r.y), f32_json(r.x + r.width), f32_json(r.y + r.height)});
+  const auto far = [](float at, float extent) { return static_cast<float>(double(at) + double(extent)); };
+  return Json::array({f32_json(r.x), f32_json(r.y), f32_json(far(r.x, r.width)), f32_json(far(r.y, r.height))});
 }
-
-DockRect dock_rect_from_corners(const std::array<float, 4>& c) { return DockRect{c[0], c[1], c[2] - c[0], c[3] - c[1]}; }
 
 JsonRead<DockRect> dock_rect_from_json(const Json& v) {
   auto a = read_floats<4>(v);

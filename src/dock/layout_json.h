@@ -6,7 +6,6 @@
 // sound is the soundness check's business.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -26,7 +25,6 @@ using JsonRead = std::expected<T, std::string>;
 /// Rectangles are stored and sent as [min x, min y, max x, max y].
 nlohmann::json dock_rect_to_json(const DockRect& r);
 JsonRead<DockRect> dock_rect_from_json(const nlohmann::json& v);
-DockRect dock_rect_from_corners(const std::array<float, 4>& corners);
 
 nlohmann::json split_size_to_json(const SplitSize& s);
 JsonRead<SplitSize> split_size_from_json(const nlohmann::json& v);

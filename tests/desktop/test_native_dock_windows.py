@@ -90,7 +90,7 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
         layout = stored_layout(d)
         [floating] = layout["floating"]
         assert floating["native"][:2] == [float(moved[0]), float(moved[1])], floating
-        assert floating["native"][2:] == [320.0, 400.0], floating
+        assert floating["native"][2:] == [float(moved[0]) + 320, float(moved[1]) + 400], floating  # corners
 
         # The next start opens it where it was left; its close button closes it.
         again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
@@ -219,11 +219,12 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         torn = [w for w in panel_windows() if w != window][0]
         assert wait_until("two windows", lambda: dock_state(d) == [["properties"], ["layers"]] or None)
         tx, ty, _, _ = window_geometry(torn)
-        assert abs(tx - (end[0] - 20)) <= 2 and abs(ty - (end[1] - 10)) <= 2, window_geometry(torn)
+        # It hangs from the point of its tab that was taken.
+        assert abs(tx - (end[0] - lw / 2)) <= 2 and abs(ty - (end[1] - lh / 2)) <= 2, window_geometry(torn)
         quit_program(d)
         first, second = stored_layout(d)["floating"]
-        assert first["native"] == [float(x), float(y), 380.0, 348.0], first
-        assert first["rect"][2:] == [380.0, 348.0], first
+        assert first["native"] == [float(x), float(y), float(x) + 380, float(y) + 348], first  # corners
+        assert [first["rect"][2] - first["rect"][0], first["rect"][3] - first["rect"][1]] == [380.0, 348.0], first
         assert second["native"][:2] == [float(tx), float(ty)], second
     finally:
         d.cleanup()

@@ -681,7 +681,8 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   r = dock::fit_rect_in_bounds(r, bounds);
   if (!dock::usable_rect(r)) return;
   if (follows) {
-    const dock::DockRect to{r.min_x, r.min_y, r.width(), w.minimized ? w.rect.height : r.height()};
+    dock::DockRect to = dock::dock_rect_from_corners({r.min_x, r.min_y, r.max_x, r.max_y});
+    if (w.minimized) to.height = w.rect.height;
     if (to != w.rect) queue(dock::change::MoveFloating{lead, to});
   }
   const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(lead));
@@ -715,8 +716,8 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
                                {limits.max_width, limits.max_height + top + bar_h}, r, bounds, state.window_resize,
                                interactive && !state.drag, escape);
       if (resized.changed)
-        queue(dock::change::MoveFloating{lead, {resized.rect.min_x, resized.rect.min_y, resized.rect.width(),
-                                                resized.rect.height()}});
+        queue(dock::change::MoveFloating{lead, dock::dock_rect_from_corners({resized.rect.min_x, resized.rect.min_y,
+                                                                             resized.rect.max_x, resized.rect.max_y})});
     }
     // The bar moves the window (the move is queued when the button comes up), a double
     // click on it minimises or restores the window, and its button closes the window.
@@ -860,7 +861,7 @@ void Frame::run_tab_drag() {
     if (blocked || std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDockDragThreshold) return;
     // With the command modifier held nothing takes the drop: it floats.
     if (command) {
-      if (auto c = tab_drop_change(model, drag, pointer, {}, style, *panels.host, options.locked, &bounds)) {
+      if (auto c = tab_drop_change(model, drag, pointer, {}, style, *panels.host, options.locked, &bounds, options.native_windows)) {
         out.floated_panel = std::pair{drag.panel, pointer};
         queue(std::move(*c));
         out.changed_panel = drag.panel;
@@ -883,7 +884,7 @@ void Frame::run_tab_drag() {
       }
       return;
     }
-    if (auto c = tab_drop_change(model, drag, pointer, near, style, *panels.host, options.locked, &bounds)) {
+    if (auto c = tab_drop_change(model, drag, pointer, near, style, *panels.host, options.locked, &bounds, options.native_windows)) {
       if (floats_out(*c)) out.floated_panel = std::pair{drag.panel, pointer};
       queue(std::move(*c));
       out.changed_panel = drag.panel;
@@ -917,7 +918,8 @@ void Frame::run_tab_drag() {
     std::optional<DropPreview> landing;  // where a split beside the group puts the panels
     if (const auto* side = std::get_if<dock::placement::Split>(&t.placement);
         t.kind == dock::DropKind::Preview && side && side->zone != dock::DockZone::Center) {
-      const auto c = tab_drop_change(model, *state.drag, pointer, near, style, *panels.host, options.locked, &bounds);
+      const auto c = tab_drop_change(model, *state.drag, pointer, near, style, *panels.host, options.locked, &bounds,
+                                     options.native_windows);
       const auto* move = c ? std::get_if<dock::change::Move>(&*c) : nullptr;
       const auto* centre = move ? std::get_if<dock::placement::Split>(&move->placement) : nullptr;
       if (!c) {
@@ -1010,7 +1012,8 @@ void dock_window_to_back() {
 
 std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag, dock::ScreenPoint pointer,
                                           const std::vector<dock::DropRegion>& regions, const dock::DockStyle& style,
-                                          const dock::PanelHost& host, bool locked, const dock::ScreenRect* area) {
+                                          const dock::PanelHost& host, bool locked, const dock::ScreenRect* area,
+                                          bool own_windows) {
   if (!std::isfinite(pointer.x) || !std::isfinite(pointer.y)) return std::nullopt;
   if (std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDockDragThreshold) return std::nullopt;
   const auto [target_style, sides] = dock::target_style_for(style);
@@ -1032,7 +1035,8 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
       return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
     }
     const dock::ScreenRect at =
-        dock::panel_float_rect(drag.float_size, drag.grab, pointer, style.tab_bar_height, area ? *area : dock::ScreenRect{});
+        dock::panel_float_rect(drag.float_size, drag.grab, pointer, style.tab_bar_height,
+                               area && !own_windows ? *area : dock::ScreenRect{});
     const dock::DockRect rect{at.min_x, at.min_y, at.width(), at.height()};
     if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
     if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});

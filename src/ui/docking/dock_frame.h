@@ -81,12 +81,12 @@ struct TabDrag {
   dock::Panel panel{};
   dock::ScreenPoint start;
   dock::ScreenPoint float_size{320, 240};
-  dock::ScreenPoint grab{20, 10};  ///< where the tab was taken, from its corner: floated, the panel is held there
   bool group = false;  ///< the whole tab group moves, dragged by its bar
   bool column = false;  ///< the whole dock column moves, dragged by its bar
   /// Of a group or column: where it stood and its panels, for the ghost that follows the pointer.
   dock::ScreenRect from{};
   std::vector<dock::Panel> panels{};
+  dock::ScreenPoint grab{20, 10};  ///< where the tab was taken, from its corner: floated, the panel is held there
 };
 
 /// A floating window being moved by its bar.
@@ -139,9 +139,11 @@ bool panel_size_limits_bad(const std::vector<dock::Panel>& panels, const dock::P
 /// there; none when the pointer barely moved, the drop would change nothing or the change
 /// is refused. Given the area the main tree is laid out in, a drop beside a group that
 /// would squeeze some group below its smallest size is sized instead, or joins the group.
+/// A floated panel hangs where its tab was taken and stays inside the area, unless it
+/// gets a window of its own (`own_windows`), which may open anywhere on the screen.
 std::optional<dock::DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag,
                                                 dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
                                                 const dock::DockStyle& style, const dock::PanelHost& host, bool locked,
-                                                const dock::ScreenRect* area = nullptr);
+                                                const dock::ScreenRect* area = nullptr, bool own_windows = false);
 
 }  // namespace quodra::ui

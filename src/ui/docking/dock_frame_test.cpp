@@ -15,6 +15,7 @@
 #include "ui/docking/dock_columns.h"
 #include "ui/docking/dock_glue.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
@@ -77,6 +78,29 @@ struct Toolkit {
       keep(frame(m, ImVec2(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4), true));
     keep(frame(m, to, false));
     return all;
+  }
+
+  // A frame whose changes are applied to `m` afterwards, as the program applies them.
+  DockFrameOutput frame_applied(dock::DockModel& m, ImVec2 mouse, bool down) {
+    DockFrameOutput out = frame(m, mouse, down);
+    for (const DockChange& c : out.changes) EXPECT_TRUE(dock::apply_dock_change(m, c, {}));
+    return out;
+  }
+
+  // The same drag with each frame's changes applied to `m` before the next frame, as the
+  // program applies them: the changes of each frame, in turn.
+  std::vector<std::vector<DockChange>> drag_applied(dock::DockModel& m, ImVec2 from, ImVec2 to) {
+    std::vector<std::vector<DockChange>> frames;
+    const auto keep = [&](DockFrameOutput o) {
+      for (const DockChange& c : o.changes) EXPECT_TRUE(dock::apply_dock_change(m, c, {}));
+      frames.push_back(std::move(o.changes));
+    };
+    keep(frame(m, from, false));
+    keep(frame(m, from, true));
+    for (int i = 1; i <= 4; ++i)
+      keep(frame(m, ImVec2(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4), true));
+    keep(frame(m, to, false));
+    return frames;
   }
 };
 
@@ -625,15 +649,30 @@ TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
   Toolkit tk;
   dock::DockModel m = dock::default_dock_layout();
   ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}, {}));
+  ObservedControls seen;
+  observe_frame_start(seen);
   const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  stop_observing(seen);
   ASSERT_NE(find(first.tabs, P::layers), nullptr);
   EXPECT_EQ(find(first.bodies, P::layers)->rect.min_x, 400);
+  // A control client finds the bar and its close button by their names.
+  std::vector<std::string> named;
+  for (const ObservedElement& e : seen.observed)
+    if (e.role == "button") named.push_back(e.label);
+  EXPECT_EQ(named, (std::vector<std::string>{"Move panel window", "Close panel window"}));
 
-  // Dragged by its bar (the strip above its tab) the window moves on release only.
+  // Dragged by its bar (the strip above its tab) the window moves with the pointer, one
+  // move a frame, and stays where it was let go.
   const ImVec2 bar(450, 305);
-  const std::vector<DockChange> changes = tk.drag(m, bar, ImVec2(bar.x + 100, bar.y + 50));
-  ASSERT_EQ(changes.size(), 1u);
-  EXPECT_EQ(changes[0], DockChange(change::MoveFloating{P::layers, {500, 350, 300, 200}}));
+  dock::DockModel moved = m;
+  const auto frames = tk.drag_applied(moved, bar, ImVec2(bar.x + 100, bar.y + 50));
+  std::size_t moving_frames = 0;
+  for (const auto& changes : frames) {
+    ASSERT_LE(changes.size(), 1u);
+    if (!changes.empty()) ++moving_frames;
+  }
+  EXPECT_GE(moving_frames, 3u);
+  EXPECT_EQ(moved.floating[0].rect, (dock::DockRect{500, 350, 300, 200}));
 
   // The bar's close button at its right end closes the window.
   const std::vector<DockChange> closed = tk.drag(m, ImVec2(695, 305), ImVec2(695, 305));
@@ -656,8 +695,7 @@ TEST(DockFrame, AWindowMovedByItsBarDocksOnATabBarOrAnotherWindow) {
   const ImVec2 tools = centre(find(first.bodies, P::toolSets)->rect);
   const ImVec2 grab(450, 305);
   const auto moved_to = [&](ImVec2 to) {  // kept inside the area
-    return DockChange(
-        change::MoveFloating{P::layers, {std::min(400 + to.x - grab.x, tk.area.max_x - 300), 300 + to.y - grab.y, 300, 200}});
+    return dock::DockRect{std::min(400 + to.x - grab.x, tk.area.max_x - 300), 300 + to.y - grab.y, 300, 200};
   };
   struct Case {
     ImVec2 to;
@@ -673,16 +711,28 @@ TEST(DockFrame, AWindowMovedByItsBarDocksOnATabBarOrAnotherWindow) {
   for (const Case& c : cases) {
     io.KeyCtrl = c.ctrl;
     io.KeyMods = c.ctrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
-    tk.frame(m, grab, false);
+    // The window follows the pointer frame by frame, as the program applies the moves.
+    dock::DockModel now = m;
+    const auto step = [&](ImVec2 at, bool down) {
+      DockFrameOutput o = tk.frame(now, at, down);
+      for (const DockChange& change : o.changes) EXPECT_TRUE(dock::apply_dock_change(now, change, {}));
+      return o;
+    };
+    step(grab, false);
     io.MouseClickedTime[0] = -1e9;  // each press a first click: no double click on the bar
-    tk.frame(m, grab, true);
-    tk.frame(m, ImVec2((grab.x + c.to.x) / 2, (grab.y + c.to.y) / 2), true);
-    const DockFrameOutput held = tk.frame(m, c.to, true);
-    EXPECT_TRUE(held.changes.empty());
+    step(grab, true);
+    step(ImVec2((grab.x + c.to.x) / 2, (grab.y + c.to.y) / 2), true);
+    const DockFrameOutput held = step(c.to, true);
+    for (const DockChange& change : held.changes) EXPECT_TRUE(std::holds_alternative<change::MoveFloating>(change));
     EXPECT_EQ(held.previewed_panel == P::layers, c.docked.has_value()) << c.to.x << "," << c.to.y;
-    const std::vector<DockChange> let_go = tk.frame(m, c.to, false).changes;
-    ASSERT_EQ(let_go.size(), 1u);
-    EXPECT_EQ(let_go[0], c.docked.value_or(moved_to(c.to))) << c.to.x << "," << c.to.y;
+    const std::vector<DockChange> let_go = step(c.to, false).changes;
+    if (c.docked) {
+      ASSERT_FALSE(let_go.empty());
+      EXPECT_EQ(let_go.back(), *c.docked) << c.to.x << "," << c.to.y;
+    } else {
+      ASSERT_EQ(now.floating.size(), 2u);
+      EXPECT_EQ(now.floating[0].rect, moved_to(c.to)) << c.to.x << "," << c.to.y;
+    }
   }
   io.KeyCtrl = false;
   io.KeyMods = ImGuiKeyModFlags_None;
@@ -707,15 +757,15 @@ TEST(DockFrame, AWindowHeldWhereItWouldDockLetsThatPlaceShowThrough) {
       for (const ImDrawVert& v : w->DrawList->VtxBuffer) most = std::max(most, unsigned(v.col >> IM_COL32_A_SHIFT) & 0xFF);
     return most;
   };
-  tk.frame(m, grab, false);
+  tk.frame_applied(m, grab, false);
   ImGui::GetIO().MouseClickedTime[0] = -1e9;
-  tk.frame(m, grab, true);
+  tk.frame_applied(m, grab, true);
   EXPECT_EQ(opacity(), 255u);
   for (const auto& [to, alpha] : {std::pair{props_bar, 191u}, std::pair{canvas, 255u}}) {
-    for (int i = 0; i < 3; ++i) tk.frame(m, to, true);  // the window follows, then shows what the last frame found
+    for (int i = 0; i < 3; ++i) tk.frame_applied(m, to, true);  // the window follows, then shows what the last frame found
     EXPECT_EQ(opacity(), alpha) << to.x << "," << to.y;
   }
-  tk.frame(m, canvas, false);
+  tk.frame_applied(m, canvas, false);
 }
 
 // With Ctrl held a dragged tab or group is offered no target: nothing shows where it
@@ -821,6 +871,16 @@ TEST(DockFrame, AReleaseOverNothingFloatsThePanel) {
             DockChange(change::MoveGroup{P::layers, dock::target::Float{dock::DockRect{490, 390, 200, 150}}}));
   EXPECT_EQ(tab_drop_change(m, group, {1195, 400}, {}, style, host, false, &area),
             DockChange(change::MoveGroup{P::layers, dock::target::Float{dock::DockRect{1000, 390, 200, 150}}}));
+  // A panel hangs from where its tab was taken, inside the area; with windows of its own
+  // it may open past the area's edge.
+  TabDrag taken = drag;
+  taken.grab = {40, 12};
+  EXPECT_EQ(tab_drop_change(m, taken, {500, 400}, {}, style, host, false, &area),
+            DockChange(change::Float{P::layers, {460, 388, 300, 200}}));
+  EXPECT_EQ(tab_drop_change(m, taken, {1195, 790}, {}, style, host, false, &area),
+            DockChange(change::Float{P::layers, {900, 600, 300, 200}}));
+  EXPECT_EQ(tab_drop_change(m, taken, {1195, 790}, {}, style, host, false, &area, true),
+            DockChange(change::Float{P::layers, {1155, 778, 300, 200}}));
 }
 
 TEST(DockFrame, AGroupDroppedOnItselfStaysUnlessItsWindowFloats) {

@@ -159,7 +159,7 @@ TEST(InterfaceCommands, TheQuickCalculatorFloatsBesideTheCanvasTheFirstTime) {
   const dock::DockRect moved{50, 60, 300, 400};
   ASSERT_TRUE(apply_dock_action(h.settings.ui, false,
                                 Json{{"operation", "moveFloating"}, {"panel", "razivOduz"},
-                                     {"rect", {moved.x, moved.y, moved.width, moved.height}}}));
+                                     {"rect", {moved.x, moved.y, moved.x + moved.width, moved.y + moved.height}}}));
   (void)handle_ui_command(*h.app, "ui.toggle.razivoduz", base::JsonValue());
   EXPECT_EQ(floating_rect(h.settings.ui), std::nullopt);
   canvas = {300, 40, 900, 700};
