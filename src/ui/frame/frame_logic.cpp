@@ -61,18 +61,26 @@ bool must_wait(const AppState& app, std::uint64_t batch) {
 void run_now(AppState& app, UiRequest request) {
   if (!request.take()) return;
   if (!app.waiting_control_request && !control_session_busy(app.session)) app.session.first_error.reset();
+  // What a request brings is script input: LISP it starts is held to the step limit, as
+  // nobody sits at the keyboard to stop a loop that never ends.
   const bool inside = app.inside_control_request;
+  const bool script_input = app.session.script_input;
   app.inside_control_request = true;
+  app.session.script_input = true;
+  const auto restore = [&] {
+    app.inside_control_request = inside;
+    app.session.script_input = script_input;
+  };
   ControlOutcome outcome;
   try {
     outcome = run_control_request(app, request);
   } catch (...) {
-    app.inside_control_request = inside;
+    restore();
     request.reply.send(nlohmann::json{
         {"error", "Quodra hit an internal error while it ran this request"}, {"ok", false}, {"state", "may-have-run"}});
     throw;
   }
-  app.inside_control_request = inside;
+  restore();
   if (auto* now = std::get_if<ReplyNow>(&outcome)) {
     request.reply.send(std::move(now->answer));
   } else if (auto* shot = std::get_if<TakeScreenshot>(&outcome)) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "engine/lisp/session_lisp.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
@@ -50,6 +52,28 @@ TEST_F(Fixture, LispWorkGoesOnOverFramesAndItsCallGetsItsResult) {
   EXPECT_EQ((*a)["result"]["value"], "300000") << a->dump();
   EXPECT_FALSE(app->session.lisp_slice_override);
   EXPECT_FALSE(app->session.lisp_running);
+}
+
+// LISP typed over the control channel is script input: an endless loop stops at the step
+// limit rather than waiting for an Esc nobody will press. (That such a run still leaves
+// frames between its slices is the test above.)
+TEST_F(Fixture, LispTypedByARequestIsHeldToTheStepLimit) {
+  app->session.interactive = true;
+  const lisp::LispRunLimits saved = lisp::lisp_host().limits;
+  lisp::lisp_host().limits.max_steps = 1000000;
+  ReplyWaiter w = post("cmdline.input", Json{{"text", "(while t)"}});
+  int frames = 0;
+  std::optional<Json> a;
+  while (!(a = answer(w)) && frames < 500) {
+    app_logic_frame(*app);
+    ++frames;
+  }
+  lisp::lisp_host().limits = saved;
+  ASSERT_TRUE(a) << "the loop ran on";
+  EXPECT_FALSE(app->session.lisp_running);
+  EXPECT_FALSE(app->session.script_input);
+  const std::vector<std::string>& history = app->session.history;
+  EXPECT_NE(std::ranges::find(history, "; error: routine stopped after 1000000 steps"), history.end()) << a->dump();
 }
 
 // The evaluation's share of a frame follows the interface build's time, and takes
