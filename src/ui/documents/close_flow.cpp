@@ -178,9 +178,8 @@ void resume_close_after_save(Documents& docs, DocumentsHost& host) {
 
 bool on_close_requested(Documents& docs, DocumentsHost& host) {
   if (host.assistant_turn_active()) host.stop_assistant_turn();
-  // A LISP run that goes on over frames may never end by itself: closing stops it as
-  // Esc does, so that the close goes on.
-  (void)engine::cancel_yielded_lisp(host.session());
+  // A running evaluation is left to finish (or to the user's Esc): the close waits and
+  // is asked again each frame, so no LISP work is cut off by closing the window.
   if (host.background_save_running() || work_running(docs, host)) {
     host.discard_typed_input();
     host.finish_waiting_control_request();

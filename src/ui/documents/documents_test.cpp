@@ -23,6 +23,7 @@
 #include "ui/documents/documents.h"
 #include "ui/control/interface_report.h"
 #include "ui/documents/save_prompts.h"
+#include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/files_for_tests.h"
@@ -467,16 +468,24 @@ TEST(CloseFlow, WindowCloseWaitsForWorkAndAsksAboutUnsavedDrawings) {
   EXPECT_FALSE(on_close_requested(docs, host));
 }
 
-TEST(CloseFlow, WindowCloseStopsALispRunGoingOnOverFrames) {
+TEST(CloseFlow, WindowCloseWaitsForALispRunGoingOnOverFrames) {
   FakeHost host;
   Documents docs;
   host.add("clean");
   host.s.interactive = true;
   (void)engine::submit_typed_line(host.s, "(while t)");
   ASSERT_TRUE(host.s.lisp_yielded);
+  // Refused while the run goes on, and the run is not cut off by it.
+  EXPECT_TRUE(on_close_requested(docs, host));
+  EXPECT_TRUE(host.close_retry);
+  EXPECT_TRUE(host.s.lisp_running);
+  EXPECT_EQ(std::ranges::count(host.s.history, "; error: Function cancelled"), 0);
+  EXPECT_TRUE(on_close_requested(docs, host));
+  EXPECT_TRUE(host.s.lisp_running);
+  // Once the user stopped it, the retried close goes ahead.
+  engine::handle_escape(host.s);
+  ASSERT_FALSE(host.s.lisp_running);
   EXPECT_FALSE(on_close_requested(docs, host));
-  EXPECT_FALSE(host.s.lisp_running);
-  EXPECT_EQ(host.s.history.back(), "; error: Function cancelled");
 }
 
 TEST(CloseFlow, ARequestDuringABackgroundSaveRunsWhenItEnds) {
@@ -648,6 +657,13 @@ TEST(UiSave, ASaveThatWouldLoseObjectsAsksFirstAndOnceAgreedGoesAhead) {
   EXPECT_EQ(host.history.back(), "Save cancelled: " + other + " was not changed.");
   EXPECT_FALSE(host.background_save_running());
   EXPECT_FALSE(fs::exists(other));
+  {
+    // The notice speaks the interface's language.
+    ScopedInterfaceLanguage german("de");
+    ASSERT_EQ(host.save_drawing("saveas", json{{"path", other}, {"version", "2000"}}), json());
+    answer_save_loss_prompt(host.docs, host, RowAnswer::Cancel);
+    EXPECT_EQ(host.history.back(), "Speichern abgebrochen: " + other + " wurde nicht geändert.");
+  }
 
   // Save As asks for another file; DXF keeps the solid and asks nothing.
   ASSERT_EQ(host.save_drawing("saveas", json{{"path", other}}), json());

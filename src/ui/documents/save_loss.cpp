@@ -10,6 +10,7 @@
 #include "engine/session/session.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/save_prompts.h"
+#include "ui/look/translation.h"
 
 namespace quodra::ui {
 
@@ -62,7 +63,7 @@ void answer_save_loss_prompt(Documents& docs, DocumentsHost& host, RowAnswer ans
   docs.save_loss_prompt.reset();
   const std::optional<std::size_t> index = document_index(host.session(), prompt.document);
   if (!index || (answer != RowAnswer::SaveAnyway && answer != RowAnswer::SaveAs)) {
-    host.push_command_log(fmt::format("Save cancelled: {} was not changed.", prompt.path));
+    host.push_command_log(tr_fill("Save cancelled: {path} was not changed.", {{"path", prompt.path}}));
     return;
   }
   switch_to_document(host, *index);
