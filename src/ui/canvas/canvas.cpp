@@ -123,7 +123,12 @@ void navigate(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
   double wheel = 1;
   if (hovered && io.MouseWheel != 0.0f && mouse) {
     cs.scroll_pans = false;
-    wheel = wheel_zoom_factor(double(io.MouseWheel) * kWheelLinePoints, s.settings.zoomfactor);
+    // Over the expanded command history the wheel scrolls the history, not the drawing.
+    CommandLineState& cl = command_line_state(app);
+    if (cl.history_rect && cl.history_rect->contains(mouse->x, mouse->y))
+      cl.history_wheel += io.MouseWheel;
+    else
+      wheel = wheel_zoom_factor(double(io.MouseWheel) * kWheelLinePoints, s.settings.zoomfactor);
   }
   // Two fingers on the canvas zoom about the point between them.
   const CanvasZoom zoom = canvas_zoom_input(command_line_state(app).frame_events, wheel);

@@ -3,6 +3,7 @@
 // drawing with the pointer, a middle double click fits the drawing, clicks select or
 // give points, drags open windows.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,50 @@ TEST(CanvasWidget, WheelZoomKeepsThePointUnderThePointer) {
   const WorldPoint after = c.under(700, 300);
   EXPECT_NEAR(after.x, before.x, 1e-9);
   EXPECT_NEAR(after.y, before.y, 1e-9);
+}
+
+// The expanded command history hides the drawing under it: the wheel there scrolls the
+// history and leaves the view alone; beside it the wheel zooms as ever.
+TEST(CanvasWidget, TheWheelOverTheExpandedHistoryScrollsIt) {
+  Canvas c;
+  for (int i = 0; i < 200; ++i) engine::session_echo(c.app->session, "line " + std::to_string(i));
+  command_line_state(*c.app);  // installs the history toggle
+  ASSERT_TRUE(run_command_from_ui(*c.app, "ui.toggle.history", base::JsonValue(nlohmann::json::object())));
+  // The whole frame: the canvas, then the command line over it.
+  const auto frame = [&](float wheel) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MouseWheel = wheel;
+    ImGui::NewFrame();
+    canvas_widget(*c.app, kX, kY, kW, kH);
+    CanvasPlace place;
+    place.canvas = {kX, kY, kX + kW, kY + kH};
+    command_line_panel(*c.app, place);
+    ImGui::Render();
+  };
+  const auto list_scroll = [] {
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).find("cmd_history") != std::string_view::npos) return w->Scroll.y;
+    return -1.0f;
+  };
+  for (int i = 0; i < 3; ++i) frame(0);
+  const std::optional<CmdRect> r = command_line_state(*c.app).history_rect;
+  ASSERT_TRUE(r);
+  ImGui::GetIO().MousePos = {(r->min_x + r->max_x) / 2, (r->min_y + r->max_y) / 2};
+  frame(0);
+  const double height = engine::current_view(c.doc()).height;
+  const float scrolled = list_scroll();
+  ASSERT_GT(scrolled, 0);  // at the newest line, far from the top
+  for (int i = 0; i < 3; ++i) frame(1.0f);
+  frame(0);
+  EXPECT_EQ(engine::current_view(c.doc()).height, height);
+  EXPECT_LT(list_scroll(), scrolled);
+  EXPECT_FALSE(command_line_state(*c.app).history_at_end);
+
+  ImGui::GetIO().MousePos = {(r->min_x + r->max_x) / 2, r->min_y - 50};
+  frame(0);
+  frame(1.0f);
+  EXPECT_LT(engine::current_view(c.doc()).height, height);
 }
 
 TEST(CanvasZoomInput, ATouchGestureStandsInForTheWheel) {

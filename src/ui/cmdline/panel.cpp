@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -133,8 +134,9 @@ void command_history_lines(const std::vector<std::string>& history, int first, i
 }
 
 // The expanded history floats over the drawing in a window of its own, which takes the
-// pointer only on its scroll bar (and while that is dragged): a press, a drag or the wheel
-// anywhere else over it reaches the drawing under it.
+// pointer only on its scroll bar (and while that is dragged): a press or a drag anywhere
+// else over it reaches the drawing under it. The wheel over it scrolls the list: the
+// canvas hands it over rather than zooming the drawing that the list hides.
 void show_expanded_history(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const Palette& pal) {
   const std::vector<std::string>& history = app.session.history;
   const CmdRect& r = l.expanded_rect;
@@ -148,6 +150,7 @@ void show_expanded_history(AppState& app, CommandLineState& cl, const CommandLin
   cl.history_pointer_elsewhere = !takes_pointer && ImGui::IsAnyMouseDown();
   const ImGuiWindowFlags pointer = takes_pointer ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoInputs;
   const bool shown = begin_overlay_window("##cmdline_history", r, pointer);
+  cl.history_rect = r;
   if (shown) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), opaque_palette_color(pal, colour::kBarFill), 3);
@@ -175,6 +178,15 @@ void show_expanded_history(AppState& app, CommandLineState& cl, const CommandLin
       }
       cl.history_list_shown = true;
       cl.history_lines_shown = history.size();
+      if (const float wheel = std::exchange(cl.history_wheel, 0.0f); wheel != 0.0f) {
+        // The toolkit's own step for a scrolled window: five lines of text, at most two
+        // thirds of the list's height.
+        const float step = std::floor(std::min(5 * ImGui::GetFontSize(), 0.67f * ImGui::GetWindowHeight()));
+        const float to = std::clamp(ImGui::GetScrollY() - wheel * step, 0.0f, ImGui::GetScrollMaxY());
+        ImGui::SetScrollY(to);
+        cl.history_at_end = to >= ImGui::GetScrollMaxY() - 0.5f;
+        request_repaint(app);
+      }
     }
     ImGui::EndChild();
   }
@@ -429,6 +441,8 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
     ImGui::End();
     if (l.expanded) show_expanded_history(app, cl, l, pal);
   }
+  if (!app.flags.show_command_line || !l.expanded) cl.history_rect.reset();
+  cl.history_wheel = 0;  // a turn the list did not take is not kept for a later frame
   if (picked) run_menu_action(app, *picked);
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   const bool dimension_input_shown = paint_dynamic_input(app, cl, place, pal, fg);

@@ -68,6 +68,10 @@ struct CommandLineState {
   bool history_pointer_elsewhere = false;  ///< a button went down away from that scroll bar
   bool history_at_end = false;
   std::size_t history_lines_shown = 0;
+  /// The expanded list's area as the last frame painted it; none while it is not shown.
+  std::optional<CmdRect> history_rect;
+  /// Wheel notches the canvas handed over to the expanded list in this frame.
+  float history_wheel = 0;
   bool ime_enabled = false;
   unsigned history_rows = 3;  ///< inline history rows, 0 to 12
   DynamicInputState dynamic_input;
