@@ -2,7 +2,8 @@
 different colours show *VARIES* in its Color row, and a colour chosen there is given to
 both circles, as the saved drawing read back by ezdxf shows. For a selected dimension,
 the style-override rows offer ByBlock then ByLayer and the standard colours, linetypes
-with ByBlock once, and a colour chosen there is saved as the dimension's override."""
+with ByBlock once, and a colour chosen there is saved as the dimension's override. In a
+text field, Ctrl+A selects what it holds, so that typing replaces it."""
 import contextlib
 import os
 import tempfile
@@ -104,4 +105,28 @@ def test_dimension_override_lists(program):
         wait_until("the override saved", saved_override, timeout=10)
 
 
-run([test_a_colour_chosen_for_a_mixed_selection_is_saved, test_dimension_override_lists])
+def test_ctrl_a_in_a_field_selects_its_text(program):
+    with palette_desktop(program, "viewport.dxf") as (d, window, path):
+        execute(d, "ui.panel.properties")
+        execute(d, "circle", {"center": [0, 0], "radius": 5})
+        execute(d, "layout.set", {"name": "Layout1"})
+        viewport = execute(d, "mview", {"p1": [20, 20], "p2": [200, 150]})["viewports"][0]
+        execute(d, "viewport.set", {"handles": [viewport], "scale": 1})
+        execute(d, "select", {"handles": [viewport]})
+        click(window, wait_until("the Custom scale row", lambda: shown(d, "property", "Custom scale"))[0])
+        wait_until("the field focused", lambda: [e for e in elements(d, "field", "Custom scale") if e["focused"]])
+        xdotool("key", "ctrl+a")
+        frames_later(d)
+        xdotool("type", "--delay", "60", "0.8")
+        frames_later(d)
+        xdotool("key", "Return")
+
+        def saved_scale():
+            execute(d, "saveas", {"path": path})
+            [vp] = [e for e in saved(path).layouts.get("Layout1").query("VIEWPORT") if e.dxf.id != 1]
+            return round(vp.dxf.height / vp.dxf.view_height, 6)
+        wait_until("the scale 0.8 saved", lambda: saved_scale() == 0.8, timeout=10)
+
+
+run([test_a_colour_chosen_for_a_mixed_selection_is_saved, test_dimension_override_lists,
+     test_ctrl_a_in_a_field_selects_its_text])
