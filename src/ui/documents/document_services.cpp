@@ -33,6 +33,7 @@
 #include "ui/settings/languages.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 
@@ -140,6 +141,13 @@ class AppHost final : public DocumentsHost {
     if (app_.assistant_turn) app_.assistant_turn->stop_requested = true;
   }
   void drop_held_input() override { app_.held_input.clear(); }
+  // A close asked for while work runs takes back the half-typed line, as a close that
+  // goes ahead would; the command that runs is left to end or to Esc.
+  void discard_typed_input() override {
+    CommandLineState& cl = command_line_state(app_);
+    cl.line.clear();
+    cl.recall.reset();
+  }
   void finish_waiting_control_request() override { ui::finish_waiting_control_request(app_); }
   void repaint() override { request_repaint(app_); }
   void retry_close_later() override { app_.close_retry = true; }

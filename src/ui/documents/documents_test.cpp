@@ -25,6 +25,7 @@
 #include "ui/documents/save_prompts.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/files_for_tests.h"
 
@@ -418,6 +419,18 @@ TEST(CloseFlow, CloseAsTheUserAsksForItAsksAboutUnsavedChanges) {
   // The structured call is the flow's own and closes what it names.
   ASSERT_TRUE(run_command_from_ui(*app, "close", json{{"index", 0}}));
   EXPECT_TRUE(app->session.documents.empty());
+}
+
+TEST(CloseFlow, AWindowCloseRefusedWhileWorkRunsTakesBackTheTypedLine) {
+  auto app = new_app_state(engine::new_session());
+  install_document_services(*app, nullptr, std::nullopt);
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "LINE"));
+  command_line_state(*app).line = "0,0";
+  EXPECT_TRUE(app->services.on_close_requested(*app));
+  EXPECT_TRUE(app->close_retry);
+  EXPECT_EQ(command_line_state(*app).line, "");
+  EXPECT_TRUE(app->session.running.has_value());  // the command itself goes on
 }
 
 TEST(CloseFlow, TheBlockEditorAloneLeavesNothingUnsaved) {
