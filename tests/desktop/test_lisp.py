@@ -1,8 +1,9 @@
 """LISP in the desktop program: the start-up files of the settings folder's `support`
 run once the first drawing is current (a failing one does not stop the start, and
 S::STARTUP is called after them), and a long loop goes on over frames while the window
-keeps answering, its call answered with its result when it ends. A .lsp file opened
-in the program is loaded only once the user agrees."""
+keeps answering, its call answered with its result when it ends. Closing the window
+while such a loop runs waits for it rather than cutting it off. A .lsp file opened in
+the program is loaded only once the user agrees."""
 import os
 import shutil
 import subprocess
@@ -10,7 +11,7 @@ import tempfile
 import threading
 import time
 
-from desktop_harness import Desktop, frames_later, run, wait_until
+from desktop_harness import Desktop, frames_later, run, typed_line, wait_until, window_geometry, xdotool
 
 ACAD = '(setq from-acad "yes") (car 1)\n'
 ACADDOC = "(defun s::startup () (entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0))))\n"
@@ -107,5 +108,30 @@ def test_opened_lisp_files_ask_before_loading(program):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def test_closing_waits_for_a_running_loop(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(700, 380)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        # Typed by the user: no step limit holds it, Esc stops it.
+        typed_line('(progn (princ "looping\\n") (while t))')
+        wait_until("the loop started", lambda: "looping" in history(d))
+        close = wait_until("the close button", lambda: [e for e in d.call("ui.elements", {"label": "Close"})["result"]
+                                                         if e["label"] == "Close" and e["visible"]])[0]
+        x, y, _, _ = window_geometry(window)
+        cx, cy, cw, ch = close["rect"]
+        xdotool("mousemove", x + int(cx + cw / 2), y + int(cy + ch / 2))
+        frames_later(d)
+        xdotool("click", 1)
+        frames_later(d, 10)
+        assert d.proc.poll() is None, "the window closed under the running loop"
+        assert "; error: Function cancelled" not in history(d), history(d)
+        xdotool("key", "Escape")  # the user stops the loop; the close asked for goes ahead
+        assert d.proc.wait(15) == 0
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_startup_files_and_long_runs, test_opened_lisp_files_ask_before_loading])
+    run([test_startup_files_and_long_runs, test_opened_lisp_files_ask_before_loading,
+         test_closing_waits_for_a_running_loop])
