@@ -1,8 +1,9 @@
 """LISP in the desktop program: the start-up files of the settings folder's `support`
 run once the first drawing is current (a failing one does not stop the start, and
 S::STARTUP is called after them), and a long loop goes on over frames while the window
-keeps answering, its call answered with its result when it ends. Closing the window
-while such a loop runs waits for it rather than cutting it off. A .lsp file opened in
+keeps answering, its call answered with its result when it ends; one typed over the
+control channel is held to the step limit, as a script's is. Closing the window while
+a loop runs waits for it rather than cutting it off. A .lsp file opened in
 the program is loaded only once the user agrees."""
 import os
 import shutil
@@ -56,6 +57,10 @@ def test_startup_files_and_long_runs(program):
         reply = done["reply"]
         assert reply["ok"] and reply["result"]["value"] == "2000000", reply
         assert answered_meanwhile >= 2, f"only {answered_meanwhile} answers while LISP ran"
+
+        # Nobody at the keyboard stops a loop a client typed: the step limit does.
+        reply = d.call("cmdline.input", {"text": "(while t)"}, timeout=90)
+        assert reply["ok"] and reply["result"]["output"] == ["; error: routine stopped after 100000000 steps"], reply
     finally:
         d.cleanup()
         shutil.rmtree(config, ignore_errors=True)
