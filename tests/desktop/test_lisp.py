@@ -59,8 +59,8 @@ def test_startup_files_and_long_runs(program):
         assert answered_meanwhile >= 2, f"only {answered_meanwhile} answers while LISP ran"
 
         # Nobody at the keyboard stops a loop a client typed: the step limit does.
-        reply = d.call("cmdline.input", {"text": "(while t)"}, timeout=90)
-        assert reply["ok"] and reply["result"]["output"] == ["; error: routine stopped after 100000000 steps"], reply
+        reply = d.call("cmdline.input", {"text": "(while t)"}, timeout=240)
+        assert reply["ok"] and reply["result"]["output"] == ["; error: routine stopped after 500000000 steps"], reply
     finally:
         d.cleanup()
         shutil.rmtree(config, ignore_errors=True)
