@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <condition_variable>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -40,11 +43,6 @@ thread_local std::optional<AtomicWriteFault> t_fault;
 std::atomic<std::uint64_t> g_temp_counter{0};
 
 constexpr std::string_view kTempPrefix = ".quodra-tmp-";
-
-fs::path folder_of(const fs::path& path) {
-  fs::path parent = path.parent_path();
-  return parent.empty() ? fs::path(".") : parent;
-}
 
 // Eight hex digits of the FNV-1a hash of the target's file name: short, so that long
 // names stay within the file-name limit.
@@ -81,9 +79,10 @@ std::optional<pid_t> temp_file_owner(std::string_view name) {
   return pid_t(*pid);
 }
 
-// Tries up to 32 unique names in the folder with `make`, which gives 0 or the errno of
-// its failure; EEXIST moves on to the next name. The name is recorded for the signal
-// handler before it exists, so that no signal finds a file that is not recorded.
+// Tries up to 32 unique names in the folder with `make` (given the whole path and the
+// name alone), which gives 0 or the errno of its failure; EEXIST moves on to the next
+// name. The name is recorded for the signal handler before it exists, so that no
+// signal finds a file that is not recorded.
 template <class Make>
 std::expected<std::pair<fs::path, InFlightTemp>, FileError> make_unique_name(const fs::path& folder,
                                                                              std::string_view replaces, Make make) {
@@ -98,7 +97,7 @@ std::expected<std::pair<fs::path, InFlightTemp>, FileError> make_unique_name(con
                              "-" + std::to_string(nanos) + tag;
     fs::path path = folder / name;
     InFlightTemp in_flight(path);
-    const int err = make(path);
+    const int err = make(path, name);
     if (err == 0) return std::pair{std::move(path), std::move(in_flight)};
     in_flight.release();
     if (err != EEXIST) return std::unexpected(errno_error(err));
@@ -189,44 +188,61 @@ std::optional<AtomicWriteFault> atomic_write_fault() { return t_fault; }
 
 std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folder, std::string_view replaces) {
   int fd = -1;
-  auto made = make_unique_name(folder, replaces, [&](const fs::path& path) {
+  auto made = make_unique_name(folder, replaces, [&](const fs::path& path, const std::string&) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     return fd >= 0 ? 0 : errno;
   });
   if (!made) return std::unexpected(made.error());
-  return TempFile{UniqueFd(fd), std::move(made->first), std::move(made->second)};
+  TempFile temp{UniqueFd(fd), std::move(made->first), std::move(made->second)};
+  temp.name = temp.path.string();
+  return temp;
 }
 
-std::expected<TempFile, FileError> create_replacement_file(const fs::path& folder, std::string_view replaces) {
+std::expected<TempFile, FileError> create_replacement_file(const WritePlace& place) {
+  const int folder = place.folder.get();
   // An unnamed file is named at the end through its entry in /proc, the one way an
   // unprivileged process can; without /proc it could never be put in place.
   if (t_fault != AtomicWriteFault::NoUnnamedFiles && ::access("/proc/self/fd", X_OK) == 0) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      TempFile temp{UniqueFd(fd), folder, {}};
+      TempFile temp{UniqueFd(fd), place.folder_path, {}};
       temp.unnamed = true;
-      temp.replaces = std::string(replaces);
+      temp.replaces = place.name;
+      temp.folder = folder;
       return temp;
     }
     // The file system (or the kernel) has no unnamed files: a named one follows.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return std::unexpected(errno_error(errno));
   }
-  return create_unique_temp_file(folder, replaces);
+  int fd = -1;
+  std::string made_name;
+  auto made = make_unique_name(place.folder_path, place.name, [&](const fs::path&, const std::string& name) {
+    fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    made_name = name;
+    return fd >= 0 ? 0 : errno;
+  });
+  if (!made) return std::unexpected(made.error());
+  TempFile temp{UniqueFd(fd), std::move(made->first), std::move(made->second)};
+  temp.folder = folder;
+  temp.name = std::move(made_name);
+  return temp;
 }
 
 void discard_replacement(TempFile& temp) {
   temp.fd.reset();
-  if (!temp.unnamed) ::unlink(temp.path.c_str());
+  if (!temp.unnamed) ::unlinkat(temp.folder, temp.name.c_str(), 0);
   temp.in_flight.release();
 }
 
-std::expected<void, FileError> put_replacement_in_place(TempFile& temp, const fs::path& target) {
+std::expected<void, FileError> put_replacement_in_place(TempFile& temp, const WritePlace& place) {
   if (temp.unnamed) {
     // A rename cannot take an unnamed file, so it gets a unique name first, for the
     // moment until the rename.
     const std::string fd_entry = "/proc/self/fd/" + std::to_string(temp.fd.get());
-    auto named = make_unique_name(temp.path, temp.replaces, [&](const fs::path& path) {
-      return ::linkat(AT_FDCWD, fd_entry.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    std::string made_name;
+    auto named = make_unique_name(temp.path, temp.replaces, [&](const fs::path&, const std::string& name) {
+      made_name = name;
+      return ::linkat(AT_FDCWD, fd_entry.c_str(), temp.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     });
     if (!named) {
       discard_replacement(temp);
@@ -234,6 +250,7 @@ std::expected<void, FileError> put_replacement_in_place(TempFile& temp, const fs
     }
     temp.path = std::move(named->first);
     temp.in_flight = std::move(named->second);
+    temp.name = std::move(made_name);
     temp.unnamed = false;
   }
   if (::close(temp.fd.release()) != 0) {
@@ -241,7 +258,7 @@ std::expected<void, FileError> put_replacement_in_place(TempFile& temp, const fs
     discard_replacement(temp);
     return std::unexpected(errno_error(err));
   }
-  if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+  if (::renameat(temp.folder, temp.name.c_str(), place.folder.get(), place.name.c_str()) != 0) {
     const int err = errno;
     discard_replacement(temp);
     return std::unexpected(errno_error(err));
@@ -269,85 +286,153 @@ void remove_stale_temp_files(const fs::path& folder) {
   }
 }
 
-std::expected<void, FileError> refuse_links_of_others(const fs::path& path) {
-  std::error_code ec;
-  fs::path at = path.is_absolute() ? path.root_path() : fs::current_path(ec);
-  if (ec) return {};  // the write itself will tell
-  const fs::path relative = path.relative_path();
-  std::deque<fs::path> rest(relative.begin(), relative.end());
+namespace {
+
+FileError not_a_regular_file() { return own_error(std::errc::invalid_argument, "not a regular file"); }
+
+// Group members other than the user count as others: a folder they may write is one
+// where they may plant a link.
+bool others_may_write(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+bool on_proc(int fd) {
+  struct statfs fs_info{};
+  return ::fstatfs(fd, &fs_info) == 0 && fs_info.f_type == PROC_SUPER_MAGIC;
+}
+
+// The destination of the link the descriptor (O_PATH, not followed) holds: the very link
+// that was checked, not whatever its name holds by now.
+std::expected<std::string, FileError> link_destination(int link) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t n = ::readlinkat(link, "", text.data(), text.size());
+  if (n < 0) return std::unexpected(errno_error(errno));
+  if (std::size_t(n) >= text.size()) return std::unexpected(errno_error(ENAMETOOLONG));
+  text.resize(std::size_t(n));
+  return text;
+}
+
+}  // namespace
+
+std::expected<WritePlace, FileError> reach_write_place(const fs::path& path) {
+  if (auto refused = refuse_control_characters(path); !refused) return std::unexpected(refused.error());
+  if (!base::is_valid_utf8(path.native()))
+    return std::unexpected(own_error(std::errc::invalid_argument, std::string(kNotUnicodeName)));
+  if (path.empty()) return std::unexpected(errno_error(ENOENT));
+
+  auto open_root = [] { return UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); };
+  UniqueFd at;
+  fs::path at_path;
+  if (path.is_absolute()) {
+    at = open_root();
+    at_path = "/";
+  } else {
+    at = UniqueFd(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::error_code ec;
+    at_path = fs::current_path(ec);
+    if (ec) at_path = ".";
+  }
+  if (at.get() < 0) return std::unexpected(errno_error(errno));
+
+  std::deque<std::string> rest;
+  for (const fs::path& part : path.relative_path()) rest.push_back(part.string());
   const uid_t me = ::geteuid();
   int links = 0;
   while (!rest.empty()) {
-    const fs::path name = std::move(rest.front());
+    const std::string name = std::move(rest.front());
     rest.pop_front();
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      at = at.parent_path();
+    const bool last = rest.empty();
+    if (name.empty() || name == "." || name == "..") {
+      if (name == "..") {
+        UniqueFd up(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (up.get() < 0) return std::unexpected(errno_error(errno));
+        at = std::move(up);
+        at_path = at_path.parent_path();
+      }
+      if (last) return std::unexpected(not_a_regular_file());  // the path names a folder
       continue;
     }
-    fs::path next = at / name;
+    UniqueFd entry(::openat(at.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.get() < 0) {
+      if (errno == ENOENT && last) return WritePlace{std::move(at), std::move(at_path), name, std::nullopt};
+      return std::unexpected(errno_error(errno));
+    }
     struct stat st{};
-    // What does not exist (yet) is no link; the write itself meets what fails here.
-    if (::lstat(next.c_str(), &st) != 0) return {};
+    if (::fstat(entry.get(), &st) != 0) return std::unexpected(errno_error(errno));
     if (!S_ISLNK(st.st_mode)) {
-      at = std::move(next);
+      if (last) return WritePlace{std::move(at), std::move(at_path), name, st};
+      if (!S_ISDIR(st.st_mode)) return std::unexpected(errno_error(ENOTDIR));
+      at = std::move(entry);
+      at_path /= name;
       continue;
     }
     struct stat folder{};
-    if (::stat(at.c_str(), &folder) != 0) return {};
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    if (shared && st.st_uid != me && st.st_uid != folder.st_uid)
-      return std::unexpected(own_error(
-          std::errc::permission_denied,
-          fmt::format("the link {} was made by another user in a shared folder; it is not followed", next.string())));
-    if (++links > 40) return {};  // the chain's own length is the write's to refuse
-    fs::path destination = fs::read_symlink(next, ec);
-    if (ec) return {};
-    if (destination.is_absolute()) at = destination.root_path();
-    const fs::path inner = destination.relative_path();
-    rest.insert(rest.begin(), inner.begin(), inner.end());
+    if (::fstat(at.get(), &folder) != 0) return std::unexpected(errno_error(errno));
+    if (others_may_write(folder) && st.st_uid != me && st.st_uid != folder.st_uid)
+      return std::unexpected(own_error(std::errc::permission_denied,
+                                       fmt::format("the link {} was made by another user in a shared folder; it is not followed",
+                                                   (at_path / name).string())));
+    if (++links > 40) return std::unexpected(own_error(std::errc::invalid_argument, "too many levels of symbolic links"));
+    auto destination = link_destination(entry.get());
+    if (!destination) return std::unexpected(destination.error());
+    if (destination->empty()) return std::unexpected(errno_error(ENOENT));
+    if (last && destination->front() != '/' && on_proc(at.get())) {
+      // A descriptor's entry naming a pipe or socket: only the system can follow it.
+      struct stat followed{};
+      if (::fstatat(at.get(), name.c_str(), &followed, 0) != 0) return std::unexpected(errno_error(errno));
+      if (!S_ISDIR(followed.st_mode) && !S_ISREG(followed.st_mode) && !S_ISLNK(followed.st_mode)) {
+        WritePlace place{std::move(at), std::move(at_path), name, followed};
+        place.system_link = true;
+        return place;
+      }
+    }
+    const fs::path destination_path(*destination);
+    if (destination_path.is_absolute()) {
+      at = open_root();
+      at_path = "/";
+      if (at.get() < 0) return std::unexpected(errno_error(errno));
+    }
+    std::vector<std::string> parts;
+    for (const fs::path& part : destination_path.relative_path()) parts.push_back(part.string());
+    rest.insert(rest.begin(), parts.begin(), parts.end());
   }
+  return std::unexpected(not_a_regular_file());  // the root itself
+}
+
+std::expected<void, FileError> check_replaceable(const WritePlace& place) {
+  if (!place.existing) return {};
+  const struct stat& st = *place.existing;
+  // A rename would put a regular file where the FIFO, device, socket or folder was.
+  if (!S_ISREG(st.st_mode) || place.system_link) return std::unexpected(not_a_regular_file());
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return std::unexpected(own_error(std::errc::permission_denied, "the file is read-only"));
+  // The folder's permission lets a rename replace a file its owner never let us write.
+  if (::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return std::unexpected(errno_error(errno));
   return {};
 }
 
-std::expected<void, FileError> check_write_path(const fs::path& path) {
-  if (auto refused = refuse_control_characters(path); !refused) return refused;
-  if (!base::is_valid_utf8(path.native()))
-    return std::unexpected(own_error(std::errc::invalid_argument, std::string(kNotUnicodeName)));
-  return refuse_links_of_others(path);
-}
-
-std::expected<fs::path, FileError> resolve_link_target_path(const fs::path& path) {
-  std::error_code ec;
-  fs::path folder = fs::canonical(folder_of(path), ec);
-  if (ec) return std::unexpected(FileError{ec, ec.message()});
-  const fs::path name = path.filename();
-  if (name.empty() || name == ".." || name == ".")
-    return std::unexpected(own_error(std::errc::invalid_argument, "symlink target has no file name"));
-  return folder / name;
-}
-
-std::expected<fs::path, FileError> settle_write_target(const fs::path& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::error_code ec;
-  fs::path canonical = fs::canonical(path, ec);
-  if (!ec) return canonical;
-  // A chain whose last file does not exist yet: follow it by hand.
-  fs::path current = path;
-  for (int followed = 0;; ++followed) {
-    if (followed == 40) return std::unexpected(own_error(std::errc::invalid_argument, "too many levels of symbolic links"));
-    fs::path destination = fs::read_symlink(current, ec);
-    if (ec) return std::unexpected(FileError{ec, ec.message()});
-    current = destination.is_absolute() || current.parent_path().empty() ? destination
-                                                                         : current.parent_path() / destination;
-    if (::lstat(current.c_str(), &st) != 0) {
-      if (errno != ENOENT) return std::unexpected(errno_error(errno));
-      break;
-    }
-    if (!S_ISLNK(st.st_mode)) break;
+std::expected<UniqueFd, FileError> open_in_place(const WritePlace& place, bool append) {
+  // The system follows a descriptor's own entry; every other name is opened as it is,
+  // never through a link.
+  const int follow = place.system_link ? 0 : O_NOFOLLOW;
+  const int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | follow | (append ? O_APPEND : 0) |
+                    (place.existing ? 0 : O_CREAT | O_EXCL);
+  UniqueFd fd(::openat(place.folder.get(), place.name.c_str(), flags, 0666));
+  if (fd.get() < 0) {
+    // A link put in the name's place since it was reached.
+    if (errno == ELOOP) return std::unexpected(own_error(std::errc::permission_denied,
+                                                         fmt::format("{} changed while it was opened", place.path().string())));
+    return std::unexpected(errno_error(errno));
   }
-  return resolve_link_target_path(current);
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(errno_error(errno));
+  if (place.existing && ((st.st_mode & S_IFMT) != (place.existing->st_mode & S_IFMT) ||
+                         (!place.system_link && (st.st_dev != place.existing->st_dev || st.st_ino != place.existing->st_ino))))
+    return std::unexpected(own_error(std::errc::permission_denied,
+                                     fmt::format("{} changed while it was opened", place.path().string())));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(not_a_regular_file());
+  if (int fl = ::fcntl(fd.get(), F_GETFL); fl >= 0) (void)::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+  if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) return std::unexpected(errno_error(errno));
+  return fd;
 }
 
 namespace {
@@ -515,51 +600,36 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
-std::expected<std::optional<struct stat>, FileError> existing_write_target(const fs::path& target) {
-  struct stat st{};
-  if (::lstat(target.c_str(), &st) != 0) {
-    if (errno == ENOENT) return std::nullopt;
-    return std::unexpected(errno_error(errno));
-  }
-  // A rename would put a regular file where the FIFO, device, socket or folder was.
-  if (!S_ISREG(st.st_mode)) return std::unexpected(own_error(std::errc::invalid_argument, "not a regular file"));
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-    return std::unexpected(own_error(std::errc::permission_denied, "the file is read-only"));
-  // The folder's permission lets a rename replace a file its owner never let us write.
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-    return std::unexpected(errno_error(errno));
-  return st;
+void sync_folder(const WritePlace& place) {
+  int fd = ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
 }
 
 namespace {
 
 // Everything of a replacement but its bytes, which `fill` writes into the open
 // temporary file.
-std::expected<void, FileError> replace_file(const fs::path& path,
-                                            const std::function<std::expected<void, FileError>(int)>& fill) {
+std::expected<void, FileError> replace_file_at(const WritePlace* place,
+                                               const std::function<std::expected<void, FileError>(int)>& fill) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
-  if (auto refused = check_write_path(path); !refused) return std::unexpected(refused.error());
-  auto target = settle_write_target(path);
-  if (!target) return std::unexpected(target.error());
-
-  auto existing = existing_write_target(*target);
-  if (!existing) return std::unexpected(existing.error());
+  if (auto refused = check_replaceable(*place); !refused) return refused;
   if (assistant_flag()) return std::unexpected(assistant_refusal());
 
-  const fs::path folder = folder_of(*target);
-  remove_stale_temp_files(folder);
-  auto temp = create_replacement_file(folder, target->filename().string());
+  remove_stale_temp_files(place->folder_path);
+  auto temp = create_replacement_file(*place);
   if (!temp) return std::unexpected(temp.error());
   auto discard = [&](FileError error) -> std::expected<void, FileError> {
     discard_replacement(*temp);
     return std::unexpected(std::move(error));
   };
 
-  if (*existing) {
+  if (place->existing) {
     // The replacement keeps the old file's owner and group where allowed (an owner
     // change is the superuser's alone; the group, any group of ours), then its mode:
     // in this order, since a change of owner clears the set-id bits.
-    const struct stat& old = **existing;
+    const struct stat& old = *place->existing;
     if (::fchown(temp->fd.get(), old.st_uid, old.st_gid) != 0)
       (void)!::fchown(temp->fd.get(), static_cast<uid_t>(-1), old.st_gid);
     if (::fchmod(temp->fd.get(), old.st_mode & 07777) != 0) return discard(errno_error(errno));
@@ -576,12 +646,24 @@ std::expected<void, FileError> replace_file(const fs::path& path,
   if (!written) return discard(written.error());
   if (t_fault == AtomicWriteFault::BeforeRename) return discard(errno_error(EIO));
   if (t_fault == AtomicWriteFault::KilledBeforeRename) ::raise(SIGKILL);
-  if (auto placed = put_replacement_in_place(*temp, *target); !placed) return placed;
-  sync_folder(folder);
+  if (auto placed = put_replacement_in_place(*temp, *place); !placed) return placed;
+  sync_folder(*place);
   return {};
 }
 
+std::expected<void, FileError> replace_file(const fs::path& path,
+                                            const std::function<std::expected<void, FileError>(int)>& fill) {
+  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  auto place = reach_write_place(path);
+  if (!place) return std::unexpected(place.error());
+  return replace_file_at(&*place, fill);
+}
+
 }  // namespace
+
+std::expected<void, FileError> write_file_atomic(const WritePlace& place, std::string_view bytes) {
+  return replace_file_at(&place, [&](int fd) { return write_all_and_sync(fd, bytes); });
+}
 
 std::expected<void, FileError> write_file_atomic(const fs::path& path, std::string_view bytes) {
   return replace_file(path, [&](int fd) { return write_all_and_sync(fd, bytes); });

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -165,7 +166,7 @@ TEST(AtomicWrite, APathWithAControlCharacterOrNotInUtf8IsRefusedBeforeAnythingIs
   EXPECT_TRUE(write_file_atomic(dir.path / "pl\xc3\xa4n.dxf", "x").has_value());
 }
 
-TEST(AtomicWrite, ALinkAnotherUserMadeInASharedFolderIsNotFollowed) {
+TEST(AtomicWrite, ALinkAnotherUserMadeInAFolderOthersMayWriteIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "links of another owner need the superuser to make";
   constexpr uid_t kNobody = 65534;
   TempDir dir;
@@ -180,7 +181,10 @@ TEST(AtomicWrite, ALinkAnotherUserMadeInASharedFolderIsNotFollowed) {
       {"another user's folder link in a sticky shared folder", 01777, 0, kNobody, true, false},
       {"the user's own link there", 01777, 0, 0, false, true},
       {"the folder owner's link there", 01777, kNobody, kNobody, false, true},
-      {"another user's link in a folder without the sticky bit", 0777, 0, kNobody, false, true},
+      {"another user's link in a folder anyone may write", 0777, 0, kNobody, false, false},
+      {"another user's folder link in a folder anyone may write", 0777, 0, kNobody, true, false},
+      {"another user's link in a folder its group may write", 0770, 0, kNobody, false, false},
+      {"the folder owner's link in a folder anyone may write", 0777, kNobody, kNobody, false, true},
       {"another user's link in a sticky folder only its owner writes", 01755, 0, kNobody, false, true},
   };
   int n = 0;
@@ -217,6 +221,57 @@ int status_of_child(Body body) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return status;
+}
+
+// Another user swaps a link to the victim's private file in and out of a sticky shared
+// folder while the victim writes there, replacing and appending: the victim's file is
+// never reached. The victim is an unprivileged user too, as a real one would be.
+TEST(AtomicWrite, ALinkSwappedInAndOutOfASharedFolderNeverTakesTheWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "two users need the superuser to set up";
+  constexpr uid_t kVictim = 65534, kAttacker = 65533;
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+  const fs::path home = dir.path / "home", shared = dir.path / "shared";
+  fs::create_directory(home);
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path secret = home / "secret.dxf", out = shared / "out.dxf";
+  put_text(secret, "secret");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  ASSERT_EQ(::chown(secret.c_str(), kVictim, kVictim), 0);
+  ASSERT_EQ(::chown(home.c_str(), kVictim, kVictim), 0);
+  ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+
+  const pid_t swapper = ::fork();
+  if (swapper == 0) {
+    if (::setgid(kAttacker) != 0 || ::setuid(kAttacker) != 0) ::_exit(9);
+    const fs::path staged = shared / ".staged";
+    for (;;) {
+      (void)::symlink(secret.c_str(), staged.c_str());
+      (void)::rename(staged.c_str(), out.c_str());
+      (void)::unlink(out.c_str());
+    }
+  }
+  const int status = status_of_child([&] {
+    if (::setgid(kVictim) != 0 || ::setuid(kVictim) != 0) return 9;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    for (int attempt = 0; attempt < 2000 && std::chrono::steady_clock::now() < until; ++attempt) {
+      if (attempt % 2 == 0) {
+        (void)write_file_atomic(out, "drawing");
+      } else if (auto place = reach_write_place(out)) {
+        if (auto fd = open_in_place(*place, true)) (void)!::write(fd->get(), "line\n", 5);
+      }
+      // The victim's own file there would shut the swapper out for good.
+      struct stat st{};
+      if (::lstat(out.c_str(), &st) == 0 && st.st_uid == kVictim) ::unlink(out.c_str());
+    }
+    return 0;
+  });
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(text_of(secret), "secret");
 }
 
 TEST(AtomicWrite, AFileTheUserMayNotWriteStaysAndAReplacedOneKeepsItsOwner) {

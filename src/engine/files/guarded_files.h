@@ -65,7 +65,7 @@ std::expected<std::filesystem::directory_iterator, FileError> list_folder_unless
 /// "not a regular file", one without any write permission bit with "the file is
 /// read-only", and one the process may not write with the system's refusal; nothing is
 /// created then. So is a path through a link another user made in a shared folder, and a
-/// name that is not UTF-8 (`check_write_path`). A replaced file keeps its mode, and its
+/// name that is not UTF-8 (`reach_write_place`). A replaced file keeps its mode, and its
 /// owner and group where the process may set them; a write killed part-way leaves
 /// nothing behind where the file system has unnamed files.
 std::expected<void, FileError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);

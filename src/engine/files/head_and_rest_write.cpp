@@ -42,12 +42,11 @@ std::expected<void, FileError> copy_rest(int source, int target) {
 std::expected<void, FileError> write_file_from_head_and_rest(const std::filesystem::path& path, std::string_view head,
                                                              int source) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
-  if (auto refused = check_write_path(path); !refused) return std::unexpected(refused.error());
-  if (auto existing = existing_write_target(path); !existing) return std::unexpected(existing.error());
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  remove_stale_temp_files(folder);
-  auto temp = create_replacement_file(folder, path.filename().string());
+  auto place = reach_write_place(path);
+  if (!place) return std::unexpected(place.error());
+  if (auto refused = check_replaceable(*place); !refused) return refused;
+  remove_stale_temp_files(place->folder_path);
+  auto temp = create_replacement_file(*place);
   if (!temp) return std::unexpected(temp.error());
   auto discard = [&](FileError error) -> std::expected<void, FileError> {
     discard_replacement(*temp);
@@ -55,8 +54,8 @@ std::expected<void, FileError> write_file_from_head_and_rest(const std::filesyst
   };
   if (auto w = write_all(temp->fd.get(), head); !w) return discard(w.error());
   if (auto r = copy_rest(source, temp->fd.get()); !r) return discard(r.error());
-  if (auto placed = put_replacement_in_place(*temp, path); !placed) return placed;
-  sync_folder(folder);
+  if (auto placed = put_replacement_in_place(*temp, *place); !placed) return placed;
+  sync_folder(*place);
   return {};
 }
 

@@ -1,6 +1,7 @@
 // Printing to the pending output, text files (read whole at OPEN, written at CLOSE),
 // FINDFILE, LOAD and AUTOLOAD.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,13 +89,20 @@ bool can_write_path(const std::string& path) {
 
 // The text of a closed file goes out in one go; a failure to open or write it (a full
 // disk, a refused link) comes back as its text, since the routine's data is then lost.
-// With O_NONBLOCK the open of a FIFO that nobody reads fails at once instead of waiting
-// for a reader for ever; once open, writes block as usual.
+// A file written anew replaces the old one only once all of it is written, so a write
+// that fails leaves the old text; a FIFO or device takes the text where it is, and an
+// appended file grows in place.
 std::expected<void, std::string> write_closed_file(const std::string& path, std::string_view text, bool append) {
-  if (auto refused = engine::check_write_path(path); !refused) return std::unexpected(refused.error().message);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
-  if (fd < 0) return std::unexpected(std::generic_category().message(errno));
-  if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  auto place = engine::reach_write_place(path);
+  if (!place) return std::unexpected(place.error().message);
+  const bool regular = !place->existing || (S_ISREG(place->existing->st_mode) && !place->system_link);
+  if (!append && regular) {
+    if (auto written = engine::write_file_atomic(*place, text); !written) return std::unexpected(written.error().message);
+    return {};
+  }
+  auto opened = engine::open_in_place(*place, append);
+  if (!opened) return std::unexpected(opened.error().message);
+  const int fd = opened->release();
   int failure = 0;
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
