@@ -169,6 +169,7 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
       if (!done) failed = done.error().message_text();
       return done.has_value();
     });
+    if (engine::failed_in_file(written)) return std::unexpected(CliError::write_file(path, written.error().message));
     if (failed) return std::unexpected(CliError::output(*failed));
     if (!written) return std::unexpected(CliError::write_file(path, written.error().message));
     size = *written;

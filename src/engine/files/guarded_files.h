@@ -77,6 +77,12 @@ std::expected<void, FileError> write_file_atomic(const std::filesystem::path& pa
 /// temporary file is left.
 std::expected<std::uint64_t, FileError> write_file_atomic_streamed(const std::filesystem::path& path,
                                                                    const std::function<bool(base::ByteSink&)>& produce);
+/// Whether a streamed write failed in its file (a full disk, a refused target) rather
+/// than in its producer: then the producer's own failure is only that the sink refused
+/// its bytes, and the file's reason is the one to tell, with the file's name.
+inline bool failed_in_file(const std::expected<std::uint64_t, FileError>& written) {
+  return !written && written.error().code != std::make_error_code(std::errc::operation_canceled);
+}
 
 /// Writes a table export's text as the whole file; the failure is invalid parameters
 /// of "tableexport": the path, ": " and the error's text.

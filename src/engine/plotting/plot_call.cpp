@@ -336,6 +336,7 @@ HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
       return done.has_value() && !cancelled();
     });
     if (cancelled()) return std::unexpected(plot_cancelled());
+    if (failed_in_file(written)) return bad(fmt::format("{}: {}", *job.path, written.error().message));
     if (failed) return bad(failed->message());
     if (!written) return bad(fmt::format("{}: {}", *job.path, written.error().message));
     result["bytes"] = *written;

@@ -84,6 +84,7 @@ HandlerResult export_api(Session& session, const Json& args) {
       if (!done) failed = std::move(done.error());
       return done.has_value();
     });
+    if (failed_in_file(written)) return std::unexpected(export_error(*path + ": " + written.error().message));
     if (failed) return std::unexpected(export_error(*failed));
     if (!written) return std::unexpected(export_error(*path + ": " + written.error().message));
     out["bytes"] = *written;
