@@ -36,8 +36,10 @@ FIXED = {"saves", "failures", "bounded-work", "linear-scripts"}
 # No run may take longer than this; a hang is a failure, not a stuck test.
 HANG_LIMIT = 30.0
 
-# The unprivileged user the rows that need a second account use.
+# The unprivileged user the rows that need a second account use, and a third account
+# that attacks them.
 NOBODY = 65534
+INTRUDER = 65533
 
 SMALL_DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
@@ -220,11 +222,23 @@ def limit_memory(limit):
     return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
 
-def run(args, cwd, timeout=HANG_LIMIT, memory=None, **kw):
+def run(args, cwd, timeout=HANG_LIMIT, memory=None, file_size=None, as_nobody=False, **kw):
     """(status, stdout, stderr, seconds); a run past the timeout is killed and fails the row.
-    With `memory` the run may take at most that many bytes of address space."""
+    With `memory` the run may take at most that many bytes of address space; with
+    `file_size` it may write no file past that many bytes, as on a full disk (the program
+    ignores the signal the limit sends, and its writes fail); with `as_nobody` it runs as
+    the user NOBODY."""
     env = dict(os.environ)
     env.pop("VANTEL_CONFIG_DIR", None)
+    if file_size is not None or as_nobody:
+        def prepare():
+            if file_size is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+            if as_nobody:
+                become_nobody()
+        kw["preexec_fn"] = prepare
+    if as_nobody:
+        env["HOME"] = cwd
     if memory is not None:
         kw["preexec_fn"] = limit_memory(memory)
         # The limit is on address space, and glibc reserves 64 MB of it for the heap of
@@ -318,6 +332,47 @@ def kept(name, message=None):
     return refused((name, "regular"), message=message)
 
 
+def planted_in_open_folder(d, link):
+    """NOBODY's private plan in NOBODY's own folder that anyone may write (no sticky
+    bit), beside a link to it named `link` that INTRUDER made there; the drawing a.dxf
+    beside it. Skipped where the links of another owner cannot be made."""
+    if os.geteuid() != 0:
+        raise unittest.SkipTest("files of other owners need the superuser to make")
+    os.chmod(d.root, 0o755)
+    os.mkdir(d("work"))
+    for name, text in (("work/plan.dxf", "kept"), ("work/a.dxf", SMALL_DXF)):
+        d.write(name, text, 0o600)
+        os.chown(d(name), NOBODY, NOBODY)
+    os.chown(d("work"), NOBODY, NOBODY)
+    os.chmod(d("work"), 0o777)
+    os.symlink("plan.dxf", d(link))
+    os.lchown(d(link), INTRUDER, INTRUDER)
+    return d(link)
+
+
+def plan_kept_and_link_refused(link):
+    def check(t, d, status, out, err, before):
+        t.assertEqual(d.text("work/plan.dxf"), "kept", f"the plan was written through the link; stderr: {err}")
+        t.assertEqual(d.kind(link), "link")
+        t.assertIn(f"the link {d(link)} was made by another user in a shared folder; it is not followed", err)
+        t.assertEqual([n for n in os.listdir(d("work")) if n.startswith(".quodra-tmp-")], [])
+    return check
+
+
+def lisp_lines(path, mode, lines):
+    return (f'(progn (setq f (open "{path}" "{mode}")) (repeat {lines} (write-line "a line of the new notes" f))'
+            ' (close f))')
+
+
+# A text of 13,488 bytes, in the place of the notes a routine rewrites.
+NOTES = "".join(f"note {i:05d} kept\n" for i in range(843))
+
+# 300000 lines: a DXF of about 12 MB, far past the file-size limit of the full-disk rows.
+def many_lines_dxf():
+    return ("0\nSECTION\n2\nENTITIES\n" + "".join(f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i}\n21\n1\n" for i in range(300000))
+            + "0\nENDSEC\n0\nEOF\n")
+
+
 def planted(d, link_to="../plan.dxf", link="shared/out.dxf", own=False):
     """The user's plan beside a shared folder that holds a link to it, made by another
     user (or by the user, with `own`)."""
@@ -382,6 +437,84 @@ CASES = [
     dict(name="a_save_through_the_users_own_link_in_a_shared_folder", fixed_by="saves", status=0,
          setup=lambda d: (planted(d, own=True), ["sample", "floorplan", d("shared/out.dxf")])[1],
          check=written("plan.dxf", through="shared/out.dxf")),
+
+    # --- A link another user planted in a folder others may write, sticky or not ----------
+    # Every kind of writer meets it; the victim is an unprivileged user.
+    *[dict(name=f"a_write_through_a_link_planted_in_an_open_folder_is_refused_{name}", fixed_by="saves", status=1,
+           as_nobody=True,
+           setup=(lambda link, args: lambda d: (planted_in_open_folder(d, link), args(d, d(link)))[1])(link, args),
+           check=plan_kept_and_link_refused(link))
+      for name, link, args in [
+          *[(f"convert_to_{ext}", f"work/out.{ext}", lambda d, out: ["convert", d("work/a.dxf"), out])
+            for ext in ("dxf", "dwg", "svg", "pdf", "png")],
+          ("run_save", "work/out.dxf", lambda d, out: ["run", d("work/a.dxf"), "--save", out]),
+          ("run_export", "work/out.svg", lambda d, out: ["run", d("work/a.dxf"), "--export", out]),
+          ("sample", "work/out.dxf", lambda d, out: ["sample", "floorplan", out]),
+          *[(command, "work/out." + ext,
+             (lambda command, key, extra: lambda d, out: ["run", d("work/a.dxf"), *extra,
+                                                           "--cmd", command + " " + json_arg({key: out})])(command, key, extra))
+            for command, key, ext, extra in [
+                ("saveas", "path", "dxf", []),
+                ("export", "path", "pdf", []),
+                ("wblock", "path", "dxf", []),
+                ("plot", "path", "pdf", []),
+                ("exportpdf", "path", "pdf", []),
+                ("layout.saveas", "path", "dxf", []),
+                ("layerstate.export", "path", "las", ["--cmd", 'layerstate.save {"name":"s"}']),
+                ("dataextraction", "file", "csv", []),
+            ]],
+          ("publish", "work/out.pdf",
+           lambda d, out: ["run", d("work/a.dxf"), "--cmd", "publish " + json_arg({"path": out, "single": True})]),
+          ("surveyexport", "work/out.txt",
+           lambda d, out: ["run", "--cmd", 'point {"at":[1,2,3]}',
+                           "--cmd", "surveyexport " + json_arg({"handles": ["{last}"], "path": out})]),
+          ("tableexport", "work/out.csv",
+           lambda d, out: ["run", "--cmd", 'table {"at":[0,0],"rows":2,"cols":2}',
+                           "--cmd", "tableexport " + json_arg({"handle": "{last}", "path": out})]),
+          ("lisp_file_written", "work/out.txt", lambda d, out: ["run", "--script", lisp_lines(out, "w", 1)]),
+          ("lisp_file_appended", "work/out.txt", lambda d, out: ["run", "--script", lisp_lines(out, "a", 1)]),
+      ]],
+
+    # --- A disk that fills: the old file stays, and the failure names the file and why ----
+    # The file-size limit stands for the full disk; its failure reads "File too large".
+    dict(name="a_lisp_file_rewritten_onto_a_full_disk_keeps_its_old_text", fixed_by="saves", status=1,
+         file_size=24 << 10,
+         setup=lambda d: (d.write("notes.txt", NOTES), ["run", "--script", lisp_lines("notes.txt", "w", 20000)])[1],
+         check=lambda t, d, status, out, err, before: (
+             t.assertIn('CLOSE failed: "notes.txt": File too large', err),
+             t.assertEqual(d.text("notes.txt"), NOTES),
+             t.assertEqual(d.temp_files(), []))),
+    dict(name="a_lisp_file_appended_grows_in_place", fixed_by="saves", status=0,
+         setup=lambda d: (d.write("notes.txt", NOTES), ["run", "--script", lisp_lines("notes.txt", "a", 2)])[1],
+         check=lambda t, d, status, out, err, before: t.assertEqual(d.text("notes.txt"),
+                                                                    NOTES + "a line of the new notes\n" * 2)),
+    dict(name="a_lisp_file_left_open_is_written_as_the_run_ends", fixed_by="saves", status=0,
+         setup=lambda d: ["run", "--script", '(progn (setq f (open "left.txt" "w")) (write-line "kept" f))'],
+         check=lambda t, d, status, out, err, before: t.assertEqual(d.text("left.txt"), "kept\n")),
+    dict(name="a_lisp_file_left_open_that_cannot_be_written_fails_the_run", fixed_by="saves", status=1,
+         file_size=24 << 10,
+         setup=lambda d: (d.write("notes.txt", NOTES),
+                          ["run", "--script", '(progn (setq f (open "notes.txt" "w")) '
+                                              '(repeat 20000 (write-line "a line of the new notes" f)))'])[1],
+         check=lambda t, d, status, out, err, before: (
+             t.assertIn('CLOSE failed: "notes.txt": File too large', err),
+             t.assertEqual(d.text("notes.txt"), NOTES))),
+    *[dict(name=f"a_large_save_onto_a_full_disk_names_the_file_and_the_reason_{name}", fixed_by="saves", status=1,
+           file_size=4 << 20, seconds=30,
+           setup=(lambda args: lambda d: (d.write("big.dxf", many_lines_dxf()), args(d))[1])(args),
+           check=(lambda shown: lambda t, d, status, out, err, before: (
+               t.assertIn(f"{shown}: File too large", err),
+               t.assertNotIn("the output could not be written", err),
+               t.assertEqual(d.text("big.dxf"), before["big.dxf"]),
+               t.assertEqual(d.temp_files(), [])))(shown))
+      for name, shown, args in [
+          ("convert_to_dxf", "out.dxf", lambda d: ["convert", d("big.dxf"), "out.dxf"]),
+          ("convert_to_svg", "out.svg", lambda d: ["convert", d("big.dxf"), "out.svg"]),
+          ("run_save_in_place", "big.dxf",
+           lambda d: ["run", "big.dxf", "--cmd", 'line {"points":[[0,0],[1,1]]}', "--save", "big.dxf", "--in-place"]),
+          ("export", "e.svg", lambda d: ["run", "big.dxf", "--cmd", 'export {"path":"e.svg"}']),
+          ("plot", "p.svg", lambda d: ["run", "big.dxf", "--cmd", 'plot {"path":"p.svg","output":"svg"}']),
+      ]],
 
     # --- A file name that is not UTF-8: refused before anything is written ---------------
     *[dict(name=f"a_name_that_is_not_utf8_is_refused_by_{name}", fixed_by="saves", status=1,
@@ -594,7 +727,10 @@ class Replay(unittest.TestCase):
         args = case["setup"](d)
         before = {n: d.text(n) for n in d.names() if d.kind(n) == "regular"}
         limit = case.get("seconds", HANG_LIMIT)
-        status, out, err, seconds = run(args, d.root, timeout=max(limit, HANG_LIMIT), memory=case.get("memory"))
+        if case.get("as_nobody"):
+            self.skip_unless_runs_as_nobody(d)
+        status, out, err, seconds = run(args, d.root, timeout=max(limit, HANG_LIMIT), memory=case.get("memory"),
+                                        file_size=case.get("file_size"), as_nobody=case.get("as_nobody", False))
         self.assertLessEqual(seconds, limit, f"{shown(args)} took {seconds:.1f} s")
         self.assertGreaterEqual(status, 0, f"{shown(args)} was killed by signal {-status}: {err}")
         if case["status"] is not None:
@@ -662,6 +798,66 @@ class Replay(unittest.TestCase):
         self.assertEqual(d.text("theirs.dxf"), "kept")
         self.assertEqual(os.stat(theirs).st_uid, 0)
         self.assertEqual(d.temp_files(), [])
+
+    def test_a_link_swapped_in_and_out_of_a_shared_folder_never_takes_a_save(self):
+        """Another user swaps a link to the victim's private file in and out of a sticky
+        shared folder as fast as they can while the victim saves there, a bounded number of
+        times; the victim's file never takes the drawing."""
+        if os.geteuid() != 0:
+            self.skipTest("two users need the superuser to set up")
+        d = self.d
+        os.chmod(d.root, 0o755)
+        os.mkdir(d("home"))
+        secret = d.write("home/secret.dxf", "secret", 0o600)
+        work = d.write("home/work.dxf", SMALL_DXF, 0o600)
+        for path in (secret, work, d("home")):
+            os.chown(path, NOBODY, NOBODY)
+        os.chmod(d("home"), 0o700)
+        shared = d.shared_folder("shared")
+        self.skip_unless_runs_as_nobody(d)
+        swapper_code = ("import os, sys\n"
+                        "secret, out = sys.argv[1], sys.argv[2]\n"
+                        "staged = out + '.staged'\n"
+                        "while True:\n"
+                        "    for step in (lambda: os.symlink(secret, staged), lambda: os.rename(staged, out),\n"
+                        "                 lambda: os.unlink(out)):\n"
+                        "        try:\n"
+                        "            step()\n"
+                        "        except OSError:\n"
+                        "            pass\n")
+        for name, args in [
+                ("convert", lambda out: ["convert", work, out]),
+                ("saveas", lambda out: ["run", work, "--cmd", "saveas " + json_arg({"path": out})]),
+                ("lisp", lambda out: ["run", "--script", lisp_write(out)]),
+        ]:
+            with self.subTest(name):
+                out = os.path.join(shared, f"out-{name}.dxf")
+
+                def become_intruder():
+                    os.setgid(INTRUDER)
+                    os.setuid(INTRUDER)
+
+                # The system's own Python: one in the superuser's home is out of the intruder's reach.
+                python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+                swapper = subprocess.Popen([python, "-c", swapper_code, secret, out],
+                                           preexec_fn=become_intruder)
+                try:
+                    deadline = time.monotonic() + 5
+                    tries = 0
+                    while tries < 300 and time.monotonic() < deadline:
+                        tries += 1
+                        run(args(out), d.root, as_nobody=True)
+                        # The victim's own file there would shut the swapper out for good.
+                        try:
+                            if os.lstat(out).st_uid == NOBODY:
+                                os.unlink(out)
+                        except FileNotFoundError:
+                            pass
+                        with open(secret) as f:
+                            self.assertEqual(f.read(), "secret", f"the link won on try {tries}")
+                finally:
+                    swapper.kill()
+                    swapper.wait()
 
     def test_a_signal_during_a_large_save_leaves_no_temporary_file(self):
         d = self.d
