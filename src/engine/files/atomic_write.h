@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "engine/files/guarded_files.h"
@@ -66,7 +67,7 @@ struct TempFile {
   InFlightTemp in_flight;
   bool unnamed = false;
   std::string replaces;
-  int folder = -100;  // AT_FDCWD
+  int folder = AT_FDCWD;
   std::string name;
 };
 
@@ -147,8 +148,8 @@ inline constexpr std::string_view kNotUnicodeName = "the file name is not valid 
 /// Opens the file of the place for writing where it is, not replaced: created (mode
 /// 0666 less the umask) when it is new, emptied first unless `append`. The name is opened
 /// in the held folder without following a link, so a link put there since it was
-/// reached is refused rather than followed; what was opened must be the kind of file it
-/// was. A FIFO nobody reads fails at once rather than waiting for a reader.
+/// reached is refused rather than followed, and what was opened must be the file that
+/// was reached. A FIFO nobody reads fails at once rather than waiting for a reader.
 std::expected<UniqueFd, FileError> open_in_place(const WritePlace& place, bool append);
 
 /// Replaces the file of a place already reached with the bytes, as `write_file_atomic`
