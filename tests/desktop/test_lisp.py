@@ -137,6 +137,24 @@ def test_closing_waits_for_a_running_loop(program):
         d.cleanup()
 
 
+def test_a_file_left_open_is_written_when_the_program_ends(program):
+    folder = tempfile.mkdtemp(prefix="quodra-e2e-lisp-left-")
+    left = os.path.join(folder, "left.txt")
+    d = Desktop(program)
+    try:
+        d.window()
+        r = lisp(d, f'(setq f (open "{left}" "w")) (write-line "kept" f) "open"')
+        assert r["ok"], r
+        assert not os.path.exists(left)
+        d.proc.terminate()  # asks the window to close, as the window manager would
+        assert d.proc.wait(20) == 0
+        with open(left) as f:
+            assert f.read() == "kept\n"
+    finally:
+        d.cleanup()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 if __name__ == "__main__":
     run([test_startup_files_and_long_runs, test_opened_lisp_files_ask_before_loading,
-         test_closing_waits_for_a_running_loop])
+         test_closing_waits_for_a_running_loop, test_a_file_left_open_is_written_when_the_program_ends])
