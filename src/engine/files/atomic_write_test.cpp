@@ -242,10 +242,13 @@ TEST(AtomicWrite, ALinkSwappedInAndOutOfASharedFolderNeverTakesTheWrite) {
   ASSERT_EQ(::chown(home.c_str(), kVictim, kVictim), 0);
   ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
 
-  const pid_t swapper = ::fork();
-  if (swapper == 0) {
+  // Two swappers, so that the link comes and goes more often than one process could make it.
+  pid_t swappers[2];
+  for (int i = 0; i < 2; ++i) {
+    swappers[i] = ::fork();
+    if (swappers[i] != 0) continue;
     if (::setgid(kAttacker) != 0 || ::setuid(kAttacker) != 0) ::_exit(9);
-    const fs::path staged = shared / ".staged";
+    const fs::path staged = shared / (".staged" + std::to_string(i));
     for (;;) {
       (void)::symlink(secret.c_str(), staged.c_str());
       (void)::rename(staged.c_str(), out.c_str());
@@ -254,8 +257,8 @@ TEST(AtomicWrite, ALinkSwappedInAndOutOfASharedFolderNeverTakesTheWrite) {
   }
   const int status = status_of_child([&] {
     if (::setgid(kVictim) != 0 || ::setuid(kVictim) != 0) return 9;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-    for (int attempt = 0; attempt < 2000 && std::chrono::steady_clock::now() < until; ++attempt) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int attempt = 0; attempt < 20000 && std::chrono::steady_clock::now() < until; ++attempt) {
       if (attempt % 2 == 0) {
         (void)write_file_atomic(out, "drawing");
       } else if (auto place = reach_write_place(out)) {
@@ -267,8 +270,10 @@ TEST(AtomicWrite, ALinkSwappedInAndOutOfASharedFolderNeverTakesTheWrite) {
     }
     return 0;
   });
-  ::kill(swapper, SIGKILL);
-  ::waitpid(swapper, nullptr, 0);
+  for (pid_t swapper : swappers) {
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+  }
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(text_of(secret), "secret");
