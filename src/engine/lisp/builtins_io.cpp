@@ -91,12 +91,14 @@ bool can_write_path(const std::string& path) {
 // disk, a refused link) comes back as its text, since the routine's data is then lost.
 // A file written anew replaces the old one only once all of it is written, so a write
 // that fails leaves the old text; a FIFO or device takes the text where it is, and an
-// appended file grows in place.
+// appended file grows in place. So does a file the user may write in a folder they may
+// not, where no file could be made beside it.
 std::expected<void, std::string> write_closed_file(const std::string& path, std::string_view text, bool append) {
   auto place = engine::reach_write_place(path);
   if (!place) return std::unexpected(place.error().message);
   const bool regular = !place->existing || (S_ISREG(place->existing->st_mode) && !place->system_link);
-  if (!append && regular) {
+  const bool folder_writable = !place->existing || ::faccessat(place->folder.get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
+  if (!append && regular && folder_writable) {
     if (auto written = engine::write_file_atomic(*place, text); !written) return std::unexpected(written.error().message);
     return {};
   }
