@@ -1,17 +1,28 @@
-// The DWG reader's child process: fork, limit, read, send the result back over a pipe;
-// the parent reads with a bounded size and a deadline and kills a child that overruns.
+// The DWG reader program: spawned with the file on its standard input and a pipe for
+// the result; it limits itself, reads, and sends the result back. The parent reads with a
+// bounded size and a deadline and kills a reader that overruns.
 #include "dwg/bridge/reader_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <vector>
+
+extern char** environ;
 
 namespace quodra::dwg {
 
@@ -111,40 +122,98 @@ std::optional<std::expected<DwgImport, std::string>> parse_reply(std::string_vie
   return std::expected<DwgImport, std::string>(std::move(result));
 }
 
-[[noreturn]] void child_main(int fd, const std::function<std::expected<DwgImport, std::string>()>& work,
-                             const ReaderLimits& limits) {
-  // A fault must end the child, not run a handler the parent installed.
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXCPU}) ::signal(sig, SIG_DFL);
-  // So must a termination signal (one the parent ignores stays ignored): the parent's
-  // handler would remove the temporary files of the parent's saves.
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-    struct sigaction old{};
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) ::signal(sig, SIG_DFL);
+/// The reader's descriptors: the file on its standard input, the reply on this one.
+constexpr int kReplyFd = 3;
+
+/// Where the parent's descriptors wait for the spawn: above the standard ones and the
+/// reply's, so that no move onto its number closes another.
+constexpr int kFirstHandedFd = 10;
+
+/// What the reader exits with when it cannot do its work at all.
+constexpr int kExitThrew = 70;
+constexpr int kExitNotSent = 71;
+constexpr int kExitOrphan = 72;
+constexpr int kExitUsage = 2;
+
+std::optional<std::uint64_t> parse_u64(std::string_view text) {
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+std::string start_failure(std::string_view program, int error) {
+  return std::string("DWG: couldn't start the DWG reader ") + std::string(program) + ": " + std::strerror(error);
+}
+
+/// Reads all of `fd`, at most `limit` bytes; none when it holds more or cannot be read.
+std::optional<std::string> read_all(int fd, std::uint64_t limit) {
+  std::string out;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) <= limit)
+    out.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) return out;
+    if (out.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
+    out.append(buffer, static_cast<std::size_t>(n));
   }
-  if (limits.extra_address_space != 0 && !kAddressSanitizer) {
-    const std::uint64_t base = current_address_space();
-    const rlim_t cap = static_cast<rlim_t>(base + limits.extra_address_space);
-    rlimit as{cap, cap};
-    ::setrlimit(RLIMIT_AS, &as);
-  }
-  if (limits.cpu_seconds != 0) {
-    rlimit cpu{limits.cpu_seconds, limits.cpu_seconds + 1};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-  }
-  bool sent = false;
-  try {
-    sent = send_result(fd, work());
-  } catch (...) {
-    ::_exit(70);
-  }
-  ::close(fd);
-  ::_exit(sent ? 0 : 71);
 }
 
 void kill_and_reap(pid_t pid) {
   ::kill(pid, SIGKILL);
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
+}
+
+/// A descriptor moved to kFirstHandedFd or above, close-on-exec; the old one is closed.
+int lift(int fd) {
+  if (fd < 0 || fd >= kFirstHandedFd) return fd;
+  const int lifted = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstHandedFd);
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return lifted;
+}
+
+/// Starts `program` with `input` on its standard input and `reply` as kReplyFd; every
+/// other descriptor of this process stays closed in it, and its signals start as a new
+/// program's do (the ones this process ignores on purpose, such as a terminal's, stay
+/// ignored, except those that must end a faulty reader).
+int spawn_reader(const std::string& program, const std::vector<std::string>& args, int input, int reply, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return rc;
+  if (int rc = posix_spawnattr_init(&attributes); rc != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
+  }
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ}) sigaddset(&defaults, sig);
+  int rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &none);
+  if (rc == 0) rc = posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  if (rc == 0) rc = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, reply, kReplyFd);
+  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions, kReplyFd + 1);
+  if (rc == 0) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc;
 }
 
 }  // namespace
@@ -158,23 +227,37 @@ ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_by
   return limits;
 }
 
-std::expected<DwgImport, std::string> run_in_child(const std::function<std::expected<DwgImport, std::string>()>& work,
-                                                   const ReaderLimits& limits) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    return std::unexpected(std::string("DWG: couldn't start the DWG reader: ") + std::strerror(errno));
-  const pid_t pid = ::fork();
-  if (pid < 0) {
+std::expected<DwgImport, std::string> run_reader_program(const std::string& program, std::string_view bytes,
+                                                         std::uint64_t max_dwg_bytes, std::uint64_t max_dxf_bytes,
+                                                         const ReaderLimits& limits) {
+  // The file goes over in memory of its own, so that the reader reads it at its pace and
+  // the parent never waits on a pipe to write it.
+  const int input = lift(::memfd_create("dwg-reader-input", MFD_CLOEXEC));
+  if (input < 0) return std::unexpected(start_failure(program, errno));
+  if (!write_all(input, bytes.data(), bytes.size()) || ::lseek(input, 0, SEEK_SET) != 0) {
     const int e = errno;
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return std::unexpected(std::string("DWG: couldn't start the DWG reader: ") + std::strerror(e));
+    ::close(input);
+    return std::unexpected(start_failure(program, e));
   }
-  if (pid == 0) {
-    ::close(fds[0]);
-    child_main(fds[1], work, limits);
+  int fds[2] = {-1, -1};
+  if (::pipe2(fds, O_CLOEXEC) != 0 || (fds[0] = lift(fds[0])) < 0 || (fds[1] = lift(fds[1])) < 0) {
+    const int e = errno;
+    for (int fd : fds)
+      if (fd >= 0) ::close(fd);
+    ::close(input);
+    return std::unexpected(start_failure(program, e));
   }
+  const std::vector<std::string> args = {std::to_string(::getpid()), std::to_string(max_dwg_bytes),
+                                         std::to_string(max_dxf_bytes), std::to_string(limits.extra_address_space),
+                                         std::to_string(limits.cpu_seconds)};
+  pid_t pid = 0;
+  const int rc = spawn_reader(program, args, input, fds[1], pid);
+  ::close(input);
   ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    return std::unexpected(start_failure(program, rc));
+  }
   const int fd = fds[0];
   const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
   std::string reply;
@@ -212,7 +295,7 @@ std::expected<DwgImport, std::string> run_in_child(const std::function<std::expe
     kill_and_reap(pid);
     return std::unexpected(std::string(kReaderFailed));
   }
-  // The pipe is closed: the child is finishing. It still gets the rest of the deadline.
+  // The pipe is closed: the reader is finishing. It still gets the rest of the deadline.
   int status = 0;
   while (true) {
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -230,12 +313,60 @@ std::expected<DwgImport, std::string> run_in_child(const std::function<std::expe
   return std::move(*parsed);
 }
 
+int reader_program_main(int argc, char** argv, const ReaderWork& work) {
+  std::optional<std::uint64_t> v[5];
+  if (argc == 6)
+    for (int i = 0; i < 5; ++i) v[i] = parse_u64(argv[i + 1]);
+  if (argc != 6 || !v[0] || !v[1] || !v[2] || !v[3] || !v[4] || *v[4] > UINT32_MAX) {
+    std::fputs("quodra-dwg-reader is started by Quodra to open a DWG file; it is not run by hand.\n", stderr);
+    return kExitUsage;
+  }
+  const std::uint64_t parent = *v[0], max_dwg_bytes = *v[1], max_dxf_bytes = *v[2], extra_address_space = *v[3];
+  const auto cpu_seconds = static_cast<rlim_t>(*v[4]);
+  // The reader ends with the program that started it; one that is already gone (the
+  // reader is someone else's child now) gets nothing read.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || static_cast<std::uint64_t>(::getppid()) != parent)
+    ::_exit(kExitOrphan);
+  if (extra_address_space != 0 && !kAddressSanitizer) {
+    const rlim_t cap = static_cast<rlim_t>(current_address_space() + extra_address_space);
+    rlimit as{cap, cap};
+    ::setrlimit(RLIMIT_AS, &as);
+  }
+  if (cpu_seconds != 0) {
+    rlimit cpu{cpu_seconds, cpu_seconds + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+  }
+  bool sent = false;
+  try {
+    // One byte over the limit is read, so that the open itself refuses the file whole.
+    auto bytes = read_all(STDIN_FILENO, max_dwg_bytes + 1);
+    if (!bytes) ::_exit(kExitNotSent);
+    sent = send_result(kReplyFd, work(*bytes, max_dwg_bytes, max_dxf_bytes));
+  } catch (...) {
+    ::_exit(kExitThrew);
+  }
+  ::close(kReplyFd);
+  // No exit handlers: the reader's work is done and sent, and nothing of it is kept.
+  ::_exit(sent ? 0 : kExitNotSent);
+}
+
+std::string reader_program_path() {
+  // Installed, the reader sits beside the program; in the build tree, where it was built.
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto beside = self.parent_path() / kReaderProgramName;
+    if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+  }
+  return QUODRA_DWG_READER_BUILT;
+}
+
 std::expected<DwgImport, std::string> import_dwg_isolated(std::string_view bytes, std::uint64_t max_dwg_bytes,
                                                           std::uint64_t max_dxf_bytes) {
-  // The size limit is checked before a child is started for a file that is refused anyway.
+  // The size limit is checked before a reader is started for a file that is refused anyway.
   if (bytes.size() > max_dwg_bytes) return import_dwg(bytes, max_dwg_bytes, max_dxf_bytes);
-  return run_in_child([&] { return import_dwg(bytes, max_dwg_bytes, max_dxf_bytes); },
-                      reader_limits_for(bytes.size(), max_dxf_bytes));
+  return run_reader_program(reader_program_path(), bytes, max_dwg_bytes, max_dxf_bytes,
+                            reader_limits_for(bytes.size(), max_dxf_bytes));
 }
 
 }  // namespace quodra::dwg

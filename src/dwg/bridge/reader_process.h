@@ -1,5 +1,7 @@
-// Running the DWG open in a child process of the same program, under memory and time
-// limits, so that a fault of the reader cannot take the open drawings with it.
+// Running the DWG open in a process of its own, the reader program, under memory and
+// time limits, so that a fault of the reader cannot take the open drawings with it.
+// The reader is a fresh program image (spawned, not a fork of the caller), so it holds
+// none of the locks the caller's other threads held, and it dies with its caller.
 #pragma once
 
 #include <chrono>
@@ -13,13 +15,16 @@
 
 namespace quodra::dwg {
 
-/// What the parent reports for a child that crashed, was killed, ran out of time or
+/// What the parent reports for a reader that crashed, was killed, ran out of time or
 /// sent back nothing readable.
 inline constexpr std::string_view kReaderFailed = "the DWG reader failed on this file";
 
-/// The limits of one child.
+/// The reader program's file name; installed beside the programs that open DWG files.
+inline constexpr std::string_view kReaderProgramName = "quodra-dwg-reader";
+
+/// The limits of one reader.
 struct ReaderLimits {
-  /// Address space the child may add to what it inherits (0: no limit).
+  /// Address space the reader may add to what it has when it starts (0: no limit).
   std::uint64_t extra_address_space = 0;
   std::uint32_t cpu_seconds = 600;
   std::chrono::milliseconds wall_time{900'000};
@@ -30,12 +35,25 @@ struct ReaderLimits {
 /// The limits for opening `dwg_bytes` bytes: room for the document and the DXF text.
 ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_bytes);
 
-/// Runs `work` in a forked child under the limits and returns its result; any abnormal
-/// end of the child gives kReaderFailed.
-std::expected<DwgImport, std::string> run_in_child(const std::function<std::expected<DwgImport, std::string>()>& work,
-                                                   const ReaderLimits& limits);
+/// Runs the reader program `program` on `bytes` under the limits and returns its result;
+/// any abnormal end of the reader gives kReaderFailed.
+std::expected<DwgImport, std::string> run_reader_program(const std::string& program, std::string_view bytes,
+                                                         std::uint64_t max_dwg_bytes, std::uint64_t max_dxf_bytes,
+                                                         const ReaderLimits& limits);
 
-/// import_dwg in a child process.
+/// The work a reader program does on the file's bytes.
+using ReaderWork = std::function<std::expected<DwgImport, std::string>(std::string_view bytes, std::uint64_t max_dwg_bytes,
+                                                                       std::uint64_t max_dxf_bytes)>;
+
+/// The whole of a reader program's main: takes the arguments and the file that
+/// run_reader_program hands over, sets the limits, runs `work` and sends its result back.
+int reader_program_main(int argc, char** argv, const ReaderWork& work);
+
+/// The reader program to run: the one beside the running program, else the one this
+/// build made.
+std::string reader_program_path();
+
+/// import_dwg in the reader program.
 std::expected<DwgImport, std::string> import_dwg_isolated(std::string_view bytes, std::uint64_t max_dwg_bytes,
                                                           std::uint64_t max_dxf_bytes);
 

@@ -1,17 +1,28 @@
-// The reader's child process: results come back whole; a crash, an endless loop, an
-// endless allocation or an oversized reply end as the one failure sentence.
+// The reader program: results come back whole; a crash, an endless loop, an endless
+// allocation or an oversized reply end as the one failure sentence; the reader opens
+// beside threads that hold locks, and it does not outlive the program that started it.
 #include "dwg/bridge/reader_process.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <atomic>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dwg/bridge/dwg_save.h"
+
 namespace quodra::dwg {
 namespace {
+
+const std::string kStandIn = QUODRA_DWG_READER_STAND_IN;
 
 ReaderLimits test_limits() {
   ReaderLimits l;
@@ -22,67 +33,39 @@ ReaderLimits test_limits() {
   return l;
 }
 
+std::expected<DwgImport, std::string> stand_in(std::string_view behaviour, const ReaderLimits& limits = test_limits()) {
+  return run_reader_program(kStandIn, behaviour, kMaxDwgBytes, kMaxDxfBytes, limits);
+}
+
 TEST(DwgReaderProcess, ResultsAndFailuresComeBackWhole) {
-  auto ok = run_in_child(
-      [] {
-        DwgImport r;
-        r.dxf_text = std::string("  0\r\nEOF\r\n") + std::string(200'000, 'x');
-        r.warnings = {"first", "", "third \u00d7"};
-        r.unreadable_records = 7;
-        r.left_out_types = {{"VISUALSTYLE", 4}, {"unknown", 3}};
-        return std::expected<DwgImport, std::string>(r);
-      },
-      test_limits());
+  auto ok = stand_in("whole");
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(ok->dxf_text.size(), 200'010u);
   EXPECT_EQ(ok->warnings, (std::vector<std::string>{"first", "", "third \u00d7"}));
   EXPECT_EQ(ok->unreadable_records, 7u);
   EXPECT_EQ(ok->left_out_types, (std::map<std::string, std::uint64_t>{{"VISUALSTYLE", 4}, {"unknown", 3}}));
-  auto failed = run_in_child([] { return std::expected<DwgImport, std::string>(std::unexpected("DWG: bad map")); },
-                             test_limits());
-  EXPECT_EQ(failed.error(), "DWG: bad map");
+  EXPECT_EQ(stand_in("refuse").error(), "DWG: bad map");
 }
 
 TEST(DwgReaderProcess, AbnormalEndsBecomeTheReaderFailure) {
-  struct Case {
-    const char* what;
-    std::function<std::expected<DwgImport, std::string>()> work;
-  } cases[] = {
-      {"crash", []() -> std::expected<DwgImport, std::string> {
-         std::raise(SIGSEGV);
-         return DwgImport{};
-       }},
-      {"throw", []() -> std::expected<DwgImport, std::string> { throw std::runtime_error("fault"); }},
-      {"loop", []() -> std::expected<DwgImport, std::string> {
-         volatile std::uint64_t n = 0;
-         while (true) n = n + 1;
-       }},
-      {"sleep", []() -> std::expected<DwgImport, std::string> {
-         ::sleep(30);
-         return DwgImport{};
-       }},
-      {"allocate", []() -> std::expected<DwgImport, std::string> {
-         std::vector<std::vector<char>> blocks;
-         while (true) blocks.emplace_back(std::size_t(1) << 20, 'x');
-       }},
-      {"oversized reply", []() -> std::expected<DwgImport, std::string> {
-         DwgImport r;
-         r.dxf_text.assign(2u << 20, 'x');
-         return r;
-       }},
-  };
-  for (const auto& c : cases) {
+  for (const char* what : {"crash", "throw", "loop", "sleep", "allocate", "oversized reply"}) {
 #if defined(__SANITIZE_ADDRESS__)
     // The address-space limit is not set under the address sanitizer, which reserves
     // terabytes of shadow memory; an endless allocation would run until the deadline.
-    if (std::string_view(c.what) == "allocate") continue;
+    if (std::string_view(what) == "allocate") continue;
 #endif
     const auto start = std::chrono::steady_clock::now();
-    auto r = run_in_child(c.work, test_limits());
-    ASSERT_FALSE(r) << c.what;
-    EXPECT_EQ(r.error(), "the DWG reader failed on this file") << c.what;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    auto r = stand_in(what);
+    ASSERT_FALSE(r) << what;
+    EXPECT_EQ(r.error(), "the DWG reader failed on this file") << what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << what;
   }
+}
+
+TEST(DwgReaderProcess, AReaderThatCannotStartIsNamed) {
+  auto r = run_reader_program("/nonexistent/quodra-dwg-reader", "x", kMaxDwgBytes, kMaxDxfBytes, test_limits());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "DWG: couldn't start the DWG reader /nonexistent/quodra-dwg-reader: No such file or directory");
 }
 
 TEST(DwgReaderProcess, TheIsolatedOpenGivesTheOpensOwnTexts) {
@@ -90,6 +73,73 @@ TEST(DwgReaderProcess, TheIsolatedOpenGivesTheOpensOwnTexts) {
   auto r = import_dwg_isolated("not a drawing", 100, 1 << 20);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with("DWG: ")) << r.error();
+}
+
+// Another thread allocating all the while holds the allocator's locks at random moments;
+// a reader that inherited them would wait for ever (and be killed at the deadline).
+TEST(DwgReaderProcess, OpensWhileOtherThreadsAllocate) {
+  auto dwg = dwg_from_dxf_text("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n"
+                               " 11\r\n5\r\n 21\r\n5\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n",
+                               "AC1015");
+  ASSERT_TRUE(dwg) << dwg.error();
+  const std::string bytes(dwg->begin(), dwg->end());
+  auto expected = import_dwg(bytes, kMaxDwgBytes, kMaxDxfBytes);
+  ASSERT_TRUE(expected) << expected.error();
+  std::atomic<bool> stop = false;
+  std::vector<std::jthread> churn;
+  for (int t = 0; t < 4; ++t)
+    churn.emplace_back([&stop, t] {
+      std::vector<std::unique_ptr<char[]>> held(64);
+      for (std::size_t i = 0; !stop; ++i) held[i % held.size()] = std::make_unique<char[]>(16 + (i * 37 + t) % 4096);
+    });
+  ReaderLimits limits = reader_limits_for(bytes.size(), kMaxDxfBytes);
+  limits.wall_time = std::chrono::milliseconds(20'000);
+  for (int i = 0; i < 12; ++i) {
+    auto r = run_reader_program(reader_program_path(), bytes, kMaxDwgBytes, kMaxDxfBytes, limits);
+    ASSERT_TRUE(r) << "open " << i << ": " << r.error();
+    EXPECT_EQ(r->dxf_text, expected->dxf_text);
+  }
+  stop = true;
+}
+
+std::vector<pid_t> children_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> out;
+  for (pid_t c; in >> c;) out.push_back(c);
+  return out;
+}
+
+TEST(DwgReaderProcess, TheReaderEndsWithTheProgramThatStartedIt) {
+  // The orphaned reader comes to this process, which can then wait for it.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const pid_t parent = ::fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    ReaderLimits limits = test_limits();
+    limits.wall_time = std::chrono::milliseconds(60'000);
+    limits.cpu_seconds = 60;
+    (void)stand_in("sleep", limits);
+    ::_exit(0);
+  }
+  std::vector<pid_t> readers;
+  for (int i = 0; i < 500 && readers.empty(); ++i) {
+    ::usleep(10'000);
+    readers = children_of(parent);
+  }
+  ::kill(parent, SIGKILL);
+  ::waitpid(parent, nullptr, 0);
+  ASSERT_EQ(readers.size(), 1u);
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = ::waitpid(readers[0], nullptr, WNOHANG) == readers[0];
+    if (!ended) ::usleep(10'000);
+  }
+  if (!ended) {
+    ::kill(readers[0], SIGKILL);
+    ::waitpid(readers[0], nullptr, 0);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_TRUE(ended) << "the reader ran on after the program that started it was killed";
 }
 
 }  // namespace
