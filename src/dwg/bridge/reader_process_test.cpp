@@ -85,12 +85,12 @@ TEST(DwgReaderProcess, OpensWhileOtherThreadsAllocate) {
   const std::string bytes(dwg->begin(), dwg->end());
   auto expected = import_dwg(bytes, kMaxDwgBytes, kMaxDxfBytes);
   ASSERT_TRUE(expected) << expected.error();
-  std::atomic<bool> stop = false;
   std::vector<std::jthread> churn;
   for (int t = 0; t < 4; ++t)
-    churn.emplace_back([&stop, t] {
+    churn.emplace_back([t](std::stop_token stop) {
       std::vector<std::unique_ptr<char[]>> held(64);
-      for (std::size_t i = 0; !stop; ++i) held[i % held.size()] = std::make_unique<char[]>(16 + (i * 37 + t) % 4096);
+      for (std::size_t i = 0; !stop.stop_requested(); ++i)
+        held[i % held.size()] = std::make_unique<char[]>(16 + (i * 37 + t) % 4096);
     });
   ReaderLimits limits = reader_limits_for(bytes.size(), kMaxDxfBytes);
   limits.wall_time = std::chrono::milliseconds(20'000);
@@ -99,35 +99,36 @@ TEST(DwgReaderProcess, OpensWhileOtherThreadsAllocate) {
     ASSERT_TRUE(r) << "open " << i << ": " << r.error();
     EXPECT_EQ(r->dxf_text, expected->dxf_text);
   }
-  stop = true;
 }
 
-std::vector<pid_t> children_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+std::vector<pid_t> children_of(pid_t pid, pid_t thread) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/children");
   std::vector<pid_t> out;
   for (pid_t c; in >> c;) out.push_back(c);
   return out;
 }
 
+// The stand-in started here starts a reader of its own and is then killed: that reader
+// must end too, not read on to the end of its file.
 TEST(DwgReaderProcess, TheReaderEndsWithTheProgramThatStartedIt) {
   // The orphaned reader comes to this process, which can then wait for it.
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  const pid_t parent = ::fork();
-  ASSERT_GE(parent, 0);
-  if (parent == 0) {
+  std::atomic<pid_t> starter = 0;
+  std::jthread parent([&starter] {
+    starter = ::gettid();
     ReaderLimits limits = test_limits();
     limits.wall_time = std::chrono::milliseconds(60'000);
-    limits.cpu_seconds = 60;
-    (void)stand_in("sleep", limits);
-    ::_exit(0);
-  }
-  std::vector<pid_t> readers;
+    (void)stand_in("start a sleeper", limits);
+  });
+  std::vector<pid_t> parents, readers;
   for (int i = 0; i < 500 && readers.empty(); ++i) {
     ::usleep(10'000);
-    readers = children_of(parent);
+    if (parents.empty() && starter != 0) parents = children_of(::getpid(), starter);
+    if (!parents.empty()) readers = children_of(parents[0], parents[0]);
   }
-  ::kill(parent, SIGKILL);
-  ::waitpid(parent, nullptr, 0);
+  ASSERT_EQ(parents.size(), 1u);
+  ::kill(parents[0], SIGKILL);
+  parent.join();
   ASSERT_EQ(readers.size(), 1u);
   bool ended = false;
   for (int i = 0; i < 500 && !ended; ++i) {

@@ -31,6 +31,12 @@ Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
     while (true) n = n + 1;
   }
   if (what == "sleep") ::sleep(60);
+  if (what == "start a sleeper") {
+    // A reader that is itself the parent of a reader, which the tests kill.
+    quodra::dwg::ReaderLimits limits;
+    limits.wall_time = std::chrono::milliseconds(60'000);
+    return quodra::dwg::run_reader_program("/proc/self/exe", "sleep", 1 << 20, 1 << 20, limits);
+  }
   if (what == "allocate") {
     std::vector<std::vector<char>> blocks;
     while (true) blocks.emplace_back(std::size_t(1) << 20, 'x');
