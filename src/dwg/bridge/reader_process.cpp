@@ -339,7 +339,7 @@ int reader_program_main(int argc, char** argv, const ReaderWork& work) {
   bool sent = false;
   try {
     // One byte over the limit is read, so that the open itself refuses the file whole.
-    auto bytes = read_all(STDIN_FILENO, max_dwg_bytes + 1);
+    auto bytes = read_all(STDIN_FILENO, max_dwg_bytes == UINT64_MAX ? max_dwg_bytes : max_dwg_bytes + 1);
     if (!bytes) ::_exit(kExitNotSent);
     sent = send_result(kReplyFd, work(*bytes, max_dwg_bytes, max_dxf_bytes));
   } catch (...) {
