@@ -19,6 +19,10 @@
 #include "doc/entity/entity.h"
 #include "doc/entity/record_pool.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quodra::doc {
 namespace {
 
@@ -476,6 +480,21 @@ TEST(EntityRecords, MadeOnSomeThreadsAndFreedOnOthers) {
   for (int t = 0; t < kThreads; ++t)
     for (std::size_t i = 1; i < std::size_t(kEach); i += 2) ASSERT_EQ(made[t][i]->handle.value, std::uint64_t(t * kEach + i + 1));
   for (int i = 0; i < kEach; ++i) ASSERT_EQ(made[0][kEach + i]->kind.get_if<Line>()->a.x, double(i));
+}
+
+// What a live record owns on the heap (a boxed text, its string) is held through the
+// record's block; the leak checker must see that block, or every drawing shows as lost.
+TEST(EntityRecords, WhatTheyOwnIsReachableForTheLeakChecker) {
+#if defined(__SANITIZE_ADDRESS__)
+  Text text;
+  text.value = std::string(200, 'x');  // past the short-string buffer: a heap block of its own
+  std::vector<SharedEntity> kept;
+  for (int i = 0; i < 100; ++i) kept.push_back(make_shared_entity(Entity{Handle{std::uint64_t(i + 1)}, {}, text}));
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  EXPECT_EQ(kept.back()->kind.get_if<Text>()->value, text.value);
+#else
+  GTEST_SKIP() << "needs the leak checker";
+#endif
 }
 
 }  // namespace

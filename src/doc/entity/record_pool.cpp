@@ -15,6 +15,10 @@
 
 #include "doc/entity/record_pool.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quodra::doc {
 
 namespace {
@@ -78,6 +82,12 @@ class BlockPool {
       munmap(reinterpret_cast<void*>(start + kSlab), tail);
 #if defined(MADV_HUGEPAGE)
     madvise(reinterpret_cast<void*>(start), kSlab, MADV_HUGEPAGE);
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker scans only the heap, globals, stacks and thread storage; the
+    // boxed parts of records living here (texts, vertices, hatch loops) would show as
+    // lost without the slab counted among the places that hold pointers.
+    __lsan_register_root_region(reinterpret_cast<void*>(start), kSlab);
 #endif
     cur_ = reinterpret_cast<char*>(start);
     end_ = cur_ + kSlab;
