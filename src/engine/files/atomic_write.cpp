@@ -374,11 +374,13 @@ std::expected<WritePlace, FileError> reach_write_place(const fs::path& path) {
     auto destination = link_destination(entry.get());
     if (!destination) return std::unexpected(destination.error());
     if (destination->empty()) return std::unexpected(errno_error(ENOENT));
-    if (last && destination->front() != '/' && on_proc(at.get())) {
-      // A descriptor's entry naming a pipe or socket: only the system can follow it.
+    if (last && on_proc(at.get())) {
+      // A descriptor's own entry (/dev/stdout, /proc/self/fd/N): the system follows it to
+      // the open file itself, a pipe, a socket or a file the output was sent to, which is
+      // written where it is; another user can make no entry there.
       struct stat followed{};
       if (::fstatat(at.get(), name.c_str(), &followed, 0) != 0) return std::unexpected(errno_error(errno));
-      if (!S_ISDIR(followed.st_mode) && !S_ISREG(followed.st_mode) && !S_ISLNK(followed.st_mode)) {
+      if (!S_ISDIR(followed.st_mode)) {
         WritePlace place{std::move(at), std::move(at_path), name, followed};
         place.system_link = true;
         return place;

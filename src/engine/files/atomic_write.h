@@ -75,9 +75,9 @@ struct TempFile {
 /// never through a name looked up twice: `folder` is the target's folder, held open
 /// (O_PATH), `name` the file's name in it and `folder_path` the folder's path with the
 /// links on the way followed. `existing` is what the name held when it was reached
-/// (never a link: a link is followed), none for a new file. A link of the process's own
-/// in /proc whose destination is no path (a pipe, a socket) is left for the system to
-/// follow (`system_link`).
+/// (never a link: a link is followed), none for a new file. A descriptor's own entry in
+/// /proc (/dev/stdout, /proc/self/fd/N), whatever it leads to but a folder, is left for
+/// the system to follow (`system_link`): the write goes into the open file where it is.
 struct WritePlace {
   UniqueFd folder;
   std::filesystem::path folder_path;
