@@ -333,6 +333,30 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     doc::set_header_var(d->header, n, geom::Vec3{p->x, p->y, 0});
     return Result();
   }
+  // Set by name (SETVAR, LISP, a structured call) these obey the rules of the commands
+  // that set them when typed: a scale of zero or below would draw no linetype at all, and
+  // a current layer that the drawing lacks would put new objects on no layer.
+  if (n == "LTSCALE") {
+    std::optional<double> r = sysvar_real_value(value);
+    if (!r || !std::isfinite(*r) || !(*r > 0))
+      return Result(std::unexpected(CommandError::invalid_params("setvar", "invalid value for LTSCALE (a number above 0)")));
+    doc::Drawing* d = current_drawing_mut(session);
+    if (!d) return Result(std::unexpected(CommandError::no_active_document()));
+    doc::set_header_var(d->header, n, *r);
+    return Result();
+  }
+  if (n == "CLAYER") {
+    const DocumentSlot* doc = session.current_document();
+    if (!doc || !doc->drawing) return Result(std::unexpected(CommandError::no_active_document()));
+    const doc::Layer* layer = value.is_string() ? doc::layer_by_name(*doc->drawing, value.get_ref<const std::string&>()) : nullptr;
+    if (!layer)
+      return Result(std::unexpected(CommandError::invalid_params(
+          "setvar", fmt::format("invalid value for CLAYER (no layer `{}`)",
+                                value.is_string() ? value.get<std::string>() : value.dump()))));
+    const std::string stored = layer->name;
+    doc::set_header_text(current_drawing_mut(session)->header, "CLAYER", stored);
+    return Result();
+  }
   if (n == "CECOLOR") {
     const std::optional<doc::Color> color = current_color_from_json(value);
     doc::Drawing* d = color ? current_drawing_mut(session) : nullptr;

@@ -179,6 +179,35 @@ TEST(SetSysvar, DrawingVariables) {
   EXPECT_TRUE(apply_system_variable(s, "HPORIGIN", json::array({1, 2})));
 }
 
+// By name these keep to what their commands allow: a refusal leaves the header as it was.
+TEST(SetSysvar, LinetypeScaleAndCurrentLayerKeepTheCommandsRules) {
+  Session s = drawing_session();
+  doc::Layer walls;
+  walls.name = "Walls";
+  doc::drawing_make_mut(s.current_document()->drawing).layers.push_back(walls);
+  ASSERT_TRUE(set_system_variable(s, "LTSCALE", 2.5));
+  ASSERT_TRUE(set_system_variable(s, "CLAYER", "walls"));
+  EXPECT_EQ(std::get<std::string>(*header(s, "CLAYER")), "Walls");  // the layer's own spelling
+  const struct {
+    const char* name;
+    json value;
+    const char* error;
+  } refused[] = {
+      {"LTSCALE", -1.0, "invalid value for LTSCALE (a number above 0)"},
+      {"LTSCALE", 0, "invalid value for LTSCALE (a number above 0)"},
+      {"LTSCALE", "abc", "invalid value for LTSCALE (a number above 0)"},
+      {"CLAYER", "", "invalid value for CLAYER (no layer ``)"},
+      {"CLAYER", "Nowhere", "invalid value for CLAYER (no layer `Nowhere`)"},
+      {"CLAYER", 3, "invalid value for CLAYER (no layer `3`)"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(error_text(set_system_variable(s, c.name, c.value)), std::string("invalid parameters for `setvar`: ") + c.error)
+        << c.name << " " << c.value;
+  }
+  EXPECT_EQ(std::get<double>(*header(s, "LTSCALE")), 2.5);
+  EXPECT_EQ(std::get<std::string>(*header(s, "CLAYER")), "Walls");
+}
+
 TEST(DrawingRules, ValidateStoreAndRead) {
   Session s = drawing_session();
   struct Case {
