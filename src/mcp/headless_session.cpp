@@ -89,15 +89,20 @@ Json lines_since(const engine::Session& s, const HistoryMark& m) {
 }
 
 // Delivers one input and answers the state with what it echoed; a refused input is an
-// answer too, with its error.
+// answer too, with its error. What the line only echoed as refused (an unknown command,
+// a failed LISP run, an answer a prompt would not take) is its error as well, so that
+// the caller is not told it went through.
 template <class Deliver>
 Json input_answer(engine::Session& s, Deliver deliver) {
   HistoryMark mark = mark_history(s);
+  engine::ScriptWatch watch(s, false);
   engine::Outcome r = deliver();
   std::optional<std::string> error;
   if (!r) {
     error = r.error().text();
     engine::session_echo(s, *error);
+  } else if (std::optional<engine::ScriptRefusal> refused = watch.take_refusal()) {
+    error = engine::script_refusal_text(*refused);
   }
   Json state = cmdline_state_json(s);
   if (state.is_object()) {

@@ -12,6 +12,7 @@
 #include "doc/drawing.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
+#include "mcp/tool_catalog.h"
 
 namespace quodra::mcp {
 namespace {
@@ -144,6 +145,35 @@ TEST_F(HeadlessFixture, TypedLinesAnswerTheStateWithTheirOutput) {
     Json quiet = call("cmdline.state").value();
     EXPECT_FALSE(quiet.contains("history"));
     EXPECT_FALSE(quiet.contains("buffer"));
+  }
+}
+
+// A typed line that was refused, though the command line only echoed it, comes back
+// from the tool as an error with its text, the prompt state beside it.
+TEST_F(HeadlessFixture, RefusedTypedLinesAreToolErrors) {
+  const struct {
+    const char* line;
+    const char* error;  // how the error begins; empty: the line went through
+  } cases[] = {
+      {"FROBNICATE", "unknown command `FROBNICATE`"},
+      {"(/ 1 0)", "; error: divide by zero"},
+      {R"((command "NOSUCH"))", "unknown command `NOSUCH`"},
+      {"LINE garbage", "Point or option keyword required."},
+      {"(while t (setq a 1))", "; error: routine stopped after "},
+      {"(+ 1 2)", ""},
+      {"line 0,0 10,0 ", ""},
+  };
+  for (const auto& c : cases) {
+    Json r = call_tool_on_target(*target, "command_line", Json{{"text", c.line}}).value();
+    Json state = Json::parse(r["content"][0]["text"].get<std::string>());
+    if (*c.error) {
+      EXPECT_EQ(r.value("isError", false), true) << c.line;
+      EXPECT_TRUE(state.value("error", "").starts_with(c.error)) << c.line << ": " << state.dump();
+    } else {
+      EXPECT_FALSE(r.contains("isError")) << c.line << ": " << state.dump();
+      EXPECT_FALSE(state.contains("error")) << c.line;
+    }
+    (void)call("cmdline.key", R"({"key":"escape"})");
   }
 }
 

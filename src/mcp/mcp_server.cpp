@@ -100,6 +100,13 @@ std::optional<Json> handle_mcp_message(McpServer& server, const Json& message) {
     if (message.contains("result") || message.contains("error")) return std::nullopt;
     return mcp_error_response(id, -32600, "missing `method`");
   }
+  // A request that is not JSON-RPC 2.0 is refused rather than guessed at: an id the
+  // client could not match its answer to, or another protocol version.
+  const bool id_usable = id.is_string() || id.is_number() || id.is_null();
+  if (!id_usable)
+    return mcp_error_response(nullptr, -32600, "`id` must be a string, a number or null");
+  if (auto v = message.find("jsonrpc"); v != message.end() && !(v->is_string() && *v == "2.0"))
+    return mcp_error_response(id, -32600, "`jsonrpc` must be \"2.0\"");
   Json params = nullptr;
   if (auto it = message.find("params"); it != message.end()) params = *it;
   if (!has_id) return std::nullopt;

@@ -65,6 +65,17 @@ TEST_F(ServerFixture, LinesAndBatches) {
        R"({"error":{"code":-32002,"message":"unknown resource `vantel://Drawing`"},"id":5,"jsonrpc":"2.0"})"},
       {R"({"id":6,"method":"resources/read"})",
        R"({"error":{"code":-32002,"message":"unknown resource ``"},"id":6,"jsonrpc":"2.0"})"},
+      // Not JSON-RPC 2.0: an id no answer can be matched to, another version.
+      {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`id` must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`id` must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":true,"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`id` must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"1.0","id":8,"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":8,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":2,"method":"notifications/initialized"})",
+       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":null,"jsonrpc":"2.0"})"},
   };
   for (const Case& c : cases) EXPECT_EQ(line(c.in), c.out) << c.in;
   EXPECT_TRUE(target->calls.empty());

@@ -176,7 +176,10 @@ std::expected<Json, std::string> call_tool_on_target(ToolTarget& target, std::st
     return Json{{"content", Json::array({Json{{"type", "image"},
                                               {"mimeType", "image/png"},
                                               {"data", (*r)["pngBase64"]}}})}};
-  return text_content(pretty(*r), false);
+  // A typed line answers with the command line's state whether or not it went
+  // through; the state's `error` says it did not, and so marks the result.
+  const bool refused_line = tool->method == "cmdline.input" && r->is_object() && r->contains("error");
+  return text_content(pretty(*r), refused_line);
 }
 
 }  // namespace quodra::mcp

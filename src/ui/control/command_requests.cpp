@@ -108,8 +108,12 @@ ControlOutcome run_or_defer_input(AppState& app, PendingControlReply pending, bo
 
 ControlOutcome cmdline_input(AppState& app, const base::JsonValue& params, bool from_assistant, bool busy_at_start) {
   const std::size_t start = app.session.history.size();
+  // Input the line had refused, though only echoed, fails it as a refused line does.
+  engine::ScriptWatch watch(app.session, false);
   std::optional<std::string> error =
       error_of(submit_command_line(app, param_str(params.get(), "text").value_or(std::string())));
+  if (std::optional<engine::ScriptRefusal> refused = watch.take_refusal(); refused && !error)
+    error = engine::script_refusal_text(*refused);
   return run_or_defer_input(app, {PendingControlReply::Input{error, start}, from_assistant}, busy_at_start);
 }
 
