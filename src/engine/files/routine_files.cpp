@@ -13,6 +13,7 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_errors.h"
+#include "engine/files/own_code_files.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -82,12 +83,18 @@ KeptRoutineListing list_kept_routines(const fs::path& folder, const RoutineNameR
       problem(e.name);
       continue;
     }
-    auto bytes = read_file_unless_assistant(e.path, kRoutineFileLimit);
+    // A routine runs as this user: one that someone else could have written is not kept.
+    auto bytes = read_own_code_file(e.path, kRoutineFileLimit);
     if (!bytes) {
+      problem(e.name);
+      if (out.refused.size() < 50) out.refused.push_back(bytes.error());
+      continue;
+    }
+    if (!*bytes) {
       problem(e.name);
       continue;
     }
-    std::string text = base::utf8_lossy(*bytes);
+    std::string text = base::utf8_lossy(**bytes);
     auto name = read_name(text);
     if (!name || std::any_of(out.routines.begin(), out.routines.end(),
                              [&](const RoutineFile& r) { return r.name == *name; })) {

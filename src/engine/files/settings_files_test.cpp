@@ -61,6 +61,28 @@ std::expected<std::string, std::string> routine_name(std::string_view text) {
   return std::string(text.substr(5, text.find('\n') == std::string_view::npos ? std::string_view::npos : text.find('\n') - 5));
 }
 
+// A kept routine runs as this user: one that others could have changed is not kept,
+// and the listing says which and why.
+TEST(RoutineFiles, FilesOthersCouldWriteAreNotKept) {
+  TempDir dir;
+  spit(dir.path / "mine.lsp", "name:MINE");
+  spit(dir.path / "shared.lsp", "name:SHARED");
+  fs::permissions(dir.path / "shared.lsp", fs::perms(0666));
+  KeptRoutineListing listing = list_kept_routines(dir.path, routine_name);
+  ASSERT_EQ(listing.routines.size(), 1u);
+  EXPECT_EQ(listing.routines[0].name, "MINE");
+  EXPECT_EQ(listing.problems, std::vector<std::string>{"shared.lsp"});
+  EXPECT_EQ(listing.refused, std::vector<std::string>{(dir.path / "shared.lsp").string() + " may be written by other users"});
+
+  // A folder that others may write lets them swap any file in it.
+  fs::permissions(dir.path, fs::perms(0777));
+  listing = list_kept_routines(dir.path, routine_name);
+  EXPECT_TRUE(listing.routines.empty());
+  ASSERT_EQ(listing.refused.size(), 2u);
+  EXPECT_EQ(listing.refused[0], "the folder " + dir.path.string() + " may be written by other users");
+  fs::permissions(dir.path, fs::perms(0700));
+}
+
 TEST(RoutineFiles, ListingLimitsProblemsAndSaving) {
   TempDir dir;
   for (int i = 0; i < 205; ++i) spit(dir.path / ("r" + std::to_string(1000 + i) + ".lsp"), "name:R" + std::to_string(1000 + i));

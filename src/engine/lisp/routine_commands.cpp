@@ -18,6 +18,7 @@
 #include "engine/files/guarded_files.h"
 #include "engine/files/routine_files.h"
 #include "engine/lisp/printer.h"
+#include "engine/log/engine_log.h"
 #include "engine/lisp/reader.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -292,12 +293,20 @@ void refresh_routines(Session& session) {
     session.routines = {};
     return;
   }
+  std::vector<std::string> refused_before = std::move(session.routines.refused);
   session.routines = engine::list_kept_routines(
       *session.routine_folder, [](std::string_view text) -> std::expected<std::string, std::string> {
         auto r = read_routine_file(text);
         if (!r) return std::unexpected(r.error());
         return r->name;
       });
+  // Each routine file passed over is told once, when it is first found so.
+  for (const std::string& why : session.routines.refused)
+    if (std::find(refused_before.begin(), refused_before.end(), why) == refused_before.end()) {
+      const std::string message = "A kept routine was not loaded: " + why;
+      engine::log_record(engine::LogLevel::Warning, "vantel_engine::lisp::routines", message);
+      engine::session_echo(session, message);
+    }
 }
 
 std::optional<Routine> find_routine(const Session& session, std::string_view name) {

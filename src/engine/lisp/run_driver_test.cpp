@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/lisp/session_lisp.h"
 
@@ -350,6 +352,50 @@ TEST_F(RunDriver, AStartupFileThatFailsDoesNotStopTheStart) {
   engine::new_drawing_document(s, false);
   engine::lisp_frame_step(s);
   EXPECT_TRUE(s.lisp_started_documents.size() == 1u);
+}
+
+// Start-up code runs as this user, so a file that someone else could have written is
+// passed over and named with the reason; a private one runs.
+TEST_F(RunDriver, StartupFilesOthersCouldWriteAreNotRun) {
+  const bool root = ::geteuid() == 0;  // only root can give a file to another user here
+  const struct {
+    const char* what;
+    fs::perms folder_mode;
+    fs::perms file_mode;
+    bool foreign_file, foreign_folder;
+    const char* reason;  // empty: the file runs
+  } cases[] = {
+      {"private", fs::perms(0700), fs::perms(0600), false, false, ""},
+      {"world-writable folder", fs::perms(0777), fs::perms(0600), false, false, "may be written by other users"},
+      {"group-writable file", fs::perms(0700), fs::perms(0620), false, false, "may be written by other users"},
+      {"file of another user", fs::perms(0755), fs::perms(0644), true, false, "belongs to another user"},
+      {"folder of another user", fs::perms(0755), fs::perms(0644), false, true, "belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    if ((c.foreign_file || c.foreign_folder) && !root) continue;
+    SCOPED_TRACE(c.what);
+    startup_files("(setq ran t)", "");
+    fs::permissions(folder / "acad.lsp", c.file_mode);
+    fs::permissions(folder, c.folder_mode);
+    if (c.foreign_file) ASSERT_EQ(::chown((folder / "acad.lsp").c_str(), 65534, 65534), 0);
+    if (c.foreign_folder) ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    s.lisp_started_documents.clear();
+    s.acad_lsp_loaded = false;
+    type("(setq ran nil)");
+    const std::size_t mark = s.history.size();
+    engine::lisp_frame_step(s);
+    frames();
+    std::vector<std::string> said(s.history.begin() + std::ptrdiff_t(mark), s.history.end());
+    if (!*c.reason) {
+      EXPECT_EQ(value_of("ran"), "T");
+    } else {
+      EXPECT_EQ(value_of("ran"), "nil");
+      ASSERT_FALSE(said.empty());
+      EXPECT_TRUE(said.front().starts_with((folder / "acad.lsp").string() + " was not loaded: ")) << said.front();
+      EXPECT_NE(said.front().find(c.reason), std::string::npos) << said.front();
+    }
+    fs::remove_all(folder);
+  }
 }
 
 TEST_F(RunDriver, StartupWorkOfADrawingLeftWaitsForIt) {

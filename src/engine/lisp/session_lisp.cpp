@@ -4,11 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/files/file_access.h"
+#include "engine/files/own_code_files.h"
+#include "engine/log/engine_log.h"
 #include "engine/lisp/appload_command.h"
 #include "engine/lisp/input_requests.h"
 #include "engine/lisp/lisp_json.h"
@@ -854,8 +857,18 @@ void LispHost::startup_step(Session& session) {
   for (const char* file : {"acad.lsp", "acaddoc.lsp"}) {
     const bool session_file = std::string_view(file) == "acad.lsp";
     if (session_file && session.acad_lsp_loaded && !session.settings.acadlspasdoc) continue;
-    std::optional<std::string> text = engine::read_text_file_lossy((*session.lisp_startup_folder / file).string());
-    if (!text) continue;  // a missing start-up file is no fault
+    const std::filesystem::path path = *session.lisp_startup_folder / file;
+    auto read = engine::read_own_code_file(path, engine::kTextFileLimit);
+    if (!read) {
+      // Code someone else could have written would run as this user: it is passed over,
+      // and said so, rather than run or dropped without a word.
+      const std::string message = fmt::format("{} was not loaded: {}", path.string(), read.error());
+      engine::log_record(engine::LogLevel::Warning, "vantel_engine::lisp::startup", message);
+      engine::session_echo(session, message);
+      continue;
+    }
+    if (!*read) continue;  // a missing start-up file is no fault
+    std::optional<std::string> text = base::utf8_lossy(**read);
     if (session_file) session.acad_lsp_loaded = true;
     keep_text(session, file, *text);
     engine::queue_pending_input(session, engine::PendingInput::LispText{file, std::move(*text)});

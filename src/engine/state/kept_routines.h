@@ -19,6 +19,8 @@ struct RoutineFile {
 struct KeptRoutineListing {
   std::vector<RoutineFile> routines;  // at most 200, by name
   std::vector<std::string> problems;  // file names, at most 50
+  // Why files were passed over because others could have written them, at most 50.
+  std::vector<std::string> refused;
   std::uint64_t skipped = 0;
 };
 
