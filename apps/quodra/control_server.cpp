@@ -20,6 +20,7 @@
 #include "base/json_parse.h"
 #include "base/utf8.h"
 #include "logging.h"
+#include "mcp/control_handshake.h"
 #include "mcp/control_token.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/ui_request.h"
@@ -71,7 +72,7 @@ class HeadSax {
   bool end_array() { return close(); }
   bool key(std::string& k) {
     if (depth_ == 1) {
-      slot_ = k == "token" ? Slot::Token : k == "id" ? Slot::Id : Slot::None;
+      slot_ = k == "token" ? Slot::Token : k == "id" ? Slot::Id : k == "method" ? Slot::Method : Slot::None;
       if (slot_ == Slot::Id) head.has_id = true;
     }
     return true;
@@ -89,7 +90,7 @@ class HeadSax {
   RequestHead head;
 
  private:
-  enum class Slot { None, Token, Id };
+  enum class Slot { None, Token, Id, Method };
   bool scalar(Json v) {
     if (depth_ == 1) store(std::move(v));
     first_ = false;
@@ -112,6 +113,7 @@ class HeadSax {
   void store(Json v) {
     if (slot_ == Slot::Token) head.token = std::move(v);
     if (slot_ == Slot::Id) head.id = std::move(v);
+    if (slot_ == Slot::Method) head.method = std::move(v);
     slot_ = Slot::None;
   }
   int depth_ = 0;
@@ -177,7 +179,8 @@ class Connection {
   std::size_t fill_ = 0, consumed_ = 0;
   std::string line_;
   std::uint64_t held_ = 0;
-  bool authenticated_ = false;
+  bool authenticated_ = false;  // proved the token: by the handshake, or by sending it
+  std::string client_nonce_, server_nonce_;
   std::list<Untrusted>::iterator entry_;
   std::chrono::steady_clock::time_point token_deadline_;
   bool trusted_ = false;  // sent a request with the token
@@ -253,8 +256,12 @@ bool Connection::answer(std::string_view raw) {
       return refuse(fmt::format("bad JSON ({}); expected one JSON request object per line; closing the connection",
                                 *head.json_error));
     if (!head.is_object) return refuse("not a control request (expected a JSON object); closing the connection");
+    // Without the handshake or the token a request is refused before it is read whole.
     const Json& token = head.token.get();
-    if (!(token.is_string() && tokens_equal(token.get_ref<const std::string&>(), shared_->token)) && head.has_id) {
+    const Json& method = head.method.get();
+    const bool handshake = method.is_string() && (method == mcp::kControlHello || method == mcp::kControlAuth);
+    if (!authenticated_ && !handshake && head.has_id &&
+        !(token.is_string() && tokens_equal(token.get_ref<const std::string&>(), shared_->token))) {
       send_all(fd_, unauthorized_reply(head.id));
       return false;
     }
@@ -277,15 +284,45 @@ bool Connection::answer(std::string_view raw) {
   Json id = request.contains("id") ? request["id"] : Json(nullptr);
   if (compact(id).size() > kMaxIdBytes) return refuse("`id` is longer than 4096 bytes; closing the connection");
   Json params = request.contains("params") ? std::move(request["params"]) : Json::object();
-  auto token = request.find("token");
-  if (token == request.end() || !token->is_string() || !tokens_equal(token->get_ref<const std::string&>(), shared_->token)) {
-    send_all(fd_, unauthorized_reply(id));
-    return false;
+  const std::string& name = method->get_ref<const std::string&>();
+  // The handshake: this program proves it holds the token before the client proves it
+  // does, so a client never gives anything away to whoever else holds the port.
+  if (!authenticated_ && name == mcp::kControlHello) {
+    const Json* nonce = params.is_object() && params.contains("nonce") ? &params["nonce"] : nullptr;
+    if (!nonce || !nonce->is_string() || !mcp::valid_control_nonce(nonce->get_ref<const std::string&>()))
+      return refuse("`control.hello` needs `nonce`: 32 to 128 hexadecimal digits; closing the connection");
+    client_nonce_ = nonce->get<std::string>();
+    server_nonce_ = mcp::new_control_nonce();
+    Json result{{"nonce", server_nonce_},
+                {"proof", mcp::control_proof(shared_->token, mcp::ProofSide::Server, client_nonce_, server_nonce_)}};
+    return send_all(fd_, compact(Json{{"id", id}, {"ok", true}, {"result", std::move(result)}}) + "\n");
+  }
+  bool handshake_done = false;
+  if (!authenticated_ && name == mcp::kControlAuth) {
+    const Json* proof = params.is_object() && params.contains("proof") ? &params["proof"] : nullptr;
+    if (server_nonce_.empty() || !proof || !proof->is_string() ||
+        !mcp::proofs_equal(proof->get_ref<const std::string&>(),
+                           mcp::control_proof(shared_->token, mcp::ProofSide::Client, client_nonce_, server_nonce_))) {
+      send_all(fd_, unauthorized_reply(id));
+      return false;
+    }
+    handshake_done = true;
+  } else if (!authenticated_) {
+    auto token = request.find("token");
+    if (token == request.end() || !token->is_string() ||
+        !tokens_equal(token->get_ref<const std::string&>(), shared_->token)) {
+      send_all(fd_, unauthorized_reply(id));
+      return false;
+    }
   }
   if (!trusted_) {
     trust();
     if (evicted_) return false;  // shut down for a newcomer while this line arrived
     set_timeout(fd_, SO_RCVTIMEO, shared_->limits.read_timeout, nullptr);
+  }
+  if (handshake_done) {
+    authenticated_ = true;
+    return send_all(fd_, compact(Json{{"id", id}, {"ok", true}, {"result", nullptr}}) + "\n");
   }
   auto [ui_request, waiter] = ui::new_ui_request(method->get<std::string>(), std::move(params), false);
   std::string reply;
@@ -325,8 +362,8 @@ void Connection::serve() {
     if (r == Read::Failed) {
       if (line_.size() > limit && !authenticated_)
         failure = fmt::format(
-            "request line longer than {} bytes before a request with the control token on this connection; send a "
-            "short request with the token (such as `ping`) first; closing the connection",
+            "request line longer than {} bytes before the control handshake on this connection; send "
+            "`control.hello` and `control.auth` first; closing the connection",
             limit);
       send_all(fd_, refusal_line(failure));
       return;

@@ -51,12 +51,13 @@ std::expected<ControlServerStarted, std::string> start_control_server(std::uint1
 std::expected<std::string, std::string> new_control_token();
 
 /// What the token pre-check found in a line: a JSON error, a value that is not an
-/// object, or the object's small `token` and `id` (anything larger counts as null).
+/// object, or the object's small `token`, `id` and `method` (anything larger counts as null).
 struct RequestHead {
   std::optional<std::string> json_error;
   bool is_object = false;
   base::JsonValue token;  ///< null when absent or not small
   base::JsonValue id;
+  base::JsonValue method;  ///< null when absent or not small
   bool has_id = false;
 };
 RequestHead read_request_head(std::string_view line);

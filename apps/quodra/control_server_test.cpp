@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/files/temp_dir_for_tests.h"
+#include "mcp/control_handshake.h"
 #include "mcp/control_token.h"
 #include "ui/shell/ui_request.h"
 
@@ -115,6 +116,49 @@ TEST_F(Server, AnswersInOrderWithEachId) {
   EXPECT_EQ(c.line(), R"({"id":null,"ok":true,"result":"last"})");
 }
 
+// The handshake: the server proves it holds the token first; a client that proves it
+// too then sends requests without the token. A wrong proof closes the connection.
+TEST_F(Server, HandshakeProvesTheTokenBothWays) {
+  start();
+  const std::string client_nonce = mcp::new_control_nonce();
+  auto hello = [&](Client& c) {
+    c.send(Json{{"method", "control.hello"}, {"id", 1}, {"params", {{"nonce", client_nonce}}}}.dump() + "\n");
+    Json r = Json::parse(c.line().value());
+    EXPECT_EQ(r["ok"], true) << r;
+    const std::string server_nonce = r["result"]["nonce"].get<std::string>();
+    EXPECT_EQ(r["result"]["proof"], mcp::control_proof(token, mcp::ProofSide::Server, client_nonce, server_nonce));
+    return server_nonce;
+  };
+  Client good(port);
+  const std::string server_nonce = hello(good);
+  good.send(Json{{"method", "control.auth"}, {"id", 2},
+                 {"params", {{"proof", mcp::control_proof(token, mcp::ProofSide::Client, client_nonce, server_nonce)}}}}
+                .dump() +
+            "\n");
+  EXPECT_EQ(good.line().value(), R"({"id":2,"ok":true,"result":null})");
+  good.send(Json{{"method", "ping"}, {"id", 3}}.dump() + "\n");
+  EXPECT_EQ(good.line().value(), R"({"id":3,"ok":true,"result":"ping"})");
+
+  // The server's own proof sent back, or a proof for other nonces, is no client proof.
+  for (bool mirrored : {true, false}) {
+    Client bad(port);
+    const std::string nonce = hello(bad);
+    const std::string proof = mirrored ? mcp::control_proof(token, mcp::ProofSide::Server, client_nonce, nonce)
+                                       : mcp::control_proof(token, mcp::ProofSide::Client, client_nonce, server_nonce);
+    bad.send(Json{{"method", "control.auth"}, {"id", 2}, {"params", {{"proof", proof}}}}.dump() + "\n");
+    EXPECT_EQ(bad.line().value(),
+              R"({"error":"unauthorized: missing or invalid control token","id":2,"ok":false,"state":"not-run"})");
+    EXPECT_TRUE(bad.closed());
+  }
+  Client early(port);  // no proof before the hello
+  early.send(Json{{"method", "control.auth"}, {"id", 1}, {"params", {{"proof", "00"}}}}.dump() + "\n");
+  EXPECT_TRUE(early.line().value().starts_with(R"({"error":"unauthorized)"));
+  Client no_nonce(port);
+  no_nonce.send(Json{{"method", "control.hello"}, {"id", 1}}.dump() + "\n");
+  EXPECT_EQ(no_nonce.line().value(),
+            R"({"error":"`control.hello` needs `nonce`: 32 to 128 hexadecimal digits; closing the connection","ok":false})");
+}
+
 TEST_F(Server, RefusalsCloseTheConnection) {
   start();
   struct Case {
@@ -165,7 +209,7 @@ TEST_F(Server, LongLinesNeedTheTokenFirst) {
   Client c(port);
   c.send(std::string(150, ' ') + "\n");
   EXPECT_EQ(c.line(),
-            R"({"error":"request line longer than 100 bytes before a request with the control token on this connection; send a short request with the token (such as `ping`) first; closing the connection","ok":false})");
+            R"({"error":"request line longer than 100 bytes before the control handshake on this connection; send `control.hello` and `control.auth` first; closing the connection","ok":false})");
 
   Client d(port);
   d.send(request("ping", 1));

@@ -1,6 +1,6 @@
 // The client of the control channel: resolving and connecting to loopback only, the
-// token toward 127.0.0.1 at the port, the greeting rule for long first requests, the
-// resend rule and the texts that tell an AI client what happened.
+// handshake with 127.0.0.1 at the port, the resend rule and the texts that tell an AI
+// client what happened.
 #include "mcp/control_bridge.h"
 
 #include <cerrno>
@@ -20,6 +20,7 @@
 
 #include "base/json_parse.h"
 #include "mcp/compact_json.h"
+#include "mcp/control_handshake.h"
 #include "mcp/control_token.h"
 
 namespace quodra::mcp {
@@ -27,7 +28,6 @@ namespace quodra::mcp {
 namespace {
 
 constexpr std::size_t kReadChunk = 8192;
-constexpr std::size_t kUngreetedRequestLimit = 65536;
 
 constexpr std::string_view READ_ONLY_CONTROL_METHODS[] = {
     "ping",           "ui.render",       "ui.inspect",      "cmdline.state",    "ui.screenshot",
@@ -62,14 +62,6 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 bool starts_unauthorized(const Json& reply) {
   auto it = reply.find("error");
   return it != reply.end() && it->is_string() && it->get_ref<const std::string&>().starts_with("unauthorized");
-}
-
-// The desktop program has accepted this client: a success, or a refusal that is not
-// about the token.
-bool accepts_client(const Json& reply) {
-  if (!reply.is_object()) return false;
-  if (auto ok = reply.find("ok"); ok != reply.end() && ok->is_boolean() && ok->get<bool>()) return true;
-  return reply.contains("state") && !starts_unauthorized(reply);
 }
 
 bool is_loopback_v4(const sockaddr_in& a) { return ntohl(a.sin_addr.s_addr) == INADDR_LOOPBACK; }
@@ -199,6 +191,10 @@ std::expected<void, ControlBridge::ConnectError> ControlBridge::connect_now() {
 std::expected<void, std::string> ControlBridge::connect_control_port() {
   auto r = connect_now();
   if (!r) return std::unexpected(r.error().text);
+  if (auto h = handshake(); !h) {
+    disconnect();
+    return std::unexpected(h.error().text);
+  }
   return {};
 }
 
@@ -272,40 +268,91 @@ std::expected<std::string, ControlBridge::Failure> ControlBridge::send_control_l
   }
 }
 
-void ControlBridge::attach_control_token(Json& request) {
-  if (!request.is_object()) return;
-  request.erase("token");
+// Only 127.0.0.1 at the port of the token file is asked to prove it holds the token.
+std::optional<std::uint16_t> ControlBridge::peer_port() const {
   std::optional<std::uint16_t> port = parse_port(port_text(address_));
-  if (!port || !connected()) return;
+  if (!port || !connected()) return std::nullopt;
   sockaddr_storage peer{};
   socklen_t len = sizeof peer;
-  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.ss_family != AF_INET) return;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.ss_family != AF_INET) return std::nullopt;
   sockaddr_in v4;
   std::memcpy(&v4, &peer, sizeof v4);
-  if (!is_loopback_v4(v4) || ntohs(v4.sin_port) != *port) return;
-  if (!token_)
-    if (auto t = read_control_token(*port)) token_ = std::move(*t);
-  if (token_) request["token"] = *token_;
+  if (!is_loopback_v4(v4) || ntohs(v4.sin_port) != *port) return std::nullopt;
+  return port;
+}
+
+std::expected<void, ControlBridge::Failure> ControlBridge::handshake() {
+  // Nothing of the user's, neither the token nor a call, leaves before the program at
+  // the port has shown that it holds the token: whoever else got the port first can
+  // only refuse or fail.
+  std::optional<std::uint16_t> port = peer_port();
+  if (!port) return std::unexpected(Failure{"the control channel is reached at 127.0.0.1 only", false});
+  if (!token_) {
+    auto t = read_control_token(*port);
+    if (!t) {
+      disconnect();
+      return std::unexpected(Failure{
+          fmt::format("no control token for port {} ({}); is Quodra running with `--control {}`?", *port,
+                      t.error().message, *port),
+          false});
+    }
+    token_ = std::move(*t);
+  }
+  const std::string client_nonce = new_control_nonce();
+  Json hello{{"id", nullptr}, {"method", kControlHello}, {"params", {{"nonce", client_nonce}}}};
+  auto answer = send_control_line(compact_json(hello));
+  if (!answer) return std::unexpected(Failure{answer.error().text, false});
+  auto parsed = base::parse_json_as<Json>(*answer);
+  const Json* result = parsed && parsed->is_object() && parsed->contains("result") ? &(*parsed)["result"] : nullptr;
+  const bool shaped = result && result->is_object() && result->contains("nonce") && (*result)["nonce"].is_string() &&
+                      valid_control_nonce((*result)["nonce"].get_ref<const std::string&>()) &&
+                      result->contains("proof") && (*result)["proof"].is_string();
+  auto proves = [&](const std::string& token) {
+    return shaped && proofs_equal((*result)["proof"].get_ref<const std::string&>(),
+                                  control_proof(token, ProofSide::Server, client_nonce,
+                                                (*result)["nonce"].get_ref<const std::string&>()));
+  };
+  bool proven = proves(*token_);
+  if (!proven && shaped) {
+    // The program may have been started again since the token was read.
+    if (auto fresh = read_control_token(*port); fresh && *fresh != *token_) {
+      token_ = std::move(*fresh);
+      proven = proves(*token_);
+    }
+  }
+  if (!proven) {
+    disconnect();
+    return std::unexpected(Failure{
+        fmt::format("the program at {} could not prove that it is your Quodra (it does not hold the control token "
+                    "of port {}); nothing was sent to it. Another program may hold the port: close it, or start "
+                    "Quodra with another `--control` port",
+                    address_, *port),
+        false});
+  }
+  const std::string server_nonce = (*result)["nonce"].get<std::string>();
+  Json auth{{"id", nullptr},
+            {"method", kControlAuth},
+            {"params", {{"proof", control_proof(*token_, ProofSide::Client, client_nonce, server_nonce)}}}};
+  auto accepted = send_control_line(compact_json(auth));
+  if (!accepted) return std::unexpected(Failure{accepted.error().text, false});
+  auto reply = base::parse_json_as<Json>(*accepted);
+  if (!reply || !reply->is_object() || reply->value("ok", false) != true) {
+    disconnect();
+    return std::unexpected(Failure{"unauthorized: the control handshake was refused", false});
+  }
+  greeted_ = true;
+  return {};
 }
 
 std::expected<std::string, ControlBridge::Failure> ControlBridge::send_control_request(Json& request) {
   if (!connected())
     if (auto c = connect_on_demand(); !c) return std::unexpected(Failure{c.error(), false});
-  attach_control_token(request);
-  std::string text = compact_json(request);
-  if (greeted_ || text.size() <= kUngreetedRequestLimit) return send_control_line(text);
-
-  // A long first request would be refused before the token is seen: greet with a ping.
-  Json ping = Json::object();
-  ping["id"] = request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
-  ping["method"] = "ping";
-  attach_control_token(ping);
-  auto pong = send_control_line(compact_json(ping));
-  if (!pong) return std::unexpected(Failure{pong.error().text, false});
-  auto parsed = base::parse_json_as<Json>(*pong);
-  if (parsed && accepts_client(*parsed)) return send_control_line(text);
-  disconnect();
-  return pong;
+  if (!greeted_)
+    if (auto h = handshake(); !h) {
+      disconnect();
+      return std::unexpected(h.error());
+    }
+  return send_control_line(compact_json(request));
 }
 
 std::expected<Json, std::string> ControlBridge::exchange_control_request(std::string_view method, Json& request) {
@@ -324,7 +371,6 @@ std::expected<Json, std::string> ControlBridge::exchange_control_request(std::st
   }
   auto reply = base::parse_json_as<Json>(*line);
   if (!reply) return std::unexpected(fmt::format("bad reply: {}", reply.error()));
-  greeted_ = greeted_ || accepts_client(*reply);
   return std::move(*reply);
 }
 

@@ -1,6 +1,8 @@
 // The control-port bridge: a ToolTarget that forwards every control method as one
-// request line to a running desktop program's control channel on 127.0.0.1, with the
-// private token, lazy connection, and resends only where they cannot change a drawing.
+// request line to a running desktop program's control channel on 127.0.0.1, after a
+// handshake in which the program proves that it holds the private token (which itself
+// never travels), with lazy connection, and resends only where they cannot change a
+// drawing.
 #pragma once
 
 #include <chrono>
@@ -34,8 +36,9 @@ class ControlBridge final : public ToolTarget {
   bool has_interface() const override { return true; }
   std::string description() const override;
 
-  /// Connects now (closing any connection first). The error is the resolver's or the
-  /// socket's text, or the refusal of an address that is not 127.0.0.1.
+  /// Connects now (closing any connection first) and makes the program prove that it
+  /// holds the token. The error is the resolver's or the socket's text, the refusal of
+  /// an address that is not 127.0.0.1, or the failed handshake.
   std::expected<void, std::string> connect_control_port();
   bool connected() const { return fd_ >= 0; }
 
@@ -52,7 +55,8 @@ class ControlBridge final : public ToolTarget {
   std::expected<void, std::string> connect_on_demand();
   std::expected<std::string, Failure> send_control_line(const std::string& text);
   std::expected<std::string, Failure> send_control_request(Json& request);
-  void attach_control_token(Json& request);
+  std::optional<std::uint16_t> peer_port() const;
+  std::expected<void, Failure> handshake();
   std::expected<Json, std::string> exchange_control_request(std::string_view method, Json& request);
   void forget_token_and_disconnect();
   void disconnect();
@@ -64,7 +68,7 @@ class ControlBridge final : public ToolTarget {
   int fd_ = -1;      // the reading handle
   int out_fd_ = -1;  // the writing handle of the same socket
   std::string buffer_;  // bytes read past the last line
-  bool greeted_ = false;
+  bool greeted_ = false;  // the handshake was done on this connection
   std::uint64_t next_id_ = 1;
 };
 

@@ -1,6 +1,6 @@
-// The control-port bridge against a small control server: loopback only, the token and
-// its re-read, ids, lost replies and the resend rule, the greeting ping before a long
-// first request, the reply limit and the texts of refusals.
+// The control-port bridge against a small control server: loopback only, the handshake
+// in which the program proves it holds the token (which never travels) and its re-read,
+// ids, lost replies and the resend rule, the reply limit and the texts of refusals.
 #include "mcp/control_bridge.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +25,20 @@ int free_port() {
   return s.port();
 }
 
-// The desktop program's rules: the token must match, then ping and echo answer.
-struct TokenServer {
-  std::string token;
-  ServerAction operator()(const Json& r, int) const {
-    if (!r.is_object() || r.value("token", std::string()) != token)
-      return {TestControlServer::refused(r.value("id", Json()), "unauthorized: missing or invalid control token", "not-run")};
-    if (r["method"] == "ping") return {TestControlServer::ok(r["id"], "pong")};
-    return {TestControlServer::ok(r["id"], Json{{"method", r["method"]}, {"params", r["params"]}})};
+// Answers ping with "pong" and anything else with its method and params.
+ServerAction echo(const Json& r, int) {
+  if (r["method"] == "ping") return {TestControlServer::ok(r["id"], "pong")};
+  return {TestControlServer::ok(r["id"], Json{{"method", r["method"]}, {"params", r["params"]}})};
+}
+
+// A server that holds the token of its port, as the desktop program does: the token
+// file is written for it.
+struct OwnServer {
+  testing::RuntimeDir dir;
+  TestControlServer server;
+  explicit OwnServer(TestControlServer::Handler handler, std::string token = "tok")
+      : server(std::move(handler), token) {
+    EXPECT_TRUE(write_control_token(std::uint16_t(server.port()), token));
   }
 };
 
@@ -42,13 +48,14 @@ TEST(ControlBridge, OnlyThisComputerAtItsLoopbackAddress) {
     ASSERT_FALSE(b) << address;
     EXPECT_EQ(b.error(), std::string(address) + " is not on this computer: Quodra's control port is reached at 127.0.0.1 only");
   }
-  testing::RuntimeDir dir;
-  TestControlServer server([](const Json& r, int) { return ServerAction{TestControlServer::ok(r["id"], "x")}; });
+  OwnServer own([](const Json& r, int) { return ServerAction{TestControlServer::ok(r["id"], "x")}; });
+  TestControlServer& server = own.server;
   auto b = connect_bridge_now("localhost:" + std::to_string(server.port()), kQuick);
   ASSERT_TRUE(b) << b.error();
   EXPECT_EQ((*b)->call("ping", nullptr).value(), "x");
   EXPECT_TRUE((*b)->has_interface());
   EXPECT_EQ((*b)->description(), "connected to Quodra at localhost:" + std::to_string(server.port()));
+  b->reset();  // the test server serves one connection at a time
   // A signed port is the same port; ::1 is this computer too, and is tried (the server
   // listens on 127.0.0.1 only, so nothing answers there).
   ASSERT_TRUE(connect_bridge_now("127.0.0.1:+" + std::to_string(server.port()), kQuick));
@@ -78,10 +85,9 @@ TEST(ControlBridge, NothingListening) {
   EXPECT_TRUE(e.starts_with("Quodra at localhost: Quodra is not answering at localhost (")) << e;
 }
 
-TEST(ControlBridge, SendsTheTokenAndCountsIds) {
-  testing::RuntimeDir dir;
-  TestControlServer server(TokenServer{"tok-1"});
-  ASSERT_TRUE(write_control_token(std::uint16_t(server.port()), "tok-1\n"));
+TEST(ControlBridge, HandshakesOnceAndNeverSendsTheToken) {
+  OwnServer own(echo, "tok-1");
+  TestControlServer& server = own.server;
   auto bridge = new_lazy_bridge(server.address(), false, kQuick);
   Json r = bridge->call("engine.execute", Json{{"command", "line"}}).value();
   EXPECT_EQ(r, (Json{{"method", "engine.execute"}, {"params", {{"command", "line"}}}}));
@@ -90,48 +96,81 @@ TEST(ControlBridge, SendsTheTokenAndCountsIds) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].request["id"], 1);
   EXPECT_EQ(got[1].request["id"], 2);
-  EXPECT_EQ(got[0].request["token"], "tok-1");
   EXPECT_EQ(server.connections(), 1);
+  auto shakes = server.handshakes();
+  ASSERT_EQ(shakes.size(), 2u);
+  EXPECT_EQ(shakes[0].request["method"], "control.hello");
+  EXPECT_EQ(shakes[1].request["method"], "control.auth");
+  for (const auto& line : got) EXPECT_EQ(line.request.dump().find("tok-1"), std::string::npos) << line.request;
+  for (const auto& line : shakes) EXPECT_EQ(line.request.dump().find("tok-1"), std::string::npos) << line.request;
 }
 
 TEST(ControlBridge, RestartedProgramWithANewTokenIsPickedUp) {
-  testing::RuntimeDir dir;
-  std::string expected = "second";
-  TestControlServer server([&](const Json& r, int connection) {
-    if (connection == 1) (void)write_control_token(std::uint16_t(server.port()), "second");
-    return TokenServer{expected}(r, connection);
-  });
-  ASSERT_TRUE(write_control_token(std::uint16_t(server.port()), "first"));
+  OwnServer own(echo, "second");
+  TestControlServer& server = own.server;
+  auto port = std::uint16_t(server.port());
+  ASSERT_TRUE(write_control_token(port, "first"));  // the file of an older run
   auto bridge = new_lazy_bridge(server.address(), false, kQuick);
+  EXPECT_NE(bridge->call("engine.execute", Json::object()).error().find("could not prove that it is your Quodra"),
+            std::string::npos);
+  EXPECT_TRUE(server.received().empty());
+  // The file is read again when the program's proof does not match the token read.
+  ASSERT_TRUE(write_control_token(port, "second"));
   EXPECT_EQ(bridge->call("engine.execute", Json::object()).value()["method"], "engine.execute");
-  auto got = server.received();
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].request["token"], "first");
-  EXPECT_EQ(got[1].request["token"], "second");
-  EXPECT_EQ(got[1].request["id"], 1);
-  EXPECT_EQ(got[1].connection, 2);
 }
 
-TEST(ControlBridge, MissingTokenFileIsReportedAfterOneResend) {
+TEST(ControlBridge, MissingTokenFileSendsNothing) {
   testing::RuntimeDir dir;
-  TestControlServer server(TokenServer{"tok"});
+  TestControlServer server(echo, "tok");
   auto bridge = new_lazy_bridge(server.address(), false, kQuick);
-  EXPECT_EQ(bridge->call("engine.execute", Json::object()).error(),
-            "unauthorized: missing or invalid control token: Quodra did not start `engine.execute` and won't; it is "
-            "safe to send again");
-  auto got = server.received();
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_FALSE(got[0].request.contains("token"));
-  EXPECT_EQ(got[1].request["id"], got[0].request["id"]);
-  EXPECT_EQ(server.connections(), 2);
+  const std::string e = bridge->call("engine.execute", Json::object()).error();
+  EXPECT_TRUE(e.starts_with("Quodra at " + server.address() + ": no control token for port " +
+                            std::to_string(server.port()) + " ("))
+      << e;
+  EXPECT_TRUE(server.received().empty());
+  EXPECT_TRUE(server.handshakes().empty());
+}
+
+// Whoever holds the port without the token gets no call and no token, whatever it
+// answers; the desktop program's token is in the file all the while.
+TEST(ControlBridge, ImpostorAtThePortGetsNothing) {
+  testing::RuntimeDir dir;
+  const struct {
+    const char* what;
+    std::function<std::string(const Json&)> answer;
+  } impostors[] = {
+      {"success to all", [](const Json& r) { return TestControlServer::ok(r["id"], "saved"); }},
+      {"forged proof",
+       [](const Json& r) {
+         return TestControlServer::ok(r["id"], Json{{"nonce", new_control_nonce()}, {"proof", std::string(64, 'a')}});
+       }},
+      {"refusal", [](const Json& r) {
+         return TestControlServer::refused(r["id"], "unauthorized: missing or invalid control token", "not-run");
+       }},
+  };
+  for (const auto& impostor : impostors) {
+    SCOPED_TRACE(impostor.what);
+    TestControlServer server([&](const Json& r, int) { return ServerAction{impostor.answer(r)}; });
+    ASSERT_TRUE(write_control_token(std::uint16_t(server.port()), "secret-token"));
+    auto now = connect_bridge_now(server.address(), kQuick);
+    ASSERT_FALSE(now);
+    EXPECT_NE(now.error().find("nothing was sent to it"), std::string::npos) << now.error();
+    auto lazy = new_lazy_bridge(server.address(), false, kQuick);
+    EXPECT_FALSE(lazy->call("app.save", Json{{"path", "/home/me/plan.dwg"}}));
+    for (const auto& line : server.received()) {
+      EXPECT_EQ(line.request["method"], "control.hello") << line.request;
+      EXPECT_EQ(line.request.dump().find("secret-token"), std::string::npos);
+      EXPECT_EQ(line.request.dump().find("plan.dwg"), std::string::npos);
+    }
+  }
 }
 
 TEST(ControlBridge, LostRepliesAndTheResendRule) {
-  testing::RuntimeDir dir;
-  TestControlServer server([](const Json& r, int connection) {
+  OwnServer own([](const Json& r, int connection) {
     if (connection <= 2) return ServerAction{std::nullopt, true};  // closes without replying
     return ServerAction{TestControlServer::ok(r["id"], "again")};
   });
+  TestControlServer& server = own.server;
   auto address = server.address();
   auto writer = new_lazy_bridge(address, false, kQuick);
   EXPECT_EQ(writer->call("engine.execute", Json::object()).error(),
@@ -148,9 +187,9 @@ TEST(ControlBridge, LostRepliesAndTheResendRule) {
 }
 
 TEST(ControlBridge, RepliesReadThroughOkErrorAndState) {
-  testing::RuntimeDir dir;
   std::string next;
-  TestControlServer server([&](const Json&, int) { return ServerAction{next}; });
+  OwnServer own([&](const Json&, int) { return ServerAction{next}; });
+  TestControlServer& server = own.server;
   auto bridge = new_lazy_bridge(server.address(), false, kQuick);
   struct Case {
     std::string reply;
@@ -184,53 +223,21 @@ TEST(ControlBridge, RepliesReadThroughOkErrorAndState) {
   EXPECT_TRUE(bridge->call("ping", nullptr).error().starts_with("bad reply: ")) << "";
 }
 
-TEST(ControlBridge, LongFirstRequestIsGreetedWithAPing) {
-  testing::RuntimeDir dir;
-  TestControlServer server(TokenServer{"tok"});
-  auto port = std::uint16_t(server.port());
-  ASSERT_TRUE(write_control_token(port, "tok"));
-  auto bridge = new_lazy_bridge(server.address(), false, kQuick);
-  std::string big(70000, 'x');
-  EXPECT_TRUE(bridge->call("cmdline.script", Json{{"text", big}}));
-  EXPECT_TRUE(bridge->call("cmdline.script", Json{{"text", big}}));  // greeted now: no ping
-  auto got = server.received();
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0].request, (Json{{"id", 1}, {"method", "ping"}, {"token", "tok"}}));
-  EXPECT_EQ(got[1].request["method"], "cmdline.script");
-  EXPECT_EQ(got[2].request["id"], 2);
-}
-
-TEST(ControlBridge, RefusedGreetingIsTheCallsReply) {
-  testing::RuntimeDir dir;
-  TestControlServer server(TokenServer{"right"});
-  ASSERT_TRUE(write_control_token(std::uint16_t(server.port()), "wrong"));
-  auto bridge = new_lazy_bridge(server.address(), false, kQuick);
-  std::string e = bridge->call("cmdline.script", Json{{"text", std::string(70000, 'x')}}).error();
-  EXPECT_EQ(e, "unauthorized: missing or invalid control token: Quodra did not start `cmdline.script` and won't; it "
-               "is safe to send again");
-  auto got = server.received();
-  ASSERT_EQ(got.size(), 2u);  // two pings, each on its own connection; the script never left
-  for (const auto& g : got) EXPECT_EQ(g.request["method"], "ping");
-  EXPECT_EQ(got[1].connection, 2);
-}
-
 TEST(ControlBridge, OverLongReplyIsRefused) {
-  testing::RuntimeDir dir;
-  TestControlServer server([](const Json& r, int) {
-    return ServerAction{TestControlServer::ok(r["id"], std::string(200, 'y'))};
-  });
+  OwnServer own([](const Json& r, int) { return ServerAction{TestControlServer::ok(r["id"], std::string(300, 'y'))}; });
+  TestControlServer& server = own.server;
   BridgeLimits small = kQuick;
-  small.reply_limit = 100;
+  small.reply_limit = 250;  // the handshake's answers are shorter
   auto bridge = new_lazy_bridge(server.address(), false, small);
   EXPECT_EQ(bridge->call("drawing.inspect", nullptr).error(),
             "Quodra at " + server.address() +
-                ": reply from the control port is longer than 100 bytes; is that Quodra's control server?");
+                ": reply from the control port is longer than 250 bytes; is that Quodra's control server?");
   EXPECT_EQ(server.received().size(), 2u);
 }
 
 TEST(ControlBridge, SilentPeerTimesOut) {
-  testing::RuntimeDir dir;
-  TestControlServer server([](const Json&, int) { return ServerAction{}; });
+  OwnServer own([](const Json&, int) { return ServerAction{}; });
+  TestControlServer& server = own.server;
   BridgeLimits quick = kQuick;
   quick.receive = std::chrono::milliseconds(200);
   auto bridge = new_lazy_bridge(server.address(), false, quick);

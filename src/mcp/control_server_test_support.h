@@ -1,6 +1,8 @@
 // A small control server for bridge tests: listens on 127.0.0.1 at a free port, reads
 // request lines and answers each as the test's handler says (a reply line, silence, or
 // closing the connection). It records every request with the connection it came on.
+// Given a token it answers the handshake itself, as the desktop program does, and
+// records the handshake's lines apart.
 #pragma once
 
 #include <functional>
@@ -18,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mcp/control_handshake.h"
+
 namespace quodra::mcp::testing {
 
 struct ServerAction {
@@ -34,7 +38,8 @@ class TestControlServer {
   };
   using Handler = std::function<ServerAction(const nlohmann::json& request, int connection)>;
 
-  explicit TestControlServer(Handler handler) : handler_(std::move(handler)) {
+  explicit TestControlServer(Handler handler, std::optional<std::string> token = std::nullopt)
+      : handler_(std::move(handler)), token_(std::move(token)) {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -67,6 +72,11 @@ class TestControlServer {
   int connections() {
     std::lock_guard lock(mutex_);
     return connections_;
+  }
+  /// The handshake lines received, in order.
+  std::vector<Received> handshakes() {
+    std::lock_guard lock(mutex_);
+    return handshakes_;
   }
 
   static std::string ok(const nlohmann::json& id, const nlohmann::json& result) {
@@ -109,11 +119,13 @@ class TestControlServer {
       pending.erase(0, lf + 1);
       nlohmann::json request = nlohmann::json::parse(line, nullptr, false);
       if (request.is_discarded()) request = nullptr;
+      const std::string method = request.is_object() ? request.value("method", std::string()) : std::string();
+      const bool handshake = token_ && (method == kControlHello || method == kControlAuth);
       {
         std::lock_guard lock(mutex_);
-        received_.push_back({connection, request, line.size()});
+        (handshake ? handshakes_ : received_).push_back({connection, request, line.size()});
       }
-      ServerAction action = handler_(request, connection);
+      ServerAction action = handshake ? answer_handshake(request, method) : handler_(request, connection);
       if (action.reply) {
         std::string out = *action.reply + "\n";
         (void)::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
@@ -122,7 +134,24 @@ class TestControlServer {
     }
   }
 
+  ServerAction answer_handshake(const nlohmann::json& request, const std::string& method) {
+    const nlohmann::json params = request.value("params", nlohmann::json::object());
+    if (method == kControlHello) {
+      client_nonce_ = params.value("nonce", std::string());
+      server_nonce_ = new_control_nonce();
+      return {ok(request["id"], nlohmann::json{{"nonce", server_nonce_},
+                                               {"proof", control_proof(*token_, ProofSide::Server, client_nonce_,
+                                                                       server_nonce_)}})};
+    }
+    if (params.value("proof", std::string()) == control_proof(*token_, ProofSide::Client, client_nonce_, server_nonce_))
+      return {ok(request["id"], nullptr)};
+    return {refused(request["id"], "unauthorized: missing or invalid control token", "not-run"), true};
+  }
+
   Handler handler_;
+  std::optional<std::string> token_;
+  std::string client_nonce_, server_nonce_;
+  std::vector<Received> handshakes_;
   int listen_fd_ = -1;
   int port_ = 0;
   int stop_pipe_[2] = {-1, -1};
