@@ -533,7 +533,17 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   }
 
   app.ui_request_queue = std::make_shared<ui::UiRequestQueue>();
-  if (startup.args.control) (void)start_control_server(*startup.args.control, app.ui_request_queue, [] { g_wakeup.now(); });
+  if (startup.args.control) {
+    auto started = start_control_server(*startup.args.control, app.ui_request_queue, [] { g_wakeup.now(); });
+    // Asked for a control channel, the program must not run on without one as if all
+    // were well: whatever holds the port would be taken for this program.
+    if (!started) {
+      control_failure_ = started.error();
+      close_ = true;
+    } else {
+      control_token_path_ = started->token_path;
+    }
+  }
   // The assistant is decided now, from the environment; the hosted one opens the secret
   // service and its threads only when the chat or account panel first needs it.
   {
@@ -558,6 +568,9 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
 
 DesktopApp::~DesktopApp() {
   if (state_ && state_->ui_request_queue) state_->ui_request_queue->close();
+  // The token of a channel that closes goes with it (the close signals end the program
+  // through here too), so that no stale token stands for a port someone else may take.
+  if (!control_token_path_.empty()) ::unlink(control_token_path_.c_str());
 }
 
 void DesktopApp::raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_has_focus, ui::InputFrames& frames,
@@ -769,7 +782,15 @@ LoopResult run_window_loop(StartupState startup) {
     DesktopApp app(std::move(startup), window);
     log(Level::Debug, kAppLogTarget, fmt::format("application created {:.0f} ms after start", ui::program_ms()));
     ui::AppState& state = app.state();
-    SDL_ShowWindow(window);
+    const std::optional<std::string> control_failure = app.control_failure();
+    if (control_failure) {
+      const std::string text = fmt::format("the control channel could not be opened: {}", *control_failure);
+      result = {LoopFailure::App, text};
+      // Said where a user who started the program from a menu sees it, too.
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quodra", ("Quodra: " + text).c_str(), nullptr);
+    } else {
+      SDL_ShowWindow(window);
+    }
     auto next_save = std::chrono::steady_clock::now() + kSaveInterval;
     ui::FramePacer pacer{std::nullopt, kMinFrameInterval};
     bool first_frame = true;
@@ -868,8 +889,10 @@ LoopResult run_window_loop(StartupState startup) {
         next_save = std::chrono::steady_clock::now() + kSaveInterval;
       }
     }
-    app.save();
-    app.on_exit();
+    if (!control_failure) {
+      app.save();
+      app.on_exit();
+    }
     ui::gpu::release_retired_textures();
   }
   ui::NativeDockHost::shut_down();  // the panels' windows share the main window's GL objects

@@ -50,6 +50,8 @@ class DesktopApp {
   ui::AppState& state() { return *state_; }
   /// The interface closed the window: the loop ends after this frame.
   bool closing() const { return close_; }
+  /// Why the control channel asked for could not be opened; the program then ends.
+  const std::optional<std::string>& control_failure() const { return control_failure_; }
 
   // The slots, in the order the loop calls them.
   /// The frame's events, spread over frames by `frames` as the toolkit must see them.
@@ -69,6 +71,8 @@ class DesktopApp {
   std::shared_ptr<ui::DesktopSettings> settings_;
   SDL_Window* window_;
   bool close_ = false;
+  std::optional<std::string> control_failure_;
+  std::filesystem::path control_token_path_;
   std::string last_store_error_;
   ui::SpaceMouseUi spacemouse_ui_;
   std::unique_ptr<SpaceMouseHandle> spacemouse_;  ///< the reader stops when it goes

@@ -1,10 +1,13 @@
 """Runs the desktop program as a user would, under the virtual display that xvfb-run
 gives the test: a private settings folder and runtime folder per run, the window found
 by its title with xdotool, screenshots with ImageMagick's import, and the control
-channel spoken over its socket with the token the program wrote."""
+channel spoken over its socket after the handshake with the token the program wrote."""
 import contextlib
+import hashlib
+import hmac
 import json
 import os
+import secrets
 import shutil
 import signal
 import socket
@@ -32,6 +35,28 @@ def panel_window(title):
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True, text=True)
     ids = r.stdout.split()
     return ids[0] if ids else None
+
+
+def control_proof(token, side, client_nonce, server_nonce):
+    """The keyed hash one side of the control handshake proves the token with."""
+    message = f"quodra-control/{side}\n{client_nonce}\n{server_nonce}".encode()
+    return hmac.new(token.encode(), message, hashlib.sha256).hexdigest()
+
+
+def control_handshake(sock, reader, token):
+    """control.hello, the program's proof checked, then control.auth with this side's."""
+    client_nonce = secrets.token_hex(32)
+    sock.sendall((json.dumps({"method": "control.hello", "id": 0, "params": {"nonce": client_nonce}}) + "\n").encode())
+    hello = json.loads(reader.readline())
+    server_nonce = hello["result"]["nonce"]
+    expected = control_proof(token, "server", client_nonce, server_nonce)
+    if not hmac.compare_digest(hello["result"]["proof"], expected):
+        raise AssertionError(f"the program at the port did not prove the token: {hello}")
+    proof = control_proof(token, "client", client_nonce, server_nonce)
+    sock.sendall((json.dumps({"method": "control.auth", "id": 0, "params": {"proof": proof}}) + "\n").encode())
+    accepted = json.loads(reader.readline())
+    if accepted.get("ok") is not True:
+        raise AssertionError(f"the handshake was refused: {accepted}")
 
 
 def wait_for_display(timeout=10):
@@ -157,18 +182,16 @@ class Desktop:
         raise AssertionError(f"the log never said {text!r}")
 
     def call(self, method, params=None, timeout=20):
+        """One request on a connection of its own, after the handshake: the program proves
+        it holds the token, then this side does; the token itself is never sent."""
         if self.token is None:
             self._read_token()
         with socket.create_connection(("127.0.0.1", self.port), timeout=timeout) as s:
-            line = json.dumps({"method": method, "params": params or {}, "id": 1, "token": self.token}) + "\n"
+            reader = s.makefile("rb")
+            control_handshake(s, reader, self.token)
+            line = json.dumps({"method": method, "params": params or {}, "id": 1}) + "\n"
             s.sendall(line.encode())
-            data = b""
-            while not data.endswith(b"\n"):
-                chunk = s.recv(65536)
-                if not chunk:
-                    break
-                data += chunk
-        return json.loads(data)
+            return json.loads(reader.readline())
 
     @contextlib.contextmanager
     def one_slow_frame(self):

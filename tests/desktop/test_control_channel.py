@@ -3,13 +3,14 @@ bridge: a line typed at its command line is in the drawing, and the screenshot i
 of the window's size."""
 import json
 import os
+import re
 import socket
 import struct
 import subprocess
 import sys
 import time
 
-from desktop_harness import Desktop, run, window_geometry
+from desktop_harness import Desktop, run, window_geometry, xdotool
 
 CLI = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 CLIENT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mcp-client")
@@ -91,5 +92,54 @@ def test_mcp_client_draws_lists_and_takes_a_screenshot(program):
         d.cleanup()
 
 
+def test_a_taken_control_port_ends_the_program_with_a_failing_status(program):
+    # Another program holds the port first: the desktop program must not run on as if
+    # it had its channel, or the bridge would reach that other program.
+    holder = socket.socket()
+    holder.bind(("127.0.0.1", 0))
+    holder.listen(1)
+    port = holder.getsockname()[1]
+    d = Desktop(program, ["--control", str(port)], control=False)
+    try:
+        # The reason is shown in a message box (a top-level window titled Quodra without
+        # the program's window class); its OK button, centred at its foot, ends the program.
+        deadline = time.monotonic() + 20
+        box = None
+        while box is None and time.monotonic() < deadline:
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+            found = re.search(r'"Quodra": \(\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
+            box = tuple(map(int, found.groups())) if found else None
+            time.sleep(0.2)
+        assert box, "no message box told why the program ends"
+        width, height, left, top = box
+        while d.proc.poll() is None and time.monotonic() < deadline:
+            xdotool("mousemove", left + width // 2, top + height - 35, "click", 1)
+            time.sleep(0.5)
+        assert d.proc.poll() is not None, "the program ran on without its control channel"
+        _, err = d.proc.communicate()
+        assert d.proc.returncode != 0, err
+        assert f"the control channel could not be opened: control server failed to bind 127.0.0.1:{port}" in err, err
+        assert not os.path.exists(os.path.join(d.runtime, "quodra", f"vantel-control-{port}.token"))
+    finally:
+        holder.close()
+        d.cleanup()
+
+
+def test_the_token_file_goes_when_the_program_is_ended(program):
+    d = Desktop(program)
+    try:
+        d.window()
+        assert d.call("ping")["ok"] is True
+        token_file = os.path.join(d.runtime, "quodra", f"vantel-control-{d.port}.token")
+        assert os.path.exists(token_file)
+        d.proc.terminate()  # SIGTERM: the close flow ends the program
+        d.proc.wait(30)
+        assert not os.path.exists(token_file), "the token outlived its program"
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_mcp_client_draws_lists_and_takes_a_screenshot])
+    run([test_mcp_client_draws_lists_and_takes_a_screenshot,
+         test_a_taken_control_port_ends_the_program_with_a_failing_status,
+         test_the_token_file_goes_when_the_program_is_ended])
