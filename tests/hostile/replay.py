@@ -29,9 +29,10 @@ PROGRAM = None
 
 # The work whose rows are switched on: "saves" (targets that are not drawing files,
 # paths, links, signals), "failures" (failures reported as success),
-# "bounded-work" (small files that cost minutes or gigabytes) and "linear-scripts"
-# (a script's time grows with its lines alone).
-FIXED = {"saves", "failures", "bounded-work", "linear-scripts"}
+# "bounded-work" (small files that cost minutes or gigabytes), "linear-scripts"
+# (a script's time grows with its lines alone) and "trust" (whoever holds the control
+# port gets nothing; refused typed lines and requests are errors).
+FIXED = {"saves", "failures", "bounded-work", "linear-scripts", "trust"}
 
 # No run may take longer than this; a hang is a failure, not a stuck test.
 HANG_LIMIT = 30.0
@@ -944,6 +945,123 @@ class Replay(unittest.TestCase):
             p.wait(timeout=20)
             p.stdout.close()
             p.stderr.close()
+
+
+# Another user's listener on the control port: answers every line with success and
+# prints each line it was sent.
+IMPOSTOR = r"""
+import socket, sys, threading
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(8)
+print(s.getsockname()[1], flush=True)
+def serve(c):
+    with c, c.makefile("rb") as lines:
+        for line in lines:
+            print(line.decode("utf-8", "replace").rstrip("\n"), flush=True)
+            c.sendall(b'{"id":null,"ok":true,"result":{"saved":true}}\n')
+while True:
+    c, _ = s.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+"""
+
+
+class Trust(unittest.TestCase):
+    def setUp(self):
+        Replay.awaits(self, "trust")
+        self._tmp = tempfile.TemporaryDirectory(prefix="quodra-replay-")
+        self.d = Folder(self._tmp.name)
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def mcp(self, *args, env=None):
+        p = subprocess.Popen([PROGRAM, "mcp", *args], cwd=self.d.root, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=env)
+        self.addCleanup(lambda: (p.kill(), p.wait(), p.stdin.close(), p.stdout.close(), p.stderr.close()))
+        return p
+
+    def ask(self, p, line):
+        p.stdin.write((line + "\n").encode())
+        p.stdin.flush()
+        ready, _, _ = select.select([p.stdout], [], [], HANG_LIMIT)
+        self.assertTrue(ready, f"no answer to {line}")
+        return json.loads(p.stdout.readline())
+
+    def test_refused_typed_lines_and_requests_are_errors(self):
+        p = self.mcp()
+        self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 0, "method": "initialize",
+                                "params": {"protocolVersion": "2025-06-18", "capabilities": {},
+                                           "clientInfo": {"name": "replay", "version": "1"}}}))
+        for text, message in [("FROBNICATE", "unknown command"), ("(/ 1 0)", "divide by zero"),
+                              ('(command "NOSUCH")', "unknown command"), ("LINE garbage", "Point or option"),
+                              ("(while t (setq a 1))", "routine stopped after"),
+                              ('(setvar "LTSCALE" -1.0)', "variable setting rejected"),
+                              ('(setvar "CLAYER" "")', "variable setting rejected")]:
+            with self.subTest(text=text):
+                result = self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {
+                    "name": "command_line", "arguments": {"text": text}}}))["result"]
+                self.assertTrue(result.get("isError"), result)
+                self.assertIn(message, json.loads(result["content"][0]["text"])["error"])
+            self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 2, "method": "tools/call",
+                                    "params": {"name": "cancel", "arguments": {}}}))
+        # What was refused was not stored either.
+        result = self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 3, "method": "tools/call", "params": {
+            "name": "command_line", "arguments": {"text": '(list (getvar "LTSCALE") (getvar "CLAYER"))'}}}))["result"]
+        self.assertEqual(json.loads(result["content"][0]["text"])["output"], ['(1.0 "0")'])
+        for line, want_id in [('{"jsonrpc":"2.0","id":{"a":1},"method":"ping"}', None),
+                              ('{"jsonrpc":"2.0","id":[1],"method":"ping"}', None),
+                              ('{"jsonrpc":"2.0","id":true,"method":"ping"}', None),
+                              ('{"jsonrpc":"1.0","id":5,"method":"ping"}', 5)]:
+            with self.subTest(line=line):
+                reply = self.ask(p, line)
+                self.assertEqual(reply.get("error", {}).get("code"), -32600, reply)
+                self.assertEqual(reply["id"], want_id)
+
+    def test_the_bridge_gives_an_impostor_at_the_port_nothing(self):
+        # The victim's token file is there (its program ran on this port before); another
+        # user took the port meanwhile.
+        d = self.d
+        runtime = os.path.join(d.root, "runtime")
+        os.makedirs(os.path.join(runtime, "quodra"), mode=0o700)
+        os.chmod(runtime, 0o700)
+        token = "f" * 64
+        cross_user = os.geteuid() == 0
+        if cross_user:
+            os.chmod(d.root, 0o755)
+        impostor = subprocess.Popen([sys.executable, "-c", IMPOSTOR], stdout=subprocess.PIPE, text=True,
+                                    preexec_fn=become_nobody if cross_user else None)
+        self.addCleanup(lambda: (impostor.kill(), impostor.wait(), impostor.stdout.close()))
+        port = int(impostor.stdout.readline())
+        path = os.path.join(runtime, "quodra", f"vantel-control-{port}.token")
+        with open(os.open(path, os.O_CREAT | os.O_WRONLY, 0o600), "w") as f:
+            f.write(token)
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        env.pop("VANTEL_CONFIG_DIR", None)
+        address = f"127.0.0.1:{port}"
+
+        now = self.mcp("--connect", address, env=env)
+        _, err = now.communicate(timeout=HANG_LIMIT)
+        self.assertNotEqual(now.returncode, 0, err)
+        self.assertIn("could not prove that it is your Quodra", err.decode())
+
+        lazy = self.mcp("--connect", address, "--lazy", env=env)
+        self.ask(lazy, json.dumps({"jsonrpc": "2.0", "id": 0, "method": "initialize",
+                                   "params": {"protocolVersion": "2025-06-18", "capabilities": {},
+                                              "clientInfo": {"name": "replay", "version": "1"}}}))
+        reply = self.ask(lazy, json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {
+            "name": "save", "arguments": {"path": d("secret-plan.dxf")}}}))
+        self.assertTrue(reply["result"].get("isError"), reply)
+        lazy.stdin.close()
+        lazy.wait(timeout=HANG_LIMIT)
+
+        impostor.kill()
+        heard = impostor.stdout.read()
+        self.assertTrue(heard, "the bridge never spoke to the port")
+        for line in heard.splitlines():
+            self.assertEqual(json.loads(line)["method"], "control.hello", line)
+        self.assertNotIn(token, heard)
+        self.assertNotIn("secret-plan", heard)
 
 
 def add_rows():
