@@ -1,8 +1,9 @@
 // The local control channel: other programs on this computer drive the running
-// program with one JSON request per line over TCP on 127.0.0.1, each carrying the
-// private token written at start. The server runs no method itself: it checks each
-// line, hands the request to the UI thread through the request queue and writes back
-// the answer.
+// program with one JSON request per line over TCP on 127.0.0.1, on a connection that
+// has proved it holds the private token written at start (by the handshake, in which
+// this program proves it first, or by sending the token). The server runs no method
+// itself: it checks each line, hands the request to the UI thread through the request
+// queue and writes back the answer.
 #pragma once
 
 #include <chrono>
