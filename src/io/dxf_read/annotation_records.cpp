@@ -138,17 +138,20 @@ doc::Leader read_leader_geometry(PairSpan pairs) {
   l.style = pair_text_or(own, 3, "Standard");
   l.arrow = pair_int_or(own, 71, 1) != 0;
   l.spline = pair_int_or(own, 72, 0) != 0;
-  bool open = false;
-  doc::Vec3 cur;
+  // Each 10 opens a vertex; its y and z are the first 20 and 30 before the next 10.
+  bool has_y = false, has_z = false;
   for (const auto& p : own) {
     if (p.code == 10) {
-      if (open) l.vertices.push_back(cur);
-      cur = {pair_real_value(p), 0, 0};
-      open = true;
-    } else if (open && p.code == 20) cur.y = pair_real_value(p);
-    else if (open && p.code == 30) cur.z = pair_real_value(p);
+      l.vertices.push_back({pair_real_value(p), 0, 0});
+      has_y = has_z = false;
+    } else if (p.code == 20 && !l.vertices.empty() && !has_y) {
+      l.vertices.back().y = pair_real_value(p);
+      has_y = true;
+    } else if (p.code == 30 && !l.vertices.empty() && !has_z) {
+      l.vertices.back().z = pair_real_value(p);
+      has_z = true;
+    }
   }
-  if (open) l.vertices.push_back(cur);
   return l;
 }
 
@@ -157,7 +160,10 @@ doc::Tolerance read_tolerance_geometry(PairSpan pairs) {
   PairSpan own = own_pairs(pairs);
   t.style = pair_text_or(own, 3, "Standard");
   t.insert = pair_point(own, 10);
-  if (has_code(own, 11)) t.dir = pair_point(own, 11);
+  // A direction with no length in the plan (or none at all) cannot orient the frame.
+  const doc::Vec3 dir = pair_point(own, 11);
+  const double plan = std::hypot(dir.x, dir.y);
+  t.dir = std::isfinite(dir.x) && std::isfinite(dir.y) && plan > 1e-12 ? dir : doc::Vec3{1, 0, 0};
   // As written: "^J" separates the frame's rows.
   t.text = std::string(base::first_chars(pair_text_or(own, 1, ""), 4096));
   return t;
@@ -167,21 +173,11 @@ doc::Wipeout read_wipeout_geometry(PairSpan pairs) {
   doc::Wipeout w;
   PairSpan own = own_pairs(pairs);
   doc::Vec3 ins = pair_point(own, 10), u = pair_point(own, 11), v = pair_point(own, 12);
-  doc::Vec3 size = pair_point(own, 13);
-  (void)size;
   // Clip points are in pixel space centred on the image (-0.5..0.5 of a one-unit image).
-  bool open = false;
-  geom::Vec2 cur;
-  std::vector<geom::Vec2> clip;
-  for (const auto& p : own) {
-    if (p.code == 14) {
-      if (open) clip.push_back(cur);
-      cur = {pair_real_value(p), 0};
-      open = true;
-    } else if (open && p.code == 24) cur.y = pair_real_value(p);
-  }
-  if (open) clip.push_back(cur);
-  if (clip.size() == 2) clip = {clip[0], {clip[1].x, clip[0].y}, clip[1], {clip[0].x, clip[1].y}};
+  std::vector<geom::Vec2> clip = pair_points_2d(own, 14);
+  // A rectangular clip (type 1) is stored as two opposite corners.
+  if (clip.size() == 2 && pair_int_or(own, 71, 0) == 1)
+    clip = {clip[0], {clip[1].x, clip[0].y}, clip[1], {clip[0].x, clip[1].y}};
   for (const auto& c : clip) {
     double px = c.x + 0.5, py = 0.5 - c.y;
     w.boundary.push_back({ins.x + u.x * px + v.x * py, ins.y + u.y * px + v.y * py});

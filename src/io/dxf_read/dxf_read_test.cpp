@@ -1073,6 +1073,60 @@ TEST(DxfReadEntityFromPairs, BlockReferencesMirroredAndLimited) {
   EXPECT_EQ(t->second.get_if<doc::Tolerance>()->text.size(), 4096u);
 }
 
+// A leader vertex takes the first y and z that follow its x; a tolerance frame without
+// a usable plan direction points along x; a wipeout pairs its clip x and y values in
+// order, and only a rectangular clip's two corners stand for four.
+TEST(DxfReadEntityFromPairs, LeaderTolerancesAndWipeoutsFromTheirPairs) {
+  using P = std::vector<std::pair<int, double>>;
+  auto pairs_of = [](const P& list) {
+    std::vector<dxf::DxfPair> out;
+    for (const auto& [code, v] : list)
+      out.push_back(code >= 70 && code < 100 ? dxf::DxfPair::integer(code, std::int64_t(v)) : dxf::DxfPair::real(code, v));
+    return out;
+  };
+  auto read = [&](const char* type, const P& list) {
+    auto r = entity_from_dxf_pairs(type, pairs_of(list));
+    EXPECT_TRUE(r) << type;
+    return r ? r->second : doc::EntityKind{};
+  };
+  struct LeaderCase { P pairs; std::vector<doc::Vec3> vertices; };
+  for (const LeaderCase& c : {LeaderCase{{{10, 1}, {20, 2}, {20, 9}, {30, 3}, {30, 8}}, {{1, 2, 3}}},
+                              {{{10, 1}, {20, 2}, {10, 4}, {30, 5}, {10, 6}}, {{1, 2, 0}, {4, 0, 5}, {6, 0, 0}}}}) {
+    const doc::EntityKind k = read("LEADER", c.pairs);
+    ASSERT_TRUE(k.is<doc::Leader>());
+    EXPECT_EQ(k.get_if<doc::Leader>()->vertices, c.vertices) << c.pairs.size() << " pairs";
+  }
+  struct ToleranceCase { P pairs; doc::Vec3 dir; };
+  for (const ToleranceCase& c : {ToleranceCase{{{11, 0}, {21, 0}, {31, 5}}, {1, 0, 0}},
+                                 {{{11, 1e-13}, {21, 0}}, {1, 0, 0}},
+                                 {{}, {1, 0, 0}},
+                                 {{{11, 0}, {21, 2}, {31, 0}}, {0, 2, 0}}}) {
+    const doc::EntityKind k = read("TOLERANCE", c.pairs);
+    ASSERT_TRUE(k.is<doc::Tolerance>());
+    const doc::Vec3 got = k.get_if<doc::Tolerance>()->dir;
+    EXPECT_EQ(got, c.dir) << got.x << "," << got.y << "," << got.z;
+  }
+  const P frame = {{10, 10}, {20, 20}, {11, 2}, {21, 0}, {12, 0}, {22, 3}};
+  auto with = [&](P more) {
+    P all = frame;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  struct WipeoutCase { const char* what; P pairs; std::vector<geom::Vec2> boundary; };
+  const WipeoutCase wipeouts[] = {
+      {"two clip corners", with({{14, -0.5}, {24, -0.5}, {14, 0.5}, {24, 0.5}}), {{10, 23}, {12, 20}}},
+      {"three x values, two y values", with({{14, -0.5}, {24, -0.5}, {14, 0.5}, {24, 0.5}, {14, 0}}),
+       {{10, 23}, {12, 20}}},
+      {"a rectangular clip", with({{71, 1}, {14, -0.5}, {24, -0.5}, {14, 0.5}, {24, 0.5}}),
+       {{10, 23}, {12, 23}, {12, 20}, {10, 20}}},
+  };
+  for (const WipeoutCase& c : wipeouts) {
+    const doc::EntityKind k = read("WIPEOUT", c.pairs);
+    ASSERT_TRUE(k.is<doc::Wipeout>()) << c.what;
+    EXPECT_EQ(k.get_if<doc::Wipeout>()->boundary, c.boundary) << c.what;
+  }
+}
+
 // Single-line text seen from below becomes the readable text over the same place: its
 // rotation turned back, its justification mirrored and its anchor on the other end.
 // Other extrusions leave the points as read; a height of nothing is the least height.

@@ -117,6 +117,17 @@ std::optional<std::string> pair_text_opt(PairSpan pairs, std::int32_t code) {
   return std::string(pair_text(*p, scratch));
 }
 
+std::vector<geom::Vec2> pair_points_2d(PairSpan pairs, std::int32_t code) {
+  std::vector<geom::Vec2> out;
+  std::size_t ys = 0;
+  for (const auto& p : pairs)
+    if (p.code == code) out.push_back({pair_real_value(p), 0});
+  for (const auto& p : pairs)
+    if (p.code == code + 10 && ys < out.size()) out[ys++].y = pair_real_value(p);
+  out.resize(ys);
+  return out;
+}
+
 doc::Vec3 pair_point(PairSpan pairs, std::int32_t code) {
   doc::Vec3 v;
   bool hx = false, hy = false, hz = false;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/common.h"
 #include "io/dxf_read/read_context.h"
@@ -48,6 +49,9 @@ inline std::string pair_text_or(PairSpan pairs, std::int32_t code, std::string_v
 }
 /// The point of codes c, c+10, c+20 (first of each; missing coordinates 0).
 doc::Vec3 pair_point(PairSpan pairs, std::int32_t code);
+/// The reals of every pair of the code, in order, each paired with the next unused real
+/// of code + 10: the shorter of the two lists gives the count, the rest is dropped.
+std::vector<geom::Vec2> pair_points_2d(PairSpan pairs, std::int32_t code);
 /// True when any pair has the code.
 inline bool has_code(PairSpan pairs, std::int32_t code) { return first_pair(pairs, code) != nullptr; }
 
