@@ -57,18 +57,11 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
   // What the reader noted (a cut-off file, what an import left out) is told, since the
   // output will lack it.
   for (const std::string& w : d.warnings) print_note(ctx, fmt::format("{}: {}", args.input, w));
-  // A DWG open's warning tells of its records left out (`info` lists them by type);
-  // what another reader left out is told here.
-  std::map<std::string, std::uint64_t> untold;
   std::uint64_t unread = 0;
-  for (const auto& [k, v] : d.left_out_counts)
-    if (!k.starts_with(engine::kDwgLeftOutPrefix)) {
-      untold[k] = v;
-      unread = assistant::sat_add(unread, v);
-    }
+  for (const auto& [k, v] : d.left_out_counts) unread = assistant::sat_add(unread, v);
   if (unread != 0)
     print_note(ctx, fmt::format("{}: {} {} could not be read and are left out ({})", args.input, unread,
-                                unread == 1 ? "record" : "records", entries_text(untold)));
+                                unread == 1 ? "record" : "records", entries_text(d.left_out_counts)));
   if (picture) {
     std::map<std::string, std::uint64_t> unknown;
     std::uint64_t total = 0;

@@ -43,20 +43,17 @@ class Dwg(h.CliTest):
         self.assertTrue(counts)
         self.assertEqual(self.counts(last), counts)
 
-    def test_records_left_out_are_told_once_and_listed_whole(self):
+    def test_records_left_out_are_told_and_counted_under_one_name(self):
         dwg = self.corpus_file("acadsharp/sample_AC1032.dwg")
         _, err = self.run_ok("convert", dwg, self.path("s.dxf"))
-        told = [l for l in err.splitlines() if "left out" in l]
-        self.assertEqual(len(told), 1, err)
-        self.assertRegex(told[0], r"^.*: DWG: (\d+) of \d+ object records couldn't be read and were left out \(.*, "
-                                  r"(\d+) more types\); saving over the original file would lose them$")
+        warned = [l for l in err.splitlines() if "couldn't be read" in l]
+        self.assertEqual(len(warned), 1, err)
+        self.assertRegex(warned[0], r"^.*: DWG: (\d+) of \d+ object records couldn't be read and were left out \(.*, "
+                                    r"(\d+) more types\); saving over the original file would lose them$")
+        n = int(warned[0].split("DWG: ")[1].split(" ")[0])
+        self.assertIn(f": {n} records could not be read and are left out (DWG object records: {n})\n", err)
         skipped = json.loads(self.run_ok("info", dwg)[0])["skipped"]
-        shown = told[0].count(" \u00d7 ")
-        hidden = int(told[0].rsplit(", ", 1)[1].split(" ")[0])
-        self.assertEqual(len(skipped["sections"]), shown + hidden)
-        self.assertTrue(all(name.startswith("DWG ") for name in skipped["sections"]))
-        self.assertEqual(sum(skipped["sections"].values()), skipped["count"])
-        self.assertEqual(str(skipped["count"]), told[0].split("DWG: ")[1].split(" ")[0])
+        self.assertEqual(skipped, {"count": n, "sections": {"DWG object records": n}})
 
     def test_damaged_dwg_is_refused_with_a_message(self):
         with open(self.corpus_file(SAMPLE), "rb") as f:

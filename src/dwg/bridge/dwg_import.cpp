@@ -102,14 +102,15 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
   }
 
   DwgImport result;
+  TypeCounts left_out_types;
   if (report.left_out > 0) {
     if (auto m = unreadable_records_message(report)) result.warnings.push_back(std::move(*m));
     result.unreadable_records = report.left_out;
-    result.left_out_types = left_out_record_types(report);
+    left_out_types = left_out_record_types(report);
   }
   try {
     if (doc.version >= DwgFileVersion::R13) convert_application_objects(doc);
-    if (!undecoded_among_left_out(doc, result.left_out_types))
+    if (!undecoded_among_left_out(doc, left_out_types))
       if (auto m = unkept_types_message(doc)) result.warnings.push_back(std::move(*m));
   } catch (...) {
     return std::unexpected(std::string("the DWG application object conversion failed"));

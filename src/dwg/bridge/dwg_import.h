@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,7 +25,6 @@ struct DwgImport {
   std::string dxf_text;               ///< ASCII DXF, CR LF lines
   std::vector<std::string> warnings;  ///< finished sentences, in the order they arose
   std::uint64_t unreadable_records = 0;
-  std::map<std::string, std::uint64_t> left_out_types;  ///< those records by type; they add up to it
 };
 
 /// The reader-writer operations the open uses; tests put stand-ins in their place.

@@ -168,7 +168,6 @@ TEST(DwgImport, WarningsInTheirOrder) {
   EXPECT_TRUE(result->warnings[0].starts_with("DWG: 2 object records couldn't be read"));
   EXPECT_TRUE(result->warnings[1].starts_with("DWG: 1 objects of types Quodra doesn't keep"));
   EXPECT_EQ(result->unreadable_records, 2u);
-  EXPECT_EQ(result->left_out_types, (std::map<std::string, std::uint64_t>{{"LINE", 2}}));
 
   // Records the read could not read are kept undecoded: when those are all the undecoded
   // objects, one warning tells of them.

@@ -64,16 +64,12 @@ bool write_all(int fd, const void* data, std::size_t n) {
 bool write_u64(int fd, std::uint64_t v) { return write_all(fd, &v, sizeof v); }
 bool write_text(int fd, std::string_view s) { return write_u64(fd, s.size()) && write_all(fd, s.data(), s.size()); }
 
-/// The reply: 'O', the count, the warnings, the types left out with their counts and the
-/// text; or 'E' and the failure text.
+/// The reply: 'O', the count, the warnings and the text; or 'E' and the failure text.
 bool send_result(int fd, const std::expected<DwgImport, std::string>& r) {
   if (!r) return write_all(fd, "E", 1) && write_text(fd, r.error());
   if (!write_all(fd, "O", 1) || !write_u64(fd, r->unreadable_records) || !write_u64(fd, r->warnings.size())) return false;
   for (const auto& w : r->warnings)
     if (!write_text(fd, w)) return false;
-  if (!write_u64(fd, r->left_out_types.size())) return false;
-  for (const auto& [type, n] : r->left_out_types)
-    if (!write_text(fd, type) || !write_u64(fd, n)) return false;
   return write_text(fd, r->dxf_text);
 }
 
@@ -109,14 +105,6 @@ std::optional<std::expected<DwgImport, std::string>> parse_reply(std::string_vie
     std::string w;
     if (!text(w)) return std::nullopt;
     result.warnings.push_back(std::move(w));
-  }
-  // Each type takes its length word and its count.
-  if (!u64(count) || count > (reply.size() - pos) / 16) return std::nullopt;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    std::string type;
-    std::uint64_t n = 0;
-    if (!text(type) || !u64(n)) return std::nullopt;
-    result.left_out_types[std::move(type)] = n;
   }
   if (!text(result.dxf_text) || pos != reply.size()) return std::nullopt;
   return std::expected<DwgImport, std::string>(std::move(result));

@@ -43,7 +43,6 @@ TEST(DwgReaderProcess, ResultsAndFailuresComeBackWhole) {
   EXPECT_EQ(ok->dxf_text.size(), 200'010u);
   EXPECT_EQ(ok->warnings, (std::vector<std::string>{"first", "", "third \u00d7"}));
   EXPECT_EQ(ok->unreadable_records, 7u);
-  EXPECT_EQ(ok->left_out_types, (std::map<std::string, std::uint64_t>{{"VISUALSTYLE", 4}, {"unknown", 3}}));
   EXPECT_EQ(stand_in("refuse").error(), "DWG: bad map");
 }
 

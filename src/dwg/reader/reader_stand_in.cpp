@@ -20,7 +20,6 @@ Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
     r.dxf_text.replace(0, 10, "  0\r\nEOF\r\n");
     r.warnings = {"first", "", "third \u00d7"};
     r.unreadable_records = 7;
-    r.left_out_types = {{"VISUALSTYLE", 4}, {"unknown", 3}};
     return r;
   }
   if (what == "refuse") return std::unexpected("DWG: bad map");

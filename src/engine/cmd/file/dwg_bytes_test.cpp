@@ -33,9 +33,9 @@ TEST(DwgBytes, SampleOpensAndSavesAsDwg2000) {
   auto opened = read_dwg_bytes(slurp(kSample));
   ASSERT_TRUE(opened) << opened.error();
   for (const auto& w : opened->warnings) EXPECT_TRUE(w.starts_with("DWG: ")) << w;
-  for (const auto& [type, n] : opened->left_out_counts) {
-    EXPECT_TRUE(type.starts_with(kDwgLeftOutPrefix)) << type;
-    EXPECT_GT(n, 0u) << type;
+  for (const auto& [kind, n] : opened->left_out_counts) {
+    EXPECT_EQ(kind, kDwgLeftOutKind);
+    EXPECT_GT(n, 0u) << kind;
   }
 
   auto saved = write_dwg_bytes(*opened, 0);

@@ -58,10 +58,8 @@ std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes) 
   // The reader's notes on the intermediate text mean nothing to the user; what the DWG
   // lost on the way does.
   drawing->warnings = std::move(imported->warnings);
-  // The records left out by type, so that the inspection lists every type the warning
-  // has no room for.
-  for (const auto& [type, count] : imported->left_out_types) {
-    std::uint64_t& n = drawing->left_out_counts[std::string(kDwgLeftOutPrefix) + type];
+  if (const std::uint64_t count = imported->unreadable_records; count != 0) {
+    std::uint64_t& n = drawing->left_out_counts[std::string(kDwgLeftOutKind)];
     n = n > UINT64_MAX - count ? UINT64_MAX : n + count;
   }
   return std::move(*drawing);

@@ -69,9 +69,9 @@ std::expected<RecoveredDrawing, std::string> salvage_refused_file(std::string_vi
                                                                    std::string refusal);
 
 /// The DWG codec's two doors; without a codec they answer with "DWG: …" failures. An
-/// open counts the records it left out by type in `left_out_counts`, each under the
-/// prefix and its type name ("DWG VISUALSTYLE"); its warning tells of them.
-inline constexpr std::string_view kDwgLeftOutPrefix = "DWG ";
+/// open adds the object records it left out to `left_out_counts` under one name (its
+/// warning names their types).
+inline constexpr std::string_view kDwgLeftOutKind = "DWG object records";
 std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes);
 std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& drawing, std::uint8_t version);
 
