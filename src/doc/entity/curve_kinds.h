@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,8 @@ using geom::Spline;
 
 enum class HelixConstrain : std::uint8_t { TurnHeight, Turns, Height };
 
+struct HelixFileForm;
+
 struct Helix {
   Vec3 center;
   double base_radius = 1.0;
@@ -100,8 +104,31 @@ struct Helix {
   double start_angle = 0.0;
   bool ccw = true;
   HelixConstrain constrain = HelixConstrain::Turns;
-  friend bool operator==(const Helix&, const Helix&) = default;
+  /// The record the helix was read from; none for a helix made here.
+  std::shared_ptr<const HelixFileForm> file_form;
+  /// Compares the helices, not how a file stored them.
+  friend bool operator==(const Helix& a, const Helix& b);
 };
+
+/// What a HELIX record held besides the parameters read from it: its spline (the other
+/// program's own approximation), start point, axis and turn height. The parameters come
+/// from these through divisions, distances and angles that do not give the same reals
+/// back once recomputed, so a save writes them as read while the helix still has the
+/// parameters read from them: reading that save gives the same helix again.
+struct HelixFileForm {
+  Helix read;  // without a file form
+  std::uint64_t degree = 3;
+  std::vector<double> knots;
+  std::vector<Vec3> control;
+  Vec3 start, axis;
+  std::optional<double> turn_height;
+};
+
+inline bool operator==(const Helix& a, const Helix& b) {
+  return a.center == b.center && a.base_radius == b.base_radius && a.top_radius == b.top_radius &&
+         a.height == b.height && a.turns == b.turns && a.start_angle == b.start_angle && a.ccw == b.ccw &&
+         a.constrain == b.constrain;
+}
 
 /// The record of both Ray (half-infinite) and XLine (infinite both ways).
 struct RayLine {

@@ -88,6 +88,39 @@ std::optional<std::size_t> first_marker(PairSpan pairs, std::string_view name) {
   return std::nullopt;
 }
 
+// The spline part of a HELIX record as it stands, when it is a plain (not rational)
+// spline whose knots and control points fit together; each control point keeps its z.
+std::optional<doc::HelixFileForm> helix_spline_form(PairSpan sp) {
+  doc::HelixFileForm f;
+  const std::int64_t degree = pair_int_or(sp, 71, 3);
+  if (degree < 1 || degree > kMaxFileSplineDegree || has_code(sp, 41)) return std::nullopt;
+  f.degree = std::uint64_t(degree);
+  bool has_y = false, has_z = false;
+  for (const auto& p : sp) {
+    if (p.code == 40) {
+      if (f.knots.size() == kListCap) return std::nullopt;
+      f.knots.push_back(pair_real_value(p));
+    } else if (p.code == 10) {
+      if (f.control.size() == kListCap) return std::nullopt;
+      f.control.push_back({pair_real_value(p), 0, 0});
+      has_y = has_z = false;
+    } else if (p.code == 20 && !f.control.empty() && !has_y) {
+      f.control.back().y = pair_real_value(p);
+      has_y = true;
+    } else if (p.code == 30 && !f.control.empty() && !has_z) {
+      f.control.back().z = pair_real_value(p);
+      has_z = true;
+    }
+  }
+  if (f.control.size() <= f.degree || f.knots.size() != f.control.size() + f.degree + 1) return std::nullopt;
+  const auto finite = [](double v) { return std::isfinite(v); };
+  if (!std::all_of(f.knots.begin(), f.knots.end(), finite) || !std::is_sorted(f.knots.begin(), f.knots.end()))
+    return std::nullopt;
+  for (const doc::Vec3& c : f.control)
+    if (!finite(c.x) || !finite(c.y) || !finite(c.z)) return std::nullopt;
+  return f;
+}
+
 // The point of the last pair of the code, with the first y and z that follow it.
 std::optional<doc::Vec3> last_point(PairSpan pairs, std::int32_t code) {
   for (std::size_t i = pairs.size(); i-- > 0;)
@@ -126,7 +159,8 @@ doc::Helix read_helix_geometry(PairSpan pairs) {
   std::optional<doc::Vec3> end = last_point(sp, 10);
   if (!end) end = last_point(sp, 11);
   double height = 0, r1 = r0;
-  if (const std::optional<double> turn_height = pair_real_opt(hp, 42)) {
+  const std::optional<double> turn_height = pair_real_opt(hp, 42);
+  if (turn_height) {
     height = *turn_height * turns;
     if (end) r1 = off_axis(*end);
   } else if (end) {
@@ -147,6 +181,18 @@ doc::Helix read_helix_geometry(PairSpan pairs) {
                 : *c == 1 ? doc::HelixConstrain::Turns
                 : *c == 0 ? doc::HelixConstrain::TurnHeight
                           : doc::HelixConstrain::Height;
+  // Written back as read, the record gives these parameters again only when it gave them
+  // without limits: its turns and centre as they stand.
+  const auto finite3 = [](const doc::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  if (helix_at && h.turns == turns && h.center == base && finite3(start) && finite3(axis_in) &&
+      (!turn_height || std::isfinite(*turn_height)))
+    if (auto form = helix_spline_form(sp)) {
+      form->read = h;
+      form->start = start;
+      form->axis = axis_in;
+      form->turn_height = turn_height;
+      h.file_form = std::make_shared<const doc::HelixFileForm>(std::move(*form));
+    }
   return h;
 }
 

@@ -70,10 +70,28 @@ void write_spline_body(DxfPairWriter& w, const geom::Spline& s) {
   for (const geom::Vec2& p : s.fit) w.point(11, p.x, p.y, 0.0);
 }
 
+// The record a helix was read from, while the helix still has the parameters read from
+// it.
+const doc::HelixFileForm* kept_helix_form(const doc::Helix& h) {
+  return h.file_form && h.file_form->read == h ? h.file_form.get() : nullptr;
+}
+
 // The helix's spline part: the model's fitted approximation, each control point at its
 // height, so that a reader that draws only the spline sees the helix rise, and one that
 // reads the spline's end recovers the top radius.
 void write_helix_spline(DxfPairWriter& w, const doc::Helix& h) {
+  if (const doc::HelixFileForm* kept = kept_helix_form(h)) {
+    w.integer(70, 0);
+    w.integer(71, std::int64_t(kept->degree));
+    w.integer(72, std::int64_t(kept->knots.size()));
+    w.integer(73, std::int64_t(kept->control.size()));
+    w.integer(74, 0);
+    w.real(42, 1e-10);
+    w.real(43, 1e-10);
+    for (double k : kept->knots) w.real(40, k);
+    for (const doc::Vec3& c : kept->control) w.point(10, c);
+    return;
+  }
   const doc::FittedHelix fitted = doc::fit_helix(h);
   const geom::Spline& s = fitted.spline;
   w.integer(70, 0);
@@ -144,14 +162,20 @@ void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e) {
     w.integer(90, 29);
     w.integer(91, 63);
     w.point(10, hx->center);
-    double sa = hx->start_angle;
-    w.point(11, hx->center.x + hx->base_radius * std::cos(sa), hx->center.y + hx->base_radius * std::sin(sa),
-            hx->center.z);
-    w.point(12, 0.0, 0.0, 1.0);
+    const doc::HelixFileForm* kept = kept_helix_form(*hx);
+    if (kept) {
+      w.point(11, kept->start);
+      w.point(12, kept->axis);
+    } else {
+      double sa = hx->start_angle;
+      w.point(11, hx->center.x + hx->base_radius * std::cos(sa), hx->center.y + hx->base_radius * std::sin(sa),
+              hx->center.z);
+      w.point(12, 0.0, 0.0, 1.0);
+    }
     // The record's radius is the base radius; the top radius travels as the spline's end.
     w.real(40, hx->base_radius);
     w.real(41, hx->turns);
-    w.real(42, hx->turns > 0 ? hx->height / hx->turns : 0.0);
+    w.real(42, kept && kept->turn_height ? *kept->turn_height : hx->turns > 0 ? hx->height / hx->turns : 0.0);
     w.integer(290, hx->ccw ? 1 : 0);
     w.integer(280, std::int64_t(hx->constrain));
   }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <future>
+#include <cmath>
 #include <map>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -331,6 +333,107 @@ TEST(DxfResave, MultileadersWrittenAsPartsSaveAgainAsTheyWere) {
       });
       EXPECT_EQ(read, order) << where;
     }
+}
+
+// Two tapered helices as another program writes them: a turn height of 1/3 over three
+// turns, and its own spline, whose end gives the top radius. Set into a file of ours so
+// that nothing but the helices is new to the reader.
+std::string foreign_helix_file() {
+  auto ours = write_dxf(doc::new_drawing(), DxfWriteOptions{DrawingVersion::R2010, false});
+  if (!ours) return {};
+  std::string helices;
+  auto pair = [&](int code, const std::string& value) { helices += fmt::format("{:>3}\n{}\n", code, value); };
+  auto real = [&](int code, double v) { pair(code, fmt::format("{}", v)); };
+  const double pi = 3.141592653589793;
+  int handle = 0x7A0;
+  for (const auto [cx, cy, r0, r1, start] :
+       {std::tuple{2.5, 1.25, 1.3712345678, 6.8298765432, 0.3}, {-4.1, 3.7, 1.37, 6.83, 0.0}}) {
+    const int n = 25, turns = 3;
+    const double turn_height = 1.0 / 3;
+    pair(0, "HELIX");
+    pair(5, fmt::format("{:X}", handle++));
+    pair(100, "AcDbEntity");
+    pair(8, "0");
+    pair(100, "AcDbSpline");
+    for (auto [code, v] : {std::pair{70, 0}, {71, 3}, {72, n + 4}, {73, n}, {74, 0}}) pair(code, std::to_string(v));
+    real(42, 1e-10);
+    real(43, 1e-10);
+    for (int k = 0; k < n + 4; ++k) real(40, std::clamp((k - 3.0) / (n - 3), 0.0, 1.0));
+    for (int i = 0; i < n; ++i) {
+      const double t = double(i) / (n - 1), a = start + 2 * pi * turns * t, r = r0 + (r1 - r0) * t;
+      real(10, cx + r * std::cos(a) * 1.0000001);
+      real(20, cy + r * std::sin(a) * 0.9999999);
+      real(30, turns * turn_height * t);
+    }
+    pair(100, "AcDbHelix");
+    pair(90, "29");
+    pair(91, "63");
+    for (auto [code, v] : {std::pair{10, cx}, {20, cy}, {30, 0.0}, {11, cx + r0 * std::cos(start)},
+                           {21, cy + r0 * std::sin(start)}, {31, 0.0}, {12, 0.0}, {22, 0.0}, {32, 1.0}, {40, r0},
+                           {41, double(turns)}, {42, turn_height}})
+      real(code, v);
+    pair(290, "1");
+    pair(280, "0");
+  }
+  // In the file's own line ends.
+  if (ours->find("\r\n") != std::string::npos)
+    for (std::size_t at = 0; (at = helices.find('\n', at)) != std::string::npos; at += 2) helices.insert(at, "\r");
+  const std::size_t at = ours->find('\n', ours->find("ENTITIES"));
+  return at == std::string::npos ? std::string() : ours->insert(at + 1, helices);
+}
+
+// Another program's helices save as it stored them and read back as the same helices, so
+// the first save is saved again byte for byte; a helix changed since is written from its
+// own parameters.
+TEST(DxfResave, ForeignHelicesSaveAsTheyCame) {
+  const std::string foreign = foreign_helix_file();
+  auto d = read_dxf_document(foreign);
+  ASSERT_TRUE(d) << d.error().message;
+  const DxfWriteOptions o{DrawingVersion::R2010, false};
+  auto first = write_dxf(*d, o);
+  ASSERT_TRUE(first);
+  auto back = read_dxf_document(*first);
+  ASSERT_TRUE(back) << back.error().message;
+  auto second = write_dxf(*back, o);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(*first == *second) << first_difference(*first, *second);
+  std::vector<doc::Helix> read, again;
+  d->model.for_each([&](const doc::Entity& e) {
+    if (const auto* h = e.kind.get_if<doc::Helix>()) read.push_back(*h);
+  });
+  back->model.for_each([&](const doc::Entity& e) {
+    if (const auto* h = e.kind.get_if<doc::Helix>()) again.push_back(*h);
+  });
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(again, read);
+  // The other program's last control point, as it wrote it.
+  const std::string end = fmt::format("\n{}\r", 2.5 + 6.8298765432 * std::cos(0.3 + 6 * 3.141592653589793) * 1.0000001);
+  EXPECT_NE(foreign.find(end), std::string::npos);
+  EXPECT_NE(first->find(end), std::string::npos);
+
+  // Moved, the first helix no longer has the parameters its stored spline was read with.
+  doc::Drawing moved = *back;
+  std::optional<doc::Entity> changed;
+  moved.model.for_each([&](const doc::Entity& e) {
+    if (e.kind.is<doc::Helix>() && !changed) changed = e;
+  });
+  ASSERT_TRUE(changed);
+  doc::Helix helix = *changed->kind.get_if<doc::Helix>();
+  helix.center.x += 10;
+  changed->kind = helix;
+  moved.model.upsert(*changed);
+  auto third = write_dxf(moved, o);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->find(end), std::string::npos);
+  auto moved_back = read_dxf_document(*third);
+  ASSERT_TRUE(moved_back);
+  const doc::Entity* h = nullptr;
+  moved_back->model.for_each([&](const doc::Entity& e) {
+    if (!h && e.kind.is<doc::Helix>()) h = &e;
+  });
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->kind.get_if<doc::Helix>()->center.x, 12.5);
+  EXPECT_NEAR(h->kind.get_if<doc::Helix>()->top_radius, read[0].top_radius, 1e-9);
 }
 
 // Every drawing of the corpus, read and saved three times at every version in both
