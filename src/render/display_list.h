@@ -148,9 +148,8 @@ struct CurvePiece {
 
 /// What a render left out because one of its limits stopped it: block references it met
 /// nested kMaxBlockDepth deep (drawn without their blocks), fills with more edges than
-/// the fill may take (kMaxScanFillEdges), array references drawn with fewer copies than
-/// they ask (doc::kMaxArrayCopies, arrays inside arrays counted together) and the copies
-/// not drawn, texts longer than text::kMaxTextCharacters and their characters not
+/// the fill may take (kMaxScanFillEdges), array references with more columns or rows than
+/// are drawn (doc::kMaxArraySide) and the copies not drawn, texts longer than text::kMaxTextCharacters and their characters not
 /// drawn, texts whose glyphs need more than text::kTextPointBudget outline points and
 /// their glyphs not drawn, block instances met at the render's limit of instances
 /// (kMaxBlockInstances) and the entities inside them not drawn; counted where they

@@ -589,7 +589,6 @@ TEST(Explode, PiecesByKind) {
 }  // namespace quodra::render
 
 #include "doc/block_definition.h"
-#include "doc/entity/array_copies.h"
 #include "doc/extents/extents.h"
 
 namespace quodra::render {
@@ -612,89 +611,68 @@ TEST(DrawEntity, SelfReferencingBlockIsBounded) {
   EXPECT_LE(l.block_instances, kMaxBlockInstances + 1);
 }
 
-// An array of references draws each copy that has a place of its own once (no spacing in
-// a direction puts every copy there on the first) and, past the copies one reference may
-// cost, leaves the last rows out; its extents are those of the copies drawn.
-TEST(DrawEntity, ArrayCopiesAreDrawnOnceAndBounded) {
+// An array of references draws every cell of its grid, at most 10000 columns and rows
+// (a count of 0 is one), however many copies that makes; its extents take in the last
+// column and row it asks for. A direction without spacing draws its one place once.
+TEST(DrawEntity, ArrayGridsAreDrawnWholeUpToTheirSide) {
   doc::Drawing d = doc::new_drawing();
-  auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("DOT"));
-  blk->entities.upsert({doc::Handle{0x9000}, doc::Common{}, doc::Circle{{0, 0, 0}, 1}});
-  d.blocks["DOT"] = blk;
+  auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("BAR"));
+  blk->entities.upsert({doc::Handle{0x9000}, doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  d.blocks["BAR"] = blk;
   struct Case {
     std::uint32_t cols, rows;
     double col_spacing, row_spacing;
-    std::uint32_t drawn_cols, drawn_rows;
-    std::uint64_t left_out;
+    std::uint64_t drawn, left_out;
+    double max_x, max_y;
   };
-  const std::vector<Case> cases = {
-      {32767, 32767, 0, 0, 1, 1, 0},
-      {5, 32767, 2, 0, 5, 1, 0},
-      {0, 4, 0, 3, 1, 4, 0},
-      {32767, 32767, 2, 2, 32767, 3, 32767ull * 32767 - 32767 * 3},
-      {1, 200'000, 0, 2, 1, 100'000, 100'000},
+  const Case cases[] = {
+      {0, 4, 0, 3, 4, 0, 1, 9},
+      {5, 3, 2, 0, 5, 0, 9, 0},
+      {32'767, 32'767, 0, 0, 1, 0, 1, 0},
+      {400, 400, 1, 1, 160'000, 0, 400, 399},
+      {20'000, 1, 1, 0, 10'000, 10'000, 20'000, 0},
   };
   for (const Case& c : cases) {
     doc::Drawing one = d;
     doc::Insert ref;
-    ref.block = "DOT";
+    ref.block = "BAR";
     ref.cols = c.cols, ref.rows = c.rows;
     ref.col_spacing = c.col_spacing, ref.row_spacing = c.row_spacing;
-    const doc::ArrayCopies shown = doc::array_copies_shown(ref);
-    EXPECT_EQ(shown.cols, c.drawn_cols) << c.cols << "x" << c.rows;
-    EXPECT_EQ(shown.rows, c.drawn_rows) << c.cols << "x" << c.rows;
-    EXPECT_EQ(shown.left_out, c.left_out) << c.cols << "x" << c.rows;
     ASSERT_TRUE(doc::add_entity(one, doc::Space::model(), doc::Common{}, ref));
-    const DisplayList l = render_view_serial(one, std::nullopt, RenderOptions{}, false);
-    EXPECT_EQ(l.primitives.size(), std::uint64_t(c.drawn_cols) * c.drawn_rows) << c.cols << "x" << c.rows;
+    const DisplayList l = render_view(one, std::nullopt, RenderOptions{}, false);
+    EXPECT_EQ(l.primitives.size(), c.drawn) << c.cols << "x" << c.rows;
     EXPECT_EQ(l.left_out.cut_arrays, c.left_out != 0 ? 1u : 0u) << c.cols << "x" << c.rows;
     EXPECT_EQ(l.left_out.array_copies, c.left_out) << c.cols << "x" << c.rows;
+    EXPECT_EQ(l.left_out.cut_instances, 0u) << c.cols << "x" << c.rows;
     geom::Extents e;
     one.model.for_each([&](const doc::Entity& x) { e = doc::entity_extents(one, x); });
-    EXPECT_DOUBLE_EQ(e.max.x, (c.drawn_cols - 1) * c.col_spacing + 1);
-    EXPECT_DOUBLE_EQ(e.max.y, (c.drawn_rows - 1) * c.row_spacing + 1);
+    EXPECT_DOUBLE_EQ(e.max.x, c.max_x) << c.cols << "x" << c.rows;
+    EXPECT_DOUBLE_EQ(e.max.y, c.max_y) << c.cols << "x" << c.rows;
   }
 }
 
-// An array inside an array shares the budget of one reference's copies with the arrays
-// around it, so the circles drawn stay within it however the copies multiply; each
-// reference drawn with fewer copies than it asks is counted, with the copies it leaves out.
-TEST(DrawEntity, NestedArraysShareOneBudgetOfCopies) {
-  struct Case {
-    std::uint32_t outer_cols, outer_rows, inner_cols, inner_rows;
-    std::size_t circles;
-    std::uint64_t cut, copies;
-  };
-  const Case cases[] = {
-      {10, 10, 10, 10, 10'000, 0, 0},
-      // 100 outer copies leave 1000 for each inner array: its first row.
-      {10, 10, 1000, 1000, 100'000, 100, 100 * (1'000'000ull - 1000)},
-      // The outer array takes the whole budget; each inner one draws its first copy.
-      {1000, 1000, 2, 1, 100'000, 1 + 100'000, 900'000 + 100'000},
-      // Three rows of 30000 outer copies, each with one inner copy of 900 million.
-      {30000, 30000, 30000, 30000, 90'000, 1 + 90'000, (900'000'000ull - 90'000) + 90'000 * (900'000'000ull - 1)},
-  };
-  for (const Case& c : cases) {
-    doc::Drawing d = doc::new_drawing();
-    auto dot = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("DOT"));
-    dot->entities.upsert({doc::Handle{0x9000}, doc::Common{}, doc::Circle{{0, 0, 0}, 1}});
-    d.blocks["DOT"] = dot;
-    doc::Insert inner;
-    inner.block = "DOT";
-    inner.cols = c.inner_cols, inner.rows = c.inner_rows;
-    inner.col_spacing = inner.row_spacing = 3;
-    auto grid = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("GRID"));
-    grid->entities.upsert({doc::Handle{0x9001}, doc::Common{}, inner});
-    d.blocks["GRID"] = grid;
-    doc::Insert outer;
-    outer.block = "GRID";
-    outer.cols = c.outer_cols, outer.rows = c.outer_rows;
-    outer.col_spacing = outer.row_spacing = 3.0 * std::max(c.inner_cols, c.inner_rows);
-    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::Common{}, outer));
-    const DisplayList l = render_view(d, std::nullopt, RenderOptions{}, false);
-    EXPECT_EQ(l.primitives.size(), c.circles) << c.outer_cols << " of " << c.inner_cols;
-    EXPECT_EQ(l.left_out.cut_arrays, c.cut) << c.outer_cols << " of " << c.inner_cols;
-    EXPECT_EQ(l.left_out.array_copies, c.copies) << c.outer_cols << " of " << c.inner_cols;
-  }
+// An array inside an array draws its copies in every copy of the outer one; only the
+// render's limit of instances and entities stops them.
+TEST(DrawEntity, NestedArraysDrawEveryCopy) {
+  doc::Drawing d = doc::new_drawing();
+  auto dot = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("DOT"));
+  dot->entities.upsert({doc::Handle{0x9000}, doc::Common{}, doc::Circle{{0, 0, 0}, 1}});
+  d.blocks["DOT"] = dot;
+  doc::Insert inner;
+  inner.block = "DOT";
+  inner.cols = inner.rows = 100;
+  inner.col_spacing = inner.row_spacing = 3;
+  auto grid = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("GRID"));
+  grid->entities.upsert({doc::Handle{0x9001}, doc::Common{}, inner});
+  d.blocks["GRID"] = grid;
+  doc::Insert outer;
+  outer.block = "GRID";
+  outer.cols = outer.rows = 4;
+  outer.col_spacing = outer.row_spacing = 300;
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::Common{}, outer));
+  const DisplayList l = render_view(d, std::nullopt, RenderOptions{}, false);
+  EXPECT_EQ(l.primitives.size(), 160'000u);
+  EXPECT_EQ(l.left_out, LeftOut{});
 }
 
 // A text draws its first characters only, the box and the picture of those; the
@@ -744,7 +722,7 @@ TEST(DrawEntity, OneTextDrawsAtMostItsBudgetOfCharacters) {
 TEST(RenderView, LeftOutNotices) {
   EXPECT_TRUE(left_out_notices(LeftOut{}).empty());
   EXPECT_EQ(left_out_notices(LeftOut{.cut_arrays = 1, .array_copies = 1, .long_texts = 2, .text_characters = 30}),
-            (std::vector<std::string>{"1 array reference has more than 100000 copies; 1 copy is not drawn",
+            (std::vector<std::string>{"1 array reference has more than 10000 columns or rows; 1 copy is not drawn",
                                       "2 texts have more than 100000 characters; 30 characters are not drawn"}));
   EXPECT_EQ(left_out_notices(LeftOut{.heavy_texts = 1, .text_glyphs = 20, .cut_instances = 2, .instance_entities = 1}),
             (std::vector<std::string>{

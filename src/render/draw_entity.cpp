@@ -9,11 +9,11 @@
 #include <mutex>
 
 #include "base/ascii.h"
-#include "doc/entity/array_copies.h"
 #include "doc/anno_scales.h"
 #include "doc/dim_overrides.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/array_copies.h"
 #include "doc/entity/entity_curves.h"
 #include "doc/entity/grips.h"
 #include "doc/entity/geometry_steps.h"
@@ -841,8 +841,6 @@ class Drawer {
   EntityStyle st_;
   double tol_;
   bool adaptive_ = false;
-  // The array copies of the block contents drawn next (DrawState::array_copies).
-  std::uint64_t copies_inside_ = ds_.array_copies;
 };
 
 void Drawer::draw_insert(const doc::Insert& ins) {
@@ -852,22 +850,21 @@ void Drawer::draw_insert(const doc::Insert& ins) {
   }
   auto blk = doc::block_by_name(*ds_.drawing, ins.block);
   if (blk) {
-    // An array inside an array shares one budget of copies with those around it: the
-    // copies of a reference are those it draws times those drawn around it.
-    const std::uint64_t around = std::max<std::uint64_t>(ds_.array_copies, 1);
-    const doc::ArrayCopies shown =
-        doc::array_copies_shown(ins, std::max<std::uint64_t>(doc::kMaxArrayCopies / around, 1));
-    const std::uint32_t cols = shown.cols, rows = shown.rows;
-    if (shown.left_out != 0) {
+    // The render's limit of instances and entities bounds what arrays of arrays cost.
+    // Copies on one another are drawn once: otherwise a file of a few bytes would draw a
+    // circle two million times over the whole picture.
+    const doc::ArrayGrid grid = doc::array_grid(ins);
+    const std::uint32_t cols = grid.cols, rows = grid.rows;
+    const std::uint64_t drawn = std::uint64_t(cols) * rows;
+    if (grid.left_out != 0) {
       LeftOut& l = ctx_.list.left_out;
       l.cut_arrays = saturating_add(l.cut_arrays, 1);
-      l.array_copies = saturating_add(l.array_copies, shown.left_out);
+      l.array_copies = saturating_add(l.array_copies, grid.left_out);
     }
-    const std::uint64_t drawn = std::uint64_t(cols) * rows;
-    copies_inside_ = around > ~0ull / drawn ? ~0ull : around * drawn;
     // Past the instance limit the attributes are still drawn; the copies not drawn are
     // counted with the entities they hold.
     for (std::uint64_t k = 0; k < drawn; ++k) {
+      if (size_measure(ctx_) > ctx_.options->point_budget) break;
       if (ctx_.list.block_instances >= kMaxBlockInstances) {
         const std::uint64_t copies = drawn - k, each = blk->entities.count();
         LeftOut& l = ctx_.list.left_out;
@@ -933,7 +930,6 @@ DrawState Drawer::inner_state(const Affine2& local) const {
   DrawState inner = ds_;
   inner.transform = geom::affine2_compose(ds_.transform, local);
   inner.depth = ds_.depth + 1;
-  inner.array_copies = copies_inside_;
   inner.inherited_layer = st_.layer;
   inner.inherited_color = st_.resolved;
   inner.inherited_lineweight = st_.lineweight;
@@ -954,7 +950,6 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
   } else {
     inner.transform = geom::affine2_compose(ds_.transform, local);
     inner.depth = ds_.depth + 1;
-    inner.array_copies = copies_inside_;
   }
   // The instance and each entity drawn inside it count towards one limit of the whole
   // render. Workers drawing in parallel take the instance's places in the shared count

@@ -38,9 +38,6 @@ struct DrawState {
   std::vector<std::pair<std::string, std::string>> layer_plot_styles;
   Affine2 transform;
   std::uint64_t depth = 0;
-  /// The copies drawn of the arrays around the entity, multiplied: an array inside an
-  /// array shares the budget of copies of one reference with those around it.
-  std::uint64_t array_copies = 1;
   std::uint64_t entity_id = 0;
   double linetype_scale = 1.0;
   doc::Lineweight inherited_lineweight = doc::Lineweight::default_weight();

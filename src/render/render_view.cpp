@@ -185,9 +185,8 @@ std::vector<std::string> left_out_notices(const LeftOut& l) {
     out.push_back(fmt::format("{} {} more than {} edges; {} not drawn", n, one(n) ? "hatch fill has" : "hatch fills have",
                               kMaxScanFillEdges, one(n) ? "it is" : "they are"));
   if (const std::uint64_t n = l.cut_arrays; n != 0)
-    // An array inside an array has the copies of those around it too.
-    out.push_back(fmt::format("{} {} more than {} copies; {} {} not drawn", n,
-                              one(n) ? "array reference has" : "array references have", doc::kMaxArrayCopies,
+    out.push_back(fmt::format("{} {} more than {} columns or rows; {} {} not drawn", n,
+                              one(n) ? "array reference has" : "array references have", doc::kMaxArraySide,
                               l.array_copies, one(l.array_copies) ? "copy is" : "copies are"));
   if (const std::uint64_t n = l.long_texts; n != 0)
     out.push_back(fmt::format("{} {} more than {} characters; {} {} not drawn", n, one(n) ? "text has" : "texts have",

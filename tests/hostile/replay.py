@@ -653,8 +653,8 @@ CASES = [
 
     # --- What one text or an array of arrays costs is bounded, and told -------------------
     # Each export runs in a gigabyte of address space; before the budgets these took 2 to
-    # 6 GB. The picture keeps the first characters of a long text and the copies of nested
-    # arrays the budget of one reference allows.
+    # 6 GB. The picture keeps the first characters of a long text and, of nested arrays,
+    # the 2 million block instances and entities one picture draws.
     *[dict(name=f"an_export_of_{name}_to_{ext}_stays_small_and_tells_what_it_leaves_out", fixed_by="bounded-work",
            status=0, seconds=30, memory=MEMORY_LIMIT,
            setup=(lambda text, ext: lambda d: ["convert", d.write("in.dxf", text), d("out." + ext)])(text, ext),
@@ -670,8 +670,17 @@ CASES = [
           ("a_text_of_1_mb", long_text_dxf("TEXT", 1_000_000),
            "1 text has more than 100000 characters; 900000 characters are not drawn", ("svg",)),
           ("an_array_of_arrays_of_30000_squared", NESTED_MINSERT_DXF,
-           "array references have more than 100000 copies", ("svg", "pdf")),
+           "block instances go past the 2000000 block instances and entities one picture draws", ("pdf", "png")),
       ] for ext in exts],
+    # An SVG draws its million circles at its own fine tolerance: about 100 MB of file in
+    # 4 GB of address space, in seconds.
+    dict(name="an_svg_of_an_array_of_arrays_of_30000_squared_draws_its_limit_and_tells_it", fixed_by="bounded-work",
+         status=0, seconds=30, memory=4 << 30,
+         setup=lambda d: ["convert", d.write("in.dxf", NESTED_MINSERT_DXF), d("out.svg")],
+         check=lambda t, d, status, out, err, before: (
+             t.assertIn("block instances go past the 2000000 block instances and entities one picture draws", err),
+             t.assertLess(os.path.getsize(d("out.svg")), 256 << 20),
+             t.assertEqual(d.temp_files(), []))),
     # --- A picture goes into its file as it is made ------------------------------------
     # 90000 copies of a block of 20 lines: 1.8 million strokes and an SVG of 190 MB, in
     # half a gigabyte of address space (held whole, it took 700 MB).

@@ -52,7 +52,8 @@ class DamagedInput(h.CliTest):
             spaced = self.path("spaced.dxf")
             with open(spaced, "w") as g:
                 g.write(f.read().replace("44\n0\n45\n0\n", "44\n2\n45\n2\n"))
-        for source, note in ((zero, None), (spaced, "1 array reference has more than 100000 copies")):
+        for source, note in ((zero, None),
+                             (spaced, "block instances go past the 2000000 block instances and entities one picture draws")):
             with self.subTest(os.path.basename(source)):
                 started = time.monotonic()
                 _, err = self.run_ok("convert", source, self.path("out.png"))

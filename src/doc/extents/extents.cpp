@@ -10,7 +10,6 @@
 #include <tbb/parallel_for.h>
 
 #include "base/ascii.h"
-#include "doc/entity/array_copies.h"
 #include "base/utf8.h"
 #include "doc/anno_scales.h"
 #include "doc/drawing.h"
@@ -318,11 +317,10 @@ struct Measure {
           if (!geom::is_finite(p)) ++cache.left_out;
         Extents cell = quad_bounds(corners[0], corners[1], corners[2], corners[3]);
         if ((ins.cols >= 2 || ins.rows >= 2) && !cell.is_empty()) {
-          // Spacings are in drawing units, turned with the reference but not scaled.
-          // Only the copies drawn are measured.
-          const ArrayCopies shown = array_copies_shown(ins);
-          const Vec2 vc = shown.cols > 1 ? rotate({(shown.cols - 1.0) * ins.col_spacing, 0}, c, s) : Vec2{};
-          const Vec2 vr = shown.rows > 1 ? rotate({0, (shown.rows - 1.0) * ins.row_spacing}, c, s) : Vec2{};
+          // Spacings are in drawing units, turned with the reference but not scaled; the
+          // last column and row give the box, whatever the count.
+          const Vec2 vc = ins.cols > 1 ? rotate({(ins.cols - 1.0) * ins.col_spacing, 0}, c, s) : Vec2{};
+          const Vec2 vr = ins.rows > 1 ? rotate({0, (ins.rows - 1.0) * ins.row_spacing}, c, s) : Vec2{};
           const std::array<Vec2, 4> box_corners{cell.min, Vec2{cell.max.x, cell.min.y}, cell.max,
                                                 Vec2{cell.min.x, cell.max.y}};
           const std::vector<Vec2> offsets{Vec2{}, vc, vr, vc + vr};

@@ -389,8 +389,8 @@ void for_each_insert_transform(const doc::Drawing& d, const doc::Insert& ins,
                                const std::function<bool(const geom::Affine2&)>& f) {
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
   const Vec2 base = block ? block->base_point.xy() : Vec2{};
-  const doc::ArrayCopies shown = doc::array_copies_shown(ins);
-  const std::uint32_t rows = shown.rows, cols = shown.cols;
+  const doc::ArrayGrid grid = doc::array_grid(ins);
+  const std::uint32_t rows = grid.rows, cols = grid.cols;
   const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
   for (std::uint32_t i = 0; i < rows; ++i)
     for (std::uint32_t j = 0; j < cols; ++j) {

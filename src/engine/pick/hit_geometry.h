@@ -89,8 +89,8 @@ double point_marker_half_size(const doc::Drawing& drawing);
 /// The box of a box kind (texts by their laid-out box); empty when it has none.
 geom::Extents entity_pick_box(const doc::Drawing& drawing, const doc::Entity& entity);
 
-/// Calls f with each instance transform of a block reference's array (rows and columns
-/// capped at 10000) until it answers false.
+/// Calls f with each instance transform of a block reference's array (the copies drawn,
+/// doc::array_grid) until it answers false.
 void for_each_insert_transform(const doc::Drawing& drawing, const doc::Insert& insert,
                                const std::function<bool(const geom::Affine2&)>& f);
 /// The first `limit` instance transforms of a block reference's array.

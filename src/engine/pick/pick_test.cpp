@@ -6,7 +6,6 @@
 #include <random>
 
 #include "doc/drawing.h"
-#include "doc/entity/array_copies.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
 #include "engine/pick/area_select.h"
@@ -561,7 +560,7 @@ TEST(AreaSelection, IndexedAnswersEqualBruteForce) {
 }
 
 // Picking walks the copies an array reference draws, no more: copies on one another count
-// once and a reference of a billion copies stops at the copies drawn.
+// once and a reference of a billion copies stops at 10000 columns and rows.
 TEST(HitGeometry, ArrayReferencesWalkTheCopiesDrawn) {
   doc::Drawing d = doc::new_drawing();
   doc::Insert ins;
@@ -573,8 +572,11 @@ TEST(HitGeometry, ArrayReferencesWalkTheCopiesDrawn) {
   ins.col_spacing = 2, ins.row_spacing = 3;
   n = 0;
   for_each_insert_transform(d, ins, [&](const geom::Affine2&) { return ++n, true; });
-  EXPECT_EQ(n, 32767u * 3);
-  EXPECT_LE(n, doc::kMaxArrayCopies);
+  EXPECT_EQ(n, 100'000'000u);
+  ins.rows = 400;
+  n = 0;
+  for_each_insert_transform(d, ins, [&](const geom::Affine2&) { return ++n, true; });
+  EXPECT_EQ(n, 10'000u * 400);
 }
 
 }  // namespace
