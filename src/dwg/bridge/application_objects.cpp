@@ -166,7 +166,9 @@ std::optional<ProxyObjectData> decode_application_object(const DwgDocument& doc,
     budget -= used;
     out.references.push_back({kind_of(kind), h});
   }
-  if (data.failed()) return std::nullopt;
+  // A reference cut off by the record's end means the record is damaged: a proxy of it
+  // would carry a reference list that the application never wrote.
+  if (data.failed() || handles.failed()) return std::nullopt;
 
   const DwgClass* numbered = nullptr;
   for (const auto& c : doc.classes)

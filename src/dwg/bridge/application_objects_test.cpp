@@ -93,6 +93,13 @@ TEST(DwgApplicationObjects, ObjectsThatStayUndecoded) {
       {"another handle", {object_class("MYAPP_THING", "MyThing")}, r2000_record(kHandle + 1, 8, {})},
       {"no class of its number", {object_class("MYAPP_THING", "MyThing", 501)}, r2000_record(kHandle, 8, {})},
       {"truncated", {object_class("MYAPP_THING", "MyThing")}, r2000_record(kHandle, 8, {}).substr(0, 3)},
+      {"reference cut off",
+       {object_class("MYAPP_THING", "MyThing")},
+       [] {
+         std::string r = r2000_record(kHandle, 8, {{RefKind::SoftPointer, 0x123456}});
+         r.pop_back();
+         return r;
+       }()},
   };
   for (auto& c : cases) {
     const std::string type = c.classes[0].dxf_name;
