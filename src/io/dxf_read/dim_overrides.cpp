@@ -44,6 +44,7 @@ std::optional<nlohmann::json> pair_json(const doc::DimVariable& f, const dxf::Dx
       return nlohmann::json(*c);
     }
     case doc::DimVariable::Color: {
+      if (i < -32768 || i > 32767) return std::nullopt;
       doc::Color c = i == 0 ? doc::Color::by_block() : (i >= 1 && i <= 255) ? doc::Color::index(std::uint8_t(i)) : doc::Color::by_layer();
       return doc::color_to_json(c);
     }

@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 
@@ -45,10 +48,41 @@ TEST(DimOverrideList, CodesValuesAndLimits) {
   EXPECT_EQ(null_handles.at("decimalSeparator").get(), nlohmann::json("\u066B"));
   EXPECT_FALSE(read({DxfPair::integer(1070, 278), DxfPair::integer(1070, 130)}).contains("decimalSeparator"))
       << "a control character is no separator";
+  EXPECT_FALSE(read({DxfPair::integer(1070, 176), DxfPair::integer(1070, 32768)}).contains("dimLineColor"))
+      << "a colour number beyond 16 bits";
 
   std::vector<DxfPair> long_list(8191, DxfPair::text(1000, "pad"));
   long_list.insert(long_list.end(), {DxfPair::integer(1070, 40), DxfPair::real(1040, 3.0)});
   EXPECT_TRUE(read(long_list).empty()) << "only the first 8192 pairs are read";
+}
+
+// The record's own pairs: the first 70 is its flags, a later pair of a code wins, and a
+// value that names nothing leaves the standard one.
+TEST(DimStyleRecord, PairsOntoFields) {
+  struct Case {
+    const char* what;
+    std::string pairs;
+    const char* field;
+    const char* want;  // JSON
+  };
+  const Case cases[] = {
+      {"the second 70 is the fill colour", dxf({{70, "0"}, {70, "3"}}), "textFillColor", R"({"kind":"index","value":3})"},
+      {"the first 70 is the flags even after 69", dxf({{69, "1"}, {70, "3"}}), "textFillColor", R"({"kind":"byBlock"})"},
+      {"a later pair wins", dxf({{70, "0"}, {140, "1.0"}, {140, "2.0"}}), "textHeight", "2.0"},
+      {"0 is by block", dxf({{70, "0"}, {176, "0"}}), "dimLineColor", R"({"kind":"byBlock"})"},
+      {"-1 is by layer", dxf({{70, "0"}, {176, "-1"}}), "dimLineColor", R"({"kind":"byLayer"})"},
+      {"beyond 16 bits is no colour", dxf({{70, "0"}, {176, "70000"}}), "dimLineColor", R"({"kind":"byBlock"})"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"},
+                                  {105, "1F"}, {100, "AcDbDimStyleTableRecord"}, {2, "T"}}) +
+                             c.pairs + dxf({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "EOF"}});
+    auto d = read_dxf_document(text);
+    ASSERT_TRUE(d) << c.what;
+    const auto it = std::find_if(d->dim_styles.begin(), d->dim_styles.end(), [](const doc::DimStyle& s) { return s.name == "T"; });
+    ASSERT_NE(it, d->dim_styles.end()) << c.what;
+    EXPECT_EQ(doc::dim_style_to_value(*it).at(c.field), nlohmann::json::parse(c.want)) << c.what;
+  }
 }
 
 TEST(DimOverrideList, DimensionOverridesComeBack) {

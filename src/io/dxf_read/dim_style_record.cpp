@@ -13,10 +13,16 @@ namespace quodra::io {
 
 namespace {
 
-doc::Color dim_color(std::int64_t v) {
+// A colour number beyond 16 bits is no colour a file means: the field keeps its value.
+std::optional<doc::Color> dim_color(std::int64_t v) {
+  if (v < -32768 || v > 32767) return std::nullopt;
   if (v == 0) return doc::Color::by_block();
   if (v >= 1 && v <= 255) return doc::Color::index(std::uint8_t(v));
   return doc::Color::by_layer();
+}
+
+void set_color(doc::Color& field, std::int64_t v) {
+  if (auto c = dim_color(v)) field = *c;
 }
 
 std::uint8_t u8(std::int64_t v) { return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255)); }
@@ -33,18 +39,15 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
   if (!name || name->empty()) return;
   doc::DimStyle s = doc::standard_dim_style();
   s.name = *name;
-  std::vector<bool> seen(1100, false);
   bool flags_seen = false;
   std::string scratch;
+  // A later pair of a code replaces an earlier one.
   for (const auto& p : own_pairs(r.pairs)) {
-    if (p.code < 0 || p.code >= 1100 || seen[std::size_t(p.code)]) continue;
-    // The record's flags come first under group 70; a later 70, or one after the text
-    // fill, is the fill colour.
-    if (p.code == 70 && !flags_seen && !seen[69]) {
+    // The first 70 is the record's flags; any later one is the fill colour.
+    if (p.code == 70 && !flags_seen) {
       flags_seen = true;
       continue;
     }
-    seen[std::size_t(p.code)] = true;
     double x = pair_real_value(p);
     std::int64_t i = dxf::pair_value_as_int(p);
     switch (p.code) {
@@ -78,16 +81,16 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
       case 78: s.zero_suppression = u8(i); break;
       case 79: s.angular_zero_suppression = u8(i); break;
       case 69: s.text_fill = u8(i); break;
-      case 70: s.text_fill_color = dim_color(i); break;
+      case 70: set_color(s.text_fill_color, i); break;
       case 90: s.arc_symbol = u8(i); break;
       case 170: s.alt = i != 0; break;
       case 171: s.alt_decimals = u8(i); break;
       case 172: s.force_line_inside = i != 0; break;
       case 174: s.text_inside = i != 0; break;
       case 175: s.suppress_outside_arrows = i != 0; break;
-      case 176: s.dim_line_color = dim_color(i); break;
-      case 177: s.ext_line_color = dim_color(i); break;
-      case 178: s.text_color = dim_color(i); break;
+      case 176: set_color(s.dim_line_color, i); break;
+      case 177: set_color(s.ext_line_color, i); break;
+      case 178: set_color(s.text_color, i); break;
       case 179: s.angular_decimals = u8(i); break;
       case 271: s.decimals = u8(i); break;
       case 272: s.tol_decimals = u8(i); break;
