@@ -23,7 +23,8 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
-#include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/text_escape.h"
 #include "io/dxf_write/entity_writer.h"
 
 namespace quodra::lisp {
@@ -63,8 +64,11 @@ std::optional<std::pair<std::string, std::vector<dxf::DxfPair>>> entity_pairs(co
     // Only the entity's own record: the records after it (attributes, vertices) end the list.
     std::size_t end = start;
     while (end < pairs.size() && pairs[end].code != 0) ++end;
-    return std::pair{type, std::vector<dxf::DxfPair>(pairs.begin() + static_cast<std::ptrdiff_t>(start),
-                                                     pairs.begin() + static_cast<std::ptrdiff_t>(end))};
+    std::vector<dxf::DxfPair> own(pairs.begin() + static_cast<std::ptrdiff_t>(start),
+                                  pairs.begin() + static_cast<std::ptrdiff_t>(end));
+    // The caller sees the texts without the file's escape of their carets.
+    io::convert_single_line_texts(type, own, io::unescape_caret_space);
+    return std::pair{type, std::move(own)};
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -212,7 +216,7 @@ std::expected<MadeEntity, LispError> list_to_entity(LispContext& ctx, const Lisp
   std::uint64_t cells = 1000000;
   std::optional<std::pair<doc::Common, doc::EntityKind>> made;
   try {
-    made = io::read_entity_record(type, pairs, cells);
+    made = io::entity_from_dxf_pairs(type, pairs, cells);
   } catch (const std::exception&) {
     made.reset();
   }

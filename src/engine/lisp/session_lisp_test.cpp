@@ -312,6 +312,22 @@ TEST_F(Lisp, EntityListsAtTheirEdges) {
   for (const Case& c : cases) EXPECT_EQ(value(c.code), c.want) << c.code;
 }
 
+// A caret in a single-line text is the caret itself, in an entity list as in the drawing,
+// not the file's caret notation.
+TEST_F(Lisp, SingleLineTextsKeepTheirCarets) {
+  doc::Text t;
+  t.value = "A^B";
+  add(t);
+  EXPECT_EQ(value("(cdr (assoc 1 (entget (entlast))))"), "\"A^B\"");
+  EXPECT_EQ(value("(entmake '((0 . \"ATTDEF\") (10 0 0) (40 . 1.0) (1 . \"d\") (2 . \"T\") (3 . \"P^Q\")))"
+                  " (cdr (assoc 3 (entget (entlast))))"),
+            "\"P^Q\"");
+  const doc::AttDef* made = nullptr;
+  drawing().model.for_each([&](const doc::Entity& e) { made = made ? made : e.kind.get_if<doc::AttDef>(); });
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->prompt, "P^Q");
+}
+
 TEST_F(Lisp, MtextWithColumnsGoesBackAsItCame) {
   doc::MText m;
   m.rotation = 0.5;

@@ -470,20 +470,24 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_bytes(std::string bytes) {
   return read_dxf_stream(std::move(*stream), kDefaultChunkPairs, [&] { std::string().swap(bytes); });
 }
 
-std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,
-                                                                            std::span<const dxf::DxfPair> pairs) {
-  std::vector<dxf::DxfPair> copy(pairs.begin(), pairs.end());
-  std::string upper = base::ascii_to_upper(type);
-  // The record reader undoes the file's caret escapes, so the caller's texts are escaped first.
-  if (upper == "TEXT" || upper == "ATTRIB" || upper == "ATTDEF" || upper == "DIMENSION") {
-    for (auto& p : copy) {
-      if (p.code == 101) break;
-      if (p.code == 1 || (upper == "ATTDEF" && p.code == 3))
-        if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) p = dxf::DxfPair::text(p.code, escape_caret(s->view()));
-    }
+void convert_single_line_texts(std::string_view type, std::vector<dxf::DxfPair>& pairs,
+                               std::string (*text)(std::string_view)) {
+  const std::string upper = base::ascii_to_upper(type);
+  if (upper != "TEXT" && upper != "ATTRIB" && upper != "ATTDEF" && upper != "DIMENSION") return;
+  for (dxf::DxfPair& p : pairs) {
+    // An embedded multiline text keeps its own texts.
+    if (p.code == 101) break;
+    if (p.code == 1 || (upper == "ATTDEF" && p.code == 3)) p = dxf::DxfPair::text(p.code, text(dxf::pair_value_to_string(p)));
   }
-  std::uint64_t budget = 4'000'000;
-  return read_entity_record(upper, copy, budget);
+}
+
+std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,
+                                                                            std::span<const dxf::DxfPair> pairs,
+                                                                            std::uint64_t table_cells) {
+  std::vector<dxf::DxfPair> copy(pairs.begin(), pairs.end());
+  // The record reader undoes the file's caret escapes, so the caller's texts are escaped first.
+  convert_single_line_texts(type, copy, escape_caret);
+  return read_entity_record(base::ascii_to_upper(type), copy, table_cells);
 }
 
 }  // namespace quodra::io

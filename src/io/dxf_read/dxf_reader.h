@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "doc/drawing.h"
 #include "dxf/pair.h"
@@ -72,9 +73,17 @@ std::uint64_t large_dxf_files_decoded();
 /// system as they are read, so a large file is not held whole beside its drawing.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_bytes(std::string bytes);
 
+/// Applies `text` to the single-line texts of a record's pairs (the 1 pairs of DIMENSION,
+/// ATTRIB, ATTDEF and TEXT, and the 3 pair of ATTDEF, before any 101 pair), in place;
+/// each becomes a text pair holding the result. Other record types are left alone.
+void convert_single_line_texts(std::string_view type, std::vector<dxf::DxfPair>& pairs,
+                               std::string (*text)(std::string_view));
+
 /// One entity from a record type (any letter case) and its pairs, as the engine's
 /// callback for making an entity from DXF pairs; single-line texts keep their carets.
+/// `table_cells` bounds the cells a table record may make.
 std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,
-                                                                            std::span<const dxf::DxfPair> pairs);
+                                                                            std::span<const dxf::DxfPair> pairs,
+                                                                            std::uint64_t table_cells = 4'000'000);
 
 }  // namespace quodra::io

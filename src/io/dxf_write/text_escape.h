@@ -15,6 +15,10 @@ std::string escape_dxf_control_chars(std::string_view text);
 /// caret notation ("^@" … "^_"), everything else as it is; the reader undoes exactly this.
 std::string escape_caret(std::string_view text);
 
+/// Every "^ " becomes "^": a single-line text as a caller sees it, without the file's
+/// escape of its carets.
+std::string unescape_caret_space(std::string_view text);
+
 /// Pieces of at most 250 Unicode scalar values, in order; an empty text gives one empty
 /// piece. Malformed UTF-8 bytes count as one character each.
 std::vector<std::string_view> split_text_chunks(std::string_view text, std::size_t max_chars = 250);
