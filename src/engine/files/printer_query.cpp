@@ -2,6 +2,7 @@
 #include "engine/files/printer_query.h"
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace quodra::engine {
 
@@ -51,6 +52,21 @@ std::optional<PrinterEntry> parse_printer_list_line(std::string_view line) {
   }
   if (base::trim_ascii(name).empty()) return std::nullopt;
   return entry_for(name, port, is_default);
+}
+
+std::vector<std::string> printer_list_lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t lf = text.find('\n', at);
+    std::string_view line = text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
+    at = lf == std::string_view::npos ? text.size() : lf + 1;
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    line = base::trim_unicode(line);
+    if (line.empty() || line.starts_with("#<") || line.starts_with("<Objs")) continue;
+    out.emplace_back(line);
+  }
+  return out;
 }
 
 }  // namespace quodra::engine

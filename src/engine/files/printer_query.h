@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quodra::engine {
 
@@ -26,5 +27,9 @@ struct PrinterEntry {
 std::optional<RegistryValue> parse_reg_query_line(std::string_view line);
 /// "{name}\t{port}\t{1|0}".
 std::optional<PrinterEntry> parse_printer_list_line(std::string_view line);
+/// The printer names of the printer-listing command's output: its lines (a CR before a
+/// LF belongs to the break), trimmed, without empty ones and the serialisation lines
+/// that begin with "#<" or "<Objs", in order.
+std::vector<std::string> printer_list_lines(std::string_view text);
 
 }  // namespace quodra::engine

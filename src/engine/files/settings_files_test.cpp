@@ -132,6 +132,8 @@ TEST(PrinterQuery, Lines) {
   EXPECT_EQ(parse_printer_list_line("Office\tIP_10.0.0.5\t 1 "), office);
   EXPECT_EQ(parse_printer_list_line("Solo"), (PrinterEntry{"Solo", "", false, false}));
   EXPECT_FALSE(parse_printer_list_line("P\tx\t01")->is_default);
+  EXPECT_EQ(printer_list_lines("Office Printer\r\n\n#< CLIXML\n<Objs Version=\"1.1\">\n  Plotter 2  \nX"),
+            (std::vector<std::string>{"Office Printer", "Plotter 2", "X"}));
   EXPECT_FALSE(parse_printer_list_line("P\tx\ttrue")->is_default);
   EXPECT_TRUE(parse_printer_list_line("P\tFILE:\t0")->prints_to_file);
   EXPECT_EQ(parse_printer_list_line("   "), std::nullopt);
