@@ -2,6 +2,7 @@
 // (dictionaries, extension records, other objects as raw group-code lists).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ struct StoredObject {
   Handle handle;
   Handle owner;
   std::vector<RawTag> tags;
+  /// The place among the objects kept from the file read (from 1, in file order, across
+  /// the lists), so that they are written back in that order; 0 for one made since.
+  std::uint64_t order = 0;
   friend bool operator==(const StoredObject&, const StoredObject&) = default;
 };
 

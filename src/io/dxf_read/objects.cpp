@@ -118,10 +118,12 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
       continue;
     }
     ++total;
-    if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT") kept.dictionaries.push_back(stored(r.type, r.pairs));
-    else if (r.type == "XRECORD") kept.xrecords.push_back(stored(r.type, r.pairs));
-    else if (r.type == "ACAD_PROXY_OBJECT") kept.proxies.push_back(stored(r.type, r.pairs));
-    else kept.objects.push_back(stored(r.type, r.pairs));
+    doc::StoredObject o = stored(r.type, r.pairs);
+    o.order = total;
+    if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT") kept.dictionaries.push_back(std::move(o));
+    else if (r.type == "XRECORD") kept.xrecords.push_back(std::move(o));
+    else if (r.type == "ACAD_PROXY_OBJECT") kept.proxies.push_back(std::move(o));
+    else kept.objects.push_back(std::move(o));
   }
   add_unsound_record_warnings(unsound, d.warnings);
   if (wipeout_frame) doc::set_header_var(d.header, "WIPEOUTFRAME", *wipeout_frame);

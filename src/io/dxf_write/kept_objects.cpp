@@ -2,7 +2,9 @@
 // those that hang, through their owners, from a root dictionary entry the writer does
 // not make itself, from a block record's extension dictionary or from an entity kept
 // raw. They get new handles, and their references follow.
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <unordered_set>
 
 #include "base/ascii.h"
@@ -54,6 +56,18 @@ template <class F>
 void for_each_kept(const doc::DrawingObjects& k, F&& f) {
   for (const auto* list : {&k.dictionaries, &k.xrecords, &k.objects, &k.proxies})
     for (const doc::StoredObject& o : *list) f(o);
+}
+
+// The kept objects in the order of the file they were read from, those made since after
+// them in list order.
+std::vector<const doc::StoredObject*> kept_in_file_order(const doc::DrawingObjects& k) {
+  std::vector<const doc::StoredObject*> out;
+  for_each_kept(k, [&](const doc::StoredObject& o) { out.push_back(&o); });
+  std::stable_sort(out.begin(), out.end(), [](const doc::StoredObject* a, const doc::StoredObject* b) {
+    const std::uint64_t x = a->order == 0 ? UINT64_MAX : a->order, y = b->order == 0 ? UINT64_MAX : b->order;
+    return x < y;
+  });
+  return out;
 }
 
 bool is_proxy(std::string_view type) {
@@ -203,17 +217,18 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     for (std::uint64_t v : visited) decided[v] = result;
     return result;
   };
-  for_each_kept(k, [&](const doc::StoredObject& o) {
-    if (o.handle.value == 0 || o.handle.value == ctx.kept_root_handle) return;
+  for (const doc::StoredObject* kept : kept_in_file_order(k)) {
+    const doc::StoredObject& o = *kept;
+    if (o.handle.value == 0 || o.handle.value == ctx.kept_root_handle) continue;
     // A proxy whose class is not written cannot be read back.
-    if (is_proxy(o.type) && proxy_class_name(k, o).empty()) return;
-    if (!written(o.handle.value)) return;
-    if (ctx.kept_handle_map.contains(o.handle.value)) return;
+    if (is_proxy(o.type) && proxy_class_name(k, o).empty()) continue;
+    if (!written(o.handle.value)) continue;
+    if (ctx.kept_handle_map.contains(o.handle.value)) continue;
     std::string h = w.new_handle();
     ctx.kept_handle_map.emplace(o.handle.value, h);
     ctx.kept_objects.push_back({&o, std::move(h)});
     collect_xdata_apps(o.tags, ctx.xdata_apps);
-  });
+  }
   for (const auto& [name, h] : k.named_dictionary)
     if (tops.contains(h.value))
       if (auto it = ctx.kept_handle_map.find(h.value); it != ctx.kept_handle_map.end()) ctx.kept_root_entries.emplace_back(name, it->second);

@@ -43,10 +43,12 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
       {0, "SECTION"}, {2, "OBJECTS"},
       {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"},
       {3, "acad_group"}, {350, "B0"}, {3, "LOOP"}, {350, "C0"}, {3, "VantelNotes"}, {350, "E0"},
+      {3, "SECOND_APP"}, {350, "F0"},
       {0, "DICTIONARY"}, {5, "A0"}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"}, {330, "C"},
       {100, "AcDbDictionary"}, {3, "one"}, {350, "A1"}, {3, "two"}, {350, "A2"}, {3, "gone"}, {350, "FFFF"},
       {0, "XRECORD"}, {5, "A1"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "first"},
       {0, "XRECORD"}, {5, "A2"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "second"}, {340, "A1"},
+      {0, "DICTIONARY"}, {5, "F0"}, {330, "C"}, {100, "AcDbDictionary"},
       {0, "DICTIONARY"}, {5, "B0"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "x"}, {350, "B1"},
       {0, "XRECORD"}, {5, "B1"}, {330, "B0"}, {100, "AcDbXrecord"}, {1, "stale group data"},
       {0, "XRECORD"}, {5, "E0"}, {330, "C"}, {100, "AcDbXrecord"}, {1, "the program's own, made again"},
@@ -84,6 +86,10 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
     if (x.owner == app->handle) xs.push_back(texts(x, 1).at(0));
   std::sort(xs.begin(), xs.end());
   EXPECT_EQ(xs, (std::vector<std::string>{"first", "second"}));
+  // In the order of the file read: the dictionary, then its records, on handles in a row.
+  const std::uint64_t at = app->handle.value;
+  EXPECT_EQ(texts(*app, 350),
+            (std::vector<std::string>{doc::handle_hex(doc::Handle{at + 1}), doc::handle_hex(doc::Handle{at + 2})}));
   for (const doc::StoredObject& x : back->objects->xrecords)
     if (texts(x, 1) == std::vector<std::string>{"second"}) {
       EXPECT_EQ(texts(x, 340), std::vector<std::string>{texts(*app, 350).at(0)}) << "references follow the new handles";
