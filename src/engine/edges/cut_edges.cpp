@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 #include <unordered_set>
 
 #include "doc/drawing.h"
@@ -12,6 +14,7 @@
 #include "engine/edges/edge_pieces.h"
 #include "geom/intersect.h"
 #include "engine/edges/search_region.h"
+#include "engine/blocks/nested_picks.h"
 #include "doc/entity/entity_curves.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
@@ -145,7 +148,12 @@ void keep_same_elevation(const doc::Entity& picked, const std::vector<Segment>& 
 // gathering: a unit per array cell and per block entity flattened.
 constexpr std::size_t kBlockBudget = 20000;
 constexpr std::size_t kAllBlocksBudget = 1000000;
-constexpr int kMaxBlockDepth = 16;
+// Box tests of cells and block entities, and entities measured, in one gathering.
+constexpr std::size_t kBoxBudget = 8000000;
+// References nested deeper than this add nothing.
+constexpr int kMaxBlockDepth = 15;
+// The columns and rows of an array that can be edges, each way.
+constexpr std::uint32_t kMaxArrayCells = 10000;
 
 Extents transform_box(const Extents& b, const geom::Affine2& t) {
   Extents out;
@@ -154,66 +162,210 @@ Extents transform_box(const Extents& b, const geom::Affine2& t) {
   return out;
 }
 
-// The block's entities placed by `t` as edges, nested references expanded; entities
-// whose placed box misses the region are passed over.
-void add_block_pieces(const doc::Drawing& d, const doc::SharedBlock& block, const geom::Affine2& t, int depth,
-                      const SearchRegion& region, const std::vector<Segment>* picked, std::size_t& budget,
-                      std::vector<EdgePiece>& out) {
-  if (!block || depth >= kMaxBlockDepth) return;
-  block->entities.for_each([&](const doc::Entity& inner) {
-    if (budget == 0 || out.size() >= kMaxEdgePieces) return;
-    if (inner.kind.is<doc::AttDef>() || !inner.common.visible) return;
-    if (inner.common.layer != "0" && !doc::entity_is_shown(d, inner)) return;
-    if (const auto* ins = inner.kind.get_if<doc::Insert>()) {
-      const doc::SharedBlock nested = doc::block_by_name(d, ins->block);
-      for_each_insert_transform(d, *ins, [&](const geom::Affine2& cell) {
-        if (budget == 0) return false;
-        --budget;
-        add_block_pieces(d, nested, geom::affine2_compose(t, cell), depth + 1, region, picked, budget, out);
-        return true;
-      });
-      return;
+// A block's entities measured once per gathering, so that array cells and entities far
+// from the region are passed over by one box test each. An entry without a box is an
+// entity with no end (a ray, a construction line, a reference to such a block), which
+// makes the whole block unbounded.
+struct BlockBox {
+  std::vector<std::optional<Extents>> entries;  // in store order
+  Extents box;
+  bool unbounded = false;
+};
+using BlockBoxCache = std::map<std::pair<std::string, int>, std::shared_ptr<const BlockBox>>;
+
+struct BlockEdges {
+  const doc::Drawing& d;
+  const SearchRegion& region;
+  const std::vector<Segment>* picked;
+  std::vector<EdgePiece>& out;
+  std::size_t& box_budget;
+  BlockBoxCache& boxes;
+  std::size_t budget = 0;  // this object's
+};
+
+struct ArrayCells {
+  std::uint32_t cols = 1, rows = 1;
+};
+
+// A direction without a usable spacing puts every copy on the first one.
+ArrayCells edge_cells(const doc::Insert& ins) {
+  auto count = [](std::uint32_t n, double spacing) {
+    return spacing == 0.0 || !std::isfinite(spacing) ? 1u : std::clamp<std::uint32_t>(n, 1, kMaxArrayCells);
+  };
+  return {count(ins.cols, ins.col_spacing), count(ins.rows, ins.row_spacing)};
+}
+
+bool member_shown(const doc::Drawing& d, const doc::Entity& e) {
+  return e.common.visible && (e.common.layer == "0" || doc::entity_is_shown(d, e)) && !e.kind.is<doc::AttDef>();
+}
+
+std::shared_ptr<const BlockBox> block_box(BlockEdges& c, const std::string& name, int depth);
+
+std::optional<Extents> member_box(BlockEdges& c, const doc::Entity& e, int depth) {
+  if (!member_shown(c.d, e)) return Extents{};
+  if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>()) return std::nullopt;
+  const auto* ins = e.kind.get_if<doc::Insert>();
+  if (!ins) return render::entity_extents(c.d, e);
+  Extents box;
+  if (depth > kMaxBlockDepth) return box;
+  const doc::SharedBlock nested = doc::block_by_name(c.d, ins->block);
+  if (nested && nested->entities.count() > 0) {
+    const std::shared_ptr<const BlockBox> inner = block_box(c, ins->block, depth + 1);
+    if (!inner || inner->unbounded) return std::nullopt;
+    box = transform_box(inner->box, insert_cell_transform(*ins, nested->base_point.xy(), 0, 0));
+    const ArrayCells cells = edge_cells(*ins);
+    if (cells.cols > 1 || cells.rows > 1)
+      box = geom::extents_union(
+          box, transform_box(inner->box, insert_cell_transform(*ins, nested->base_point.xy(), cells.rows - 1,
+                                                               cells.cols - 1)));
+  }
+  for (const doc::Attrib& a : ins->attribs)
+    if (std::optional<doc::TextBox> t = doc::attrib_extents(a))
+      for (geom::Vec2 corner : *t) box.add(corner);
+  return box;
+}
+
+// None when the gathering's box budget runs out while measuring (nothing is kept then).
+std::shared_ptr<const BlockBox> block_box(BlockEdges& c, const std::string& name, int depth) {
+  const auto key = std::make_pair(name, depth);
+  if (auto it = c.boxes.find(key); it != c.boxes.end()) return it->second;
+  auto out = std::make_shared<BlockBox>();
+  bool gave_up = false;
+  if (const doc::SharedBlock b = doc::block_by_name(c.d, name))
+    b->entities.for_each([&](const doc::Entity& e) {
+      if (gave_up) return;
+      if (c.box_budget == 0) return void(gave_up = true);
+      --c.box_budget;
+      std::optional<Extents> entry = member_box(c, e, depth);
+      if (!entry) out->unbounded = true;
+      else if (!entry->is_empty()) out->box = geom::extents_union(out->box, *entry);
+      out->entries.push_back(std::move(entry));
+    });
+  if (gave_up) return nullptr;
+  c.boxes.emplace(key, out);
+  return out;
+}
+
+// The first and last cell (one more each side) of an array direction whose copies of
+// [a, b] can reach [lo_c, hi_c]; cell i spans [a + i·s, b + i·s].
+std::optional<std::pair<std::uint32_t, std::uint32_t>> array_index_range(std::uint32_t n, double s, double a,
+                                                                         double b, double lo_c, double hi_c) {
+  if (s == 0) {
+    if (b >= lo_c && hi_c >= a) return std::make_pair(0u, n - 1);
+    return std::nullopt;
+  }
+  double lo = (lo_c - b) / s, hi = (hi_c - a) / s;
+  if (s < 0) std::swap(lo, hi);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return std::make_pair(0u, n - 1);
+  if (hi + 1 < 0 || lo - 1 > double(n - 1)) return std::nullopt;
+  auto cell = [&](double v) { return std::uint32_t(std::clamp(v, 0.0, double(n - 1))); };
+  return std::make_pair(cell(std::floor(lo) - 1), cell(std::ceil(hi) + 1));
+}
+
+void add_reference(BlockEdges& c, const doc::Insert& ins, const geom::Affine2& parent, int depth);
+
+// The entities of one placed copy of a block as edges; with a measured block, those whose
+// placed box misses the region are passed over.
+void add_block_entities(BlockEdges& c, const doc::BlockDefinition& block, const BlockBox* measured,
+                        const geom::Affine2& t, int depth) {
+  std::size_t at = 0;
+  block.entities.for_each([&](const doc::Entity& inner) {
+    const std::size_t i = at++;
+    if (c.budget == 0 || c.out.size() >= kMaxEdgePieces) return;
+    if (measured && i < measured->entries.size() && measured->entries[i] && c.box_budget > 0) {
+      --c.box_budget;
+      const Extents& box = *measured->entries[i];
+      if (box.is_empty() || !region_hits_box(c.region, transform_box(box, t))) return;
     }
-    if (region.kind != SearchRegion::Kind::None && !region_hits_box(region, transform_box(render::entity_extents(d, inner), t)))
-      return;
-    --budget;
+    --c.budget;
+    if (!member_shown(c.d, inner)) return;
+    if (const auto* ins = inner.kind.get_if<doc::Insert>()) return add_reference(c, *ins, t, depth + 1);
     if (inner.kind.is<doc::Text>() || inner.kind.is<doc::MText>()) {
       if (std::optional<doc::TextBox> box = doc::text_entity_extents(inner.kind)) {
         for (geom::Vec2& corner : *box) corner = t.apply(corner);
-        add_text_box_pieces(*box, ElevationAny{}, out);
+        add_text_box_pieces(*box, ElevationAny{}, c.out);
       }
       return;
     }
     std::vector<geom::Curve> curves = doc::entity_curves(inner.kind);
-    for (geom::Curve& c : curves) c = geom::transform_curve_affine(c, t);
-    flatten_curves(curves, ElevationAny{}, picked, out);
+    for (geom::Curve& curve : curves) curve = geom::transform_curve_affine(curve, t);
+    flatten_curves(curves, ElevationAny{}, c.picked, c.out);
   });
 }
 
+// Each cell of a reference's array that can reach the region. A large array far from
+// most of the region is narrowed to the cells around it first: visiting its cells in
+// order would spend the budget before reaching them.
+void add_reference(BlockEdges& c, const doc::Insert& ins, const geom::Affine2& parent, int depth) {
+  if (depth > kMaxBlockDepth) return;
+  const doc::SharedBlock block = doc::block_by_name(c.d, ins.block);
+  if (!block || block->entities.count() == 0) return;
+  const std::shared_ptr<const BlockBox> measured =
+      c.region.kind != SearchRegion::Kind::None ? block_box(c, ins.block, depth + 1) : nullptr;
+  const bool bounded = measured && !measured->unbounded;
+  const ArrayCells cells = edge_cells(ins);
+  std::pair<std::uint32_t, std::uint32_t> cols{0, cells.cols - 1}, rows{0, cells.rows - 1};
+  const std::optional<geom::Affine2> inverse = invert_affine(parent);
+  if (bounded && (cells.cols > 1 || cells.rows > 1) && inverse) {
+    // Both boxes in the frame of the unrotated array, where cells step along the axes.
+    const Extents target = region_bounds(c.region);
+    const geom::Vec2 p = ins.insert.xy(), base = block->base_point.xy();
+    const double cs = std::cos(ins.rotation), sn = std::sin(ins.rotation);
+    Extents region_box, cell_box;
+    for (geom::Vec2 q : {target.min, geom::Vec2{target.max.x, target.min.y}, target.max,
+                         geom::Vec2{target.min.x, target.max.y}}) {
+      const geom::Vec2 v = inverse->apply(q) - p;
+      region_box.add({p.x + cs * v.x + sn * v.y, p.y - sn * v.x + cs * v.y});
+    }
+    const Extents& m = measured->box;
+    for (geom::Vec2 q : {m.min, geom::Vec2{m.max.x, m.min.y}, m.max, geom::Vec2{m.min.x, m.max.y}})
+      cell_box.add({p.x + ins.scale.x * (q.x - base.x), p.y + ins.scale.y * (q.y - base.y)});
+    const bool finite = geom::is_finite(target.min) && geom::is_finite(target.max) && !region_box.is_empty();
+    if (finite && !cell_box.is_empty()) {
+      const auto c_range = array_index_range(cells.cols, ins.col_spacing, cell_box.min.x, cell_box.max.x,
+                                             region_box.min.x, region_box.max.x);
+      const auto r_range = array_index_range(cells.rows, ins.row_spacing, cell_box.min.y, cell_box.max.y,
+                                             region_box.min.y, region_box.max.y);
+      if (!c_range || !r_range) return;
+      cols = *c_range;
+      rows = *r_range;
+    }
+  }
+  const geom::Vec2 base = block->base_point.xy();
+  for (std::uint32_t i = rows.first; i <= rows.second; ++i)
+    for (std::uint32_t j = cols.first; j <= cols.second; ++j) {
+      if (c.out.size() >= kMaxEdgePieces || c.budget == 0) return;
+      --c.budget;
+      const geom::Affine2 t = geom::affine2_compose(parent, insert_cell_transform(ins, base, i, j));
+      if (bounded && c.box_budget > 0) {
+        --c.box_budget;
+        if (!region_hits_box(c.region, transform_box(measured->box, t))) continue;
+      }
+      add_block_entities(c, *block, measured.get(), t, depth);
+    }
+}
+
 // A block reference (each cell of its array) or a dimension's drawn block as edges.
-void add_reference_pieces(const doc::Drawing& d, const doc::Entity& e, const SearchRegion& region,
-                          const std::vector<Segment>* picked, std::size_t& all_blocks, std::vector<EdgePiece>& out) {
-  std::size_t budget = std::min(all_blocks, kBlockBudget);
-  const std::size_t given = budget;
+void add_reference_pieces(BlockEdges c, const doc::Entity& e, std::size_t& all_blocks) {
+  c.budget = std::min(all_blocks, kBlockBudget);
+  const std::size_t given = c.budget;
   if (const auto* ins = e.kind.get_if<doc::Insert>()) {
-    const doc::SharedBlock block = doc::block_by_name(d, ins->block);
-    for_each_insert_transform(d, *ins, [&](const geom::Affine2& cell) {
-      if (budget == 0 || out.size() >= kMaxEdgePieces) return false;
-      --budget;
-      add_block_pieces(d, block, cell, 0, region, picked, budget, out);
-      return true;
-    });
+    add_reference(c, *ins, geom::Affine2::identity(), 0);
     // The reference's own attributes meet trim and extend at their boxes.
     for (const doc::Attrib& a : ins->attribs) {
-      if (budget == 0 || out.size() >= kMaxEdgePieces) break;
-      --budget;
+      if (c.budget == 0 || c.out.size() >= kMaxEdgePieces) break;
+      --c.budget;
       if (std::optional<doc::TextBox> box = doc::attrib_extents(a))
-        add_text_box_pieces(*box, ElevationFlat{a.text.insert.z}, out);
+        add_text_box_pieces(*box, ElevationFlat{a.text.insert.z}, c.out);
     }
   } else if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) {
-    add_block_pieces(d, doc::block_by_name(d, *dim->block), geom::Affine2::identity(), 0, region, picked, budget, out);
+    if (const doc::SharedBlock block = doc::block_by_name(c.d, *dim->block)) {
+      const std::shared_ptr<const BlockBox> measured =
+          c.region.kind != SearchRegion::Kind::None ? block_box(c, *dim->block, 1) : nullptr;
+      add_block_entities(c, *block, measured.get(), geom::Affine2::identity(), 0);
+    }
   }
-  all_blocks -= given - budget;
+  all_blocks -= given - c.budget;
 }
 
 }  // namespace
@@ -262,6 +414,9 @@ std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, con
   }
 
   std::size_t all_blocks = kAllBlocksBudget;
+  std::size_t box_budget = kBoxBudget;
+  BlockBoxCache boxes;
+  const BlockEdges blocks{drawing, region, refine, pieces, box_budget, boxes};
   const std::vector<Candidate> candidates =
       space_candidates(*store, index.get(), region_bounds(region), true, false);
   for (const Candidate& c : candidates) {
@@ -280,13 +435,12 @@ std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, con
       }
     }
     if (e.kind.is<doc::Insert>() || e.kind.is<doc::Dimension>()) {
-      add_reference_pieces(drawing, e, region, refine, all_blocks, pieces);
+      add_reference_pieces(blocks, e, all_blocks);
     } else {
       flatten_entity_pieces(e, refine, pieces);
       // A multileader's block content is an edge as a block reference is.
       if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->block)
-        add_reference_pieces(drawing, doc::Entity{e.handle, e.common, doc::EntityKind{*ml->block}}, region, refine,
-                             all_blocks, pieces);
+        add_reference_pieces(blocks, doc::Entity{e.handle, e.common, doc::EntityKind{*ml->block}}, all_blocks);
     }
   }
 

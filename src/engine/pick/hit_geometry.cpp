@@ -385,22 +385,24 @@ double min_num(double a, double b) { return std::isnan(b) || b >= a ? a : b; }
 
 }  // namespace
 
+geom::Affine2 insert_cell_transform(const doc::Insert& ins, Vec2 base, std::uint32_t row, std::uint32_t column) {
+  const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+  const double ox = column * ins.col_spacing, oy = row * ins.row_spacing;
+  const Vec2 at{ins.insert.x + c * ox - s * oy, ins.insert.y + s * ox + c * oy};
+  geom::Affine2 t{c * ins.scale.x, s * ins.scale.x, -s * ins.scale.y, c * ins.scale.y, 0, 0};
+  const Vec2 moved = t.apply_vector(-base);
+  t.e = at.x + moved.x, t.f = at.y + moved.y;
+  return t;
+}
+
 void for_each_insert_transform(const doc::Drawing& d, const doc::Insert& ins,
                                const std::function<bool(const geom::Affine2&)>& f) {
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
   const Vec2 base = block ? block->base_point.xy() : Vec2{};
   const doc::ArrayGrid grid = doc::array_grid(ins);
-  const std::uint32_t rows = grid.rows, cols = grid.cols;
-  const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
-  for (std::uint32_t i = 0; i < rows; ++i)
-    for (std::uint32_t j = 0; j < cols; ++j) {
-      const double ox = j * ins.col_spacing, oy = i * ins.row_spacing;
-      const Vec2 at{ins.insert.x + c * ox - s * oy, ins.insert.y + s * ox + c * oy};
-      geom::Affine2 t{c * ins.scale.x, s * ins.scale.x, -s * ins.scale.y, c * ins.scale.y, 0, 0};
-      const Vec2 moved = t.apply_vector(-base);
-      t.e = at.x + moved.x, t.f = at.y + moved.y;
-      if (!f(t)) return;
-    }
+  for (std::uint32_t i = 0; i < grid.rows; ++i)
+    for (std::uint32_t j = 0; j < grid.cols; ++j)
+      if (!f(insert_cell_transform(ins, base, i, j))) return;
 }
 
 std::vector<geom::Affine2> insert_transforms(const doc::Drawing& d, const doc::Insert& ins, std::size_t limit) {

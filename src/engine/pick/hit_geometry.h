@@ -89,6 +89,10 @@ double point_marker_half_size(const doc::Drawing& drawing);
 /// The box of a box kind (texts by their laid-out box); empty when it has none.
 geom::Extents entity_pick_box(const doc::Drawing& drawing, const doc::Entity& entity);
 
+/// The instance transform of one cell of a block reference's array, `base` being the
+/// block's base point.
+geom::Affine2 insert_cell_transform(const doc::Insert& insert, geom::Vec2 base, std::uint32_t row,
+                                    std::uint32_t column);
 /// Calls f with each instance transform of a block reference's array (the copies drawn,
 /// doc::array_grid) until it answers false.
 void for_each_insert_transform(const doc::Drawing& drawing, const doc::Insert& insert,
@@ -104,6 +108,7 @@ using pick::entity_pick_box;
 using pick::entity_distance_to_point;
 using pick::entity_pick_distance;
 using pick::for_each_insert_transform;
+using pick::insert_cell_transform;
 using pick::insert_transforms;
 using pick::kDrawBudget;
 using pick::point_marker_half_size;

@@ -153,6 +153,21 @@ TEST_F(TrimFixture, BlockReferencesCutThroughEveryCellOfTheirArray) {
   ASSERT_EQ((*r)["handles"].size(), 2u);
   EXPECT_DOUBLE_EQ(line_of(target).b.x, 4);
   EXPECT_DOUBLE_EQ(line_of(*doc::parse_hex_handle((*r)["handles"][1].get<std::string>())).a.x, 8);
+
+  // A 100 x 1000 array, turned a quarter: the cells that meet a line far into it are
+  // found, not only the first ones the budget reaches. Cell (row i, column j) moves the
+  // post by (-2i, 2j); turned, the post runs along x, from x = -1 to 1 at y = 1.
+  ins.insert = {0, 0, 0};
+  ins.scale = {1, 1, 1};
+  ins.rotation = std::numbers::pi / 2;
+  ins.cols = 1000;
+  ins.rows = 100;
+  ins.col_spacing = ins.row_spacing = 2;
+  add(ins);
+  const Handle far = line(-180.5, 1704.5, -180.5, 1706.5);  // meets the post of cell (90, 852) at y = 1705
+  auto cut = call("trim", {{"handle", hex(far)}, {"pick", {-180.5, 1704.7}}});
+  ASSERT_TRUE(cut) << cut.error().text();
+  EXPECT_DOUBLE_EQ(line_of(far).a.y, 1705);
 }
 
 TEST_F(TrimFixture, TextsAttributesSolidsAndTablesCutAlongTheirOutlines) {
