@@ -125,12 +125,19 @@ DockRect place_native_window(const DockRect& given, const std::optional<Monitor>
       }
   const DockRect& was = remembered->rect;
   const bool was_usable = usable_rect_of_monitor(was);
-  // The window keeps its offset from the monitor's corner, scaled by how the monitor grew.
+  // The window keeps its offset from the monitor's corner, scaled by how the monitor grew
+  // (not scaled when the remembered size is none to divide by). A monitor that moved keeps
+  // the offset even when its remembered size is unusable; one that is gone only when the
+  // whole remembered rectangle is usable.
   const auto relative_to = [&](const DockRect& now, bool scaled) {
-    float ox = was_usable ? r.x - was.x : 0, oy = was_usable ? r.y - was.y : 0;
-    if (scaled && was_usable) {
-      ox *= now.width / was.width;
-      oy *= now.height / was.height;
+    const bool origin = scaled ? std::isfinite(was.x) && std::isfinite(was.y) : was_usable;
+    float ox = origin ? r.x - was.x : 0, oy = origin ? r.y - was.y : 0;
+    const auto factor = [](float to, float from) {
+      return std::isfinite(from) && from > 0 && from <= kNativeCoordLimit ? to / from : 1.0f;
+    };
+    if (scaled) {
+      ox *= factor(now.width, was.width);
+      oy *= factor(now.height, was.height);
     }
     const DockRect moved{now.x + ox, now.y + oy, std::min(r.width, now.width), std::min(r.height, now.height)};
     return sanitize_window_rect(clamp_into(moved, now));

@@ -58,6 +58,10 @@ TEST(NativePlace, RestoreOnRememberedMonitor) {
   Monitor bigger = kRight;
   bigger.rect = {1920, 0, 3840, 2160};
   EXPECT_EQ(place_native_window(r, kRight, {kLeft, bigger}, main_window, {}), (DockRect{2120, 200, 300, 200}));
+  // Remembered with no usable size, found by name elsewhere: the offset is kept unscaled.
+  Monitor sizeless = kRight;
+  sizeless.rect.width = 0;
+  EXPECT_EQ(place_native_window(r, sizeless, {kLeft, moved}, main_window, {}), (DockRect{3940, 100, 300, 200}));
   // Gone: the main window's monitor, same offset.
   EXPECT_EQ(place_native_window(r, kRight, {kLeft}, main_window, {}), (DockRect{100, 100, 300, 200}));
   // No monitors reported: the tile of the remembered size holding the main window's centre.
