@@ -1,6 +1,7 @@
 #include "ui/control/synthetic_input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -32,18 +33,22 @@ int button_of(const Json& params) {
   return kMouseButtonLeft;
 }
 
-// Onto the window: a synthetic event never lands outside it.
-std::pair<double, double> clip(const AppState& app, double x, double y) {
+// A position is queued as asked: one outside the window hits nothing there, as a real
+// pointer would. Only a coordinate that is no finite number is put onto the window (NaN
+// at 0, an infinite one at the nearest edge), so that the hit tests never meet one.
+std::pair<double, double> onto_window(const AppState& app, double x, double y) {
+  if (std::isfinite(x) && std::isfinite(y)) return {x, y};
   if (std::isnan(x)) x = 0;
   if (std::isnan(y)) y = 0;
   if (!app.window.inner_size) return {x, y};
   auto [w, h] = app.window.inner_size();
-  return {std::clamp(x, 0.0, std::max(0.0, double(w) - 1)), std::clamp(y, 0.0, std::max(0.0, double(h) - 1))};
+  auto fit = [](double v, double size) { return std::isfinite(v) ? v : std::clamp(v, 0.0, std::max(0.0, size - 1)); };
+  return {fit(x, double(w)), fit(y, double(h))};
 }
 
 void queue(AppState& app, RawEvent e) {
-  if (auto* m = std::get_if<PointerMoveEvent>(&e)) std::tie(m->x, m->y) = clip(app, m->x, m->y);
-  if (auto* b = std::get_if<PointerButtonEvent>(&e)) std::tie(b->x, b->y) = clip(app, b->x, b->y);
+  if (auto* m = std::get_if<PointerMoveEvent>(&e)) std::tie(m->x, m->y) = onto_window(app, m->x, m->y);
+  if (auto* b = std::get_if<PointerButtonEvent>(&e)) std::tie(b->x, b->y) = onto_window(app, b->x, b->y);
   app.injected_events.push_back(std::move(e));
 }
 

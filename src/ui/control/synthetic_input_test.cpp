@@ -23,14 +23,16 @@ TEST_F(SyntheticInput, ClicksQueueRealEventsOntoTheWindow) {
   EXPECT_TRUE(std::get<PointerButtonEvent>(plain[1]).pressed);
   EXPECT_FALSE(std::get<PointerButtonEvent>(plain[2]).pressed);
 
+  // A click outside the window stays there: pulled onto the edge it would press
+  // whatever lies at the edge.
   call("ui.click", {{"x", 5000}, {"y", -20}, {"ctrl", true}, {"button", "right"}});
-  std::vector<RawEvent> clipped = take();
-  ASSERT_EQ(clipped.size(), 4u);
-  const auto& press = std::get<PointerButtonEvent>(clipped[1]);
+  std::vector<RawEvent> outside = take();
+  ASSERT_EQ(outside.size(), 4u);
+  const auto& press = std::get<PointerButtonEvent>(outside[1]);
   EXPECT_EQ(press.button, 1);
   EXPECT_TRUE(press.modifiers.ctrl);
-  EXPECT_EQ(press.x, 799);
-  EXPECT_EQ(press.y, 0);
+  EXPECT_EQ(press.x, 5000);
+  EXPECT_EQ(press.y, -20);
 
   EXPECT_EQ(call("ui.move", {{"x", "1"}, {"y", 2}})["error"], "missing x/y");
   EXPECT_TRUE(take().empty());
