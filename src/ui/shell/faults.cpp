@@ -112,8 +112,9 @@ void guarded_logic_frame(AppState& app, const std::function<void()>& logic) {
 }
 
 void guarded_ui_frame(AppState& app, const std::function<void()>& build, const std::function<void()>& notices) {
-  if (!app.fault_stopped && !run_guarded(app, build) && app.fault_stopped && app.window.close_window)
-    app.window.close_window();
+  // A failure that stops the interface still leaves this frame's closing screen to say so
+  // and to offer the close; only a closing screen that fails itself closes the window.
+  if (!app.fault_stopped) (void)run_guarded(app, build);
   try {
     if (notices) notices();
   } catch (...) {

@@ -70,6 +70,20 @@ TEST(FaultRun, ThirdFaultWithinFiveSecondsStopsWhenNothingIsUnsaved) {
   EXPECT_FALSE(ran);  // a stopped interface runs no frame body
 }
 
+TEST(FaultRun, AnInterfaceBuildThatStopsShowsTheClosingScreenFirst) {
+  QuietHook hook;
+  auto app = app_with_drawing();
+  int closes = 0, screens = 0;
+  app->window.close_window = [&] { ++closes; };
+  for (int i = 0; i < 3; ++i) guarded_ui_frame(*app, [] { throw std::runtime_error("again"); }, [&] { ++screens; });
+  EXPECT_TRUE(app->fault_stopped);
+  EXPECT_EQ(screens, 3);  // the third frame draws the closing screen
+  EXPECT_EQ(closes, 0);
+  // Only a closing screen that fails itself closes the window.
+  guarded_ui_frame(*app, [] {}, [] { throw std::runtime_error("screen"); });
+  EXPECT_EQ(closes, 1);
+}
+
 TEST(FaultRun, AGapOfMoreThanFiveSecondsStartsANewRun) {
   auto app = app_with_drawing();
   record_fault(*app, "one");
