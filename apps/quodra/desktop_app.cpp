@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bitset>
 #include <chrono>
@@ -288,11 +289,18 @@ void deliver_events(SDL_Window* w, const std::vector<ui::RawEvent>& events) {
 // not come from it (a control client's) moves the window system's pointer. The window
 // system's own moves are not sent back: several in one frame would pull the pointer
 // back to where it was, and the warps' echoes would keep pulling it back. The move is in
-// interface points, the window system's pointer in window pixels.
+// interface points, the window system's pointer in window pixels. A move outside the
+// window reaches the toolkit where it was asked, so that it hits nothing there, but the
+// window system's pointer stops at the window's edge: a control client never moves the
+// user's pointer over other programs.
 void move_pointer_to(SDL_Window* w, double x, double y) {
   const double zoom = ui::interface_zoom();
-  const int to_x = int(std::lround(x * zoom)), to_y = int(std::lround(y * zoom));
-  if (ui::pointer_in_window(w) != std::pair{to_x, to_y}) SDL_WarpMouseInWindow(w, to_x, to_y);
+  const double px = std::clamp(x * zoom, -1e9, 1e9), py = std::clamp(y * zoom, -1e9, 1e9);
+  const int to_x = int(std::lround(px)), to_y = int(std::lround(py));
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  const int warp_x = std::clamp(to_x, 0, std::max(0, width - 1)), warp_y = std::clamp(to_y, 0, std::max(0, height - 1));
+  if (ui::pointer_in_window(w) != std::pair{warp_x, warp_y}) SDL_WarpMouseInWindow(w, warp_x, warp_y);
   g_warped_to = ImVec2(float(to_x), float(to_y));
 }
 
