@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "doc/entity/array_copies.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/extents/text_boxes.h"
@@ -152,8 +153,6 @@ constexpr std::size_t kAllBlocksBudget = 1000000;
 constexpr std::size_t kBoxBudget = 8000000;
 // References nested deeper than this add nothing.
 constexpr int kMaxBlockDepth = 15;
-// The columns and rows of an array that can be edges, each way.
-constexpr std::uint32_t kMaxArrayCells = 10000;
 
 Extents transform_box(const Extents& b, const geom::Affine2& t) {
   Extents out;
@@ -183,17 +182,6 @@ struct BlockEdges {
   std::size_t budget = 0;  // this object's
 };
 
-struct ArrayCells {
-  std::uint32_t cols = 1, rows = 1;
-};
-
-// A direction without a usable spacing puts every copy on the first one.
-ArrayCells edge_cells(const doc::Insert& ins) {
-  auto count = [](std::uint32_t n, double spacing) {
-    return spacing == 0.0 || !std::isfinite(spacing) ? 1u : std::clamp<std::uint32_t>(n, 1, kMaxArrayCells);
-  };
-  return {count(ins.cols, ins.col_spacing), count(ins.rows, ins.row_spacing)};
-}
 
 bool member_shown(const doc::Drawing& d, const doc::Entity& e) {
   return e.common.visible && (e.common.layer == "0" || doc::entity_is_shown(d, e)) && !e.kind.is<doc::AttDef>();
@@ -213,7 +201,7 @@ std::optional<Extents> member_box(BlockEdges& c, const doc::Entity& e, int depth
     const std::shared_ptr<const BlockBox> inner = block_box(c, ins->block, depth + 1);
     if (!inner || inner->unbounded) return std::nullopt;
     box = transform_box(inner->box, insert_cell_transform(*ins, nested->base_point.xy(), 0, 0));
-    const ArrayCells cells = edge_cells(*ins);
+    const doc::ArrayGrid cells = doc::array_grid(*ins);
     if (cells.cols > 1 || cells.rows > 1)
       box = geom::extents_union(
           box, transform_box(inner->box, insert_cell_transform(*ins, nested->base_point.xy(), cells.rows - 1,
@@ -303,7 +291,7 @@ void add_reference(BlockEdges& c, const doc::Insert& ins, const geom::Affine2& p
   const std::shared_ptr<const BlockBox> measured =
       c.region.kind != SearchRegion::Kind::None ? block_box(c, ins.block, depth + 1) : nullptr;
   const bool bounded = measured && !measured->unbounded;
-  const ArrayCells cells = edge_cells(ins);
+  const doc::ArrayGrid cells = doc::array_grid(ins);
   std::pair<std::uint32_t, std::uint32_t> cols{0, cells.cols - 1}, rows{0, cells.rows - 1};
   const std::optional<geom::Affine2> inverse = invert_affine(parent);
   if (bounded && (cells.cols > 1 || cells.rows > 1) && inverse) {
