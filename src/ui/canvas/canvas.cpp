@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
@@ -53,6 +54,7 @@
 #include "ui/canvas/overlay_bars.h"
 #include "ui/canvas/overlay_points.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/cmdline/dynamic_tooltip.h"
 #include "ui/cmdline/point_entry.h"
 #include "ui/gpu/change_key.h"
@@ -306,18 +308,37 @@ void probe_cycling_badge(AppState& app, CanvasState& cs, const CanvasTransform& 
   cs.cycling_badge.shown = engine::cycling_candidates(s, v.x, v.y).size() >= 2;
 }
 
-// The command a double click starts for the object under it, when the catalog has one
-// (texts are edited in place instead): attribute definitions by the text editor's
-// questions, block references by the attribute editor (with attributes to edit) or the
-// block editor.
-std::optional<std::string_view> double_click_command(const doc::EntityKind& kind) {
-  if (kind.is<doc::AttDef>()) return "textedit";
-  if (const doc::Insert* insert = kind.get_if<doc::Insert>()) {
-    const bool editable =
-        std::ranges::any_of(insert->attribs, [](const doc::Attrib& a) { return !a.constant; });
-    return editable ? "attedit" : "bedit";
+// A block reference double-clicked: the attribute editor on it when it has attributes
+// to edit, else the block editor. While a reference is edited in place only the working
+// set's references answer, and only with their attributes.
+void double_click_block_reference(AppState& app, doc::Handle hit, const doc::Insert& insert) {
+  engine::Session& s = app.session;
+  const doc::Drawing& drawing = *s.current_document()->drawing;
+  const bool editable = std::ranges::any_of(insert.attribs, [](const doc::Attrib& a) { return !a.constant; });
+  if (drawing.reference_edit &&
+      (!editable || std::ranges::find(drawing.reference_edit->working_set, hit) == drawing.reference_edit->working_set.end()))
+    return;
+  if (editable) {
+    if (!engine::find_command(*s.catalog, "attedit")) return;
+    start_command_from_ui(app, "attedit");
+    if (!s.running) return;
+    if (auto r = engine::submit_input(s, engine::CommandInput::handles({hit})); !r) log_error(app, r.error());
+    return;
   }
-  return std::nullopt;
+  const engine::CommandSpec* bedit = engine::find_command(*s.catalog, "bedit");
+  if (!bedit || (bedit->precondition && bedit->precondition(s))) return;
+  const std::vector<std::string> offered = bedit_block_names(drawing);
+  const auto listed = std::ranges::find_if(
+      offered, [&](const std::string& n) { return base::ascii_iequal(n, insert.block); });
+  if (listed != offered.end()) {
+    // The Edit Block Definition dialog opens on this block; a lone selected reference
+    // would make the command skip the dialog.
+    engine::set_selection(s, {});
+    block_dialogs(app).block_name_input = *listed;
+  } else {
+    engine::set_selection(s, {hit});
+  }
+  start_command_from_ui(app, "bedit");
 }
 
 // The sheet point under a canvas point: through an active floating viewport the
@@ -369,6 +390,7 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
   const WorldPoint p = screen_to_world(t, at.x, at.y);
   // A text opens the editor on the canvas, for that one edit.
   if (e && ((*e)->kind.is<doc::Text>() || (*e)->kind.is<doc::MText>())) {
+    engine::set_selection(s, {});
     if (auto r = engine::start_text_edit_at(s, *hit, {p.x, p.y}); !r) log_error(app, r.error());
     return;
   }
@@ -378,9 +400,11 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
     start_command_from_ui(app, "hatchedit");
     return;
   }
-  const std::optional<std::string_view> id = e ? double_click_command((*e)->kind) : std::nullopt;
-  if (!id || !engine::find_command(*s.catalog, *id)) return;
-  start_command_from_ui(app, *id);
+  if (!e) return;
+  if (const doc::Insert* insert = (*e)->kind.get_if<doc::Insert>()) return double_click_block_reference(app, *hit, *insert);
+  // An attribute definition is edited by the text editor's questions.
+  if (!(*e)->kind.is<doc::AttDef>() || !engine::find_command(*s.catalog, "textedit")) return;
+  start_command_from_ui(app, "textedit");
   if (!s.running) return;
   if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
 }

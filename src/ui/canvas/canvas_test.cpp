@@ -27,6 +27,7 @@
 #include "ui/canvas/frame_paint.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
@@ -509,6 +510,73 @@ TEST(CanvasWidget, DoubleClickOnATextOpensTheTextEditor) {
   c.double_click(800, 700);
   EXPECT_FALSE(c.app->session.running);
   EXPECT_FALSE(c.app->session.window_corner);
+}
+
+// A block reference opens the attribute editor on itself when it has attributes to edit,
+// else the block editor: through its dialog, on this block, when the dialog lists it.
+TEST(CanvasWidget, DoubleClickOnABlockReferenceOpensItsEditor) {
+  Canvas c;
+  std::vector<std::string> asked;
+  c.app->services.ui_command = [&](AppState&, std::string_view id, const base::JsonValue&) {
+    asked.emplace_back(id);
+    // The dialog host's part: here it only records that the dialog was asked for.
+    return id == "bedit" ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}} : UiCommandAnswer{};
+  };
+  engine::set_current_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  auto reference = [&](const std::string& block, double y, bool editable) {
+    doc::Drawing& d = doc::drawing_make_mut(c.doc().drawing);
+    if (!d.blocks.count(block)) {
+      doc::BlockDefinition b = doc::new_block_definition(block);
+      b.anonymous = block.starts_with('*');
+      doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::default_common(),
+                                                       doc::Line{{0, 0, 0}, {10, 0, 0}}});
+      d.blocks[block] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+    }
+    doc::Insert insert;
+    insert.block = block;
+    insert.insert = {0, y, 0};
+    doc::Attrib a;
+    a.tag = "TAG";
+    a.constant = !editable;
+    a.text.insert = {0, y, 0};  // attributes are placed in the drawing, not in the block
+    insert.attribs.push_back(a);
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), insert);
+    ++c.doc().change_counter;
+    return h;
+  };
+  const doc::Handle fixed = reference("Door", 0, false);
+  const doc::Handle anonymous = reference("*U3", -20, false);
+  reference("Tag", 20, true);
+
+  // Attributes all constant: the dialog, on this block (as the drawing spells it).
+  block_dialogs(*c.app).block_name_input = "Other";
+  engine::set_selection(c.app->session, {fixed});
+  c.double_click(570, 420);
+  EXPECT_EQ(asked, std::vector<std::string>{"bedit"});
+  EXPECT_EQ(block_dialogs(*c.app).block_name_input, "Door");
+  EXPECT_TRUE(c.doc().selection.empty());
+  // An anonymous block, which the dialog does not list: the command on the reference.
+  asked.clear();
+  c.double_click(570, 580);
+  EXPECT_EQ(asked, std::vector<std::string>{"bedit"});
+  EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{anonymous});
+  // Attributes to edit: the attribute editor, given the reference itself.
+  asked.clear();
+  c.double_click(570, 260);
+  ASSERT_TRUE(c.app->session.running);
+  EXPECT_EQ(c.app->session.running->name, "attedit");
+  engine::cancel_command(c.app->session);
+
+  // While a reference is edited in place, only the working set's references answer.
+  doc::ReferenceEdit in_place;
+  in_place.block_name = "Door";
+  in_place.reference = fixed;
+  doc::drawing_make_mut(c.doc().drawing).reference_edit = in_place;
+  ++c.doc().change_counter;
+  asked.clear();
+  for (float y : {420.0f, 260.0f}) c.double_click(570, y);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(c.app->session.running);
 }
 
 TEST(CanvasWidget, ShortRightClickIsEnterWhileACommandRuns) {
