@@ -33,6 +33,7 @@
 #include "logging.h"
 #include "services.h"
 #include "spacemouse.h"
+#include "ui/canvas/canvas.h"
 #include "ui/control/screenshot_files.h"
 #include "ui/dialogs/about/about_dialog.h"
 #include "ui/docking/native_dock_window.h"
@@ -68,6 +69,8 @@ namespace quodra::app {
 namespace {
 
 constexpr auto kSaveInterval = std::chrono::seconds(30);
+// How many pictures of the drawing the start logs (QUODRA_LOG=quodra::start=debug).
+constexpr int kStartPicturesLogged = 8;
 // At most 240 frames a second when presenting without vertical sync.
 constexpr auto kMinFrameInterval = std::chrono::nanoseconds(4166666);
 
@@ -428,6 +431,11 @@ void set_window_icon(SDL_Window* w) {
 
 bool window_focused(SDL_Window* w) { return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
+// The start's phases, for finding where its time goes (QUODRA_LOG=quodra::start=debug).
+void start_phase(std::string_view what) {
+  log(Level::Debug, "quodra::start", fmt::format("{} {:.0f} ms after start", what, ui::program_ms()));
+}
+
 void make_private_folder(const std::filesystem::path& folder, std::string_view what) {
   if (std::error_code ec = base::make_private_folders(folder))
     log(Level::Warn, kAppLogTarget, fmt::format("no {} {}: {}", what, folder.string(), ec.message()));
@@ -737,6 +745,7 @@ LoopResult run_window_loop(StartupState startup) {
     return {LoopFailure::EventLoop, "the window system could not be reached"};
   }
   g_wakeup.event_type = SDL_RegisterEvents(1);
+  start_phase("window system up");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -802,6 +811,10 @@ LoopResult run_window_loop(StartupState startup) {
     auto next_save = std::chrono::steady_clock::now() + kSaveInterval;
     ui::FramePacer pacer{std::nullopt, kMinFrameInterval};
     bool first_frame = true;
+    // The start's pictures of the drawing opened with it: a later one replaces an earlier
+    // when the view moved after it was drawn; the last of them is the settled picture.
+    int pictures_logged = 0;
+    bool picture_shown = false;
     std::vector<std::uint8_t> screenshot_pixels;
     ui::FrameSettle settle;
     bool settle_owed = false;
@@ -841,6 +854,7 @@ LoopResult run_window_loop(StartupState startup) {
       // Language, theme and fonts change between frames only: the font atlas is fixed
       // while a frame is built.
       if (state.services.frame_setup) state.services.frame_setup(state);
+      if (first_frame) start_phase("interface fonts ready");
       ImGui_ImplOpenGL3_NewFrame();
       // The window system has one cursor for all the program's windows: a panel window
       // under the pointer sets its own.
@@ -886,6 +900,17 @@ LoopResult run_window_loop(StartupState startup) {
       if (first_frame) {
         first_frame = false;
         log(Level::Info, kAppLogTarget, fmt::format("first frame on screen {:.0f} ms after start", ui::program_ms()));
+      }
+      // A frame that showed the drawing complete (read, its list made for the view, its
+      // picture drawn for that very view rather than moved) after one that did not.
+      if (pictures_logged < kStartPicturesLogged) {
+        const bool shown = ui::canvas_shows_drawing(state) &&
+                           !(state.services.loaded_drawings_pending && state.services.loaded_drawings_pending(state));
+        if (shown && !picture_shown) {
+          ++pictures_logged;
+          start_phase("drawing's picture complete");
+        }
+        picture_shown = shown;
       }
       // The toolkit settles hovering and layout over a few frames after any input, and
       // after a change that came without input (a prompt opened, a menu closed).

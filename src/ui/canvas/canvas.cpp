@@ -1013,6 +1013,14 @@ CanvasState& canvas_state(AppState& app) {
   return *app.canvas;
 }
 
+bool canvas_shows_drawing(AppState& app) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const CanvasState* cs = app.canvas.get();
+  if (!slot || !slot->drawing || !cs || !cs->transform || !cs->display.list || cs->display.job) return false;
+  if (cs->display.drawn != slot->drawing) return false;
+  return !cs->gpu || cs->gpu->shows_drawing(view_of(*cs->transform), rect_of(*cs->transform));
+}
+
 double wheel_zoom_factor(double wheel_points, std::uint32_t zoomfactor) {
   if (!std::isfinite(wheel_points)) return 1.0;
   const double k = std::clamp(double(zoomfactor), 3.0, 100.0);

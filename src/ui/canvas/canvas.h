@@ -146,6 +146,10 @@ CanvasState& canvas_state(AppState& app);
 /// Draws and handles the canvas in the rectangle (UI points) for one frame.
 void canvas_widget(AppState& app, float x, float y, float width, float height);
 
+/// After a frame was drawn: it showed the current drawing complete, its display list made
+/// for the view with no rebuild waiting and the renderer's picture drawn for that view.
+bool canvas_shows_drawing(AppState& app);
+
 /// The grip of a selected object under a canvas point (grip index in the entity's grip
 /// order), while no command runs.
 std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, const CanvasTransform& t, ScreenPoint at);

@@ -950,6 +950,13 @@ bool GpuCanvas::picture_owed(const ViewTransform& view, const PixelRect& rect) c
          !same_view(pic.shows.view, pic.shows.rect, view, rect);
 }
 
+bool GpuCanvas::shows_drawing(const ViewTransform& view, const PixelRect& rect) const {
+  if (!drawing_key_ || gl_->slots[kDrawingSlot].key != drawing_key_) return false;
+  const Gl::Picture& pic = gl_->picture;
+  if (!picture_options_.enabled || draws_directly() || pic.failed) return true;
+  return pic.key == drawing_key_ && same_view(pic.shows.view, pic.shows.rect, view, rect);
+}
+
 GpuStatus GpuCanvas::status() const {
   GpuStatus s;
   s.gl_version = gl_->version;

@@ -178,6 +178,9 @@ class GpuCanvas {
   /// The picture shows another view than this one: once the view has rested for the
   /// settle time a frame draws it afresh, so the caller asks for a frame then.
   bool picture_owed(const ViewTransform& view, const PixelRect& rect) const;
+  /// The last draw showed the drawing's current batches as they are for this view: drawn
+  /// directly, or through a picture drawn for this very view (not one moved or scaled).
+  bool shows_drawing(const ViewTransform& view, const PixelRect& rect) const;
 
   GpuStatus status() const;
   const std::shared_ptr<GpuDeviceMonitor>& monitor() const { return monitor_; }
