@@ -121,8 +121,11 @@ void app_ui_frame(AppState& app) {
   if (!ribbon) show_title_toolbar_frame(app);
   if (app.flags.in_window_menu) show_menu_bar(app);
   if (ribbon && app.flags.show_toolbar) show_title_toolbar_frame(app);
-  const ImGuiViewport* vp = ImGui::GetMainViewport();
-  Area area{vp->WorkPos, vp->WorkSize};
+  // What the bars above leave in this frame. The viewport's own work area takes them in
+  // only at the next frame: a canvas laid out by it would sit under the menu bar in the
+  // first frame and move in the second, and a large drawing be drawn twice at the start.
+  const ImRect work = static_cast<const ImGuiViewportP*>(ImGui::GetMainViewport())->GetBuildWorkRect();
+  Area area{work.Min, work.GetSize()};
   area.size.y -= show_status_bar(app, area.pos.x, area.pos.y + area.size.y, area.size.x);
   if (const float h = show_ribbon_strip(app, area.pos.x, area.pos.y, area.size.x); h > 0)
     area = {{area.pos.x, area.pos.y + h}, {area.size.x, area.size.y - h}};

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -105,8 +106,7 @@ TEST(FrameUi, DroppedFilesAPanelKeepsAreNotOpened) {
 TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
-  // Frames of one toolkit context: the work area leaves room for the menu bar from the
-  // second frame on.
+  // Frames of one toolkit context.
   HeadlessFrame frame;
   auto build = [&] {
     app_ui_frame(*app);
@@ -142,6 +142,29 @@ TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   app->flags.in_window_menu = false;
   build();
   EXPECT_FALSE(find("menubar", "Menu Bar"));  // the record describes the last frame only
+}
+
+TEST(FrameUi, TheFirstFrameLaysTheCanvasOutAsTheNextOnesDo) {
+  // The bars take their room in the frame that draws them: a canvas that moved after the
+  // first frame made a large drawing's first picture wasted work.
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  HeadlessFrame frame;
+  auto canvas_and_bar = [&] {
+    app_ui_frame(*app);
+    ImGui::Render();
+    ImGui::NewFrame();
+    std::array<float, 5> out{};
+    for (const ObservedElement& e : app->control.observed) {
+      if (e.role == "canvas") out = {e.left, e.top, e.width, e.height, out[4]};
+      if (e.role == "menubar") out[4] = e.top + e.height;
+    }
+    return out;
+  };
+  const std::array<float, 5> first = canvas_and_bar();
+  EXPECT_GT(first[3], 0);
+  EXPECT_GE(first[1], first[4]);  // below the menu bar
+  EXPECT_EQ(first, canvas_and_bar());
 }
 
 // One frame of the interface with the keys and characters the window delivered for it.
