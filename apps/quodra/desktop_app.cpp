@@ -42,7 +42,10 @@
 #include "ui/frame/frame_ui.h"
 #include "ui/gpu/rgba_texture.h"
 #include "ui/look/interface_zoom.h"
+#include "ui/look/translation.h"
+#include "ui/look/ui_fonts.h"
 #include "ui/settings/desktop_settings.h"
+#include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
 #include "ui/shell/failure.h"
@@ -728,6 +731,13 @@ bool restart_without_msaa(const std::vector<std::string>& args) {
 
 LoopResult run_window_loop(StartupState startup) {
   watch_close_signals();  // before the graphics driver starts its threads
+  // The interface fonts are found, read and rasterised on a thread of their own while the
+  // window system, the window and its GL context are made: under a software renderer
+  // each takes a few hundred milliseconds. They are built for the language and scale of a
+  // first start; other settings build their own at the first frame.
+  ui::prebuild_ui_fonts(std::string(ui::interface_language_code(static_cast<std::uint8_t>(ui::InterfaceLanguage::Auto),
+                                                                ui::interface_locale_candidates(startup.env.locale))),
+                        1.0f);
   // The program takes the close signals itself (above), keeps running when its windows
   // close (the close flow decides), lets the screen saver run, and asks the input
   // method for compositions of any length.
@@ -785,6 +795,7 @@ LoopResult run_window_loop(StartupState startup) {
   const bool pace = startup.present_without_vsync;
 
   IMGUI_CHECKVERSION();
+  ui::wait_for_prebuilt_ui_fonts();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the interface keeps what it needs itself
   // A click on a number field puts the keyboard in it, as in a text field; dragging it

@@ -2,10 +2,12 @@
 #include "ui/look/ui_fonts.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -230,10 +232,85 @@ bool load_ui_fonts(std::string_view code, float raster_scale) {
                             raster_scale);
 }
 
+namespace {
+
+struct Prebuilt {
+  std::string code;
+  float raster_scale = 1;
+  std::future<ImFontAtlas*> atlas;
+};
+
+std::mutex& prebuilt_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<Prebuilt>& prebuilt() {
+  static std::optional<Prebuilt> p;
+  return p;
+}
+
+void discard_atlas(ImFontAtlas* atlas) {
+  if (!atlas) return;
+  {
+    std::lock_guard lock(installed_mutex());
+    installed().erase(atlas);
+  }
+  IM_DELETE(atlas);
+}
+
+// The prebuilt atlas when it was made for this code and scale; it is waited for.
+ImFontAtlas* take_prebuilt(std::string_view code, float raster_scale) {
+  std::optional<Prebuilt> taken;
+  {
+    std::lock_guard lock(prebuilt_mutex());
+    taken = std::exchange(prebuilt(), std::nullopt);
+  }
+  if (!taken) return nullptr;
+  ImFontAtlas* atlas = taken->atlas.get();
+  if (taken->code == code && taken->raster_scale == raster_scale) return atlas;
+  discard_atlas(atlas);
+  return nullptr;
+}
+
+}  // namespace
+
+void prebuild_ui_fonts(std::string code, float raster_scale) {
+  Prebuilt next{code, raster_scale, {}};
+  try {
+    next.atlas = std::async(std::launch::async, [code = std::move(code), raster_scale] {
+      auto* atlas = IM_NEW(ImFontAtlas)();
+      install_font_stack(*atlas, build_font_stack(code, installed_font_sources()), code, raster_scale);
+      return atlas;
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread: the first frame loads the fonts itself
+  }
+  std::optional<Prebuilt> replaced;
+  {
+    std::lock_guard lock(prebuilt_mutex());
+    replaced = std::exchange(prebuilt(), std::move(next));
+  }
+  if (replaced) discard_atlas(replaced->atlas.get());
+}
+
+void wait_for_prebuilt_ui_fonts() {
+  std::lock_guard lock(prebuilt_mutex());
+  if (prebuilt() && prebuilt()->atlas.valid()) prebuilt()->atlas.wait();
+}
+
 bool ensure_ui_fonts(std::string_view code, float raster_scale) {
   thread_local std::optional<std::pair<std::string, float>> loaded;
   if (loaded && loaded->first == code && loaded->second == raster_scale) return false;
-  load_ui_fonts(code, raster_scale);
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  ImFontAtlas* ready = context ? take_prebuilt(code, raster_scale) : nullptr;
+  // The context frees an atlas it owns when it ends, so the prebuilt one can stand in
+  // for the one it made; a shared atlas stays its owner's.
+  if (ready && context->FontAtlasOwnedByContext && !ImGui::GetIO().Fonts->Locked) {
+    discard_atlas(std::exchange(ImGui::GetIO().Fonts, ready));
+  } else {
+    discard_atlas(ready);
+    load_ui_fonts(code, raster_scale);
+  }
   loaded = std::pair(std::string(code), raster_scale);
   return true;
 }

@@ -59,7 +59,17 @@ bool install_font_stack(ImFontAtlas& atlas, const FontStack& stack, std::string_
 bool load_ui_fonts(std::string_view code, float raster_scale = 1.0f);
 /// Calls `load_ui_fonts` when the code or the raster scale differs from what this thread
 /// loaded last; true when it did, and the renderer must then upload the font texture again.
+/// The atlas `prebuild_ui_fonts` made for the same code and scale takes the place of a load.
 bool ensure_ui_fonts(std::string_view code, float raster_scale = 1.0f);
+
+/// Starts building the atlas for `code` at `raster_scale` on a thread of its own (the
+/// system's font lookup, reading the files, rasterising), so that it runs beside the
+/// window's creation. Nothing is built when no thread can be started; a later call
+/// replaces an atlas not yet taken.
+void prebuild_ui_fonts(std::string code, float raster_scale);
+/// Waits until the prebuilt atlas is done. The toolkit counts allocations in the current
+/// context, so the build must be over before the program creates its context.
+void wait_for_prebuilt_ui_fonts();
 
 /// The monospace font of the current context, or null before fonts are loaded.
 ImFont* ui_monospace_font();

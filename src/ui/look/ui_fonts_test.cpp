@@ -241,6 +241,29 @@ TEST_F(FontsTest, ZoomedStackRastersForDevicePixelsAndMeasuresInPoints) {
   EXPECT_NEAR(two.text_width, one.text_width, 1.0f);          // in points
 }
 
+// The atlas built beside the window's creation stands in for the context's own when it
+// was made for the language and scale the first frame asks for, and only then.
+TEST_F(FontsTest, APrebuiltAtlasServesTheFirstLoadOfItsLanguageAndScale) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImFontAtlas* own = ImGui::GetIO().Fonts;
+  // Scales no other test loads: what this thread loaded last is remembered.
+  prebuild_ui_fonts("en", 1.25f);
+  wait_for_prebuilt_ui_fonts();
+  ASSERT_TRUE(ensure_ui_fonts("en", 1.25f));
+  ImFontAtlas* prebuilt = ImGui::GetIO().Fonts;
+  EXPECT_NE(prebuilt, own);
+  ASSERT_EQ(prebuilt->Fonts.Size, 2);
+  EXPECT_TRUE(prebuilt->IsBuilt());
+  EXPECT_EQ(prebuilt->Fonts[0]->Scale, 1 / 1.25f);
+  EXPECT_FALSE(ensure_ui_fonts("en", 1.25f));
+
+  prebuild_ui_fonts("en", 1.5f);
+  ASSERT_TRUE(ensure_ui_fonts("en", 1.75f));  // another scale: loaded into the atlas in use
+  EXPECT_EQ(ImGui::GetIO().Fonts, prebuilt);
+  EXPECT_EQ(prebuilt->Fonts[0]->Scale, 1 / 1.75f);
+  ImGui::DestroyContext(ctx);  // frees the prebuilt atlas it took in
+}
+
 TEST_F(FontsTest, StartUpValuesFindTheInstalledFonts) {
   // Whichever installed faces fontconfig ranks first (the set-up installs WenQuanYi and
   // Noto CJK), they draw their scripts.
