@@ -37,6 +37,7 @@
 #include "ui/control/screenshot_files.h"
 #include "ui/dialogs/about/about_dialog.h"
 #include "ui/docking/native_dock_window.h"
+#include "ui/documents/background_reads.h"
 #include "ui/documents/start_page.h"
 #include "ui/frame/frame_logic.h"
 #include "ui/frame/frame_ui.h"
@@ -731,10 +732,12 @@ bool restart_without_msaa(const std::vector<std::string>& args) {
 
 LoopResult run_window_loop(StartupState startup) {
   watch_close_signals();  // before the graphics driver starts its threads
-  // The interface fonts are found, read and rasterised on a thread of their own while the
-  // window system, the window and its GL context are made: under a software renderer
-  // each takes a few hundred milliseconds. They are built for the language and scale of a
-  // first start; other settings build their own at the first frame.
+  // The drawings named at the start are read, and the interface fonts found, read and
+  // rasterised, on threads of their own while the window system, the window and its GL
+  // context are made: under a software renderer each takes a few hundred milliseconds.
+  // The fonts are built for the language and scale of a first start; other settings
+  // build their own at the first frame.
+  for (const std::string& file : startup.args.files) ui::read_ahead(file);
   ui::prebuild_ui_fonts(std::string(ui::interface_language_code(static_cast<std::uint8_t>(ui::InterfaceLanguage::Auto),
                                                                 ui::interface_locale_candidates(startup.env.locale))),
                         1.0f);
@@ -809,6 +812,7 @@ LoopResult run_window_loop(StartupState startup) {
   {
     DesktopApp app(std::move(startup), window);
     log(Level::Debug, kAppLogTarget, fmt::format("application created {:.0f} ms after start", ui::program_ms()));
+    ui::drop_reads_ahead();  // each open took its own; what is left was not read as a drawing
     ui::AppState& state = app.state();
     const std::optional<std::string> control_failure = app.control_failure();
     if (control_failure) {

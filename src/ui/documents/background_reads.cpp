@@ -2,6 +2,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -9,8 +13,70 @@
 
 namespace quodra::ui {
 
-void start_background_read(PendingReads& queue, const std::string& path, DrawingReader reader) {
+namespace {
+
+struct ReadAhead {
+  std::string path;
+  std::shared_ptr<std::future<ReadOutcome>> outcome;
+};
+
+std::mutex& reads_ahead_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<ReadAhead>& reads_ahead() {
+  static std::vector<ReadAhead> reads;
+  return reads;
+}
+
+std::shared_ptr<std::future<ReadOutcome>> take_read_ahead(const std::string& path) {
+  std::lock_guard lock(reads_ahead_mutex());
+  std::vector<ReadAhead>& reads = reads_ahead();
+  const auto it = std::ranges::find(reads, path, &ReadAhead::path);
+  if (it == reads.end()) return nullptr;
+  auto outcome = std::move(it->outcome);
+  reads.erase(it);
+  return outcome;
+}
+
+}  // namespace
+
+void read_ahead(const std::string& path, DrawingReader reader) {
   if (!reader) reader = engine::read_drawing_for_interface;
+  // A promise's future does not wait for its thread when it is let go.
+  auto promise = std::make_shared<std::promise<ReadOutcome>>();
+  auto outcome = std::make_shared<std::future<ReadOutcome>>(promise->get_future());
+  try {
+    std::thread([promise, path, reader = std::move(reader)] {
+      ::pthread_setname_np(::pthread_self(), "vantel-open");
+      try {
+        promise->set_value(reader(path));
+      } catch (...) {
+        promise->set_exception(std::current_exception());
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    return;  // the open reads the file itself
+  }
+  std::lock_guard lock(reads_ahead_mutex());
+  reads_ahead().push_back(ReadAhead{path, std::move(outcome)});
+}
+
+void drop_reads_ahead() {
+  std::vector<ReadAhead> dropped;
+  {
+    std::lock_guard lock(reads_ahead_mutex());
+    dropped.swap(reads_ahead());
+  }
+}
+
+void start_background_read(PendingReads& queue, const std::string& path, DrawingReader reader) {
+  if (!reader) {
+    if (auto early = take_read_ahead(path))
+      reader = [early](const std::string&) { return early->get(); };
+    else
+      reader = engine::read_drawing_for_interface;
+  }
   auto [sender, receiver] = OneShot<ReadOutcome>::make();
   auto shared_sender = std::make_shared<OneShot<ReadOutcome>::Sender>(std::move(sender));
   try {

@@ -39,6 +39,14 @@ struct FinishedRead {
 /// thread can be started the failure arrives through the same queue.
 void start_background_read(PendingReads& queue, const std::string& path, DrawingReader reader = {});
 
+/// Starts reading `path` on a thread of its own before the interface exists to ask for
+/// it (the files a program start names, read beside the window's creation). The next
+/// `start_background_read` of the same path with the default reader takes that read
+/// instead of reading the file again. The reader is the file commands' by default.
+void read_ahead(const std::string& path, DrawingReader reader = {});
+/// Lets go of the reads ahead that no open took; their threads finish on their own.
+void drop_reads_ahead();
+
 /// The reads that have finished, in queue order; those still running stay, in order.
 /// A worker that ended without an outcome yields "open: {path}: the file could not be
 /// read".

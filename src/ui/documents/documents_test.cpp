@@ -134,6 +134,37 @@ TEST(BackgroundReads, FinishedReadsLeaveInQueueOrderAndRunningOnesStay) {
   EXPECT_EQ(got[0].outcome.error(), "open: c.dxf: the file could not be read");
 }
 
+TEST(BackgroundReads, AnOpenWithTheDefaultReaderTakesTheReadAheadOfItsPath) {
+  auto ahead = [](const std::string& path) -> ReadOutcome { return std::unexpected("ahead " + path); };
+  auto own = [](const std::string& path) -> ReadOutcome { return std::unexpected("own " + path); };
+  const std::string missing = "/nonexistent/quodra/b.dxf";
+  read_ahead("a.dxf", ahead);
+  read_ahead(missing, ahead);
+  read_ahead("c.dxf", ahead);
+  PendingReads queue;
+  start_background_read(queue, "c.dxf", own);  // a reader of its own reads for itself
+  start_background_read(queue, "a.dxf");
+  start_background_read(queue, "a.dxf");  // taken once only: this one reads the file
+  std::vector<FinishedRead> got = take_all(queue);
+  ASSERT_EQ(got.size(), 3u);
+  std::vector<std::string> texts;
+  for (const FinishedRead& f : got) texts.push_back(f.outcome.error());
+  // The reads finish in any order; the second open of a.dxf found no read ahead left.
+  EXPECT_EQ(std::ranges::count(texts, "ahead a.dxf"), 1);
+  EXPECT_EQ(std::ranges::count(texts, "own c.dxf"), 1);
+  EXPECT_EQ(std::ranges::count_if(texts, [](const std::string& t) {
+              return t.find("a.dxf") != std::string::npos && !t.starts_with("ahead");
+            }),
+            1);
+  // Once dropped, a read ahead serves no open.
+  drop_reads_ahead();
+  start_background_read(queue, missing);
+  got = take_all(queue);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].outcome.error(), "ahead " + missing);
+  EXPECT_NE(got[0].outcome.error().find(missing), std::string::npos);
+}
+
 TEST(OpenFiles, DrawingsOpenInTheBackgroundAndFailuresAreReported) {
   engine::TempDir dir;
   FakeHost host;
