@@ -764,8 +764,6 @@ LoopResult run_window_loop(StartupState startup) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, startup.sample_count > 1 ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, startup.sample_count > 1 ? startup.sample_count : 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   // Shown once the application knows its workspace, and so whether the window keeps
@@ -776,12 +774,30 @@ LoopResult run_window_loop(StartupState startup) {
   const std::optional<MainWindowPlace> first =
       main_window_placement(work_areas(), remembered_of(ui::stored_main_window(*startup.store)), {}, 1.0);
   const std::optional<IntRect> first_size = first ? first->maximized.value_or(first->inner) : std::optional<IntRect>();
-  SDL_Window* window =
-      SDL_CreateWindow("Quodra", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, first_size ? first_size->width : 1600,
-                       first_size ? first_size->height : 1000,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
-                           SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  const auto make_window = [&](int samples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+    window = SDL_CreateWindow("Quodra", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                              first_size ? first_size->width : 1600, first_size ? first_size->height : 1000,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
+                                  SDL_WINDOW_ALLOW_HIGHDPI);
+    gl = window ? SDL_GL_CreateContext(window) : nullptr;
+  };
+  make_window(startup.sample_count);
+  // A software rasteriser pays for every sample of every pixel of every frame (the first
+  // one comes late for it): its window goes without multisampling, so the canvas's edges
+  // are not smoothed there. The renderer is known only once a context exists.
+  if (gl && startup.sample_count > 1) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && ui::software_gl_renderer(renderer)) {
+      log(Level::Info, "quodra::graphics", fmt::format("{}: a software renderer, so no multisampling", renderer));
+      SDL_GL_DeleteContext(gl);
+      SDL_DestroyWindow(window);
+      make_window(1);
+    }
+  }
   if (!gl) {
     std::string why = SDL_GetError();
     if (why.empty()) why = "no OpenGL 3.3 context";
