@@ -14,9 +14,9 @@ records on its standard error:
                its display list made for the view, its picture drawn for that very view, not
                an earlier one moved or scaled) after a frame that did not
 For LibreCAD the time is from its spawn until a visible window whose title names the file exists
-(polled with xdotool every 20 ms): LibreCAD names the file in its title once the drawing is loaded
-and its canvas shows (its first start, a Welcome dialog, is answered beforehand in a home folder of
-its own). LibreCAD runs once per file, ours RUNS times (default 5, median, the spread after it);
+(polled with xdotool every 20 ms): LibreCAD names the file once the drawing is read and its window
+for it shows; whether its canvas has painted by then is not looked at. Its first start, a Welcome
+dialog, is answered beforehand in a home folder of its own. LibreCAD runs once per file, ours RUNS times (default 5, median, the spread after it);
 several --quodra programs (a build before and after a change) take turns run by run.
 The first lines name the machine and the load.
 """
