@@ -156,6 +156,30 @@ TEST(DrawEntityRows, DefaultLineweightFromLwdefault) {
   }
 }
 
+// The linetype scale is LTSCALE (a text read as a number, a point as 1) times the
+// entity's and the draw state's scales; a product that is not positive counts as 1, but a
+// factor alone is not put right.
+TEST(DrawEntityRows, LinetypeScaleIsTheProductOfItsFactors) {
+  struct Case {
+    doc::HeaderValue ltscale;
+    double own, state, scale;
+  };
+  const Case cases[] = {{doc::HeaderValue{std::string("2.5")}, 2, 1, 5},
+                        {doc::HeaderValue{geom::Vec3{1, 2, 0}}, 2, 1, 2},
+                        {doc::HeaderValue{0.0}, 2, 1, 1},
+                        {doc::HeaderValue{-2.0}, -1, 1, 2},
+                        {doc::HeaderValue{2.0}, 1, -3, 1}};
+  for (const Case& c : cases) {
+    doc::Drawing d = doc::new_drawing();
+    doc::set_header_var(d.header, "LTSCALE", c.ltscale);
+    DrawState ds = top_level_draw_state(d, 1);
+    ds.linetype_scale = c.state;
+    doc::Common common;
+    common.set_ltscale(c.own);
+    EXPECT_DOUBLE_EQ(resolve_entity_style(ds, common).linetype_scale, c.scale) << c.own << " " << c.state;
+  }
+}
+
 // A dimension drawn from its block: the block's ByBlock lines take the dimension's colour.
 TEST(DrawEntityRows, DimensionBlocksDrawInTheDimensionsColour) {
   doc::Drawing d = doc::new_drawing();

@@ -98,10 +98,10 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
   else
     s.linetype = common.linetype;
   if (ds.drawing) {
-    double global = doc::header_real_or(ds.drawing->header, "LTSCALE", 1.0);
-    if (!std::isfinite(global) || global <= 0) global = 1.0;
-    double own = std::isfinite(common.ltscale()) && common.ltscale() > 0 ? common.ltscale() : 1.0;
-    double scale = global * own * (ds.linetype_scale > 0 ? ds.linetype_scale : 1.0);
+    // The factors multiply as they are; only the product is put right, as the dash cutter
+    // would, since the patterns below are scaled before they are cut.
+    double scale = doc::header_real_or(ds.drawing->header, "LTSCALE", 1.0) * common.ltscale() * ds.linetype_scale;
+    if (!std::isfinite(scale) || !(scale > 0)) scale = 1.0;
     s.dashes = resolve_linetype_by_name(*ds.drawing, s.linetype, scale);
     s.linetype_scale = scale;
     if (!s.dashes.empty()) s.linetype_record = resolve_linetype_record(*ds.drawing, s.linetype);
