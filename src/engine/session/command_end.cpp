@@ -78,6 +78,11 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
   if (!session.suspended) reset_input_state(session);
   try {
     const CommandSpec* entry = find_command(*session.catalog, command.name);
+    // The guard judges what the command itself changed, before the upkeep below moves
+    // the objects that follow it.
+    if (entry)
+      if (auto refused = check_reference_edit_after_command(session, command.snapshot, entry->id))
+        session_echo(session, *refused);
     if (entry && entry->edits_drawing) {
       run_constraint_upkeep(session, command.snapshot, true);
       update_associative_objects(session, command.snapshot, std::nullopt);
@@ -86,9 +91,6 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
     }
     // Groups never keep members that the command erased.
     if (entry && entry->edits_drawing) prune_group_members(session, command.snapshot);
-    if (entry)
-      if (auto refused = check_reference_edit_after_command(session, command.snapshot, entry->id))
-        session_echo(session, *refused);
     if (!session.suspended) session.window_corner.reset();
     DocumentSlot* doc = session.current_document();
     bool unchanged = !doc || doc->drawing == command.snapshot;

@@ -95,6 +95,11 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
 
 HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, HandlerResult result) {
   const CommandSpec& entry = *snapshot.entry;
+  // The guard judges what the call itself changed, before the upkeep below moves the
+  // objects that follow it (a dimension outside the working set follows its line).
+  if (snapshot.document && entry.edits_drawing)
+    if (auto refused = check_reference_edit_after_command(session, snapshot.document->drawing, entry.id); refused && result)
+      result = std::unexpected(CommandError::message(std::move(*refused)));
   if (snapshot.document && result && entry.edits_drawing) {
     run_constraint_upkeep(session, snapshot.document->drawing, true);
     update_associative_objects(session, snapshot.document->drawing, snapshot.document->document_id);
@@ -104,9 +109,6 @@ HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, Ha
       result = std::unexpected(r.error());
   }
   if (snapshot.document && result && entry.edits_drawing) prune_group_members(session, snapshot.document->drawing);
-  if (snapshot.document && entry.edits_drawing)
-    if (auto refused = check_reference_edit_after_command(session, snapshot.document->drawing, entry.id); refused && result)
-      result = std::unexpected(CommandError::message(std::move(*refused)));
   if (entry.edits_drawing && snapshot.document) {
     DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);
     if (doc && doc->drawing != snapshot.document->drawing) {

@@ -162,6 +162,25 @@ TEST_F(RefEdit, GuardUndoesChangesOutsideTheWorkingSet) {
   EXPECT_FALSE(check_reference_edit_after_command(s, before, "refset.add"));
 }
 
+// A dimension outside the working set that follows a working object is the edit's own
+// consequence, not an edit of the outside: the guard judges the command's changes alone.
+TEST_F(RefEdit, OutsideDimensionFollowsAWorkingObject) {
+  auto r = call("refedit", {{"handle", hex(ref)}, {"objects", {hex(first)}}});
+  ASSERT_TRUE(r) << error_of(r);
+  const doc::Handle copy = handle_of((*r)["working"][0]);
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{};
+  dim.p13 = {10, 0, 0};
+  dim.p14 = {12, 0, 0};
+  dim.defpt = {12, -3, 0};
+  dim.assoc = {{"p13", copy, {doc::DimSnap::Start{}}}, {"p14", copy, {doc::DimSnap::End{}}}};
+  const doc::Handle measured = add(dim);
+  auto moved = call("move", {{"handles", {hex(copy)}}, {"delta", {0, 2}}});
+  ASSERT_TRUE(moved) << error_of(moved);
+  EXPECT_EQ(line_of(copy)->a.y, 2);
+  EXPECT_EQ(entity(measured)->kind.get_if<doc::Dimension>()->p13.y, 2);
+}
+
 TEST_F(RefEdit, SavingABlockIntoItselfIsRefusedAndDiscardStillWorks) {
   ASSERT_TRUE(call("refedit", {{"handle", hex(ref)}}));
   const doc::Handle again = add(doc::Insert{.block = "DOOR", .insert = {40, 0, 0}});
