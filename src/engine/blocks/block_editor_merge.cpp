@@ -108,8 +108,9 @@ void copy_block_definition(doc::Drawing& dest, const doc::DrawingObjects* source
   }
   store_handles_into_set(copy.entities, used.handles);
   // The block record's kept data (its extended data and extension dictionary, such as
-  // the link of an anonymous block to the dynamic block it shows) goes with the copy.
-  if (source_objects && !same_block_name(source.name, name)) {
+  // the link of an anonymous block to the dynamic block it shows) goes with the copy,
+  // also under the same name: a block the destination lost may have lost its record too.
+  if (source_objects) {
     const auto xdata = source_objects->context_data.find(doc::block_record_xdata_key(source.name));
     const auto xdict = source_objects->block_xdictionaries.find(base::ascii_to_upper(source.name));
     if (xdata != source_objects->context_data.end() || xdict != source_objects->block_xdictionaries.end()) {

@@ -32,7 +32,7 @@ std::vector<std::uint64_t> handles_of(const doc::BlockDefinition& b) {
 // One set of used handles serves a whole rebuild: it counts the kept objects too, and
 // grows with every block copied, so a handle is never given twice. A renumbered block
 // takes fresh handles in draw order, its extended data naming an entity itself follows
-// it, and a block copied under another name brings its record's kept data along.
+// it, and a copied block brings its record's kept data along, under any name.
 TEST(CopyBlockDefinition, OneHandleSetAcrossTheRebuildAndKeptRecordsFollow) {
   doc::Drawing dest = doc::new_drawing();
   dest.model.upsert(line_with_xdata(0x100));
@@ -61,7 +61,9 @@ TEST(CopyBlockDefinition, OneHandleSetAcrossTheRebuildAndKeptRecordsFollow) {
 
   // Free handles stay; a later block of the same rebuild that holds one is renumbered.
   const doc::BlockDefinition b = block_of("B", {line_with_xdata(0x500)});
+  doc::set_block_record_xdata(source, "B", {{1001, "APP"}});
   copy_block_definition(dest, &source, b, "B", used);
+  ASSERT_NE(doc::block_record_xdata(dest, "B"), nullptr) << "a same-name copy brings its record too";
   EXPECT_EQ(handles_of(*dest.blocks.at("B")), std::vector<std::uint64_t>{0x500});
   EXPECT_EQ(dest.blocks.at("B")->entities.chunks(), b.entities.chunks()) << "shared, not copied";
   const doc::BlockDefinition c = block_of("C", {line_with_xdata(0x500)});
