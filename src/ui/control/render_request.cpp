@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/files/guarded_files.h"
@@ -108,7 +107,7 @@ std::expected<base::JsonValue, std::string> render_request(AppState& app, const 
   if (std::optional<std::string> path = param_str(p, "path"); path && !from_assistant) {
     std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
     if (auto w = engine::write_file_atomic(*path, bytes); !w)
-      return std::unexpected(fmt::format("{}: {}", *path, w.error().message));
+      return std::unexpected(w.error().message);
     written = std::move(path);
   }
   return render_reply_json(*png, view.width, view.height, written);

@@ -64,8 +64,8 @@ TEST_F(ControlFixture, RenderToATargetThatIsRefusedSaysWhy) {
   engine::TempDir dir;
   const engine::RefusedTargets t = engine::make_refused_targets(dir.path, ".png");
   EXPECT_EQ(call("ui.render", {{"path", t.read_only}, {"width", 16}, {"height", 16}})["error"],
-            t.read_only + ": the file is read-only");
-  EXPECT_EQ(call("ui.render", {{"path", t.fifo}, {"width", 16}, {"height", 16}})["error"], t.fifo + ": not a regular file");
+            "the file is read-only");
+  EXPECT_EQ(call("ui.render", {{"path", t.fifo}, {"width", 16}, {"height", 16}})["error"], "not a regular file");
   EXPECT_EQ(std::filesystem::file_size(t.read_only), 4u);
   EXPECT_TRUE(std::filesystem::is_fifo(t.fifo));
 }
