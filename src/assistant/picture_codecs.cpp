@@ -12,6 +12,7 @@
 #include <jerror.h>
 #include <png.h>
 #include <webp/decode.h>
+#include <webp/encode.h>
 #include <webp/demux.h>
 
 namespace quodra::assistant::codecs {
@@ -642,6 +643,105 @@ std::expected<Decoded, PictureError> decode_bmp(std::string_view b) {
   // Many writers leave the alpha bytes at zero: such a bitmap is opaque.
   if (alpha && !any_alpha)
     for (std::size_t i = 3; i < out.picture.pixels.size(); i += 4) out.picture.pixels[i] = 255;
+  return out;
+}
+
+}  // namespace quodra::assistant::codecs
+
+// ---- Writers of the other formats ---------------------------------------------------
+
+namespace quodra::assistant::codecs {
+
+namespace {
+
+bool rgba_fits(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height) {
+  return width != 0 && height != 0 && rgba.size() == std::size_t(width) * height * 4;
+}
+
+void put_le(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
+}
+
+int gif_write_memory(GifFileType* gif, const GifByteType* data, int n) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), std::size_t(std::max(n, 0)));
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::string> encode_bmp_rgba(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+                                           std::uint32_t height) {
+  // 24-bit rows padded to four bytes, bottom row first.
+  if (!rgba_fits(rgba, width, height)) return std::nullopt;
+  const std::uint64_t row = (std::uint64_t(width) * 3 + 3) / 4 * 4;
+  const std::uint64_t size = 54 + row * height;
+  if (size > std::numeric_limits<std::uint32_t>::max() || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return std::nullopt;
+  std::string out;
+  out.reserve(std::size_t(size));
+  out += "BM";
+  put_le(out, std::uint32_t(size), 4);
+  put_le(out, 0, 4);
+  put_le(out, 54, 4);
+  put_le(out, 40, 4);
+  put_le(out, width, 4);
+  put_le(out, height, 4);
+  put_le(out, 1, 2);
+  put_le(out, 24, 2);
+  put_le(out, 0, 4);
+  put_le(out, std::uint32_t(row * height), 4);
+  put_le(out, 2835, 4);  // 72 dpi
+  put_le(out, 2835, 4);
+  put_le(out, 0, 4);
+  put_le(out, 0, 4);
+  for (std::uint32_t y = height; y-- > 0;) {
+    const std::uint8_t* p = rgba.data() + std::size_t(y) * width * 4;
+    for (std::uint32_t x = 0; x < width; ++x, p += 4) {
+      out += char(p[2]);
+      out += char(p[1]);
+      out += char(p[0]);
+    }
+    out.append(std::size_t(row - std::uint64_t(width) * 3), '\0');
+  }
+  return out;
+}
+
+std::optional<std::string> encode_webp_rgba(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+                                            std::uint32_t height) {
+  if (!rgba_fits(rgba, width, height) || width > 16383 || height > 16383) return std::nullopt;
+  std::uint8_t* data = nullptr;
+  const std::size_t n = WebPEncodeLosslessRGBA(rgba.data(), int(width), int(height), int(width * 4), &data);
+  std::optional<std::string> out;
+  if (n > 0 && data) out = std::string(reinterpret_cast<const char*>(data), n);
+  WebPFree(data);
+  return out;
+}
+
+std::optional<std::string> encode_gif_rgba(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+                                           std::uint32_t height) {
+  if (!rgba_fits(rgba, width, height) || width > 0xFFFF || height > 0xFFFF) return std::nullopt;
+  const std::size_t count = std::size_t(width) * height;
+  std::vector<GifByteType> r(count), g(count), b(count), index(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    r[i] = rgba[4 * i];
+    g[i] = rgba[4 * i + 1];
+    b[i] = rgba[4 * i + 2];
+  }
+  int colours = 256;
+  std::vector<GifColorType> palette(256);
+  if (GifQuantizeBuffer(width, height, &colours, r.data(), g.data(), b.data(), index.data(), palette.data()) != GIF_OK)
+    return std::nullopt;
+  std::string out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, gif_write_memory, &error);
+  if (!gif) return std::nullopt;
+  ColorMapObject* map = GifMakeMapObject(256, palette.data());
+  bool ok = map && EGifPutScreenDesc(gif, int(width), int(height), 8, 0, map) == GIF_OK &&
+            EGifPutImageDesc(gif, 0, 0, int(width), int(height), false, nullptr) == GIF_OK;
+  for (std::uint32_t y = 0; ok && y < height; ++y)
+    ok = EGifPutLine(gif, index.data() + std::size_t(y) * width, int(width)) == GIF_OK;
+  if (map) GifFreeMapObject(map);
+  if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+  if (!ok) return std::nullopt;
   return out;
 }
 

@@ -1,5 +1,5 @@
-// The codecs behind the assistant's pictures: one bounded decoder a format, and the PNG
-// and JPEG encoders. Each checks a picture's declared size before it takes memory for it.
+// The codecs behind the assistant's pictures: one bounded decoder a format; and the
+// encoders of every format, which the control screenshots use too. Each checks a picture's declared size before it takes memory for it.
 #pragma once
 
 #include <cstdint>
@@ -42,5 +42,13 @@ std::optional<std::string> encode_png_rgba(const std::vector<std::uint8_t>& rgba
 /// 8-bit RGB pixels as a JPEG file at the quality given; none when the encoder fails.
 std::optional<std::string> encode_jpeg_rgb(const std::vector<std::uint8_t>& rgb, std::uint32_t width,
                                            std::uint32_t height, int quality);
+/// 8-bit RGBA pixels as a 24-bit BMP, a lossless WebP or a GIF of at most 256 colours;
+/// none when the encoder fails or the picture is too large for the format.
+std::optional<std::string> encode_bmp_rgba(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+                                           std::uint32_t height);
+std::optional<std::string> encode_webp_rgba(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+                                            std::uint32_t height);
+std::optional<std::string> encode_gif_rgba(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+                                           std::uint32_t height);
 
 }  // namespace quodra::assistant::codecs

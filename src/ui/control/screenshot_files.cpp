@@ -14,6 +14,7 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include "assistant/picture_codecs.h"
 #include "base/ascii.h"
 #include "engine/files/guarded_files.h"
 #include "render/raster_png.h"
@@ -28,8 +29,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kFileAttempts = 64;
-
-std::atomic<std::uint64_t> g_shot_counter{0};
 
 std::expected<std::filesystem::path, std::string> screenshot_dir() {
   const std::expected<std::string, std::string>& folder = screenshot_folder();
@@ -79,7 +78,7 @@ std::expected<std::string, std::string> write_in_private_folder(const std::vecto
   if (!dir) return std::unexpected(dir.error());
   if (auto ok = check_folder(*dir); !ok) return std::unexpected(ok.error());
   for (int attempt = 0; attempt < kFileAttempts; ++attempt) {
-    const std::uint64_t n = g_shot_counter.fetch_add(1);
+    const std::uint64_t n = screenshot_counter().fetch_add(1);
     const std::filesystem::path file = *dir / fmt::format("vantel-shot-{}-{}.png", request, n);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno == EEXIST) continue;
@@ -114,9 +113,28 @@ base::JsonValue write_control_screenshot(const CapturedPicture& p, const std::op
   if (!png) return failure("the picture could not be encoded as PNG", request);
   if (path) {
     const std::string ext = base::ascii_to_lower(std::filesystem::path(*path).extension().string());
-    if (ext != ".png")
-      return failure(fmt::format("no image format is written for the file name `{}` (use .png)", *path), request);
-    std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    std::optional<std::string> other;  // a format other than PNG, chosen by the extension
+    if (ext != ".png") {
+      if (ext != ".jpg" && ext != ".jpeg" && ext != ".gif" && ext != ".webp" && ext != ".bmp")
+        return failure(fmt::format("no image format is written for the file name `{}` (use .png, .jpg, .gif, "
+                                   ".webp or .bmp)",
+                                   *path),
+                       request);
+      const std::vector<std::uint8_t> rgba(p.rgba.begin(), p.rgba.begin() + std::ptrdiff_t(count * 4));
+      const auto w = std::uint32_t(p.width), h = std::uint32_t(p.height);
+      if (ext == ".gif") other = assistant::codecs::encode_gif_rgba(rgba, w, h);
+      else if (ext == ".webp") other = assistant::codecs::encode_webp_rgba(rgba, w, h);
+      else if (ext == ".bmp") other = assistant::codecs::encode_bmp_rgba(rgba, w, h);
+      else {
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(count * 3);
+        for (std::size_t i = 0; i < count; ++i) rgb.insert(rgb.end(), &rgba[4 * i], &rgba[4 * i + 3]);
+        other = assistant::codecs::encode_jpeg_rgb(rgb, w, h, 75);
+      }
+      if (!other) return failure(fmt::format("the picture could not be encoded for `{}`", *path), request);
+    }
+    std::string_view bytes = other ? std::string_view(*other)
+                                   : std::string_view(reinterpret_cast<const char*>(png->data()), png->size());
     if (auto w = engine::write_file_atomic(*path, bytes); !w)
       return failure(w.error().message, request);
     return success(*path, p, request);

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "assistant/picture_codecs.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "ui/control/control_test_support.h"
 #include "ui/shell/app_state.h"
@@ -49,6 +51,28 @@ TEST(WriteControlScreenshot, GivenPathAsWritten) {
   fs::current_path(before);
   EXPECT_EQ(r.dump(), R"({"ok":true,"request":1,"result":{"height":2,"path":"shot.PNG","width":3}})");
   EXPECT_EQ(png_size(dir / "shot.PNG"), "3x2");
+
+  // The extension chooses the format; each file reads back as the picture it was given
+  // (lossless ones pixel for pixel).
+  namespace codecs = assistant::codecs;
+  using Decoder = std::expected<codecs::Decoded, assistant::PictureError> (*)(std::string_view);
+  const std::vector<std::pair<std::string, Decoder>> formats{
+      {"s.jpg", codecs::decode_jpeg}, {"s.JPEG", codecs::decode_jpeg}, {"s.gif", codecs::decode_gif},
+      {"s.webp", codecs::decode_webp}, {"s.bmp", codecs::decode_bmp}};
+  for (const auto& [name, decode] : formats) {
+    Json w = write_control_screenshot({3, 2, kPixels}, (dir / name).string(), 2).get();
+    ASSERT_EQ(w["ok"], true) << name << w;
+    std::ifstream in(dir / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto decoded = decode(bytes);
+    ASSERT_TRUE(decoded.has_value()) << name;
+    EXPECT_EQ(decoded->picture.width, 3u) << name;
+    EXPECT_EQ(decoded->picture.height, 2u) << name;
+    if (name != "s.jpg" && name != "s.JPEG" && decoded->picture.layout == assistant::PixelLayout::Rgba8) {
+      EXPECT_EQ(decoded->picture.pixels, kPixels) << name;
+    }
+  }
+  EXPECT_EQ(write_control_screenshot({3, 2, kPixels}, (dir / "s.tif").string(), 2).get()["ok"], false);
 }
 
 // A target the one write road refuses is answered in its words, and left as it was.
@@ -74,6 +98,9 @@ TEST(WriteControlScreenshot, PrivateFolder) {
   EXPECT_EQ(png_size(pb), "3x2");
   const fs::path dir = pa.parent_path();
   EXPECT_TRUE(dir.filename().string().starts_with("vantel-shots-" + std::to_string(::getpid()) + "-"));
+  // Folder and files are numbered by one counter, so a file's number follows the folder's.
+  const auto number = [](const std::string& s) { return std::stoull(s.substr(s.rfind('-') + 1)); };
+  EXPECT_GT(number(pa.stem().string()), number(dir.filename().string()));
   EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
 
   // A folder that went away is made again under its name; one replaced by a file is not used.

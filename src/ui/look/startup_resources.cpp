@@ -2,11 +2,14 @@
 // the initialisation lock the language gives every static.
 #include "ui/look/startup_resources.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -213,22 +216,30 @@ const UpdateDescriptor& update_descriptor() {
 
 // ---------------------------------------------------------------------------------------
 
+std::atomic<std::uint64_t>& screenshot_counter() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter;
+}
+
+std::string screenshot_stamp_text(double ms) {
+  return fmt::format("{:x}", std::bit_cast<std::uint64_t>(ms));
+}
+
 std::expected<std::string, std::string> create_screenshot_folder() {
-  static std::atomic<unsigned> counter{0};
-  std::string root;
-  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r != nullptr && r[0] == '/') {
-    struct stat st {};
-    if (::lstat(r, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) root = r;
-  }
-  if (root.empty()) {
-    std::error_code ec;
-    root = fs::temp_directory_path(ec).string();
-    if (ec || root.empty()) root = "/tmp";
-  }
+  std::error_code ec;
+  std::string root = fs::temp_directory_path(ec).string();
+  if (ec || root.empty()) root = "/tmp";
+  // Wall-clock milliseconds, so that names of different runs of one process id differ.
+  static const double stamp = [] {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    if (since.count() < 0) return 0.0;
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - secs);
+    return (double(secs.count()) + double(nanos.count()) / 1e9) * 1000.0;
+  }();
   for (int attempt = 0; attempt < 32; ++attempt) {
     const std::string path = root + "/vantel-shots-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(static_cast<std::uint64_t>(interface_clock_ms())) + "-" +
-                             std::to_string(counter.fetch_add(1));
+                             screenshot_stamp_text(stamp) + "-" + std::to_string(screenshot_counter().fetch_add(1));
     // mkdir refuses a name that exists (a link included), so the folder is ours alone.
     if (::mkdir(path.c_str(), 0700) == 0) return path;
     if (errno != EEXIST) return std::unexpected(std::string(std::strerror(errno)));

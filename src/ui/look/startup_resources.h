@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -73,15 +74,19 @@ const std::optional<std::string>& update_repository_override();
 /// The default descriptor with the override applied (logged under "vantel_ui::update").
 const UpdateDescriptor& update_descriptor();
 
-/// A new private (0700) folder "vantel-shots-<pid>-<ms>-<n>" for screenshots under
-/// $XDG_RUNTIME_DIR, else the system's temporary folder; after 32 names that were all
-/// taken, the error "could not create a private screenshot directory".
+/// The one counter that numbers screenshot folders and files alike.
+std::atomic<std::uint64_t>& screenshot_counter();
+/// A stamp of milliseconds as the folder name writes it: the bits of the double in hex.
+std::string screenshot_stamp_text(double ms);
+/// A new private (0700) folder "vantel-shots-<pid>-<stamp>-<n>" for screenshots under
+/// the system's temporary folder; after 32 names that were all taken, the error "could
+/// not create a private screenshot directory".
 std::expected<std::string, std::string> create_screenshot_folder();
 /// `create_screenshot_folder`, once per run.
 const std::expected<std::string, std::string>& screenshot_folder();
 
-/// The monotonic instant of the first use; notices, fault streaks and folder names count
-/// their times from it.
+/// The monotonic instant of the first use; notices and fault streaks count their times
+/// from it.
 std::chrono::steady_clock::time_point interface_clock_origin();
 /// Milliseconds since `interface_clock_origin` (0 when the clock reads earlier).
 double interface_clock_ms();

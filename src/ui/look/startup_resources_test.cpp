@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <bit>
+#include <chrono>
 #include <filesystem>
 
 namespace quodra::ui {
@@ -42,6 +44,18 @@ TEST(StartupResources, ScreenshotFoldersArePrivateAndNew) {
   ASSERT_TRUE(a.has_value()) << a.error();
   ASSERT_TRUE(b.has_value()) << b.error();
   EXPECT_NE(*a, *b);
+  // vantel-shots-<pid>-<stamp>-<n>: the stamp is the wall clock's milliseconds as the
+  // bits of a double, so that it differs between runs that share a process id.
+  const std::string prefix = "vantel-shots-" + std::to_string(::getpid()) + "-";
+  const std::string name = std::filesystem::path(*a).filename().string();
+  ASSERT_TRUE(name.starts_with(prefix)) << name;
+  const std::string stamp = name.substr(prefix.size(), name.rfind('-') - prefix.size());
+  const double ms = std::bit_cast<double>(std::stoull(stamp, nullptr, 16));
+  const double now = double(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count());
+  EXPECT_LE(ms, now + 1000.0);
+  EXPECT_GT(ms, now - 86400000.0) << stamp;
+  EXPECT_EQ(screenshot_stamp_text(1.0), "3ff0000000000000");
   struct stat st {};
   ASSERT_EQ(::stat(a->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
