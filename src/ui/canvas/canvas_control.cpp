@@ -59,6 +59,7 @@ void link_canvas_to_control(AppState& app) {
     c.snap_marker = engine::SnapResult{};
   };
   links.canvas_report = [&app] { return base::JsonValue(canvas_report(canvas_state(app))); };
+  links.canvas_rebuilding = [&app] { return canvas_state(app).display.job.has_value(); };
 }
 
 }  // namespace quodra::ui

@@ -308,6 +308,8 @@ void answer_screenshots(AppState& app, const std::function<std::optional<Capture
       continue;
     }
     if (shot.frames < kScreenshotSettleFrames || now < shot.settle_at) continue;
+    if (app.control.canvas_rebuilding && app.control.canvas_rebuilding() && now < shot.settle_at + kScreenshotRebuildWait)
+      continue;
     ScreenshotSize size;
     if (std::optional<std::string> why = geometry_refusal(app, i, size)) {
       finish(failure(std::move(*why), shot.request));

@@ -39,6 +39,9 @@ inline constexpr std::size_t kScreenshotQueueLimit = 4;
 inline constexpr std::chrono::milliseconds kScreenshotSettle{120};
 inline constexpr std::chrono::seconds kScreenshotDeadline{8};
 inline constexpr std::uint32_t kScreenshotSettleFrames = 3;
+/// How much longer past the settle time a screenshot waits for the canvas's background
+/// rebuild, so that it shows the drawing as the request's view has it.
+inline constexpr std::chrono::seconds kScreenshotRebuildWait{6};
 
 /// The pixel size of a picture of the window and the bytes it takes; none when it
 /// overflows.

@@ -166,6 +166,23 @@ TEST_F(ScreenshotQueue, WaitsThreeFramesAndTheSettleTimeThenTakesTheFrame) {
   EXPECT_TRUE(answer(2));
 }
 
+// While the canvas draws the new view in the background the window still shows the old
+// one: the screenshot waits for it, but not past six seconds after its settle time.
+TEST_F(ScreenshotQueue, WaitsForTheCanvasRebuild) {
+  bool rebuilding = true;
+  app->control.canvas_rebuilding = [&] { return rebuilding; };
+  ask(t0);
+  frames(3, t0 + std::chrono::seconds(6));
+  EXPECT_EQ(captures, 0) << "the old picture is still on screen";
+  rebuilding = false;
+  frames(1, t0 + std::chrono::seconds(6));
+  EXPECT_EQ(captures, 1) << "taken once the list is in";
+  rebuilding = true;
+  ask(t0);
+  frames(3, t0 + std::chrono::milliseconds(6130));
+  EXPECT_EQ(captures, 2) << "a rebuild that never ends holds it back 6 s at most";
+}
+
 TEST_F(ScreenshotQueue, APictureOfAnotherSizeIsRefused) {
   ask(t0);
   const std::vector<std::uint8_t> pixels(3 * 2 * 4, 255);

@@ -231,6 +231,9 @@ struct ControlLinks : ObservedControls {
   /// canvas's "perf" members ("buildMs", "drawMs", "meshMs", "building", "renderer",
   /// "prims"); absent ones are null.
   std::function<base::JsonValue()> canvas_report;
+  /// The canvas is still drawing its list for the view on a background thread, so the
+  /// window shows the old picture.
+  std::function<bool()> canvas_rebuilding;
   /// The text typed in the command-line box and not yet submitted.
   std::function<std::string()> cmdline_buffer;
   std::function<bool()> history_expanded;
