@@ -157,7 +157,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
     grid_label_cell("Text height");
     const bool height_on = !fixed && s.justify != "A";
     ImGui::BeginDisabled(!height_on);
-    w.drag("Text height", "##attdef_height", s.height, 0.05f, 1e-6, 1e9, "%.6g", 120);
+    w.decimal_drag("Text height", "##attdef_height", s.height, 0.05f, 1e-6, 1e9, 120);
     ImGui::EndDisabled();
     grid_label_cell("Rotation");
     ImGui::BeginDisabled(s.justify == "F" || s.justify == "A");
@@ -165,7 +165,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
     ImGui::EndDisabled();
     grid_label_cell("Boundary width");
     ImGui::BeginDisabled(!s.multiline);
-    w.drag("Boundary width", "##attdef_width", s.width, 0.1f, 0, 1e9, "%.6g", 120);
+    w.decimal_drag("Boundary width", "##attdef_width", s.width, 0.1f, 0, 1e9, 120);
     ImGui::EndDisabled();
     ImGui::EndTable();
   }

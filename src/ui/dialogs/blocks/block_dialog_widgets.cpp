@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/utf8.h"
 #include "ui/look/observed_widgets.h"
@@ -67,9 +68,30 @@ void DialogWidgets::radio(const char* caption, std::uint8_t& field, std::uint8_t
   observe_last_item(app.control, caption, "radio", enabled, field == value);
 }
 
+std::string at_most_six_decimals(double value) {
+  // Past 1e15 a double has no decimals left to show and the digits would overrun the field.
+  if (!std::isfinite(value) || std::fabs(value) >= 1e15) return "%.6g";
+  const std::string shown = fmt::format("{:.6f}", value);
+  const std::size_t last = shown.find_last_not_of('0');
+  const std::size_t point = shown.find('.');
+  return fmt::format("%.{}f", last == point ? 0 : last - point);
+}
+
 void DialogWidgets::coordinate(const char* axis, const char* id, double& value) {
   label(axis);
-  drag(axis, id, value, 0.1f, 0, 0, "%.6g", 100);
+  decimal_drag(axis, id, value, 0.1f, 0, 0, 100);
+}
+
+bool DialogWidgets::decimal_drag(const char* caption, const char* id, double& value, float speed, double lo,
+                                 double hi, float width) {
+  ImGui::SetNextItemWidth(width);
+  const bool bounded = lo < hi;
+  const std::string format = at_most_six_decimals(value);
+  const ImGuiSliderFlags flags = ImGuiSliderFlags_NoRoundToFormat | (bounded ? ImGuiSliderFlags_AlwaysClamp : 0);
+  const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, bounded ? &lo : nullptr,
+                                         bounded ? &hi : nullptr, format.c_str(), flags);
+  observe_last_item(app.control, tr_string(caption), "field", enabled);
+  return changed;
 }
 
 bool DialogWidgets::drag(const char* caption, const char* id, double& value, float speed, double lo, double hi,

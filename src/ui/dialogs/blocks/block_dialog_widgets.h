@@ -16,6 +16,10 @@ struct AppState;
 /// Palette entries the dialogs draw with.
 inline constexpr std::size_t kBorderColour = 14, kListBackground = 42, kWarningColour = 51;
 
+/// The printf form that shows `value` with as few decimals as it needs, six at most
+/// ("%.6g" would drop decimals from large values and write huge ones in exponent form).
+std::string at_most_six_decimals(double value);
+
 /// A new row of a two-column grid: the translated label, then the cell its field goes in.
 void grid_label_cell(const char* label);
 
@@ -38,6 +42,9 @@ struct DialogWidgets {
   /// A drag value in `lo` … `hi` listed as a field under `caption`.
   bool drag(const char* caption, const char* id, double& value, float speed, double lo, double hi,
             const char* format, float width);
+  /// The same showing at most 6 decimals; the value itself is not rounded.
+  bool decimal_drag(const char* caption, const char* id, double& value, float speed, double lo, double hi,
+                    float width);
   /// A single-line text field `width` points wide; true when edited.
   bool text(const char* caption, const char* id, std::string& value, float width);
   /// A text field as wide as the window and `rows` lines high.
