@@ -4,12 +4,11 @@
 #include <mutex>
 #include <variant>
 
-#include <spdlog/spdlog.h>
-
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/plot_style_lookup.h"
 #include "engine/files/settings_files.h"
+#include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -79,7 +78,7 @@ std::optional<doc::PlotStyleTable> load_plot_style_file(std::string_view name) {
     table = doc::read_plot_style_table(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   if (!table) {
-    spdlog::warn("plot styles folder: {}: {}", e->file, table.error());
+    log_record(LogLevel::Warning, "vantel_engine::cmd::plotters", "plot styles folder: " + e->file + ": " + table.error());
     e->state = Failed{};
     return std::nullopt;
   }

@@ -10,6 +10,7 @@
 #include "engine/cmd/plot/plot_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/files/plot_style_folder.h"
+#include "engine/log/engine_log.h"
 
 namespace quodra::engine {
 namespace {
@@ -44,7 +45,16 @@ TEST_F(StylesManager, ListsBuiltInDrawingAndFolderTables) {
   }
   std::ofstream(styles() / "broken.ctb") << "PIAFILEVERSION_2.0 nonsense";
   manage({{"action", "new"}, {"name", "Plain.STB"}});
+  std::vector<std::string> warnings;
+  set_log_sink({LogLevel::Info, [&](LogLevel level, std::string_view target, std::string_view text) {
+                  if (level == LogLevel::Warning) warnings.push_back(std::string(target) + " " + std::string(text));
+                }});
   Json tables = manage(Json::object())["tables"];
+  (void)doc::find_plot_style_table(drawing(), "broken.ctb");
+  set_log_sink({});
+  // The damaged file is reported once, in the engine's log, and not read again.
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("vantel_engine::cmd::plotters plot styles folder: broken.ctb: ")) << warnings[0];
   std::vector<std::string> names;
   for (const Json& t : tables) names.push_back(t["name"]);
   EXPECT_EQ(names, (std::vector<std::string>{"Plain.STB", "default.ctb", "monochrome.ctb", "grayscale.ctb", "default.stb",
