@@ -7,6 +7,7 @@ import hashlib
 import hmac
 import json
 import os
+import re
 import secrets
 import shutil
 import signal
@@ -270,6 +271,26 @@ def settled_prompt_button(d, label):
         return now if same else None
 
     return wait_until(f"the {label} button to settle", check, step=0.4)
+
+
+def dismiss_message_box(d, timeout=20):
+    """The program's message box (a top-level window titled Quodra without the program's
+    window class) is found and its OK button, centred at its foot, clicked until the
+    program ends; false when no box showed or the program ran on."""
+    deadline = time.monotonic() + timeout
+    box = None
+    while box is None and time.monotonic() < deadline:
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+        found = re.search(r'"Quodra": \(\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
+        box = tuple(map(int, found.groups())) if found else None
+        time.sleep(0.2)
+    if not box:
+        return False
+    width, height, left, top = box
+    while d.proc.poll() is None and time.monotonic() < deadline:
+        xdotool("mousemove", left + width // 2, top + height - 35, "click", 1)
+        time.sleep(0.5)
+    return d.proc.poll() is not None
 
 
 def wait_until(what, check, timeout=30, step=0.2):

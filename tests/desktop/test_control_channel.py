@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from desktop_harness import Desktop, run, window_geometry, xdotool
+from desktop_harness import Desktop, dismiss_message_box, run, window_geometry, xdotool
 
 CLI = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 CLIENT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mcp-client")
@@ -101,21 +101,8 @@ def test_a_taken_control_port_ends_the_program_with_a_failing_status(program):
     port = holder.getsockname()[1]
     d = Desktop(program, ["--control", str(port)], control=False)
     try:
-        # The reason is shown in a message box (a top-level window titled Quodra without
-        # the program's window class); its OK button, centred at its foot, ends the program.
-        deadline = time.monotonic() + 20
-        box = None
-        while box is None and time.monotonic() < deadline:
-            tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-            found = re.search(r'"Quodra": \(\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
-            box = tuple(map(int, found.groups())) if found else None
-            time.sleep(0.2)
-        assert box, "no message box told why the program ends"
-        width, height, left, top = box
-        while d.proc.poll() is None and time.monotonic() < deadline:
-            xdotool("mousemove", left + width // 2, top + height - 35, "click", 1)
-            time.sleep(0.5)
-        assert d.proc.poll() is not None, "the program ran on without its control channel"
+        # The reason is shown in a message box; its OK button ends the program.
+        assert dismiss_message_box(d), "no message box told why the program ends, or it ran on"
         _, err = d.proc.communicate()
         assert d.proc.returncode != 0, err
         assert f"the control channel could not be opened: control server failed to bind 127.0.0.1:{port}" in err, err

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, mode, run
+from desktop_harness import Desktop, dismiss_message_box, mode, run
 
 
 def test_window_and_log(program):
@@ -56,16 +56,18 @@ def test_launch_files(program):
 
 
 def test_second_instance_on_the_same_port(program):
-    """The second program cannot take the control port: it says so and runs on without it."""
+    """The second program cannot take the control port: it says so and ends with a failing
+    status, and the first keeps its channel."""
     first = Desktop(program)
     try:
         first.window()
         assert first.call("ping")["result"] == "pong"
         second = Desktop(program, ["--control", str(first.port)], control=False)
         try:
-            log = second.wait_for_log(f"control server failed to bind 127.0.0.1:{first.port}")
-            second.wait_for_log("first frame on screen")
-            second.check_alive()
+            assert dismiss_message_box(second), "the second program ran on without its control channel"
+            _, err = second.proc.communicate()
+            assert second.proc.returncode != 0, err
+            assert f"control server failed to bind 127.0.0.1:{first.port}" in err, err
             assert first.call("ping")["result"] == "pong"
         finally:
             second.cleanup()
