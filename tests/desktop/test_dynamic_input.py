@@ -123,6 +123,7 @@ def test_shift_space_cycles_between_overlapping_lines(program):
         wait_until("the selection dropped", lambda: not inspect(d)["selection"])
         xdotool("key", "shift+space")
         frames_later(d, 3)
+        time.sleep(0.8)  # well apart from the first click, so that this one is no double click
         xdotool("click", 1)
         second = wait_until("the cycled pick", lambda: inspect(d)["selection"])
         assert len(second) == 1 and second != first, (first, second)
