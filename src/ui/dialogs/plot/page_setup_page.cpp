@@ -102,7 +102,12 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
       const std::string caption = l && !l->page_setup_name.empty() ? fmt::format("{} ({})", l->name, l->page_setup_name)
                                                                   : targets[i];
       const bool selected = !pick.named && pick.name == targets[i];
-      if (gui::Selectable(caption.c_str(), selected)) pick = {false, targets[i]};
+      if (gui::Selectable(caption.c_str(), selected)) {
+        pick = {false, targets[i]};
+        // While a new setup's name is being typed, a layout click picks what New starts
+        // from; the layout that Set Current applies to stays.
+        if (page_text(kNewName).empty()) page_text("psm_target") = targets[i];
+      }
       observe_last_item(app.control, targets[i], "item", true, selected);
     }
   }
@@ -335,7 +340,6 @@ void page_setup_manager_window(AppState& app, UiState& ui, bool& keep_open, bool
     right_column(app, ui, d, pick, slot);
     ImGui::EndTable();
   }
-  if (!pick.named) page_text("psm_target") = pick.name;
   if (page_setup_import_slot()) import_section(app, *page_setup_import_slot(), slot, close_import);
   ImGui::End();
   page_text(kPickedKind) = pick.named ? "setup" : "layout";
