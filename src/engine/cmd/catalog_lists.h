@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,34 @@ inline constexpr std::string_view MODIFY_GROUP[] = {
     "erase", "move", "copy", "rotate", "scale", "mirror", "stretch", "offset",
     "trim", "extend", "fillet", "chamfer", "explode", "break", "breakatpoint", "join"};
 
+/// The ids of the layout, viewport, page setup and plot run in catalog order.
+inline constexpr std::string_view LAYOUT_GROUP[] = {
+    "layout", "layout.new", "layout.delete", "layout.rename", "layout.copy", "layout.list", "layout.saveas",
+    "mview", "mview.polygonal", "mview.object", "vpclip", "vports", "vports.1", "vports.2", "vports.3",
+    "vports.4", "viewport.set", "viewport.lock", "vplayer", "pagesetup", "plot", "exportpdf", "mspace",
+    "pspace", "pagesetup.new", "pagesetup.rename", "pagesetup.delete", "pagesetup.list", "psetupin",
+    "plotstyle", "stylesmanager", "convertctb", "convertpstyles", "plotwindow", "plottermanager",
+    "-plottermanager"};
+
+/// Moves the entries named in `run` out of `entries` and puts them back as one run, in the
+/// order of `run`, where the first entry of `from` on stood; the rest keep their order.
+inline void gather_run(std::vector<CommandSpec>& entries, std::size_t from, std::span<const std::string_view> run) {
+  std::vector<CommandSpec> kept, found;
+  std::size_t place = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i == from) place = kept.size();
+    (std::ranges::find(run, entries[i].id) != run.end() ? found : kept).push_back(std::move(entries[i]));
+  }
+  if (from >= entries.size()) place = kept.size();
+  std::vector<CommandSpec> ordered;
+  for (std::string_view id : run)
+    for (CommandSpec& e : found)
+      if (e.id == id) ordered.push_back(std::move(e));
+  kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(place), std::make_move_iterator(ordered.begin()),
+              std::make_move_iterator(ordered.end()));
+  entries = std::move(kept);
+}
+
 /// The engine core's lists and those of the libraries `links` names, in catalog order. A
 /// family that is not built yet has no list here; adding one keeps the order of those
 /// before and after it.
@@ -113,9 +142,15 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("splinedit")) append(splinedit_command_specs());
   if constexpr (links("pedit")) append(pedit_command_specs());
   if constexpr (links("view")) append(view_command_specs());
-  if constexpr (links("layout")) append(layout_command_specs());
-  if constexpr (links("pagesetup")) append(pagesetup_command_specs());
-  if constexpr (links("plot")) append(plotter_command_specs());
+  {
+    // The layout run is made by the layout, page setup, plot and file libraries but listed
+    // as one run in its own order where the layout list stands.
+    const std::size_t from = entries.size();
+    if constexpr (links("layout")) append(layout_command_specs());
+    if constexpr (links("pagesetup")) append(pagesetup_command_specs());
+    if constexpr (links("plot")) append(plotter_command_specs());
+    gather_run(entries, from, LAYOUT_GROUP);
+  }
   if constexpr (links("draw")) append(draw_command_specs());
   if constexpr (links("draw")) append(draw_variant_specs());
   if constexpr (links("mline")) append(mline_command_specs());

@@ -74,6 +74,15 @@ TEST(CatalogClasses, EntriesReadAsWritten) {
       "erase", "move", "copy", "rotate", "scale", "mirror", "stretch", "offset",
       "trim", "extend", "fillet", "chamfer", "explode", "break", "breakatpoint", "join"};
   for (std::size_t i = 1; i < std::size(modify); ++i) EXPECT_EQ(at(modify[i]), at(modify[i - 1]) + 1) << modify[i];
+  // So is the layout, viewport, page setup and plot run, though four libraries make it.
+  const std::string_view layout[] = {
+      "layout", "layout.new", "layout.delete", "layout.rename", "layout.copy", "layout.list", "layout.saveas",
+      "mview", "mview.polygonal", "mview.object", "vpclip", "vports", "vports.1", "vports.2", "vports.3",
+      "vports.4", "viewport.set", "viewport.lock", "vplayer", "pagesetup", "plot", "exportpdf", "mspace",
+      "pspace", "pagesetup.new", "pagesetup.rename", "pagesetup.delete", "pagesetup.list", "psetupin",
+      "plotstyle", "stylesmanager", "convertctb", "convertpstyles", "plotwindow", "plottermanager",
+      "-plottermanager"};
+  for (std::size_t i = 1; i < std::size(layout); ++i) EXPECT_EQ(at(layout[i]), at(layout[i - 1]) + 1) << layout[i];
 }
 
 TEST(CatalogClasses, NoAliasIsSpeltLikeAnId) {
