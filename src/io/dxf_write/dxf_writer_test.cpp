@@ -1493,6 +1493,26 @@ TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
   }
 }
 
+// A dimension style names its linetypes as typed; the record still points at the
+// linetype whatever the letter case and blanks around the name.
+TEST(DxfWriter, DimensionStyleLinetypeNamesFindTheirRecord) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Linetype dashed;
+  dashed.name = "DASHED";
+  dashed.elements = {{.length = 0.5}, {.length = -0.25}};
+  d.linetypes.push_back(dashed);
+  doc::DimStyle s = doc::standard_dim_style();
+  s.name = "Arch";
+  s.dim_linetype = "  dashed ";
+  d.dim_styles.push_back(s);
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  const auto ltype = record_pairs(pairs, "LTYPE", "DASHED");
+  const auto handle = std::find_if(ltype.begin(), ltype.end(), [](const auto& p) { return p.first == 5; });
+  ASSERT_NE(handle, ltype.end());
+  const auto rec = record_pairs(pairs, "DIMSTYLE", "Arch");
+  EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{345, handle->second}), rec.end());
+}
+
 // The group 7 values of every MTEXT of the file.
 std::vector<std::string> mtext_styles(const std::vector<DxfPair>& pairs) {
   std::vector<std::string> styles;

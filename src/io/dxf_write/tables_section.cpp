@@ -28,7 +28,8 @@ std::int64_t separator_code(std::string_view text) {
 }
 
 std::string handle_by_name(const std::unordered_map<std::string, std::string>& map, std::string_view name) {
-  auto it = map.find(base::ascii_to_upper(name));
+  // A value typed with blanks around a record's name still names that record.
+  auto it = map.find(base::ascii_to_upper(base::trim_unicode(name)));
   return it == map.end() ? "0" : it->second;
 }
 
