@@ -1513,6 +1513,48 @@ TEST(DxfWriter, DimensionStyleLinetypeNamesFindTheirRecord) {
   EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{345, handle->second}), rec.end());
 }
 
+// Every embedded text or shape of a linetype points at a style record the file has:
+// the one it names (blanks and letter case aside), a shape file's own record, or else
+// Standard.
+TEST(DxfWriter, LinetypeElementsPointAtAStyleRecord) {
+  struct Case {
+    std::optional<std::string> style;
+    bool shape;
+    const char* want;  // the STYLE record's name, or its font file for a shape file
+  };
+  for (const Case& c : {Case{" roman ", false, "Roman"}, {"NOSUCH", false, "Standard"}, {std::nullopt, false, "Standard"},
+                        {"ROMAN", true, "Roman"}, {"ltypeshp.shx", true, "ltypeshp.shx"}, {"NOSUCH", true, "NOSUCH"}}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::TextStyle roman = doc::standard_text_style();
+    roman.name = "Roman";
+    d.text_styles.push_back(roman);
+    doc::LinetypeElement e{.style = c.style, .length = -0.2};
+    if (c.shape) e.shape = 1;
+    else e.text = "GAS";
+    d.linetypes.push_back({"Gas|Line", "", {{.length = 0.5}, e}});
+    doc::Layer pipes = doc::new_layer("Pipes");  // an external reference's linetype is kept while a layer uses it
+    pipes.linetype = "Gas|Line";
+    d.layers.push_back(pipes);
+    const auto pairs = document_to_dxf_pairs(d, 5);
+    std::map<std::string, std::string> style_handles;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (pairs[i].code != 0 || text_of(pairs[i]) != "STYLE") continue;
+      std::string handle, name;
+      for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j) {
+        if (pairs[j].code == 5) handle = text_of(pairs[j]);
+        if ((pairs[j].code == 2 && name.empty()) || (pairs[j].code == 3 && name.empty())) name = text_of(pairs[j]);
+      }
+      style_handles[name] = handle;
+    }
+    const auto rec = record_pairs(pairs, "LTYPE", "Gas|Line");
+    ASSERT_FALSE(rec.empty());
+    EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{70, "48"}), rec.end());
+    const auto ref = std::find_if(rec.begin(), rec.end(), [](const auto& p) { return p.first == 340; });
+    ASSERT_NE(ref, rec.end());
+    EXPECT_EQ(ref->second, style_handles[c.want]) << c.style.value_or("(none)") << " shape " << c.shape;
+  }
+}
+
 // The group 7 values of every MTEXT of the file.
 std::vector<std::string> mtext_styles(const std::vector<DxfPair>& pairs) {
   std::vector<std::string> styles;

@@ -191,13 +191,27 @@ double pattern_length(const doc::Linetype& lt) {
 }
 
 void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+  // An element whose style the file lacks points at Standard, else at the first text
+  // style, so that readers always find a style record there.
+  std::string fallback = handle_by_name(ctx.text_style_handles, "Standard");
+  if (fallback == "0" && !d.text_styles.empty()) fallback = handle_by_name(ctx.text_style_handles, d.text_styles.front().name);
+  auto style_handle = [&](const doc::LinetypeElement& e) {
+    const std::string_view n = e.style ? std::string_view(*e.style) : std::string_view();
+    if (!e.text) {
+      auto it = ctx.shape_file_handles.find(base::ascii_to_upper(base::trim_unicode(n)));
+      if (it != ctx.shape_file_handles.end()) return it->second;
+    }
+    std::string h = handle_by_name(ctx.text_style_handles, n);
+    return h == "0" ? fallback : h;
+  };
   std::string t = table_head(w, "LTYPE", d.linetypes.size());
   for (const doc::Linetype& lt : d.linetypes) {
     const KeptRecord* kept = kept_record(ctx, "LTYPE", lt.name);
     std::string h = record_head(w, "LTYPE", t, "AcDbLinetypeTableRecord", 5, kept);
     ctx.linetype_handles.emplace(base::ascii_to_upper(lt.name), h);
     w.text(2, lt.name);
-    w.integer(70, 0);
+    // A name with "|" is an external reference's linetype: marked as resolved from it.
+    w.integer(70, lt.name.find('|') != std::string::npos ? 48 : 0);
     w.text(3, lt.description);
     w.integer(72, 65);
     w.integer(73, std::int64_t(lt.elements.size()));
@@ -211,7 +225,7 @@ void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
       w.integer(74, flags);
       if (flags & 6) {
         w.integer(75, e.text ? 0 : *e.shape);
-        w.text(340, handle_by_name(ctx.text_style_handles, e.style.value_or("Standard")));
+        w.text(340, style_handle(e));
         w.real(46, e.scale);
         w.angle_deg(50, e.rotation);
         w.real(44, e.x_offset);
@@ -277,7 +291,7 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   for (const doc::Linetype& lt : d.linetypes)
     for (const doc::LinetypeElement& e : lt.elements) {
       if (!e.shape || !e.style) continue;
-      std::string n(base::trim_ascii(*e.style));
+      std::string n(base::trim_unicode(*e.style));
       if (n.empty()) continue;
       bool known = std::any_of(d.text_styles.begin(), d.text_styles.end(),
                                [&](const doc::TextStyle& s) { return base::ascii_iequal(s.name, n); }) ||
@@ -310,6 +324,7 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   for (const std::string& n : shapes) {
     std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord");
     ctx.text_style_handles.emplace(base::ascii_to_upper(n), h);
+    ctx.shape_file_handles.emplace(base::ascii_to_upper(n), h);
     w.text(2, "");
     w.integer(70, 1);
     w.real(40, 0.0);

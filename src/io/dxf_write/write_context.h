@@ -174,6 +174,8 @@ struct DxfWriteContext {
   // Upper-cased name -> record handle.
   std::unordered_map<std::string, std::string> block_handles;
   std::unordered_map<std::string, std::string> text_style_handles;
+  /// The shape-file records that linetype shape elements name (also in text_style_handles).
+  std::unordered_map<std::string, std::string> shape_file_handles;
   std::unordered_map<std::string, std::string> linetype_handles;
   std::unordered_map<std::string, std::string> dim_style_handles;
 
