@@ -225,7 +225,8 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   const Vec2 arc_point = dim.defpt.xy();
   const double measured_radius = geom::length(p13 - c);
   double r = geom::length(arc_point - c);
-  if (!(r > 1e-9) || !std::isfinite(r)) r = measured_radius;
+  if (!std::isfinite(r)) r = measured_radius;
+  r = std::max(r, 1e-9);
   g.measurement = measured_radius * sweep;
   g.text = format_dimension_text(g.measurement, dim, m.style, m.style.arc_symbol == 0 ? "\xE2\x8C\x92" : "");
   // Both extension lines always show: without them the arc would not say which arc it
@@ -233,7 +234,13 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   radial_extension(m, g, c, s, r0s, r, false);
   radial_extension(m, g, c, e, r0e, r, true);
   const double a0 = std::atan2(s.y, s.x);
-  arc_with_arrows(m, g, c, r, a0, sweep);
+  // The whole arc between the extension lines, an arrowhead at each end pointing along
+  // it: the arc itself is what is measured, so it is neither shortened nor turned
+  // outside when the arrowheads do not fit.
+  push_dim_polyline(g, arc_points(c, r, a0, sweep));
+  const Vec2 as = polar(a0), ae = polar(a0 + sweep);
+  add_arrowhead(m, g, m.arrow1, c + as * r, Vec2{as.y, -as.x});
+  add_arrowhead(m, g, m.arrow2, c + ae * r, Vec2{-ae.y, ae.x});
   // The text stands half a text height beyond the arc on its bisector, so the arc sign
   // above it keeps the same distance whatever the text's width.
   const double mid = a0 + sweep / 2;

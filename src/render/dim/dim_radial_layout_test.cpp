@@ -143,6 +143,26 @@ TEST(DimArcLengthLayout, MeasuresItsArcWhereverTheDimensionArcLies) {
   EXPECT_NEAR(build(d, doc::standard_dim_style()).measurement, 8 * geom::kPi, 1e-12) << "coincident ends";
 }
 
+TEST(DimArcLengthLayout, ShortArcKeepsItsWholeArcAndNothingBeyondIt) {
+  // 0.1 long at radius 10: far too short for two arrowheads, which still sit at its ends.
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::ArcLength{};
+  d.p15 = {0, 0, 0};
+  d.p13 = {10, 0, 0};
+  d.p14 = {10 * std::cos(0.01), 10 * std::sin(0.01), 0};
+  d.defpt = d.p13;
+  const DimGraphics g = build(d, doc::standard_dim_style());
+  for (std::size_t i = 0; i < g.polylines.size(); ++i) {
+    if (g.polyline_kinds[i] != 0) continue;
+    for (Vec2 p : g.polylines[i]) {
+      const double a = std::atan2(p.y, p.x);
+      EXPECT_TRUE(a > -1e-9 && a < 0.01 + 1e-9) << a;
+    }
+  }
+  EXPECT_TRUE(line_through(g, {10, 0}));
+  EXPECT_TRUE(line_through(g, {10 * std::cos(0.01), 10 * std::sin(0.01)}));
+}
+
 TEST(DimArcLengthLayout, ArcSymbolBeforeOrAboveTheText) {
   doc::Dimension d;
   d.kind.v = doc::DimKind::ArcLength{};
