@@ -211,6 +211,7 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
 
         # One of its two tabs dragged out past the main window opens a window of its own there.
         lx, ly, lw, lh = settled_element(d, "tab", "Layers")["rect"]
+        gx = settled_element(d, "tab", "Properties")["rect"][0]  # the group's left edge
         start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
         end = (1540, 500)
         press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
@@ -219,8 +220,9 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         torn = [w for w in panel_windows() if w != window][0]
         assert wait_until("two windows", lambda: dock_state(d) == [["properties"], ["layers"]] or None)
         tx, ty, _, _ = window_geometry(torn)
-        # It hangs from the point of its tab that was taken.
-        assert abs(tx - (end[0] - lw / 2)) <= 2 and abs(ty - (end[1] - lh / 2)) <= 2, window_geometry(torn)
+        # It hangs from the point of its group that was taken.
+        assert abs(tx - (end[0] - (lx + lw / 2 - gx))) <= 2 and abs(ty - (end[1] - lh / 2)) <= 2, \
+            window_geometry(torn)
         quit_program(d)
         first, second = stored_layout(d)["floating"]
         assert first["native"] == [float(x), float(y), float(x) + 380, float(y) + 348], first  # corners

@@ -390,7 +390,10 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
       const dock::ScreenPoint floats = dock::panel_float_size(*panels.host, p, {body.width(), body.height()},
                                                               !floating_tree, style.tab_bar_height);
       state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y}, floats};
-      state.drag->grab = {press.x - r.min_x, press.y - r.min_y};
+      // The pointer keeps its place in the group, not in the tab: let go, the floated
+      // panel stands where the group did under the pointer.
+      state.drag->grab = {std::clamp(press.x - rect.min_x, 0.0f, std::max(rect.width(), 0.0f)),
+                          std::clamp(press.y - rect.min_y, 0.0f, std::max(rect.height(), 0.0f))};
     }
   }
   // The empty part of the bar drags the whole group.

@@ -770,6 +770,34 @@ TEST(DockFrame, AWindowHeldWhereItWouldDockLetsThatPlaceShowThrough) {
 
 // With Ctrl held a dragged tab or group is offered no target: nothing shows where it
 // would land, and let go it floats; its ghost still follows the pointer.
+// A tab taken from the middle of its group floats with the pointer where it held the
+// group, not the tab: the panel opens where the group stood under the pointer.
+TEST(DockFrame, AFloatedTabKeepsThePointersPlaceInItsGroup) {
+  Toolkit tk;
+  ImGuiIO& io = ImGui::GetIO();
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect group_start = find(first.tabs, P::layers)->rect;
+  const dock::ScreenRect props = find(first.tabs, P::properties)->rect;
+  const dock::ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+  const ImVec2 from = centre(props), to = centre(canvas);
+  io.KeyCtrl = true;  // no docking target: let go, it floats
+  io.KeyMods = ImGuiKeyModFlags_Ctrl;
+  tk.frame(m, from, false);
+  tk.frame(m, from, true);
+  tk.frame(m, ImVec2((from.x + to.x) / 2, (from.y + to.y) / 2), true);
+  tk.frame(m, to, true);
+  const std::vector<DockChange> let_go = tk.frame(m, to, false).changes;
+  io.KeyCtrl = false;
+  io.KeyMods = ImGuiKeyModFlags_None;
+  ASSERT_EQ(let_go.size(), 1u);
+  const auto* floated = std::get_if<change::Float>(&let_go[0]);
+  ASSERT_NE(floated, nullptr);
+  ASSERT_GT(floated->rect.width, from.x - group_start.min_x);
+  EXPECT_FLOAT_EQ(floated->rect.x, to.x - (from.x - group_start.min_x));
+  EXPECT_FLOAT_EQ(floated->rect.y, to.y - (from.y - group_start.min_y));
+}
+
 TEST(DockFrame, CtrlKeepsATabOrGroupDragFromDocking) {
   Toolkit tk;
   ImGuiIO& io = ImGui::GetIO();
