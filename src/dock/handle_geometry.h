@@ -101,7 +101,7 @@ inline DockColor tint_fill(DockColor c) { return scale_color(c, 0.08f); }
 /// needed and shrinking it only when it is larger than the area.
 ScreenRect fit_rect_in_bounds(const ScreenRect& r, const ScreenRect& bounds);
 /// Where a panel floated at the end of a tab drag lands: `size` at the pointer, held by the
-/// point that was grabbed (`grab` from the tab's corner, kept within the size's width and
+/// point that was grabbed (`grab` from the group's corner, kept within the size's width and
 /// the tab bar's height), then kept inside `bounds` as `fit_rect_in_bounds` does.
 ScreenRect panel_float_rect(ScreenPoint size, ScreenPoint grab, ScreenPoint pointer, float tab_bar_height,
                             const ScreenRect& bounds);

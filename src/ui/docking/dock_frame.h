@@ -86,7 +86,7 @@ struct TabDrag {
   /// Of a group or column: where it stood and its panels, for the ghost that follows the pointer.
   dock::ScreenRect from{};
   std::vector<dock::Panel> panels{};
-  dock::ScreenPoint grab{20, 10};  ///< where the tab was taken, from its corner: floated, the panel is held there
+  dock::ScreenPoint grab{20, 10};  ///< where the pointer took the group, from its corner: floated, the panel is held there
 };
 
 /// A floating window being moved by its bar.
