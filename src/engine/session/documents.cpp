@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/layouts/layout_names.h"
@@ -44,14 +45,16 @@ double span(double lo, double hi) {
   return std::isinf(d) ? std::numeric_limits<double>::max() : d;
 }
 
-// The view that shows a box of the view frame (the world turned by the twist) on a
-// canvas of the given aspect (width / height), with a margin; none when the box is empty
-// or the view would not be finite.
-std::optional<std::pair<geom::Vec2, double>> view_of_box(const geom::Extents& box, double aspect, double margin,
-                                                         double twist) {
+// The view that shows a box of the view frame (the world turned by the twist), the
+// width counting as `width_to_height` times its span, with a margin; none when the box
+// is empty or the view would not be finite.
+std::optional<std::pair<geom::Vec2, double>> view_of_box(const geom::Extents& box, double width_to_height,
+                                                         double twist, bool margin_first) {
   if (box.is_empty()) return std::nullopt;
-  double h = std::fmax(span(box.min.y, box.max.y), span(box.min.x, box.max.x) / std::fmax(aspect, 1e-6));
-  h = std::fmax(h, 1e-6) * margin;
+  double h = std::fmax(span(box.min.y, box.max.y), span(box.min.x, box.max.x) * width_to_height);
+  // A new document's first view adds its margin before the smallest height counts, a
+  // fit afterwards.
+  h = margin_first ? std::fmax(h * 1.1, 1e-6) : std::fmax(h, 1e-6) * 1.05;
   geom::Vec2 c{mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)};
   if (twist != 0.0) c = {c.x * std::cos(twist) + c.y * std::sin(twist), c.y * std::cos(twist) - c.x * std::sin(twist)};
   if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::isinf(h)) return std::nullopt;
@@ -88,8 +91,9 @@ std::size_t add_document(Session& session, DrawingPtr drawing, std::string name,
   // The first view shows the whole of model space, as the drawing's own view is turned;
   // an empty drawing keeps the default.
   const double twist = current_view_twist(slot);
-  double aspect = std::fmax(session.canvas_width, 1.0) / std::fmax(session.canvas_height, 1.0);
-  if (auto v = view_of_box(rotated_box_extents(shown_extents(slot, slot.drawing->model), twist), aspect, 1.1, twist))
+  const double width_to_height = session.canvas_height / std::fmax(session.canvas_width, 1.0);
+  if (auto v = view_of_box(rotated_box_extents(shown_extents(slot, slot.drawing->model), twist), width_to_height, twist,
+                           true))
     set_current_view(slot, v->first, v->second);
   end_running_command(session);
   return append_current(session, std::move(slot));
@@ -135,7 +139,7 @@ Outcome zoom_extents_view(Session& session) {
   // Through a floating viewport the fit is the viewport's, in its own proportions.
   const double twist = current_view_twist(*doc);
   const double aspect = view_aspect(*doc, canvas_aspect(session));
-  if (auto v = view_of_box(rotated_box_extents(box, twist), aspect, 1.05, twist))
+  if (auto v = view_of_box(rotated_box_extents(box, twist), 1.0 / std::fmax(aspect, 1e-6), twist, false))
     apply_view_request(*doc, ViewState{v->first, v->second});
   return {};
 }
@@ -150,6 +154,32 @@ void zoom_view_about_point(Session& session, double factor, geom::Vec2 point) {
   if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(h) && h > 1e-12) set_working_view(*doc, c, h);
 }
 
+void apply_named_plot_style_defaults(const Session& session, doc::Drawing& d) {
+  // The named plot-style policy gives a drawing named styles from the start.
+  if (session.settings.pstylepolicy) return;
+  doc::set_header_var(d.header, "PSTYLEMODE", std::int64_t{0});
+  doc::set_header_var(d.header, "CPLOTSTYLE", session.settings.defplstyle);
+  for (doc::Layer& layer : d.layers)
+    if (layer.name == "0") layer.plot_style = session.settings.deflplstyle;
+}
+
+void convert_fresh_drawing_plot_styles(Session& session) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing || session.settings.pstylepolicy) return;
+  // Only a drawing nobody has touched yet: a file's own mode, an edit or an undo step
+  // is the user's and stays as it is.
+  if (doc->path || doc->block_editor_open || !doc->undo.steps.empty() || !doc->undo.redo.empty() || doc->modified())
+    return;
+  auto mode = doc::header_int_or(doc->drawing->header, "PSTYLEMODE", -1);
+  if (mode == 0 || mode == 1) return;
+  auto copy = std::make_shared<doc::Drawing>(doc::clone_document(*doc->drawing));
+  apply_named_plot_style_defaults(session, *copy);
+  // Still unmodified: the conversion is part of how the new drawing starts.
+  doc->drawing = copy;
+  doc->saved_drawing = copy;
+  ++doc->change_counter;
+}
+
 std::size_t new_drawing_document(Session& session, bool metric, std::string_view standard_font) {
   ++session.untitled_counter;
   doc::Drawing d = metric ? doc::new_metric_drawing() : doc::new_drawing();
@@ -161,13 +191,7 @@ std::size_t new_drawing_document(Session& session, bool metric, std::string_view
     const doc::PlotSettings paper = default_paper_for_drawing(d);
     for (doc::DrawingLayout& layout : d.layouts) layout.plot_settings = paper;
   }
-  if (!session.settings.pstylepolicy) {
-    // The named plot-style policy gives a new drawing named styles from the start.
-    doc::set_header_var(d.header, "PSTYLEMODE", std::int64_t{0});
-    doc::set_header_var(d.header, "CPLOTSTYLE", session.settings.defplstyle);
-    for (doc::Layer& layer : d.layers)
-      if (layer.name == "0") layer.plot_style = session.settings.deflplstyle;
-  }
+  apply_named_plot_style_defaults(session, d);
   DocumentSlot slot = new_document_slot(std::make_shared<doc::Drawing>(std::move(d)),
                                         "Drawing" + std::to_string(session.untitled_counter), std::nullopt);
   if (metric)

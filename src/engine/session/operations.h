@@ -132,6 +132,13 @@ std::size_t add_document(Session& session, DrawingPtr drawing, std::string name,
 /// headless programs pass "arial.ttf") its Standard text style takes that font and its
 /// layouts the page setup a new layout of the drawing starts with (ISO A4 when metric).
 std::size_t new_drawing_document(Session& session, bool metric, std::string_view standard_font = {});
+/// Under the named plot-style policy (PSTYLEPOLICY off): PSTYLEMODE 0, CPLOTSTYLE the
+/// default plot style, and layer "0" the default layer plot style. Otherwise nothing.
+void apply_named_plot_style_defaults(const Session& session, doc::Drawing& drawing);
+/// After the policy may have changed: a current drawing that is still untouched (no
+/// file, no undo or redo step, unmodified) and has no valid PSTYLEMODE gets the named
+/// defaults without counting as modified.
+void convert_fresh_drawing_plot_styles(Session& session);
 /// Sets the view of the current space; false when the result would not be finite.
 bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height);
 SpaceView current_view(const DocumentSlot& slot);

@@ -660,6 +660,14 @@ TEST(Documents, FirstViewLimitsAndZoom) {
   EXPECT_DOUBLE_EQ(v.height, 55.0);  // max(10, 100 × 500 / 1000) × 1.1
   EXPECT_DOUBLE_EQ(v.center.x, 50.0);
   EXPECT_DOUBLE_EQ(v.center.y, 5.0);
+  // Before the canvas has reported a size the width does not count.
+  s.canvas_width = s.canvas_height = 0;
+  doc::Drawing wide = doc::new_drawing();
+  (void)doc::add_entity(wide, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {100, 10, 0}});
+  add_document(s, std::make_shared<doc::Drawing>(std::move(wide)), "w.dxf", std::nullopt);
+  EXPECT_DOUBLE_EQ(current_view(*s.current_document()).height, 11.0);
+  s.canvas_width = 1000;
+  s.canvas_height = 500;
 
   // An empty drawing keeps the default view; ZOOM Extents falls back to the limits.
   doc::Drawing empty = doc::new_drawing();
@@ -710,6 +718,41 @@ TEST(Documents, FitFollowsTheTwistAndTheSheet) {
   ASSERT_TRUE(limits.has_value());
   EXPECT_EQ(limits->min, (geom::Vec2{0, 0}));
   EXPECT_EQ(limits->max, (geom::Vec2{sheet->size.x, sheet->size.y}));
+}
+
+// Switching to named plot styles converts only a drawing nobody has touched, and it
+// stays unmodified; an opened file or an edited drawing keeps what it has.
+TEST(Documents, NamedPlotStylesReachOnlyAFreshDrawing) {
+  auto without_mode = [] {
+    doc::Drawing d = doc::new_drawing();
+    doc::remove_header_var(d.header, "PSTYLEMODE");
+    return std::make_shared<doc::Drawing>(std::move(d));
+  };
+  auto has_mode = [](const Session& s) { return doc::header_var(s.current_document()->drawing->header, "PSTYLEMODE") != nullptr; };
+  Session s = new_session();
+  s.catalog = &test_catalog();
+  s.settings.defplstyle = "Thin";
+  s.settings.deflplstyle = "Layer0";
+
+  add_document(s, without_mode(), "Drawing1", std::nullopt);
+  s.settings.pstylepolicy = true;
+  convert_fresh_drawing_plot_styles(s);
+  EXPECT_FALSE(has_mode(s));  // the colour-dependent policy changes nothing
+  s.settings.pstylepolicy = false;
+  convert_fresh_drawing_plot_styles(s);
+  const doc::Drawing& d = *s.current_document()->drawing;
+  EXPECT_EQ(doc::header_int_or(d.header, "PSTYLEMODE", -1), 0);
+  EXPECT_EQ(doc::header_text_or(d.header, "CPLOTSTYLE", ""), "Thin");
+  EXPECT_EQ(doc::layer_by_name(d, "0")->plot_style, "Layer0");
+  EXPECT_FALSE(s.current_document()->modified());
+
+  add_document(s, without_mode(), "a.dxf", "/tmp/a.dxf");
+  convert_fresh_drawing_plot_styles(s);
+  EXPECT_FALSE(has_mode(s));
+  add_document(s, without_mode(), "Drawing2", std::nullopt);
+  ASSERT_TRUE(submit_typed_line(s, "line 0,0 1,0 ").has_value());
+  convert_fresh_drawing_plot_styles(s);
+  EXPECT_FALSE(has_mode(s));
 }
 
 // Details on a layer that is off are still part of the drawing a zoom should show; only

@@ -7,6 +7,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
 
@@ -36,20 +37,6 @@ bool in_group(std::string_view key) {
 }
 
 CommandError options_error(std::string message) { return CommandError::invalid_params("options", std::move(message)); }
-
-// With PSTYLEPOLICY off, a drawing without a plot style mode gets named plot styles.
-void settle_plot_style_policy(Session& session) {
-  DocumentSlot* doc = session.current_document();
-  if (!doc || !doc->drawing || session.settings.pstylepolicy) return;
-  auto mode = doc::header_int_or(doc->drawing->header, "PSTYLEMODE", -1);
-  if (mode == 0 || mode == 1) return;
-  doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-  doc::set_header_var(d.header, "PSTYLEMODE", std::int64_t{0});
-  doc::set_header_text(d.header, "CPLOTSTYLE", session.settings.defplstyle);
-  for (doc::Layer& l : d.layers)
-    if (l.name == "0") l.plot_style = session.settings.deflplstyle;
-  ++doc->change_counter;
-}
 
 }  // namespace
 
@@ -163,7 +150,7 @@ void apply_drafting_settings(Session& session, const json& value) {
     if (base::ascii_iequal(key, "AUTOSNAP")) autosnap_set = true;
   }
   if (autosnap_set && !trackpath_given) session.settings.autosnap |= 39u;
-  settle_plot_style_policy(session);
+  convert_fresh_drawing_plot_styles(session);
 }
 
 QUODRA_CATALOG_LIST std::vector<CommandSpec> options_command_specs() {
