@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
@@ -117,6 +118,24 @@ TEST(FileCommands, OpenFailures) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(missing.error().starts_with((dir.path / "none.dxf").string() + " could not be opened: ")) << missing.error();
   EXPECT_EQ(s.documents.size(), 1u);
+}
+
+// A fault after the open has added its document takes that document back, and the
+// caller learns only that the open failed inside.
+TEST(FileCommands, AFaultWhileOpeningLeavesTheDocumentsAsTheyWere) {
+  Session s = session_with_line();
+  new_drawing_document(s, false);
+  s.current = 0;
+  const std::uint64_t changes = s.document_list_changes;
+  auto r = open_document_guarded(s, [&]() -> HandlerResult {
+    new_drawing_document(s, false);
+    throw std::runtime_error("reference reader broke");
+  });
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), CommandError::internal("open", "panic"));
+  EXPECT_EQ(s.documents.size(), 2u);
+  EXPECT_EQ(s.current, 0u);
+  EXPECT_GT(s.document_list_changes, changes);
 }
 
 TEST(FileCommands, OpenDataWithoutNameHasNoFile) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
 
 #include "base/utf8.h"
@@ -78,7 +79,22 @@ Json open_result(const Session& session, std::size_t index, bool with_entities) 
   return result;
 }
 
-HandlerResult open_api(Session& session, const Json& args) {
+HandlerResult open_document_guarded(Session& session, const std::function<HandlerResult()>& open) {
+  const std::size_t before = session.documents.size(), current = session.current;
+  try {
+    return open();
+  } catch (...) {
+    // A half-done open must not leave a document behind that nothing reported.
+    if (session.documents.size() > before) session.documents.resize(before);
+    session.current = session.documents.empty() ? 0 : std::min(current, session.documents.size() - 1);
+    ++session.document_list_changes;
+    return std::unexpected(CommandError::internal("open", "panic"));
+  }
+}
+
+namespace {
+
+HandlerResult open_unguarded(Session& session, const Json& args) {
   const Json* path = nullptr;
   const Json* data = nullptr;
   const Json* name = nullptr;
@@ -103,6 +119,12 @@ HandlerResult open_api(Session& session, const Json& args) {
     return open_result(session, *index, false);
   }
   return std::unexpected(CommandError::invalid_params("open", "`path` or `data` (base64) is required"));
+}
+
+}  // namespace
+
+HandlerResult open_api(Session& session, const Json& args) {
+  return open_document_guarded(session, [&] { return open_unguarded(session, args); });
 }
 
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path) {

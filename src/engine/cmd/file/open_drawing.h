@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <string>
 
 #include "engine/cmd/file/file_formats.h"
@@ -10,6 +11,10 @@
 namespace quodra::engine {
 
 HandlerResult open_api(Session& session, const Json& args);
+
+/// Runs an open; a fault inside it takes back the documents it added and gives the
+/// internal error of "open" with "panic".
+HandlerResult open_document_guarded(Session& session, const std::function<HandlerResult()>& open);
 
 /// Adds a read drawing as the current document, echoing its reading warnings.
 std::expected<std::size_t, CommandError> add_opened_document(Session& session, LoadedDrawing loaded);
