@@ -138,20 +138,7 @@ doc::Leader read_leader_geometry(PairSpan pairs) {
   l.style = pair_text_or(own, 3, "Standard");
   l.arrow = pair_int_or(own, 71, 1) != 0;
   l.spline = pair_int_or(own, 72, 0) != 0;
-  // Each 10 opens a vertex; its y and z are the first 20 and 30 before the next 10.
-  bool has_y = false, has_z = false;
-  for (const auto& p : own) {
-    if (p.code == 10) {
-      l.vertices.push_back({pair_real_value(p), 0, 0});
-      has_y = has_z = false;
-    } else if (p.code == 20 && !l.vertices.empty() && !has_y) {
-      l.vertices.back().y = pair_real_value(p);
-      has_y = true;
-    } else if (p.code == 30 && !l.vertices.empty() && !has_z) {
-      l.vertices.back().z = pair_real_value(p);
-      has_z = true;
-    }
-  }
+  l.vertices = pair_vertices(own, 10);
   return l;
 }
 

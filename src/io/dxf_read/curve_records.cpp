@@ -95,24 +95,13 @@ std::optional<doc::HelixFileForm> helix_spline_form(PairSpan sp) {
   const std::int64_t degree = pair_int_or(sp, 71, 3);
   if (degree < 1 || degree > kMaxFileSplineDegree || has_code(sp, 41)) return std::nullopt;
   f.degree = std::uint64_t(degree);
-  bool has_y = false, has_z = false;
-  for (const auto& p : sp) {
+  for (const auto& p : sp)
     if (p.code == 40) {
       if (f.knots.size() == kListCap) return std::nullopt;
       f.knots.push_back(pair_real_value(p));
-    } else if (p.code == 10) {
-      if (f.control.size() == kListCap) return std::nullopt;
-      f.control.push_back({pair_real_value(p), 0, 0});
-      has_y = has_z = false;
-    } else if (p.code == 20 && !f.control.empty() && !has_y) {
-      f.control.back().y = pair_real_value(p);
-      has_y = true;
-    } else if (p.code == 30 && !f.control.empty() && !has_z) {
-      f.control.back().z = pair_real_value(p);
-      has_z = true;
     }
-  }
-  if (f.control.size() <= f.degree || f.knots.size() != f.control.size() + f.degree + 1) return std::nullopt;
+  f.control = pair_vertices(sp, 10);
+  if (f.control.size() > kListCap || f.control.size() <= f.degree || f.knots.size() != f.control.size() + f.degree + 1) return std::nullopt;
   const auto finite = [](double v) { return std::isfinite(v); };
   if (!std::all_of(f.knots.begin(), f.knots.end(), finite) || !std::is_sorted(f.knots.begin(), f.knots.end()))
     return std::nullopt;

@@ -128,6 +128,24 @@ std::vector<geom::Vec2> pair_points_2d(PairSpan pairs, std::int32_t code) {
   return out;
 }
 
+std::vector<doc::Vec3> pair_vertices(PairSpan pairs, std::int32_t code) {
+  std::vector<doc::Vec3> out;
+  bool has_y = false, has_z = false;
+  for (const auto& p : pairs) {
+    if (p.code == code) {
+      out.push_back({pair_real_value(p), 0, 0});
+      has_y = has_z = false;
+    } else if (p.code == code + 10 && !out.empty() && !has_y) {
+      out.back().y = pair_real_value(p);
+      has_y = true;
+    } else if (p.code == code + 20 && !out.empty() && !has_z) {
+      out.back().z = pair_real_value(p);
+      has_z = true;
+    }
+  }
+  return out;
+}
+
 doc::Vec3 pair_point(PairSpan pairs, std::int32_t code) {
   doc::Vec3 v;
   bool hx = false, hy = false, hz = false;

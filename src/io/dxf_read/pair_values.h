@@ -52,6 +52,9 @@ doc::Vec3 pair_point(PairSpan pairs, std::int32_t code);
 /// The reals of every pair of the code, in order, each paired with the next unused real
 /// of code + 10: the shorter of the two lists gives the count, the rest is dropped.
 std::vector<geom::Vec2> pair_points_2d(PairSpan pairs, std::int32_t code);
+/// The points of a list of vertices: each pair of the code opens one, and its y and z
+/// are the first pairs of code + 10 and code + 20 before the next (missing ones 0).
+std::vector<doc::Vec3> pair_vertices(PairSpan pairs, std::int32_t code);
 /// True when any pair has the code.
 inline bool has_code(PairSpan pairs, std::int32_t code) { return first_pair(pairs, code) != nullptr; }
 
