@@ -252,7 +252,7 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
           }
       }
   }
-  std::vector<EdgeSnapCandidate> edges = g->edge_candidates;
+  std::vector<EdgeSnapCandidate> feet;  // perpendicular feet offered from their curve
   if (last && (modes & (kOsnapPerpendicular | kOsnapTangent)))
     for (const Curve& c : curves) {
       const std::size_t first = cands.size();
@@ -266,12 +266,13 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
       if (!(e <= aperture)) continue;
       for (std::size_t i = first; i < cands.size(); ++i)
         if (cands[i].mode == kOsnapPerpendicular && !(geom::length(cands[i].point - cursor) <= aperture))
-          edges.push_back({cands[i].point, kOsnapPerpendicular, e});
+          feet.push_back({cands[i].point, kOsnapPerpendicular, e});
     }
 
   // Scoring: point candidates first, then those offered from an edge.
   std::optional<SnapChoice> win = nearest_snap_candidate(cands, cursor, aperture, cursor, clip, aperture, std::nullopt);
-  win = nearest_snap_candidate(edges, aperture, clip, aperture, win);
+  win = nearest_snap_candidate(g->edge_candidates, aperture, clip, aperture, win);
+  win = nearest_snap_candidate(feet, aperture, clip, aperture, win);
   SpaceSnap out;
   out.curves = curves;
   if (win) {
