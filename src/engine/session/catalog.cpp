@@ -33,7 +33,8 @@ void install_command_list(CommandListFn list) { installed_command_list.store(lis
 Catalog make_catalog(std::vector<CommandSpec> entries) {
   // These ids are supplied by family lists but never offered.
   std::erase_if(entries, [](const CommandSpec& e) {
-    return base::ascii_iequal(e.id, "helix") || base::ascii_iequal(e.id, "3dpoly");
+    return base::ascii_iequal(e.id, "helix") || base::ascii_iequal(e.id, "3dpoly") ||
+           base::ascii_iequal(e.id, "3dorbit");
   });
   return Catalog{std::move(entries)};
 }

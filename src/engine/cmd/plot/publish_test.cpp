@@ -246,7 +246,7 @@ TEST_F(Publish, PreviewOfASheet) {
 }
 
 // The entries that are listed but not carried out answer with their own message and
-// change nothing; typed as 3DORBIT, ORBIT or 3DO, orbit says why.
+// change nothing.
 TEST_F(Publish, CommandsNotAvailableYetSayWhy) {
   const std::uint64_t seed = drawing().handle_seed;
   auto attach = call("attach", {{"path", "x.png"}});
@@ -263,14 +263,14 @@ TEST_F(Publish, CommandsNotAvailableYetSayWhy) {
   HandlerResult r = orbit->handler(s, Json{{"any", 1}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "3DORBIT is not available yet: Quodra draws in 2D (plan view) only");
+  // The plot list supplies the orbit entry, but the catalog withholds it: it cannot be
+  // found, typed or called.
   for (const char* name : {"3dorbit", "3DORBIT", "orbit", "3do"}) {
-    EXPECT_EQ(find_command(*s.catalog, resolve_command_alias(*s.catalog, name)), find_command(*s.catalog, "3dorbit"))
-        << name;
+    EXPECT_EQ(find_command(*s.catalog, resolve_command_alias(*s.catalog, name)), nullptr) << name;
     auto typed = run_command_handler(s, resolve_command_alias(*s.catalog, name), Json::object());
     ASSERT_FALSE(typed) << name;
-    EXPECT_EQ(typed.error().text(), "3DORBIT is not available yet: Quodra draws in 2D (plan view) only") << name;
+    EXPECT_TRUE(typed.error().text().starts_with("unknown command `")) << name;
   }
-  EXPECT_NE(find_command(*s.catalog, "3dorbit"), nullptr);
   EXPECT_EQ(drawing().handle_seed, seed);
   EXPECT_EQ(undo_steps(), 0u);
   Session none = new_session();
