@@ -929,8 +929,7 @@ std::vector<engine::CommandSpec> lisp_command_specs() {
       .menu_path = {"Tools", "Load Application..."},
       .aliases = {"ap"},
       .argument_text =
-          "{path: .lsp file} | {name, data: base64 | text} \u2192 {value?, commands: [commands the file defined], error?} "
-          "| {pending: true, call: id} while it goes on over frames",
+          "{path: .lsp file} | {name, data: base64 | text} \u2192 {value?, commands: [commands the file defined], error?}",
       .factory = &new_appload_command,
       .precondition = &engine::require_document,
       .handler = &appload_api,
@@ -939,8 +938,7 @@ std::vector<engine::CommandSpec> lisp_command_specs() {
       .id = "lisp",
       .title = "Evaluate LISP",
       .argument_text = "{code: LISP source, inputs?: [answers to get\u2026 calls: numbers, strings, [x,y] points]} "
-                       "\u2192 {value (printed as prin1), output: lines printed, error?} "
-                       "| {pending: true, call: id} while it goes on over frames",
+                       "\u2192 {value (printed as prin1), output: lines printed, error?}",
       .precondition = &engine::require_document,
       .handler = &lisp_api,
   });
