@@ -139,6 +139,8 @@ std::expected<PlotterConfig, std::string> parse_plotter_config(std::string_view 
   if (n > kFormatVersion)
     return std::unexpected(fmt::format("plotter configuration format version {} is newer than this Quodra reads", n));
   if (n == 0) return std::unexpected(std::string("plotter configuration format version 0 is not a version this Quodra knows"));
+  if (std::string repeated = repeated_key_in(text); !repeated.empty())
+    return std::unexpected(fmt::format("bad plotter configuration: {}", repeated));
   auto read = plotter_config_from_value(v);
   if (!read) return std::unexpected(fmt::format("bad plotter configuration: {}", read.error()));
   PlotterConfig c = std::move(*read);

@@ -85,6 +85,9 @@ TEST(PlotterConfig, RefusesTextsThatAreNoConfiguration) {
            {R"({"vantelPlotter": 1, "name": "X", "resolution": -1})",
             "bad plotter configuration: invalid value: integer `-1`, expected u32"},
            {R"({"vantelPlotter": 1, "name": null})", "bad plotter configuration: invalid type: null, expected a string"},
+           {R"({"vantelPlotter": 1, "name": "A", "name": "B"})", "bad plotter configuration: duplicate field `name`"},
+           {R"({"vantelPlotter": 1, "name": "A", "papers": [{"width": 1, "width": 2}]})",
+            "bad plotter configuration: duplicate field `width`"},
        }) {
     auto r = parse_plotter_config(c.text);
     ASSERT_FALSE(r) << c.text;
