@@ -192,6 +192,10 @@ TEST(DynamicBlockEvaluation, PointPropertyMovesItsEntitiesIntoANewAnonymousBlock
   std::size_t records = 0;
   for (const StoredObject& o : d.objects->xrecords) records += o.owner.value != 0;
   EXPECT_EQ(records, 2u);  // the value record and the history
+
+  // Written with the precision as it stands: a small negative value keeps its sign.
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "position1 x", "-0.00001"));
+  EXPECT_EQ(dynamic_block_properties(d, Handle{0x60})->properties[0].value, "-0.0000");
 }
 
 TEST(DynamicBlockEvaluation, VisibilityAndStretch) {

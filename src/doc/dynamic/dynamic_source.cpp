@@ -185,10 +185,7 @@ std::optional<DynamicBlockProperties> dynamic_block_properties(const Drawing& d,
     std::int64_t prec = 4;
     if (const HeaderValue* h = header_var(d.header, "LUPREC"))
       if (auto n = header_value_as_int(*h)) prec = std::clamp<std::int64_t>(*n, 0, 8);
-    std::string text = fmt::format("{:.{}f}", v, int(prec));
-    // A value that rounds to zero is shown as zero, not as "-0.0000".
-    if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-    return text;
+    return fmt::format("{:.{}f}", v, int(prec));
   };
   DynamicBlockProperties out{source->block_name, {}};
   for (const DynamicParameter& p : model->parameters) {
