@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "base/ascii.h"
+#include "base/json_sax.h"
 #include "base/utf8.h"
 #include "doc/json_text.h"
 #include "doc/record_read.h"
@@ -66,6 +67,71 @@ rr::Read<void> config_field(PlotterConfig& c, std::size_t i, const Json& v) {
     case 5: return rr::assign(c.default_paper, rr::read_string(v));
     default: return rr::assign(c.papers, rr::read_list<DevicePaper>(v, device_paper_from_value));
   }
+}
+
+// The tree keeps one value of a key given twice, so repeats are looked for in the text:
+// those of the keys the configuration and its papers read. Keys of no record, and
+// whatever their values hold, are ignored as the reader ignores them.
+class RepeatedFieldSax : public base::detail::LimitedSax<Json> {
+  using Base = base::detail::LimitedSax<Json>;
+  enum class Kind { Config, Papers, Paper, Other };
+  struct Frame {
+    Kind kind;
+    std::vector<std::string> keys;  // the record's keys met so far
+    std::string last;               // the key whose value comes next
+  };
+
+ public:
+  explicit RepeatedFieldSax(Json& root) : Base(root, int(kJsonMaxDepth)) {}
+  bool start_object(std::size_t n) {
+    Kind kind = Kind::Other;
+    if (frames_.empty()) kind = Kind::Config;
+    else if (frames_.back().kind == Kind::Papers) kind = Kind::Paper;
+    frames_.push_back({kind, {}, {}});
+    return Base::start_object(n);
+  }
+  bool start_array(std::size_t n) {
+    const bool papers = !frames_.empty() && frames_.back().kind == Kind::Config && frames_.back().last == "papers";
+    frames_.push_back({papers ? Kind::Papers : Kind::Other, {}, {}});
+    return Base::start_array(n);
+  }
+  bool end_object() {
+    if (!frames_.empty()) frames_.pop_back();
+    return Base::end_object();
+  }
+  bool end_array() {
+    if (!frames_.empty()) frames_.pop_back();
+    return Base::end_array();
+  }
+  bool key(std::string& k) {
+    if (!frames_.empty()) {
+      Frame& f = frames_.back();
+      f.last = k;
+      const bool config_field = k == kFormatKey || std::ranges::find(kConfigKeys, k) != kConfigKeys.end();
+      const bool paper_field = std::ranges::find(kPaperKeys, k) != kPaperKeys.end();
+      const bool read = (f.kind == Kind::Config && config_field) || (f.kind == Kind::Paper && paper_field);
+      if (read) {
+        if (std::ranges::find(f.keys, k) != f.keys.end()) {
+          repeated_ = rr::duplicate_field(k).error();
+          return false;
+        }
+        f.keys.push_back(k);
+      }
+    }
+    return Base::key(k);
+  }
+  const std::string& repeated() const { return repeated_; }
+
+ private:
+  std::vector<Frame> frames_;
+  std::string repeated_;
+};
+
+std::string repeated_field_in(std::string_view text) {
+  Json root;
+  RepeatedFieldSax sax(root);
+  Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
+  return sax.repeated();
 }
 
 }  // namespace
@@ -139,7 +205,7 @@ std::expected<PlotterConfig, std::string> parse_plotter_config(std::string_view 
   if (n > kFormatVersion)
     return std::unexpected(fmt::format("plotter configuration format version {} is newer than this Quodra reads", n));
   if (n == 0) return std::unexpected(std::string("plotter configuration format version 0 is not a version this Quodra knows"));
-  if (std::string repeated = repeated_key_in(text); !repeated.empty())
+  if (std::string repeated = repeated_field_in(text); !repeated.empty())
     return std::unexpected(fmt::format("bad plotter configuration: {}", repeated));
   auto read = plotter_config_from_value(v);
   if (!read) return std::unexpected(fmt::format("bad plotter configuration: {}", read.error()));

@@ -88,12 +88,16 @@ TEST(PlotterConfig, RefusesTextsThatAreNoConfiguration) {
            {R"({"vantelPlotter": 1, "name": "A", "name": "B"})", "bad plotter configuration: duplicate field `name`"},
            {R"({"vantelPlotter": 1, "name": "A", "papers": [{"width": 1, "width": 2}]})",
             "bad plotter configuration: duplicate field `width`"},
+           {R"({"vantelPlotter": 1, "vantelPlotter": 1, "name": "A"})", "bad plotter configuration: duplicate field `vantelPlotter`"},
        }) {
     auto r = parse_plotter_config(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error(), c.message) << c.text;
   }
   EXPECT_FALSE(parse_plotter_config(R"({"vantelPlotter": 0, "name": "X"})"));
+  // Repeats among keys no record reads are ignored with those keys.
+  EXPECT_TRUE(parse_plotter_config(R"({"vantelPlotter": 1, "name": "X", "x": 1, "x": {"a": 1, "a": 2}})"));
+  EXPECT_TRUE(parse_plotter_config(R"({"vantelPlotter": 1, "name": "X", "papers": [{"note": 1, "note": 2}]})"));
   EXPECT_EQ(parse_plotter_config("[1,").error().substr(0, syntax.size()), syntax);
   EXPECT_EQ(parse_plotter_config(std::string(kMaxPlotterConfigBytes + 1, ' ')).error(),
             "the plotter configuration file is too large");
