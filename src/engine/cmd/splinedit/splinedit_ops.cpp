@@ -12,7 +12,7 @@
 #include "engine/curves/piece_gathering.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_edit.h"
-#include "geom/spline_elevate.h"
+#include "geom/spline_join.h"
 #include "geom/spline_eval.h"
 #include "geom/spline_fit.h"
 #include "geom/spline_nearest.h"
@@ -269,7 +269,7 @@ Result spline_set_order(const Spline& s, std::size_t order) {
   if (order < s.degree + 1 || order > kMaxOrder)
     return std::unexpected(fail(fmt::format("Requires an order between {} and {}.", s.degree + 1, kMaxOrder)));
   if (order == s.degree + 1) return s;
-  std::optional<Spline> e = geom::spline_raise_degree(s, order - 1);
+  std::optional<Spline> e = geom::spline_elevate_degree(s, order - 1);
   if (!e) return std::unexpected(fail("Cannot elevate the order of this spline."));
   e->closed = s.closed;
   return *e;

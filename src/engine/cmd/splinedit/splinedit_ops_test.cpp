@@ -1,6 +1,7 @@
 // The spline edit operations on geometry alone: fit-point edits and kinks, refits and
 // their limits, control-point edits of open, clamped and periodic curves, conversion
 // to a polyline, order elevation and the argument readers.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,13 @@ TEST(SplineditOps, ElevateOrder) {
   const Spline e = apply_ok(s, "elevate", {{"order", 26}});
   EXPECT_EQ(e.degree, 25u);
   expect_same_curve(s, e);
+  // The raised curve is a chain of Bezier pieces: each simple inner knot of a cubic
+  // through six points is written 4 times at order 5, one piece per knot span.
+  const Spline six = fitted({{0, 0}, {2, 1}, {4, 0}, {6, 1}, {8, 0}, {10, 2}});
+  const Spline up = apply_ok(six, "elevate", {{"order", 5}});
+  expect_same_curve(six, up);
+  EXPECT_EQ(up.control.size(), 13u);
+  for (std::size_t i = 4; i < 6; ++i) EXPECT_EQ(std::count(up.knots.begin(), up.knots.end(), six.knots[i]), 4) << i;
   EXPECT_EQ(apply_error(s, "elevate", {{"order", 27}}), "Requires an order between 4 and 26.");
   EXPECT_EQ(apply_error(s, "elevate", {{"order", 3}}), "Requires an order between 4 and 26.");
   EXPECT_EQ(apply_ok(s, "elevate", {{"order", 4}}), s);  // the current order: unchanged, fit data kept
