@@ -1,6 +1,6 @@
 // Arc length of a spline between two parameters, and the parameter a signed distance
-// along the curve, by adaptive Gauss–Kronrod integration over its knot spans; the
-// five-point Gauss–Legendre steps remain for callers that want them.
+// along the curve, by an adaptive five-point Gauss–Legendre rule over quarters of its
+// knot spans.
 #pragma once
 
 #include <utility>
@@ -14,9 +14,9 @@ namespace quodra::geom {
 /// invalid record, a non-finite bound or a non-finite sum.
 double spline_length(const Spline& s, double a, double b);
 
-/// The parameter |d| along the curve from t0 (forwards for d > 0), found by Newton's method
-/// on the length; the domain end when the curve is shorter; the clamped start for d = 0
-/// or non-finite d.
+/// The parameter |d| along the curve from t0 (forwards for d > 0), found by 60 halvings
+/// inside the piece that holds it; the domain end when the curve is shorter; the clamped
+/// start for d = 0 or non-finite d.
 double spline_parameter_at_distance(const Spline& s, double t0, double d);
 
 /// Integration pieces over [t0, t1]: each stretch between the knots inside it, in quarters.

@@ -196,31 +196,6 @@ Vec2 SplinePieces::derivative_on(std::size_t i, double t) const {
   return is_finite(d) ? d : Vec2{};
 }
 
-void SplinePieces::speeds_on(std::size_t i, const double* t, double* out, std::size_t n) const {
-  const std::size_t p = degree_;
-  if (rational_ || p > 3) {
-    for (std::size_t k = 0; k < n; ++k) out[k] = fast_hypot(derivative_on(i, t[k]));
-    return;
-  }
-  // Without weights and up to degree 3, C′ is a Bézier curve of at most 3 points.
-  const Vec2* q = hodograph_.data() + i * p;
-  const Vec2 h0 = q[0], h1 = p >= 2 ? q[1] : q[0], h2 = p == 3 ? q[2] : h1;
-  const double a = starts_[i], iw = inv_width_[i];
-  for (std::size_t k = 0; k < n; ++k) {
-    const double s = std::isfinite(t[k]) ? std::clamp((t[k] - a) * iw, 0.0, 1.0) : 0.0, r = 1.0 - s;
-    Vec2 d;
-    if (p == 1) {
-      d = h0;
-    } else if (p == 2) {
-      d = {r * h0.x + s * h1.x, r * h0.y + s * h1.y};
-    } else {
-      const Vec2 b0{r * h0.x + s * h1.x, r * h0.y + s * h1.y}, b1{r * h1.x + s * h2.x, r * h1.y + s * h2.y};
-      d = {r * b0.x + s * b1.x, r * b0.y + s * b1.y};
-    }
-    out[k] = is_finite(d) ? fast_hypot(d) : 0.0;
-  }
-}
-
 SplinePieces::Jet SplinePieces::jet(double t) const { return jet_on(piece_at(t), t); }
 
 SplinePieces::Jet SplinePieces::jet_on(std::size_t i, double t) const {

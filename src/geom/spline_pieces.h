@@ -47,9 +47,6 @@ class SplinePieces {
   /// The derivative on a known piece, for loops that stay inside one; t is clamped to
   /// the piece's stretch.
   Vec2 derivative_on(std::size_t piece, double t) const;
-  /// |derivative_on(piece, t[k])| into out[k] for k < n: one pass for the nodes of a
-  /// quadrature rule.
-  void speeds_on(std::size_t piece, const double* t, double* out, std::size_t n) const;
 
   struct Jet {
     Vec2 point, d1, d2;  ///< the point and its first and second derivatives
