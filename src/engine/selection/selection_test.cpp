@@ -5,6 +5,7 @@
 #include "engine/selection/object_lookup.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/operations.h"
+#include "engine/session/session_picks.h"
 #include "engine/testing/test_entities.h"
 
 namespace quodra::engine {
@@ -119,6 +120,21 @@ TEST(ObjectLookup, HandlesAndLocks) {
   e.reference_edit->working_set = {free};
   EXPECT_FALSE(object_locked(s, free));
   EXPECT_TRUE(object_locked(s, Handle{0x7777}));
+}
+
+// A point prompt answered from the selection-cycling list (FILLET's "Select first
+// object", for one) gets the object chosen there, not the nearest one.
+TEST(ObjectLookup, PickUnderThePointTakesTheCycledChoice) {
+  Session s = drawing_session();
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  const Handle a = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  const Handle b = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{5, -5, 0}, {5, 5, 0}});
+  const std::optional<Handle> plain = pick_object_at_point(s, 5, 0);
+  ASSERT_TRUE(plain);
+  const Handle other = *plain == a ? b : a;
+  s.cycled_pick = {other, geom::Vec2{5, 0}};
+  EXPECT_EQ(pick_object_at_point(s, 5, 0), other);
+  EXPECT_EQ(pick_object_at_point(s, 0, 0), a);  // elsewhere the pick is an ordinary one
 }
 
 }  // namespace

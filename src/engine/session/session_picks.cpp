@@ -44,15 +44,6 @@ SessionPick pick_entity_at_point(const Session& session, double x, double y, con
   return {false, pick_at_point_prefer_outlines(d, ref, x, y, aperture)};
 }
 
-std::optional<doc::Handle> pick_object_at_point(const Session& session, double x, double y) {
-  const DocumentSlot* slot = session.current_document();
-  if (!slot) return std::nullopt;
-  const std::optional<std::string> space = pick_space(*slot);
-  const double aperture = pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
-  SpaceRef ref = space ? SpaceRef(*space) : std::nullopt;
-  return hit_test_point(*slot->drawing, ref, x, y, aperture);
-}
-
 SessionPick pick_object_cycling(const Session& session, SpaceRef space, double x, double y, double aperture) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return {true, std::nullopt};
@@ -61,7 +52,9 @@ SessionPick pick_object_cycling(const Session& session, SpaceRef space, double x
   return {false, hit_test_point(*slot->drawing, space, x, y, aperture)};
 }
 
-std::optional<doc::Handle> pick_object_cycling_at_point(const Session& session, double x, double y) {
+// Every command that takes the object under a point comes here, so the object chosen
+// from the selection-cycling list is the one it gets.
+std::optional<doc::Handle> pick_object_at_point(const Session& session, double x, double y) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::nullopt;
   const std::optional<std::string> space = pick_space(*slot);

@@ -30,17 +30,15 @@ struct SessionPick {
 /// point equals (x, y) exactly.
 SessionPick pick_entity_at_point(const Session& session, double x, double y, const std::optional<PickHint>& hint = {});
 
-/// The handle under the point in the current space; none without a document.
-std::optional<doc::Handle> pick_object_at_point(const Session& session, double x, double y);
-
 /// The object at the point in the space (none: model space) within the aperture, by the
 /// drawing-level hit test; a pick at exactly the point of the object being handed over
 /// from the selection-cycling list answers with that object (none when it is gone or
 /// lies in another space).
 SessionPick pick_object_cycling(const Session& session, SpaceRef space, double x, double y, double aperture);
 
-/// `pick_object_cycling` in the current space with the pick aperture of the current view.
-std::optional<doc::Handle> pick_object_cycling_at_point(const Session& session, double x, double y);
+/// The handle under the point in the current space (`pick_object_cycling` with the pick
+/// aperture of the current view); none without a document.
+std::optional<doc::Handle> pick_object_at_point(const Session& session, double x, double y);
 
 /// The piece of the current document's line, arc or lightweight polyline nearest to the
 /// point (the first of equally near ones; arcs counter-clockwise with angles in

@@ -39,7 +39,7 @@ std::optional<geom::CircleGeom> circle_of(const doc::EntityKind& k) {
 }  // namespace
 
 std::optional<doc::Handle> dimension_pick_at_point(const Session& session, Vec2 point) {
-  return pick_object_cycling_at_point(session, point.x, point.y);
+  return pick_object_at_point(session, point.x, point.y);
 }
 
 std::optional<geom::CircleGeom> circle_or_arc_by_handle(const Session& session, doc::Handle handle) {
