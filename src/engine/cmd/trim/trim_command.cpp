@@ -280,7 +280,8 @@ class TrimExtendCommand final : public InteractiveCommand {
                      edges.edges, {}};
     if (!preview_edges_ || !preview_edges_->same_key(key)) {
       auto segments = gather_cut_edges(session, edges, **e, extend);
-      if (!segments) return {};
+      // No edge to cut or reach: the pick has nothing to be measured against.
+      if (!segments || segments->empty()) return {};
       key.segments = std::move(*segments);
       preview_edges_ = std::move(key);
     }

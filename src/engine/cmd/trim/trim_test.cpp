@@ -425,6 +425,21 @@ TEST_F(TrimFixture, HoverShowsWhatATrimWouldRemove) {
   EXPECT_TRUE(s.running->command->hover_preview(s).empty());
 }
 
+// With no edge at all there is nothing to measure the pick against: no preview.
+TEST_F(TrimFixture, HoverWithoutEdgesShowsNothing) {
+  s.settings.trimextendmode = true;
+  line(0, 0, 10, 0);
+  set_current_view(slot(), {5, 5}, 40);
+  for (const char* word : {"trim", "extend"}) {
+    type(word);
+    ASSERT_TRUE(s.running) << word;
+    s.cursor_point = {4.5, 0};
+    EXPECT_TRUE(s.running->command->hover_preview(s).empty()) << word;
+    EXPECT_TRUE(s.running->command->preview(s, {4.5, 0}).empty()) << word;
+    cancel_command(s);
+  }
+}
+
 // Hovering costs the edge pieces times the points of the hovered object, an ellipse or
 // a spline counting at least 720: beyond four million nothing is previewed.
 TEST_F(TrimFixture, HoverOverTooManyEdgesShowsNothing) {
