@@ -31,6 +31,7 @@ std::int64_t to_i64(double v) {
 }  // namespace
 
 std::string format_decimal(double value, int p) {
+  if (std::isnan(value)) return "NaN";
   if (!std::isfinite(value)) return fmt::format("{}", value);
   // Fifteen significant digits, correctly rounded, and their exponent.
   std::string sci = fmt::format("{:.14e}", std::fabs(value));

@@ -24,6 +24,19 @@ TEST(FormatDistance, EveryLinearFormat) {
   for (const auto& c : cases) EXPECT_EQ(format_distance(c.value, c.lunits, c.luprec), c.text) << c.value;
 }
 
+TEST(FormatDecimal, RoundsHalfAwayOnFifteenDigits) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {2.675, 2, "2.68"},   {0.005, 2, "0.01"},     {0.0049, 2, "0.00"}, {-0.004, 2, "0.00"},
+      {9.995, 2, "10.00"},  {-1234.5, 0, "-1235"},  {1e20, 2, "100000000000000000000.00"},
+      {NAN, 2, "NaN"},      {INFINITY, 2, "inf"},   {-INFINITY, 2, "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_decimal(c.value, c.decimals), c.text) << c.value;
+}
+
 TEST(FormatAngle, EveryAngularFormat) {
   constexpr double d = 0.017453292519943295;
   struct Case {
