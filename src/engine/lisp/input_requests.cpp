@@ -211,6 +211,7 @@ engine::Prompt lisp_request_prompt(const LispInputRequest& r) {
             r.kind == K::Orient || r.kind == K::Entsel;
   p.number = r.kind == K::Distance || r.kind == K::Angle || r.kind == K::Orient || r.kind == K::Real || r.kind == K::Int;
   p.text_input = r.kind == K::String || r.kind == K::Keyword || (r.bits & 128) || !r.keywords.empty();
+  p.literal_text = r.kind == K::String && r.spaces;  // GETSTRING T: blanks are part of the answer
   p.accepts_pick = r.kind == K::Entsel;
   p.request = true;
   p.enter = true;

@@ -559,6 +559,42 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(typed("!x"), "1");
 }
 
+TEST_F(Lisp, ALineAtARequestAnswersWithItsFirstTokenAndRunsTheRest) {
+  // The request takes one token, as a command's prompt does. The rest of a script line runs
+  // after the routine; the rest of a typed line only answers the routine's next requests.
+  // GETSTRING T takes the whole line.
+  struct Case {
+    bool script;
+    std::string request;
+    std::string line;
+    std::string value;
+    std::size_t lines_drawn;
+  };
+  const Case cases[] = {
+      {true, "(getpoint)", "1,1 LINE 0,0 5,5 ", "(1.0 1.0 0.0)", 1},
+      {true, "(getint)", "3 LINE 0,0 5,5 ", "3", 1},
+      {true, "(getstring)", "abc LINE 0,0 5,5 ", "\"abc\"", 1},
+      {false, "(getpoint)", "1,1 LINE 0,0 5,5 ", "(1.0 1.0 0.0)", 0},
+      {false, "(getstring T)", "John Smith", "\"John Smith\"", 0},
+      {false, "(list (getpoint) (getpoint))", "1,1 2,2", "((1.0 1.0 0.0) (2.0 2.0 0.0))", 0},
+      {false, "(getpoint)", "from 1,1 @2,0", "(3.0 1.0 0.0)", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request + " " + c.line);
+    const std::size_t before = lines().size();
+    if (c.script) {
+      ASSERT_TRUE(engine::run_script(s, "(setq p " + c.request + ")\n" + c.line + "\n").has_value());
+    } else {
+      type("(setq p " + c.request + ")");
+      type(c.line);
+    }
+    EXPECT_FALSE(lisp_host().is_waiting(s));
+    EXPECT_FALSE(s.running.has_value());
+    EXPECT_EQ(lines().size() - before, c.lines_drawn);
+    EXPECT_EQ(typed("!p"), c.value);
+  }
+}
+
 TEST_F(Lisp, PointModifiersTypedAtAPointRequestAnswerIt) {
   line(0, 0, 10, 0);
   // Each step is a typed answer and the prompt it leaves (empty: the request is answered).

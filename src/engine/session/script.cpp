@@ -53,22 +53,28 @@ std::optional<Outcome> try_structured_line(Session& session, std::string_view te
 }  // namespace
 
 Outcome run_line(Session& session, std::string_view text, bool from_script, bool first) {
-  // A LISP routine waiting for an answer takes the whole line; point modifiers at its
-  // point request take it as one answer.
-  if (lisp_takes_text(session, text)) return {};
-  if (lisp_point_request(session)) return submit_text_input(session, text, true);
   std::string_view remaining = text;
   while (true) {
     if (session.running && from_script) {
       std::optional<Prompt> p = active_prompt(session);
       if (p && takes_whole_line(*p) && p->keywords.empty()) return submit_text_input(session, remaining, true);
     }
-    if (!session.running && !first && !from_script) return {};  // the rest of a typed line serves a command only
-    if (!session.running) {
+    // A LISP routine waiting for an answer, with no command of its own running, takes the
+    // line a token at a time, as a command does; a text request that takes blanks takes it
+    // whole.
+    const std::optional<Prompt> request = session.running ? std::nullopt : active_prompt(session);
+    if (request && takes_whole_line(*request)) return submit_text_input(session, remaining, true);
+    bool modifiers_go_on = false;
+    if (!session.running && !first) {
+      // The rest of a typed line serves a command, or a request that takes points.
+      modifiers_go_on = request && point_modifiers_apply(*request);
+      if (!modifiers_go_on && !from_script) return {};
+    }
+    if (!session.running && !modifiers_go_on) {
       if (auto structured = try_structured_line(session, remaining)) return *structured;
     }
     TokenSplit split = split_first_input_token(remaining);
-    if (session.running) {
+    if (session.running || request) {
       if (auto r = submit_text_input(session, split.token, true); !r) return r;
     } else {
       std::string_view token = base::trim_ascii(split.token);
