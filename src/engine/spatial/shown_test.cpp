@@ -59,5 +59,31 @@ TEST(TextBoxCorners, AnnotativeMTextFollowsTheCurrentScale) {
   EXPECT_TRUE(render::render_view(d, std::nullopt, render::RenderOptions{}, false).extents.is_empty());
 }
 
+// A text that keeps the paper's orientation is drawn unturned; it is picked where it
+// is drawn, not by its stored turn.
+TEST(TextBoxCorners, PaperOrientedTextIsFramedUnturned) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Text t;
+  t.height = 1;
+  t.value = "abc";
+  doc::MText m;
+  m.height = 1;
+  m.contents = "abc";
+  doc::Common flat;
+  flat.set_xdata({doc::RawTag{1001, "AcadAnnoPO"}, doc::RawTag{1070, "1"}});
+  auto frame = [&](const doc::Common& common, doc::EntityKind kind) {
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), common, std::move(kind));
+    return text_box_corners(d, **doc::store_entity_by_handle(d.model, h));
+  };
+  const auto upright_text = frame({}, t), upright_mtext = frame({}, m);
+  t.rotation = m.rotation = geom::kPi / 6;
+  const auto turned_text = frame({}, t), turned_mtext = frame({}, m);
+  ASSERT_TRUE(upright_text && upright_mtext && turned_text && turned_mtext);
+  EXPECT_NE(*turned_text, *upright_text);
+  EXPECT_NE(*turned_mtext, *upright_mtext);
+  EXPECT_EQ(frame(flat, t), upright_text);
+  EXPECT_EQ(frame(flat, m), upright_mtext);
+}
+
 }  // namespace
 }  // namespace quodra::engine
