@@ -118,8 +118,7 @@ std::vector<nlohmann::json> block_list_entries(const doc::Drawing& d) {
   std::vector<nlohmann::json> out;
   for (const auto& [name, block] : d.blocks) {
     if (!block || block->anonymous || name.starts_with('*')) continue;
-    // A block with parameters of its own is dynamic before any dynamic-block model is stored.
-    const bool dynamic = !block->parameters.empty() || doc::read_dynamic_block(d, block->name).has_value();
+    const bool dynamic = doc::read_dynamic_block(d, block->name).has_value();
     out.push_back(
         nlohmann::json{{"name", block->name},
                        {"entities", block->entities.count()},
@@ -144,6 +143,7 @@ std::uint64_t references_in_other_blocks(const doc::Drawing& d, std::string_view
 bool entity_refers_to_block(const doc::Entity& e, std::string_view name) {
   auto same = [&](std::string_view used) { return base::ascii_iequal(base::trim_unicode(used), name); };
   if (const doc::Insert* ref = e.kind.get_if<doc::Insert>()) return same(ref->block);
+  if (const doc::MLeader* ml = e.kind.get_if<doc::MLeader>()) return ml->block && same(ml->block->block);
   const doc::Dimension* dim = e.kind.get_if<doc::Dimension>();
   if (!dim) return false;
   if (dim->block && same(*dim->block)) return true;

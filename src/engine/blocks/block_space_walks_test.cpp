@@ -116,6 +116,8 @@ TEST_F(Walks, BlockMapWalks) {
   EXPECT_EQ(nested_attached_xref_names(d), (std::vector<std::string>{"7", "Plan1", "Site"}));
 
   block("Plain").base_point = {std::nan(""), 0, 0};
+  // Parametric parameters alone are no dynamic-block model.
+  block("Plain").parameters.push_back(doc::Parameter{});
   const std::vector<nlohmann::json> list = block_list_entries(d);
   ASSERT_EQ(list.size(), 6u);  // not *U12
   EXPECT_EQ(list[2], nlohmann::json::parse(R"({"name":"Plain","entities":0,"base":[null,0.0],"description":"","dynamic":false})"));
@@ -138,6 +140,12 @@ TEST_F(Walks, UsesOfABlockInsideOtherBlocks) {
   dim.overrides = doc::DimOverrides{{"DIMBLK", nlohmann::json(" knob ")}};
   nested("Sheet", dim);
   EXPECT_TRUE(referenced_by_other_block(d, "KNOB")) << "an arrowhead block named by an override";
+  ref(doc::Space::model(), "Tag");
+  doc::MLeader callout;
+  callout.block = doc::Insert{.block = "TAG"};
+  EXPECT_FALSE(referenced_by_other_block(d, "Tag"));
+  nested("Sheet", callout);
+  EXPECT_TRUE(referenced_by_other_block(d, "tag")) << "the block content of a multileader";
 
   std::vector<doc::Layer> layers(3);
   layers[0].linetype = "DASHED";
