@@ -563,6 +563,16 @@ TEST_F(AttribFixture, AttsyncListsBlocksWithAttributes) {
   EXPECT_NE(last_echo().find("That object is not a block reference."), std::string::npos) << last_echo();
 }
 
+TEST_F(AttribFixture, AttsyncJudgesABlockOpenInTheBlockEditorByItsContent) {
+  make_block("Door", {});
+  ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
+  add(doc::AttDef{{.tag = "NO"}});
+  type("attsync");
+  type("?");
+  enter();
+  EXPECT_EQ(last_echo(), "Blocks with attributes: Door") << "an unsaved attribute definition counts";
+}
+
 // Attribute manager
 
 TEST_F(AttribFixture, BattmanEditsMovesAndReordersDefinitionsWithReferencesFollowing) {

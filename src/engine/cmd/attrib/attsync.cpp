@@ -65,8 +65,10 @@ std::vector<std::string> block_names_with_attributes(const Session& session, std
   const DocumentSlot* slot = session.current_document();
   if (!slot) return out;
   for (const auto& [name, block] : slot->drawing->blocks) {
-    if (block->anonymous || !has_variable_attdefs(*block)) continue;
-    if (pattern_list_match(patterns, name)) out.push_back(name);
+    if (block->anonymous || !pattern_list_match(patterns, name)) continue;
+    // A block open in the Block Editor is judged by what the editor shows, saved or not.
+    const doc::SharedBlock current = current_block_definition(session, name);
+    if (current && has_variable_attdefs(*current)) out.push_back(name);
   }
   return out;
 }
