@@ -106,10 +106,7 @@ std::expected<std::size_t, CommandError> plot_style_index_element(const json& el
 
 std::expected<doc::Handle, CommandError> region_handle_element(const json& element, std::string_view key) {
   if (element.is_string()) {
-    // One '+' may stand before the digits.
-    std::string_view text = base::trim_ascii(element.get_ref<const std::string&>());
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (std::optional<doc::Handle> h = doc::parse_hex_handle(text)) return *h;
+    if (std::optional<doc::Handle> h = doc::parse_hex_handle(element.get_ref<const std::string&>())) return *h;
   } else if (element.is_number_unsigned()) {
     return doc::Handle{element.get<std::uint64_t>()};
   } else if (element.is_number_integer() && element.get<std::int64_t>() >= 0) {

@@ -79,7 +79,7 @@ TEST(ListArgReaders, NumbersStylesAndHandles) {
             "invalid parameters for `stylesmanager`: `styles` must be \"all\" or a list of at most 1024 style names");
 
   EXPECT_EQ(*region_handles_arg(json::parse(R"(["1A", 42])"), "from"), (std::vector<doc::Handle>{doc::Handle{0x1A}, doc::Handle{42}}));
-  for (const char* bad : {R"(["1A.5"])", "[-3]", "[1.5]", "[null]"})
+  for (const char* bad : {R"(["1A.5"])", R"(["+1A"])", "[-3]", "[1.5]", "[null]"})
     EXPECT_EQ(region_handles_arg(json::parse(bad), "remove").error().text(),
               "invalid parameters for `subtract`: `remove`: " + json::parse(bad)[0].dump() + " is not a handle");
   EXPECT_EQ(region_handles_arg(json("1A"), "from").error().text(),
