@@ -18,6 +18,11 @@ std::vector<Attrib> attributes_from_block(const BlockDefinition& block, const In
     const AttDef* def = e.kind.get_if<AttDef>();
     if (!def || def->constant) return;
     Attrib a = *def;  // the definition's record, with its default value
+    // A reference's attribute keeps only what it shows: no prompt, no property
+    // overrides of its own, and of the modes only the locked position.
+    a.prompt.clear();
+    a.props = {};
+    a.modes = AttribModes{.lock_position = def->modes.lock_position};
     EntityKind text = a.text;
     transform_entity(text, t);
     if (const Text* placed = text.get_if<Text>()) a.text = *placed;

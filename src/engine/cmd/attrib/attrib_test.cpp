@@ -530,6 +530,9 @@ TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
     def.tag = "P";
     def.text.insert = {1, 1, 0};
     def.text.value = "default";
+    def.prompt = "Part?";
+    def.props.layer = "DEFS";
+    def.modes = {.verify = true, .preset = true, .lock_position = true};
     doc::Entity e{*doc::parse_hex_handle("FFF0"), doc::default_common(), def};
     doc::store_upsert_entity(b.entities, e);
   }
@@ -546,6 +549,9 @@ TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
   EXPECT_EQ(placed[0].text.value, "default");
   EXPECT_NEAR(placed[0].text.insert.x, 8, 1e-12);
   EXPECT_NEAR(placed[0].text.insert.y, 5, 1e-12);
+  EXPECT_EQ(placed[0].prompt, "");
+  EXPECT_EQ(placed[0].props, doc::AttribProps{});
+  EXPECT_EQ(placed[0].modes, (doc::AttribModes{.lock_position = true}));
 }
 
 TEST_F(AttribFixture, AttsyncListsBlocksWithAttributes) {
