@@ -29,12 +29,14 @@ using geom::Vec2;
 using trim_detail::fail;
 
 // The nearest point ahead of p along the unit direction u (more than 1e-9 ahead)
-// where the ray meets an edge; the first met wins ties.
+// where the unbounded ray meets an edge, within the edge's own tolerance at its ends;
+// the first met wins ties.
 std::optional<Vec2> nearest_hit_ahead(Vec2 p, Vec2 u, const EdgeSegments& edges) {
-  const LineGeom ray{p, p + u * kExtensionLength};
-  std::vector<Vec2> hits;
-  for (const Segment& e : edges) std::ranges::copy(geom::segment_intersections(ray, e, false), std::back_inserter(hits));
-  return nearest_point_ahead(hits, p, p, u);
+  std::optional<double> best;
+  for (double s : line_edge_distances(p, u, edges))
+    if (s > 1e-9 && (!best || s < *best)) best = s;
+  if (!best) return std::nullopt;
+  return p + u * *best;
 }
 
 Vec2 end_direction(Vec2 from, Vec2 to) {
