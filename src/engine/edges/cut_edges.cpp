@@ -65,6 +65,20 @@ SearchRegion picked_region(const doc::Drawing& drawing, const doc::Entity& picke
     }
     if (const auto* pl = picked.kind.get_if<doc::LwPolyline>())
       for (const geom::LineGeom& r : polyline_end_rays(*pl)) region.segments.push_back(r);
+    // A straight end grows along an unbounded ray: a boundary beyond any fixed length
+    // is still ahead of it.
+    auto ray_from = [&](geom::Vec2 from, geom::Vec2 end) {
+      if (geom::length(end - from) > 1e-9) region.rays.push_back({end, geom::unit_or_zero(end - from)});
+    };
+    if (const auto* l = picked.kind.get_if<doc::Line>()) {
+      ray_from(l->a.xy(), l->b.xy());
+      ray_from(l->b.xy(), l->a.xy());
+    } else if (const auto* pl = picked.kind.get_if<doc::LwPolyline>(); pl && !pl->closed && pl->vertices.size() >= 2) {
+      const auto& v = pl->vertices;
+      const std::size_t n = v.size();
+      if (v[0].bulge == 0) ray_from(v[1].p, v[0].p);
+      if (v[n - 2].bulge == 0) ray_from(v[n - 2].p, v[n - 1].p);
+    }
   } else if (const auto* sp = picked.kind.get_if<geom::Spline>(); sp && !sp->closed && geom::spline_is_valid(*sp)) {
     const auto [t0, t1] = geom::spline_domain(*sp);
     const geom::Vec2 p1 = geom::spline_point_at(*sp, t1, t0, t1), p0 = geom::spline_point_at(*sp, t0, t0, t1);

@@ -78,8 +78,11 @@ bool region_hits_box(const SearchRegion& region, const Extents& box) {
   if (valid) {
     for (const Extents& r : region.boxes)
       if (box_valid(r) && boxes_touch(r, box)) return true;
+    // Padded as the cutting edges are, so that an edge that stops within its end
+    // tolerance of the object's path is still found.
+    const Extents padded = box_finite(box) ? widen_by_margin(box) : box;
     for (const LineGeom& s : region.segments)
-      if (line_crosses_box(s, box)) return true;
+      if (line_crosses_box(s, padded)) return true;
   }
   if (!region.rays.empty()) {
     if (!valid) return false;

@@ -214,18 +214,6 @@ TEST(ExtendGeometry, EndsGrowToTheNearestEdgeAhead) {
   EXPECT_DOUBLE_EQ(l.b.z, 20);
   EXPECT_DOUBLE_EQ(l.a.x, 0);
 
-  // A boundary that stops just short of the line's path still meets it within its own
-  // tolerance at its end (parameter 1 + 1e-10); one that stops farther short does not.
-  const doc::Line short_line{{0, 0, 0}, {5, 0, 0}};
-  auto reached = extend_geometry_at_pick(short_line, EdgeSegments{LineGeom{{10, 1}, {10, 1e-10}}}, {4, 0});
-  ASSERT_TRUE(reached);
-  EXPECT_NEAR(reached->get_if<doc::Line>()->b.x, 10, 1e-12);
-  EXPECT_FALSE(extend_geometry_at_pick(short_line, EdgeSegments{LineGeom{{10, 1}, {10, 1e-7}}}, {4, 0}));
-  // A boundary farther away than any fixed probe length is still reached.
-  auto far = extend_geometry_at_pick(short_line, EdgeSegments{LineGeom{{1e9, -1}, {1e9, 1}}}, {4, 0});
-  ASSERT_TRUE(far);
-  EXPECT_DOUBLE_EQ(far->get_if<doc::Line>()->b.x, 1e9);
-
   auto arc = extend_geometry_at_pick(doc::Arc{{0, 0, 0}, 5, 0, kPi / 2}, EdgeSegments{LineGeom{{0, 0}, {10, -10}}},
                                      {5, 0.1});
   ASSERT_TRUE(arc);

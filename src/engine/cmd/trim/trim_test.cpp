@@ -295,6 +295,34 @@ TEST_F(TrimFixture, EndsGrowToBoundariesFarOutsideTheirBox) {
   EXPECT_NEAR(entity(spline)->kind.get_if<geom::Spline>()->control.back().x, 50, 1e-9);
 }
 
+TEST_F(TrimFixture, StraightEndsGrowAlongAnUnboundedRay) {
+  // A boundary that stops within its end tolerance of the path (parameter 1 + 1e-10) is
+  // met, one that stops 1e-7 short is not, and one far beyond any probe length is met.
+  const struct {
+    doc::Line boundary;
+    std::optional<double> reached;
+  } cases[] = {
+      {{{10, 1, 0}, {10, 1e-10, 0}}, 10},
+      {{{10, 1, 0}, {10, 1e-7, 0}}, std::nullopt},
+      {{{1e9, -1, 0}, {1e9, 1, 0}}, 1e9},
+  };
+  for (const auto& c : cases) {
+    s = new_session();
+    SetUp();
+    const Handle target = line(0, 0, 5, 0);
+    const Handle boundary = add(c.boundary);
+    auto r = call("extend", {{"handle", hex(target)}, {"pick", {4, 0}}});
+    ASSERT_EQ(r.has_value(), c.reached.has_value()) << c.boundary.a.x << "," << c.boundary.b.y;
+    if (c.reached) EXPECT_NEAR(line_of(target).b.x, *c.reached, 1e-12 * *c.reached);
+    doc::LwPolyline pl;
+    pl.vertices = {{{0, 0}}, {{5, 0}}};
+    const Handle poly = add(pl);
+    auto p = call("extend", {{"handle", hex(poly)}, {"pick", {4, 0}}, {"edges", {hex(boundary)}}});
+    ASSERT_EQ(p.has_value(), c.reached.has_value());
+    if (c.reached) EXPECT_NEAR(entity(poly)->kind.get_if<doc::LwPolyline>()->vertices[1].p.x, *c.reached, 1e-12 * *c.reached);
+  }
+}
+
 TEST_F(TrimFixture, FenceAndCrossingBatches) {
   const Handle a = line(0, 0, 10, 0);
   const Handle b = line(0, 2, 10, 2);
