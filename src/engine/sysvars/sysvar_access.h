@@ -45,7 +45,8 @@ std::optional<double> cdate_value(std::int64_t seconds);
 std::optional<std::string> today_date_text();
 /// Degrees rounded to 6 decimals in their shortest form, joined with ";".
 std::string polar_angles_text(const std::vector<double>& radians);
-/// Up to ten angles in degrees split at ';' (empty pieces skipped), returned in radians.
+/// Up to ten angles in degrees split at ';', returned in radians; a blank text gives none,
+/// an empty piece refuses the whole list.
 std::optional<std::vector<double>> parse_polar_angles(std::string_view text);
 
 }  // namespace quodra::engine
