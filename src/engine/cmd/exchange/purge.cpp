@@ -92,7 +92,8 @@ std::expected<bool, CommandError> delete_named_item(Session& session, PurgeKind 
     case PurgeKind::TableStyles: return erase_named(d.table_styles, name);
     case PurgeKind::PlotStyles: {
       const std::size_t before = d.plot_style_names.size();
-      std::erase_if(d.plot_style_names, [&](const std::string& n) { return base::ascii_iequal(n, name); });
+      // Exact text: the candidates are the list's own names, so each one removed is reported.
+      std::erase_if(d.plot_style_names, [&](const std::string& n) { return n == name; });
       return d.plot_style_names.size() != before;
     }
     default: return false;

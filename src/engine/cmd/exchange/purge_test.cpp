@@ -73,6 +73,13 @@ TEST_F(Purge, NamesThatOnlyStylesLeadersOrViewportsUseAreKept) {
   EXPECT_EQ(unreferenced(PurgeKind::PlotStyles), std::vector<std::string>{"Spare"});
 }
 
+TEST_F(Purge, PlotStyleNamesGoOneByOneAndEachIsReported) {
+  edit().plot_style_names = {"Normal", "Thick", "THICK", "Thin"};
+  Json r = *call("purge", Json{{"type", "plotstyles"}});
+  EXPECT_EQ(r["purged"]["plotstyles"], Json::array({"Thick", "THICK", "Thin"}));
+  EXPECT_EQ(drawing().plot_style_names, std::vector<std::string>{"Normal"});
+}
+
 TEST_F(Purge, ADynamicBlockReferencedOnlyThroughItsEvaluatedFormsIsKept) {
   edit() = doc::testing::door_drawing();  // DOOR, whose block record is 2F
   block("*U1", {doc::Line{}});
