@@ -50,7 +50,7 @@ bool reference_changed(const doc::Drawing& before, const doc::Drawing& after, co
   return x && hatch_source_changed(before, after, x->other);
 }
 
-// Within (max(|x|, |y|) + 1) × 1e-6 of the dimension's point.
+// Within (max(|x|, |y|) + 1) × 1e-6 of `point`, whose size scales the tolerance.
 bool near_point(Vec2 p, Vec2 point) {
   const double ay = std::abs(point.y);
   const double t = (std::max(std::abs(point.x), std::isnan(ay) ? std::abs(point.x) : ay) + 1) * 1e-6;
@@ -253,7 +253,8 @@ bool assoc_ref_still_holds(const doc::DimAssoc& reference, const doc::Dimension&
                            const doc::Drawing& before, const doc::Drawing& after) {
   const doc::Vec3* point = named_point(base, reference.point, true);
   if (!point) return false;
-  if (std::optional<Vec2> was = resolve_assoc_point(before, reference); was && !near_point(*was, point->xy())) {
+  // The tolerance scales with the referenced point, not with the dimension's own.
+  if (std::optional<Vec2> was = resolve_assoc_point(before, reference); was && !near_point(point->xy(), *was)) {
     // Away from the point before the change: stale, unless the command gave the point
     // this reference in place of one that held (or led nowhere).
     bool replaced = false;
@@ -261,7 +262,7 @@ bool assoc_ref_still_holds(const doc::DimAssoc& reference, const doc::Dimension&
       for (const doc::DimAssoc& o : old->assoc) {
         if (o.point != reference.point) continue;
         const std::optional<Vec2> w = resolve_assoc_point(before, o);
-        replaced = !w || near_point(*w, point->xy());
+        replaced = !w || near_point(point->xy(), *w);
         break;
       }
     if (!replaced) return false;
