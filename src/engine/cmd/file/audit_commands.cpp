@@ -143,7 +143,9 @@ std::expected<RecoverableAutosave, CommandError> pick_recoverable_file(const Jso
 }  // namespace
 
 HandlerResult drawing_recovery_handler(Session& session, const Json& args) {
-  std::string action = text_member(args, "action").value_or("list");
+  // The action is taken in any letter case; a refusal quotes it as the caller wrote it.
+  const std::string given = text_member(args, "action").value_or("list");
+  std::string action = given;
   for (char& c : action)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const auto files = recoverable_files();
@@ -160,7 +162,7 @@ HandlerResult drawing_recovery_handler(Session& session, const Json& args) {
     return files_json(recoverable_files());
   }
   return std::unexpected(
-      CommandError::invalid_params("drawingrecovery", "unknown action `" + action + "` (list, open or discard)"));
+      CommandError::invalid_params("drawingrecovery", "unknown action `" + given + "` (list, open or discard)"));
 }
 
 namespace {
