@@ -93,6 +93,9 @@ TEST_F(SurfaceCommands, BoundaryRefusals) {
   for (doc::Handle h : {two, apart})
     EXPECT_EQ(closed_boundary_points(s, h).error().text(),
               "object " + hex(h) + " (Polyline) is open: close it, or pick a closed polyline or a circle");
+  const doc::Handle far_pair = ring({{0, 0}, {2e9, 0}});  // too few points, and one beyond ±1e9
+  EXPECT_EQ(closed_boundary_points(s, far_pair).error().text(),
+            "object " + hex(far_pair) + " has fewer than three distinct points");
   ASSERT_TRUE(closed_boundary_points(s, meets));
   EXPECT_EQ(closed_boundary_points(s, meets)->size(), 3u);
   doc::Polyline3d path;

@@ -77,10 +77,11 @@ std::expected<std::vector<Vec2>, CommandError> closed_boundary_points(const Sess
         fmt::format("object {} ({}) is not a closed polyline or a circle", hex, entity_display_name(e.kind))));
   }
   if (ring.size() > 1 && ring.back() == ring.front()) ring.pop_back();
+  // Too few points is the first thing to mend, whatever the coordinates.
+  if (ring.size() < 3) return std::unexpected(boundary_error(fmt::format("object {} has fewer than three distinct points", hex)));
   for (Vec2 p : ring)
     if (!survey::survey_usable(p.x) || !survey::survey_usable(p.y))
       return std::unexpected(boundary_error(fmt::format("object {} has a point that isn't a usable coordinate", hex)));
-  if (ring.size() < 3) return std::unexpected(boundary_error(fmt::format("object {} has fewer than three distinct points", hex)));
   return ring;
 }
 
