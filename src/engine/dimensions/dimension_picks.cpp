@@ -54,7 +54,7 @@ struct Search {
     Hit hit{d, std::nullopt};
     if (similar && (circle || arc)) {
       const doc::Vec3& c = circle ? circle->center : arc->center;
-      const double r = std::fabs(circle ? circle->radius : arc->radius) * std::hypot(t.a, t.b);
+      const double r = (circle ? circle->radius : arc->radius) * std::hypot(t.a, t.b);
       hit.circle = CircleUnderPick{t.apply({c.x, c.y}), r};
     }
     if (!best || d < best->distance || (d == best->distance && hit.circle && !best->circle)) best = hit;

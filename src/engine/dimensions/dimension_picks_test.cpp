@@ -48,6 +48,7 @@ TEST(DimensionPicks, ACircleInABlockIsFoundOnlyWhenNothingNearerAndItStaysRound)
     doc::Vec3 scale;
     geom::Vec2 pick;
     std::optional<double> radius;
+    double block_radius = 1;
   };
   const std::vector<Case> cases = {
       {"on the scaled circle", {2, 2, 1}, {12, 0}, 2.0},
@@ -55,9 +56,11 @@ TEST(DimensionPicks, ACircleInABlockIsFoundOnlyWhenNothingNearerAndItStaysRound)
       {"the line is nearer", {2, 2, 1}, {15.9, 0}, std::nullopt},
       {"stretched: measured, never a circle", {2, 1, 1}, {12, 0}, std::nullopt},
       {"nothing within the aperture", {2, 2, 1}, {10, 10}, std::nullopt},
+      {"a negative radius is no circle", {2, 2, 1}, {12, 0}, std::nullopt, -1},
   };
   for (const Case& c : cases) {
     ref.scale = c.scale;
+    block->entities.upsert(entity_with_handle(doc::Circle{{0, 0, 0}, c.block_radius}, 0x9001));
     std::optional<CircleUnderPick> hit = nearest_circle_in_block(d, ref, c.pick, 0.5);
     ASSERT_EQ(hit.has_value(), c.radius.has_value()) << c.what;
     if (hit) {

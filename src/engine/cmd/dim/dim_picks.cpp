@@ -7,7 +7,6 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/entity/entity_curves.h"
 #include "engine/dimensions/dimension_picks.h"
 #include "engine/pick/nearest_candidate.h"
 #include "engine/pick/picking.h"
@@ -68,10 +67,7 @@ std::optional<geom::CircleGeom> pick_circle_or_arc(const Session& session, Vec2 
 
 std::optional<geom::Segment> first_segment_of(const Session& session, doc::Handle handle) {
   const doc::EntityKind* k = current_kind(session, handle);
-  if (!k) return std::nullopt;
-  for (const geom::Curve& c : doc::entity_curves(*k))
-    if (const auto* s = std::get_if<geom::Segment>(&c)) return *s;
-  return std::nullopt;
+  return k ? first_segment_of_entity(*k) : std::nullopt;
 }
 
 }  // namespace quodra::engine
