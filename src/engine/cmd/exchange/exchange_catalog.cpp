@@ -33,8 +33,8 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> exchange_command_specs() {
                   .title = "Import...",
                   .menu_path = {"File", "Import..."},
                   .aliases = {"imp"},
-                  .argument_text = "{path | data: base64, name?: \"x.dwg\"} (DXF, DWG, SVG or SVGZ), at?: [x,y] "
-                                   "(default 0,0), scale?: (default 1) → {imported, handles, layers, styles, blocks}",
+                  .argument_text = "{path | data: base64, name?: \"x.dwg\"} (DXF or DWG), at?: [x,y] (default 0,0), "
+                                   "scale?: (default 1) → {imported, handles, layers, styles, blocks}",
                   .factory = make_import_command,
                   .precondition = require_document,
                   .handler = import_api,
