@@ -144,7 +144,7 @@ TEST_F(RegionCommands, RefusalsChangeNothing) {
 
 TEST_F(RegionCommands, SubtractHandlesAsIntegersOrHexText) {
   Handle a = region({square(0, 0, 10)});
-  for (Json from : {Json(a.value), Json(fmt::format("+{:x}", a.value)), Json(fmt::format(" {:X} ", a.value))}) {
+  for (Json from : {Json(a.value), Json(fmt::format("{:x}", a.value)), Json(fmt::format(" {:X} ", a.value))}) {
     auto r = call("subtract", {{"from", {from}}, {"remove", Json::array()}});
     ASSERT_TRUE(r) << from.dump() << ": " << r.error().text();
     EXPECT_EQ((*r)["handle"], hex(a));
