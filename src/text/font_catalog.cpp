@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <tuple>
 
@@ -22,6 +23,7 @@
 #include "text/font_settings.h"
 #include "text/ft_face.h"
 #include "text/stroke_font.h"
+#include "text/system_font_files.h"
 #include "text/unicode.h"
 
 namespace quodra::text {
@@ -29,24 +31,80 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The published open fonts these rows name are not carried by this build; a row without
-// bytes stays out of the catalogue, and the fallback order finds installed fonts instead.
-// The interface takes each row's face from the installed family named last, which the
-// set-up installs from the distribution's font packages.
-constexpr std::array<EmbeddedFont, 12> kEmbeddedFonts{{
-    {"Shippori Mincho", "Regular", "Jpan,Latn", {}, "Noto Serif CJK JP"},
-    {"BIZ UDPGothic", "Regular", "Jpan,Latn", {}, "Noto Sans CJK JP"},
-    {"BIZ UDPGothic", "Bold", "Jpan,Latn", {}, "Noto Sans CJK JP"},
-    {"BIZ UDMincho", "Regular", "Jpan,Latn", {}, "Noto Serif CJK JP"},
-    {"Noto Sans Arabic", "Regular", "Arab", {}, "Noto Sans Arabic"},
-    {"Noto Sans Thai", "Regular", "Thai", {}, "Noto Sans Thai"},
-    {"Noto Sans Georgian", "Regular", "Geor", {}, "Noto Sans Georgian"},
-    {"NanumGothic", "Regular", "Hang,Kore", {}, "Noto Sans CJK KR"},
-    {"Noto Sans Symbols", "Regular", "Zsym", {}, "Noto Sans Symbols"},
-    {"Noto Sans Symbols 2", "Regular", "Zsym", {}, "Noto Sans Symbols2"},
-    {"Noto Sans Hebrew", "Regular", "Hebr", {}, "Noto Sans Hebrew"},
-    {"Noto Sans Devanagari", "Regular", "Deva", {}, "Noto Sans Devanagari"},
+// The program's fallback fonts. A row's bytes are the distribution's file of that family and
+// style, which the set-up installs from the font packages: found through fontconfig, read on
+// first use and kept, read-only, for the rest of the run. Shippori Mincho has no package, so
+// its row holds the file of its stand-in, Noto Serif CJK JP, and is drawn with that face. A
+// row whose file is not installed holds no bytes and stays out of the catalogue; the
+// interface shows the `installed` family in its place.
+struct EmbeddedRow {
+  std::string_view family;
+  std::string_view style;
+  std::string_view scripts;
+  std::string_view read_from;  // fontconfig's family of the file that holds the bytes
+  std::string_view installed;
+};
+constexpr std::array<EmbeddedRow, 12> kEmbeddedFonts{{
+    {"Shippori Mincho", "Regular", "Jpan,Latn", "Noto Serif CJK JP", "Noto Serif CJK JP"},
+    {"BIZ UDPGothic", "Regular", "Jpan,Latn", "BIZ UDPGothic", "Noto Sans CJK JP"},
+    {"BIZ UDPGothic", "Bold", "Jpan,Latn", "BIZ UDPGothic", "Noto Sans CJK JP"},
+    {"BIZ UDMincho", "Regular", "Jpan,Latn", "BIZ UDMincho", "Noto Serif CJK JP"},
+    {"Noto Sans Arabic", "Regular", "Arab", "Noto Sans Arabic", "Noto Sans Arabic"},
+    {"Noto Sans Thai", "Regular", "Thai", "Noto Sans Thai", "Noto Sans Thai"},
+    {"Noto Sans Georgian", "Regular", "Geor", "Noto Sans Georgian", "Noto Sans Georgian"},
+    {"NanumGothic", "Regular", "Hang,Kore", "NanumGothic", "Noto Sans CJK KR"},
+    {"Noto Sans Symbols", "Regular", "Zsym", "Noto Sans Symbols", "Noto Sans Symbols"},
+    {"Noto Sans Symbols 2", "Regular", "Zsym", "Noto Sans Symbols2", "Noto Sans Symbols2"},
+    {"Noto Sans Hebrew", "Regular", "Hebr", "Noto Sans Hebrew", "Noto Sans Hebrew"},
+    {"Noto Sans Devanagari", "Regular", "Deva", "Noto Sans Devanagari", "Noto Sans Devanagari"},
 }};
+
+// What is known of a row's file, each part found once for the process: where the file is
+// (asked when a catalogue is filled), and its bytes (read when a face of it is first needed).
+struct EmbeddedRowFile {
+  std::once_flag found_once;
+  std::once_flag read_once;
+  std::optional<SystemFontFile> file;
+  FontData data;
+};
+
+EmbeddedRowFile& embedded_row_file(std::size_t row) {
+  static std::array<EmbeddedRowFile, kEmbeddedFonts.size()> files;
+  EmbeddedRowFile& f = files[row];
+  std::call_once(f.found_once, [&] {
+    f.file = installed_face(kEmbeddedFonts[row].read_from, kEmbeddedFonts[row].style);
+  });
+  return f;
+}
+
+bool embedded_row_installed(std::size_t row) { return embedded_row_file(row).file.has_value(); }
+
+std::optional<std::vector<std::uint8_t>> read_font_file(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size > kMaxFontFileBytes) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  if (static_cast<std::uint64_t>(in.gcount()) != size) return std::nullopt;
+  return bytes;
+}
+
+// Null when the row's file is not installed, cannot be read, or lacks the row's face.
+FontData embedded_row_data(std::size_t row) {
+  EmbeddedRowFile& f = embedded_row_file(row);
+  std::call_once(f.read_once, [&] {
+    if (!f.file) return;
+    auto bytes = read_font_file(f.file->path);
+    if (!bytes) return;
+    FontData data = make_font_data(std::move(*bytes));
+    const std::vector<FontFace> faces = font_file_faces(data);
+    if (std::any_of(faces.begin(), faces.end(), [&](const FontFace& face) { return face.index == f.file->index; }))
+      f.data = std::move(data);
+  });
+  return f.data;
+}
 
 constexpr std::array<std::string_view, 11> kStyleWords{
     "thin", "light", "medium", "semibold", "bold", "black",
@@ -164,7 +222,22 @@ void push_unique_folder(std::vector<std::string>& out, const std::string& folder
 
 }  // namespace
 
-std::span<const EmbeddedFont> embedded_fonts() { return kEmbeddedFonts; }
+std::span<const EmbeddedFont> embedded_fonts() {
+  static const std::array<EmbeddedFont, kEmbeddedFonts.size()> fonts = [] {
+    std::array<EmbeddedFont, kEmbeddedFonts.size()> out;
+    for (std::size_t i = 0; i < kEmbeddedFonts.size(); ++i) {
+      const EmbeddedRow& r = kEmbeddedFonts[i];
+      out[i] = EmbeddedFont{r.family, r.style, r.scripts, {}, r.installed, 0};
+      // The data is kept by the row's file record for the whole run.
+      if (const FontData data = embedded_row_data(i)) {
+        out[i].bytes = std::span<const std::uint8_t>(*data);
+        out[i].index = embedded_row_file(i).file->index;
+      }
+    }
+    return out;
+  }();
+  return fonts;
+}
 
 std::string compact_font_key(std::string_view name) {
   std::string out;
@@ -188,7 +261,7 @@ std::string embedded_font_key(std::string_view family, std::string_view style) {
 }
 
 bool is_embedded_font_key(std::string_view key) {
-  for (const EmbeddedFont& f : kEmbeddedFonts)
+  for (const EmbeddedRow& f : kEmbeddedFonts)
     if (embedded_font_key(f.family, f.style) == key) return true;
   return false;
 }
@@ -310,7 +383,7 @@ void FontCatalog::Impl::ensure_scanned() {
   }
   if (options.include_embedded) {
     for (std::size_t i = 0; i < kEmbeddedFonts.size(); ++i) {
-      if (kEmbeddedFonts[i].bytes.empty()) continue;
+      if (!embedded_row_installed(i)) continue;
       sources[embedded_font_key(kEmbeddedFonts[i].family, kEmbeddedFonts[i].style)] = i;
     }
   }
@@ -321,22 +394,17 @@ std::optional<FontData> FontCatalog::Impl::load_font_data(const std::string& key
   if (loaded_bytes > kMaxLoadedFontBytes || sources.empty()) return std::nullopt;
   const auto src = sources.find(key);
   if (src == sources.end()) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
+  FontData data;
   if (const auto* path = std::get_if<std::string>(&src->second)) {
-    std::error_code ec;
-    const auto size = fs::file_size(*path, ec);
-    if (ec || size > kMaxFontFileBytes) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (static_cast<std::uint64_t>(in.gcount()) != size) return std::nullopt;
+    auto bytes = read_font_file(*path);
+    if (!bytes) return std::nullopt;
+    data = make_font_data(std::move(*bytes));
   } else {
-    const auto span = kEmbeddedFonts[std::get<std::size_t>(src->second)].bytes;
-    bytes.assign(span.begin(), span.end());
+    // The row's bytes are read-only and kept for the run, so they are shared, not copied.
+    data = embedded_row_data(std::get<std::size_t>(src->second));
+    if (!data) return std::nullopt;
   }
-  loaded_bytes += bytes.size();
-  FontData data = make_font_data(std::move(bytes));
+  loaded_bytes += data->size();
   loaded.emplace(key, data);
   return data;
 }

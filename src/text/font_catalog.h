@@ -16,10 +16,10 @@
 
 namespace quodra::text {
 
-/// One fallback font of the program; `bytes` is empty when this build carries no data for
-/// it, and such a row is left out of the catalogue. `installed` names the installed
-/// family (fontconfig's name) that stands in for a row without bytes, in the same style;
-/// `index` is the face's place in a font collection.
+/// One fallback font of the program; `bytes` is empty when the font's file is not installed
+/// on this machine, and such a row is left out of the catalogue. `installed` names the
+/// installed family (fontconfig's name) that stands in for a row without bytes, in the same
+/// style; `index` is the face's place in a font collection.
 struct EmbeddedFont {
   std::string_view family;
   std::string_view style;
@@ -29,7 +29,9 @@ struct EmbeddedFont {
   std::uint32_t index = 0;
 };
 
-/// The built-in fallback fonts, in their fixed order.
+/// The built-in fallback fonts, in their fixed order, each with its bytes. The first call
+/// reads every row's file (tens of megabytes), kept for the rest of the run; the catalogue
+/// reads a row only when a face of it is needed.
 std::span<const EmbeddedFont> embedded_fonts();
 /// compact_font_key(family + "-" + style).
 std::string embedded_font_key(std::string_view family, std::string_view style);

@@ -180,6 +180,51 @@ TEST(FontCatalog, StyleWordsAndKeys) {
   EXPECT_FALSE(is_embedded_font_key("arial"));
 }
 
+TEST(FontCatalog, BuiltInFontsAreFoundByFamilyWithNoFileScanned) {
+  // No folder holds a font: whatever is found is a built-in row, under its own key.
+  TempDir empty;
+  FontCatalog cat({{empty.path().string()}, true});
+  ASSERT_EQ(cat.stats().sources, embedded_fonts().size())
+      << "scripts/setup installs the font packages of every built-in row";
+  struct Case { const char* name; const char* key; const char* face_name; };
+  for (const Case c : {Case{"NanumGothic", "nanumgothic-regular", "nanumgothic"},
+                       Case{"Noto Sans Arabic", "notosansarabic-regular", "notosansarabic"},
+                       Case{"BIZ UDPGothic", "bizudpgothic-regular", "bizudpgothic"},
+                       Case{"BIZ UDPGothic Bold", "bizudpgothic-bold", "bizudpgothicbold"},  // by its full name
+                       Case{"Noto Sans Symbols 2", "notosanssymbols2-regular", "notosanssymbols2"},
+                       // No package has Shippori Mincho: its row draws with the stand-in face.
+                       Case{"Shippori Mincho", "shipporimincho-regular", "notoserifcjkjp"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cat.source_of(c.key), std::string("embedded:") + c.key);
+    const auto face = cat.find_font(c.name);
+    ASSERT_TRUE(face);
+    const auto names = face_names(*face);
+    EXPECT_NE(std::find(names.begin(), names.end(), c.face_name), names.end());
+  }
+  // A row's bytes are read once for the process and shared by every catalogue.
+  FontCatalog other({{empty.path().string()}, true});
+  EXPECT_EQ(other.find_font("NanumGothic")->data.get(), cat.find_font("nanumgothic")->data.get());
+  EXPECT_FALSE(FontCatalog({{empty.path().string()}, false}).find_font("NanumGothic"));
+}
+
+TEST(FallbackFace, BuiltInFontsDrawTheirScripts) {
+  // Arabic and Hebrew through their family lists, the rest through the general order, in
+  // which the built-in rows come in key order.
+  TempDir empty;
+  FontCatalog cat({{empty.path().string()}, true});
+  struct Case { char32_t c; const char* face_name; };
+  for (const Case c : {Case{U'\u0628', "notosansarabic"}, Case{U'\u05D0', "notosanshebrew"},
+                       Case{U'\u0E01', "notosansthai"}, Case{U'\u10D0', "notosansgeorgian"},
+                       Case{U'\u0915', "notosansdevanagari"}, Case{U'\uD55C', "nanumgothic"},
+                       Case{U'\u3042', "bizudmincho"}, Case{U'\u2699', "notosanssymbols"}}) {
+    SCOPED_TRACE(unsigned(c.c));
+    const auto face = cat.fallback_face_for_char(c.c);
+    ASSERT_TRUE(face);
+    const auto names = face_names(*face);
+    EXPECT_NE(std::find(names.begin(), names.end(), c.face_name), names.end());
+  }
+}
+
 TEST(FallbackFace, CharactersThatNeverFallBack) {
   for (char32_t c : {U' ', U'\t', char32_t(0xE001), char32_t(0xFFFF), char32_t(0x85)})
     EXPECT_FALSE(fallback_face_for_char(c)) << unsigned(c);

@@ -300,7 +300,8 @@ namespace quodra::ui {
 namespace {
 
 TEST(FallbackFaces, EveryRowFindsAnInstalledFaceWithItsScript) {
-  // The set-up installs the distribution's Noto packages, which stand in for every row.
+  // The set-up installs the distribution's packages of every row's own family, save
+  // Shippori Mincho, which has none and holds the face of its stand-in.
   struct Sample { std::string_view script; char32_t c; };
   constexpr Sample kSamples[] = {{"Jpan", U'あ'}, {"Arab", U'ع'}, {"Thai", U'ก'}, {"Geor", U'ა'}, {"Hang", U'한'},
                                  {"Zsym", U'⚙'}, {"Hebr", U'א'}, {"Deva", U'क'}};
@@ -310,6 +311,9 @@ TEST(FallbackFaces, EveryRowFindsAnInstalledFaceWithItsScript) {
     SCOPED_TRACE(std::string(f.family) + " " + std::string(f.style));
     const auto face = embedded_face(f);
     ASSERT_TRUE(face);
+    const std::vector<std::string> names = text::face_names(*face);
+    const std::string own = text::squash_font_key(f.family == "Shippori Mincho" ? f.installed : f.family);
+    EXPECT_NE(std::find(names.begin(), names.end(), own), names.end()) << own;
     for (const Sample& s : kSamples)
       if (face_has_any_script(f, {s.script}) && f.family != "Noto Sans Symbols 2") {
         EXPECT_TRUE(text::face_covers_char(*face, s.c)) << s.script;
