@@ -120,7 +120,7 @@ std::expected<PlotPreviewResult, std::string> plot_preview(const doc::Drawing& d
       P = (pmin + pmax) * 0.5;
     } else {
       D = empty ? Vec2{0, 0} : list.extents.min;
-      P = doc::header_int_or(drawing.header, "PLOTOFFSET", 0) == 1 ? offset : offset + pmin;
+      P = req.offset_from_paper_edge ? offset : offset + pmin;
     }
   } else if (fit) {
     D = empty ? Vec2{0, 0} : (list.extents.min + list.extents.max) * 0.5;

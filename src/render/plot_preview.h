@@ -28,6 +28,8 @@ struct PlotPreviewRequest {
   std::optional<std::uint64_t> width;
   /// PLOTTRANSPARENCYOVERRIDE: 0 never, 2 always, otherwise the page setup decides.
   std::int64_t plot_transparency_override = 1;
+  /// PLOTOFFSET 1: model space is offset from the paper's edge, not the printable area's.
+  bool offset_from_paper_edge = false;
 };
 
 struct PlotPreviewResult {

@@ -63,6 +63,7 @@ HandlerResult preview_on(Session& session, const Json& args, const std::optional
     request.width = typed<std::uint64_t>(args, "width");
   }
   request.plot_transparency_override = session.settings.plotTransparencyOverride;
+  request.offset_from_paper_edge = session.settings.plotoffset == 1;
   const doc::SharedDrawing drawing = slot->drawing;
   auto r = render::plot_preview(*drawing, space ? std::optional<std::string_view>(*space) : std::nullopt, request);
   if (!r) return std::unexpected(CommandError::invalid_params(std::string(kPreviewCmd), r.error()));

@@ -240,6 +240,17 @@ TEST_F(Publish, PreviewOfASheet) {
   auto unknown = call("preview", {{"layout", "Third"}});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().text(), "invalid parameters for `preview`: no layout `Third`");
+
+  // PLOTOFFSET is the session's: 1 measures model space's offset from the paper's edge,
+  // so the margins no longer push the drawing in.
+  line(0, 0, 10, 10);
+  const Json model{{"layout", "Model"}, {"fit", false}, {"center", false}, {"width", 300}};
+  const std::string from_printable_area = (*call("preview", model))["data"];
+  s.settings.plotoffset = 1;
+  EXPECT_NE((*call("preview", model))["data"], from_printable_area);
+  s.settings.plotoffset = 0;
+  EXPECT_EQ((*call("preview", model))["data"], from_printable_area);
+
   auto shared = call("share", Json::object());
   ASSERT_FALSE(shared);
   EXPECT_EQ(shared.error().text().substr(0, 27), "SHARE is not available yet:");
