@@ -235,8 +235,12 @@ class Drawer {
     }
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, wide_polyline_triangles(p, tol_), ds_.transform);
     // On screen the centre line goes along, so that a band narrower than a pixel still shows.
-    if (!ctx_.plot_output && ctx_.options->pixel_size > 0 && ctx_.transparency == 0)
-      emit_hairline(ctx_, ds_, st_.color, geom::polyline_to_points(bp, tol_));
+    if (band_outlines()) emit_hairline(ctx_, ds_, st_.color, geom::polyline_to_points(bp, tol_));
+  }
+  // Thin outlines go along a filled band only on screen, and not under transparency,
+  // where they would show through the band.
+  bool band_outlines() const {
+    return !ctx_.plot_output && ctx_.options->pixel_size > 0 && ctx_.transparency == 0;
   }
   // Each dash a filled piece of the band; the dashes' centre lines go along as hairlines
   // so that a band narrower than a pixel still shows its pattern.
@@ -250,7 +254,7 @@ class Drawer {
       if (piece.size() == 1) emit_point(ctx_, ds_, st_.color, piece[0].x, piece[0].y);
       else emit_styled_polyline(ctx_, ds_, st_.color, width(), piece);
     }
-    if (ctx_.options->pixel_size > 0 && st_.transparency == 0)
+    if (band_outlines())
       for (const auto& line : w.centre_lines) emit_hairline(ctx_, ds_, st_.color, line);
   }
   void draw(const doc::Polyline3d& p) {
@@ -712,10 +716,17 @@ class Drawer {
     if (l.arrow && pts.size() >= 2) leader_arrow(pts[0], pts[1], arrow_size(l.style), leader_kind(l.style));
   }
   void draw(const doc::MLeader& m) {
-    double size = m.arrow_size > 0 ? m.arrow_size : 0.18;
+    // Leader lines are plain styled lines, each with a filled arrow of the entity's own
+    // size at its first point; coincident first points collapse the arrow onto its tip.
+    const double a = m.arrow_size;
     for (const std::vector<Vec2>& pts : doc::multileader_leader_paths(m.leaders, m.landing.xy(), m.spline)) {
-      curve(pts);
-      if (pts.size() >= 2) leader_arrow(pts[0], pts[1], size);
+      emit_styled_polyline(ctx_, ds_, st_.color, width(), pts);
+      if (pts.size() < 2) continue;
+      const Vec2 p0 = pts[0], along = pts[0] - pts[1];
+      const Vec2 d = geom::length(along) > 1e-9 ? along / geom::length(along) : Vec2{0, 0};
+      const Vec2 n{-d.y, d.x};
+      emit_styled_polygon(ctx_, ds_.entity_id, st_.color,
+                          std::vector<Vec2>{p0, p0 - d * a + n * (a / 6), p0 - d * a - n * (a / 6)}, ds_.transform);
     }
     // The landing runs from the end of the leaders towards the content, the dogleg's
     // length along x; with block content only when it has a length and leaders lead to it.

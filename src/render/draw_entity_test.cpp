@@ -364,18 +364,19 @@ TEST(DrawEntityRows, DashedWidePolylines) {
   band.const_width = 0.5;
   doc::Common c;
   c.linetype = "DASHED";
-  for (const double pixel : {0.0, 0.01}) {
+  // A plot leaves the centre lines out at any pixel size.
+  for (const auto [pixel, plot] : {std::pair{0.0, false}, {0.01, false}, {0.01, true}}) {
     RenderOptions o;
     o.pixel_size = pixel;
-    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), plot);
     draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, band});
     std::size_t fill_points = 0, strokes = 0;
     for (const auto& p : ctx.list.primitives) {
       if (p.kind == PrimitiveKind::Fill) fill_points += p.count;
       strokes += p.kind == PrimitiveKind::Stroke;
     }
-    EXPECT_EQ(fill_points, 5u * 6) << pixel;
-    EXPECT_EQ(strokes, pixel > 0 ? 5u : 0u) << pixel;
+    EXPECT_EQ(fill_points, 5u * 6) << pixel << plot;
+    EXPECT_EQ(strokes, pixel > 0 && !plot ? 5u : 0u) << pixel << plot;
   }
 }
 
@@ -456,6 +457,27 @@ TEST(DrawEntityRows, MultileaderLandings) {
     if (p.kind == PrimitiveKind::Stroke && p.count == 2)
       lines.emplace_back(ctx.list.vertices.begin() + p.first, ctx.list.vertices.begin() + p.first + 2);
   EXPECT_NE(std::find(lines.begin(), lines.end(), std::vector<Vec2>{{10, 5}, {8, 5}}), lines.end());
+
+  // Each leader line is one plain line whatever the linetype, with a filled arrow of the
+  // entity's own size: length arrowSize, base arrowSize / 3; a size of 0 draws none.
+  doc::Drawing dashed = doc::new_drawing();
+  dashed.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
+  doc::Common c;
+  c.linetype = "DASHED";
+  doc::MLeader bare = m;
+  bare.text.reset();
+  for (const double size : {1.0, 0.0}) {
+    bare.arrow_size = size;
+    RenderContext arrow = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(arrow, top_level_draw_state(dashed, 1), doc::Entity{doc::Handle{1}, c, bare});
+    ASSERT_EQ(arrow.list.primitives.size(), 2u) << size;
+    EXPECT_EQ(arrow.list.primitives[0].kind, PrimitiveKind::Stroke);
+    const std::vector<Vec2> tri(arrow.list.fill_vertices.begin(), arrow.list.fill_vertices.end());
+    ASSERT_EQ(tri.size(), 3u);
+    EXPECT_EQ(tri[0], (Vec2{0, 0}));
+    EXPECT_NEAR(geom::length((tri[1] + tri[2]) * 0.5), size, 1e-12);
+    EXPECT_NEAR(geom::length(tri[1] - tri[2]), size / 3, 1e-12);
+  }
 
   doc::MLeader block = m;
   block.text.reset();
