@@ -648,16 +648,16 @@ class Drawer {
     auto color_of = [&](const doc::Color& c) {
       return c.is_by_layer() || c.is_by_block() ? st_.color : pack_color(c);
     };
-    // A closed multiline's fill lies between its two outermost rings. A fill that
-    // defers (ByLayer or ByBlock) takes the multiline's own colour.
+    // The fill is even-odd: a closed multiline's lies between its two outermost rings,
+    // and an open one that folds over itself leaves the fold open. A fill that defers
+    // (ByLayer or ByBlock) takes the multiline's own colour.
     if (ml.def.fill && ctx_.options->fills && !g.fill.empty()) {
       const doc::Color& f = *ml.def.fill;
-      fill_rings(g.fill, f.is_by_layer() || f.is_by_block() ? st_.color : pack_color(f),
-                 ml.closed ? FillRule::EvenOdd : FillRule::NonZero);
+      fill_rings(g.fill, f.is_by_layer() || f.is_by_block() ? st_.color : pack_color(f), FillRule::EvenOdd);
     }
-    // Pieces that meet end to end form one run, so the element's pattern flows around
-    // corners. An element that names a linetype of its own is drawn with it; one that
-    // defers takes the multiline's.
+    // Each piece is a line of its own, so an element's pattern starts again at every
+    // vertex and cut. An element that names a linetype of its own is drawn with it; one
+    // that defers takes the multiline's.
     for (std::size_t e = 0; e < elements.size(); ++e) {
       const std::string_view lt = base::trim_ascii(elements[e].linetype);
       const bool own = !lt.empty() && !base::ascii_iequal(lt, "ByLayer") && !base::ascii_iequal(lt, "ByBlock");
@@ -671,17 +671,8 @@ class Drawer {
         b.scale = st_.linetype_scale;
         b.adaptive = adaptive_;
       }
-      std::vector<Vec2> run;
-      auto flush = [&] {
-        if (run.size() >= 2) stroke_with_linetype(ctx_, ds_, b, run);
-        run.clear();
-      };
-      for (const doc::MLinePiece& p : g.pieces) {
-        if (p.element != e) continue;
-        if (run.empty() || !(run.back() == p.start)) flush(), run.push_back(p.start);
-        run.push_back(p.end);
-      }
-      flush();
+      for (const doc::MLinePiece& p : g.pieces)
+        if (p.element == e) stroke_with_linetype(ctx_, ds_, b, std::array<Vec2, 2>{p.start, p.end});
     }
     std::vector<Vec2> pts;
     for (const geom::Segment& s : g.segments) {

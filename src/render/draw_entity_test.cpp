@@ -289,8 +289,8 @@ TEST(DrawEntityRows, PointMarkersBySizeRule) {
   EXPECT_FLOAT_EQ(ctx.list.primitives[0].width, 0.5f);
 }
 
-// Element pieces that meet run on as one stroke (so a linetype flows round corners); a
-// cut breaks its element's stroke; the cap is a stroke of its own and the fill one fill.
+// Every element piece is a two-point stroke of its own (so a linetype starts again at
+// each vertex), a cut adds one; the cap is a stroke of its own and the fill one fill.
 TEST(DrawEntityRows, MultilineElementsCapsAndFill) {
   doc::MLineStyle style = doc::standard_mline_style();
   style.start_caps.line = true;
@@ -299,10 +299,10 @@ TEST(DrawEntityRows, MultilineElementsCapsAndFill) {
   doc::MLine ml = doc::new_mline(style, {{0, 0}, {10, 0}, {10, 10}}, false, doc::MLineJustification::Zero, 1);
   Out o = draw_one(doc::new_drawing(), ml);
   EXPECT_EQ(o.fills, 1u);
-  EXPECT_EQ(o.stroke_counts, (std::vector<std::uint32_t>{3, 3, 2}));
+  EXPECT_EQ(o.stroke_counts, (std::vector<std::uint32_t>{2, 2, 2, 2, 2}));
   ml.vertices[0].cuts = {{0, 4, 6}};
   o = draw_one(doc::new_drawing(), ml);
-  EXPECT_EQ(o.stroke_counts, (std::vector<std::uint32_t>{2, 3, 3, 2}));
+  EXPECT_EQ(o.stroke_counts, (std::vector<std::uint32_t>{2, 2, 2, 2, 2, 2}));
 }
 
 // An element that names a linetype is dashed by it while the other element, which
