@@ -65,6 +65,28 @@ TEST(Emitters, TextBoxesHonourTheBudget) {
   EXPECT_EQ(ctx.list.text_boxes.size(), 1u);
 }
 
+TEST(FlattenPolylineCached, EndsSkipsAndCache) {
+  RenderContext ctx = fresh();
+  // Closed, with a half-circle piece: a ring back to the first vertex.
+  const geom::PolyVertex ring[3] = {{{0, 0}, 0}, {{10, 0}, 1}, {{10, 10}, 0}};
+  auto closed = flatten_polyline_cached(ctx, ring, true, 0.01, false);
+  ASSERT_GT(closed->size(), 5u);
+  EXPECT_EQ(closed->front(), (Vec2{0, 0}));
+  EXPECT_EQ(closed->back(), (Vec2{0, 0}));
+  // Open, ending exactly on its last vertex: no duplicate end.
+  const geom::PolyVertex open[3] = {{{0, 0}, 0}, {{5, 0}, 0}, {{5, 5}, 0}};
+  EXPECT_EQ(*flatten_polyline_cached(ctx, open, false, 0.01, false), (std::vector<Vec2>{{0, 0}, {5, 0}, {5, 5}}));
+  // Pieces within the tolerance of the last point are left out; a list that kept only
+  // its start takes the middle vertex, then the end.
+  const geom::PolyVertex tiny[5] = {{{0, 0}, 0}, {{0.1, 0}, 0}, {{0.2, 0}, 0}, {{0.3, 0}, 0}, {{0.4, 0}, 0}};
+  EXPECT_EQ(*flatten_polyline_cached(ctx, tiny, false, 0.5, false), (std::vector<Vec2>{{0, 0}, {0.2, 0}, {0.4, 0}}));
+  // The cache answers the same vertices at a tolerance of the same power of two.
+  auto first = flatten_polyline_cached(ctx, open, false, 0.3, true);
+  EXPECT_EQ(flatten_polyline_cached(ctx, open, false, 0.26, true), first);
+  EXPECT_NE(flatten_polyline_cached(ctx, open, false, 0.6, true), first);
+  EXPECT_EQ(ctx.flatten_cache.size(), 2u);
+}
+
 TEST(AppendDisplayList, RebasesIndicesAndMergesExtents) {
   doc::Drawing d = doc::new_drawing();
   DrawState ds = top_level_draw_state(d, 1);

@@ -56,6 +56,7 @@ double local_tolerance(const RenderContext& ctx, const DrawState& ds) {
 namespace {
 
 constexpr std::size_t kMaxCurvePoints = 4096;
+constexpr std::size_t kMinFlattenCachedVertices = 64;
 
 // Segments for an arc of radius r and sweep under chord tolerance tol.
 std::size_t arc_steps(double r, double sweep, double tol) {
@@ -211,6 +212,12 @@ class Drawer {
     for (const auto& v : p.vertices) wide = wide || v.start_width > 0 || v.end_width > 0;
     const bool dashed = ctx_.options->linetypes && !st_.dashes.empty();
     if (!wide) {
+      if (!dashed && p.vertices.size() >= kMinFlattenCachedVertices && ctx_.options->pixel_size > 0) {
+        // On screen a long polyline drops the pieces too small to see; inside blocks the
+        // points are kept for the next instance of the same block.
+        curve(*flatten_polyline_cached(ctx_, p.vertices, p.closed, tol_, ds_.depth > 0));
+        return;
+      }
       if (!dashed || p.plinegen) {
         curve(geom::polyline_to_points(bp, tol_));
         return;

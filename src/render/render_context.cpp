@@ -2,9 +2,11 @@
 #include "render/render_context.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/ascii.h"
+#include "geom/bulge.h"
 #include "doc/drawing_lookup.h"
 #include "render/plot_styles.h"
 
@@ -181,10 +183,70 @@ std::optional<doc::Color> layer_color(const DrawState& ds, std::string_view laye
   return std::nullopt;
 }
 
+namespace {
+
+constexpr std::size_t kMaxFlattenCacheEntries = 100000;
+constexpr std::uint64_t kMaxFlattenCachePoints = 10000000;
+
+// A normal tolerance loses its mantissa, so that nearby zoom steps share cache entries.
+double rounded_tolerance(double t) {
+  if (std::fpclassify(t) != FP_NORMAL) return t;
+  int e = 0;
+  std::frexp(t, &e);
+  return std::copysign(std::ldexp(0.5, e), t);
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<Vec2>> flatten_polyline_cached(RenderContext& ctx,
+                                                                 std::span<const geom::PolyVertex> vertices,
+                                                                 bool closed, double tolerance, bool use_cache) {
+  const double tol = rounded_tolerance(tolerance);
+  const auto key = std::make_tuple(reinterpret_cast<std::uintptr_t>(vertices.data()), vertices.size(),
+                                   std::bit_cast<std::uint64_t>(tol));
+  if (use_cache && !ctx.flatten_cache.empty())
+    if (auto it = ctx.flatten_cache.find(key); it != ctx.flatten_cache.end()) return it->second;
+  auto out = std::make_shared<std::vector<Vec2>>();
+  const std::size_t n = vertices.size();
+  if (n == 0) return out;
+  std::vector<Vec2>& pts = *out;
+  pts.push_back(vertices.front().p);
+  const auto append = [&](Vec2 q) {
+    if (geom::length(q - pts.back()) > tol) pts.push_back(q);
+  };
+  std::vector<Vec2> piece_points;
+  const std::size_t pieces = closed ? n : n - 1;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const geom::PolyVertex& a = vertices[i];
+    const geom::PolyVertex& b = vertices[(i + 1) % n];
+    const double u = geom::length(a.p - pts.back());
+    const double chord = geom::length(b.p - a.p);
+    const double bulge = std::abs(a.bulge);
+    const double v = bulge <= 1 ? chord : chord * (bulge * bulge + 1) / (2 * bulge);
+    // A piece that lies wholly within the tolerance of the last point drawn adds nothing.
+    if (tol >= u + v) continue;
+    for (const geom::Segment& seg : geom::polyline_segments(geom::BulgePolyline{{a, b}, false})) {
+      piece_points.clear();
+      geom::segment_points(seg, tol, piece_points);
+      for (Vec2 q : piece_points) append(q);
+    }
+  }
+  if (pts.size() == 1 && !(vertices[n / 2].p == pts.front())) pts.push_back(vertices[n / 2].p);
+  const Vec2 end = closed ? vertices.front().p : vertices.back().p;
+  if (!(end == pts.back())) pts.push_back(end);
+  if (use_cache && ctx.flatten_cache.size() < kMaxFlattenCacheEntries &&
+      ctx.flatten_cached_points + pts.size() <= kMaxFlattenCachePoints) {
+    ctx.flatten_cache.emplace(key, out);
+    ctx.flatten_cached_points += pts.size();
+  }
+  return out;
+}
+
 DisplayList take_display_list(RenderContext& ctx) {
   DisplayList out = std::move(ctx.list);
   ctx.list = DisplayList{};
   ctx.flatten_cache.clear();
+  ctx.flatten_cached_points = 0;
   return out;
 }
 

@@ -5,11 +5,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,7 +62,10 @@ struct RenderContext {
   DisplayList list;
   std::optional<std::uint32_t> named_style;
   std::shared_ptr<const RenderOptions> options;
-  std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<Vec2>>> flatten_cache;
+  /// Flattened polylines of block content by (vertex array address, vertex count,
+  /// rounded tolerance bits); lives no longer than the geometry it names.
+  std::map<std::tuple<std::uintptr_t, std::size_t, std::uint64_t>, std::shared_ptr<const std::vector<Vec2>>>
+      flatten_cache;
   std::uint64_t flatten_cached_points = 0;
   std::shared_ptr<const ResolvedPlotStyles> plot_styles;
   std::shared_ptr<std::atomic<std::uint64_t>> shared_instances;
@@ -110,6 +115,13 @@ void emit_text_box(RenderContext& ctx, const DrawState& ds, const std::optional<
 
 /// The layer's colour: the viewport's override first, then the layer table.
 std::optional<doc::Color> layer_color(const DrawState& ds, std::string_view layer);
+
+/// The polyline as points for the screen, leaving out pieces that lie within the
+/// tolerance of the point drawn last. The tolerance is rounded down to a power of two;
+/// with `use_cache` the result is kept in the context for the same vertices.
+std::shared_ptr<const std::vector<Vec2>> flatten_polyline_cached(RenderContext& ctx,
+                                                                 std::span<const geom::PolyVertex> vertices,
+                                                                 bool closed, double tolerance, bool use_cache);
 
 DisplayList take_display_list(RenderContext& ctx);
 
