@@ -10,6 +10,7 @@
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
+#include "engine/dimensions/dimension_edits.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/session/session.h"
 
@@ -18,22 +19,6 @@ namespace quodra::engine {
 using namespace dimstyles;
 
 namespace {
-
-// The dimensions among the handles that may be edited, and how many were locked.
-std::expected<UnlockedHandles, CommandError> editable_dimensions(Session& session, const Json& args) {
-  auto handles = args_handles(session, args);
-  if (!handles) return std::unexpected(handles.error());
-  UnlockedHandles out;
-  const doc::Drawing* d = current_drawing(session);
-  if (!d) return out;
-  for (doc::Handle h : *handles) {
-    if (!dimension_in_spaces(*d, h)) continue;
-    if (entity_edit_locked(session, h)) ++out.locked;
-    else out.handles.push_back(h);
-  }
-  if (out.handles.empty() && out.locked) return std::unexpected(locked_layer_message(out.locked));
-  return out;
-}
 
 // Runs the edit on each dimension; a handle that is gone ends the call with its text.
 std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, const std::vector<doc::Handle>& handles,
@@ -89,7 +74,7 @@ HandlerResult dimstyle_saveas_api(Session& session, const Json& args) {
 }
 
 HandlerResult dimoverride_clear_api(Session& session, const Json& args) {
-  auto dims = editable_dimensions(session, args);
+  auto dims = editable_handles_arg(session, args);
   if (!dims) return std::unexpected(dims.error());
   auto n = edit_dimensions(session, dims->handles, [](doc::Dimension& dim) {
     dim.overrides.reset();
@@ -100,7 +85,7 @@ HandlerResult dimoverride_clear_api(Session& session, const Json& args) {
 }
 
 HandlerResult dimstyle_update_api(Session& session, const Json& args) {
-  auto dims = editable_dimensions(session, args);
+  auto dims = editable_handles_arg(session, args);
   if (!dims) return std::unexpected(dims.error());
   const doc::Drawing* d0 = current_drawing(session);
   if (!d0) return std::unexpected(CommandError::no_active_document());
