@@ -86,8 +86,9 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
     if (entry && entry->edits_drawing) {
       run_constraint_upkeep(session, command.snapshot, true);
       update_associative_objects(session, command.snapshot, std::nullopt);
+      // Taken back, the command did not do what the line asked: a watched script ends here.
       if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
-        session_echo(session, r.error().text());
+        echo_refused_input(session, r.error().text());
     }
     // Groups never keep members that the command erased.
     if (entry && entry->edits_drawing) prune_group_members(session, command.snapshot);

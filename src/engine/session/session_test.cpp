@@ -560,8 +560,14 @@ TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
   const struct {
     std::string script;
     std::string message;
+    std::size_t entities = 0;
   } cases[] = {
       {"SETVAR NOSUCH LINE 0,0 1,1 ", "Unknown variable NOSUCH. Type SETVAR ? to list variables."},
+      // A command the finite-result check took back did not do what its line asked.
+      {"LINE 0,0 1,0  MOVE L  0,0 1e308,0 SCALE L  0,0 10 LINE 0,0 1,1 ",
+       "invalid parameters for `scale`: the result is too large: object @ would get infinite or undefined "
+       "coordinates. Nothing was changed",
+       1},
       {"SETVAR OSMODE abc LINE 0,0 1,1 ", "invalid parameters for `setvar`: invalid value for OSMODE"},
       {"(progn (setq a 1\nLINE 0,0 1,1 ", "; error: malformed list on input"},
       {"XATTACH nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf can't be attached: nosuch.dxf: file not found"},
@@ -577,8 +583,11 @@ TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
     ASSERT_TRUE(ran.has_value()) << c.script << ": " << ran.error().text();
     std::optional<ScriptRefusal> refused = watch.take_refusal();
     ASSERT_TRUE(refused) << c.script;
-    EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(1), std::string(c.message)}));
-    EXPECT_EQ(entity_count(s), 0u) << c.script;
+    std::string message = c.message;
+    if (std::size_t at = message.find('@'); at != std::string::npos)
+      message.replace(at, 1, doc::handle_hex(s.current_document()->drawing->model.chunks().front()->entities.front()->handle));
+    EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(1), message}));
+    EXPECT_EQ(entity_count(s), c.entities) << c.script;
   }
 }
 
