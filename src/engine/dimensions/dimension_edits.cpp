@@ -94,6 +94,12 @@ bool is_linear_or_aligned(const doc::Dimension& dim) {
          std::holds_alternative<doc::DimKind::Aligned>(dim.kind.v);
 }
 
+void measure_dimension(const doc::Drawing& drawing, doc::Dimension& dim) {
+  const render::DimGraphics g = render::dimension_graphics(drawing, dim);
+  dim.measurement = g.measurement;
+  if (!dim.user_text_pos) dim.text_mid = {g.text_position.x, g.text_position.y, 0.0};
+}
+
 std::optional<geom::Vec2> dimension_line_direction(const doc::Dimension& dim) {
   if (const auto* l = std::get_if<doc::DimKind::Linear>(&dim.kind.v))
     return geom::Vec2{std::cos(l->rotation), std::sin(l->rotation)};

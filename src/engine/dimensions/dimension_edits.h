@@ -54,6 +54,10 @@ std::expected<void, doc::DocError> edit_dimension_by_handle(doc::Drawing& drawin
 std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, const std::vector<doc::Handle>& handles,
                                                            const DimensionEdit& edit);
 
+/// Fills `measurement` and, unless `user_text_pos` is set, `text_mid` as the drawing
+/// draws the dimension: its named style (else the standard one), DIMSCALE, its overrides.
+void measure_dimension(const doc::Drawing& drawing, doc::Dimension& dimension);
+
 /// The direction of the dimension line of a linear (its rotation) or aligned dimension
 /// (p13 to p14; zero when they are 1e-9 or less apart); none for other kinds.
 std::optional<geom::Vec2> dimension_line_direction(const doc::Dimension& dim);

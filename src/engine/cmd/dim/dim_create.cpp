@@ -9,9 +9,9 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/dimensions/assoc_snap_index.h"
+#include "engine/dimensions/dimension_edits.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
-#include "render/dimension_graphics.h"
 
 namespace quodra::engine {
 
@@ -56,12 +56,6 @@ doc::Dimension new_dimension_value(const Session& session, doc::DimKind kind, ge
     if (!overrides.empty()) dim.overrides = std::move(overrides);
   }
   return dim;
-}
-
-void measure_dimension(const doc::Drawing& drawing, doc::Dimension& dim) {
-  const render::DimGraphics g = render::dimension_graphics(drawing, dim);
-  dim.measurement = g.measurement;
-  if (!dim.user_text_pos) dim.text_mid = flat(g.text_position);
 }
 
 std::expected<doc::Handle, CommandError> add_dimension(Session& session, doc::EntityKind geometry) {

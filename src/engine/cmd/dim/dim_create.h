@@ -38,9 +38,6 @@ bool dimassoc_on(const Session& session);
 doc::Dimension new_dimension_value(const Session& session, doc::DimKind kind, geom::Vec2 defpt, geom::Vec2 p13,
                                    geom::Vec2 p14, geom::Vec2 p15 = {}, std::string text = {});
 
-/// Fills `measurement` and, unless `user_text_pos` is set, `text_mid` as the drawing
-/// draws the dimension: its named style (else the standard one), DIMSCALE, its overrides.
-void measure_dimension(const doc::Drawing& drawing, doc::Dimension& dimension);
 
 /// Completes and adds a dimension: when its reference list is empty and association is
 /// on, the references of its points to objects of the current space; its measurement

@@ -11,6 +11,7 @@
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/qdim_geometry.h"
 #include "engine/dimensions/assoc_snap_index.h"
+#include "engine/dimensions/dimension_edits.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 

@@ -6,6 +6,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "engine/args/arg_helpers.h"
+#include "engine/dimensions/dimension_edits.h"
 #include "engine/dimensions/trim_associations.h"
 #include "engine/session/session.h"
 
@@ -27,6 +28,13 @@ std::expected<doc::Entity, CommandError> editable_copy(Session& session, doc::Ha
 }
 
 CommandError drawing_error(const doc::DocError& e) { return CommandError::message(doc::doc_error_display(e)); }
+
+// A dimension that was cut or grown keeps what it now measures, and where its text now
+// stands, as a new one does: callers read them from the record.
+void remeasure(const Session& session, doc::EntityKind& piece) {
+  const DocumentSlot* slot = session.current_document();
+  if (auto* dim = piece.get_if<doc::Dimension>(); dim && slot && slot->drawing) measure_dimension(*slot->drawing, *dim);
+}
 
 }  // namespace
 
@@ -86,7 +94,10 @@ std::expected<TrimPieces, CommandError> trimmed_pieces(Session& session, doc::Ha
   if (!copy) return std::unexpected(copy.error());
   auto segments = gather_cut_edges(session, edges, *copy, false);
   if (!segments) return std::unexpected(segments.error());
-  return trim_geometry_at_pick(copy->kind, *segments, pick);
+  auto pieces = trim_geometry_at_pick(copy->kind, *segments, pick);
+  if (pieces)
+    for (doc::EntityKind& piece : *pieces) remeasure(session, piece);
+  return pieces;
 }
 
 std::expected<doc::EntityKind, CommandError> extended_geometry(Session& session, doc::Handle handle, geom::Vec2 pick,
@@ -95,7 +106,9 @@ std::expected<doc::EntityKind, CommandError> extended_geometry(Session& session,
   if (!copy) return std::unexpected(copy.error());
   auto segments = gather_cut_edges(session, edges, *copy, true);
   if (!segments) return std::unexpected(segments.error());
-  return extend_geometry_at_pick(copy->kind, *segments, pick);
+  auto grown = extend_geometry_at_pick(copy->kind, *segments, pick);
+  if (grown) remeasure(session, *grown);
+  return grown;
 }
 
 }  // namespace quodra::engine

@@ -284,6 +284,28 @@ TEST_F(TrimFixture, ExtendKeepsTheObjectAndReturnsNull) {
   EXPECT_EQ(entity(target)->common.color, doc::Color::index(3));
 }
 
+// The record says what the dimension measures after the edit, as it does when one is made.
+TEST_F(TrimFixture, TrimmedAndExtendedDimensionsMeasureTheirNewSpan) {
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {5, 3, 0};
+  dim.measurement = 10;
+  dim.text_mid = {5, 3.5, 0};
+  const Handle target = add(dim);
+  line(7, -5, 7, 10);
+  auto measured = [&] { return *entity(target)->kind.get_if<doc::Dimension>(); };
+  ASSERT_TRUE(call("trim", {{"handle", hex(target)}, {"pick", {9, 0}}}));
+  EXPECT_DOUBLE_EQ(measured().measurement, 7);
+  EXPECT_NEAR(measured().text_mid.x, 3.5, 1e-9);
+  line(12, -5, 12, 10);
+  ASSERT_TRUE(call("extend", {{"handle", hex(target)}, {"pick", {6, 0}}}));
+  EXPECT_DOUBLE_EQ(measured().p14.x, 12);
+  EXPECT_DOUBLE_EQ(measured().measurement, 12);
+  EXPECT_NEAR(measured().text_mid.x, 6, 1e-9);
+}
+
 TEST_F(TrimFixture, EndsGrowToBoundariesFarOutsideTheirBox) {
   const Handle poly3d = add(doc::Polyline3d{{{0, 0, 0}, {1, 0, 1}}, false});
   const Handle spline = add(geom::Spline{1, {0, 0, 1, 1}, {{0, 5}, {1, 5}}, {}, {}, false, {}});
