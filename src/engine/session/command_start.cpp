@@ -23,6 +23,14 @@ bool refused_for_assistant(std::string_view id) {
   return assistant_flag() && command_class(id) != CommandClass::Ordinary;
 }
 
+// The name a command is echoed and prompted under: a variant (arc.cse) shows as the
+// command it is a way of running, and the measuring entries as MEASUREGEOM, whose
+// options they start directly.
+std::string shown_command_name(std::string_view id) {
+  if (id == "radius.measure" || id == "angle.measure" || id == "volume.measure") return "MEASUREGEOM";
+  return base::ascii_to_upper(id.substr(0, id.find('.')));
+}
+
 std::string_view strip_leading(std::string_view s, std::string_view chars) {
   while (!s.empty() && chars.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
   return s;
@@ -69,8 +77,7 @@ Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool t
     std::string_view name = display_name.value_or(entry.id);
     // What a kept routine starts is not what Enter should start again.
     if (!session.routine_run) session.repeat_command = base::ascii_to_lower(name);
-    // A variant (arc.cse) is echoed as the command it is a way of running.
-    session_echo(session, "Command: " + base::ascii_to_upper(display_name ? name : name.substr(0, name.find('.'))));
+    session_echo(session, "Command: " + (display_name ? base::ascii_to_upper(name) : shown_command_name(name)));
   }
   return {};
 }
@@ -118,7 +125,7 @@ std::string running_command_name(const RunningCommand& running) {
   if (running.command)
     if (std::optional<std::string> label = running.command->label()) return *label;
   if (!running.shown_name.empty()) return running.shown_name;
-  return base::ascii_to_upper(std::string_view(running.name).substr(0, running.name.find('.')));
+  return shown_command_name(running.name);
 }
 
 Outcome start_command_as(Session& session, std::string_view id, std::string_view shown) {

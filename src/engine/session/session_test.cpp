@@ -325,6 +325,9 @@ TEST(CommandRoad, CommandsRunForOthersGoUnderTheNamesUsersKnow) {
       // clayer is also the alias of a call that a bare word cannot feed.
       {"a variable named like a call's alias", [](Session& x) { return start_command(x, "CLAYER"); }, "CLAYER"},
       {"a variant of ARC", [](Session& x) { return start_command(x, "arc.cse"); }, "ARC"},
+      {"radius of MEASUREGEOM", [](Session& x) { return start_command(x, "radius.measure"); }, "MEASUREGEOM"},
+      {"angle of MEASUREGEOM", [](Session& x) { return start_command(x, "angle.measure"); }, "MEASUREGEOM"},
+      {"volume of MEASUREGEOM", [](Session& x) { return start_command(x, "volume.measure"); }, "MEASUREGEOM"},
       {"ID for a dialog's point", [](Session& x) { return start_command_as(x, "id", "insert"); }, "INSERT"},
   };
   for (const auto& c : cases) {
