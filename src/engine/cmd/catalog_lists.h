@@ -5,9 +5,10 @@
 #pragma once
 
 #include <algorithm>
-#include <iterator>
-#include <span>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/cmd/annoscale/annoscale_family.h"
@@ -69,42 +70,175 @@ namespace quodra::engine {
 /// ("draw") or "lisp". Only the lists and hooks of linked libraries are referred to.
 using LinksLibrary = bool (*)(std::string_view library);
 
-/// The ids of the modify group in catalog order.
-inline constexpr std::string_view MODIFY_GROUP[] = {
-    "erase", "move", "copy", "rotate", "scale", "mirror", "stretch", "offset",
-    "trim", "extend", "fillet", "chamfer", "explode", "break", "breakatpoint", "join"};
+/// The catalog's places in order, each a family's ids (space separated) in the family's own
+/// order. The libraries split and join the families differently from these places (the
+/// modify group comes from four libraries, the layout run from four, the plot library also
+/// makes the exchange entries), so the catalog takes its order from here rather than from
+/// the order the libraries are appended in. An entry named nowhere here follows the place
+/// of the entry before it in its library's list, after that place's own entries.
+inline constexpr std::string_view CATALOG_PLACES[] = {
+    // file commands
+    "new open close closeall qsave saveas document.switch document.bytes script",
+    // the alias file's entries
+    "aliasedit reinit",
+    // audit and recovery
+    "audit recover drawingrecovery",
+    // undo, clipboard and selection
+    "u undo redo mredo cutclip cutbase copyclip copybase pasteclip pasteblock pasteorig erase.selection "
+    "selectall ai_deselect select",
+    // quick select
+    "qselect qselect.info",
+    // selection tools
+    "selectsimilar isolateobjects hideobjects unisolateobjects",
+    // zoom, pan, regeneration and named views
+    "zoom zoom.realtime zoom.dynamic zoom.previous zoom.window zoom.in zoom.out zoom.all zoom.extents "
+    "zoom.object pan pan.left pan.right pan.up pan.down regen regenall redraw view.set view.get "
+    "layout.set view",
+    // model viewports
+    "-vports vports.activate vports.named",
+    // draw commands
+    "line pline circle arc rectang polygon ellipse point point.multiple xline ray spline donut solid text "
+    "mtext",
+    // their variants, multilines and the break-line symbol
+    "arc.sce arc.sca arc.scl arc.sea arc.sed arc.ser arc.cse arc.csa arc.csl arc.continue circle.cd "
+    "circle.2p circle.3p circle.ttr circle.ttt ellipse.axis ellipse.arc divide measure revcloud "
+    "revcloud.polygonal revcloud.freehand wipeout 3dpoly helix spline.cv centermark centerline mline "
+    "mlstyle mledit breakline",
+    // dimensions
+    "dimlinear dimaligned dimradius dimdiameter dimangular dimarc dimordinate dimcontinue dimbaseline "
+    "qdim dim mleader leader dimstyle.update dimoverride dimreassociate dimdisassociate dimtedit.home "
+    "dimtedit.angle dimtedit.left dimtedit.center dimtedit.right dimtedit dimspace",
+    // dimension edits, kept beside the dimensions
+    "dimedit dimedit.oblique dimjogged dimjogline dimbreak diminspect",
+    // dimension style overrides
+    "dimoverride.clear dimstyle.saveas",
+    // the dimension style tool
+    "-dimstyle dimstyle.overrides",
+    // multileader edits
+    "mleaderedit mleaderedit.add mleaderedit.remove mleaderalign mleadercollect",
+    // annotation scales
+    "scalelistedit objectscale aiobjectscaleadd aiobjectscaleremove annoreset annoupdate "
+    "annovisible.current annovisible.all annovisible.toggle",
+    // hatches and boundaries
+    "hatch gradient boundary region hatchedit hatchpick",
+    // duplicate removal
+    "overkill",
+    // blocks, attributes, references and the block editor
+    "block -block insert attdef attedit -attedit wblock base blocks.dynamic blocks.reference "
+    "blocks.reference.set blocks.reference.grips blocks.reference.grip purge blocks.list battman "
+    "battorder attdisp attsync burst blockreplace dataextraction eattext blocks.description "
+    "attdisp.normal attdisp.on attdisp.off xattach xref -xref xbind xopen refedit refset refset.add "
+    "refset.remove refclose refclose.save refclose.discard bedit bsave bsaveas bclose blocks.properties "
+    "blocks.properties.set",
+    // the modify group, which the Modify menu shows in this order
+    "erase move copy rotate scale mirror stretch offset trim extend fillet chamfer explode break "
+    "breakatpoint join",
+    // draw order
+    "draworder draworder.front draworder.back draworder.above draworder.under texttofront "
+    "texttofront.text texttofront.dimensions texttofront.leaders texttofront.all hatchtoback",
+    // arrays
+    "array arrayrect arraypolar -array arrayedit arrayclose",
+    // curve edits
+    "pedit splinedit lengthen align blend reverse ncopy mocoro chspace flatten arraypath textedit",
+    // groups
+    "group ungroup groupedit groups.list -group pickstyle",
+    // grips
+    "grip.move grip.stretch grip.rotate grip.scale grip.mirror grip.option grip",
+    // drawing compare
+    "compare compare.next compare.previous compareclose compareexport",
+    // layers and layer states
+    "layer layer.new layer.set layer.current layer.delete laymcur laymch laycur layiso layuniso layfrz "
+    "layoff laylck layulk layon laythw layerp layerstate.save layerstate.restore layerstate.list "
+    "layerstate.delete layerstate.rename laymrg laydel",
+    // layouts, viewports, page setups and plotting
+    "layout layout.new layout.delete layout.rename layout.copy layout.list layout.saveas mview "
+    "mview.polygonal mview.object vpclip vports vports.1 vports.2 vports.3 vports.4 viewport.set "
+    "viewport.lock vplayer pagesetup plot exportpdf mspace pspace pagesetup.new pagesetup.rename "
+    "pagesetup.delete pagesetup.list psetupin plotstyle stylesmanager convertctb convertpstyles "
+    "plotwindow plottermanager -plottermanager",
+    // import, export and publishing
+    "import export preview publish pdfbook attach share 3dorbit",
+    // properties, styles and units
+    "properties properties.set chprop change properties.describe matchprop color linetype hatch.patterns "
+    "-linetype lweight ltscale units -units thickness limits style style.list style.rename style.delete "
+    "style.current dimstyle dimstyle.dimension dimstyle.list dimstyle.rename dimstyle.delete "
+    "dimstyle.current dimstyle.override tablestyle mleaderstyle ddptype rename",
+    // inquiry
+    "dist id list area time status drawing.inspect entities shapes usage loops texts countlist counttable "
+    "count union subtract intersect massprop",
+    // drafting settings
+    "ortho grid snap polar otrack dynmode lwdisplay isodraft isoplane transparencydisplay qpmode "
+    "selectioncycling osnap dsettings setvar getvar sysvars",
+    // options
+    "options",
+    // measuring and utilities
+    "cal razivoduz.pick find measuregeom radius.measure angle.measure volume.measure",
+    // tables
+    "table table.set table.insertrow table.deleterow table.insertcol table.deletecol table.merge "
+    "table.unmerge tablestyle.cellstyle table.cellstyle table.formula table.recalc tabledit tableexport "
+    "table.break datalink datalinkupdate",
+    // tolerance frames
+    "tolerance",
+    // text conversion
+    "txt2mtxt",
+    // constraints
+    "geomconstraint gccoincident gcperpendicular gcparallel gctangent gchorizontal gcvertical gccollinear "
+    "gcconcentric gcsmooth gcsymmetric gcequal gcfix autoconstrain constraintbar constraintbar.showall "
+    "constraintbar.hideall dimconstraint dcaligned dchorizontal dcvertical dcangular dcradius dcdiameter "
+    "dclinear dcdisplay dcdisplay.showall dcdisplay.hideall delconstraint parameters constraintsettings "
+    "constraintinfer constraints.inspect constraints.dof",
+    // LISP loading and evaluation
+    "appload lisp",
+    // routines
+    "routine routine.keep routine.list routine.rename routine.delete routine.run",
+    // survey
+    "surveyimport levelpoints surveyexport tincreate levelat levelinterp surfacearea surveyvolume "
+    "longsection crosssection lotarea areatable scalebar surveysymbols",
+    // the assistant
+    "assistant.begin assistant.end assistant.undo",
+};
 
-/// The ids of the layout, viewport, page setup and plot run in catalog order.
-inline constexpr std::string_view LAYOUT_GROUP[] = {
-    "layout", "layout.new", "layout.delete", "layout.rename", "layout.copy", "layout.list", "layout.saveas",
-    "mview", "mview.polygonal", "mview.object", "vpclip", "vports", "vports.1", "vports.2", "vports.3",
-    "vports.4", "viewport.set", "viewport.lock", "vplayer", "pagesetup", "plot", "exportpdf", "mspace",
-    "pspace", "pagesetup.new", "pagesetup.rename", "pagesetup.delete", "pagesetup.list", "psetupin",
-    "plotstyle", "stylesmanager", "convertctb", "convertpstyles", "plotwindow", "plottermanager",
-    "-plottermanager"};
-
-/// Moves the entries named in `run` out of `entries` and puts them back as one run, in the
-/// order of `run`, where the first entry of `from` on stood; the rest keep their order.
-inline void gather_run(std::vector<CommandSpec>& entries, std::size_t from, std::span<const std::string_view> run) {
-  std::vector<CommandSpec> kept, found;
-  std::size_t place = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i == from) place = kept.size();
-    (std::ranges::find(run, entries[i].id) != run.end() ? found : kept).push_back(std::move(entries[i]));
+/// Puts `entries` (the libraries' lists, appended) in the order of CATALOG_PLACES. Entries
+/// named there take their place; one named nowhere follows the place of the named entry
+/// before it, and keeps its order among such entries; one with no named entry before it
+/// comes first. Entries with the same id keep their order.
+inline void order_by_places(std::vector<CommandSpec>& entries) {
+  std::unordered_map<std::string_view, std::size_t> rank;  // id -> position in the places
+  std::vector<std::size_t> place_end;                       // rank of each place's last id
+  for (std::string_view place : CATALOG_PLACES) {
+    for (std::size_t from = 0; from < place.size();) {
+      const std::size_t to = std::min(place.find(' ', from), place.size());
+      if (to > from) rank.emplace(place.substr(from, to - from), rank.size());
+      from = to + 1;
+    }
+    place_end.push_back(rank.size() - 1);
   }
-  if (from >= entries.size()) place = kept.size();
+  struct Key {
+    std::size_t rank;
+    bool follows;  // an entry named nowhere, after its place's own entries
+    std::size_t input;
+    auto operator<=>(const Key&) const = default;
+  };
+  std::vector<std::pair<Key, std::size_t>> keys;
+  keys.reserve(entries.size());
+  std::optional<std::size_t> last_place_end;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (auto it = rank.find(entries[i].id); it != rank.end()) {
+      keys.push_back({{it->second, false, i}, i});
+      last_place_end = *std::ranges::lower_bound(place_end, it->second);
+    } else {
+      keys.push_back({last_place_end ? Key{*last_place_end, true, i} : Key{0, false, 0}, i});
+    }
+  }
+  std::ranges::stable_sort(keys, {}, &std::pair<Key, std::size_t>::first);
   std::vector<CommandSpec> ordered;
-  for (std::string_view id : run)
-    for (CommandSpec& e : found)
-      if (e.id == id) ordered.push_back(std::move(e));
-  kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(place), std::make_move_iterator(ordered.begin()),
-              std::make_move_iterator(ordered.end()));
-  entries = std::move(kept);
+  ordered.reserve(entries.size());
+  for (const auto& [key, i] : keys) ordered.push_back(std::move(entries[i]));
+  entries = std::move(ordered);
 }
 
 /// The engine core's lists and those of the libraries `links` names, in catalog order. A
-/// family that is not built yet has no list here; adding one keeps the order of those
-/// before and after it.
+/// family that is not built yet has no list here.
 template <LinksLibrary links>
 std::vector<CommandSpec> catalog_lists() {
   std::vector<CommandSpec> entries;
@@ -115,63 +249,29 @@ std::vector<CommandSpec> catalog_lists() {
   append(alias_command_specs());
   if constexpr (links("file")) append(audit_command_specs());
   if constexpr (links("edit")) append(edit_command_specs());
-  {
-    // The modify group is made by four libraries but listed as one run in its own order,
-    // which the Modify menu shows; the other entries of those libraries keep their places.
-    std::vector<CommandSpec> group;
-    auto take_group = [&](std::vector<CommandSpec> list) {
-      std::vector<CommandSpec> rest;
-      for (CommandSpec& e : list)
-        (std::ranges::find(MODIFY_GROUP, e.id) != std::end(MODIFY_GROUP) ? group : rest).push_back(std::move(e));
-      return rest;
-    };
-    std::vector<CommandSpec> modify_rest, fillet_rest, trim_rest, curve_rest;
-    if constexpr (links("modify")) modify_rest = take_group(modify_command_specs());
-    if constexpr (links("fillet")) fillet_rest = take_group(fillet_command_specs());
-    if constexpr (links("trim")) trim_rest = take_group(trim_command_specs());
-    if constexpr (links("curve")) curve_rest = take_group(curve_command_specs());
-    for (std::string_view id : MODIFY_GROUP)
-      for (CommandSpec& e : group)
-        if (e.id == id) entries.push_back(std::move(e));
-    append(std::move(modify_rest));
-    append(std::move(fillet_rest));
-    append(std::move(trim_rest));
-    if constexpr (links("array")) append(array_command_specs());
-    append(std::move(curve_rest));
-  }
+  if constexpr (links("modify")) append(modify_command_specs());
+  if constexpr (links("fillet")) append(fillet_command_specs());
+  if constexpr (links("trim")) append(trim_command_specs());
+  if constexpr (links("array")) append(array_command_specs());
+  if constexpr (links("curve")) append(curve_command_specs());
   if constexpr (links("splinedit")) append(splinedit_command_specs());
   if constexpr (links("pedit")) append(pedit_command_specs());
   if constexpr (links("view")) append(view_command_specs());
-  {
-    // The layout run is made by the layout, page setup, plot and file libraries but listed
-    // as one run in its own order where the layout list stands.
-    const std::size_t from = entries.size();
-    if constexpr (links("layout")) append(layout_command_specs());
-    if constexpr (links("pagesetup")) append(pagesetup_command_specs());
-    if constexpr (links("plot")) append(plotter_command_specs());
-    gather_run(entries, from, LAYOUT_GROUP);
-  }
+  if constexpr (links("layout")) append(layout_command_specs());
+  if constexpr (links("pagesetup")) append(pagesetup_command_specs());
+  if constexpr (links("plot")) append(plotter_command_specs());
   if constexpr (links("draw")) append(draw_command_specs());
   if constexpr (links("draw")) append(draw_variant_specs());
   if constexpr (links("mline")) append(mline_command_specs());
   if constexpr (links("dim")) append(dim_command_specs());
-  if constexpr (links("dimedit")) {
-    // The edit group lists the dimension family's jogged radius after its oblique entry.
-    for (CommandSpec& e : dimension_edit_command_specs()) {
-      const bool oblique = e.id == "dimedit.oblique";
-      entries.push_back(std::move(e));
-      if constexpr (links("dim"))
-        if (oblique) append(dim_jogged_command_specs());
-    }
-  } else if constexpr (links("dim")) {
-    append(dim_jogged_command_specs());
-  }
+  if constexpr (links("dimedit")) append(dimension_edit_command_specs());
+  if constexpr (links("dim")) append(dim_jogged_command_specs());
   if constexpr (links("mleader")) append(mleader_command_specs());
   if constexpr (links("annoscale")) append(annoscale_command_entries());
   if constexpr (links("hatch")) append(hatch_command_specs());
   if constexpr (links("wipeout")) {
     append(wipeout_command_specs());
-    if constexpr (!links("survey")) entries.push_back(scalebar_command_spec());
+    entries.push_back(scalebar_command_spec());
   }
   if constexpr (links("bedit")) append(bedit_command_specs());
   if constexpr (links("file")) append(overkill_command_specs());
@@ -194,21 +294,12 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("order")) append(order_command_specs());
   if constexpr (links("constraint")) append(constraint_command_specs());
   if constexpr (links("lisp")) append(lisp::lisp_command_specs());
-  if constexpr (links("survey")) {
-    // The scale bar's entry is listed with the survey commands, after the lot table.
-    for (CommandSpec& e : survey_command_specs()) {
-      [[maybe_unused]] const bool area_table = e.id == "areatable";
-      entries.push_back(std::move(e));
-      if constexpr (links("wipeout"))
-        if (area_table) entries.push_back(scalebar_command_spec());
-    }
-  }
-  // Drafting settings family: the drafting aids, then the system-variable commands.
+  if constexpr (links("survey")) append(survey_command_specs());
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());
   append(assistant_command_specs());
-  // The "options" entry follows the drafting settings family.
   append(options_command_specs());
+  order_by_places(entries);
   return entries;
 }
 

@@ -85,6 +85,36 @@ TEST(CatalogClasses, EntriesReadAsWritten) {
   for (std::size_t i = 1; i < std::size(layout); ++i) EXPECT_EQ(at(layout[i]), at(layout[i - 1]) + 1) << layout[i];
 }
 
+// The families come in their fixed places; each pair is the last entry of one place (or a
+// family's own addition) and the entry that must follow it directly.
+TEST(CatalogClasses, FamiliesComeInTheirPlaces) {
+  const Catalog& c = command_catalog();
+  auto at = [&](std::string_view id) {
+    return std::ranges::find_if(c.entries, [&](const CommandSpec& e) { return e.id == id; }) - c.entries.begin();
+  };
+  ASSERT_FALSE(c.entries.empty());
+  EXPECT_EQ(c.entries.front().id, "new");
+  EXPECT_EQ(c.entries.back().id, "assistant.undo");
+  struct Next {
+    std::string_view last, next;
+  };
+  for (const Next& n : {
+           Next{"script", "aliasedit"}, {"reinit", "audit"}, {"drawingrecovery", "u"}, {"select", "qselect"},
+           {"qselect.info", "selectsimilar"}, {"unisolateobjects", "zoom"}, {"layout.set", "view"},
+           {"view", "-vports"}, {"vports.named", "line"}, {"mtext", "arc.sce"}, {"breakline", "dimlinear"},
+           {"dimspace", "dimedit"}, {"diminspect", "dimoverride.clear"}, {"dimstyle.saveas", "-dimstyle"},
+           {"dimstyle.overrides", "mleaderedit"}, {"mleadercollect", "scalelistedit"}, {"annovisible.toggle", "hatch"},
+           {"hatchpick", "overkill"}, {"overkill", "block"}, {"blocks.properties.set", "minsert"}, {"minsert", "erase"},
+           {"join", "draworder"}, {"hatchtoback", "array"}, {"arrayclose", "pedit"}, {"textedit", "group"},
+           {"pickstyle", "grip.move"}, {"grip", "compare"}, {"compareexport", "layer"},
+           {"laydel", "layerstate.export"}, {"layerstate.import", "layout"}, {"-plottermanager", "layout.template"},
+           {"-plot", "import"}, {"share", "properties"}, {"rename", "dist"}, {"massprop", "ortho"},
+           {"sysvars", "options"}, {"options", "cal"}, {"volume.measure", "table"}, {"datalinkupdate", "tolerance"},
+           {"tolerance", "txt2mtxt"}, {"txt2mtxt", "geomconstraint"}, {"constraints.dof", "appload"},
+           {"lisp", "routine"}, {"routine.run", "surveyimport"}, {"surveysymbols", "assistant.begin"}})
+    EXPECT_EQ(at(n.next), at(n.last) + 1) << n.last << " -> " << n.next;
+}
+
 TEST(CatalogClasses, NoAliasIsSpeltLikeAnId) {
   // An id always wins over an alias spelt the same, so such an alias could never be reached.
   const Catalog& c = command_catalog();
