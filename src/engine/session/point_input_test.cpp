@@ -406,6 +406,11 @@ TEST(SelectionModes, WrongAnswersAndTheEndOfTheCommand) {
   EXPECT_FALSE(add_selection_mode_point(w, {0, 0}));
   EXPECT_TRUE(add_selection_mode_point(w, {1, 1}));
   EXPECT_FALSE(parse_selection_mode("windows").has_value());
+  EXPECT_FALSE(parse_selection_mode("w p").has_value());
+  EXPECT_FALSE(parse_selection_mode("b").has_value());
+  const std::optional<SelectionModeRecord> cp = parse_selection_mode("\u00a0CP\t");
+  ASSERT_TRUE(cp.has_value());
+  EXPECT_EQ(cp->mode, SelectionModeRecord::Mode::CPolygon);
 }
 
 // A pick of one member of a selectable group brings the shown other members along, in

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/pick/area_select.h"
@@ -20,6 +21,8 @@ std::optional<SelectionModeRecord> parse_selection_mode(std::string_view word) {
                                      {"fence", "f", Mode::Fence},       {"wpolygon", "wp", Mode::WPolygon},
                                      {"cpolygon", "cp", Mode::CPolygon}, {"box", "box", Mode::Box},
                                      {"group", "g", Mode::Group}};
+  // A keyword pasted with a no-break space or a tab around it still names its mode.
+  word = base::trim_unicode(word);
   for (const Entry& e : kWords)
     if (base::ascii_iequal(word, e.a) || base::ascii_iequal(word, e.b)) return SelectionModeRecord{e.mode, {}};
   return std::nullopt;
