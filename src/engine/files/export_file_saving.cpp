@@ -39,7 +39,7 @@ Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_over
                         std::string_view title, std::string_view part, std::string_view extension) {
   if (pending_overwrite) {
     Prompt p = prompt_with_default(
-        prompt_with_keywords(new_prompt("Replace it?", false, false, false, false, true), {"Yes", "No"}), "No");
+        prompt_with_keywords(new_prompt("Replace it?", false, false, true, false, true), {"Yes", "No"}), "No");
     p.confirms_file = true;
     return p;
   }

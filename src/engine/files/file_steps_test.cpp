@@ -88,7 +88,9 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   // The prompt proposes a name beside the drawing, and asks while a file is in the way.
   EXPECT_EQ(file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv").default_keyword, "site-volume.csv");
   EXPECT_EQ(*step(CommandInput::text("vol")), Step::Continue);
-  EXPECT_EQ(file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv").text, "Replace it?");
+  const Prompt replace = file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv");
+  EXPECT_EQ(replace.text, "Replace it?");
+  EXPECT_TRUE(replace.text_input && replace.enter);  // any answer reaches the step, which asks for Yes or No
   EXPECT_EQ(*step(CommandInput::enter()), Step::Continue);  // back to the name
   // Enter takes the proposed name.
   EXPECT_EQ(*step(CommandInput::enter()), Step::Done);
