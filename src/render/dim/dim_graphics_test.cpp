@@ -296,6 +296,25 @@ TEST(DimKinds, TextAndMeasurement) {
          d.p16 = {3, 1, 0};
        },
        geom::kPi / 4, "45\xC2\xB0"},
+      {"two-line angle with its arc point in the reflex part",
+       [](doc::Dimension& d) {
+         d.kind.v = doc::DimKind::Angular{};
+         d.p13 = {1, 0, 0};
+         d.p14 = {5, 0, 0};
+         d.p15 = {1, 1, 0};
+         d.defpt = {4, 4, 0};
+         d.p16 = {-3, -1, 0};
+       },
+       7 * geom::kPi / 4, "315\xC2\xB0"},
+      {"three-point angle with coincident rays",
+       [](doc::Dimension& d) {
+         d.kind.v = doc::DimKind::Angular3P{};
+         d.p15 = {0, 0, 0};
+         d.p13 = {5, 0, 0};
+         d.p14 = {3, 0, 0};
+         d.defpt = {0, 4, 0};
+       },
+       geom::kTau, "360\xC2\xB0"},
       {"ordinate x", [](doc::Dimension& d) { d.kind.v = doc::DimKind::Ordinate{true}; d.p13 = {7, 2, 0}; d.p14 = {8, 6, 0}; },
        7, "7.0000"},
       {"ordinate y", [](doc::Dimension& d) { d.kind.v = doc::DimKind::Ordinate{false}; d.p13 = {7, 2, 0}; d.p14 = {12, 2, 0}; },

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "geom/arc.h"
 #include "render/dim/dim_text.h"
 
 namespace quodra::render {
@@ -63,138 +64,77 @@ void radial_extension(const DimMetrics& m, DimGraphics& g, Vec2 c, Vec2 dir, dou
   push_ext_polyline_opt(g, extension_line_points(origin, end, m.style, m.scale), second);
 }
 
-// The arc from angle a0 over the sweep with an arrowhead at each end; arrows that do not
-// fit point inwards from outside. With first_at_end the first arrowhead (and the first
-// half of the line) belongs to the arc's end: the arc then runs from the second
-// measured point's ray to the first one's.
-void arc_with_arrows(const DimMetrics& m, DimGraphics& g, Vec2 c, double r, double a0, double sweep,
-                     bool first_at_end = false) {
-  const Vec2 s = polar(a0), e = polar(a0 + sweep);
-  const Vec2 out_start{s.y, -s.x}, out_end{-e.y, e.x};  // tangents leaving the arc
-  const bool inside = arrows_need_no_room(m) || r * sweep > 2 * m.arrow_size + 1e-9;
-  const ArrowKind kind_start = first_at_end ? m.arrow2 : m.arrow1, kind_end = first_at_end ? m.arrow1 : m.arrow2;
-  const bool off_start = first_at_end ? m.style.suppress_dim2 : m.style.suppress_dim1;
-  const bool off_end = first_at_end ? m.style.suppress_dim1 : m.style.suppress_dim2;
-  double t1 = 0, t2 = 0;
-  if (!off_start) t1 = add_arrowhead(m, g, kind_start, c + s * r, inside ? out_start : -out_start);
-  if (!off_end) t2 = add_arrowhead(m, g, kind_end, c + e * r, inside ? out_end : -out_end);
-  double from = a0, to = a0 + sweep;
-  if (inside && r > 0) {
-    from += std::min(t1 / r, sweep / 2);
-    to -= std::min(t2 / r, sweep / 2);
-  }
-  if (off_start) from = a0 + sweep / 2;
-  if (off_end) to = a0 + sweep / 2;
-  if (to > from) push_dim_polyline(g, arc_points(c, r, from, to - from));
-  if (!inside && r > 0) {
-    const double tail = 2 * m.arrow_size / r;
-    if (!off_start) push_dim_polyline(g, arc_points(c, r, a0 - tail, tail));
-    if (!off_end) push_dim_polyline(g, arc_points(c, r, a0 + sweep, tail));
-  }
-}
-
-// Text of an arc-shaped dimension, centred beyond the middle of the arc.
-void place_arc_text(const DimMetrics& m, const DimGraphics& g, Vec2 c, double r, double mid_angle, double& angle,
-                    Vec2& pos) {
-  const auto [tw, th] = measure_dim_text(m, g.text);
-  const Vec2 md = polar(mid_angle);
-  angle = m.style.text_inside_horizontal ? 0.0 : readable_angle(mid_angle + kPi / 2);
-  if (m.dimension.user_text_pos) {
-    pos = m.dimension.text_mid.xy();
-    return;
-  }
-  pos = c + md * (r + m.gap + reach(md, angle, tw, th));
-}
-
 }  // namespace
 
 void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
   const doc::Dimension& dim = m.dimension;
-  const bool three_point = std::holds_alternative<doc::DimKind::Angular3P>(dim.kind.v);
-  Vec2 c, s, e, arc_point;
-  double r0s = 0, r0e = 0;
-  bool parallel = false, reversed = false;
-  if (three_point) {
+  Vec2 c, p1, p2, arc_point;
+  if (std::holds_alternative<doc::DimKind::Angular3P>(dim.kind.v)) {
     c = dim.p15.xy();
-    s = unit_or(dim.p13.xy() - c, {1, 0});
-    e = unit_or(dim.p14.xy() - c, {0, 1});
-    r0s = geom::length(dim.p13.xy() - c);
-    r0e = geom::length(dim.p14.xy() - c);
+    p1 = dim.p13.xy();
+    p2 = dim.p14.xy();
     arc_point = dim.defpt.xy();
   } else {
-    const Vec2 a1 = dim.p13.xy(), b1 = dim.p14.xy(), a2 = dim.p15.xy(), b2 = dim.defpt.xy();
-    const Vec2 d1 = unit_or(b1 - a1, {}), d2 = unit_or(b2 - a2, {});
-    const double den = geom::cross(d1, d2);
-    arc_point = dim.p16.xy();
-    parallel = std::abs(den) < 1e-12;
-    if (parallel) {
-      // Parallel lines have no vertex: the arc is centred on the first line's far end
-      // and runs from the zero direction to the second line's end, on the side of the
-      // arc point, so the dimension still shows where it stands.
-      c = b1;
-      s = {1, 0};
-      e = unit_or(a2 - c, {1, 0});
-      r0e = geom::length(a2 - c);
+    // The vertex is where the first line (p13 to p14) meets the second (defpt to p15);
+    // parallel lines have none, and the arc is then centred on the first line's far end.
+    const Vec2 d1 = dim.p14.xy() - dim.p13.xy(), d2 = dim.p15.xy() - dim.defpt.xy();
+    const double k = d2.y * d1.x - d1.y * d2.x;
+    if (std::abs(k) >= 1e-14 * std::max(geom::length(d1) * geom::length(d2), 1e-300)) {
+      const Vec2 w = dim.defpt.xy() - dim.p13.xy();
+      c = dim.p13.xy() + d1 * ((w.x * d2.y - w.y * d2.x) / k);
     } else {
-      c = a1 + d1 * (geom::cross(a2 - a1, d2) / den);
-      const double phi = ccw_angle({1, 0}, arc_point - c);
-      bool found = false;
-      for (Vec2 cs : {d1, -d1})
-        for (Vec2 ce : {d2, -d2})
-          for (bool swap : {false, true}) {
-            if (found) continue;
-            const Vec2 from = swap ? ce : cs, to = swap ? cs : ce;
-            const double sweep = ccw_angle(from, to);
-            if (sweep <= 0 || sweep > kPi + 1e-12) continue;
-            double rel = phi - ccw_angle({1, 0}, from);
-            if (rel < 0) rel += geom::kTau;
-            if (rel <= sweep + 1e-12) {
-              s = from;
-              e = to;
-              found = true;
-            }
-          }
-      if (!found) {
-        s = d1;
-        e = d2;
-      }
-      // The measured points nearest the arc on each ray.
-      auto reach_on = [&](Vec2 p, Vec2 q, Vec2 dir) { return std::max(geom::dot(p - c, dir), geom::dot(q - c, dir)); };
-      const bool s_is_1 = std::abs(geom::cross(s, d1)) < 1e-9;
-      r0s = s_is_1 ? reach_on(a1, b1, s) : reach_on(a2, b2, s);
-      r0e = s_is_1 ? reach_on(a2, b2, e) : reach_on(a1, b1, e);
+      c = dim.p14.xy();
     }
+    p1 = dim.p14.xy();
+    p2 = dim.p15.xy();
+    arc_point = dim.p16.xy();
   }
-  double sweep = ccw_angle(s, e);
-  if (three_point || parallel) {
-    // The arc runs on the side that holds the arc point; coincident rays make a whole turn.
-    const double rel = ccw_angle(s, arc_point - c);
-    const double span = sweep > 1e-14 ? sweep : geom::kTau;
-    if (!(rel <= span + 1e-12 || geom::kTau - rel < 1e-12)) {
-      std::swap(s, e);
-      std::swap(r0s, r0e);
-      sweep = geom::kTau - sweep;
-      reversed = true;
-    }
-    if (sweep <= 1e-14) sweep = geom::kTau;
-  }
+  auto angle_of = [&](Vec2 p) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); };
   double r = geom::length(arc_point - c);
-  if (!(r > 1e-9) || !std::isfinite(r)) r = std::max(r0s, r0e);
+  if (!(r > 1e-9)) r = 1e-9;
+  // The arc runs from the first ray to the second when that sweep holds the arc point,
+  // otherwise the other way round: the side of the arc point, a reflex angle included.
+  const double a1 = angle_of(p1), a2 = angle_of(p2);
+  const double s12 = geom::normalize_angle(a2 - a1), s_arc = geom::normalize_angle(angle_of(arc_point) - a1);
+  const double span = s12 > 1e-14 ? s12 : geom::kTau;
+  const bool direct = s_arc <= span + 1e-12 || geom::kTau - s_arc < 1e-12;
+  const double start = direct ? a1 : a2, end = direct ? a2 : a1;
+  double sweep = geom::normalize_angle(end - start);
+  if (sweep <= 1e-14) sweep = geom::kTau;
   g.measurement = sweep;
   g.text = finish_text(format_dim_angle_plain(sweep, m.style), dim);
-  // An extension line only bridges the gap out from a measured point to the arc: a
-  // point on or beyond the arc needs none, the arc meets the ray there.
-  r0s = std::min(r0s, r);
-  r0e = std::min(r0e, r);
-  // The first extension line stays on the first point's ray when the arc runs the
-  // other way round.
-  const bool show_s = !(reversed ? m.style.suppress_ext2 : m.style.suppress_ext1);
-  const bool show_e = !(reversed ? m.style.suppress_ext1 : m.style.suppress_ext2);
-  if (show_s) radial_extension(m, g, c, s, std::max(r0s, 0.0), r, reversed);
-  if (show_e) radial_extension(m, g, c, e, std::max(r0e, 0.0), r, !reversed);
-  const double a0 = std::atan2(s.y, s.x);
-  arc_with_arrows(m, g, c, r, a0, sweep, reversed);
-  place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
+  if (!std::isfinite(r) || !geom::is_finite(c)) return;
+
+  std::vector<Vec2> arc;
+  geom::arc_points(geom::ArcGeom{c, r, start, end}, 0.001 * r, arc);
+  push_dim_polyline(g, std::move(arc));
+  // Each arc end's arrowhead points along the arc into its end.
+  const Vec2 e1 = polar(start) * r, e2 = polar(end) * r;
+  auto along = [](Vec2 v) { return geom::length(v) > 1e-9 ? v / geom::length(v) : Vec2{}; };
+  const Vec2 dir1 = along({e1.y, -e1.x}), dir2 = along({-e2.y, e2.x});
+  // X1 is the end on the first point's ray, X2 the end on the second's.
+  const Vec2 x1 = c + (direct ? e1 : e2), x2 = c + (direct ? e2 : e1);
+  const Vec2 x1_dir = direct ? dir1 : dir2, x2_dir = direct ? dir2 : dir1;
+  // An extension line bridges the gap from a measured point inside the arc out to it; a
+  // point on or beyond the arc needs none.
+  auto extension = [&](Vec2 p, Vec2 x, bool second) {
+    const Vec2 u = along(x - c);
+    const double q = std::min(r, geom::length(p - c));
+    push_ext_polyline_opt(g, extension_line_points(c + u * q, x, m.style, m.scale), second);
+  };
+  if (!m.style.suppress_ext1) extension(p1, x1, false);
+  if (!m.style.suppress_ext2) extension(p2, x2, true);
+  add_arrowhead(m, g, m.arrow1, x1, x1_dir);
+  add_arrowhead(m, g, m.arrow2, x2, x2_dir);
+
+  // The text stands just outside the arc on its bisector, along the arc's tangent there.
+  const auto [tw, th] = measure_dim_text(m, g.text);
+  const double s = geom::normalize_angle(end - start);
+  const double mid = s > 1e-14 ? start + s / 2 : start + kPi;
+  const Vec2 mid_point = c + polar(mid) * r;
+  const Vec2 u = along(mid_point - c);
+  text_angle = m.style.text_inside_horizontal ? 0.0 : readable_angle(std::atan2(u.x, -u.y));
+  text_position = dim.user_text_pos ? dim.text_mid.xy() : mid_point + u * (m.gap + reach(u, text_angle, tw, th));
 }
 
 void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type, double& text_angle,

@@ -117,13 +117,38 @@ TEST(DimAngularLayout, ExtensionLinesOnlyWhereTheLinesStopShortOfTheArc) {
   d.kind.v = doc::DimKind::Angular{};
   d.p13 = {0, 0, 0};
   d.p14 = {10, 0, 0};
-  d.p15 = {0, 0, 0};
-  d.defpt = {0, 10, 0};
+  d.defpt = {0, 0, 0};
+  d.p15 = {0, 10, 0};
   // (arc point, extension lines): inside both lines, beyond both
   for (const auto& [at, lines] : {std::pair{Vec2{5, 5}, 0u}, std::pair{Vec2{10, 10}, 2u}}) {
     d.p16 = {at.x, at.y, 0};
     const DimGraphics g = build(d, doc::standard_dim_style());
     EXPECT_EQ(count_kind(g, 1), lines) << at.x;
+    EXPECT_NEAR(g.measurement, geom::kPi / 2, 1e-12);
+  }
+}
+
+// The dimension arc runs whole from ray to ray at the arc point's distance, however
+// short: the arrowheads sit on its ends and are not turned outside; an arc point at the
+// centre gives a vanishing arc there, not one at the measured points.
+TEST(DimAngularLayout, ArcRunsWholeBetweenTheRays) {
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::Angular3P{};
+  d.p15 = {0, 0, 0};
+  d.p13 = {1, 0, 0};
+  d.p14 = {0, 1, 0};
+  for (const double r : {0.1, 0.0}) {
+    d.defpt = {r * std::cos(geom::kPi / 4), r * std::sin(geom::kPi / 4), 0};
+    const DimGraphics g = build(d, doc::standard_dim_style());
+    ASSERT_EQ(count_kind(g, 0), 1u) << r;
+    const std::vector<Vec2>& arc = g.polylines.front();
+    const double shown = std::max(r, 1e-9);
+    EXPECT_NEAR(arc.front().x, shown, 1e-12) << r;
+    EXPECT_NEAR(arc.back().y, shown, 1e-12) << r;
+    for (Vec2 p : arc) {
+      EXPECT_NEAR(geom::length(p), shown, 1e-12) << r;
+      EXPECT_GE(std::min(p.x, p.y), -1e-12) << r;
+    }
     EXPECT_NEAR(g.measurement, geom::kPi / 2, 1e-12);
   }
 }
