@@ -75,18 +75,22 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
     p2 = dim.p14.xy();
     arc_point = dim.defpt.xy();
   } else {
-    // The vertex is where the first line (p13 to p14) meets the second (defpt to p15);
-    // parallel lines have none, and the arc is then centred on the first line's far end.
+    // The vertex is where the first line (p13 to p14) meets the second (p15 to defpt).
+    // The legs run from it to p14 and to defpt, the second line's leg end as other
+    // writers and readers of the file format keep it (its p15 may be the vertex itself).
+    // Parallel lines have no vertex: the arc is centred on the first line's far end and
+    // runs from the zero direction to p15.
     const Vec2 d1 = dim.p14.xy() - dim.p13.xy(), d2 = dim.p15.xy() - dim.defpt.xy();
     const double k = d2.y * d1.x - d1.y * d2.x;
+    p1 = dim.p14.xy();
     if (std::abs(k) >= 1e-14 * std::max(geom::length(d1) * geom::length(d2), 1e-300)) {
       const Vec2 w = dim.defpt.xy() - dim.p13.xy();
       c = dim.p13.xy() + d1 * ((w.x * d2.y - w.y * d2.x) / k);
+      p2 = dim.defpt.xy();
     } else {
       c = dim.p14.xy();
+      p2 = dim.p15.xy();
     }
-    p1 = dim.p14.xy();
-    p2 = dim.p15.xy();
     arc_point = dim.p16.xy();
   }
   auto angle_of = [&](Vec2 p) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); };
