@@ -79,16 +79,16 @@ void layout_radial_dimension(const DimMetrics& m, DimGraphics& g, double& text_a
     const double e = w > 0 ? half_reach(u, angle, w, h) + m.gap : 0.0;
     const double t = geom::dot(text_point - line_start, u);
     if (diameter && t - e > 0) {
-      const double trim = add_arrowhead(m, g, m.arrow1, far, -u);
-      add_line(g, far + u * trim, far + u * (t - e));
+      add_line(g, far, far + u * (t - e));
+      add_arrowhead(m, g, m.arrow1, far, -u);
     }
     const double end = geom::length(q - line_start);
     if (t + e < end) add_line(g, line_start + u * std::max(t + e, 0.0), q);
   } else {
+    // The line runs right to the arrow point, into a blank arrowhead too.
     if (m.style.force_line_inside) {
-      double from = 0;
-      if (diameter) from = add_arrowhead(m, g, m.arrow1, far, -u);
-      add_line(g, line_start + u * from, q);
+      add_line(g, line_start, q);
+      if (diameter) add_arrowhead(m, g, m.arrow1, far, -u);
     }
     add_line(g, q, leader_end);
   }

@@ -65,6 +65,12 @@ TEST(DimRadialLayout, LineInsideAndTextInside) {
   const DimGraphics forced = build(radius({0, 0}, {5, 0}), s);
   EXPECT_TRUE(line_through(forced, {2.5, 0}));
   EXPECT_EQ(count_kind(forced, 1), 0u) << "no centre mark";
+  // A diameter's forced line reaches its far arrow point inside a blank arrowhead.
+  doc::DimStyle blank = s;
+  blank.arrow_block = "_CLOSEDBLANK";
+  doc::Dimension across = radius({-5, 0}, {5, 0});
+  across.kind.v = doc::DimKind::Diameter{};
+  EXPECT_TRUE(line_through(build(across, blank), {-4.91, 0}));
 
   s.force_line_inside = false;
   s.text_inside_horizontal = true;
@@ -117,8 +123,8 @@ TEST(DimAngularLayout, ExtensionLinesOnlyWhereTheLinesStopShortOfTheArc) {
   d.kind.v = doc::DimKind::Angular{};
   d.p13 = {0, 0, 0};
   d.p14 = {10, 0, 0};
-  d.defpt = {0, 0, 0};
-  d.p15 = {0, 10, 0};
+  d.p15 = {0, 0, 0};
+  d.defpt = {0, 10, 0};
   // (arc point, extension lines): inside both lines, beyond both
   for (const auto& [at, lines] : {std::pair{Vec2{5, 5}, 0u}, std::pair{Vec2{10, 10}, 2u}}) {
     d.p16 = {at.x, at.y, 0};
