@@ -299,13 +299,11 @@ class Drawer {
     double size = doc::header_real_or(h, "PDSIZE", 0.0);
     if (!std::isfinite(size)) size = 0;
     if (size <= 0) {
-      // A share of the view's height (5 % for 0), in the entity's own units, so that
-      // markers inside scaled blocks keep their size on screen.
+      // A share of the reference length (5 % for 0), in the entity's own units, so that
+      // markers inside scaled blocks keep their size on screen. Not the render window:
+      // the canvas renders regions of the view, and every region must size markers alike.
       const double pct = size == 0 ? 5.0 : -size;
-      const auto& w = ctx_.options->window;
-      const double view = w && std::isfinite(w->max_y - w->min_y) && w->max_y > w->min_y
-                              ? w->max_y - w->min_y
-                              : ctx_.options->point_size_reference;
+      const double view = ctx_.options->point_size_reference;
       double s = std::sqrt(std::abs(ds_.transform.det()));
       if (!(s >= 1e-12) || !std::isfinite(s)) s = 1e-12;
       size = view / s * pct / 100.0;

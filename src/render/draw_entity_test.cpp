@@ -259,13 +259,15 @@ TEST(DrawEntityRows, AttributeDefinitionsShowTheirTag) {
 
 TEST(DrawEntityRows, PointMarkersBySizeRule) {
   struct Case { double pdsize, scale, size; };
-  // The view is 200 high: 0 gives 5 %, -10 gives 10 %, both in the entity's own units.
+  // The reference is 200: 0 gives 5 %, -10 gives 10 %, both in the entity's own units.
+  // The render window (a region of the view, 100 high) does not change the size.
   for (const Case& c : {Case{0, 1, 10}, {-10, 1, 20}, {2, 1, 2}, {0, 2, 5}}) {
     doc::Drawing d = doc::new_drawing();
     doc::set_header_var(d.header, "PDMODE", doc::HeaderValue{std::int64_t{2}});  // a plus
     doc::set_header_var(d.header, "PDSIZE", doc::HeaderValue{c.pdsize});
     RenderOptions o;
-    o.window = Rect{0, 0, 300, 200};
+    o.window = Rect{0, 0, 300, 100};
+    o.point_size_reference = 200;
     RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
     DrawState ds = top_level_draw_state(d, 1);
     ds.transform = Affine2{c.scale, 0, 0, c.scale, 0, 0};
