@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "base/ascii.h"
 #include "doc/anno_scales.h"
@@ -806,10 +807,18 @@ class Drawer {
     const doc::DimStyle style = found ? *found : doc::standard_dim_style();
     const PackedColor own = st_.color, frame = dim_part_color(style.dim_line_color),
                       text = dim_part_color(style.text_color);
+    // Boxes and symbols are solid strokes whatever the entity's linetype, and a triangle
+    // symbol is always a fill: a frame reads the same in every drawing.
     auto shapes = [&](const std::vector<doc::FramePrimitive>& list) {
-      for (const doc::FramePrimitive& p : list)
+      for (const doc::FramePrimitive& p : list) {
+        if (const auto* tri = std::get_if<doc::FrameTriangle>(&p)) {
+          emit_styled_polygon(ctx_, ds_.entity_id, st_.color, tri->points, ds_.transform);
+          continue;
+        }
         if (std::optional<doc::EntityKind> k = tolerance_frame_piece(p)) k->visit([&](const auto& g) { draw(g); });
+      }
     };
+    const DashPattern dashes = std::exchange(st_.dashes, {});
     st_.color = frame;
     shapes(placed.layout.frame);
     if (ctx_.options->text) {
@@ -822,6 +831,7 @@ class Drawer {
       }
     }
     st_.color = own;
+    st_.dashes = dashes;
   }
   void draw(const doc::Unknown&) {}
 

@@ -229,6 +229,25 @@ TEST(DrawEntityRows, ToleranceFramesInTheirStylesColours) {
     EXPECT_EQ(blue > 0, text);
     EXPECT_EQ(red + blue, ctx.list.primitives.size()) << text;
   }
+  // The entity's linetype does not cut the frame into dashes, and the runout's arrowhead
+  // is a fill even when fills are off.
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {0.01, -0.01}));
+  auto kinds = [&](const doc::Common& c, bool fills) {
+    RenderOptions o;
+    o.text = true;
+    o.fills = fills;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, t});
+    std::map<PrimitiveKind, std::size_t> out;
+    for (const DisplayPrimitive& p : ctx.list.primitives) ++out[p.kind];
+    return out;
+  };
+  doc::Common dashed = green;
+  dashed.linetype = "DASHED";
+  const auto plain = kinds(green, true);
+  EXPECT_EQ(kinds(dashed, true), plain);
+  EXPECT_EQ(plain.at(PrimitiveKind::Fill), 1u);
+  EXPECT_EQ(kinds(green, false), plain);
   // The texts lean as their text style makes them.
   auto points = [&](const doc::Drawing& drawing) {
     RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
