@@ -1,6 +1,7 @@
 // Liang-Barsky for segments, Sutherland-Hodgman for triangles.
 #include "render/clip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -66,12 +67,33 @@ std::vector<Vec2> clip_ring(std::vector<Vec2> ring, const Extents& box) {
 
 std::vector<std::vector<Vec2>> clip_polyline(const std::vector<Vec2>& points, const Extents& box) {
   std::vector<std::vector<Vec2>> pieces;
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    Vec2 a = points[i - 1], b = points[i];
-    if (!clip_segment(a, b, box)) continue;
-    if (pieces.empty() || !(pieces.back().back() == a)) pieces.push_back({a});
-    pieces.back().push_back(b);
+  if (box.is_empty()) return pieces;
+  auto inside = [&](Vec2 p) {
+    return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
+  };
+  if (std::all_of(points.begin(), points.end(), inside)) {
+    if (points.size() >= 2) pieces.push_back(points);
+    return pieces;
   }
+  std::vector<Vec2> run;
+  auto close_run = [&] {
+    if (run.size() >= 2) pieces.push_back(std::move(run));
+    run.clear();
+  };
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    Vec2 s = points[i - 1], e = points[i];
+    if (!clip_segment(s, e, box)) {
+      close_run();
+      continue;
+    }
+    if (!run.empty() && geom::length(run.back() - s) > 1e-12) close_run();
+    if (run.empty()) run.push_back(s);
+    run.push_back(e);
+    // A segment that leaves the box ends its piece, even when the next one comes
+    // back in through the same point.
+    if (geom::length(e - points[i]) > 1e-12) close_run();
+  }
+  close_run();
   return pieces;
 }
 

@@ -124,6 +124,37 @@ TEST(ClipInfiniteLine, SegmentsAcrossTheBox) {
   EXPECT_FALSE(clip_infinite_line({5, 5}, {0, 0}, PrimitiveKind::Xline, box));
 }
 
+TEST(ClipPolyline, PiecesInsideTheBox) {
+  Extents box;
+  box.add({0, 0});
+  box.add({10, 10});
+  struct Case {
+    std::vector<Vec2> points;
+    std::vector<std::size_t> piece_sizes;
+  };
+  const Case cases[] = {
+      {{{-5, 5}, {5, 5}, {5, 15}, {8, 15}, {8, 5}}, {3, 2}},  // leaves and comes back
+      {{{0, 0}, {10, 0}, {10, 10}}, {3}},                     // along the edges
+      {{{1, 1}, {1, 1}, {2, 2}, {3, 1}}, {4}},                // wholly inside, every point
+      {{{5, 5}, {15, 5}, {5, 5}}, {2, 2}},                    // out and back through one point
+      {{{1, 1}, {std::nan(""), 2}, {3, 3}, {4, 4}}, {2}},
+      {{{20, 20}, {30, 30}}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto pieces = clip_polyline(c.points, box);
+    std::vector<std::size_t> sizes;
+    for (const auto& p : pieces) sizes.push_back(p.size());
+    EXPECT_EQ(sizes, c.piece_sizes) << c.points.size() << " points from " << c.points[0].x;
+  }
+  Extents invalid;
+  invalid.min = {1, 1};
+  invalid.max = {0, 5};
+  EXPECT_TRUE(clip_polyline({{0.5, 2}, {0.5, 3}}, invalid).empty());
+  // Only whole triangles count.
+  const std::vector<Vec2> seven{{1, 1}, {2, 1}, {2, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 5}};
+  EXPECT_EQ(clip_triangles(seven, box).size(), 6u);
+}
+
 // A sheet with one viewport at paper (50, 50), 40 × 40, showing model space around
 // the origin at the given scale (paper units per model unit).
 struct Sheet {
