@@ -381,8 +381,10 @@ class Drawer {
   // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their
   // contours are drawn as lines. The placements give their faces over to the glyph
   // records.
+  // Strokes and unfilled contours carry the text's lineweight, as any other line does.
   void outlines(text::TextOutlines& o, PackedColor color) {
-    for (const auto& s : o.strokes) emit_hairline(ctx_, ds_, color, s);
+    const float w = width();
+    for (const auto& s : o.strokes) emit_styled_polyline(ctx_, ds_, color, w, s);
     const doc::HeaderValue* tf = doc::header_var(ds_.drawing->header, "TEXTFILL");
     const bool filled = ctx_.options->fills && !(tf && doc::header_value_as_int(*tf) == 0);
     // A filled glyph with a font placement is drawn from the shared cache of filled
@@ -418,7 +420,7 @@ class Drawer {
       }
       for (auto ring : rings_of(i)) {
         if (!ring.empty()) ring.push_back(ring.front());
-        emit_hairline(ctx_, ds_, color, ring);
+        emit_styled_polyline(ctx_, ds_, color, w, ring);
       }
     }
   }

@@ -156,6 +156,37 @@ TEST(DrawEntityRows, DefaultLineweightFromLwdefault) {
   }
 }
 
+// Texts in the stroke font are lines like any other: they carry the entity's
+// lineweight when lineweights are shown, and none otherwise.
+TEST(DrawEntityRows, TextStrokesCarryTheLineweight) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Text text;
+  text.value = "AB";
+  text.height = 2.5;
+  doc::MText mtext;
+  mtext.contents = "CD";
+  mtext.height = 2.5;
+  doc::Tolerance frame;
+  frame.dir = {1, 0, 0};
+  frame.text = "{\\Fgdt;j}%%v0.1";
+  doc::Common heavy;
+  heavy.lineweight = doc::Lineweight::mm100(50);
+  for (const doc::EntityKind& k : {doc::EntityKind(text), doc::EntityKind(mtext), doc::EntityKind(frame)})
+    for (const bool shown : {true, false}) {
+      auto options = std::make_shared<RenderOptions>();
+      options->lineweights = shown;
+      RenderContext ctx = new_render_context(options, false);
+      draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, heavy, k});
+      std::size_t strokes = 0;
+      for (const auto& p : ctx.list.primitives)
+        if (p.kind == PrimitiveKind::Stroke) {
+          ++strokes;
+          EXPECT_FLOAT_EQ(p.width, shown ? 0.5f : 0.0f) << int(k.tag()) << " stroke " << strokes;
+        }
+      EXPECT_GE(strokes, 2u) << int(k.tag());
+    }
+}
+
 // The linetype scale is LTSCALE (a text read as a number, a point as 1) times the
 // entity's and the draw state's scales; a product that is not positive counts as 1, but a
 // factor alone is not put right.
