@@ -148,7 +148,6 @@ DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension
   const doc::DimStyle effective = doc::dim_style_with_overrides(named, dim.overrides);
   DimTextContext text;
   const doc::TextStyle* ts = doc::text_style_by_name(drawing, effective.text_style);
-  if (!ts) ts = doc::text_style_by_name(drawing, "Standard");
   if (ts) {
     text.fixed_height = ts->height;
     text.width_factor = ts->width_factor;

@@ -23,7 +23,6 @@ struct FontCache {
 
 std::optional<text::FontFace> style_font(const doc::Drawing& d, std::string_view style_name) {
   const doc::TextStyle* style = doc::text_style_by_name(d, style_name);
-  if (!style) style = doc::text_style_by_name(d, "Standard");
   const std::string_view font = style ? std::string_view(style->font) : std::string_view{};
   if (font.empty() || text::is_stroke_font_name(font)) return std::nullopt;
   // Each thread keeps its own copies, their bytes shared in a count of its own: every

@@ -9,8 +9,9 @@
 
 namespace quodra::render {
 
-/// The font face of the named text style (else "Standard"); none for the built-in
-/// stroke font or a font that cannot be found.
+/// The font face of the named text style; none for the built-in stroke font, for a font
+/// that cannot be found, and for a name no style has (such a text takes the built-in
+/// standard style, not the drawing's "Standard", whose font may be another).
 std::optional<text::FontFace> style_font(const doc::Drawing& drawing, std::string_view style_name);
 
 }  // namespace quodra::render

@@ -5,10 +5,33 @@
 
 #include <cmath>
 
+#include "render/style_font.h"
+#include "text/font_catalog.h"
+
 namespace quodra::render {
 namespace {
 
 using geom::Vec2;
+
+// A style name that no style has falls back to the built-in standard style and its
+// stroke font, even where the drawing's own "Standard" names an outline font.
+TEST(TextBoxes, UnknownStyleTakesTheStrokeFont) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = doc::new_drawing();
+  for (doc::TextStyle& s : d.text_styles)
+    if (s.name == "Standard") s.font = "DejaVu Sans";
+  EXPECT_TRUE(style_font(d, "standard"));
+  EXPECT_FALSE(style_font(d, "NoSuchStyle"));
+  doc::Text t;
+  t.value = "AB";
+  t.height = 2.5;
+  t.style = "NoSuchStyle";
+  const auto stroke = text_corners(d, t);
+  t.style = "Standard";
+  const auto outline = text_corners(d, t);
+  ASSERT_TRUE(stroke && outline);
+  EXPECT_NE((*stroke)[1].x, (*outline)[1].x);
+}
 
 TEST(TextBoxes, CornersTurnWithTheText) {
   doc::Drawing d = doc::new_drawing();
