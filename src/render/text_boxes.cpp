@@ -50,7 +50,9 @@ text::MTextLayoutInput mtext_layout_params(const doc::Drawing& d, const doc::MTe
     in.gutter = m.columns->gutter;
     in.column_height = m.columns->height;
     in.column_kind = static_cast<std::uint8_t>(m.columns->kind);
-    in.column_heights = m.columns->heights;
+    // Only dynamic columns sized by hand keep a height per column; the others share one.
+    const bool manual = m.columns->kind == doc::MTextColumnKind::Dynamic && !m.columns->auto_height;
+    in.column_heights = manual ? m.columns->heights : std::vector<double>{};
     in.flow_reversed = m.columns->flow_reversed;
   }
   return in;

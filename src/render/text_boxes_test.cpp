@@ -33,6 +33,32 @@ TEST(TextBoxes, UnknownStyleTakesTheStrokeFont) {
   EXPECT_NE((*stroke)[1].x, (*outline)[1].x);
 }
 
+// Stored per-column heights count only for dynamic columns sized by hand; static and
+// automatic columns share the one column height.
+TEST(TextBoxes, ColumnHeightsOnlyForManualDynamicColumns) {
+  doc::Drawing d = doc::new_drawing();
+  doc::MText m;
+  m.contents = "a\\Pb\\Pc\\Pd";
+  m.height = 1;
+  m.width = 5;
+  auto width_of = [&](doc::MTextColumnKind kind, bool auto_height, std::vector<double> heights) {
+    m.columns = doc::MTextColumns{.kind = kind, .count = 2, .gutter = 1, .height = 2.5, .auto_height = auto_height,
+                                  .heights = std::move(heights)};
+    const auto c = mtext_corners(d, m);
+    EXPECT_TRUE(c);
+    return c ? (*c)[1].x - (*c)[0].x : 0.0;
+  };
+  struct Case {
+    doc::MTextColumnKind kind;
+    bool auto_height, heights_count;
+  };
+  for (const Case c : {Case{doc::MTextColumnKind::Static, false, false}, Case{doc::MTextColumnKind::Dynamic, true, false},
+                       Case{doc::MTextColumnKind::Dynamic, false, true}}) {
+    const double shared = width_of(c.kind, c.auto_height, {}), own = width_of(c.kind, c.auto_height, {50, 50});
+    EXPECT_EQ(shared != own, c.heights_count) << int(c.kind) << c.auto_height << " " << shared << " " << own;
+  }
+}
+
 TEST(TextBoxes, CornersTurnWithTheText) {
   doc::Drawing d = doc::new_drawing();
   doc::Text t;
