@@ -40,7 +40,7 @@ std::vector<std::vector<Vec2>> dash_points(std::span<const Vec2> chain, const Da
   for (double d : dashes) period += std::abs(d);
   const double total = chain_length(chain);
   const bool solid = dashes.empty() || !(period > 0) || !std::isfinite(period) || !std::isfinite(total) ||
-                     period < pixel_size * 2.0 || total / period > kMaxPatternRepeats ||
+                     period < pixel_size || !(period > 1e-12) || total / period > kMaxPatternRepeats ||
                      total / period * static_cast<double>(dashes.size()) > static_cast<double>(kMaxDashPieces);
   if (solid) {
     out.emplace_back(chain.begin(), chain.end());

@@ -22,7 +22,7 @@ inline constexpr double kMaxAdaptiveRepeats = 50000;
 
 /// The pieces of the chain that the (scaled) pattern keeps, a dot being a piece of one
 /// point. The whole chain is one piece when the pattern is empty, has no length, is
-/// shorter than two pixels, repeats more than kMaxPatternRepeats times or would cut
+/// shorter than a pixel, repeats more than kMaxPatternRepeats times or would cut
 /// more than kMaxDashPieces pieces.
 std::vector<std::vector<Vec2>> dash_points(std::span<const Vec2> chain, const DashPattern& dashes, double pixel_size);
 

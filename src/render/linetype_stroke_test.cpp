@@ -19,7 +19,9 @@ TEST(LinetypeStroke, PiecesDotsAndFitting) {
   for (const auto& p : pieces) dots += p.size() == 1;
   EXPECT_EQ(dots, 5u);
   EXPECT_EQ(pieces.size(), 10u);
-  EXPECT_EQ(dash_points(chain, {0.5, -0.5}, 0.6).size(), 1u);  // under two pixels: solid
+  // A pattern shorter than the pixel draws solid; one of a pixel or more is dashed.
+  EXPECT_EQ(dash_points(chain, {0.5, -0.5}, 1.1).size(), 1u);
+  EXPECT_EQ(dash_points(chain, {0.5, -0.5}, 0.6).size(), 10u);
   // 100000 repeats of a fine pattern draw solid; 45000 still dash.
   EXPECT_EQ(dash_points(chain, {0.00005, -0.00005}, 0).size(), 1u);
   EXPECT_GT(dash_points(chain, {0.00011, -0.00011}, 0).size(), 40000u);
