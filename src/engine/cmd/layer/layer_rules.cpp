@@ -190,6 +190,15 @@ std::optional<std::vector<doc::Layer>> layer_table_from_header(const doc::Drawin
   return std::move(*layers);
 }
 
+void restore_layer_table(doc::Drawing& d, std::vector<doc::Layer> layers) {
+  const auto is_zero = [](const doc::Layer& l) { return l.name == "0"; };
+  if (std::none_of(layers.begin(), layers.end(), is_zero)) {
+    const auto own = std::find_if(d.layers.begin(), d.layers.end(), is_zero);
+    layers.insert(layers.begin(), own != d.layers.end() ? *own : doc::default_layer_zero());
+  }
+  d.layers = std::move(layers);
+}
+
 DocumentSlot* open_document(Session& session) {
   DocumentSlot* doc = session.current_document();
   return doc && doc->drawing ? doc : nullptr;

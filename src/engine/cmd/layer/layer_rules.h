@@ -63,6 +63,9 @@ void remove_layers_from_viewports(doc::Drawing& d, const std::vector<std::string
 void save_previous_layer_state(doc::Drawing& d);
 /// The layer table kept in a header variable as JSON; none when missing or damaged.
 std::optional<std::vector<doc::Layer>> layer_table_from_header(const doc::Drawing& d, std::string_view var);
+/// Puts a kept layer table in place of the drawing's. Layer "0" always stays: a kept
+/// table without it (an empty or hand-edited one) keeps the drawing's own record first.
+void restore_layer_table(doc::Drawing& d, std::vector<doc::Layer> layers);
 
 /// The current document when it holds a drawing.
 DocumentSlot* open_document(Session& session);

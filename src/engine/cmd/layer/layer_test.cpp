@@ -237,6 +237,37 @@ TEST(LayerCommands, ToolsAndThePreviousLayerTable) {
   EXPECT_FALSE(f.layer("Walls")->frozen);
 }
 
+TEST(LayerCommands, AKeptTableWithoutLayerZeroKeepsTheDrawingsOwn) {
+  struct Case {
+    const char* id;
+    const char* var;
+    const char* kept;
+    std::vector<std::string> names;
+    int zero_color;
+  };
+  // Layer "0" of the drawing is red; a kept table that names it brings its own record.
+  const Case cases[] = {
+      {"layerp", "VANTEL_LAYERP", "[]", {"0"}, 1},
+      {"layuniso", "VANTEL_LAYISO", "[]", {"0"}, 1},
+      {"layerp", "VANTEL_LAYERP", R"([{"name":"Walls"}])", {"0", "Walls"}, 1},
+      {"layerp", "VANTEL_LAYERP", "[{}]", {"0"}, 7},
+      {"layerp", "VANTEL_LAYERP", R"([{"name":"Doors"},{"name":"0","color":{"kind":"index","value":3}}])", {"Doors", "0"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    Fixture f;
+    doc::Drawing& d = doc::drawing_make_mut(f.s.current_document()->drawing);
+    d.layers.front().color = doc::Color::index(1);
+    doc::set_header_text(d.header, c.var, c.kept);
+    ASSERT_TRUE(f.call(c.id, Json::object()));
+    std::vector<std::string> names;
+    for (const doc::Layer& l : f.d().layers) names.push_back(l.name);
+    EXPECT_EQ(names, c.names);
+    ASSERT_NE(f.layer("0"), nullptr);
+    EXPECT_EQ(f.layer("0")->color, doc::Color::index(c.zero_color));
+  }
+}
+
 TEST(LayerCommands, LayerStatesAndTheirFiles) {
   Fixture f;
   ASSERT_TRUE(f.call("layer.set", {{"name", "Walls"}, {"color", "#102030"}, {"on", false}}));

@@ -83,7 +83,7 @@ HandlerResult layerp_api(Session& session, const Json&) {
   if (!doc) return std::unexpected(CommandError::no_active_document());
   auto table = layer_table_from_header(*doc->drawing, "VANTEL_LAYERP");
   if (!table) return std::unexpected(invalid_params("layerp", "No previous layer state."));
-  doc::drawing_make_mut(doc->drawing).layers = std::move(*table);
+  restore_layer_table(doc::drawing_make_mut(doc->drawing), std::move(*table));
   return Json{{"message", "Restored previous layer states."}};
 }
 
@@ -106,7 +106,7 @@ HandlerResult layuniso_api(Session& session, const Json&) {
   if (!doc) return std::unexpected(CommandError::no_active_document());
   auto table = layer_table_from_header(*doc->drawing, "VANTEL_LAYISO");
   if (!table) return std::unexpected(invalid_params("layuniso", "No isolated layers."));
-  doc::drawing_make_mut(doc->drawing).layers = std::move(*table);
+  restore_layer_table(doc::drawing_make_mut(doc->drawing), std::move(*table));
   return Json(nullptr);
 }
 
