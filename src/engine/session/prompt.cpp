@@ -72,7 +72,7 @@ std::string prompt_line_text(const Prompt& prompt) {
   if (!prompt.keywords.empty()) {
     if (line.empty())
       line += "[";
-    else if (line.back() == '?')
+    else if (line.back() == '?' || line.ends_with(" or"))  // "Select polyline or [Multiple]"
       line += " [";
     else
       line += " or [";

@@ -200,7 +200,7 @@ TEST(Prompt, KeywordMatching) {
   Prompt r = prompt_with_keywords(new_prompt("Name?", false, false, true, false, true), {"List"});
   EXPECT_EQ(prompt_line_text(r), "Name? [List]:");
   Prompt o = prompt_with_keywords(new_prompt("Select nested objects to copy or", true, false, false, false, true), {"Settings"});
-  EXPECT_EQ(prompt_line_text(o), "Select nested objects to copy or or [Settings]:");
+  EXPECT_EQ(prompt_line_text(o), "Select nested objects to copy or [Settings]:");
 }
 
 TEST(History, EchoKeepsTheNewestLines) {

@@ -62,7 +62,8 @@ std::vector<PromptPiece> prompt_pieces(const CommandLineView& v) {
   }
   out.push_back({R::Text, std::string(tr(v.prompt)), 0});
   if (!v.keywords.empty()) {
-    const bool bare = v.prompt.empty() || v.prompt.ends_with('?');
+    // A text that ends in "or" has said it already: "Select polyline or [Multiple]".
+    const bool bare = v.prompt.empty() || v.prompt.ends_with('?') || v.prompt.ends_with(" or");
     out.push_back({R::Text, std::string(bare ? " [" : tr(" or [")), 0});
     for (std::size_t i = 0; i < v.keywords.size(); ++i) {
       if (i > 0) out.push_back({R::Text, "/", 0});

@@ -73,9 +73,8 @@ TEST(CommandLinePrompt, PiecesOfThePromptLine) {
   EXPECT_EQ(joined(v), "P or [A/B]: ");
   v.prompt = "P?";
   EXPECT_EQ(joined(v), "P? [A/B]: ");
-  // The separator is added whatever the text says: its own "or" is not looked at.
   v.prompt = "Select polyline or";
-  EXPECT_EQ(joined(v), "Select polyline or or [A/B]: ");
+  EXPECT_EQ(joined(v), "Select polyline or [A/B]: ");
   v.prompt = "";
   v.default_keyword = "D";
   EXPECT_EQ(joined(v), " [A/B] <D>: ");
