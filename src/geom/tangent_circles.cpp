@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geom/arc.h"
+#include "geom/intersect.h"
 
 namespace quodra::geom {
 
@@ -32,33 +33,10 @@ std::vector<TangentTarget> offsets(const TangentTarget& t, double r) {
   return {TangentLine{l.a + n * r, l.b + n * r}, TangentLine{l.a - n * r, l.b - n * r}};
 }
 
-std::vector<Vec2> circle_circle(const CircleGeom& a, const CircleGeom& b) {
-  Vec2 d = b.center - a.center;
-  double dist = length(d);
-  if (!(dist > 0)) return {};
-  double x = (dist * dist + a.radius * a.radius - b.radius * b.radius) / (2 * dist);
-  double h2 = a.radius * a.radius - x * x;
-  double tol = 1e-12 * std::max({a.radius * a.radius, b.radius * b.radius, 1.0});
-  if (h2 < -tol) return {};
-  Vec2 u = d / dist;
-  Vec2 m = a.center + u * x;
-  if (h2 <= tol) return {m};
-  double h = std::sqrt(h2);
-  return {m + Vec2{-u.y, u.x} * h, m - Vec2{-u.y, u.x} * h};
-}
-
 std::vector<Vec2> line_circle(const TangentLine& l, const CircleGeom& c) {
-  Vec2 d = l.b - l.a;
-  double dd = dot(d, d);
-  if (!(dd > 0)) return {};
-  Vec2 f = foot_on_line(l, c.center);
-  double dist2 = dot(f - c.center, f - c.center);
-  double h2 = c.radius * c.radius - dist2;
-  if (h2 < -1e-12 * c.radius * c.radius) return {};
-  if (h2 <= 1e-12 * c.radius * c.radius) return {f};
-  Vec2 u = d / std::sqrt(dd);
-  double h = std::sqrt(h2);
-  return {f - u * h, f + u * h};
+  std::vector<Vec2> out;
+  for (const CircleHit& hit : line_circle_intersections(LineGeom{l.a, l.b}, c)) out.push_back(hit.point);
+  return out;
 }
 
 std::vector<Vec2> intersections(const TangentTarget& a, const TangentTarget& b) {
@@ -72,7 +50,7 @@ std::vector<Vec2> intersections(const TangentTarget& a, const TangentTarget& b) 
   }
   if (la) return line_circle(*la, std::get<CircleGeom>(b));
   if (lb) return line_circle(*lb, std::get<CircleGeom>(a));
-  return circle_circle(std::get<CircleGeom>(a), std::get<CircleGeom>(b));
+  return circle_circle_intersections(std::get<CircleGeom>(a), std::get<CircleGeom>(b));
 }
 
 bool at_distance(const TangentTarget& t, Vec2 q, double r, double tol) {
