@@ -21,7 +21,7 @@ struct LinetypeElement {
   double rotation = 0.0;  // radians
   double x_offset = 0.0;
   double y_offset = 0.0;
-  std::optional<std::int16_t> shape;
+  std::optional<std::uint16_t> shape;  // the shape number, 0 to 65535
   bool absolute_rotation = false;
   friend bool operator==(const LinetypeElement&, const LinetypeElement&) = default;
 };

@@ -90,7 +90,8 @@ void keep_record_extension(const RecordView& r, DxfReadContext& ctx) {
 void read_layer(const RecordView& r, doc::Drawing& d, DxfReadContext& ctx,
                 std::unordered_map<std::string, std::size_t>& index) {
   auto name = pair_text_opt(r.pairs, 2);
-  if (!name || name->empty()) return;
+  // A full list takes no more records of its kind, not even one that would replace.
+  if (!name || name->empty() || d.layers.size() >= kTableRecordCap) return;
   doc::Layer l = doc::default_layer_zero();
   l.name = *name;
   std::int64_t c = pair_int_or(r.pairs, 62, 7);
@@ -126,7 +127,6 @@ void read_layer(const RecordView& r, doc::Drawing& d, DxfReadContext& ctx,
   if (it != index.end() && it->second < d.layers.size()) {
     d.layers[it->second] = std::move(l);
   } else {
-    if (d.layers.size() >= kTableRecordCap) return;
     index[key] = d.layers.size();
     d.layers.push_back(std::move(l));
   }
@@ -160,14 +160,14 @@ void read_linetype(const RecordView& r, doc::Drawing& d, const StyleRefs& refs) 
           e.text = std::string();
           e.shape.reset();
         } else if (f & 4) {
-          e.shape = std::int16_t(0);
+          e.shape = std::uint16_t(0);
         }
         break;
       }
       case 75:
         if (e.shape) {
           std::int64_t s = dxf::pair_value_as_int(p);
-          e.shape = std::int16_t(s >= 0 && s <= 65535 ? s : 0);
+          e.shape = std::uint16_t(s >= 0 && s <= 65535 ? s : 0);
         }
         break;
       case 9:
@@ -198,7 +198,7 @@ void read_linetype(const RecordView& r, doc::Drawing& d, const StyleRefs& refs) 
 
 void read_text_style(const RecordView& r, doc::Drawing& d) {
   auto name = pair_text_opt(r.pairs, 2);
-  if (!name || name->empty()) return;
+  if (!name || name->empty() || d.text_styles.size() >= kTableRecordCap) return;
   doc::TextStyle s;
   s.name = *name;
   std::string f = pair_text_or(r.pairs, 3, "");
@@ -240,7 +240,6 @@ void read_text_style(const RecordView& r, doc::Drawing& d) {
       old = std::move(s);
       return;
     }
-  if (d.text_styles.size() >= kTableRecordCap) return;
   d.text_styles.push_back(std::move(s));
 }
 

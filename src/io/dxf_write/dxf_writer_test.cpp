@@ -1555,6 +1555,22 @@ TEST(DxfWriter, LinetypeElementsPointAtAStyleRecord) {
   }
 }
 
+// A shape number is unsigned 16-bit: one above 32767 is written as itself and comes back
+// so, where a signed form would read back as no valid number and turn into 0.
+TEST(DxfWriter, LinetypeShapeNumbersAbove32767ComeBack) {
+  doc::Drawing d = sample_new_drawing();
+  doc::LinetypeElement e{.style = "Standard", .length = -0.2};
+  e.shape = std::uint16_t(40000);
+  d.linetypes.push_back({"Boxes", "", {{.length = 0.5}, e}});
+  const auto rec = record_pairs(document_to_dxf_pairs(d, 5), "LTYPE", "Boxes");
+  EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{75, "40000"}), rec.end());
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::Linetype* lt = doc::linetype_by_name(*back, "Boxes");
+  ASSERT_TRUE(lt && lt->elements.size() == 2);
+  EXPECT_EQ(lt->elements[1].shape, std::optional<std::uint16_t>(40000));
+}
+
 // The group 7 values of every MTEXT of the file.
 std::vector<std::string> mtext_styles(const std::vector<DxfPair>& pairs) {
   std::vector<std::string> styles;

@@ -505,7 +505,7 @@ bool decode_ltype(DecodeContext& ctx, std::vector<DxfPair>& v) {
     o.real(49, x.length);
     o.integer(74, x.flags);
     if (x.flags & 6) {
-      o.integer(75, (x.flags & 2) ? 0 : x.shape);
+      o.integer(75, (x.flags & 2) ? 0 : std::uint16_t(x.shape));  // a shape number is unsigned
       o.handle(340, x.style);
       o.real(46, x.scale);
       o.degrees(50, x.rotation);
