@@ -258,7 +258,8 @@ bool block_qualifies(const std::string& name, const doc::BlockDefinition& b) {
 }  // namespace
 
 std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::string_view text) {
-  auto root = pj::parse_strict(text, kPayloadTextCap);
+  // A constraint model never nests deep: 128 levels are already refused.
+  auto root = pj::parse_strict(text, kPayloadTextCap, 127);
   if (!root) return std::unexpected(root.error());
   auto r = Record::open(*root, {"version", "constraints", "parametric", "blocks"}, "the constraints payload");
   if (!r) return std::unexpected(r.error());

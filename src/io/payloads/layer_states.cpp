@@ -12,6 +12,7 @@
 #include "doc/color_names.h"
 #include "io/payloads/json_payload.h"
 #include "io/payloads/program_xdata.h"
+#include "io/payloads/record_json.h"
 
 namespace quodra::io {
 
@@ -136,31 +137,33 @@ std::string encode_layer_states_payload(const std::vector<doc::LayerState>& stat
 }
 
 std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::string_view text) {
-  auto root = parse_payload_json(text, kPayloadTextCap);
+  auto root = pj::parse_strict(text, kPayloadTextCap);
   if (!root) return std::unexpected(root.error());
-  if (!root->is_object()) return std::unexpected("the payload must be an object");
+  // The root and each state may also be arrays of their values in key order.
+  auto r = pj::Record::open(*root, {"version", "states"}, "the layer states payload");
+  if (!r) return std::unexpected(r.error());
   LayerStatesPayload p;
-  auto ver = root->find("version");
-  if (ver == root->end() || !ver->is_number_integer() || ver->get<std::int64_t>() < 0 ||
-      ver->get<std::int64_t>() > 4294967295LL)
-    return std::unexpected("missing or invalid \"version\"");
-  p.version = std::uint32_t(ver->get<std::int64_t>());
-  auto states = root->find("states");
-  if (states == root->end()) return p;
-  if (!states->is_array()) return std::unexpected("\"states\" must be an array");
-  for (const auto& js : *states) {
-    if (!js.is_object() || !js.contains("name") || !js["name"].is_string() || !js.contains("layers") ||
-        !js["layers"].is_array())
-      return std::unexpected("a state needs a \"name\" and a \"layers\" array");
+  auto ver = r->need(0);
+  if (!ver) return std::unexpected(ver.error());
+  QUODRA_PJ_TRY(pj::read_uint_as(*ver, p.version, "version"));
+  QUODRA_PJ_TRY(pj::read_each(r->at(1), "states", [&](const pj::Json& e) -> pj::Status {
+    auto st = pj::Record::open(e, {"name", "layers"}, "a layer state");
+    if (!st) return std::unexpected(st.error());
     doc::LayerState s;
-    s.name = js["name"].get<std::string>();
-    for (const auto& jl : js["layers"]) {
+    auto name = st->need(0);
+    if (!name) return std::unexpected(name.error());
+    QUODRA_PJ_TRY(pj::read_text(*name, s.name, "name"));
+    auto layers = st->need(1);
+    if (!layers) return std::unexpected(layers.error());
+    if (!(*layers)->is_array()) return std::unexpected(std::string("\"layers\" must be an array"));
+    for (const auto& jl : **layers) {
       auto l = layer_from_json(jl);
       if (!l) return std::unexpected(l.error());
       s.layers.push_back(std::move(*l));
     }
     p.states.push_back(std::move(s));
-  }
+    return {};
+  }));
   return p;
 }
 

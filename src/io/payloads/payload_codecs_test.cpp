@@ -68,6 +68,12 @@ TEST(ConstraintsPayload, AcceptedAndRefusedForms) {
       {R"({"version":1,"parametric":{"parameters":[{"name":"d1"}]}})", false},
       {std::string(200, '[').c_str(), false},
   });
+  // 127 levels of nesting read, 128 are refused.
+  const auto nested = [](int levels) {
+    return R"({"version":1,"x":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  EXPECT_TRUE(parse_constraints_payload(nested(127)));
+  EXPECT_FALSE(parse_constraints_payload(nested(128)));
 }
 
 TEST(ConstraintsPayload, ValuesReadAndWrittenInDeclaredOrder) {

@@ -61,6 +61,9 @@ TEST(LayerStatesPayload, RoundTripAndDefaults) {
   auto empty_layer = decode_layer_states_payload(R"({"version":1,"states":[{"name":"x","layers":[{}]}]})");
   ASSERT_TRUE(empty_layer);
   EXPECT_EQ(empty_layer->states[0].layers[0], doc::default_layer_zero());
+  auto positional = decode_layer_states_payload(R"([1,[["A",[]]]])");
+  ASSERT_TRUE(positional) << positional.error();
+  EXPECT_EQ(positional->states, (std::vector<doc::LayerState>{{"A", {}}}));
 }
 
 TEST(LayerStatesPayload, LayerSnapshotsTakeRecordsOfValuesInKeyOrder) {
@@ -113,7 +116,10 @@ TEST(LayerStatesPayload, HostileTextIsRefused) {
   std::string deep(100000, '[');
   for (const std::string& bad : {deep, std::string(R"({"states":[]})"), std::string(R"({"version":1,"states":[{"name":1,"layers":[]}]})"),
                                  std::string(R"({"version":1,"states":[{"name":"a","layers":[{"lineweight":"mm100"}]}]})"),
-                                 std::string(R"({"version":1} trailing)")}) {
+                                 std::string(R"({"version":1} trailing)"),
+                                 std::string(R"({"version":1,"states":[{"name":"a","layers":[{"name":"x","name":"y"}]}]})"),
+                                 std::string(R"({"version":1,"states":[{"name":"a"}]})"), std::string(R"([1,[["A"]]])"),
+                                 std::string(R"([1,[],2])"), std::string("[]")}) {
     EXPECT_FALSE(decode_layer_states_payload(bad)) << bad.substr(0, 60);
   }
   EXPECT_FALSE(parse_payload_json(std::string(100, ' '), 10)) << "the size cap comes first";

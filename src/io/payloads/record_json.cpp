@@ -21,7 +21,7 @@ class StrictSax : public base::detail::LimitedSax<Json> {
   using Base = base::detail::LimitedSax<Json>;
 
  public:
-  explicit StrictSax(Json& root) : Base(root, base::kJsonMaxDepth) {}
+  StrictSax(Json& root, int max_depth) : Base(root, max_depth) {}
   bool start_object(std::size_t n) {
     keys_.emplace_back();
     return Base::start_object(n);
@@ -62,10 +62,10 @@ std::string wrong(std::string_view key, std::string_view expected, const Json& v
 
 }  // namespace
 
-std::expected<Json, std::string> parse_strict(std::string_view text, std::size_t cap) {
+std::expected<Json, std::string> parse_strict(std::string_view text, std::size_t cap, int max_depth) {
   if (text.size() > cap) return std::unexpected(fmt::format("its text of {} bytes is over the limit of {} bytes", text.size(), cap));
   Json root;
-  StrictSax sax(root);
+  StrictSax sax(root, max_depth);
   bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
   if (!sax.duplicate().empty()) return std::unexpected(sax.duplicate());
   if (!sax.error().empty()) return std::unexpected(sax.error());

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_parse.h"
 #include "doc/properties.h"
 
 namespace quodra::io::pj {
@@ -29,8 +30,8 @@ using Status = std::expected<void, std::string>;
   } while (0)
 
 /// Parses exactly one JSON value followed only by white space, at most `cap` bytes,
-/// nesting limited; a key repeated within one object fails the whole text.
-std::expected<Json, std::string> parse_strict(std::string_view text, std::size_t cap);
+/// nesting at most `max_depth` levels; a key repeated within one object fails the whole text.
+std::expected<Json, std::string> parse_strict(std::string_view text, std::size_t cap, int max_depth = base::kJsonMaxDepth);
 
 /// The fields of one record by declared index: from an object (unknown keys skipped) or
 /// from an array of values in declared order (no more values than fields).
