@@ -40,5 +40,20 @@ TEST(DxfGroups, ReadBackAsWritten) {
   EXPECT_EQ(*write_dxf(*third, {dxf::DrawingVersion::R2018, false}), *again);
 }
 
+// Group names ignore case, so of two records whose names differ only in case the later
+// one is the group read.
+TEST(DxfGroups, LaterGroupOfTheSameNameReplacesTheEarlier) {
+  doc::Drawing d = sample_lines_drawing(2);
+  std::vector<doc::Handle> h;
+  d.model.for_each([&](const doc::Entity& e) { h.push_back(e.handle); });
+  ASSERT_GE(h.size(), 2u);
+  d.groups = {{"Doors", "first", {h[0]}, true}, {"DOORS", "second", {h[1]}, false}};
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(back->groups, (std::vector<doc::DrawingGroup>{{"DOORS", "second", {h[1]}, false}}));
+}
+
 }  // namespace
 }  // namespace quodra::io

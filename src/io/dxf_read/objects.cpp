@@ -235,7 +235,7 @@ void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
     }
   std::string scratch;
   for (const auto& r : records) {
-    if (r.type != "GROUP" || d.groups.size() >= 100'000) continue;
+    if (r.type != "GROUP") continue;
     auto it = names.find(handle_key_text(pair_text_or(r.pairs, 5, "")));
     if (it == names.end() || it->second.empty()) continue;
     doc::DrawingGroup g;
@@ -243,9 +243,13 @@ void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
     g.description = pair_text_or(r.pairs, 300, "");
     g.selectable = pair_int_or(r.pairs, 71, 1) != 0;
     for (const auto& p : r.pairs)
-      if (p.code == 340)
+      if (p.code == 340 && g.members.size() < 1'000'000)
         if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch)))) g.members.push_back(*h);
-    d.groups.push_back(std::move(g));
+    // Group names ignore case: a later record of the same name replaces the earlier group.
+    auto same = std::find_if(d.groups.begin(), d.groups.end(),
+                             [&](const doc::DrawingGroup& o) { return base::ascii_iequal(o.name, g.name); });
+    if (same != d.groups.end()) *same = std::move(g);
+    else if (d.groups.size() < 1'000'000) d.groups.push_back(std::move(g));
   }
 }
 
