@@ -243,7 +243,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   // Walk the boundary loops: 91 count, then per loop 92 type flags and its edges.
   std::size_t i = 0;
   while (i < own.size() && own[i].code != 91) ++i;
-  if (i == own.size()) return h;
+  if (i == own.size()) return std::nullopt;  // no boundary data at all: not a hatch
   std::int64_t nloops = dxf::pair_value_as_int(own[i++]);
   nloops = std::clamp<std::int64_t>(nloops, 0, std::int64_t(own.size()));
   auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };

@@ -479,6 +479,43 @@ TEST(DxfReadEntry, HatchGradientFromGroupsOrMarker) {
   EXPECT_FALSE(m->gradient->centered);
 }
 
+// Arc edges of a hatch boundary become bulge vertices: a whole circle (or an arc of no
+// sweep) needs two half circles, a clockwise arc runs from -start to -end. A record
+// without any boundary data is not a hatch.
+TEST(DxfReadEntry, HatchArcEdgesAndMissingBoundary) {
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* ccw;
+    std::vector<doc::PolyVertex> want;
+  };
+  const double b = std::tan(M_PI / 4);
+  const Case cases[] = {
+      {"0", "360", "1", {{{1, 0}, b}, {{-1, std::sin(M_PI)}, b}}},
+      {"90", "90", "1", {{{std::cos(M_PI / 2), 1}, b}, {{std::cos(1.5 * M_PI), -1}, b}}},
+      {"0", "90", "0", {{{1, 0}, std::tan(-M_PI / 8)}}},
+      {"0", "90", "1", {{{1, 0}, std::tan(M_PI / 8)}}},
+  };
+  for (const Case& c : cases) {
+    auto d = read_dxf_document(with_sections(dxf({
+        {0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {91, "1"}, {92, "1"}, {93, "1"}, {72, "2"}, {10, "0"}, {20, "0"},
+        {40, "1"}, {50, c.start}, {51, c.end}, {73, c.ccw}, {97, "0"}, {75, "0"},
+        {0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {75, "0"},
+    })));
+    ASSERT_TRUE(d) << d.error().message;
+    auto es = model_entities(*d);
+    ASSERT_EQ(es.size(), 1u) << "the record without a 91 pair is dropped";
+    const auto& loops = es[0]->kind.get_if<doc::Hatch>()->loops;
+    ASSERT_EQ(loops.size(), 1u);
+    ASSERT_EQ(loops[0].vertices.size(), c.want.size()) << c.start << " " << c.end;
+    for (std::size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_NEAR(loops[0].vertices[i].p.x, c.want[i].p.x, 1e-12) << c.start << " " << c.end << " #" << i;
+      EXPECT_NEAR(loops[0].vertices[i].p.y, c.want[i].p.y, 1e-12) << c.start << " " << c.end << " #" << i;
+      EXPECT_NEAR(loops[0].vertices[i].bulge, c.want[i].bulge, 1e-12) << c.start << " " << c.end << " #" << i;
+    }
+  }
+}
+
 // Named views: one needs a size, its centre is relative to its target, its twist is
 // one turn, and only a paper-space view belongs to a layout.
 TEST(DxfReadEntry, ViewRecordsCheckedAndPlaced) {

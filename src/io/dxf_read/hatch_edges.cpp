@@ -25,15 +25,23 @@ std::vector<doc::PolyVertex> flatten_hatch_edges(const std::vector<doc::HatchEdg
     if (const auto* l = std::get_if<doc::HatchEdge::Line>(&e.v)) {
       out.push_back({l->a});
     } else if (const auto* a = std::get_if<doc::HatchEdge::Arc>(&e.v)) {
-      double a0 = a->start, a1 = a->end;
-      if (!a->ccw) a0 = -a0, a1 = -a1;
-      double sweep = a1 - a0;
-      if (a->ccw && sweep < 0) sweep += geom::kTau;
-      if (!a->ccw && sweep > 0) sweep -= geom::kTau;
-      doc::PolyVertex v;
-      v.p = {a->center.x + a->radius * std::cos(a0), a->center.y + a->radius * std::sin(a0)};
-      v.bulge = std::tan(sweep / 4);
-      out.push_back(v);
+      // The sweep from start to end, reduced into one turn; an arc of no sweep, or of a
+      // whole turn or more, is the full circle. A clockwise arc runs from -start to -end.
+      const double span = a->end - a->start;
+      double reduced = std::isfinite(span) ? std::fmod(span, geom::kTau) : 0.0;
+      if (reduced < 0) reduced += geom::kTau;
+      const bool whole = !std::isfinite(span) || reduced <= 1e-14 || reduced >= geom::kTau;
+      const double a0 = a->ccw ? a->start : -a->start;
+      const double sweep = (whole ? geom::kTau : reduced) * (a->ccw ? 1.0 : -1.0);
+      auto at = [&](double t) { return geom::Vec2{a->center.x + a->radius * std::cos(t), a->center.y + a->radius * std::sin(t)}; };
+      if (std::fabs(std::fabs(sweep) - geom::kTau) < 1e-9) {
+        // One bulge cannot make a whole circle: two half circles through the middle point.
+        const double b = std::tan(sweep / 8);
+        out.push_back({at(a0), b});
+        out.push_back({at(a0 + sweep / 2), b});
+      } else {
+        out.push_back({at(a0), std::tan(sweep / 4)});
+      }
     } else if (const auto* el = std::get_if<doc::HatchEdge::EllipseArc>(&e.v)) {
       double a0 = el->start, a1 = el->end;
       if (a1 <= a0) a1 += geom::kTau;
