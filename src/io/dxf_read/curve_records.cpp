@@ -298,7 +298,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   for (; i < own.size(); ++i) {
     if (own[i].code == 52) h.angle = deg_to_rad(pair_real_value(own[i]));
     else if (own[i].code == 41) h.scale = pair_real_value(own[i]);
-    else if (own[i].code == 53 && h.pattern_lines.size() < 10'000) {
+    else if (own[i].code == 53 && h.pattern_lines.size() < 1024) {
       doc::PatternLine pl;
       pl.angle = pair_real_value(own[i]);
       std::size_t q = i + 1;
@@ -312,11 +312,14 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       pl.delta.y = take(46);
       std::int64_t nd = 0;
       if (q < own.size() && own[q].code == 79) nd = dxf::pair_value_as_int(own[q++]);
-      for (std::int64_t k = 0; k < nd && q < own.size() && own[q].code == 49; ++k) pl.dashes.push_back(pair_real_value(own[q++]));
+      for (std::int64_t k = 0; k < nd && q < own.size() && own[q].code == 49; ++k, ++q)
+        if (pl.dashes.size() < 256) pl.dashes.push_back(pair_real_value(own[q]));
       h.pattern_lines.push_back(std::move(pl));
       i = q - 1;
     }
   }
+  // A solid fill draws no pattern lines, and the writer writes none for it.
+  if (h.solid) h.pattern_lines.clear();
   h.gradient = read_hatch_gradient(own);
   return h;
 }

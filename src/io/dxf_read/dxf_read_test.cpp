@@ -516,6 +516,28 @@ TEST(DxfReadEntry, HatchArcEdgesAndMissingBoundary) {
   }
 }
 
+// Pattern lines: at most 1024 lines of at most 256 dashes, and none for a solid fill.
+TEST(DxfReadEntry, HatchPatternLinesBounded) {
+  auto hatch = [](const char* pattern, const char* flag, int lines, int dashes) {
+    std::string t = fmt::format("0\nHATCH\n2\n{}\n70\n{}\n91\n1\n92\n2\n72\n0\n93\n3\n10\n0\n20\n0\n10\n1\n20\n0\n"
+                                "10\n0\n20\n1\n97\n0\n75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n{}\n",
+                                pattern, flag, lines);
+    for (int l = 0; l < lines; ++l) {
+      t += fmt::format("53\n45\n43\n0\n44\n0\n45\n0\n46\n1\n79\n{}\n", dashes);
+      for (int k = 0; k < dashes; ++k) t += "49\n0.5\n";
+    }
+    return t + "98\n0\n";
+  };
+  auto d = read_dxf_document(with_sections(hatch("MANY", "0", 1100, 300) + hatch("SOLID", "1", 2, 1)));
+  ASSERT_TRUE(d) << d.error().message;
+  auto es = model_entities(*d);
+  ASSERT_EQ(es.size(), 2u);
+  const auto& many = es[0]->kind.get_if<doc::Hatch>()->pattern_lines;
+  ASSERT_EQ(many.size(), 1024u);
+  EXPECT_EQ(many.back().dashes.size(), 256u);
+  EXPECT_TRUE(es[1]->kind.get_if<doc::Hatch>()->pattern_lines.empty());
+}
+
 // Named views: one needs a size, its centre is relative to its target, its twist is
 // one turn, and only a paper-space view belongs to a layout.
 TEST(DxfReadEntry, ViewRecordsCheckedAndPlaced) {
