@@ -238,7 +238,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   // A fill named SOLID is solid whatever its flag says: it has no pattern to draw.
   h.solid = (pair_int_or(own, 70, 0) & 1) || base::ascii_iequal(h.pattern, "SOLID");
   h.associative = pair_int_or(own, 71, 0) != 0;
-  h.style = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(own, 75, 0), 0, 2));
+  h.style = std::uint8_t(pair_int_or(own, 75, 0) & 0xFF);  // kept as read; drawn as 0 when unknown
   h.elevation = pair_point(own, 10).z;
   // Walk the boundary loops: 91 count, then per loop 92 type flags and its edges.
   std::size_t i = 0;

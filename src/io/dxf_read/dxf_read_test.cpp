@@ -499,12 +499,13 @@ TEST(DxfReadEntry, HatchArcEdgesAndMissingBoundary) {
   for (const Case& c : cases) {
     auto d = read_dxf_document(with_sections(dxf({
         {0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {91, "1"}, {92, "1"}, {93, "1"}, {72, "2"}, {10, "0"}, {20, "0"},
-        {40, "1"}, {50, c.start}, {51, c.end}, {73, c.ccw}, {97, "0"}, {75, "0"},
+        {40, "1"}, {50, c.start}, {51, c.end}, {73, c.ccw}, {97, "0"}, {75, "261"},
         {0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {75, "0"},
     })));
     ASSERT_TRUE(d) << d.error().message;
     auto es = model_entities(*d);
     ASSERT_EQ(es.size(), 1u) << "the record without a 91 pair is dropped";
+    EXPECT_EQ(es[0]->kind.get_if<doc::Hatch>()->style, 5) << "the low byte of the island style, kept as read";
     const auto& loops = es[0]->kind.get_if<doc::Hatch>()->loops;
     ASSERT_EQ(loops.size(), 1u);
     ASSERT_EQ(loops[0].vertices.size(), c.want.size()) << c.start << " " << c.end;
