@@ -103,7 +103,6 @@ std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, Dx
     }
     ParsedBlock b;
     b.name = pair_text_or(r.pairs, 2, "");
-    if (b.name.empty()) b.name = pair_text_or(r.pairs, 3, "");
     // The block record's dictionary wins; a BLOCK record's own stands in without one.
     if (auto x = record_xdictionary(r.pairs); x && ctx.block_xdictionaries.size() < 1'000'000)
       ctx.block_xdictionaries.emplace(base::ascii_to_upper(b.name), std::move(*x));

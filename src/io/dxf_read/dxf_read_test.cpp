@@ -269,6 +269,7 @@ TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
                             {0, "BLOCK"}, {2, "Door"}, {10, "1"}, {20, "1"}, {0, "LINE"}, {5, "30"}, {0, "CIRCLE"}, {5, "31"},
                             {0, "ENDBLK"},
                             {0, "BLOCK"}, {2, "Loop"}, {0, "INSERT"}, {2, "Loop"}, {0, "ENDBLK"},
+                            {0, "BLOCK"}, {3, "OnlyThree"}, {0, "ENDBLK"},
                             {0, "SECTION_NOT"}, {0, "ENDSEC"},
                             {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
                             {0, "LAYOUT"}, {5, "40"}, {100, " AcDbPlotSettings  "}, {1, ""}, {72, "1"},
@@ -294,6 +295,9 @@ TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
   EXPECT_EQ(door->base_point.x, 1.0);
   // A block that inserts itself is read as it stands; nothing here expands it.
   ASSERT_NE(doc::block_by_name(*d, "Loop"), nullptr);
+  // The name is the BLOCK record's group 2 alone.
+  EXPECT_NE(doc::block_by_name(*d, ""), nullptr);
+  EXPECT_EQ(doc::block_by_name(*d, "OnlyThree"), nullptr);
   ASSERT_EQ(d->objects->objects.size(), 1u);
   EXPECT_EQ(d->objects->objects[0].type, "MYOBJECT");
   EXPECT_EQ(d->objects->objects[0].owner.value, 0xCu);

@@ -181,7 +181,8 @@ double norm_angle(double a) {
   if (!std::isfinite(a)) return 0.0;
   double r = std::fmod(a, tau);
   if (r < 0) r += tau;
-  return r < tau ? r : 0.0;
+  // + 0.0 turns a negative zero into zero, so a mirrored unrotated text reads 0.
+  return r < tau ? r + 0.0 : 0.0;
 }
 
 double direction_angle(double dx, double dy) {
