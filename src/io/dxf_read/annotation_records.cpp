@@ -193,14 +193,19 @@ std::optional<doc::Vec3> xdata_point(PairSpan group, std::int32_t code) {
 doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_record, bool jogged_record) {
   doc::Dimension d;
   PairSpan own = own_pairs(pairs);
+  // An empty name is no block: the dimension is drawn from its points.
   d.block = pair_text_opt(own, 2);
+  if (d.block && d.block->empty()) d.block.reset();
   d.style = pair_text_or(own, 3, "Standard");
   d.defpt = pair_point(own, 10);
-  d.text_mid = ocs_to_wcs_point(ex, pair_point(own, 11));
+  // Only a dimension seen from below is turned into world coordinates; the arc point
+  // of an angular one is turned with its text so that the arc stays on its side.
+  const bool mirrored = ex.z < 0;
+  d.text_mid = mirrored ? ocs_to_wcs_point(ex, pair_point(own, 11)) : pair_point(own, 11);
   d.p13 = pair_point(own, 13);
   d.p14 = pair_point(own, 14);
   d.p15 = pair_point(own, 15);
-  d.p16 = ocs_to_wcs_point(ex, pair_point(own, 16));
+  d.p16 = mirrored ? ocs_to_wcs_point(ex, pair_point(own, 16)) : pair_point(own, 16);
   d.text = decode_caret(pair_text_or(own, 1, ""));
   d.measurement = pair_real_or(own, 42, 0.0);
   d.text_rotation = deg_to_rad(pair_real_or(own, 53, 0.0));

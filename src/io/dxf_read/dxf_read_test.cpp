@@ -1298,6 +1298,34 @@ TEST(DxfReadEntityFromPairs, DimensionKindFromTheLowFourBits) {
   }
 }
 
+// An empty block name is no block; the text point (and an angular arc point) is turned
+// into world coordinates only for a dimension seen from below, the others stay as read.
+TEST(DxfReadEntityFromPairs, DimensionBlockNameAndMirroredPoints) {
+  using P = dxf::DxfPair;
+  const struct {
+    std::vector<P> pairs;
+    std::optional<std::string> block;
+    doc::Vec3 text_mid, p16;
+  } cases[] = {
+      {{P::text(2, "")}, std::nullopt, {1, 2, 3}, {4, 5, 6}},
+      {{P::text(2, "*D12"), P::real(210, 0), P::real(220, 0), P::real(230, -1)}, "*D12", {-1, 2, -3}, {-4, 5, -6}},
+      {{P::real(210, 1), P::real(220, 0), P::real(230, 0)}, std::nullopt, {1, 2, 3}, {4, 5, 6}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::vector<P> p = cases[i].pairs;
+    for (P q : {P::integer(70, 2), P::real(10, 7), P::real(20, 8), P::real(11, 1), P::real(21, 2), P::real(31, 3),
+                P::real(16, 4), P::real(26, 5), P::real(36, 6)})
+      p.push_back(q);
+    auto r = entity_from_dxf_pairs("DIMENSION", p);
+    ASSERT_TRUE(r) << i;
+    const auto& d = *r->second.get_if<doc::Dimension>();
+    EXPECT_EQ(d.block, cases[i].block) << i;
+    EXPECT_EQ(d.text_mid, cases[i].text_mid) << i;
+    EXPECT_EQ(d.p16, cases[i].p16) << i;
+    EXPECT_EQ(d.defpt, (doc::Vec3{7, 8, 0})) << i;
+  }
+}
+
 TEST(DxfReadHandleKeys, OneHandleHowEverItIsWritten) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"00001f", "1F"}, {" 1f ", "1F"}, {"1F", "1F"}, {"000", "0"}, {"+1f", "+1F"}, {"xyz ", "XYZ"}, {"  ", ""},
