@@ -385,6 +385,16 @@ TEST(DxfReadEntry, ViewportFrozenLayersAreNamedNotHandles) {
   ASSERT_NE(vp, nullptr);
   // A handle that no layer record has is no layer; a repeated one stays as listed.
   EXPECT_EQ(vp->frozen_layers, (std::vector<std::string>{"Walls", "Walls"}));
+
+  // The program's own list names them all, also a layer whose record is gone (it has no
+  // handle to write); its names are taken as they stand, not looked up as handles.
+  auto own = read_dxf_document(with_sections(
+      dxf({{0, "VIEWPORT"}, {5, "100"}, {67, "1"}, {69, "2"}, {331, "9F"}, {1001, "VANTEL"}, {1000, "VPFROZEN"},
+           {1002, "{"}, {1000, "Walls"}, {1000, "Gone"}, {1000, "9F"}, {1002, "}"}}),
+      tables));
+  ASSERT_TRUE(own) << own.error().message;
+  ASSERT_NE(first_viewport(*own), nullptr);
+  EXPECT_EQ(first_viewport(*own)->frozen_layers, (std::vector<std::string>{"Walls", "Gone", "9F"}));
 }
 
 // A multileader names its text style and block twice, in its context and in its own

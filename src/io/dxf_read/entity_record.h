@@ -55,6 +55,9 @@ doc::Wipeout read_wipeout_geometry(PairSpan pairs);
 doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 extrusion, bool arc_record = false,
                                         bool jogged_record = false);
 std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs);
+/// True when a VIEWPORT record lists its frozen layers by name in the program's own data,
+/// rather than by layer handle (group 331) only.
+bool viewport_freezes_by_name(PairSpan pairs);
 doc::Image read_image_geometry(PairSpan pairs);
 doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget);
 doc::MLeader read_mleader_geometry(PairSpan pairs);

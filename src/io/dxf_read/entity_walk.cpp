@@ -272,6 +272,9 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
                                     data.context_block_handle, data.text_style_handle, data.block_handle,
                                     std::move(data.attributes)});
       }
+      if (read->second.is<doc::Viewport>() && handle && ctx.viewports_frozen_by_name.size() < 1'000'000 &&
+          viewport_freezes_by_name(r.pairs))
+        ctx.viewports_frozen_by_name.insert(handle->value);
       if (const auto* rg = read->second.get_if<doc::Region>(); rg && !rg->modeler.empty() && rg->loops.empty())
         ctx.unread_region_outlines = sat_add(ctx.unread_region_outlines, 1);
       if (auto* dim = read->second.get_if<doc::Dimension>())

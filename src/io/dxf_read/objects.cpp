@@ -323,7 +323,7 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       // The file lists frozen layers by handle (group 331); the model keeps names. A
       // handle no layer record has names no layer: it is left out rather than kept as
       // a layer called by the handle's text.
-      if (vp->frozen_layers.empty()) return false;
+      if (vp->frozen_layers.empty() || ctx.viewports_frozen_by_name.contains(e.handle.value)) return false;
       if (!mut) return true;
       std::vector<std::string>& frozen = mut->kind.get_if<doc::Viewport>()->frozen_layers;
       std::erase_if(frozen, [&](std::string& layer) {

@@ -85,6 +85,8 @@ struct DxfReadContext {
     std::vector<std::pair<std::string, std::string>> attributes;  ///< (definition handle, text)
   };
   std::vector<MLeaderRefs> mleader_refs;
+  /// Viewports whose frozen layers were read by name, not as layer handles to look up.
+  std::unordered_set<std::uint64_t> viewports_frozen_by_name;
   struct DimOverrideRef {
     std::uint64_t handle = 0;
     std::string field;       // a text style, block or linetype field

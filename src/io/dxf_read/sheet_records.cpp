@@ -75,6 +75,10 @@ std::vector<std::pair<std::string, std::string>> viewport_layer_plot_styles(Pair
 
 }  // namespace
 
+bool viewport_freezes_by_name(PairSpan pairs) {
+  return !xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "VPFROZEN").empty();
+}
+
 std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs) {
   PairSpan program = xdata_for_app(pairs, kProgramApp);
   std::string scratch;
@@ -97,8 +101,15 @@ std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs) {
   v.locked = status & 16384;
   // Off by its own flag, or by a status of 0 that other programs give a viewport off.
   v.on = !(status & 131072) && (pair_int_or(own, 68, 1) != 0 || (status & 32768));
-  for (const auto& p : own)
-    if (p.code == 331 && v.frozen_layers.size() < 100'000) v.frozen_layers.emplace_back(pair_text(p, scratch));
+  // The program's own list names every frozen layer, also one whose layer record is
+  // gone and so has no handle to write; other programs' files list them by handle only.
+  if (PairSpan names = xdata_keyed_block(program, "VPFROZEN"); !names.empty()) {
+    for (const auto& p : names.first(std::min<std::size_t>(names.size(), 4096)))
+      if (p.code == 1000) v.frozen_layers.emplace_back(pair_text(p, scratch));
+  } else {
+    for (const auto& p : own)
+      if (p.code == 331 && v.frozen_layers.size() < 100'000) v.frozen_layers.emplace_back(pair_text(p, scratch));
+  }
   if (auto clip = pair_text_opt(own, 340)) {
     if (auto h = doc::parse_hex_handle(base::trim_ascii(*clip)); h && h->value != 0 && (status & 65536)) v.clip = *h;
   }
