@@ -17,21 +17,6 @@ namespace quodra::io {
 namespace {
 constexpr std::size_t kListCap = 10'000'000;
 constexpr std::int64_t kMaxFileSplineDegree = 10;
-
-std::vector<geom::Vec2> points_2d(PairSpan pairs, std::int32_t code) {
-  std::vector<geom::Vec2> out;
-  bool open = false;
-  geom::Vec2 cur;
-  for (const auto& p : pairs) {
-    if (p.code == code) {
-      if (open) out.push_back(cur);
-      cur = {pair_real_value(p), 0};
-      open = true;
-    } else if (open && p.code == code + 10) cur.y = pair_real_value(p);
-  }
-  if (open) out.push_back(cur);
-  return out;
-}
 }  // namespace
 
 doc::Spline read_spline_geometry(PairSpan pairs) {
@@ -46,8 +31,9 @@ doc::Spline read_spline_geometry(PairSpan pairs) {
     if (p.code == 40 && s.knots.size() < kListCap) s.knots.push_back(pair_real_value(p));
     else if (p.code == 41 && s.weights.size() < kListCap) s.weights.push_back(pair_real_value(p));
   }
-  s.control = points_2d(own, 10);
-  s.fit = points_2d(own, 11);
+  // The k-th x with the k-th y; an x without its y is no point.
+  s.control = pair_points_2d(own, 10);
+  s.fit = pair_points_2d(own, 11);
   geom::FitOptions read;
   if (has_code(own, 12)) {
     doc::Vec3 t = pair_point(own, 12);

@@ -778,6 +778,14 @@ TEST(DxfReadEntityFromPairs, SplineDegreeIsReadWithinTheDegreesFilesHold) {
   auto r = entity_from_dxf_pairs("SPLINE", down);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->second.get_if<geom::Spline>()->knots, (std::vector<double>{0, 0, 1, 1}));
+  // Control and fit points pair the k-th x with the k-th y: an x left over is dropped.
+  std::vector<dxf::DxfPair> odd{dxf::DxfPair::integer(71, 1)};
+  for (auto [code, v] : std::vector<std::pair<int, double>>{{10, 5}, {10, 6}, {20, 7}, {11, 1}, {21, 2}, {11, 3}})
+    odd.push_back(dxf::DxfPair::real(code, v));
+  auto o = entity_from_dxf_pairs("SPLINE", odd);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->second.get_if<geom::Spline>()->control, (std::vector<geom::Vec2>{{5, 7}}));
+  EXPECT_EQ(o->second.get_if<geom::Spline>()->fit, (std::vector<geom::Vec2>{{1, 2}}));
 }
 
 // The helix groups stand after the AcDbHelix marker; the spline before it carries the
