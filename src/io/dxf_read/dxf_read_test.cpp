@@ -1118,6 +1118,116 @@ TEST(DxfReadImages, NameFromTheDictionaryAndOnlyAUsablePixelSize) {
   EXPECT_EQ(got["/maps/survey.png"].second, (geom::Vec2{0.5, 0.25}));
 }
 
+// An image's boundary pairs the n-th 14 with the n-th 24 and is only its two corners
+// when marked rectangular; display flags and size have their own defaults.
+TEST(DxfReadEntityFromPairs, ImageBoundaryDisplayAndSize) {
+  using P = std::vector<std::pair<int, std::string>>;
+  struct Case {
+    const char* what;
+    P pairs;
+    std::vector<geom::Vec2> clip;
+    std::uint16_t display;
+    geom::Vec2 size;
+  };
+  const P four = {{14, "0"}, {24, "0"}, {14, "4"}, {24, "0"}, {14, "4"}, {24, "3"}, {14, "0"}, {24, "3"}};
+  auto with = [](P head, const P& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const std::vector<Case> cases = {
+      {"rectangular keeps two corners", with({{71, "1"}}, four), {{0, 0}, {4, 0}}, 7, {1, 1}},
+      {"polygonal keeps all", with({{71, "2"}}, four), {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 7, {1, 1}},
+      {"unpaired 14 dropped", {{14, "1"}, {14, "2"}, {24, "5"}, {14, "3"}, {24, "6"}}, {{1, 5}, {2, 6}}, 7, {1, 1}},
+      {"display out of range", {{70, "70000"}, {13, "640"}}, {}, 7, {640, 1}},
+      {"display as given", {{70, "15"}, {13, "x"}, {23, "2"}}, {}, 15, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<dxf::DxfPair> pairs{dxf::DxfPair::text(100, "AcDbEntity"), dxf::DxfPair::text(100, "AcDbRasterImage")};
+    for (const auto& [code, v] : c.pairs) pairs.push_back(dxf::DxfPair::text(code, v));
+    auto got = entity_from_dxf_pairs("IMAGE", pairs);
+    ASSERT_TRUE(got) << c.what;
+    const auto* im = got->second.get_if<doc::Image>();
+    ASSERT_NE(im, nullptr) << c.what;
+    EXPECT_EQ(im->clip, c.clip) << c.what;
+    EXPECT_EQ(im->display, c.display) << c.what;
+    EXPECT_EQ(im->size, c.size) << c.what;
+  }
+}
+
+// Multiline styles come from their MLINESTYLE records pair by pair; a multiline takes
+// the style its name keys to (trimmed, upper case, the later of equal keys) when that
+// style has as many elements as the multiline.
+TEST(DxfReadObjects, MultilineStylesAndTheMultilinesThatUseThem) {
+  using P = std::vector<std::pair<int, std::string>>;
+  auto text = [](const P& pairs) {
+    std::string s;
+    for (const auto& [code, v] : pairs) s += std::to_string(code) + "\n" + v + "\n";
+    return s;
+  };
+  auto style = [&](const std::string& name, const P& body) {
+    return text(P{{0, "MLINESTYLE"}, {5, "A0"}, {100, "AcDbMlineStyle"}, {2, name}}) + text(body);
+  };
+  P eighteen;
+  for (int i = 0; i < 18; ++i) eighteen.insert(eighteen.end(), {{49, std::to_string(i)}, {62, std::to_string(i + 1)}});
+  const std::string objects =
+      text(P{{0, "SECTION"}, {2, "OBJECTS"}}) +
+      style("Fill", {{70, "1"}, {62, "5"}, {62, "3"}, {49, "-0.5"}, {62, "1"}, {6, "BYLAYER"}, {49, "0.5"},
+                     {6, "continuous"}, {49, "0"}, {6, "byblock"}, {51, "5"}, {52, "x"}}) +
+      style("Plain", {{70, "1040"}, {62, "3"}, {49, "1"}}) + style("Bare", {{3, "no elements"}}) +
+      style("   ", {{49, "1"}}) + style("Many", eighteen) +
+      style("Wall", {{49, "1"}, {62, "2"}, {49, "0"}, {62, "3"}, {49, "-1"}, {62, "4"}}) +
+      style(" WALL", {{49, "1"}, {49, "-1"}}) + text(P{{0, "ENDSEC"}});
+  auto mline = [&](const std::string& name, int elements) {
+    P p{{0, "MLINE"}, {5, std::to_string(40 + elements)}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMline"},
+        {2, name}, {11, "0"}, {21, "0"}, {13, "0"}, {23, "1"}};
+    for (int i = 0; i < elements; ++i) p.insert(p.end(), {{74, "1"}, {41, std::to_string(1 - i)}});
+    p.insert(p.end(), {{11, "5"}, {21, "0"}});
+    return text(p);
+  };
+  auto d = read_dxf_document(with_sections(mline("wall", 3) + mline("Wall", 2), objects));
+  ASSERT_TRUE(d) << d.error().message;
+  std::map<std::string, const doc::MLineStyle*> by_name;
+  for (const doc::MLineStyle& s : d->mline_styles) by_name[s.name] = &s;
+  EXPECT_EQ(by_name.count("   "), 0u);
+
+  const doc::MLineStyle& fill = *by_name.at("Fill");
+  EXPECT_EQ(fill.fill, doc::Color::index(3));
+  ASSERT_EQ(fill.elements.size(), 3u);
+  const std::vector<std::tuple<double, doc::Color, std::string>> want = {
+      {0.5, doc::Color::by_layer(), "continuous"}, {0, doc::Color::by_layer(), "ByBlock"}, {-0.5, doc::Color::index(1), "ByLayer"}};
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(fill.elements[i].offset, std::get<0>(want[i])) << i;
+    EXPECT_EQ(fill.elements[i].color, std::get<1>(want[i])) << i;
+    EXPECT_EQ(fill.elements[i].linetype, std::get<2>(want[i])) << i;
+  }
+  EXPECT_NEAR(fill.start_caps.angle, M_PI / 18, 1e-12);
+  EXPECT_NEAR(fill.end_caps.angle, M_PI / 18, 1e-12);
+
+  const doc::MLineStyle& plain = *by_name.at("Plain");
+  EXPECT_FALSE(plain.fill);
+  EXPECT_TRUE(plain.start_caps.line && plain.end_caps.outer_arc);
+  EXPECT_FALSE(plain.start_caps.inner_arcs || plain.start_caps.outer_arc || plain.end_caps.line ||
+               plain.end_caps.inner_arcs || plain.joints);
+  ASSERT_EQ(by_name.at("Bare")->elements.size(), 1u);
+  EXPECT_EQ(by_name.at("Bare")->elements[0].offset, 0);
+  const doc::MLineStyle& many = *by_name.at("Many");
+  ASSERT_EQ(many.elements.size(), 16u);
+  EXPECT_EQ(many.elements.front().offset, 15);
+  EXPECT_EQ(many.elements.front().color, doc::Color::index(16));
+  EXPECT_EQ(many.elements.back().color, doc::Color::index(1));
+
+  // "Wall" and " WALL" are two styles; the key WALL names the second, of two elements.
+  EXPECT_EQ(by_name.count("Wall") + by_name.count(" WALL"), 2u);
+  std::map<std::size_t, std::vector<doc::Color>> colours;
+  d->model.for_each([&](const doc::Entity& e) {
+    if (const auto* m = e.kind.get_if<doc::MLine>())
+      for (const auto& el : m->def.elements) colours[m->def.elements.size()].push_back(el.color);
+  });
+  EXPECT_EQ(colours[3], std::vector<doc::Color>(3, doc::Color::by_layer()));
+  EXPECT_EQ(colours[2], std::vector<doc::Color>(2, doc::Color::by_layer()));
+  EXPECT_EQ(d->mline_styles.size(), 7u);  // the standard style and six read
+}
+
 // A block reference seen from below is mirrored into world coordinates: x = -x turns
 // its rotation the other way and its x scale and column spacing negative. An extrusion
 // only near (0, 0, -1) counts; the columns and rows of an array are limited.

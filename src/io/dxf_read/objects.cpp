@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -161,43 +160,62 @@ void read_acds_section(PairSpan pairs, doc::Drawing& d) {
 
 namespace {
 
-doc::MLineStyle read_mline_style(PairSpan p) {
-  doc::MLineStyle s;
-  s.name = pair_text_or(p, 2, "");
-  s.description = pair_text_or(p, 3, "");
-  std::int64_t f = pair_int_or(p, 70, 0);
-  if (f & 1) s.fill = read_color(p);
-  s.joints = f & 2;
-  s.start_caps.line = f & 16;
-  s.start_caps.inner_arcs = f & 32;
-  s.start_caps.outer_arc = f & 64;
-  s.end_caps.line = f & 256;
-  s.end_caps.inner_arcs = f & 512;
-  s.end_caps.outer_arc = f & 1024;
-  s.start_caps.angle = deg_to_rad(pair_real_or(p, 51, 90.0));
-  s.end_caps.angle = deg_to_rad(pair_real_or(p, 52, 90.0));
+doc::Color mline_color_number(const dxf::DxfPair& p) {
+  const std::int64_t c = dxf::pair_value_as_int(p);
+  return c == 0 ? doc::Color::by_block() : (c >= 1 && c <= 255) ? doc::Color::index(std::uint8_t(c)) : doc::Color::by_layer();
+}
+
+// The pairs are read in order: each 49 opens an element, and the 62 and 6 pairs after it
+// are that element's; a 62 before the first element is the fill colour. A true colour
+// (420) is taken where its 62 would be, as the writer stores one.
+doc::MLineStyle read_mline_style(PairSpan all) {
+  doc::MLineStyle s = doc::standard_mline_style();
+  s.elements.clear();
+  doc::Color fill = doc::Color::by_layer();
+  std::int64_t flags = 0;
+  bool skipping = false;  // the pairs of an element beyond the sixteenth
   std::string scratch;
-  bool started = false;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    if (p[i].code == 71) started = true;
-    if (!started) continue;
-    if (p[i].code == 49) {
-      if (s.elements.size() >= 16) break;
-      doc::MLineElement e;
-      e.offset = pair_real_value(p[i]);
-      s.elements.push_back(e);
-    } else if (!s.elements.empty() && p[i].code == 62) {
-      std::int64_t c = dxf::pair_value_as_int(p[i]);
-      s.elements.back().color = c == 0 ? doc::Color::by_block() : (c >= 1 && c <= 255) ? doc::Color::index(std::uint8_t(c)) : doc::Color::by_layer();
-    } else if (!s.elements.empty() && p[i].code == 420) {
-      s.elements.back().color = true_color_from_int(dxf::pair_value_as_int(p[i]));
-    } else if (!s.elements.empty() && p[i].code == 6) {
-      s.elements.back().linetype = std::string(pair_text(p[i], scratch));
+  for (const dxf::DxfPair& p : pairs_from_marker(all, "AcDbMlineStyle")) {
+    switch (p.code) {
+      case 2: s.name = std::string(pair_text(p, scratch)); break;
+      case 3: s.description = std::string(pair_text(p, scratch)); break;
+      case 70: flags = dxf::pair_value_as_int(p); break;
+      case 51: s.start_caps.angle = deg_to_rad(pair_real_value(p)); break;
+      case 52: s.end_caps.angle = deg_to_rad(pair_real_value(p)); break;
+      case 49:
+        skipping = s.elements.size() >= 16;
+        if (!skipping) s.elements.push_back({pair_real_value(p), doc::Color::by_layer(), "ByLayer"});
+        break;
+      case 62:
+      case 420:
+        if (skipping) break;
+        (s.elements.empty() ? fill : s.elements.back().color) =
+            p.code == 62 ? mline_color_number(p) : true_color_from_int(dxf::pair_value_as_int(p));
+        break;
+      case 6:
+        if (!skipping && !s.elements.empty()) s.elements.back().linetype = std::string(pair_text(p, scratch));
+        break;
+      default: break;
     }
   }
-  if (s.elements.empty()) s.elements = doc::standard_mline_style().elements;
+  for (doc::MLineElement& e : s.elements) {
+    if (e.linetype.empty() || base::ascii_iequal(e.linetype, "ByLayer")) e.linetype = "ByLayer";
+    else if (base::ascii_iequal(e.linetype, "ByBlock")) e.linetype = "ByBlock";
+  }
+  if (flags & 1) s.fill = fill;
+  s.joints = flags & 2;
+  s.start_caps.line = flags & 16;
+  s.start_caps.inner_arcs = flags & 32;
+  s.start_caps.outer_arc = flags & 64;
+  s.end_caps.line = flags & 256;
+  s.end_caps.inner_arcs = flags & 512;
+  s.end_caps.outer_arc = flags & 1024;
   return doc::normalize_mline_style(std::move(s));
 }
+
+// A multiline's style is found by its name trimmed and in upper case; of styles with
+// the same key the later holds.
+std::string mline_style_key(std::string_view name) { return base::ascii_to_upper(base::trim_unicode(name)); }
 
 template <class F>
 void for_each_space_entity(doc::Drawing& d, F&& f) {
@@ -259,12 +277,16 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
   std::vector<RecordView> records = split_record_views(objects_pairs);
   struct ImageDef {
     std::string path;
-    geom::Vec2 size, pixel;
+    geom::Vec2 pixel;
     std::uint8_t units = 0;
   };
   std::unordered_map<std::uint64_t, ImageDef> defs;
+  // Paths and names copied into images, over the whole file: past it an image keeps
+  // empty texts but still takes its pixel size and resolution unit.
+  std::size_t image_text_budget = std::size_t(64) << 20;
   // The name a drawing lists an image under is its definition's dictionary entry.
   std::unordered_map<std::uint64_t, std::string> entry_names;
+  std::size_t mline_styles_read = 0;
   std::string scratch;
   for (const auto& r : records) {
     if (r.type == "DICTIONARY") {
@@ -273,23 +295,23 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
     } else if (r.type == "IMAGEDEF") {
       auto h = doc::parse_hex_handle(base::trim_ascii(pair_text_or(r.pairs, 5, "")));
       if (!h) continue;
+      const PairSpan own = pairs_from_marker(r.pairs, "AcDbRasterImageDef");
       ImageDef def;
-      def.path = pair_text_or(r.pairs, 1, "");
-      doc::Vec3 s = pair_point(r.pairs, 10), px = pair_point(r.pairs, 11);
-      def.size = {s.x, s.y};
-      def.pixel = {px.x, px.y};
-      def.units = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(r.pairs, 281, 0), 0, 255));
+      def.path = pair_text_or(own, 1, "");
+      // A pixel size needs both of its values; a missing one leaves the image's own.
+      if (has_code(own, 11) && has_code(own, 21)) def.pixel = {pair_real_or(own, 11, 0), pair_real_or(own, 21, 0)};
+      const std::int64_t units = pair_int_or(own, 281, 0);
+      def.units = std::uint8_t(units >= 0 && units <= 255 ? units : 0);
       defs.insert_or_assign(h->value, std::move(def));
     } else if (r.type == "MLINESTYLE") {
+      if (mline_styles_read >= 10'000) continue;
       doc::MLineStyle s = read_mline_style(r.pairs);
-      if (s.name.empty()) continue;
-      bool replaced = false;
-      for (auto& old : d.mline_styles)
-        if (base::ascii_iequal(old.name, s.name)) {
-          old = s;
-          replaced = true;
-        }
-      if (!replaced && d.mline_styles.size() < 100'000) d.mline_styles.push_back(std::move(s));
+      if (base::trim_unicode(s.name).empty()) continue;
+      ++mline_styles_read;
+      auto same = std::find_if(d.mline_styles.begin(), d.mline_styles.end(),
+                               [&](const doc::MLineStyle& old) { return base::ascii_iequal(old.name, s.name); });
+      if (same != d.mline_styles.end()) *same = std::move(s);
+      else d.mline_styles.push_back(std::move(s));
     } else if (r.type == "PLOTSETTINGS") {
       doc::PageSetup ps;
       ps.name = pair_text_or(r.pairs, 1, "");
@@ -300,6 +322,8 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
     }
   }
   read_groups(records, d);
+  std::unordered_map<std::string, const doc::MLineStyle*> mline_style_of;
+  for (const doc::MLineStyle& s : d.mline_styles) mline_style_of.insert_or_assign(mline_style_key(s.name), &s);
   for_each_space_entity(d, [&](const doc::Entity& e, doc::Entity* mut) {
     if (const auto* im = e.kind.get_if<doc::Image>()) {
       if (!mut) return true;
@@ -308,14 +332,16 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       img->name.clear();
       if (h)
         if (auto it = defs.find(h->value); it != defs.end()) {
-          img->path = it->second.path;
+          auto entry = entry_names.find(h->value);
+          const std::string_view name = entry != entry_names.end() ? std::string_view(entry->second) : "";
+          if (const std::size_t n = it->second.path.size() + name.size(); n <= image_text_budget) {
+            image_text_budget -= n;
+            img->path = it->second.path;
+            img->name = name;
+          }
           const geom::Vec2 px = it->second.pixel;
           if (std::isfinite(px.x) && std::isfinite(px.y) && px.x > 0 && px.y > 0) img->pixel_size = px;
           img->resolution_units = it->second.units;
-          // A definition no dictionary names is listed under its file's name.
-          auto entry = entry_names.find(h->value);
-          img->name = entry != entry_names.end() ? entry->second
-                                                 : std::filesystem::path(it->second.path).stem().string();
         }
       return true;
     }
@@ -338,10 +364,8 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       if (!mut) return true;
       auto* m = mut->kind.get_if<doc::MLine>();
       // The style of that name, when it places as many elements as the record does.
-      for (const auto& s : d.mline_styles)
-        if (base::ascii_iequal(base::trim_ascii(s.name), base::trim_ascii(ml->style)) &&
-            s.elements.size() == ml->def.elements.size())
-          m->def = s;
+      auto it = mline_style_of.find(mline_style_key(ml->style));
+      if (it != mline_style_of.end() && it->second->elements.size() == ml->def.elements.size()) m->def = *it->second;
       return true;
     }
     return false;

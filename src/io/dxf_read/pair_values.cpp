@@ -243,6 +243,14 @@ PairSpan own_pairs(PairSpan pairs) {
   return pairs;
 }
 
+PairSpan pairs_from_marker(PairSpan pairs, std::string_view name) {
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].code == 100 && std::holds_alternative<dxf::DxfString>(pairs[i].value) &&
+        std::get<dxf::DxfString>(pairs[i].value).view() == name)
+      return pairs.subspan(i);
+  return pairs;
+}
+
 namespace {
 
 // The x codes of points: the y follows under the code plus 10.

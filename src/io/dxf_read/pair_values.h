@@ -85,6 +85,9 @@ doc::Color true_color_from_int(std::int64_t v);
 doc::Vec3 ocs_to_wcs_point(doc::Vec3 extrusion, doc::Vec3 p);
 /// The pairs of the record up to its extended data.
 PairSpan own_pairs(PairSpan pairs);
+/// The pairs from the first subclass marker (a 100 pair) whose text is exactly the
+/// name on; all pairs when the record has no such marker.
+PairSpan pairs_from_marker(PairSpan pairs, std::string_view name);
 
 /// Why a record kept to be written back as it was read would make a file that other
 /// readers refuse (an x coordinate without its y, binary data that is not hexadecimal,

@@ -120,27 +120,21 @@ std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs) {
 
 doc::Image read_image_geometry(PairSpan pairs) {
   doc::Image im;
-  PairSpan own = own_pairs(pairs);
+  PairSpan own = pairs_from_marker(own_pairs(pairs), "AcDbRasterImage");
   im.insert = pair_point(own, 10);
   im.u = pair_point(own, 11);
   im.v = pair_point(own, 12);
-  doc::Vec3 s = pair_point(own, 13);
-  im.size = {s.x, s.y};
-  im.display = std::uint16_t(pair_int_or(own, 70, 0) & 0xFFFF);
+  im.size = {pair_real_or(own, 13, 1.0), pair_real_or(own, 23, 1.0)};
+  const std::int64_t display = pair_int_or(own, 70, 7);
+  im.display = std::uint16_t(display >= 0 && display <= 0xFFFF ? display : 7);
   im.clipping = pair_int_or(own, 280, 0) != 0;
   im.brightness = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(own, 281, 50), 0, 100));
   im.contrast = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(own, 282, 50), 0, 100));
   im.fade = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(own, 283, 0), 0, 100));
-  bool open = false;
-  geom::Vec2 cur;
-  for (const auto& p : own) {
-    if (p.code == 14) {
-      if (open && im.clip.size() < 100'000) im.clip.push_back(cur);
-      cur = {pair_real_value(p), 0};
-      open = true;
-    } else if (open && p.code == 24) cur.y = pair_real_value(p);
-  }
-  if (open) im.clip.push_back(cur);
+  // The n-th 14 goes with the n-th 24; a rectangular boundary (71 = 1) is its two corners.
+  im.clip = pair_points_2d(own, 14);
+  if (im.clip.size() > 100'000) im.clip.resize(100'000);
+  if (pair_int_or(own, 71, 0) == 1 && im.clip.size() > 2) im.clip.resize(2);
   // The definition handle (340) is joined with its IMAGEDEF after reading.
   im.name = pair_text_or(own, 340, "");
   return im;
