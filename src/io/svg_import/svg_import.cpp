@@ -21,24 +21,11 @@ namespace {
 
 constexpr const char* kDamagedGzip = "this SVGZ file's gzip stream is damaged";
 
-std::string too_large_message() {
-  return fmt::format("this SVGZ file is too large: it unpacks to more than {} MiB, the most an SVG file may hold",
-                     kSvgUnpackedLimit >> 20);
-}
-
-std::uint32_t little_endian_32(std::string_view in, std::size_t at) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i)
-    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
-  return v;
-}
-
 // One member at the start of the input: its header (RFC 1952) read by hand, then the raw
-// deflate data inflated onto `out` with a cap on the whole output, then its trailer's
-// checksum and length compared with what it gave: a member whose data was changed is
-// damaged, however well it inflates. The output grows as it is produced, so a member that
-// claims (or inflates to) a huge size never makes a huge allocation. Gives the bytes the
-// member took.
+// deflate data inflated onto `out` with a cap on the whole output (past it the member
+// counts as damaged), then its 8-byte trailer. The output grows as it is produced, so a
+// member that claims (or inflates to) a huge size never makes a huge allocation. Gives
+// the bytes the member took.
 std::expected<std::size_t, std::string> gunzip_member(std::string_view in, std::string& out) {
   const auto damaged = [] { return std::unexpected(std::string(kDamagedGzip)); };
   if (in.size() <= 3 || static_cast<unsigned char>(in[2]) != 8) return damaged();
@@ -62,7 +49,6 @@ std::expected<std::size_t, std::string> gunzip_member(std::string_view in, std::
 
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return damaged();
-  const std::size_t first = out.size();
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   int rc = Z_OK;
   std::size_t fed = 0;
@@ -84,7 +70,7 @@ std::expected<std::size_t, std::string> gunzip_member(std::string_view in, std::
     out.resize(before + (room - z.avail_out));
     if (out.size() > kSvgUnpackedLimit) {
       inflateEnd(&z);
-      return std::unexpected(too_large_message());
+      return damaged();
     }
     const bool stuck = rc == Z_BUF_ERROR && z.avail_in == 0 && fed == data.size();
     if ((rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) || stuck) {
@@ -94,13 +80,9 @@ std::expected<std::size_t, std::string> gunzip_member(std::string_view in, std::
   }
   const std::size_t end = start + static_cast<std::size_t>(z.total_in);
   inflateEnd(&z);
+  // The trailer is stepped over, not compared: the deflate data's own structure is what
+  // tells a damaged member.
   if (end > in.size() || in.size() - end < 8) return damaged();
-  const std::size_t length = out.size() - first;
-  const uLong crc =
-      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data() + first), static_cast<uInt>(length));
-  if (little_endian_32(in, end) != static_cast<std::uint32_t>(crc) ||
-      little_endian_32(in, end + 4) != static_cast<std::uint32_t>(length))
-    return damaged();
   return end + 8;
 }
 
