@@ -1154,6 +1154,47 @@ TEST(DxfReadEntityFromPairs, ImageBoundaryDisplayAndSize) {
   }
 }
 
+// Named page setups are the PLOTSETTINGS objects that the ACAD_PLOTSETTINGS dictionary
+// lists and owns, each name once in any letter case; a layout links the page setup its
+// plot settings name, its own name only when such a page setup was read.
+TEST(DxfReadObjects, NamedPageSetupsAndTheLayoutsThatUseThem) {
+  using P = std::vector<std::pair<int, std::string>>;
+  auto text = [](const P& pairs) {
+    std::string s;
+    for (const auto& [code, v] : pairs) s += std::to_string(code) + "\n" + v + "\n";
+    return s;
+  };
+  auto setup = [&](const std::string& h, const std::string& owner, const std::string& name, int flags) {
+    return text(P{{0, "PLOTSETTINGS"}, {5, h}, {102, "{ACAD_REACTORS"}, {330, "99"}, {102, "}"}, {330, owner},
+                  {100, "AcDbPlotSettings"}, {1, name}, {70, std::to_string(flags)}});
+  };
+  auto layout = [&](const std::string& h, const std::string& name, const std::string& setup_name, int tab) {
+    return text(P{{0, "LAYOUT"}, {5, h}, {330, "1B"}, {100, "AcDbPlotSettings"}, {1, setup_name}, {70, "0"},
+                  {100, "AcDbLayout"}, {1, name}, {71, std::to_string(tab)}});
+  };
+  const std::string long_name(300, 'n');
+  const std::string objects =
+      text(P{{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"},
+             {3, "ACAD_PLOTSETTINGS"}, {350, "1a"}, {0, "DICTIONARY"}, {5, "01A"}, {330, "C"}, {100, "AcDbDictionary"},
+             {3, " Setup\tA "}, {350, "20"}, {3, "SETUPa"}, {350, "21"}, {3, "Again"}, {350, "20"},
+             {3, "Foreign"}, {350, "22"}, {3, "Whole"}, {350, "23"}, {3, long_name}, {350, "24"},
+             {3, ""}, {350, "25"}}) +
+      setup("20", "1A", "x", 0) + setup("21", "1A", "y", 0) + setup("22", "99", "z", 0) +
+      setup("23", "1A", "w", 1024) + setup("24", "1A", "v", 0) + setup("25", "1A", "From its record", 0) +
+      layout("30", "Model", "Whole", 0) + layout("31", "Sheet", "Sheet", 1) + layout("32", "Plan", "Elsewhere", 2) +
+      layout("33", "Whole", "whole", 3) + text(P{{0, "ENDSEC"}});
+  auto d = read_dxf_document(with_sections("", objects));
+  ASSERT_TRUE(d) << d.error().message;
+  std::vector<std::pair<std::string, bool>> setups;
+  for (const doc::PageSetup& p : d->page_setups) setups.emplace_back(p.name, p.model);
+  EXPECT_EQ(setups, (std::vector<std::pair<std::string, bool>>{
+                        {"SetupA", false}, {"Whole", true}, {std::string(255, 'n'), false}, {"From its record", false}}));
+  EXPECT_EQ(d->model_page_setup_name, "Whole");
+  std::map<std::string, std::string> linked;
+  for (const doc::DrawingLayout& l : d->layouts) linked[l.name] = l.page_setup_name;
+  EXPECT_EQ(linked, (std::map<std::string, std::string>{{"Sheet", ""}, {"Plan", "Elsewhere"}, {"Whole", "whole"}}));
+}
+
 // Multiline styles come from their MLINESTYLE records pair by pair; a multiline takes
 // the style its name keys to (trimmed, upper case, the later of equal keys) when that
 // style has as many elements as the multiline.

@@ -65,6 +65,8 @@ void name_layouts_apart(std::vector<ParsedLayout>& layouts, const DxfReadContext
 
 }  // namespace
 
+PairSpan plot_settings_pairs(PairSpan pairs) { return subclass_part(pairs, "AcDbPlotSettings"); }
+
 doc::PlotSettings read_plot_settings(PairSpan all) {
   doc::PlotSettings s = doc::default_plot_settings();
   PairSpan p = subclass_part(all, "AcDbPlotSettings");

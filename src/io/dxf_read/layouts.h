@@ -21,6 +21,9 @@ struct ParsedLayout {
 
 /// The page settings of an AcDbPlotSettings part (LAYOUT or PLOTSETTINGS object).
 doc::PlotSettings read_plot_settings(PairSpan pairs);
+/// The AcDbPlotSettings part of a record: the pairs after that marker up to the next
+/// marker or the extended data; none without the marker.
+PairSpan plot_settings_pairs(PairSpan pairs);
 
 /// A LAYOUT object; none when it has no AcDbLayout part.
 std::optional<ParsedLayout> read_layout_object(PairSpan pairs);

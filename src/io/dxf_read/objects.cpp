@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "base/utf8.h"
 #include "doc/anno_scales.h"
 #include "doc/header_vars.h"
+#include "io/dxf_read/layouts.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -271,6 +274,112 @@ void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
   }
 }
 
+// A page setup's name without control characters (C0, DEL and C1), trimmed, at most 255
+// characters.
+std::string clean_page_setup_name(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) continue;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      ++i;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return std::string(base::first_chars(base::trim_unicode(out), 255));
+}
+
+// The first pair of the code before the extended data.
+const dxf::DxfPair* head_pair(PairSpan pairs, std::int32_t code) {
+  for (const auto& p : pairs) {
+    if (p.code > 999) break;
+    if (p.code == code) return &p;
+  }
+  return nullptr;
+}
+
+// The owner named outside the {…} groups of 102 pairs, before the extended data.
+std::optional<std::string> owner_key(PairSpan pairs) {
+  bool in_group = false;
+  for (const auto& p : pairs) {
+    if (p.code > 999) break;
+    if (p.code == 102) in_group = base::trim_unicode(dxf::pair_value_to_string(p)).starts_with("{");
+    else if (p.code == 330 && !in_group) return handle_key_text(dxf::pair_value_to_string(p));
+  }
+  return std::nullopt;
+}
+
+// The named page setups are the PLOTSETTINGS objects that the root dictionary's
+// ACAD_PLOTSETTINGS dictionary lists and owns, each name once in any letter case; a
+// layout's named page setup is the group 1 of its plot settings.
+void read_named_page_setups(const std::vector<RecordView>& records, doc::Drawing& d) {
+  std::unordered_map<std::string, const RecordView*> by_handle;
+  for (const RecordView& r : records)
+    if (const dxf::DxfPair* h = head_pair(r.pairs, 5)) by_handle.try_emplace(handle_key_text(dxf::pair_value_to_string(*h)), &r);
+  std::unordered_set<std::string> taken;
+  for (const doc::PageSetup& p : d.page_setups) taken.insert(base::ascii_to_lower(base::trim_unicode(p.name)));
+
+  const RecordView* dict = nullptr;
+  std::string dict_key;
+  if (!records.empty() && records.front().type == "DICTIONARY")
+    for (auto& [name, key] : dictionary_entry_list(records.front().pairs))
+      if (base::ascii_iequal(base::trim_unicode(name), "ACAD_PLOTSETTINGS")) {
+        auto it = by_handle.find(key);
+        if (it != by_handle.end() && it->second->type == "DICTIONARY") dict = it->second, dict_key = key;
+        break;
+      }
+  if (dict) {
+    std::unordered_set<std::string> used;
+    std::size_t walked = 0;
+    for (auto& [entry, key] : dictionary_entry_list(dict->pairs)) {
+      if (++walked > 65'536 || d.page_setups.size() > 4095) break;
+      if (!used.insert(key).second) continue;
+      auto it = by_handle.find(key);
+      if (it == by_handle.end() || it->second->type != "PLOTSETTINGS") continue;
+      const PairSpan pairs = it->second->pairs;
+      if (owner_key(pairs) != dict_key) continue;
+      const PairSpan settings = plot_settings_pairs(pairs);
+      std::string name = clean_page_setup_name(entry);
+      if (name.empty())
+        if (const dxf::DxfPair* one = first_pair(settings, 1)) name = clean_page_setup_name(dxf::pair_value_to_string(*one));
+      if (name.empty() || !taken.insert(base::ascii_to_lower(name)).second) continue;
+      doc::PageSetup ps;
+      ps.name = std::move(name);
+      if (const dxf::DxfPair* flags = first_pair(settings, 70))
+        if (auto v = base::parse_int64(base::trim_unicode(dxf::pair_value_to_string(*flags)))) ps.model = *v & 1024;
+      ps.settings = read_plot_settings(pairs);
+      d.page_setups.push_back(std::move(ps));
+    }
+  }
+
+  std::unordered_map<std::string, doc::DrawingLayout*> layouts;
+  for (doc::DrawingLayout& l : d.layouts) {
+    l.page_setup_name.clear();
+    layouts.try_emplace(base::ascii_to_lower(l.name), &l);
+  }
+  d.model_page_setup_name.clear();
+  for (const RecordView& r : records) {
+    if (r.type != "LAYOUT") continue;
+    std::size_t at = 0;
+    while (at < r.pairs.size() && !(r.pairs[at].code == 100 &&
+                                    base::trim_unicode(dxf::pair_value_to_string(r.pairs[at])) == "AcDbLayout"))
+      ++at;
+    if (at == r.pairs.size()) continue;
+    const dxf::DxfPair* one = head_pair(r.pairs.subspan(at), 1);
+    const dxf::DxfPair* setup = first_pair(plot_settings_pairs(r.pairs), 1);
+    if (!one || !setup) continue;
+    const std::string layout(base::trim_unicode(dxf::pair_value_to_string(*one)));
+    std::string page = clean_page_setup_name(dxf::pair_value_to_string(*setup));
+    if (page.empty()) continue;
+    if (base::ascii_iequal(page, layout) && !taken.contains(base::ascii_to_lower(page))) continue;
+    if (base::ascii_iequal(layout, "model")) d.model_page_setup_name = std::move(page);
+    else if (auto it = layouts.find(base::ascii_to_lower(layout)); it != layouts.end()) it->second->page_setup_name = std::move(page);
+  }
+}
+
 }  // namespace
 
 void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx) {
@@ -312,16 +421,10 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
                                [&](const doc::MLineStyle& old) { return base::ascii_iequal(old.name, s.name); });
       if (same != d.mline_styles.end()) *same = std::move(s);
       else d.mline_styles.push_back(std::move(s));
-    } else if (r.type == "PLOTSETTINGS") {
-      doc::PageSetup ps;
-      ps.name = pair_text_or(r.pairs, 1, "");
-      if (ps.name.empty() || d.page_setups.size() >= 100'000) continue;
-      ps.settings = read_plot_settings(r.pairs);
-      ps.model = pair_int_or(r.pairs, 70, 0) & 1024;
-      d.page_setups.push_back(std::move(ps));
     }
   }
   read_groups(records, d);
+  read_named_page_setups(records, d);
   std::unordered_map<std::string, const doc::MLineStyle*> mline_style_of;
   for (const doc::MLineStyle& s : d.mline_styles) mline_style_of.insert_or_assign(mline_style_key(s.name), &s);
   for_each_space_entity(d, [&](const doc::Entity& e, doc::Entity* mut) {

@@ -32,7 +32,9 @@ struct PageSetupImport : testing::SessionFixture {
     // The source is this drawing saved with its setups and tables, which are then
     // taken out again.
     doc::Drawing& d = edit();
-    d.page_setups = {setup("Plan", "site.ctb"), setup("PLAN"), setup("Site", "site.stb"), setup("Elev", "site.ctb"),
+    // A second setup named PLAN would not come back: a file's page setup names are read
+    // once in any letter case.
+    d.page_setups = {setup("Plan", "site.ctb"), setup("Site", "site.stb"), setup("Elev", "site.ctb"),
                      setup("Model A3", "", true)};
     doc::PlotStyleTable t;
     t.name = "site.ctb";
@@ -56,7 +58,7 @@ TEST_F(PageSetupImport, ByCall) {
   auto list = call("psetupin", Json{{"path", file.string()}, {"list", true}});
   ASSERT_TRUE(list) << error_of(list);
   EXPECT_EQ((*list)["file"], "source.dxf");
-  EXPECT_EQ((*list)["setups"].size(), 5u);
+  EXPECT_EQ((*list)["setups"].size(), 4u);
 
   EXPECT_EQ(error_of(call("psetupin", Json{{"path", file.string()}, {"names", " zz , ,y"}})),
             "invalid parameters for `psetupin`: no page setup in source.dxf matches `zz,y`");
@@ -67,16 +69,16 @@ TEST_F(PageSetupImport, ByCall) {
   EXPECT_FALSE(call("psetupin", Json{{"path", file.string()}, {"names", "*"}, {"exact", true}}));
 
   // Colour-dependent drawing: Site's named table is dropped by its extension; the
-  // table Plan needs comes along once; PLAN clashes with Plan and is kept out.
+  // table Plan needs comes along once.
   set_var("PSTYLEMODE", std::int64_t{1});
   auto r = call("psetupin", Json{{"path", file.string()}, {"names", "P*,Site,Elev"}});
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ((*r)["imported"], Json::array({"Plan", "Site", "Elev"}));
-  EXPECT_EQ((*r)["skipped"], Json::array({"PLAN"}));
+  EXPECT_EQ((*r)["skipped"], Json::array());
   EXPECT_EQ((*r)["tables"], Json::array({"site.ctb"}));
   EXPECT_EQ((*r)["cleared"], Json::array({"Site"}));
   EXPECT_EQ((*r)["message"],
-            "3 page setup(s) imported from source.dxf; kept this drawing's PLAN; this drawing uses colour-dependent plot "
+            "3 page setup(s) imported from source.dxf; this drawing uses colour-dependent plot "
             "styles, so these came without their plot style table: Site");
   EXPECT_EQ(drawing().plot_style_tables.size(), 1u);
   EXPECT_EQ(drawing().page_setups[1].settings.plot_style_table, "");
@@ -85,11 +87,11 @@ TEST_F(PageSetupImport, ByCall) {
   const auto before = doc().drawing;
   auto again = call("psetupin", Json{{"path", file.string()}, {"names", "Plan"}});
   ASSERT_TRUE(again);
-  EXPECT_EQ((*again)["message"], "0 page setup(s) imported from source.dxf; kept this drawing's Plan, PLAN");
+  EXPECT_EQ((*again)["message"], "0 page setup(s) imported from source.dxf; kept this drawing's Plan");
   EXPECT_EQ(doc().drawing, before);
   auto redefine = call("psetupin", Json{{"path", file.string()}, {"names", "plan"}, {"replace", true}});
   ASSERT_TRUE(redefine);
-  EXPECT_EQ((*redefine)["replaced"], Json::array({"Plan", "Plan"}));
+  EXPECT_EQ((*redefine)["replaced"], Json::array({"Plan"}));
   EXPECT_EQ(names(), (std::vector<std::string>{"Plan", "Site", "Elev"}));
 }
 
