@@ -1099,19 +1099,27 @@ TEST(DxfReadImages, NameFromTheDictionaryAndOnlyAUsablePixelSize) {
                                    {1, "/maps/plan_v2.png"}, {10, "640"}, {20, "480"}, {11, "0"}, {21, "0"},
                                    {0, "IMAGEDEF"}, {5, "F"}, {330, "D"}, {100, "AcDbRasterImageDef"},
                                    {1, "/maps/survey.png"}, {10, "10"}, {20, "10"}, {11, "0.5"}, {21, "0.25"},
+                                   {0, "IMAGEDEF"}, {5, "10"}, {330, "D"}, {100, "AcDbRasterImageDef"},
+                                   {1, "/maps/unlisted.png"}, {11, "2"}, {281, "300"},
                                    {0, "ENDSEC"}});
   auto image = [](const std::string& handle, const std::string& def) {
     return dxf({{0, "IMAGE"}, {5, handle}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbRasterImage"},
                 {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}, {13, "640"}, {23, "480"},
                 {340, def}});
   };
-  auto d = read_dxf_document(with_sections(image("30", "e") + image("31", "0F"), objects));
+  auto d = read_dxf_document(with_sections(image("30", "e") + image("31", "0F") + image("32", "10"), objects));
   ASSERT_TRUE(d) << d.error().message;
   std::map<std::string, std::pair<std::string, geom::Vec2>> got;
   d->model.for_each([&](const doc::Entity& e) {
-    if (const auto* im = e.kind.get_if<doc::Image>()) got[im->path] = {im->name, im->pixel_size};
+    if (const auto* im = e.kind.get_if<doc::Image>()) {
+      got[im->path] = {im->name, im->pixel_size};
+      EXPECT_EQ(im->resolution_units, 0) << im->path;
+    }
   });
-  ASSERT_EQ(got.size(), 2u);
+  ASSERT_EQ(got.size(), 3u);
+  // No dictionary names it: no name. A pixel size needs both of its values.
+  EXPECT_EQ(got["/maps/unlisted.png"].first, "");
+  EXPECT_EQ(got["/maps/unlisted.png"].second, (geom::Vec2{1, 1}));
   EXPECT_EQ(got["/maps/plan_v2.png"].first, "Site plan");
   EXPECT_EQ(got["/maps/plan_v2.png"].second, (geom::Vec2{1, 1}));
   EXPECT_EQ(got["/maps/survey.png"].first, "Survey");
