@@ -39,17 +39,20 @@ void write_spline_body(DxfPairWriter& w, const geom::Spline& s) {
   std::size_t degree = s.degree < 1 ? 1 : (s.degree > 25 ? 25 : s.degree);
   std::size_t nc = s.control.size();
   bool has_control = nc >= degree + 1;
-  bool rational = has_control && s.weights.size() == nc &&
-                  std::any_of(s.weights.begin(), s.weights.end(), [](double x) { return x != 1.0; });
-  w.point(210, 0.0, 0.0, 1.0);
-  std::int64_t flags = 8;
-  if (s.closed) flags |= 1;
-  if (rational) flags |= 4;
-  w.integer(70, flags);
-  w.integer(71, std::int64_t(degree));
   std::vector<double> knots = s.knots;
   if (has_control && knots.size() != nc + degree + 1) knots = clamped_knots(nc, degree);
   if (!has_control) knots.clear();
+  // A closed spline is periodic (bit 2) unless its knots are clamped at the start.
+  std::int64_t flags = 8;
+  if (s.closed) {
+    if (knots.empty()) flags = 9;
+    else if (degree >= knots.size()) flags = 11;
+    else flags = knots.front() == knots[degree] ? 9 : 11;
+  }
+  const bool rational = has_control && !s.weights.empty();
+  if (rational) flags += 4;
+  w.integer(70, flags);
+  w.integer(71, std::int64_t(degree));
   w.integer(72, std::int64_t(knots.size()));
   w.integer(73, std::int64_t(has_control ? nc : 0));
   w.integer(74, std::int64_t(s.fit.size()));
@@ -63,10 +66,12 @@ void write_spline_body(DxfPairWriter& w, const geom::Spline& s) {
     if (const auto& t = s.fit_opts.end_tangent) w.point(13, t->x, t->y, 0.0);
   }
   for (double k : knots) w.real(40, k);
-  if (rational)
-    for (double x : s.weights) w.real(41, x);
+  // Each weight follows its own control point; a shorter weight list leaves the rest bare.
   if (has_control)
-    for (const geom::Vec2& p : s.control) w.point(10, p.x, p.y, 0.0);
+    for (std::size_t i = 0; i < nc; ++i) {
+      w.point(10, s.control[i].x, s.control[i].y, 0.0);
+      if (rational && i < s.weights.size()) w.real(41, s.weights[i]);
+    }
   for (const geom::Vec2& p : s.fit) w.point(11, p.x, p.y, 0.0);
 }
 

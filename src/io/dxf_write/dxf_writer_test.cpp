@@ -1202,6 +1202,55 @@ TEST(DxfWriter, ThreeDPolylineKeepsItsThickness) {
   EXPECT_EQ(thickness, 2.5);
 }
 
+// The flags say closed, periodic and rational from the knots and weights, each weight
+// follows its own control point, and no normal is written.
+TEST(DxfWriter, SplineFlagsAndWeights) {
+  const std::vector<geom::Vec2> three{{0, 0}, {1, 1}, {2, 0}};
+  const std::vector<geom::Vec2> four{{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+  const std::vector<double> clamped{0, 0, 0, 1, 1, 1};
+  const std::vector<double> uniform{0, 1, 2, 3, 4, 5, 6};
+  struct Case {
+    const char* what;
+    bool closed;
+    std::size_t degree;
+    std::vector<geom::Vec2> control;
+    std::vector<double> knots, weights;
+    std::string flags;
+    std::vector<std::int32_t> after_control;  // codes after the 10/20/30 run begins
+  };
+  const Case cases[] = {
+      {"open", false, 2, three, clamped, {}, "8", {10, 20, 30, 10, 20, 30, 10, 20, 30}},
+      {"open, weighted", false, 2, three, clamped, {1, 1, 1}, "12",
+       {10, 20, 30, 41, 10, 20, 30, 41, 10, 20, 30, 41}},
+      {"two weights for three points", false, 2, three, clamped, {1, 2}, "12", {10, 20, 30, 41, 10, 20, 30, 41, 10, 20, 30}},
+      {"closed, clamped", true, 2, three, clamped, {}, "9", {10, 20, 30, 10, 20, 30, 10, 20, 30}},
+      {"closed, clamped, weighted", true, 2, three, clamped, {1, 2, 1}, "13",
+       {10, 20, 30, 41, 10, 20, 30, 41, 10, 20, 30, 41}},
+      {"closed, periodic", true, 2, four, uniform, {}, "11", {10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20, 30}},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    geom::Spline s;
+    s.degree = c.degree;
+    s.control = c.control;
+    s.knots = c.knots;
+    s.weights = c.weights;
+    s.closed = c.closed;
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Spline{s});
+    const auto records = records_of(document_to_dxf_pairs(d, 5), "SPLINE");
+    ASSERT_EQ(records.size(), 1u) << c.what;
+    EXPECT_EQ(values_of(records[0], 70), std::vector<std::string>{c.flags}) << c.what;
+    EXPECT_TRUE(values_of(records[0], 210).empty()) << c.what;
+    std::vector<std::int32_t> codes;
+    bool in_control = false;
+    for (const DxfPair& p : records[0]) {
+      in_control = in_control || p.code == 10;
+      if (in_control && p.code != 1001 && p.code < 1000) codes.push_back(p.code);
+    }
+    EXPECT_EQ(codes, c.after_control) << c.what;
+  }
+}
+
 // A spline fitted through points keeps its fit tolerance and end tangents through a save.
 TEST(DxfWriter, SplineKeepsItsFitToleranceAndEndTangents) {
   const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"},
