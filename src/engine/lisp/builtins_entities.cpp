@@ -49,6 +49,7 @@ std::optional<std::pair<std::string, std::vector<dxf::DxfPair>>> entity_pairs(co
   try {
     io::DxfPairWriter w(d.handle_seed);
     io::DxfWriteContext wctx;
+    wctx.mtext_column_data = true;
     std::optional<doc::Space> space = doc::space_of_entity(d, e.handle);
     io::EntityWriteArgs args{w, d, wctx, "0", space && !space->is_model()};
     io::write_entity_pairs(args, e);

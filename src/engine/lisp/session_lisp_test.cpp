@@ -336,7 +336,9 @@ TEST_F(Lisp, MtextWithColumnsGoesBackAsItCame) {
   m.columns = doc::MTextColumns{.count = 2, .height = 5.0};
   add(m);
   EXPECT_EQ(value("(setq d (entget (entlast))) (rtos (cdr (assoc 50 d)) 2 6)"), "\"0.500000\"");
-  // The list goes back through ENTMOD: the rotation from radians, the embedded column data as it stands.
+  // A routine reads the columns as column-data pairs, not as an embedded object.
+  EXPECT_EQ(value("(list (cdr (assoc 75 d)) (cdr (assoc 76 d)) (assoc 101 d))"), "(1 2 nil)");
+  // The list goes back through ENTMOD: the rotation from radians, the column data as it stands.
   EXPECT_NE(value("(entmod d)"), "nil");
   const doc::MText* back = nullptr;
   drawing().model.for_each([&](const doc::Entity& e) { back = e.kind.get_if<doc::MText>(); });

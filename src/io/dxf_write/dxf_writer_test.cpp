@@ -1251,6 +1251,37 @@ TEST(DxfWriter, SplineFlagsAndWeights) {
   }
 }
 
+// A background writes its mask, the fill colour only for a fill, and its scale clamped.
+TEST(DxfWriter, MtextBackgroundPairs) {
+  struct Case {
+    std::uint8_t mask;
+    std::optional<doc::Color> color;
+    double scale;
+    std::vector<std::int32_t> codes;
+    std::string scale_text;
+  };
+  const Case cases[] = {
+      {3, doc::Color::index(1), 2.0, {90, 45}, "2.0"},
+      {1, doc::Color::rgb(10, 20, 30), 0.5, {90, 63, 421, 45}, "1.0"},
+      {1, std::nullopt, 7.0, {90, 45}, "5.0"},
+      {0, doc::Color::index(1), 2.0, {}, ""},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    doc::MText m;
+    m.contents = "A";
+    m.background = doc::MTextBackground{c.mask, c.color, c.scale};
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), m);
+    const auto records = records_of(document_to_dxf_pairs(d, 5), "MTEXT");
+    ASSERT_EQ(records.size(), 1u);
+    std::vector<std::int32_t> codes;
+    for (const DxfPair& p : records[0])
+      if (p.code == 90 || p.code == 63 || p.code == 421 || p.code == 45 || p.code == 441) codes.push_back(p.code);
+    EXPECT_EQ(codes, c.codes) << int(c.mask);
+    if (!c.scale_text.empty()) EXPECT_EQ(values_of(records[0], 45), std::vector<std::string>{c.scale_text});
+  }
+}
+
 // A spline fitted through points keeps its fit tolerance and end tangents through a save.
 TEST(DxfWriter, SplineKeepsItsFitToleranceAndEndTangents) {
   const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"},

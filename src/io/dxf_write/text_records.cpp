@@ -68,10 +68,11 @@ void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, bool definiti
 }
 
 // The layout of MText columns: the DWG route reads the column data without the count,
-// 2018 files carry the embedded object, older ones the column data.
+// 2018 files carry the embedded object unless the caller asks for column data, older
+// ones the column data.
 std::uint8_t column_mode(const DxfWriteContext& ctx) {
   if (ctx.content_version_given) return 2;
-  return ctx.content_version >= 5 ? 0 : 1;
+  return ctx.content_version >= 5 && !ctx.mtext_column_data ? 0 : 1;
 }
 
 // Multiline attributes exist from 2007 files on; the DWG route keeps them for 2018 only.
@@ -138,8 +139,6 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
       }
       double s = m.background->scale;
       w.real(45, std::isfinite(s) ? std::clamp(s, 1.0, 5.0) : 1.5);
-      // Readers take a background without a transparency as opaque.
-      w.integer(441, 0);
     }
   }
   write_mtext_columns(w, m, column_mode(a.ctx));

@@ -143,6 +143,9 @@ struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
   std::uint8_t content_version = 5;
   bool content_version_given = false;  // only the text for the DWG route gives one
+  /// MText columns as column-data pairs even where 2018 files carry the embedded object:
+  /// the form routines read an entity's columns in.
+  bool mtext_column_data = false;
   /// The header leaves out $EXTMIN and $EXTMAX: they are measured meanwhile and put in
   /// by insert_header_extents.
   bool extents_later = false;
