@@ -10,7 +10,6 @@
 #include "base/ascii.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
-#include "render/paper_sizes.h"
 
 namespace quodra::io {
 
@@ -45,27 +44,9 @@ void block_end(DxfPairWriter& w, std::string_view record, bool paper) {
 
 // A viewport of ID 1 is the layout's own view of the sheet; readers expect it first.
 void write_paper_entities(EntityWriteArgs& a, const doc::DrawingLayout& l) {
-  bool has_overall = false;
   l.entities.for_each([&](const doc::Entity& e) {
-    if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id == 1) {
-      has_overall = true;
-      write_entity_pairs(a, e);
-    }
+    if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id == 1) write_entity_pairs(a, e);
   });
-  if (!has_overall) {
-    // The sheet in the paper units the renderer and the viewport commands use, so that
-    // other readers see the paper the floating viewports were laid out on.
-    const std::optional<render::SheetInfo> sheet = render::layout_sheet_size(a.drawing, l.name);
-    doc::Viewport v;
-    v.width = sheet ? sheet->size.x : 11.0;
-    v.height = sheet ? sheet->size.y : 8.5;
-    v.center = {v.width / 2, v.height / 2, 0};
-    v.view_center = {v.width / 2, v.height / 2};
-    v.view_height = v.height;
-    v.id = 1;
-    doc::Entity e{doc::Handle{a.w.take_number()}, doc::Common{}, v};
-    write_entity_pairs(a, e);
-  }
   l.entities.for_each([&](const doc::Entity& e) {
     if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id == 1) return;
     write_entity_pairs(a, e);

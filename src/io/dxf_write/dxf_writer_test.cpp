@@ -359,6 +359,11 @@ TEST(DxfWriter, SheetViewportIsThePaperInTheDrawingsPaperUnits) {
     l.plot_settings.landscape = true;
     l.plot_settings.paper_mm = false;
   }
+  for (const std::string& name : {d.layouts[0].name, d.layouts[1].name}) {
+    doc::Viewport v;
+    v.id = 2;
+    (void)doc::add_entity(d, doc::Space::paper(name), doc::default_common(), v);
+  }
   const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, 5);
   int sheets = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -979,7 +984,9 @@ TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
   ASSERT_EQ(values_of(layers["Quiet"], 390).size(), 1u);
   EXPECT_NE(values_of(layers["Quiet"], 390), values_of(layers["0"], 390));
   const auto viewports = records_of(pairs, "VIEWPORT");
-  const auto with_xdata = std::ranges::find_if(viewports, [](const auto& r) { return !values_of(r, 1001).empty(); });
+  const auto with_xdata = std::ranges::find_if(viewports, [](const auto& r) {
+    return values_of(r, 69) != std::vector<std::string>{"1"} && !values_of(r, 1001).empty();
+  });
   ASSERT_NE(with_xdata, viewports.end());
   EXPECT_EQ(values_of(*with_xdata, 1000), (std::vector<std::string>{"VPFROZEN", "Quiet", "Gone", "VPCOLORS", "Quiet",
                                                                      "Red", "Walls", "Color 8"}));
@@ -1200,6 +1207,53 @@ TEST(DxfWriter, ThreeDPolylineKeepsItsThickness) {
   double thickness = 0;
   back->model.for_each([&](const doc::Entity& e) { if (e.kind.is<doc::Polyline3d>()) thickness = e.common.thickness(); });
   EXPECT_EQ(thickness, 2.5);
+}
+
+// A layout with viewports but no sheet viewport gets one made up before its first
+// viewport, sized to the sheet at the page setup's scale; other layouts get none.
+TEST(DxfWriter, MadeUpSheetViewport) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> ids;  // the layout's viewports in draw order
+    bool fit;
+    double scale;
+    std::vector<std::string> want;  // per VIEWPORT record: its 69, or "made W H CX CY"
+  };
+  const Case cases[] = {
+      {"IDs 2 and 3", {2, 3}, false, 2.0, {"made 210.0 148.5 105.0 74.25", "2", "3"}},
+      {"scaled to fit", {2}, true, 2.0, {"made 420.0 297.0 210.0 148.5", "2"}},
+      {"no usable scale", {2}, false, -1.0, {"made 420.0 297.0 210.0 148.5", "2"}},
+      {"a sheet viewport after another", {2, 1}, false, 1.0, {"1", "2"}},
+      {"no viewports", {}, false, 1.0, {}},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = doc::new_metric_drawing();
+    ASSERT_FALSE(d.layouts.empty());
+    doc::DrawingLayout& l = d.layouts[0];
+    l.plot_settings.width_mm = 297;
+    l.plot_settings.height_mm = 420;
+    l.plot_settings.landscape = true;
+    l.plot_settings.paper_mm = true;
+    l.plot_settings.scale_to_fit = c.fit;
+    l.plot_settings.scale = c.scale;
+    const std::string name = l.name;
+    for (std::uint32_t id : c.ids) {
+      doc::Viewport v;
+      v.id = id;
+      (void)doc::add_entity(d, doc::Space::paper(name), doc::default_common(), v);
+    }
+    std::vector<std::string> got;
+    for (const auto& r : records_of(document_to_dxf_pairs(d, 5), "VIEWPORT")) {
+      if (values_of(r, 1000) == std::vector<std::string>{"PAPERVIEW"}) {
+        got.push_back("made " + values_of(r, 40)[0] + " " + values_of(r, 41)[0] + " " + values_of(r, 10)[0] + " " +
+                      values_of(r, 20)[0]);
+        EXPECT_EQ(values_of(r, 45), values_of(r, 41)) << c.what;
+      } else {
+        got.push_back(values_of(r, 69)[0]);
+      }
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+  }
 }
 
 // The flags say closed, periodic and rational from the knots and weights, each weight

@@ -7,12 +7,45 @@
 #include "doc/drawing_lookup.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
+#include "render/paper_sizes.h"
 
 namespace quodra::io {
 
 namespace {
 
+// The sheet viewport made up for a layout that has none, sized to the sheet at the page
+// setup's scale and marked as made by the program.
+void write_overall_viewport(EntityWriteArgs& a, const doc::Entity& e) {
+  const auto it = a.ctx.overall_viewport_layouts.find(e.handle.value);
+  if (it == a.ctx.overall_viewport_layouts.end() || it->second >= a.drawing.layouts.size()) return;
+  const doc::DrawingLayout& l = a.drawing.layouts[it->second];
+  const std::optional<render::SheetInfo> sheet = render::layout_sheet_size(a.drawing, l.name);
+  const double sw = sheet ? sheet->size.x : 12.0, sh = sheet ? sheet->size.y : 9.0;
+  const double ps = l.plot_settings.scale;
+  const double s = l.plot_settings.scale_to_fit || !(std::isfinite(ps) && ps > 0.0) ? 1.0 : ps;
+  const double width = sw / s, height = sh / s, cx = width * 0.5, cy = height * 0.5;
+  DxfPairWriter& w = a.w;
+  w.text(0, "VIEWPORT");
+  w.text(5, w.new_handle());
+  w.text(330, a.owner);
+  w.text(100, "AcDbEntity");
+  w.integer(67, 1);
+  w.text(8, "0");
+  w.text(100, "AcDbViewport");
+  w.point(10, cx, cy, 0.0);
+  w.real(40, width);
+  w.real(41, height);
+  w.integer(68, 1);
+  w.integer(69, 1);
+  w.point2(12, cx, cy);
+  w.real(45, height);
+  w.integer(90, 32768);
+  w.text(1001, "VANTEL");
+  w.text(1000, "PAPERVIEW");
+}
+
 void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewport& v) {
+  write_overall_viewport(a, e);
   DxfPairWriter& w = a.w;
   write_entity_head(a, "VIEWPORT", handle_text(e.handle.value), e.common, "AcDbViewport");
   w.point(10, v.center);

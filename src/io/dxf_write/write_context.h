@@ -230,6 +230,10 @@ struct DxfWriteContext {
   std::vector<std::string> read_class_names;
   std::unordered_map<std::string, std::int64_t> output_class_numbers;
   bool has_jogged_radius = false;
+  /// The first viewport of each layout that holds viewports but no sheet viewport (ID 1),
+  /// with the layout's index in the drawing: that layout's sheet viewport is made up and
+  /// written just before it.
+  std::unordered_map<std::uint64_t, std::size_t> overall_viewport_layouts;
 };
 
 /// The text for the DWG route carries texts as they stand: a DWG string holds carets and

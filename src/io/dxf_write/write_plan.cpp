@@ -286,6 +286,25 @@ struct DimensionBlockPlan {
   std::set<std::string> free_names;
 };
 
+// A layout whose paper space has viewports but not its sheet's own (ID 1) gets one made
+// up on saving, before its first viewport: readers take the first viewport of a sheet
+// for the sheet.
+std::unordered_map<std::uint64_t, std::size_t> overall_viewport_layouts(const doc::Drawing& d) {
+  std::unordered_map<std::uint64_t, std::size_t> out;
+  for (std::size_t i = 0; i < d.layouts.size(); ++i) {
+    std::optional<std::uint64_t> first;
+    bool has_sheet = false;
+    d.layouts[i].entities.for_each([&](const doc::Entity& e) {
+      const auto* v = e.kind.get_if<doc::Viewport>();
+      if (!v || has_sheet) return;
+      if (v->id == 1) has_sheet = true;
+      else if (!first) first = e.handle.value;
+    });
+    if (!has_sheet && first) out.emplace(*first, i);
+  }
+  return out;
+}
+
 DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d) {
   std::set<std::string> referenced;
   auto note = [&](const doc::Entity& e, bool in_block) {
@@ -323,6 +342,7 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d) {
 }  // namespace
 
 void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
+  ctx.overall_viewport_layouts = overall_viewport_layouts(d);
   ctx.model_record = w.new_handle();
   Used u;
   scan(u, ctx, d.model, true);
