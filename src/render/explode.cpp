@@ -91,7 +91,7 @@ enum class DimPart { DimLine, ExtLine1, ExtLine2, Background, Text };
 // boxes), then the middle-centre text with the given contents.
 template <class PropsOf>
 std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimStyle& style, std::string contents,
-                                          PropsOf props_of) {
+                                          bool segments_as_lines, PropsOf props_of) {
   std::vector<doc::Entity> out;
   auto add = [&](DimPart part, doc::EntityKind k) {
     out.push_back(doc::Entity{doc::Handle{0}, props_of(part), std::move(k)});
@@ -107,7 +107,13 @@ std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimSt
       const DimPart part = g.polyline_kinds[i] == 0 ? DimPart::DimLine
                            : second[i]                ? DimPart::ExtLine2
                                                       : DimPart::ExtLine1;
-      add(part, polyline_piece(g.polylines[i]));
+      const std::vector<Vec2>& pts = g.polylines[i];
+      if (!segments_as_lines) {
+        add(part, polyline_piece(pts));
+        continue;
+      }
+      for (std::size_t k = 1; k < pts.size(); ++k)
+        add(part, doc::Line{{pts[k - 1].x, pts[k - 1].y, 0}, {pts[k].x, pts[k].y, 0}});
     }
   };
   auto solid = [](Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
@@ -136,7 +142,7 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
   if (!dim) return {};
   doc::DimStyle style;
   const DimGraphics g = dimension_graphics(drawing, *dim, &style);
-  return dimension_pieces(g, style, text_to_dxf_percent_codes(g.display_text), [&](DimPart part) {
+  return dimension_pieces(g, style, text_to_dxf_percent_codes(g.display_text), false, [&](DimPart part) {
     doc::Common c = entity.common;
     c.set_xdata({});
     if (part == DimPart::Background && !style.text_fill_color.is_by_block()) c.color = style.text_fill_color;
@@ -144,35 +150,26 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
   });
 }
 
-DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension& dim) {
+DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension& dim, const std::string& layer) {
   doc::DimStyle style;
   const DimGraphics g = dimension_graphics(drawing, dim, &style);
-  auto part = [&](doc::Color color, const std::string& linetype, std::int16_t lineweight) {
-    doc::Common c;
+  auto part = [&](doc::Color color) {
+    doc::Common c = doc::default_common();
+    c.layer = layer;
     c.color = color;
-    c.linetype = !linetype.empty() && doc::linetype_by_name(drawing, linetype) ? linetype : "ByBlock";
-    // Style lineweights are coded -1 ByLayer, -2 ByBlock, -3 Default, else mm/100.
-    if (lineweight == -1) c.lineweight = doc::Lineweight::by_layer();
-    else if (lineweight == -3) c.lineweight = doc::Lineweight::default_weight();
-    else if (lineweight >= 0 && lineweight <= 211)
-      c.lineweight = doc::Lineweight::mm100(static_cast<std::uint16_t>(lineweight));
-    else c.lineweight = doc::Lineweight::by_block();
     return c;
   };
   DimensionBlock out;
-  out.entities = dimension_pieces(g, style, g.text, [&](DimPart p) {
+  out.entities = dimension_pieces(g, style, g.text, true, [&](DimPart p) {
     switch (p) {
-      case DimPart::DimLine: return part(style.dim_line_color, style.dim_linetype, style.dim_lineweight);
-      case DimPart::ExtLine1: return part(style.ext_line_color, style.ext_linetype1, style.ext_lineweight);
-      case DimPart::ExtLine2: return part(style.ext_line_color, style.ext_linetype2, style.ext_lineweight);
-      case DimPart::Background: return part(style.text_fill_color, "", -2);
+      case DimPart::DimLine: return part(style.dim_line_color);
+      case DimPart::ExtLine1:
+      case DimPart::ExtLine2: return part(style.ext_line_color);
+      case DimPart::Background: return part(style.text_fill_color);
       case DimPart::Text: break;
     }
-    return part(style.text_color, "", -2);
+    return part(style.text_color);
   });
-  // A background of the drawing's colour masks what lies under the text.
-  if (style.text_fill == 1 && !out.entities.empty())
-    if (auto* m = out.entities.back().kind.get_if<doc::MText>()) m->background = doc::MTextBackground{.mask = 3};
   out.measurement = g.measurement;
   out.text_position = g.text_position;
   return out;

@@ -26,13 +26,13 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
 /// The content of a dimension's graphics block, and what the dimension measures and
 /// where its text sits, as its graphics draw them.
 struct DimensionBlock {
-  /// Lines, arrowhead solids, text background and middle-centre text on layer "0",
-  /// each with the style's colour, linetype and lineweight of its part (ByBlock where
-  /// the style says so or names a linetype the drawing lacks).
+  /// Lines (one per segment), arrowhead solids, a filled text background and the
+  /// middle-centre text, on the given layer with the default properties but for the
+  /// style's colour of their part.
   std::vector<doc::Entity> entities;
   double measurement = 0.0;  // before the linear factor; radians for angles
   geom::Vec2 text_position;
 };
-DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension& dim);
+DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension& dim, const std::string& layer);
 
 }  // namespace quodra::render

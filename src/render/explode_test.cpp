@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ascii.h"
 #include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
 #include "render/dimension_graphics.h"
@@ -46,52 +47,60 @@ TEST(ExplodeDimension, BackgroundBeforeFramesAndTextLast) {
   EXPECT_EQ(pieces.back().common.color, doc::Color::index(1));
 }
 
-// A dimension's block content: each part with the style's properties for it, the
-// text in MText form, and the record's measurement and text point.
-TEST(DimensionBlock, PartsTakeTheStyleProperties) {
+// A dimension's block content: on the dimension's layer, each part with only the style's
+// colour for it, one line per segment, the text in MText form, and the record's
+// measurement and text point.
+TEST(DimensionBlock, PartsTakeTheStyleColours) {
   doc::Drawing d = doc::new_drawing();
   doc::DimStyle& s = d.dim_styles.front();
   s.dim_line_color = doc::Color::index(1);
   s.ext_line_color = doc::Color::index(3);
   s.text_color = doc::Color::index(5);
-  s.dim_linetype = "MISSING";  // not in the drawing: ByBlock
+  s.text_fill_color = doc::Color::index(7);
   s.ext_linetype2 = "Continuous";
   s.dim_lineweight = 35;
-  s.ext_lineweight = -1;
-  s.text_fill = 1;
   doc::Dimension dim;
   dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.style = base::ascii_to_lower(s.name);  // found ignoring case
   dim.p14 = {10, 0, 0};
   dim.defpt = {5, 3, 0};
-  const DimensionBlock b = dimension_block(d, dim);
-  EXPECT_EQ(b.measurement, 10);
-  const DimGraphics g = dimension_graphics(d, dim);
-  EXPECT_EQ(b.text_position.x, g.text_position.x);
-  EXPECT_EQ(b.text_position.y, g.text_position.y);
-  std::size_t lines = 0, solids = 0, texts = 0;
-  for (const doc::Entity& e : b.entities) {
-    EXPECT_EQ(e.common.layer, "0");
-    if (const auto* l = e.kind.get_if<doc::Line>()) {
-      ++lines;
-      const bool ext = l->a.x == l->b.x, second = ext && l->a.x == 10;
-      EXPECT_EQ(e.common.color, doc::Color::index(ext ? 3 : 1));
-      EXPECT_EQ(e.common.linetype, second ? "Continuous" : "ByBlock");
-      EXPECT_EQ(e.common.lineweight, ext ? doc::Lineweight::by_layer() : doc::Lineweight::mm100(35));
-    } else if (e.kind.is<doc::Solid>()) {
-      ++solids;
-      EXPECT_EQ(e.common.color, doc::Color::index(1));
-    } else if (const auto* m = e.kind.get_if<doc::MText>()) {
-      ++texts;
-      EXPECT_EQ(e.common.color, doc::Color::index(5));
-      EXPECT_EQ(m->contents, "10.0000");
-      EXPECT_EQ(m->insert.x, g.text_position.x);
-      ASSERT_TRUE(m->background);
-      EXPECT_EQ(m->background->mask, 3);  // the drawing's background colour
+  for (std::int16_t fill : {1, 2}) {
+    s.text_fill = fill;
+    const DimensionBlock b = dimension_block(d, dim, "DIMS");
+    EXPECT_EQ(b.measurement, 10);
+    const DimGraphics g = dimension_graphics(d, dim);
+    EXPECT_EQ(b.text_position.x, g.text_position.x);
+    EXPECT_EQ(b.text_position.y, g.text_position.y);
+    std::size_t lines = 0, solids = 0, texts = 0;
+    for (const doc::Entity& e : b.entities) {
+      EXPECT_EQ(e.handle.value, 0u);
+      EXPECT_EQ(e.common.layer, "DIMS");
+      EXPECT_EQ(e.common.linetype, "ByLayer");
+      EXPECT_EQ(e.common.lineweight, doc::Lineweight::by_layer());
+      if (const auto* l = e.kind.get_if<doc::Line>()) {
+        ++lines;
+        EXPECT_EQ(e.common.color, doc::Color::index(l->a.x == l->b.x ? 3 : 1));
+      } else if (const auto* so = e.kind.get_if<doc::Solid>()) {
+        ++solids;
+        const bool box = solids > 2;
+        EXPECT_EQ(e.common.color, doc::Color::index(box ? 7 : 1));
+        if (box) {
+          ASSERT_EQ(g.text_background.size(), 4u);
+          EXPECT_EQ(so->corners[2].x, g.text_background[3].x);
+          EXPECT_EQ(so->corners[3].y, g.text_background[2].y);
+        }
+      } else if (const auto* m = e.kind.get_if<doc::MText>()) {
+        ++texts;
+        EXPECT_EQ(e.common.color, doc::Color::index(5));
+        EXPECT_EQ(m->contents, "10.0000");
+        EXPECT_EQ(m->insert.x, g.text_position.x);
+        EXPECT_FALSE(m->background);
+      }
     }
+    EXPECT_EQ(lines, 4u) << fill;  // two extension lines, and the dimension line each side of its text
+    EXPECT_EQ(solids, fill == 2 ? 3u : 2u);
+    EXPECT_EQ(texts, 1u);
   }
-  EXPECT_EQ(lines, 4u);  // two extension lines, and the dimension line each side of its text
-  EXPECT_EQ(solids, 2u);
-  EXPECT_EQ(texts, 1u);
 }
 
 TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {

@@ -398,7 +398,7 @@ TEST(Picking, InsideADimensionsTextPicksIt) {
   dim.p13 = {0, 0, 0};
   dim.p14 = {120, 0, 0};
   dim.defpt = {120, -15, 0};
-  const render::DimensionBlock drawn = render::dimension_block(d, dim);
+  const render::DimensionBlock drawn = render::dimension_block(d, dim, "0");
   const doc::Entity* shown = nullptr;
   for (const doc::Entity& e : drawn.entities)
     if (e.kind.is<doc::MText>()) shown = &e;

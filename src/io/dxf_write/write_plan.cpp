@@ -418,7 +418,7 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     GeneratedBlock g;
     g.name = kept != dim_plan.kept.end() ? kept->second->name : unique_anonymous(d, taken, 'D', dn);
     g.record_handle = w.new_handle();
-    render::DimensionBlock made = render::dimension_block(d, *dim);
+    render::DimensionBlock made = render::dimension_block(d, *dim, e->common.layer);
     g.entities = std::move(made.entities);
     // An override may name a text style the drawing lacks; the file would then name a
     // style no record defines.
