@@ -1134,6 +1134,38 @@ TEST(DxfWriter, MultilineNamesTheObjectOfItsStyle) {
   }
 }
 
+// The styles written: the drawing's, STANDARD in front when it lacks one, and one per
+// new style name of a multiline, trimmed; a style without a name is not written.
+TEST(DxfWriter, MultilineStylesCollected) {
+  struct Case {
+    std::vector<std::string> drawing, mlines, written;
+  };
+  const Case cases[] = {
+      {{"Standard"}, {}, {"Standard"}},
+      {{"A", "B"}, {}, {"STANDARD", "A", "B"}},
+      {{" Standard"}, {}, {"STANDARD", " Standard"}},
+      {{"Standard"}, {"dashed ", "DASHED"}, {"Standard", "dashed"}},
+      {{"Standard"}, {"  "}, {"Standard"}},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    d.mline_styles.clear();
+    for (const std::string& n : c.drawing) {
+      doc::MLineStyle s = doc::standard_mline_style();
+      s.name = n;
+      d.mline_styles.push_back(s);
+    }
+    for (const std::string& n : c.mlines) {
+      doc::MLine ml = doc::new_mline(doc::standard_mline_style(), {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
+      ml.style = n;
+      (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), ml);
+    }
+    std::vector<std::string> written;
+    for (const auto& r : records_of(document_to_dxf_pairs(d, 5), "MLINESTYLE")) written.push_back(values_of(r, 2).at(0));
+    EXPECT_EQ(written, c.written) << testing::PrintToString(c.drawing) << testing::PrintToString(c.mlines);
+  }
+}
+
 // A wipeout's frame is the box of its finite points: a stray point that is not finite
 // leaves the others where they are, and a boundary without width gets a width of 1.
 TEST(DxfWriter, WipeoutFrameIsTheBoxOfItsFinitePoints) {

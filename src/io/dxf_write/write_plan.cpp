@@ -198,12 +198,16 @@ void add_missing_records(doc::Drawing& d, Used& u) {
   if (!has_named(d.mleader_styles, "Standard", name_of)) d.mleader_styles.insert(d.mleader_styles.begin(), doc::standard_mleader_style());
   if (!has_named(d.table_styles, "Standard", name_of)) d.table_styles.insert(d.table_styles.begin(), doc::standard_table_style());
   if (!has_named(d.mline_styles, "Standard", name_of)) d.mline_styles.insert(d.mline_styles.begin(), doc::standard_mline_style());
-  for (std::size_t i = 0; i < u.mline_styles.size(); ++i)
-    if (!has_named(d.mline_styles, u.mline_styles[i], name_of)) {
-      doc::MLineStyle s = *u.mline_defs[i];
-      s.name = u.mline_styles[i];
-      d.mline_styles.push_back(s);
-    }
+  // A multiline names its style without the blanks around the name, as its record's
+  // lookup of the style does; a style without a name cannot be named, so it is not written.
+  for (std::size_t i = 0; i < u.mline_styles.size(); ++i) {
+    const std::string_view name = base::trim_unicode(u.mline_styles[i]);
+    if (has_named(d.mline_styles, name, name_of)) continue;
+    doc::MLineStyle s = *u.mline_defs[i];
+    s.name = std::string(name);
+    d.mline_styles.push_back(s);
+  }
+  std::erase_if(d.mline_styles, [](const doc::MLineStyle& s) { return base::trim_unicode(s.name).empty(); });
 }
 
 // The sort table of one space; none while it draws in the order of its handles.
