@@ -1504,6 +1504,28 @@ doc::Drawing drawing_with_dimension_override(std::string_view key, const nlohman
   return d;
 }
 
+// The anonymous blocks take their handles and places in the order dimension blocks,
+// arrowhead blocks, table blocks, in the block records and in the BLOCKS section alike.
+TEST(DxfWriter, DimensionBlocksComeBeforeArrowheadBlocks) {
+  const doc::Drawing d = drawing_with_dimension_override("arrowBlock1", "_Dot");
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::string> records, blocks;
+  std::vector<std::uint64_t> handles;
+  for (const auto& r : records_of(pairs, "BLOCK_RECORD")) {
+    const std::string name = values_of(r, 2).at(0);
+    if (name != "*D1" && name != "_Dot") continue;
+    records.push_back(name);
+    handles.push_back(std::stoull(values_of(r, 5).at(0), nullptr, 16));
+  }
+  for (const auto& r : records_of(pairs, "BLOCK"))
+    if (values_of(r, 2).at(0) == "*D1" || values_of(r, 2).at(0) == "_Dot") blocks.push_back(values_of(r, 2).at(0));
+  const std::vector<std::string> want{"*D1", "_Dot"};
+  EXPECT_EQ(records, want);
+  EXPECT_EQ(blocks, want);
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_LT(handles[0], handles[1]);
+}
+
 TEST(DxfWriter, DimensionOverridesAreWrittenAsOtherReadersApplyThem) {
   using Pairs = std::vector<std::pair<int, std::string>>;
   struct Case {

@@ -373,35 +373,6 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     ctx.block_handles.emplace(up, wb.record_handle);
     ctx.blocks.push_back(std::move(wb));
   }
-  // Arrowhead blocks that dimension styles name but the drawing lacks: written with
-  // their built-in content, so that the styles keep their arrowheads in the file.
-  auto arrow_block = [&](const std::string& name) {
-    if (base::trim_ascii(name).empty() || ctx.block_handles.contains(base::ascii_to_upper(name))) return;
-    auto arrow = arrowhead_block_name(name);
-    if (!arrow) return;
-    std::string up = base::ascii_to_upper(arrow->first);
-    if (!ctx.block_handles.contains(up) && taken.insert(up).second) {
-      GeneratedBlock g;
-      g.name = arrow->first;
-      g.record_handle = w.new_handle();
-      g.entities = arrowhead_block_entities(arrow->second);
-      g.flags = 0;
-      ctx.block_handles.emplace(up, g.record_handle);
-      ctx.generated_blocks.push_back(std::move(g));
-    }
-    ctx.block_handles.emplace(base::ascii_to_upper(name), ctx.block_handles.at(up));
-  };
-  for (const doc::DimStyle& s : d.dim_styles)
-    for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block}) arrow_block(*n);
-  // Overrides may be keyed by the variable ("DIMBLK1") as well as by the field.
-  for (const doc::Entity* e : u.dimensions)
-    if (const auto& o = e->kind.get_if<doc::Dimension>()->overrides)
-      for (const auto& [key, value] : *o) {
-        const std::optional<std::string_view> field = doc::dim_style_field_name(key);
-        if (field && (field->starts_with("arrowBlock") || *field == "leaderArrowBlock") && value.get().is_string())
-          arrow_block(value.get().get<std::string>());
-      }
-
   std::size_t dn = 0, tn = 0;
   for (const doc::Entity* e : u.dimensions) {
     const auto* dim = e->kind.get_if<doc::Dimension>();
@@ -434,6 +405,35 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     ctx.made_dimensions.emplace(e->handle.value, MadeDimension{made.measurement, made.text_position});
     ctx.generated_blocks.push_back(std::move(g));
   }
+  // Arrowhead blocks that dimension styles name but the drawing lacks: written with
+  // their built-in content, so that the styles keep their arrowheads in the file.
+  auto arrow_block = [&](const std::string& name) {
+    if (base::trim_ascii(name).empty() || ctx.block_handles.contains(base::ascii_to_upper(name))) return;
+    auto arrow = arrowhead_block_name(name);
+    if (!arrow) return;
+    std::string up = base::ascii_to_upper(arrow->first);
+    if (!ctx.block_handles.contains(up) && taken.insert(up).second) {
+      GeneratedBlock g;
+      g.name = arrow->first;
+      g.record_handle = w.new_handle();
+      g.entities = arrowhead_block_entities(arrow->second);
+      g.flags = 0;
+      ctx.block_handles.emplace(up, g.record_handle);
+      ctx.generated_blocks.push_back(std::move(g));
+    }
+    ctx.block_handles.emplace(base::ascii_to_upper(name), ctx.block_handles.at(up));
+  };
+  for (const doc::DimStyle& s : d.dim_styles)
+    for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block}) arrow_block(*n);
+  // Overrides may be keyed by the variable ("DIMBLK1") as well as by the field.
+  for (const doc::Entity* e : u.dimensions)
+    if (const auto& o = e->kind.get_if<doc::Dimension>()->overrides)
+      for (const auto& [key, value] : *o) {
+        const std::optional<std::string_view> field = doc::dim_style_field_name(key);
+        if (field && (field->starts_with("arrowBlock") || *field == "leaderArrowBlock") && value.get().is_string())
+          arrow_block(value.get().get<std::string>());
+      }
+
   for (const doc::Entity* e : u.tables) {
     GeneratedBlock g;
     g.name = unique_anonymous(d, taken, 'T', tn);
