@@ -1734,6 +1734,20 @@ TEST(DxfWriter, LinetypeElementsPointAtAStyleRecord) {
       }
       style_handles[name] = handle;
     }
+    // The style a linetype points at is written after it, yet the tables still take
+    // their handles in the order they are written, one after the other.
+    std::vector<std::uint64_t> taken;
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+      if (pairs[i].code != 0) continue;
+      if (text_of(pairs[i]) == "TABLE" && text_of(pairs[i + 1]) == "BLOCK_RECORD") break;
+      for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+        if (pairs[j].code == 5 || pairs[j].code == 105) {
+          if (!taken.empty() || text_of(pairs[i]) == "TABLE") taken.push_back(doc::parse_hex_handle(text_of(pairs[j]))->value);
+          break;
+        }
+    }
+    ASSERT_GT(taken.size(), 10u);
+    for (std::size_t k = 1; k < taken.size(); ++k) EXPECT_EQ(taken[k], taken[k - 1] + 1) << "table record " << k;
     const auto rec = record_pairs(pairs, "LTYPE", "Gas|Line");
     ASSERT_FALSE(rec.empty());
     EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{70, "48"}), rec.end());

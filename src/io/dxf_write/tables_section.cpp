@@ -190,20 +190,16 @@ double pattern_length(const doc::Linetype& lt) {
   return s;
 }
 
-void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
-  // An element whose style the file lacks points at Standard, else at the first text
-  // style, so that readers always find a style record there.
-  std::string fallback = handle_by_name(ctx.text_style_handles, "Standard");
-  if (fallback == "0" && !d.text_styles.empty()) fallback = handle_by_name(ctx.text_style_handles, d.text_styles.front().name);
-  auto style_handle = [&](const doc::LinetypeElement& e) {
-    const std::string_view n = e.style ? std::string_view(*e.style) : std::string_view();
-    if (!e.text) {
-      auto it = ctx.shape_file_handles.find(base::ascii_to_upper(base::trim_unicode(n)));
-      if (it != ctx.shape_file_handles.end()) return it->second;
-    }
-    std::string h = handle_by_name(ctx.text_style_handles, n);
-    return h == "0" ? fallback : h;
-  };
+// The text or shape element whose style handle the 340 pair at `at` is waiting for.
+struct PendingStyle {
+  const doc::LinetypeElement* element;
+  std::size_t at;
+};
+
+// Linetypes come before the STYLE table, so their elements first take a placeholder and
+// are pointed at their style once its records (and handles) are written.
+std::vector<PendingStyle> write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+  std::vector<PendingStyle> pending;
   std::string t = table_head(w, "LTYPE", d.linetypes.size());
   for (const doc::Linetype& lt : d.linetypes) {
     const KeptRecord* kept = kept_record(ctx, "LTYPE", lt.name);
@@ -225,7 +221,8 @@ void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
       w.integer(74, flags);
       if (flags & 6) {
         w.integer(75, e.text ? 0 : *e.shape);
-        w.text(340, style_handle(e));
+        pending.push_back({&e, w.pairs.size()});
+        w.text(340, "0");
         w.real(46, e.scale);
         w.angle_deg(50, e.rotation);
         w.real(44, e.x_offset);
@@ -236,6 +233,7 @@ void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
     kept_record_xdata(w, kept);
   }
   w.text(0, "ENDTAB");
+  return pending;
 }
 
 void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
@@ -336,6 +334,25 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
     w.text(4, "");
   }
   w.text(0, "ENDTAB");
+}
+
+void resolve_linetype_styles(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
+                             const std::vector<PendingStyle>& pending) {
+  // An element whose style the file lacks points at Standard, else at the first text
+  // style, so that readers always find a style record there.
+  std::string fallback = handle_by_name(ctx.text_style_handles, "Standard");
+  if (fallback == "0" && !d.text_styles.empty()) fallback = handle_by_name(ctx.text_style_handles, d.text_styles.front().name);
+  for (const PendingStyle& p : pending) {
+    const doc::LinetypeElement& e = *p.element;
+    const std::string_view n = e.style ? std::string_view(*e.style) : std::string_view();
+    std::string h;
+    if (!e.text) {
+      auto it = ctx.shape_file_handles.find(base::ascii_to_upper(base::trim_unicode(n)));
+      if (it != ctx.shape_file_handles.end()) h = it->second;
+    }
+    if (h.empty()) h = handle_by_name(ctx.text_style_handles, n);
+    w.pairs[p.at] = dxf::DxfPair::text(340, h == "0" ? fallback : h);
+  }
 }
 
 void write_view_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
@@ -589,18 +606,10 @@ void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
   w.text(0, "SECTION");
   w.text(2, "TABLES");
   write_vport_table(w, d, ctx);
-  // Text style handles first: linetype text elements point at them.
-  std::vector<dxf::DxfPair> saved;
-  {
-    DxfPairWriter& pw = w;
-    std::size_t before = pw.pairs.size();
-    write_style_table(pw, d, ctx);
-    saved.assign(pw.pairs.begin() + std::ptrdiff_t(before), pw.pairs.end());
-    pw.pairs.resize(before);
-  }
-  write_ltype_table(w, d, ctx);
+  const std::vector<PendingStyle> pending = write_ltype_table(w, d, ctx);
   write_layer_table(w, d, ctx);
-  w.pairs.insert(w.pairs.end(), saved.begin(), saved.end());
+  write_style_table(w, d, ctx);
+  resolve_linetype_styles(w, d, ctx, pending);
   write_view_table(w, d, ctx);
   write_ucs_table(w, d, ctx);
   write_appid_table(w, ctx);
