@@ -1773,6 +1773,41 @@ TEST(DxfWriter, LinetypeShapeNumbersAbove32767ComeBack) {
   EXPECT_EQ(lt->elements[1].shape, std::optional<std::uint16_t>(40000));
 }
 
+// A layer's own colour and lineweight: what a layer cannot hold is written as a value
+// that still reads back as a colour of its own.
+TEST(DxfWriter, LayerColourAndLineweightNumbers) {
+  struct Case {
+    doc::Color color;
+    bool on;
+    doc::Lineweight weight;
+    const char* c62;
+    const char* c370;
+  };
+  const Case cases[] = {
+      {doc::Color::index(7), true, doc::Lineweight::default_weight(), "7", "-3"},
+      {doc::Color::index(7), false, doc::Lineweight::mm100(211), "-7", "211"},
+      {doc::Color::index(0), true, doc::Lineweight::mm100(250), "1", "211"},
+      {doc::Color::by_block(), true, doc::Lineweight::by_block(), "1", "-2"},
+      {doc::Color::by_layer(), false, doc::Lineweight::by_layer(), "-255", "-1"},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Layer l = doc::new_layer("L");
+    l.color = c.color;
+    l.on = c.on;
+    l.lineweight = c.weight;
+    d.layers.push_back(l);
+    const auto pairs = document_to_dxf_pairs(d, 5);
+    const auto rec = record_pairs(pairs, "LAYER", "L");
+    auto value = [&](int code) {
+      auto it = std::find_if(rec.begin(), rec.end(), [&](const auto& p) { return p.first == code; });
+      return it == rec.end() ? std::string("(none)") : it->second;
+    };
+    EXPECT_EQ(value(62), c.c62) << c.c62;
+    EXPECT_EQ(value(370), c.c370) << c.c62;
+  }
+}
+
 // The group 7 values of every MTEXT of the file.
 std::vector<std::string> mtext_styles(const std::vector<DxfPair>& pairs) {
   std::vector<std::string> styles;

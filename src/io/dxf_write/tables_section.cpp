@@ -250,21 +250,25 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
   for (const doc::Layer& l : d.layers) {
     const KeptRecord* kept = kept_record(ctx, "LAYER", l.name);
     std::string h = record_head(w, "LAYER", t, "AcDbLayerTableRecord", 5, kept);
-    w.layer_handles.emplace(base::ascii_to_upper(l.name), h);
+    w.layer_handles.insert_or_assign(base::ascii_to_upper(l.name), h);  // of two names in different case, the later one
     w.text(2, l.name);
     // An external reference's layer (its name holds "|") is marked as depending on it.
     const bool xref = l.name.find('|') != std::string::npos;
     w.integer(70, (l.frozen ? 1 : 0) | (l.vp_freeze_new ? 2 : 0) | (l.locked ? 4 : 0) | (xref ? 48 : 0));
-    std::int64_t color = color_number(l.color);
-    if (color == 0 || color == 256) color = 7;  // a layer's own colour cannot be by layer or block
+    // A layer's own colour cannot be by block, by layer or index 0: those are written as
+    // 1, 255 and 1.
+    std::int64_t color = 0;
+    if (l.color.is_by_layer()) color = 255;
+    else if (l.color.is_by_block()) color = 1;
+    else if (const auto* i = std::get_if<doc::Color::Index>(&l.color.v)) color = std::max<std::int64_t>(i->value, 1);
+    else color = color_number(l.color);
     w.integer(62, l.on ? color : -color);
     if (const auto* tc = std::get_if<doc::Color::True>(&l.color.v))
       w.integer(420, std::int64_t(tc->value.r) * 65536 + std::int64_t(tc->value.g) * 256 + tc->value.b);
     write_kept_color_name(w, l.color, kept ? kept->color_name : std::nullopt);
     w.text(6, l.linetype.empty() ? std::string_view("Continuous") : std::string_view(l.linetype));
     if (!l.plot) w.integer(290, 0);
-    std::int64_t lw = lineweight_number(l.lineweight);
-    w.integer(370, lw == -1 || lw == -2 ? -3 : lw);
+    w.integer(370, lineweight_number(l.lineweight));
     if (const std::optional<std::string> ps = plot_style_handle(l.plot_style)) w.text(390, *ps);
     if (kept)
       for (const doc::RawTag& tag : kept->leading_pairs) w.pair(raw_tag_pair(tag));
