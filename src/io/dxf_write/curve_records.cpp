@@ -145,7 +145,6 @@ void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e) {
     write_entity_head(a, "ELLIPSE", h, c, "AcDbEllipse");
     w.point(10, el->center);
     w.point(11, el->major);
-    w.point(210, 0.0, 0.0, 1.0);
     w.real(40, el->ratio);
     w.real(41, el->start);
     w.real(42, el->end);

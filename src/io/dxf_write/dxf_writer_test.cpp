@@ -896,6 +896,47 @@ std::vector<std::string> values_of(const std::vector<DxfPair>& record, std::int3
   return out;
 }
 
+// The simple curve records: the pairs after the subclass marker, in order.
+TEST(DxfWriter, CurveRecordsWriteTheirGeometryInOrder) {
+  using Pairs = std::vector<std::pair<int, std::string>>;
+  struct Case {
+    const char* type;
+    doc::EntityKind kind;
+    double thickness;
+    Pairs want;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"ARC", doc::Arc{{1, 2, 0}, 3, 0, std::numbers::pi / 2}, 0,
+       {{10, "1.0"}, {20, "2.0"}, {30, "0.0"}, {40, "3.0"}, {100, "AcDbArc"}, {50, "0.0"}, {51, "90.0"}}},
+      // Ellipse parameters stay in radians, and only a line writes its extrusion.
+      {"ELLIPSE", doc::Ellipse{{0, 0, 0}, {2, 0, 0}, 0.5, 0, geom::kTau}, 0,
+       {{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "2.0"}, {21, "0.0"}, {31, "0.0"}, {40, "0.5"}, {41, "0.0"},
+        {42, "6.283185307179586"}}},
+      {"POINT", doc::Point{{1, 1, 0}, std::numbers::pi}, 0, {{10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {50, "180.0"}}},
+      {"POINT", doc::Point{{1, 1, 0}, 0}, nan, {{10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {39, "0.0"}}},
+      {"CIRCLE", doc::Circle{{0, 0, 0}, 1}, 2, {{39, "2.0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "1.0"}}},
+      {"RAY", doc::Ray{{{0, 0, 0}, {3, 4, 0}}}, 2, {{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "3.0"}, {21, "4.0"}, {31, "0.0"}}},
+      {"LINE", doc::Line{{0, nan, 0}, {1, 1, INFINITY}}, 0,
+       {{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "1.0"}, {31, "0.0"}}},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Common common = doc::default_common();
+    common.set_thickness(c.thickness);
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), common, c.kind));
+    const auto records = records_of(document_to_dxf_pairs(d, 5), c.type);
+    ASSERT_EQ(records.size(), 1u) << c.type;
+    Pairs got;
+    bool body = false;
+    for (const DxfPair& p : records.front()) {
+      if (body) got.emplace_back(p.code, text_of(p));
+      if (p.code == 100 && text_of(p) != "AcDbEntity") body = true;
+    }
+    EXPECT_EQ(got, c.want) << c.type;
+  }
+}
+
 double real_of(const std::vector<DxfPair>& record, std::int32_t code) {
   for (const DxfPair& p : record)
     if (p.code == code) return std::stod(text_of(p));
