@@ -406,7 +406,6 @@ void write_ucs_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCont
     w.point(12, u.y_axis);
     w.integer(79, 0);
     w.real(146, 0.0);
-    w.integer(346, 0);
     kept_record_xdata(w, kept);
   }
   w.text(0, "ENDTAB");
