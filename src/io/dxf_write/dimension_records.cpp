@@ -66,7 +66,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         if (!j.is_number()) break;
         begin();
         w.integer(1070, f->code);
-        w.real(1040, f->kind == doc::DimVariable::Angle ? j.get<double>() * M_PI / 180.0 : j.get<double>());
+        w.real(1040, f->kind == doc::DimVariable::Angle ? j.get<double>() * kRadPerDeg : j.get<double>());
         break;
       case doc::DimVariable::Int:
       case doc::DimVariable::Bool:

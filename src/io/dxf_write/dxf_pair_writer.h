@@ -151,5 +151,7 @@ class DxfPairWriter {
 
 /// Radians to degrees as the angle groups 50-53 want them.
 inline constexpr double kDegPerRad = 57.29577951308232;
+/// Degrees to radians, for the dimension variables held in degrees.
+inline constexpr double kRadPerDeg = 0.017453292519943295;
 
 }  // namespace quodra::io

@@ -1720,6 +1720,14 @@ TEST(DxfWriter, DimensionStyleRecordsSayWhenTheirArrowheadsDiffer) {
     for (const auto& [code, v] : rec)
       EXPECT_TRUE(code != 40 && code != 50 && code != 340 && v != "50") << code << " " << v;
   }
+  // Degrees become radians by the one factor, not by π and 180 in turn (which differ in
+  // the last digit for 1.5 degrees).
+  s = doc::standard_dim_style();
+  s.name = "Arch";
+  s.jog_angle = 1.5;
+  d.dim_styles.back() = s;
+  const auto rec = record_pairs(document_to_dxf_pairs(d, 5), "DIMSTYLE", "Arch");
+  EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{50, "0.026179938779914945"}), rec.end());
 }
 
 // A dimension style names its linetypes as typed; the record still points at the

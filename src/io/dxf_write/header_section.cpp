@@ -152,7 +152,7 @@ void write_dim_value(DxfPairWriter& w, const doc::DimVariable& f, const DimField
       break;
     case doc::DimVariable::Angle:
       w.text(9, var);
-      w.real(40, std::get<double>(v) * M_PI / 180.0);
+      w.real(40, std::get<double>(v) * kRadPerDeg);
       break;
     case doc::DimVariable::Char:
       if (const auto* t = std::get_if<std::string>(&v)) {

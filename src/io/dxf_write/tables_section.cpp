@@ -475,7 +475,7 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
           if (std::isfinite(std::get<double>(*v))) w.real(f.code, std::get<double>(*v));
           break;
         case doc::DimVariable::Angle:
-          if (std::isfinite(std::get<double>(*v))) w.real(f.code, std::get<double>(*v) * M_PI / 180.0);
+          if (std::isfinite(std::get<double>(*v))) w.real(f.code, std::get<double>(*v) * kRadPerDeg);
           break;
         case doc::DimVariable::Int: w.integer(f.code, std::get<std::int64_t>(*v)); break;
         case doc::DimVariable::Bool: w.integer(f.code, std::get<bool>(*v) ? 1 : 0); break;
