@@ -1409,6 +1409,59 @@ TEST(DxfWriter, MtextBackgroundPairs) {
   }
 }
 
+// A polyline's constant width stays beside the widths of single vertices, each vertex
+// naming only the widths it has; a 3D polyline's vertices and closing record carry only
+// its layer, also in paper space, with handles in a row.
+TEST(DxfWriter, PolylineRecordsWriteWidthsAndVerticesAsTheyAre) {
+  using Pairs = std::vector<std::pair<int, std::string>>;
+  doc::Drawing d = sample_new_drawing();
+  doc::LwPolyline lw;
+  lw.vertices = {{{0, 0}}, {{1, 0}, std::nan(""), 0.0, 0.5}, {{2, 0}}};
+  lw.closed = true;
+  lw.plinegen = true;
+  lw.const_width = 2.0;
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), lw));
+  ASSERT_FALSE(d.layouts.empty());
+  doc::Common red = doc::default_common();
+  red.layer = "Walls";
+  red.color = doc::Color::index(1);
+  red.linetype = "Continuous";
+  d.layers.push_back(doc::new_layer("Walls"));
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::paper(d.layouts.front().name), red,
+                              doc::Polyline3d{{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}}}));
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  const auto lws = records_of(pairs, "LWPOLYLINE");
+  ASSERT_EQ(lws.size(), 1u);
+  Pairs body;
+  bool in = false;
+  for (const DxfPair& p : lws[0]) {
+    if (in) body.emplace_back(p.code, text_of(p));
+    if (p.code == 100 && text_of(p) == "AcDbPolyline") in = true;
+  }
+  EXPECT_EQ(body, (Pairs{{90, "3"}, {70, "129"}, {43, "2.0"}, {10, "0.0"}, {20, "0.0"}, {10, "1.0"}, {20, "0.0"},
+                         {40, "0.0"}, {41, "0.5"}, {42, "0.0"}, {10, "2.0"}, {20, "0.0"}}));
+  const auto polylines = records_of(pairs, "POLYLINE");
+  ASSERT_EQ(polylines.size(), 1u);
+  const std::string own = values_of(polylines[0], 5).at(0);
+  auto vertices = records_of(pairs, "VERTEX");
+  const auto seqend = records_of(pairs, "SEQEND");
+  ASSERT_EQ(vertices.size(), 3u);
+  ASSERT_EQ(seqend.size(), 1u);
+  std::uint64_t first = doc::parse_hex_handle(values_of(vertices[0], 5).at(0))->value;
+  for (std::size_t i = 0; i < 3; ++i) {
+    Pairs got;
+    for (const DxfPair& p : vertices[i]) got.emplace_back(p.code, text_of(p));
+    const std::string h = handle_text(first + i);
+    EXPECT_EQ(std::vector(got.begin(), got.begin() + 7),
+              (Pairs{{0, "VERTEX"}, {5, h}, {330, own}, {100, "AcDbEntity"}, {8, "Walls"}, {100, "AcDbVertex"},
+                     {100, "AcDb3dPolylineVertex"}}));
+    EXPECT_EQ(got.size(), 11u);
+  }
+  Pairs end;
+  for (const DxfPair& p : seqend[0]) end.emplace_back(p.code, text_of(p));
+  EXPECT_EQ(end, (Pairs{{0, "SEQEND"}, {5, handle_text(first + 3)}, {330, own}, {100, "AcDbEntity"}, {8, "Walls"}}));
+}
+
 // A spline fitted through points keeps its fit tolerance and end tangents through a save.
 TEST(DxfWriter, SplineKeepsItsFitToleranceAndEndTangents) {
   const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"},

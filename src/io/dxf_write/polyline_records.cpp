@@ -102,19 +102,19 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
     write_entity_head(a, "LWPOLYLINE", handle_text(e.handle.value), c, "AcDbPolyline");
     w.integer(90, std::int64_t(p->vertices.size()));
     w.integer(70, (p->closed ? 1 : 0) | (p->plinegen ? 128 : 0));
-    bool widths = std::any_of(p->vertices.begin(), p->vertices.end(),
-                              [](const geom::PolyVertex& v) { return v.start_width != 0.0 || v.end_width != 0.0; });
-    if (!widths && p->const_width != 0.0) w.real(43, p->const_width);
+    // The constant width holds beside the vertices' own widths (it draws over them), and
+    // a vertex names its widths only when it has one.
+    if (p->const_width > 0.0) w.real(43, p->const_width);
     if (p->elevation != 0.0) w.real(38, p->elevation);
     if (c.thickness() != 0.0) w.real(39, c.thickness());
     for (const geom::PolyVertex& v : p->vertices) {
       w.real(10, v.p.x);
       w.real(20, v.p.y);
-      if (widths) {
+      if (v.start_width != 0.0 || v.end_width != 0.0) {
         w.real(40, v.start_width);
         w.real(41, v.end_width);
       }
-      if (std::isfinite(v.bulge) && v.bulge != 0.0) w.real(42, v.bulge);
+      if (v.bulge != 0.0) w.real(42, v.bulge);  // one that is not finite as 0.0
     }
     write_kept_xdata(w, xdata_of(c));
   } else if (const auto* mesh = e.kind.get_if<doc::Polyline3d>(); mesh && mesh->polyface) {
@@ -127,14 +127,24 @@ void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
     if (c.thickness() != 0.0) w.real(39, c.thickness());
     w.integer(70, 8 | (p3->closed ? 1 : 0));
     write_kept_xdata(w, xdata_of(c));
-    EntityWriteArgs sub{a.w, a.drawing, a.ctx, own, a.paper_space};
+    // The vertices and the closing record carry only the polyline's layer: the
+    // polyline's own properties are its vertices'.
+    const std::string_view layer = c.layer.empty() ? std::string_view("0") : std::string_view(c.layer);
+    auto part_head = [&](std::string_view type) {
+      w.text(0, type);
+      w.text(5, w.new_handle());
+      w.text(330, own);
+      w.text(100, "AcDbEntity");
+      w.text(8, layer);
+    };
     for (const geom::Vec3& v : p3->points) {
-      write_entity_head(sub, "VERTEX", w.new_handle(), c, "AcDbVertex");
+      part_head("VERTEX");
+      w.text(100, "AcDbVertex");
       w.text(100, "AcDb3dPolylineVertex");
       w.point(10, v);
       w.integer(70, 32);
     }
-    write_entity_head(sub, "SEQEND", w.new_handle(), c, "");
+    part_head("SEQEND");
   } else if (const auto* r = e.kind.get_if<doc::Region>()) {
     write_region(a, e, *r);
   }
