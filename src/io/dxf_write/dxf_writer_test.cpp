@@ -108,6 +108,10 @@ TEST(DxfWriter, SectionsInOrderWithUniqueHandlesAndSeedPastThemAll) {
     auto pairs = document_to_dxf_pairs(d, v);
     expect_sound_file(pairs);
     EXPECT_EQ(text_of(*header_value(pairs, "$ACADVER")), dxf::drawing_version_acadver(dxf::DrawingVersion(v)));
+    // The version, then at once the code page.
+    ASSERT_GT(pairs.size(), 6u);
+    EXPECT_EQ(pairs[4].code, 9);
+    EXPECT_EQ(text_of(pairs[4]), "$DWGCODEPAGE");
   }
 }
 

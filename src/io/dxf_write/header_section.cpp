@@ -329,8 +329,6 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
   w.text(2, "HEADER");
   w.text(9, "$ACADVER");
   w.text(1, dxf::drawing_version_acadver(dxf::DrawingVersion(ctx.dxf_version)));
-  w.text(9, "$ACADMAINTVER");
-  w.integer(70, 0);
   w.text(9, "$DWGCODEPAGE");
   w.text(3, dxf_write_code_page(d, ctx.dxf_version));
   if (!ctx.extents_later) write_extents_rows(w, render::space_extents(d, std::nullopt));
