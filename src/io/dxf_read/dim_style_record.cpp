@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/dxf_read/tables.h"
 
 namespace quodra::io {
 
@@ -36,7 +37,8 @@ std::string lookup(const std::unordered_map<std::string, std::string>& m, std::s
 
 void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadContext& ctx) {
   auto name = pair_text_opt(r.pairs, 2);
-  if (!name || name->empty()) return;
+  // A full list takes no record of its kind, not even one that would replace an entry.
+  if (!name || name->empty() || d.dim_styles.size() >= kTableRecordCap) return;
   doc::DimStyle s = doc::standard_dim_style();
   s.name = *name;
   bool flags_seen = false;
@@ -148,7 +150,6 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
       old = std::move(s);
       return;
     }
-  if (d.dim_styles.size() >= 1'000'000) return;
   d.dim_styles.push_back(std::move(s));
 }
 
