@@ -282,7 +282,7 @@ std::optional<json> get_drawing_variable(const Session& session, std::string_vie
       return json(doc::header_int_or(d.header, name, def));
     }
     case SysvarKind::AngleDeg:
-      return json_number_or_null(doc::header_real_or(d.header, name, default_real(*rule, d)) * 57.29577951308232);
+      return json_number_or_null(degrees_of_radians(doc::header_real_or(d.header, name, default_real(*rule, d))));
     case SysvarKind::RealAtLeast:
     case SysvarKind::RealAny:
       return json_number_or_null(doc::header_real_or(d.header, name, default_real(*rule, d)));

@@ -20,6 +20,7 @@
 #include "engine/sysvars/sysvar_tables.h"
 #include "engine/undo/undo_steps.h"
 #include "engine/units/julian_date.h"
+#include "engine/units/unit_parse.h"
 #include "render/entity_extents.h"
 #include "text/font_settings.h"
 
@@ -168,7 +169,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "VIEWTWIST") {
     if (!doc || !d) return std::nullopt;
     bool model = !doc->current_layout && !doc->active_viewport_handle && !doc->block_editor_open;
-    return json_number_or_null(model ? doc::header_real_or(d->header, "VIEWTWIST", 0.0) * kDegPerRad : 0.0);
+    return json_number_or_null(model ? degrees_of_radians(doc::header_real_or(d->header, "VIEWTWIST", 0.0)) : 0.0);
   }
   if (n == "EXTMIN" || n == "EXTMAX") {
     if (!doc || !d) return std::nullopt;

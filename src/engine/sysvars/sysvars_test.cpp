@@ -254,9 +254,18 @@ TEST(DrawingRules, ValidateStoreAndRead) {
   EXPECT_EQ(get_system_variable(s, "CMLSCALE"), json(2.5));
   EXPECT_EQ(get_system_variable(s, "HPNAME"), json("ANSI37"));
 
-  for (auto [in, out] : {std::pair{450.0, 90.0}, {-90.0, 270.0}, {360.0, 0.0}}) {
-    ASSERT_TRUE(apply_system_variable(s, "HPANG", in));
-    EXPECT_NEAR(get_system_variable(s, "HPANG")->get<double>(), out, 1e-9);
+  // Angles are stored in radians and shown in degrees as typed: a number and a typed
+  // text of 30 land a step apart in radians, and both show as 30.
+  const struct {
+    const char* name;
+    json in;
+    double shown;
+  } angles[] = {{"HPANG", 450.0, 90.0}, {"HPANG", -90.0, 270.0}, {"HPANG", 360.0, 0.0},  {"HPANG", 30.0, 30.0},
+                {"HPANG", "30", 30.0},  {"CHAMFERD", "12.5", 12.5}, {"VIEWTWIST", 30.0, 30.0}, {"VIEWTWIST", 0.1, 0.1},
+                {"HPANG", 1e-7, 1e-7}};
+  for (const auto& a : angles) {
+    ASSERT_TRUE(apply_system_variable(s, a.name, a.in)) << a.name << " " << a.in;
+    EXPECT_EQ(get_system_variable(s, a.name)->get<double>(), a.shown) << a.name << " " << a.in;
   }
   ASSERT_TRUE(apply_system_variable(s, "INSNAME", "."));
   EXPECT_EQ(get_system_variable(s, "INSNAME"), json(""));

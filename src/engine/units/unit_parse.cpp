@@ -1,6 +1,7 @@
 // Reading typed lengths and angles.
 #include "engine/units/unit_parse.h"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -78,6 +79,18 @@ double radians_of_turn_fraction(double value, double per_turn) {
   const double q = hi / half;
   const double r = std::fma(-q, half, hi) + lo;
   return q + r / half;
+}
+
+double degrees_of_radians(double radians) {
+  const double degrees = radians * kDegPerRad;
+  if (!std::isfinite(degrees) || degrees == 0) return degrees;
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::general, 15).ptr;
+  double typed = degrees;
+  std::from_chars(buf, end, typed);
+  if (typed == degrees) return degrees;
+  const bool reads_back = radians_of_turn_fraction(typed, 360) == radians || typed * kRadPerDeg == radians;
+  return reads_back ? typed : degrees;
 }
 
 UnitDirection unit_direction(double radians) {

@@ -34,6 +34,12 @@ std::optional<double> parse_dms(std::string_view text);
 /// rounded π/180 may land a step away.
 double radians_of_turn_fraction(double value, double per_turn);
 
+/// Degrees of a stored angle for showing: the plain product with 180/π, unless a
+/// decimal of 15 significant digits lies within its rounding and reads back (as a typed
+/// angle or a number of degrees is read) as the same radians: 30 typed shows as 30, not
+/// 29.999999999999996 or 30.000000000000004.
+double degrees_of_radians(double radians);
+
 /// The unit direction (cos a, sin a), exact where the angle is the nearest double of
 /// a whole number of degrees that is a multiple of 30 or 45: 30 degrees gives y = 0.5
 /// and 90 gives (0, 1), not the cosine of a rounded π/2.

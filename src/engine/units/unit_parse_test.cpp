@@ -88,6 +88,17 @@ TEST(ParseAngle, DegreesAndGradsGiveTheNearestRadians) {
   }
 }
 
+TEST(DegreesOfRadians, ShowsTheDegreesThatReadBackAsTheSameRadians) {
+  // 30 read as a typed angle and as a number of degrees: a step apart, both shown as 30.
+  EXPECT_EQ(degrees_of_radians(radians_of_turn_fraction(30, 360)), 30.0);
+  EXPECT_EQ(degrees_of_radians(30 * (std::numbers::pi / 180)), 30.0);
+  for (double d : {0.0, 45.0, 90.0, 123.456, 359.9, -30.0, 1e-9})
+    EXPECT_EQ(degrees_of_radians(radians_of_turn_fraction(d, 360)), d) << d;
+  // An angle no typed decimal gives keeps its plain product.
+  for (double r : {1.0, 0.1, std::nextafter(radians_of_turn_fraction(30, 360), 1.0)})
+    EXPECT_EQ(degrees_of_radians(r), r * (180 / std::numbers::pi)) << r;
+}
+
 TEST(UnitDirection, ExactAtThirtyAndFortyFiveDegreeMultiples) {
   const double h = std::sqrt(3.0) / 2, q = std::sqrt(0.5);
   struct Case { double degrees, x, y; } cases[] = {
