@@ -1960,6 +1960,53 @@ TEST(DxfWriter, GeneratedBlockTextsNameADefinedTextStyle) {
   }
 }
 
+// The three standard cell styles of a TABLESTYLE, each as its cell pairs: fill switch
+// and colour, border widths as they are up to the widest, hidden borders still with
+// their width and colour.
+TEST(DxfWriter, TableStyleCellPairs) {
+  doc::Drawing d = sample_new_drawing();
+  doc::TableStyle style = doc::standard_table_style();
+  style.name = "Ts";
+  doc::CellStyle data;
+  data.name = "Data";
+  data.align = 9;
+  data.fill = doc::Color::by_layer();
+  data.text_color = doc::Color::index(1);
+  data.borders.top.lineweight = doc::Lineweight::mm100(250);
+  data.borders.inside_h.lineweight = doc::Lineweight::by_block();
+  data.borders.bottom.lineweight = doc::Lineweight::default_weight();
+  data.borders.left = {false, doc::Color::index(3), doc::Lineweight::mm100(22)};
+  data.borders.inside_v.lineweight = doc::Lineweight::mm100(0);
+  data.borders.right.lineweight = doc::Lineweight::by_layer();
+  doc::table_style_put_cell_style(style, data);
+  doc::CellStyle header = data;
+  header.name = "Header";
+  header.align = 1;
+  header.fill.reset();
+  doc::table_style_put_cell_style(style, header);
+  doc::CellStyle title = header;
+  title.name = "Title";
+  title.align = 5;
+  doc::table_style_put_cell_style(style, title);
+  d.table_styles.push_back(style);
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  const auto styles = records_of(pairs, "TABLESTYLE");
+  ASSERT_FALSE(styles.empty());
+  const std::vector<DxfPair>& rec = styles.back();  // the styles in the drawing's order
+  EXPECT_EQ(values_of(rec, 170), (std::vector<std::string>{"9", "1", "5"}));
+  EXPECT_EQ(values_of(rec, 63), (std::vector<std::string>{"256", "7", "7"}));
+  EXPECT_EQ(values_of(rec, 283), (std::vector<std::string>{"1", "0", "0"}));
+  EXPECT_EQ(values_of(rec, 62)[0], "1");
+  std::vector<std::string> widths, shown;
+  for (int j = 0; j < 6; ++j) {
+    widths.push_back(values_of(rec, 274 + j)[0]);
+    shown.push_back(values_of(rec, 284 + j)[0]);
+  }
+  EXPECT_EQ(widths, (std::vector<std::string>{"211", "-2", "-3", "22", "0", "-1"}));
+  EXPECT_EQ(shown[3], "0");
+  EXPECT_EQ(values_of(rec, 67)[0], "3") << "a hidden border keeps its colour";
+}
+
 // An associative hatch is written bound only by objects of its own space or block: a
 // source that is the hatch itself or lies elsewhere gets no reactor and no loop reference.
 TEST(DxfWriter, HatchBoundariesStayInTheHatchesOwnSpace) {

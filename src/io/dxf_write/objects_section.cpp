@@ -212,6 +212,13 @@ bool is_unit_scale(const doc::AnnoScale& s) {
   return std::max(r, 1.0) * 1e-9 >= std::fabs(r - 1.0);
 }
 
+// A cell border keeps its own width, only capped at the widest one; it is not rounded
+// to a standard width as an entity's line weight is, and reads back as written.
+std::int64_t cell_border_width(const doc::Lineweight& lw) {
+  if (const auto* mm = std::get_if<doc::Lineweight::Mm100>(&lw.v)) return std::min<std::int64_t>(mm->value, 211);
+  return lineweight_number(lw);
+}
+
 void write_cell_style(DxfPairWriter& w, const doc::CellStyle& c) {
   w.text(7, c.text_style);
   w.real(140, c.text_height);
@@ -225,7 +232,7 @@ void write_cell_style(DxfPairWriter& w, const doc::CellStyle& c) {
   const doc::CellBorder* b[6] = {&c.borders.top, &c.borders.inside_h, &c.borders.bottom,
                                  &c.borders.left, &c.borders.inside_v, &c.borders.right};
   for (int i = 0; i < 6; ++i) {
-    w.integer(274 + i, lineweight_number(b[i]->lineweight));
+    w.integer(274 + i, cell_border_width(b[i]->lineweight));
     w.integer(284 + i, b[i]->visible ? 1 : 0);
     w.integer(64 + i, color_number(b[i]->color));
   }
