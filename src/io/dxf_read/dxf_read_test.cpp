@@ -27,6 +27,7 @@
 #include "io/dxf_read/entity_walk.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_read/header.h"
+#include "io/dxf_read/layouts.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -257,6 +258,64 @@ TEST(DxfReadEntry, CommonPropertiesAndMirroredArcs) {
   EXPECT_NEAR(arc->start, 3.141592653589793 / 2, 1e-12);
   EXPECT_NEAR(arc->end, 3.141592653589793, 1e-12);
   EXPECT_EQ(es[1]->common.color, doc::Color::rgb(255, 128, 0)) << "true colour wins";
+}
+
+// Page settings as other programs write them: out-of-range sizes, margins and offsets
+// fall back, paper names come back with their blanks, the plot type and scale take
+// their fallbacks, and switches without flags keep their defaults.
+TEST(DxfReadLayouts, PlotSettingsFallBackWhereTheFileGivesNoUsableValue) {
+  using dxf::DxfPair;
+  using Check = bool (*)(const doc::PlotSettings&);
+  struct Case {
+    const char* name;
+    std::vector<DxfPair> pairs;
+    Check ok;
+  };
+  const Case cases[] = {
+      {"no pairs: the defaults", {}, [](const doc::PlotSettings& s) { return s == doc::default_plot_settings(); }},
+      {"a zero width keeps the default size", {DxfPair::real(44, 0), DxfPair::real(45, 210)},
+       [](const doc::PlotSettings& s) { return s.width_mm == 215.9 && s.height_mm == 279.4; }},
+      {"a height beyond any paper keeps the default size", {DxfPair::real(44, 297), DxfPair::real(45, 200000)},
+       [](const doc::PlotSettings& s) { return s.width_mm == 215.9 && s.height_mm == 279.4; }},
+      {"a wide sheet is held upright", {DxfPair::real(44, 297), DxfPair::real(45, 210), DxfPair::integer(73, 0)},
+       [](const doc::PlotSettings& s) { return s.width_mm == 210 && s.height_mm == 297 && s.landscape; }},
+      {"a wide sheet turned by 90 degrees", {DxfPair::real(44, 297), DxfPair::real(45, 210), DxfPair::integer(73, 1)},
+       [](const doc::PlotSettings& s) { return !s.landscape; }},
+      {"an upright sheet without rotation", {DxfPair::real(44, 210), DxfPair::real(45, 297)},
+       [](const doc::PlotSettings& s) { return !s.landscape; }},
+      {"no size and no rotation: landscape stays", {DxfPair::integer(70, 0)},
+       [](const doc::PlotSettings& s) { return s.landscape; }},
+      {"rotation 270 without a size", {DxfPair::integer(73, 3)}, [](const doc::PlotSettings& s) { return s.landscape; }},
+      {"underscores of a paper name", {DxfPair::text(4, "ISO_A4_(210.00_x_297.00_MM)")},
+       [](const doc::PlotSettings& s) { return s.paper == "ISO A4 (210.00 x 297.00 MM)"; }},
+      {"device trimmed, none_device in any case", {DxfPair::text(2, "NONE_Device ")},
+       [](const doc::PlotSettings& s) { return s.device == "None"; }},
+      {"fit needs its 75 of 0", {DxfPair::integer(70, 16)}, [](const doc::PlotSettings& s) { return !s.scale_to_fit; }},
+      {"fit with 75 of 0", {DxfPair::integer(70, 16), DxfPair::integer(75, 0)},
+       [](const doc::PlotSettings& s) { return s.scale_to_fit; }},
+      {"scale from 142 over 143", {DxfPair::real(142, 1), DxfPair::real(143, 50)},
+       [](const doc::PlotSettings& s) { return s.scale == 0.02; }},
+      {"a zero 143 leaves the scale to 147", {DxfPair::real(142, 1), DxfPair::real(143, 0), DxfPair::real(147, 0.5)},
+       [](const doc::PlotSettings& s) { return s.scale == 0.5; }},
+      {"a negative scale is none", {DxfPair::real(142, -1)}, [](const doc::PlotSettings& s) { return s.scale == 1.0; }},
+      {"plot type 5", {DxfPair::integer(74, 5)}, [](const doc::PlotSettings& s) { return s.plot_area == "layout"; }},
+      {"plot type 3 (a named view)", {DxfPair::integer(74, 3)},
+       [](const doc::PlotSettings& s) { return s.plot_area == "layout"; }},
+      {"no plot type", {DxfPair::integer(70, 0)}, [](const doc::PlotSettings& s) { return s.plot_area == "layout"; }},
+      {"a negative margin keeps the default, one that is no number reads 0",
+       {DxfPair::real(40, -5), DxfPair::text(41, "abc")},
+       [](const doc::PlotSettings& s) { return s.margins_mm == std::array<double, 4>{6.35, 0, 6.35, 6.35}; }},
+      {"no flags: the switches keep their defaults", {DxfPair::real(44, 210), DxfPair::real(45, 297)},
+       [](const doc::PlotSettings& s) { return s.lineweights && s.plot_with_plot_styles && !s.center; }},
+      {"plot transparency", {DxfPair::integer(70, 2048)}, [](const doc::PlotSettings& s) { return s.plot_transparency; }},
+      {"an offset beyond any paper", {DxfPair::real(46, 2e5), DxfPair::real(47, -3)},
+       [](const doc::PlotSettings& s) { return s.plot_offset_mm == std::array<double, 2>{0, -3}; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<DxfPair> pairs = {DxfPair::text(100, "AcDbPlotSettings")};
+    pairs.insert(pairs.end(), c.pairs.begin(), c.pairs.end());
+    EXPECT_TRUE(c.ok(read_plot_settings(pairs))) << c.name;
+  }
 }
 
 TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {

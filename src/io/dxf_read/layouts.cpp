@@ -3,6 +3,7 @@
 #include "io/dxf_read/layouts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <fmt/format.h>
@@ -73,34 +74,57 @@ doc::PlotSettings read_plot_settings(PairSpan all) {
   if (p.empty()) return s;
   std::string dev = std::string(base::trim_ascii(pair_text_or(p, 2, "")));
   s.device = dev.empty() || base::ascii_iequal(dev, "none_device") ? "None" : dev;
-  if (auto paper = pair_text_opt(p, 4); paper && !paper->empty()) s.paper = *paper;
-  s.width_mm = pair_real_or(p, 44, s.width_mm);
-  s.height_mm = pair_real_or(p, 45, s.height_mm);
-  s.margins_mm = {pair_real_or(p, 40, 0.0), pair_real_or(p, 41, 0.0), pair_real_or(p, 42, 0.0), pair_real_or(p, 43, 0.0)};
-  std::int64_t rot = pair_int_or(p, 73, 0);
-  s.landscape = rot == 1 || rot == 3;
-  switch (pair_int_or(p, 74, 5)) {
+  // Paper names are written with '_' for each blank.
+  if (auto paper = pair_text_opt(p, 4); paper && !paper->empty()) {
+    std::replace(paper->begin(), paper->end(), '_', ' ');
+    s.paper = *paper;
+  }
+  // Sizes and margins out of any paper's range are not taken.
+  auto on_paper = [](double v) { return std::isfinite(v) && v >= 0 && v <= 100000; };
+  const double w = pair_real_or(p, 44, 0.0), h = pair_real_or(p, 45, 0.0);
+  const bool sized = on_paper(w) && on_paper(h) && w > 0 && h > 0;
+  // The sheet is held upright (width the shorter side); the file gives it as the
+  // device takes it, turned by 90 or 270 degrees when its 73 says so.
+  if (sized) {
+    s.width_mm = std::min(w, h);
+    s.height_mm = std::max(w, h);
+  }
+  for (int i = 0; i < 4; ++i)
+    if (auto m = pair_real_opt(p, 40 + i); m && on_paper(*m)) s.margins_mm[std::size_t(i)] = *m;
+  const auto rot = pair_int_opt(p, 73);
+  const bool turned = rot && (*rot == 1 || *rot == 3);
+  if (sized) s.landscape = (w > h) != turned;
+  else if (rot) s.landscape = turned;
+  switch (pair_int_or(p, 74, 3)) {
     case 0: s.plot_area = "display"; break;
     case 1: s.plot_area = "extents"; break;
     case 2: s.plot_area = "limits"; break;
     case 4: s.plot_area = "window"; break;
-    case 5: s.plot_area = "layout"; break;
-    default: s.plot_area = "display"; break;
+    default: s.plot_area = "layout"; break;
   }
   s.plot_window = {pair_real_or(p, 48, 0.0), pair_real_or(p, 49, 0.0), pair_real_or(p, 140, 0.0), pair_real_or(p, 141, 0.0)};
-  std::int64_t flags = pair_int_or(p, 70, 0);
-  double num = pair_real_or(p, 142, 1.0), den = pair_real_or(p, 143, 1.0);
-  s.scale = (den != 0 && num != 0) ? num / den : 1.0;
-  s.scale_to_fit = (flags & 16) && pair_int_or(p, 75, 0) == 0;
+  auto positive = [](std::optional<double> v) { return v && std::isfinite(*v) && *v > 0; };
+  const auto num = pair_real_opt(p, 142), den = pair_real_opt(p, 143), unit = pair_real_opt(p, 147);
+  if (positive(num) && positive(den) && positive(*num / *den)) s.scale = *num / *den;
+  else if (positive(unit)) s.scale = *unit;
   s.plot_style_table = pair_text_or(p, 7, "");
-  s.center = flags & 4;
-  s.show_plot_styles = flags & 2;
-  s.plot_with_plot_styles = flags & 32;
-  s.scale_lineweights = flags & 64;
-  s.lineweights = flags & 128;
-  // The writer keeps it in 2048; 32768 is taken as well, as files read before did.
-  s.plot_transparency = flags & (2048 | 32768);
-  s.plot_offset_mm = {pair_real_or(p, 46, 0.0), pair_real_or(p, 47, 0.0)};
+  // Without flags the switches keep their defaults.
+  if (auto f = pair_int_opt(p, 70)) {
+    const std::int64_t flags = *f;
+    s.scale_to_fit = (flags & 16) && pair_int_opt(p, 75) == std::optional<std::int64_t>(0);
+    s.center = flags & 4;
+    s.show_plot_styles = flags & 2;
+    s.plot_with_plot_styles = flags & 32;
+    s.scale_lineweights = flags & 64;
+    s.lineweights = flags & 128;
+    // The writer keeps it in 2048; 32768 is taken as well, as files read before did.
+    s.plot_transparency = flags & (2048 | 32768);
+  }
+  auto offset = [&](std::int32_t code) {
+    const double v = pair_real_or(p, code, 0.0);
+    return std::isfinite(v) && std::fabs(v) <= 100000 ? v : 0.0;
+  };
+  s.plot_offset_mm = {offset(46), offset(47)};
   s.paper_mm = pair_int_or(p, 72, 0) == 1;
   return s;
 }
