@@ -318,6 +318,39 @@ TEST(DxfReadLayouts, PlotSettingsFallBackWhereTheFileGivesNoUsableValue) {
   }
 }
 
+// The Model tab keeps page settings of its own only when the file gives more than any
+// sheet starts with; kept ones plot the extents rather than a sheet.
+TEST(DxfReadLayouts, ModelTabSettingsAreKeptOnlyWhenTheyDiffer) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> settings;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"defaults, any margins", {{2, "none_device"}, {40, "3"}, {74, "1"}, {70, "48"}, {75, "0"}}, false},
+      {"a sheet's defaults", {{74, "5"}, {70, "32"}}, false},
+      {"a printer", {{2, "Office.pc3"}, {74, "5"}, {70, "32"}}, true},
+  };
+  for (const Case& c : cases) {
+    for (const char* model : {"Model", "MODEL"}) {
+      std::vector<std::pair<int, std::string>> objects = {{0, "SECTION"}, {2, "OBJECTS"}, {0, "LAYOUT"}, {5, "40"},
+                                                          {100, "AcDbPlotSettings"}};
+      objects.insert(objects.end(), c.settings.begin(), c.settings.end());
+      objects.insert(objects.end(), {{100, "AcDbLayout"}, {1, model}, {71, "0"}, {0, "ENDSEC"}});
+      std::string text;
+      for (const auto& [code, value] : objects) text += dxf({{code, value}});
+      auto d = read_dxf_document(with_sections("", text));
+      ASSERT_TRUE(d) << d.error().message;
+      EXPECT_EQ(d->layouts.size(), 1u) << c.name << " / " << model << ": no sheet of that name";
+      ASSERT_EQ(d->model_page_setup.has_value(), c.kept) << c.name << " / " << model;
+      if (c.kept) {
+        EXPECT_EQ(d->model_page_setup->plot_area, "extents") << c.name;
+        EXPECT_TRUE(d->model_page_setup->scale_to_fit && d->model_page_setup->center) << c.name;
+      }
+    }
+  }
+}
+
 TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
   std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"},
                             {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "*Model_Space"},

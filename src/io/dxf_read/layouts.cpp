@@ -28,6 +28,21 @@ PairSpan subclass_part(PairSpan pairs, std::string_view marker) {
   return {};
 }
 
+bool is_model_layout_name(std::string_view name) { return name.size() == 5 && base::ascii_iequal(name, "model"); }
+
+// The page settings a file gives its Model tab; none when they only repeat what any
+// sheet starts with.
+std::optional<doc::PlotSettings> read_model_layout_settings(PairSpan pairs) {
+  doc::PlotSettings s = read_plot_settings(pairs);
+  const bool area_default = (s.plot_area == "extents" && s.scale_to_fit) ||
+                            (s.plot_area == "layout" && !s.scale_to_fit && s.scale == 1.0);
+  if (area_default && s.device == "None" && s.paper == doc::default_plot_settings().paper && !s.center &&
+      !s.show_plot_styles && !s.scale_lineweights && s.plot_style_table.empty() && s.plot_with_plot_styles &&
+      s.plot_offset_mm == std::array<double, 2>{0, 0})
+    return std::nullopt;
+  return adjust_model_plot_settings(pairs, std::move(s));
+}
+
 // A layout is known by its name: the file's layout dictionary is keyed by it, and
 // other readers refuse a file with a layout without one or two of one name. Such a
 // damaged layout keeps its content under a name of its own: "Model" for the layout of
@@ -46,7 +61,7 @@ void name_layouts_apart(std::vector<ParsedLayout>& layouts, const DxfReadContext
       }
     }
     // A second model layout stays what it was: its page setup is the model's.
-    if (l.name == "Model") {
+    if (is_model_layout_name(l.name)) {
       taken.insert("MODEL");
       continue;
     }
@@ -129,6 +144,21 @@ doc::PlotSettings read_plot_settings(PairSpan all) {
   return s;
 }
 
+doc::PlotSettings adjust_model_plot_settings(PairSpan pairs, doc::PlotSettings s) {
+  // Model space plots its extents, display, limits or a window, never a sheet.
+  PairSpan p = subclass_part(pairs, "AcDbPlotSettings");
+  const auto flags = pair_int_opt(p, 70);
+  if (s.plot_area == "layout") {
+    s.plot_area = "extents";
+    s.scale_to_fit = s.center = true;
+  } else if (!flags) {
+    s.scale_to_fit = s.center = true;
+  } else if ((*flags & 16) && !pair_int_opt(p, 75)) {
+    s.scale_to_fit = true;
+  }
+  return s;
+}
+
 std::optional<ParsedLayout> read_layout_object(PairSpan pairs) {
   PairSpan lp = subclass_part(pairs, "AcDbLayout");
   if (lp.empty()) return std::nullopt;
@@ -136,7 +166,8 @@ std::optional<ParsedLayout> read_layout_object(PairSpan pairs) {
   l.name = pair_text_or(lp, 1, "");
   std::int64_t tab = pair_int_or(lp, 71, 0);
   l.tab_order = std::uint32_t(tab);
-  if (!subclass_part(pairs, "AcDbPlotSettings").empty()) l.settings = read_plot_settings(pairs);
+  if (is_model_layout_name(l.name)) l.settings = read_model_layout_settings(pairs);
+  else if (!subclass_part(pairs, "AcDbPlotSettings").empty()) l.settings = read_plot_settings(pairs);
   l.block_record = handle_key_text(pair_text_or(lp, 330, ""));
   l.page_setup_name = pair_text_or(subclass_part(pairs, "AcDbPlotSettings"), 1, "");
   // The view the layout was last shown with, kept by this program in its own data.
@@ -156,7 +187,7 @@ LayoutTargets build_layouts(doc::Drawing& d, std::vector<ParsedLayout> layouts, 
                    [](const ParsedLayout& a, const ParsedLayout& b) { return a.tab_order < b.tab_order; });
   name_layouts_apart(layouts, ctx, d.warnings);
   for (auto& pl : layouts) {
-    if (pl.name == "Model") {
+    if (is_model_layout_name(pl.name)) {
       d.model_page_setup = pl.settings;
       d.model_page_setup_name = pl.page_setup_name;
       continue;

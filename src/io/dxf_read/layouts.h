@@ -24,6 +24,9 @@ doc::PlotSettings read_plot_settings(PairSpan pairs);
 /// The AcDbPlotSettings part of a record: the pairs after that marker up to the next
 /// marker or the extended data; none without the marker.
 PairSpan plot_settings_pairs(PairSpan pairs);
+/// Settings meant for model space: a sheet's plot area becomes the extents, fitted and
+/// centred, and settings that give no flags (or fit without a scale type) are fitted.
+doc::PlotSettings adjust_model_plot_settings(PairSpan pairs, doc::PlotSettings settings);
 
 /// A LAYOUT object; none when it has no AcDbLayout part.
 std::optional<ParsedLayout> read_layout_object(PairSpan pairs);
