@@ -106,6 +106,24 @@ TEST(ForeignRecords, ProxyEntityKeepsItsGraphicsAndDataPairForPair) {
   expect_stable(out);
 }
 
+// An entity of an unknown type that names another object by a 330 of its head, beside
+// its owner, keeps that reference.
+TEST(ForeignRecords, UnknownEntityKeepsAReferenceBesideItsOwner) {
+  auto d = read_dxf_document(foreign_file(dxf({{0, "LINE"}, {5, "2F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+                                               {0, "ACME_THING"}, {5, "2A"}, {330, "1F"}, {330, "2F"}, {100, "AcDbEntity"},
+                                               {8, "0"}, {100, "AcmeThing"}, {90, "7"}})));
+  ASSERT_TRUE(d);
+  const std::string out = saved(*d);
+  auto records = records_of(dxf_pairs_of(out), "ACME_THING");
+  ASSERT_EQ(records.size(), 1u);
+  std::vector<std::string> refs;
+  for (const auto& [code, value] : records[0])
+    if (code == 330) refs.push_back(value);
+  ASSERT_EQ(refs.size(), 2u) << "the owner and the reference";
+  EXPECT_EQ(refs[1], "2F");
+  expect_stable(out);
+}
+
 // One character of the stored text form: every character but the space is 159 minus
 // its code.
 std::string turned(const std::string& plain) {

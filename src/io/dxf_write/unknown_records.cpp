@@ -1,5 +1,6 @@
 // Entities of types the model does not hold, written back from their kept groups.
 #include <set>
+#include <utility>
 
 #include "base/ascii.h"
 #include "doc/store_walks.h"
@@ -39,7 +40,7 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
         class_number = it->second;
       }
   static const std::set<int> head_codes = {5, 105, 330, 8, 6, 62, 370, 48, 60, 420, 440, 390, 380, 67, 102, 360};
-  bool in_head = true, in_brace = false;
+  bool in_head = true, in_brace = false, owner_seen = false;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     const doc::RawTag& t = tags[i];
     if (t.code == 0) break;
@@ -51,8 +52,11 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
       }
       if (in_brace) continue;
       if (t.code == 100 && base::ascii_iequal(base::trim_ascii(t.value), "AcDbEntity")) continue;
+      // The first 330 is the owner, which the head above writes; a further one is the
+      // record's own reference and goes out with it.
+      const bool further_ref = t.code == 330 && std::exchange(owner_seen, true);
       if (t.code == 100) in_head = false;
-      else if (head_codes.contains(t.code)) continue;
+      else if (head_codes.contains(t.code) && !further_ref) continue;
     }
     if (t.code >= 1000) break;
     if (t.code == 102) {
