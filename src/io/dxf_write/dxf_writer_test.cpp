@@ -2061,13 +2061,27 @@ TEST(DxfWriter, HatchBoundariesStayInTheHatchesOwnSpace) {
   EXPECT_TRUE(record(self).second.empty());
 }
 
+// The MLEADERSTYLE records in the order they are written.
+std::vector<std::vector<std::pair<int, std::string>>> mleader_style_records(const std::vector<DxfPair>& pairs) {
+  std::vector<std::vector<std::pair<int, std::string>>> out;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || text_of(pairs[i]) != "MLEADERSTYLE") continue;
+    auto& rec = out.emplace_back();
+    for (std::size_t j = i; j < pairs.size() && (j == i || pairs[j].code != 0); ++j) rec.emplace_back(pairs[j].code, text_of(pairs[j]));
+  }
+  return out;
+}
+
 // A multileader style object names the ByBlock linetype for its leader lines and
-// carries the usual alignment space and break gap.
+// carries the usual alignment space and break gap; its name lives only in the
+// dictionary, the record's 3 stays empty.
 TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   const auto pairs = document_to_dxf_pairs(sample_new_drawing(), 5);
   const auto byblock = record_pairs(pairs, "LTYPE", "ByBlock");
   ASSERT_GE(byblock.size(), 2u);
-  const auto style = record_pairs(pairs, "MLEADERSTYLE", "Standard", 3);
+  const auto records = mleader_style_records(pairs);
+  ASSERT_EQ(records.size(), 1u);
+  const auto& style = records[0];
   auto value = [&](int code) {
     auto it = std::find_if(style.begin(), style.end(), [&](const auto& p) { return p.first == code; });
     return it == style.end() ? std::string("none") : it->second;
@@ -2075,6 +2089,7 @@ TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   EXPECT_EQ(value(340), byblock[1].second);
   EXPECT_EQ(value(46), "4.0");
   EXPECT_EQ(value(143), "0.125");
+  EXPECT_EQ(value(3), "");
   EXPECT_EQ(value(342), record_pairs(pairs, "STYLE", "Standard")[1].second);
 
   // A style whose text style has no record names none.
@@ -2083,8 +2098,9 @@ TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   notes.name = "Notes";
   notes.text_style = "Missing";
   d.mleader_styles.push_back(notes);
-  const auto missing = record_pairs(document_to_dxf_pairs(d, 5), "MLEADERSTYLE", "Notes", 3);
-  ASSERT_FALSE(missing.empty());
+  const auto written = mleader_style_records(document_to_dxf_pairs(d, 5));
+  ASSERT_EQ(written.size(), 2u);
+  const auto& missing = written[1];
   EXPECT_TRUE(std::none_of(missing.begin(), missing.end(), [](const auto& p) { return p.first == 342; }));
 }
 
@@ -2188,6 +2204,35 @@ TEST(DxfWriter, ProgramRecordsComeInTheirOrderWithConsecutiveHandles) {
   EXPECT_EQ(names, (std::vector<std::string>{"VANTEL_HANDSEED", "VANTEL_MLEADERSTYLE", "VANTEL_LAYERSTATES",
                                              "VANTEL_PLOTSTYLES", "VANTEL_ANNOTATION"}));
   for (std::size_t i = 1; i < handles.size(); ++i) EXPECT_EQ(handles[i], handles[i - 1] + 1) << names[i];
+
+  // With nothing else to keep, the objects section's handles run without a gap from the
+  // root dictionary to the layouts; one number after the seed record is skipped.
+  doc::Drawing bare = sample_new_drawing();
+  bare.header.erase("CMLEADERSTYLE");
+  bare.scales.clear();
+  bare.page_setups.clear();
+  bare.groups.clear();
+  bare.plot_style_names.clear();
+  while (bare.layouts.size() > 1) bare.layouts.pop_back();
+  ASSERT_EQ(bare.layouts.size(), 1u);
+  const auto bare_pairs = document_to_dxf_pairs(bare, 5);
+  std::map<std::string, std::uint64_t> entry;  // root entry or record type -> handle
+  for (std::size_t i = 0; i + 1 < bare_pairs.size(); ++i) {
+    if (bare_pairs[i].code == 3 && bare_pairs[i + 1].code == 350 && !entry.contains(text_of(bare_pairs[i])))
+      entry[text_of(bare_pairs[i])] = doc::parse_hex_handle(text_of(bare_pairs[i + 1]))->value;
+    if (bare_pairs[i].code == 0 && bare_pairs[i + 1].code == 5) {
+      const std::string type = text_of(bare_pairs[i]);
+      const std::uint64_t h = doc::parse_hex_handle(text_of(bare_pairs[i + 1]))->value;
+      if (type == "DICTIONARY" && !entry.contains("root")) entry["root"] = h;
+      if (type == "LAYOUT") entry[entry.contains("LAYOUT 1") ? "LAYOUT 2" : "LAYOUT 1"] = h;
+    }
+  }
+  const std::uint64_t root = entry["root"];
+  const std::vector<std::pair<std::string, std::uint64_t>> want = {
+      {"ACAD_GROUP", 1}, {"ACAD_LAYOUT", 2}, {"ACAD_TABLESTYLE", 3}, {"VANTEL_HANDSEED", 4},
+      {"ACAD_SCALELIST", 6}, {"ACAD_PLOTSTYLENAME", 7}, {"Normal", 8}, {"LAYOUT 1", 9}, {"LAYOUT 2", 10}};
+  for (const auto& [name, offset] : want) EXPECT_EQ(entry[name], root + offset) << name;
+  EXPECT_EQ(entry["ACAD_MLEADERSTYLE"], root + 11) << "taken last, in the objects section";
 }
 
 // The OBJECTS section keeps the usual order: the root dictionary with its entries by

@@ -446,39 +446,28 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   }
 
   ObjectHandles& o = ctx.objects;
+  // The styles come first, then the objects section's own handles in the order the
+  // section lists them; the groups and the multileader-style dictionary close the plan.
+  o.mline_styles = w.new_handle();
+  for (const doc::MLineStyle& s : d.mline_styles) o.mline_style_handles.emplace_back(s.name, w.new_handle());
+  // Associative dimensions: an extension dictionary and a DIMASSOC object each.
+  for (const doc::Entity* e : u.dimensions) {
+    const auto* dim = e->kind.get_if<doc::Dimension>();
+    if (dim->assoc.empty() || ctx.dim_assoc.contains(e->handle.value)) continue;
+    DimAssocRefs refs = dimension_assoc_refs(d, *dim);
+    if (refs.refs.empty()) continue;
+    std::string xdict = w.new_handle();
+    ctx.dim_assoc.emplace(e->handle.value, std::make_pair(std::move(xdict), w.new_handle()));
+    ctx.dim_assoc_refs.emplace(e->handle.value, std::move(refs));
+  }
+
+  for (const doc::TableStyle& s : d.table_styles) o.table_style_handles.emplace_back(s.name, w.new_handle());
+  for (const doc::MLeaderStyle& s : d.mleader_styles) o.mleader_style_handles.emplace_back(s.name, w.new_handle());
+
   o.root = w.new_handle();
   o.groups = w.new_handle();
   o.layouts = w.new_handle();
-  o.mline_styles = w.new_handle();
-  o.mleader_styles = w.new_handle();
   o.table_styles = w.new_handle();
-  o.plot_style_names = w.new_handle();
-  o.normal_placeholder = w.new_handle();
-  o.scale_list = w.new_handle();
-  o.model_layout = w.new_handle();
-  for (LayoutBlock& lb : ctx.layouts) lb.layout_handle = w.new_handle();
-  // The names the drawing keeps, then every name a layer, an object or CPLOTSTYLE uses:
-  // a style set since the file was read must have a place to point to.
-  w.plot_style_handles.emplace("NORMAL", o.normal_placeholder);
-  auto add_plot_style = [&](std::string_view raw) {
-    const std::string_view n = base::trim_unicode(raw);
-    if (doc::is_special_plot_style_name(n) || o.plot_styles.size() + 1 >= kMaxPlotStyleNames) return;
-    std::string key = base::ascii_to_upper(n);
-    if (w.plot_style_handles.contains(key)) return;
-    std::string h = w.new_handle();
-    w.plot_style_handles.emplace(std::move(key), h);
-    o.plot_styles.emplace_back(std::string(n), std::move(h));
-  };
-  for (const std::string& n : d.plot_style_names) add_plot_style(n);
-  for (const std::string& n : doc::used_plot_style_names(d)) add_plot_style(n);
-  for (const doc::AnnoScale& s : d.scales) o.scales.emplace_back(s.name, w.new_handle());
-  // The page-setup dictionary exists only with page setups to hold.
-  if (!d.page_setups.empty()) o.plot_settings = w.new_handle();
-  for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
-  for (const doc::MLineStyle& s : d.mline_styles) o.mline_style_handles.emplace_back(s.name, w.new_handle());
-  for (const doc::MLeaderStyle& s : d.mleader_styles) o.mleader_style_handles.emplace_back(s.name, w.new_handle());
-  for (const doc::TableStyle& s : d.table_styles) o.table_style_handles.emplace_back(s.name, w.new_handle());
-  for (const doc::DrawingGroup& g : d.groups) ctx.groups.push_back({&g, w.new_handle()});
 
   // The program's own records. The drawing's seed goes with the file, so that reading it
   // back gives the same handles to the file-only objects of the next save.
@@ -499,16 +488,34 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   if (auto t = kept_cell_styles_text(d.table_styles))
     o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", payload_text_chunks(*t)});
 
-  // Associative dimensions: an extension dictionary and a DIMASSOC object each.
-  for (const doc::Entity* e : u.dimensions) {
-    const auto* dim = e->kind.get_if<doc::Dimension>();
-    if (dim->assoc.empty() || ctx.dim_assoc.contains(e->handle.value)) continue;
-    DimAssocRefs refs = dimension_assoc_refs(d, *dim);
-    if (refs.refs.empty()) continue;
-    std::string xdict = w.new_handle();
-    ctx.dim_assoc.emplace(e->handle.value, std::make_pair(std::move(xdict), w.new_handle()));
-    ctx.dim_assoc_refs.emplace(e->handle.value, std::move(refs));
-  }
+  o.scale_list = w.new_handle();
+  for (const doc::AnnoScale& s : d.scales) o.scales.emplace_back(s.name, w.new_handle());
+
+  o.plot_style_names = w.new_handle();
+  o.normal_placeholder = w.new_handle();
+  // The names the drawing keeps, then every name a layer, an object or CPLOTSTYLE uses:
+  // a style set since the file was read must have a place to point to.
+  w.plot_style_handles.emplace("NORMAL", o.normal_placeholder);
+  auto add_plot_style = [&](std::string_view raw) {
+    const std::string_view n = base::trim_unicode(raw);
+    if (doc::is_special_plot_style_name(n) || o.plot_styles.size() + 1 >= kMaxPlotStyleNames) return;
+    std::string key = base::ascii_to_upper(n);
+    if (w.plot_style_handles.contains(key)) return;
+    std::string h = w.new_handle();
+    w.plot_style_handles.emplace(std::move(key), h);
+    o.plot_styles.emplace_back(std::string(n), std::move(h));
+  };
+  for (const std::string& n : d.plot_style_names) add_plot_style(n);
+  for (const std::string& n : doc::used_plot_style_names(d)) add_plot_style(n);
+
+  o.model_layout = w.new_handle();
+  for (LayoutBlock& lb : ctx.layouts) lb.layout_handle = w.new_handle();
+  // The page-setup dictionary exists only with page setups to hold.
+  if (!d.page_setups.empty()) o.plot_settings = w.new_handle();
+  for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
+
+  for (const doc::DrawingGroup& g : d.groups) ctx.groups.push_back({&g, w.new_handle()});
+  o.mleader_styles = w.new_handle();
 
   if (!u.images.empty()) {
     o.image_dict = w.new_handle();
