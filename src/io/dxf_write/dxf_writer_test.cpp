@@ -812,7 +812,7 @@ TEST(DxfWriter, MultilineElementLinetypesComeBackAndAreDefined) {
   ASSERT_TRUE(got);
   ASSERT_EQ(got->def.elements.size(), 3u);
   EXPECT_EQ(got->def.elements[0].linetype, "DASHED");
-  EXPECT_EQ(got->def.elements[1].linetype, "ByBlock");
+  EXPECT_EQ(got->def.elements[1].linetype, "BYBLOCK") << "the logical name comes back as the file spells it";
   EXPECT_EQ(got->def.elements[2].linetype, "HIDDEN");
   for (const char* name : {"DASHED", "HIDDEN"}) {
     const doc::Linetype* lt = doc::linetype_by_name(*back, name);
@@ -2157,17 +2157,29 @@ TEST(DxfWriter, LayerStatesWithABrokenNameStillSave) {
 }
 
 // A blank element linetype of a multiline style is written BYLAYER, never as a name no
-// LTYPE record defines.
+// LTYPE record defines; the two logical names of exactly seven letters are written in
+// upper case, any other name as stored. The style's name is written trimmed, in the
+// record and in its dictionary.
 TEST(DxfWriter, BlankMultilineElementLinetypeIsWrittenByLayer) {
   doc::Drawing d = sample_new_drawing();
   doc::MLineStyle s = doc::standard_mline_style();
-  s.name = "Blank";
-  s.elements = {{0.5, doc::Color::by_layer(), "  "}, {-0.5, doc::Color::by_layer(), ""}};
+  s.name = " Blank ";
+  const std::pair<const char*, const char*> cases[] = {
+      {"  ", "BYLAYER"}, {"", "BYLAYER"}, {"ByLayer", "BYLAYER"}, {"byBlock", "BYBLOCK"}, {"ByLayer ", "ByLayer "},
+      {"DASHED", "DASHED"}};
+  s.elements.clear();
+  for (const auto& [stored, written] : cases) s.elements.push_back({0.5, doc::Color::by_layer(), stored});
   d.mline_styles.push_back(s);
-  std::vector<std::string> linetypes;
-  for (const auto& [code, v] : record_pairs(document_to_dxf_pairs(d, 5), "MLINESTYLE", "Blank"))
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::vector<std::string> linetypes, want;
+  for (const auto& [code, v] : record_pairs(pairs, "MLINESTYLE", "Blank"))
     if (code == 6) linetypes.push_back(v);
-  EXPECT_EQ(linetypes, (std::vector<std::string>{"BYLAYER", "BYLAYER"}));
+  for (const auto& [stored, written] : cases) want.push_back(written);
+  EXPECT_EQ(linetypes, want);
+  const auto dict = std::adjacent_find(pairs.begin(), pairs.end(), [](const DxfPair& a, const DxfPair& b) {
+    return a.code == 3 && text_of(a) == "Blank" && b.code == 350;
+  });
+  EXPECT_NE(dict, pairs.end()) << "the dictionary entry is trimmed too";
 }
 
 // An arrowhead override keyed by its variable name gets its block in the file as one

@@ -124,7 +124,7 @@ void write_layout(DxfPairWriter& w, const doc::Drawing& d, std::string_view hand
 void write_mline_style(DxfPairWriter& w, const doc::MLineStyle& s, std::string_view h, std::string_view owner) {
   object_head(w, "MLINESTYLE", h, owner);
   w.text(100, "AcDbMlineStyle");
-  w.text(2, s.name);
+  w.text(2, base::trim_unicode(s.name));
   std::int64_t flags = 0;
   if (s.fill) flags |= 1;
   if (s.joints) flags |= 2;
@@ -147,7 +147,12 @@ void write_mline_style(DxfPairWriter& w, const doc::MLineStyle& s, std::string_v
     if (const auto* t = std::get_if<doc::Color::True>(&e.color.v))
       w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
     // A blank name would be a linetype no record defines; it means the multiline's own.
-    w.text(6, base::trim_unicode(e.linetype).empty() ? std::string_view("BYLAYER") : std::string_view(e.linetype));
+    // The two logical names are written as other readers spell them; only the exact
+    // seven letters are, so a name with a blank around it stays the name it is.
+    std::string lt = e.linetype;
+    if (base::trim_unicode(lt).empty()) lt = "BYLAYER";
+    else if (base::ascii_iequal(lt, "BYLAYER") || base::ascii_iequal(lt, "BYBLOCK")) lt = base::ascii_to_upper(lt);
+    w.text(6, lt);
   }
 }
 
@@ -319,7 +324,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     write_mleader_style(w, ctx, d.mleader_styles[i], o.mleader_style_handles[i].second, o.mleader_styles);
 
   Entries mlines;
-  for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(n, h);
+  for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(std::string(base::trim_unicode(n)), h);
   dictionary(w, o.mline_styles, o.root, mlines, true, false);
   for (std::size_t i = 0; i < d.mline_styles.size() && i < o.mline_style_handles.size(); ++i)
     write_mline_style(w, d.mline_styles[i], o.mline_style_handles[i].second, o.mline_styles);
