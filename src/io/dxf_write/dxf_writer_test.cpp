@@ -1134,9 +1134,13 @@ TEST(DxfWriter, LayoutsKeepPlotTransparencyAndStayAfterTheModelTab) {
   d.page_setups.push_back({"Review", named, false});
   const std::string name = d.layouts.front().name;
   std::vector<std::string> tabs;
-  for (auto& r : records_of(document_to_dxf_pairs(d, 5), "LAYOUT"))
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  for (auto& r : records_of(pairs, "LAYOUT"))
     if (values_of(r, 1).size() == 2 && values_of(r, 1)[1] == name) tabs = values_of(r, 71);
   EXPECT_EQ(tabs, std::vector<std::string>{"1"});
+  // Layouts and page setups name their dictionary only as the owner, in no reactor group.
+  for (const char* type : {"LAYOUT", "PLOTSETTINGS"})
+    for (auto& r : records_of(pairs, type)) EXPECT_TRUE(values_of(r, 102).empty()) << type;
   auto back = saved_and_read(d);
   ASSERT_TRUE(back) << back.error();
   const doc::DrawingLayout* sheet = nullptr;

@@ -94,7 +94,7 @@ void write_plot_settings_body(DxfPairWriter& w, const doc::Drawing& d, const doc
 void write_layout(DxfPairWriter& w, const doc::Drawing& d, std::string_view handle, std::string_view owner,
                   std::string_view name, std::string_view record, const doc::PlotSettings& ps, std::int64_t tab,
                   std::int64_t flags, const std::optional<doc::PaperView>& view, std::string_view page_setup) {
-  object_head(w, "LAYOUT", handle, owner);
+  object_head(w, "LAYOUT", handle, owner, false);
   write_plot_settings_body(w, d, ps, page_setup);
   w.text(100, "AcDbLayout");
   w.text(1, name);
@@ -426,7 +426,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     for (const auto& [p, h] : o.page_setups) setups.emplace_back(p->name, h);
     dictionary(w, o.plot_settings, o.root, setups, true, false);
     for (const auto& [p, h] : o.page_setups) {
-      object_head(w, "PLOTSETTINGS", h, o.plot_settings);
+      object_head(w, "PLOTSETTINGS", h, o.plot_settings, false);
       write_plot_settings_body(w, d, p->settings, p->name, p->model);
     }
   }
