@@ -19,7 +19,7 @@ TEST(DimensionMarks, MarksComeBackAfterASaveAndSaveAgainTheSame) {
   marked.p14 = {10, 0, 0};
   marked.defpt = {10, 5, 0};
   marked.marks.oblique = 1.0;
-  marked.marks.jog_line = doc::Vec3{3, 5, 0};
+  marked.marks.jog_line = doc::Vec3{3, 5, 2};  // z too comes back
   marked.marks.breaks = {{{4, 5, 0}, 0.125, true}, {{7, 5, 0}, 2, false}};
   marked.marks.inspect = doc::Inspection{1, "A \"1\"", "100%"};
   doc::Dimension radius;
@@ -28,9 +28,12 @@ TEST(DimensionMarks, MarksComeBackAfterASaveAndSaveAgainTheSame) {
   radius.marks.jogged = doc::JoggedRadius{{20, 20, 0}, {12.5, 10, 0}};
   doc::Dimension plain = marked;
   plain.marks = {};
+  doc::Dimension many = plain;  // more breaks than the MARKS group holds
+  for (int i = 0; i < 600; ++i) many.marks.breaks.push_back({{double(i), 5, 0}, 0.5, false});
   const doc::Handle hm = *doc::add_entity(d, doc::Space::model(), doc::default_common(), marked);
   const doc::Handle hr = *doc::add_entity(d, doc::Space::model(), doc::default_common(), radius);
   const doc::Handle hp = *doc::add_entity(d, doc::Space::model(), doc::default_common(), plain);
+  const doc::Handle hmany = *doc::add_entity(d, doc::Space::model(), doc::default_common(), many);
 
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes);
@@ -43,6 +46,8 @@ TEST(DimensionMarks, MarksComeBackAfterASaveAndSaveAgainTheSame) {
   EXPECT_EQ(m, marked.marks);
   EXPECT_EQ(marks_of(hr), radius.marks);
   EXPECT_EQ(marks_of(hp), doc::DimMarks{});
+  const std::vector<doc::DimBreak> first(many.marks.breaks.begin(), many.marks.breaks.begin() + 512);
+  EXPECT_EQ(marks_of(hmany).breaks, first);
   // What was saved saves again to the same bytes.
   auto second = write_dxf(*back, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(second);

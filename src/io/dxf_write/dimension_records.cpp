@@ -260,11 +260,12 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   // The program's block: the arc-length record where the file has none, and, last, the
   // marks no DXF group holds.
   const bool arclen = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && !arc_record;
-  doc::DimMarks program_marks = d.marks;
-  if (jogged_record) program_marks.jogged.reset();  // the record holds it
-  const std::vector<std::string> marks = dimension_marks_xdata_strings(program_marks);
-  if (arclen || !d.assoc.empty() || !marks.empty()) w.text(1001, "VANTEL");
+  doc::DimMarks marks = d.marks;
+  if (jogged_record) marks.jogged.reset();  // the record holds it
+  const bool any_mark = marks.jog_line || marks.jogged || !marks.breaks.empty() || marks.inspect;
+  if (arclen || !d.assoc.empty() || any_mark) w.text(1001, "VANTEL");
   if (arclen) {
+    // p16 goes along: without the arc-length record it has nowhere else to be.
     w.text(1000, "ARCLEN");
     w.text(1002, "{");
     w.point(1010, d.p15);
@@ -303,7 +304,34 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
     }
     w.text(1002, "}");
   }
-  for (const std::string& piece : marks) w.text(1000, piece);
+  if (!any_mark) return;
+  w.text(1000, "MARKS");
+  w.text(1002, "{");
+  if (marks.jog_line) {
+    w.text(1000, "JOGLINE");
+    w.point(1010, *marks.jog_line);
+  }
+  if (marks.jogged) {
+    w.text(1000, "JOGGED");
+    w.point(1010, marks.jogged->center);
+    w.point(1010, marks.jogged->jog);
+  }
+  // A reader looks at no more than 4096 pairs of the group: 512 breaks fit.
+  constexpr std::size_t kMaxWrittenBreaks = 512;
+  for (std::size_t i = 0; i < marks.breaks.size() && i < kMaxWrittenBreaks; ++i) {
+    const doc::DimBreak& b = marks.breaks[i];
+    w.text(1000, "BREAK");
+    w.point(1010, b.at);
+    w.real(1040, b.size);
+    w.integer(1070, b.automatic ? 1 : 0);
+  }
+  if (marks.inspect) {
+    w.text(1000, "INSPECT");
+    w.integer(1070, marks.inspect->shape);
+    w.text(1000, marks.inspect->label);
+    w.text(1000, marks.inspect->rate);
+  }
+  w.text(1002, "}");
 }
 
 }  // namespace quodra::io

@@ -13,7 +13,6 @@ namespace {
 
 using pj::Json;
 
-Json point(const doc::Vec3& p) { return Json::array({p.x, p.y}); }
 
 std::expected<doc::Vec3, std::string> read_xy_array(const Json& v, std::string_view key) {
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
@@ -24,23 +23,6 @@ std::expected<doc::Vec3, std::string> read_xy_array(const Json& v, std::string_v
 }
 
 }  // namespace
-
-std::vector<std::string> dimension_marks_xdata_strings(const doc::DimMarks& marks) {
-  if (!marks.jog_line && !marks.jogged && marks.breaks.empty() && !marks.inspect) return {};
-  Json root = Json::object();
-  if (marks.jog_line) root["jogLine"] = point(*marks.jog_line);
-  if (marks.jogged) root["jogged"] = Json{{"center", point(marks.jogged->center)}, {"jog", point(marks.jogged->jog)}};
-  if (!marks.breaks.empty()) {
-    Json list = Json::array();
-    for (const doc::DimBreak& b : marks.breaks) list.push_back(Json{{"at", point(b.at)}, {"size", b.size}, {"auto", b.automatic}});
-    root["breaks"] = std::move(list);
-  }
-  if (marks.inspect)
-    root["inspect"] = Json{{"shape", marks.inspect->shape}, {"label", marks.inspect->label}, {"rate", marks.inspect->rate}};
-  std::vector<std::string> out = {"DIMMARKS"};
-  for (std::string& p : pj::xdata_payload_pieces(pj::compact(root))) out.push_back(std::move(p));
-  return out;
-}
 
 std::expected<void, std::string> read_dimension_marks(std::string_view text, doc::DimMarks& marks) {
   std::expected<Json, std::string> root = pj::parse_strict(text, kXdataPayloadTextCap);

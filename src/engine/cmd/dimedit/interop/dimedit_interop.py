@@ -106,12 +106,15 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         self.assertTrue(any(covers((s, e), ezdxf.math.Vec3(2, line_y)) for s, e in lines))
         self.assertTrue(any(covers((s, e), ezdxf.math.Vec3(6, line_y)) for s, e in lines))
         # The break itself is kept in the program's extended data for the next opening.
-        texts = [v for code, v in da.get_xdata("VANTEL") if code == 1000]
-        marks = json.loads("".join(texts[texts.index("DIMMARKS") + 1:]))
-        [brk] = marks["breaks"]
-        self.assertAlmostEqual(brk["at"][0], 4, places=6)
-        self.assertAlmostEqual(brk["at"][1], line_y, places=6)
-        self.assertTrue(brk["auto"])
+        # The MARKS group: "BREAK", the point (1010 with its y and z), the size, the flag.
+        xdata = list(da.get_xdata("VANTEL"))
+        group = xdata[xdata.index((1000, "MARKS")):]
+        at = group.index((1000, "BREAK"))
+        (_, point), (_, size), (_, automatic) = group[at + 1:at + 4]
+        self.assertAlmostEqual(point[0], 4, places=6)
+        self.assertAlmostEqual(point[1], line_y, places=6)
+        self.assertGreater(size, 0)
+        self.assertEqual(automatic, 1)
         # Oblique extension lines: the block draws them at 60° to the dimension line.
         slants = [math.degrees(math.atan2(e.y - s.y, e.x - s.x)) % 180 for s, e in block_lines(doc, db)]
         self.assertEqual(sum(1 for a in slants if abs(a - 60) < 1e-6), 2, slants)
