@@ -1035,6 +1035,12 @@ TEST(DxfWriter, LayerAndViewportRecordsWriteOnlyWhatTheyHold) {
   ASSERT_NE(with_xdata, viewports.end());
   EXPECT_EQ(values_of(*with_xdata, 1000), (std::vector<std::string>{"VPFROZEN", "Quiet", "Gone", "VPCOLORS", "Quiet",
                                                                      "Red", "Walls", "Color 8"}));
+  // The frozen layers that have a record follow the status flags.
+  ASSERT_EQ(values_of(*with_xdata, 331).size(), 1u);
+  auto at = [&](int code) {
+    return std::ranges::find_if(*with_xdata, [&](const DxfPair& p) { return p.code == code; }) - with_xdata->begin();
+  };
+  EXPECT_GT(at(331), at(90));
 }
 
 // A viewport names its clip boundary only while that boundary is another entity of the

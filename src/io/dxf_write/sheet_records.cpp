@@ -66,10 +66,6 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   w.real(50, 0.0);
   w.real(51, 0.0);
   w.integer(72, 1000);
-  for (const std::string& name : v.frozen_layers) {
-    auto it = w.layer_handles.find(base::ascii_to_upper(name));
-    if (it != w.layer_handles.end()) w.text(331, it->second);
-  }
   // A clip boundary that was erased, or the viewport itself, would leave a reference to
   // nothing (or a loop) that other readers reject: the viewport is then written unclipped.
   const bool clipped = v.clip && *v.clip != e.handle && doc::entity_by_handle(a.drawing, *v.clip);
@@ -80,6 +76,10 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   if (clipped) flags |= 0x10000;
   w.integer(90, flags);
   if (clipped) w.handle(340, v.clip->value);
+  for (const std::string& name : v.frozen_layers) {
+    auto it = w.layer_handles.find(base::ascii_to_upper(name));
+    if (it != w.layer_handles.end()) w.text(331, it->second);
+  }
   w.text(1, "");
   w.integer(281, 0);
   w.integer(71, 1);
