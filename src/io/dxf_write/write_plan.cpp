@@ -483,9 +483,11 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
   if (auto t = annotation_payload_text(d))
     o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", payload_text_chunks(*t)});
-  // The cell-style payload's number is taken whether or not it is written.
+  // The cell-style payload's number is taken whether or not it is written. A DXF file
+  // keeps the cell styles with each TABLESTYLE; only the text for the DWG route, whose
+  // table styles lose their extended data, needs the payload.
   std::string cell_styles_handle = w.new_handle();
-  if (auto t = kept_cell_styles_text(d.table_styles))
+  if (auto t = ctx.content_version_given ? kept_cell_styles_text(d.table_styles) : std::nullopt)
     o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", payload_text_chunks(*t)});
 
   o.scale_list = w.new_handle();
