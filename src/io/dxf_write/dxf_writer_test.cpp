@@ -2083,8 +2083,8 @@ std::vector<std::vector<std::pair<int, std::string>>> mleader_style_records(cons
 }
 
 // A multileader style object names the ByBlock linetype for its leader lines and
-// carries the usual alignment space and break gap; its name lives only in the
-// dictionary, the record's 3 stays empty.
+// carries the usual alignment space and break gap; its name stands in its 3 as well,
+// where other readers take it from.
 TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   const auto pairs = document_to_dxf_pairs(sample_new_drawing(), 5);
   const auto byblock = record_pairs(pairs, "LTYPE", "ByBlock");
@@ -2099,7 +2099,7 @@ TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   EXPECT_EQ(value(340), byblock[1].second);
   EXPECT_EQ(value(46), "4.0");
   EXPECT_EQ(value(143), "0.125");
-  EXPECT_EQ(value(3), "");
+  EXPECT_EQ(value(3), "Standard");
   EXPECT_EQ(value(342), record_pairs(pairs, "STYLE", "Standard")[1].second);
 
   // A style whose text style has no record names none.
