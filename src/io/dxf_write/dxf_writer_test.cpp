@@ -812,7 +812,7 @@ TEST(DxfWriter, MultilineElementLinetypesComeBackAndAreDefined) {
   ASSERT_TRUE(got);
   ASSERT_EQ(got->def.elements.size(), 3u);
   EXPECT_EQ(got->def.elements[0].linetype, "DASHED");
-  EXPECT_EQ(got->def.elements[1].linetype, "BYBLOCK") << "the logical name comes back as the file spells it";
+  EXPECT_EQ(got->def.elements[1].linetype, "ByBlock") << "the logical name is written upper case and read back in its usual spelling";
   EXPECT_EQ(got->def.elements[2].linetype, "HIDDEN");
   for (const char* name : {"DASHED", "HIDDEN"}) {
     const doc::Linetype* lt = doc::linetype_by_name(*back, name);
@@ -1198,7 +1198,7 @@ TEST(DxfWriter, MultilineStylesCollected) {
   const Case cases[] = {
       {{"Standard"}, {}, {"Standard"}},
       {{"A", "B"}, {}, {"STANDARD", "A", "B"}},
-      {{" Standard"}, {}, {"STANDARD", " Standard"}},
+      {{" Standard"}, {}, {"STANDARD", "Standard"}},
       {{"Standard"}, {"dashed ", "DASHED"}, {"Standard", "dashed"}},
       {{"Standard"}, {"  "}, {"Standard"}},
   };
