@@ -765,8 +765,11 @@ TEST(DxfWriter, TableMergeMarksTheCellsItCovers) {
   ASSERT_NE(at, pairs.end());
   std::vector<std::string> got;  // "173 175 176" per position
   std::vector<std::string> heights;
+  std::vector<std::vector<int>> codes;  // per position
   for (++at; at != pairs.end() && at->code != 0 && at->code < 1000; ++at) {
     if (at->code == 140) heights.push_back(text_of(*at));
+    if (at->code == 171) codes.emplace_back();
+    if (!codes.empty()) codes.back().push_back(at->code);
     if (at->code == 171) got.emplace_back();
     else if (!got.empty() && (at->code == 173 || at->code == 175 || at->code == 176))
       got.back() += (got.back().empty() ? "" : " ") + text_of(*at);
@@ -776,6 +779,9 @@ TEST(DxfWriter, TableMergeMarksTheCellsItCovers) {
                                          "0 1 1", "1 0 0", "1 0 0", "0 1 1"};
   EXPECT_EQ(got, want);
   EXPECT_EQ(heights, std::vector<std::string>{"0.5"});
+  // The cell's own height comes before its text.
+  ASSERT_EQ(codes.size(), 12u);
+  EXPECT_EQ(codes[8], (std::vector<int>{171, 172, 173, 174, 175, 176, 91, 178, 145, 140, 1}));
 
   auto back = saved_and_read(d);
   ASSERT_TRUE(back) << back.error();
@@ -1163,7 +1169,8 @@ TEST(DxfWriter, LayoutsKeepPlotTransparencyAndStayAfterTheModelTab) {
 }
 
 // A multiline names its style's object by the style's name without surrounding blanks,
-// in any letter case, not the first style written.
+// in any letter case, not the first style written; the record's own name is cut to the
+// 32 characters readers hold, but the lookup uses it whole.
 TEST(DxfWriter, MultilineNamesTheObjectOfItsStyle) {
   doc::Drawing d = sample_new_drawing();
   doc::MLineStyle first = doc::standard_mline_style(), dashes = doc::standard_mline_style();
@@ -1171,10 +1178,15 @@ TEST(DxfWriter, MultilineNamesTheObjectOfItsStyle) {
   dashes.name = "Dashes";
   d.mline_styles.insert(d.mline_styles.begin(), first);
   d.mline_styles.push_back(dashes);
+  std::string long_name;
+  for (int i = 0; i < 20; ++i) long_name += "\u00e9x";  // 40 characters, 60 bytes
+  doc::MLineStyle longer = doc::standard_mline_style();
+  longer.name = long_name;
+  d.mline_styles.push_back(longer);
   const struct {
-    const char* style;
-    const char* object;
-  } cases[] = {{"dashes ", "Dashes"}, {"\tFIRST", "First"}};
+    std::string style, object, written;
+  } cases[] = {{"dashes ", "Dashes", "dashes "}, {"\tFIRST", "First", "\tFIRST"},
+               {long_name, long_name, long_name.substr(0, 48)}};
   for (const auto& c : cases) {
     doc::MLine ml = doc::new_mline(dashes, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
     ml.style = c.style;
@@ -1186,6 +1198,7 @@ TEST(DxfWriter, MultilineNamesTheObjectOfItsStyle) {
     const auto mlines = records_of(pairs, "MLINE");
     ASSERT_EQ(mlines.size(), 1u) << c.style;
     EXPECT_EQ(style_of[values_of(mlines[0], 340).at(0)], c.object) << c.style;
+    EXPECT_EQ(values_of(mlines[0], 2).at(0), c.written) << c.style;
   }
 }
 
@@ -1219,6 +1232,17 @@ TEST(DxfWriter, MultilineStylesCollected) {
     for (const auto& r : records_of(document_to_dxf_pairs(d, 5), "MLINESTYLE")) written.push_back(values_of(r, 2).at(0));
     EXPECT_EQ(written, c.written) << testing::PrintToString(c.drawing) << testing::PrintToString(c.mlines);
   }
+}
+
+// The hidden-edge flags of a 3D face are written as the face holds them.
+TEST(DxfWriter, FaceKeepsItsHiddenEdgeFlags) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Face3d f;
+  f.hidden_edges = 0x35;
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), f);
+  const auto faces = records_of(document_to_dxf_pairs(d, 5), "3DFACE");
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(values_of(faces[0], 70), std::vector<std::string>{"53"});
 }
 
 // A wipeout's frame is the box of its finite points: a stray point that is not finite

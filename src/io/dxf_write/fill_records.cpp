@@ -184,7 +184,8 @@ void write_corners(DxfPairWriter& w, const std::array<geom::Vec3, 4>& c) {
 void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) {
   DxfPairWriter& w = a.w;
   write_entity_head(a, "MLINE", handle_text(e.handle.value), e.common, "AcDbMline");
-  w.text(2, m.style);
+  // Readers hold a style name of at most 32 characters; the lookup below uses it whole.
+  w.text(2, base::first_chars(m.style, 32));
   // The style by its name without surrounding blanks, else Standard, else the first
   // style, so that the record never names a style that is not written.
   const auto& styles = a.ctx.objects.mline_style_handles;
@@ -216,24 +217,24 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
   const std::vector<double> offsets = doc::mline_element_offsets(m);
   const std::size_t segments = n < 2 ? 0 : m.closed ? n : n - 1;
   for (std::size_t i = 0; i < n; ++i) {
-    const geom::Vec2 d = dirs.empty() ? geom::Vec2{1, 0} : dirs[std::min(i, dirs.size() - 1)];
-    const geom::Vec2 dir = d == geom::Vec2{} ? geom::Vec2{1, 0} : d;
-    const double stretch = geom::length(miters[i]);
-    const bool usable = stretch > 0 && std::isfinite(stretch);
-    const geom::Vec2 miter = usable ? miters[i] / stretch : geom::Vec2{-dir.y, dir.x};
+    const geom::Vec2 dir = dirs.empty() ? geom::Vec2{1, 0} : dirs[std::min(i, dirs.size() - 1)];
+    const geom::Vec2 W = i < miters.size() ? miters[i] : geom::Vec2{0, 1};
+    const double stretch = geom::length(W);
+    const geom::Vec2 miter = stretch > 1e-9 ? W / stretch : geom::Vec2{};
     w.point(11, m.vertices[i].p);
     w.point(12, dir.x, dir.y, 0.0);
     w.point(13, miter.x, miter.y, 0.0);
     for (std::size_t k = 0; k < m.def.elements.size(); ++k) {
-      const double along = offsets[k] * (usable ? stretch : 1.0);
+      const double along = offsets[k] * stretch;
       std::vector<double> params = {std::isfinite(along) ? along : 0.0};
       // Where the element is drawn along the segment from this vertex: the start of its
       // first visible piece, then the ends and starts of the pieces relative to it (the
       // last end left out when it is the segment's end).
       if (i < segments) {
         const std::size_t b = (i + 1) % n;
-        const geom::Vec2 from = geom::Vec2{m.vertices[i].p.x, m.vertices[i].p.y} + miters[i] * offsets[k];
-        const geom::Vec2 to = geom::Vec2{m.vertices[b].p.x, m.vertices[b].p.y} + miters[b] * offsets[k];
+        const geom::Vec2 Wb = b < miters.size() ? miters[b] : geom::Vec2{};
+        const geom::Vec2 from = geom::Vec2{m.vertices[i].p.x, m.vertices[i].p.y} + W * offsets[k];
+        const geom::Vec2 to = geom::Vec2{m.vertices[b].p.x, m.vertices[b].p.y} + Wb * offsets[k];
         const double len = geom::length(to - from);
         const double f = std::isfinite(len) ? len : 0.0;
         const auto pieces = doc::visible_stretches(m.vertices[i].cuts, k, f);
@@ -311,7 +312,7 @@ void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e) {
   } else if (const auto* f = e.kind.get_if<doc::Face3d>()) {
     write_entity_head(a, "3DFACE", h, c, "AcDbFace");
     write_corners(w, f->corners);
-    w.integer(70, f->hidden_edges & 15);
+    w.integer(70, f->hidden_edges);
   } else if (const auto* tol = e.kind.get_if<doc::Tolerance>()) {
     write_entity_head(a, "TOLERANCE", h, c, "AcDbFcf");
     w.text(3, tol->style);

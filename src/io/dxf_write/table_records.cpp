@@ -22,7 +22,10 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
   w.integer(280, 0);
   std::string style = "0";
   for (const auto& [n, h] : a.ctx.objects.table_style_handles)
-    if (base::ascii_iequal(n, t.style)) style = h;
+    if (base::ascii_iequal(n, t.style)) {
+      style = h;
+      break;
+    }
   if (style == "0" && !a.ctx.objects.table_style_handles.empty()) style = a.ctx.objects.table_style_handles.front().second;
   w.text(342, style);
   w.text(343, it->second.second);
@@ -60,15 +63,15 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       w.integer(91, 0);
       w.integer(178, 0);
       w.real(145, 0.0);
+      // A height that is none (zero, negative, not finite) is left out rather than
+      // written as a cell height of 0.
+      if (cell && cell->text_height && *cell->text_height > 0 && std::isfinite(*cell->text_height))
+        w.real(140, *cell->text_height);
       // The pieces are views into the escaped text, which must outlive them.
       const std::string escaped = multiline_value(a.ctx, cell ? cell->text : std::string());
       auto pieces = split_text_chunks(escaped);
       for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(2, pieces[i]);
       w.text(1, pieces.back());
-      // A height that is none (zero, negative, not finite) is left out rather than
-      // written as a cell height of 0.
-      if (cell && cell->text_height && *cell->text_height > 0 && std::isfinite(*cell->text_height))
-        w.real(140, *cell->text_height);
     }
   // What the record has no groups for: the table-wide switches, height and style
   // name, then the table's own extension data.
