@@ -334,7 +334,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     if (auto it = ctx.kept_owner_handles.find(*h); it != ctx.kept_owner_handles.end()) return it->second;
     if (auto it = w.kept_record_refs.find(*h); it != w.kept_record_refs.end())
       return it->second == "0" ? std::nullopt : std::optional<std::string>(it->second);
-    if (doc::entity_by_handle(d, doc::Handle{*h})) return std::string(base::trim_ascii(text));
+    if (doc::entity_by_handle(d, doc::Handle{*h})) return handle_text(*h);
     return std::nullopt;
   };
   std::vector<doc::RawTag> renumbered;
@@ -391,13 +391,24 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         // 102 that opens no closed group, or closes none, goes alone.
         const std::optional<std::size_t> close = brace_group_end(tags, i);
         if (!close) continue;
+        // A group that holds more than references is data: it stays, pair by pair.
+        const bool refs_only = std::all_of(tags.begin() + std::ptrdiff_t(i) + 1, tags.begin() + std::ptrdiff_t(*close),
+                                           [](const doc::RawTag& g) { return is_handle_code(g.code); });
+        if (!refs_only) {
+          for (std::size_t j = i; j <= *close; ++j)
+            if (j > i && j < *close && is_handle_code(tags[j].code)) w.text(tags[j].code, resolve(tags[j].value).value_or("0"));
+            else w.pair(raw_tag_pair(tags[j]));
+          i = *close;
+          continue;
+        }
         std::vector<std::string> refs;
         for (std::size_t j = i + 1; j < *close; ++j)
           if (auto r = resolve(tags[j].value)) refs.push_back(*r);
         if (!refs.empty()) {
-          const std::string_view open = base::trim_ascii(t.value);
-          std::int32_t code = open == "{ACAD_XDICTIONARY" ? 360 : 330;
-          w.brace_group(open.substr(1), code, refs);
+          std::string_view name = base::trim_ascii(t.value);
+          while (name.starts_with('{')) name.remove_prefix(1);
+          // All under the code of the group's last reference, as the group was read.
+          w.brace_group(name, tags[*close - 1].code, refs);
         }
         i = *close;
         continue;
@@ -415,14 +426,10 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         w.text(330, resolve(t.value).value_or(ctx.objects.root));
         continue;
       }
+      // A reference to what the output does not hold becomes 0: left as it was, it
+      // could name whatever takes that handle later.
       if (is_handle_code(t.code)) {
-        auto h = handle_value(t.value);
-        auto it = h ? ctx.kept_handle_map.find(*h) : ctx.kept_handle_map.end();
-        auto owner = h ? ctx.kept_owner_handles.find(*h) : ctx.kept_owner_handles.end();
-        if (it != ctx.kept_handle_map.end()) w.text(t.code, it->second);
-        else if (h && *h == ctx.kept_root_handle) w.text(t.code, ctx.objects.root);
-        else if (owner != ctx.kept_owner_handles.end()) w.text(t.code, owner->second);
-        else w.pair(kept_tag_pair(w, t));
+        w.text(t.code, resolve(t.value).value_or("0"));
         continue;
       }
       w.pair(raw_tag_pair(t));

@@ -14,6 +14,7 @@
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/kept_pairs.h"
 
 namespace quodra::io {
 namespace {
@@ -48,6 +49,8 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
       {100, "AcDbDictionary"}, {3, "one"}, {350, "A1"}, {3, "two"}, {350, "A2"}, {3, "gone"}, {350, "FFFF"},
       {0, "XRECORD"}, {5, "A1"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "first"},
       {0, "XRECORD"}, {5, "A2"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "second"}, {340, "A1"},
+      {340, "ABCDE"}, {102, "{{TWO"}, {330, "a1"}, {360, "A2"}, {102, "}"},
+      {102, "{DATA"}, {1, "grouped text"}, {340, "A1"}, {340, "FFFF"}, {102, "}"},
       {0, "DICTIONARY"}, {5, "F0"}, {330, "C"}, {100, "AcDbDictionary"},
       {0, "DICTIONARY"}, {5, "B0"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "x"}, {350, "B1"},
       {0, "XRECORD"}, {5, "B1"}, {330, "B0"}, {100, "AcDbXrecord"}, {1, "stale group data"},
@@ -92,8 +95,28 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
             (std::vector<std::string>{doc::handle_hex(doc::Handle{at + 1}), doc::handle_hex(doc::Handle{at + 2})}));
   for (const doc::StoredObject& x : back->objects->xrecords)
     if (texts(x, 1) == std::vector<std::string>{"second"}) {
-      EXPECT_EQ(texts(x, 340), std::vector<std::string>{texts(*app, 350).at(0)}) << "references follow the new handles";
+      const std::string first = texts(*app, 350).at(0), second = texts(*app, 350).at(1);
+      // References follow the new handles; one to nothing becomes 0. A group of
+      // references takes its last code and one brace; a group with other data stays.
+      EXPECT_EQ(texts(x, 340), (std::vector<std::string>{first, "0", first, "0"}));
+      EXPECT_EQ(texts(x, 102), (std::vector<std::string>{"{TWO", "}", "{DATA", "}"}));
+      EXPECT_EQ(texts(x, 360), (std::vector<std::string>{first, second}));
+      EXPECT_EQ(texts(x, 1), (std::vector<std::string>{"second", "grouped text"}));
     }
+}
+
+// A kept value that is no number of its code's kind stays the text it was; numbers are
+// typed by their code.
+TEST(KeptObjects, KeptValuesAreTypedOnlyWhenTheyAreNumbers) {
+  const struct {
+    int code;
+    const char* stored;
+    const char* written;
+  } cases[] = {{40, "1e999", "1e999"}, {40, "nan", "nan"}, {40, " 2.5", "2.5"}, {70, "1.5", "1.5"},
+               {70, "+7", "7"},        {70, "-", "-"},     {90, "99999999999999999999", "99999999999999999999"},
+               {290, "5", "1"},        {290, "x", "x"},    {310, " 0A1B ", "0A1B"}, {1, " a ", " a "}};
+  for (const auto& c : cases)
+    EXPECT_EQ(dxf::pair_value_to_string(raw_tag_pair({c.code, c.stored})), c.written) << c.code << " " << c.stored;
 }
 
 // The wipeout frame setting of another program's file: read from its WIPEOUTVARIABLES

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "base/ascii.h"
 #include "dxf/pair.h"
@@ -32,17 +33,45 @@ std::int64_t parse_int(std::string_view s) {
   return v;
 }
 
+// A decimal integer with an optional sign and digits only; none on overflow.
+std::optional<std::int64_t> strict_int(std::string_view s) {
+  s = base::trim_ascii(s);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty() || s == "-") return std::nullopt;
+  std::int64_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> strict_real(std::string_view s) {
+  s = base::trim_ascii(s);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  double v = 0.0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 }  // namespace
 
+// A value that is not a number of its code's kind stays the text it was: turning it
+// into 0 would lose it on every save.
 dxf::DxfPair raw_tag_pair(const doc::RawTag& tag) {
   switch (dxf::group_code_kind(tag.code)) {
     case dxf::GroupCodeKind::Real:
-      return dxf::DxfPair::real(tag.code, parse_real(tag.value));
+      if (auto v = strict_real(tag.value)) return dxf::DxfPair::real(tag.code, *v);
+      return dxf::DxfPair::text(tag.code, tag.value);
     case dxf::GroupCodeKind::Int16:
     case dxf::GroupCodeKind::Int32:
     case dxf::GroupCodeKind::Int64:
+      if (auto v = strict_int(tag.value)) return dxf::DxfPair::integer(tag.code, *v);
+      return dxf::DxfPair::text(tag.code, tag.value);
     case dxf::GroupCodeKind::Bool:
-      return dxf::DxfPair::integer(tag.code, parse_int(tag.value));
+      if (auto v = strict_int(tag.value)) return dxf::DxfPair::flag(tag.code, *v != 0);
+      return dxf::DxfPair::text(tag.code, tag.value);
+    case dxf::GroupCodeKind::Binary:
+      return dxf::DxfPair::raw(tag.code, base::trim_ascii(tag.value));
     default:
       return dxf::DxfPair::text(tag.code, tag.value);
   }

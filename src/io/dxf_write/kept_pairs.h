@@ -12,7 +12,8 @@
 
 namespace quodra::io {
 
-/// The pair of a raw group, typed by its code; an unreadable number gives 0.
+/// The pair of a raw group, typed by its code; a value that is no number of the
+/// code's kind stays a text.
 dxf::DxfPair raw_tag_pair(const doc::RawTag& tag);
 
 /// raw_tag_pair, with a reference to a symbol record of the file read pointed at that
