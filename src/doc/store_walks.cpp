@@ -119,6 +119,61 @@ std::optional<std::string> proxy_class_name(std::span<const std::string> classes
   return std::nullopt;
 }
 
+std::vector<std::span<const RawTag>> split_kept_pairs_into_records(std::span<const RawTag> tags) {
+  std::vector<std::span<const RawTag>> records;
+  std::optional<std::size_t> start;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 0) continue;
+    if (start) records.push_back(tags.subspan(*start, i - *start));
+    start = i;
+  }
+  if (start) records.push_back(tags.subspan(*start));
+  return records;
+}
+
+std::set<std::uint64_t> acis_record_handles(const Drawing& drawing) {
+  std::set<std::uint64_t> handles;
+  if (!drawing.objects) return handles;
+  auto it = drawing.objects->context_data.find("ACDSDATA");
+  if (it == drawing.objects->context_data.end()) return handles;
+  for (auto record : split_kept_pairs_into_records(it->second)) {
+    if (!base::ascii_iequal(trim(record.front().value), "ACDSRECORD")) continue;
+    bool asm_data = false;
+    for (const RawTag& t : record)
+      if (t.code == 2 && base::ascii_iequal(trim(t.value), "ASM_Data")) {
+        asm_data = true;
+        break;
+      }
+    if (!asm_data) continue;
+    for (const RawTag& t : record)
+      if (t.code == 320) {
+        if (auto h = parse_hex_handle(trim(t.value))) handles.insert(h->value);
+        break;
+      }
+  }
+  return handles;
+}
+
+bool is_inline_acis_entity(std::string_view type, std::span<const RawTag> tags, Handle handle,
+                           const std::set<std::uint64_t>& records) {
+  if (!base::ascii_iequal(type, "BODY") && !base::ascii_iequal(type, "REGION") && !base::ascii_iequal(type, "3DSOLID"))
+    return false;
+  if (records.contains(handle.value)) return false;
+  std::size_t end = 0;
+  bool has_subclass = false;
+  while (end < tags.size() && tags[end].code <= 999) {
+    if (tags[end].code == 100) has_subclass = true;
+    ++end;
+  }
+  bool in_modeler = !has_subclass;
+  for (std::size_t i = 0; i < end; ++i) {
+    const RawTag& t = tags[i];
+    if (t.code == 100) in_modeler = base::ascii_iequal(trim(t.value), "AcDbModelerGeometry");
+    else if ((t.code == 1 || t.code == 3) && in_modeler) return true;
+  }
+  return false;
+}
+
 bool proxy_has_data(std::span<const RawTag> tags) {
   for (const RawTag& t : tags) {
     if (t.code != 93 && t.code != 161) continue;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,15 @@ bool any_entity_in_chunks(ChunkList chunks, const std::function<bool(const Entit
 std::optional<std::string> proxy_class_name(std::span<const std::string> classes, std::span<const RawTag> tags);
 /// The first group 93 or 161 reads as an unsigned number other than 0.
 bool proxy_has_data(std::span<const RawTag> tags);
+/// Runs of pairs each starting at a group 0; pairs before the first belong to none.
+std::vector<std::span<const RawTag>> split_kept_pairs_into_records(std::span<const RawTag> tags);
+/// Entities that own an ASM_Data record of the kept ACDSDATA section.
+std::set<std::uint64_t> acis_record_handles(const Drawing& drawing);
+/// A body, region or solid whose modeler data stands in its own groups (1 or 3 in the
+/// modeler subclass, or anywhere when it has no subclass markers) rather than in an
+/// ASM_Data record of `records`: files from 2013 on have no place for it.
+bool is_inline_acis_entity(std::string_view type, std::span<const RawTag> tags, Handle handle,
+                           const std::set<std::uint64_t>& records);
 /// The first proxy entity of the scope whose class resolves and that carries data.
 const Entity* find_proxy_with_data(const WalkScope& scope, std::span<const std::string> classes);
 

@@ -18,6 +18,7 @@
 #include "base/utf8.h"
 #include "dxf/code_page.h"
 #include "doc/drawing_copy.h"
+#include "doc/store_walks.h"
 #include "dxf/pair_writer.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
@@ -141,6 +142,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   doc::Drawing d = drawing;
   if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
   drop_external_reference_content(d);
+  if (ctx.dxf_version >= 4) ctx.acis_records = doc::acis_record_handles(d);
   const std::uint64_t kept = entities_kept_on_reading(d, ctx);
   DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d), kept);
   w.pairs.reserve(4096);

@@ -342,3 +342,35 @@ TEST(ForeignRecords, JoggedRadiusDimensionInItsOwnRecord) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// Another program's records that would read as the file's own structure are not
+// written back, nor, from 2013 on, a solid whose modeler data stands in its own groups
+// (those files keep it in the ACDSDATA section only); older files keep it.
+TEST(ForeignRecords, UnknownRecordsThatCannotStandAreLeftOut) {
+  auto record = [](const std::string& type, const std::string& handle, std::initializer_list<std::pair<int, std::string>> own) {
+    return dxf({{0, type}, {5, handle}, {100, "AcDbEntity"}, {8, "0"}}) + dxf(own);
+  };
+  const std::string file =
+      foreign_file(record("attrib", "A1", {{100, "AcDbText"}, {10, "0"}, {20, "0"}, {30, "0"}, {1, "v"}}) +
+                   record("3DSOLID", "A2", {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "abc"}, {100, "AcDb3dSolid"}}) +
+                   record("WIDGET", "A3", {{100, "AcDbWidget"}, {1, "kept"}}));
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  ASSERT_EQ(model(*d).size(), 3u) << "the fixture needs every record read";
+  const struct {
+    dxf::DrawingVersion version;
+    std::size_t solids;
+  } cases[] = {{dxf::DrawingVersion::R2010, 1}, {dxf::DrawingVersion::R2013, 0}, {dxf::DrawingVersion::R2018, 0}};
+  for (const auto& c : cases) {
+    const auto out = dxf_pairs_of(saved(*d, c.version));
+    EXPECT_TRUE(records_of(out, "attrib").empty());
+    EXPECT_EQ(records_of(out, "3DSOLID").size(), c.solids);
+    EXPECT_EQ(records_of(out, "WIDGET").size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -9,8 +9,24 @@
 
 namespace quodra::io {
 
+namespace {
+
+// Types that would read as the file's own structure or as part of another record.
+bool structure_type(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {"EOF",    "TABLE",  "BLOCK",  "CLASS",  "ENDSEC", "ENDTAB",
+                                                "ENDBLK", "SEQEND", "VERTEX", "ATTRIB", "SECTION"};
+  for (std::string_view t : kTypes)
+    if (base::ascii_iequal(type, t)) return true;
+  return false;
+}
+
+}  // namespace
+
 void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
   const auto& u = *e.kind.get_if<doc::Unknown>();
+  if (u.dxf_type.empty() || base::trim_ascii(u.dxf_type) != u.dxf_type || structure_type(u.dxf_type)) return;
+  // From 2013 on a solid's modeler data has its place in the ACDSDATA section only.
+  if (a.ctx.dxf_version >= 4 && doc::is_inline_acis_entity(u.dxf_type, u.tags, e.handle, a.ctx.acis_records)) return;
   write_kept_entity_record(a, e, u.dxf_type, u.tags);
 }
 

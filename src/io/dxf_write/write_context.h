@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -234,6 +235,8 @@ struct DxfWriteContext {
   /// with the layout's index in the drawing: that layout's sheet viewport is made up and
   /// written just before it.
   std::unordered_map<std::uint64_t, std::size_t> overall_viewport_layouts;
+  /// From 2013 on: the entities that own an ASM_Data record of the kept ACDSDATA section.
+  std::set<std::uint64_t> acis_records;
 };
 
 /// The text for the DWG route carries texts as they stand: a DWG string holds carets and

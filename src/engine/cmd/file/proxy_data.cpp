@@ -16,10 +16,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool is_modeler_type(std::string_view type) {
-  return base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID");
-}
-
 std::string ascii_upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -48,45 +44,6 @@ std::vector<std::string> class_names(const doc::Drawing& drawing) {
   return names;
 }
 
-std::vector<std::span<const doc::RawTag>> split_kept_pairs_into_records(std::span<const doc::RawTag> tags) {
-  std::vector<std::span<const doc::RawTag>> records;
-  std::optional<std::size_t> start;
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].code != 0) continue;
-    if (start) records.push_back(tags.subspan(*start, i - *start));
-    start = i;
-  }
-  if (start) records.push_back(tags.subspan(*start));
-  return records;
-}
-
-std::set<std::uint64_t> acis_record_handles(const doc::Drawing& drawing) {
-  std::set<std::uint64_t> handles;
-  if (!drawing.objects) return handles;
-  auto it = drawing.objects->context_data.find("ACDSDATA");
-  if (it == drawing.objects->context_data.end()) return handles;
-  for (auto record : split_kept_pairs_into_records(it->second)) {
-    if (!base::ascii_iequal(trim(record.front().value), "ACDSRECORD")) continue;
-    bool asm_data = false;
-    for (const doc::RawTag& t : record)
-      if (t.code == 2 && base::ascii_iequal(trim(t.value), "ASM_Data")) {
-        asm_data = true;
-        break;
-      }
-    if (!asm_data) continue;
-    for (const doc::RawTag& t : record)
-      if (t.code == 320) {
-        if (auto h = doc::parse_hex_handle(trim(t.value))) handles.insert(h->value);
-        break;
-      }
-  }
-  return handles;
-}
-
-bool is_acis_less_solid(const doc::Unknown& entity, doc::Handle handle, const std::set<std::uint64_t>& records) {
-  return is_acis_less_solid(entity.dxf_type, entity.tags, handle, records);
-}
-
 std::optional<KeptModelerRecord> kept_modeler_record(const doc::EntityKind& kind) {
   if (const auto* u = kind.get_if<doc::Unknown>()) return KeptModelerRecord{u->dxf_type, u->tags};
   if (const auto* r = kind.get_if<doc::Region>(); r && doc::region_keeps_modeler_record(*r))
@@ -94,30 +51,11 @@ std::optional<KeptModelerRecord> kept_modeler_record(const doc::EntityKind& kind
   return std::nullopt;
 }
 
-bool is_acis_less_solid(std::string_view type, std::span<const doc::RawTag> tags, doc::Handle handle,
-                        const std::set<std::uint64_t>& records) {
-  if (!is_modeler_type(type)) return false;
-  if (records.contains(handle.value)) return false;
-  std::size_t end = 0;
-  bool has_subclass = false;
-  while (end < tags.size() && tags[end].code <= 999) {
-    if (tags[end].code == 100) has_subclass = true;
-    ++end;
-  }
-  bool in_modeler = !has_subclass;
-  for (std::size_t i = 0; i < end; ++i) {
-    const doc::RawTag& t = tags[i];
-    if (t.code == 100) in_modeler = base::ascii_iequal(trim(t.value), "AcDbModelerGeometry");
-    else if ((t.code == 1 || t.code == 3) && in_modeler) return true;
-  }
-  return false;
-}
-
 TypeCounts count_acis_less_solids(const doc::Drawing& drawing) {
   const auto records = acis_record_handles(drawing);
   TypeCounts counts;
   for_each_drawing_entity(drawing, true, [&](const doc::Entity& e) {
-    if (auto k = kept_modeler_record(e.kind); k && is_acis_less_solid(k->type, k->tags, e.handle, records))
+    if (auto k = kept_modeler_record(e.kind); k && doc::is_inline_acis_entity(k->type, k->tags, e.handle, records))
       add_saturating(counts, ascii_upper(std::string(k->type)));
   });
   return counts;

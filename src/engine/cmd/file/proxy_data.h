@@ -24,13 +24,8 @@ void add_saturating(TypeCounts& counts, const std::string& name);
 std::vector<std::string> class_names(const doc::Drawing& drawing);
 using doc::proxy_class_name;
 using doc::proxy_has_data;
-/// Runs of pairs each starting at a group 0; pairs before the first belong to none.
-std::vector<std::span<const doc::RawTag>> split_kept_pairs_into_records(std::span<const doc::RawTag> tags);
-/// Entities that own an ASM_Data record of the kept ACDSDATA section.
-std::set<std::uint64_t> acis_record_handles(const doc::Drawing& drawing);
-bool is_acis_less_solid(const doc::Unknown& entity, doc::Handle handle, const std::set<std::uint64_t>& records);
-bool is_acis_less_solid(std::string_view type, std::span<const doc::RawTag> tags, doc::Handle handle,
-                        const std::set<std::uint64_t>& records);
+using doc::acis_record_handles;
+using doc::split_kept_pairs_into_records;
 /// The type name and groups of an entity kept as another program's record: an unknown
 /// entity, or a region still as its modeler record was read.
 struct KeptModelerRecord {
