@@ -70,6 +70,7 @@ std::string other_programs_file() {
               {100, "AcDbEntity"}, {8, "Walls"}, {62, "5"}, {420, "255"}, {430, "BOOK$BLUE"}, {440, "33554559"},
               {100, "AcDbLine"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
               {1001, "AcCmTransparency"}, {1071, "33554559"}, {1001, "MYAPP"}, {1000, "line"},
+              {1005, "51"},
               {0, "ENDSEC"},
               {0, "SECTION"}, {2, "OBJECTS"},
               {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {281, "1"},
@@ -122,8 +123,11 @@ TEST(KeptExtensions, OtherProgramsDataOnLayersStylesAndEntitiesIsWrittenBack) {
   Pairs line = record_with(all, "LINE", 5, "30");
   ASSERT_FALSE(line.empty());
   EXPECT_TRUE(in_order(line, {420, "255"}, {430, "BOOK$BLUE"}));
-  EXPECT_EQ(from(line, {1001, "MYAPP"}), (Pairs{{1001, "MYAPP"}, {1000, "line"}}));
   expect_kept_dictionary(all, line, "line data");
+  // Its reference to a kept record follows the record to its new handle.
+  const std::string line_xdict = value(from(line, {102, "{ACAD_XDICTIONARY"}), 360);
+  const std::string line_data = value(from(record_with(all, "DICTIONARY", 5, line_xdict), {3, "MYDATA"}), 350);
+  EXPECT_EQ(from(line, {1001, "MYAPP"}), (Pairs{{1001, "MYAPP"}, {1000, "line"}, {1005, line_data}}));
   // The line's transparency is its 440 group, from the model; the kept data does not
   // bring a second one. No record of the file names an application twice.
   EXPECT_EQ(value(line, 440), "33554559");

@@ -296,6 +296,16 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     collect_xdata_apps(ext.xdata, ctx.xdata_apps);
     rec->xdata = std::move(ext.xdata);
   }
+  // The kept data of entities names kept objects by their handles of the file read:
+  // those follow the objects to their new handles, and the ones not written again
+  // become 0 rather than naming whatever takes that handle.
+  for_each_kept(k, [&](const doc::StoredObject& o) {
+    if (o.handle.value == 0) return;
+    if (auto x = renumbered(o.handle.value)) w.kept_record_refs.insert_or_assign(o.handle.value, *x);
+    else if (o.handle.value == ctx.kept_root_handle && !ctx.objects.root.empty())
+      w.kept_record_refs.insert_or_assign(o.handle.value, ctx.objects.root);
+    else if (!doc::entity_by_handle(d, o.handle)) w.kept_record_refs.try_emplace(o.handle.value, "0");
+  });
   for (auto& [handle, rec] : ctx.kept_entities)
     if (!rec.reactors.empty()) {
       auto& list = w.reactors[handle];
