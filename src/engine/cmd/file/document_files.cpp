@@ -1,11 +1,10 @@
 // The per-document file state and the shared path helpers of the file commands.
 #include "engine/cmd/file/document_files.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "base/utf8.h"
 #include "engine/cmd/file/file_ops.h"
@@ -42,15 +41,35 @@ std::string document_title_from_path(std::string_view path) {
   return name.empty() ? base::utf8_lossy(path) : base::utf8_lossy(name);
 }
 
+namespace {
+
+// A path's components as written: repeated separators, a trailing one and "." after the
+// first component do not count. ".." is kept, as the way past a link may lead elsewhere.
+std::vector<std::string_view> written_components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  if (path.starts_with('/')) parts.push_back("/");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (!part.empty() && (part != "." || start == 0)) parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
 bool paths_refer_to_same_file(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  std::filesystem::path pa{std::string(a)}, pb{std::string(b)};
-  if (pa.lexically_normal() == pb.lexically_normal()) return true;
+  if (written_components(a) == written_components(b)) return true;
   // During an assistant turn the file system is not asked.
   if (assistant_flag()) return false;
-  struct stat sa{}, sb{};
-  if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ea, eb;
+  const std::filesystem::path ca = std::filesystem::canonical(std::filesystem::path{std::string(a)}, ea);
+  const std::filesystem::path cb = std::filesystem::canonical(std::filesystem::path{std::string(b)}, eb);
+  if (ea || eb) return false;
+  return written_components(ca.native()) == written_components(cb.native());
 }
 
 std::expected<void, CommandError> end_command_before_document_change(Session& session) {

@@ -189,6 +189,15 @@ TEST(FileCommands, SaveGuards) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), CommandError::invalid_params("saveas", held + " is open in another tab (held.dxf). Close that "
                                                                      "drawing first, or save this one under another name."));
+  // "link/.." leads past the link's target, not back to this folder: a drawing saved
+  // there holds another file, and saving it onto the held one is still guarded.
+  fs::create_directories(dir.path / "other" / "deep");
+  fs::create_directory_symlink(dir.path / "other" / "deep", dir.path / "link");
+  ASSERT_TRUE(saveas_api(s, Json{{"path", (dir.path / "link" / ".." / "held.dxf").string()}}).has_value());
+  EXPECT_TRUE(fs::exists(dir.path / "other" / "held.dxf"));
+  r = saveas_api(s, Json{{"path", held}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().text().find(" is open in another tab (held.dxf).") != std::string::npos) << r.error().text();
   // A read-only target is refused and left alone.
   const fs::path ro = dir.path / "ro.dxf";
   spit(ro, "0\nEOF\n");
