@@ -66,6 +66,25 @@ TEST(FileCommands, SaveThenOpenRoundTripsAndTakesTheFile) {
   EXPECT_FALSE(s.current_document()->modified());
 }
 
+// The records a reading left out are in their file until a save replaces it; another
+// file never held them.
+TEST(FileCommands, RecordsLeftOutAreForgottenOnceTheirFileIsSavedOver) {
+  TempDir dir;
+  Session s = session_with_line();
+  // A VERTEX with no polyline before it is a record the reader leaves out.
+  const std::string path = (dir.path / "stray.dxf").string();
+  spit(path, "0\nSECTION\n2\nENTITIES\n0\nVERTEX\n8\n0\n10\n1\n20\n2\n30\n0\n"
+             "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n5\n21\n5\n31\n0\n0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(open_api(s, Json{{"path", path}}).has_value());
+  ASSERT_TRUE(s.current_document()->left_out);
+  const std::uint64_t count = s.current_document()->left_out->count;
+  ASSERT_TRUE(saveas_api(s, Json{{"path", (dir.path / "copy.dxf").string()}}).has_value());
+  ASSERT_TRUE(s.current_document()->left_out);
+  EXPECT_EQ(s.current_document()->left_out->count, count);
+  ASSERT_TRUE(saveas_api(s, Json{{"path", (dir.path / "." / "stray.dxf").string()}}).has_value());
+  EXPECT_FALSE(s.current_document()->left_out);
+}
+
 TEST(FileCommands, BinaryFlagFollowsTheFile) {
   TempDir dir;
   Session s = session_with_line();
