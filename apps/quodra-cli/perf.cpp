@@ -54,8 +54,9 @@ std::vector<std::pair<double, double>> random_points(PerfRng& rng, double side, 
 render::RenderOptions perf_request(std::optional<render::Rect> window, double p) {
   render::RenderOptions o;
   o.window = window;
-  o.pixel_size = 0.5 * p;
-  o.curve_tolerance = 2 * p;
+  // As the canvas asks at that zoom: curves flattened to half the step, a pixel twice it.
+  o.curve_tolerance = 0.5 * p;
+  o.pixel_size = 2 * p;
   o.point_budget = 100000000;
   o.text = true;
   o.fills = true;
@@ -218,7 +219,6 @@ CliResult perf_file(const std::string& path, OutputContext& ctx) {
   print_line(ctx, fmt::format("{:>8} {:>10} {:>10}", "zoom", "build ms", "prims"));
   double cx = centre(box.min.x, box.max.x, w), cy = centre(box.min.y, box.max.y, h);
   render::RenderOptions last;
-  double last_p = 1;
   for (int i = 0; i < 5; ++i) {
     double z = std::pow(4.0, i);
     double s = size / z;
@@ -244,10 +244,11 @@ CliResult perf_file(const std::string& path, OutputContext& ctx) {
     t1 = Clock::now();
     print_line(ctx, fmt::format("{:>7}x {:>10.1f} {:>10}", fmt::format("{}", z), elapsed_ms(t0, t1), prims));
     last = request;
-    last_p = p;
   }
+  // The whole space as an export builds it: no window and no pixel size, the curves
+  // still as fine as at the deepest zoom.
   last.window.reset();
-  last.pixel_size = 0.5 * last_p;
+  last.pixel_size = 0;
   t0 = Clock::now();
   std::size_t prims;
   {

@@ -1,6 +1,12 @@
 // The synthetic drawing is the same on every run and follows its generator exactly.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <regex>
+
+#include "handlers.h"
+#include "render/render_options.h"
+#include "render/render_view.h"
 #include "synthetic_drawing.h"
 
 namespace quodra::cli {
@@ -44,6 +50,41 @@ TEST(SyntheticDrawing, FirstEntitiesAndDeterminism) {
   auto again = build_synthetic_drawing(5);
   std::size_t k = 0;
   again->model.for_each([&](const doc::Entity& e) { EXPECT_EQ(e.kind, entities[k++]->kind); });
+}
+
+struct TableWriter : Writer {
+  std::string text;
+  std::error_code write(std::string_view t) override {
+    text += t;
+    return {};
+  }
+  std::error_code flush() override { return {}; }
+};
+
+// perf's display-list row times the build the canvas makes when the square fills 1600
+// pixels: curves flattened to half a pixel step, the pixel twice it. Its segment count
+// shows which tolerance was used.
+TEST(Perf, DisplayListRowBuildsAsTheCanvasAtThatZoom) {
+  TableWriter out, err;
+  OutputContext ctx{&out, &err};
+  ASSERT_TRUE(cli_perf(PerfTarget{true, 10, {}}, ctx));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out.text, m, std::regex(R"(display list build +\d+\.\d\d  (\d+) prims, (\d+) segments)")))
+      << out.text;
+
+  auto d = build_synthetic_drawing(10);
+  ASSERT_TRUE(d);
+  const double p = synthetic_side(10) / 1600;
+  render::RenderOptions o;
+  o.curve_tolerance = 0.5 * p;
+  o.pixel_size = 2 * p;
+  o.transparency = false;
+  render::DisplayList list = render::render_view(*d, std::nullopt, o, false);
+  std::size_t segments = 0;
+  for (const render::DisplayPrimitive& prim : list.primitives)
+    if (prim.kind == render::PrimitiveKind::Stroke && prim.count > 0) segments += prim.count - 1;
+  EXPECT_EQ(m[1].str(), std::to_string(list.primitives.size()));
+  EXPECT_EQ(m[2].str(), std::to_string(segments));
 }
 
 }  // namespace
