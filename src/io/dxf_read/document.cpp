@@ -289,7 +289,15 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   bool acds_taken = false;
   for (const auto& s : sections) {
     if (s.name == "HEADER") {
+      // A metric drawing keeps no chamfer distances of its own (their users fall back to
+      // their defaults): a metric file that brings none is given none, so that saving it
+      // again writes what it held.
+      doc::HeaderMap chamfer_defaults;
+      for (const char* name : {"CHAMFERA", "CHAMFERB"})
+        if (auto it = d.header.find(name); it != d.header.end()) chamfer_defaults.insert(d.header.extract(it));
       read_dxf_header(s.pairs, d);
+      const doc::HeaderValue* m = doc::header_var(d.header, "MEASUREMENT");
+      if (!(m && doc::header_value_as_int(*m) == 1)) d.header.merge(chamfer_defaults);
       apply_plot_style_header(d.header, ctx.plot_style_name_handles);
     } else if (s.name == "TABLES") {
       read_dxf_tables(s.pairs, d, ctx);

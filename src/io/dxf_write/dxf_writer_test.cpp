@@ -455,6 +455,48 @@ TEST(DxfWriter, RoundTripKeepsHandlesTextsAndIsStable) {
   }
 }
 
+// Users keep drawings under version control: a file the program wrote, opened and saved
+// unchanged, must come out byte for byte the same, from the first round on. A metric
+// drawing has no chamfer distances; the model view's twist lives in the active viewport;
+// a layout with a viewport but no sheet viewport gets one made up, which reading drops
+// and saving makes again.
+TEST(DxfWriter, SavingAFileItWroteGivesTheSameBytes) {
+  doc::Drawing metric = doc::new_metric_drawing();
+  (void)doc::add_entity(metric, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 5, 0}});
+  doc::set_header_var(metric.header, "VIEWTWIST", M_PI / 6);
+  doc::Drawing imperial = doc::new_drawing();
+  imperial.header = doc::imperial_header_vars();
+  (void)doc::add_entity(imperial, doc::Space::model(), doc::default_common(), doc::Circle{{1, 2, 0}, 3});
+  doc::Drawing sheet = doc::new_metric_drawing();
+  doc::Viewport floating;
+  floating.center = {100, 100, 0};
+  floating.width = 80;
+  floating.height = 60;
+  floating.view_height = 60;
+  floating.id = 2;
+  (void)doc::add_entity(sheet, doc::Space::paper("Layout1"), doc::default_common(), doc::Line{{0, 0, 0}, {5, 5, 0}});
+  (void)doc::add_entity(sheet, doc::Space::paper("Layout1"), doc::default_common(), floating);
+  const struct {
+    const char* name;
+    const doc::Drawing& drawing;
+    bool made_up_sheet;
+  } drawings[] = {{"metric", metric, false}, {"imperial", imperial, false}, {"sheet", sheet, true}};
+  for (const auto& c : drawings)
+    for (auto version : {dxf::DrawingVersion::R2018, dxf::DrawingVersion::R2004})
+      for (bool binary : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << int(version) << (binary ? " binary" : " text"));
+        DxfWriteOptions o{version, binary};
+        auto first = write_dxf(c.drawing, o);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->find("PAPERVIEW") != std::string::npos, c.made_up_sheet);
+        auto read = read_dxf_document(*first);
+        ASSERT_TRUE(read) << read.error().message;
+        auto second = write_dxf(*read, o);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(*first == *second) << "saving the file read back changed its bytes";
+      }
+}
+
 // Dimensions made without a block get one from their graphics, and the record the
 // measurement those graphics show; a file read back keeps both and saves the same.
 TEST(DxfWriter, DimensionsWithoutBlocksSaveTheirGraphics) {

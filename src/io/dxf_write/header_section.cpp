@@ -42,7 +42,9 @@ bool writer_owned(std::string_view name) {
   static const std::set<std::string_view> owned = {
       "ACADVER", "DWGCODEPAGE", "HANDSEED", "EXTMIN", "EXTMAX", "PSTYLEMODE", "CPLOTSTYLE", "CEPSNTYPE", "CEPSNID",
       "ACADMAINTVER", "LASTSAVEDBY", "FINGERPRINTGUID", "VERSIONGUID", "TDCREATE", "TDUPDATE", "TDUCREATE",
-      "TDUUPDATE", "TDINDWG", "TDUSRTIMER"};
+      "TDUUPDATE", "TDINDWG", "TDUSRTIMER",
+      // the model view's twist goes with the active viewport record
+      "VIEWTWIST"};
   return owned.contains(name) || doc::find_dim_variable(name);
 }
 
