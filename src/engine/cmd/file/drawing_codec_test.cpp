@@ -89,7 +89,8 @@ TEST(DrawingCodec, DwgVersionOnSave) {
 }
 
 // DWG keeps no viewport numbers: they come back from each layout's order of viewports,
-// in which the sheet's own viewport (id 1) must stay first, whatever its handle.
+// in which the sheet's own viewport (id 1) must stay first, whatever its handle. A sheet
+// viewport the save makes up for a layout is the program's and is left out on reading.
 TEST(DrawingCodec, LayoutViewportsKeepTheirIdsThroughDwgOfEveryVersion) {
   doc::Drawing d = drawing_at("AC1032");
   d.layouts.clear();
@@ -113,7 +114,8 @@ TEST(DrawingCodec, LayoutViewportsKeepTheirIdsThroughDwgOfEveryVersion) {
     ASSERT_TRUE(bytes) << bytes.error().message_text();
     auto back = read_drawing_file(*bytes, "x.dwg");
     ASSERT_TRUE(back) << back.error().message_text();
-    for (const auto& [layout, floating] : {std::pair{"Layout1", 390.0}, std::pair{"Layout2", 100.0}}) {
+    for (const auto& [layout, floating, own] :
+         {std::tuple{"Layout1", 390.0, false}, std::tuple{"Layout2", 100.0, true}}) {
       const doc::DrawingLayout* l = nullptr;
       for (const auto& x : back->layouts)
         if (x.name == layout) l = &x;
@@ -122,7 +124,8 @@ TEST(DrawingCodec, LayoutViewportsKeepTheirIdsThroughDwgOfEveryVersion) {
       l->entities.for_each([&](const doc::Entity& e) {
         if (const auto* v = e.kind.get_if<doc::Viewport>()) ids.emplace_back(v->id, v->width == floating);
       });
-      const std::vector<std::pair<std::uint32_t, bool>> want{{1, false}, {2, true}};
+      std::vector<std::pair<std::uint32_t, bool>> want{{2, true}};
+      if (own) want.insert(want.begin(), {1, false});
       EXPECT_EQ(ids, want) << layout << " at version " << int(version);
     }
   }
