@@ -1768,6 +1768,40 @@ TEST(DxfWriter, ImageDefinitionsGetNamesOfTheirOwn) {
   }
 }
 
+// The image objects: the dictionary, each definition followed by its reactors, then the
+// raster variables; the dictionary and the variables are numbered after the reactors,
+// and neither the dictionary nor a reactor carries a reactor group of its own.
+TEST(DxfWriter, ImageObjectsComeInTheirOrder) {
+  doc::Drawing d = sample_new_drawing();
+  for (int i = 0; i < 2; ++i) {
+    doc::Image img;
+    img.size = {4, 3};
+    img.path = "/maps/site.png";
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), img));
+  }
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  std::string dict_handle;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].code == 3 && text_of(pairs[i]) == "ACAD_IMAGE_DICT") dict_handle = text_of(pairs[i + 1]);
+  ASSERT_FALSE(dict_handle.empty());
+  const auto dict =
+      std::find_if(pairs.begin(), pairs.end(), [&](const DxfPair& p) { return p.code == 5 && text_of(p) == dict_handle; });
+  ASSERT_NE(dict, pairs.end());
+  std::vector<std::string> types;
+  std::vector<std::pair<int, std::string>> first_reactor;
+  for (auto it = dict - 1; it != pairs.end() && types.size() < 5; ++it) {
+    if (it->code == 0) types.push_back(text_of(*it));
+    else if (types.size() == 3) first_reactor.emplace_back(it->code, text_of(*it));
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"DICTIONARY", "IMAGEDEF", "IMAGEDEF_REACTOR", "IMAGEDEF_REACTOR",
+                                             "RASTERVARIABLES"}));
+  ASSERT_EQ(first_reactor.size(), 5u);
+  EXPECT_EQ(first_reactor[1].first, 330);
+  EXPECT_EQ(first_reactor[2], (std::pair<int, std::string>{100, "AcDbRasterImageDefReactor"}));
+  EXPECT_EQ((*(dict + 1)).code, 330);
+  EXPECT_GT(std::stoull(dict_handle, nullptr, 16), std::stoull(first_reactor[0].second, nullptr, 16));
+}
+
 // A file's own DIMSAH beside a first arrow block is written once, not once more.
 TEST(DxfWriter, KeptDimsahIsWrittenOnceBesideArrowBlocks) {
   const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "DIMENSION"}, {5, "100"}, {8, "0"}, {2, ""},

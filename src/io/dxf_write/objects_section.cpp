@@ -455,13 +455,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   if (!o.image_dict.empty()) {
     Entries images;
     for (const ImageDefPlan& p : ctx.image_defs) images.emplace_back(p.entry, p.handle);
-    dictionary(w, o.image_dict, o.root, images);
-    object_head(w, "RASTERVARIABLES", o.image_vars, o.root);
-    w.text(100, "AcDbRasterVariables");
-    w.integer(90, 0);
-    w.integer(70, 1);  // image frames shown, as Quodra draws them
-    w.integer(71, 1);
-    w.integer(72, 0);
+    dictionary(w, o.image_dict, o.root, images, true, false);
     for (const ImageDefPlan& p : ctx.image_defs) {
       w.text(0, "IMAGEDEF");
       w.text(5, p.handle);
@@ -477,12 +471,18 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       w.integer(280, 1);
       w.integer(281, p.resolution_units);
       for (const auto& [reactor, image] : p.reactors) {
-        object_head(w, "IMAGEDEF_REACTOR", reactor, image);
+        object_head(w, "IMAGEDEF_REACTOR", reactor, image, false);
         w.text(100, "AcDbRasterImageDefReactor");
         w.integer(90, 2);
         w.text(330, image);
       }
     }
+    object_head(w, "RASTERVARIABLES", o.image_vars, o.root);
+    w.text(100, "AcDbRasterVariables");
+    w.integer(90, 0);
+    w.integer(70, 1);  // image frames shown, as Quodra draws them
+    w.integer(71, 1);
+    w.integer(72, 0);
   }
   write_kept_objects(w, d, ctx);
   w.text(0, "ENDSEC");

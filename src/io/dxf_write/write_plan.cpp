@@ -520,8 +520,6 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   o.mleader_styles = w.new_handle();
 
   if (!u.images.empty()) {
-    o.image_dict = w.new_handle();
-    o.image_vars = w.new_handle();
     std::set<std::string> used_entries;
     std::map<std::string, std::uint64_t> next_entry;
     for (const doc::Entity* e : u.images) {
@@ -544,6 +542,10 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
       it->reactors.emplace_back(reactor, handle_text(e->handle.value));
       ctx.images.emplace(e->handle.value, std::make_pair(it->handle, reactor));
     }
+    // The dictionary and the raster variables take their numbers after every definition
+    // and reactor.
+    o.image_dict = w.new_handle();
+    o.image_vars = w.new_handle();
   }
 
   for (const auto& [hatch, sources] : u.hatch_sources)
