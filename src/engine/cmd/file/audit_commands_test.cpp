@@ -217,11 +217,13 @@ TEST(Scripts, LinesRunAndAreCounted) {
                                                                   ": file is larger than the 67108864-byte limit"));
   EXPECT_EQ(script_api(s, Json::object()).error(),
             CommandError::invalid_params("script", "`path` or `data` (base64) is required"));
-  // The typed command trims the name and echoes a failure instead of failing.
+  // The typed command trims the name and echoes the whole error, naming the command.
+  const std::string missing = (dir.path / "missing.scr").string();
   ASSERT_TRUE(submit_typed_line(s, "script").has_value());
-  ASSERT_TRUE(submit_typed_line(s, "  " + (dir.path / "missing.scr").string() + "  ").has_value());
+  ASSERT_TRUE(submit_typed_line(s, "  " + missing + "  ").has_value());
+  const std::string echoed = "invalid parameters for `script`: " + missing + ": No such file or directory";
   EXPECT_NE(std::find_if(s.history.begin(), s.history.end(),
-                         [](const std::string& h) { return h.find("missing.scr: ") != std::string::npos; }),
+                         [&](const std::string& h) { return h.find(echoed) != std::string::npos; }),
             s.history.end())
       << ::testing::PrintToString(s.history);
   EXPECT_FALSE(s.running.has_value());

@@ -139,7 +139,7 @@ class ScriptCommand final : public InteractiveCommand {
     if (name.empty()) return Step::Cancel;
     Json args = Json::object();
     args["path"] = std::string(name);
-    if (auto ran = script_api(session, args); !ran) return finish_refused(session, ran.error().typed_text());
+    if (auto ran = script_api(session, args); !ran) return finish_refused(session, ran.error().text());
     return Step::Done;
   }
 };
