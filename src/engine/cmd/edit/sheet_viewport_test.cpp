@@ -1,5 +1,5 @@
-// A layout read back from a file holds the sheet's own viewport (id 1), which files
-// always carry: it stays with the layout and is written again, but no selection finds it.
+// A layout read back from a file may hold the sheet's own viewport (id 1): it stays with
+// the layout and is written again, but no selection finds it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,11 +22,17 @@ struct SheetViewport : testing::SessionFixture {
     char pattern[] = "/tmp/quodra-sheetvp-XXXXXX";
     dir = mkdtemp(pattern);
   }
-  // A fresh drawing whose Layout1 holds a floating viewport and a line.
+  // A fresh drawing whose Layout1 holds the sheet's viewport, a floating viewport and a line.
   void build() {
     s = new_session();
     new_drawing_document(s, true);
     doc::Drawing& d = edit();
+    doc::Viewport sheet;
+    sheet.center = {148.5, 105, 0};
+    sheet.width = 297, sheet.height = 210;
+    sheet.view_center = {148.5, 105}, sheet.view_height = 210;
+    sheet.id = 1;
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::paper("Layout1"), doc::default_common(), sheet));
     doc::Viewport vp;
     vp.center = {105, 80, 0};
     vp.width = 190, vp.height = 140;

@@ -1,7 +1,10 @@
 # The corpus files that hold proxy entities, regions, polyface meshes or jogged radius
 # dimensions, read with our reader and written again: an independent reader must find
 # the same kinds of model-space entity, each as many times, in the written file (2018
-# text, which holds every kind these files have) as in the original.
+# text) as in the original. A solid or body whose modeler data an older file holds in
+# its own groups is the exception: a 2013 or later file keeps that data in a section of
+# its own, which the writer cannot make, so the save leaves such a record out and lists
+# it as not saved.
 import collections, os, subprocess, sys, tempfile
 import ezdxf
 
@@ -9,6 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import corpus_dir  # noqa: E402
 
 KINDS = ('ACAD_PROXY_ENTITY', 'REGION', 'LARGE_RADIAL_DIMENSION')
+NOT_WRITTEN_FROM_2013 = ('3DSOLID', 'BODY')
 
 
 def holds_kinds(doc):
@@ -24,6 +28,8 @@ def kinds(doc):
     c = collections.Counter()
     for e in doc.modelspace():
         t = e.dxftype()
+        if t in NOT_WRITTEN_FROM_2013:
+            continue
         if t == 'POLYLINE':
             t += ' ' + e.get_mode()
         c[t] += 1
