@@ -89,9 +89,18 @@ struct Failure {
   int status = 1;
 };
 
-// One line of at most `limit` characters: white space runs become one space.
+// One line of at most `limit` characters: every run of white space, at the ends too,
+// becomes one space, so a value is shown as typed.
 std::string on_one_line(std::string_view text, std::size_t limit) {
-  std::string folded = base::fold_unicode_spaces(text);
+  std::string folded;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    if (base::is_unicode_space(base::next_code_point(text, i))) {
+      if (folded.empty() || folded.back() != ' ') folded += ' ';
+    } else {
+      folded.append(text.substr(start, i - start));
+    }
+  }
   if (base::first_chars(folded, limit).size() == folded.size()) return folded;
   return std::string(base::first_chars(folded, limit - 1)) + "\xE2\x80\xA6";
 }

@@ -56,6 +56,7 @@ class AssistantRunner(h.CliTest):
             (["--max-steps", "-1", "--script", script], 1, "--max-steps needs a whole number of steps (5-60), not `-1`"),
             (["--max-steps", "4294967296", "--script", script], 1, "--max-steps needs a whole number"),
             (["--server", "HTTPS://x", "--script", script], 1, "--server needs an http:// or https:// address"),
+            (["--server", "  https://a \t b\n", "--script", script], 1, "address, not ` https://a b `\n"),
             (["--sample", "--open", "a.dxf", "--script", script], 1, "use only one of --open and --sample"),
             (["--live", "--fixture", "f.json", "--script", script], 1, "use only one of --live"),
             (["--tier", "quick"], 1, "assistant needs --script FILE"),
