@@ -77,6 +77,11 @@ class Run(h.CliTest):
         self.assertEqual(result["counts"], {"added": 0, "changed": 1, "common": 15, "removed": 0})
         self.assertEqual(result["changed"][0]["what"], "properties")
         self.assertEqual(len(result["regions"]), 1)
+        # A typed path is named after its last component, a backslash counting as a separator.
+        typed = self.path("old\\fp2.dxf")
+        other.saveas(typed)
+        out, err = self.run_ok("run", self.path("fp.dxf"), "--script", "compare\\n\u00a0\"%s\"\u00a0" % typed)
+        self.assertIn("Compared with fp2.dxf: 0 only in this drawing", out + err)
 
     def test_opens_in_order(self):
         self.run_ok("sample", "floorplan", self.path("fp.dxf"))

@@ -3,7 +3,6 @@
 #include "engine/compare/drawing_compare.h"
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -13,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "base/json_text.h"
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
 #include "engine/detail/numbers.h"
@@ -66,7 +66,7 @@ std::expected<Other, CommandError> obtain_other(Session& session, const Json& ar
     } else if (v.is_number_integer() && v.get<std::int64_t>() >= 0) {
       index = static_cast<std::size_t>(v.get<std::int64_t>());
     } else if (v.is_string()) {
-      std::string_view title = base::trim_ascii(v.get_ref<const std::string&>());
+      std::string_view title = base::trim_unicode(v.get_ref<const std::string&>());
       for (std::size_t k = 0; k < session.documents.size() && !index; ++k)
         if (base::ascii_iequal(session.documents[k].title, title)) index = k;
     }
@@ -84,7 +84,9 @@ std::expected<Other, CommandError> obtain_other(Session& session, const Json& ar
     // The size limit of drawings opened from a path keeps a huge file from exhausting memory.
     auto bytes = read_file_unless_assistant(path, kDrawingFileLimit);
     if (!bytes) return std::unexpected(compare_error(path + ": " + bytes.error().message));
-    std::string name = std::filesystem::path(path).filename().string();
+    // A path typed with backslashes names its file after the last one, whatever the system.
+    std::size_t cut = path.find_last_of("/\\");
+    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
     if (name.empty()) name = path;
     auto d = hooks->open(*bytes, path);
     if (!d) return std::unexpected(compare_error(name + ": " + d.error()));

@@ -93,6 +93,7 @@ TEST(DrawingCompare, RefusalsAndClosing) {
   }
   EXPECT_EQ(step_compare_region(p.s, +1).error().text(), "invalid parameters for `compare`: no comparison: run COMPARE first");
   ASSERT_TRUE(compare_handler(p.s, Json{{"document", " other "}}));
+  ASSERT_TRUE(compare_handler(p.s, Json{{"document", "\u00a0other\u2003"}}));
   EXPECT_EQ(close_comparison(p.s), (Json{{"closed", true}}));
   EXPECT_EQ(close_comparison(p.s), (Json{{"closed", false}}));
 }

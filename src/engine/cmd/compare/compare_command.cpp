@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "engine/compare/drawing_compare.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -25,7 +26,7 @@ class CompareCommand : public InteractiveCommand {
   StepResult input(Session& session, const CommandInput& in) override {
     const auto* typed = std::get_if<CommandInput::Text>(&in.v);
     if (!typed) return Step::Done;
-    std::string_view text = base::trim_ascii(typed->text);
+    std::string_view text = base::trim_unicode(typed->text);
     while (!text.empty() && text.front() == '"') text.remove_prefix(1);
     while (!text.empty() && text.back() == '"') text.remove_suffix(1);
     if (text.empty()) return Step::Done;
