@@ -32,9 +32,6 @@ constexpr EnvVarDoc ENV_VARS[] = {
     {"VANTEL_FONTALT", "the font that replaces a missing one"},
     {"VANTEL_FONTFALLBACK", "the fonts tried, in order, for characters a font lacks"},
     {"VANTEL_MSAA", "0 or 1 turns off the smoothing of edges (multisampling) on the drawing canvas"},
-    {"VANTEL_UPDATE_API", "the release host's REST address for update checks (https, or http on this computer)"},
-    {"VANTEL_UPDATE_WEB", "the release host's address of release pages and downloads (https, or http on this computer)"},
-    {"VANTEL_UPDATE_KEYS", "a file of further minisign keys for releases from a host on this computer"},
 };
 
 std::optional<std::string> raw(const char* name) {

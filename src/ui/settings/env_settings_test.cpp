@@ -97,8 +97,8 @@ TEST(EnvSettingsTest, HelpTextListsEveryVariableInOneColumn) {
     EXPECT_EQ(help[at + 3 + 25], ' ');
     EXPECT_NE(help[at + 3 + 26], ' ');
   }
-  EXPECT_EQ(lines, 12u);
-  EXPECT_NE(help.find("\n  VANTEL_MSAA               0 or 1 turns off"), std::string::npos);
+  EXPECT_EQ(lines, 9u);
+  EXPECT_TRUE(help.ends_with("\n  VANTEL_MSAA               0 or 1 turns off the smoothing of edges (multisampling) on the drawing canvas"));
 }
 
 }  // namespace
