@@ -94,8 +94,8 @@ class Drawings(h.CliTest):
                 f.write(data)
         cases = [
             ("missing.dxf", "No such file or directory"),
-            ("junk.dwg", "not a DWG drawing: a DWG file begins with its version, such as AC1032, and this one does not"),
-            ("junk.png", "unsupported file type `png`: drawings open from DWG, DWT, DXF, SVG and SVGZ files"),
+            ("junk.dwg", "unsupported file type `dwg`"),
+            ("junk.png", "unsupported file type `png`"),
         ]
         for name, reason in cases:
             with self.subTest(name=name):

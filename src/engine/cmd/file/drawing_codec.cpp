@@ -96,10 +96,7 @@ std::expected<doc::Drawing, DrawingFileError> read_drawing_file(std::string_view
       // by its type, the DXF reader's complaint meaning nothing for such a file.
       if (bytes.size() > 4)
         if (auto d = read_dxf(bytes, taken)) return d;
-      if (kind == FileKind::Dwg || kind == FileKind::Dwt)
-        return std::unexpected(DrawingFileError::message(
-            "not a DWG drawing: a DWG file begins with its version, such as AC1032, and this one does not"));
-      return std::unexpected(DrawingFileError::unsupported_read(ext_of(path)));
+      return std::unexpected(DrawingFileError::unsupported_type(ext_of(path)));
   }
 }
 

@@ -26,10 +26,6 @@ struct DrawingFileError {
   std::optional<std::string> unsupported;
   static DrawingFileError message(std::string t) { return {std::move(t), std::nullopt}; }
   static DrawingFileError unsupported_type(std::string ext) { return {{}, std::move(ext)}; }
-  /// A file to open of a type that opens as no drawing; the text names the types that do.
-  static DrawingFileError unsupported_read(std::string ext) {
-    return {"unsupported file type `" + ext + "`: drawings open from DWG, DWT, DXF, SVG and SVGZ files", std::move(ext)};
-  }
   std::string message_text() const {
     return unsupported && text.empty() ? "unsupported file type `" + *unsupported + "`" : text;
   }

@@ -48,12 +48,10 @@ TEST(DrawingCodec, ContentDecidesBetweenDwgAndDxfWhateverTheName) {
   struct Refused {
     std::string bytes, path, message;
   };
-  const std::string opened = ": drawings open from DWG, DWT, DXF, SVG and SVGZ files";
-  const std::string not_dwg = "not a DWG drawing: a DWG file begins with its version, such as AC1032, and this one does not";
-  for (const Refused& r : {Refused{"\x89PNG\r\n\x1a\n not a drawing at all", "x.png", "unsupported file type `png`" + opened},
-                           Refused{"%PDF", "x.pdf", "unsupported file type `pdf`" + opened},
-                           Refused{"junk", "x.DWG", not_dwg},
-                           Refused{"junk that is no DXF", "x.dwt", not_dwg},
+  for (const Refused& r : {Refused{"\x89PNG\r\n\x1a\n not a drawing at all", "x.png", "unsupported file type `png`"},
+                           Refused{"%PDF", "x.pdf", "unsupported file type `pdf`"},
+                           Refused{"junk", "x.DWG", "unsupported file type `dwg`"},
+                           Refused{"junk that is no DXF", "x.dwt", "unsupported file type `dwt`"},
                            Refused{"0\nSECTION\n", "noext.", "unsupported file type ``"}}) {
     auto d = read_drawing_file(r.bytes, r.path);
     ASSERT_FALSE(d) << r.path;
