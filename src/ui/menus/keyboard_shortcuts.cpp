@@ -81,12 +81,19 @@ bool drafting_toggle_key(const KeyboardShortcut& row) {
 
 // Takes every press of the chord out of the events, with the text that press typed (a
 // digit of Ctrl+1 arrives as text as well, right after its key); true when there was one.
-bool take_chord(std::vector<RawEvent>& events, const KeyChord& chord, bool apple) {
+// With `repeats` a key repeat counts as a press too.
+bool take_chord(std::vector<RawEvent>& events, const KeyChord& chord, bool apple, bool repeats = false) {
   bool taken = false, its_text = false;
   std::erase_if(events, [&](const RawEvent& e) {
     if (its_text && std::holds_alternative<TextEvent>(e)) return true;
     const auto* k = std::get_if<KeyEvent>(&e);
-    its_text = k && chord_pressed(chord, *k, apple);
+    if (!k) {
+      its_text = false;
+      return false;
+    }
+    KeyEvent key = *k;
+    if (repeats) key.repeat = false;
+    its_text = chord_pressed(chord, key, apple);
     taken = taken || its_text;
     return its_text;
   });
@@ -123,7 +130,8 @@ std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEv
                                                 bool apple, bool menu_open) {
   static const KeyChord razivoduz = *parse_key_chord(kRazivoduzKeys), quit = *parse_key_chord(kQuitKeys);
   std::vector<std::string_view> ids;
-  if (!menu_open && take_chord(events, razivoduz, apple)) ids.push_back("ui.toggle.razivoduz");
+  // RazivOduz's chord is taken like Escape: a held key's repeats are presses as well.
+  if (!menu_open && take_chord(events, razivoduz, apple, true)) ids.push_back("ui.toggle.razivoduz");
   if (text_focus) return ids;
   if (!menu_open)
     for (std::string_view id : clipboard_event_commands(app, events, apple)) ids.push_back(id);

@@ -19,6 +19,7 @@ namespace quodra::ui {
 namespace {
 
 KeyEvent press(int key, Modifiers m = {}) { return KeyEvent{key, 0, KeyRole::Other, true, false, m}; }
+KeyEvent repeated(int key, Modifiers m = {}) { return KeyEvent{key, 0, KeyRole::Other, true, true, m}; }
 
 constexpr Modifiers kShortcutCtrl{.ctrl = true}, kShortcutShift{.shift = true},
     kShortcutCtrlShift{.ctrl = true, .shift = true}, kShortcutCtrlAlt{.ctrl = true, .alt = true},
@@ -159,6 +160,8 @@ TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
       {"Shift rows first", {press(kKeyZ, kShortcutCtrl), press(kKeyZ, kShortcutCtrlShift)}, {"redo", "u"}},
       {"a command once", {press(kKeyY, kShortcutCtrl), press(kKeyZ, kShortcutCtrlShift)}, {"redo"}},
       {"RazivOduz first", {press(kKeyF8), press(kKey8, kShortcutCtrl)}, {"ui.toggle.razivoduz", "ortho"}},
+      {"RazivOduz's chord held: its repeats are presses", {repeated(kKey8, kShortcutCtrl)}, {"ui.toggle.razivoduz"}},
+      {"a table chord held: its repeats are not", {repeated(kKeyZ, kShortcutCtrl)}, {}},
       {"quitting after the table's", {press(kKeyQ, kShortcutCtrl), press(kKeyF8)}, {"ortho", "ui.quit"}},
       {"a text field keeps its clipboard keys", {press(kKeyC, kShortcutCtrl), press(kKeyV, kShortcutCtrl)},
        {}, true},
