@@ -316,11 +316,11 @@ Menu layout_tab_menu(AppState& app, std::string_view tab_name) {
 Menu file_tab_menu(AppState& app, std::size_t index) {
   const engine::Session& s = app.session;
   const std::string at = std::to_string(index);
-  // The tab's drawing, not the current one, is what its Save and Save As work on.
-  auto for_tab = [&](std::string_view id, std::string_view label) {
-    std::optional<MenuItem> it = command_entry(app, id, label);
-    if (it) it->id = "drawing:" + std::string(id) + ":" + at;
-    return it;
+  // The tab's drawing, not the current one, is what its Save and Save As work on: the
+  // keyboard shortcut and the current drawing's state say nothing about it.
+  auto for_tab = [&](std::string_view id, std::string_view label) -> std::optional<MenuItem> {
+    if (!command_entry(app, id, label)) return std::nullopt;
+    return MenuItem{std::string(label), "drawing:" + std::string(id) + ":" + at, {}, true};
   };
   Menu menu;
   MenuGroup files;
