@@ -28,18 +28,9 @@ void line(MarkList& m, std::vector<ScreenPoint> points, Rgba colour, float width
   m.strokes.push_back({std::move(points), closed, colour, width});
 }
 
-// A rounded rectangle as a convex outline, each corner in four steps.
+// A rounded rectangle given by its outer edges, as a convex outline.
 std::vector<ScreenPoint> rounded_rect(float x0, float y0, float x1, float y1, float r) {
-  std::vector<ScreenPoint> out;
-  const struct {
-    float cx, cy, from;
-  } corners[] = {{x1 - r, y0 + r, -0.5f}, {x1 - r, y1 - r, 0.0f}, {x0 + r, y1 - r, 0.5f}, {x0 + r, y0 + r, 1.0f}};
-  for (const auto& c : corners)
-    for (int i = 0; i <= 4; ++i) {
-      const double a = (c.from + i / 8.0) * kPi;
-      out.push_back(at(c.cx + r * float(std::cos(a)), c.cy + r * float(std::sin(a))));
-    }
-  return out;
+  return rounded_rect_points({at(x1 - r, y0 + r), at(x1 - r, y1 - r), at(x0 + r, y1 - r), at(x0 + r, y0 + r)}, r);
 }
 
 // Dots every kDotStep points along a screen polyline, from its first point.
@@ -166,6 +157,21 @@ MarkList cycling_badge_marks(float x, float y, Rgba colour, Rgba halo) {
     m.fills.push_back({rounded_rect(x0, y0, x0 + 10, y0 + 10, 1.5f), colour});
   }
   return m;
+}
+
+std::vector<ScreenPoint> rounded_rect_points(const std::array<ScreenPoint, 4>& centres, float r) {
+  // Float arithmetic throughout, so the outline is the same on every build.
+  constexpr float kQuarter = 1.5707964f;
+  std::vector<ScreenPoint> out;
+  out.reserve(24);
+  for (int k = 0; k < 4; ++k) {
+    const float start = float(k - 1) * kQuarter;
+    for (int i = 0; i <= 5; ++i) {
+      const float a = float(i) * kQuarter / 5.0f + start;
+      out.push_back(at(centres[k].x + r * std::cos(a), centres[k].y + r * std::sin(a)));
+    }
+  }
+  return out;
 }
 
 MarkList pan_hand_marks(float x, float y, Rgba colour, Rgba halo) {

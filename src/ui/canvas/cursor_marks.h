@@ -4,6 +4,7 @@
 // and its tooltip). Building the shapes needs no window; `paint_marks` draws them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,6 +75,11 @@ MarkList crosshair_marks(const CrosshairParams& p);
 /// The badge beside the pointer that tells several objects overlap under the pick box:
 /// two stacked squares above and right of (x, y), each on a halo.
 MarkList cycling_badge_marks(float x, float y, Rgba colour, Rgba halo);
+
+/// The outline of a rounded rectangle from its corner centres (upper right, lower right,
+/// lower left, upper left; y down) and corner radius: six points per corner, clockwise on
+/// screen from the top of the upper right arc, 24 in all.
+std::vector<ScreenPoint> rounded_rect_points(const std::array<ScreenPoint, 4>& centres, float r);
 
 /// The hand shown at the pointer during realtime panning, over a halo.
 MarkList pan_hand_marks(float x, float y, Rgba colour, Rgba halo);

@@ -189,5 +189,25 @@ TEST(PanHand, HaloUnderTheHand) {
   EXPECT_TRUE(pan_hand_marks(NAN, 10, {}, {}).fills.empty());
 }
 
+TEST(PanHand, RoundedOutlineRunsClockwiseSixPointsPerCorner) {
+  const std::array<ScreenPoint, 4> centres{{{4, -2.75f}, {4, 2.75f}, {-4, 2.75f}, {-4, -2.75f}}};
+  const std::vector<ScreenPoint> sharp = rounded_rect_points(centres, 0);
+  ASSERT_EQ(sharp.size(), 24u);
+  for (std::size_t i = 0; i < 24; ++i) {
+    EXPECT_FLOAT_EQ(sharp[i].x, centres[i / 6].x) << i;
+    EXPECT_FLOAT_EQ(sharp[i].y, centres[i / 6].y) << i;
+  }
+  const std::vector<ScreenPoint> halo = rounded_rect_points(centres, 5.5f);
+  ASSERT_EQ(halo.size(), 24u);
+  const struct {
+    std::size_t at;
+    float x, y;
+  } expected[] = {{0, 4, -8.25f}, {5, 9.5f, -2.75f}, {6, 9.5f, 2.75f}, {23, -4, -8.25f}};
+  for (const auto& e : expected) {
+    EXPECT_NEAR(halo[e.at].x, e.x, 1e-5) << e.at;
+    EXPECT_NEAR(halo[e.at].y, e.y, 1e-5) << e.at;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui
