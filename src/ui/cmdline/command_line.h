@@ -31,6 +31,9 @@ void close_expanded_history(AppState& app);
 struct CanvasView {
   std::pair<double, double> center{0, 0};  ///< drawing units at the canvas centre
   double scale = 0;                        ///< window points per drawing unit
+  double twist = 0;                        ///< radians, as the canvas turns the view
+  /// The canvas rectangle the view is laid out in, when it is not the whole place.
+  std::optional<CmdRect> rect;
 };
 struct CanvasPlace {
   CmdRect canvas;

@@ -301,17 +301,21 @@ void paint_suggestions(AppState& app, CommandLineState& cl, const CommandLineLay
   }
 }
 
-// The canvas view without twist: drawing y up, window y down.
+// The canvas view as the canvas lays it out: drawing y up, window y down, the view's
+// twist turning both ways alike.
 struct ScreenMap {
-  const CmdRect& canvas;
-  CanvasView view;
-  float cx() const { return (canvas.min_x + canvas.max_x) / 2; }
-  float cy() const { return (canvas.min_y + canvas.max_y) / 2; }
+  CanvasTransform t;
+  ScreenMap(const CmdRect& canvas, const CanvasView& view) {
+    const CmdRect& r = view.rect ? *view.rect : canvas;
+    t = {r.min_x, r.min_y, r.max_x, r.max_y, view.center.first, view.center.second, view.scale, view.twist};
+  }
   ImVec2 operator()(geom::Vec2 w) const {
-    return v2(cx() + float((w.x - view.center.first) * view.scale), cy() - float((w.y - view.center.second) * view.scale));
+    const ScreenPoint s = world_to_screen(t, w.x, w.y);
+    return v2(s.x, s.y);
   }
   geom::Vec2 world(float x, float y) const {
-    return {view.center.first + (x - cx()) / view.scale, view.center.second - (y - cy()) / view.scale};
+    const WorldPoint w = screen_to_world(t, x, y);
+    return {w.x, w.y};
   }
 };
 
@@ -390,9 +394,10 @@ bool paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace&
       // Screen y runs down: drawing angles turn the other way on screen.
       const double from = f.kind == 2 ? 0.0 : f.reference;
       double sweep = std::remainder(direction - from, 2 * std::numbers::pi);
-      dl->PathArcTo(as, radius, float(-from), float(-(from + sweep)), 24);
+      const double turn = std::isfinite(to_screen.t.twist) ? to_screen.t.twist : 0.0;
+      dl->PathArcTo(as, radius, float(-(from + turn)), float(-(from + turn + sweep)), 24);
       dl->PathStroke(palette_color(pal, colour::kSecondary), 0, 1);
-      const double mid = from + sweep / 2;
+      const double mid = from + turn + sweep / 2;
       label = v2(as.x + float(std::cos(mid)) * (radius + 24), as.y - float(std::sin(mid)) * (radius + 24));
     }
     paint_field_box(dl, pal, label, text, current, is_locked, typed);

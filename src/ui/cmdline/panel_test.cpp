@@ -1,6 +1,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,29 @@ TEST_F(PanelTest, TheHistoryButtonExpandsTheHistory) {
   click((toggle.min_x + toggle.max_x) / 2, (toggle.min_y + toggle.max_y) / 2);
   EXPECT_TRUE(command_line_state(*app).history_expanded);
   EXPECT_TRUE(command_line_state(*app).rects_valid);
+}
+
+// The cursor's drawing point is where a committed dynamic-input point is measured from:
+// it has to follow the canvas's own rectangle and twist, not the command line's area.
+TEST_F(PanelTest, TheCursorPointFollowsTheCanvasRectangleAndTwist) {
+  struct Case {
+    CanvasView view;
+    std::pair<double, double> expected;
+  } cases[] = {
+      {{{5, 5}, 2}, {10, 5}},                                             // (610, 400): 10 points right of the centre
+      {{{0, 0}, 1, std::numbers::pi / 2}, {0, -10}},                      // a quarter twist turns the axes
+      {{{0, 0}, 1, 0, CmdRect{200, 0, 1200, 800}}, {-90, 0}},  // the canvas's own centre, not the area's
+      {{{0, 0}, 1, 0, CmdRect{0, 0, 1000, 800}}, {110, 0}},
+  };
+  for (const Case& c : cases) {
+    place.view = c.view;
+    place.cursor = std::pair{610.0f, 400.0f};
+    frame(610, 400, false);
+    const auto& at = command_line_state(*app).cursor_world;
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->first, c.expected.first, 1e-9);
+    EXPECT_NEAR(at->second, c.expected.second, 1e-9);
+  }
 }
 
 TEST_F(PanelTest, ALongPromptScrollsOutOfTheBarRatherThanTheTypedText) {

@@ -75,7 +75,7 @@ void command_line_area(AppState& app, Area area) {
   const ImVec2 mouse = ImGui::GetMousePos();
   if (ImGui::IsMousePosValid() && place.canvas.contains(mouse.x, mouse.y)) place.cursor = std::pair{mouse.x, mouse.y};
   if (const std::optional<CanvasTransform>& t = canvas_state(app).transform; t && t->scale > 0)
-    place.view = CanvasView{{t->center_x, t->center_y}, t->scale};
+    place.view = CanvasView{{t->center_x, t->center_y}, t->scale, t->twist, CmdRect{t->min_x, t->min_y, t->max_x, t->max_y}};
   command_line_panel(app, place);
   if (const CommandLineState& cl = command_line_state(app); cl.rects_valid && app.flags.show_command_line)
     observe_area(app.control, "command_line", "Command Line", "textbox", cl.bar_rect.min_x, cl.bar_rect.min_y,
