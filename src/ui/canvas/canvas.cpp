@@ -951,7 +951,7 @@ struct FramePainter {
         cs.paint_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     };
     for (PaintStep step : canvas_paint_steps(c)) {
-      if (step >= PaintStep::Grips) stamp();
+      if (step >= PaintStep::CompareOverlay) stamp();
       switch (step) {
         case PaintStep::Background: background_fill(); break;
         case PaintStep::Grid: draw_canvas_grid(*draw, canvas_grid_settings(s()), t, palette); break;

@@ -30,10 +30,11 @@ std::vector<PaintStep> canvas_paint_steps(const FrameConditions& c) {
     if (c.display_list) out.push_back(S::DisplayList);
     if (c.hover_highlight) out.push_back(S::HoverHighlight);
     if (c.selection_highlight) out.push_back(S::SelectionHighlight);
+    // The comparison's veil dims the drawing, not the grips and previews drawn over it.
+    if (c.compare_overlay) out.push_back(S::CompareOverlay);
     if (c.grips) out.push_back(S::Grips);
     if (c.command_hover_preview) out.push_back(S::CommandHoverPreview);
     if (c.preview_entities && c.cursor_point) out.push_back(S::PreviewEntities);
-    if (c.compare_overlay) out.push_back(S::CompareOverlay);
     if (c.selection_window) out.push_back(S::SelectionWindow);
     if (c.lasso) out.push_back(S::Lasso);
     if (c.cursor_point && !c.realtime_pan) {

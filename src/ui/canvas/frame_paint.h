@@ -29,10 +29,10 @@ enum class PaintStep : std::uint8_t {
   DisplayList,
   HoverHighlight,
   SelectionHighlight,
+  CompareOverlay,     ///< a drawing comparison's veil, highlights and change boxes, under grips and previews
   Grips,
   CommandHoverPreview,
   PreviewEntities,
-  CompareOverlay,     ///< a drawing comparison's veil, highlights and change boxes
   SelectionWindow,
   Lasso,
   TrackingMarks,

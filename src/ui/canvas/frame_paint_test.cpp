@@ -22,7 +22,7 @@ TEST(FramePaint, StepsInTheirFixedOrder) {
   all.model_space = all.axis_icon = all.compare_overlay = true;
   EXPECT_EQ(canvas_paint_steps(all),
             (std::vector<S>{S::Background, S::Grid, S::Paper, S::DisplayList, S::HoverHighlight, S::SelectionHighlight,
-                            S::Grips, S::CommandHoverPreview, S::PreviewEntities, S::CompareOverlay,
+                            S::CompareOverlay, S::Grips, S::CommandHoverPreview, S::PreviewEntities,
                             S::SelectionWindow, S::Lasso, S::TrackingMarks, S::SnapMarker, S::AxisIcon, S::ViewLabel,
                             S::Crosshair}));
 
@@ -31,7 +31,7 @@ TEST(FramePaint, StepsInTheirFixedOrder) {
   pan.realtime_pan = true;
   EXPECT_EQ(canvas_paint_steps(pan),
             (std::vector<S>{S::Background, S::Grid, S::Paper, S::DisplayList, S::HoverHighlight, S::SelectionHighlight,
-                            S::Grips, S::CommandHoverPreview, S::PreviewEntities, S::CompareOverlay,
+                            S::CompareOverlay, S::Grips, S::CommandHoverPreview, S::PreviewEntities,
                             S::SelectionWindow, S::Lasso, S::AxisIcon, S::ViewLabel, S::PanHand}));
 
   // Without a drawing only the background and the pointer; previews need a cursor point.
