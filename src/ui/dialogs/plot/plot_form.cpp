@@ -226,8 +226,8 @@ Json plot_command_params(const PlotDialogState& state, PlotMode mode, double res
   }
   if (state.target != "Model") return out;
   out["plotArea"] = s.plot_area;
-  // A preview is a PNG whatever the device: the offset applies unless the plot is SVG.
-  const bool svg = mode == PlotMode::Plot && has_device && device_output(devices, s.device) == doc::PlotOutput::Svg;
+  // An SVG plot of model space has no placement; its preview shows it as it will plot.
+  const bool svg = has_device && device_output(devices, s.device) == doc::PlotOutput::Svg;
   if (!svg) {
     out["center"] = state.model_center;
     if (!state.model_center) out["offset"] = Json::array({state.model_offset[0], state.model_offset[1]});
@@ -242,10 +242,10 @@ Json plot_command_params(const PlotDialogState& state, PlotMode mode, double res
 }
 
 double preview_resolution(const doc::PlotSettings& settings) {
-  // Rasterising costs with the pixels, and the window shows no more than its region.
-  const auto [w, h] = sheet_size_mm(settings);
-  auto fit = [](float px, double mm) { return px * 25.4 / (std::isnan(mm) ? mm : std::max(mm, 1.0)); };
-  const double dpi = std::fmin(fit(kPreviewRegionW, w), fit(kPreviewRegionH, h));
+  // The sheet's long side gets about 1600 pixels, within what a plot renders at.
+  double longest = std::isnan(settings.height_mm) ? settings.width_mm : std::fmax(settings.width_mm, settings.height_mm);
+  if (!(longest >= 1)) longest = std::isnan(longest) ? longest : 1.0;
+  const double dpi = 1600 / (longest / 25.4);
   return std::isnan(dpi) ? 50 : std::clamp(dpi, 50.0, 300.0);
 }
 

@@ -89,7 +89,7 @@ nlohmann::json plot_command_params(const PlotDialogState& state, PlotMode mode, 
 /// The preview's picture region in points: a sheet rendered to fit it shows at zoom 1
 /// pixel for pixel.
 inline constexpr float kPreviewRegionW = 760, kPreviewRegionH = 540;
-/// The resolution that fits the sheet, as it lies, into the preview region, within 50
+/// The resolution that gives the sheet's long side about 1600 pixels, within 50
 /// to 300 dpi; zooming in renders it again in more detail.
 double preview_resolution(const doc::PlotSettings& settings);
 /// "target · paper", with " · landscape" for a landscape sheet.

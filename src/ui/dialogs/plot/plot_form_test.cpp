@@ -187,6 +187,10 @@ TEST(PlotForm, PlotArgumentsForModelAndLayouts) {
   EXPECT_FALSE(p.contains("scale"));
   EXPECT_EQ(p["fit"], true);
   EXPECT_EQ(p["device"], "Quodra SVG");
+  // Its preview shows it as it plots: no placement either.
+  p = plot_command_params(s, PlotMode::Preview, 120, devices);
+  EXPECT_FALSE(p.contains("center"));
+  EXPECT_FALSE(p.contains("offset"));
   // A preview is a PNG of the sheet's size whatever the device.
   s.target = "Sheet A";
   p = plot_command_params(s, PlotMode::Preview, 120, devices);
@@ -203,11 +207,10 @@ TEST(PlotForm, PreviewResolutionCaptionAndHistoryLine) {
     double w, h, dpi;
     bool landscape = false;
   };
-  // The sheet as it lies fits 760 x 540 points: the width binds on a wide sheet, the
-  // height on a squarer one.
-  for (const Case& c : {Case{297, 210, 760 / (297 / 25.4)}, {210, 297, 760 / (297 / 25.4), true},
-                        {250, 200, 540 / (200 / 25.4)}, {210, 297, 50}, {5, 5, 300}, {841, 1189, 50},
-                        {100, std::nan(""), 760 / (100 / 25.4)}, {std::nan(""), std::nan(""), 50}}) {
+  // The sheet's long side gets about 1600 pixels, however it lies, within 50 to 300 dpi.
+  for (const Case& c : {Case{210, 297, 1600 / (297 / 25.4)}, {210, 297, 1600 / (297 / 25.4), true},
+                        {297, 210, 1600 / (297 / 25.4)}, {5, 5, 300}, {841, 1189, 50}, {0.5, 0.2, 300},
+                        {200, std::nan(""), 1600 / (200 / 25.4)}, {std::nan(""), std::nan(""), 50}}) {
     doc::PlotSettings s;
     s.width_mm = c.w;
     s.height_mm = c.h;
