@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/document_commands.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/file_test_session.h"
@@ -28,7 +31,9 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
 #include "engine/session/operations.h"
+#include "engine/sysvars/sysvar_access.h"
 #include "engine/sysvars/sysvar_tables.h"
+#include "engine/views/layout_switch.h"
 
 namespace quodra::engine {
 namespace {
@@ -64,6 +69,46 @@ TEST(FileCommands, SaveThenOpenRoundTripsAndTakesTheFile) {
   EXPECT_EQ((*opened)["entities"], 1 + paper);
   EXPECT_TRUE((*opened)["warnings"].is_array());
   EXPECT_FALSE(s.current_document()->modified());
+}
+
+// Switching layouts leaves the drawing as it was, yet the file names the layout the
+// user was on (or last on) as its active one, so that it reopens there.
+TEST(FileCommands, TheFileNamesTheLayoutTheDocumentWasOn) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> switches;
+    std::optional<std::string> reopened;  // as read back: none for the first tab
+    bool block_editor = false;            // saved from the Block Editor, which shows no layout
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{"Layout2"}, "Layout2"},
+      {{"layout2", "Model"}, "Layout2"},
+      {{"Layout2", "Layout1"}, std::nullopt},
+      {{"Layout2"}, "Layout2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.switches) + (c.block_editor ? " in the Block Editor" : ""));
+    Session s = session_with_line();
+    for (const std::string& name : c.switches) ASSERT_TRUE(set_current_layout(s, Json{{"name", name}}).has_value());
+    if (c.block_editor) ASSERT_TRUE(open_block_editor(*s.current_document(), "Door", true).has_value());
+    const std::string path = (dir.path / "tabs.dxf").string();
+    ASSERT_TRUE(saveas_api(s, Json{{"path", path}}).has_value());
+    EXPECT_EQ(s.current_document()->drawing->current_layout, std::nullopt);
+    if (!c.block_editor) EXPECT_FALSE(s.current_document()->modified());
+    const std::string bytes = slurp(path);
+    ASSERT_TRUE(qsave_api(s, Json::object()).has_value());
+    EXPECT_EQ(slurp(path), bytes);
+
+    ASSERT_TRUE(open_api(s, Json{{"path", path}}).has_value());
+    EXPECT_EQ(s.current_document()->drawing->current_layout, c.reopened);
+    const std::string again = (dir.path / "again.dxf").string();
+    ASSERT_TRUE(saveas_api(s, Json{{"path", again}}).has_value());
+    EXPECT_EQ(slurp(again), bytes);
+    // The drawing opens on the Model tab; TILEMODE 0 goes to the layout it was saved on.
+    ASSERT_TRUE(set_system_variable(s, "TILEMODE", 0).has_value());
+    EXPECT_EQ(get_system_variable(s, "CTAB"), Json(c.reopened.value_or("Layout1")));
+  }
 }
 
 // The records a reading left out are in their file until a save replaces it; another
