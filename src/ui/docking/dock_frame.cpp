@@ -1007,6 +1007,7 @@ void end_dock_interactions(DockFrameState& state) {
   state.window_move.reset();
   state.window_resize.reset();
   state.expected.reset();
+  state.expected_unchanged.reset();
 }
 
 void dock_window_to_back() {
@@ -1104,8 +1105,10 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   out.repaint_after = blocked_focus.repaint_after;
   if (blocked_focus.focus_main && host && host->any_focused()) host->focus_main();
   // Someone else changed the layout during the interaction: it no longer applies.
-  if (state.expected && !(*state.expected == model)) cancel_interaction(state);
+  if (state.expected && !(*state.expected == model) && !(state.expected_unchanged && *state.expected_unchanged == model))
+    cancel_interaction(state);
   state.expected.reset();
+  state.expected_unchanged.reset();
   // A focused tab whose panel was moved by someone else lets go of the keyboard focus;
   // one the user's own drop moved keeps it.
   if (state.tab_focus && GImGui->NavId == state.tab_focus_id && !dock::tab_focus_stays(*state.tab_focus, model))
@@ -1227,6 +1230,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
     for (const DockChange& c : out.changes) (void)dock::apply_dock_change(next, c, policy);
     state.expected = std::move(next);
+    if (!out.changes.empty()) state.expected_unchanged = model;
   }
 }
 

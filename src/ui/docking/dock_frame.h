@@ -104,9 +104,11 @@ struct DockFrameState {
   std::optional<TabDrag> drag;
   std::optional<WindowMove> window_move;
   std::optional<WindowResizeDrag> window_resize;  ///< a floating group resized by an edge
-  /// The model the next frame should receive while an interaction runs: this frame's
-  /// model with its own queued changes applied. Any other model ends the interaction.
+  /// The models the next frame may receive while an interaction runs: this frame's
+  /// model with its own queued changes applied, or (when the changes were not applied
+  /// yet) the model as it was. Any other model ends the interaction.
   std::optional<dock::DockModel> expected;
+  std::optional<dock::DockModel> expected_unchanged;
   bool was_blocked = false;
   std::optional<double> blocked_since;  ///< when the running block of input began
   /// The tab that held the keyboard focus at the end of the last frame, under its toolkit id.

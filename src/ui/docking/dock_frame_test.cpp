@@ -841,6 +841,16 @@ TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindItOrADialogOpens) {
   EXPECT_FALSE(tk.state.drag);
   EXPECT_TRUE(tk.frame(changed, ImVec2(tab.x - 300, tab.y), false).changes.empty());
 
+  // A model that has not taken the drag's own changes yet is no change behind it: a
+  // window moved by its bar keeps moving while its moves wait to be applied.
+  dock::DockModel floating = m;
+  ASSERT_TRUE(dock::apply_dock_change(floating, change::Float{P::layers, {400, 300, 300, 200}}, {}));
+  tk.frame(floating, ImVec2(-1, -1), false);
+  const std::vector<DockChange> moves = tk.drag(floating, ImVec2(450, 305), ImVec2(550, 355));
+  EXPECT_GE(moves.size(), 3u);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back(), DockChange(change::MoveFloating{P::layers, {500, 350, 300, 200}}));
+
   // A dialog coming up ends the drag too, and while it is up the tabs take no clicks.
   tk.frame(m, tab, false);
   tk.frame(m, tab, true);
