@@ -189,6 +189,8 @@ DockBarResponses paint_dock_bar(ImDrawList* draw, const DockBarSpec& content, co
   };
   if (g.menu) {
     out.menu = button("menu", *g.menu);
+    if (enabled && widget_usable(*g.menu) && !content.menu_label.empty())
+      observe_item_here(std::string(content.menu_label), "button", true, std::nullopt);
     const float cx = (g.menu->min_x + g.menu->max_x) / 2, cy = (g.menu->min_y + g.menu->max_y) / 2;
     draw->AddTriangleFilled(v2(cx - 3.5f, cy - 1.5f), v2(cx + 3.5f, cy - 1.5f), v2(cx, cy + 2.5f), icon_colour(*out.menu));
   }

@@ -84,6 +84,7 @@ struct DockBarSpec {
   bool close = false;
   bool grab_cursor = false;  ///< the hand while the pointer is over the bar
   std::string_view label;        ///< the bar's name in the control channel's element listing; empty: unlisted
+  std::string_view menu_label;   ///< likewise for the menu button
   std::string_view close_label;  ///< likewise for the close button
 };
 
