@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/ui_ids.h"
 #include "ui/docking/dock_columns.h"
 #include "ui/look/elide_text.h"
 #include "ui/look/paint_helpers.h"
@@ -52,11 +53,14 @@ bool key_pressed(ImGuiKey_ key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(
 void hold_focus_while_dragged(ImGuiID item, bool had_focus) {
   ImGuiStorage* memory = ImGui::GetStateStorage();
   const ImGuiID marker = ImHashStr("pointer-focus", 0, item);
-  if (ImGui::IsItemActivated() && !had_focus) memory->SetBool(marker, true);
-  if (!ImGui::IsItemDeactivated()) return;
+  const bool stopped = ImGui::IsItemDeactivated();
+  // A press let go where it was made is a click: the focus it gave is the user's.
   const bool moved = ImGui::GetIO().MouseDragMaxDistanceSqr[0] >= 16.0f;
-  if (memory->GetBool(marker) && moved && GImGui->NavId == item) GImGui->NavId = 0;
-  memory->SetBool(marker, false);
+  const dock::DragFocusAction a = dock::hold_focus_while_dragging(ImGui::IsItemActivated(), stopped, had_focus,
+                                                                 memory->GetBool(marker) && (!stopped || moved));
+  if (a.set_marker) memory->SetBool(marker, true);
+  if (a.clear_marker) memory->SetBool(marker, false);
+  if (a.release_focus && GImGui->NavId == item) GImGui->NavId = 0;
 }
 
 }  // namespace
