@@ -24,7 +24,7 @@ TEST(PanelWords, ReadTable) {
       {Json::object(), std::nullopt, "invalid value: map, expected map with a single key"},
       {Json{{"layers", nullptr}, {"canvas", nullptr}}, std::nullopt, "invalid value: map, expected map with a single key"},
       {3, std::nullopt, "invalid type: integer `3`, expected string or map"},
-      {nullptr, std::nullopt, "invalid type: unit value, expected string or map"},
+      {nullptr, std::nullopt, "invalid type: null, expected string or map"},
       {Json{{"layers", Json::object()}}, std::nullopt, "invalid type: map, expected unit"},
       // Refused values are named as every other docking reader names them.
       {Json{{"layers", 1.0}}, std::nullopt, "invalid type: floating point `1.0`, expected unit"},

@@ -26,6 +26,8 @@ std::expected<Panel, std::string> panel_from_json(const nlohmann::json& v, bool 
     if (!unit) return std::unexpected(json_fields::invalid_type(it.value(), "unit"));
     return panel_from_word(it.key());
   }
+  // A panel names a null as null, where the layout's other readers say "unit value".
+  if (v.is_null()) return std::unexpected(std::string("invalid type: null, expected string or map"));
   return std::unexpected(json_fields::invalid_type(v, "string or map"));
 }
 
