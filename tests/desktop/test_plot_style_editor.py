@@ -1,5 +1,5 @@
 """The Plot Style Manager as a drafter uses it: STYLESMANAGER opens it, a new
-colour-dependent table gets a pen number typed into its first style, then a colour
+colour-dependent table gets a description typed into its first style, then a colour
 picked from the colour pop-up and a screening dragged to 50 on its first two styles;
 Save As writes the table file through the system's file dialog, and an independent
 reader finds the same values in it. A damaged table file chosen with Load... is named
@@ -22,7 +22,7 @@ import sys
 from ezdxf.addons import acadctb
 styles = acadctb.load(sys.argv[1])
 first, second = styles[1], styles[2]
-print(first.color, first.physical_pen_number, first.screen, second.color, second.physical_pen_number, second.screen)
+print(first.color, first.description or "-", first.screen, second.color, second.description or "-", second.screen)
 """
 
 
@@ -58,8 +58,8 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
         click_element(window, shown_element(d, "listitem", "Color_1"))
         wait_until("Color_1 picked", lambda: [e for e in elements(d, "listitem", "Color_1") if e.get("selected")])
-        type_into(window, d, shown_element(d, "textbox", "Pen"), "5")
-        wait_until("the pen", lambda: table(d, name)["styles"][0].get("pen") == 5)
+        type_into(window, d, shown_element(d, "textbox", "Description"), "pens")
+        wait_until("the description", lambda: table(d, name)["styles"][0].get("description") == "pens")
 
         # Shift picks the run of the first two styles; each edit below sets both.
         second = shown_element(d, "listitem", "Color_2")
@@ -94,7 +94,7 @@ def test_edit_a_pen_colour_and_save_the_table(program):
 
         check = subprocess.run(["/usr/bin/python3", "-c", READ_CTB, saved], capture_output=True, text=True)
         assert check.returncode == 0, check.stderr
-        assert check.stdout.split() == ["(0,", "0,", "255)", "5", "50", "(0,", "0,", "255)", "0", "50"], check.stdout
+        assert check.stdout.split() == ["(0,", "0,", "255)", "pens", "50", "(0,", "0,", "255)", "-", "50"], check.stdout
 
         # A table cut short is refused whole: named in the window, nothing added.
         damaged = os.path.join(root, "damaged.ctb")

@@ -5,7 +5,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <climits>
 #include <nlohmann/json.hpp>
@@ -45,15 +44,6 @@ std::unordered_map<ImGuiID, std::string>& committed_field_buffers() {
 }
 
 ImVec4 props_palette_colour(std::size_t index) { return ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[index])); }
-
-// A whole number typed into a field, or the text itself for the command to refuse.
-Json props_typed_number(std::string_view text) {
-  std::string_view t = base::trim_ascii(text);
-  long long v = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec == std::errc() && end == t.data() + t.size()) return v;
-  return std::string(t);
-}
 
 // Whether the picked styles disagree on a property: a single pick never does.
 template <typename Get>
@@ -338,17 +328,10 @@ std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::P
     plot_style_color_cell(c);
     plot_style_refusal_line(c.app, refusal, "color");
     props_flag_row(c, "Grayscale", "grayscale", &doc::PlotStyle::grayscale);
-    props_flag_row(c, "Dither", "dither", &doc::PlotStyle::dither);
-    props_text_row(c, "Pen", "pen", std::to_string(first.pen),
-                   props_vary(picked, [](const doc::PlotStyle& p) { return p.pen; }), props_typed_number, refusal);
-    props_text_row(c, "Virtual pen", "virtualPen", std::to_string(first.virtual_pen),
-                   props_vary(picked, [](const doc::PlotStyle& p) { return p.virtual_pen; }), props_typed_number,
-                   refusal);
     plot_style_label_cell("Screening");
     plot_style_screening_cell(c);
     plot_style_refusal_line(c.app, refusal, "screening");
     props_linetype_row(c, linetypes, refusal);
-    props_flag_row(c, "Adaptive", "adaptive", &doc::PlotStyle::adaptive);
     props_lineweight_row(c, refusal);
     props_choice_row(c, "Line end style", "pstyle_end", "end", &doc::PlotStyle::end, end_style_json_name,
                      kPlotStyleEndChoices);
