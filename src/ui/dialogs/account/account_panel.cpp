@@ -272,7 +272,7 @@ void account_right_column(AppState& app, const AccountView& view) {
     return;
   }
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
-  if (ImGui::BeginTable("vt-account-recent", 3, ImGuiTableFlags_SizingFixedFit)) {
+  if (ImGui::BeginTable("cc-account-recent", 3, ImGuiTableFlags_SizingFixedFit)) {
     const std::string_view language = current_interface_language();
     for (std::size_t i = 0; i < view.recent.size() && i < kLedgerRowsShown; ++i) {
       const assistant::CreditChange& e = view.recent[i];
