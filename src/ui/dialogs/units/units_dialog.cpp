@@ -52,10 +52,11 @@ void observed_units_combo(AppState& app, const char* id, std::string_view captio
     observe_last_item(app.control, tr_string(caption), "combobox");  // the button, while the list is shut
 }
 
+// The row captions, like the title and the buttons, stay in English in every language.
 void units_label_cell(const char* text) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
-  ImGui::TextUnformatted(tr(text));
+  ImGui::TextUnformatted(text);
   ImGui::TableNextColumn();
 }
 

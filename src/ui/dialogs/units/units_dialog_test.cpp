@@ -57,9 +57,9 @@ TEST(UnitsDialog, OkSetsAllFiveAndCancelNothing) {
   EXPECT_EQ(doc::header_value_as_int(*luprec()), 4);
 }
 
-TEST(UnitsDialog, RowCaptionsAreDrawnInTheInterfaceLanguage) {
-  // The captions' column is as wide as its widest caption as drawn, so the boxes beside it
-  // move by the difference of the widest English and widest translated caption.
+TEST(UnitsDialog, RowCaptionsAndButtonsStayInEnglish) {
+  // The captions' column is as wide as its widest caption as drawn: the boxes beside it stay
+  // where they are in a language whose captions would be wider.
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
   UiState ui;
@@ -77,7 +77,6 @@ TEST(UnitsDialog, RowCaptionsAreDrawnInTheInterfaceLanguage) {
     f.build();
     f.build();
     const ObservedElement* box = f.find(tr_string("Length type"), "combobox");  // listed as shown
-    // The OK and Cancel captions are not translated.
     EXPECT_NE(f.find("OK", "button"), nullptr) << code;
     EXPECT_NE(f.find("Cancel", "button"), nullptr) << code;
     return std::pair{box ? box->left : -1.0f, widest};
@@ -85,8 +84,8 @@ TEST(UnitsDialog, RowCaptionsAreDrawnInTheInterfaceLanguage) {
   const auto [english_left, english_widest] = drawn("en");
   const auto [german_left, german_widest] = drawn("de");
   ASSERT_GT(english_left, 0);
-  ASSERT_NE(german_widest, english_widest);
-  EXPECT_NEAR(german_left - english_left, german_widest - english_widest, 1.0f);
+  ASSERT_NE(german_widest, english_widest);  // translated, the captions would move the boxes
+  EXPECT_NEAR(german_left, english_left, 1.0f);
 }
 
 }  // namespace
