@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -27,6 +28,8 @@ PatternPaletteCache& pattern_palette_cache() {
   return cache;
 }
 
+constexpr float kNameSize = 11.5f;
+
 void paint_pattern_tile(ImDrawList& draw, ImVec2 at, const HatchPatternPaletteEntry& entry, bool current,
                         bool hovered) {
   const Palette p = theme_palette();
@@ -50,10 +53,11 @@ void paint_pattern_tile(ImDrawList& draw, ImVec2 at, const HatchPatternPaletteEn
   draw.PopClipRect();
   const ImU32 outline = current || hovered ? accent : ImGui::GetColorU32(ImGuiCol_Border);
   draw.AddRect(at, square_max, outline, 3, 0, current ? 2.0f : 1.0f);
-  const ImVec2 size = ImGui::CalcTextSize(entry.name.c_str());
+  // Measured at the size it is drawn at, so that the name is centred under the square.
+  const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(kNameSize, FLT_MAX, 0.0f, entry.name.c_str());
   const float x = at.x + std::max(0.0f, (kPatternTileWidth - size.x) / 2);
   draw.PushClipRect({at.x, square_max.y}, {at.x + kPatternTileWidth, at.y + kPatternTileHeight}, true);
-  draw.AddText(ImGui::GetFont(), 11.5f, {x, square_max.y + 2}, ink, entry.name.c_str());
+  draw.AddText(ImGui::GetFont(), kNameSize, {x, square_max.y + 2}, ink, entry.name.c_str());
   draw.PopClipRect();
 }
 
