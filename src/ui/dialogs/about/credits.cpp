@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "text/unicode.h"
+#include "update/process.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
@@ -81,10 +82,15 @@ void contributor_name(const ContributorRow& row, CreditsShow show) {
   // An item with an id of its own, so that each name is listed (and hovered) apart.
   const std::string name = credits_shown_name(row, show);
   ImGui::PushID(row.handle.data(), row.handle.data() + row.handle.size());
-  gui::Selectable(name.c_str(), false, 0, ImGui::CalcTextSize(name.c_str()));
+  const bool clicked = gui::Selectable(name.c_str(), false, 0, ImGui::CalcTextSize(name.c_str()));
   ImGui::PopID();
   observe_item_here(name, "text");
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", contributor_card(row).c_str());
+  if (ImGui::IsItemHovered()) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetTooltip("%s", contributor_card(row).c_str());
+  }
+  // The name is a link to the contributor's profile; a browser that cannot start is no fault here.
+  if (clicked) (void)update::start_in_background(update::ProcessCommand{"/usr/bin/xdg-open", {contributor_profile_address(row)}, {}});
 }
 
 }  // namespace
@@ -122,6 +128,10 @@ std::vector<const ContributorRow*> sorted_contributors(std::span<const Contribut
   for (std::size_t i = 1; i < out.size(); ++i)
     for (std::size_t j = i; j > 0 && before(*out[j], *out[j - 1]); --j) std::swap(out[j], out[j - 1]);
   return out;
+}
+
+std::string contributor_profile_address(const ContributorRow& row) {
+  return "https://github.com/" + std::string(row.handle);
 }
 
 std::string grouped_number(std::uint64_t n) {

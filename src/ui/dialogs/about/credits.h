@@ -54,6 +54,8 @@ std::string credits_shown_name(const ContributorRow& row, CreditsShow show);
 std::vector<const ContributorRow*> sorted_contributors(std::span<const ContributorRow> rows,
                                                        const CreditsViewState& state);
 
+/// The contributor's profile page on the code-hosting site, which the name links to.
+std::string contributor_profile_address(const ContributorRow& row);
 /// 1234567 → "1,234,567".
 std::string grouped_number(std::uint64_t n);
 /// added − deleted as "+…" from zero up and "−…" (U+2212) below, without overflow.
