@@ -46,6 +46,8 @@ struct FontCatalog::Impl {
   std::vector<std::string> all_keys() const;
   /// Steps of `find_font` that run with the lock held.
   std::optional<FontFace> find_locked(const std::string& lookup);
+  /// Builds the general fallback order the first time it is needed.
+  void ensure_general_order();
   /// Steps of the per-character fallback that run with the lock held.
   std::optional<FontFace> fallback_locked(char32_t c);
 };

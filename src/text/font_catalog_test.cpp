@@ -225,6 +225,18 @@ TEST(FallbackFace, BuiltInFontsDrawTheirScripts) {
   }
 }
 
+TEST(FallbackFace, ProcessCatalogueDrawsTheBuiltInRowsScripts) {
+  // The installed folders hold far more Noto Sans files than the general step loads, and
+  // they sort ahead of most built-in rows; each script must still get a face.
+  for (const char32_t c : {U'\u0E01', U'\u10D0', U'\u0915', U'\u2699'}) {
+    SCOPED_TRACE(unsigned(c));
+    const auto face = fallback_face_for_char(c);
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face_covers_char(*face, c));
+    EXPECT_TRUE(*fallback_face_for_char(c) == *face);  // the cached answer is the same face
+  }
+}
+
 TEST(FallbackFace, CharactersThatNeverFallBack) {
   for (char32_t c : {U' ', U'\t', char32_t(0xE001), char32_t(0xFFFF), char32_t(0x85)})
     EXPECT_FALSE(fallback_face_for_char(c)) << unsigned(c);
