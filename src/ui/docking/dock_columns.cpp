@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dock/column_geometry.h"
+#include "dock/dock_helpers.h"
 #include "dock/drop_zones.h"
 #include "ui/docking/dock_widgets.h"
 #include "ui/look/observed_widgets.h"
@@ -24,6 +25,8 @@ using dock::Panel;
 
 constexpr float kHandleReach = 3.0f;  // how far either side of a divider takes the pointer
 constexpr const char* kFlyoutWindow = "##qz_float_flyout";
+// The height that a panel dragged out of an icon column floats at, before its size limits.
+constexpr float kIconPanelFloatHeight = 320.0f;
 
 std::string id_of(const char* what, Panel p) { return std::string(what) + std::to_string(static_cast<int>(p)); }
 
@@ -189,6 +192,20 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
     if (ig.separator_y)
       p.draw->AddLine(v2(body.min_x + 4, *ig.separator_y), v2(body.max_x - 4, *ig.separator_y), dock_color(s.base));
     const dock::ScreenPoint size = dock::icon_group_size(s, c, g);
+    // The grip above the icons drags the whole group. It lies over the top of the first
+    // icon and comes first, so that the icon does not take the press from it.
+    bool group_movable = true;
+    for (Panel q : g.panels) group_movable = group_movable && movable(q);
+    bool held = false;
+    button(id_of("icon-grip", g.panels.front()), ig.grip, &held);
+    if (p.interactive && dock::usable_rect(ig.grip) && ImGui::IsItemHovered() && group_movable)
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (group_movable && drag_starts(held)) {
+      // The group's ghost stands where its icons start, at the size its flyout has.
+      p.state.drag = TabDrag{g.panels.front(), press(), size, true, false,
+                             {ig.grip.min_x, ig.icons_top, ig.grip.min_x + size.x, ig.icons_top + size.y}, g.panels};
+      p.state.flyout.reset();
+    }
     for (const dock::IconSlot& icon : ig.icons) {
       if (!dock::usable_rect(icon.slot)) continue;
       const Panel q = icon.panel;
@@ -231,20 +248,16 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
         }
       }
       if (movable(q) && drag_starts(held)) {
-        p.state.drag = TabDrag{q, press(), size};
+        // One panel leaves at its column's expanded width and the height a docked panel
+        // floats at, held where the pointer took its icon.
+        const dock::ScreenPoint at = press();
+        TabDrag d{q, at, dock::panel_float_size(*p.panels.host, q, {c.width, kIconPanelFloatHeight}, true,
+                                                s.tab_bar_height)};
+        d.grab = {std::clamp(at.x - icon.slot.min_x, 0.0f, icon.slot.width()),
+                  std::clamp(at.y - icon.slot.min_y, 0.0f, icon.slot.height())};
+        p.state.drag = d;
         p.state.flyout.reset();
       }
-    }
-    // The grip above the icons drags the whole group.
-    bool group_movable = true;
-    for (Panel q : g.panels) group_movable = group_movable && movable(q);
-    bool held = false;
-    button(id_of("icon-grip", g.panels.front()), ig.grip, &held);
-    if (p.interactive && dock::usable_rect(ig.grip) && ImGui::IsItemHovered() && group_movable)
-      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    if (group_movable && drag_starts(held)) {
-      p.state.drag = TabDrag{g.panels.front(), press(), size, true};
-      p.state.flyout.reset();
     }
     if (p.state.flyout && std::find(g.panels.begin(), g.panels.end(), *p.state.flyout) != g.panels.end()) {
       const dock::ScreenRect anchor{column.min_x, std::max(ig.icons_top, body.min_y), column.max_x,

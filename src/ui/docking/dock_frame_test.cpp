@@ -1063,6 +1063,42 @@ TEST(DockColumns, ColumnsMoveByTheirBarUnlessTheLayoutIsLocked) {
   EXPECT_EQ(tk.state.flyout, P::properties);
 }
 
+TEST(DockColumns, IconsAndGripsFloatHeldWhereThePointerTookThem) {
+  Toolkit tk;
+  ImGuiIO& io = ImGui::GetIO();
+  dock::DockModel m = model(hsplit(tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End, {{{P::layers}}})));
+  auto& column = std::get<dock::node::Dock>(m.root->split()->second->v).columns[0];
+  column.iconic = true;
+  column.groups[0].height = 100.0f;
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const dock::ScreenRect slot = find(first.tabs, P::layers)->rect;
+  const ImVec2 to = centre(find(first.bodies, P::canvas)->rect);
+  const auto let_go = [&](ImVec2 from) {
+    io.KeyCtrl = true;  // no docking target: let go, it floats
+    io.KeyMods = ImGuiKeyModFlags_Ctrl;
+    tk.frame(m, from, false);
+    tk.frame(m, from, true);
+    tk.frame(m, ImVec2((from.x + to.x) / 2, (from.y + to.y) / 2), true);
+    tk.frame(m, to, true);
+    std::vector<DockChange> out = tk.frame(m, to, false).changes;
+    io.KeyCtrl = false;
+    io.KeyMods = ImGuiKeyModFlags_None;
+    return out;
+  };
+  // One icon: the column's width and a docked panel's 320 points, whatever its group's
+  // stored height, hanging from where its icon was taken.
+  const ImVec2 icon(slot.min_x + 10, slot.min_y + 12);
+  std::vector<DockChange> changes = let_go(icon);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Float{P::layers, {to.x - 10, to.y - 12, column.width, 320}}));
+  // The grip: the group at its flyout's size, held where the pointer took it.
+  const ImVec2 grip(slot.min_x + 10, slot.min_y + 2);
+  changes = let_go(grip);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
+                            P::layers, dock::target::Float{dock::DockRect{to.x - 10, to.y - 2, column.width, 100}}}));
+}
+
 TEST(DockColumns, AStripAlongASideWithoutColumnsStartsANewDockThere) {
   Toolkit tk;
   const auto end_dock = [](std::vector<std::vector<std::vector<P>>> columns) {
