@@ -669,16 +669,24 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   const float top = movable ? kWindowTopEdge : 0.0f;
   const float bar_h = style.metrics[0];
   // A minimised window keeps its bar, and the tab bar when it holds one group.
-  const float height =
-      w.minimized ? dock::minimized_height(w.root, style.tab_bar_height) + bar_h + top : w.rect.height;
-  dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + w.rect.width, w.rect.y + height};
+  // A stored size outside what the window's panels allow is shown within those limits.
+  constexpr float kMaxWindowExtent = 1'000'000.0f;
+  const dock::SizeLimits limits = dock::node_size_limits(w.root, style, *panels.host);
+  const float min_w = dock::nan_min(limits.min_width, kMaxWindowExtent);
+  const float max_w = dock::nan_min(dock::nan_max(limits.max_width, min_w), kMaxWindowExtent);
+  const float min_h = dock::nan_min(limits.min_height + top + bar_h, kMaxWindowExtent);
+  const float max_h = dock::nan_min(dock::nan_max(limits.max_height + top + bar_h, min_h), kMaxWindowExtent);
+  const float width = dock::nan_min(dock::nan_max(w.rect.width, min_w), max_w);
+  const float height = w.minimized ? dock::minimized_height(w.root, style.tab_bar_height) + bar_h + top
+                                   : dock::nan_min(dock::nan_max(w.rect.height, min_h), max_h);
+  dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + width, w.rect.y + height};
   const bool moving = state.window_move && state.window_move->window == w.id;
   // Dragged by its bar, the window follows the pointer, except in a frame where Escape
   // is pressed; each frame it follows, the model moves with it.
   const bool follows = moving && !escape && std::isfinite(pointer.x) && std::isfinite(pointer.y);
   if (follows) {
     r = {pointer.x - state.window_move->grab.x, pointer.y - state.window_move->grab.y,
-         pointer.x - state.window_move->grab.x + w.rect.width, pointer.y - state.window_move->grab.y + height};
+         pointer.x - state.window_move->grab.x + width, pointer.y - state.window_move->grab.y + height};
   }
   if (!dock::usable_rect(r)) return;
   r = dock::fit_rect_in_bounds(r, bounds);
@@ -714,7 +722,6 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     // the pointer before the bar and the panels beneath them.
     ResizeOutcome resized;
     if (!w.minimized && movable && !moving) {
-      const dock::SizeLimits limits = dock::node_size_limits(w.root, style, *panels.host);
       resized = resize_handles("window-resize", {limits.min_width, limits.min_height + top + bar_h},
                                {limits.max_width, limits.max_height + top + bar_h}, r, bounds, state.window_resize,
                                interactive && !state.drag, escape);

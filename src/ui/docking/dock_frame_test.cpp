@@ -245,7 +245,7 @@ TEST(DockFrame, ADropBesideAGroupShowsWhereThePanelLands) {
   const dock::DockModel docked =
       model(hsplit(tabs({P::canvas}), vsplit(tabs({P::toolSets}), tabs({P::layers, P::properties}))));
   const dock::DockModel floating =
-      model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})), {window(tabs({P::toolSets}), {300, 200, 600, 400})});
+      model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})), {window(tabs({P::toolSets}), {300, 200, 470, 400})});
   for (const dock::DockModel* m : {&docked, &floating}) {
     const DockFrameOutput first = tk.frame(*m, ImVec2(-1, -1), false);
     const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
@@ -496,6 +496,12 @@ TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
   };
   // Its tabs lie below a strip for the top edge and the bar: 4 and 14 points.
   EXPECT_EQ(find(tk.frame(m, ImVec2(-1, -1), false).tabs, P::layers)->rect.min_y, 318);
+  // A stored size below what its panel needs is shown at the panel's least size.
+  dock::DockModel tiny = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(tiny, change::Float{P::layers, {400, 300, 50, 50}}, {}));
+  const ShownPanel* shrunk = find(tk.frame(tiny, ImVec2(-1, -1), false).bodies, P::layers);
+  ASSERT_NE(shrunk, nullptr);
+  EXPECT_EQ(shrunk->rect, (dock::ScreenRect{400, 344, 620, 444}));
   // The right edge follows the pointer; the left one stays.
   drag(ImVec2(699, 400), ImVec2(799, 400));
   EXPECT_EQ(rect(), (dock::DockRect{400, 300, 400, 200}));
