@@ -145,12 +145,30 @@ float group_min_height(const DockStyle& style, const PanelHost& host, const Dock
   return m + style.tab_bar_height;
 }
 
+std::optional<GroupHeightLimits> group_height_hint(const DockStyle& style, const PanelHost& host,
+                                                   const DockGroup& group) {
+  constexpr float kMaxHint = 1'000'000.0f;
+  const auto counts = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= kMaxHint; };
+  std::optional<std::array<float, 3>> most;
+  for (Panel p : group.panels) {
+    const auto h = host.panel_height_hint(p);
+    if (!h || !counts((*h)[0]) || !counts((*h)[1]) || !counts((*h)[2])) continue;
+    if (!most) most = *h;
+    else
+      for (std::size_t i = 0; i < 3; ++i) (*most)[i] = std::max((*most)[i], (*h)[i]);
+  }
+  if (!most) return std::nullopt;
+  const float t = style.tab_bar_height;
+  const auto [a, b, c] = *most;
+  return GroupHeightLimits{a + t, std::min(b, a) + t, c > 0.0f ? c + t : 0.0f};
+}
+
 std::vector<float> column_group_heights(const DockStyle& style, const PanelHost& host, const DockColumn& column,
                                         float body_height) {
   std::vector<GroupHeightInput> inputs;
   inputs.reserve(column.groups.size());
   for (const DockGroup& g : column.groups)
-    inputs.push_back({g.height, std::nullopt, group_min_height(style, host, g), g.minimized});
+    inputs.push_back({g.height, group_height_hint(style, host, g), group_min_height(style, host, g), g.minimized});
   return share_column_heights(inputs, style.tab_bar_height, body_height);
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "dock/column_heights.h"
 #include "dock/dock_model.h"
 #include "dock/dock_style.h"
 #include "dock/handle_geometry.h"
@@ -78,6 +79,8 @@ std::vector<DockChange> column_resize_changes(const ColumnPlacement& placement, 
 /// A group's smallest height: its tallest panel minimum, at least the style's smallest
 /// panel extent, plus the tab bar.
 float group_min_height(const DockStyle& style, const PanelHost& host, const DockGroup& group);
+/// What a group's panels ask for together, its tab bar included: none when none asks.
+std::optional<GroupHeightLimits> group_height_hint(const DockStyle& style, const PanelHost& host, const DockGroup& group);
 /// The groups' heights in the column body (minimised groups keep their tab bar).
 std::vector<float> column_group_heights(const DockStyle& style, const PanelHost& host, const DockColumn& column,
                                         float body_height);

@@ -146,6 +146,15 @@ TEST(ColumnGroups, DividerDragsStopAtWhatTheOthersGive) {
   ASSERT_EQ(shared.size(), 3u);
   EXPECT_FLOAT_EQ(shared[1], s.tab_bar_height);
   EXPECT_FLOAT_EQ(shared[0] + shared[1] + shared[2], 626);
+
+  // The layers list asks for 280 points below its tab bar and keeps them; the others fill.
+  const AppPanelHost app;
+  const DockColumn two = column({{P::layers}, {P::properties}});
+  const auto hint = group_height_hint(s, app, two.groups[0]);
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(std::vector<float>({hint->preferred, hint->minimum, hint->fill}), std::vector<float>({306, 306, 0}));
+  EXPECT_FALSE(group_height_hint(s, app, two.groups[1]));
+  EXPECT_EQ(column_group_heights(s, app, two, 800), (std::vector<float>{306, 494}));
 }
 
 TEST(IconColumn, SlotsGripsAndHits) {

@@ -16,6 +16,12 @@ SizeLimits AppPanelHost::panel_size_limits(Panel p) const {
   return {};
 }
 
+// Only the layers list asks for a height of its own, enough for a handful of layers.
+std::optional<std::array<float, 3>> AppPanelHost::panel_height_hint(Panel p) const {
+  if (p == Panel::layers) return std::array<float, 3>{280, 280, 0};
+  return std::nullopt;
+}
+
 PanelFlags AppPanelHost::panel_flags(Panel p) const { return panel_flags_from(false, p != Panel::canvas); }
 
 PanelFlags panel_flags_from(bool fourth_only, bool value) {

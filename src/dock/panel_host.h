@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "dock/panel.h"
 
@@ -25,6 +26,10 @@ class PanelHost {
   virtual ~PanelHost() = default;
   virtual SizeLimits panel_size_limits(Panel p) const = 0;
   virtual PanelFlags panel_flags(Panel p) const = 0;
+  /// The content height a panel would like in a column group, as three values: what it
+  /// prefers, the least it keeps before the others give way, and what it takes when it
+  /// fills (0: it does not ask to fill). None: it has no wish.
+  virtual std::optional<std::array<float, 3>> panel_height_hint(Panel) const { return std::nullopt; }
 };
 
 /// This program's panels: the canvas has flags 1 to 4 off, every other panel on; flag 5
@@ -33,6 +38,7 @@ class AppPanelHost final : public PanelHost {
  public:
   SizeLimits panel_size_limits(Panel p) const override;
   PanelFlags panel_flags(Panel p) const override;
+  std::optional<std::array<float, 3>> panel_height_hint(Panel p) const override;
 };
 
 /// Flag 4 alone takes the value when `fourth_only`, else flags 1 to 4; flag 5 is on.
