@@ -668,7 +668,6 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   // A window that can be moved can be resized: a strip above its bar is its top edge's.
   const float top = movable ? kWindowTopEdge : 0.0f;
   const float bar_h = style.metrics[0];
-  // A minimised window keeps its bar, and the tab bar when it holds one group.
   // A stored size outside what the window's panels allow is shown within those limits.
   constexpr float kMaxWindowExtent = 1'000'000.0f;
   const dock::SizeLimits limits = dock::node_size_limits(w.root, style, *panels.host);
@@ -677,7 +676,8 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   const float min_h = dock::nan_min(limits.min_height + top + bar_h, kMaxWindowExtent);
   const float max_h = dock::nan_min(dock::nan_max(limits.max_height + top + bar_h, min_h), kMaxWindowExtent);
   const float width = dock::nan_min(dock::nan_max(w.rect.width, min_w), max_w);
-  const float height = w.minimized ? dock::minimized_height(w.root, style.tab_bar_height) + bar_h + top
+  // Minimised, a window keeps its bar, and the tab bar when it holds one group.
+  const float height = w.minimized ? (w.root.tabs() ? style.tab_bar_height : 0.0f) + bar_h + top
                                    : dock::nan_min(dock::nan_max(w.rect.height, min_h), max_h);
   dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + width, w.rect.y + height};
   const bool moving = state.window_move && state.window_move->window == w.id;
