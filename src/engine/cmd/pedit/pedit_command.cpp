@@ -56,7 +56,7 @@ std::optional<std::string_view> menu_word(std::string_view w, std::initializer_l
 
 const std::initializer_list<std::pair<std::string_view, char>> kOptions = {
     {"close", 'c'}, {"open", 'o'},    {"join", 'j'},      {"width", 'w'},   {"edit vertex", 'e'}, {"fit", 'f'},
-    {"spline", 's'}, {"decurve", 'd'}, {"ltype gen", 'l'}, {"reverse", 'r'}, {"undo", 'u'}, {"exit", 'x'}};
+    {"spline", 's'}, {"decurve", 'd'}, {"ltype gen", 'l'}, {"reverse", 'r'}, {"undo", 'u'}};
 const std::initializer_list<std::pair<std::string_view, char>> kVertexOptions = {
     {"next", 'n'}, {"previous", 'p'}, {"break", 'b'},   {"insert", 'i'}, {"move", 'm'},
     {"regen", 'r'}, {"straighten", 's'}, {"tangent", 't'}, {"width", 'w'}, {"exit", 'x'}};
@@ -110,10 +110,8 @@ class PeditCommand final : public InteractiveCommand {
             keywords_prompt("Object selected is not a polyline. Do you want to turn it into one?", {"Yes", "No"}), "Y");
       case S::Options: {
         const std::optional<doc::LwPolyline> pl = pedit_target_polyline(r_.has_target, r_.target, session);
-        return prompt_with_default(
-            keywords_prompt("Enter an option", {pl && pl->closed ? "Open" : "Close", "Join", "Width", "Edit vertex", "Fit",
-                                                "Spline", "Decurve", "Ltype gen", "Reverse", "Undo", "eXit"}),
-            "eXit");
+        return keywords_prompt("Enter an option", {pl && pl->closed ? "Open" : "Close", "Join", "Width", "Edit vertex",
+                                                   "Fit", "Spline", "Decurve", "Ltype gen", "Reverse", "Undo"});
       }
       case S::PolylineWidth:
       case S::MultiWidth: return values_prompt("Specify new width for all segments");
@@ -140,9 +138,8 @@ class PeditCommand final : public InteractiveCommand {
       case S::MultiConvert:
         return prompt_with_default(keywords_prompt("Convert Lines and Arcs to polylines", {"Yes", "No"}), "Y");
       case S::MultiOptions:
-        return prompt_with_default(keywords_prompt("Enter an option", {"Close", "Open", "Join", "Width", "Fit", "Spline",
-                                                                       "Decurve", "Ltype gen", "Reverse", "Undo", "eXit"}),
-                                   "eXit");
+        return keywords_prompt("Enter an option", {"Close", "Open", "Join", "Width", "Fit", "Spline", "Decurve",
+                                                   "Ltype gen", "Reverse", "Undo"});
       case S::MultiFuzz: return prompt_with_default(values_prompt("Enter fuzz distance"), "0.0000");
     }
     return new_prompt("", false, false, false, false, true);
@@ -284,7 +281,7 @@ class PeditCommand final : public InteractiveCommand {
     return Step::Continue;
   }
 
-  // Enter and eXit end the command from either main menu.
+  // Enter ends the command from either main menu.
   static StepResult finish(Session& session) {
     set_selection(session, {});
     return Step::Done;
@@ -297,7 +294,6 @@ class PeditCommand final : public InteractiveCommand {
     const std::optional<std::string_view> word = menu_word(*w, kOptions);
     if (!word) return std::unexpected(invalid_keyword());
     const std::string_view o = *word;
-    if (o == "exit") return finish(session);
     if (o == "close" || o == "open" || o == "spline" || o == "reverse")
       return done_or(pedit_single_apply(r_, session, o, Json::object()));
     if (o == "ltype gen") return done_or(pedit_single_apply(r_, session, "ltypegen", Json::object()));
@@ -566,7 +562,6 @@ class PeditCommand final : public InteractiveCommand {
     const std::optional<std::string_view> word = menu_word(*w, kOptions);
     if (!word || *word == "edit vertex") return std::unexpected(invalid_keyword());
     const std::string_view o = *word;
-    if (o == "exit") return finish(session);
     if (o == "close" || o == "open" || o == "reverse") return done_or(pedit_multi_apply(r_, session, o, Json::object()));
     if (o == "fit" || o == "spline") return done_or(pedit_multi_fit(r_, session, o));
     if (o == "decurve") return done_or(pedit_multi_decurve(r_, session));

@@ -19,23 +19,28 @@ struct Typed : testing::PeditFixture {
   void preselect(std::vector<Handle> hs) { set_selection(s, std::move(hs)); }
 };
 
-TEST_F(Typed, ExitEndsEitherMainMenu) {
+// Neither main menu knows an exit word: only Enter leaves it, so a stray "x" cannot end an edit.
+TEST_F(Typed, ExitWordIsNoOptionOfEitherMainMenu) {
   const Handle a = poly({{0, 0}, {10, 0}});
   const Handle b = poly({{0, 5}, {10, 5}});
-  for (const char* word : {"x", "eXit", "EXIT"}) {
-    type("pedit");
-    click(5, 0);
-    EXPECT_EQ(keywords().back(), "eXit");
-    type("c");
+  type("pedit");
+  click(5, 0);
+  EXPECT_EQ(keywords().back(), "Undo");
+  for (const char* word : {"x", "exit"}) {
     type(word);
-    EXPECT_FALSE(s.running) << word;
-    EXPECT_TRUE(doc().selection.empty());
+    EXPECT_EQ(last_echo(), "Invalid option keyword.") << word;
+    EXPECT_EQ(prompt(), "Enter an option") << word;
   }
-  EXPECT_TRUE(pl_of(a).closed);
+  enter();
+  EXPECT_FALSE(s.running);
+  EXPECT_TRUE(doc().selection.empty());
   preselect({a, b});
   type("pedit");
-  EXPECT_EQ(keywords().back(), "eXit");
+  EXPECT_EQ(keywords().back(), "Undo");
   type("x");
+  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  EXPECT_TRUE(s.running);
+  enter();
   EXPECT_FALSE(s.running);
   EXPECT_TRUE(doc().selection.empty());
 }
