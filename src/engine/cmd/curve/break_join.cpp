@@ -225,7 +225,9 @@ class BreakCommand final : public InteractiveCommand {
         return Step::Continue;
       }
       if (!h) {
-        return std::unexpected(CommandError::message("*Invalid selection*"));
+        // A miss is said and the pick asked again; it is no failure of the command.
+        session_echo(session, "*Invalid selection*");
+        return Step::Continue;
       }
       object_ = h;
       first_ = at;

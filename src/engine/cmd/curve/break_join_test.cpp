@@ -128,6 +128,10 @@ TEST_F(BreakJoin, TypedBreakWithAnotherFirstPoint) {
   Handle h = line(0, 0, 10, 0);
   (void)submit_typed_line(s, "break");
   EXPECT_EQ(prompt(), "Select object");
+  // Empty space is no object: said, and the pick is asked again.
+  EXPECT_TRUE(submit_typed_line(s, "50,50"));
+  EXPECT_EQ(s.history.back(), "*Invalid selection*");
+  EXPECT_EQ(prompt(), "Select object");
   (void)submit_input(s, CommandInput{CommandInput::Pick{{h, {2, 0}}}});
   EXPECT_EQ(prompt(), "Specify second break point");
   // The second point is drawn and typed from the first.
