@@ -4,6 +4,7 @@
 #include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_test_support.h"
 #include "engine/curves/piece_gathering.h"
+#include "engine/session/run_for_call.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -129,7 +130,7 @@ TEST_F(BreakJoin, TypedBreakWithAnotherFirstPoint) {
   (void)submit_typed_line(s, "break");
   EXPECT_EQ(prompt(), "Select object");
   // Empty space is no object: said, and the pick is asked again.
-  EXPECT_TRUE(submit_typed_line(s, "50,50"));
+  EXPECT_TRUE(run_script_for_call(s, "50,50"));  // not a refused line: a script goes on
   EXPECT_EQ(s.history.back(), "*Invalid selection*");
   EXPECT_EQ(prompt(), "Select object");
   (void)submit_input(s, CommandInput{CommandInput::Pick{{h, {2, 0}}}});
