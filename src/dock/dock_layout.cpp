@@ -84,6 +84,8 @@ SizeLimits node_size_limits(const DockNode& n, const DockStyle& style, const Pan
     return capped(l);
   }
   if (auto* st = n.stack()) {
+    // An empty stack asks for nothing, like an empty tab group.
+    if (st->entries.empty()) return {0, 0, UNBOUNDED, UNBOUNDED};
     SizeLimits l{extent, 0, 0, UNBOUNDED};
     for (const auto& e : st->entries) {
       const SizeLimits pl = host.panel_size_limits(e.panel);

@@ -110,6 +110,7 @@ TEST(DockLayout, NodeLimits) {
   EXPECT_EQ(l, (SizeLimits{220, 126, 720, 1e6f}));
   const auto s = node_size_limits(stack({{P::layers, true}, {P::properties, false}}), style, host);
   EXPECT_EQ(s, (SizeLimits{220, 26 + 100 + 26, 720, 1e6f}));
+  EXPECT_EQ(node_size_limits(DockNode(node::Stack{}), style, host), (SizeLimits{0, 0, 1e6f, 1e6f}));
   const auto h = node_size_limits(hsplit(tabs({P::layers}), tabs({P::assistant})), style, host);
   EXPECT_EQ(h, (SizeLimits{220 + 260 + 4, 266, 720 + 640 + 4, 1e6f}));
   node::Dock d{ColumnSide::End, {DockColumn{{DockGroup{{P::layers}}}, 300, true, 500.0f}, DockColumn{{DockGroup{{P::canvas}}}, 100}}};
