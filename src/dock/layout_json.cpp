@@ -471,10 +471,7 @@ Json dock_placement_to_json(const DockPlacement& p) {
                                                    {"outer", split_size_to_json(s.outer)}});
           },
           [](const placement::Group& g) {
-            // Unlike the records, a group placement leaves an absent height out.
-            Json o{{"below", g.below}};
-            if (g.height) o["height"] = f32_json(*g.height);
-            return variant_json("Group", std::move(o));
+            return variant_json("Group", Json{{"below", g.below}, {"height", optional_f32_json(g.height)}});
           },
           [](const placement::Column& c) { return variant_json("Column", Json{{"after", c.after}}); },
           [](const placement::Edge& e) { return variant_json("Edge", name_json(ZONE_NAMES, e.zone)); },
