@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/arg_helpers.h"
@@ -330,8 +331,14 @@ std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::
 
 std::expected<std::size_t, CommandError> chamfer_polyline(Session& session, doc::Handle handle,
                                                           const ChamferSpec& setting) {
-  auto pl = editable_polyline(session, handle);
-  if (!pl) return std::unexpected(pl.error());
+  // Only the polyline's own layer can refuse it; an in-place reference edit does not.
+  auto e = require_current_entity(session, handle);
+  if (!e) return std::unexpected(e.error());
+  if (const doc::Layer* layer = doc::layer_by_name(*session.current_document()->drawing, e->common.layer);
+      layer && layer->locked)
+    return std::unexpected(locked_object_error());
+  const auto* pl = e->kind.get_if<doc::LwPolyline>();
+  if (!pl) return std::unexpected(kPolylineOnly);
   const std::vector<PolyVertex>& v = pl->vertices;
   const std::size_t n = v.size();
   if (n < 3) return 0;
@@ -341,7 +348,7 @@ std::expected<std::size_t, CommandError> chamfer_polyline(Session& session, doc:
     if (!c || geom::dot(c->u, c->w) < -0.999999999) continue;
     if (auto d = chamfer_angle_distances(setting, c->u, c->w)) cuts[i] = *d;
   }
-  return rewrite_corners(session, handle, std::move(*pl), std::move(cuts), [](std::size_t) { return 0.0; });
+  return rewrite_corners(session, handle, *pl, std::move(cuts), [](std::size_t) { return 0.0; });
 }
 
 std::optional<std::expected<std::optional<doc::Handle>, CommandError>> fillet_chamfer_polyline(

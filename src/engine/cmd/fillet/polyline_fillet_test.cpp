@@ -2,6 +2,7 @@
 // polyline, and an end segment with a line.
 #include <cmath>
 
+#include "doc/reference_edit.h"
 #include "engine/cmd/fillet/fillet_test_support.h"
 
 namespace quodra::engine {
@@ -174,6 +175,23 @@ TEST_F(Poly, RefusalsLeaveTheDrawingAsItWas) {
   r = call("fillet", {{"handle", hex(square)}, {"polyline", true}, {"radius", -1}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "The fillet radius must be zero or more.");
+  EXPECT_EQ(doc().drawing, before);
+}
+
+// The chamfer of every corner checks only the polyline's own layer; while a reference is
+// edited in place, a missing handle is named as such, and an object outside the working set
+// is turned away by the edit's own guard, not as locked.
+TEST_F(Poly, ChamferOfEveryCornerDuringAReferenceEdit) {
+  Handle square = polyline(kSquare, true);
+  doc::drawing_make_mut(doc().drawing).reference_edit = doc::ReferenceEdit{};
+  const DrawingPtr before = doc().drawing;
+  auto missing = call("chamfer", {{"handle", "FFFF"}, {"polyline", true}, {"d1", 2}});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text(), "no such object");
+  auto outside = call("chamfer", {{"handle", hex(square)}, {"polyline", true}, {"d1", 2}});
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(outside.error().text(),
+            "Only the working set can be edited during REFEDIT (REFSET adds objects, REFCLOSE ends the edit).");
   EXPECT_EQ(doc().drawing, before);
 }
 
