@@ -283,7 +283,8 @@ class ArrayEditCommand final : public InteractiveCommand {
       }
       case S::ReplacementBase: {
         if (k) {
-          return std::unexpected(CommandError::message(std::string(kNoKeyPoints)));
+          session_echo(session, kNoKeyPoints);
+          return Step::Continue;
         }
         if (!point && !enter) return Step::Continue;
         const DocumentSlot* slot = session.current_document();

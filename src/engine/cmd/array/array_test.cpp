@@ -702,6 +702,14 @@ TEST_F(Arrays, TypedArrayEdit) {
   type("rep");
   input(CommandInput::handles({c}));
   input(CommandInput::enter());
+  // Key points are only announced, at this base point prompt as at the array's: no refusal.
+  {
+    ScriptWatch watch(s, true);
+    type("k");
+    EXPECT_FALSE(watch.take_refusal());
+  }
+  EXPECT_EQ(last_echo(), "Key points are not available yet; specify a point.");
+  EXPECT_NE(prompt_line(s).find("Select base point of replacement objects"), std::string::npos);
   input(CommandInput::enter());
   input(CommandInput::point(70, 70));
   EXPECT_EQ(last_echo(), "No array item there; select an item of the array.");
