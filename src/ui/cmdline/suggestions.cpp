@@ -70,7 +70,8 @@ std::vector<Suggestion> command_suggestions(const engine::Catalog& catalog, std:
   }
   std::stable_sort(by_alias.begin(), by_alias.end(), [](const AliasMatch& a, const AliasMatch& b) {
     if (a.alias != b.alias) return shorter_then_bytes(a.alias, b.alias);
-    return shorter_then_bytes(a.entry->id, b.entry->id);
+    // Two commands behind one alias: plain byte order of the ids, not length first.
+    return a.entry->id < b.entry->id;
   });
   for (const AliasMatch& m : by_alias)
     if (offered.insert(m.entry->id).second)

@@ -28,6 +28,8 @@ const engine::Catalog& fixture() {
       entry("zoom.window"),
       entry("plot", {"print", "lz"}),
       entry("pline", {"pl", "lpl"}),
+      entry("zz", {"qq"}),
+      entry("aaa", {"qq"}),
   });
   return c;
 }
@@ -56,6 +58,8 @@ TEST(CommandSuggestions, OrderOfExactIdAliasAndRoutineMatches) {
       {"lt", {}, {"LT (LINETYPE)"}},
       {"LT", {}, {"LT (LINETYPE)"}},
       {"lp", {}, {"LPL (PLINE)"}},
+      // One alias of two commands: the ids in byte order, the longer id first here.
+      {"q", {}, {"QQ (AAA)", "QQ (ZZ)"}},
       // A dotted id is never offered, even typed in full.
       {"zoom.window", {}, {}},
       // Routines come last, by length then bytes, once each; a routine named like a
