@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 
 #include "doc/drawing.h"
 #include "engine/canvas_input/cursor_point.h"
@@ -65,7 +66,8 @@ std::vector<SnapResult> snap_candidates(Session& session, geom::Vec2 pointer, do
     if (modes & m)
       if (SnapResult r = snap_with(m | hatch); r.where != SnapWhere::None) single.push_back(std::move(r));
   std::stable_sort(single.begin(), single.end(), [&](const SnapResult& a, const SnapResult& b) {
-    return geom::length(a.point - pointer) < geom::length(b.point - pointer);
+    // IEEE total order: a distance that is not a number still sorts, and the sort stays sound.
+    return std::strong_order(geom::length(a.point - pointer), geom::length(b.point - pointer)) < 0;
   });
   const double same = aperture * 1e-6;
   for (SnapResult& r : single) {
