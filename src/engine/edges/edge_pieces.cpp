@@ -13,6 +13,7 @@
 #include "geom/ellipse.h"
 #include "geom/intersect.h"
 #include "geom/spline_eval.h"
+#include "geom/spline_sampling.h"
 
 namespace quodra::engine {
 
@@ -152,10 +153,32 @@ std::vector<double> even_params(double lo, double hi, std::size_t chords) {
   return t;
 }
 
+// Crossing search over an ellipse: chords that stray at most 1e-4 of the major axis from
+// its circle, so the count follows the sweep alone.
 std::vector<double> ellipse_params(const geom::EllipseGeom& e) {
-  const double s = geom::ellipse_sweep(e);
-  const auto chords = static_cast<std::size_t>(std::clamp(std::ceil(720.0 * s / geom::kTau), 8.0, 720.0));
+  double s = geom::normalize_angle(e.end_param - e.start_param);
+  if (!std::isfinite(s) || s >= geom::kTau || s <= 1e-14 || std::fabs(s - geom::kTau) <= 1e-9) s = geom::kTau;
+  const double a = geom::length(e.major_axis);
+  std::size_t chords = 64;
+  if (a > 1e-9 && std::isfinite(a))
+    chords = static_cast<std::size_t>(std::clamp(std::ceil(s / (2 * std::acos(1 - 1e-4))), 64.0, 4096.0));
   return even_params(e.start_param, e.start_param + s, chords);
+}
+
+// One line per consecutive pair of chord points, skipping repeated points.
+void add_chain(const std::vector<Vec2>& pts, const PieceElevation& z, std::vector<EdgePiece>& out) {
+  for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+    if (geom::length(pts[k + 1] - pts[k]) > 0) push(out, LineGeom{pts[k], pts[k + 1]}, z);
+}
+
+std::vector<Vec2> ellipse_chord_points(const geom::EllipseGeom& e) {
+  return geom::ellipse_points(e, 1e-4 * geom::length(e.major_axis));
+}
+
+std::vector<Vec2> spline_chord_points(const geom::Spline& sp) {
+  double polygon = 0;
+  for (std::size_t i = 0; i + 1 < sp.control.size(); ++i) polygon += geom::length(sp.control[i + 1] - sp.control[i]);
+  return geom::spline_to_points(sp, sp.control.size() < 2 ? 1e-9 : std::max(1e-5 * polygon, 1e-9));
 }
 
 }  // namespace
@@ -195,9 +218,8 @@ void add_text_box_pieces(const doc::TextBox& box, const PieceElevation& z, std::
 
 std::vector<Segment> curve_chords(const geom::EllipseGeom& e) {
   std::vector<Segment> out;
-  const std::vector<double> t = ellipse_params(e);
-  for (std::size_t i = 0; i + 1 < t.size(); ++i)
-    out.emplace_back(LineGeom{geom::ellipse_point(e, t[i]), geom::ellipse_point(e, t[i + 1])});
+  const std::vector<Vec2> pts = ellipse_chord_points(e);
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) out.emplace_back(LineGeom{pts[i], pts[i + 1]});
   return out;
 }
 
@@ -252,11 +274,13 @@ void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation
           } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
             push(out, geom::ArcSegment{{c.center, c.radius, 0.0, kFullCircleEnd}, true}, z);
           } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
+            if (!picked) return add_chain(ellipse_chord_points(c), z, out);
             add_sampled_curve([&](double t) { return geom::ellipse_point(c, t); }, ellipse_params(c), picked, z, out);
           } else if constexpr (std::is_same_v<T, geom::Spline>) {
             if (!geom::spline_is_valid(c)) return;
             const auto [lo, hi] = geom::spline_domain(c);
-            const std::size_t chords = std::clamp<std::size_t>(c.control.size() * 16, 512, 4000);
+            if (!picked) return add_chain(spline_chord_points(c), z, out);
+            const std::size_t chords = std::min<std::size_t>(std::max<std::size_t>(64 * c.control.size(), 128), 4000);
             add_sampled_curve([&](double t) { return geom::spline_point_at(c, t, lo, hi); },
                               even_params(lo, hi, chords), picked, z, out);
           } else if constexpr (std::is_same_v<T, geom::InfiniteLine>) {
