@@ -198,14 +198,15 @@ TEST(PlotPreview, ClosingHandsBackToThePlotDialog) {
     EXPECT_EQ(take_plot_now(), c.plot_now) << c.what;
     EXPECT_FALSE(take_plot_now()) << "reading clears it";
   }
-  // The buttons speak the interface language.
+  // The two buttons keep their labels whatever the interface language.
   ScopedInterfaceLanguage german("de");
   PlotDialogFrames f;
   f.body = show_plot_preview;
   preview_from_plot(f.ui, {{"layout", "Nowhere"}}, "Model");
   f.draw();
-  EXPECT_TRUE(f.shows("Drucken..."));
-  EXPECT_FALSE(f.click("Schlie\u00dfen"));
+  EXPECT_TRUE(f.shows("Print..."));
+  EXPECT_FALSE(f.shows("Drucken..."));
+  EXPECT_FALSE(f.click("Close"));
   EXPECT_EQ(f.ui.dialog, "plot");
 }
 

@@ -109,10 +109,10 @@ RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
   return out;
 }
 
+// "Print..." and "Close" read the same in every interface language.
 bool preview_button(AppState& app, const char* caption) {
-  const std::string shown = tr_string(caption);
-  const bool pressed = gui::Button(shown.c_str());
-  observe_last_item(app.control, shown, "button");
+  const bool pressed = gui::Button(caption);
+  observe_last_item(app.control, caption, "button");
   return pressed;
 }
 
