@@ -86,8 +86,8 @@ class TypedScripts(unittest.TestCase):
         # Point number, easting, northing, level and an empty description.
         self.assertEqual([[float(v) for v in row[1:4]] for row in rows], [[0, 5, 1.5], [10, 5, 2.25]])
 
-    def test_pedit_ends_on_exit(self):
-        msp, _ = self.run_script("PLINE 0,0 10,0 10,10  PEDIT 5,0 C X LINE 20,0 30,0 ")
+    def test_pedit_ends_on_enter(self):
+        msp, _ = self.run_script("PLINE 0,0 10,0 10,10  PEDIT 5,0 C  LINE 20,0 30,0 ")
         self.assertEqual(sorted(e.dxftype() for e in msp), ["LINE", "LWPOLYLINE"])
         self.assertTrue(msp.query("LWPOLYLINE").first.closed)
 
