@@ -176,8 +176,7 @@ std::vector<Vec2> ellipse_chord_points(const geom::EllipseGeom& e) {
 }
 
 std::vector<Vec2> spline_chord_points(const geom::Spline& sp) {
-  double polygon = 0;
-  for (std::size_t i = 0; i + 1 < sp.control.size(); ++i) polygon += geom::length(sp.control[i + 1] - sp.control[i]);
+  const double polygon = geom::control_polygon_length(sp);
   return geom::spline_to_points(sp, sp.control.size() < 2 ? 1e-9 : std::max(1e-5 * polygon, 1e-9));
 }
 

@@ -5,6 +5,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
+#include "render/near/block_margins.h"
 #include "render/text_boxes.h"
 
 namespace quodra::engine {
@@ -31,25 +32,7 @@ std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& dr
   if (shown.kind == Shown::Scaled && shown.factor != 1.0) scaled = doc::entity_at_anno_ratio(entity, shown.factor);
   const doc::EntityKind& kind = scaled ? scaled->kind : entity.kind;
   // A text that follows the paper's orientation is drawn unturned, so it is framed so.
-  const bool unturned = doc::anno_po_flag(entity.common);
-  std::optional<render::TextCorners> c;
-  if (const auto* t = kind.get_if<doc::Text>()) {
-    if (unturned && t->rotation != 0) {
-      doc::Text flat = *t;
-      flat.rotation = 0;
-      c = render::text_corners(drawing, flat);
-    } else {
-      c = render::text_corners(drawing, *t);
-    }
-  } else if (const auto* m = kind.get_if<doc::MText>()) {
-    if (unturned && m->rotation != 0) {
-      doc::MText flat = *m;
-      flat.rotation = 0;
-      c = render::mtext_corners(drawing, flat);
-    } else {
-      c = render::mtext_corners(drawing, *m);
-    }
-  }
+  const std::optional<render::TextQuad> c = render::text_box_corners(drawing, entity, kind);
   if (!c) return std::nullopt;
   // The layout lists them from the top left, clockwise.
   std::array<geom::Vec2, 4> out{(*c)[3], (*c)[2], (*c)[1], (*c)[0]};
