@@ -255,6 +255,8 @@ void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
       break;
     }
   std::string scratch;
+  std::unordered_map<std::string, std::size_t> group_at;  // upper-case name to its place
+  for (std::size_t i = 0; i < d.groups.size(); ++i) group_at.try_emplace(base::ascii_to_upper(d.groups[i].name), i);
   for (const auto& r : records) {
     if (r.type != "GROUP") continue;
     auto it = names.find(handle_key_text(pair_text_or(r.pairs, 5, "")));
@@ -267,10 +269,13 @@ void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
       if (p.code == 340 && g.members.size() < 1'000'000)
         if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch)))) g.members.push_back(*h);
     // Group names ignore case: a later record of the same name replaces the earlier group.
-    auto same = std::find_if(d.groups.begin(), d.groups.end(),
-                             [&](const doc::DrawingGroup& o) { return base::ascii_iequal(o.name, g.name); });
-    if (same != d.groups.end()) *same = std::move(g);
-    else if (d.groups.size() < 1'000'000) d.groups.push_back(std::move(g));
+    std::string key = base::ascii_to_upper(g.name);
+    if (auto same = group_at.find(key); same != group_at.end()) {
+      d.groups[same->second] = std::move(g);
+    } else if (d.groups.size() < 1'000'000) {
+      group_at.emplace(std::move(key), d.groups.size());
+      d.groups.push_back(std::move(g));
+    }
   }
 }
 
@@ -397,6 +402,8 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
   // The name a drawing lists an image under is its definition's dictionary entry.
   std::unordered_map<std::uint64_t, std::string> entry_names;
   std::size_t mline_styles_read = 0;
+  std::unordered_map<std::string, std::size_t> mline_style_at;  // upper-case name to its place
+  for (std::size_t i = 0; i < d.mline_styles.size(); ++i) mline_style_at.try_emplace(base::ascii_to_upper(d.mline_styles[i].name), i);
   std::string scratch;
   for (const auto& r : records) {
     if (r.type == "DICTIONARY") {
@@ -418,10 +425,13 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       doc::MLineStyle s = read_mline_style(r.pairs);
       if (base::trim_unicode(s.name).empty()) continue;
       ++mline_styles_read;
-      auto same = std::find_if(d.mline_styles.begin(), d.mline_styles.end(),
-                               [&](const doc::MLineStyle& old) { return base::ascii_iequal(old.name, s.name); });
-      if (same != d.mline_styles.end()) *same = std::move(s);
-      else d.mline_styles.push_back(std::move(s));
+      std::string key = base::ascii_to_upper(s.name);
+      if (auto same = mline_style_at.find(key); same != mline_style_at.end()) {
+        d.mline_styles[same->second] = std::move(s);
+      } else {
+        mline_style_at.emplace(std::move(key), d.mline_styles.size());
+        d.mline_styles.push_back(std::move(s));
+      }
     }
   }
   read_groups(records, d);
