@@ -117,6 +117,7 @@ TEST_F(Pair, RefusalsLeaveTheDrawingAsItWas) {
        "splines."},
       {"chamfer", {{"length", 1}, {"angle", 100}}, "slant", "short2", "The chamfer angle does not fit this corner."},
       {"fillet", {{"radius", 1}}, "short1", "missing", "no such object"},
+      {"chamfer", {{"d1", 1}}, "short1", "missing", "no such object"},
   };
   lock_layer("Fixed");
   std::map<std::string, Handle> named{

@@ -354,13 +354,14 @@ std::expected<std::size_t, CommandError> chamfer_polyline(Session& session, doc:
 std::optional<std::expected<std::optional<doc::Handle>, CommandError>> fillet_chamfer_polyline(
     Session& session, doc::Handle h1, Vec2 p1, doc::Handle h2, Vec2 p2, double radius,
     const std::optional<ChamferSpec>& chamfer, bool trim) {
+  // An object that is not there is reported as such, before any kind is looked at.
   auto e1 = require_current_entity(session, h1);
-  auto e2 = require_current_entity(session, h2);
-  const auto* pl1 = e1 ? e1->kind.get_if<doc::LwPolyline>() : nullptr;
-  const auto* pl2 = e2 ? e2->kind.get_if<doc::LwPolyline>() : nullptr;
-  if (!pl1 && !pl2) return std::nullopt;
   if (!e1) return std::unexpected(e1.error());
+  auto e2 = require_current_entity(session, h2);
   if (!e2) return std::unexpected(e2.error());
+  const auto* pl1 = e1->kind.get_if<doc::LwPolyline>();
+  const auto* pl2 = e2->kind.get_if<doc::LwPolyline>();
+  if (!pl1 && !pl2) return std::nullopt;
   if (entity_edit_locked(session, h1) || entity_edit_locked(session, h2)) return std::unexpected(locked_object_error());
   if (!chamfer && (!std::isfinite(radius) || radius < 0))
     return std::unexpected(fail("The fillet radius must be zero or more."));
