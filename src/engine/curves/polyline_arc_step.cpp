@@ -94,6 +94,8 @@ std::optional<ArcSegmentVertex> arc_as_bulge_from(const geom::ArcGeom& arc, geom
   if (sweep <= 1e-14) sweep = geom::kTau;
   if (sweep < 1e-9 || sweep >= geom::kTau - 1e-9) return std::nullopt;
   double m = std::max(arc.radius, 1.0) * 1e-6;
+  // An unbounded radius would let any point pass as an end.
+  if (!std::isfinite(m)) return std::nullopt;
   geom::Vec2 a = arc.center + geom::Vec2{std::cos(arc.start_angle), std::sin(arc.start_angle)} * arc.radius;
   geom::Vec2 b = arc.center + geom::Vec2{std::cos(arc.end_angle), std::sin(arc.end_angle)} * arc.radius;
   if (geom::length(a - s) <= m) return ArcSegmentVertex{std::tan(sweep / 4), b};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "doc/header_vars.h"
 #include "engine/cmd/draw/draw_test_support.h"
@@ -156,6 +157,11 @@ TEST(PolylineArcStep, BulgeSegmentsOfArcs) {
   EXPECT_NEAR(b->bulge, -std::tan(kPi / 8), 1e-12);
   EXPECT_FALSE(arc_as_bulge_from(quarter, {5, 5}));
   EXPECT_FALSE(arc_as_bulge_from(geom::ArcGeom{{0, 0}, 1, 1, 1}, {std::cos(1.0), std::sin(1.0)}));
+  // The end tolerance is 1e-6 × the radius, and 1e-6 below radius 1.
+  EXPECT_FALSE(arc_as_bulge_from(quarter, {1 + 2e-6, 0}));
+  EXPECT_TRUE(arc_as_bulge_from(geom::ArcGeom{{0, 0}, 10, 0, kPi / 2}, {10 + 9e-6, 0}));
+  EXPECT_FALSE(arc_as_bulge_from(geom::ArcGeom{{0, 0}, 10, 0, kPi / 2}, {10 + 2e-5, 0}));
+  EXPECT_FALSE(arc_as_bulge_from(geom::ArcGeom{{0, 0}, std::numeric_limits<double>::infinity(), 0, kPi / 2}, {1, 0}));
 }
 
 }  // namespace
