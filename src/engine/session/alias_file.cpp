@@ -143,7 +143,9 @@ AliasLoad load_alias_text(std::string_view text, std::optional<std::string> path
       warn(number, fmt::format("{}: unknown command {}; skipped", alias, command));
       continue;
     }
-    if (!collected.contains(*name) && collected.size() >= kMaxAliases) {
+    // Once the table is full, reading stops at the next valid line, even one that only
+    // redefines an alias already read.
+    if (collected.size() >= kMaxAliases) {
       warn(number, fmt::format("more than {} aliases; the rest are skipped", kMaxAliases));
       break;
     }

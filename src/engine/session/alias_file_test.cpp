@@ -76,6 +76,12 @@ TEST(AliasFile, LimitsOfALoad) {
   EXPECT_EQ(load.count, kMaxAliases);
   EXPECT_EQ(load.warnings, std::vector<std::string>{"line 10001: more than 10000 aliases; the rest are skipped"});
   EXPECT_FALSE(lookup_user_alias("a10000").has_value());
+  // A full table stops at a redefinition too: a0 keeps its first command.
+  std::string full;
+  for (int i = 0; i < 10000; ++i) full += "a" + std::to_string(i) + ", *line\n";
+  load = load_alias_text(full + "a0, *circle\n", std::nullopt);
+  EXPECT_EQ(load.warnings, std::vector<std::string>{"line 10001: more than 10000 aliases; the rest are skipped"});
+  EXPECT_EQ(lookup_user_alias("a0"), "line");
 
   std::string bad;
   for (int i = 0; i < 150; ++i) bad += "nocomma\n";
