@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/handle.h"
 #include "doc/drawing_lookup.h"
 #include "engine/blocks/block_command_helpers.h"
 #include "engine/blocks/dynamic_block_edits.h"
@@ -31,6 +33,17 @@ Json property_rows(const doc::Drawing& d, doc::Handle h) {
   if (auto props = doc::dynamic_block_properties(d, h))
     for (const doc::DynamicProperty& p : props->properties) rows.push_back(dynamic_property_json(p));
   return rows;
+}
+
+// The grip call also takes a hexadecimal handle written with a leading '+' ("+2F").
+std::optional<doc::Handle> grip_handle_arg(const Json& args) {
+  if (auto it = args.find("handle"); it != args.end() && it->is_string()) {
+    std::string_view text = base::trim_unicode(it->get_ref<const std::string&>());
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || base::trim_unicode(text).size() != text.size()) return std::nullopt;
+    return doc::parse_hex_handle(text);
+  }
+  return json_arg_handle(args, "handle");
 }
 
 // The reference named by `handle`: read, found in a space, and a block reference.
@@ -101,7 +114,7 @@ HandlerResult blocks_reference_set_api(Session& session, const Json& args) {
 HandlerResult blocks_reference_grip_api(Session& session, const Json& args) {
   constexpr std::string_view kId = "blocks.reference.grip";
   if (!args.is_object() || args.empty()) return invalid(kId, "`handle` is required");
-  auto h = json_arg_handle(args, "handle");
+  auto h = grip_handle_arg(args);
   if (!h) return invalid(kId, "`handle` is required");
   const Json* node = args.contains("node") ? &args["node"] : nullptr;
   if (!node || !node->is_number_integer() || node->get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
