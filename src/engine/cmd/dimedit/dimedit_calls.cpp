@@ -109,7 +109,8 @@ HandlerResult dimtedit_apply(Session& session, const Json& args) {
       if (!dim.overrides) dim.overrides.emplace();
       dim.overrides->insert_or_assign("textJust", base::JsonValue(Json(mode == "left" ? 1 : mode == "right" ? 2 : 0)));
     } else if (mode == "angle") {
-      dim.text_rotation = geom::normalize_angle(*angle);
+      // Stored as given: a text turned to -30 degrees keeps -30, not 330.
+      dim.text_rotation = *angle;
     }
   }
   return json_set_locked_count(Json{{"changed", targets->handles.size()}}, targets->locked);

@@ -103,6 +103,8 @@ TEST_F(DimeditCalls, DimteditMovesJustifiesAndTurnsTheText) {
             "invalid parameters for `dimtedit`: `angle` (degrees) is required");
   ASSERT_TRUE(call("dimtedit.angle", {{"handle", hex(a)}, {"angle", 45}}));
   EXPECT_NEAR(dim(a).text_rotation, kPi / 4, 1e-12);
+  ASSERT_TRUE(call("dimtedit.angle", {{"handle", hex(a)}, {"angle", -30}}));
+  EXPECT_NEAR(dim(a).text_rotation, -kPi / 6, 1e-12) << "the angle is stored as given";
   EXPECT_EQ(error_of("dimtedit", {{"handle", hex(l)}}), "invalid parameters for `dimtedit`: select dimensions");
 }
 
