@@ -1,5 +1,6 @@
 // Handle text forms.
 #include "doc/handle.h"
+#include "doc/handle_text.h"
 
 #include <fmt/format.h>
 
@@ -25,6 +26,12 @@ std::optional<Handle> parse_hex_handle(std::string_view text) {
     v = (v << 4) | digit;
   }
   return Handle{v};
+}
+
+std::optional<Handle> parse_hex_handle_plus(std::string_view text) {
+  text = base::trim_unicode(text);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  return parse_hex_handle(text);
 }
 
 std::string handle_hex(Handle h) { return fmt::format("{:X}", h.value); }

@@ -7,9 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "base/utf8.h"
-#include "doc/handle.h"
 #include "doc/drawing_lookup.h"
+#include "doc/handle_text.h"
 #include "engine/blocks/block_command_helpers.h"
 #include "engine/blocks/dynamic_block_edits.h"
 #include "engine/cmd/dynblock/dynblock_json.h"
@@ -37,12 +36,8 @@ Json property_rows(const doc::Drawing& d, doc::Handle h) {
 
 // The grip call also takes a hexadecimal handle written with a leading '+' ("+2F").
 std::optional<doc::Handle> grip_handle_arg(const Json& args) {
-  if (auto it = args.find("handle"); it != args.end() && it->is_string()) {
-    std::string_view text = base::trim_unicode(it->get_ref<const std::string&>());
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || base::trim_unicode(text).size() != text.size()) return std::nullopt;
-    return doc::parse_hex_handle(text);
-  }
+  if (auto it = args.find("handle"); it != args.end() && it->is_string())
+    return doc::parse_hex_handle_plus(it->get_ref<const std::string&>());
   return json_arg_handle(args, "handle");
 }
 

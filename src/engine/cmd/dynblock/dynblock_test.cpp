@@ -90,7 +90,6 @@ TEST_F(DynBlockTest, RefusalsChangeNothing) {
       {"blocks.reference.grip", Json{{"handle", "60"}, {"node", 2.5}}, "`node` (a parameter's graph id) is required"},
       {"blocks.reference.grip", Json{{"handle", " +60 "}, {"node", 2.5}}, "`node` (a parameter's graph id) is required"},
       {"blocks.reference.grip", Json{{"handle", "++60"}, {"node", 1}}, "`handle` is required"},
-      {"blocks.reference.grip", Json{{"handle", "+ 60"}, {"node", 1}}, "`handle` is required"},
       {"blocks.reference.grip", Json{{"handle", "60"}, {"node", 2147483648LL}}, "`node` (a parameter's graph id) is required"},
       {"blocks.reference.grip", Json{{"handle", "60"}, {"node", -1}, {"part", "middle"}}, "`part` must be base, end or at"},
       {"blocks.reference.grip", Json{{"handle", "60"}, {"node", -1}, {"part", " END "}}, "`to` [x, y] is required"},

@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/handle_text.h"
 #include "doc/table/table_formula.h"
 #include "doc/table/table_grid.h"
 #include "doc/table/table_recalc.h"
@@ -31,11 +32,7 @@ const nlohmann::json* arg_member(const nlohmann::json& args, std::string_view ke
   return it == args.end() ? nullptr : &*it;
 }
 
-std::optional<doc::Handle> hex_handle_text(std::string_view text) {
-  text = base::trim_unicode(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  return doc::parse_hex_handle(text);
-}
+std::optional<doc::Handle> hex_handle_text(std::string_view text) { return doc::parse_hex_handle_plus(text); }
 
 std::size_t span_arg(const nlohmann::json& args, std::string_view key, std::size_t room) {
   const std::uint64_t n = std::max<std::uint64_t>(arg_unsigned(args, key).value_or(1), 1);
