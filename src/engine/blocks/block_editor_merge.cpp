@@ -314,8 +314,8 @@ namespace {
 
 // References evaluated from the saved dynamic block show anonymous blocks built from its
 // old content: they are built again from the saved one, and what nothing shows any more
-// goes. A block saved under a new name refreshes the old name's references too when
-// that block changed with the save.
+// goes. A block saved under a new name refreshes the old name's references too when the
+// whole drawing holds that block other than the editor's drawing showed it.
 void refresh_dynamic_references(doc::Drawing& d, const doc::Drawing& before, const std::string& saved,
                                 const std::string& opened) {
   doc::reevaluate_dynamic_references(d, saved);
@@ -379,7 +379,7 @@ std::expected<std::pair<doc::Drawing, HandleRenumbering>, CommandError> save_blo
   }
   // Records come back last, so that they also cover what the refreshed dynamic
   // references' anonymous blocks use.
-  refresh_dynamic_references(whole, parent_drawing(state), key, state.name);
+  refresh_dynamic_references(whole, working, key, state.name);
   restore_missing_records(whole, parent_drawing(state));
   return std::pair{std::move(whole), std::move(renumbering)};
 }
