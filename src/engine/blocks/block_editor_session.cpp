@@ -15,6 +15,7 @@
 #include "engine/blocks/block_editor_merge.h"
 #include "engine/blocks/nested_picks.h"
 #include "engine/session/block_editor_state.h"
+#include "engine/session/guarded_command.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -298,10 +299,8 @@ HandlerResult run_on_whole_drawing(Session& session, const std::function<Handler
   HandlerResult result;
   try {
     result = op(session);
-  } catch (const std::exception& e) {
-    result = std::unexpected(CommandError::internal("block editor", e.what()));
   } catch (...) {
-    result = std::unexpected(CommandError::internal("block editor", "panic"));
+    result = std::unexpected(CommandError::internal("block editor", panic_message(std::current_exception())));
   }
   doc = nullptr;
   for (DocumentSlot& d : session.documents)

@@ -391,6 +391,13 @@ TEST_F(BeditFixture, WholeDrawingOperationsSeeTheHostAndRebuildTheEditor) {
   });
   EXPECT_FALSE(r);
   EXPECT_EQ(doc().drawing, now);
+  // A failure thrown out of the operation is caught with the text it carried.
+  r = run_on_whole_drawing(s, [&](Session& session) -> HandlerResult {
+    doc::ensure_layer(doc::drawing_make_mut(session.current_document()->drawing), "Thrown");
+    throw std::string("bad state");
+  });
+  EXPECT_EQ(r.error(), CommandError::internal("block editor", "bad state"));
+  EXPECT_EQ(doc().drawing, now);
 }
 
 // Opening a dynamic block tells the user its parameters and actions stay as they are;
