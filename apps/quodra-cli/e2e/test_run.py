@@ -150,7 +150,7 @@ class Run(h.CliTest):
         self.assertEqual(len(ezdxf.readfile(two).modelspace()), 2)
         # A name with blanks is the whole line; OPEN and IMPORT read it back.
         spaced = self.path("with blank.dxf")
-        self.run_ok("run", "--script", f"LINE 0,0 1,1\n\nSELECT L\n\nWBLOCK {spaced}\n\n")
+        self.run_ok("run", "--cmd", 'line {"points": [[0,0],[1,1]]}', "--cmd", "wblock " + json.dumps({"path": spaced, "handles": ["100"]}))
         self.assertEqual(len(ezdxf.readfile(spaced).modelspace()), 1)
         self.run_ok("run", "--script", f"OPEN {one}\nIMPORT {spaced}\nQSAVE\n")
         self.assertEqual(len(ezdxf.readfile(one).modelspace()), 3)

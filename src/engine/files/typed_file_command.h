@@ -1,5 +1,5 @@
 // The classic form of the file commands whose work is a structured call (OPEN, SAVEAS,
-// QSAVE, WBLOCK, IMPORT, EXPORT): typed, they ask for the file at the command line and
+// QSAVE, IMPORT, EXPORT): typed, they ask for the file at the command line and
 // answer in the command line's words rather than with the call's argument errors.
 #pragma once
 

@@ -7,26 +7,10 @@
 #include "engine/cmd/block/block_description.h"
 #include "engine/cmd/block/block_family.h"
 #include "engine/cmd/block/insert_command.h"
-#include "engine/files/typed_file_command.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command_factory.h"
 
 namespace quodra::engine {
-
-namespace {
-
-// The file first, then the block written to it; Enter writes the objects selected now.
-std::expected<CommandPtr, CommandError> make_wblock_command(Session&) {
-  return new_typed_file_command({"WBLOCK", "Enter name of file to write",
-                                 "Enter name of existing block (Enter: the selected objects)",
-                                 [](Session& s, const std::string& path, const std::string& block) {
-                                   Json args{{"path", path}};
-                                   if (!block.empty()) args["name"] = block;
-                                   return wblock_api(s, args);
-                                 }});
-}
-
-}  // namespace
 
 QUODRA_CATALOG_LIST std::vector<CommandSpec> block_command_specs() {
   return {
@@ -91,7 +75,6 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> block_command_specs() {
                   .title = "Write Block",
                   .aliases = {"w"},
                   .argument_text = "{path, name? | handles?, base?}",
-                  .factory = make_wblock_command,
                   .precondition = require_document,
                   .handler = wblock_api,
                   .edits_drawing = true},
