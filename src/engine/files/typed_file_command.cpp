@@ -1,6 +1,5 @@
 #include "engine/files/typed_file_command.h"
 
-#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -26,43 +25,35 @@ class FileCommand final : public InteractiveCommand {
   std::string_view name() const override { return form_.name; }
 
   Prompt prompt(Session&) override {
-    Prompt p = new_prompt(path_ ? form_.then_prompt : form_.prompt, false, false, true, false, true);
+    Prompt p = new_prompt(form_.prompt, false, false, true, false, true);
     p.literal_text = true;  // a file name may hold blanks
     return p;
   }
 
   StepResult start(Session& session) override {
-    if (form_.needs_file && !form_.needs_file(session)) return run(session, "", "");
+    if (form_.needs_file && !form_.needs_file(session)) return run(session, "");
     return Step::Continue;
   }
 
   StepResult input(Session& session, const CommandInput& in) override {
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
     const auto* t = std::get_if<CommandInput::Text>(&in.v);
-    if (!path_) {
-      if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
-      if (!t) return Step::Continue;
-      std::string path = typed_file_name(t->text);
-      if (path.empty()) return Step::Cancel;
-      if (form_.then_prompt.empty()) return run(session, path, "");
-      path_ = std::move(path);
-      return Step::Continue;
-    }
-    if (std::holds_alternative<CommandInput::Enter>(in.v)) return run(session, *path_, "");
     if (!t) return Step::Continue;
-    return run(session, *path_, std::string(base::trim_unicode(t->text)));
+    std::string path = typed_file_name(t->text);
+    if (path.empty()) return Step::Cancel;
+    return run(session, path);
   }
 
  private:
-  Step run(Session& session, const std::string& path, const std::string& answer) {
-    HandlerResult r = form_.run(session, path, answer);
+  Step run(Session& session, const std::string& path) {
+    HandlerResult r = form_.run(session, path);
     if (!r) return finish_refused(session, r.error().typed_text());
     echo_result_message(session, *r);
     return Step::Done;
   }
 
   TypedFileCommand form_;
-  std::optional<std::string> path_;
 };
 
 }  // namespace

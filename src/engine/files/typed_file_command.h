@@ -15,11 +15,8 @@ namespace quodra::engine {
 struct TypedFileCommand {
   std::string_view name;    ///< "OPEN"
   std::string_view prompt;  ///< the file-name question
-  /// A second question answered after the file (Enter leaves the answer empty); none
-  /// when the command asks only for its file.
-  std::string_view then_prompt;
-  /// Runs the call with the typed file name and the second answer.
-  HandlerResult (*run)(Session& session, const std::string& path, const std::string& answer) = nullptr;
+  /// Runs the call with the typed file name.
+  HandlerResult (*run)(Session& session, const std::string& path) = nullptr;
   /// When it says false the command runs at once with no file name; none: always asked.
   bool (*needs_file)(const Session& session) = nullptr;
 };

@@ -12,15 +12,15 @@ namespace quodra::engine {
 namespace {
 
 std::expected<CommandPtr, CommandError> make_import_command(Session&) {
-  return new_typed_file_command({"IMPORT", "Enter name of file to import", "",
-                                 [](Session& s, const std::string& path, const std::string&) {
+  return new_typed_file_command({"IMPORT", "Enter name of file to import",
+                                 [](Session& s, const std::string& path) {
                                    return import_api(s, Json{{"path", path}});
                                  }});
 }
 
 std::expected<CommandPtr, CommandError> make_export_command(Session&) {
-  return new_typed_file_command({"EXPORT", "Enter name of file to export", "",
-                                 [](Session& s, const std::string& path, const std::string&) {
+  return new_typed_file_command({"EXPORT", "Enter name of file to export",
+                                 [](Session& s, const std::string& path) {
                                    return export_api(s, Json{{"path", path}});
                                  }});
 }

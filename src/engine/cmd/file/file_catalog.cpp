@@ -17,15 +17,15 @@ namespace {
 Json path_args(const std::string& path) { return Json{{"path", path}}; }
 
 std::expected<CommandPtr, CommandError> make_open_command(Session&) {
-  return new_typed_file_command({"OPEN", "Enter name of drawing file to open", "",
-                                 [](Session& s, const std::string& path, const std::string&) {
+  return new_typed_file_command({"OPEN", "Enter name of drawing file to open",
+                                 [](Session& s, const std::string& path) {
                                    return open_api(s, path_args(path));
                                  }});
 }
 
 std::expected<CommandPtr, CommandError> make_saveas_command(Session&) {
-  return new_typed_file_command({"SAVEAS", "Enter name of drawing file to save", "",
-                                 [](Session& s, const std::string& path, const std::string&) {
+  return new_typed_file_command({"SAVEAS", "Enter name of drawing file to save",
+                                 [](Session& s, const std::string& path) {
                                    return saveas_api(s, path_args(path));
                                  }});
 }
@@ -33,8 +33,8 @@ std::expected<CommandPtr, CommandError> make_saveas_command(Session&) {
 // A drawing that has its file is saved at once; a new one asks for the file first.
 std::expected<CommandPtr, CommandError> make_qsave_command(Session&) {
   return new_typed_file_command(
-      {"QSAVE", "Enter name of drawing file to save", "",
-       [](Session& s, const std::string& path, const std::string&) {
+      {"QSAVE", "Enter name of drawing file to save",
+       [](Session& s, const std::string& path) {
          return qsave_api(s, path.empty() ? Json::object() : path_args(path));
        },
        [](const Session& s) {
