@@ -252,9 +252,11 @@ std::expected<Json, CommandError> change_working_set(Session& session, const std
   doc::ReferenceEdit r = *slot->drawing->reference_edit;
   const std::optional<geom::Affine2> inverse = invert_affine(r.transform);
   if (!inverse) return std::unexpected(invalid_params("refset", "the reference can't be inverted"));
+  // A working copy that was deleted can still be taken out of the working set, so that
+  // saving keeps its block object instead of deleting it.
   for (const auto* list : {&add, &remove})
     for (doc::Handle h : *list)
-      if (!find_anywhere(*slot->drawing, h))
+      if (!find_anywhere(*slot->drawing, h) && !(list == &remove && is_working(r, h)))
         return std::unexpected(invalid_params("refset", fmt::format("no object {}", doc::handle_hex(h))));
   for (doc::Handle h : remove)
     if (!is_working(r, h))
@@ -325,9 +327,10 @@ std::expected<Json, CommandError> remove_from_working_set(Session& session, cons
   std::vector<doc::Handle> in_set;
   std::uint64_t ignored = 0;
   for (doc::Handle h : handles) {
-    if (!find_anywhere(*slot->drawing, h))
+    const bool working = is_working(*slot->drawing->reference_edit, h);
+    if (!working && !find_anywhere(*slot->drawing, h))
       return std::unexpected(invalid_params("refset", fmt::format("no object {}", doc::handle_hex(h))));
-    if (is_working(*slot->drawing->reference_edit, h))
+    if (working)
       in_set.push_back(h);
     else
       ++ignored;

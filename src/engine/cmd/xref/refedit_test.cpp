@@ -148,6 +148,22 @@ TEST_F(RefEdit, WorkingSetChangesKeepWithdrawnVersions) {
   EXPECT_EQ(block_lines()[0].a.y, 1);
 }
 
+TEST_F(RefEdit, ADeletedWorkingCopyTakenOutKeepsItsBlockObject) {
+  auto r = call("refedit", {{"handle", hex(ref)}});
+  ASSERT_TRUE(r) << error_of(r);
+  const doc::Handle copy = handle_of((*r)["working"][0]);
+  ASSERT_TRUE(call("erase", {{"handles", {hex(copy)}}}));
+  auto removed = call("refset", {{"remove", {hex(copy)}}});
+  ASSERT_TRUE(removed) << error_of(removed);
+  EXPECT_EQ((*removed)["removed"], 1);
+  EXPECT_EQ((*removed)["working"].size(), 1u);
+  EXPECT_EQ(error_of(call("refset", {{"add", {hex(copy)}}})), "invalid parameters for `refset`: no object " + hex(copy));
+  ASSERT_TRUE(call("refclose.save", Json::object()));
+  const std::vector<doc::Line> lines = block_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].b.x, 1);
+}
+
 TEST_F(RefEdit, GuardUndoesChangesOutsideTheWorkingSet) {
   auto r = call("refedit", {{"handle", hex(ref)}, {"objects", {hex(first)}}});
   ASSERT_TRUE(r) << error_of(r);
