@@ -217,6 +217,9 @@ static std::expected<std::pair<doc::Handle, std::string>, CommandError> paste_cl
   if (clip.objects.empty()) return std::unexpected(invalid_params_str(id, "the clipboard is empty"));
   DrawingPtr working = doc->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
+  const auto renames = merge_clipboard_snapshot(d, clip);
+  if (!renames) return std::unexpected(renames.error());
+  // Named after the handle seed once the merge has taken the handles of the blocks it copied.
   std::optional<std::string> name;
   std::uint32_t n = static_cast<std::uint32_t>(d.handle_seed);
   for (std::uint32_t i = 0; i < 1000000 && !name; ++i, ++n) {
@@ -224,8 +227,6 @@ static std::expected<std::pair<doc::Handle, std::string>, CommandError> paste_cl
     if (!doc::block_by_name(d, candidate)) name = std::move(candidate);
   }
   if (!name) return std::unexpected(invalid_params_str(id, "no free block name"));
-  const auto renames = merge_clipboard_snapshot(d, clip);
-  if (!renames) return std::unexpected(renames.error());
   doc::BlockDefinition block = doc::new_block_definition(*name);
   block.base_point = {clip.base_point.x, clip.base_point.y, 0};
   for (const doc::Entity& source : clip.objects) {

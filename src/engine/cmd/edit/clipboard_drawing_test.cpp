@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -93,6 +94,16 @@ TEST_F(ClipboardDrawing, PasteIntoAnotherDrawingBringsWhatTheObjectsNeed) {
   for (const auto& [name, b] : drawing().blocks) note(b->entities);
   EXPECT_EQ(handles.size(), total);
   EXPECT_LT(*handles.rbegin(), drawing().handle_seed);
+}
+
+TEST_F(ClipboardDrawing, PasteAsBlockIsNamedAfterTheHandlesTheMergeTook) {
+  const std::vector<doc::Handle> objects = source_objects();
+  ASSERT_TRUE(call("copyclip", {{"handles", Json::parse(hex_list_json(objects))}}));
+  // Pasted into the same drawing, the dimension's *D1 is copied under a new name first.
+  const std::uint64_t seed = drawing().handle_seed;
+  auto pasted = call("pasteblock", Json::object());
+  ASSERT_TRUE(pasted) << pasted.error().text();
+  EXPECT_EQ((*pasted)["block"], fmt::format("A$C{:08X}", seed + 1));
 }
 
 TEST_F(ClipboardDrawing, ExchangeTextRoundTripsAndRefusesOtherText) {
