@@ -156,6 +156,11 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   // A drawing file gets the whole drawing also while the Block Editor shows a block;
   // a picture shows what is on screen.
   const bool drawing_file = kind == engine::FileKind::Dxf || kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt;
+  // An open in-place reference edit holds work the file could not carry: writing the
+  // drawing now would drop it and still report success.
+  if (drawing_file && doc->drawing->reference_edit)
+    return std::unexpected(CliError::message(
+        "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
   const std::shared_ptr<const doc::Drawing> drawing = drawing_file ? engine::drawing_to_write(*doc) : doc->drawing;
   render::LeftOutWatch left_out;
   std::uint64_t size = 0;

@@ -52,6 +52,16 @@ class Run(h.CliTest):
                 self.assertTrue(err.endswith(text) if text.endswith("\n") else text in err, err)
         self.assertFalse(any(p.endswith("never.dxf") for p in __import__("os").listdir(self.dir)))
 
+    def test_an_open_reference_edit_is_not_saved(self):
+        self.need("block", "insert", "refedit")
+        status, _, err = h.run(
+            "run", "--cmd", 'line {"points":[[0,0],[1,1]]}', "--cmd", 'block {"name":"B","handles":["{last}"],"base":[0,0]}',
+            "--cmd", 'insert {"name":"B","at":[5,5]}', "--cmd", 'refedit {"handle":"{last}"}',
+            "--save", self.path("never.dxf"))
+        self.assertEqual(status, 1)
+        self.assertIn("finish with REFCLOSE (Save or Discard) before saving.", err)
+        self.assertFalse(os.path.exists(self.path("never.dxf")))
+
     def test_scripts_and_defaults(self):
         self.need("setvar")
         # No drawing options: one new metric drawing, saved and exported in that order.
