@@ -210,6 +210,7 @@ StepResult LevelAtCommand::input(Session& session, const CommandInput& in) {
     if (base::ascii_iequal(base::trim_unicode(k->text), "label")) asking_label_ = true;
     return Step::Continue;
   }
+  if (std::holds_alternative<CommandInput::Text>(in.v)) return fail("Point or option keyword required.");
   const auto* p = std::get_if<CommandInput::Point>(&in.v);
   if (!p) return Step::Continue;
   const std::optional<double> level =

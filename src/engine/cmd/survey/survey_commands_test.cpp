@@ -82,6 +82,8 @@ TEST_F(TypedSurvey, GroundSurfaceThenItsArea) {
   EXPECT_FALSE(running());
   EXPECT_EQ(last_echo(), "Plan area 1.00 sq m (0.0001 ha, 0.0002 ac); sloped ground area 1.02 sq m (0.0001 ha, 0.0003 ac)");
   type("LEVELAT");
+  type("here");
+  EXPECT_EQ(last_echo(), "Point or option keyword required.");
   click(10, 20);
   EXPECT_EQ(last_echo(), "Level = 30.000");
   type("Label");
