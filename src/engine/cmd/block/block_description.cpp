@@ -62,6 +62,7 @@ class BlockDescriptionCommand final : public InteractiveCommand {
   Prompt prompt(Session& session) override {
     if (!block_) return new_prompt("Enter block name or select a block reference", false, false, true, true, true);
     Prompt p = new_prompt(fmt::format("Enter description for block {}", in_quotes(*block_)), false, false, true, false, true);
+    p.literal_text = true;  // a description is words: a blank does not end it
     if (doc::SharedBlock b = template_block(session, *block_)) p = prompt_with_default(std::move(p), b->description);
     return p;
   }

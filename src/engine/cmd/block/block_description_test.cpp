@@ -114,9 +114,10 @@ TEST(BlockDescription, TypedByNameOrByPick) {
   ASSERT_TRUE(submit_input(b.s, CommandInput::handles({b.line, b.window_ref})));
   EXPECT_NE(prompt_line(b.s).find("Enter description for block \"Window\""), std::string::npos) << prompt_line(b.s);
   EXPECT_NE(prompt_line(b.s).find("old"), std::string::npos);  // the current description is the default
-  ASSERT_TRUE(submit_input(b.s, CommandInput::text("  typed  ")));
+  // Typed on the command line, the whole line is the description, blanks and all.
+  ASSERT_TRUE(submit_typed_line(b.s, "  typed words  "));
   EXPECT_FALSE(b.s.running);
-  EXPECT_EQ(b.description("Window"), "typed");
+  EXPECT_EQ(b.description("Window"), "typed words");
 
   // A selected reference chooses the block at the start; Enter leaves it unchanged.
   b.s.current_document()->selection = {b.door_ref};
