@@ -226,7 +226,12 @@ StepResult LevelAtCommand::input(Session& session, const CommandInput& in) {
 
 Prompt LevelInterpCommand::prompt(Session&) {
   const char* which = first_ ? "second" : "first";
-  if (pending_) return new_prompt(fmt::format("Level of {} point", which), false, false, true, false, false);
+  if (pending_) {
+    // A spot level may be written "RL 25.340": the whole line is the answer.
+    Prompt p = new_prompt(fmt::format("Level of {} point", which), false, false, true, false, false);
+    p.literal_text = true;
+    return p;
+  }
   if (line_ && pick_mode_) return new_prompt("Specify point on the line", true, false, false, false, true);
   if (line_) return prompt_with_keywords(new_prompt("Spacing", false, true, false, false, true), {"Pick"});
   Prompt p = object_selection_prompt(selection_);

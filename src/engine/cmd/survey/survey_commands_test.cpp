@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -157,8 +158,12 @@ TEST_F(TypedSurvey, LevelInterpFromPointsAndTypedLevels) {
   EXPECT_EQ(s.running->command->prompt(s).text, "Level of second point");
   type("high");
   EXPECT_EQ(last_echo(), "Enter a level, such as 25.340.");
+  // "RL 20" is one answer: its blank does not split it into a refused "RL" and a "20".
+  const auto refusals = [&] { return std::ranges::count(s.history, std::string("Enter a level, such as 25.340.")); };
+  const auto refused_before = refusals();
   type("RL 20");
   EXPECT_EQ(last_echo(), "Second point (10.000, 0.000) at level 20.000");
+  EXPECT_EQ(refusals(), refused_before);
   type("0");
   EXPECT_EQ(last_echo(), "Enter a spacing above zero, in metres, or Pick.");
   type("2.5");
