@@ -1,6 +1,7 @@
 // Resolving stored and typed file paths.
 #include "engine/files/stored_paths.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ std::expected<fs::path, PathRefusal> resolve_file_path(std::string_view text,
   if (path.size() >= 2 && is_slash(path[0]) && is_slash(path[1])) return std::unexpected(PathRefusal::OtherComputer);
   if (path.starts_with("/dev/")) return std::unexpected(PathRefusal::Device);
 
+  // Drawings written on Windows keep "\" between folders; here it separates them too, so
+  // that ..\lib\part.dwg beside a drawing still names lib/part.dwg.
+  if constexpr (fs::path::preferred_separator == '/') std::replace(path.begin(), path.end(), '\\', '/');
   fs::path given(path);
   fs::path joined = given;
   if (given.is_relative()) {

@@ -17,6 +17,7 @@ TEST(StoredPaths, ResolvedOrRefused) {
       {" data.csv ", "/plans", std::string("/plans/data.csv")},
       {"./sub/../data.csv", "/plans/site", std::string("/plans/site/data.csv")},
       {"../data.csv", "/plans/site", std::string("/plans/data.csv")},
+      {"..\\lib\\part.dwg", "/jobs/a", std::string("/jobs/lib/part.dwg")},
       {"/abs/./x.csv", std::nullopt, std::string("/abs/x.csv")},
       {"file:///abs/x.csv", std::nullopt, std::string("/abs/x.csv")},
       {"file://localhost/abs/x.csv", std::nullopt, std::string("/abs/x.csv")},
