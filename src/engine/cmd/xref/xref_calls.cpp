@@ -236,12 +236,7 @@ HandlerResult bind(Session& session, const Json& args) {
               break;
             }
         }
-        // A merge points at the record the drawing already has, under its spelling.
-        std::string target = fresh;
-        if (merge)
-          for (const auto& r : table)
-            if (base::ascii_iequal(r.name, fresh)) target = r.name;
-        map[{kind, base::ascii_to_upper(old)}] = target;
+        map[{kind, base::ascii_to_upper(old)}] = fresh;
       }
     };
     rename_in(work.linetypes, SymbolKind::Linetype);
@@ -261,7 +256,6 @@ HandlerResult bind(Session& session, const Json& args) {
       const bool merge = !base::ascii_iequal(fresh, old) && existed;
       doc::SharedBlock source = work.blocks[old];
       work.blocks.erase(old);
-      std::string target = merge ? existing->name : fresh;
       if (!merge) {
         doc::BlockDefinition copy = *source;
         copy.name = fresh;
@@ -269,7 +263,7 @@ HandlerResult bind(Session& session, const Json& args) {
         work.blocks[fresh] = std::make_shared<const doc::BlockDefinition>(std::move(copy));
       }
       if (!existed) remap_blocks.push_back(fresh);
-      map[{SymbolKind::Block, base::ascii_to_upper(old)}] = target;
+      map[{SymbolKind::Block, base::ascii_to_upper(old)}] = fresh;
     }
     for (doc::Layer& l : work.layers)
       if (auto r = bound_name_lookup(map, SymbolKind::Linetype, l.linetype)) l.linetype = *r;

@@ -121,9 +121,11 @@ TEST_F(XrefOptions, InsertBindMergesIntoTheHostsRecords) {
   edit().layers.push_back(doc::new_layer("walls"));
   const doc::Handle mine = add(doc::Line{{0, 0, 0}, {1, 1, 0}}, "A|WALLS");  // drawn by the user on the xref's layer
   ASSERT_TRUE(call("-xref", {{"option", "b"}, {"insert", true}}));
-  EXPECT_EQ(layers_on("A"), (std::vector<std::string>{"walls", "0"}));
+  // The entities take the name the bind gives, which finds the host's record whatever its letter case.
+  EXPECT_EQ(layers_on("A"), (std::vector<std::string>{"WALLS", "0"}));
   EXPECT_FALSE(has_layer("A|WALLS"));
-  EXPECT_EQ(entity(mine)->common.layer, "walls");
+  EXPECT_TRUE(has_layer("walls"));
+  EXPECT_EQ(entity(mine)->common.layer, "WALLS");
   EXPECT_TRUE(doc::linetype_by_name(drawing(), "DASHED"));
 }
 
