@@ -139,9 +139,6 @@ StepResult XrefCommand::input(Session& session, const CommandInput& in) {
     return left && !left->queue.empty() ? Step::Continue : Step::Done;
   }
   if (auto* s = std::get_if<EnterFile>(&state_)) {
-    // Enter at the file prompt gives up, as at every file prompt: a script that goes on
-    // past a refused name is not left answering it.
-    if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
     if (!typed || typed->empty()) return Step::Continue;
     return enter_file(session, s->overlay, *typed);
   }

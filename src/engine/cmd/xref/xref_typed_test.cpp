@@ -23,6 +23,8 @@ TEST_F(XrefTyped, AttachByEnterThenPlaceTheReference) {
   type(path("missing.dxf"));
   EXPECT_EQ(last_echo(), path("missing.dxf") + " can't be attached: " + path("missing.dxf") + ": file not found");
   EXPECT_EQ(prompt_text(), "Enter name of file to attach");
+  enter();  // no file named yet: the prompt stays
+  EXPECT_EQ(prompt_text(), "Enter name of file to attach");
   type(file);
   ASSERT_TRUE(block("door"));
   click(3, 4);
