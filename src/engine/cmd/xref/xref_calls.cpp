@@ -18,6 +18,7 @@
 #include "engine/blocks/block_space_walks.h"
 #include "engine/files/drawing_file_block.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/xrefs/xref_names.h"
 #include "engine/xrefs/xref_symbols.h"
@@ -465,7 +466,8 @@ std::expected<std::optional<Json>, CommandError> run_xref_option(Session& sessio
   HandlerResult r = xref_command(session, args);
   if (r) return std::optional<Json>(std::move(*r));
   if (const auto* bad = std::get_if<CommandError::InvalidParams>(&r.error().v)) {
-    session_echo(session, bad->message);
+    // Refused input: a script that asked for it fails at that line instead of going on.
+    echo_refused_input(session, bad->message);
     return std::optional<Json>();
   }
   return std::unexpected(r.error());
