@@ -13,7 +13,6 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_internal.h"
-#include "engine/cmd/dim/dim_linear_calls.h"
 #include "engine/session/session.h"
 #include "render/dimension_graphics.h"
 
@@ -54,13 +53,6 @@ HandlerResult chain_api(Session& session, const Json& args, bool baseline) {
   if (points->empty()) return Json{{"handles", handles}};
   std::optional<doc::Dimension> base = chain_base_dimension(session);
   if (!base) return std::unexpected(invalid_params(name, "no linear dimension to continue"));
-  // Every point is checked before the first dimension is added, so that a point that
-  // defines nothing leaves the drawing as it was.
-  Vec2 first = baseline ? base->p13.xy() : base->p14.xy();
-  for (Vec2 p : *points) {
-    if (points_coincide(first, p)) return std::unexpected(invalid_params(name, std::string(kOriginsCoincide)));
-    if (!baseline) first = p;
-  }
   for (Vec2 p : *points) {
     // Each dimension chains onto the one made just before.
     doc::Dimension next = next_chained_dimension(session, *base, p, baseline);

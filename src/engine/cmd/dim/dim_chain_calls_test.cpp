@@ -56,14 +56,13 @@ TEST_F(DimChainCalls, BaselineStacksOutward) {
 }
 
 TEST_F(DimChainCalls, AlignedBaseWithoutDirection) {
-  // An aligned dimension whose origins coincide cannot be made by a call; one read
-  // from a file can be the base: its dimension line stays where it is.
-  doc::Dimension d;
-  d.kind.v = doc::DimKind::Aligned{};
-  d.p13 = d.p14 = {1, 1, 0};
-  d.defpt = {4, 4, 0};
-  s.last_dimension = add(d);
+  // An aligned dimension whose origins coincide has no direction: its dimension line
+  // stays where it is. Continuing from a point onto itself measures nothing, and is made.
+  ASSERT_TRUE(call("dimaligned", {{"p1", {1, 1}}, {"p2", {1, 1}}, {"at", {4, 4}}}));
   expect_near(chain("dimbaseline", {{9, 9}})[0]->defpt, {4, 4});
+  const auto same = chain("dimcontinue", {{9, 9}, {9, 9}});
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_DOUBLE_EQ(same[1]->measurement, 0);
 }
 
 TEST_F(DimChainCalls, AttachesUnlessAssociationIsOff) {
@@ -102,9 +101,6 @@ TEST_F(DimChainCalls, BadPointsLeaveTheDrawing) {
       {{{"points", "1,1"}}, "invalid parameters for `dimcontinue`: `points` is required"},
       {{{"points", many}}, "invalid parameters for `dimcontinue`: at most 100000 `points` per call"},
       {{{"points", Json::array({Json::array({1})})}}, "invalid parameters for `dimcontinue`: `points` must be a list of points"},
-      // The second point repeats the first: nothing is added, not even the first.
-      {{{"points", {{20, 0}, {20, 0}}}}, "invalid parameters for `dimcontinue`: The two extension line origins coincide."},
-      {{{"points", {{10, 0}}}}, "invalid parameters for `dimcontinue`: The two extension line origins coincide."},
   };
   for (const auto& c : cases) expect_refused("dimcontinue", c.args, c.text);
 }

@@ -79,7 +79,6 @@ HandlerResult dimlinear_api(Session& session, const Json& args) {
     if (!std::isfinite(degrees)) return std::unexpected(invalid_params(kLinear, "`rotation` must be a finite number of degrees"));
     rotation = degrees * std::numbers::pi / 180;
   }
-  if (points_coincide(p1, p2)) return std::unexpected(invalid_params(kLinear, std::string(kOriginsCoincide)));
   return add_dimension_result(session, new_dimension_value(session, doc::DimKind{doc::DimKind::Linear{rotation}}, *at,
                                                            p1, p2, {}, text_arg(args)));
 }
@@ -92,7 +91,6 @@ HandlerResult dimaligned_api(Session& session, const Json& args) {
   if (!p2) return std::unexpected(p2.error());
   std::expected<Vec2, CommandError> at = require_point_arg(args, "at", name);
   if (!at) return std::unexpected(at.error());
-  if (points_coincide(*p1, *p2)) return std::unexpected(invalid_params(name, std::string(kOriginsCoincide)));
   return add_dimension_result(
       session, new_dimension_value(session, doc::DimKind{doc::DimKind::Aligned{}}, *at, *p1, *p2, {}, text_arg(args)));
 }
@@ -105,7 +103,6 @@ HandlerResult dimordinate_api(Session& session, const Json& args) {
   if (!leader) return std::unexpected(leader.error());
   const bool x_type = args.contains("xtype") && args["xtype"].is_boolean() ? args["xtype"].get<bool>()
                                                                            : ordinate_x_type_from_leader(*feature, *leader);
-  if (points_coincide(*feature, *leader)) return std::unexpected(invalid_params(name, std::string(kLeaderOnFeature)));
   // The datum is always the drawing's origin.
   return add_dimension_result(
       session, new_dimension_value(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, *feature, *leader));

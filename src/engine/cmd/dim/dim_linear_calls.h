@@ -25,8 +25,8 @@ std::optional<std::pair<geom::Vec2, geom::Vec2>> measured_object_points(const Se
 /// X type when the leader runs more vertically than horizontally (a tie is Y type).
 bool ordinate_x_type_from_leader(geom::Vec2 feature, geom::Vec2 leader);
 
-/// Whether two points are one place within a millionth of their size: such
-/// extension-line origins, or a leader ending on its feature, define no dimension.
+/// Whether two points are one place within a millionth of their size: the typed
+/// commands take such a second pick, or a leader ending on its feature, for a slip.
 bool points_coincide(geom::Vec2 a, geom::Vec2 b);
 
 inline constexpr std::string_view kOriginsCoincide = "The two extension line origins coincide.";

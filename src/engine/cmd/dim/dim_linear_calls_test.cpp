@@ -102,16 +102,10 @@ TEST_F(DimLinearCalls, BadInputLeavesTheDrawing) {
       {"dimlinear", {{"p1", {0, 0}}, {"p2", {1, 1}}}, "invalid parameters for `dimlinear`: `at` ([x, y]) is required"},
       {"dimlinear", {{"p1", {0, 0}}, {"p2", {1, "a"}}, {"at", {0, 0}}},
        "invalid parameters for `dimlinear`: `p2` ([x, y]) is required"},
-      {"dimlinear", {{"p1", {3, 3}}, {"p2", {3, 3}}, {"at", {0, 0}}},
-       "invalid parameters for `dimlinear`: The two extension line origins coincide."},
       {"dimlinear", {{"p1", {0, 0}}, {"p2", {1, 1}}, {"at", {0, 0}}, {"rotation", HUGE_VAL}},
        "invalid parameters for `dimlinear`: `rotation` must be a finite number of degrees"},
       {"dimaligned", {{"p1", {0, 0}}, {"at", {0, 0}}}, "invalid parameters for `dimaligned`: `p2` ([x, y]) is required"},
-      {"dimaligned", {{"p1", {1e6, 1}}, {"p2", {1e6, 1}}, {"at", {0, 0}}},
-       "invalid parameters for `dimaligned`: The two extension line origins coincide."},
       {"dimordinate", {{"leader", {0, 0}}}, "invalid parameters for `dimordinate`: `feature` ([x, y]) is required"},
-      {"dimordinate", {{"feature", {2, 2}}, {"leader", {2, 2}}},
-       "invalid parameters for `dimordinate`: The leader endpoint lies on the feature location."},
       {"dimordinate", Json::array(), "invalid parameters for `dimordinate`: `feature` ([x, y]) is required"},
   };
   for (const auto& c : cases) expect_refused(c.id, c.args, c.text);
@@ -141,6 +135,23 @@ TEST_F(DimLinearCalls, AlignedAndOrdinate) {
   }
   HandlerResult r = call("dimordinate", {{"feature", {4, 7}}, {"leader", {4, 9}}});
   EXPECT_DOUBLE_EQ(dim(r)->measurement, 4);  // the X coordinate from the origin
+}
+
+TEST_F(DimLinearCalls, CoincidentPointsAreMeasured) {
+  const struct {
+    const char* id;
+    Json args;
+    double measurement;
+  } cases[] = {
+      {"dimlinear", {{"p1", {3, 3}}, {"p2", {3, 3}}, {"at", {0, 0}}}, 0},
+      {"dimaligned", {{"p1", {1e6, 1}}, {"p2", {1e6, 1}}, {"at", {0, 0}}}, 0},
+      {"dimordinate", {{"feature", {2, 5}}, {"leader", {2, 5}}}, 5},  // a tie measures Y
+  };
+  for (const auto& c : cases) {
+    HandlerResult r = call(c.id, c.args);
+    ASSERT_TRUE(r) << c.id << ": " << r.error().text();
+    EXPECT_DOUBLE_EQ(dim(r)->measurement, c.measurement) << c.id;
+  }
 }
 
 }  // namespace
