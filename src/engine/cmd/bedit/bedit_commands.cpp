@@ -52,7 +52,7 @@ Prompt save_question(const Session& session) {
       prompt_with_keywords(new_prompt("Save changes to block \"" + edited_name(session) + "\"?", false, false, true,
                                       false, true),
                            {"Yes", "No"}),
-      "Yes");
+      "Y");
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ Prompt BsaveasCommand::prompt(Session&) {
     return prompt_with_default(prompt_with_keywords(new_prompt("Block \"" + *pending_ + "\" already exists. Redefine it?",
                                                                false, false, true, false, true),
                                                     {"Yes", "No"}),
-                               "No");
+                               "N");
   return new_prompt("Enter block name", false, false, true, false, true);
 }
 

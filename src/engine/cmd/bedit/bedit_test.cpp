@@ -349,6 +349,7 @@ TEST_F(BeditFixture, TypedCommandsAskTheirQuestions) {
   EXPECT_EQ(last_echo(), "Block \"Door\" saved.");
   line(0, 0, 4, 0);
   type("BSAVEAS");
+  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Enter block name:");
   type("Site");  // an external reference cannot be redefined
   EXPECT_NE(last_echo().find("is an external reference"), std::string::npos) << last_echo();
   type("Door");  // the block being edited: saved at once
@@ -356,6 +357,7 @@ TEST_F(BeditFixture, TypedCommandsAskTheirQuestions) {
   EXPECT_EQ(block("Door")->entities.count(), 3u);
   line(0, 0, 5, 0);
   type("BCLOSE");
+  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Save changes to block \"Door\"? [Yes/No] <Y>:");
   type("maybe");
   EXPECT_NE(last_echo().find("Enter Yes or No."), std::string::npos);
   enter();
