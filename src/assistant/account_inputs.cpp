@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/text_trim.h"
 #include "base/utf8.h"
 
 namespace quodra::assistant {
@@ -17,20 +18,6 @@ bool is_blank_char(char32_t c) { return c == 0xFEFF || (c != 0x85 && base::is_un
 bool is_removed(char32_t c) {
   if (c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) return true;
   return u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR;
-}
-
-std::string_view trim_blank(std::string_view t) {
-  std::size_t start = 0, end = 0;
-  bool seen = false;
-  for (std::size_t i = 0; i < t.size();) {
-    std::size_t at = i;
-    if (!is_blank_char(base::next_code_point(t, i))) {
-      if (!seen) start = at;
-      seen = true;
-      end = i;
-    }
-  }
-  return seen ? t.substr(start, end - start) : std::string_view();
 }
 
 bool local_char(char c) {
@@ -88,7 +75,7 @@ std::optional<std::string> sanitize_display_name(std::string_view text, std::siz
 }
 
 std::optional<std::string> check_email_address(std::string_view text) {
-  std::string_view trimmed = trim_blank(text);
+  std::string_view trimmed = base::trim_space_and_bom(text);
   std::string lower;
   icu::UnicodeString::fromUTF8(icu::StringPiece(trimmed.data(), static_cast<int32_t>(trimmed.size())))
       .toLower(icu::Locale::getRoot())
