@@ -70,9 +70,10 @@ BlockPlan plan_block_copies(const doc::Drawing& d, const doc::Drawing& compared,
                             const std::optional<std::string>& compared_folder) {
   BlockPlan plan;
   std::vector<std::string> stack;
+  // A stack: the names of the placed objects in list order, taken from the end, so the
+  // last object's blocks (and the last nested name pushed) are planned first.
   for (const auto& [e, colour] : placed)
     for (std::string& n : entity_block_names(e->kind)) stack.push_back(std::move(n));
-  std::reverse(stack.begin(), stack.end());  // names are taken from the end, in list order
   std::set<std::string> visited;
   std::uint64_t copied = 0;
   CompareHashContext here{.drawing = &d, .deep = true};
@@ -99,11 +100,9 @@ BlockPlan plan_block_copies(const doc::Drawing& d, const doc::Drawing& compared,
       continue;
     }
     copied += block->entities.count();
-    std::vector<std::string> inner;
     block->entities.for_each([&](const doc::Entity& e) {
-      for (std::string& n : entity_block_names(e.kind)) inner.push_back(std::move(n));
+      for (std::string& n : entity_block_names(e.kind)) stack.push_back(std::move(n));
     });
-    stack.insert(stack.end(), inner.rbegin(), inner.rend());
     plan.copies.push_back(block);
   }
   return plan;

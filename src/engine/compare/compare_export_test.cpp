@@ -109,6 +109,27 @@ TEST(CompareExport, ADifferentBlockOfTheSameNameIsCopiedUnderAFreeName) {
                                              "COMPARE_COMPARED_U2", "COMPARE_CURRENT_DOOR"}));
 }
 
+TEST(CompareExport, ClashingBlocksAreRenumberedLastNeededFirst) {
+  doc::Drawing current = doc::new_drawing(), compared = doc::new_drawing();
+  for (const char* name : {"*U5", "*U7"}) add_block_holding(current, name, doc::Line{}, true);
+  add_block_holding(compared, "*U5", doc::Circle{{0, 0, 0}, 5}, true);
+  add_block_holding(compared, "*U7", doc::Circle{{0, 0, 0}, 7}, true);
+  (void)doc::add_entity(compared, doc::Space::model(), doc::default_common(), insert_of("*U5", 1));
+  (void)doc::add_entity(compared, doc::Space::model(), doc::default_common(), insert_of("*U7", 2));
+  Exported x(std::move(current), std::move(compared));
+  auto radius_in = [&](const char* name) {
+    double r = 0;
+    if (const doc::SharedBlock b = doc::block_by_name(*x.made, name))
+      b->entities.for_each([&](const doc::Entity& e) {
+        if (const auto* c = e.kind.get_if<doc::Circle>()) r = c->radius;
+      });
+    return r;
+  };
+  // The names are planned as a stack: the last placed object's block takes the first free number.
+  EXPECT_EQ(radius_in("*U1"), 7);
+  EXPECT_EQ(radius_in("*U2"), 5);
+}
+
 TEST(CompareExport, RefusedWithoutAComparisonOfThisDrawing) {
   Session s = new_session();
   add_document(s, std::make_shared<doc::Drawing>(lines(1)), "a", std::nullopt);
