@@ -146,8 +146,9 @@ class Run(h.CliTest):
                 self.assertIn("error: --script line 1: ", err)
                 self.assertIn(text, err)
                 self.assertFalse(os.path.exists(self.path("never.dxf")))
-        # Kept going, the run saves what the other lines drew and still fails.
-        status, _, err = h.run("run", "--keep-going", "--script", "XATTACH nosuch.dxf\n\nLINE 0,0 5,5\n",
+        # Kept going, the run saves what the other lines drew and still fails. (A refused answer
+        # leaves its prompt asking; the empty line keeps OSMODE as it was.)
+        status, _, err = h.run("run", "--keep-going", "--script", "OSMODE abc\n\nLINE 0,0 5,5\n",
                                "--save", self.path("kept.dxf"), cwd=self.dir)
         self.assertEqual(status, 1, err)
         self.assertEqual([e.dxftype() for e in ezdxf.readfile(self.path("kept.dxf")).modelspace()], ["LINE"])
