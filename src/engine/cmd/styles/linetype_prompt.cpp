@@ -22,6 +22,8 @@ namespace {
 Prompt text_prompt(std::string_view text, const std::vector<std::string>& keywords) {
   Prompt p = prompt_with_keywords(new_prompt(text, false, false, true, false, true), keywords);
   p.literal_text = true;
+  // The dialogue reads the answers itself: "lo" is no Load, only "load" and "l" are.
+  p.whole_keywords = true;
   return p;
 }
 

@@ -140,8 +140,11 @@ TEST_F(Linetypes, FileByPathThenCurrent) {
 TEST_F(Linetypes, PromptLoadsFromTheLibraryAndSetsCurrent) {
   type("-linetype");
   EXPECT_EQ(last_echo(), "Current linetype: \"ByLayer\"");
-  type("xyz");
-  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  // Only the whole word or its one-letter short form names an option.
+  for (const char* typed : {"xyz", "lo", "se"}) {
+    type(typed);
+    EXPECT_EQ(last_echo(), "Invalid option keyword.") << typed;
+  }
   type("L");
   type("DASHED,HIDDEN");
   std::size_t mark = s.history.size();
