@@ -74,6 +74,8 @@ class ChpropCommand final : public InteractiveCommand {
       case ChpropStep::ChooseProperty: {
         Prompt p = new_prompt("Enter property to change", false, false, true, false, true);
         p.keywords = keywords();
+        // An abbreviation longer than the short form is answered here, not taken as the keyword.
+        p.whole_keywords = true;
         return p;
       }
       case ChpropStep::EnterColor: {

@@ -825,8 +825,11 @@ TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
   // A refused answer is told, not a failed script line: the script goes on.
   EXPECT_FALSE(script_refuses(s, "l"));
   EXPECT_EQ(last_echo(), "Ambiguous response, please clarify...");
-  EXPECT_FALSE(script_refuses(s, "xyz"));
-  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  // Only a whole keyword or its short form names a property: "col" begins Color alone.
+  for (std::string_view bad : {"xyz", "col", "__col"}) {
+    EXPECT_FALSE(script_refuses(s, bad)) << bad;
+    EXPECT_EQ(last_echo(), "Invalid option keyword.") << bad;
+  }
   type("c");
   for (std::string_view bad : {"0", "256", "255,0,0"}) {
     EXPECT_FALSE(script_refuses(s, bad)) << bad;
