@@ -147,10 +147,14 @@ class UnitsPromptCommand final : public InteractiveCommand {
         return prompt_with_default_string(
             new_prompt(fmt::format("Enter direction for angle {}", shown_angle(s, 0)), false, false, true, false, true),
             shown_angle(s, s.angbase));
-      default:
-        return prompt_with_default_string(
+      default: {
+        Prompt p = prompt_with_default_string(
             prompt_with_keywords(new_prompt("Measure angles clockwise?", false, false, true, false, true), {"Yes", "No"}),
             s.angdir ? "Y" : "N");
+        // The answer is read here: only y, yes, n and no count, so "ye" is refused.
+        p.whole_keywords = true;
+        return p;
+      }
     }
   }
 

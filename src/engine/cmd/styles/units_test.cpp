@@ -120,8 +120,11 @@ TEST_F(Units, PromptCompassLinesAndClockwise) {
   EXPECT_EQ(prompt_line(), "Enter direction for angle 0 <0>:");
   enter();
   EXPECT_NE(prompt_line().find("<Y>"), std::string::npos) << prompt_line();
-  type("maybe");
-  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  // Only y, yes, n and no answer: "ye" is no abbreviation of Yes here.
+  for (const char* typed : {"maybe", "ye"}) {
+    type(typed);
+    EXPECT_EQ(last_echo(), "Invalid option keyword.") << typed;
+  }
   type("_No");
   EXPECT_EQ(var("ANGDIR"), 0);
   EXPECT_FALSE(s.running);
