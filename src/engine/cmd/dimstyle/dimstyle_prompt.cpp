@@ -95,7 +95,12 @@ class DimstylePromptCommand final : public InteractiveCommand {
       }
       case Stage::Annotative: return choice_prompt("Create annotative dimension style", {"Yes", "No"}, "Yes");
       case Stage::SaveName: return text_prompt("Enter name for new dimension style or [?]", {"?"});
-      case Stage::Confirm: return choice_prompt("That name is already in use, redefine it?", {"Yes", "No"}, "No");
+      case Stage::Confirm: {
+        // Only y and yes redefine: "ye" goes back to the name like any other answer.
+        Prompt p = choice_prompt("That name is already in use, redefine it?", {"Yes", "No"}, "No");
+        p.whole_keywords = true;
+        return p;
+      }
       case Stage::RestoreName: return text_prompt("Enter a dimension style name, [?] or <select dimension>", {"?"});
       case Stage::VariablesName: return text_prompt("Enter a dimension style name, [?] or <select dimensions>", {"?"});
       case Stage::RestorePick:

@@ -404,6 +404,8 @@ TEST_F(DimStyles, PromptSaveConfirmAndStatus) {
   type("n");
   type("BIG");
   type("x");
+  type("BIG");
+  type("ye");  // not yes either: only y and yes redefine
   type("Other");
   EXPECT_TRUE(style("Other"));
   EXPECT_FALSE(style("Other")->annotative);
