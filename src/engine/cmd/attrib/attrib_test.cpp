@@ -12,6 +12,7 @@
 #include "engine/cmd/attrib/attdef_command.h"
 #include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/cmd/attrib/attedit_call.h"
+#include "engine/cmd/attrib/attsync.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -521,6 +522,38 @@ TEST_F(AttribFixture, AttsyncInTheBlockEditorReachesTheWholeDrawing) {
   EXPECT_EQ((*changed)->kind.get_if<doc::Insert>()->attribs.at(1).tag, "ADDED");
 }
 
+// A renamed definition's references take the new tag text as given, every attribute of
+// the old tag in any case, in the spaces and in other blocks but not inside the block itself.
+TEST_F(AttribFixture, RenamedTagReachesEveryReferenceButTheBlocksOwn) {
+  make_block("B", {{"TAG", "v"}, {"tag", "w"}});
+  make_block("OUTER", {});
+  const doc::Handle r = reference("B");
+  auto nest_in = [&](const std::string& holder) {
+    doc::Insert inner;
+    inner.block = "B";
+    doc::Entity e{{}, {}, inner};
+    doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), "B"), e);
+    doc::Drawing& d = edit();
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), e.kind);
+    doc::store_upsert_entity(doc::make_block_unique(d.blocks[holder]).entities, *doc::remove_entity_by_handle(d, h));
+  };
+  nest_in("OUTER");
+  nest_in("B");
+  auto nested_tags = [&](const std::string& holder) {
+    std::vector<std::string> tags;
+    doc::block_by_name(drawing(), holder)->entities.for_each([&](const doc::Entity& e) {
+      if (const auto* i = e.kind.get_if<doc::Insert>())
+        for (const doc::Attrib& a : i->attribs) tags.push_back(a.tag);
+    });
+    return tags;
+  };
+  ASSERT_TRUE(rename_attribute_tag_in_references(s, "b", "TAG", "Tag"));
+  EXPECT_EQ(ref(r).attribs[0].tag, "Tag");
+  EXPECT_EQ(ref(r).attribs[1].tag, "Tag");
+  EXPECT_EQ(nested_tags("OUTER"), (std::vector<std::string>{"Tag", "Tag"}));
+  EXPECT_EQ(nested_tags("B"), (std::vector<std::string>{"TAG", "tag"}));
+}
+
 TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
   make_block("B", {});
   {
@@ -577,6 +610,8 @@ TEST_F(AttribFixture, AttsyncJudgesABlockOpenInTheBlockEditorByItsContent) {
   type("?");
   enter();
   EXPECT_EQ(last_echo(), "Blocks with attributes: Door") << "an unsaved attribute definition counts";
+  input(CommandInput::cancel());
+  EXPECT_EQ(*call("attsync", {{"name", "door"}}), (Json{{"block", "Door"}, {"references", 0}}));
 }
 
 // Attribute manager

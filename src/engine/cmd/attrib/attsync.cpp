@@ -55,8 +55,9 @@ StepResult step_message(std::string text) { return std::unexpected(CommandError:
 }  // namespace
 
 bool block_has_variable_attdefs(const Session& session, std::string_view name) {
-  const DocumentSlot* slot = session.current_document();
-  const doc::SharedBlock block = slot ? doc::block_by_name(*slot->drawing, name) : nullptr;
+  // A block open in the Block Editor is judged by what the editor shows, saved or not,
+  // as the listing does: the sync runs on the drawing with the editor's content merged.
+  const doc::SharedBlock block = current_block_definition(session, name);
   return block && has_variable_attdefs(*block);
 }
 
@@ -66,9 +67,7 @@ std::vector<std::string> block_names_with_attributes(const Session& session, std
   if (!slot) return out;
   for (const auto& [name, block] : slot->drawing->blocks) {
     if (block->anonymous || !pattern_list_match(patterns, name)) continue;
-    // A block open in the Block Editor is judged by what the editor shows, saved or not.
-    const doc::SharedBlock current = current_block_definition(session, name);
-    if (current && has_variable_attdefs(*current)) out.push_back(name);
+    if (block_has_variable_attdefs(session, name)) out.push_back(name);
   }
   return out;
 }
@@ -135,8 +134,10 @@ std::expected<void, CommandError> rename_attribute_tag_in_references(Session& se
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
   rename(d.model);
   for (doc::DrawingLayout& layout : d.layouts) rename(layout.entities);
+  // References nested in the block's own definition are left alone, as the sync leaves them.
   for (auto& [other, holder] : d.blocks)
-    if (count_references(holder->entities, block) > 0) rename(doc::make_block_unique(holder).entities);
+    if (!base::ascii_iequal(other, block) && count_references(holder->entities, block) > 0)
+      rename(doc::make_block_unique(holder).entities);
   return {};
 }
 
