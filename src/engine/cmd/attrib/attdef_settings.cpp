@@ -133,9 +133,7 @@ std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Sess
   if (args.contains("rotation") && !args["rotation"].is_null()) {
     const Json& r = args["rotation"];
     if (!r.is_number() || !std::isfinite(r.get<double>())) return bad("`rotation` must be a number");
-    double a = std::fmod(r.get<double>() * std::numbers::pi / 180.0, 2.0 * std::numbers::pi);
-    if (a < 0.0) a += 2.0 * std::numbers::pi;
-    setup.rotation = a < 2.0 * std::numbers::pi ? a : 0.0;
+    setup.rotation = r.get<double>() * 0.017453292519943295;  // the angle as given, not reduced
   }
   AttributeModes& m = setup.modes;
   m.invisible = arg_bool(args, "invisible", m.invisible);
@@ -162,16 +160,24 @@ std::expected<doc::AttDef, std::string> attdef_build(const AttdefSettings& setup
     return std::unexpected("The baseline's two ends must be different points.");
   doc::AttDef def;
   def.tag = setup.tag;
-  def.prompt = setup.prompt;
+  // A constant attribute is never asked for, so it has neither prompt nor verify or preset.
+  const bool constant = setup.modes.constant;
+  def.prompt = constant ? std::string() : base::trim_unicode(setup.prompt).empty() ? setup.tag : setup.prompt;
   def.invisible = setup.modes.invisible;
-  def.constant = setup.modes.constant;
-  def.modes = {.verify = setup.modes.verify, .preset = setup.modes.preset, .lock_position = setup.modes.lock_position};
+  def.constant = constant;
+  def.modes = {.verify = !constant && setup.modes.verify,
+               .preset = !constant && setup.modes.preset,
+               .lock_position = setup.modes.lock_position};
   doc::Text& t = def.text;
   t.insert = {first.x, first.y, 0.0};
   t.height = setup.height;
-  t.rotation = align_fit ? std::atan2(second->y - first.y, second->x - first.x) : setup.rotation;
-  if (t.rotation < 0.0) t.rotation += 2.0 * std::numbers::pi;
-  if (!std::isfinite(t.rotation) || t.rotation >= 2.0 * std::numbers::pi) t.rotation = 0.0;
+  t.rotation = setup.rotation;
+  if (align_fit) {
+    // The baseline's direction, as an angle in [0, 2pi).
+    t.rotation = std::atan2(second->y - first.y, second->x - first.x);
+    if (t.rotation < 0.0) t.rotation += 2.0 * std::numbers::pi;
+    if (!std::isfinite(t.rotation) || t.rotation >= 2.0 * std::numbers::pi) t.rotation = 0.0;
+  }
   t.style = setup.style;
   t.halign = setup.halign;
   t.valign = setup.valign;

@@ -115,6 +115,17 @@ TEST_F(AttribFixture, AttdefCallPlacesDefinitionWithModesFromAflags) {
   EXPECT_EQ(def->text.halign, doc::TextHAlign::Left);
   EXPECT_EQ(def->text.rotation, 0.0);
 
+  // A constant is never asked for: no prompt, and verify and preset stay off even when asked for.
+  r = call("attdef", {{"tag", "K"}, {"at", {0, 0}}, {"constant", true}, {"prompt", "Ask?"}, {"verify", true}, {"preset", true}});
+  ASSERT_TRUE(r) << error_of(r);
+  def = entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>();
+  EXPECT_EQ(def->prompt, "");
+  EXPECT_EQ(def->modes, (doc::AttribModes{.lock_position = true}));
+  // A rotation is taken as given: a full turn and more still turns the text.
+  r = call("attdef", {{"tag", "R"}, {"at", {0, 0}}, {"rotation", 450}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_NEAR(entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>()->text.rotation, 2.5 * std::numbers::pi, 1e-12);
+
   // Line breaks: spaces in a single-line value, bare line feeds in a multiple-line one.
   r = call("attdef", {{"tag", "C"}, {"at", {0, 0}}, {"default", "a\r\nb\nc"}});
   ASSERT_TRUE(r) << error_of(r);
