@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
@@ -53,11 +54,14 @@ std::expected<double, CommandError> typed_angle(Session& session, std::string_vi
   return *a;
 }
 
-// "name=path", or a path (a slash, or a drawing extension) that names no block.
+// "name=path", or a path (a slash, or a drawing extension) that names no block. Without
+// a name before the '=' the text is a block name, as any other that is not a path.
 std::optional<FileBlockReference> parse_file_block_reference(const doc::Drawing* d, std::string_view text) {
+  text = base::trim_unicode(text);
   if (const std::size_t eq = text.find('='); eq != std::string_view::npos) {
-    std::string name(base::trim_ascii(text.substr(0, eq)));
-    std::string path(base::trim_ascii(text.substr(eq + 1)));
+    std::string name(base::trim_unicode(text.substr(0, eq)));
+    std::string path(base::trim_unicode(text.substr(eq + 1)));
+    if (name.empty()) return std::nullopt;
     if (path.empty()) path = name;
     return FileBlockReference{std::move(name), std::move(path), true};
   }

@@ -172,6 +172,10 @@ TEST_F(WriteBlocks, FileRefusalTextsAndTheAssistant) {
   type(missing);
   EXPECT_EQ(last_echo(), "invalid parameters for `insert`: " + missing + ": No such file or directory");
   EXPECT_TRUE(s.running.has_value());  // still asking for the name
+  // Without a name before the '=' the text is a block name, not a file to load.
+  ASSERT_TRUE(call("wblock", Json{{"path", path("ok.dxf")}, {"handles", {hex(line(0, 0, 1, 0))}}}));
+  type("=" + path("ok.dxf"));
+  EXPECT_EQ(last_echo(), "Block \"=" + path("ok.dxf") + "\" not found.");
   input(CommandInput::cancel());
   {
     AssistantScope assistant(true);
