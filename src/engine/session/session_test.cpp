@@ -193,6 +193,9 @@ TEST(Prompt, KeywordMatching) {
                         {"e", std::nullopt}, {"ex", "eXit"}, {"2p", "2Points"}, {"2", std::nullopt},
                         {"2poi", "2Points"}, {"?", "?"}, {"layers", std::nullopt}, {"", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(match_prompt_keyword(p, c.typed), c.kw) << c.typed;
+  // A whole word wins over an earlier option's short form.
+  const Prompt clash = prompt_with_keywords(new_prompt("Enter an option", false, false, false, false, true), {"LAyer", "La"});
+  EXPECT_EQ(match_prompt_keyword(clash, "la"), "La");
 
   EXPECT_EQ(prompt_line_text(p), "Enter an option or [LAyer/LType/Color/eXit/2Points/?]:");
   Prompt q = prompt_with_default(prompt_with_keywords(new_prompt("Specify fourth point", true, false, false, false, true), {}), "exit");
