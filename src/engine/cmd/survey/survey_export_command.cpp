@@ -42,7 +42,6 @@ Prompt SurveyExportCommand::prompt(Session& session) {
 }
 
 StepResult SurveyExportCommand::start(Session& session) {
-  if (auto note = units_note(session)) session_echo(session, *note);
   selection_ = new_object_selection(session);
   if (selection_.done && !selection_.selected.empty()) {
     const std::vector<doc::Handle> handles = selection_.selected;
@@ -58,6 +57,8 @@ StepResult SurveyExportCommand::gather(Session& session, const std::vector<doc::
     selection_ = ObjectSelection{};
     return std::unexpected(exported.error());
   }
+  // The note goes with what was gathered, as the other survey commands report it.
+  if (auto note = units_note(session)) session_echo(session, *note);
   if (const std::uint64_t n = exported->ignored)
     session_echo(session, fmt::format("{} object{} had no level and {} left out.", n, plural(n), n == 1 ? "was" : "were"));
   if (exported->zero_levels) session_echo(session, zero_level_warning(exported->zero_levels));

@@ -75,14 +75,29 @@ TEST_F(TypedSurveyExport, PreviewOrderAndFile) {
 
 TEST_F(TypedSurveyExport, NoLevelledPointSelectsAgain) {
   const doc::Handle plain = line(0, 0, 1, 1);
+  const doc::Handle levelled = add(doc::Point{{0, 0, 5}});
+  set_var("INSUNITS", std::int64_t{4});  // millimetres: the units note applies
+  const std::size_t from = s.history.size();
+  auto notes = [&] {
+    std::size_t n = 0;
+    for (const std::string& line : echoes_since(from)) n += line.starts_with("This drawing's");
+    return n;
+  };
   type("SURVEYEXPORT");
   EXPECT_EQ(prompt_text(), "Select objects");
   input(CommandInput::handles({plain}));
   enter();
   EXPECT_TRUE(last_echo().find("none of the selected objects is a levelled point") != std::string::npos) << last_echo();
   EXPECT_EQ(prompt_text(), "Select objects");
+  EXPECT_EQ(notes(), 0u) << "the note goes with gathered points";
   enter();
   EXPECT_FALSE(s.running.has_value());
+  type("SURVEYEXPORT");
+  input(CommandInput::handles({plain, levelled}));
+  enter();
+  EXPECT_EQ(notes(), 1u);
+  EXPECT_EQ(last_echo(), "1 object had no level and was left out.");
+  EXPECT_EQ(prompt_text(), "Column order?");
 }
 
 }  // namespace
