@@ -127,14 +127,14 @@ std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Sess
   auto height = require_positive_number_arg(args, "height", "attdef", false);
   if (!height) return std::unexpected(height.error());
   if (*height) setup.height = **height;
-  auto width = require_positive_number_arg(args, "width", "attdef", true);
-  if (!width) return std::unexpected(width.error());
-  if (*width) setup.width = **width;
   if (args.contains("rotation") && !args["rotation"].is_null()) {
     const Json& r = args["rotation"];
     if (!r.is_number() || !std::isfinite(r.get<double>())) return bad("`rotation` must be a number");
     setup.rotation = r.get<double>() * 0.017453292519943295;  // the angle as given, not reduced
   }
+  auto width = require_positive_number_arg(args, "width", "attdef", true);
+  if (!width) return std::unexpected(width.error());
+  if (*width) setup.width = **width;
   AttributeModes& m = setup.modes;
   m.invisible = arg_bool(args, "invisible", m.invisible);
   m.constant = arg_bool(args, "constant", m.constant);

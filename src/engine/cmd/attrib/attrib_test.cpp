@@ -170,6 +170,7 @@ TEST_F(AttribFixture, AttdefBadArgumentsChangeNothing) {
       {{{"tag", "A"}}, "`at` ([x, y]) is required"},
       {{{"tag", "A"}, {"at", {0, 0}}, {"justify", " Q "}}, "unknown justification \"Q\""},
       {{{"tag", "A"}, {"at", {0, 0}}, {"style", " Nope "}}, "no text style \"Nope\""},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"width", -1}, {"rotation", "90"}}, "`rotation` must be a number"},
       {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "A"}},
        "Align and Fit need both ends of the text's baseline (`alignPoint`)."},
       {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "F"}, {"multiline", true}},
