@@ -40,7 +40,11 @@ std::expected<doc::Entity, CommandError> copy_remapped(const doc::Entity& source
     if (auto it = names.find(block); it != names.end()) block = it->second;
   };
   if (auto* ref = e.kind.get_if<doc::Insert>()) rename(ref->block);
-  if (auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) rename(*dim->block);
+  if (auto* dim = e.kind.get_if<doc::Dimension>()) {
+    // The handles it follows belong to the file's drawing, not to this one.
+    dim->assoc.clear();
+    if (dim->block) rename(*dim->block);
+  }
   if (auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->block) rename(ml->block->block);
   return e;
 }

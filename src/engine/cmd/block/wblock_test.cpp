@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/block/block_calls.h"
 #include "engine/cmd/block/block_test_support.h"
@@ -32,6 +33,27 @@ TEST(DrawingFileStem, LastComponentBeforeItsLastDot) {
   EXPECT_EQ(path_file_stem("C:\\a.b\\door"), "door");
   EXPECT_EQ(path_file_stem("/x/.hidden"), ".hidden");
   EXPECT_EQ(path_file_stem("/x/door.v2.dxf"), "door.v2");
+}
+
+// The file's handles mean other objects in the drawing it joins: a dimension brought in
+// keeps its measurement but follows nothing.
+TEST(DrawingFileBlock, DimensionsComeWithoutTheirAssociations) {
+  doc::Drawing source = doc::new_drawing();
+  const doc::Handle wall =
+      *doc::add_entity(source, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  doc::Dimension dim;
+  dim.assoc = {doc::DimAssoc{.point = "p13", .handle = wall}};
+  ASSERT_TRUE(doc::add_entity(source, doc::Space::model(), doc::default_common(), dim));
+  doc::Drawing target = doc::new_drawing();
+  ASSERT_TRUE(merge_drawing_as_block(target, source, "part"));
+  std::size_t dims = 0;
+  doc::block_by_name(target, "part")->entities.for_each([&](const doc::Entity& e) {
+    if (const auto* d = e.kind.get_if<doc::Dimension>()) {
+      ++dims;
+      EXPECT_TRUE(d->assoc.empty());
+    }
+  });
+  EXPECT_EQ(dims, 1u);
 }
 
 TEST_F(WriteBlocks, BlockWrittenAboutItsBasePointWithItsUnits) {
