@@ -23,6 +23,7 @@
 #include "engine/files/guarded_files.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
+#include "render/explode.h"
 
 namespace quodra::engine {
 
@@ -201,9 +202,31 @@ HandlerResult minsert_api(Session& session, const Json& args) {
 }
 
 HandlerResult explode_new_reference(Session& session, doc::Handle reference) {
-  const CommandSpec* entry = find_command(command_catalog(), "explode");
-  if (!entry || !entry->handler) return std::unexpected(CommandError::unknown_command("explode"));
-  return entry->handler(session, Json{{"handles", Json::array({doc::handle_hex(reference)})}});
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, reference);
+  if (!found || !*found) return std::unexpected(CommandError::message("no such object"));
+  // The user asked for the parts in place of the reference just made: they come even on a
+  // locked current layer, where EXPLODE would pass the reference over.
+  const std::optional<std::string> layout = current_space(session);
+  const doc::Space target = layout ? doc::Space::paper(*layout) : doc::Space::model();
+  const doc::Entity source = **found;
+  std::vector<doc::Entity> parts = render::explode_entity(*slot->drawing, source).value_or(std::vector<doc::Entity>{});
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  doc::remove_entity_by_handle(d, reference);
+  doc::EntityStore* store = doc::space_entities_mut(d, target);
+  if (!store) return std::unexpected(CommandError::message("no such space"));
+  Json handles = Json::array();
+  for (doc::Entity& part : parts) {
+    // A saturated seed would hand out a handle that may be in use: refuse instead (the
+    // command's rollback puts the drawing back).
+    std::expected<doc::Handle, doc::DocError> fresh = doc::take_handle(d);
+    if (!fresh) return std::unexpected(CommandError::message(doc::doc_error_display(fresh.error())));
+    part.handle = *fresh;
+    handles.push_back(doc::handle_hex(*fresh));
+    doc::store_upsert_entity(*store, std::move(part));
+  }
+  return Json{{"handles", std::move(handles)}};
 }
 
 HandlerResult base_api(Session& session, const Json& args) {

@@ -25,7 +25,7 @@ std::expected<void, CommandError> set_reference_array(Session& session, doc::Han
 /// {name, at, scale?, rotation?, rows, columns, rowSpacing?, columnSpacing?, attribs?}
 /// → {handle, unknownTags?}: one reference drawn as a rectangular array of the block.
 HandlerResult minsert_api(Session& session, const Json& args);
-/// Runs the catalog's `explode` on the reference; its result, or "unknown command".
+/// Replaces the reference by its parts in the current space → {handles} of the parts.
 HandlerResult explode_new_reference(Session& session, doc::Handle reference);
 /// {at} → null: sets INSBASE.
 HandlerResult base_api(Session& session, const Json& args);

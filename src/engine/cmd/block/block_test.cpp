@@ -133,6 +133,15 @@ TEST_F(Blocks, StarNameInsertsExploded) {
   drawing().model.for_each([&](const doc::Entity& e) { inserts += e.kind.is<doc::Insert>(); });
   EXPECT_EQ(inserts, 0u);
   EXPECT_GE(model_count(), 1u);
+  // On a locked current layer the parts still take the place of the reference just made.
+  for (doc::Layer& l : edit().layers) l.locked = true;
+  const std::size_t before = model_count();
+  r = call("insert", Json{{"name", "*DOOR"}, {"at", {5, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  drawing().model.for_each([&](const doc::Entity& e) { inserts += e.kind.is<doc::Insert>(); });
+  EXPECT_EQ(inserts, 0u);
+  EXPECT_EQ(model_count(), before + (*r)["handles"].size());
+  EXPECT_FALSE((*r)["handles"].empty());
 }
 
 TEST_F(Blocks, BlockConvertRetainDelete) {
