@@ -9,6 +9,7 @@
 #include "engine/cmd/mleader/mleader_edit.h"
 #include "engine/cmd/mleader/mleader_internal.h"
 #include "engine/session/session.h"
+#include "engine/session/session_picks.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {
@@ -192,7 +193,14 @@ StepResult MleaderAlignCommand::input(Session& session, const CommandInput& inpu
   }
   if (const std::string* a = answer_of(input); a && choose_option(session, *a)) return Step::Continue;
   if (option() != MleaderAlignOption::Distribute && !reference_) {
-    SelectionStep step = select_objects_step(reference_selection_, session, input);
+    // A typed point (a script, LISP or the keyboard) picks what lies under it, as a
+    // click would; the prompt is no object-selection prompt, so nobody else does.
+    CommandInput pick = input;
+    if (const auto* p = std::get_if<CommandInput::Point>(&input.v)) {
+      const std::optional<doc::Handle> hit = pick_object_at_point(session, p->x, p->y);
+      pick = CommandInput::handles(hit ? std::vector<doc::Handle>{*hit} : std::vector<doc::Handle>{});
+    }
+    SelectionStep step = select_objects_step(reference_selection_, session, pick);
     if (const auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
       set_selection(session, {});
       reference_ = first_mleader_among(session, done->handles);

@@ -124,6 +124,19 @@ TEST_F(MleaderAlignTyped, SpacingAnswersAndAReferencePick) {
   EXPECT_TRUE(selection_handles(s).empty());
 }
 
+// A script names the reference by a point on it, as it names every other object.
+TEST_F(MleaderAlignTyped, AScriptPicksTheReferenceByAPoint) {
+  const doc::Handle ref = at(0, 0), a = at(30, 40);
+  set_selection(s, {a});
+  ScriptWatch watch(s, true);
+  // The first point lies on the reference's leader line, the second on nothing.
+  EXPECT_TRUE(run_script(s, "mleaderalign\n50,50\n-0.5,-0.5\n0,0\n1,0\n").has_value());
+  EXPECT_FALSE(watch.take_refusal());
+  EXPECT_EQ(last_echo(), "1 multileader(s) aligned.");
+  EXPECT_EQ(ml(ref)->landing, (V3{0, 0, 0}));
+  EXPECT_EQ(ml(a)->landing, (V3{30, 0, 0}));
+}
+
 TEST_F(MleaderAlignTyped, ParallelAndDistribute) {
   const doc::Handle ref = mleader({{{0, 0, 0}}}, {0, 2, 0});
   const doc::Handle a = mleader({{{5, 0, 0}}}, {8, 4, 0});
