@@ -161,8 +161,7 @@ HandlerResult draworder_api(Session& session, const Json& args) {
   DrawOrder order = DrawOrder::Back;
   if (args.is_object() && args.contains("order") && !args["order"].is_null()) {
     const Json& v = args["order"];
-    const std::string word =
-        v.is_string() ? base::ascii_to_lower(base::trim_unicode(v.get_ref<const std::string&>())) : std::string();
+    const std::string word = v.is_string() ? base::ascii_to_lower(v.get_ref<const std::string&>()) : std::string();
     if (word == "front") order = DrawOrder::Front;
     else if (word == "back") order = DrawOrder::Back;
     else if (word == "above") order = DrawOrder::Above;

@@ -74,6 +74,7 @@ TEST_F(DrawOrderTest, RefusalsAndSkippedHandles) {
       {{{"order", "ABOVE"}, {"handles", hexes({1})}}, p + "`reference` (object handles) is required"},
       {{{"order", "sideways"}}, p + "`order` must be \"front\", \"back\", \"above\" or \"under\", got \"sideways\""},
       {{{"order", 3}}, p + "`order` must be \"front\", \"back\", \"above\" or \"under\", got 3"},
+      {{{"order", " back "}}, p + "`order` must be \"front\", \"back\", \"above\" or \"under\", got \" back \""},
       {{{"order", "above"}, {"handles", hexes({1})}, {"reference", hexes({1})}}, "no reference objects"},
       {{{"order", "under"}, {"handles", hexes({1})}, {"reference", {"FFFFF"}}}, "no reference objects"},
   };
