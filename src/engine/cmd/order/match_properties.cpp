@@ -204,7 +204,7 @@ std::expected<std::size_t, CommandError> match_properties(Session& session, doc:
 
   const DrawingPtr before = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
-  if (settings.on[kLayer]) doc::ensure_layer(d, from->common.layer);
+  const bool layer_made = settings.on[kLayer] && doc::ensure_layer(d, from->common.layer);
   std::size_t changed = 0;
   for (doc::Handle h : targets) {
     if (h == source) continue;
@@ -222,8 +222,8 @@ std::expected<std::size_t, CommandError> match_properties(Session& session, doc:
     }
     ++changed;
   }
-  // Nothing matched leaves the drawing as it was, the source's layer not added either.
-  if (changed == 0) slot->drawing = before;
+  // Nothing matched and no layer made leaves the drawing as it was.
+  if (changed == 0 && !layer_made) slot->drawing = before;
   return changed;
 }
 

@@ -82,6 +82,12 @@ TEST_F(MatchProp, RefusalsChangeNothing) {
   EXPECT_EQ(*match({{"targets", {hex(source), hex(locked), "FFFFF"}}}), (Json{{"changed", 0}}));
   EXPECT_EQ(doc().drawing, unchanged);
   EXPECT_EQ(common(locked).layer, "Locked");
+  // A source whose layer is missing from the table (as a read file may leave it): the
+  // layer is made before the targets are looked at, so it is there even when no target
+  // took it.
+  std::erase_if(edit().layers, [](const doc::Layer& l) { return l.name == "Walls"; });
+  EXPECT_EQ(*match({{"targets", {hex(locked)}}}), (Json{{"changed", 0}}));
+  EXPECT_NE(doc::layer_by_name(drawing(), "Walls"), nullptr);
   // No targets given: the selection, here empty.
   EXPECT_EQ(*call("matchprop", {{"source", hex(source)}}), (Json{{"changed", 0}}));
   (void)before;
