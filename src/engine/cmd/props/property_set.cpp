@@ -638,12 +638,12 @@ std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kin
     kinds.emplace_back(ENTITY_TYPE_NAMES[static_cast<std::size_t>(tag)]);
     accept_kind(tag);
   }
-  // At most eight names, each cut to 40 characters, so that a flood of keys or one
-  // huge key gives a message that can still be read.
-  const std::size_t more = refused.size() > 8 ? refused.size() - 8 : 0;
-  if (more) refused.resize(8);
-  for (std::string& name : refused) name = fmt::format("`{}`", base::first_chars(name, 40));
-  if (more) refused.push_back(fmt::format("and {} more", more));
+  // At most eight names, so that a flood of keys still gives a message that can be read.
+  if (refused.size() > 8) {
+    const std::size_t more = refused.size() - 8;
+    refused.resize(8);
+    refused.push_back(fmt::format("and {} more", more));
+  }
   if (dimension) accepted.emplace_back("dimension style variables (a field such as textHeight, or a DIM* name)");
   return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(refused),
                                          join(kinds), join(accepted))));

@@ -122,14 +122,12 @@ TEST_F(PropsTest, DescribeFiltersByTypeNameIgnoringCase) {
 TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
   const doc::Handle l = line(0, 0, 1, 0);
   EXPECT_EQ(set_error({l}, {{"radius", 2}}),
-            "invalid parameters for `properties.set`: can't set `radius` on the selected objects (Line); they take "
+            "invalid parameters for `properties.set`: can't set radius on the selected objects (Line); they take "
             "layer, color, linetype, lineweight, ltscale, thickness, transparency, plotStyle, visible, annotative, "
             "start, end, length, angle");
   Json many = Json::object();
   for (char c = 'a'; c < 'k'; ++c) many[std::string("k") + c] = 1;
-  EXPECT_NE(set_error({l}, many).find("`ka`, `kb`, `kc`, `kd`, `ke`, `kf`, `kg`, `kh`, and 2 more"), std::string::npos);
-  const std::string long_key = std::string(39, 'x') + "\u00e9tail";  // cut by characters, not bytes
-  EXPECT_NE(set_error({l}, {{long_key, 1}}).find("can't set `" + std::string(39, 'x') + "\u00e9` on"), std::string::npos);
+  EXPECT_NE(set_error({l}, many).find("can't set ka, kb, kc, kd, ke, kf, kg, kh, and 2 more on"), std::string::npos);
   // A circle among the objects takes it; null values are never refused.
   const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
   Json r = set({l, c}, {{"radius", 2}, {"diameter", nullptr}});
@@ -497,7 +495,7 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   (void)set({d}, {{"dimLineColor", 5}});
   EXPECT_EQ(kind<doc::Dimension>(d).overrides->at("dimLineColor").get(), doc::color_to_json(doc::Color::index(5)));
 
-  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set `scale`"), std::string::npos);
+  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set scale on"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"textHeight", 0}}).find("`textHeight` must be a positive number"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"dimStyle", "None"}}).find("dimension style `None` not found"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"precision", 2.0}}).find("`precision` must be 0 to 8 decimal places"), std::string::npos);
