@@ -127,10 +127,6 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
       ignored_text += (ignored_text.empty() ? "" : ", ") + key;
       continue;
     }
-    if (clear) {
-      settings.emplace_back(std::string(*field), Json());
-      continue;
-    }
     std::optional<Json> accepted = slot && slot->drawing ? accepted_override(*slot->drawing, *field, value.get())
                                                          : std::nullopt;
     if (!accepted) {
@@ -140,20 +136,19 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
     }
     settings.emplace_back(std::string(*field), std::move(*accepted));
   }
-  // Clear without names removes every override; names that all fail clear nothing.
-  const bool clear_all = clear && named.empty();
-  if (!clear_all && settings.empty())
+  // Clear empties each dimension's overrides before the valid ones are stored.
+  if (!clear && settings.empty())
     return std::unexpected(invalid_params("dimoverride", fmt::format("no valid dimension variables given (ignored: {})", ignored_text)));
 
+  // Every dimension handled counts as changed and is drawn again, also when its
+  // overrides already held these values.
   DimensionEdit edit = [&](doc::Dimension& dim) {
     doc::DimOverrides map = dim.overrides.value_or(doc::DimOverrides{});
-    const doc::DimOverrides before = map;
-    if (clear_all) map.clear();
+    if (clear) map.clear();
     for (const auto& [field, value] : settings) {
       (void)take_overrides_of_field(map, field);
-      if (!clear) map.insert_or_assign(field, base::JsonValue(value));
+      map.insert_or_assign(field, base::JsonValue(value));
     }
-    if (map == before) return false;
     dim.overrides = map.empty() ? std::nullopt : std::optional<doc::DimOverrides>(std::move(map));
     return true;
   };

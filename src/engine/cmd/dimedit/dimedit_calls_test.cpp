@@ -127,12 +127,20 @@ TEST_F(DimeditCalls, OverridesAreStoredOncePerFieldAndBadValuesAreIgnored) {
             "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMTXSTY)");
   EXPECT_EQ(doc().drawing, before);
 
-  // Clearing names the drawing does not know clears nothing; clearing one field only that.
-  EXPECT_EQ(error_of("dimoverride", {{"handle", hex(a)}, {"clear", true}, {"DIMFOO", 1}}),
-            "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMFOO)");
+  // The same values again still count each dimension and draw it again.
   ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"DIMASZ", 0.3}}));
-  ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"clear", true}, {"dimtxt", Json()}}));
-  EXPECT_EQ(*dim(b).overrides, (doc::DimOverrides{{"arrowSize", base::JsonValue(Json(0.3))}}));
+  (*doc::entity_for_edit(doc::drawing_make_mut(doc().drawing), b))->kind.get_if<doc::Dimension>()->block = "*D9";
+  EXPECT_EQ(*call("dimoverride", {{"handle", hex(b)}, {"DIMASZ", 0.3}}), Json({{"changed", 1}, {"ignored", Json::array()}}));
+  EXPECT_FALSE(dim(b).block);
+  // Clear empties the overrides first, then stores the valid names given with it; names
+  // it does not know are only reported.
+  r = call("dimoverride", {{"handle", hex(b)}, {"clear", true}, {"DIMFOO", 1}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(*r, Json({{"changed", 1}, {"ignored", {"DIMFOO"}}}));
+  EXPECT_FALSE(dim(b).overrides);
+  ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"DIMASZ", 0.3}}));
+  ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"clear", true}, {"DIMTXT", 0.4}}));
+  EXPECT_EQ(*dim(b).overrides, (doc::DimOverrides{{"textHeight", base::JsonValue(Json(0.4))}}));
   ASSERT_TRUE(call("dimoverride", {{"handles", hexes({a, b})}, {"clear", true}}));
   EXPECT_FALSE(dim(a).overrides);
   EXPECT_FALSE(dim(b).overrides);
