@@ -16,6 +16,12 @@ using testing::expect_near;
 struct DimCommands : testing::DimFixture {
   const doc::Dimension* last() { return s.last_dimension ? dim(*s.last_dimension) : nullptr; }
   std::size_t undo_steps() { return doc().undo.steps.size(); }
+  // The text of the dimension previewed under the cursor; "(none)" when nothing is shown.
+  std::string previewed_text() {
+    std::vector<doc::EntityKind> p = s.running->command->preview(s, {5, 30});
+    const auto* d = p.size() == 1 ? p.front().get_if<doc::Dimension>() : nullptr;
+    return d ? d->text : "(none)";
+  }
 };
 
 TEST_F(DimCommands, LinearFromThreePoints) {
@@ -40,8 +46,10 @@ TEST_F(DimCommands, TextAngleAndRotationOptions) {
   point(10, 0);
   type("t");
   EXPECT_EQ(prompt_line(), "Enter dimension text (<> = measurement):");
+  EXPECT_EQ(previewed_text(), "");  // the dimension stays on show while its text is typed
   type("<> mm");
   type("a");
+  EXPECT_EQ(previewed_text(), "<> mm");
   type("abc");
   EXPECT_EQ(last_echo(), "Requires a valid angle.");
   EXPECT_EQ(prompt_line(), "Specify angle of dimension text:");
@@ -49,6 +57,7 @@ TEST_F(DimCommands, TextAngleAndRotationOptions) {
   type("r");
   type("nope");
   EXPECT_EQ(last_echo(), "Requires a valid angle.");
+  EXPECT_EQ(previewed_text(), "<> mm");
   type("45");
   EXPECT_EQ(prompt_line(), "Specify dimension line location or [Mtext/Text/Angle]:");
   point(5, 5);
@@ -133,6 +142,11 @@ TEST_F(DimCommands, Ordinate) {
   point(10, 10);
   type("y");
   EXPECT_EQ(prompt_line(), "Specify leader endpoint or [Mtext/Text/Angle]:");
+  type("t");
+  type("x");
+  type("t");
+  EXPECT_EQ(previewed_text(), "x");
+  type("x");
   point(10, 20);
   EXPECT_FALSE(std::get<doc::DimKind::Ordinate>(last()->kind.v).x_type);
   expect_near(last()->p13, {10, 10});

@@ -130,7 +130,8 @@ StepResult LinearDimensionCommand::input(Session& session, const CommandInput& i
 }
 
 std::vector<doc::EntityKind> LinearDimensionCommand::preview(Session& session, geom::Vec2 cursor) {
-  if (awaiting_rotation_ || selecting_ || text_.mode != DimTextEntry::Mode::Idle) return {};
+  // The dimension stays on show while its text, text angle or rotation is typed, with
+  // what has been typed so far.
   if (points_.size() == 1) return {doc::Line{{points_[0].x, points_[0].y, 0}, {cursor.x, cursor.y, 0}}};
   if (points_.size() == 2) return {dimension_at(session, cursor)};
   return {};

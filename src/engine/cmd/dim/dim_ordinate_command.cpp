@@ -52,7 +52,7 @@ StepResult OrdinateDimensionCommand::input(Session& session, const CommandInput&
 }
 
 std::vector<doc::EntityKind> OrdinateDimensionCommand::preview(Session& session, geom::Vec2 cursor) {
-  if (!feature_ || text_.mode != DimTextEntry::Mode::Idle || points_coincide(*feature_, cursor)) return {};
+  if (!feature_ || points_coincide(*feature_, cursor)) return {};
   return {new_ordinate_dimension(session, axis_, text_, *feature_, cursor)};
 }
 
