@@ -82,7 +82,7 @@ Prompt QdimCommand::prompt(Session&) {
 StepResult QdimCommand::input(Session& session, const CommandInput& in) {
   if (!selection_.done) {
     SelectionStep step = select_objects_step(selection_, session, in);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Cancel;
+    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
     if (const auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
       handles_ = done->handles;
       selection_.done = true;

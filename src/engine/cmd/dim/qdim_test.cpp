@@ -1,4 +1,5 @@
 // Quick dimensioning, by call and typed.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -198,6 +199,14 @@ TEST_F(Qdim, TypedEndsAndFailures) {
   (void)submit_input(s, CommandInput::enter());
   EXPECT_EQ(running(), "");
   EXPECT_EQ(count(), 1u);
+
+  // A selection that ends empty ends the command quietly, not as a cancel.
+  set_selection(s, {});
+  const std::size_t before = s.history.size();
+  type("QDIM");
+  (void)submit_input(s, CommandInput::enter());
+  EXPECT_EQ(running(), "");
+  EXPECT_EQ(std::count(s.history.begin() + static_cast<std::ptrdiff_t>(before), s.history.end(), "*Cancel*"), 0);
 }
 
 }  // namespace
