@@ -34,9 +34,6 @@ StepResult ChainDimensionCommand::input(Session& session, const CommandInput& in
     std::optional<doc::Dimension> base = chain_base_dimension(session);
     if (!base) return std::unexpected(CommandError::message("no linear dimension"));
     const geom::Vec2 q{point->x, point->y};
-    if (points_coincide(baseline_ ? base->p13.xy() : base->p14.xy(), q)) {
-      return std::unexpected(CommandError::message(std::string(kOriginsCoincide)));
-    }
     std::expected<doc::Handle, CommandError> h = add_dimension(session, next_chained_dimension(session, *base, q, baseline_));
     if (!h) return std::unexpected(h.error());
     created_.push_back(*h);
@@ -55,7 +52,7 @@ StepResult ChainDimensionCommand::input(Session& session, const CommandInput& in
 
 std::vector<doc::EntityKind> ChainDimensionCommand::preview(Session& session, geom::Vec2 cursor) {
   std::optional<doc::Dimension> base = chain_base_dimension(session);
-  if (!base || points_coincide(baseline_ ? base->p13.xy() : base->p14.xy(), cursor)) return {};
+  if (!base) return {};
   return {next_chained_dimension(session, *base, cursor, baseline_)};
 }
 

@@ -100,16 +100,37 @@ TEST_F(DimCommands, ObjectPickedAfterEnter) {
   expect_near(last()->p14, {5, 0});
 }
 
-TEST_F(DimCommands, EnterOrCoincidentOriginsCreateNothing) {
+TEST_F(DimCommands, EnterAfterTheFirstOriginCreatesNothing) {
   type("dimlinear");
   point(1, 1);
-  point(1, 1);
-  EXPECT_EQ(last_echo(), "The two extension line origins coincide.");
-  EXPECT_EQ(prompt_line(), "Specify second extension line origin:");
   type("");
   EXPECT_EQ(running(), "");
   EXPECT_EQ(count(), 0u);
   EXPECT_FALSE(s.last_dimension);
+}
+
+TEST_F(DimCommands, ARepeatedPickIsMeasuredAsNothing) {
+  // A second origin on the first, a leader on its feature, a chained point on the last
+  // origin: each is a point like any other, and the dimension measures 0 (an ordinate
+  // its coordinate).
+  type("dimlinear");
+  point(1, 1);
+  point(1, 1);
+  EXPECT_EQ(prompt_line(), "Specify dimension line location or [Mtext/Text/Angle/Horizontal/Vertical/Rotated]:");
+  point(1, 4);
+  ASSERT_TRUE(last());
+  EXPECT_DOUBLE_EQ(last()->measurement, 0);
+  type("dimcontinue");
+  point(1, 1);
+  type("");
+  EXPECT_EQ(count(), 2u);
+  EXPECT_DOUBLE_EQ(last()->measurement, 0);
+  type("dimordinate");
+  point(3, 2);
+  point(3, 2);
+  EXPECT_EQ(running(), "");
+  EXPECT_EQ(count(), 3u);
+  EXPECT_DOUBLE_EQ(last()->measurement, 2);
 }
 
 TEST_F(DimCommands, CommitFailureKeepsThePoints) {

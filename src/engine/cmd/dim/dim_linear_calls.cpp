@@ -52,11 +52,6 @@ bool ordinate_x_type_from_leader(Vec2 feature, Vec2 leader) {
   return std::abs(leader.y - feature.y) > std::abs(leader.x - feature.x);
 }
 
-bool points_coincide(Vec2 a, Vec2 b) {
-  const double size = std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
-  return geom::length(a - b) <= (size + 1) * 1e-9;
-}
-
 HandlerResult dimlinear_api(Session& session, const Json& args) {
   std::optional<std::pair<Vec2, Vec2>> ends;
   const Json* object = args.is_object() && args.contains("object") ? &args["object"] : nullptr;

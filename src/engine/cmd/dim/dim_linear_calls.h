@@ -25,13 +25,6 @@ std::optional<std::pair<geom::Vec2, geom::Vec2>> measured_object_points(const Se
 /// X type when the leader runs more vertically than horizontally (a tie is Y type).
 bool ordinate_x_type_from_leader(geom::Vec2 feature, geom::Vec2 leader);
 
-/// Whether two points are one place within a millionth of their size: the typed
-/// commands take such a second pick, or a leader ending on its feature, for a slip.
-bool points_coincide(geom::Vec2 a, geom::Vec2 b);
-
-inline constexpr std::string_view kOriginsCoincide = "The two extension line origins coincide.";
-inline constexpr std::string_view kLeaderOnFeature = "The leader endpoint lies on the feature location.";
-
 /// {p1, p2, at, rotation? (degrees), text?} | {object: handle, at, …}; also `dim`.
 HandlerResult dimlinear_api(Session& session, const Json& args);
 /// {p1, p2, at, text?}.

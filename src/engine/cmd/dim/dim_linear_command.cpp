@@ -71,7 +71,7 @@ StepResult LinearDimensionCommand::pick_object(Session& session, geom::Vec2 at) 
     return std::unexpected(CommandError::message("*Invalid selection*"));
   }
   const std::optional<std::pair<geom::Vec2, geom::Vec2>> ends = measured_object_points(session, *h);
-  if (!ends || points_coincide(ends->first, ends->second)) {
+  if (!ends) {
     return std::unexpected(CommandError::message("Object cannot be dimensioned this way."));
   }
   points_ = {ends->first, ends->second};
@@ -107,11 +107,7 @@ StepResult LinearDimensionCommand::input(Session& session, const CommandInput& i
     return Step::Continue;
   }
   if (point && points_.size() < 2) {
-    const geom::Vec2 p{point->x, point->y};
-    if (points_.size() == 1 && points_coincide(points_.front(), p)) {
-      return std::unexpected(CommandError::message(std::string(kOriginsCoincide)));
-    }
-    points_.push_back(p);
+    points_.push_back({point->x, point->y});
     return Step::Continue;
   }
   if (point) {

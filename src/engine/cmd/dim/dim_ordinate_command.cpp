@@ -36,9 +36,6 @@ StepResult OrdinateDimensionCommand::input(Session& session, const CommandInput&
   }
   if (point) {
     const geom::Vec2 leader{point->x, point->y};
-    if (points_coincide(*feature_, leader)) {
-      return std::unexpected(CommandError::message(std::string(kLeaderOnFeature)));
-    }
     std::expected<doc::Handle, CommandError> h = add_dimension(session, new_ordinate_dimension(session, axis_, text_, *feature_, leader));
     if (!h) return std::unexpected(h.error());
     return Step::Done;
@@ -52,7 +49,7 @@ StepResult OrdinateDimensionCommand::input(Session& session, const CommandInput&
 }
 
 std::vector<doc::EntityKind> OrdinateDimensionCommand::preview(Session& session, geom::Vec2 cursor) {
-  if (!feature_ || points_coincide(*feature_, cursor)) return {};
+  if (!feature_) return {};
   return {new_ordinate_dimension(session, axis_, text_, *feature_, cursor)};
 }
 
