@@ -40,6 +40,7 @@ TEST(AccountInputs, EmailAddresses) {
   } cases[] = {
       {"  Ada.L@Example.COM ", "ada.l@example.com"},
       {"a@b.c", "a@b.c"},
+      {"\xEF\xBB\xBF\xC2\xA0" "a@b.c\r\n\xE3\x80\x80", "a@b.c"},
       {"a@bc", std::nullopt},
       {"a..b@x.io", std::nullopt},
       {".a@x.io", std::nullopt},
