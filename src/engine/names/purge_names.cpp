@@ -234,25 +234,6 @@ std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kin
   }
 }
 
-namespace {
-
-// Multiline text keeps its line feeds as the paragraph code \P (a doubled backslash
-// is a backslash of the text); blanks and line feeds alone show nothing.
-bool blank_mtext(std::string_view contents) {
-  std::string plain;
-  for (std::size_t i = 0; i < contents.size(); ++i) {
-    if (contents[i] == '\\' && i + 1 < contents.size() && (contents[i + 1] == 'P' || contents[i + 1] == '\\')) {
-      plain.push_back(contents[i + 1] == 'P' ? '\n' : '\\');
-      ++i;
-    } else {
-      plain.push_back(contents[i]);
-    }
-  }
-  return base::trim_unicode(plain).empty();
-}
-
-}  // namespace
-
 bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
   if (kind == PurgeKind::ZeroLength) {
     if (const auto* l = e.get_if<doc::Line>()) return l->a == l->b;
@@ -273,7 +254,8 @@ bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
     return false;
   }
   if (const auto* t = e.get_if<doc::Text>()) return base::trim_unicode(t->value).empty();
-  if (const auto* m = e.get_if<doc::MText>()) return blank_mtext(m->contents);
+  // Formatting codes count as text: a paragraph break alone keeps its MText.
+  if (const auto* m = e.get_if<doc::MText>()) return base::trim_unicode(m->contents).empty();
   return false;
 }
 

@@ -132,14 +132,15 @@ TEST_F(Purge, TypesPatternsAndGeometry) {
   const doc::Handle dot = line(1, 1, 1, 1);
   line(0, 0, 1, 0);
   const doc::Handle blank = add(doc::MText{.contents = " \n "});
-  const doc::Handle breaks = add(doc::MText{.contents = " \\P \\P"});  // line feeds as the MText command stores them
-  add(doc::MText{.contents = "\\\\P"});                               // a backslash and a P
+  add(doc::MText{.contents = " \\P \\P"});  // paragraph codes are text: kept
+  add(doc::MText{.contents = "\\P"});
+  add(doc::MText{.contents = "\\\\P"});  // a backslash and a P
   const doc::Handle sheet_dot =
       *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), doc::Circle{{0, 0, 0}, 0});
   block("Dots", {doc::Line{}});  // inside a block: kept
   EXPECT_EQ((*call("purge", {{"type", "zerolength"}}))["purged"]["zeroLength"], Json::array({hex(dot), hex(sheet_dot)}));
-  EXPECT_EQ((*call("purge", {{"type", "emptytext"}}))["purged"]["emptyText"], Json::array({hex(blank), hex(breaks)}));
-  EXPECT_EQ(model_count(), 2u);
+  EXPECT_EQ((*call("purge", {{"type", "emptytext"}}))["purged"]["emptyText"], Json::array({hex(blank)}));
+  EXPECT_EQ(model_count(), 4u);
   EXPECT_FALSE(doc::block_by_name(drawing(), "Dots")->entities.count() == 0);
 
   EXPECT_TRUE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{{{{1, 1}, 0.5}}}));
