@@ -26,6 +26,7 @@
 #include "engine/session/typed_point.h"
 #include "engine/snap/snap_points.h"
 #include "engine/snap/tracking.h"
+#include "engine/state/breakline_settings.h"
 #include "engine/state/drawing_ptr.h"
 #include "engine/state/kept_routines.h"
 #include "engine/state/mleader_settings.h"
@@ -392,6 +393,8 @@ struct Session {
   double last_scale_factor = 1.0;
   // MLEADER's options of the last run, the start of its next run.
   MleaderSettings mleader_settings;
+  // BREAKLINE's block, size and extension as last changed, the start of its next run.
+  BreaklineSettings breakline_settings;
   // TXT2MTXT's answers to its SEttings questions, the start of its next run.
   Txt2MtxtOptions txt2mtxt_options;
   // MATCHPROP's property switches as last set, in its switch order; none: all on.

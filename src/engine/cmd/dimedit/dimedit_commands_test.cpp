@@ -11,10 +11,6 @@ namespace quodra::engine::testing {
 namespace {
 
 struct DimeditTyped : DimeditFixture {
-  void SetUp() override {
-    DimeditFixture::SetUp();
-    breakline_settings() = BreaklineSettings{};
-  }
   std::string prompt_text() { return s.running ? s.running->command->prompt(s).text : ""; }
 };
 
@@ -168,6 +164,11 @@ TEST_F(DimeditTyped, DimspaceAndBreaklineAndTolerance) {
   type("breakline");
   EXPECT_EQ(last_echo(), "Block= (built-in), Size= 2.0000, Extension= 0.0000") << "the size stays for the next run";
   input(CommandInput::cancel());
+  Session other = new_session();
+  new_drawing_document(other, false);
+  (void)submit_typed_line(other, "breakline");
+  EXPECT_EQ(other.history.back(), "Block= (built-in), Size= 1.0000, Extension= 0.0000")
+      << "another session starts from the defaults";
 
   type("tol");
   type("position");

@@ -83,11 +83,6 @@ StepResult DimSpaceCommand::input(Session& session, const CommandInput& in) {
 // ---------------------------------------------------------------------------------------
 // BREAKLINE
 
-BreaklineSettings& breakline_settings() {
-  static BreaklineSettings settings;
-  return settings;
-}
-
 Prompt BreaklineCommand::prompt(Session&) {
   switch (option_) {
     case Option::Block:
@@ -115,6 +110,7 @@ Prompt BreaklineCommand::prompt(Session&) {
 }
 
 StepResult BreaklineCommand::start(Session& session) {
+  settings_ = session.breakline_settings;
   session_echo(session, fmt::format("Block= {}, Size= {:.4f}, Extension= {:.4f}",
                                     settings_.block.empty() ? "(built-in)" : settings_.block, settings_.size,
                                     settings_.extension));
@@ -134,7 +130,7 @@ StepResult BreaklineCommand::commit(Session& session, std::optional<geom::Vec2> 
 
 StepResult BreaklineCommand::input(Session& session, const CommandInput& in) {
   StepResult r = step(session, in);
-  if (!r || *r == Step::Continue) breakline_settings() = settings_;
+  if (!r || *r == Step::Continue) session.breakline_settings = settings_;
   return r;
 }
 

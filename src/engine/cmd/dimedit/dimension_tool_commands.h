@@ -38,21 +38,9 @@ class DimSpaceCommand : public InteractiveCommand {
   bool value_entry_ = false;
 };
 
-/// The symbol block (empty: the built-in zigzag), its size factor and the extension past
-/// both ends; BREAKLINE starts with those its last run left.
-struct BreaklineSettings {
-  std::string block;
-  double size = 1.0;
-  double extension = 0.0;
-};
-/// The settings of this program run.
-BreaklineSettings& breakline_settings();
-
 class BreaklineCommand : public InteractiveCommand {
  public:
   enum class Option : std::uint8_t { Points, Block, Size, Extension };
-
-  BreaklineCommand() : settings_(breakline_settings()) {}
 
   std::string_view name() const override { return "BREAKLINE"; }
   Prompt prompt(Session& session) override;
