@@ -109,14 +109,17 @@ HatchSettings hatch_settings_from_args(const Session& session, const nlohmann::j
   // A gradient turns by the same angle as a pattern would, HPANG included.
   if (s.gradient) s.gradient->angle = s.angle;
 
+  // The flags and the origin mode read as integers whatever kind they were stored as.
+  auto header_int = [&](std::string_view name) -> std::optional<std::int64_t> {
+    const doc::HeaderValue* v = header_of(session, name);
+    return v ? doc::header_value_as_int(*v) : std::nullopt;
+  };
   s.associative = true;
-  if (const auto* v = header_of(session, "HPASSOC"); v && std::holds_alternative<std::int64_t>(*v))
-    s.associative = std::get<std::int64_t>(*v) != 0;
+  if (auto i = header_int("HPASSOC")) s.associative = *i != 0;
   s.associative = arg_bool(args, "associative", s.associative);
 
   s.separate = false;
-  if (const auto* v = header_of(session, "HPSEPARATE"); v && std::holds_alternative<std::int64_t>(*v))
-    s.separate = std::get<std::int64_t>(*v) != 0;
+  if (auto i = header_int("HPSEPARATE")) s.separate = *i != 0;
   s.separate = arg_bool(args, "separate", s.separate);
 
   std::optional<geom::Vec2> origin_arg;
@@ -133,9 +136,8 @@ HatchSettings hatch_settings_from_args(const Session& session, const nlohmann::j
   if (!origin_arg) {
     if (auto m = arg_str(args, "originMode"); m && parse_hatch_origin_mode(*m)) {
       s.origin_mode = *parse_hatch_origin_mode(*m);
-    } else if (const auto* v = header_of(session, "HPORIGINMODE"); v && std::holds_alternative<std::int64_t>(*v)) {
-      std::int64_t m2 = std::get<std::int64_t>(*v);
-      if (m2 >= 0 && m2 <= 5) s.origin_mode = static_cast<std::uint8_t>(m2);
+    } else if (auto m2 = header_int("HPORIGINMODE"); m2 && *m2 >= 0 && *m2 <= 5) {
+      s.origin_mode = static_cast<std::uint8_t>(*m2);
     }
   }
 

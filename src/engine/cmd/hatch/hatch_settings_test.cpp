@@ -74,6 +74,23 @@ TEST_F(SettingsFixture, DefaultsFromVariablesAndArguments) {
   st = hatch_settings_from_args(s, json::object(), true);
   ASSERT_TRUE(st.gradient);
   EXPECT_EQ(st.gradient->angle, 0.5);
+
+  // The flag and mode variables read as integers whatever kind they were stored as: a
+  // real is rounded, a text parsed; only what does not read falls back.
+  set_var("HPASSOC", 0.2);
+  set_var("HPSEPARATE", std::string(" 1 "));
+  set_var("HPORIGINMODE", 4.6);
+  st = hatch_settings_from_args(s, json::object(), false);
+  EXPECT_FALSE(st.associative);
+  EXPECT_TRUE(st.separate);
+  EXPECT_EQ(st.origin_mode, 5);
+  set_var("HPASSOC", std::string("x"));
+  set_var("HPSEPARATE", std::string("x"));
+  set_var("HPORIGINMODE", std::string(" 3"));
+  st = hatch_settings_from_args(s, json::object(), false);
+  EXPECT_TRUE(st.associative);
+  EXPECT_FALSE(st.separate);
+  EXPECT_EQ(st.origin_mode, 3);
 }
 
 TEST_F(SettingsFixture, TypedChanges) {
