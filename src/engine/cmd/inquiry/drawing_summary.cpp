@@ -20,6 +20,7 @@
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/forms/entity_json.h"
 #include "engine/forms/entity_names.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
 #include "engine/spatial/shown.h"
@@ -109,7 +110,8 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   out["title"] = assistant ? path_file_name(doc->title) : doc->title;
   out["path"] = doc->path ? Json(assistant ? path_file_name(*doc->path) : *doc->path) : Json(nullptr);
   out["dirty"] = doc->modified();
-  out["blockEditor"] = nullptr;
+  const std::optional<std::string> edited = block_editor_block_name(session);
+  out["blockEditor"] = edited ? Json(*edited) : Json(nullptr);
   out["space"] = layout ? *layout : std::string("Model");
   std::uint64_t total = counted_entities(d.model, false);
   for (const doc::DrawingLayout& l : d.layouts) total += counted_entities(l.entities, true);

@@ -5,6 +5,7 @@
 
 #include "doc/drawing.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -41,6 +42,18 @@ TEST(DrawingInspect, EmptyDrawingAndLimits) {
   EXPECT_EQ(first["color"], "ByLayer");
   EXPECT_EQ(first["transparency"], "ByLayer");
   EXPECT_EQ((*drawing_inspect_api(s, Json::object()))["counts"], (Json{{"Line", 3}}));
+}
+
+TEST(DrawingInspect, NamesTheBlockOpenInTheBlockEditor) {
+  Session s = new_session();
+  new_drawing_document(s, true);
+  EXPECT_EQ((*drawing_inspect_api(s, Json::object()))["blockEditor"], nullptr);
+  auto state = std::make_shared<BlockEditorState>();
+  state->name = "door";
+  set_block_editor_state(*s.current_document(), state);
+  EXPECT_EQ((*drawing_inspect_api(s, Json::object()))["blockEditor"], "door");
+  set_block_editor_state(*s.current_document(), nullptr);
+  EXPECT_EQ((*drawing_inspect_api(s, Json::object()))["blockEditor"], nullptr);
 }
 
 TEST(PathFileName, LastComponentOnly) {
