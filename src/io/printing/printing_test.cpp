@@ -76,6 +76,17 @@ TEST_F(ToolProcess, FailuresNameTheTool) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST_F(ToolProcess, AStreamHeldOpenAfterTheToolEndsCountsAsEmpty) {
+  // The background sleep inherits standard output and keeps it open past the tool's end.
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_with_time_limit({script("held", "echo early; echo said >&2; sleep 6 & exit 0"), {}, {}}, 15);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->out, "");
+  EXPECT_EQ(r->err, "");
+  EXPECT_TRUE(r->success);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST(ToolErrorText, JoinsTrimmedLines) {
   EXPECT_EQ(tool_error_text("  first  \r\n\r\n second\r\n", "lp"), "first second");
   EXPECT_EQ(tool_error_text(" \n\t\n", "lp"), "lp failed");

@@ -170,6 +170,9 @@ std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& co
   }
   const auto drain_until = Clock::now() + kDrainAfterExit;
   while ((streams[0].open() || streams[1].open()) && Clock::now() < drain_until) pump(streams, kPollMs);
+  // A stream that never reached its end is incomplete, so none of it is taken.
+  for (Stream& s : streams)
+    if (s.open()) s.kept->clear();
   result.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return result;
 }
