@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -53,6 +54,39 @@ TEST(SettingsFiles, ReadWriteDeleteWithLimitsAndRules) {
   set_settings_folder(std::nullopt);
   EXPECT_EQ(read_plotter_file("A4.plotter.json").error(), "there is no settings folder for plotter configurations");
   EXPECT_EQ(read_plotter_file(".plotter.json").error(), "`.plotter.json` is not a plotter configuration file name");
+}
+
+TEST(SettingsFiles, FileNameRulesAndListing) {
+  struct Case {
+    const char* name;
+    bool plotter, plot_style;
+  };
+  for (const Case& c : {Case{"Office.plotter.json", true, false}, Case{"Office.PLOTTER.JSON", false, false},
+                        Case{".plotter.json", false, false}, Case{"a/b.plotter.json", false, false},
+                        Case{"Office.CTB", false, true}, Case{"x.stb", false, true}, Case{".hidden.ctb", false, false},
+                        Case{"a/b.ctb", false, false}, Case{"c:x.ctb", false, false}, Case{"a\\b.ctb", false, false},
+                        Case{"mono.ctb ", false, false}, Case{".ctb", false, false}}) {
+    EXPECT_EQ(is_plotter_file_name(c.name), c.plotter) << c.name;
+    EXPECT_EQ(is_plot_style_file_name(c.name), c.plot_style) << c.name;
+  }
+  EXPECT_FALSE(is_plot_style_file_name(std::string(252, 'a') + ".ctb"));
+  EXPECT_TRUE(is_plot_style_file_name(std::string(251, 'a') + ".ctb"));
+
+  TempDir dir;
+  set_settings_folder(dir.path);
+  EXPECT_EQ(list_plot_style_files(), std::vector<std::string>{});  // no plotstyles folder yet
+  fs::create_directories(dir.path / "plotstyles");
+  for (int i = 0; i < 1500; ++i) spit(dir.path / "plotstyles" / fmt::format("t{}.ctb", i), "");
+  spit(dir.path / "plotstyles" / "notes.txt", "");
+  auto listed = list_plot_style_files();
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(listed->size(), 1000u);
+  EXPECT_TRUE(std::all_of(listed->begin(), listed->end(), [](const std::string& n) { return n.ends_with(".ctb"); }));
+  set_settings_folder(std::nullopt);
+  EXPECT_EQ(list_plot_style_files().error(), "there is no settings folder for plot style tables");
+  EXPECT_EQ(list_plotter_files().error(), "there is no settings folder for plotter configurations");
+  EXPECT_EQ(plot_style_file_path("x.ctb").error(), "there is no settings folder for plot style tables");
+  EXPECT_EQ(plotter_file_path("x.plotter.json").error(), "there is no settings folder for plotter configurations");
 }
 
 // Routine files here are "name:{name}" on their first line.
