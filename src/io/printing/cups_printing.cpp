@@ -164,7 +164,7 @@ std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_wit
   for (std::string_view line : lines_of(text)) {
     auto p = parse_lpstat_device_line(line);
     if (!p) continue;
-    p->is_default = !default_name.empty() && p->name == default_name;
+    p->is_default = !default_name.empty() && base::ascii_iequal(p->name, default_name);
     printers.push_back(std::move(*p));
     if (printers.size() >= kMaxPrinters) break;
   }

@@ -100,7 +100,7 @@ TEST_F(CupsPrinters, ListsTheSpoolersPrinters) {
                          "case \"$1\" in\n"
                          "-v) printf 'device for Office: ipp://10.0.0.5/ipp/print\\ndevice for Disk: FILE:/tmp/out.prn\\n"
                          "junk line\\ndevice for Bare: \\n';;\n"
-                         "-d) echo 'system default destination: Office';;\n"
+                         "-d) echo 'system default destination: OFFICE';;\n"
                          "esac"),
                   "/bin/false"};
   auto list = list_cups_printers_with(tools);
