@@ -64,7 +64,8 @@ void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
     const LayoutBlock& lb = ctx.layouts[i];
     block_begin(w, lb.record_handle, lb.name, {0, 0, 0}, 0, "", true, "");
     if (i > 0) {
-      EntityWriteArgs a{w, d, ctx, lb.record_handle, true};
+      // The block's own records say paper space; its entities belong to it by owner.
+      EntityWriteArgs a{w, d, ctx, lb.record_handle, false};
       write_paper_entities(a, *lb.layout);
     }
     block_end(w, lb.record_handle, true);

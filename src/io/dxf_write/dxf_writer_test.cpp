@@ -387,6 +387,49 @@ TEST(DxfWriter, SheetViewportIsThePaperInTheDrawingsPaperUnits) {
   EXPECT_EQ(sheets, static_cast<int>(d.layouts.size()));
 }
 
+// The BLOCK and ENDBLK records of a further layout carry the paper-space marker; the
+// entities between them belong to paper space by their block and carry none of their own.
+TEST(DxfWriter, FurtherLayoutBlockMarksOnlyItsRecordsAsPaperSpace) {
+  doc::Drawing d = doc::new_metric_drawing();
+  ASSERT_GE(d.layouts.size(), 2u);
+  const doc::Handle line =
+      *doc::add_entity(d, doc::Space::paper(d.layouts[1].name), doc::default_common(), doc::Line{{0, 0, 0}, {5, 5, 0}});
+  const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, 5);
+  // Every record between a BLOCK and its ENDBLK: type, whether it carries 67 1, and
+  // whether its block is a paper-space one (its BLOCK record carries 67 1).
+  struct Record { std::string type; bool paper, in_paper_block; };
+  std::vector<Record> records;
+  bool in_block = false, paper_block = false;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0) continue;
+    const std::string type = text_of(pairs[i]);
+    bool paper = false;
+    for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+      if (pairs[k].code == 67 && std::get<std::int64_t>(pairs[k].value) == 1) paper = true;
+    if (type == "BLOCK") in_block = true, paper_block = paper;
+    if (in_block) records.push_back({type, paper, paper_block});
+    if (type == "ENDBLK") in_block = false;
+  }
+  int paper_blocks = 0, inner = 0;
+  for (const Record& r : records) {
+    if (!r.in_paper_block) continue;
+    if (r.type == "BLOCK") ++paper_blocks;
+    if (r.type == "BLOCK" || r.type == "ENDBLK") EXPECT_TRUE(r.paper) << r.type;
+    else {
+      ++inner;
+      EXPECT_FALSE(r.paper) << r.type;
+    }
+  }
+  EXPECT_EQ(paper_blocks, static_cast<int>(d.layouts.size()));
+  EXPECT_GE(inner, 1);
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  bool found = false;
+  for (const doc::DrawingLayout& l : back->layouts)
+    if (l.name == d.layouts[1].name) found = l.entities.find(line) != nullptr;
+  EXPECT_TRUE(found);
+}
+
 TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
   struct Case { const char* stored; std::uint8_t version; const char* written; };
   for (const Case& c : {Case{"ANSI_1251", 0, "ANSI_1251"}, {" ansi 1251 ", 0, "ANSI_1251"}, {"ANSI_1251", 2, "ANSI_1252"},
