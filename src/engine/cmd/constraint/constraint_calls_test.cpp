@@ -99,6 +99,7 @@ TEST_F(ConstraintCalls, RefusalsKeepTheDrawingAndAddNoUndoStep) {
   const std::vector<Case> cases = {
       {"gcfix", {{"p1", "start"}}, "`h1` is required"},
       {"geomconstraint", {{"type", "GCfix"}, {"h1", hex(a)}}, "unknown constraint type `GCfix`"},
+      {"geomconstraint", {{"type", " fix"}, {"h1", hex(a)}}, "unknown constraint type ` fix`"},
       {"gcparallel", {{"h1", hex(a)}, {"p1", "start"}, {"h2", hex(a)}}, "Select a line or polyline segment"},
       {"gcsymmetric", {{"h1", hex(a)}, {"h2", hex(a)}}, "Symmetric needs 3 object(s)"},
       {"gccoincident", {{"h1", hex(a)}, {"p3", "nowhere"}}, "`p3`: unknown point `nowhere`"},

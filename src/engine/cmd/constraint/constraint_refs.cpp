@@ -161,7 +161,7 @@ std::expected<PartOrPoint, CommandError> arg_part_or_point(const nlohmann::json&
 }
 
 std::optional<ConstraintKind> parse_geom_constraint_type(std::string_view text) {
-  const std::string t = strip_prefix(base::trim_unicode(text), "gc");
+  const std::string t = strip_prefix(text, "gc");
   auto k = constraints::kind_from_text(t);
   if (!k || constraints::is_dimensional(*k)) return std::nullopt;
   return k;
