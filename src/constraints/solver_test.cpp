@@ -132,6 +132,20 @@ TEST(Solver, ParameterCyclesAndBadTextAreRefused) {
   EXPECT_NEAR((*doc::entity_by_handle(d, c))->kind.get_if<doc::Circle>()->radius, 2, 1e-12);
 }
 
+TEST(Solver, AddingIsRefusedWhileAnyDimensionFailsToEvaluate) {
+  // The broken dimension shares no geometry with the new constraint.
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 1), c = add(d, doc::Circle{{20, 0, 0}, 3});
+  ASSERT_TRUE(add_constraint(d, make("Radius", {whole(c)}), {}));
+  d.constraints.back().expr = "q+1";
+  const doc::Drawing before = d;
+  auto r = add_constraint(d, make("Horizontal", {whole(a)}), {});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "parameter `rad1`: unknown parameter `q`");
+  EXPECT_EQ(d.constraints, before.constraints);
+  EXPECT_EQ(line_of(d, a), line_of(before, a));
+}
+
 TEST(Solver, TangentArcAndEqualCircles) {
   doc::Drawing d = doc::new_drawing();
   const Handle a = line(d, 0, 0, 10, 0), c1 = add(d, doc::Circle{{5, 3, 0}, 2}), c2 = add(d, doc::Circle{{12, 3, 0}, 1});

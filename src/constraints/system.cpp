@@ -268,27 +268,6 @@ std::uint32_t next_constraint_id(const doc::Drawing& d) {
 
 namespace {
 
-// The constraints reachable from constraints[start] through shared entities, in list order.
-std::vector<doc::Constraint> connected_constraints(const std::vector<doc::Constraint>& cs, std::size_t start) {
-  std::unordered_map<doc::Handle, std::vector<std::size_t>> users;
-  for (std::size_t i = 0; i < cs.size(); ++i)
-    for (const doc::GeomRef& r : cs[i].refs) users[r.handle].push_back(i);
-  std::vector<char> seen(cs.size(), 0);
-  std::vector<std::size_t> todo{start};
-  seen[start] = 1;
-  while (!todo.empty()) {
-    const std::size_t i = todo.back();
-    todo.pop_back();
-    for (const doc::GeomRef& r : cs[i].refs)
-      for (std::size_t j : users[r.handle])
-        if (!seen[j]) seen[j] = 1, todo.push_back(j);
-  }
-  std::vector<doc::Constraint> out;
-  for (std::size_t i = 0; i < cs.size(); ++i)
-    if (seen[i]) out.push_back(cs[i]);
-  return out;
-}
-
 std::vector<doc::Constraint> first_constraints(const doc::Drawing& d) {
   const std::size_t n = std::min(d.constraints.size(), kMaxConstraints);
   return {d.constraints.begin(), d.constraints.begin() + static_cast<std::ptrdiff_t>(n)};
@@ -570,10 +549,9 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
   doc::Drawing copy = d;
   copy.constraints.push_back(c);
   std::vector<ConstraintIssue> issues;
-  // Only the constraints that share geometry with the new one, directly or through
-  // others, can be affected by it: the other groups are neither built nor solved.
-  auto problems = build_group_problems(copy, connected_constraints(copy.constraints, copy.constraints.size() - 1),
-                                       options, issues);
+  // Every group is built, so that a dimensional value that no longer evaluates anywhere
+  // in the drawing refuses the addition; only the new constraint's group is solved.
+  auto problems = build_group_problems(copy, copy.constraints, options, issues);
   if (!problems) return std::unexpected(problems.error());
   for (const ConstraintIssue& i : issues)
     if (i.id == id) return std::unexpected(constraint_error(i.message));
