@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "constraints/lm.h"
+#include "constraints/rows.h"
 #include "constraints/status.h"
 #include "constraints/system.h"
 #include "constraints/test_util.h"
@@ -144,6 +145,33 @@ TEST(Solver, AddingIsRefusedWhileAnyDimensionFailsToEvaluate) {
   EXPECT_EQ(r.error().message(), "parameter `rad1`: unknown parameter `q`");
   EXPECT_EQ(d.constraints, before.constraints);
   EXPECT_EQ(line_of(d, a), line_of(before, a));
+}
+
+TEST(Solver, StatusRowsShowTheAskedValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 0), c = add(d, doc::Circle{{20, 0, 0}, 3}), r = add(d, doc::Circle{{40, 0, 0}, 2});
+  const Handle e = add(d, doc::Ellipse{{60, 0, 0}, {4, 0, 0}, 0.5});
+  ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Radius", {whole(c)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Radius", {whole(r)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(e)}), {}));
+  d.constraints[1].expr = "5";    // the circle still has radius 3
+  d.constraints[2].expr = "q+1";  // q is no parameter
+  const std::vector<ConstraintRow> rows = constraint_rows(d);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_TRUE(rows[0].satisfied);
+  ASSERT_EQ(rows[0].anchors.size(), 1u);
+  EXPECT_EQ(rows[0].anchors[0], (geom::Vec2{5, 0}));
+  EXPECT_EQ(rows[1].value, 5.0);
+  EXPECT_FALSE(rows[1].satisfied);
+  EXPECT_EQ(rows[1].anchors, (std::vector<geom::Vec2>{{20, 3}}));
+  EXPECT_EQ(rows[2].value, std::nullopt);
+  EXPECT_FALSE(rows[2].satisfied);
+  EXPECT_EQ(rows[3].anchors, (std::vector<geom::Vec2>{{64, 0}}));  // the end of the major axis
+  EXPECT_EQ(violated_constraints(d), (std::vector<std::uint32_t>{2}));
+  EXPECT_FALSE(constraints_satisfied(d));
+  d.constraints[1].expr = "3";
+  EXPECT_TRUE(constraints_satisfied(d));  // the unbuildable dimension counts as neither
 }
 
 TEST(Solver, TangentArcAndEqualCircles) {

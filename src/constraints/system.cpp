@@ -690,37 +690,55 @@ std::expected<void, SolveError> rename_parameter(doc::Drawing& d, const std::str
   return {};
 }
 
-bool constraints_satisfied(const doc::Drawing& d) {
-  std::vector<ConstraintIssue> issues;
-  auto problems = build_group_problems(d, first_constraints(d), {}, issues);
-  if (!problems) return false;
-  for (const GroupProblem& p : *problems) {
-    std::vector<double> rows;
-    group_residuals(p, std::nullopt, p.x, rows);
-    const double tol = 1e-8 * unknown_scale(p.layout.values);
-    for (double r : rows)
-      if (!(std::abs(r) <= tol)) return false;
+ResidualSweep constraint_residuals(const doc::Drawing& d) {
+  ResidualSweep s;
+  const std::vector<doc::Constraint> cs = first_constraints(d);
+  std::vector<doc::Handle> handles;
+  for (const doc::Constraint& c : cs)
+    for (const doc::GeomRef& r : c.refs) handles.push_back(r.handle);
+  std::uint64_t budget = kBuildBudget;
+  s.system.layout = build_layout(d, handles, budget);
+  s.system.x = s.system.layout.values;
+  if (!s.system.x.empty()) s.tolerance = unknown_scale(s.system.x) * 1e-9 * 10;
+  ParamEnv env = parameter_environment(d);
+  std::vector<double> rows;
+  for (const doc::Constraint& c : cs) {
+    ConstraintResidual& r = s.reports.emplace_back();
+    r.id = static_cast<std::uint32_t>(c.id);
+    const auto kind = kind_of(c);
+    if (!kind) continue;
+    double value = 0.0;
+    if (is_dimensional(*kind)) {
+      auto v = dimension_value(env, c);
+      if (!v) continue;
+      value = *v;
+    }
+    auto b = constraint_block(c, *kind, s.system, value);
+    if (!b) continue;
+    rows.clear();
+    block_residuals(*b, s.system.layout, s.system.x, rows);
+    r.built = true;
+    for (double v : rows) {
+      if (!std::isfinite(v)) {
+        r.largest = std::numeric_limits<double>::infinity();
+        break;
+      }
+      r.largest = std::max(r.largest, std::abs(v));
+    }
   }
-  return true;
+  return s;
+}
+
+bool constraints_satisfied(const doc::Drawing& d) {
+  const ResidualSweep s = constraint_residuals(d);
+  return std::ranges::none_of(s.reports, [&](const ConstraintResidual& r) { return r.built && !(r.largest <= s.tolerance); });
 }
 
 std::vector<std::uint32_t> violated_constraints(const doc::Drawing& d) {
-  std::vector<ConstraintIssue> issues;
-  auto problems = build_group_problems(d, first_constraints(d), {}, issues);
-  if (!problems) return {};
-  double scale = 1.0;
-  for (const GroupProblem& p : *problems) scale = std::max(scale, unknown_scale(p.layout.values));
-  const double tol = 1e-8 * scale;
+  const ResidualSweep s = constraint_residuals(d);
   std::vector<std::uint32_t> out;
-  std::vector<double> rows;
-  for (const GroupProblem& p : *problems)
-    for (const EquationBlock& b : p.blocks) {
-      rows.clear();
-      block_residuals(b, p.layout, p.x, rows);
-      if (std::ranges::any_of(rows, [&](double r) { return !(std::abs(r) <= tol); })) out.push_back(b.constraint_id);
-    }
-  std::ranges::sort(out);
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  for (const ConstraintResidual& r : s.reports)
+    if (r.built && !(r.largest <= s.tolerance)) out.push_back(r.id);
   return out;
 }
 

@@ -119,10 +119,26 @@ struct ParameterRow {
 };
 std::vector<ParameterRow> parameter_rows(const doc::Drawing& d);
 
-/// Every residual of every group within 1e-8 × max(1, largest unknown).
+/// How far one constraint is from holding in the current geometry.
+struct ConstraintResidual {
+  std::uint32_t id = 0;
+  bool built = false;   // its value and its equations could be made
+  double largest = 0.0; // largest absolute residual; infinity when one is not finite
+};
+/// The residual of each of the first 5000 constraints, in list order, over one system of
+/// every entity they refer to, with the tolerance they are held to: 1e-8 × max(1, largest
+/// absolute unknown of that system).
+struct ResidualSweep {
+  GroupProblem system;
+  double tolerance = 1e-8;
+  std::vector<ConstraintResidual> reports;
+};
+ResidualSweep constraint_residuals(const doc::Drawing& d);
+
+/// No constraint whose equations could be built has a residual beyond the tolerance.
 bool constraints_satisfied(const doc::Drawing& d);
-/// The ids of the constraints not satisfied now, ascending: those with a residual beyond
-/// 1e-8 × max(1, largest absolute unknown of every group).
+/// The ids of the constraints not satisfied now, in list order; constraints whose
+/// equations cannot be built count as neither.
 std::vector<std::uint32_t> violated_constraints(const doc::Drawing& d);
 /// Removes the constraints whose referenced entities are gone; their ids.
 std::vector<std::uint32_t> remove_orphaned_constraints(doc::Drawing& d);
