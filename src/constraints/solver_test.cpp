@@ -216,6 +216,22 @@ TEST(Repair, AnEditNoSolveCanReconcileStaysWithTheReason) {
   EXPECT_NEAR(line_of(*r2.drawing, e).a.x, 12, 1e-9);
 }
 
+TEST(Repair, ConstraintsThatNoLongerValidateAreDroppedInListOrder) {
+  doc::Drawing before = doc::new_drawing();
+  const Handle a = line(before, 0, 0, 10, 0), b = line(before, 0, 5, 10, 5);
+  before.constraints = {{4, "Fix", {start(a)}, "", ""}, {2, "Horizontal", {whole(b)}, "", ""},
+                        {3, "Parallel", {whole(a), whole(b)}, "", ""}};
+  ASSERT_TRUE(constraints_satisfied(before));
+  doc::Drawing now = before;
+  // The object stays but turns into one that cannot be constrained.
+  doc::store_edit_entity(now.model, a, [](doc::Entity& e) { e.kind = doc::Text{}; });
+  RepairOutcome r = repair_after_edit(now, before);
+  ASSERT_TRUE(r.drawing);
+  ASSERT_EQ(r.drawing->constraints.size(), 1u);
+  EXPECT_EQ(r.drawing->constraints[0].id, 2u);
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"2 constraint(s) removed with their objects."}));
+}
+
 TEST(Solver, SplineEndTangentToALineAndJoinedSmoothly) {
   doc::Drawing d = doc::new_drawing();
   geom::Spline sp;

@@ -743,15 +743,16 @@ std::vector<std::uint32_t> violated_constraints(const doc::Drawing& d) {
 }
 
 std::vector<std::uint32_t> remove_orphaned_constraints(doc::Drawing& d) {
+  std::vector<char> invalid;
+  invalid.reserve(d.constraints.size());
+  for (const doc::Constraint& c : d.constraints) invalid.push_back(validate_constraint(d, c).has_value());
   std::vector<std::uint32_t> removed;
-  std::erase_if(d.constraints, [&](const doc::Constraint& c) {
-    for (const doc::GeomRef& r : c.refs)
-      if (!doc::entity_by_handle(d, r.handle)) {
-        removed.push_back(static_cast<std::uint32_t>(c.id));
-        return true;
-      }
-    return false;
-  });
+  std::vector<doc::Constraint> kept;
+  for (std::size_t i = 0; i < d.constraints.size(); ++i) {
+    if (invalid[i]) removed.push_back(static_cast<std::uint32_t>(d.constraints[i].id));
+    else kept.push_back(std::move(d.constraints[i]));
+  }
+  d.constraints = std::move(kept);
   return removed;
 }
 

@@ -140,7 +140,8 @@ bool constraints_satisfied(const doc::Drawing& d);
 /// The ids of the constraints not satisfied now, in list order; constraints whose
 /// equations cannot be built count as neither.
 std::vector<std::uint32_t> violated_constraints(const doc::Drawing& d);
-/// Removes the constraints whose referenced entities are gone; their ids.
+/// Removes the constraints that no longer validate (an object gone or of a kind that
+/// cannot be constrained, or equations that cannot be built); their ids in list order.
 std::vector<std::uint32_t> remove_orphaned_constraints(doc::Drawing& d);
 
 // What automatic constraining reuses of the group solve to extend one
