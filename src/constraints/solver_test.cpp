@@ -174,6 +174,21 @@ TEST(Solver, StatusRowsShowTheAskedValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow
   EXPECT_TRUE(constraints_satisfied(d));  // the unbuildable dimension counts as neither
 }
 
+TEST(Solver, StatusOfCurvesTouchingHoldsInADrawingOfManyConstrainedObjects) {
+  // More constrained unknowns than one solve may take: each constraint is still measured.
+  doc::Drawing d = doc::new_drawing();
+  for (int i = 0; i < 1300; ++i) {
+    const Handle h = line(d, 0, 10.0 + i, 5, 10.0 + i);
+    d.constraints.push_back({static_cast<std::uint64_t>(i + 1), "Horizontal", {whole(h)}, "", ""});
+  }
+  const Handle c = add(d, doc::Circle{{0, 0, 0}, 1}), e = add(d, doc::Ellipse{{3, 0, 0}, {2, 0, 0}, 0.5});
+  d.constraints.push_back({2000, "Tangent", {whole(c), whole(e)}, "", ""});
+  const std::vector<ConstraintRow> rows = constraint_rows(d);
+  ASSERT_EQ(rows.size(), 1301u);
+  EXPECT_TRUE(rows.back().satisfied);
+  EXPECT_TRUE(constraints_satisfied(d));
+}
+
 TEST(Solver, TangentArcAndEqualCircles) {
   doc::Drawing d = doc::new_drawing();
   const Handle a = line(d, 0, 0, 10, 0), c1 = add(d, doc::Circle{{5, 3, 0}, 2}), c2 = add(d, doc::Circle{{12, 3, 0}, 1});

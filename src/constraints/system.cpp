@@ -713,10 +713,19 @@ ResidualSweep constraint_residuals(const doc::Drawing& d) {
       if (!v) continue;
       value = *v;
     }
-    auto b = constraint_block(c, *kind, s.system, value);
+    // Each constraint is measured over a system of its own objects: one system of every
+    // constrained object would soon pass the solver's limit on unknowns in a large drawing,
+    // and every constraint with contact parameters would then read as not holding.
+    std::vector<doc::Handle> own_handles;
+    for (const doc::GeomRef& g : c.refs) own_handles.push_back(g.handle);
+    std::uint64_t own_budget = kBuildBudget;
+    GroupProblem own;
+    own.layout = build_layout(d, own_handles, own_budget);
+    own.x = own.layout.values;
+    auto b = constraint_block(c, *kind, own, value);
     if (!b) continue;
     rows.clear();
-    block_residuals(*b, s.system.layout, s.system.x, rows);
+    block_residuals(*b, own.layout, own.x, rows);
     r.built = true;
     for (double v : rows) {
       if (!std::isfinite(v)) {
