@@ -133,4 +133,11 @@ Settings effective_drafting_settings(const Session& session) {
   return apply_temporary_override(drafting_grid_settings(session), session.temporary_override);
 }
 
+std::string current_textstyle_name(const Session& session) {
+  const DocumentSlot* slot = session.current_document();
+  const doc::HeaderValue* v = slot && slot->drawing ? doc::header_var(slot->drawing->header, "TEXTSTYLE") : nullptr;
+  const auto* s = v ? std::get_if<std::string>(v) : nullptr;
+  return s ? *s : std::string("Standard");
+}
+
 }  // namespace quodra::engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <expected>
+#include <string>
 
 #include "doc/common.h"
 #include "doc/entity/entity.h"
@@ -17,5 +18,7 @@ doc::Common current_properties(const Session& session);
 /// current_properties completed for one new entity (CECOLOR_RGB, THICKNESS for the
 /// kinds that have one); NoActiveDocument without a current document.
 std::expected<doc::Common, CommandError> new_entity_properties(const Session& session, const doc::EntityKind& kind);
+/// TEXTSTYLE when it holds a text (unchanged, even empty), else "Standard".
+std::string current_textstyle_name(const Session& session);
 
 }  // namespace quodra::engine

@@ -13,6 +13,7 @@
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
+#include "engine/session/current_properties.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "survey/survey_error.h"
 
@@ -90,7 +91,7 @@ std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const
 
 std::expected<std::vector<doc::Handle>, CommandError> place_level_points(Session& session,
                                                                          const std::vector<geom::Vec3>& points, bool label) {
-  const std::string style = current_text_style(session);
+  const std::string style = current_textstyle_name(session);
   std::vector<SurveyEntity> items;
   for (const geom::Vec3& p : points) {
     items.emplace_back(doc::Point{p}, base::ThinVec<doc::RawTag>{});

@@ -12,6 +12,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
+#include "engine/session/current_properties.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
 
@@ -151,7 +152,7 @@ std::expected<std::string, CommandError> read_survey_file(const Session& session
 HandlerResult import_survey_points(Session& session, std::string_view text, const SurveyImportOptions& options) {
   auto file = survey::parse_survey_points(text, options.order);
   if (!file) return std::unexpected(CommandError::message("Nothing imported: " + file.error().text()));
-  const std::string style = current_text_style(session);
+  const std::string style = current_textstyle_name(session);
 
   std::vector<SurveyEntity> items;
   items.reserve(file->points.size() * (options.label ? 2 : 1));

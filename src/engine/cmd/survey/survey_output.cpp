@@ -49,13 +49,6 @@ std::expected<doc::Common, CommandError> survey_entity_properties(const Session&
   return c;
 }
 
-std::string current_text_style(const Session& session) {
-  const DocumentSlot* slot = session.current_document();
-  const doc::HeaderValue* v = slot && slot->drawing ? doc::header_var(slot->drawing->header, "TEXTSTYLE") : nullptr;
-  const auto* s = v ? std::get_if<std::string>(v) : nullptr;
-  return s ? *s : std::string("Standard");
-}
-
 doc::EntityKind survey_item_geometry(const SurveyItem& item, std::string_view text_style) {
   auto flat = [](geom::Vec2 p) { return doc::Vec3{p.x, p.y, 0}; };
   struct Visitor {
@@ -116,7 +109,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_drawing(Session
   if (items.size() > kMaxSurveyObjects) return std::unexpected(too_many_objects(items.size()));
   std::expected<doc::Common, CommandError> props = survey_entity_properties(session);
   if (!props) return std::unexpected(props.error());
-  const std::string style = current_text_style(session);
+  const std::string style = current_textstyle_name(session);
   DocumentSlot* slot = session.current_document();
   const doc::Space space = current_doc_space(session);
   const DrawingPtr before = slot->drawing;

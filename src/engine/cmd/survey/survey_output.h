@@ -48,8 +48,6 @@ doc::EntityKind survey_item_geometry(const SurveyItem& item, std::string_view te
 /// The marker on texts survey commands draw, so no survey tool reads them as levels.
 base::ThinVec<doc::RawTag> survey_output_xdata();
 bool is_survey_output(const doc::Common& common);
-/// The drawing's TEXTSTYLE when it holds a text, else "Standard".
-std::string current_text_style(const Session& session);
 
 /// Adds the items to the current space, creating the survey layers they use.
 std::expected<std::vector<doc::Handle>, CommandError> add_survey_drawing(Session& session,

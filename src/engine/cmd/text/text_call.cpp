@@ -28,12 +28,6 @@ const doc::HeaderValue* current_var(const Session& session, std::string_view nam
 
 }  // namespace
 
-std::string current_textstyle_name(const Session& session) {
-  const doc::HeaderValue* v = current_var(session, "TEXTSTYLE");
-  const auto* s = v ? std::get_if<std::string>(v) : nullptr;
-  return s ? *s : std::string("Standard");
-}
-
 double current_text_height(const Session& session) {
   const doc::HeaderValue* v = current_var(session, "TEXTSIZE");
   double h = 0.2;

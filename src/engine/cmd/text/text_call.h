@@ -9,11 +9,10 @@
 
 #include "doc/entity/text_kinds.h"
 #include "engine/session/catalog.h"
+#include "engine/session/current_properties.h"
 
 namespace quodra::engine {
 
-/// TEXTSTYLE when it holds a text (unchanged, even empty), else "Standard".
-std::string current_textstyle_name(const Session& session);
 /// TEXTSIZE as a real (an integer converted, a text read after trimming); 0.2 when it
 /// is missing, a point, unreadable or not finite.
 double current_text_height(const Session& session);
