@@ -502,13 +502,7 @@ std::expected<EquationBlock, std::string> constraint_equations(const doc::Constr
       if (is_point(0) && is_point(1)) return set(F::TwoPoints, 2);
       if (is_line(0) && is_line(1)) {
         const LineRef l0 = *rd.line(0), l1 = *rd.line(1), ax = *rd.line(2);
-        const Vec2 d = ax.p1 - ax.p0;
-        const double dd = dot(d, d);
-        auto mirror = [&](Vec2 p) {
-          if (!(geom::length(d) > 1e-9)) return p;
-          const Vec2 foot = ax.p0 + d * (dot(p - ax.p0, d) / dd);
-          return foot * 2 - p;
-        };
+        auto mirror = [&](Vec2 p) { return geom::mirror_point_about_line(p, ax.p0, ax.p1); };
         const double straight = geom::length(mirror(l0.p0) - l1.p0) + geom::length(mirror(l0.p1) - l1.p1);
         const double crossed = geom::length(mirror(l0.p0) - l1.p1) + geom::length(mirror(l0.p1) - l1.p0);
         return set(F::ThreeLines, 4, straight > crossed);
