@@ -16,7 +16,6 @@
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/args/list_arg_readers.h"
-#include "engine/curves/region_union.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
@@ -199,18 +198,14 @@ std::expected<std::vector<CollectedRegion>, CommandError> gather_editable_region
   return regions;
 }
 
-// Combines, turning the overlap mark into the refusal. UNION alone cuts overlapping
-// outlines instead, so that regions drawn across one another still unite.
+// Combines, turning the overlap mark into the refusal: no loop is ever cut.
 std::expected<std::vector<doc::HatchLoop>, CommandError> combine_or_refuse(std::vector<doc::HatchLoop> a,
                                                                             const std::vector<doc::HatchLoop>& b,
                                                                             RegionBooleanMode mode) {
   auto c = combine_two_regions(a, b, mode);
   if (!c) return std::unexpected(c.error());
   if (auto* loops = std::get_if<std::vector<doc::HatchLoop>>(&*c)) return std::move(*loops);
-  if (mode != RegionBooleanMode::Union) return std::unexpected(CommandError::message(std::string(kOverlap)));
-  auto united = unite_regions({doc::Region{std::move(a)}, doc::Region{b}});
-  if (!united) return std::unexpected(CommandError::message(united.error()));
-  return std::move(*united);
+  return std::unexpected(CommandError::message(std::string(kOverlap)));
 }
 
 // Writes the result into the first region and erases the other inputs, in one change.
@@ -271,13 +266,7 @@ HandlerResult combine_region_list(Session& session, const std::vector<doc::Handl
   RegionChain chain;
   for (const CollectedRegion& r : *regions)
     if (auto t = chain.take(r, mode); !t) return std::unexpected(t.error());
-  std::vector<doc::Handle> distinct = chain.inputs;
-  auto out = std::move(chain).commit(session);
-  if (out && mode == RegionBooleanMode::Union) {
-    std::ranges::sort(distinct);
-    (*out)["united"] = std::ranges::distance(distinct.begin(), std::ranges::unique(distinct).begin());
-  }
-  return out;
+  return std::move(chain).commit(session);
 }
 
 std::expected<std::vector<doc::Handle>, CommandError> read_subtract_handle_list(const Json& args,

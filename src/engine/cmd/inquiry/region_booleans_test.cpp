@@ -95,8 +95,7 @@ TEST_F(RegionCommands, ResultReplacesTheFirstRegionInOneStep) {
   Handle l = line(0, 0, 1, 1);
   auto r = call("union", {{"handles", {hex(a), hex(l), hex(b)}}});
   ASSERT_TRUE(r) << r.error().text();
-  EXPECT_EQ((*r)["handle"], hex(a));
-  EXPECT_EQ((*r)["message"], "");
+  EXPECT_EQ(*r, (Json{{"handle", hex(a)}, {"message", ""}}));
   EXPECT_EQ(loops(a).size(), 2u);
   EXPECT_EQ(entity(b), nullptr);
   EXPECT_NE(entity(l), nullptr);
@@ -125,6 +124,7 @@ TEST_F(RegionCommands, RefusalsChangeNothing) {
   lock_layer("L");
   const std::string overlap = "Combining regions whose boundaries overlap is not available yet.";
   expect_refused("intersect", {{"handles", {hex(a), hex(b)}}}, overlap);
+  expect_refused("union", {{"handles", {hex(a), hex(b)}}}, overlap);
   expect_refused("subtract", {{"from", {hex(a)}}, {"remove", {hex(b)}}}, overlap);
   expect_refused("union", {{"handles", {hex(a), hex(locked)}}}, "An object is on a locked layer.");
   expect_refused("subtract", {{"from", {hex(a)}}, {"remove", {hex(locked)}}}, "An object is on a locked layer.");
