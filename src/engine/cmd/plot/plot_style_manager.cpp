@@ -247,6 +247,17 @@ HandlerResult delete_action(Session& session, const Json& args) {
   return Json{{"deleted", *name}};
 }
 
+// Names that differ in letter case alone are two files on a case-sensitive file system
+// and one on a case-insensitive one; only two files leave an old one to remove.
+bool distinct_files(std::string_view a, std::string_view b) {
+  if (a == b) return false;
+  auto pa = plot_style_file_path(a), pb = plot_style_file_path(b);
+  if (!pa || !pb) return false;
+  std::error_code ec;
+  const bool one = std::filesystem::equivalent(*pa, *pb, ec);
+  return !ec && !one;
+}
+
 HandlerResult rename_action(Session& session, const Json& args) {
   auto name = plot_style_table_name_arg(args);
   if (!name) return std::unexpected(name.error());
@@ -278,7 +289,7 @@ HandlerResult rename_action(Session& session, const Json& args) {
     auto bytes = read_plot_style_file(*file);
     if (!bytes) return std::unexpected(styles_error(bytes.error()));
     if (auto w = write_plot_style_file(*next, *bytes); !w) return std::unexpected(styles_error(w.error()));
-    if (!same)
+    if (!same || distinct_files(*file, *next))
       if (auto r = delete_plot_style_file(*file); !r) return std::unexpected(styles_error(r.error()));
     return Json{{"folder", true}, {"layouts", retarget_page_setups(*slot, *file, *next)}, {"name", *file}, {"to", *next}};
   }

@@ -143,6 +143,10 @@ TEST_F(StylesManager, SaveAndLoadBothForms) {
   EXPECT_EQ(manage({{"action", "get"}, {"name", "SHOP.stb"}})["inFolder"], true);
   Json data = manage({{"action", "save"}, {"name", "shop.stb"}, {"format", "stb"}});
   EXPECT_TRUE(data.contains("data"));
+  // A change of letter case alone leaves one file, under the new spelling.
+  EXPECT_EQ(manage({{"action", "rename"}, {"name", "shop.stb"}, {"to", "Shop"}})["to"], "Shop.stb");
+  EXPECT_TRUE(fs::exists(styles() / "Shop.stb"));
+  EXPECT_FALSE(fs::exists(styles() / "shop.stb"));
   EXPECT_EQ(manage({{"action", "rename"}, {"name", "shop.stb"}, {"to", "works"}})["folder"], true);
   EXPECT_TRUE(fs::exists(styles() / "works.stb"));
   EXPECT_FALSE(fs::exists(styles() / "shop.stb"));
