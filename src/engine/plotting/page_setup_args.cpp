@@ -24,10 +24,6 @@ using nlohmann::json;
 constexpr double kMaxPaperMm = 5080;
 constexpr double kMaxMarginMm = 1000;
 constexpr double kMaxOffsetMm = 100000;
-// The built-in devices write files in the paper's own orientation choice; a new device
-// starts in landscape like a new layout.
-constexpr bool kDeviceLandscape = true;
-constexpr std::string_view kDevicePaper = "ANSI A (8.50 x 11.00 Inches)";
 
 template <std::size_t N>
 json numbers(const std::array<double, N>& a) {
@@ -197,7 +193,7 @@ void take_device_paper(doc::PlotSettings& s, const doc::DevicePaper& p) {
   s.margins_mm = p.margins;
 }
 
-// A saved plotter configuration or a system printer: its own papers, with their margins.
+// A plot device: its own papers, with their margins.
 std::expected<bool, CommandError> configured_device_from_args(std::string_view command, const json& args,
                                                               const doc::PlotterConfig& device, bool given,
                                                               doc::PlotSettings& s) {
@@ -229,52 +225,21 @@ std::expected<bool, CommandError> plotter_from_args(std::string_view command, co
   const bool object = args.is_object();
   auto dev = object ? args.find("device") : args.end();
   const bool given = object && dev != args.end();
-  std::string resolved;
-  if (given) {
-    if (!dev->is_string()) return std::unexpected(invalid_params(command, "`device` must be a plotter name"));
-    const std::string& name = dev->get_ref<const std::string&>();
-    if (names_no_plot_device(name)) {
-      s.device = "None";
-      return false;
-    }
-    auto found = doc::builtin_plot_device(name);
-    if (!found) {
-      auto device = find_plot_device(name);
-      if (!device) return std::unexpected(unknown_plotter_error(command, base::trim_unicode(name)));
-      return configured_device_from_args(command, args, *device, true, s);
-    }
-    resolved = std::string(found->second);
-  } else {
-    auto found = doc::builtin_plot_device(s.device);
-    if (!found) {
-      auto device = names_no_plot_device(s.device) ? std::nullopt : find_plot_device(s.device);
-      if (!device) return false;
-      return configured_device_from_args(command, args, *device, false, s);
-    }
-    resolved = std::string(found->second);
+  if (given && !dev->is_string()) return std::unexpected(invalid_params(command, "`device` must be a plotter name"));
+  const std::string& name = given ? dev->get_ref<const std::string&>() : s.device;
+  if (names_no_plot_device(name)) {
+    if (given) s.device = "None";
+    return false;
   }
-  if (!doc::same_plot_device(s.device, resolved) && !(object && args.contains("landscape"))) s.landscape = kDeviceLandscape;
-  s.device = resolved;
-  // The built-in devices print on every built-in paper, with the sheet's own margins.
-  if (auto p = object ? args.find("paper") : args.end(); object && p != args.end()) {
-    if (!p->is_string()) return std::unexpected(invalid_params(command, "`paper` must be a paper name"));
-    const std::string& text = p->get_ref<const std::string&>();
-    if (auto size = render::paper_size_by_name(text)) {
-      take_paper(s, *size);
-      return true;
-    }
-    if (!given) return false;
-    return std::unexpected(invalid_params(
-        command,
-        fmt::format("plotter `{}` has no paper `{}` (papers: {})", resolved, text,
-                    joined(render::paper_sizes(), [](const render::PaperSize& q) { return std::string(q.name); }))));
+  auto device = find_plot_device(name);
+  if (!device) {
+    if (given) return std::unexpected(unknown_plotter_error(command, base::trim_unicode(name)));
+    return false;
   }
-  if (!given) return false;
-  if (auto size = render::paper_size_by_name(s.paper))
-    take_paper(s, *size);
-  else
-    take_paper(s, *render::paper_size_by_name(kDevicePaper));
-  return true;
+  auto settled = configured_device_from_args(command, args, *device, given, s);
+  // A built-in device is kept under its display name, as the stored form writes it.
+  if (auto builtin = doc::builtin_plot_device(device->name)) s.device = std::string(builtin->second);
+  return settled;
 }
 
 std::expected<void, CommandError> plot_settings_from_args(std::string_view command, const json& args, bool model,

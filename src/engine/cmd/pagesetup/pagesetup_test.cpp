@@ -108,6 +108,10 @@ TEST_F(PageSetupCall, SettingArgumentsAreReadAndCheckedOnALayout) {
       {{{"device", "Vantel PNG"}, {"paper", "A3"}}, "", [](const Json& p) {
          EXPECT_EQ(p["device"], "Quodra PNG");
          EXPECT_EQ(p["paper"], "ISO A3 (297.00 x 420.00 MM)");
+         EXPECT_EQ(p["marginsMm"], Json::array({5.0, 5.0, 5.0, 5.0})) << "the device's paper brings its margins";
+       }},
+      {{{"device", "quodra svg"}, {"paper", "Letter"}}, "", [](const Json& p) {
+         EXPECT_EQ(p["marginsMm"], Json::array({6.35, 6.35, 6.35, 6.35}));
        }},
   };
   for (const Case& c : cases) {
