@@ -212,8 +212,9 @@ std::expected<bool, CommandError> configured_device_from_args(std::string_view c
     return true;
   }
   if (!given) return false;
-  const doc::DevicePaper* keep = doc::find_device_paper(device, s.paper);
-  if (!keep) keep = doc::default_device_paper(device);
+  // The sheet's paper stays when the device has it, under its own name or an alias.
+  auto kept = device_paper_arg(command, device, s.paper);
+  const doc::DevicePaper* keep = kept ? *kept : doc::default_device_paper(device);
   if (keep) take_device_paper(s, *keep);
   return true;
 }

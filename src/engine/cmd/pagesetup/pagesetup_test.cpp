@@ -113,6 +113,9 @@ TEST_F(PageSetupCall, SettingArgumentsAreReadAndCheckedOnALayout) {
       {{{"device", "quodra svg"}, {"paper", "Letter"}}, "", [](const Json& p) {
          EXPECT_EQ(p["marginsMm"], Json::array({6.35, 6.35, 6.35, 6.35}));
        }},
+      {{{"device", "Vantel PDF"}, {"paper", "A3"}, {"margins", {1, 2, 3, 4}}}, "", [](const Json& p) {
+         EXPECT_EQ(p["marginsMm"], Json::array({1.0, 2.0, 3.0, 4.0})) << "given margins win over the paper's";
+       }},
   };
   for (const Case& c : cases) {
     const doc::SharedDrawing before = doc().drawing;
@@ -132,6 +135,11 @@ TEST_F(PageSetupCall, SettingArgumentsAreReadAndCheckedOnALayout) {
     }
     edit().layouts[0].plot_settings = doc::default_plot_settings();
   }
+  // A sheet whose paper is stored under a short name keeps that paper on a new device.
+  edit().layouts[0].plot_settings.paper = "A3";
+  auto r = call("pagesetup", {{"layout", "Layout1"}, {"device", "Vantel SVG"}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ((*r)["page"]["paper"], "ISO A3 (297.00 x 420.00 MM)");
 }
 
 TEST_F(PageSetupCall, AKeyThatFailsAfterOthersWereReadChangesNothing) {
