@@ -95,7 +95,7 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   if (!at) return std::unexpected(at.error());
   auto source = text_arg_or_file("mtext", args, "text", "file");
   if (!source) return std::unexpected(source.error());
-  if (!*source) return mtext_invalid("`text` (or `file`) is required");
+  if (!*source) return mtext_invalid("`text` is required");
   const std::string& raw = (*source)->text;
   if (raw.size() > kMaxTextCallBytes) return mtext_invalid("text is too long");
   if (!base::is_valid_utf8(raw)) return mtext_invalid("text is not valid UTF-8");
@@ -103,14 +103,11 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
 
   MTextSettings settings = current_mtext_settings(session);
-  if (auto h = finite_arg(args, "height")) {
-    if (!(*h > 0.0)) return mtext_invalid("height must be positive");
-    settings.height = *h;
-  }
-  if (auto w = finite_arg(args, "width")) {
-    if (*w < 0.0) return mtext_invalid("width must not be negative");
-    settings.width = *w;
-  }
+  if (auto h = finite_arg(args, "height")) settings.height = *h;
+  // A drawing whose TEXTSIZE is 0 would otherwise make text no one can see.
+  if (!(settings.height > 0.0)) return mtext_invalid("height must be positive");
+  // No wrapping width is written as 0, whatever negative value stands for it.
+  if (auto w = finite_arg(args, "width")) settings.width = std::max(*w, 0.0);
   if (auto r = finite_arg(args, "rotation")) {
     settings.rotation = std::fmod(*r * std::numbers::pi / 180.0, 2 * std::numbers::pi);
     if (settings.rotation < 0.0) settings.rotation += 2 * std::numbers::pi;

@@ -224,7 +224,8 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
     std::string error;
   };
   const Case cases[] = {
-      {{{"at", {0, 0}}}, "`text` (or `file`) is required"},
+      {{{"at", {0, 0}}}, "`text` is required"},
+      {{{"at", {0, 0}}, {"text", "a"}, {"height", -1}}, "height must be positive"},
       {{{"at", {0, 0}}, {"text", std::string(kMaxTextCallBytes + 1, 'a')}}, "text is too long"},
       {{{"at", {0, 0}}, {"text", "a\xFF"}}, "text is not valid UTF-8"},
       {{{"at", {0, 0}}, {"text", "a"}, {"justify", "XX"}}, "`justify` must be TL, TC, TR, ML, MC, MR, BL, BC or BR"},
@@ -236,6 +237,14 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
   for (const Case& c : cases)
     EXPECT_EQ(call_error(s, "mtext", c.args), "invalid parameters for `mtext`: " + c.error) << c.error;
   EXPECT_EQ(s.current_document()->change_counter, before);
+
+  // A negative wrapping width means none; a TEXTSIZE of 0 refuses text that takes its height.
+  EXPECT_EQ(kind_of<doc::MText>(s, created(s, "mtext", {{"at", {0, 0}}, {"text", "x"}, {"width", -3}})).width, 0);
+  doc::set_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "TEXTSIZE", 0.0);
+  for (const char* id : {"text", "mtext"})
+    EXPECT_EQ(call_error(s, id, {{"at", {0, 0}}, {"text", "x"}}),
+              fmt::format("invalid parameters for `{}`: height must be positive", id));
+  EXPECT_EQ(kind_of<doc::MText>(s, created(s, "mtext", {{"at", {0, 0}}, {"text", "x"}, {"height", 1}})).height, 1);
 }
 
 TEST(TexteditCall, EditsEachKind) {
