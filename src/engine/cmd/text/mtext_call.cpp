@@ -106,11 +106,10 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   if (auto h = finite_arg(args, "height")) settings.height = *h;
   // A drawing whose TEXTSIZE is 0 would otherwise make text no one can see.
   if (!(settings.height > 0.0)) return mtext_invalid("height must be positive");
-  // No wrapping width is written as 0, whatever negative value stands for it.
-  if (auto w = finite_arg(args, "width")) settings.width = std::max(*w, 0.0);
-  if (auto r = finite_arg(args, "rotation")) {
-    settings.rotation = std::fmod(*r * std::numbers::pi / 180.0, 2 * std::numbers::pi);
-    if (settings.rotation < 0.0) settings.rotation += 2 * std::numbers::pi;
+  if (auto style = arg_str(args, "style")) {
+    const doc::TextStyle* found = doc::text_style_by_name(*slot->drawing, base::trim_unicode(*style));
+    if (!found) return std::unexpected(mtext_unknown_style_error(*style));
+    settings.style = found->name;
   }
   if (auto j = arg_str(args, "justify")) {
     const auto a = parse_attach_keyword(*j);
@@ -124,11 +123,14 @@ HandlerResult mtext_api(Session& session, const Json& args) {
     else
       settings.attach = 1;
   }
-  if (auto style = arg_str(args, "style")) {
-    const doc::TextStyle* found = doc::text_style_by_name(*slot->drawing, base::trim_unicode(*style));
-    if (!found) return std::unexpected(mtext_unknown_style_error(*style));
-    settings.style = found->name;
+  // No wrapping width is written as 0, whatever negative value stands for it.
+  if (auto w = finite_arg(args, "width")) settings.width = std::max(*w, 0.0);
+  if (auto r = finite_arg(args, "rotation")) {
+    settings.rotation = std::fmod(*r * std::numbers::pi / 180.0, 2 * std::numbers::pi);
+    if (settings.rotation < 0.0) settings.rotation += 2 * std::numbers::pi;
   }
+  auto contents = mtext_paragraph_args(args, with_mtext_breaks(raw), settings.height);
+  if (!contents) return std::unexpected(contents.error());
   if (auto ls = finite_arg(args, "lineSpacing")) {
     if (!(*ls >= 0.25 && *ls <= 4.0)) return mtext_invalid("`lineSpacing` must be from 0.25 to 4");
     settings.line_spacing = *ls;
@@ -140,8 +142,6 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   auto columns = mtext_columns_arg(args, settings.height, width);
   if (!columns) return std::unexpected(columns.error());
   settings.columns = *columns;
-  auto contents = mtext_paragraph_args(args, with_mtext_breaks(raw), settings.height);
-  if (!contents) return std::unexpected(contents.error());
   auto h = add_entity_to_current_space(session, build_mtext_geometry(settings, *at, corner, std::move(*contents)));
   if (!h) return std::unexpected(h.error());
   return created_handle_json(*h);

@@ -233,6 +233,11 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
       {{{"at", {0, 0}}, {"text", "a"}, {"columns", {{"height", 5}}}},
        "columns need a `width` (the width of one column)"},
       {{{"at", {0, 0}}, {"text", "a"}, {"list", 3}}, "`list` must be bullet, number, lower or upper"},
+      // Of several faults, the style is named before the attachment, the paragraph options
+      // before the columns.
+      {{{"at", {0, 0}}, {"text", "a"}, {"justify", "XX"}, {"style", "Missing"}}, "no text style \"Missing\""},
+      {{{"at", {0, 0}}, {"text", "a"}, {"list", 3}, {"columns", {{"height", 5}}}},
+       "`list` must be bullet, number, lower or upper"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(call_error(s, "mtext", c.args), "invalid parameters for `mtext`: " + c.error) << c.error;
