@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <limits>
 
-#include <fmt/format.h>
-
 #include "base/ascii.h"
 #include "base/utf8.h"
 
@@ -22,15 +20,6 @@ struct Delimiter {
   bool operator==(const Delimiter&) const = default;
 };
 constexpr Delimiter WHITE_SPACE{};
-
-std::string_view delimiter_plural(Delimiter d) {
-  switch (d.c) {
-    case '\t': return "tabs";
-    case ';': return "semicolons";
-    case ',': return "commas";
-    default: return "spaces";
-  }
-}
 
 // The byte length of the white-space character at i, or 0 when there is none.
 std::size_t space_length(std::string_view text, std::size_t i) {
@@ -244,7 +233,6 @@ std::expected<SurveyPointFile, SurveyError> parse_survey_points(std::string_view
 
   SurveyPointFile file;
   std::optional<Delimiter> fixed;
-  std::uint64_t fixed_on_line = 0;
   bool first_content = true;
   std::uint64_t line_number = 0;
   std::size_t start = 0;
@@ -273,7 +261,6 @@ std::expected<SurveyPointFile, SurveyError> parse_survey_points(std::string_view
         auto attempt = parse_survey_row(row, order, c.d);
         if (attempt) {
           fixed = c.d;
-          fixed_on_line = line_number;
           result = std::move(attempt);
           break;
         }
@@ -282,14 +269,9 @@ std::expected<SurveyPointFile, SurveyError> parse_survey_points(std::string_view
       if (!fixed) result = std::unexpected(std::move(*first_error));
     } else {
       result = parse_survey_row(row, order, *fixed);
-      const bool other_separator = !result && !has_unquoted_delimiter(row, *fixed);
       // A row written with blanks where the file otherwise uses commas or tabs.
-      if (other_separator && !fixed->white_space())
+      if (!result && !fixed->white_space() && !has_unquoted_delimiter(row, *fixed))
         if (auto retry = parse_survey_row(row, order, WHITE_SPACE)) result = std::move(retry);
-      // The separator is settled once for the file: say so when a row does not use it.
-      if (!result && other_separator)
-        result.error().message += fmt::format(" (the columns of this file are separated by {}, as on line {})",
-                                              delimiter_plural(*fixed), fixed_on_line);
     }
 
     const bool was_first = first_content;

@@ -56,16 +56,14 @@ TEST(SurveyPointFile, DelimiterIsGuessedFromTheFirstRowThatReads) {
     }
   }
 
-  // The separator is settled once for the file; a row with another one is named with
-  // the separator the file uses and where it was settled.
+  // The separator is settled once for the file; a row with another one keeps the plain
+  // column message, which is all a caller shows.
   const auto mixed = read("# survey\n1,10,20,30\n2;11;21;31\n3\t12\t22\t32\n", PENZ);
   EXPECT_EQ(mixed.points.size(), 2u);  // the tab row reads with the white-space retry
   ASSERT_EQ(mixed.bad_rows.size(), 1u);
   EXPECT_EQ(mixed.bad_rows[0].line, 3u);
-  EXPECT_EQ(mixed.bad_rows[0].message,
-            "column 2 is missing (the columns of this file are separated by commas, as on line 2)");
-  EXPECT_EQ(read("1 10 20 30\n2,11,21,31\n", PENZ).bad_rows.at(0).message,
-            "column 2 is missing (the columns of this file are separated by spaces, as on line 1)");
+  EXPECT_EQ(mixed.bad_rows[0].message, "column 2 is missing");
+  EXPECT_EQ(read("1 10 20 30\n2,11,21,31\n", PENZ).bad_rows.at(0).message, "column 2 is missing");
 }
 
 TEST(SurveyPointFile, DescriptionsAndQuotedFields) {
