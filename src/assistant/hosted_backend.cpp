@@ -346,7 +346,7 @@ struct UsageFilter {
     if (line.rfind("data:", 0) == 0) {
       std::string_view value = line.substr(5);
       if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-      if (usage->size() + value.size() + 1 >= kUsageLimit) overflow = true;
+      if (usage->size() + value.size() >= kUsageLimit) overflow = true;
       if (!overflow) {
         if (!usage->empty()) *usage += '\n';
         usage->append(value);

@@ -88,6 +88,21 @@ TEST(HostedBackend, StreamsAStepAndReportsItsCredits) {
   EXPECT_EQ(Json::parse(body)["step"], 2);
 }
 
+TEST(HostedBackend, UsageEventsUpTo64KiBAreRead) {
+  // The data of a usage event is read while it stays below 65536 bytes in all.
+  for (std::size_t size : {std::size_t{65535}, std::size_t{65536}}) {
+    Json usage{{"used_mcredits", 1}, {"balance_mcredits", 7000}, {"pad", ""}};
+    usage["pad"] = std::string(size - usage.dump().size(), 'x');
+    ASSERT_EQ(usage.dump().size(), size);
+    auto lines = reply_lines(Json::array({Json{{"type", "text"}, {"text", "hi"}}}), "end_turn", usage);
+    FakeService service(Json::array({streamed(lines)}));
+    auto account = signed_in_account();
+    HostedBackend backend(service.url(), "1", account);
+    EXPECT_EQ(run_step(backend).outcome.kind, StepOutcome::Kind::Completed) << size;
+    EXPECT_EQ(account->used_credits_total(), size < 65536 ? 1u : 0u) << size;
+  }
+}
+
 TEST(HostedBackend, OverloadIsRetriedOnce) {
   auto ok = reply_lines(Json::array({Json{{"type", "text"}, {"text", "x"}}}), "end_turn");
   Json overloaded{{"status", 529}, {"headers", {{"retry-after", "1"}}}, {"json", {{"error", {{"message", "busy"}}}}}};
