@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <variant>
@@ -386,14 +387,15 @@ std::chrono::seconds retry_delay(const std::optional<std::string>& header) {
   if (!header) return std::chrono::seconds(2);
   std::string_view v = base::trim_unicode(*header);
   if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty() || v.size() > 20 || v.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::chrono::seconds(2);
-  unsigned long long n = 0;
+  if (v.empty() || v.find_first_not_of("0123456789") != std::string_view::npos) return std::chrono::seconds(2);
+  // Leading zeros are allowed; only a value past 64 bits is unusable.
+  std::uint64_t n = 0;
   for (char c : v) {
-    if (n > (~0ull - 9) / 10) return std::chrono::seconds(2);
-    n = n * 10 + static_cast<unsigned>(c - '0');
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::chrono::seconds(2);
+    n = n * 10 + digit;
   }
-  return std::chrono::seconds(std::min<unsigned long long>(n, 5));
+  return std::chrono::seconds(std::min<std::uint64_t>(n, 5));
 }
 
 bool visible_ascii_token(std::string_view t) {

@@ -106,12 +106,17 @@ TEST(HostedBackend, UsageEventsUpTo64KiBAreRead) {
 TEST(HostedBackend, OverloadIsRetriedOnce) {
   auto ok = reply_lines(Json::array({Json{{"type", "text"}, {"text", "x"}}}), "end_turn");
   Json overloaded{{"status", 529}, {"headers", {{"retry-after", "1"}}}, {"json", {{"error", {{"message", "busy"}}}}}};
-  {
-    FakeService service(Json::array({overloaded, streamed(ok)}));
+  // One second, also when written with more zeros in front than a 64-bit number has digits.
+  for (const char* after : {"1", "+0000000000000000000000001"}) {
+    Json first = overloaded;
+    first["headers"]["retry-after"] = after;
+    FakeService service(Json::array({first, streamed(ok)}));
     HostedBackend backend(service.url(), "1", signed_in_account());
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(run_step(backend).outcome.kind, StepOutcome::Kind::Completed);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+    EXPECT_EQ(run_step(backend).outcome.kind, StepOutcome::Kind::Completed) << after;
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(900)) << after;
+    EXPECT_LT(waited, std::chrono::milliseconds(1900)) << after;
   }
   {
     Json coded{{"status", 503}, {"json", {{"error", {{"code", "upstream_overloaded"}, {"message", "later"}}}}}};
