@@ -10,6 +10,7 @@
 #include "assistant/display_texts.h"
 #include "assistant/saturating.h"
 #include "assistant/reply_stream.h"
+#include "engine/lisp/routine.h"
 
 namespace quodra::assistant {
 
@@ -102,8 +103,10 @@ struct Turn {
     if (c.name != "routine" || c.invalid) return;
     if (c.input.value("read", Json()) == true) return;
     auto code = c.input.find("code");
+    if (code == c.input.end() || !code->is_string()) return;
+    // Only a definition that reads as a kept routine is offered to the user.
+    if (!lisp::parse_routine_json(c.input)) return;
     auto name = c.input.find("name");
-    if (code == c.input.end() || !code->is_string() || name == c.input.end() || !name->is_string()) return;
     AgentEvent e{AgentEvent::Kind::RoutineKept};
     e.text = code->get<std::string>();
     e.label = name->get<std::string>();

@@ -108,6 +108,24 @@ TEST_F(TurnFixture, ARoutineThatRanIsReportedWithItsInputs) {
   EXPECT_EQ(Json::parse(kept->detail), asks);
 }
 
+TEST_F(TurnFixture, ARoutineThatIsNoKeptDefinitionIsNotReported) {
+  // A target that accepts every call, so only the reading of the definition can refuse.
+  struct Accepting final : mcp::ToolTarget {
+    mcp::CallResult call(std::string_view, const Json&) override { return Json::object(); }
+    bool has_interface() const override { return false; }
+    std::string description() const override { return "accepting"; }
+  } accepting;
+  // A name that cannot name a routine.
+  TurnOutcome out = run({reply_lines(Json::array({tool_use("r", "routine", {{"name", "1A"}, {"code", "(defun 1A () 1)"}})}),
+                                     "tool_use"),
+                         reply_lines(Json::array({text("ok")}), "end_turn")},
+                        25, {}, &accepting);
+  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  ASSERT_EQ(count(AgentEvent::Kind::ToolFinished), 1u);
+  EXPECT_TRUE(events[1].ok) << "the call itself succeeded";
+  EXPECT_EQ(count(AgentEvent::Kind::RoutineKept), 0u);
+}
+
 TEST_F(TurnFixture, AtMostSixteenCallsOfAReplyRun) {
   Json calls = Json::array();
   for (int i = 0; i < 17; ++i) calls.push_back(tool_use("c" + std::to_string(i), "command_line", {{"text", fmt::format("circle {},0 1", i * 3)}}));
