@@ -42,7 +42,9 @@ TEST(AccountLine, TextButtonAndWarningForEachAccountState) {
        std::nullopt, false, false},
       {CreditsLine{CreditsLine::SignedOut{}}, 0, "Sign in to use Scrivel.", sign_in, false, true},
       {CreditsLine{CreditsLine::OutOfCredits{}}, 0, "You're out of credits.", buy, false, true},
-      {message(assistant::kApplyText), 0, std::string(assistant::kApplyText), buy, true, true},
+      // Shown through its catalogue key, which writes the menu path with ">".
+      {message(assistant::kApplyText), 0, "Apply for free credits in Options > Account, or buy credits.", buy, true,
+       true},
       {message(assistant::kWaitingText), 0, std::string(assistant::kWaitingText), buy, false, true},
       {message(assistant::kCannotKeepText), 0, std::string(assistant::kCannotKeepText), sign_in, false, true},
       {message(assistant::kSuspendedText), 0, std::string(assistant::kSuspendedText), std::nullopt, false, true},

@@ -177,11 +177,57 @@ std::string assistant_notice_text(std::string_view text) {
        "Use Edit > Undo: the drawing changed after Scrivel finished."},
   };
   for (const auto& [notice, key] : kMenuPathKeys)
-    if (text == notice) {
-      const std::string_view shown = tr(key);
-      return shown == key ? std::string(text) : std::string(shown);
-    }
-  return tr_string(text);
+    if (text == notice) return std::string(tr(key));
+  // Only the notices the assistant is known to give are translated: any other text (a
+  // command's own error, say) is shown as it came, even where it happens to be a
+  // catalogue key.
+  static constexpr std::string_view kFixedNotices[] = {
+      "Scrivel needs full undo (UNDO Control All).",
+      "Scrivel is already working on this drawing.",
+      "Scrivel is already working on another drawing.",
+      "Finish or cancel the current command first.",
+      "Close the Block Editor first.",
+      "Close the reference edit first (REFCLOSE).",
+      "Scrivel has nothing to undo.",
+      "This chat is long; start a new chat.",
+      "Something went wrong in Scrivel; this drawing's chat starts over.",
+      "Scrivel couldn't start; restart Quodra to use it.",
+      "Scrivel is turned off on this computer.",
+      "Stopped.",
+      "Quodra has no routines folder.",
+      "A message can carry 4 pictures at most.",
+      "A chat can hold 20 pictures. Start a new conversation to add more pictures.",
+      "This account is suspended. Please contact support.",
+      "Your free credits are waiting for approval. You can buy credits now.",
+      "You're out of credits. Buy credits to keep using Scrivel.",
+      "This step needs more credits than you have. Choose Standard, start a new conversation, or buy credits.",
+      "Precision uses bought credits. Choose Standard, or buy credits.",
+      "This step needs more credits than you have. Start a new conversation or buy credits.",
+      "You've reached today's limit for Scrivel. It starts again at midnight UTC.",
+      "This account is already running as many instructions as it can at once. Try again when one finishes.",
+      "Scrivel is paused for maintenance. Try again later.",
+      "Free Scrivel credits are paused for now. Buy credits to keep using Scrivel without interruption.",
+      "Update Quodra to keep using Scrivel.",
+      "That code is wrong or has expired. Check it, or send a new one.",
+      "Too many tries. Wait 1 minute and try again.",
+      "Scrivel isn't available on this system yet: it can't keep its sign-in here.",
+      "Checking your account\xE2\x80\xA6",
+      "Can't reach the Scrivel service. Check your connection.",
+      "Enter a valid email address.",
+      "Enter the 8-digit code from the email.",
+      "Signed in.",
+      "Signed in until Quodra closes: this computer can't keep the sign-in.",
+      "Signed out on this computer. The server forgets it when its sign-in expires.",
+      "Buying credits isn't available yet.",
+      "Scrivel couldn't do that. Try again later.",
+      "Your application is in. We approve each one by hand, usually within 3 working days.",
+      "Enter your name, your company and what you use Quodra for.",
+      "Your application can't be changed any more. We decide with the answers that we have.",
+      "Your free credits were already decided.",
+  };
+  for (std::string_view notice : kFixedNotices)
+    if (text == notice) return std::string(tr(notice));
+  return std::string(text);
 }
 
 void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t colour) {

@@ -232,6 +232,11 @@ TEST(AssistantNotices, AreShownInTheInterfaceLanguage) {
       {"Too many tries. Wait five minutes and try again.", "Too many tries. Wait five minutes and try again."},
       {"Too many tries. Wait + minutes and try again.", "Too many tries. Wait + minutes and try again."},
       {"Something else entirely.", "Something else entirely."},
+      {"Stopped.", "Gestoppt."},
+      // A catalogue key that is no notice of the assistant stays as it came.
+      {"Cancel", "Cancel"},
+      // The three menu-path notices are looked up under keys that write ">".
+      {"Sign in from Options \xE2\x96\xB8 Account to use Scrivel.", "Sign in from Options > Account to use Scrivel."},
   };
   for (const auto& [notice, shown] : cases) EXPECT_EQ(assistant_notice_text(notice), shown) << notice;
   EXPECT_EQ(notice_template_value("We sent a code to {email}.", "We sent a code to a@b.c."), "a@b.c");
