@@ -1,5 +1,6 @@
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/routine_keep.h"
+#include "ui/palettes/assistant/assistant_panel.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -75,16 +76,6 @@ std::uint64_t count_or(const nlohmann::json& counts, const char* name, std::size
   if (counts.is_object())
     if (auto it = counts.find(name); it != counts.end() && it->is_number_unsigned()) return it->get<std::uint64_t>();
   return fallback;
-}
-
-bool bought_enough_for_precision(const assistant::CreditsLine& line) {
-  if (std::holds_alternative<assistant::CreditsLine::DeveloperConnection>(line.value)) return true;
-  const auto* balance = std::get_if<assistant::CreditsLine::Balance>(&line.value);
-  if (!balance) return false;
-  std::uint64_t free = 0;
-  if (balance->free && balance->free->mcredits > 0) free = static_cast<std::uint64_t>(balance->free->mcredits / 1000);
-  const std::uint64_t bought = balance->credits > free ? balance->credits - free : 0;
-  return bought >= 18;
 }
 
 }  // namespace
@@ -238,8 +229,10 @@ void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& 
   request.turn_id = state.pending->turn_id;
   request.drawing = drawing;
   request.max_steps = std::clamp<std::uint32_t>(prefs.assistant_step_limit, 5, 60);
-  const bool precision = prefs.assistant_tier == AssistantTier::Standard &&
-                         bought_enough_for_precision(app.assistant->credits_line_now());
+  // The turn runs at the tier the selector shows, so free credits that pay for
+  // Precision count towards it here as they do there.
+  const bool precision =
+      tier_choices(app.assistant->credits_line_now(), prefs.assistant_tier == AssistantTier::Standard).precision_shown;
   request.tier = precision ? assistant::Tier::Standard : assistant::Tier::Quick;
   app.assistant->send_instruction(std::move(request));
   request_repaint(app);
