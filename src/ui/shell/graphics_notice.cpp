@@ -72,8 +72,8 @@ void show_graphics_notice(AppState& app) {
     if (gui::CollapsingHeader("Details"))
       device_lost_details(notice.error, theme_palette()[palette_index::kSecondaryText]);
     ImGui::PopTextWrapPos();
-    dismiss = gui::Button(tr("Dismiss"));
-    observe_last_item(app.control, tr_string("Dismiss"), "button");
+    dismiss = gui::Button("Dismiss");
+    observe_last_item(app.control, "Dismiss", "button");
   }
   ImGui::End();
   if (dismiss) app.graphics_notice.reset();

@@ -84,7 +84,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
     if (gui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
       observe_current_window(app.control, "Named Viewports", "dialog");
-      ImGui::TextUnformatted(tr("Open a drawing first."));
+      ImGui::TextUnformatted("Open a drawing first.");
     }
     ImGui::End();
     return;
@@ -104,7 +104,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
       ImGui::TextDisabled("Saved model space configurations to place in this layout");
     }
     ImGui::Separator();
-    if (view.saved.empty()) ImGui::TextUnformatted(tr("This drawing has no named viewport configurations."));
+    if (view.saved.empty()) ImGui::TextUnformatted("This drawing has no named viewport configurations.");
     // A short list with the chosen configuration's preview beside it.
     const doc::ViewportConfig* chosen = nullptr;
     if (ImGui::BeginChild("namedvp_list", ImVec2(200, 120))) {
@@ -127,19 +127,19 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     paint_vports_preview(chosen ? std::span<const doc::VportTile>(chosen->tiles) : std::span<const doc::VportTile>());
     ImGui::Separator();
     ImGui::BeginDisabled(!selected);
-    if (gui::Button(tr("Restore"))) restore = true;
+    if (gui::Button("Restore")) restore = true;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
       ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
                                                : "Place this configuration's viewports in the layout");
-    observe_last_item(app.control, tr_string("Restore"), "button", selected.has_value());
+    observe_last_item(app.control, "Restore", "button", selected.has_value());
     ImGui::SameLine();
-    if (gui::Button(tr("Delete")) && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
+    if (gui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Delete the saved configuration");
-    observe_last_item(app.control, tr_string("Delete"), "button", selected.has_value());
+    observe_last_item(app.control, "Delete", "button", selected.has_value());
     ImGui::EndDisabled();
     ImGui::SameLine();
-    close = gui::Button(tr("Close"));
-    observe_last_item(app.control, tr_string("Close"), "button");
+    close = gui::Button("Close");
+    observe_last_item(app.control, "Close", "button");
   }
   ImGui::End();
   if (selected) remembered = selected;

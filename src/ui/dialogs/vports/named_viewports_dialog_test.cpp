@@ -9,6 +9,7 @@
 #include "engine/cmd/view/vports.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/translation.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -66,6 +67,8 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", "Three"}}));
   EXPECT_EQ(engine::named_vports_view(app->session).current, "Three");
 
+  // The dialog's own texts stay as written whatever the interface language.
+  ScopedInterfaceLanguage german("de");
   testing::PointerFrames f(*app);
   bool keep_open = true;
   f.body = [&] { show_named_viewports(*app, ui, keep_open); };
