@@ -13,7 +13,9 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -214,8 +216,10 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
     observe_current_window(app.control, tr_string("Command Aliases"), "dialog");
     ImGui::TextWrapped("%s", s.file ? tr_fill("Alias file: {file}", {{"file", *s.file}}).c_str()
                                     : tr_string("No alias file loaded. REINIT replaces these aliases with a file's.").c_str());
-    ImGui::SetNextItemWidth(200);
-    edit_text_field("##filter", s.filter, 0, tr("Filter"));
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(tr("Filter"));
+    ImGui::SameLine();
+    edit_text_field("##filter", s.filter);
     observe_last_item(app.control, tr_string("Filter"), "textbox");
     s.selection_shown = false;
     // Room for the form is kept while it is closed too, so that opening it moves nothing.
@@ -236,7 +240,11 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
         s.error.reset();
       }
     }
-    if (s.error) ImGui::TextColored({0.9f, 0.35f, 0.3f, 1}, "%s", s.error->c_str());
+    if (s.error) {
+      ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[palette_index::kWarning]));
+      ImGui::TextUnformatted(s.error->c_str());
+      ImGui::PopStyleColor();
+    }
     ImGui::Separator();
     const auto button = [&](const char* label) {
       const bool clicked = gui::Button(tr_string(label).c_str());
