@@ -150,7 +150,7 @@ void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answe
     return;
   }
   end_flow(docs);
-  if (saved) host.report_message(name + " was not saved; it stays open.");
+  if (saved || saved.error().empty()) host.report_message(name + " was not saved; it stays open.");
   else host.report_message(name + " was not saved (" + saved.error() + "); it stays open.");
 }
 
