@@ -13,8 +13,10 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr std::size_t kSuccessColour = 33;
-constexpr std::size_t kFailureColour = 52;
+// The running and done marks take the ordinary text colour, the failed mark the warning
+// colour.
+constexpr std::size_t kSuccessColour = palette_index::kSecondaryText;
+constexpr std::size_t kFailureColour = palette_index::kWarning;
 constexpr float kStrokeWidth = 1.6f;
 constexpr float kPhraseSize = 11.5f;
 constexpr float kDetailSize = 12.0f;

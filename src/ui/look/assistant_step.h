@@ -36,8 +36,8 @@ StepHeaderLine step_header_line(std::uint8_t state, std::string_view tool, std::
 inline constexpr float kStepMarkSize = 12.0f;
 
 /// Paints the mark at the window's cursor: a 12-point spinner while running, else a 12 ×
-/// 12 square with a check mark in the theme's success colour or a cross in its failure
-/// colour.
+/// 12 square with a check mark in the theme's ordinary text colour or a cross in its
+/// warning colour.
 void paint_step_mark(std::uint8_t state);
 
 struct StepHeaderColours {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
@@ -41,6 +42,29 @@ TEST(AssistantStep, HeaderDrawsOneRowAndAnswersItsToggle) {
   EXPECT_GT(ImGui::GetCursorPosY(), y);
   EXPECT_FALSE(assistant_step_header("step-2", 2, "render", "", {}));
   ImGui::End();
+}
+
+TEST(AssistantStep, MarksTakeTheTextAndWarningColours) {
+  const Palette palette = theme_palette();
+  const auto packed = [](Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); };
+  const struct {
+    std::uint8_t state;
+    std::size_t entry;
+  } cases[] = {{1, palette_index::kSecondaryText}, {3, palette_index::kSecondaryText},
+               {2, palette_index::kSecondaryText}, {0, palette_index::kWarning}, {4, palette_index::kWarning}};
+  for (const auto& c : cases) {
+    testing::HeadlessFrame frame;
+    ImGui::Begin("chat");
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int before = list->VtxBuffer.Size;
+    paint_step_mark(c.state);
+    ASSERT_GT(list->VtxBuffer.Size, before) << int(c.state);
+    // The strokes' solid vertices carry the mark's colour (anti-aliased fringes fade it).
+    bool found = false;
+    for (int i = before; i < list->VtxBuffer.Size; ++i) found = found || list->VtxBuffer[i].col == packed(palette[c.entry]);
+    EXPECT_TRUE(found) << int(c.state);
+    ImGui::End();
+  }
 }
 
 }  // namespace
