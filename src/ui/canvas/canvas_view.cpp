@@ -33,7 +33,8 @@ ScreenPoint world_to_screen(const CanvasTransform& t, double x, double y) {
     const double ru = du * c - dv * s, rv = dv * c + du * s;
     du = ru, dv = rv;
   }
-  return {float(e.x + du * t.scale), float(e.y - dv * t.scale)};
+  // Narrowed after the scaling and added in 32 bits, as the GPU painter places the same point.
+  return {e.x + float(du * t.scale), e.y - float(dv * t.scale)};
 }
 
 render::Rect visible_world_rect(const CanvasTransform& t) {

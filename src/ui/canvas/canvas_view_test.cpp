@@ -53,6 +53,18 @@ TEST(CanvasView, QuarterTwistTurnsTheAxes) {
   EXPECT_NEAR(r.max_y - r.min_y, 80, 1e-9);
 }
 
+TEST(CanvasView, DrawingPointsMapToTheScreen) {
+  CanvasTransform t{0, 0, 200, 100, 10, 10, 2, 0};
+  EXPECT_EQ(world_to_screen(t, 15, 12), (ScreenPoint{110, 46}));
+  t.twist = std::numbers::pi / 2;  // east of the centre is drawn above it
+  EXPECT_NEAR(world_to_screen(t, 15, 10).x, 100, 1e-4);
+  EXPECT_NEAR(world_to_screen(t, 15, 10).y, 40, 1e-4);
+  // The offset is narrowed to 32 bits before it is added to the centre: 1 + 2^-24 is a tie
+  // that rounds to 1, where adding in 64 bits first would round up.
+  const CanvasTransform unit{0, 0, 2, 2, 0, 0, 1, std::nan("")};
+  EXPECT_EQ(world_to_screen(unit, std::ldexp(1.0, -24) + std::ldexp(1.0, -50), 0).x, 1.0f);
+}
+
 TEST(CanvasView, TypedTextUnchanged) {
   EXPECT_FALSE(typed_text_unchanged({"12", std::nullopt}));
   EXPECT_FALSE(typed_text_unchanged({"abc", "ABC"}));
