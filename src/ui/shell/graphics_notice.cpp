@@ -55,13 +55,12 @@ void show_graphics_notice(AppState& app) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.4f), ImGuiCond_Appearing,
                           ImVec2(0.5f, 0.5f));
+  // It opens at 340 by 420 points and the user may resize it; the text wraps at its width.
+  ImGui::SetNextWindowSize(ImVec2(340, 420), ImGuiCond_Appearing);
   bool dismiss = false;
-  if (gui::Begin("Graphics error###vt_gpu_notice", nullptr,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (gui::Begin("Graphics error###vt_gpu_notice", nullptr, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Graphics error", "dialog");
-    constexpr float kWidth = 440;
-    ImGui::Dummy(ImVec2(kWidth, 0));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
+    ImGui::PushTextWrapPos(0.0f);
     const std::vector<std::string> lines = graphics_notice_lines(notice);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i == 1) ImGui::Dummy(ImVec2(0, 4));

@@ -1,9 +1,12 @@
 // The graphics failure notice: its wording by error count, device loss and autosaves,
 // and repeated failures before it is dismissed.
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ui/shell/app_state.h"
 #include "ui/shell/graphics_notice.h"
+#include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -45,6 +48,19 @@ TEST(GraphicsNotice, ALaterFailureReplacesTheErrorUntilDismissed) {
   EXPECT_EQ(app->graphics_notice->error_count, 4u);
   EXPECT_TRUE(app->graphics_notice->device_lost);
   EXPECT_EQ(app->graphics_notice->autosaved, 0u);  // no autosave service here
+}
+
+TEST(GraphicsNotice, OpensAtItsDefaultSizeWhateverItsText) {
+  auto app = new_app_state(engine::new_session());
+  record_graphics_failure(*app, "GL_OUT_OF_MEMORY", 3, true);
+  testing::HeadlessFrame frame;
+  show_graphics_notice(*app);
+  frame.next();
+  show_graphics_notice(*app);
+  const ImGuiWindow* window = ImGui::FindWindowByName("Graphics error###vt_gpu_notice");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Size.x, 340.0f);
+  EXPECT_EQ(window->Size.y, 420.0f);
 }
 
 }  // namespace
