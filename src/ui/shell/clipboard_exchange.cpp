@@ -24,8 +24,8 @@ std::optional<std::string_view> system_clipboard_text() {
 }
 
 // The platform's clipboard keys: the command key with C, X or V, and the older Ctrl+Insert
-// (copy), Shift+Delete (cut) and Shift+Insert (paste). Shift held beside a command-key
-// chord picks its variant; for the two Shift chords it is part of the chord itself.
+// (copy), Shift+Delete (cut) and Shift+Insert (paste). Shift held picks a command's
+// variant, so Shift+Insert, a paste with Shift held, pastes as a block like Ctrl+Shift+V.
 struct ClipboardKey {
   KeyChord chord;
   std::string_view plain, shifted;
@@ -37,7 +37,7 @@ constexpr ClipboardKey kClipboardKeys[] = {
     {{'V', true, false}, "pasteclip", "pasteblock", true},
     {{kKeyInsert, true, false}, "copyclip", "copybase"},
     {{kKeyDelete, false, true}, "cutclip", "cutclip"},
-    {{kKeyInsert, false, true}, "pasteclip", "pasteclip", true},
+    {{kKeyInsert, false, true}, "pasteclip", "pasteblock", true},
 };
 
 // Offers a pasted text to the drawing clipboard unless it is the text last exchanged.
@@ -62,8 +62,9 @@ std::uint64_t clipboard_text_hash(std::string_view text) {
 
 void deliver_clipboard_copy(AppState& app) {
   const engine::Clipboard& clip = engine::session_clipboard();
-  // Objects read from the system clipboard are not sent back to it.
-  if (clip.objects.empty() || !clip.source_document || !ImGui::GetCurrentContext()) return;
+  // Every new filling goes out, one read from the system clipboard too, so that the
+  // system clipboard always holds what a paste here would give.
+  if (clip.objects.empty() || !ImGui::GetCurrentContext()) return;
   if (app.clipboard_marks.generation == clip.generation) return;
   app.clipboard_marks.generation = clip.generation;
   const std::optional<std::string> text = engine::clipboard_to_dxf_text();

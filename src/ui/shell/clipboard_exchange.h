@@ -25,15 +25,14 @@ struct ClipboardMarks {
 /// line ends another program rewrote still counts as the same.
 std::uint64_t clipboard_text_hash(std::string_view text);
 
-/// Once a frame: when a copy or cut in one of this program's drawings filled the drawing
-/// clipboard since the last export, puts its exchange text on the system clipboard. An
+/// Once a frame: when new objects filled the drawing clipboard since the last export, puts its exchange text on the system clipboard. An
 /// export that cannot be made leaves the system clipboard as it was and is not retried.
 void deliver_clipboard_copy(AppState& app);
 
 /// Takes the frame's copy, cut and paste keys (the command key with C, X or V; Ctrl+Insert,
 /// Shift+Delete and Shift+Insert) out of `events` and gives their commands in the order
 /// pressed: copy `copyclip` (`copybase` with Shift), cut `cutclip`, paste `pasteclip`
-/// (`pasteblock` with Shift beside the command key). A paste first offers the system
+/// (`pasteblock` with Shift held). A paste first offers the system
 /// clipboard's text to the drawing clipboard.
 std::vector<std::string_view> clipboard_event_commands(AppState& app, std::vector<RawEvent>& events, bool apple);
 

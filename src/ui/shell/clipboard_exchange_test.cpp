@@ -83,7 +83,7 @@ TEST(ClipboardExchange, ACopyGoesOutOnceAndPastesBackWithoutBeingReadAgain) {
   EXPECT_EQ(c.count(), 2u);
 }
 
-TEST(ClipboardExchange, TextFromAnotherCopyIsReadOnceAndNotSentBack) {
+TEST(ClipboardExchange, TextFromAnotherCopyIsReadOnce) {
   ClipboardApp c;
   ImGui::SetClipboardText(kPastedLine);
   c.keys({kClipCtrlShift}, kKeyV);
@@ -96,16 +96,22 @@ TEST(ClipboardExchange, TextFromAnotherCopyIsReadOnceAndNotSentBack) {
   ASSERT_TRUE(engine::submit_typed_line(c.session(), "5,5"));
   EXPECT_EQ(c.count(), 1u);  // one block reference
 
-  // Pasted again, the same text (its line ends rewritten) is not read a second time;
-  // nor is the clipboard's filling from it sent back out.
-  std::string crlf;
-  for (char ch : std::string_view(kPastedLine)) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  ImGui::SetClipboardText(crlf.c_str());
+  // The new filling goes out like any other; pasted again, that text is not read a
+  // second time, nor is it with its CR LF line ends turned into LF.
   c.keys({kClipCtrl}, kKeyV);
+  const std::string out = c.system_text();
+  EXPECT_TRUE(out.starts_with("  0\r\nSECTION") && out.find("LINE") != std::string::npos) << out.substr(0, 40);
   EXPECT_EQ(engine::session_clipboard().generation, read);
-  EXPECT_EQ(c.system_text(), crlf);
   ASSERT_TRUE(engine::submit_typed_line(c.session(), "9,9"));
   EXPECT_EQ(c.count(), 2u);
+  std::string lf = out;
+  std::erase(lf, '\r');
+  ImGui::SetClipboardText(lf.c_str());
+  c.keys({kClipCtrl}, kKeyV);
+  EXPECT_EQ(engine::session_clipboard().generation, read);
+  EXPECT_EQ(c.system_text(), lf);
+  ASSERT_TRUE(engine::submit_typed_line(c.session(), "12,12"));
+  EXPECT_EQ(c.count(), 3u);
 
   // Text that is no drawing leaves the clipboard as it was; the paste still runs.
   ImGui::SetClipboardText("0\nSECTION\nnot a drawing");
@@ -155,13 +161,13 @@ TEST(ClipboardExchange, InsertAndDeleteChords) {
     EXPECT_EQ(c.count(), k.left) << at;
     EXPECT_EQ(command_line_state(*c.app).frame_events.size(), k.key_kept ? 1u : 0u) << at;
   }
-  // Shift+Insert pastes, as a plain paste: the Shift belongs to the chord.
+  // Shift+Insert is a paste with Shift held: it pastes as a block, like Ctrl+Shift+V.
   ClipboardApp c;
   ImGui::SetClipboardText(kPastedLine);
   c.keys({{.shift = true}}, kKeyInsert);
   ASSERT_EQ(engine::session_clipboard().objects.size(), 1u);
   ASSERT_TRUE(c.session().running);
-  EXPECT_EQ(c.session().running->name, "pasteclip");
+  EXPECT_EQ(c.session().running->name, "pasteblock");
   ASSERT_TRUE(engine::submit_typed_line(c.session(), "5,5"));
   EXPECT_EQ(c.count(), 1u);
 }
