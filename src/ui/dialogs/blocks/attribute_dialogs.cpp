@@ -160,9 +160,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
     w.decimal_drag("Text height", "##attdef_height", s.height, 0.05f, 1e-6, 1e9, 120);
     ImGui::EndDisabled();
     grid_label_cell("Rotation");
-    ImGui::BeginDisabled(s.justify == "F" || s.justify == "A");
     w.drag("Rotation", "##attdef_rotation", s.rotation, 1.0f, -360, 360, "%.6g°", 120);
-    ImGui::EndDisabled();
     grid_label_cell("Boundary width");
     ImGui::BeginDisabled(!s.multiline);
     w.decimal_drag("Boundary width", "##attdef_width", s.width, 0.1f, 0, 1e9, 120);
