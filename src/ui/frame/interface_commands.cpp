@@ -77,9 +77,14 @@ UiCommandAnswer theme_answer(const UiState& ui) {
 
 void log_line(AppState& app, std::string_view text) { engine::session_echo(app.session, text); }
 
+// Whether animations play under a choice: for the system's, what the system allows.
+bool animations_shown(AnimationPref pref) {
+  return pref == AnimationPref::System ? desktop_allows_animations() : pref != AnimationPref::Off;
+}
+
 UiCommandAnswer set_animations(AppState& app, UiState& ui, AnimationPref pref) {
   ui.animations = pref;
-  const bool shown = pref == AnimationPref::System ? desktop_allows_animations() : pref != AnimationPref::Off;
+  const bool shown = animations_shown(pref);
   if (pref == AnimationPref::System)
     log_line(app, fmt::format("Animation effects follow the system setting ({})", shown ? "on" : "off"));
   else
@@ -263,7 +268,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
         return failed(fmt::format("unknown animations choice \"{}\" (system, on or off)", base::first_chars(*t, 40)));
       return set_animations(app, ui, *pref);
     }
-    return done_value(Json{{"animations", name_of(ui.animations)}});
+    return done_value(Json{{"animations", name_of(ui.animations)}, {"shown", animations_shown(ui.animations)}});
   }
   if (id.starts_with("ui.animations."))
     if (std::optional<AnimationPref> pref = animations_from_name(id.substr(14))) return set_animations(app, ui, *pref);
@@ -288,6 +293,11 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (id == "ui.start") return ui.start_tab = true, done_null();
   if (id == "ui.resetpalettes") return reset_palettes(ui), done_null();
   if (id == "ui.dialog.close") return ui.dialog.reset(), done_null();
+  // Typed alone it closes the Parameters Manager, and only that one.
+  if (id == "parametersclose" && p.is_null()) {
+    if (ui.dialog == "parameters") ui.dialog.reset();
+    return done_null();
+  }
   if (p.is_null() && !exchange_command_of(id).empty()) return run_exchange_command(app, id);
   if (p.is_null() && id == "psetupin" && open_page_setup_import(app, ui)) return done_null();
   std::string_view page = p.is_null() ? manager_page_of(id) : std::string_view();

@@ -73,6 +73,7 @@ TEST(InterfaceCommands, SettingsIds) {
       {"ui.animations", {{"animations", "sometimes"}}, K::Error,
        "unknown animations choice \"sometimes\" (system, on or off)", nullptr},
       {"ui.animations.system", nullptr, K::Done, {{"animations", "system"}, {"shown", true}}, nullptr},
+      {"ui.animations", Json::object(), K::Done, {{"animations", "system"}, {"shown", true}}, nullptr},
       {"ui.saveformat", {{"format", "DXF"}}, K::Done, {{"saveFormat", "dxf"}},
        [](const Handler& h) { return h.last_line() == "Save As will suggest DXF"; }},
       {"ui.saveformat", {{"format", "pdf"}}, K::Error, "unknown save format \"pdf\" (dxf or dwg)", nullptr},
@@ -105,6 +106,7 @@ TEST(InterfaceCommands, SettingsIds) {
       {"ddptype", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "ptype"; })},
       {"linetype", {{"current", "Dashed"}}, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ptype", Json::object(), K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
+      {"parametersclose", nullptr, K::Done, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ui.dialog.qselect", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
       {"qselect", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
       {"qs", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
@@ -125,6 +127,18 @@ TEST(InterfaceCommands, SettingsIds) {
     if (c.holds) {
       EXPECT_TRUE(c.holds(h)) << c.id << c.params;
     }
+  }
+}
+
+// PARAMETERSCLOSE typed alone closes the Parameters Manager and leaves any other
+// dialog open; with arguments it is the engine's.
+TEST(InterfaceCommands, ParametersCloseClosesOnlyTheParametersManager) {
+  for (const char* open : {"parameters", "layers"}) {
+    Handler h;
+    h.settings.ui.dialog = open;
+    EXPECT_EQ(handle_ui_command(*h.app, "parametersclose", Json(nullptr)).kind, K::Done) << open;
+    EXPECT_EQ(h.settings.ui.dialog, std::string_view(open) == "parameters" ? std::nullopt : std::optional<std::string>(open));
+    EXPECT_EQ(handle_ui_command(*h.app, "parametersclose", Json::object()).kind, K::NotUi) << open;
   }
 }
 
