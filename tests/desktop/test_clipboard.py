@@ -131,23 +131,27 @@ def test_copy_and_paste_within_and_between_programs(program):
 
 
 def test_insert_and_delete_keys_copy_cut_and_paste(program):
-    """Ctrl+Insert copies, Shift+Insert pastes and Shift+Delete cuts, as the letter keys do;
-    plain Delete still erases."""
+    """Ctrl+Insert copies and Shift+Delete cuts, as the letter keys do; Shift+Insert, a
+    paste with Shift held, pastes as a block as Ctrl+Shift+V does; plain Delete still
+    erases."""
     root = tempfile.mkdtemp(prefix="quodra-clipboard-keys-")
     path = os.path.join(root, "plan.dxf")
     with open(path, "w") as f:
         f.write(DXF)
     d = Desktop(program, [path])
     try:
-        copy_and_paste_the_circle(d, "ctrl+Insert", "shift+Insert")
+        copy_and_paste_the_circle(d, "ctrl+Insert", "ctrl+v")
+        paste_at(d, "shift+Insert", "0,50", "the copy pasted as a block")
+        counts = inspect(d)["counts"]
+        assert counts.get("Circle") == 2 and counts.get("Block Reference") == 1, counts
         xdotool("key", "ctrl+a")
-        wait_until("both selected", lambda: len(inspect(d)["selection"]) == 2)
+        wait_until("all selected", lambda: len(inspect(d)["selection"]) == 3)
         xdotool("key", "shift+Delete")
-        wait_until("both cut", lambda: inspect(d)["entityCount"] == 0)
-        paste_at(d, "shift+Insert", "0,0", "the cut circles pasted")
-        assert len(circle_centres(d)) == 2, circle_centres(d)
+        wait_until("all cut", lambda: inspect(d)["entityCount"] == 0)
+        paste_at(d, "ctrl+v", "0,0", "the cut objects pasted")
+        assert inspect(d)["entityCount"] == 3, inspect(d)["counts"]
         xdotool("key", "ctrl+a")
-        wait_until("both selected again", lambda: len(inspect(d)["selection"]) == 2)
+        wait_until("all selected again", lambda: len(inspect(d)["selection"]) == 3)
         xdotool("key", "Delete")
         wait_until("both erased", lambda: inspect(d)["entityCount"] == 0)
         d.check_alive()
