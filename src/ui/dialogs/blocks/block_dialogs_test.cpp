@@ -364,7 +364,8 @@ TEST_F(BlockDialogsTest, InsertPlacesWithTheChosenScaleAndRotationByEitherRoad) 
 
 TEST_F(BlockDialogsTest, BlockEditorDialogsFollowTheEditedBlock) {
   // Anonymous blocks, external references and their blocks are not listed.
-  for (const char* n : {"door", "Arch", "*U2", "SITE|Door", "SITE"}) add_block(n);
+  // Names sort by their full lower-case form, so an accented capital sits beside its small letter.
+  for (const char* n : {"door", "Arch", "*U2", "SITE|Door", "SITE", "\u00c9zz", "\u00e9aa"}) add_block(n);
   {
     doc::BlockDefinition site = *drawing().blocks.at("SITE");
     site.xref_path = "site.dwg";
@@ -372,7 +373,7 @@ TEST_F(BlockDialogsTest, BlockEditorDialogsFollowTheEditedBlock) {
   }
   auto line = engine::run_command_handler(app->session, "line", Json{{"points", Json::array({Json::array({0, 0}), Json::array({50, 0})})}});
   ASSERT_TRUE(line);
-  EXPECT_EQ(bedit_block_names(drawing()), (std::vector<std::string>{"<Current Drawing>", "Arch", "door"}));
+  EXPECT_EQ(bedit_block_names(drawing()), (std::vector<std::string>{"<Current Drawing>", "Arch", "door", "\u00e9aa", "\u00c9zz"}));
   block_dialogs(*app).block_name_input = "gone";
   ASSERT_TRUE(prepare_block_editor_dialog(*app, "bedit"));
   EXPECT_EQ(block_dialogs(*app).block_name_input, "<Current Drawing>");  // an unlisted name falls back

@@ -18,6 +18,7 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
+#include "text/unicode.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/observed_widgets.h"
@@ -43,13 +44,14 @@ const std::string* listed_match(const std::vector<std::string>& names, std::stri
 }
 
 // The name field, the list and the picture with the description; true when Enter ended
-// the field's editing.
+// the field's editing or, where `double_click_confirms`, a name was double-clicked.
 bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std::vector<std::string>& names,
-                                 const std::string* match, const char* list_id, std::string_view empty_caption) {
+                                 const std::string* match, const char* list_id, std::string_view empty_caption,
+                                 bool double_click_confirms) {
   DialogWidgets w{app};
   const Palette palette = theme_palette();
   if (w.text("Block name", "##block_name_input", dialogs.block_name_input, 460)) dialogs.block_dialog_error.reset();
-  const bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+  bool entered = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
   ImGui::Dummy({0, 4});
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(packed(palette[kListBackground])));
   ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(packed(palette[kBorderColour])));
@@ -59,6 +61,7 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
     if (gui::Selectable(n.c_str(), match && *match == n)) {
       dialogs.block_name_input = n;
       dialogs.block_dialog_error.reset();
+      if (double_click_confirms && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) entered = true;
     }
     observe_last_item(app.control, n, "option", true, match && *match == n);
   }
@@ -113,8 +116,11 @@ void centred_next_window() {
 
 std::vector<std::string> bedit_block_names(const doc::Drawing& d) {
   std::vector<std::string> out = engine::editable_block_names(d);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const std::string& a, const std::string& b) { return base::ascii_to_lower(a) < base::ascii_to_lower(b); });
+  // By the full lower-case form, ties in byte order, so letter case never splits a run of names.
+  std::ranges::sort(out, [](const std::string& a, const std::string& b) {
+    const std::string la = text::unicode_lower(a), lb = text::unicode_lower(b);
+    return la != lb ? la < lb : a < b;
+  });
   out.insert(out.begin(), std::string(engine::kCurrentDrawing));
   return out;
 }
@@ -200,14 +206,14 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block to create or edit"));
     entered = block_name_list_and_preview(app, dialogs, names, match, "bedit-blocks",
-                                          candidate.empty() ? "" : tr("New block"));
+                                          candidate.empty() ? "" : tr("New block"), true);
     if (dialogs.block_dialog_error) w.coloured(palette[kWarningColour], *dialogs.block_dialog_error);
     ImGui::Separator();
     b = w.ok_cancel(candidate);
   }
   ImGui::End();
   if (b.cancel) keep_open = false;
-  else if ((b.ok || (entered && !candidate.empty())) && confirm_bedit_dialog(app)) keep_open = false;
+  else if ((b.ok || entered) && confirm_bedit_dialog(app)) keep_open = false;
 }
 
 void show_bsaveas_dialog(AppState& app, UiState&, bool& keep_open) {
@@ -234,7 +240,7 @@ void show_bsaveas_dialog(AppState& app, UiState&, bool& keep_open) {
     observe_current_window(app.control, tr_string("Save Block As"), "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block name"));
-    entered = block_name_list_and_preview(app, dialogs, names, match, "bsaveas-blocks", "");
+    entered = block_name_list_and_preview(app, dialogs, names, match, "bsaveas-blocks", "", false);
     if (replace)
       w.coloured(palette[kWarningColour], tr_fill("Block {name} already exists: OK redefines it.", {{"name", candidate}}));
     if (dialogs.block_dialog_error) w.coloured(palette[kWarningColour], *dialogs.block_dialog_error);
