@@ -419,8 +419,9 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
     if (!r) return std::unexpected(r.error());
     return r->get();
   });
-  // Closing drops the edit in progress; the list opens again on the style it showed.
-  if (!keep_open) state = DimStyleManagerState{.selected = std::move(state.selected)};
+  // Closing drops everything: the next opening shows the list on the current style with
+  // all styles listed.
+  if (!keep_open) state = DimStyleManagerState{};
 }
 
 }  // namespace quodra::ui

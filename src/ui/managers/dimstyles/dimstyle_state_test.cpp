@@ -12,6 +12,10 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/managers/dimstyles/dimstyle_fields.h"
+#include "ui/managers/dimstyles/dimstyle_manager.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/look/number_text.h"
 
 namespace quodra::ui {
@@ -265,6 +269,36 @@ TEST(DimStyleFields, PagesAndStoredValues) {
   EXPECT_EQ(typed_field_number("2.5"), 2.5);
   EXPECT_FALSE(typed_field_number("two"));
   EXPECT_FALSE(typed_field_number("1e999"));
+}
+
+}  // namespace
+}  // namespace quodra::ui
+
+namespace quodra::ui {
+namespace {
+
+TEST(DimStyleManagerWindow, ClosingStartsTheNextOpeningAfresh) {
+  testing::HeadlessFrame frame;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  doc::Drawing& d = doc::drawing_make_mut(app->session.current_document()->drawing);
+  d.dim_styles = two_styles().dim_styles;
+  doc::set_header_text(d.header, "DIMSTYLE", "Standard");
+  UiState ui;
+  DimStyleManagerState& state = dimstyle_manager_state();
+  state.selected = "Wide";
+  state.in_use_only = true;
+  bool open = true;
+  show_dimstyle_manager(*app, ui, open);
+  EXPECT_EQ(state.selected, "Wide");  // an open window keeps what the user picked
+  open = false;                       // the close button was pressed in this frame
+  show_dimstyle_manager(*app, ui, open);
+  open = true;
+  frame.next();
+  show_dimstyle_manager(*app, ui, open);
+  EXPECT_EQ(state.selected, "Standard");
+  EXPECT_FALSE(state.in_use_only);
+  EXPECT_EQ(state.mode, DimStyleManagerMode::List);
 }
 
 }  // namespace
