@@ -279,7 +279,8 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
   const engine::Settings before = engine::drafting_grid_settings(app.session);
   engine::Settings values = before;
   ImGui::SetNextWindowSize({470, 0}, ImGuiCond_FirstUseEver);
-  if (gui::Begin("Drafting Settings###dsettings_dialog", &keep_open,
+  const std::string title = fmt::format("{}###dsettings_dialog", tr("Drafting Settings"));
+  if (gui::Begin(title.c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drafting Settings", "dialog");
     // As tall as the screen allows; a short screen scrolls the page.
