@@ -17,6 +17,7 @@
 #include "engine/blocks/block_references.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "text/unicode.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/combo_box.h"
@@ -127,9 +128,16 @@ std::vector<std::string> definable_block_names(const doc::Drawing* d) {
   if (!d) return out;
   for (const auto& [name, block] : d->blocks)
     if (block && !block->anonymous && !name.starts_with('*') && !block->xref_path) out.push_back(name);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const std::string& a, const std::string& b) { return base::ascii_to_lower(a) < base::ascii_to_lower(b); });
+  sort_block_names_folded(out);
   return out;
+}
+
+void sort_block_names_folded(std::vector<std::string>& names) {
+  // By the full lower-case form, ties in byte order, so letter case never splits a run of names.
+  std::ranges::sort(names, [](const std::string& a, const std::string& b) {
+    const std::string la = text::unicode_lower(a), lb = text::unicode_lower(b);
+    return la != lb ? la < lb : a < b;
+  });
 }
 
 std::optional<BlockDefinitionDialogState> new_block_definition_state(const AppState& app) {

@@ -187,6 +187,8 @@ void show_block_attribute_manager(AppState& app, UiState& ui, bool& keep_open);
 /// "<Current Drawing>", then the blocks the Block Editor can open sorted by their
 /// lower-case forms.
 std::vector<std::string> bedit_block_names(const doc::Drawing& drawing);
+/// Sorts block names by their full lower-case forms, equal forms in byte order.
+void sort_block_names_folded(std::vector<std::string>& names);
 /// Prepares "bedit", "bsaveas" or "bclose": false when the command runs as typed instead.
 bool prepare_block_editor_dialog(AppState& app, std::string_view name);
 void show_bedit_dialog(AppState& app, UiState& ui, bool& keep_open);

@@ -46,12 +46,13 @@ struct BlockDialogsTest : ::testing::Test {
 };
 
 TEST_F(BlockDialogsTest, BlockListsLeaveOutWhatEachDialogCannotShow) {
-  for (const char* n : {"b", "A", "C", "*U1", "X|ref"}) add_block(n);
+  for (const char* n : {"b", "A", "C", "*U1", "X|ref", "\u00c9zz", "\u00e9aa"}) add_block(n);
   doc::BlockDefinition xref = doc::new_block_definition("EXT");
   xref.xref_path = "ext.dxf";
   edit().blocks["EXT"] = std::make_shared<const doc::BlockDefinition>(std::move(xref));
-  EXPECT_EQ(definable_block_names(&drawing()), (std::vector<std::string>{"A", "b", "C", "X|ref"}));
-  EXPECT_EQ(insertable_block_names(drawing()), (std::vector<std::string>{"A", "C", "EXT", "X|ref", "b"}));
+  EXPECT_EQ(definable_block_names(&drawing()), (std::vector<std::string>{"A", "b", "C", "X|ref", "\u00e9aa", "\u00c9zz"}));
+  EXPECT_EQ(insertable_block_names(drawing()),
+            (std::vector<std::string>{"A", "C", "EXT", "X|ref", "b", "\u00c9zz", "\u00e9aa"}));
   EXPECT_TRUE(definable_block_names(nullptr).empty());
 }
 

@@ -18,7 +18,6 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
-#include "text/unicode.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/observed_widgets.h"
@@ -116,11 +115,7 @@ void centred_next_window() {
 
 std::vector<std::string> bedit_block_names(const doc::Drawing& d) {
   std::vector<std::string> out = engine::editable_block_names(d);
-  // By the full lower-case form, ties in byte order, so letter case never splits a run of names.
-  std::ranges::sort(out, [](const std::string& a, const std::string& b) {
-    const std::string la = text::unicode_lower(a), lb = text::unicode_lower(b);
-    return la != lb ? la < lb : a < b;
-  });
+  sort_block_names_folded(out);
   out.insert(out.begin(), std::string(engine::kCurrentDrawing));
   return out;
 }
