@@ -107,5 +107,25 @@ def test_define_insert_and_manage_a_block(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_double_click_in_edit_block_definition_opens_the_block(program):
+    d = Desktop(program)
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        line = execute(d, "line", {"points": [[0, 0], [10, 0]]})["handles"]
+        execute(d, "block", {"name": "Door", "base": [0, 0], "handles": line, "keep": "retain"})
+        typed_line("BEDIT")
+        door = shown_element(d, "option", "Door")
+        x, y, w, h = door["rect"]
+        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wait_until("the dialog closed", lambda: closed(d, "Edit Block Definition"))
+        wait_until("the Block Editor open",
+                   lambda: [e for e in elements(d, "button", "Close Block Editor") if e["visible"]])
+        d.check_alive()
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
-    run([test_define_insert_and_manage_a_block])
+    run([test_define_insert_and_manage_a_block, test_double_click_in_edit_block_definition_opens_the_block])

@@ -57,7 +57,8 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 4);
   ImGui::BeginChild(list_id, {230, 258}, true);
   for (const std::string& n : names) {
-    if (gui::Selectable(n.c_str(), match && *match == n)) {
+    const ImGuiSelectableFlags flags = double_click_confirms ? ImGuiSelectableFlags_AllowDoubleClick : 0;
+    if (gui::Selectable(n.c_str(), match && *match == n, flags)) {
       dialogs.block_name_input = n;
       dialogs.block_dialog_error.reset();
       if (double_click_confirms && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) entered = true;
