@@ -135,8 +135,8 @@ void show_layer_manager_body(Frame& f) {
   const Rgba secondary = f.palette[palette_index::kSecondaryText];
   show_layer_manager_toolbar({f.app, f.drawing.layers, f.pending, f.state, f.view.state_names, secondary});
   ImGui::Separator();
-  const float status_height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y * 2;
-  const float height = std::max(kMainHeight, ImGui::GetContentRegionAvail().y - status_height);
+  // The filters and the grid keep a fixed height; more layers than fit scroll inside it.
+  const float height = kMainHeight;
   ImGui::BeginChild("lpm_filters", ImVec2(kFiltersWidth, height));
   show_layer_filters(f);
   ImGui::EndChild();

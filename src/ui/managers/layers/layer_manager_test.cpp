@@ -166,6 +166,23 @@ TEST(LayerManager, EveryColumnHasRoomForItsCaption) {
     EXPECT_GE(grid->Columns[i].WidthGiven, ImGui::CalcTextSize(labels[i]).x) << labels[i];
 }
 
+TEST(LayerManager, TheGridKeepsItsHeightInATallWindow) {
+  testing::HeadlessFrame frame;
+  ManagerFixture f;
+  for (int i = 0; i < 3; ++i) {
+    ImGui::SetNextWindowSize({900, 700});
+    f.frame();
+    frame.next();
+  }
+  ImGui::SetNextWindowSize({900, 700});
+  f.frame();
+  const ImGuiTable* grid = nullptr;
+  for (int i = 0; i < GImGui->Tables.GetMapSize(); ++i)
+    if (const ImGuiTable* t = GImGui->Tables.TryGetMapData(i); t && t->ColumnsCount == 13) grid = t;
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FLOAT_EQ(grid->OuterRect.GetHeight(), 330);
+}
+
 TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
   testing::HeadlessFrame frame;
   ManagerFixture f;
