@@ -224,15 +224,18 @@ void quick_properties_rows(QuickPropertiesInputs& in) {
 }
 
 void show_quick_properties(AppState& app, UiState& ui) {
-  QuickPropertiesState& state = quick_memory().properties;
+  QuickPropertiesState& stored = quick_memory().properties;
   engine::DocumentSlot* slot = app.session.current_document();
   const std::vector<doc::Handle> selection = slot ? slot->selection : std::vector<doc::Handle>{};
   const bool wanted = !selection.empty() && app.session.settings.qpmode && !session_busy(app.session) &&
                       !app.flags.start_tab && ui.dialog != "qselect";
   if (!wanted) {
-    if (!state.handles.empty()) state = {};
+    if (!stored.handles.empty()) stored = {};
     return;
   }
+  // A new placement is kept only once the panel is shown: a selection none of whose
+  // objects is found leaves the remembered one as it was.
+  QuickPropertiesState state = stored;
   const bool placed = state.handles == selection && state.position;
   if (!placed) {
     std::optional<std::array<float, 2>> pointer;
@@ -278,13 +281,14 @@ void show_quick_properties(AppState& app, UiState& ui) {
     observe_item_here("Close", "button");
   }
   ImGui::End();
+  stored = std::move(state);
 
   if (in.edit) {
     auto r = run_command_from_ui(app, "properties.set", quick_properties_params(in.handles, *in.edit, in.angles));
     // A refused value shows the command's reason beside its row; the row itself shows
     // the drawing's value again.
-    if (!r) state.refusal = std::pair{in.edit->key, r.error()};
-    else state.refusal.reset();
+    if (!r) stored.refusal = std::pair{in.edit->key, r.error()};
+    else stored.refusal.reset();
   }
   if (in.close) (void)run_command_from_ui(app, "qpmode", base::JsonValue(Json{{"on", false}}));
 }

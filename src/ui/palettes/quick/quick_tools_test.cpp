@@ -221,6 +221,10 @@ TEST(QuickTools, QuickPropertiesShowsOnlyWhileWantedAndForgetsItsPlace) {
   QuickPropertiesState& state = quick_memory().properties;
   show_quick_properties(*q.app, q.ui);
   EXPECT_TRUE(state.handles.empty()) << "nothing selected";
+  q.doc().selection = {doc::Handle{0xFFFFF}};
+  q.frame.next({300, 200});
+  show_quick_properties(*q.app, q.ui);
+  EXPECT_TRUE(state.handles.empty()) << "no selected object found: nothing shown, nothing kept";
 
   q.doc().selection = q.handles();
   q.frame.next({300, 200});
