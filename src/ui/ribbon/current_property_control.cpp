@@ -186,15 +186,17 @@ std::vector<CurrentPropertyRow> current_property_rows(CurrentPropertyKind kind, 
     }
     case CurrentPropertyKind::CurrentLinetype: {
       const std::string now = header_text_of(d, info(kind));
+      // A by-word is translated as it is written; any other name is shown as stored.
       const auto add = [&](const std::string& name) {
-        out.push_back({linetype_display_text(name), std::nullopt, base::ascii_iequal(name, now),
+        out.push_back({is_by_word(name) ? tr_string(name) : name, std::nullopt, base::ascii_iequal(name, now),
                        {"linetype", base::JsonValue(nlohmann::json{{"current", name}})}});
       };
       add("ByLayer");
       add("ByBlock");
-      // Records of the two words in another case would show as a second "ByLayer" row.
+      // Only records named exactly as the two rows above are left out: a record written
+      // BYLAYER is a record of its own and keeps its row.
       for (const doc::Linetype& lt : d.linetypes)
-        if (!is_by_word(lt.name)) add(lt.name);
+        if (lt.name != "ByLayer" && lt.name != "ByBlock") add(lt.name);
       break;
     }
     case CurrentPropertyKind::CurrentLineweight: {

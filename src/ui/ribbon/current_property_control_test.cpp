@@ -72,8 +72,9 @@ TEST(CurrentPropertyRows, OrderSelectionAndQueuedCalls) {
   doc::set_header_var(d.header, "CECOLOR_RGB", std::int64_t{0});  // a true colour: no row is current
   for (const CurrentPropertyRow& r : current_property_rows(Kind::CurrentColor, d, "")) EXPECT_FALSE(r.selected);
 
-  // Linetypes: the two words first, the records in table order after, by-words in another
-  // case not listed twice; the call carries the stored name.
+  // Linetypes: the two words first, the records in table order after; only records named
+  // exactly ByLayer or ByBlock are left out, a BYLAYER record keeps its own row under its
+  // stored name; the call carries the stored name.
   d.linetypes.push_back(d.linetypes.front());
   d.linetypes.back().name = "BYLAYER";
   d.linetypes.push_back(d.linetypes.front());
@@ -84,6 +85,9 @@ TEST(CurrentPropertyRows, OrderSelectionAndQueuedCalls) {
   EXPECT_EQ(types[0].label, "ByLayer");
   EXPECT_EQ(types[1].label, "ByBlock");
   EXPECT_EQ(std::count_if(types.begin(), types.end(), [](const auto& r) { return r.label == "ByLayer"; }), 1);
+  const auto upper = std::find_if(types.begin(), types.end(), [](const auto& r) { return r.label == "BYLAYER"; });
+  ASSERT_NE(upper, types.end());
+  EXPECT_EQ(upper->pick.params.get(), (nlohmann::json{{"current", "BYLAYER"}}));
   EXPECT_EQ(types.back().label, "Zigzag");
   EXPECT_TRUE(types.back().selected);
   EXPECT_EQ(types.back().pick.params.get(), (nlohmann::json{{"current", "Zigzag"}}));
