@@ -17,12 +17,14 @@ namespace quodra::ui {
 namespace {
 // Refused input stands out in the same red on every theme.
 constexpr Rgba kRefusalColour{0xE0, 0x5A, 0x4E, 255};
+// Labels and band titles are set a little smaller than the editors' text.
+constexpr float kLabelFontSize = 12.5f, kSectionTitleFontSize = 11.5f;
 }  // namespace
 
 std::vector<std::string_view> property_label_lines(std::string_view text, float wrap_width) {
   std::vector<std::string_view> lines;
   ImFont* font = ImGui::GetFont();
-  const float scale = ImGui::GetFontSize() / font->FontSize;
+  const float scale = kLabelFontSize / font->FontSize;
   const char* p = text.data();
   const char* end = text.data() + text.size();
   while (p < end) {
@@ -42,7 +44,8 @@ std::vector<std::string_view> property_label_lines(std::string_view text, float 
 void property_row(std::string_view label, Rgba label_colour, const RowEditor& editor) {
   const std::string_view text = tr(label);
   const std::vector<std::string_view> lines = property_label_lines(text, kLabelWrapWidth);
-  const float line_h = ImGui::GetTextLineHeight();
+  ImFont* font = ImGui::GetFont();
+  const float line_h = kLabelFontSize;
   const float text_h = line_h * static_cast<float>(lines.size());
   const float h = std::max(text_h, kMinRowHeight);
 
@@ -58,8 +61,9 @@ void property_row(std::string_view label, Rgba label_colour, const RowEditor& ed
   ImDrawList* dl = ImGui::GetWindowDrawList();
   float y = (cell.Min.y + cell.Max.y) / 2 - text_h / 2;
   for (std::string_view line : lines) {
-    const float w = ImGui::CalcTextSize(line.data(), line.data() + line.size()).x;
-    dl->AddText(v2(cell.Max.x - kLabelRightGap - w, y), packed(label_colour), line.data(), line.data() + line.size());
+    const float w = font->CalcTextSizeA(kLabelFontSize, FLT_MAX, 0, line.data(), line.data() + line.size()).x;
+    dl->AddText(font, kLabelFontSize, v2(cell.Max.x - kLabelRightGap - w, y), packed(label_colour), line.data(),
+                line.data() + line.size());
     y += line_h;
   }
   ImGui::SameLine(0, 0);
@@ -92,8 +96,8 @@ void property_section_band(Rgba fill, Rgba text_colour, std::string_view title) 
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(v2(min.x + 6, min.y + 1), v2(min.x + width - 6, min.y + 19), packed(fill), 2);
   const std::string_view t = tr(title);
-  dl->AddText(v2(min.x + 12, min.y + 10 - ImGui::GetTextLineHeight() / 2), packed(text_colour), t.data(),
-              t.data() + t.size());
+  dl->AddText(ImGui::GetFont(), kSectionTitleFontSize, v2(min.x + 12, min.y + 10 - kSectionTitleFontSize / 2),
+              packed(text_colour), t.data(), t.data() + t.size());
 }
 
 void geometry_value_row(std::string_view label, std::string_view key, std::string_view value_text,

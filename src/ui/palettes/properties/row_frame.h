@@ -25,7 +25,7 @@ inline constexpr float kLabelRightGap = 6;
 /// Draws into the rest of the row; gets the label cell's toolkit id.
 using RowEditor = std::function<void(std::uint32_t label_id)>;
 
-/// The label's lines when wrapped at `wrap_width` by the current font (words kept whole
+/// The label's lines when wrapped at `wrap_width` in the label font (words kept whole
 /// where they fit); none for an empty label.
 std::vector<std::string_view> property_label_lines(std::string_view text, float wrap_width);
 
