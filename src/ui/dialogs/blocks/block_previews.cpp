@@ -118,9 +118,11 @@ void block_preview_box(const render::DisplayList* list, std::string_view caption
     gpu::paint_display_list(*draw, view, rect, *list, {fill.r, fill.g, fill.b}, false, std::nullopt);
     draw->PopClipRect();
   } else if (!caption.empty()) {
-    const ImVec2 size = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size());
-    draw->AddText({at.x + (w - size.x) / 2, at.y + (h - size.y) / 2}, packed(palette[palette_index::kSecondaryText]),
-                  caption.data(), caption.data() + caption.size());
+    constexpr float kCaptionSize = 11.5f;
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 size = font->CalcTextSizeA(kCaptionSize, FLT_MAX, 0, caption.data(), caption.data() + caption.size());
+    draw->AddText(font, kCaptionSize, {at.x + (w - size.x) / 2, at.y + (h - size.y) / 2},
+                  packed(palette[palette_index::kSecondaryText]), caption.data(), caption.data() + caption.size());
   }
 }
 
