@@ -38,10 +38,18 @@ CellResponse hover_cell(const char* id, float width, Rgba hover, ImVec2& min, Im
   return r;
 }
 
+// The cells' texts are set a little smaller than the toolkit's own.
+constexpr float kCellTextSize = 12.5f;
+
+ImVec2 cell_text_size(std::string_view text) {
+  return ImGui::GetFont()->CalcTextSizeA(kCellTextSize, FLT_MAX, 0, text.data(), text.data() + text.size());
+}
+
 void clipped_text(ImDrawList* list, float x, const ImVec2& min, const ImVec2& max, Rgba colour, std::string_view text) {
-  const float h = ImGui::GetTextLineHeight();
+  const float h = kCellTextSize;
   list->PushClipRect(min, max, true);
-  list->AddText(ImVec2(x, (min.y + max.y - h) / 2), packed(colour), text.data(), text.data() + text.size());
+  list->AddText(ImGui::GetFont(), kCellTextSize, ImVec2(x, (min.y + max.y - h) / 2), packed(colour), text.data(),
+                text.data() + text.size());
   list->PopClipRect();
 }
 
@@ -66,7 +74,7 @@ CellResponse linetype_cell(float width, Rgba hover, Rgba text, std::span<const d
   ImDrawList* list = ImGui::GetWindowDrawList();
   linetype_sample(list, min.x + 3, min.y, min.x + 33, max.y, find_linetype(linetypes, layer.linetype), packed(text));
   clipped_text(list, min.x + 38, min, max, text, layer.linetype);
-  if (r.hovered && ImGui::CalcTextSize(layer.linetype.c_str()).x > width - 38)
+  if (r.hovered && cell_text_size(layer.linetype).x > width - 38)
     ImGui::SetTooltip("%s", layer.linetype.c_str());
   return r;
 }
@@ -84,12 +92,13 @@ CellResponse lineweight_cell(Rgba hover, Rgba text, const doc::Lineweight& linew
 
 void color_plot_style_cell(std::uint8_t color_number, Rgba text) {
   const std::string label = fmt::format("Color_{}", color_number);
-  const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+  const ImVec2 size = cell_text_size(label);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(std::max(110.0f, size.x), kLayerCellHeight));
   // A drawn text has no id: each row's is listed under one of its own.
   observe_last_item_as_here(ImGui::GetID("lpm_ps_text"), label, "text");
-  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x, at.y + (kLayerCellHeight - size.y) / 2), packed(text), label.c_str());
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), kCellTextSize, ImVec2(at.x, at.y + (kLayerCellHeight - size.y) / 2),
+                                      packed(text), label.c_str());
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Color-dependent plot styles: each layer plots by its color"));
 }
 
