@@ -307,7 +307,7 @@ std::vector<RowSection> attdef_sections(const ObjectRowContext& context) {
   t.rows.push_back(row("Height", "height", RowWidget::Number,
                        text([&](const doc::AttDef* a) { return engine::format_distance(a->text.height, lu, lp); })));
   t.rows.push_back(row("Rotation", "rotation", RowWidget::Number,
-                       text([](const doc::AttDef* a) { return degrees_text(a->text.rotation); })));
+                       text([](const doc::AttDef* a) { return four(a->text.rotation * kRadToDeg); })));
   t.rows.push_back(row("Width factor", "widthFactor", RowWidget::Number,
                        text([](const doc::AttDef* a) { return four(a->text.width_factor); })));
   t.rows.push_back(row("Obliquing", "oblique", RowWidget::Number,

@@ -267,6 +267,10 @@ TEST(AttdefRows, CommonValuesAndTheArgumentsTheyWrite) {
     ASSERT_TRUE(r) << c.caption;
     EXPECT_EQ(commit(*r, c.value), c.sent) << c.caption;
   }
+  Fixture turned;
+  a.text.rotation = -90 * kDeg;
+  turned.add(a);
+  EXPECT_EQ(row(attdef_sections(turned.context())[0].rows, "Rotation").shown, "-90.0000") << "the stored angle in degrees";
 }
 
 TEST(DynamicRows, ChoicesTextAndReadOnly) {
