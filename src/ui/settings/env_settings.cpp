@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/json_text.h"
 #include "base/utf8.h"
 #include "engine/files/settings_folder.h"
 #include "engine/log/engine_log.h"
@@ -57,10 +58,12 @@ Switch parse_switch(std::string_view name, const std::optional<std::string>& val
     if (word == on) return Switch::On;
   for (std::string_view off : {"0", "off", "no", "false"})
     if (word == off) return Switch::Off;
-  // The value as the user set it, untrimmed, so that the warning shows what was typed.
+  // The value as the user set it, untrimmed and quoted with escapes, so that blanks and
+  // control characters in it show.
+  std::string quoted;
+  base::append_json_string(quoted, *value);
   engine::log_record(engine::LogLevel::Warning, "vantel_ui::switch",
-                     fmt::format("{}={}: is not 1/on/true/yes or 0/off/false/no; using the default", name,
-                                 base::utf8_lossy(*value)));
+                     fmt::format("{}={} is not 1/on/true/yes or 0/off/false/no; using the default", name, quoted));
   return Switch::NotGiven;
 }
 

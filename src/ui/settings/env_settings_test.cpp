@@ -76,12 +76,16 @@ TEST(EnvSettingsTest, AnUnknownSwitchWordIsWarnedAboutOnce) {
                         }});
   EXPECT_EQ(parse_switch("VANTEL_VSYNC", " maybe"), Switch::NotGiven);
   EXPECT_EQ(parse_switch("VANTEL_VSYNC", "o\"n\n"), Switch::NotGiven);
+  EXPECT_EQ(parse_switch("VANTEL_VSYNC", "enable"), Switch::NotGiven);
   EXPECT_EQ(parse_switch("VANTEL_VSYNC", ""), Switch::NotGiven);
+  EXPECT_EQ(parse_switch("VANTEL_VSYNC", " \t "), Switch::NotGiven);
   EXPECT_EQ(parse_switch("VANTEL_VSYNC", std::nullopt), Switch::NotGiven);
   engine::set_log_sink({});
   EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "vantel_ui::switch VANTEL_VSYNC= maybe: is not 1/on/true/yes or 0/off/false/no; using the default",
-                          "vantel_ui::switch VANTEL_VSYNC=o\"n\n: is not 1/on/true/yes or 0/off/false/no; using the "
+                          "vantel_ui::switch VANTEL_VSYNC=\" maybe\" is not 1/on/true/yes or 0/off/false/no; using the default",
+                          "vantel_ui::switch VANTEL_VSYNC=\"o\\\"n\\n\" is not 1/on/true/yes or 0/off/false/no; using the "
+                          "default",
+                          "vantel_ui::switch VANTEL_VSYNC=\"enable\" is not 1/on/true/yes or 0/off/false/no; using the "
                           "default"}));
 }
 
