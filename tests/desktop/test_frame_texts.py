@@ -59,7 +59,7 @@ def write(root, name, text):
     return path
 
 
-def test_title_marks_unsaved_changes_of_the_current_tab(program):
+def test_title_names_the_current_tab_after_the_product(program):
     root = tempfile.mkdtemp(prefix="quodra-e2e-texts-")
     a, b = write(root, "a.dxf", DXF_TWO_LINES), write(root, "b.dxf", DXF_TWO_LINES)
     d = Desktop(program, [a, b])
@@ -70,15 +70,14 @@ def test_title_marks_unsaved_changes_of_the_current_tab(program):
         for i in (0, 1):
             assert execute(d, "document.switch", {"index": i})["ok"]
             titles[i] = d.call("drawing.inspect")["result"]["title"]
-            wait_until(f"the title of tab {i}", lambda: title(window) == f"{titles[i]} - Quodra")
+            assert "." in titles[i], titles[i]
+            wait_until(f"the title of tab {i}", lambda: title(window) == f"Quodra      {titles[i]}")
+        # An edit leaves the title as it is: the name carries no mark of unsaved changes.
         assert execute(d, "line", {"points": [[0, 0], [10, 10]]})["ok"]
-        wait_until("the unsaved mark", lambda: title(window) == f"{titles[1]}* - Quodra")
         assert execute(d, "document.switch", {"index": 0})["ok"]
-        wait_until("the other tab's title", lambda: title(window) == f"{titles[0]} - Quodra")
+        wait_until("the other tab's title", lambda: title(window) == f"Quodra      {titles[0]}")
         assert execute(d, "document.switch", {"index": 1})["ok"]
-        wait_until("the mark again", lambda: title(window) == f"{titles[1]}* - Quodra")
-        assert execute(d, "qsave")["ok"]
-        wait_until("the mark gone after the save", lambda: title(window) == f"{titles[1]} - Quodra")
+        wait_until("the edited tab's title", lambda: title(window) == f"Quodra      {titles[1]}")
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)
@@ -192,6 +191,6 @@ def test_recover_typed_with_no_drawing_open(program):
 
 
 if __name__ == "__main__":
-    run([test_title_marks_unsaved_changes_of_the_current_tab, test_status_message_leaves_by_itself,
+    run([test_title_names_the_current_tab_after_the_product, test_status_message_leaves_by_itself,
          test_history_hides_the_drawing_and_opens_at_the_newest_line,
          test_a_cut_drawing_is_refused_in_plain_words_and_recovered, test_recover_typed_with_no_drawing_open])

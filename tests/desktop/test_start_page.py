@@ -1,7 +1,7 @@
 """With no drawing open the drawings' place shows the start page: its New button, clicked
 as a user clicks it, opens a new drawing, and a drawing opened before is listed among the
 recent files and opens again when its row is clicked; the Start tab chosen beside an open
-drawing shows the start page under the title "Start - Quodra", alone: without the command
+drawing shows the start page under the title "Quodra      Start", alone: without the command
 line, the cursor's coordinates or a tab row of the drawing's panel, which come back with
 the drawing (the tab row never shows over the drawing alone)."""
 import os
@@ -59,16 +59,16 @@ def test_new_and_recent_files(program):
         # The Start tab, chosen with the drawing open, shows the start page under its own
         # title; the drawing's tab brings both back.
         title = lambda: xdotool("getwindowname", window).strip()
-        wait_until("the drawing's title", lambda: title() == "plan.dxf - Quodra")
+        wait_until("the drawing's title", lambda: title() == "Quodra      plan.dxf")
         click(window, [e for e in elements(d, "tab", "Start") if e["visible"]][0])
-        wait_until("the start page's title", lambda: title() == "Start - Quodra")
+        wait_until("the start page's title", lambda: title() == "Quodra      Start")
         assert elements(d, "page", "Start Page")
         frames_later(d)
         assert not elements(d, "textbox", "Command Line"), "the command line floats over the start page"
         assert not [e["label"] for e in elements(d, "text") if COORDINATES.match(e["label"])], "coordinates"
         assert not elements(d, "tab", "Drawing"), "a tab row of the drawing's panel"
         click(window, [e for e in elements(d, "tab", "plan.dxf") if e["visible"]][0])
-        wait_until("the drawing's title again", lambda: title() == "plan.dxf - Quodra")
+        wait_until("the drawing's title again", lambda: title() == "Quodra      plan.dxf")
         wait_until("the command line back", lambda: elements(d, "textbox", "Command Line"))
         xdotool("mousemove", "--window", window, 700, 420)
         wait_until("the coordinates back",

@@ -59,7 +59,7 @@ def test_own_caption(program):
         icon = subprocess.run(["xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " $0, $1\n", "_NET_WM_ICON"],
                               capture_output=True, text=True).stdout
         assert re.search(r"\s256, 256$", icon.strip()), icon
-        wait_until("the title", lambda: xdo("getwindowname", window).strip() == "Bracket - Quodra")
+        wait_until("the title", lambda: xdo("getwindowname", window).strip() == "Quodra      Bracket.dwg")
 
         title = wait_until("the title row", lambda: element(d, "Title Bar"))
         close = element(d, "Close")

@@ -178,12 +178,14 @@ void resize_edges(WindowFrame& f) {
 }  // namespace
 
 std::string window_title_text(const AppState& app) {
+  // The product name, six blanks, then what the canvas area shows.
+  constexpr std::string_view kLead = "Quodra      ";
   const engine::DocumentSlot* slot = app.session.current_document();
-  if (!slot || slot->title.empty()) return "Quodra";
   // The Start tab shows the start page, not the drawing behind it.
-  if (app.flags.start_tab) return std::string(tr("Start")) + " - Quodra";
-  // The document tabs mark unsaved changes the same way.
-  return slot->title + (document_has_unsaved_changes(*slot) ? "*" : "") + " - Quodra";
+  if (!slot || app.flags.start_tab) return std::string(kLead).append(tr(std::string_view("Start")));
+  // A name without any extension is taken for a drawing of the default format.
+  const bool has_dot = slot->title.find('.') != std::string::npos;
+  return std::string(kLead) + slot->title + (has_dot ? "" : ".dwg");
 }
 
 void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<const dock::ScreenRect> buttons) {

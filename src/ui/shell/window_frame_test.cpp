@@ -59,23 +59,30 @@ TEST(WindowFrame, EdgesUnderThePointer) {
   for (const Case& c : cases) EXPECT_EQ(edges_at(c.x, c.y, 800, 400), c.want) << c.x << "," << c.y;
 }
 
-TEST(WindowFrame, TheTitleMarksUnsavedChangesOfTheCurrentDrawing) {
+TEST(WindowFrame, TheTitleNamesTheCurrentDrawingAfterTheProduct) {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
-  EXPECT_EQ(window_title_text(*app), "Quodra");
+  EXPECT_EQ(window_title_text(*app), "Quodra      Start") << "no drawing open";
   engine::Session& s = app->session;
   engine::new_drawing_document(s, true);
   engine::new_drawing_document(s, true);
-  const std::string first = s.documents[0].title, second = s.documents[1].title;
-  EXPECT_EQ(window_title_text(*app), second + " - Quodra");
-  // Any edit replaces the shared drawing; a save makes the file's drawing the current one.
-  s.documents[0].drawing = std::make_shared<const doc::Drawing>(*s.documents[0].drawing);
-  EXPECT_EQ(window_title_text(*app), second + " - Quodra");
+  struct Case {
+    const char* title;
+    const char* want;
+  } cases[] = {{"Drawing1", "Quodra      Drawing1.dwg"},
+               {"plan", "Quodra      plan.dwg"},
+               {"plan.v2", "Quodra      plan.v2"},
+               {"plan.dxf", "Quodra      plan.dxf"}};
+  for (const Case& c : cases) {
+    s.documents[1].title = c.title;
+    EXPECT_EQ(window_title_text(*app), c.want) << c.title;
+  }
   s.current = 0;
-  EXPECT_EQ(window_title_text(*app), first + "* - Quodra");
-  s.documents[0].saved_drawing = s.documents[0].drawing;
-  EXPECT_EQ(window_title_text(*app), first + " - Quodra");
+  s.documents[0].title = "first";
+  // Unsaved changes do not change the title.
+  s.documents[0].drawing = std::make_shared<const doc::Drawing>(*s.documents[0].drawing);
+  EXPECT_EQ(window_title_text(*app), "Quodra      first.dwg");
   app->flags.start_tab = true;
-  EXPECT_EQ(window_title_text(*app), "Start - Quodra") << "the Start tab names no drawing";
+  EXPECT_EQ(window_title_text(*app), "Quodra      Start") << "the Start tab names no drawing";
 }
 
 struct WindowFrameCommands : ::testing::Test {
@@ -121,7 +128,7 @@ TEST_F(WindowFrameCommands, TheSystemFrameFollowsTheWorkspaceAndIsAskedForOnlyOn
   app->flags.ribbon_workspace = true;  // made without the frame, as the ribbon wants it
   run_frame();
   EXPECT_EQ(kinds(), std::vector<K>{K::Title});
-  EXPECT_EQ(sent[0].text, "Quodra");
+  EXPECT_EQ(sent[0].text, "Quodra      Start");
   sent.clear();
   app->flags.ribbon_workspace = false;
   run_frame();
@@ -135,7 +142,8 @@ TEST_F(WindowFrameCommands, TheSystemFrameFollowsTheWorkspaceAndIsAskedForOnlyOn
   run_frame();
   ASSERT_EQ(kinds(), (std::vector<K>{K::Decorations, K::Title}));
   EXPECT_FALSE(sent[0].on);
-  EXPECT_EQ(sent[1].text, app->session.current_document()->title + " - Quodra");
+  EXPECT_EQ(sent[1].text, window_title_text(*app));
+  EXPECT_TRUE(sent[1].text.starts_with("Quodra      ")) << sent[1].text;
   // The program's own caption reads as its title rows do.
   observe_frame_start(app->control);
   run_frame();
