@@ -83,8 +83,8 @@ std::optional<std::string> palette_text_field(std::uint32_t key, std::string_vie
 }
 
 std::string invalid_number_message(std::string_view text) {
-  // The text as it was typed, so that the user sees exactly what was refused.
-  return tr_fill("Not a number or distance: {text}", {{"text", std::string(text)}});
+  const std::string trimmed(base::trim_unicode(text));
+  return tr_fill("Not a number or distance: {text}", {{"text", trimmed}});
 }
 
 void report_invalid_number(AppState& app, const std::optional<std::string>& text) {
