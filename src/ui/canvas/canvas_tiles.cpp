@@ -76,6 +76,19 @@ std::vector<TileRegion> other_tile_regions(std::span<const CanvasTile> tiles, do
   return out;
 }
 
+std::vector<TileFrame> tile_frames(std::span<const CanvasTile> tiles) {
+  std::vector<TileFrame> out;
+  out.reserve(tiles.size());
+  // Every tile is framed, also one too small to show anything, with the stroke wholly
+  // outside its rectangle so that none of the tile's own picture is covered.
+  for (const CanvasTile& tile : tiles) {
+    const float width = tile.current ? 2.0f : 1.0f, half = width / 2;
+    out.push_back({tile.min_x - half, tile.min_y - half, tile.max_x + half, tile.max_y + half, width,
+                   tile.current ? palette_index::kAccent : kOtherTileFrame});
+  }
+  return out;
+}
+
 void paint_other_tiled_viewports(CanvasState& cs, ImDrawList& draw, std::span<const CanvasTile> tiles, double twist,
                                  const Palette& palette, bool show_lineweights, const CanvasGridSettings& grid) {
   const Rgba background = palette[palette_index::kModelBackground];
@@ -99,13 +112,11 @@ void paint_other_tiled_viewports(CanvasState& cs, ImDrawList& draw, std::span<co
     draw_view_label(draw, {t.min_x, t.min_y, t.max_x, t.max_y});
     draw.PopClipRect();
   }
-  // The current tile's outline last, so that it shows whole over its neighbours'.
-  for (bool current : {false, true})
-    for (const CanvasTile& tile : tiles)
-      if (tile.current == current && paintable(tile))
-        draw.AddRect({tile.min_x + 0.5f, tile.min_y + 0.5f}, {tile.max_x - 0.5f, tile.max_y - 0.5f},
-                     packed(palette[current ? palette_index::kAccent : kOtherTileFrame]), 0.0f, 0,
-                     current ? 2.0f : 1.0f);
+  for (const TileFrame& f : tile_frames(tiles)) {
+    // The painter strokes half a point inside the rectangle it is given.
+    draw.AddRect({f.min_x - 0.5f, f.min_y - 0.5f}, {f.max_x + 0.5f, f.max_y + 0.5f}, packed(palette[f.colour]), 0.0f,
+                 0, f.width);
+  }
 }
 
 }  // namespace quodra::ui

@@ -50,9 +50,21 @@ struct TileRegion {
 };
 std::vector<TileRegion> other_tile_regions(std::span<const CanvasTile> tiles, double twist);
 
+/// The frame of a tile: the rectangle its stroke runs along (the tile grown by half the
+/// stroke), the stroke width and the theme palette entry.
+struct TileFrame {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  float width = 1;
+  std::size_t colour = 0;
+  friend bool operator==(const TileFrame&, const TileFrame&) = default;
+};
+/// The frames of all tiles in list order: 2 points in the accent colour round the
+/// current one, 1 point in the other-tile colour round the rest, each outside its tile.
+std::vector<TileFrame> tile_frames(std::span<const CanvasTile> tiles);
+
 /// Paints every tile that is not current (at least 1 point wide and high) with its own
 /// view: background, grid and axes, the canvas's display list and the caption; then
-/// outlines the tiles, the current one in the accent colour.
+/// frames every tile (`tile_frames`).
 void paint_other_tiled_viewports(CanvasState& cs, ImDrawList& draw, std::span<const CanvasTile> tiles, double twist,
                                  const Palette& palette, bool show_lineweights, const CanvasGridSettings& grid);
 

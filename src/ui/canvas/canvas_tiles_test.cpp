@@ -41,5 +41,15 @@ TEST(CanvasTiles, RegionsOfTheOtherTiles) {
   EXPECT_DOUBLE_EQ(regions[0].shown.max_y, 2.5);
 }
 
+TEST(CanvasTiles, EveryTileIsFramedOutsideItInListOrder) {
+  std::vector<CanvasTile> tiles = lay_out_tiles(three(), 0, 0, 400, 200);
+  tiles[2].max_y = tiles[2].min_y + 0.5f;  // too low to paint, framed all the same
+  EXPECT_EQ(tile_frames(tiles), (std::vector<TileFrame>{{199, -1, 401, 201, 2, palette_index::kAccent},
+                                                        {-0.5f, -0.5f, 200.5f, 100.5f, 1, 14},
+                                                        {-0.5f, 99.5f, 200.5f, 101, 1, 14}}));
+  const std::vector<CanvasTile> only_current{tiles[0]};
+  EXPECT_EQ(tile_frames(only_current).size(), 1u);
+}
+
 }  // namespace
 }  // namespace quodra::ui
