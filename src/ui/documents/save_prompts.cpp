@@ -125,7 +125,7 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
   if (before_row) before_row();
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 10));
-  return show_prompt_row(layout.row, {}, prompt_accent(), layout.width);
+  return show_prompt_row(layout.row, {}, save_prompt_accent(), layout.width);
 }
 
 }  // namespace quodra::ui

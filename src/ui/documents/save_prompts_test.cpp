@@ -4,7 +4,10 @@
 
 #include "ui/documents/save_prompts.h"
 
+#include <thread>
+
 #include "engine/session/operations.h"
+#include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/pointer_frames_for_tests.h"
 
@@ -135,6 +138,26 @@ TEST(SavePrompts, ButtonsStandRightToLeftFromTheRightEdge) {
     }
     EXPECT_NEAR(x, left + c.layout.width, 1) << c.left_to_right.back();
   }
+}
+
+// The main answer's button is filled with the strong accent and labelled in the primary
+// text colour; in the forest theme the strong accent is not the plain accent.
+TEST(SavePrompts, MainButtonTakesTheStrongAccentAndThePrimaryText) {
+  const struct {
+    Theme theme;
+    Rgba fill, text;
+  } cases[] = {
+      {Theme::Forest, {0x3b, 0x73, 0x57, 255}, {0xcf, 0xd5, 0xd1, 255}},
+      {Theme::Dark, {0x3d, 0x8b, 0xfd, 255}, {0xd7, 0xdb, 0xe0, 255}},
+      {Theme::Light, {0x2f, 0x7c, 0xf6, 255}, {0x1d, 0x23, 0x2b, 255}},
+  };
+  for (const auto& c : cases)
+    std::thread([&] {
+      select_frame_theme(c.theme, {}, std::nullopt);
+      const PromptAccent a = save_prompt_accent();
+      EXPECT_EQ(a.fill, c.fill) << theme_name(c.theme);
+      EXPECT_EQ(a.text, c.text) << theme_name(c.theme);
+    }).join();
 }
 
 }  // namespace

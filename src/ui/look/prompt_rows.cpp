@@ -62,6 +62,11 @@ std::vector<PromptButton> prompt_row_buttons(PromptRow row, const PromptRowInput
 
 PromptAccent prompt_accent() { return {theme_palette()[palette_index::kAccent], {255, 255, 255, 255}}; }
 
+PromptAccent save_prompt_accent() {
+  const Palette p = theme_palette();
+  return {p[palette_index::kStrongAccent], p[palette_index::kText]};
+}
+
 namespace {
 
 ImVec2 prompt_button_size(const PromptButton& b, const std::string& label) {

@@ -88,6 +88,9 @@ struct PromptAccent {
 };
 /// The theme's accent with white text.
 PromptAccent prompt_accent();
+/// The prompts that guard unsaved work and the notices beside them: the theme's strong
+/// accent with the primary text colour.
+PromptAccent save_prompt_accent();
 
 /// Shows the row and gives the answer of the button clicked in this frame, none without a
 /// click. Left to right by default; given a width, right to left within it, so that the

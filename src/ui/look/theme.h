@@ -34,6 +34,7 @@ inline constexpr std::size_t kModelBackground = 15;
 inline constexpr std::size_t kText = 20;
 inline constexpr std::size_t kSecondaryText = 21;
 inline constexpr std::size_t kAccent = 26;
+inline constexpr std::size_t kStrongAccent = 27;
 inline constexpr std::size_t kSelection = 28;
 inline constexpr std::size_t kModelNeutral = 44;
 inline constexpr std::size_t kWarning = 51;
