@@ -91,6 +91,7 @@ MenuContext menu_context(AppState& app, bool busy) {
 
 void open_menu(CanvasMenusState& st, Menu menu, ScreenPoint at, bool keyword_keys, bool snap_menu = false) {
   st.menu = std::move(menu);
+  st.grip_menu.reset();
   st.snap_menu = snap_menu;
   st.menu_opening = true;
   st.menu_at = at;
@@ -179,7 +180,7 @@ bool open_grip_menu(AppState& app, CanvasMenusState& st, const CanvasTransform& 
   if (!grip || !slot || !slot->drawing) return false;
   const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, grip->first);
   if (!e || engine::grip_menu_options((*e)->kind, grip->second).empty()) return false;
-  open_menu(st, grip_menu((*e)->kind, grip->second), at, false);
+  open_menu(st, grip_menu(&(*e)->kind, grip->second), at, false);
   st.grip_menu = grip;
   return true;
 }
@@ -198,6 +199,14 @@ void run_grip_choice(AppState& app, std::pair<doc::Handle, std::size_t> grip, st
 
 void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
   if (!st.menu) return;
+  // The grip's options follow its object while the menu is open: an object erased or
+  // reshaped meanwhile offers what it offers now, the stretch entry at least.
+  if (st.grip_menu) {
+    const engine::DocumentSlot* slot = app.session.current_document();
+    const doc::SharedEntity* e =
+        slot && slot->drawing ? doc::entity_by_handle(*slot->drawing, st.grip_menu->first) : nullptr;
+    st.menu = grip_menu(e ? &(*e)->kind : nullptr, st.grip_menu->second);
+  }
   if (std::exchange(st.menu_opening, false)) ImGui::OpenPopup(kMenuId);
   std::optional<std::string> chosen =
       take_access_key_press(command_line_state(app).frame_events, access_key_entries(*st.menu, st.allow_keyword_keys));
@@ -340,11 +349,12 @@ bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at,
   return true;
 }
 
-Menu grip_menu(const doc::EntityKind& geometry, std::size_t grip) {
+Menu grip_menu(const doc::EntityKind* geometry, std::size_t grip) {
   static constexpr std::pair<const char*, const char*> kOptions[] = {
       {"Add Vertex", "Add vertex"},           {"Remove Vertex", "Remove vertex"}, {"Convert to Arc", "conVert to arc"},
       {"Convert to Line", "conVert to line"}, {"Lengthen", "Lengthen"},           {"Radius", "Radius"}};
-  const std::vector<engine::GripAction> options = engine::grip_menu_options(geometry, grip);
+  const std::vector<engine::GripAction> options =
+      geometry ? engine::grip_menu_options(*geometry, grip) : std::vector<engine::GripAction>{};
   const bool removable = std::ranges::find(options, engine::GripAction::RemoveVertex) != options.end();
   MenuGroup g{{MenuItem{removable ? "Stretch Vertex" : "Stretch", "grip:", {}, true}}};
   for (engine::GripAction a : options) {

@@ -77,7 +77,7 @@ void pick_cycled_object(AppState& app, doc::Handle handle, geom::Vec2 point, boo
 /// The menu of one grip: stretching it ("Stretch Vertex" where the vertex can also be
 /// removed), then the grip's own options; each action is "grip:" and the keyword the
 /// grip edit takes (none for stretching).
-Menu grip_menu(const doc::EntityKind& geometry, std::size_t grip);
+Menu grip_menu(const doc::EntityKind* geometry, std::size_t grip);
 
 /// Runs a menu entry's id (see MenuItem).
 void run_canvas_menu_item(AppState& app, std::string_view id);

@@ -3,6 +3,7 @@
 // access keys, and the selection-cycling list choosing one of two overlapping lines.
 #include "ui/canvas/canvas_menus.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -158,6 +159,16 @@ TEST(CanvasRightClick, AGripWithOptionsHasThemAsItsMenu) {
   c.click(500, 420, 1);
   EXPECT_FALSE(c.app->session.running);
   EXPECT_TRUE(c.item("Erase"));
+  c.key(kKeyEscape);
+
+  // The object erased while its grip's menu is open leaves only the stretch entry.
+  c.click(420, 420, 1);
+  ASSERT_TRUE(c.item("Lengthen"));
+  ASSERT_TRUE(run_command_from_ui(*c.app, "erase",
+                                  base::JsonValue(nlohmann::json{{"handles", {fmt::format("{:X}", line.value)}}})));
+  c.frame();
+  EXPECT_TRUE(c.item("Stretch"));
+  EXPECT_FALSE(c.item("Lengthen"));
 }
 
 TEST(CanvasRightClick, GripMenusNameWhatEachGripCanDo) {
@@ -180,13 +191,14 @@ TEST(CanvasRightClick, GripMenusNameWhatEachGripCanDo) {
       {doc::Line{{0, 0, 0}, {1, 0, 0}}, 2, {"Stretch", "Lengthen"}},
   };
   for (const Case& k : cases) {
-    const Menu m = grip_menu(k.geometry, k.grip);
+    const Menu m = grip_menu(&k.geometry, k.grip);
     ASSERT_EQ(m.size(), 1u);
     std::vector<std::string> labels;
     for (const MenuEntry& e : m[0]) labels.push_back(std::get<MenuItem>(e.v).label);
     EXPECT_EQ(labels, k.labels);
   }
-  EXPECT_EQ(std::get<MenuItem>(grip_menu(polyline({0, 0, 0}), 1)[0][2].v).id, "grip:conVert to arc");
+  const doc::EntityKind straight = polyline({0, 0, 0});
+  EXPECT_EQ(std::get<MenuItem>(grip_menu(&straight, 1)[0][2].v).id, "grip:conVert to arc");
 }
 
 TEST(CanvasRightClick, ContextMenuActions) {
