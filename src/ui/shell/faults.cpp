@@ -129,7 +129,8 @@ void show_fault_notice(AppState& app) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + 48), ImGuiCond_Always, ImVec2(0.5f, 0));
   bool dismissed = false;
-  if (gui::Begin("Internal error###cc_fault_notice", nullptr, kNoticeFlags)) {
+  const std::string title = std::string(tr("Internal error")) + "###cc_fault_notice";
+  if (gui::Begin(title.c_str(), nullptr, kNoticeFlags)) {
     begin_notice_body();
     ImGui::TextWrapped("%s", tr("Part of Quodra failed, and the app kept running."));
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
@@ -146,7 +147,8 @@ void show_fault_close_screen(AppState& app) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
-  if (gui::Begin("Quodra has to close###cc_fault_broken", nullptr, kNoticeFlags)) {
+  const std::string title = std::string(tr("Quodra has to close")) + "###cc_fault_broken";
+  if (gui::Begin(title.c_str(), nullptr, kNoticeFlags)) {
     begin_notice_body();
     ImGui::TextWrapped("%s", tr("Part of Quodra keeps failing, so it can't continue."));
     ImGui::TextWrapped("%s", autosave_summary_line(app.fault_autosaved, unsaved_document_count(app.session)).c_str());
