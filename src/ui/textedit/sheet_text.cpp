@@ -45,8 +45,8 @@ ScreenPoint screen(const CanvasTransform& t, geom::Vec2 p) { return world_to_scr
 
 double now_seconds() { return ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0; }
 
-// The text's frame on screen, grown by the margin; none while nothing is laid out.
-std::optional<std::array<ScreenPoint, 4>> screen_frame(const SheetTextState& st, const CanvasTransform& t) {
+// The text's frame on screen, without a margin: the caret's line while nothing is laid out.
+std::array<ScreenPoint, 4> frame_corners(const SheetTextState& st, const CanvasTransform& t) {
   std::array<geom::Vec2, 4> q;
   if (std::optional<TextQuad> f = st.layout.frame()) {
     q = *f;
@@ -56,9 +56,23 @@ std::optional<std::array<ScreenPoint, 4>> screen_frame(const SheetTextState& st,
   }
   std::array<ScreenPoint, 4> s;
   for (std::size_t i = 0; i < 4; ++i) s[i] = screen(t, q[i]);
-  float lo_x = s[0].x, hi_x = s[0].x, lo_y = s[0].y, hi_y = s[0].y;
-  for (const ScreenPoint& p : s) lo_x = std::fmin(lo_x, p.x), hi_x = std::fmax(hi_x, p.x), lo_y = std::fmin(lo_y, p.y),
-                                 hi_y = std::fmax(hi_y, p.y);
+  return s;
+}
+
+struct ScreenBounds {
+  float lo_x, hi_x, lo_y, hi_y;
+};
+
+ScreenBounds bounds_of(const std::array<ScreenPoint, 4>& s) {
+  ScreenBounds b{s[0].x, s[0].x, s[0].y, s[0].y};
+  for (const ScreenPoint& p : s)
+    b = {std::fmin(b.lo_x, p.x), std::fmax(b.hi_x, p.x), std::fmin(b.lo_y, p.y), std::fmax(b.hi_y, p.y)};
+  return b;
+}
+
+// The text's frame on screen, grown by the margin; none while nothing is laid out.
+std::optional<std::array<ScreenPoint, 4>> screen_frame(const SheetTextState& st, const CanvasTransform& t) {
+  const auto [lo_x, hi_x, lo_y, hi_y] = bounds_of(frame_corners(st, t));
   const float m = kFrameMargin;
   // Room for the caret after the last character of a text that grows to the right.
   return std::array<ScreenPoint, 4>{ScreenPoint{lo_x - m, lo_y - m}, ScreenPoint{hi_x + 3 * m, lo_y - m},
@@ -110,15 +124,12 @@ void paint_preedit(ImDrawList& draw, const SheetTextState& st, const CanvasTrans
   draw.AddLine(ImVec2(cursor_x, at.y), ImVec2(cursor_x, at.y + extent.y), ink, 1.5f);
 }
 
-bool inside_quad(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
-  return p.x >= r[0].x && p.x <= r[1].x && p.y >= r[0].y && p.y <= r[2].y;
-}
-
-// Whether a click lands on the text: within the frame grown by the margin while the
-// frame stands upright; a turned frame is hit only inside its own four sides.
+// Whether a click lands on the text: within the frame's box grown by the margin on every
+// side while the frame stands upright; a turned frame is hit only inside its own four sides.
 bool click_on_text(const SheetTextState& st, const CanvasTransform& t, ScreenPoint p) {
-  const std::optional<std::array<ScreenPoint, 4>> grown = screen_frame(st, t);
-  if (!grown || !inside_quad(*grown, p)) return false;
+  const ScreenBounds b = bounds_of(frame_corners(st, t));
+  const float m = kFrameMargin;
+  if (!(p.x >= b.lo_x - m && p.x <= b.hi_x + m && p.y >= b.lo_y - m && p.y <= b.hi_y + m)) return false;
   const std::optional<TextQuad> f = st.layout.frame();
   if (!f) return true;
   std::array<ScreenPoint, 4> q;

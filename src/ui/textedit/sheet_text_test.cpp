@@ -100,6 +100,29 @@ TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
   EXPECT_FALSE(c.app->session.window_corner);
 }
 
+// A click up to 4 points beside the text, on any side, still places the caret; 5 points
+// beside it ends the edit when the button comes up.
+TEST(SheetTextEditor, TheFrameMarginIsFourPointsOnEverySide) {
+  const struct {
+    float dx, dy;  // from the frame's right edge and vertical middle
+    bool stays;
+  } cases[] = {{4, 0, true}, {5, 0, false}, {0, 0, true}};
+  for (const auto& k : cases) {
+    TextCanvas c;
+    c.double_click(504, 412);
+    ASSERT_TRUE(sheet_text_active(*c.app));
+    c.frame();
+    const auto field = std::ranges::find_if(c.app->control.observed, [](const ObservedElement& e) {
+      return e.label == "Text" && e.role == "textbox";
+    });
+    ASSERT_NE(field, c.app->control.observed.end());
+    // The outline stands 12 points right of the text, for the caret after its last character.
+    const float right = field->left + field->width - 12, middle = field->top + field->height / 2;
+    c.click(right + k.dx, middle + k.dy);
+    EXPECT_EQ(sheet_text_active(*c.app), k.stays) << k.dx;
+  }
+}
+
 // A turned text is hit inside its own four sides: a click in a corner of the upright box
 // around it, off the text, ends the edit.
 TEST(SheetTextEditor, ATurnedTextIsHitWithinItsSides) {
