@@ -30,7 +30,6 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr std::size_t kXrefWarningText = 31;
 constexpr float kXrefIndent = 8;
 
 std::string xref_status_label(std::uint8_t state, std::uint64_t references) {
@@ -69,8 +68,7 @@ bool xref_button(AppState& app, const char* label, bool enabled, const char* hov
 
 // The four-column grid: a click on a name selects it and drops the path being typed.
 void xref_grid_rows(AppState& app, XrefPaletteState& state, const Palette& palette) {
-  const ImU32 text = packed(palette[palette_index::kText]), header = packed(palette[palette_index::kSecondaryText]),
-              warning = packed(palette[kXrefWarningText]);
+  const ImU32 header = packed(palette[palette_index::kSecondaryText]);
   for (const char* h : {"Reference Name", "Status", "Type", "Saved Path"}) {
     ImGui::TableNextColumn();
     ImGui::PushStyleColor(ImGuiCol_Text, header);
@@ -89,8 +87,7 @@ void xref_grid_rows(AppState& app, XrefPaletteState& state, const Palette& palet
     ImGui::PopID();
     observe_last_item(app.control, row.name, "row", true, selected);
     ImGui::TableNextColumn();
-    const bool bad = row.status == "Not Found" || row.status == "Unresolved";
-    ImGui::PushStyleColor(ImGuiCol_Text, bad ? warning : text);
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(xref_status_colour(palette, row.status)));
     ImGui::TextUnformatted(tr(row.status.c_str()));
     ImGui::PopStyleColor();
     observe_last_item(app.control, fmt::format("{}: {}", row.name, tr(row.status)), "text");
@@ -218,6 +215,11 @@ std::vector<XrefRow> xref_rows(const doc::Drawing& d) {
   }
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].status = xref_status_label(states[i], rows[i].references);
   return rows;
+}
+
+Rgba xref_status_colour(const Palette& palette, std::string_view status) {
+  const bool bad = status == "Not Found" || status == "Unresolved";
+  return palette[bad ? palette_index::kWarning : palette_index::kText];
 }
 
 nlohmann::json xref_option_params(std::string_view option, std::string_view name) {

@@ -13,6 +13,7 @@
 
 #include "base/json_value.h"
 #include "dock/screen_rect.h"
+#include "ui/icons/colours.h"
 #include "ui/shell/ui_command_answer.h"
 
 namespace quodra::doc {
@@ -36,6 +37,10 @@ struct XrefRow {
 /// name order. A reference is counted once for every block reference of it in model
 /// space, in a layout or inside a block definition (not once per insertion of that block).
 std::vector<XrefRow> xref_rows(const doc::Drawing& d);
+
+/// The colour of a row's status in the grid: the warning colour for a reference that
+/// cannot be found or resolved, the text colour otherwise.
+Rgba xref_status_colour(const Palette& palette, std::string_view status);
 
 /// {"option": option, "names": name}.
 nlohmann::json xref_option_params(std::string_view option, std::string_view name);

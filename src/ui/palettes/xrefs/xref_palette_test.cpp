@@ -6,6 +6,7 @@
 #include "doc/drawing.h"
 #include "dock/screen_rect.h"
 #include "engine/session/operations.h"
+#include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/pointer_frames_for_tests.h"
 
@@ -74,6 +75,22 @@ TEST(XrefPalette, ALongSavedPathIsShownWholeAndNotOfferedAsAnEdit) {
   ASSERT_NE(apply, nullptr);
   EXPECT_FALSE(apply->enabled);
   EXPECT_FALSE(state.path_edit);
+}
+
+TEST(XrefRows, MissingReferencesShowTheirStatusInTheWarningColour) {
+  Palette p{};
+  p[palette_index::kText] = {1, 1, 1, 255};
+  p[palette_index::kWarning] = {2, 2, 2, 255};
+  p[31] = {3, 3, 3, 255};
+  for (const auto& [status, colour] : std::vector<std::pair<std::string, Rgba>>{
+           {"Not Found", p[palette_index::kWarning]},
+           {"Unresolved", p[palette_index::kWarning]},
+           {"Loaded", p[palette_index::kText]},
+           {"Unreferenced", p[palette_index::kText]},
+           {"Unloaded", p[palette_index::kText]},
+           {"Not loaded", p[palette_index::kText]},
+       })
+    EXPECT_EQ(xref_status_colour(p, status), colour) << status;
 }
 
 TEST(XrefRows, SelectionFallsBackToTheFirstRow) {
