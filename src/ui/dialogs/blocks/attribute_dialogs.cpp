@@ -157,13 +157,21 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
     grid_label_cell("Text height");
     const bool height_on = !fixed && s.justify != "A";
     ImGui::BeginDisabled(!height_on);
+    w.enabled = height_on;
     w.decimal_drag("Text height", "##attdef_height", s.height, 0.05f, 1e-6, 1e9, 120);
     ImGui::EndDisabled();
     grid_label_cell("Rotation");
+    // Fit and Align take the text's direction from its two points.
+    const bool rotation_on = s.justify != "F" && s.justify != "A";
+    ImGui::BeginDisabled(!rotation_on);
+    w.enabled = rotation_on;
     w.drag("Rotation", "##attdef_rotation", s.rotation, 1.0f, -360, 360, "%.6g°", 120);
+    ImGui::EndDisabled();
     grid_label_cell("Boundary width");
     ImGui::BeginDisabled(!s.multiline);
+    w.enabled = s.multiline;
     w.decimal_drag("Boundary width", "##attdef_width", s.width, 0.1f, 0, 1e9, 120);
+    w.enabled = true;
     ImGui::EndDisabled();
     ImGui::EndTable();
   }

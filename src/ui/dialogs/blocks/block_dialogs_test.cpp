@@ -15,6 +15,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/page_command.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -190,6 +191,35 @@ TEST_F(BlockDialogsTest, AttdefTakesTheHeightOfAStyleChosenInTheDialog) {
   }
   EXPECT_TRUE(open);
   EXPECT_EQ(attdef_params(s)["height"], 3.0);
+}
+
+TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLines) {
+  struct Case {
+    std::string justify;
+    bool multiline, height, rotation, width;
+  };
+  AttributeDialogState& s = block_dialogs(*app).attribute;
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_attdef_dialog(*app, ui, open); };
+  for (const Case& c : std::vector<Case>{
+           {"A", false, false, false, false},
+           {"F", false, true, false, false},
+           {"MC", false, true, true, false},
+           {"L", true, true, true, true},
+       }) {
+    reset_attribute_dialog(s, &drawing());
+    s.justify = c.justify;
+    s.multiline = c.multiline;
+    f.build();
+    for (const auto& [label, on] : {std::pair{"Text height", c.height}, {"Rotation", c.rotation},
+                                    {"Boundary width", c.width}}) {
+      const ObservedElement* e = f.find(label, "field");
+      ASSERT_NE(e, nullptr) << label;
+      EXPECT_EQ(e->enabled, on) << c.justify << " " << label;
+    }
+  }
 }
 
 TEST(AttributeOrder, MovesStayInsideTheList) {
