@@ -251,6 +251,8 @@ TEST(SheetTextOverlay, CaretBlinkDashesAndClipping) {
     EXPECT_EQ(c.shown, b.shown) << b.t;
     EXPECT_NEAR(c.repaint_after, b.after, 1e-9) << b.t;
   }
+  for (const auto& [caret, size] : {std::pair{100.0f, 64.0f}, {3.0f, 8.0f}, {20.0f, 20.0f}})
+    EXPECT_FLOAT_EQ(preedit_font_size(caret), size) << caret;
   EXPECT_DOUBLE_EQ(dash_phase(0), 0);
   EXPECT_DOUBLE_EQ(dash_phase(2), 5);
   EXPECT_DOUBLE_EQ(dash_phase(14), 0);

@@ -100,28 +100,20 @@ void paint_dashed_edge(ImDrawList& draw, ScreenPoint a, ScreenPoint b, ScreenBox
   for (; from < len; from += 7) dash(from, std::min(from + 4, len));
 }
 
-// The composition in progress stands at the caret, over the text after it, in the
-// interface's font at about the text's height, underlined as input methods show it, with
-// its own cursor.
-void paint_preedit(ImDrawList& draw, const SheetTextState& st, const CanvasTransform& t, const Palette& palette,
-                   Rgba background) {
+// The composition in progress stands on the caret's foot, at about the caret's height,
+// underlined as input methods show it.
+void paint_preedit(ImDrawList& draw, const SheetTextState& st, const CanvasTransform& t, const Palette& palette) {
   const CaretSpot c = st.layout.caret(st.edit->caret());
   const ScreenPoint top = screen(t, c.top), bottom = screen(t, c.bottom);
   if (!std::isfinite(top.x) || !std::isfinite(top.y) || !std::isfinite(bottom.x) || !std::isfinite(bottom.y)) return;
   ImFont* font = ImGui::GetFont();
-  const float base = ImGui::GetFontSize();
-  const float size = std::clamp(std::hypot(top.x - bottom.x, top.y - bottom.y), base, 4 * base);
+  const float size = preedit_font_size(std::hypot(top.x - bottom.x, top.y - bottom.y));
   const std::string& text = *st.preedit;
-  std::size_t cut = 0;
-  for (std::size_t n = 0; n < st.preedit_cursor && cut < text.size(); ++n) (void)base::next_code_point(text, cut);
-  const ImVec2 at(std::fmin(top.x, bottom.x), std::fmin(top.y, bottom.y));
   const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
-  const float cursor_x = at.x + font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + cut).x;
+  const ImVec2 at(bottom.x, bottom.y - extent.y);
   const ImU32 ink = packed_with_alpha(palette[palette_index::kModelText]);
-  draw.AddRectFilled(at, ImVec2(at.x + extent.x + 2, at.y + extent.y), packed_with_alpha(background));
   draw.AddText(font, size, at, ink, text.data(), text.data() + text.size());
-  draw.AddLine(ImVec2(at.x, at.y + extent.y), ImVec2(at.x + extent.x, at.y + extent.y), ink, 1.0f);
-  draw.AddLine(ImVec2(cursor_x, at.y), ImVec2(cursor_x, at.y + extent.y), ink, 1.5f);
+  draw.AddLine(ImVec2(at.x, bottom.y), ImVec2(at.x + extent.x, bottom.y), ink, 1.0f);
 }
 
 // Whether a click lands on the text: within the frame's box grown by the margin on every
@@ -627,11 +619,15 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
   // The caret blinks while the window has the keyboard's focus, and stands still without.
   const CaretBlink blink = caret_blink(now_seconds() - st.caret_shown_at);
   const bool focused = !ImGui::GetIO().AppFocusLost;
+  // A composition in progress stands in for the caret.
+  if (st.preedit) {
+    paint_preedit(draw, st, t, palette);
+    return;
+  }
   if (blink.shown || !st.owns_keyboard || !focused) {
     const CaretSpot c = st.layout.caret(st.edit->caret());
     draw.AddLine(v2(screen(t, c.bottom)), v2(screen(t, c.top)), packed_with_alpha(palette[palette_index::kModelText]), 1.5f);
   }
-  if (st.preedit) paint_preedit(draw, st, t, palette, background);
   if (focused && st.owns_keyboard && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::microseconds(static_cast<long long>(blink.repaint_after * 1e6)));
 }

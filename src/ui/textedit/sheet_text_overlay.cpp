@@ -42,6 +42,10 @@ CaretBlink caret_blink(double t) {
   return {std::fmod(n, 2.0) == 0.0, std::clamp((n + 1) / 2 - t, 0.01, 0.5)};
 }
 
+float preedit_font_size(float caret_height) {
+  return std::isfinite(caret_height) ? std::clamp(caret_height, 8.0f, 64.0f) : 8.0f;
+}
+
 double dash_phase(double d) {
   if (!std::isfinite(d) || d < 0) return 0;
   return std::fmod(7.0 - std::fmod(d, 7.0), 7.0);

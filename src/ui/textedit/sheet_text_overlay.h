@@ -36,6 +36,10 @@ struct CaretBlink {
 /// A one-second blink from the last edit `t` seconds ago: shown in its first half.
 CaretBlink caret_blink(double t);
 
+/// The font size of an input-method composition shown at a caret `caret_height` points
+/// tall: that height, kept between 8 and 64.
+float preedit_font_size(float caret_height);
+
 /// The dash offset (4 on, 3 off) of a visible part starting `d` points along its edge, so
 /// that a clipped edge keeps the rhythm it has from its start.
 double dash_phase(double d);
