@@ -17,6 +17,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -109,6 +110,18 @@ TEST(SurveySymbolsDialog, OpensForCodedPointsAndInserts) {
   EXPECT_EQ(d.no_code, 1u);
   EXPECT_EQ(d.blocks, std::vector<std::string>{"Tree"});
   EXPECT_EQ(d.scale, 1.0);
+  {
+    // The counts come first, then how to choose.
+    testing::PointerFrames f(*app);
+    f.body = [&] { show_survey_symbols(*app, dialogs); };
+    f.build();
+    f.build();
+    std::vector<std::string> notes;
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label.starts_with("Points with a code") || e.label.starts_with("Choose the block")) notes.push_back(e.label);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "Points with a code: 3; with no code: 1");
+  }
 
   d.rows[1].block = "Tree";
   ASSERT_TRUE(engine::run_command_handler(s, "surveysymbols", survey_symbols_args(d).get()));
