@@ -110,7 +110,7 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   survey_gap(6);
   ImGui::TextUnformatted(tr("First lines of the file"));
   survey_preview_box(app, "survey_import_preview", d.preview, palette);
-  survey_gap(6);
+  survey_gap(8);
 
   survey_order_combo(app, "survey_import_order", d.order, palette);
   if (d.preview && d.problems_order != d.order) {
