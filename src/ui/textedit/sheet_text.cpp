@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <span>
@@ -604,17 +605,25 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
   gpu::paint_display_list(draw, view, rect, *st.drawn, {background.r, background.g, background.b}, false,
                           std::nullopt);
 
-  if (std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t)) {
+  // The outline follows the text itself, turned with it; a text without lines has none.
+  if (std::optional<TextQuad> f = st.layout.frame()) {
     const ImVec2 clip_min = draw.GetClipRectMin(), clip_max = draw.GetClipRectMax();
     const ScreenBox clip{clip_min.x - 8, clip_min.y - 8, clip_max.x + 8, clip_max.y + 8};
     for (std::size_t i = 0; i < 4; ++i)
-      paint_dashed_edge(draw, (*f)[i], (*f)[(i + 1) % 4], clip, packed(palette[palette_index::kAccent]));
+      paint_dashed_edge(draw, screen(t, (*f)[i]), screen(t, (*f)[(i + 1) % 4]), clip,
+                        packed(palette[palette_index::kAccent]));
   }
   const auto [a, b] = st.edit->selection();
   const ImU32 fill = packed(selection_fill(palette[palette_index::kSelection]));
   for (const TextQuad& band : st.layout.selection_bands(a, b)) {
-    const ScreenPoint p0 = screen(t, band[0]), p1 = screen(t, band[1]), p2 = screen(t, band[2]), p3 = screen(t, band[3]);
-    draw.AddQuadFilled(v2(p0), v2(p1), v2(p2), v2(p3), fill);
+    std::array<ImVec2, 4> q{v2(screen(t, band[0])), v2(screen(t, band[1])), v2(screen(t, band[2])),
+                            v2(screen(t, band[3]))};
+    if (!std::ranges::all_of(q, [](ImVec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); })) continue;
+    // The toolkit's smoothed fill wants one winding; a mirrored view gives the other.
+    double area = 0;
+    for (std::size_t i = 0; i < 4; ++i) area += double(q[i].x) * q[(i + 1) % 4].y - double(q[(i + 1) % 4].x) * q[i].y;
+    if (area < 0) std::ranges::reverse(q);
+    draw.AddConvexPolyFilled(q.data(), 4, fill);
   }
   // The caret blinks while the window has the keyboard's focus, and stands still without.
   const CaretBlink blink = caret_blink(now_seconds() - st.caret_shown_at);
