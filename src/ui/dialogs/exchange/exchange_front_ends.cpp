@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
 #include "engine/session/session.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/shell/app_state.h"
@@ -26,7 +27,9 @@ std::string exchange_file_stem(const std::optional<std::string>& path) {
   if (name.empty()) return "Drawing";
   const std::size_t dot = name.rfind('.');
   // A name whose only dot leads it (".plan") and ".." are their own stem.
-  const std::string stem = dot == std::string::npos || dot == 0 || name == ".." ? name : name.substr(0, dot);
+  // A file name is bytes; the suggested name is shown and typed as text.
+  const std::string stem =
+      base::utf8_lossy(dot == std::string::npos || dot == 0 || name == ".." ? name : name.substr(0, dot));
   return stem.empty() ? std::string("Drawing") : stem;
 }
 

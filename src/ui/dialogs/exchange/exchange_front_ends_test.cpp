@@ -23,7 +23,7 @@ TEST(ExchangeFrontEnds, SuggestedStems) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
       {std::nullopt, "Drawing"},         {"/plans/site.v2.dxf", "site.v2"}, {"/plans/.hidden", ".hidden"},
       {"/plans/..", ".."},               {"/plans/", "Drawing"},            {"/plans/noext", "noext"},
-      {"/plans/.dxf.dwg", ".dxf"},
+      {"/plans/.dxf.dwg", ".dxf"},       {"/plans/pl\xE4n.dxf", "pl\uFFFDn"},
   };
   for (const auto& [path, stem] : cases) EXPECT_EQ(exchange_file_stem(path), stem) << path.value_or("(none)");
 }
