@@ -1,6 +1,6 @@
 """Importing survey points as a user does: SURVEYIMPORT typed at the command line asks the
-file dialog for a point file, the dialog shows its first lines with the separator and the
-column order read from them and names the row it cannot read by its line; Import places
+file dialog for a point file, the dialog shows its first lines with the separator read
+from them, starts from the PENZD column order and names the row it cannot read by its line; Import places
 the points, the command line reports the skipped line, Enter on the empty command line
 asks again, and the saved drawing holds the points."""
 import os
@@ -11,7 +11,7 @@ import ezdxf
 
 from desktop_harness import Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
 
-POINTS = "100.0,200.0,5.5,TREE\n110.5,210.0,6.25,KERB\n120.0,north,7.0,BAD\n130.0,230.0,8.0,MH\n"
+POINTS = "1,100.0,200.0,5.5,TREE\n2,110.5,210.0,6.25,KERB\n3,120.0,north,7.0,BAD\n4,130.0,230.0,8.0,MH\n"
 
 
 def test_import_points_through_the_dialog(program):
@@ -28,9 +28,9 @@ def test_import_points_through_the_dialog(program):
 
         typed_line("SURVEYIMPORT")
         shown_element(d, "dialog", "Import Survey Points")
-        shown_element(d, "text", "110.5,210.0,6.25,KERB")
+        shown_element(d, "text", "2,110.5,210.0,6.25,KERB")
         shown_element(d, "text", "Columns separated by commas")
-        shown_element(d, "combobox", "ENZD")
+        shown_element(d, "combobox", "PENZD")
         bad = [e for e in elements(d, "text") if e["label"].startswith("Line 3: ")]
         assert bad, elements(d, "text")
 

@@ -70,23 +70,6 @@ bool survey_unquoted(std::string_view row, char c) {
   return false;
 }
 
-// The fields of a row split at `separator` outside quotes (0: at runs of blanks).
-std::size_t survey_field_count(std::string_view row, char separator) {
-  std::size_t count = 0;
-  bool quoted = false, in_field = false;
-  for (char x : row) {
-    if (x == '"') quoted = !quoted;
-    const bool splits = !quoted && (separator ? x == separator : (x == ' ' || x == '\t'));
-    if (separator) {
-      if (splits) ++count;
-    } else if (!splits && !in_field) {
-      ++count;
-    }
-    in_field = !splits;
-  }
-  return separator ? count + 1 : count;
-}
-
 void survey_gap(float points) { ImGui::Dummy({1, points}); }
 
 enum class SurveyImportAction { None, Import, Cancel };
@@ -159,7 +142,6 @@ std::expected<std::string, std::string> read_survey_preview(const std::string& p
 
 SurveyHeadGuess guess_survey_head(std::string_view head) {
   SurveyHeadGuess guess;
-  std::size_t columns = 0;
   const std::string_view rows = complete_survey_lines(head);
   // The separator of the first row that holds data, the earliest one in the row first,
   // as the reader settles it.
@@ -170,31 +152,15 @@ SurveyHeadGuess guess_survey_head(std::string_view head) {
     start = end + 1;
     if (row.empty() || row.starts_with('#') || row.starts_with("//")) continue;
     std::size_t best = row.size();
-    char separator = 0;
     guess.separator = "spaces";
     for (auto [c, name] : {std::pair{'\t', "tabs"}, {';', "semicolons"}, {',', "commas"}}) {
       const std::size_t at = row.find(c);
       if (at != std::string_view::npos && at < best && survey_unquoted(row, c)) {
         best = at;
-        separator = c;
         guess.separator = name;
       }
     }
-    columns = survey_field_count(row, separator);
     break;
-  }
-  // The reader takes rows with fewer or more columns than an order names, so of the
-  // orders that read the most rows, one with as many columns as the first row wins.
-  std::size_t most = 0;
-  bool fits = false;
-  for (std::uint8_t i = 0; i < SURVEY_COLUMN_ORDERS.size(); ++i) {
-    const std::size_t read = read_survey_head(head, i).points;
-    const bool fit = SURVEY_COLUMN_ORDERS[i].size() == columns;
-    if (read > most || (read == most && read > 0 && fit && !fits)) {
-      most = read;
-      fits = fit;
-      guess.order = i;
-    }
   }
   return guess;
 }
@@ -209,9 +175,8 @@ std::vector<std::string> survey_head_problems(std::string_view head, std::uint8_
 SurveyImportDialog new_survey_import(const std::string& path, std::uint64_t document) {
   SurveyImportDialog d{read_survey_preview(path), path, std::nullopt, document};
   if (d.preview) {
-    const SurveyHeadGuess guess = guess_survey_head(*d.preview);
-    d.order = guess.order;
-    d.separator = guess.separator;
+    // Every opening starts from PENZD; the user picks the order the file was written in.
+    d.separator = guess_survey_head(*d.preview).separator;
     d.problems = survey_head_problems(*d.preview, d.order);
   }
   d.problems_order = d.order;

@@ -1,6 +1,6 @@
 // The Import Survey Points dialog: SURVEYIMPORT started without arguments asks for a
-// point file, shows its first lines with the column separator and order read from them,
-// and imports it through the catalog's `surveyimport` with the chosen order, labels and
+// point file, shows its first lines with the column separator read from them, and
+// imports it through the catalog's `surveyimport` with the chosen order, labels and
 // units.
 #pragma once
 
@@ -24,18 +24,15 @@ struct AppState;
 std::expected<std::string, std::string> read_survey_preview(const std::string& path);
 
 /// What the dialog reads from a file head: the column separator of its first row ("commas",
-/// "tabs", "semicolons", "spaces"; none without a row) and the order that reads the most
-/// of its complete rows, one with as many columns as the first row before the others,
-/// then the first in table order.
+/// "tabs", "semicolons", "spaces"; none without a row).
 struct SurveyHeadGuess {
   std::optional<std::string> separator;
-  std::uint8_t order = 0;
 };
 SurveyHeadGuess guess_survey_head(std::string_view head);
 /// "Line N: reason" for each row of the complete lines of `head` that `order` cannot read.
 std::vector<std::string> survey_head_problems(std::string_view head, std::uint8_t order);
 
-/// The head of `path` read once, the order guessed from it and the defaults; `metres`
+/// The head of `path` read once, its separator and the defaults (order PENZD); `metres`
 /// is left for the caller.
 SurveyImportDialog new_survey_import(const std::string& path, std::uint64_t document);
 /// 2 when there is no drawing or its units are metres already; else 1 when the space the

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 namespace quodra::ui {
@@ -45,25 +48,33 @@ TEST(SurveyPreviewText, ReadsOnlyTheHeadOfARegularFile) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(SurveyHeadGuess, SeparatorAndOrderFromTheFirstRows) {
+TEST(SurveyHeadGuess, SeparatorFromTheFirstRows) {
   struct Case {
     std::string head;
     std::optional<std::string> separator;
-    std::string_view order;
   } cases[] = {
-      {"# site\n1,100.0,200.0,5.5,TREE\n2,101,201,5.6,KERB\n", "commas", "PENZD"},
-      {"100.0\t200.0\t5.5\n101\t201\t5.6\n", "tabs", "ENZ"},
-      {"100 200 5.5 TREE\n101 201 5.6 KERB\n", "spaces", "ENZD"},
-      {"1;100;200;5\n", "semicolons", "PENZ"},
-      {"", std::nullopt, "PENZD"},
-      // a row cut at the end of the head is not counted against an order
-      {"100,200,5\n101,201,6\n102,2", "commas", "ENZ"},
+      {"# site\n1,100.0,200.0,5.5,TREE\n2,101,201,5.6,KERB\n", "commas"},
+      {"100.0\t200.0\t5.5\n101\t201\t5.6\n", "tabs"},
+      {"100 200 5.5 TREE\n101 201 5.6 KERB\n", "spaces"},
+      {"1;100;200;5\n", "semicolons"},
+      {"", std::nullopt},
+      {"100,200,5\n101,201,6\n102,2", "commas"},
   };
-  for (const Case& c : cases) {
-    const SurveyHeadGuess g = guess_survey_head(c.head);
-    EXPECT_EQ(g.separator, c.separator) << c.head;
-    EXPECT_EQ(SURVEY_COLUMN_ORDERS[g.order], c.order) << c.head;
+  for (const Case& c : cases) EXPECT_EQ(guess_survey_head(c.head).separator, c.separator) << c.head;
+}
+
+TEST(SurveyImportDialogOpening, StartsFromPenzdWhateverTheFileHolds) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / fmt::format("quodra-enz-{}.txt", getpid());
+  {
+    std::ofstream out(file);
+    out << "100.0,200.0,5.5\n101,201,5.6\n";
   }
+  const SurveyImportDialog d = new_survey_import(file.string(), 7);
+  std::filesystem::remove(file);
+  EXPECT_EQ(SURVEY_COLUMN_ORDERS[d.order], "PENZD");
+  EXPECT_EQ(d.separator, std::optional<std::string>("commas"));
+  EXPECT_TRUE(d.label);
+  EXPECT_FALSE(d.error);
 }
 
 TEST(SurveyHeadGuess, RowsTheOrderCannotReadAreNamedByLine) {
