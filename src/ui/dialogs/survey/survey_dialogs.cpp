@@ -167,7 +167,8 @@ std::optional<std::uint64_t> begin_dialog_command(AppState& app, std::string_vie
   const engine::CommandSpec* entry = s.catalog ? engine::find_command(*s.catalog, id) : nullptr;
   const engine::DocumentSlot* doc = s.current_document();
   if (!entry || !doc) return std::nullopt;
-  if (s.pending_edit_text)
+  // While a routine waits for input the edited text is left to it, as a typed start does.
+  if (s.pending_edit_text && !s.lisp_running)
     if (auto committed = engine::commit_edited_text(s); !committed) return std::nullopt;
   if (s.running) engine::cancel_command(s);
   if (entry->precondition && entry->precondition(s)) return std::nullopt;

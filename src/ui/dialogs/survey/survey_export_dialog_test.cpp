@@ -197,3 +197,27 @@ TEST(SurveyExportDialog, WithoutAFileDialogTheEngineAsks) {
 
 }  // namespace
 }  // namespace quodra::ui
+
+namespace quodra::ui {
+namespace {
+
+TEST(SurveyDialogCommand, TextEditedInPlaceIsCommittedUnlessARoutineWaits) {
+  for (const bool routine_waits : {false, true}) {
+    ExportFixture f("1,100.0,200.0,5.5,TREE\n");
+    engine::Session& s = f.app->session;
+    ASSERT_TRUE(engine::start_command(s, "text"));
+    for (std::string_view answer : {"0,0", "2.5", "0"})
+      if (s.running) ASSERT_TRUE(engine::submit_typed_line(s, answer)) << answer;
+    ASSERT_TRUE(s.running);
+    const std::size_t before = s.current_document()->drawing->model.count();
+    engine::set_pending_edited_text(s, "NOTE");
+    s.lisp_running = routine_waits;
+    EXPECT_TRUE(begin_dialog_command(*f.app, "surveyimport")) << routine_waits;
+    s.lisp_running = false;
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(s.current_document()->drawing->model.count(), before + (routine_waits ? 0 : 1)) << routine_waits;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::ui
