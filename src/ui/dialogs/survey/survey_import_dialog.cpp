@@ -47,18 +47,11 @@ std::string_view complete_survey_lines(std::string_view head) {
   return last == std::string_view::npos ? head : head.substr(0, last);
 }
 
-// How many rows `order` reads from the head and what it says of the others.
-struct SurveyHeadRead {
-  std::size_t points = 0;
-  std::vector<survey::BadRow> bad;
-};
-SurveyHeadRead read_survey_head(std::string_view head, std::uint8_t order) {
-  SurveyHeadRead out;
+// The rows of the head's complete lines that `order` cannot read.
+std::vector<survey::BadRow> unreadable_survey_rows(std::string_view head, std::uint8_t order) {
   auto file = survey::parse_survey_points(complete_survey_lines(head), survey::ALL_SURVEY_POINT_ORDERS[order]);
-  if (!file) return out;
-  out.points = file->points.size();
-  out.bad = std::move(file->bad_rows);
-  return out;
+  if (!file) return {};
+  return std::move(file->bad_rows);
 }
 
 bool survey_unquoted(std::string_view row, char c) {
@@ -167,7 +160,7 @@ SurveyHeadGuess guess_survey_head(std::string_view head) {
 
 std::vector<std::string> survey_head_problems(std::string_view head, std::uint8_t order) {
   std::vector<std::string> out;
-  for (const survey::BadRow& bad : read_survey_head(head, order).bad)
+  for (const survey::BadRow& bad : unreadable_survey_rows(head, order))
     out.push_back(tr_fill("Line {line}: {reason}", {{"line", fmt::format("{}", bad.line)}, {"reason", bad.message}}));
   return out;
 }
