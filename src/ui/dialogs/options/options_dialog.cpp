@@ -209,15 +209,15 @@ struct OptPage {
     put_number(key, changed, opt_whole(v));
     observe_last_item(app.control, tr_string(caption), "slider");
   }
-  // A number field; what is typed outside lo ... hi is sent as it is, for the command to
-  // refuse beside the field.
+  // A number field held to lo ... hi: a value typed beyond either end is taken as that end.
   void number_field(const char* key, const char* caption, double lo, double hi, const char* format, float width = 90,
                     bool enabled = true) {
     double v = real(key);
     ImGui::SetNextItemWidth(width);
     ImGui::BeginDisabled(!enabled);
     const bool changed =
-        ImGui::DragScalar((std::string("##field_") + key).c_str(), ImGuiDataType_Double, &v, 0.2f, &lo, &hi, format);
+        ImGui::DragScalar((std::string("##field_") + key).c_str(), ImGuiDataType_Double, &v, 0.2f, &lo, &hi, format,
+                          ImGuiSliderFlags_AlwaysClamp);
     if (enabled) put_number(key, changed, opt_whole(v));
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string(caption), "field", enabled);

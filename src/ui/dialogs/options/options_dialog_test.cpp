@@ -247,17 +247,26 @@ TEST_F(OptionsFrames, ATypedNumberIsTakenWhenTheTypingEnds) {
   EXPECT_EQ(option("SAVETIME"), 45);
 }
 
-TEST_F(OptionsFrames, AnIntervalOutOfRangeIsRefusedBesideItsField) {
-  testing::PointerFrames& f = frames("files");
-  type_into(f, "Automatic save every", "700");
-  const ObservedElement* message = f.find("SAVETIME must be from 0 to 600 minutes", "text");
-  ASSERT_NE(message, nullptr);
-  EXPECT_GT(message->top, f.find("Automatic save every", "field")->top);
-  EXPECT_TRUE(keep_open);
-  EXPECT_EQ(option("SAVETIME"), 10);
-  type_into(f, "Automatic save every", "25");
-  EXPECT_EQ(f.find("SAVETIME must be from 0 to 600 minutes", "text"), nullptr);
-  EXPECT_EQ(option("SAVETIME"), 25);
+// A number typed beyond a field's range is taken as the nearest end of it.
+TEST_F(OptionsFrames, ATypedNumberBeyondItsRangeTakesTheNearestEnd) {
+  struct Case {
+    const char* page;
+    const char* caption;
+    const char* text;
+    const char* key;
+    int value;
+  };
+  const Case cases[] = {
+      {"files", "Automatic save every", "700", "SAVETIME", 600},
+      {"selection", "Object selection limit for display of grips", "40000", "GRIPOBJLIMIT", 32767},
+      {"selection", "Grip size value", "0", "GRIPSIZE", 1},
+  };
+  for (const Case& c : cases) {
+    testing::PointerFrames& f = frames(c.page);
+    type_into(f, c.caption, c.text);
+    EXPECT_TRUE(keep_open) << c.caption;
+    EXPECT_EQ(option(c.key), c.value) << c.caption;
+  }
 }
 
 }  // namespace
