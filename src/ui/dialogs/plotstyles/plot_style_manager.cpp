@@ -352,10 +352,12 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
   const engine::DocumentSlot* slot = app.session.current_document();
   std::optional<PlotStyleManagerCall> call;
   ImGui::SetNextWindowSize({900, 0}, ImGuiCond_FirstUseEver);
-  if (gui::Begin("Plot Style Manager###stylesmanager_dialog", &keep_open, ImGuiWindowFlags_NoCollapse)) {
-    observe_current_window(app.control, "Plot Style Manager", "dialog");
+  // The window keeps one identity, and so one place, whatever the interface language.
+  const std::string title = tr_string("Plot Style Manager");
+  if (gui::Begin((title + "###stylesmanager_dialog").c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+    observe_current_window(app.control, title, "dialog");
     if (!slot || !slot->drawing) {
-      ImGui::TextDisabled("%s", tr("Open a drawing first."));
+      ImGui::TextUnformatted(tr("Open a drawing first."));
     } else {
       const doc::Drawing& d = *slot->drawing;
       const std::vector<std::string> names = doc::plot_style_table_names(d);
