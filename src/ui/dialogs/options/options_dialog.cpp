@@ -13,6 +13,7 @@
 #include "doc/color_names.h"
 #include "ui/dialogs/account/account_panel.h"
 #include "ui/dialogs/options/routines_tab.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/prompt_rows.h"
@@ -122,10 +123,7 @@ struct OptPage {
     ImGui::PopStyleColor();
     observe_last_item(app.control, it->second, "text");
   }
-  void heading(const char* title) {
-    ImGui::TextUnformatted(tr(title));
-    ImGui::Separator();
-  }
+  void heading(const char* title) { draw_prompt_title(tr_string(title)); }
   void hint(const char* line) {
     ImGui::PushStyleColor(ImGuiCol_Text, opt_color(theme_palette()[palette_index::kSecondaryText]));
     ImGui::TextWrapped("%s", tr(line));

@@ -13,6 +13,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/plot_style_table.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
@@ -309,7 +310,7 @@ std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::P
   const std::string header = picked.size() == 1
                                  ? picked[0]->name
                                  : tr_fill("{n} styles selected", {{"n", std::to_string(picked.size())}});
-  ImGui::TextUnformatted(header.c_str());
+  draw_prompt_title(header);
   observe_last_item(app.control, header, "heading");
   const std::string varies = tr_string("*VARIES*");
   std::optional<PlotStyleEdit> slot;
