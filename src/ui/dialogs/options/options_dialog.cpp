@@ -338,13 +338,16 @@ void files_page(OptPage& p) {
     std::string folder = p.draft.folder_text.value_or(p.text("SAVEFILEPATH"));
     ImGui::SetNextItemWidth(330);
     if (edit_text_field("##cc_options_savefilepath", folder)) p.draft.folder_text = folder;
+    const bool focused = ImGui::IsItemActive();
     observe_last_item(p.app.control, tr_string("Automatic save file location"), "textbox");
-    // Taken when the field is left, so that each letter is not a change of its own.
-    if (p.draft.folder_text && !ImGui::IsItemActive()) {
+    // Taken when the field is left, so that each letter is not a change of its own; a
+    // dialog closed under the field keeps the typed text for when the page is shown again.
+    if (p.draft.folder_focused && !focused && p.draft.folder_text) {
       std::string typed = std::move(*p.draft.folder_text);
       p.draft.folder_text.reset();
       if (typed != p.text("SAVEFILEPATH")) p.put("SAVEFILEPATH", std::move(typed));
     }
+    p.draft.folder_focused = focused;
     p.note("SAVEFILEPATH");
     end_option_grid();
   }
@@ -523,6 +526,14 @@ void profiles_page(OptPage& p, const Json& live) {
   p.hint("Reset keeps the interface language.");
 }
 
+// A dialog closed, or put aside for another, starts afresh, except for a folder text
+// still being typed, which is shown again.
+void restart_options_draft(OptionsDraft& draft) {
+  std::optional<std::string> folder = std::move(draft.folder_text);
+  draft = OptionsDraft{};
+  draft.folder_text = std::move(folder);
+}
+
 }  // namespace
 
 std::string_view options_page_of(std::string_view name) {
@@ -583,9 +594,8 @@ bool apply_options(AppState& app, OptionsDraft& draft) {
 
 void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   OptionsKept& kept = kept_options();
-  // A dialog closed, or put aside for another, starts afresh when it is opened again.
   const int frame = ImGui::GetFrameCount();
-  if (kept.last_frame != frame - 1) kept.draft = OptionsDraft{};
+  if (kept.last_frame != frame - 1) restart_options_draft(kept.draft);
   kept.last_frame = frame;
   OptionsDraft& draft = kept.draft;
   const std::string name = ui.dialog.value_or("options");
@@ -635,7 +645,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   if (close) keep_open = false;
   if (requested_page) ui.dialog = "options:" + std::string(*requested_page);
   apply_options(app, draft);
-  if (!keep_open) kept.draft = OptionsDraft{};
+  if (!keep_open) restart_options_draft(kept.draft);
   if (p.command) {
     keep_open = false;
     start_command_from_ui(app, *p.command);

@@ -269,5 +269,31 @@ TEST_F(OptionsFrames, ATypedNumberBeyondItsRangeTakesTheNearestEnd) {
   }
 }
 
+// The folder is sent once, when its field is left with a changed text; a dialog closed
+// under the field sends nothing and shows the typed text again when it is next opened.
+TEST_F(OptionsFrames, TheFolderIsSentWhenItsFieldIsLeft) {
+  const auto edit = [&](testing::PointerFrames& f, const std::string& text) {
+    f.click(testing::element_centre(*f.find("Automatic save file location", "textbox")));
+    typing = text;
+    f.build();
+    f.build();
+  };
+  const char* other = option("saveFormat") == "dwg" ? "DWG" : "DXF";  // leaves the field, changes nothing
+  testing::PointerFrames* f = &frames("files");
+  edit(*f, "/tmp/kept");
+  EXPECT_EQ(option("SAVEFILEPATH"), "");
+  f->body = nullptr;  // the dialog closed while the field is being edited
+  f->build();
+  f->build();
+  EXPECT_EQ(option("SAVEFILEPATH"), "");
+  f = &frames("files");
+  click(*f, other, "radio");
+  EXPECT_EQ(option("SAVEFILEPATH"), "");
+  f->click(testing::element_centre(*f->find("Automatic save file location", "textbox")));
+  click(*f, other, "radio");
+  EXPECT_EQ(option("SAVEFILEPATH"), "/tmp/kept");
+  preset(json{{"SAVEFILEPATH", ""}});
+}
+
 }  // namespace
 }  // namespace quodra::ui
