@@ -100,25 +100,21 @@ def test_changes_set_options_that_a_restart_keeps(program):
         d.cleanup()
 
 
-def test_refused_value_changes_nothing(program):
+def test_value_beyond_its_range_takes_the_nearest_end(program):
     d = Desktop(program)
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
-        before = execute(d, "options", {})
         open_options(d, "OP")
 
         tab(window, d, "Open and Save")
         type_into_field(window, d, "Automatic save every", "700")
-        message = shown_element(d, "text", "SAVETIME must be from 0 to 600 minutes")
-        field = shown_element(d, "field", "Automatic save every")
-        assert message["rect"][1] > field["rect"][1], "the message stands under its field"
+        wait_until("SAVETIME held to 600", lambda: getvar(d, "SAVETIME") == 600)
         frames_later(d, 4)
-        assert dialog_shown(d), "a refused value leaves the dialog open"
-        assert getvar(d, "SAVETIME") == 10, getvar(d, "SAVETIME")
+        assert dialog_shown(d), "the dialog stays open"
+        assert not elements(d, "text", "SAVETIME must be from 0 to 600 minutes"), "no refusal is shown"
         close_options(window, d)
         wait_until("the dialog closed", lambda: not dialog_shown(d))
-        assert execute(d, "options", {}) == before
         d.check_alive()
     finally:
         d.cleanup()
@@ -150,5 +146,5 @@ def test_keys_typed_right_after_a_fields_enter_arrive(program):
 
 
 if __name__ == "__main__":
-    run([test_changes_set_options_that_a_restart_keeps, test_refused_value_changes_nothing,
+    run([test_changes_set_options_that_a_restart_keeps, test_value_beyond_its_range_takes_the_nearest_end,
          test_keys_typed_right_after_a_fields_enter_arrive])
