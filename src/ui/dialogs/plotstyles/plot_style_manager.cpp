@@ -424,9 +424,10 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
   ImGui::End();
   if (call) run_manager_call(app, *call);
   if (keep_open) return;
-  // The chosen table stays for the next time the manager opens.
+  // The chosen table, its picked styles and the typed style name stay for the next time
+  // the manager opens.
   const std::string back = std::exchange(s.back, {});
-  s = PlotStyleManagerState{.table = std::move(s.table)};
+  s = PlotStyleManagerState{.table = std::move(s.table), .picks = std::move(s.picks), .new_style = std::move(s.new_style)};
   if (!back.empty()) ui.dialog = back;
 }
 

@@ -124,10 +124,19 @@ TEST(PlotStyleManager, ListsTablesAndPicksAStyle) {
   ASSERT_NE(f.find("Description", "textbox"), nullptr);
   EXPECT_EQ(f.find("Color_1", "listitem")->selected, std::optional<bool>(true));
   EXPECT_EQ(f.find("Color_2", "listitem")->selected, std::optional<bool>(false));
+  f.click(testing::element_centre(*f.find("Color_2", "listitem")));
+  f.build();
   const ObservedElement* close = f.find("Close", "button");
   ASSERT_NE(close, nullptr);
   f.click(testing::element_centre(*close));
   EXPECT_FALSE(keep_open);
+  // Opened again, it shows the table and the pick it was closed with.
+  keep_open = true;
+  f.build();
+  f.build();
+  ASSERT_NE(f.find("Color_2", "listitem"), nullptr);
+  EXPECT_EQ(f.find("Color_2", "listitem")->selected, std::optional<bool>(true));
+  EXPECT_EQ(f.find("Color_1", "listitem")->selected, std::optional<bool>(false));
 }
 
 // Opened from the Plot or Page Setup dialog, the manager shows that dialog's table and
