@@ -222,7 +222,7 @@ void show_credits_view(CreditsViewState& s) {
   if (sorted.empty()) {
     ImGui::TextUnformatted(tr("No contributor data was built into this copy."));
   } else if (s.table) {
-    if (ImGui::BeginTable("credits_table", kCreditsSortKeys, ImGuiTableFlags_SizingFixedFit)) {
+    if (ImGui::BeginTable("credits_table", kCreditsSortKeys, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
       ImGui::TableNextRow();
       for (std::uint8_t k = 0; k < kCreditsSortKeys; ++k) {
         ImGui::TableNextColumn();
@@ -267,7 +267,7 @@ void show_credits_view(CreditsViewState& s) {
 }
 
 void show_credit_models(std::uint64_t all_commits) {
-  if (!ImGui::BeginTable("credits_models", 6, ImGuiTableFlags_SizingFixedFit)) return;
+  if (!ImGui::BeginTable("credits_models", 6, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) return;
   ImGui::TableNextRow();
   for (const char* header : {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/\xE2\x88\x92"}) {
     ImGui::TableNextColumn();
