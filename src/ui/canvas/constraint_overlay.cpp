@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -34,6 +35,8 @@ namespace quodra::ui {
 namespace {
 
 constexpr std::size_t kMaxDimensions = 2000;
+// A dimension's name=value label is laid out at this size, whatever the interface font.
+constexpr float kLabelTextSize = 11.5f;
 constexpr std::size_t kMaxBarRecords = 5000;
 constexpr Rgba kDimColour{159, 182, 214, 255};
 constexpr Rgba kUnsatisfiedColour{255, 138, 106, 255};
@@ -180,7 +183,8 @@ void cov_build_layout(ConstraintOverlayState& state, const doc::Drawing& d, cons
     placed.label = c.name + "=" +
                    dimension_value_text(constraints::kind_display_name(*kind), c.expr,
                                         glyph ? glyph->value : std::nullopt, out.key->units, out.key->decimals);
-    const ImVec2 size = ImGui::CalcTextSize(placed.label.c_str(), placed.label.c_str() + placed.label.size());
+    const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(kLabelTextSize, FLT_MAX, 0, placed.label.c_str(),
+                                                        placed.label.c_str() + placed.label.size());
     // Room for the padlock on the left of the text.
     placed.lo_x = at.x - (size.x + 22) / 2, placed.lo_y = at.y - (size.y + 4) / 2;
     placed.hi_x = at.x + (size.x + 22) / 2, placed.hi_y = at.y + (size.y + 4) / 2;
@@ -241,7 +245,8 @@ void cov_paint_dimensions(AppState& app, CovFrame& f, const doc::Drawing& d, ImU
     const ImVec2 lo{p.lo_x, p.lo_y}, hi{p.hi_x, p.hi_y};
     f.draw.AddRectFilled(lo, hi, label_box, 2.0f);
     cov_lock_icon(f.draw, lo.x + 3, lo.y + (hi.y - lo.y - 13) / 2, 13, colour);
-    f.draw.AddText({lo.x + 19, lo.y + 2}, colour, p.label.c_str(), p.label.c_str() + p.label.size());
+    f.draw.AddText(ImGui::GetFont(), kLabelTextSize, {lo.x + 19, lo.y + 2}, colour, p.label.c_str(),
+                   p.label.c_str() + p.label.size());
     const doc::Constraint& c = d.constraints[p.constraint];
     if (listed < kListedLabels && cov_inside(f.view, p.shape.label))
       ++listed, observe_area(app.control, "constraint_label " + c.name, p.label, "label", lo.x, lo.y, hi.x, hi.y);
@@ -597,8 +602,7 @@ bool start_constraint_label_edit(const doc::Drawing& d, ConstraintOverlayState& 
     if (p.constraint >= d.constraints.size()) return false;
     const doc::Constraint& c = d.constraints[p.constraint];
     state.editing = DimconEdit{c.name, c.expr, kDimconEditing};
-    state.edit_x = p.lo_x, state.edit_y = p.lo_y;
-    state.edit_refusal.reset();
+    state.edit_x = p.lo_x, state.edit_y = (p.lo_y + p.hi_y) / 2;
     ++state.edits;
     return true;
   }
@@ -609,7 +613,9 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
   if (!state.editing) return;
   DimconEdit& edit = *state.editing;
   edit.outcome = kDimconEditing;
-  ImGui::SetNextWindowPos({state.edit_x - 8, state.edit_y - 6});
+  // The field's row starts at the label's left edge, 12 points above its middle.
+  const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+  ImGui::SetNextWindowPos({state.edit_x - padding.x, state.edit_y - 12 - padding.y});
   constexpr ImGuiWindowFlags kFieldFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
   if (gui::Begin("##constraint_label_edit", nullptr, kFieldFlags)) {
@@ -619,21 +625,16 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
     dimcon_expression_field(edit);
     ImGui::PopID();
     observe_last_item(app.control, edit.name + " Expression", "text");
-    if (state.edit_refusal) {
-      ImGui::SameLine();
-      ImGui::TextColored(ImVec4(1.0f, 0.54f, 0.42f, 1.0f), "%s", state.edit_refusal->c_str());
-      observe_last_item(app.control, *state.edit_refusal, "label");
-    }
   }
   ImGui::End();
   if (edit.outcome == kDimconCancel) {
     state.editing.reset();
   } else if (edit.outcome == kDimconApply) {
-    // A refused value leaves the drawing as it was and the field open for another try.
-    if (auto ran = run_command_from_ui(app, "parameters", base::JsonValue(dimcon_apply_params(edit))))
-      state.editing.reset();
-    else
-      state.edit_refusal = ran.error();
+    // The editor closes either way: a refusal leaves the drawing as it was, and its
+    // message goes to the command history like any other refused command's.
+    const nlohmann::json params = dimcon_apply_params(edit);
+    state.editing.reset();
+    (void)run_command_from_ui(app, "parameters", base::JsonValue(params));
   }
 }
 

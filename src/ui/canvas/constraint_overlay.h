@@ -150,12 +150,10 @@ struct ConstraintOverlayState {
   /// The objects under the hovered label or icon, and the highlight list drawn for them.
   std::vector<doc::Handle> hovered;
   SelectionListCache hover_list;
-  /// The expression edited in place at a label, where its field stands, and the
-  /// solver's refusal of the last value applied.
+  /// The expression edited in place at a label, and the left edge and middle of that label.
   std::optional<DimconEdit> editing;
   float edit_x = 0, edit_y = 0;
   std::uint64_t edits = 0;  ///< one more for each edit, so that each field starts afresh
-  std::optional<std::string> edit_refusal;
 };
 
 /// Draws the icon of a constraint kind in the 14-point square centred on the given point;

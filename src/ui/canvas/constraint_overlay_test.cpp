@@ -4,6 +4,7 @@
 #include "ui/canvas/constraint_overlay.h"
 
 #include <gtest/gtest.h>
+#include <cfloat>
 #include <numbers>
 #include <imgui.h>
 
@@ -211,6 +212,11 @@ TEST_F(ConstrainedCanvas, TheLayoutIsKeptUntilTheViewOrTheShownSetChanges) {
   EXPECT_EQ(state->layout.builds, builds);
   ASSERT_EQ(state->layout.dimensions.size(), 1u);
   EXPECT_EQ(state->layout.dimensions[0].label, "d1=10.0000");
+  // The label's box is laid out for 11.5-point text, whatever the interface font's size.
+  const PlacedDimension& dim = state->layout.dimensions[0];
+  const ImVec2 text = ImGui::GetFont()->CalcTextSizeA(11.5f, FLT_MAX, 0, dim.label.c_str());
+  EXPECT_FLOAT_EQ(dim.hi_x - dim.lo_x, text.x + 22);
+  EXPECT_FLOAT_EQ(dim.hi_y - dim.lo_y, text.y + 4);
   ASSERT_EQ(state->layout.placed.size(), 1u);
   EXPECT_EQ(state->layout.placed[0].icons, 2u);  // fix and horizontal
 
@@ -241,19 +247,25 @@ TEST_F(ConstrainedCanvas, ADoubleClickedLabelIsEditedInPlace) {
   ASSERT_EQ(state->layout.dimensions.size(), 1u);
   EXPECT_EQ(state->layout.dimensions[0].label, "d1=3*4");  // the formula, not its value
 
-  // Refused: the solver's message beside the field, the drawing as it was.
+  // Refused: the editor closes all the same, the drawing stays as it was and the
+  // solver's message goes to the command history.
   const auto before = c.doc().drawing;
   c.double_click(548, 394);
   ASSERT_TRUE(state->editing);
   c.frame();
   type("q+1");
   press(kEnter);
-  ASSERT_TRUE(state->editing);
-  ASSERT_TRUE(state->edit_refusal);
-  EXPECT_NE(state->edit_refusal->find("unknown parameter `q`"), std::string::npos) << *state->edit_refusal;
+  EXPECT_FALSE(state->editing);
   EXPECT_EQ(c.doc().drawing, before);
+  ASSERT_FALSE(c.app->session.history.empty());
+  EXPECT_NE(c.app->session.history.back().find("unknown parameter `q`"), std::string::npos)
+      << c.app->session.history.back();
+
+  // Escape leaves an edit without running anything.
+  c.double_click(548, 394);
+  ASSERT_TRUE(state->editing);
   c.frame();
-  EXPECT_TRUE(c.control(*state->edit_refusal, "label"));
+  type("7");
   press(kEscape);
   EXPECT_FALSE(state->editing);
   EXPECT_EQ(c.doc().drawing, before);
