@@ -35,7 +35,8 @@ namespace quodra::ui {
 namespace {
 
 constexpr std::size_t kMaxDimensions = 2000;
-// A dimension's name=value label is laid out at this size, whatever the interface font.
+// The dimensions' name=value labels and the drawing's degrees of freedom are laid out at
+// this size, whatever the interface font.
 constexpr float kLabelTextSize = 11.5f;
 constexpr std::size_t kMaxBarRecords = 5000;
 constexpr Rgba kDimColour{159, 182, 214, 255};
@@ -298,11 +299,11 @@ void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
   const doc::ParametricSettings& settings = d.parametric.settings;
   if (!settings.bars_visible && settings.bar_exceptions.empty()) return;
   if (std::optional<DofBadge> b = dof_badge(f.state.dof.status, f.state.dof.dof)) {
-    const ImVec2 size = ImGui::CalcTextSize(b->text.c_str());
+    const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(kLabelTextSize, FLT_MAX, 0, b->text.c_str());
     // Clear of the coordinate-system icon in the canvas's bottom-left corner.
     const ImVec2 lo{f.view.min_x + 96, f.view.max_y - 10 - size.y};
     f.draw.AddRectFilled(lo, {lo.x + size.x + 8, lo.y + size.y + 4}, label_box, 2.0f);
-    f.draw.AddText({lo.x + 4, lo.y + 2}, packed(b->colour), b->text.c_str());
+    f.draw.AddText(ImGui::GetFont(), kLabelTextSize, {lo.x + 4, lo.y + 2}, packed(b->colour), b->text.c_str());
   }
 }
 
