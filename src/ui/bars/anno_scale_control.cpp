@@ -17,6 +17,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -84,7 +85,8 @@ float anno_scale_control(AppState& app, float right_x, float mid_y) {
   ImGui::SetNextWindowSize(ImVec2(170, 0));
   if (begin_anchored_popup("anno_scale_list", clicked)) {
     const std::vector<std::string> names = engine::annotation_scale_names(d.scales);
-    annotation_scale_choice_list(app, names, current, chosen, edit_list);
+    // A drawing may hold many scales: past 360 points the list scrolls.
+    scroll_list_360([&] { annotation_scale_choice_list(app, names, current, chosen, edit_list); });
     ImGui::EndPopup();
   }
   ImGui::PopID();

@@ -1,6 +1,8 @@
 #include "ui/bars/anno_scale_control.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
@@ -42,6 +44,24 @@ TEST(AnnoScaleControl, ChoosingAScaleMakesItCurrent) {
   ASSERT_TRUE(run_command_from_ui(*app, "setvar", nlohmann::json{{"name", "CANNOSCALE"}, {"value", long_name}}));
   f.build();
   EXPECT_FLOAT_EQ(f.find("Annotation scale", "combobox")->width, kAnnoScaleLabelMax + 22);
+
+  // A drawing of many scales: the list scrolls inside 360 points.
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(run_command_from_ui(*app, "scalelistedit",
+                                    nlohmann::json{{"add", {{"name", "S" + std::to_string(i)}, {"ratio", "1:7"}}}}));
+  f.build();
+  f.click(testing::element_centre(*f.find("Annotation scale", "combobox")));
+  f.build();
+  f.build();
+  ASSERT_TRUE(f.find("S0", "listitem"));
+  ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+  const ImGuiWindow* list = GImGui->OpenPopupStack.back().Window;
+  ASSERT_TRUE(list);
+  EXPECT_LE(list->Size.y, 360 + 2 * ImGui::GetStyle().WindowPadding.y + 1);
+  const ObservedElement* row = f.find("1:2", "listitem");
+  f.click({row->left + 10, row->top + row->height / 2});  // the row is as wide as the longest name
+  EXPECT_EQ(cannoscale(*app), "1:2");
+  EXPECT_FALSE(f.find("S0", "listitem")) << "the list closes";
 
   // The Block Editor has no annotation scale: nothing drawn, no room taken.
   app->session.current_document()->block_editor_open = true;
