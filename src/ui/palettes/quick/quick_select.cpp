@@ -77,7 +77,7 @@ void value_row(QuickSelectState& s, const doc::Drawing* drawing) {
   observe_item_here("Value:", "textbox");
   if (suggestions.empty()) return;
   ImGui::SameLine();
-  if (gui::ArrowButton("qs_value_menu", ImGuiDir_Down)) ImGui::OpenPopup("qs_value_list");
+  if (gui::Button("\xE2\x96\xBC##qs_value_menu")) ImGui::OpenPopup("qs_value_list");
   observe_item_here("Value list", "button");
   if (!ImGui::BeginPopup("qs_value_list")) return;
   const bool translated = s.property == "type" || s.property == "color";
