@@ -1,7 +1,7 @@
 """Quick Select and Quick Properties as a user meets them: QSELECT typed at the command
 line opens the dialog, choosing the object type Line, the property Layer and the value B
 selects exactly the line on layer B; with QPMODE on, the Quick Properties window beside
-the selection moves that line to layer A, and the saved file says so."""
+the selection moves that line to layer A and makes it 10 long, and the saved file says so."""
 import os
 import shutil
 import tempfile
@@ -67,6 +67,11 @@ def test_quick_select_then_quick_properties(program):
         shown_element(d, "dialog", "Quick Properties")
         click(window, d, "combobox", "Layer")
         click(window, d, "listitem", "A")
+        # A number typed into the Length row applies when the field is left.
+        click(window, d, "text", "Length")
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", 20, "10")
+        xdotool("key", "Return")
 
         saved = os.path.join(root, "saved.dxf")
 
@@ -74,9 +79,12 @@ def test_quick_select_then_quick_properties(program):
             reply = d.call("engine.execute", {"command": "saveas", "params": {"path": saved}})
             if not reply["ok"]:
                 return None
-            layers = {e.dxf.handle: e.dxf.layer for e in ezdxf.readfile(saved).modelspace()}
-            return layers if layers.get("A2") == "A" else None
-        layers = wait_until("the line moved to layer A in the saved file", written, timeout=10)
+            shapes = {e.dxf.handle: e for e in ezdxf.readfile(saved).modelspace()}
+            line = shapes.get("A2")
+            if line is None or line.dxf.layer != "A" or abs((line.dxf.end - line.dxf.start).magnitude - 10) > 1e-9:
+                return None
+            return {h: e.dxf.layer for h, e in shapes.items()}
+        layers = wait_until("the line moved to layer A and 10 long in the saved file", written, timeout=10)
         assert layers == {"A1": "A", "A2": "A", "A3": "A", "A4": "B"}, layers
     finally:
         d.cleanup()

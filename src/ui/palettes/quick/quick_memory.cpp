@@ -7,9 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/utf8.h"
-#include "ui/look/small_rows.h"
-#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -39,27 +36,6 @@ QuickMemory& quick_memory() {
   ImGui::AddContextHook(context, &hook);
   t_memories.push_back({context, std::make_unique<QuickMemory>()});
   return *t_memories.back().memory;
-}
-
-std::optional<std::string> committed_text_field(const char* id, std::string_view current, float width,
-                                                std::string_view label) {
-  FocusedFieldBuffer& buffer = quick_memory().field;
-  const ImGuiID field = ImGui::GetID(id);
-  const bool editing = buffer.id == field;
-  std::string text = editing ? buffer.text : std::string(current);
-  ImGui::SetNextItemWidth(width);
-  edit_text_field(id, text);
-  observe_item_here(std::string(label), "textbox");
-  if (ImGui::IsItemActive()) {
-    buffer.id = field;
-    buffer.text = std::move(text);
-    return std::nullopt;
-  }
-  if (editing) buffer = {};
-  if (!ImGui::IsItemDeactivated()) return std::nullopt;
-  const std::string_view trimmed = base::trim_unicode(text);
-  if (trimmed.empty() || trimmed == current) return std::nullopt;
-  return std::string(trimmed);
 }
 
 }  // namespace quodra::ui

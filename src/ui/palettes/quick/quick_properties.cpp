@@ -16,6 +16,7 @@
 #include "engine/forms/entity_names.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
+#include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/caption_rows.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
@@ -67,36 +68,39 @@ void refusal_note(const QuickPropertiesInputs& in, std::string_view key) {
   ImGui::PopStyleColor();
 }
 
-void number_row(QuickPropertiesInputs& in, const char* label, const char* row, double value, const char* key) {
+// The row's field is keyed by the row within the selection's id scope, so a new selection
+// starts with fresh fields.
+std::uint64_t row_key(const char* row) { return ImGui::GetID(row); }
+
+void number_row(AppState& app, QuickPropertiesInputs& in, const char* label, const char* row, double value,
+                const char* key) {
   label_cell(label);
-  const std::string id = fmt::format("##te{}", row);
-  if (std::optional<std::string> typed = committed_text_field(id.c_str(), fmt::format("{:.4f}", value), kQpControlWidth, label)) {
+  if (std::optional<std::string> typed = dialog_text_field(app, row_key(row), fmt::format("{:.4f}", value), tr(label))) {
     if (std::optional<double> n = read_length_edit(base::trim_unicode(*typed)))
       in.edit = QuickPropertiesEdit{key, Json(*n)};
   }
   refusal_note(in, key);
 }
 
-void contents_row(QuickPropertiesInputs& in, const char* label, const char* row, const std::string& text,
+void contents_row(AppState& app, QuickPropertiesInputs& in, const char* label, const char* row, const std::string& text,
                   const char* key) {
   label_cell(label);
-  const std::string id = fmt::format("##te{}", row);
-  if (std::optional<std::string> typed = committed_text_field(id.c_str(), text, kQpControlWidth, label))
+  if (std::optional<std::string> typed = dialog_text_field(app, row_key(row), text, tr(label)))
     in.edit = QuickPropertiesEdit{key, Json(*typed)};
   refusal_note(in, key);
 }
 
-void geometry_rows(QuickPropertiesInputs& in, const doc::EntityKind& g) {
+void geometry_rows(AppState& app, QuickPropertiesInputs& in, const doc::EntityKind& g) {
   const engine::AngleSettings& a = in.angles;
   if (const auto* l = g.get_if<doc::Line>()) {
     const double dx = l->b.x - l->a.x, dy = l->b.y - l->a.y;
-    number_row(in, "Length", "len", std::hypot(dx, dy), "length");
-    number_row(in, "Angle", "ang", turn(std::atan2(dy, dx)) * kDeg, "angle");
+    number_row(app, in, "Length", "len", std::hypot(dx, dy), "length");
+    number_row(app, in, "Angle", "ang", turn(std::atan2(dy, dx)) * kDeg, "angle");
   } else if (const auto* c = g.get_if<doc::Circle>()) {
-    number_row(in, "Center X", "cx", c->center.x, "cx");
-    number_row(in, "Center Y", "cy", c->center.y, "cy");
-    number_row(in, "Radius", "r", c->radius, "radius");
-    number_row(in, "Diameter", "d", 2 * c->radius, "diameter");
+    number_row(app, in, "Center X", "cx", c->center.x, "cx");
+    number_row(app, in, "Center Y", "cy", c->center.y, "cy");
+    number_row(app, in, "Radius", "r", c->radius, "radius");
+    number_row(app, in, "Diameter", "d", 2 * c->radius, "diameter");
     caption_value_row("Area", fmt::format("{:.4f}", std::numbers::pi * c->radius * c->radius));
     // The centre is one value: a typed coordinate keeps the other.
     if (in.edit && (in.edit->key == "cx" || in.edit->key == "cy")) {
@@ -106,27 +110,27 @@ void geometry_rows(QuickPropertiesInputs& in, const doc::EntityKind& g) {
       in.edit = QuickPropertiesEdit{"center", Json::array({coordinate(x), coordinate(y)})};
     }
   } else if (const auto* arc = g.get_if<doc::Arc>()) {
-    number_row(in, "Radius", "r", arc->radius, "radius");
-    number_row(in, "Start angle", "sa", arc->start * kDeg, "startAngle");
-    number_row(in, "End angle", "ea", arc->end * kDeg, "endAngle");
+    number_row(app, in, "Radius", "r", arc->radius, "radius");
+    number_row(app, in, "Start angle", "sa", arc->start * kDeg, "startAngle");
+    number_row(app, in, "End angle", "ea", arc->end * kDeg, "endAngle");
   } else if (const auto* p = g.get_if<doc::LwPolyline>()) {
     const geom::BulgePolyline shape{p->vertices, p->closed};
     caption_value_row("Length", fmt::format("{:.4f}", geom::polyline_length(shape)));
     if (p->closed) caption_value_row("Area", fmt::format("{:.4f}", std::fabs(geom::polyline_area(shape))));
-    number_row(in, "Global width", "w", p->const_width, "width");
+    number_row(app, in, "Global width", "w", p->const_width, "width");
   } else if (const auto* t = g.get_if<doc::Text>()) {
-    contents_row(in, "Contents", "txt", t->value, "text");
-    number_row(in, "Height", "h", t->height, "height");
-    number_row(in, "Rotation", "rot", relative_rotation_degrees(t->rotation, a), "rotation");
+    contents_row(app, in, "Contents", "txt", t->value, "text");
+    number_row(app, in, "Height", "h", t->height, "height");
+    number_row(app, in, "Rotation", "rot", relative_rotation_degrees(t->rotation, a), "rotation");
   } else if (const auto* m = g.get_if<doc::MText>()) {
-    contents_row(in, "Contents", "mtxt", m->contents, "text");
-    number_row(in, "Text height", "h", m->height, "height");
+    contents_row(app, in, "Contents", "mtxt", m->contents, "text");
+    number_row(app, in, "Text height", "h", m->height, "height");
   } else if (const auto* i = g.get_if<doc::Insert>()) {
     caption_value_row("Name", i->block);
-    number_row(in, "Rotation", "rot", relative_rotation_degrees(i->rotation, a), "rotation");
-    number_row(in, "Scale", "sc", i->scale.x, "scale");
+    number_row(app, in, "Rotation", "rot", relative_rotation_degrees(i->rotation, a), "rotation");
+    number_row(app, in, "Scale", "sc", i->scale.x, "scale");
   } else if (const auto* d = g.get_if<doc::Dimension>()) {
-    contents_row(in, "Text override", "dt", d->text, "textOverride");
+    contents_row(app, in, "Text override", "dt", d->text, "textOverride");
   }
 }
 
@@ -193,7 +197,7 @@ base::JsonValue quick_properties_params(const std::vector<std::string>& handles,
   return Json{{"handles", handles}, {edit.key, std::move(value)}};
 }
 
-void quick_properties_rows(QuickPropertiesInputs& in) {
+void quick_properties_rows(AppState& app, QuickPropertiesInputs& in) {
   std::string ids;
   for (const std::string& h : in.handles) ids += h + ",";
   ImGui::PushID(("qp" + ids).c_str());
@@ -219,7 +223,7 @@ void quick_properties_rows(QuickPropertiesInputs& in) {
     observe_item_here("Linetype", "combobox");
   }
   refusal_note(in, "linetype");
-  if (in.geometry) geometry_rows(in, *in.geometry);
+  if (in.geometry) geometry_rows(app, in, *in.geometry);
   ImGui::PopID();
 }
 
@@ -272,7 +276,7 @@ void show_quick_properties(AppState& app, UiState& ui) {
     if (ImGui::BeginTable("qp_grid", 2)) {
       ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, 80);
       ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
-      quick_properties_rows(in);
+      quick_properties_rows(app, in);
       ImGui::EndTable();
     }
     ImGui::PopStyleVar();

@@ -79,7 +79,7 @@ base::JsonValue quick_properties_params(const std::vector<std::string>& handles,
                                         const engine::AngleSettings& angles);
 
 /// The grid's rows; fills `in.edit` when the user changes something.
-void quick_properties_rows(QuickPropertiesInputs& in);
+void quick_properties_rows(AppState& app, QuickPropertiesInputs& in);
 
 /// The dialog host's live tool: shows the window when it is wanted this frame.
 void show_quick_properties(AppState& app, UiState& ui);
