@@ -169,10 +169,12 @@ void alias_rows_body(AppState& app, const std::vector<std::string>& names, const
                      const AliasMap& builtin, AliasEditorState& s) {
   const std::string filter = prepared_alias_filter(s.filter);
   const ImVec4 weak = ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);
+  // The headings stand out in the theme's accent, as the other managers' grids do.
+  const ImVec4 strong = ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[palette_index::kAccent]));
   ImGui::TableNextRow();
   for (const char* heading : {"Alias", "Command", ""}) {
     ImGui::TableNextColumn();
-    ImGui::TextUnformatted(tr_string(heading).c_str());
+    ImGui::TextColored(strong, "%s", tr_string(heading).c_str());
   }
   for (const std::string& name : names) {
     const auto mine = user.find(name);
