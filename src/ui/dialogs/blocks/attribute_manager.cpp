@@ -164,9 +164,10 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   ImGui::BeginChild("battman_rows", {0, std::min(180.0f, 24.0f + 22.0f * static_cast<float>(rows.size()))});
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {8, 2});
   if (ImGui::BeginTable("battman_grid", 4, ImGuiTableFlags_RowBg)) {
+    // The headings stand out in the theme's accent, as the other managers' grids do.
     for (const char* h : {"Tag", "Prompt", "Default", "Modes"}) {
       ImGui::TableNextColumn();
-      ImGui::TextUnformatted(tr(h));
+      w.coloured(palette[palette_index::kAccent], tr(h));
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const AttributeSummary& r = rows[i];
