@@ -186,7 +186,7 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
   plot_device_panel(app, "plot" + state.target, state.settings, options,
                     {choices.plot_style_tables, choices.devices}, offsets, change);
   if (change)
-    if (std::optional<std::string> table = apply_plot_form_change(state, *change, choices.devices))
+    if (std::optional<std::string> table = apply_plot_form_change(state, *change))
       requests.edit_table = *table;
   if (is_model && state.settings.plot_area == "window") window_corner_rows(app, state, requests);
   const std::array<double, 2> sheet = sheet_size_mm(state.settings);

@@ -116,8 +116,11 @@ void start_on_pdf_device(PlotDialogState& state, std::span<const doc::PlotterCon
   if (!device.empty() && !base::ascii_iequal(device, "none")) return;
   const doc::PlotterConfig* pdf = device_named(devices, "Quodra PDF");
   if (!pdf) return;
-  const nlohmann::json name = pdf->name;
-  apply_plot_form_change(state, {"device", base::JsonValue(name)}, devices);
+  doc::PlotSettings& s = state.settings;
+  s.device = pdf->name;
+  // The device's own record of the paper: its printable area comes with it.
+  if (const doc::DevicePaper* p = doc::find_device_paper(*pdf, s.paper)) take_paper(s, *p);
+  else if (const doc::DevicePaper* q = doc::default_device_paper(*pdf)) take_paper(s, *q);
 }
 
 const doc::PlotterConfig* device_named(std::span<const doc::PlotterConfig> devices, std::string_view name) {
@@ -131,32 +134,28 @@ doc::PlotOutput device_output(std::span<const doc::PlotterConfig> devices, std::
   return found ? found->output : doc::PlotOutput::Pdf;
 }
 
-std::optional<std::string> apply_plot_form_change(PlotDialogState& state, const PlotFormChange& change,
-                                                  std::span<const doc::PlotterConfig> devices) {
+std::optional<std::string> apply_plot_form_change(PlotDialogState& state, const PlotFormChange& change) {
   doc::PlotSettings& s = state.settings;
   const Json& v = change.value.get();
   const std::string_view key = change.key;
   const std::string* text = v.is_string() ? &v.get_ref<const std::string&>() : nullptr;
   if (key == "device") {
-    if (!text) return std::nullopt;
-    if (base::ascii_iequal(base::trim_unicode(*text), "none")) {
-      s.device = "None";
-    } else if (const doc::PlotterConfig* config = device_named(devices, *text)) {
-      s.device = config->name;
-      // The device's own record of the paper: its printable area comes with it.
-      if (const doc::DevicePaper* p = doc::find_device_paper(*config, s.paper)) take_paper(s, *p);
-      else if (const doc::DevicePaper* q = doc::default_device_paper(*config)) take_paper(s, *q);
-    }
+    // Read as the plot command reads it: the device's orientation and, when it has the
+    // sheet's paper (by name or alias), that paper with its printable area; else its
+    // default paper. A refused device leaves the copy as it was.
+    doc::PlotSettings next = s;
+    if (engine::plotter_from_args("plot", Json{{"device", v}}, next)) s = std::move(next);
   } else if (key == "paper") {
-    if (!text) return std::nullopt;
-    const doc::PlotterConfig* config = device_named(devices, s.device);
-    if (const doc::DevicePaper* p = config ? doc::find_device_paper(*config, *text) : nullptr) {
-      take_paper(s, *p);
-    } else if (auto size = render::paper_size_by_name(*text)) {
-      s.paper = std::string(size->name);
-      s.width_mm = size->width_mm;
-      s.height_mm = size->height_mm;
-      s.paper_mm = !size->inches;
+    doc::PlotSettings next = s;
+    if (auto settled = engine::plotter_from_args("plot", Json{{"paper", v}}, next); settled && *settled) {
+      s = std::move(next);
+    } else if (text) {
+      if (auto size = render::paper_size_by_name(*text)) {
+        s.paper = std::string(size->name);
+        s.width_mm = size->width_mm;
+        s.height_mm = size->height_mm;
+        s.paper_mm = !size->inches;
+      }
     }
   } else if (key == "scale") {
     if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() > 0) s.scale = v.get<double>();

@@ -70,12 +70,12 @@ const doc::PlotterConfig* device_named(std::span<const doc::PlotterConfig> devic
 /// The output kind plotting to `name` gives: PDF for a device that is not listed.
 doc::PlotOutput device_output(std::span<const doc::PlotterConfig> devices, std::string_view name);
 
-/// Applies one form edit to the working copy. A device change takes the device's
-/// default paper when the current one is not among its papers; a paper the device does
-/// not offer is still taken when it names a standard size. Returns the table to edit
-/// for "editPlotStyleTable" (empty text when its value is no text).
-std::optional<std::string> apply_plot_form_change(PlotDialogState& state, const PlotFormChange& change,
-                                                  std::span<const doc::PlotterConfig> devices);
+/// Applies one form edit to the working copy. A device or paper is read as the plot
+/// command reads it: a device change takes the device's orientation and its default
+/// paper when the current one is not among its papers; a paper the device does not
+/// offer is still taken when it names a standard size. Returns the table to edit for
+/// "editPlotStyleTable" (empty text when its value is no text).
+std::optional<std::string> apply_plot_form_change(PlotDialogState& state, const PlotFormChange& change);
 
 /// The `pagesetup` arguments that store the working copy in the target layout.
 nlohmann::json apply_to_layout_params(const PlotDialogState& state);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "doc/drawing.h"
+#include "engine/cmd/plot/plot_test_support.h"
 #include "engine/plotting/plot_devices.h"
 #include "ui/dialogs/plot/page_setup_page.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
@@ -34,7 +35,12 @@ doc::PlotterConfig plot_test_device(std::string name, doc::PlotOutput output, st
 const std::vector<doc::PlotterConfig>& plot_test_devices() {
   static const std::vector<doc::PlotterConfig> devices{
       plot_test_device("Quodra SVG", doc::PlotOutput::Svg),
-      plot_test_device("Office", doc::PlotOutput::Printer, {{"Roll 610", 610, 1000, {1, 2, 3, 4}}, {"A4", 210, 297, {5, 5, 5, 5}}}),
+      [] {
+        doc::PlotterConfig office = plot_test_device(
+            "Office", doc::PlotOutput::Printer, {{"Roll 610", 610, 1000, {1, 2, 3, 4}}, {"A4", 210, 297, {5, 5, 5, 5}}});
+        office.landscape = false;
+        return office;
+      }(),
       plot_test_device("Empty", doc::PlotOutput::Pdf),
   };
   return devices;
@@ -83,41 +89,46 @@ TEST(PlotForm, TargetsAndStartingSettings) {
 }
 
 TEST(PlotForm, EditsLandInTheWorkingCopy) {
-  const auto& devices = plot_test_devices();
+  // Devices and papers are read as the plot command reads them, from the plotter files.
+  engine::testing::PlotSettingsFolder folder;
+  ASSERT_TRUE(engine::save_plotter_config(plot_test_devices()[1]));
   PlotDialogState s;
   s.settings.paper = "Legal (8.50 x 14.00 Inches)";
   const double scale = s.settings.scale;
   for (Json bad : {Json(0), Json(-2), Json("2"), Json(std::numeric_limits<double>::infinity())})
-    apply_plot_form_change(s, form_edit("scale", bad), devices);
+    apply_plot_form_change(s, form_edit("scale", bad));
   EXPECT_EQ(s.settings.scale, scale);
-  apply_plot_form_change(s, form_edit("plotArea", 3), devices);
+  apply_plot_form_change(s, form_edit("plotArea", 3));
   EXPECT_EQ(s.settings.plot_area, "extents");
-  apply_plot_form_change(s, form_edit("plotStyleTable", std::string(300, 'x')), devices);
+  apply_plot_form_change(s, form_edit("plotStyleTable", std::string(300, 'x')));
   EXPECT_EQ(s.settings.plot_style_table.size(), 260u);
   // Plotting with plot styles turns lineweights on; turning it off leaves them.
   s.settings.lineweights = false;
-  apply_plot_form_change(s, form_edit("plotWithPlotStyles", true), devices);
+  apply_plot_form_change(s, form_edit("plotWithPlotStyles", true));
   EXPECT_TRUE(s.settings.lineweights);
-  apply_plot_form_change(s, form_edit("plotWithPlotStyles", false), devices);
+  apply_plot_form_change(s, form_edit("plotWithPlotStyles", false));
   EXPECT_FALSE(s.plot_with_plot_styles);
   EXPECT_TRUE(s.settings.lineweights);
-  // A device whose papers lack the current one brings its default paper.
-  apply_plot_form_change(s, form_edit("device", "office"), devices);
+  // A device whose papers lack the current one brings its default paper, and its
+  // orientation.
+  s.settings.landscape = true;
+  apply_plot_form_change(s, form_edit("device", "office"));
   EXPECT_EQ(s.settings.device, "Office");
+  EXPECT_FALSE(s.settings.landscape);
   EXPECT_EQ(s.settings.paper, "Roll 610");
   EXPECT_EQ(s.settings.margins_mm, (std::array<double, 4>{1, 2, 3, 4}));
-  apply_plot_form_change(s, form_edit("paper", "a4"), devices);
+  apply_plot_form_change(s, form_edit("paper", "a4"));
   EXPECT_EQ(s.settings.width_mm, 210);
   // A paper the device does not offer is still taken when it is a standard size.
-  apply_plot_form_change(s, form_edit("paper", "ISO A2 (420.00 x 594.00 MM)"), devices);
+  apply_plot_form_change(s, form_edit("paper", "ISO A2 (420.00 x 594.00 MM)"));
   EXPECT_EQ(s.settings.paper, "ISO A2 (420.00 x 594.00 MM)");
   EXPECT_EQ(s.settings.height_mm, 594);
-  apply_plot_form_change(s, form_edit("paper", "Napkin"), devices);
+  apply_plot_form_change(s, form_edit("paper", "Napkin"));
   EXPECT_EQ(s.settings.paper, "ISO A2 (420.00 x 594.00 MM)");
-  apply_plot_form_change(s, form_edit("device", "nowhere"), devices);
+  apply_plot_form_change(s, form_edit("device", "nowhere"));
   EXPECT_EQ(s.settings.device, "Office") << "an unknown device is ignored";
-  EXPECT_EQ(apply_plot_form_change(s, form_edit("editPlotStyleTable", "mono.ctb"), devices), "mono.ctb");
-  EXPECT_EQ(apply_plot_form_change(s, form_edit("editPlotStyleTable", 1), devices), "");
+  EXPECT_EQ(apply_plot_form_change(s, form_edit("editPlotStyleTable", "mono.ctb")), "mono.ctb");
+  EXPECT_EQ(apply_plot_form_change(s, form_edit("editPlotStyleTable", 1)), "");
 }
 
 TEST(PlotForm, ASheetOfNoDeviceStartsOnThePdfDevice) {
