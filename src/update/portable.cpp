@@ -13,6 +13,7 @@
 #include <set>
 
 #include "base/ascii.h"
+#include "text/unicode.h"
 
 namespace quodra::update {
 namespace fs = std::filesystem;
@@ -39,22 +40,23 @@ std::optional<std::vector<std::string>> enclosed_components(std::string_view nam
     } else if (!c.empty() && c != ".") {
       ++depth;
     }
-    if (!c.empty() && c != ".") parts.emplace_back(c);
+    // A "." at the front stays as a part of its own, which the plain-name test refuses;
+    // "." parts further in are dropped as path splitting does.
+    if (!c.empty() && (c != "." || start == 0)) parts.emplace_back(c);
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
   return parts;
 }
 
-// Unix file types in the upper half of the external attributes: only plain files and
-// folders may be unpacked; links, devices, pipes and sockets are refused.
-bool is_link_or_special(zip_t* za, zip_uint64_t i) {
+// A Unix symbolic link: file type 0xA000 in the upper half of the external attributes of an
+// entry not made on MS-DOS. Every other entry is unpacked as a plain file or folder.
+bool is_symbolic_link(zip_t* za, zip_uint64_t i) {
   zip_uint8_t opsys = 0;
   zip_uint32_t attr = 0;
   if (zip_file_get_external_attributes(za, i, 0, &opsys, &attr) != 0) return false;
   if (opsys == ZIP_OPSYS_DOS || attr == 0) return false;
-  const zip_uint32_t type = (attr >> 16) & 0xF000;
-  return type != 0 && type != 0x8000 && type != 0x4000;
+  return ((attr >> 16) & 0xF000) == 0xA000;
 }
 
 // Executable files stay executable; nothing else of the archive's modes is kept, so an
@@ -159,12 +161,12 @@ std::expected<PayloadPlan, std::string> unpack_portable_archive(const fs::path& 
     auto parts = enclosed_components(name);
     if (!parts) return std::unexpected(std::string(kUnsafePath));
     for (const std::string& c : *parts)
-      if (c.front() == '.') return std::unexpected(std::string(kUnsafeLink));
+      if (c == "." || c == "..") return std::unexpected(std::string(kUnsafeLink));
     if (name.find_first_of("\\:") != std::string_view::npos) return std::unexpected(std::string(kUnsafeLink));
-    if (is_link_or_special(a.za, i)) return std::unexpected(std::string(kUnsafeLink));
+    if (is_symbolic_link(a.za, i)) return std::unexpected(std::string(kUnsafeLink));
     fs::path rel;
     for (const std::string& c : *parts) rel /= c;
-    if (!seen.insert(base::ascii_to_lower(rel.string())).second)
+    if (!seen.insert(text::unicode_lower(rel.string())).second)
       return std::unexpected(std::string("The portable ZIP contains duplicate paths."));
     const fs::path dest = unpacked / rel;
     if (name.ends_with('/')) {

@@ -65,10 +65,10 @@ TEST_F(Portable, HostileArchivesAreRefusedBeforeTheInstallIsTouched) {
       {{{"quodra", "x"}, {"bin/../x.so", "x"}}, unsafe_link},
       {{{"quodra", "x"}, {"a\\b.so", "x"}}, unsafe_link},
       {{{"quodra", "x"}, {"dir/a:b", "x"}}, unsafe_link},
-      {{{"quodra", "x"}, {".hidden", "x"}}, unsafe_link},
+      {{{"./quodra", "x"}}, unsafe_link},
       {{{"quodra", "x"}, {"harmless", "quodra", 0120777}}, unsafe_link},  // a symbolic link
-      {{{"quodra", "x"}, {"fifo", "", 0010644}}, unsafe_link},            // a named pipe
       {{{"quodra", "x"}, {"Readme.txt", "a"}, {"README.TXT", "b"}}, "The portable ZIP contains duplicate paths."},
+      {{{"quodra", "x"}, {"\xc3\x84.txt", "a"}, {"\xc3\xa4.txt", "b"}}, "The portable ZIP contains duplicate paths."},
       {{{"Quodra", "x"}}, "the update doesn't contain quodra"},
       {{}, "the update doesn't contain quodra"},
       {{{"pkg/quodra", "x"}, {"notes.txt", "x"}}, "the update doesn't contain quodra"},
@@ -86,6 +86,14 @@ TEST_F(Portable, HostileArchivesAreRefusedBeforeTheInstallIsTouched) {
   auto garbage = apply_portable_update(archive, staging, install, "quodra", {});
   ASSERT_FALSE(garbage);
   EXPECT_TRUE(garbage.error().starts_with("couldn't read the portable ZIP (")) << garbage.error();
+}
+
+TEST_F(Portable, DotNamesAndUnixFileTypesOtherThanLinksUnpackAsPlainFiles) {
+  auto ok = apply({{"quodra", "new program"}, {".hidden", "dot"}, {"lib/./x.so", "lib"}, {"fifo", "pipe", 0010644}});
+  ASSERT_TRUE(ok) << ok.error();
+  EXPECT_EQ(read_file(install / ".hidden"), "dot");
+  EXPECT_EQ(read_file(install / "lib" / "x.so"), "lib");
+  EXPECT_EQ(read_file(install / "fifo"), "pipe");
 }
 
 TEST_F(Portable, DeclaredSizesAreHeldToTheData) {
