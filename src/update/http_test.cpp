@@ -30,6 +30,8 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
     else if (r.path == "/remaining12") c.answer(403, "", {"x-ratelimit-remaining: 12"});
     else if (r.path == "/retry30") c.answer(403, "", {"Retry-After: 30"});
     else if (r.path == "/retry-5") c.answer(403, "", {"Retry-After: -5"});
+    else if (r.path == "/retryhuge") c.answer(403, "", {"Retry-After: 9223372036854775808"});
+    else if (r.path == "/retrymin") c.answer(403, "", {"Retry-After: -9223372036854775808"});
     else if (r.path == "/retrydate") c.answer(403, "", {"Retry-After: Wed, 21 Oct 2015 07:28:00 GMT"});
     else if (r.path == "/429") c.answer(429, "");
     else if (r.path == "/401") c.answer(401, "");
@@ -46,7 +48,8 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
   struct Case { const char* path; const char* outcome; };
   for (const Case& c : {Case{"/ok", "fresh:[]"}, {"/remaining0", "rate limited"},
                         {"/remaining12", "GitHub refused the request (HTTP 403)"}, {"/retry30", "rate limited"},
-                        {"/retry-5", "rate limited"}, {"/retrydate", "GitHub refused the request (HTTP 403)"},
+                        {"/retry-5", "rate limited"}, {"/retrymin", "rate limited"},
+                        {"/retryhuge", "GitHub refused the request (HTTP 403)"}, {"/retrydate", "GitHub refused the request (HTTP 403)"},
                         {"/429", "rate limited"}, {"/401", "GitHub answered HTTP 401"}, {"/missing", "not found"},
                         {"/utf8", "unreadable answer from GitHub (stream did not contain valid UTF-8)"}})
     EXPECT_EQ(kind(c.path), c.outcome) << c.path;
