@@ -129,6 +129,10 @@ bool SliderFloat(const char* label, float* v, float v_min, float v_max, const ch
   return listed(ImGui::SliderFloat(label, v, v_min, v_max, format, flags), label, "slider");
 }
 
+bool SliderDouble(const char* label, double* v, double v_min, double v_max, const char* format, ImGuiSliderFlags flags) {
+  return listed(ImGui::SliderScalar(label, ImGuiDataType_Double, v, &v_min, &v_max, format, flags), label, "slider");
+}
+
 bool SliderInt(const char* label, int* v, int v_min, int v_max, const char* format, ImGuiSliderFlags flags) {
   return listed(ImGui::SliderInt(label, v, v_min, v_max, format, flags), label, "slider");
 }

@@ -62,6 +62,8 @@ bool InputTextWithHint(const char* label, const char* hint, char* buf, std::size
                        ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr);
 bool SliderFloat(const char* label, float* v, float v_min, float v_max, const char* format = "%.3f",
                  ImGuiSliderFlags flags = 0);
+bool SliderDouble(const char* label, double* v, double v_min, double v_max, const char* format = "%.3f",
+                  ImGuiSliderFlags flags = 0);
 bool SliderInt(const char* label, int* v, int v_min, int v_max, const char* format = "%d", ImGuiSliderFlags flags = 0);
 bool DragFloat(const char* label, float* v, float v_speed = 1.0f, float v_min = 0.0f, float v_max = 0.0f,
                const char* format = "%.3f", ImGuiSliderFlags flags = 0);

@@ -151,14 +151,12 @@ void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSe
     // The controls edit a copy, which goes through the command as a caller's would.
     SpaceMouseSettings edited = settings;
     bool changed = gui::Checkbox(std::string(tr("Enable 3D mouse navigation")).c_str(), &edited.enabled);
-    // The sliders keep to the range the settings accept.
-    float pan = float(edited.pan_speed), zoom = float(edited.zoom_speed);
-    if (gui::SliderFloat(std::string(tr("Pan sensitivity")).c_str(), &pan, 0.1f, 3.0f, "%.2f",
-                         ImGuiSliderFlags_AlwaysClamp))
-      edited.pan_speed = pan, changed = true;
-    if (gui::SliderFloat(std::string(tr("Zoom sensitivity")).c_str(), &zoom, 0.1f, 3.0f, "%.2f",
-                         ImGuiSliderFlags_AlwaysClamp))
-      edited.zoom_speed = zoom, changed = true;
+    // The sliders keep to the range the settings accept and edit the stored reals
+    // themselves, so a speed set to 0.8 is 0.8 and not its nearest float.
+    changed = gui::SliderDouble(std::string(tr("Pan sensitivity")).c_str(), &edited.pan_speed, 0.1, 3.0, "%.2f",
+                                ImGuiSliderFlags_AlwaysClamp) || changed;
+    changed = gui::SliderDouble(std::string(tr("Zoom sensitivity")).c_str(), &edited.zoom_speed, 0.1, 3.0, "%.2f",
+                                ImGuiSliderFlags_AlwaysClamp) || changed;
     changed = gui::Checkbox(std::string(tr("Reverse zoom direction")).c_str(), &edited.reverse_zoom) || changed;
     if (changed)
       (void)run_command_from_ui(app, "ui.spacemouse",
