@@ -40,11 +40,12 @@ json color_json(const std::optional<Rgb>& c) { return c ? json(color_text(*c)) :
 
 json real_json(float v) { return std::isfinite(v) ? json(static_cast<double>(v)) : json(nullptr); }
 
+// The bounds hold for the single-precision value that is kept, not for the typed one.
 std::optional<float> number_in(const json& v, double lo, double hi) {
   if (!v.is_number()) return std::nullopt;
-  const double d = v.get<double>();
-  if (!std::isfinite(d) || d < lo || d > hi) return std::nullopt;
-  return static_cast<float>(d);
+  const float f = static_cast<float>(v.get<double>());
+  if (!std::isfinite(f) || f < static_cast<float>(lo) || f > static_cast<float>(hi)) return std::nullopt;
+  return f;
 }
 
 // A number of minutes from 0 to 600, the bound taken before rounding half away from zero.

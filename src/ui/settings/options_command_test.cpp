@@ -45,6 +45,10 @@ TEST(OptionKeys, EachKeyTakesItsValuesAndNamesWhatItRefuses) {
       {"snapMarkerSize", "31", ""},
       {"snapMarkerSize", "31.5", "snapMarkerSize must be from 5 to 31"},
       {"interfaceScale", "0.49", "interfaceScale must be from 0.5 to 3"},
+      // The bounds hold for the single-precision value that is stored.
+      {"snapMarkerSize", "31.0000001", ""},
+      {"interfaceScale", "0.49999999", ""},
+      {"snapMarkerSize", "1e300", "snapMarkerSize must be from 5 to 31"},
       {"savetime", "599.5", ""},
       {"SAVETIME", "-0", ""},
       {"SAVETIME", "600.4", "SAVETIME must be from 0 to 600 minutes"},
