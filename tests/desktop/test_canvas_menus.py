@@ -161,6 +161,10 @@ def test_prompt_and_snap_menus(program):
         assert "Point Filters" in shown(d, "menu")
         hover(d, window, "menu", "Zoom")
         wait_until("the zoom entries", lambda: {"Zoom Extents", "Zoom Previous"} <= set(shown(d, "menuitem")))
+        # With a submenu open over it the menu's letters do not answer: C is not Cancel.
+        xdotool("key", "c")
+        frames_later(d, 6)
+        assert cmdline(d).get("running") == "line" and menu_open(d), cmdline(d)
         close_menu(d, window)
 
         # The snap menu's Endpoint is typed at the point prompt.

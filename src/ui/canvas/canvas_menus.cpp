@@ -208,8 +208,10 @@ void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
     st.menu = grip_menu(e ? &(*e)->kind : nullptr, st.grip_menu->second);
   }
   if (std::exchange(st.menu_opening, false)) ImGui::OpenPopup(kMenuId);
-  std::optional<std::string> chosen =
-      take_access_key_press(command_line_state(app).frame_events, access_key_entries(*st.menu, st.allow_keyword_keys));
+  // With a sub-menu open over it the menu's letters do not answer.
+  std::optional<std::string> chosen;
+  if (popup_on_top(ImGui::GetID(kMenuId)))
+    chosen = take_access_key_press(command_line_state(app).frame_events, access_key_entries(*st.menu, st.allow_keyword_keys));
   const bool escape = take_popup_keys(app);
   ImGui::SetNextWindowPos(v2(st.menu_at), ImGuiCond_Appearing);
   if (ImGui::BeginPopup(kMenuId)) {

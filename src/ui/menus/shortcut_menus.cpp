@@ -1,6 +1,7 @@
 #include "ui/menus/shortcut_menus.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -178,8 +179,9 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
 std::optional<std::string> shortcut_menu_body(AppState& app, const std::function<Menu()>& build) {
   observe_current_window(app.control, "Shortcut Menu", "popup");
   const Menu menu = build();
-  std::optional<std::string> picked =
-      take_access_key_press(command_line_state(app).frame_events, access_key_entries(menu, false));
+  std::optional<std::string> picked;
+  if (popup_on_top(ImGui::GetCurrentWindow()->PopupId))
+    picked = take_access_key_press(command_line_state(app).frame_events, access_key_entries(menu, false));
   show_menu_groups(app, menu, AccessKeys::Commands, picked);
   if (picked) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
@@ -369,6 +371,11 @@ void run_menu_action(AppState& app, std::string_view action, const CloseDrawings
     return;
   }
   ui_run_command_id(app, action);
+}
+
+bool popup_on_top(unsigned popup_id) {
+  const ImGuiContext& g = *GImGui;
+  return !g.OpenPopupStack.empty() && g.OpenPopupStack.back().PopupId == popup_id;
 }
 
 void show_menu_groups(AppState& app, const Menu& menu, AccessKeys keys, std::optional<std::string>& picked) {

@@ -80,6 +80,10 @@ enum class AccessKeys { None, Commands, WithOptions };
 /// allows are underlined.
 void show_menu_groups(AppState& app, const Menu& menu, AccessKeys keys, std::optional<std::string>& picked);
 
+/// Whether the popup opened under `popup_id` is the top layer: no sub-menu or other popup
+/// is open over it. Only then do its access letters answer.
+bool popup_on_top(unsigned popup_id);
+
 /// Offers the right-click menu of the toolkit's last item under `id`, built by `build`
 /// while it is open; the action of the entry picked in this frame, by a click or its
 /// access letter (the menu then closes). While the assistant works on the drawing no menu
