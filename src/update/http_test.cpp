@@ -35,6 +35,7 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
     else if (r.path == "/retrydate") c.answer(403, "", {"Retry-After: Wed, 21 Oct 2015 07:28:00 GMT"});
     else if (r.path == "/429") c.answer(429, "");
     else if (r.path == "/401") c.answer(401, "");
+    else if (r.path == "/304") c.answer(304, "");
     else if (r.path == "/utf8") c.answer(200, "\xff\xfe");
     else c.answer(404, "");
   });
@@ -43,6 +44,7 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
     auto r = query_releases(client, server.url(path));
     if (!r) return r.error();
     if (std::holds_alternative<ReleasesFresh>(*r)) return "fresh:" + std::get<ReleasesFresh>(*r).body;
+    if (std::holds_alternative<ReleasesNotModified>(*r)) return "not modified";
     return std::holds_alternative<ReleasesNotFound>(*r) ? "not found" : "rate limited";
   };
   struct Case { const char* path; const char* outcome; };
@@ -51,6 +53,7 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
                         {"/retry-5", "rate limited"}, {"/retrymin", "rate limited"},
                         {"/retryhuge", "GitHub refused the request (HTTP 403)"}, {"/retrydate", "GitHub refused the request (HTTP 403)"},
                         {"/429", "rate limited"}, {"/401", "GitHub answered HTTP 401"}, {"/missing", "not found"},
+                        {"/304", "not modified"},
                         {"/utf8", "unreadable answer from GitHub (stream did not contain valid UTF-8)"}})
     EXPECT_EQ(kind(c.path), c.outcome) << c.path;
   EXPECT_EQ(server.requests().front().header("accept") ? *server.requests().front().header("accept") : "",
