@@ -13,6 +13,10 @@
 #include <cstring>
 #include <thread>
 
+#include <fmt/core.h>
+
+#include "base/utf8.h"
+
 extern char** environ;
 
 namespace quodra::update {
@@ -91,11 +95,17 @@ std::vector<std::string> environment_without(const std::vector<std::string>& nam
   return out;
 }
 
-std::expected<ProcessResult, std::string> run_with_time_limit(const ProcessCommand& command, const std::string& run_name,
-                                                              std::chrono::milliseconds limit) {
+std::string exit_code_text(std::uint32_t code) {
+  return code & 0x80000000u ? fmt::format("0x{:x}", code) : std::to_string(code);
+}
+
+std::expected<std::string, std::string> run_with_time_limit(const ProcessCommand& command, const std::string& run_name,
+                                                            std::chrono::milliseconds limit) {
   auto s = spawn(command, true);
   if (!s) return std::unexpected("couldn't start " + run_name + " (" + std::strerror(s.error()) + ")");
-  ProcessResult result;
+  struct {
+    std::string output, errors;
+  } result;
   const auto end = std::chrono::steady_clock::now() + limit;
   pollfd fds[2] = {{s->out, POLLIN, 0}, {s->err, POLLIN, 0}};
   int open_streams = 2;
@@ -132,8 +142,13 @@ std::expected<ProcessResult, std::string> run_with_time_limit(const ProcessComma
     while (std::chrono::steady_clock::now() < end) {
       pid_t r = ::waitpid(s->pid, &status, WNOHANG);
       if (r == s->pid) {
-        result.exit_code = exit_code_of(status);
-        return result;
+        const int code = exit_code_of(status);
+        if (code == 0) return base::utf8_lossy(result.output);
+        // The program's own explanation, when it gave one, is what the caller passes on.
+        const std::string errors = base::utf8_lossy(result.errors);
+        const std::string_view reason = base::trim_unicode(errors);
+        if (!reason.empty()) return std::unexpected(std::string(reason));
+        return std::unexpected(run_name + " failed (exit code: " + exit_code_text(std::uint32_t(code)) + ")");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }

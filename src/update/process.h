@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -18,17 +19,16 @@ struct ProcessCommand {
   std::optional<std::vector<std::string>> environment;
 };
 
-struct ProcessResult {
-  int exit_code = 0;  // 128 + signal number when a signal ended it
-  std::string output;
-  std::string errors;
-};
-
 /// Runs the command with standard input on the null device and its output captured (the
-/// first 8 MiB of each stream; the rest is read and dropped); after
-/// the limit it is killed: "{run name} didn't finish within {n} seconds".
-std::expected<ProcessResult, std::string> run_with_time_limit(const ProcessCommand& command, const std::string& run_name,
-                                                              std::chrono::milliseconds limit);
+/// first 8 MiB of each stream; the rest is read and dropped) and gives what it printed, as
+/// UTF-8 with invalid bytes replaced. A non-zero exit gives the program's own error text,
+/// trimmed, or "{run name} failed (exit code: {n})" when it wrote none; after the limit it
+/// is killed: "{run name} didn't finish within {n} seconds".
+std::expected<std::string, std::string> run_with_time_limit(const ProcessCommand& command, const std::string& run_name,
+                                                            std::chrono::milliseconds limit);
+
+/// The text of an exit code: decimal, or "0x" and lower-case hexadecimal when its top bit is set.
+std::string exit_code_text(std::uint32_t code);
 
 /// Starts the command with its standard streams on the null device and returns at once; a
 /// detached thread reaps it. Fails with "couldn't start it ({error})".
