@@ -475,6 +475,21 @@ std::expected<SolveResult, SolveError> solve_constraints(doc::Drawing& d, const 
   return result;
 }
 
+namespace {
+
+// The problem over a constraint's own objects alone, as a check of that one constraint needs.
+GroupProblem problem_of_own_objects(const doc::Drawing& d, const doc::Constraint& c) {
+  std::vector<doc::Handle> handles;
+  for (const doc::GeomRef& r : c.refs) handles.push_back(r.handle);
+  std::uint64_t budget = kBuildBudget;
+  GroupProblem p;
+  p.layout = build_layout(d, handles, budget);
+  p.x = p.layout.values;
+  return p;
+}
+
+}  // namespace
+
 std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc::Constraint& c) {
   for (const doc::GeomRef& r : c.refs) {
     const doc::SharedEntity* e = doc::entity_by_handle(d, r.handle);
@@ -483,12 +498,7 @@ std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc:
   }
   const auto kind = kind_of(c);
   if (!kind) return fmt::format("unknown constraint kind `{}`", c.kind);
-  std::vector<doc::Handle> handles;
-  for (const doc::GeomRef& r : c.refs) handles.push_back(r.handle);
-  std::uint64_t budget = kBuildBudget;
-  GroupProblem p;
-  p.layout = build_layout(d, handles, budget);
-  p.x = p.layout.values;
+  GroupProblem p = problem_of_own_objects(d, c);
   auto b = constraint_block(c, *kind, p, 1.0);
   if (!b) return b.error();
   return std::nullopt;
@@ -716,12 +726,7 @@ ResidualSweep constraint_residuals(const doc::Drawing& d) {
     // Each constraint is measured over a system of its own objects: one system of every
     // constrained object would soon pass the solver's limit on unknowns in a large drawing,
     // and every constraint with contact parameters would then read as not holding.
-    std::vector<doc::Handle> own_handles;
-    for (const doc::GeomRef& g : c.refs) own_handles.push_back(g.handle);
-    std::uint64_t own_budget = kBuildBudget;
-    GroupProblem own;
-    own.layout = build_layout(d, own_handles, own_budget);
-    own.x = own.layout.values;
+    GroupProblem own = problem_of_own_objects(d, c);
     auto b = constraint_block(c, *kind, own, value);
     if (!b) continue;
     rows.clear();
