@@ -23,6 +23,18 @@ std::optional<fs::path> local_app_data_folder() {
   return std::nullopt;
 }
 
+std::optional<fs::path> user_data_base_folder(const fs::path& flatpak_info) {
+  std::error_code ec;
+  const bool sandboxed = fs::exists(fs::status(flatpak_info, ec));
+  auto host_data = absolute_path_from_env("HOST_XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  auto local = local_app_data_folder();
+  if (!sandboxed) return local;
+  if (host_data) return host_data;
+  if (home && *home) return fs::path(home) / ".local" / "share";
+  return std::nullopt;
+}
+
 std::optional<fs::path> running_program_file() {
   std::error_code ec;
   fs::path p = fs::read_symlink("/proc/self/exe", ec);

@@ -37,6 +37,12 @@ std::optional<std::filesystem::path> local_app_data_folder();
 /// The variable's value when it is set and an absolute path.
 std::optional<std::filesystem::path> absolute_path_from_env(const char* name);
 
+/// The base folder of the version pins file: the state folder, except inside a Flatpak
+/// sandbox (where "/.flatpak-info" exists), where it is $HOST_XDG_DATA_HOME when absolute,
+/// else ~/.local/share, else none. `flatpak_info` is the sandbox's marker file.
+std::optional<std::filesystem::path> user_data_base_folder(
+    const std::filesystem::path& flatpak_info = "/.flatpak-info");
+
 /// The running program file, when the system tells it.
 std::optional<std::filesystem::path> running_program_file();
 

@@ -44,5 +44,29 @@ TEST(UpdaterFolders, PortableBesideTheProgramPerUserOtherwise) {
   fs::remove_all(dir);
 }
 
+TEST(UpdaterFolders, PinsBaseIsTheHostDataFolderInsideAFlatpakSandbox) {
+  fs::path dir = fs::temp_directory_path() / ("quodra_pins_base_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home ? home : "";
+  setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  setenv("HOME", (dir / "home").c_str(), 1);
+  unsetenv("HOST_XDG_DATA_HOME");
+
+  EXPECT_EQ(user_data_base_folder(dir / "no-marker"), dir / "state");
+  std::ofstream(dir / ".flatpak-info").put('\n');
+  EXPECT_EQ(user_data_base_folder(dir / ".flatpak-info"), dir / "home" / ".local" / "share");
+  setenv("HOST_XDG_DATA_HOME", (dir / "host-data").c_str(), 1);
+  EXPECT_EQ(user_data_base_folder(dir / ".flatpak-info"), dir / "host-data");
+  unsetenv("HOST_XDG_DATA_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(user_data_base_folder(dir / ".flatpak-info"), std::nullopt);
+
+  if (home) setenv("HOME", saved_home.c_str(), 1);
+  unsetenv("XDG_STATE_HOME");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace quodra::update

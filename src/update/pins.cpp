@@ -96,7 +96,7 @@ std::string launcher_choice_text(const LauncherChoice& choice) {
 
 std::optional<std::filesystem::path> version_pins_path() {
   if (auto p = absolute_path_from_env("VELDER_VERSIONS_FILE")) return p;
-  auto base = local_app_data_folder();
+  auto base = user_data_base_folder();
   if (!base) return std::nullopt;
   return *base / "Hollin" / "versions" / "versions.json";
 }
