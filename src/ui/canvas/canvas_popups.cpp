@@ -41,7 +41,7 @@ void ucs_icon_menu(AppState& app, bool& hide) {
 }
 
 void carry_out_ucs_icon_menu(AppState& app, bool hide) {
-  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json::object());
+  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json{{"on", false}});
 }
 
 }  // namespace quodra::ui
