@@ -231,14 +231,18 @@ WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, f
 }
 
 std::uint8_t edges_at(float x, float y, float width, float height) {
-  if (!(width > 0) || !(height > 0) || x < 0 || y < 0 || x > width || y > height) return 0;
+  // Half a pixel of slack around the window, so that a pointer on its outermost pixel
+  // still counts; distances are measured to each side and include their last pixel.
+  if (!(width > 0) || !(height > 0) || !(x >= -0.5f) || !(y >= -0.5f) || !(x <= width + 0.5f) ||
+      !(y <= height + 0.5f))
+    return 0;
   const float t = kEdgeThickness;
-  const bool left = x < t, right = x >= width - t, top = y < t, bottom = y >= height - t;
+  const bool left = x <= t, right = x >= width - t, top = y <= t, bottom = y >= height - t;
   std::uint8_t e = (left ? kEdgeLeft : 0) | (right ? kEdgeRight : 0) | (top ? kEdgeTop : 0) | (bottom ? kEdgeBottom : 0);
   if (e == 0) return 0;
   // Near a corner a side moves its neighbour too.
-  if (top || bottom) e |= x < kCornerReach ? kEdgeLeft : x >= width - kCornerReach ? kEdgeRight : 0;
-  if (left || right) e |= y < kCornerReach ? kEdgeTop : y >= height - kCornerReach ? kEdgeBottom : 0;
+  if (top || bottom) e |= x <= kCornerReach ? kEdgeLeft : x >= width - kCornerReach ? kEdgeRight : 0;
+  if (left || right) e |= y <= kCornerReach ? kEdgeTop : y >= height - kCornerReach ? kEdgeBottom : 0;
   return e;
 }
 

@@ -55,6 +55,11 @@ TEST(WindowFrame, EdgesUnderThePointer) {
       {500, 2, kEdgeTop},          {500, 398, kEdgeBottom},         {1, 200, kEdgeLeft},
       {799, 200, kEdgeRight},      {500, 200, 0},                   {2, 2, kEdgeLeft | kEdgeTop},
       {8, 1, kEdgeLeft | kEdgeTop}, {798, 395, kEdgeRight | kEdgeBottom}, {900, 2, 0},
+      // The borders and corner zones take their last pixel on the left and top as on
+      // the right and bottom: 5 px in, 12 px along.
+      {5, 200, kEdgeLeft},         {500, 5, kEdgeTop},              {12, 3, kEdgeLeft | kEdgeTop},
+      {3, 12, kEdgeLeft | kEdgeTop}, {3, 20, kEdgeLeft},            {20, 3, kEdgeTop},
+      {-0.25f, 200, kEdgeLeft},    {-1, 200, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(edges_at(c.x, c.y, 800, 400), c.want) << c.x << "," << c.y;
 }
