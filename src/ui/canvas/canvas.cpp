@@ -875,7 +875,14 @@ struct FramePainter {
     p.isoplane = s().settings.isoplane;
     p.colour = colour;
     paint_marks(*draw, crosshair_marks(p));
-    if (cs.cycling_badge.shown && !cs.lasso) paint_marks(*draw, cycling_badge_marks(at.x, at.y, colour, under));
+    if (cs.cycling_badge.shown && !cs.lasso) {
+      const Palette palette = theme_palette();
+      // At the pointer itself, on a pixel centre so that the 1 px outlines stay sharp.
+      const float px = std::floor(mouse->x) + 0.5f, py = std::floor(mouse->y) + 0.5f;
+      for (const MarkList& square :
+           cycling_badge_marks(px, py, palette[palette_index::kTooltipFill], palette[palette_index::kText]))
+        paint_marks(*draw, square);
+    }
   }
 
   void run() {

@@ -147,16 +147,16 @@ MarkList crosshair_marks(const CrosshairParams& p) {
   return m;
 }
 
-MarkList cycling_badge_marks(float x, float y, Rgba colour, Rgba halo) {
-  MarkList m;
-  if (!std::isfinite(x) || !std::isfinite(y)) return m;
-  // The back square first, so the front one covers its corner.
-  for (const float d : {0.0f, 5.0f}) {
-    const float x0 = x + 14 + d, y0 = y - 24 + d;
-    m.fills.push_back({rounded_rect(x0 - 1.5f, y0 - 1.5f, x0 + 11.5f, y0 + 11.5f, 2.5f), halo});
-    m.fills.push_back({rounded_rect(x0, y0, x0 + 10, y0 + 10, 1.5f), colour});
+std::array<MarkList, 2> cycling_badge_marks(float x, float y, Rgba fill, Rgba outline) {
+  std::array<MarkList, 2> squares;
+  if (!std::isfinite(x) || !std::isfinite(y)) return squares;
+  // Two squares, the front one painted after the back one so that it covers its corner.
+  for (int k = 0; k < 2; ++k) {
+    const float x0 = x + 14 + 5 * k, y0 = y - 22 + 5 * k;
+    squares[k].fills.push_back({rounded_rect(x0, y0, x0 + 9, y0 + 9, 1), fill});
+    line(squares[k], rounded_rect(x0, y0, x0 + 9, y0 + 9, 1), outline, 1, true);
   }
-  return m;
+  return squares;
 }
 
 std::vector<ScreenPoint> rounded_rect_points(const std::array<ScreenPoint, 4>& centres, float r) {

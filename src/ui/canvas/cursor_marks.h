@@ -73,8 +73,9 @@ struct CrosshairParams {
 MarkList crosshair_marks(const CrosshairParams& p);
 
 /// The badge beside the pointer that tells several objects overlap under the pick box:
-/// two stacked squares above and right of (x, y), each on a halo.
-MarkList cycling_badge_marks(float x, float y, Rgba colour, Rgba halo);
+/// two 9 px squares above and right of (x, y), filled and outlined 1 px, the second
+/// painted over the first.
+std::array<MarkList, 2> cycling_badge_marks(float x, float y, Rgba fill, Rgba outline);
 
 /// The outline of a rounded rectangle from its corner centres (upper right, lower right,
 /// lower left, upper left; y down) and corner radius: six points per corner, clockwise on

@@ -189,6 +189,29 @@ TEST(PanHand, HaloUnderTheHand) {
   EXPECT_TRUE(pan_hand_marks(NAN, 10, {}, {}).fills.empty());
 }
 
+TEST(CyclingBadge, TwoNinePixelSquaresTheSecondOverTheFirst) {
+  const Rgba fill{1, 1, 1, 255}, outline{2, 2, 2, 255};
+  const auto squares = cycling_badge_marks(100, 100, fill, outline);
+  const float corners[2][2] = {{114, 78}, {119, 83}};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(squares[k].fills.size(), 1u);
+    ASSERT_EQ(squares[k].strokes.size(), 1u);
+    EXPECT_EQ(squares[k].fills[0].colour.r, 1);
+    EXPECT_EQ(squares[k].strokes[0].colour.r, 2);
+    EXPECT_TRUE(squares[k].strokes[0].closed);
+    float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+    for (const ScreenPoint& p : squares[k].fills[0].points) {
+      min_x = std::min(min_x, p.x), min_y = std::min(min_y, p.y);
+      max_x = std::max(max_x, p.x), max_y = std::max(max_y, p.y);
+    }
+    EXPECT_NEAR(min_x, corners[k][0], 1e-4) << k;
+    EXPECT_NEAR(min_y, corners[k][1], 1e-4) << k;
+    EXPECT_NEAR(max_x - min_x, 9, 1e-4) << k;
+    EXPECT_NEAR(max_y - min_y, 9, 1e-4) << k;
+  }
+  EXPECT_TRUE(cycling_badge_marks(NAN, 10, fill, outline)[0].fills.empty());
+}
+
 TEST(PanHand, RoundedOutlineRunsClockwiseSixPointsPerCorner) {
   const std::array<ScreenPoint, 4> centres{{{4, -2.75f}, {4, 2.75f}, {-4, 2.75f}, {-4, -2.75f}}};
   const std::vector<ScreenPoint> sharp = rounded_rect_points(centres, 0);

@@ -37,6 +37,7 @@ inline constexpr std::size_t kAccent = 26;
 inline constexpr std::size_t kStrongAccent = 27;
 inline constexpr std::size_t kSelection = 28;
 inline constexpr std::size_t kModelNeutral = 44;
+inline constexpr std::size_t kTooltipFill = 49;
 inline constexpr std::size_t kWarning = 51;
 inline constexpr std::size_t kModelText = 53;
 inline constexpr std::size_t kPaperBackground = 54;
