@@ -139,7 +139,7 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   }
   if (std::exchange(st.cycling_opening, false)) ImGui::OpenPopup(kCyclingId);
   const bool escape = take_popup_keys(app);
-  ImGui::SetNextWindowPos({st.cycling_at.x + 12, st.cycling_at.y + 12}, ImGuiCond_Appearing);
+  ImGui::SetNextWindowPos({st.cycling_at.x + 14, st.cycling_at.y + 14}, ImGuiCond_Appearing);
   std::optional<doc::Handle> chosen, hovered;
   if (ImGui::BeginPopup(kCyclingId)) {
     observe_current_window(app.control, "Selection Cycling", "popup");
@@ -342,6 +342,11 @@ bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at,
   for (doc::Handle h : found)
     if (const std::optional<EntityDescription> d = describe_entity_by_handle(*slot->drawing, h))
       st.cycling.push_back({h, cycling_row_label(*d)});
+  // Objects that can no longer be described drop out; one row left is no choice.
+  if (st.cycling.size() < 2) {
+    st.cycling.clear();
+    return false;
+  }
   st.cycling_opening = true;
   st.cycling_at = at;
   st.cycling_point = {v.x, v.y};
