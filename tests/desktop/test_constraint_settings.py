@@ -1,8 +1,7 @@
 """Constraints set from the screen: a box ticked in the Constraint Settings dialog shows in
 the system variable, a length edited in place at its name=value label on the canvas
 re-solves the line (checked in the saved file by an independent reader), and a value the
-solver cannot meet closes the field with its message in the command history while the
-drawing stays as it was."""
+solver cannot meet shows its message beside the field while the drawing stays as it was."""
 import math
 import os
 import shutil
@@ -56,11 +55,13 @@ def test_settings_and_in_place_expressions(program):
         before = execute(d, "parameters", {})["parameters"]
         double_click_label(d, window, "d2=6.0000")
         typed_line("60")
-        wait_until("the solver's message in the history",
-                   lambda: any("conflict" in line for line in d.call("cmdline.state")["result"]["history"]))
+        # Shown: the field's window is laid out hidden for a frame when the message widens it.
+        wait_until("the solver's message shown", lambda: [e for e in elements(d, "label")
+                                                          if "conflict" in e["label"] and e["visible"]])
+        assert execute(d, "parameters", {})["parameters"] == before
+        xdotool("key", "Escape")
         wait_until("the field left", lambda: not elements(d, "text", "d2 Expression"))
         assert execute(d, "parameters", {})["parameters"] == before
-        shown_element(d, "label", "d2=6.0000")
 
         x0, y0, x1, y1 = saved_line_ends(d, os.path.join(root, "saved.dxf"))
         assert (x0, y0) == (0, 0), (x0, y0)

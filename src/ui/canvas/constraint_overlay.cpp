@@ -604,6 +604,7 @@ bool start_constraint_label_edit(const doc::Drawing& d, ConstraintOverlayState& 
     const doc::Constraint& c = d.constraints[p.constraint];
     state.editing = DimconEdit{c.name, c.expr, kDimconEditing};
     state.edit_x = p.lo_x, state.edit_y = (p.lo_y + p.hi_y) / 2;
+    state.edit_refusal.reset();
     ++state.edits;
     return true;
   }
@@ -626,16 +627,22 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
     dimcon_expression_field(edit);
     ImGui::PopID();
     observe_last_item(app.control, edit.name + " Expression", "text");
+    if (state.edit_refusal) {
+      ImGui::SameLine();
+      ImGui::TextColored(ImVec4(1.0f, 0.54f, 0.42f, 1.0f), "%s", state.edit_refusal->c_str());
+      observe_last_item(app.control, *state.edit_refusal, "label");
+    }
   }
   ImGui::End();
   if (edit.outcome == kDimconCancel) {
     state.editing.reset();
   } else if (edit.outcome == kDimconApply) {
-    // The editor closes either way: a refusal leaves the drawing as it was, and its
-    // message goes to the command history like any other refused command's.
-    const nlohmann::json params = dimcon_apply_params(edit);
-    state.editing.reset();
-    (void)run_command_from_ui(app, "parameters", base::JsonValue(params));
+    // A refused value leaves the drawing as it was and the field open for another try,
+    // with the solver's message beside it.
+    if (auto ran = run_command_from_ui(app, "parameters", base::JsonValue(dimcon_apply_params(edit))))
+      state.editing.reset();
+    else
+      state.edit_refusal = ran.error();
   }
 }
 

@@ -150,9 +150,11 @@ struct ConstraintOverlayState {
   /// The objects under the hovered label or icon, and the highlight list drawn for them.
   std::vector<doc::Handle> hovered;
   SelectionListCache hover_list;
-  /// The expression edited in place at a label, and the left edge and middle of that label.
+  /// The expression edited in place at a label, the left edge and middle of that label,
+  /// and the solver's refusal of the last value applied.
   std::optional<DimconEdit> editing;
   float edit_x = 0, edit_y = 0;
+  std::optional<std::string> edit_refusal;
   std::uint64_t edits = 0;  ///< one more for each edit, so that each field starts afresh
 };
 

@@ -247,24 +247,21 @@ TEST_F(ConstrainedCanvas, ADoubleClickedLabelIsEditedInPlace) {
   ASSERT_EQ(state->layout.dimensions.size(), 1u);
   EXPECT_EQ(state->layout.dimensions[0].label, "d1=3*4");  // the formula, not its value
 
-  // Refused: the editor closes all the same, the drawing stays as it was and the
-  // solver's message goes to the command history.
+  // Refused: the solver's message beside the field, the drawing as it was.
   const auto before = c.doc().drawing;
   c.double_click(548, 394);
   ASSERT_TRUE(state->editing);
   c.frame();
   type("q+1");
   press(kEnter);
-  EXPECT_FALSE(state->editing);
+  ASSERT_TRUE(state->editing);
+  ASSERT_TRUE(state->edit_refusal);
+  EXPECT_NE(state->edit_refusal->find("unknown parameter `q`"), std::string::npos) << *state->edit_refusal;
   EXPECT_EQ(c.doc().drawing, before);
-  ASSERT_FALSE(c.app->session.history.empty());
-  EXPECT_NE(c.app->session.history.back().find("unknown parameter `q`"), std::string::npos)
-      << c.app->session.history.back();
+  c.frame();
+  EXPECT_TRUE(c.control(*state->edit_refusal, "label"));
 
   // Escape leaves an edit without running anything.
-  c.double_click(548, 394);
-  ASSERT_TRUE(state->editing);
-  c.frame();
   type("7");
   press(kEscape);
   EXPECT_FALSE(state->editing);
