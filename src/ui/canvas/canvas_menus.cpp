@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "ui/look/display_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/shortcut_menus.h"
@@ -139,18 +141,53 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   }
   if (std::exchange(st.cycling_opening, false)) ImGui::OpenPopup(kCyclingId);
   const bool escape = take_popup_keys(app);
-  ImGui::SetNextWindowPos({st.cycling_at.x + 14, st.cycling_at.y + 14}, ImGuiCond_Appearing);
+  // Two columns, kind and layer, at 11.5 points: the popup is only the host of the
+  // painted list, so it has no padding, border or fill of its own.
+  constexpr float kSize = 11.5f;
+  ImFont* font = ImGui::GetFont();
+  float row_h = 12, kind_w = 40, layer_w = 20;
+  for (const CyclingRow& row : st.cycling) {
+    const ImVec2 k = font->CalcTextSizeA(kSize, FLT_MAX, 0, row.kind.c_str());
+    const ImVec2 l = font->CalcTextSizeA(kSize, FLT_MAX, 0, row.layer.c_str());
+    row_h = std::max(row_h, k.y), kind_w = std::max(kind_w, k.x), layer_w = std::max(layer_w, l.x);
+  }
+  row_h += 6;
+  const ImVec2 origin{st.cycling_at.x + 14, st.cycling_at.y + 14};
+  const ImVec2 size{layer_w + kind_w + 36, float(st.cycling.size()) * row_h + 4};
+  ImGui::SetNextWindowPos(origin, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32(0, 0, 0, 0));
   std::optional<doc::Handle> chosen, hovered;
-  if (ImGui::BeginPopup(kCyclingId)) {
+  const bool open = ImGui::BeginPopup(kCyclingId, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(4);
+  if (open) {
     observe_current_window(app.control, "Selection Cycling", "popup");
-    ImGui::TextDisabled("Select an object");
-    ImGui::Separator();
-    for (const CyclingRow& row : st.cycling) {
-      ImGui::PushID(static_cast<int>(row.handle.value & 0x7FFFFFFF));
-      if (gui::Selectable(row.label.c_str())) chosen = row.handle;
+    const Palette& palette = theme_palette();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(origin, {origin.x + size.x, origin.y + size.y}, packed(palette[40]), 3);
+    draw->AddRect(origin, {origin.x + size.x, origin.y + size.y}, packed(palette[46]), 3, 0, 1);
+    const std::optional<doc::Handle> highlight = canvas_state(app).hover.handle;
+    for (std::size_t k = 0; k < st.cycling.size(); ++k) {
+      const CyclingRow& row = st.cycling[k];
+      const ImVec2 lo{origin.x + 2, origin.y + 2 + float(k) * row_h}, hi{origin.x + size.x - 2, lo.y + row_h};
+      ImGui::SetCursorScreenPos(lo);
+      ImGui::PushID(static_cast<int>(k));
+      if (ImGui::InvisibleButton("row", {hi.x - lo.x, row_h})) chosen = row.handle;
       ImGui::PopID();
       observe_last_item(app.control, row.label, "menuitem");
       if (ImGui::IsItemHovered()) hovered = row.handle;
+      if (highlight == row.handle) draw->AddRectFilled(lo, hi, packed(palette[48]), 2);
+      const float mid = lo.y + row_h / 2;
+      const ImVec2 k_size = font->CalcTextSizeA(kSize, FLT_MAX, 0, row.kind.c_str());
+      const ImVec2 l_size = font->CalcTextSizeA(kSize, FLT_MAX, 0, row.layer.c_str());
+      draw->AddText(font, kSize, {lo.x + 8, mid - k_size.y / 2}, packed(palette[palette_index::kText]), row.kind.c_str());
+      draw->AddText(font, kSize, {lo.x + kind_w + 20, mid - l_size.y / 2},
+                    packed(palette[palette_index::kSecondaryText]), row.layer.c_str());
     }
     if (chosen || escape) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -341,7 +378,7 @@ bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at,
   st.cycling.clear();
   for (doc::Handle h : found)
     if (const std::optional<EntityDescription> d = describe_entity_by_handle(*slot->drawing, h))
-      st.cycling.push_back({h, cycling_row_label(*d)});
+      st.cycling.push_back({h, cycling_row_label(*d), d->kind, d->layer});
   // Objects that can no longer be described drop out; one row left is no choice.
   if (st.cycling.size() < 2) {
     st.cycling.clear();

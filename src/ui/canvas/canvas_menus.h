@@ -21,7 +21,8 @@ struct EntityDescription;
 
 struct CyclingRow {
   doc::Handle handle;
-  std::string label;
+  std::string label;  ///< kind and layer in one text, the name the control channel reports
+  std::string kind, layer;
 };
 
 struct CanvasMenusState {

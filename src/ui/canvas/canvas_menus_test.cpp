@@ -90,9 +90,19 @@ TEST(CanvasRightClick, CyclingListChoosesOneOfTheObjectsUnderThePickBox) {
   EXPECT_TRUE(c.doc().selection.empty());  // the click only offered the list
   c.frame();
   std::vector<std::optional<ScreenPoint>> rows;
+  std::vector<ObservedElement> items;
   for (const ObservedElement& e : c.app->control.observed)
-    if (e.role == "menuitem") rows.push_back(ScreenPoint{e.left + e.width / 2, e.top + e.height / 2});
+    if (e.role == "menuitem") {
+      rows.push_back(ScreenPoint{e.left + e.width / 2, e.top + e.height / 2});
+      items.push_back(e);
+    }
   ASSERT_EQ(rows.size(), 2u);
+  // The list stands 14 px right of and below the click; its rows lie 2 px inside it,
+  // one under the other, without a heading.
+  EXPECT_FLOAT_EQ(items[0].left, 540 + 14 + 2);
+  EXPECT_FLOAT_EQ(items[0].top, 420 + 14 + 2);
+  EXPECT_FLOAT_EQ(items[1].top, items[0].top + items[0].height);
+  EXPECT_GE(items[0].height, 18);
   const doc::Handle second = c.menus().cycling[1].handle;
   EXPECT_TRUE(second == a || second == b);
   c.click(rows[1]->x, rows[1]->y);
