@@ -109,6 +109,13 @@ TEST(CanvasRightClick, CyclingListChoosesOneOfTheObjectsUnderThePickBox) {
   EXPECT_TRUE(c.menus().cycling.empty());
   EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{second});
 
+  // A click beside every row closes the list; neither it nor the canvas picks.
+  c.click(540, 420);
+  ASSERT_EQ(c.menus().cycling.size(), 2u);
+  c.click(540, 420);
+  EXPECT_TRUE(c.menus().cycling.empty());
+  EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{second});
+
   // Cycling without its list: the click picks at once.
   c.app->session.settings.selectionCyclingDisplay = 1;
   engine::set_selection(c.app->session, {});
