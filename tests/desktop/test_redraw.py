@@ -1,6 +1,6 @@
 """What happened is on screen at once, with the pointer resting and no further key: the
 close prompt after a tab's close button, a shortcut menu opening and going again, and
-Escape closing a menu, Escape or Enter the notice of drawings that could not be opened.
+Escape closing a menu and the notice of drawings that could not be opened (Enter leaves it).
 While the test watches, it takes pictures from the display and asks the program nothing,
 so that no request of its own brings the frame that the program owed; only then does it
 wake the program, and the picture it settles to must have been on screen early."""
@@ -190,30 +190,33 @@ def test_menus_open_and_close_at_once(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def test_escape_or_enter_dismisses_the_open_failed_notice(program):
+def test_escape_dismisses_the_open_failed_notice(program):
     root = tempfile.mkdtemp(prefix="quodra-redraw-")
     broken = os.path.join(root, "broken.dxf")
     open(broken, "w").write("garbage\n")
     try:
-        for key in ("Escape", "Return"):
-            d = Desktop(program, [broken])
-            try:
-                window = d.focused_window(700, 400)
-                ok = settled_rect(d, "button", "OK")
-                notice = box_around([ok, (ok[0], ok[1] - 30, 400, 30)])
-                time.sleep(0.3)
-                shown = shot(d, window, "notice.png")
-                pictures = watch(d, window, "dismissed", lambda: xdotool("key", key))
-                final = settled(d, window, "dismissed")
-                assert elements(d, role="button", label="OK") == [], f"{key} left the notice up"
-                assert differing(shown, final, notice) > 500
-                assert_shown_early(pictures, final, notice, f"the window without the notice after {key}")
-            finally:
-                d.cleanup()
+        d = Desktop(program, [broken])
+        try:
+            window = d.focused_window(700, 400)
+            ok = settled_rect(d, "button", "OK")
+            notice = box_around([ok, (ok[0], ok[1] - 30, 400, 30)])
+            # Enter is not an answer of this notice.
+            xdotool("key", "Return")
+            settled(d, window, "after-enter")
+            assert elements(d, role="button", label="OK") != [], "Enter dismissed the notice"
+            time.sleep(0.3)
+            shown = shot(d, window, "notice.png")
+            pictures = watch(d, window, "dismissed", lambda: xdotool("key", "Escape"))
+            final = settled(d, window, "dismissed")
+            assert elements(d, role="button", label="OK") == [], "Escape left the notice up"
+            assert differing(shown, final, notice) > 500
+            assert_shown_early(pictures, final, notice, "the window without the notice after Escape")
+        finally:
+            d.cleanup()
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":
     run([test_close_prompt_after_closing_tabs, test_menus_open_and_close_at_once,
-         test_escape_or_enter_dismisses_the_open_failed_notice])
+         test_escape_dismisses_the_open_failed_notice])

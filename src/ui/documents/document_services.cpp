@@ -621,18 +621,18 @@ void install_document_services(AppState& app, UiState* settings,
   s.recent_files = [w](const AppState&) -> const std::vector<std::string>& { return w->settings->recent_files; };
   s.file_tabs = [w](AppState& a, float x, float y, float width) { return file_tabs(a, *w, x, y, width); };
   s.prompts = [w](AppState& a) { prompts(a, *w); };
-  // The notice of drawings that could not be opened goes with Escape or Enter (its one
-  // button), unless the close prompt, which takes Escape itself, is up.
+  // The notice of drawings that could not be opened goes with Escape (or its one button),
+  // unless the close prompt, which takes Escape itself, is up. Enter does not answer it.
   s.notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
-    if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, true))
+    if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, false))
       w->docs.open_failures = OpenFailures{};
   };
   // The notice of failed opens is itself a modal prompt: while it is the one shown, Escape
-  // and Enter answer it before the pop-ups' Escape or the command line take them.
+  // answers it before the pop-ups' Escape or the command line take it.
   s.modal_notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
     const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
     if (w->docs.open_failures.texts.empty() || w->docs.close_flow || w->docs.save_loss_prompt || !modal ||
-        !std::string_view(modal->Name).ends_with("###cc_open_failed") || !take_dismiss_keys(keys, true))
+        !std::string_view(modal->Name).ends_with("###cc_open_failed") || !take_dismiss_keys(keys, false))
       return false;
     w->docs.open_failures = OpenFailures{};
     return true;
