@@ -85,13 +85,16 @@ def history(d):
 def test_opened_lisp_files_ask_before_loading(program):
     folder = tempfile.mkdtemp(prefix="quodra-e2e-lsp-")
     kept, declined = os.path.join(folder, "box.lsp"), os.path.join(folder, "other.lsp")
+    escaped = os.path.join(folder, "third.lsp")
     with open(kept, "w") as f:
         f.write("(setq from-box 7)\n")
     with open(declined, "w") as f:
         f.write("(setq from-other 8)\n")
-    d = Desktop(program, args=[kept, declined])
+    with open(escaped, "w") as f:
+        f.write("(setq from-third 9)\n")
+    d = Desktop(program, args=[kept, declined, escaped])
     try:
-        d.window()
+        d.focused_window(700, 400)
         # The question names the file and its folder, in the modal that holds the input.
         wait_until("the question", lambda: [e for e in d.call("ui.elements", {"role": "dialog"})["result"]
                                             if e["label"] == "Load LISP file?" and e["visible"]])
@@ -103,6 +106,12 @@ def test_opened_lisp_files_ask_before_loading(program):
         wait_until("the load", lambda: "box.lsp successfully loaded." in history(d))
         click_button(d, "Don't Load")
         wait_until("the refusal", lambda: declined + " was not loaded." in history(d))
+        # Escape answers Don't Load.
+        wait_until("the third question", lambda: [e for e in d.call("ui.elements", {"role": "button"})["result"]
+                                                  if e["label"] == "Load" and e["visible"]])
+        xdotool("key", "Escape")
+        wait_until("the refusal by Escape", lambda: escaped + " was not loaded." in history(d))
+        assert lisp(d, "from-third")["result"]["value"] == "nil"
         assert lisp(d, "from-box")["result"]["value"] == "7"
         assert lisp(d, "from-other")["result"]["value"] == "nil"
         assert not [e for e in d.call("ui.elements", {"role": "button"})["result"] if e["label"] == "Load"]
