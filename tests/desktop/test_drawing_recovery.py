@@ -11,7 +11,8 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, click_element, elements, execute, run, settled_element, shown_element, wait_until
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, settled_element, shown_element,
+                             wait_until, xdotool)
 
 
 def buttons(d, prefix):
@@ -51,6 +52,10 @@ def test_killed_run_offers_its_copies(program):
         for text in ("Quodra did not close normally. These drawings were autosaved:",
                      "Opened drawings have no file name: save them to keep them."):
             shown_element(second, "text", text)
+        # Escape does not put the notice away: only Later does.
+        xdotool("key", "Escape")
+        frames_later(second, 5)
+        shown_element(second, "dialog", "Drawing Recovery")
         opens = wait_until("two rows", lambda: (lambda b: b if len(b) == 2 else None)(buttons(second, "Open ")))
         titles = sorted(e["label"][len("Open "):] for e in opens)
         assert titles == sorted(lines), (titles, lines)
