@@ -266,7 +266,7 @@ TEST(FrameUi, EscapeClosesAnOpenMenuWithoutCancellingTheCommand) {
   EXPECT_FALSE(app->session.running);
 }
 
-TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
+TEST(FrameUi, EscapeDismissesANoticeBeforeTheCommandLineSeesIt) {
   engine::install_drawing_hooks();
   engine::TempDir dir;
   const std::string broken = (dir.path / "broken.dxf").string();
@@ -276,7 +276,8 @@ TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
     Modifiers modifiers;
     bool dismissed;
   };
-  for (const Case& c : {Case{kKeyEscape, {}, true}, {kKeyEnter, {}, true}, {kKeyKpEnter, {}, true},
+  // Enter is not an answer of the notice of failed opens; its OK button and Escape are.
+  for (const Case& c : {Case{kKeyEscape, {}, true}, {kKeyEnter, {}, false}, {kKeyKpEnter, {}, false},
                         {kKeyEnter, Modifiers{.ctrl = true}, false}}) {
     auto app = new_app_state(engine::new_session());
     engine::new_drawing_document(app->session, true);
@@ -300,7 +301,7 @@ TEST(FrameUi, EscapeAndEnterDismissANoticeBeforeTheCommandLineSeesThem) {
     }
   }
 
-  // The notice of a fault goes the same way.
+  // The notice of a fault goes with Enter as well.
   auto app = new_app_state(engine::new_session());
   app->fault_message = "injected";
   HeadlessFrame frame;
