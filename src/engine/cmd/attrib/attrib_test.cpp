@@ -55,6 +55,16 @@ struct AttribFixture : testing::SessionFixture {
     doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), block), e);
     return add(e.kind, std::move(layer));
   }
+  // Puts a reference of `block`, its attributes built, into the definition of `holder`.
+  void nest_reference(const std::string& holder, const std::string& block) {
+    doc::Insert inner;
+    inner.block = block;
+    doc::Entity e{{}, {}, inner};
+    doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), block), e);
+    doc::Drawing& d = edit();
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), e.kind);
+    doc::store_upsert_entity(doc::make_block_unique(d.blocks[holder]).entities, *doc::remove_entity_by_handle(d, h));
+  }
   const doc::Insert& ref(doc::Handle h) { return *entity(h)->kind.get_if<doc::Insert>(); }
   std::string value(doc::Handle h, std::size_t i) { return ref(h).attribs.at(i).text.value; }
   std::string error_of(const HandlerResult& r) { return r ? "" : command_error_text(r.error()); }
@@ -473,15 +483,7 @@ TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
   (void)call("attedit", {{"handle", hex(r)}, {"values", {{"PART", "kept"}}}});
   // the outer block holds a reference of B and is rebuilt too
   make_block("OUTER", {});
-  {
-    doc::Insert inner;
-    inner.block = "B";
-    doc::Entity e{{}, {}, inner};
-    doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), "B"), e);
-    doc::Drawing& d = edit();
-    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), e.kind);
-    doc::store_upsert_entity(doc::make_block_unique(d.blocks["OUTER"]).entities, *doc::remove_entity_by_handle(d, h));
-  }
+  nest_reference("OUTER", "B");
   make_block("B", {{"part", "default"}, {"NEW", "n"}, {"K", "k", false, true}});
   const std::size_t steps = undo_steps();
   type("attsync");
@@ -540,17 +542,8 @@ TEST_F(AttribFixture, RenamedTagReachesEveryReferenceButTheBlocksOwn) {
   make_block("B", {{"TAG", "v"}, {"tag", "w"}});
   make_block("OUTER", {});
   const doc::Handle r = reference("B");
-  auto nest_in = [&](const std::string& holder) {
-    doc::Insert inner;
-    inner.block = "B";
-    doc::Entity e{{}, {}, inner};
-    doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), "B"), e);
-    doc::Drawing& d = edit();
-    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), e.kind);
-    doc::store_upsert_entity(doc::make_block_unique(d.blocks[holder]).entities, *doc::remove_entity_by_handle(d, h));
-  };
-  nest_in("OUTER");
-  nest_in("B");
+  nest_reference("OUTER", "B");
+  nest_reference("B", "B");
   auto nested_tags = [&](const std::string& holder) {
     std::vector<std::string> tags;
     doc::block_by_name(drawing(), holder)->entities.for_each([&](const doc::Entity& e) {

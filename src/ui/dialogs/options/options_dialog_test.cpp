@@ -224,10 +224,15 @@ TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
       {"selection", "Object selection limit for display of grips", "250", "GRIPOBJLIMIT", 250},
       {"preferences", "Largest array", "5000", "MAXARRAY", 5000},
       {"files", "Automatic save every", "0", "SAVETIME", 0},
+      // Beyond a field's range the nearest end of it is taken, and the dialog stays.
+      {"files", "Automatic save every", "700", "SAVETIME", 600},
+      {"selection", "Object selection limit for display of grips", "40000", "GRIPOBJLIMIT", 32767},
+      {"selection", "Grip size value", "0", "GRIPSIZE", 1},
   };
   for (const Case& c : cases) {
     testing::PointerFrames& f = frames(c.page);
     type_into(f, c.caption, c.text);
+    EXPECT_TRUE(keep_open) << c.caption;
     EXPECT_EQ(option(c.key), c.value) << c.caption;
   }
 }
@@ -245,28 +250,6 @@ TEST_F(OptionsFrames, ATypedNumberIsTakenWhenTheTypingEnds) {
   }
   press_enter(f);
   EXPECT_EQ(option("SAVETIME"), 45);
-}
-
-// A number typed beyond a field's range is taken as the nearest end of it.
-TEST_F(OptionsFrames, ATypedNumberBeyondItsRangeTakesTheNearestEnd) {
-  struct Case {
-    const char* page;
-    const char* caption;
-    const char* text;
-    const char* key;
-    int value;
-  };
-  const Case cases[] = {
-      {"files", "Automatic save every", "700", "SAVETIME", 600},
-      {"selection", "Object selection limit for display of grips", "40000", "GRIPOBJLIMIT", 32767},
-      {"selection", "Grip size value", "0", "GRIPSIZE", 1},
-  };
-  for (const Case& c : cases) {
-    testing::PointerFrames& f = frames(c.page);
-    type_into(f, c.caption, c.text);
-    EXPECT_TRUE(keep_open) << c.caption;
-    EXPECT_EQ(option(c.key), c.value) << c.caption;
-  }
 }
 
 // The folder is sent once, when its field is left with a changed text; a dialog closed
