@@ -5,6 +5,7 @@
 too; typed points pick at MATCHPROP's prompts; UNION after REGION finds both regions;
 Enter takes a proposed file name; PEDIT ends on eXit; JOIN joins arcs to a source arc
 and closes one into its circle."""
+import json
 import math
 import os
 import sys
@@ -75,6 +76,10 @@ class TypedScripts(unittest.TestCase):
         areas = [Polygon([(v.x, v.y) for v in ezpath.make_path(e).flattening(1e-4)]).area for e in outlines]
         for area in areas:
             self.assertAlmostEqual(area, math.pi * 9, delta=1e-2)
+        # The two outlines are one region's loops, not two regions left apart.
+        r = cli_run.run(CLI, "run", "--script", "CIRCLE 0,0 3\\nCIRCLE 10,0 3\\nREGION\\nALL\\n\\nUNION\\nALL\\n\\n",
+                        "--cmd", 'drawing.inspect {"entities":false}', cwd=self.dir)
+        self.assertEqual(json.loads(r.stdout.strip().splitlines()[-1])["counts"], {"Region": 1})
 
     def test_enter_takes_the_proposed_file_name(self):
         def build(doc):
