@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "doc/drawing_lookup.h"
@@ -359,6 +360,24 @@ TEST(DynamicBlockLookups, ForwardAndReverse) {
   changed = {{4, V{V::TwoPoints{{0, 1, 0}, {2.5, 1, 0}}}}};
   ASSERT_TRUE(update_lookups_from_parameter(changed, m, {}, 4, "UpdatedDistance"));
   EXPECT_FALSE(changed.contains(20));
+
+  // Cells that read as numbers agree only as finite numbers, never as texts.
+  struct Agree {
+    const char* cell;
+    double distance;
+    bool agrees;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Agree agree[] = {{" 1e3 ", 1000, true}, {"10.0", 10, true},  {"inf", 1000, false},
+                         {"inf", inf, false},   {"-inf", -inf, false}, {"NaN", 1000, false},
+                         {"1e400", inf, false}, {"ten", 10, false}};
+  for (const Agree& c : agree) {
+    std::get<LookupAction>(m.actions.back().kind).rows = {{c.cell, "Small"}};
+    changed = {{4, V{V::TwoPoints{{0, 1, 0}, {c.distance, 1, 0}}}}};
+    ASSERT_TRUE(update_lookups_from_parameter(changed, m, {}, 4, "UpdatedDistance"));
+    EXPECT_EQ(changed.contains(20), c.agrees) << c.cell << " against " << c.distance;
+  }
+  std::get<LookupAction>(m.actions.back().kind).rows = {{"2", "Small"}, {"3", "Large"}};
 
   std::get<LookupAction>(m.actions.back().kind).columns[0].property = "UpdatedX";
   changed.clear();

@@ -32,10 +32,13 @@ bool same_trimmed(std::string_view a, std::string_view b) {
   return a.size() == b.size() && base::ascii_iequal(a, b);
 }
 
-// A cell agrees numerically when both texts are numbers, by text otherwise.
+// A cell agrees numerically when both texts are numbers, by text otherwise. An infinity
+// or NaN agrees with nothing: the relative tolerance would otherwise be infinite.
 bool cell_agrees(std::string_view cell, std::string_view value) {
   auto a = parsed_real(cell), b = parsed_real(value);
-  if (a && b) return std::fabs(*a - *b) <= std::fmax(std::fmax(std::fabs(*a), std::fabs(*b)), 1.0) * 1e-6;
+  if (a && b)
+    return std::isfinite(*a) && std::isfinite(*b) &&
+           std::fabs(*a - *b) <= std::fmax(std::fmax(std::fabs(*a), std::fabs(*b)), 1.0) * 1e-6;
   return same_trimmed(cell, value);
 }
 
