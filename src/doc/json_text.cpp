@@ -1,6 +1,9 @@
 // Depth-limited JSON parse of outside text, through the program's one limited parser.
 #include "doc/json_text.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
@@ -18,13 +21,27 @@ std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text
   return base::parse_json_as<nlohmann::json>(text, int(kJsonMaxDepth));
 }
 
+namespace {
+
+// The real in a message: the shortest text that reads back, with a whole number keeping
+// its ".0" even where the JSON text form would switch to an exponent (1e20).
+std::string found_real_text(double x) {
+  std::string s = base::json_real_text(x);
+  if (!std::isfinite(x) || std::trunc(x) != x || s.find('e') == std::string::npos) return s;
+  char buf[400];  // at most 309 digits and a sign
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  return std::string(buf, r.ptr) + ".0";
+}
+
+}  // namespace
+
 std::string json_value_found(const nlohmann::json& v) {
   using T = nlohmann::json::value_t;
   switch (v.type()) {
     case T::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
     case T::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
     case T::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case T::number_float: return fmt::format("floating point `{}`", base::json_real_text(v.get<double>()));
+    case T::number_float: return fmt::format("floating point `{}`", found_real_text(v.get<double>()));
     case T::string: {
       std::string s = "string ";
       base::append_json_string(s, v.get_ref<const std::string&>());
