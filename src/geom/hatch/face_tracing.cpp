@@ -139,7 +139,8 @@ std::optional<std::vector<std::size_t>> face_at_point(const BoundaryGraph& graph
   return std::nullopt;
 }
 
-std::optional<std::vector<Vec2>> outer_boundary_walk(const BoundaryGraph& graph, std::size_t v, std::size_t max_steps) {
+std::optional<std::vector<std::size_t>> outer_boundary_walk(const BoundaryGraph& graph, std::size_t v,
+                                                            std::size_t max_steps) {
   const std::size_t n = graph.vertices.size();
   if (v >= n || v >= graph.adjacency.size() || graph.adjacency[v].empty()) return std::nullopt;
   std::optional<std::size_t> chosen;
@@ -156,13 +157,28 @@ std::optional<std::vector<Vec2>> outer_boundary_walk(const BoundaryGraph& graph,
   if (!chosen) return std::nullopt;
   auto face = trace_face(graph, v, *chosen, max_steps);
   if (!face) return std::nullopt;
+  for (std::size_t i : *face)
+    if (i >= n) return std::nullopt;
+  std::reverse(face->begin(), face->end());
+  return face;
+}
+
+std::vector<Vec2> vertex_points(const BoundaryGraph& graph, const std::vector<std::size_t>& indices) {
   std::vector<Vec2> points;
-  points.reserve(face->size());
-  for (auto it = face->rbegin(); it != face->rend(); ++it) {
-    if (*it >= n) return std::nullopt;
-    points.push_back(graph.vertices[*it]);
-  }
+  points.reserve(indices.size());
+  for (std::size_t i : indices) points.push_back(graph.vertices.at(i));
   return points;
+}
+
+std::vector<std::size_t> walk_sources(const BoundaryGraph& graph, const std::vector<std::size_t>& walk) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    auto it = graph.edge_sources.find(edge_key(walk[i], walk[(i + 1) % walk.size()]));
+    if (it != graph.edge_sources.end()) out.push_back(it->second);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 BoundaryGraph prune_dangling_edges(const BoundaryGraph& graph) {

@@ -20,10 +20,16 @@ std::optional<std::vector<std::size_t>> trace_face(const BoundaryGraph& graph, s
 /// Vertex indices of the bounded face containing the point, or nothing.
 std::optional<std::vector<std::size_t>> face_at_point(const BoundaryGraph& graph, Vec2 point);
 
-/// The counter-clockwise outline of the linework connected to `start`, which should be
-/// the leftmost (then lowest) vertex of its component.
-std::optional<std::vector<Vec2>> outer_boundary_walk(const BoundaryGraph& graph, std::size_t start,
-                                                     std::size_t max_steps);
+/// Vertex indices of the counter-clockwise outline of the linework connected to `start`,
+/// which should be the leftmost (then lowest) vertex of its component.
+std::optional<std::vector<std::size_t>> outer_boundary_walk(const BoundaryGraph& graph, std::size_t start,
+                                                            std::size_t max_steps);
+
+/// The points of the vertex indices (all within the graph).
+std::vector<Vec2> vertex_points(const BoundaryGraph& graph, const std::vector<std::size_t>& indices);
+
+/// The chains that produced the edges of a closed walk, ascending, each once.
+std::vector<std::size_t> walk_sources(const BoundaryGraph& graph, const std::vector<std::size_t>& walk);
 
 /// The graph without its dangling branches (their vertices stay, without neighbours);
 /// the source tables are left empty.

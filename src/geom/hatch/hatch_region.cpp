@@ -10,16 +10,6 @@
 namespace quodra::geom {
 
 namespace {
-std::optional<std::vector<Vec2>> face_points(const BoundaryGraph& graph, const std::vector<std::size_t>& face) {
-  std::vector<Vec2> out;
-  out.reserve(face.size());
-  for (std::size_t v : face) {
-    if (v >= graph.vertices.size()) return std::nullopt;
-    out.push_back(graph.vertices[v]);
-  }
-  return out;
-}
-
 void sort_unique(std::vector<std::size_t>& v) {
   std::sort(v.begin(), v.end());
   v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -43,7 +33,7 @@ std::optional<std::vector<Vec2>> boundary_at_point(const std::vector<std::vector
   if (!graph) return std::nullopt;
   auto face = face_at_point(*graph, pick);
   if (!face) return std::nullopt;
-  return face_points(*graph, *face);
+  return vertex_points(*graph, *face);
 }
 
 std::optional<HatchRegion> hatch_region_at_point(const std::vector<std::vector<Vec2>>& chains, Vec2 pick, double eps,
@@ -52,10 +42,8 @@ std::optional<HatchRegion> hatch_region_at_point(const std::vector<std::vector<V
   if (!graph) return std::nullopt;
   auto face = face_at_point(*graph, pick);
   if (!face) return std::nullopt;
-  auto outer = face_points(*graph, *face);
-  if (!outer) return std::nullopt;
   HatchRegion region;
-  region.outer = std::move(*outer);
+  region.outer = vertex_points(*graph, *face);
 
   const std::vector<std::size_t> comp = graph_components(*graph);
   const std::size_t ncomp = comp.empty() ? 0 : *std::max_element(comp.begin(), comp.end()) + 1;
@@ -93,27 +81,23 @@ std::optional<HatchRegion> hatch_region_at_point(const std::vector<std::vector<V
     const Vec2 sp = pruned.vertices[v];
     if (!in_box(sp, outer_box) || region.outer.size() < 3 || !point_in_polygon(region.outer, sp)) continue;
     std::size_t steps = degree[c] > kNone - 4 ? kNone : degree[c] + 4;
-    auto outline = outer_boundary_walk(pruned, v, steps);
-    if (!outline || outline->size() < 3) continue;
-    double area = polygon_signed_area(*outline);
+    auto walk = outer_boundary_walk(pruned, v, steps);
+    if (!walk || walk->size() < 3) continue;
+    std::vector<Vec2> outline = vertex_points(pruned, *walk);
+    double area = polygon_signed_area(outline);
     if (!(area > 0) || !std::isfinite(area)) continue;
     Extents box;
-    for (Vec2 p : *outline) box.add(p);
+    for (Vec2 p : outline) box.add(p);
     if (box.is_empty() || !within(box, outer_box)) continue;
-    if (point_in_polygon(*outline, pick)) continue;
+    if (point_in_polygon(outline, pick)) continue;
     HatchIsland island;
-    island.points = std::move(*outline);
+    island.points = std::move(outline);
     island.sources = std::move(sources[c]);
     sort_unique(island.sources);
     region.islands.push_back(std::move(island));
   }
 
-  const auto& f = *face;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    auto it = graph->edge_sources.find(edge_key(f[i], f[(i + 1) % f.size()]));
-    if (it != graph->edge_sources.end()) region.outer_sources.push_back(it->second);
-  }
-  sort_unique(region.outer_sources);
+  region.outer_sources = walk_sources(*graph, *face);
   return region;
 }
 

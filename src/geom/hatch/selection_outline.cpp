@@ -11,8 +11,8 @@
 
 namespace quodra::geom {
 
-std::optional<std::vector<Vec2>> selection_outline(const std::vector<std::vector<Vec2>>& chains, double eps,
-                                                   double gap_tolerance) {
+std::optional<SelectionOutline> selection_outline(const std::vector<std::vector<Vec2>>& chains, double eps,
+                                                  double gap_tolerance) {
   auto graph = build_boundary_graph(chains, eps, gap_tolerance);
   if (!graph) return std::nullopt;
   const BoundaryGraph pruned = prune_dangling_edges(*graph);
@@ -34,8 +34,10 @@ std::optional<std::vector<Vec2>> selection_outline(const std::vector<std::vector
     }
   }
   if (!start) return std::nullopt;
-  auto outline = outer_boundary_walk(pruned, *start, detail::saturating_add(degree_sum, 4));
-  if (!outline || outline->size() <= 2 || !(polygon_signed_area(*outline) > 0)) return std::nullopt;
+  auto walk = outer_boundary_walk(pruned, *start, detail::saturating_add(degree_sum, 4));
+  if (!walk || walk->size() <= 2) return std::nullopt;
+  SelectionOutline outline{vertex_points(pruned, *walk), walk_sources(*graph, *walk)};
+  if (!(polygon_signed_area(outline.points) > 0)) return std::nullopt;
   return outline;
 }
 

@@ -24,17 +24,19 @@ std::vector<Vec2> square_points(double x, double y, double s) { return {{x, y}, 
 TEST(SelectionOutline, ConnectedLinework) {
   EXPECT_FALSE(selection_outline({square_points(0, 0, 1), square_points(5, 5, 1)}, kOutlineEps, 0));
   EXPECT_FALSE(selection_outline({{{0, 0}, {1, 0}, {1, 1}}}, kOutlineEps, 0));
-  // A square with a line sticking out keeps the square's outline.
+  // A square with a line sticking out keeps the square's outline, made of the square alone.
   const auto tail = selection_outline({square_points(0, 0, 2), {{2, 1}, {5, 1}}}, kOutlineEps, 0);
   ASSERT_TRUE(tail);
-  EXPECT_NEAR(polygon_signed_area(*tail), 4, 1e-12);
+  EXPECT_NEAR(polygon_signed_area(tail->points), 4, 1e-12);
+  EXPECT_EQ(tail->sources, (std::vector<std::size_t>{0}));
   // Two overlapping circles: their union, counter-clockwise.
   const auto both = selection_outline({ring({0, 0}, 1, 256), ring({1, 0}, 1, 256)}, kOutlineEps, 0);
   ASSERT_TRUE(both);
   const double lens = 2 * std::acos(0.5) - 0.5 * std::sqrt(3.0);
-  EXPECT_NEAR(polygon_signed_area(*both), 2 * std::numbers::pi - lens, 2e-3);
+  EXPECT_NEAR(polygon_signed_area(both->points), 2 * std::numbers::pi - lens, 2e-3);
+  EXPECT_EQ(both->sources, (std::vector<std::size_t>{0, 1}));
   double min_x = 1e9, max_x = -1e9;
-  for (Vec2 p : *both) min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+  for (Vec2 p : both->points) min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
   EXPECT_NEAR(min_x, -1, 1e-12);
   EXPECT_NEAR(max_x, 2, 1e-12);
 }

@@ -152,8 +152,12 @@ std::expected<std::vector<geom::PolyVertex>, LoopRefreshFailure> refresh_hatch_l
   const double T = std::max(S, 1e-9) / 20000;
   const double E = std::max(S * 1e-9, 1e-9);
   std::vector<std::vector<Vec2>> pieces;
-  for (const doc::SharedEntity& e : live)
-    for (auto& c : boundary_pieces_of_entity(after, *e, T, now)) pieces.push_back(std::move(c));
+  std::vector<std::size_t> owner;  // the live source each piece comes from
+  for (std::size_t i = 0; i < live.size(); ++i)
+    for (auto& c : boundary_pieces_of_entity(after, *live[i], T, now)) {
+      pieces.push_back(std::move(c));
+      owner.push_back(i);
+    }
   pieces = geom::snap_chain_ends(pieces, T, E);
   const double G = hatch_gap_tolerance(after);
 
@@ -170,8 +174,21 @@ std::expected<std::vector<geom::PolyVertex>, LoopRefreshFailure> refresh_hatch_l
       outline = geom::boundary_at_point(pieces, at, E, G);
     }
   }
-  if (!outline) outline = geom::selection_outline(pieces, E, G);
-  if (!outline) return std::unexpected(LoopRefreshFailure::NoArea);
+  if (!outline) {
+    // The outside of the linework stands for the loop only when every object of the loop
+    // that has a curve takes part in it: once some of them no longer close with the rest, what is left
+    // may be another region entirely (a closed object the loop shared an edge with), and
+    // taking it would pile this hatch onto that one.
+    auto whole = geom::selection_outline(pieces, E, G);
+    if (!whole) return std::unexpected(LoopRefreshFailure::NoArea);
+    std::vector<char> left_out(live.size(), 0);
+    for (std::size_t o : owner) left_out[o] = 1;
+    for (std::size_t c : whole->sources)
+      if (c < owner.size()) left_out[owner[c]] = 0;
+    if (std::find(left_out.begin(), left_out.end(), 1) != left_out.end())
+      return std::unexpected(LoopRefreshFailure::NoArea);
+    outline = std::move(whole->points);
+  }
   return plain_vertices(*outline);
 }
 

@@ -116,6 +116,65 @@ TEST_F(FollowFixture, BrokenOrErasedBoundaryEndsAssociativity) {
   }
 }
 
+// A closed footing whose top edge closes two open U shapes standing on it, each of the
+// three hatched: moving the footing rebuilds its own hatch; the U hatches keep their own
+// region or, once the footing no longer closes them, stop following, and never take the
+// footing's outline.
+TEST_F(HatchFixture, SharedEdgeMovedAwayNeverGivesAnotherRegion) {
+  struct Case {
+    const char* what;
+    double dx, dy;
+    bool u_follows;    // the U hatches still close on the moved footing
+    double u_min_y;    // the U regions' bottom when they follow
+  };
+  const Case cases[] = {
+      {"moved down, away from the U shapes", 0, -100, false, 0},
+      {"moved up across the U shapes' feet", 0, 100, true, 100},
+      {"moved sideways along its top edge", 10, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const doc::Handle footing = rect(0, -200, 400, 0);
+    for (double x : {50.0, 250.0}) {
+      line(x, 0, x, 1000);
+      line(x, 1000, x + 100, 1000);
+      line(x + 100, 1000, x + 100, 0);
+    }
+    std::vector<doc::Handle> hatches;
+    for (geom::Vec2 p : {geom::Vec2{200, -100}, geom::Vec2{100, 500}, geom::Vec2{300, 500}}) {
+      auto r = call("hatch", {{"points", {{p.x, p.y}}}});
+      ASSERT_TRUE(r.has_value()) << r.error().text();
+      hatches.push_back(handle_of((*r)["handle"]));
+    }
+    const doc::HatchLoop u_before = hatch(hatches[2])->loops[0];
+    ASSERT_EQ(u_before.sources.size(), 4u);  // the U's three lines and the footing
+
+    auto moved = call("move", {{"handles", {doc::handle_hex(footing)}}, {"delta", {c.dx, c.dy}}});
+    ASSERT_TRUE(moved.has_value()) << moved.error().text();
+    const geom::Extents own = loop_box(hatch(hatches[0])->loops[0]);
+    EXPECT_NEAR(own.min.y, -200 + c.dy, 1e-9);
+    EXPECT_NEAR(own.min.x, c.dx, 1e-9);
+    for (doc::Handle u : {hatches[1], hatches[2]}) {
+      const doc::Hatch* h = hatch(u);
+      EXPECT_EQ(h->associative, c.u_follows);
+      const geom::Extents box = loop_box(h->loops[0]);
+      EXPECT_NEAR(box.max.x - box.min.x, 100, 1e-9);  // never the footing's 400
+      EXPECT_NEAR(box.max.y, 1000, 1e-9);
+      if (c.u_follows) {
+        EXPECT_NEAR(box.min.y, c.u_min_y, 1e-9);
+      }
+    }
+    if (!c.u_follows) {
+      EXPECT_EQ(hatch(hatches[2])->loops[0].vertices, u_before.vertices);
+      EXPECT_TRUE(echoed("Hatch " + doc::handle_hex(hatches[2]) +
+                         ": its boundary no longer encloses an area; the hatch is no longer associative."));
+    }
+    Json all = Json::array();
+    drawing().model.for_each([&](const doc::Entity& e) { all.push_back(doc::handle_hex(e.handle)); });
+    ASSERT_TRUE(call("erase", {{"handles", all}}).has_value());
+  }
+}
+
 TEST_F(HatchFixture, ErasedIslandIsDropped) {
   rect(0, 0, 10, 10);
   const doc::Handle ring = circle(5, 5, 2);
