@@ -470,7 +470,9 @@ double entity_pick_distance(const doc::Drawing& d, const doc::Entity& e, double 
     if (c.size() == 1) best = min_num(best, geom::length(c[0] - p));
     for (std::size_t i = 0; i + 1 < c.size(); ++i) best = min_num(best, geom::segment_distance(c[i], c[i + 1], p));
   }
-  if (best > 0 && inside_filled(d, e, p, tol)) return 0;
+  // A block reference's distance is to what it draws; whether its fills take a pick
+  // is the picking test's own question (point_inside_fill).
+  if (best > 0 && !e.kind.is<doc::Insert>() && inside_filled(d, e, p, tol)) return 0;
   return best;
 }
 

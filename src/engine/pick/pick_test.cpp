@@ -98,6 +98,15 @@ TEST(HitGeometry, InsideTextsMarkersAndSolidFills) {
   EXPECT_NEAR(entity_pick_distance(d, make(3, h), 5.3, 5, 0.1), 0.3 / std::sqrt(2.0), 1e-9);
   h.pattern = "solid";  // the name alone makes it a fill: no pattern lines, only its boundary
   EXPECT_NEAR(entity_pick_distance(d, make(3, h), 5.3, 5, 0.1), 4.7, 1e-9);
+
+  // A solid square in a block: the reference measures to the square's edges.
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "SQ";
+  block->entities.upsert(make(0x50, doc::Solid{{doc::Vec3{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}}}));
+  d.blocks["SQ"] = block;
+  doc::Insert ins;
+  ins.block = "SQ";
+  EXPECT_NEAR(entity_pick_distance(d, make(4, ins), 5, 5, 0.1), 5, 1e-9);
 }
 
 TEST(Picking, ApertureFromPickBoxAndView) {
