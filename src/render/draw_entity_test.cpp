@@ -417,7 +417,7 @@ TEST(DrawEntityRows, DashedWidePolylines) {
   doc::Common c;
   c.linetype = "DASHED";
   // A plot leaves the centre lines out at any pixel size.
-  for (const auto [pixel, plot] : {std::pair{0.0, false}, {0.01, false}, {0.01, true}}) {
+  for (const auto& [pixel, plot] : {std::pair{0.0, false}, {0.01, false}, {0.01, true}}) {
     RenderOptions o;
     o.pixel_size = pixel;
     RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), plot);

@@ -377,8 +377,12 @@ TEST_F(RunDriver, StartupFilesOthersCouldWriteAreNotRun) {
     startup_files("(setq ran t)", "");
     fs::permissions(folder / "acad.lsp", c.file_mode);
     fs::permissions(folder, c.folder_mode);
-    if (c.foreign_file) ASSERT_EQ(::chown((folder / "acad.lsp").c_str(), 65534, 65534), 0);
-    if (c.foreign_folder) ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    if (c.foreign_file) {
+      ASSERT_EQ(::chown((folder / "acad.lsp").c_str(), 65534, 65534), 0);
+    }
+    if (c.foreign_folder) {
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
     s.lisp_started_documents.clear();
     s.acad_lsp_loaded = false;
     type("(setq ran nil)");

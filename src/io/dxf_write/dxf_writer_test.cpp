@@ -1528,7 +1528,9 @@ TEST(DxfWriter, MtextBackgroundPairs) {
     for (const DxfPair& p : records[0])
       if (p.code == 90 || p.code == 63 || p.code == 421 || p.code == 45 || p.code == 441) codes.push_back(p.code);
     EXPECT_EQ(codes, c.codes) << int(c.mask);
-    if (!c.scale_text.empty()) EXPECT_EQ(values_of(records[0], 45), std::vector<std::string>{c.scale_text});
+    if (!c.scale_text.empty()) {
+      EXPECT_EQ(values_of(records[0], 45), std::vector<std::string>{c.scale_text});
+    }
   }
 }
 

@@ -346,7 +346,7 @@ std::string foreign_helix_file() {
   auto real = [&](int code, double v) { pair(code, fmt::format("{}", v)); };
   const double pi = 3.141592653589793;
   int handle = 0x7A0;
-  for (const auto [cx, cy, r0, r1, start] :
+  for (const auto& [cx, cy, r0, r1, start] :
        {std::tuple{2.5, 1.25, 1.3712345678, 6.8298765432, 0.3}, {-4.1, 3.7, 1.37, 6.83, 0.0}}) {
     const int n = 25, turns = 3;
     const double turn_height = 1.0 / 3;

@@ -91,11 +91,15 @@ TEST(FileCommands, TheFileNamesTheLayoutTheDocumentWasOn) {
     SCOPED_TRACE(::testing::PrintToString(c.switches) + (c.block_editor ? " in the Block Editor" : ""));
     Session s = session_with_line();
     for (const std::string& name : c.switches) ASSERT_TRUE(set_current_layout(s, Json{{"name", name}}).has_value());
-    if (c.block_editor) ASSERT_TRUE(open_block_editor(*s.current_document(), "Door", true).has_value());
+    if (c.block_editor) {
+      ASSERT_TRUE(open_block_editor(*s.current_document(), "Door", true).has_value());
+    }
     const std::string path = (dir.path / "tabs.dxf").string();
     ASSERT_TRUE(saveas_api(s, Json{{"path", path}}).has_value());
     EXPECT_EQ(s.current_document()->drawing->current_layout, std::nullopt);
-    if (!c.block_editor) EXPECT_FALSE(s.current_document()->modified());
+    if (!c.block_editor) {
+      EXPECT_FALSE(s.current_document()->modified());
+    }
     const std::string bytes = slurp(path);
     ASSERT_TRUE(qsave_api(s, Json::object()).has_value());
     EXPECT_EQ(slurp(path), bytes);

@@ -335,13 +335,18 @@ TEST_F(TrimFixture, StraightEndsGrowAlongAnUnboundedRay) {
     const Handle boundary = add(c.boundary);
     auto r = call("extend", {{"handle", hex(target)}, {"pick", {4, 0}}});
     ASSERT_EQ(r.has_value(), c.reached.has_value()) << c.boundary.a.x << "," << c.boundary.b.y;
-    if (c.reached) EXPECT_NEAR(line_of(target).b.x, *c.reached, 1e-12 * *c.reached);
+    if (c.reached) {
+      EXPECT_NEAR(line_of(target).b.x, *c.reached, 1e-12 * *c.reached);
+    }
     doc::LwPolyline pl;
     pl.vertices = {{{0, 0}}, {{5, 0}}};
     const Handle poly = add(pl);
     auto p = call("extend", {{"handle", hex(poly)}, {"pick", {4, 0}}, {"edges", {hex(boundary)}}});
     ASSERT_EQ(p.has_value(), c.reached.has_value());
-    if (c.reached) EXPECT_NEAR(entity(poly)->kind.get_if<doc::LwPolyline>()->vertices[1].p.x, *c.reached, 1e-12 * *c.reached);
+    if (c.reached) {
+      EXPECT_NEAR(entity(poly)->kind.get_if<doc::LwPolyline>()->vertices[1].p.x, *c.reached,
+                  1e-12 * *c.reached);
+    }
   }
 }
 

@@ -207,7 +207,9 @@ TEST(SurveyDialogCommand, TextEditedInPlaceIsCommittedUnlessARoutineWaits) {
     engine::Session& s = f.app->session;
     ASSERT_TRUE(engine::start_command(s, "text"));
     for (std::string_view answer : {"0,0", "2.5", "0"})
-      if (s.running) ASSERT_TRUE(engine::submit_typed_line(s, answer)) << answer;
+      if (s.running) {
+        ASSERT_TRUE(engine::submit_typed_line(s, answer)) << answer;
+      }
     ASSERT_TRUE(s.running);
     const std::size_t before = s.current_document()->drawing->model.count();
     engine::set_pending_edited_text(s, "NOTE");
