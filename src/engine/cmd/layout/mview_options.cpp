@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
+#include "doc/handle_text.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layout/viewport_clip.h"
 #include "engine/layouts/floating_viewports.h"
@@ -99,7 +100,11 @@ HandlerResult mview_object_api(Session& session, const Json& args) {
   auto layout = resolve_target_layout(session, kId, args);
   if (!layout) return std::unexpected(layout.error());
   std::optional<doc::Handle> object;
-  if (args.is_object() && args.contains("object")) object = json_handle(args["object"]);
+  if (args.is_object() && args.contains("object")) {
+    // A handle text may carry a plus sign; a number is read as the handle's value.
+    const Json& given = args["object"];
+    object = given.is_string() ? doc::parse_hex_handle_plus(given.get_ref<const std::string&>()) : json_handle(given);
+  }
   if (!object) return std::unexpected(mview_error("`object` (a closed object's handle) is required"));
   auto made = viewport_from_boundary(session, *layout, *object);
   if (!made) return std::unexpected(made.error());

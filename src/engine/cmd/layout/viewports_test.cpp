@@ -133,7 +133,10 @@ TEST_F(Viewports, RestorePlacesSavedTilesIntoTheArea) {
 
 TEST_F(Viewports, ObjectAndPolygonViewports) {
   const doc::Handle circle = on_sheet(doc::Circle{{20, 20, 0}, 2});
-  auto r = call("mview.object", Json{{"object", hex(circle)}, {"option", "fit"}});
+  EXPECT_EQ(error("mview.object", Json{{"object", "-" + hex(circle)}}),
+            "invalid parameters for `mview`: `object` (a closed object's handle) is required");
+  // A handle text may carry one plus sign inside its blanks.
+  auto r = call("mview.object", Json{{"object", " +" + hex(circle) + " "}, {"option", "fit"}});
   ASSERT_TRUE(r) << r.error().text();
   const doc::Viewport& v = vp((*r)["viewport"]);
   EXPECT_EQ(v.clip, std::optional<doc::Handle>(circle));
