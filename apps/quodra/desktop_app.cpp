@@ -833,9 +833,10 @@ LoopResult run_window_loop(StartupState startup) {
     const std::optional<std::string> control_failure = app.control_failure();
     if (control_failure) {
       const std::string text = fmt::format("the control channel could not be opened: {}", *control_failure);
+      // Told on standard error and in the log, and the program ends at once. No message
+      // box: the window system's box is shown by a forked copy of this threaded program,
+      // and the program would wait on a click no one may be there to give.
       result = {LoopFailure::App, text};
-      // Said where a user who started the program from a menu sees it, too.
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quodra", ("Quodra: " + text).c_str(), nullptr);
     } else {
       SDL_ShowWindow(window);
     }

@@ -221,7 +221,11 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
-        self.proc.communicate()
+        try:
+            self.proc.communicate(timeout=10)
+        except subprocess.TimeoutExpired:  # a process it left holds its output open
+            for stream in (self.proc.stdout, self.proc.stderr):
+                stream.close()
 
     def cleanup(self):
         self.stop()
@@ -273,24 +277,41 @@ def settled_prompt_button(d, label):
     return wait_until(f"the {label} button to settle", check, step=0.4)
 
 
-def dismiss_message_box(d, timeout=20):
-    """The program's message box (a top-level window titled Quodra without the program's
-    window class) is found and its OK button, centred at its foot, clicked until the
-    program ends; false when no box showed or the program ran on."""
-    deadline = time.monotonic() + timeout
-    box = None
-    while box is None and time.monotonic() < deadline:
-        tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-        found = re.search(r'"Quodra": \(\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
-        box = tuple(map(int, found.groups())) if found else None
-        time.sleep(0.2)
-    if not box:
-        return False
-    width, height, left, top = box
-    while d.proc.poll() is None and time.monotonic() < deadline:
-        xdotool("mousemove", left + width // 2, top + height - 35, "click", 1)
-        time.sleep(0.5)
-    return d.proc.poll() is not None
+def processes_of_the_run(d):
+    """The ids of the live processes whose environment names this run's runtime folder."""
+    marker = f"XDG_RUNTIME_DIR={d.runtime}".encode()
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if marker in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def ended_by_itself(d, timeout=20):
+    """The program's exit status and standard error once it ended on its own, with no one
+    at the screen; fails when it still runs after `timeout` seconds or left a process of
+    its run behind (which is then ended)."""
+    try:
+        d.proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        d.proc.kill()
+        d.proc.wait()
+        ended = False
+    else:
+        ended = True
+    left = processes_of_the_run(d)
+    for pid in left:
+        with contextlib.suppress(OSError):
+            os.kill(pid, signal.SIGKILL)
+    if not ended:
+        raise AssertionError(f"the program still ran {timeout} s later, waiting on no one")
+    if left:
+        raise AssertionError(f"processes of the run outlived the program: {left}")
+    return d.proc.returncode, d.proc.stderr.read()
 
 
 def wait_until(what, check, timeout=30, step=0.2):

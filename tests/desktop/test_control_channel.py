@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from desktop_harness import Desktop, dismiss_message_box, run, window_geometry, xdotool
+from desktop_harness import Desktop, ended_by_itself, run, window_geometry, xdotool
 
 CLI = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 CLIENT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mcp-client")
@@ -92,24 +92,40 @@ def test_mcp_client_draws_lists_and_takes_a_screenshot(program):
         d.cleanup()
 
 
+# A listener on a free port of 127.0.0.1 that prints its port and holds it until killed.
+HOLDER = ("import socket, time\n"
+          "s = socket.socket()\n"
+          "s.bind(('127.0.0.1', 0))\n"
+          "s.listen(1)\n"
+          "print(s.getsockname()[1], flush=True)\n"
+          "time.sleep(600)\n")
+
+
+def become_nobody():
+    os.setgid(65534)
+    os.setuid(65534)
+
+
 def test_a_taken_control_port_ends_the_program_with_a_failing_status(program):
-    # Another program holds the port first: the desktop program must not run on as if
-    # it had its channel, or the bridge would reach that other program.
-    holder = socket.socket()
-    holder.bind(("127.0.0.1", 0))
-    holder.listen(1)
-    port = holder.getsockname()[1]
-    d = Desktop(program, ["--control", str(port)], control=False)
+    # Another user's program holds the port first (the tests' own user where there is no
+    # second one to be): the desktop program must not run on as if it had its channel, or
+    # the bridge would reach that other program; nor may it wait for anyone to see why.
+    holder = subprocess.Popen(["/usr/bin/python3", "-c", HOLDER], stdout=subprocess.PIPE, text=True,
+                              preexec_fn=become_nobody if os.geteuid() == 0 else None)
     try:
-        # The reason is shown in a message box; its OK button ends the program.
-        assert dismiss_message_box(d), "no message box told why the program ends, or it ran on"
-        _, err = d.proc.communicate()
-        assert d.proc.returncode != 0, err
-        assert f"the control channel could not be opened: control server failed to bind 127.0.0.1:{port}" in err, err
-        assert not os.path.exists(os.path.join(d.runtime, "quodra", f"vantel-control-{port}.token"))
+        port = int(holder.stdout.readline())
+        d = Desktop(program, ["--control", str(port)], control=False)
+        try:
+            status, err = ended_by_itself(d)
+            assert status != 0, err
+            assert f"the control channel could not be opened: control server failed to bind 127.0.0.1:{port}" in err, err
+            assert not os.path.exists(os.path.join(d.runtime, "quodra", f"vantel-control-{port}.token"))
+        finally:
+            d.cleanup()
     finally:
-        holder.close()
-        d.cleanup()
+        holder.kill()
+        holder.wait()
+        holder.stdout.close()
 
 
 def test_the_token_file_goes_when_the_program_is_ended(program):

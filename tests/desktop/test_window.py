@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, dismiss_message_box, mode, run
+from desktop_harness import Desktop, ended_by_itself, mode, run
 
 
 def test_window_and_log(program):
@@ -64,9 +64,8 @@ def test_second_instance_on_the_same_port(program):
         assert first.call("ping")["result"] == "pong"
         second = Desktop(program, ["--control", str(first.port)], control=False)
         try:
-            assert dismiss_message_box(second), "the second program ran on without its control channel"
-            _, err = second.proc.communicate()
-            assert second.proc.returncode != 0, err
+            status, err = ended_by_itself(second)
+            assert status != 0, err
             assert f"control server failed to bind 127.0.0.1:{first.port}" in err, err
             assert first.call("ping")["result"] == "pong"
         finally:
