@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/block_references.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
@@ -67,18 +68,29 @@ std::expected<std::optional<std::string>, CommandError> block_arg(const Session&
   return std::string(block->name);
 }
 
+// The places that divide the path into n equal parts: the n - 1 inner ones of an open
+// path, n from its start on a closed one.
+std::vector<geom::PathPoint> divide_placements(const CurvePath& path, std::uint64_t n) {
+  const double len = path_length(path);
+  std::vector<geom::PathPoint> placements;
+  for (std::uint64_t i = path.closed ? 0 : 1; i < n; ++i)
+    if (auto p = geom::segments_point_at_length(path.segments, double(i) * len / double(n))) placements.push_back(*p);
+  return placements;
+}
+
+// A block mark is a full reference of the block, with the attributes its definitions
+// give; the marks placed before a failure stay.
 HandlerResult place_marks(Session& session, const std::vector<geom::PathPoint>& placements,
                           const std::optional<std::string>& block, bool align) {
   std::vector<doc::Handle> handles;
+  const Json no_values = Json::object();
   for (const geom::PathPoint& p : placements) {
     std::expected<doc::Handle, CommandError> h;
     if (block) {
-      double rotation = align ? geom::normalize_angle(std::atan2(p.direction.y, p.direction.x)) : 0.0;
-      doc::Insert ins;
-      ins.block = *block;
-      ins.insert = {p.point.x, p.point.y, 0.0};
-      ins.rotation = rotation;
-      h = add_entity_to_current_space(session, std::move(ins));
+      ReferencePlacement place;
+      place.at = p.point;
+      place.rotation = align ? geom::normalize_angle(std::atan2(p.direction.y, p.direction.x)) : 0.0;
+      h = build_block_reference(session, *block, place, no_values);
     } else {
       h = add_entity_to_current_space(session, doc::Point{{p.point.x, p.point.y, 0.0}, 0.0});
     }
@@ -115,11 +127,7 @@ HandlerResult divide_api(Session& session, const Json& args) {
   if (!block) return std::unexpected(block.error());
   auto path = divide_measure_segments(session, *handle);
   if (!path) return std::unexpected(path.error());
-  double len = path_length(*path);
-  std::vector<geom::PathPoint> placements;
-  for (std::uint64_t i = path->closed ? 0 : 1; i < n; ++i)
-    if (auto p = geom::segments_point_at_length(path->segments, double(i) * len / double(n))) placements.push_back(*p);
-  return place_marks(session, placements, *block, arg_bool(args, "align", true));
+  return place_marks(session, divide_placements(*path, n), *block, arg_bool(args, "align", true));
 }
 
 HandlerResult measure_api(Session& session, const Json& args) {

@@ -73,6 +73,61 @@ TEST(DivideMeasureCalls, ClosedPathsAndArcs) {
   EXPECT_EQ(call_error(t, "divide", R"({"handle": "FFFF", "segments": 2})"), "no such object");
 }
 
+// The block MARK: a circle, an attribute definition NUM (default 7, at (1, 0)) and a
+// constant one.
+void add_mark_block(Session& s) {
+  doc::BlockDefinition b = doc::new_block_definition("MARK");
+  auto attdef = [](std::string tag, geom::Vec2 at, bool constant) {
+    doc::AttDef a;
+    a.tag = std::move(tag);
+    a.text.insert = {at.x, at.y, 0};
+    a.text.value = constant ? "pole" : "7";
+    a.constant = constant;
+    return a;
+  };
+  std::uint64_t h = 0x9000;
+  for (doc::EntityKind k : {doc::EntityKind(doc::Circle{{0, 0, 0}, 0.5}), doc::EntityKind(attdef("NUM", {1, 0}, false)),
+                            doc::EntityKind(attdef("KIND", {0, 1}, true))})
+    doc::store_upsert_entity(b.entities, doc::Entity{doc::Handle{h++}, {}, std::move(k)});
+  doc::drawing_make_mut(s.current_document()->drawing).blocks["MARK"] =
+      std::make_shared<const doc::BlockDefinition>(std::move(b));
+}
+
+// A block mark is a whole reference: one attribute for each non-constant definition,
+// with its default, placed and turned with the mark.
+TEST(DivideMeasureCalls, BlockMarksCarryTheBlocksAttributes) {
+  struct Case { const char* id; const char* args; std::vector<geom::Vec2> at; double rotation; };
+  const Case cases[] = {
+      {"divide", R"("segments": 3)", {{0, 6}, {0, 3}}, 3 * kPi / 2},
+      {"divide", R"("segments": 2, "align": false)", {{0, 4.5}}, 0},
+      {"measure", R"("length": 4)", {{0, 5}, {0, 1}}, 3 * kPi / 2},
+  };
+  for (const Case& c : cases) {
+    Session s = drawing_session();
+    add_mark_block(s);
+    auto line = call(s, "line", R"({"points": [[0,9],[0,0]]})");
+    ASSERT_TRUE(line);
+    const std::string args = "{\"handle\": \"" + (*line)["handles"][0].get<std::string>() +
+                             "\", \"block\": \"mark\", " + c.args + "}";
+    ASSERT_EQ(call_error(s, c.id, args.c_str()), "ok") << args;
+    const std::vector<doc::Insert> marks = model_of<doc::Insert>(s);
+    ASSERT_EQ(marks.size(), c.at.size()) << args;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      const doc::Insert& m = marks[i];
+      EXPECT_EQ(m.block, "MARK");
+      EXPECT_NEAR(m.insert.x, c.at[i].x, 1e-9) << args;
+      EXPECT_NEAR(m.insert.y, c.at[i].y, 1e-9) << args;
+      EXPECT_NEAR(m.rotation, c.rotation, 1e-12) << args;
+      ASSERT_EQ(m.attribs.size(), 1u) << args << ": the constant definition gives no attribute";
+      EXPECT_EQ(m.attribs[0].tag, "NUM");
+      EXPECT_EQ(m.attribs[0].text.value, "7");
+      // The definition's point (1, 0) of the block, carried to the mark.
+      EXPECT_NEAR(m.attribs[0].text.insert.x, c.at[i].x + std::cos(c.rotation), 1e-9) << args;
+      EXPECT_NEAR(m.attribs[0].text.insert.y, c.at[i].y + std::sin(c.rotation), 1e-9) << args;
+    }
+  }
+}
+
 TEST(DivideMeasureCommand, TypedRuns) {
   Session s = drawing_session();
   ASSERT_TRUE(call(s, "line", R"({"points": [[0,0],[10,0]]})"));

@@ -91,6 +91,28 @@ class DrawnObjectsReadByEzdxf(librecad_print.PrintedFilesTestCase):
             # The arc ends lie on the flattened circle, whose chords are at most 0.01 inside.
             self.assertAlmostEqual(math.hypot(x - 5, y - 5), 10, delta=0.0101)
 
+    def test_divide_marks_carry_the_blocks_attributes(self):
+        # A block with one attribute to fill and one constant one: each mark is a
+        # reference with one attribute, its default placed and turned with the mark.
+        src = os.path.join(self.dir, "marks-in.dxf")
+        doc = ezdxf.new()
+        block = doc.blocks.new("MARK")
+        block.add_circle((0, 0), 0.5)
+        block.add_attdef("NUM", (1, 0), "7")
+        block.add_attdef("KIND", (0, 1), "pole", dxfattribs={"flags": 2})
+        doc.modelspace().add_line((0, 9), (0, 0))
+        doc.saveas(src)
+        handle = doc.modelspace().query("LINE")[0].dxf.handle
+        saved = self.run_calls("marks", [("divide", {"handle": handle, "segments": 3, "block": "MARK"})], src)
+        marks = saved.modelspace().query("INSERT")
+        self.assertEqual([(round(m.dxf.insert.x, 9), round(m.dxf.insert.y, 9)) for m in marks], [(0, 6), (0, 3)])
+        for m in marks:
+            self.assertAlmostEqual(m.dxf.rotation, 270, delta=1e-9)
+            (attrib,) = m.attribs
+            self.assertEqual((attrib.dxf.tag, attrib.dxf.text), ("NUM", "7"))
+            self.assertAlmostEqual(attrib.dxf.insert.x, m.dxf.insert.x, delta=TOL)
+            self.assertAlmostEqual(attrib.dxf.insert.y, m.dxf.insert.y - 1, delta=TOL)
+
     def test_polygons_and_donuts(self):
         doc = self.run_calls("polydonut", [
             ("polygon", {"sides": 6, "center": [1, 1], "radius": 2}),
