@@ -106,7 +106,27 @@ void mtext_align(SheetTextEdit& edit, text::ParagraphAlignment alignment) {
 
 void mtext_make_list(SheetTextEdit& edit, text::ListKind kind, double reference) {
   const auto [a, b] = edit.selection();
-  edit.change_document([&](text::MTextEditDoc& d) { text::mtext_edit_doc_apply_list(d, a, b, kind, 3 * reference); });
+  const std::u32string before = edit.chars();
+  const std::size_t anchor = edit.anchor(), caret = edit.caret();
+  if (!edit.change_document(
+          [&](text::MTextEditDoc& d) { text::mtext_edit_doc_apply_list(d, a, b, kind, 3 * reference); }))
+    return;
+  // Markers only go in at paragraph starts, and the paragraphs stay the same: an index
+  // moves by what went in up to the end of its own paragraph, so the caret of an empty
+  // line that became a list item stands after its marker, where the item is typed.
+  const std::u32string& after = edit.chars();
+  auto moved = [&](std::size_t i) {
+    const std::size_t paragraph = std::size_t(std::count(before.begin(), before.begin() + std::ptrdiff_t(i), U'\n'));
+    auto end_of = [&](const std::u32string& s) {
+      std::size_t at = 0;
+      for (std::size_t k = 0; k <= paragraph && at != std::u32string::npos; ++k)
+        at = s.find(U'\n', k == 0 ? 0 : at + 1);
+      return at == std::u32string::npos ? s.size() : at;
+    };
+    return i + (end_of(after) - end_of(before));
+  };
+  edit.move_to(moved(anchor), false);
+  edit.move_to(moved(caret), true);
 }
 
 std::vector<std::string> mtext_font_menu_rows(const std::optional<std::string>& current) {

@@ -30,7 +30,8 @@ void mtext_set_color(SheetTextEdit& edit, const text::CharColor& color);
 /// paragraph already has it.
 void mtext_align(SheetTextEdit& edit, text::ParagraphAlignment alignment);
 /// Puts list markers before the selected paragraphs, with a hanging indent of three
-/// reference heights.
+/// reference heights. The caret and the selection keep to their characters; on a line
+/// that was empty the caret follows the new marker.
 void mtext_make_list(SheetTextEdit& edit, text::ListKind kind, double reference);
 
 /// The font choices: six common faces, then the current font when it is none of them

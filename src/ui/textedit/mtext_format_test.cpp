@@ -141,6 +141,26 @@ TEST(MTextToolbar, AlignmentListsAndFonts) {
   EXPECT_EQ(editor_font_for_style_font("/fonts/times.ttf"), "Times");
 }
 
+TEST(MTextToolbar, ListItemsAreTypedAfterTheirMarkers) {
+  // A list started on an empty line, then the items typed.
+  SheetTextEdit e = mtext_edit("");
+  mtext_make_list(e, text::ListKind::Bullet, 2);
+  EXPECT_EQ(e.caret(), 2u);
+  ASSERT_TRUE(e.insert(U"One"));
+  EXPECT_EQ(e.document().text, "\u2022\tOne");
+
+  // Over two paragraphs the selection keeps its characters, numbers before each.
+  SheetTextEdit two = mtext_edit("ab\\Pcd");
+  select(two, 1, 4);  // "b", the break, "c"
+  mtext_make_list(two, text::ListKind::Number, 2);
+  EXPECT_EQ(two.document().text, "1.\tab\n2.\tcd");
+  EXPECT_EQ(two.anchor(), 4u);
+  EXPECT_EQ(two.caret(), 10u);
+  EXPECT_EQ(two.selected_text(), "b\n2.\tc");
+  ASSERT_TRUE(two.undo());
+  EXPECT_EQ(two.document().text, "ab\ncd") << "one undo step";
+}
+
 TEST(MTextToolbar, SymbolsReplaceTheSelection) {
   SheetTextEdit e = mtext_edit("abc");
   select(e, 1, 3);
