@@ -209,6 +209,42 @@ TEST_F(DimCommands, ContinueBaselineAndUndo) {
   expect_near(last()->defpt, {5, 5.38});
 }
 
+TEST_F(DimCommands, SelectPicksTheDimensionToGoOnFrom) {
+  ASSERT_TRUE(call("dimlinear", {{"p1", {0, 0}}, {"p2", {10, 0}}, {"at", {5, 5}}}));
+  const doc::Handle low = *s.last_dimension;
+  ASSERT_TRUE(call("dimlinear", {{"p1", {0, 20}}, {"p2", {10, 20}}, {"at", {5, 25}}}));
+  const doc::Handle high = *s.last_dimension;
+  type("dimcontinue");
+  type("s");
+  EXPECT_EQ(prompt_line(), "Select continued dimension:");
+  point(50, 90);
+  EXPECT_EQ(last_echo(), "*Invalid selection*");
+  EXPECT_EQ(prompt_line(), "Select continued dimension:");
+  point(1, 5);  // on the lower one's dimension line, nearer its first extension line
+  EXPECT_EQ(s.last_dimension, low);
+  point(-10, 0);
+  expect_near(last()->p13, {0, 0});
+  expect_near(last()->p14, {-10, 0});
+  expect_near(last()->defpt, {5, 5});
+  type("u");
+  EXPECT_EQ(s.last_dimension, low) << "Undo goes back to the picked dimension";
+  type("");
+
+  // The last dimension gone (taken back with U, or erased): with linear dimensions left
+  // in the drawing, the command asks for one instead of refusing.
+  ASSERT_TRUE(call("dimlinear", {{"p1", {0, 40}}, {"p2", {10, 40}}, {"at", {5, 45}}}));
+  ASSERT_TRUE(call("erase", {{"handles", Json::array({doc::handle_hex(*s.last_dimension)})}}));
+  type("dimbaseline");
+  EXPECT_EQ(running(), "DIMBASELINE");
+  EXPECT_EQ(prompt_line(), "Select base dimension:");
+  point(9, 25);  // nearer the second extension line of the upper one
+  EXPECT_EQ(s.last_dimension, high);
+  point(30, 20);
+  expect_near(last()->p13, {10, 20});
+  expect_near(last()->p14, {30, 20});
+  expect_near(last()->defpt, {5, 25.38});
+}
+
 TEST_F(DimCommands, MovedLineMovesItsDimension) {
   const doc::Handle l = line({0, 0}, {10, 0});
   ASSERT_TRUE(call("dimlinear", {{"object", doc::handle_hex(l)}, {"at", {5, 5}}}));
