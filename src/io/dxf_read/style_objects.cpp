@@ -78,6 +78,9 @@ doc::TableStyle table_style_from_dxf(std::string_view name, PairSpan pairs,
   for (std::size_t i = 0; i < body.size(); ++i)
     if (body[i].code == 7) starts.push_back(i);
   PairSpan head = body.subspan(0, starts.empty() ? body.size() : starts.front());
+  // Files of 2010 on give the style's version, a 280 of its own, before its description;
+  // the 280 that suppresses the title comes after.
+  if (!head.empty() && head.front().code == 280) head = head.subspan(1);
   auto section = [&](std::size_t k) {
     std::size_t b = starts[k], e = k + 1 < starts.size() ? starts[k + 1] : body.size();
     return body.subspan(b, e - b);

@@ -172,6 +172,16 @@ TEST(TableStyleFromDxf, HeadSectionsAndBorders) {
   EXPECT_FALSE(doc::table_cell_style(t, "Header").fill) << "a fill colour without the fill switch";
   EXPECT_EQ(doc::table_cell_style(t, "Title").align, 5);
 
+  // From 2010 on the style's version comes first, itself a 280: the title's switch is
+  // the one after it.
+  for (const bool hidden : {false, true}) {
+    const std::vector<DxfPair> later = {DxfPair::text(100, "AcDbTableStyle"), DxfPair::integer(280, 0),
+                                        DxfPair::text(3, ""), DxfPair::integer(71, hidden ? 3 : 0),
+                                        DxfPair::integer(280, hidden), DxfPair::integer(281, hidden)};
+    const doc::TableStyle v = table_style_from_dxf("S", later, std::nullopt);
+    EXPECT_EQ(std::pair(v.title, v.header), std::pair(!hidden, !hidden));
+  }
+
   // The kept list counts only when the style's own payload does not read.
   doc::CellStyle kept;
   kept.name = "Kept";

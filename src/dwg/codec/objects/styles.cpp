@@ -309,7 +309,7 @@ bool decode_table_style_2010(DecodeContext& ctx, std::vector<DxfPair>& v) {
   o.marker("AcDbTableStyle");
   o.integer(280, d.rc());  // version
   o.text(3, ctx.text());
-  o.integer(70, d.bs());
+  const std::int16_t flags = d.bs();
   d.bl();     // the table-wide cell style's id
   ctx.ref();  // a reference the samples leave null
   StyleCell table;
@@ -334,13 +334,14 @@ bool decode_table_style_2010(DecodeContext& ctx, std::vector<DxfPair>& v) {
   // The layout read must end where the record's data ends; anything else is a form
   // the samples do not show.
   if (!ctx.ok() || d.position() != d.end()) return false;
-  // Flow direction and the title and header suppression have no field found in the
-  // samples' layout, which show them all off.
-  o.integer(71, 0);
+  // The flags word holds the title's and the header's suppression (bits 0 and 1), which
+  // DXF also gives as switches of their own; the flow direction has no field here.
+  o.integer(70, 0);
+  o.integer(71, flags);
   o.real(40, table.margins[1]);
   o.real(41, table.margins[0]);
-  o.integer(280, 0);
-  o.integer(281, 0);
+  o.integer(280, flags & 1);
+  o.integer(281, (flags >> 1) & 1);
   for (std::int32_t id : kCellStyleIds) {
     const StyleCell& c = cells[std::size_t(id - 1)];
     const bool filled = c.fill.rgb_value != kFillNone;
@@ -386,12 +387,15 @@ std::array<std::span<const DxfPair>, kCellStyles> dxf_cell_styles(View s) {
 bool encode_table_style_2010(EncodeContext& ctx, PairCursor& in) {
   const View s = View(in.all()).sub("AcDbTableStyle");
   const View head = after_version(s);
-  // Groups the layout has no field for are refused unless they are the ones it implies.
-  if (head.integer(71) != 0 || head.integer(280) != 0 || head.integer(281) != 0) return false;
+  // The flow direction has no field, and the suppression switches live in the flags
+  // word alone: a style whose switches and flags disagree cannot be held.
+  const std::int64_t flags = head.integer(71);
+  const std::int64_t switches = (head.integer(280) != 0 ? 1 : 0) | (head.integer(281) != 0 ? 2 : 0);
+  if (head.integer(70) != 0 || (flags & 3) != switches) return false;
   BitWriter& w = *ctx.data;
   w.rc(0);  // version
   ctx.text(head.text(3));
-  w.bs(std::int16_t(head.integer(70)));
+  w.bs(std::int16_t(flags));
   const double hmargin = head.real(40, 0.06), vmargin = head.real(41, 0.06);
   // The two spacings after the margins, as the samples carry them.
   const std::array<double, 6> margins{vmargin, hmargin, vmargin, hmargin, 0.18, 0.18};

@@ -1,6 +1,6 @@
 // Table styles of 2010 and later: a style taken through its bits and back keeps DXF's
-// groups, groups the layout has no field for keep the style out of the file, and a
-// damaged record is refused.
+// groups, its title and header suppression in the flags word, groups the layout has no
+// field for keep the style out of the file, and a damaged record is refused.
 #include <gtest/gtest.h>
 
 #include "dwg/codec/objects/codec_test_drawing.h"
@@ -40,15 +40,24 @@ const ObjectCodec& table_style_codec() { return *codec_for_class("TABLESTYLE"); 
 
 TEST(TableStyle2010, AStyleThroughItsBitsKeepsItsGroups) {
   Drawing2018 t;
-  const DwgObject in = test::record("TABLESTYLE", 0x87, 0x86, style_pairs());
-  EXPECT_EQ(t.round_trip(in).pairs, in.pairs);
+  // As it is, and with its title and header suppressed: the flags word carries them
+  // beside its other bits.
+  auto suppressed = style_pairs();
+  suppressed[4] = I(71, 7);
+  suppressed[7] = I(280, 1);
+  suppressed[8] = I(281, 1);
+  for (const auto& pairs : {style_pairs(), suppressed}) {
+    const DwgObject in = test::record("TABLESTYLE", 0x87, 0x86, pairs);
+    EXPECT_EQ(t.round_trip(in).pairs, in.pairs);
+  }
 }
 
 TEST(TableStyle2010, GroupsTheLayoutCannotHoldKeepTheStyleOut) {
-  // Flow direction, title and header suppression, a fill colour with the fill off, a
-  // colour that is no colour number.
+  // A flow direction, suppression switches the flags word does not carry and flags
+  // bits without their switch, a fill colour with the fill off, a colour that is no
+  // colour number.
   const std::vector<std::pair<std::size_t, DxfPair>> changes = {
-      {4, I(71, 1)}, {7, I(280, 1)}, {8, I(281, 1)}, {13, I(63, 5)}, {12, I(62, 300)}};
+      {3, I(70, 1)}, {4, I(71, 1)}, {7, I(280, 1)}, {8, I(281, 1)}, {13, I(63, 5)}, {12, I(62, 300)}};
   Drawing2018 t;
   for (const auto& [at, pair] : changes) {
     auto pairs = style_pairs();

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <map>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/testing/corpus.h"
+#include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_formats.h"
@@ -63,9 +65,8 @@ std::map<std::uint64_t, std::vector<doc::DimAssoc>> dimension_assocs(const doc::
 }
 
 // Associative dimensions keep what they measure through a DWG of every version written,
-// as through a DXF file: an aligned dimension on a line's ends and a radius on a
-// circle's centre. An intersection has no form the writer knows: its object is left out
-// and the save says so.
+// as through a DXF file: an aligned dimension on a line's ends, one from the crossing of
+// two lines to a line's end, and a radius on a circle's centre. Nothing is left out.
 TEST(DwgBytes, DimensionAssociativityKeptInEveryVersion) {
   doc::Drawing d = io::sample_new_drawing();
   const doc::Common common = doc::default_common();
@@ -78,19 +79,21 @@ TEST(DwgBytes, DimensionAssociativityKeptInEveryVersion) {
   aligned.p14 = {100, 0, 0};
   aligned.defpt = {100, 20, 0};
   aligned.assoc = {{"p13", line, {doc::DimSnap::Start{}}}, {"p14", line, {doc::DimSnap::End{}}}};
+  doc::Dimension crossing = aligned;
+  crossing.p13 = {50, 0, 0};
+  crossing.assoc = {{"p13", line, {doc::DimSnap::Intersection{other}}}, {"p14", line, {doc::DimSnap::End{}}}};
   doc::Dimension radius;
   radius.kind = doc::DimKind{doc::DimKind::Radius{}};
   radius.defpt = {200, 0, 0};
   radius.p15 = {225, 0, 0};
   radius.assoc = {{"p15", circle, {doc::DimSnap::Center{}}}};
-  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), common, aligned));
-  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), common, radius));
+  for (const doc::Dimension& dim : {aligned, crossing, radius}) ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), common, dim));
   auto dxf = write_drawing_file(d, "plan.dxf", {});
   ASSERT_TRUE(dxf);
   auto via_dxf = io::read_dxf_document(*dxf);
   ASSERT_TRUE(via_dxf);
   const auto wanted = dimension_assocs(*via_dxf);
-  ASSERT_EQ(wanted.size(), 2u);
+  ASSERT_EQ(wanted.size(), 3u);
   for (const auto& [dim, assoc] : wanted) EXPECT_FALSE(assoc.empty()) << dim;
   for (std::uint8_t version = 0; version <= 5; ++version) {
     SCOPED_TRACE(int(version));
@@ -102,13 +105,34 @@ TEST(DwgBytes, DimensionAssociativityKeptInEveryVersion) {
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(dimension_assocs(*back), wanted);
   }
+}
 
-  doc::Dimension crossing = aligned;
-  crossing.assoc = {{"p13", line, {doc::DimSnap::Intersection{other}}}};
-  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), common, crossing));
-  (void)take_dwg_writer_left_out();
-  ASSERT_TRUE(write_dwg_bytes(d, 5));
-  EXPECT_EQ(take_dwg_writer_left_out(), (LostObjects{{"DIMASSOC", 1}}));
+// Table styles with their title, their header or both suppressed reach a DWG of every
+// version and come back as they were; from 2010 on the flags word carries them.
+TEST(DwgBytes, TableStylesKeepASuppressedTitleAndHeader) {
+  doc::Drawing d = io::sample_new_drawing();
+  for (const auto& [name, title, header] :
+       {std::tuple{"NoTitle", false, true}, std::tuple{"NoHeader", true, false}, std::tuple{"Bare", false, false}}) {
+    doc::TableStyle t = doc::standard_table_style();
+    t.name = name;
+    t.title = title;
+    t.header = header;
+    d.table_styles.push_back(t);
+  }
+  for (std::uint8_t version = 0; version <= 5; ++version) {
+    SCOPED_TRACE(int(version));
+    (void)take_dwg_writer_left_out();
+    auto bytes = write_dwg_bytes(d, version);
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_TRUE(take_dwg_writer_left_out().empty());
+    auto back = read_dwg_bytes(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    for (const doc::TableStyle& t : d.table_styles) {
+      const doc::TableStyle* kept = doc::table_style_by_name(*back, t.name);
+      ASSERT_NE(kept, nullptr) << t.name;
+      EXPECT_EQ(std::pair(kept->title, kept->header), std::pair(t.title, t.header)) << t.name;
+    }
+  }
 }
 
 TEST(DwgBytes, RefusalsAreMessages) {

@@ -426,9 +426,9 @@ TEST(FileCommands, DrawingBytesLeavesTheDocument) {
   EXPECT_EQ(png.error(), CommandError::invalid_params("document.bytes", "binary applies to DXF files only"));
 }
 
-// What the DWG writer refuses (the association object of a dimension measured to an
-// intersection) is named in the save's result; kinds the file holds (a shape, a solid
-// with its modeler text) are not.
+// What the DWG writer refuses (an entity of a kind it does not know) is named in the
+// save's result; kinds the file holds (a shape, a solid with its modeler text, a
+// dimension measured from an intersection) are not.
 TEST(FileCommands, DwgSaveNamesWhatTheFileLacksAndNothingElse) {
   Session s = session_with_line();
   doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
@@ -446,13 +446,13 @@ TEST(FileCommands, DwgSaveNamesWhatTheFileLacksAndNothingElse) {
   ASSERT_TRUE(doc::add_entity(d, model, doc::default_common(), dim));
   const doc::Unknown shape{"SHAPE", {{100, "AcDbShape"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {2, "BOX"}}};
   const doc::Unknown solid{"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "mno"}, {100, "AcDb3dSolid"}}};
-  ASSERT_TRUE(doc::add_entity(d, model, doc::default_common(), shape));
-  ASSERT_TRUE(doc::add_entity(d, model, doc::default_common(), solid));
+  const doc::Unknown wobble{"WOBBLE", {{100, "AcDbWobble"}, {10, "1"}, {20, "2"}, {30, "0"}}};
+  for (const doc::Unknown& u : {shape, solid, wobble}) ASSERT_TRUE(doc::add_entity(d, model, doc::default_common(), u));
   for (std::uint8_t v = 0; v <= 5; ++v) {
     SCOPED_TRACE("version " + version_year_text(v));
     auto r = document_bytes_api(s, Json{{"format", "dwg"}, {"version", version_year_text(v)}});
     ASSERT_TRUE(r.has_value()) << r.error().text();
-    EXPECT_EQ(r->value("notSaved", Json::object()), Json({{"DIMASSOC", 1}}));
+    EXPECT_EQ(r->value("notSaved", Json::object()), Json({{"WOBBLE", 1}}));
     auto data = decode_base64_lenient((*r)["data"].get<std::string>());
     ASSERT_TRUE(data.has_value());
     auto opened = read_dwg_bytes(*data);
