@@ -1,10 +1,12 @@
-// JSON-RPC over lines: parsing with the nesting limit, batches, dispatch of the MCP
-// methods, and the error codes the client sees.
+// JSON-RPC over lines: parsing with the nesting limit, batches where the protocol version
+// has them, the requests MCP forbids, dispatch of the MCP methods, and the error codes the
+// client sees.
 #include "mcp/mcp_server.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <map>
 
 #include "base/json_parse.h"
@@ -26,12 +28,13 @@ constexpr std::string_view kInstructions =
     "with JSON parameters; `list_commands` shows the command ids and their parameters. Check results "
     "with `inspect_drawing` and `query_entities`, and look at the drawing with `render`.";
 
-Json initialize_result(const McpServer& server, const Json& params) {
-  std::string version(SUPPORTED_PROTOCOL_VERSIONS[0]);
+Json initialize_result(McpServer& server, const Json& params) {
+  std::string_view version = SUPPORTED_PROTOCOL_VERSIONS[0];
   if (params.is_object())
     if (auto it = params.find("protocolVersion"); it != params.end() && it->is_string())
       for (std::string_view v : SUPPORTED_PROTOCOL_VERSIONS)
         if (it->get<std::string>() == v) version = v;
+  server.protocol_version = version;
   return Json{{"protocolVersion", version},
               {"capabilities",
                Json{{"resources", Json{{"listChanged", false}}}, {"tools", Json{{"listChanged", false}}}}},
@@ -80,6 +83,14 @@ Json call_tool(McpServer& server, const Json& id, const Json& params) {
   return mcp_result_response(id, std::move(*result));
 }
 
+bool id_usable(const Json& id) {
+  if (id.is_string() || id.is_number_integer()) return true;
+  // 1e2 or an integer past 64 bits parses as a real; it is still a whole number.
+  if (!id.is_number_float()) return false;
+  const double v = id.get<double>();
+  return std::isfinite(v) && std::trunc(v) == v;
+}
+
 }  // namespace
 
 Json mcp_error_response(const Json& id, int code, std::string message) {
@@ -100,12 +111,12 @@ std::optional<Json> handle_mcp_message(McpServer& server, const Json& message) {
     if (message.contains("result") || message.contains("error")) return std::nullopt;
     return mcp_error_response(id, -32600, "missing `method`");
   }
-  // A request that is not JSON-RPC 2.0 is refused rather than guessed at: an id the
-  // client could not match its answer to, or another protocol version.
-  const bool id_usable = id.is_string() || id.is_number() || id.is_null();
-  if (!id_usable)
-    return mcp_error_response(nullptr, -32600, "`id` must be a string, a number or null");
-  if (auto v = message.find("jsonrpc"); v != message.end() && !(v->is_string() && *v == "2.0"))
+  // A request that is not JSON-RPC 2.0 as MCP speaks it is refused rather than guessed
+  // at: an id the client could not match its answer to (null is the id of an answer to a
+  // message whose id was not read; a fraction is no id two sides compare alike), or no
+  // or another protocol version.
+  if (has_id && !id_usable(id)) return mcp_error_response(nullptr, -32600, "`id` must be a string or an integer");
+  if (auto v = message.find("jsonrpc"); v == message.end() || !(v->is_string() && *v == "2.0"))
     return mcp_error_response(id, -32600, "`jsonrpc` must be \"2.0\"");
   Json params = nullptr;
   if (auto it = message.find("params"); it != message.end()) params = *it;
@@ -177,7 +188,9 @@ class MessageSax : public base::detail::LimitedSax<Json> {
 
 // A response as one line, its id written as the request wrote it.
 std::string response_text(const Json& response, const std::string* id_text) {
-  if (!id_text || !response.is_object() || !response.contains("id")) return compact_json(response);
+  // A refused id is answered with null, not with the text it came in.
+  if (!id_text || !response.is_object() || !response.contains("id") || response["id"].is_null())
+    return compact_json(response);
   std::string out = "{";
   for (auto it = response.begin(); it != response.end(); ++it) {
     if (out.size() > 1) out += ',';
@@ -204,6 +217,10 @@ std::optional<std::string> handle_mcp_line(McpServer& server, std::string_view l
     return it == id_texts.end() ? nullptr : &it->second;
   };
   if (value.is_array()) {
+    // Only the one protocol version that has batches takes them.
+    if (server.protocol_version != "2025-03-26")
+      return compact_json(mcp_error_response(
+          nullptr, -32600, fmt::format("batches are not part of protocol version {}", server.protocol_version)));
     if (value.empty()) return compact_json(mcp_error_response(nullptr, -32600, "empty batch"));
     std::string replies;
     for (std::size_t i = 0; i < value.size(); ++i)

@@ -27,58 +27,87 @@ struct ServerFixture : ::testing::Test {
   testing::FakeTarget* target = nullptr;
 };
 
-TEST_F(ServerFixture, LinesAndBatches) {
-  struct Case {
-    std::string_view in;
-    std::optional<std::string_view> out;  // exact reply text; none: no reply
-  };
+struct Case {
+  std::string_view in;
+  std::optional<std::string_view> out;  // exact reply text; none: no reply
+};
+
+TEST_F(ServerFixture, Lines) {
   const Case cases[] = {
       {"", std::nullopt},
       {" \t\u3000 ", std::nullopt},
       {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", std::nullopt},
-      {R"([{"method":"notifications/initialized"},{"method":"x"}])", std::nullopt},
-      {"[]", R"({"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"})"},
-      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"},{"method":"notifications/initialized"},5])",
-       R"([{"id":1,"jsonrpc":"2.0","result":{}},{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])"},
-      {R"([{"id":"a","method":"ping"}])", R"([{"id":"a","jsonrpc":"2.0","result":{}}])"},
-      {R"({"id":null,"method":"ping"})", R"({"id":null,"jsonrpc":"2.0","result":{}})"},
       // A numeric id comes back in the digits it was sent in, also past what a double holds.
-      {R"({"id":123456789012345678901234567890,"method":"ping"})",
+      {R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"ping"})",
        R"({"id":123456789012345678901234567890,"jsonrpc":"2.0","result":{}})"},
-      {R"({"id":1e2,"method":"nope"})",
+      {R"({"jsonrpc":"2.0","id":1e2,"method":"nope"})",
        R"({"error":{"code":-32601,"message":"method `nope` not found"},"id":1e2,"jsonrpc":"2.0"})"},
-      {R"({"id":-0.50,"id":2,"method":"ping"})", R"({"id":2,"jsonrpc":"2.0","result":{}})"},
-      {R"([{"id":1.0,"method":"ping"},{"method":"notifications/initialized"},{"params":{"id":3.5},"id":9.90,"method":"ping"}])",
-       R"([{"id":1.0,"jsonrpc":"2.0","result":{}},{"id":9.90,"jsonrpc":"2.0","result":{}}])"},
+      {R"({"jsonrpc":"2.0","id":-0.50,"id":2,"method":"ping"})", R"({"id":2,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":"a","method":"ping"})", R"({"id":"a","jsonrpc":"2.0","result":{}})"},
       {R"({"id":7})", R"({"error":{"code":-32600,"message":"missing `method`"},"id":7,"jsonrpc":"2.0"})"},
       {R"({"method":3})", R"({"error":{"code":-32600,"message":"missing `method`"},"id":null,"jsonrpc":"2.0"})"},
       {R"({"id":7,"result":{}})", std::nullopt},
       {R"({"id":7,"error":{"code":1}})", std::nullopt},
-      {R"({"method":"nope"})", std::nullopt},
-      {R"({"id":2,"method":"nope"})",
+      {R"({"jsonrpc":"2.0","method":"nope"})", std::nullopt},
+      {R"({"jsonrpc":"2.0","id":2,"method":"nope"})",
        R"({"error":{"code":-32601,"message":"method `nope` not found"},"id":2,"jsonrpc":"2.0"})"},
-      {R"({"id":3,"method":"tools/call"})",
+      {R"({"jsonrpc":"2.0","id":3,"method":"tools/call"})",
        R"({"error":{"code":-32602,"message":"missing tool `name`"},"id":3,"jsonrpc":"2.0"})"},
-      {R"({"id":4,"method":"tools/call","params":{"name":"nope"}})",
+      {R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"nope"}})",
        R"({"error":{"code":-32602,"message":"unknown tool `nope`"},"id":4,"jsonrpc":"2.0"})"},
-      {R"({"id":5,"method":"resources/read","params":{"uri":"vantel://Drawing"}})",
+      {R"({"jsonrpc":"2.0","id":5,"method":"resources/read","params":{"uri":"vantel://Drawing"}})",
        R"({"error":{"code":-32002,"message":"unknown resource `vantel://Drawing`"},"id":5,"jsonrpc":"2.0"})"},
-      {R"({"id":6,"method":"resources/read"})",
+      {R"({"jsonrpc":"2.0","id":6,"method":"resources/read"})",
        R"({"error":{"code":-32002,"message":"unknown resource ``"},"id":6,"jsonrpc":"2.0"})"},
-      // Not JSON-RPC 2.0: an id no answer can be matched to, another version.
+      // Not JSON-RPC 2.0 as MCP speaks it: an id no answer can be matched to, no or
+      // another version, a batch under a version without them.
       {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`id` must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"},
+       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`id` must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"},
+       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"2.0","id":true,"method":"ping"})",
-       R"({"error":{"code":-32600,"message":"`id` must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})"},
+       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":"1.0","id":8,"method":"ping"})",
        R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":8,"jsonrpc":"2.0"})"},
+      {R"({"id":6,"method":"ping"})",
+       R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":6,"jsonrpc":"2.0"})"},
       {R"({"jsonrpc":2,"method":"notifications/initialized"})",
        R"({"error":{"code":-32600,"message":"`jsonrpc` must be \"2.0\""},"id":null,"jsonrpc":"2.0"})"},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])",
+       R"({"error":{"code":-32600,"message":"batches are not part of protocol version 2025-06-18"},"id":null,"jsonrpc":"2.0"})"},
+      {"[]",
+       R"({"error":{"code":-32600,"message":"batches are not part of protocol version 2025-06-18"},"id":null,"jsonrpc":"2.0"})"},
   };
   for (const Case& c : cases) EXPECT_EQ(line(c.in), c.out) << c.in;
   EXPECT_TRUE(target->calls.empty());
+}
+
+TEST_F(ServerFixture, BatchesOnlyUnderTheVersionThatHasThem) {
+  const std::string_view batch = R"([{"jsonrpc":"2.0","id":"a","method":"ping"}])";
+  const std::string_view refused =
+      R"({"error":{"code":-32600,"message":"batches are not part of protocol version 2024-11-05"},"id":null,"jsonrpc":"2.0"})";
+  line(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})");
+  EXPECT_EQ(line(batch), refused);
+  line(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})");
+  const Case cases[] = {
+      {"[]", R"({"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"})"},
+      {R"([{"jsonrpc":"2.0","method":"notifications/initialized"},{"jsonrpc":"2.0","method":"x"}])", std::nullopt},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"},{"jsonrpc":"2.0","method":"notifications/initialized"},5])",
+       R"([{"id":1,"jsonrpc":"2.0","result":{}},{"error":{"code":-32600,"message":"message must be an object"},"id":null,"jsonrpc":"2.0"}])"},
+      // A batch holding one request is answered with an array of one.
+      {batch, R"([{"id":"a","jsonrpc":"2.0","result":{}}])"},
+      // Each element's id comes back as it was written, and is judged alone.
+      {R"([{"jsonrpc":"2.0","id":1.0,"method":"ping"},{"params":{"id":3.5},"jsonrpc":"2.0","id":9.90,"method":"ping"},{"jsonrpc":"2.0","id":2e1,"method":"ping"}])",
+       R"([{"id":1.0,"jsonrpc":"2.0","result":{}},{"error":{"code":-32600,"message":"`id` must be a string or an integer"},"id":null,"jsonrpc":"2.0"},{"id":2e1,"jsonrpc":"2.0","result":{}}])"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(line(c.in), c.out) << c.in;
+  // A later initialize of the server's own version ends them again.
+  line(R"({"jsonrpc":"2.0","id":0,"method":"initialize"})");
+  EXPECT_NE(line(batch)->find("batches are not part of protocol version 2025-06-18"), std::string::npos);
 }
 
 TEST_F(ServerFixture, ParseErrorsIncludingDepthAndTrailingValues) {
@@ -94,8 +123,8 @@ TEST_F(ServerFixture, ParseErrorsIncludingDepthAndTrailingValues) {
   // The fault is placed for a person by line and column.
   EXPECT_EQ(reply(R"({"id":1} {"id":2})")["error"]["message"],
             "parse error: syntax error while parsing value - unexpected '{'; expected end of input at line 1 column 10");
-  // 128 levels still parse (the batch holds an array holding … the request).
-  EXPECT_NE(reply(ok_depth).dump().find("must be an object"), std::string::npos);
+  // 128 levels still parse (an array holding an array holding … the request).
+  EXPECT_EQ(reply(ok_depth)["error"]["code"], -32600);
 }
 
 TEST_F(ServerFixture, InitializeChoosesTheVersion) {
@@ -109,17 +138,17 @@ TEST_F(ServerFixture, InitializeChoosesTheVersion) {
                         {R"({"protocolVersion":20250326})", "2025-06-18"},
                         {"null", "2025-06-18"}};
   for (const Case& c : cases) {
-    Json r = reply(std::string(R"({"id":1,"method":"initialize","params":)") + std::string(c.params) + "}");
+    Json r = reply(std::string(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)") + std::string(c.params) + "}");
     EXPECT_EQ(r["result"]["protocolVersion"], c.version) << c.params;
   }
-  Json r = reply(R"({"id":1,"method":"initialize"})")["result"];
+  Json r = reply(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})")["result"];
   EXPECT_EQ(r["serverInfo"], (Json{{"name", "quodra"}, {"title", "Quodra"}, {"version", "1.0.12"}}));
   EXPECT_EQ(r["capabilities"], Json::parse(R"({"resources":{"listChanged":false},"tools":{"listChanged":false}})"));
   EXPECT_TRUE(r["instructions"].get<std::string>().ends_with(" Backend: fake target."));
 }
 
 TEST_F(ServerFixture, ResourcesReadThroughTheTarget) {
-  Json list = reply(R"({"id":1,"method":"resources/list"})")["result"]["resources"];
+  Json list = reply(R"({"jsonrpc":"2.0","id":1,"method":"resources/list"})")["result"]["resources"];
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0], (Json{{"mimeType", "application/json"}, {"name", "Active drawing"}, {"uri", "vantel://drawing"}}));
   EXPECT_EQ(list[1]["uri"], "vantel://commands");
@@ -128,9 +157,9 @@ TEST_F(ServerFixture, ResourcesReadThroughTheTarget) {
     if (method == "engine.commands") return std::unexpected(std::string("the program went away"));
     return Json{{"b", 1}, {"a", "x"}};
   };
-  Json ok = reply(R"({"id":2,"method":"resources/read","params":{"uri":"vantel://drawing"}})");
+  Json ok = reply(R"({"jsonrpc":"2.0","id":2,"method":"resources/read","params":{"uri":"vantel://drawing"}})");
   EXPECT_EQ(ok["result"], Json::parse(R"({"contents":[{"mimeType":"application/json","text":"{\"a\":\"x\",\"b\":1}","uri":"vantel://drawing"}]})"));
-  Json bad = reply(R"({"id":3,"method":"resources/read","params":{"uri":"vantel://commands"}})");
+  Json bad = reply(R"({"jsonrpc":"2.0","id":3,"method":"resources/read","params":{"uri":"vantel://commands"}})");
   EXPECT_EQ(bad["error"], (Json{{"code", -32603}, {"message", "the program went away"}}));
   ASSERT_EQ(target->calls.size(), 2u);
   EXPECT_EQ(target->calls[0].method, "drawing.inspect");
@@ -138,13 +167,13 @@ TEST_F(ServerFixture, ResourcesReadThroughTheTarget) {
 }
 
 TEST_F(ServerFixture, ToolsBeforeInitializeAndFailuresAsResults) {
-  Json tools = reply(R"({"id":1,"method":"tools/list"})")["result"]["tools"];
+  Json tools = reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})")["result"]["tools"];
   EXPECT_EQ(tools.size(), 12u);
   target->window = true;
-  EXPECT_EQ(reply(R"({"id":1,"method":"tools/list"})")["result"]["tools"].size(), 15u);
+  EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})")["result"]["tools"].size(), 15u);
 
   target->answer = [](std::string_view, const Json&) -> CallResult { return std::unexpected(std::string("nope")); };
-  Json r = reply(R"({"id":9,"method":"tools/call","params":{"name":"cancel"}})");
+  Json r = reply(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"cancel"}})");
   EXPECT_EQ(r["result"], Json::parse(R"({"content":[{"text":"nope","type":"text"}],"isError":true})"));
   ASSERT_EQ(target->calls.size(), 1u);
   EXPECT_EQ(target->calls[0].method, "cmdline.key");
@@ -152,7 +181,7 @@ TEST_F(ServerFixture, ToolsBeforeInitializeAndFailuresAsResults) {
 
 TEST_F(ServerFixture, RepliesAreOneLineOfValidUtf8) {
   target->answer = [](std::string_view, const Json&) -> CallResult { return Json("a\nb\x01 \xff"); };
-  auto r = line(R"({"id":1,"method":"resources/read","params":{"uri":"vantel://drawing"}})");
+  auto r = line(R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"vantel://drawing"}})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->find('\n'), std::string::npos);
   EXPECT_NE(r->find(R"(\\n)"), std::string::npos);

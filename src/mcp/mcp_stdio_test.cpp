@@ -46,19 +46,19 @@ std::string serve(std::string input, std::size_t max_line = kMaxMcpLine) {
 
 TEST(McpStdio, RepliesOneLineEach) {
   EXPECT_EQ(serve(""), "");
-  EXPECT_EQ(serve("\n\n  \n{\"method\":\"notifications/initialized\"}\n"), "");
-  EXPECT_EQ(serve("{\"id\":1,\"method\":\"ping\"}\r\n[{\"id\":2,\"method\":\"ping\"}]"),
-            "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n[{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}]\n");
+  EXPECT_EQ(serve("\n\n  \n{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n"), "");
+  EXPECT_EQ(serve("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\r\n{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}"),
+            "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 TEST(McpStdio, InvalidUtf8BecomesTheReplacementCharacter) {
-  std::string out = serve("{\"id\":1,\"method\":\"no\xff\"}\n");
+  std::string out = serve("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"no\xff\"}\n");
   EXPECT_EQ(out, "{\"error\":{\"code\":-32601,\"message\":\"method `no\xef\xbf\xbd` not found\"},\"id\":1,\"jsonrpc\":\"2.0\"}\n");
 }
 
 TEST(McpStdio, OverLongLinesAreSkippedAndAnswered) {
-  std::string big = "{\"id\":1,\"method\":\"ping\",\"pad\":\"" + std::string(300000, 'x') + "\"}";
-  std::string out = serve(big + "\n{\"id\":2,\"method\":\"ping\"}\n" + big, 1000);
+  std::string big = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"pad\":\"" + std::string(300000, 'x') + "\"}";
+  std::string out = serve(big + "\n{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n" + big, 1000);
   EXPECT_EQ(out,
             "{\"error\":{\"code\":-32600,\"message\":\"line longer than 1000 bytes\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n"
             "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
@@ -70,7 +70,7 @@ TEST(McpStdio, WriteFailureEndsTheLoop) {
   server.target = std::make_unique<testing::FakeTarget>();
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  std::string line = "{\"id\":1,\"method\":\"ping\"}\n";
+  std::string line = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n";
   ASSERT_EQ(::write(fds[1], line.data(), line.size()), ssize_t(line.size()));
   ::close(fds[1]);
   std::FILE* full = std::fopen("/dev/full", "w");

@@ -946,7 +946,7 @@ class Replay(unittest.TestCase):
             drawing = json.loads(call("inspect_drawing", {})["content"][0]["text"])
             self.assertEqual(drawing["counts"], {"Circle": 1}, drawing["counts"])
             # An id comes back as it was sent, digits and all.
-            for text in ["123456789012345678901234567890", "1e2", "-0.50", "7"]:
+            for text in ["123456789012345678901234567890", "1e2", "7"]:
                 reply = send('{"jsonrpc":"2.0","id":%s,"method":"ping"}' % text)
                 self.assertTrue(reply.startswith('{"id":%s,' % text), reply)
         finally:
@@ -1018,14 +1018,27 @@ class Trust(unittest.TestCase):
         result = self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 3, "method": "tools/call", "params": {
             "name": "command_line", "arguments": {"text": '(list (getvar "LTSCALE") (getvar "CLAYER"))'}}}))["result"]
         self.assertEqual(json.loads(result["content"][0]["text"])["output"], ['(1.0 "0")'])
-        for line, want_id in [('{"jsonrpc":"2.0","id":{"a":1},"method":"ping"}', None),
-                              ('{"jsonrpc":"2.0","id":[1],"method":"ping"}', None),
-                              ('{"jsonrpc":"2.0","id":true,"method":"ping"}', None),
-                              ('{"jsonrpc":"1.0","id":5,"method":"ping"}', 5)]:
-            with self.subTest(line=line):
-                reply = self.ask(p, line)
-                self.assertEqual(reply.get("error", {}).get("code"), -32600, reply)
-                self.assertEqual(reply["id"], want_id)
+
+    def test_requests_mcp_forbids_are_refused_headless_and_through_the_bridge(self):
+        # Port 1: nothing listens there; the bridge answers the protocol before it calls.
+        for args in [[], ["--connect", "127.0.0.1:1", "--lazy"]]:
+            p = self.mcp(*args)
+            for line, want_id in [('{"jsonrpc":"2.0","id":{"a":1},"method":"ping"}', None),
+                                  ('{"jsonrpc":"2.0","id":[1],"method":"ping"}', None),
+                                  ('{"jsonrpc":"2.0","id":true,"method":"ping"}', None),
+                                  ('{"jsonrpc":"2.0","id":null,"method":"ping"}', None),
+                                  ('{"jsonrpc":"2.0","id":1.5,"method":"ping"}', None),
+                                  ('{"jsonrpc":"2.0","id":-0.50,"method":"ping"}', None),
+                                  ('{"jsonrpc":"1.0","id":5,"method":"ping"}', 5),
+                                  ('{"id":6,"method":"ping"}', 6),
+                                  ('[{"jsonrpc":"2.0","id":7,"method":"ping"}]', None),
+                                  ('[]', None)]:
+                with self.subTest(args=args, line=line):
+                    reply = self.ask(p, line)
+                    self.assertIsInstance(reply, dict, reply)
+                    self.assertEqual(reply.get("error", {}).get("code"), -32600, reply)
+                    self.assertEqual(reply["id"], want_id)
+            self.assertEqual(self.ask(p, '{"jsonrpc":"2.0","id":8,"method":"ping"}'), {"id": 8, "jsonrpc": "2.0", "result": {}})
 
     def test_the_bridge_gives_an_impostor_at_the_port_nothing(self):
         # The victim's token file is there (its program ran on this port before); another

@@ -105,7 +105,7 @@ test('initialize, resources and a tool call through the SDK client', async () =>
   }
 });
 
-test('missing method and empty batch', async () => {
+test('missing method, batches and requests MCP forbids', async () => {
   const { t, next } = await rawTransport();
   try {
     await t.send({ jsonrpc: '2.0', id: 7 });
@@ -116,9 +116,9 @@ test('missing method and empty batch', async () => {
     await t.send({ jsonrpc: '2.0', id: 8, method: 'nope' });
     assert.deepEqual((await next()).reply, { error: { code: -32601, message: 'method `nope` not found' }, id: 8, jsonrpc: '2.0' });
 
-    // The empty batch is answered with the id null that JSON-RPC prescribes; the SDK's
-    // schema refuses that id, so the transport reports it and carries on.
-    await t.send([]);
+    // A batch is refused with the id null that JSON-RPC prescribes; the SDK's schema
+    // refuses that id, so the transport reports it and carries on.
+    await t.send([{ jsonrpc: '2.0', id: 10, method: 'ping' }]);
     assert.ok((await next()).error);
     await t.send({ jsonrpc: '2.0', id: 9, method: 'ping' });
     assert.deepEqual((await next()).reply, { id: 9, jsonrpc: '2.0', result: {} });
@@ -126,11 +126,18 @@ test('missing method and empty batch', async () => {
     await t.close();
   }
 
-  const { code, lines } = await rawLines('[]\n{"id":1}\n\n{"method":"notifications/initialized"}\n');
+  const { code, lines } = await rawLines([
+    '[{"jsonrpc":"2.0","id":1,"method":"ping"}]', '{"id":1}', '', '{"jsonrpc":"2.0","method":"notifications/initialized"}',
+    '{"id":6,"method":"ping"}', '{"jsonrpc":"2.0","id":null,"method":"ping"}', '{"jsonrpc":"2.0","id":1.5,"method":"ping"}',
+  ].join('\n') + '\n');
   assert.equal(code, 0);
+  const invalid = (message, id = null) => JSON.stringify({ error: { code: -32600, message }, id, jsonrpc: '2.0' });
   assert.deepEqual(lines, [
-    '{"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"}',
-    '{"error":{"code":-32600,"message":"missing `method`"},"id":1,"jsonrpc":"2.0"}',
+    invalid('batches are not part of protocol version 2025-06-18'),
+    invalid('missing `method`', 1),
+    invalid('`jsonrpc` must be "2.0"', 6),
+    invalid('`id` must be a string or an integer'),
+    invalid('`id` must be a string or an integer'),
   ]);
 });
 
@@ -141,7 +148,7 @@ test('an empty input ends at once with status 0', async () => {
 
 // Port 1 on 127.0.0.1: nothing of ours listens there.
 test('a bridge to a desktop program that is not running', async () => {
-  const now = await rawLines('{"id":1,"method":"ping"}\n', ['mcp', '--connect', '127.0.0.1:1']);
+  const now = await rawLines('{"jsonrpc":"2.0","id":1,"method":"ping"}\n', ['mcp', '--connect', '127.0.0.1:1']);
   assert.equal(now.code, 1);
   assert.deepEqual(now.lines, []);
   assert.match(now.err, /cannot connect to 127\.0\.0\.1:1: /);
