@@ -161,7 +161,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
       std::async(std::launch::async, [&d] { return render::space_extents(d, std::nullopt); });
   std::size_t seed_at = write_header_section(w, d, ctx);
   write_classes_section(w, d, ctx);
-  note_output_classes(w, d, ctx);
+  note_output_classes(w, ctx);
   write_tables_section(w, d, ctx);
   note_output_record_names(w, d);
   write_blocks_section(w, d, ctx);

@@ -325,12 +325,13 @@ TEST(DxfWriter, ClassCountsFrom2004AndNoneIn2000) {
 }
 
 // A class the file read lists for a kind of entity that worker threads write into bytes
-// counts those entities too, in every form.
+// (kept because a proxy names it) counts those entities too, in every form.
 TEST(DxfWriter, ClassCountsTakeEntitiesWrittenOnWorkerThreads) {
   std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
                           {0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "CIRCLE"}, {2, "AcDbCircle"},
                           {3, "Other App"}, {90, "0"}, {91, "0"}, {280, "0"}, {281, "1"}, {0, "ENDSEC"},
-                          {0, "SECTION"}, {2, "ENTITIES"}});
+                          {0, "SECTION"}, {2, "ENTITIES"}, {0, "ACAD_PROXY_ENTITY"}, {5, "2A"}, {100, "AcDbEntity"},
+                          {8, "0"}, {100, "AcDbProxyEntity"}, {90, "498"}, {91, "500"}, {95, "27"}, {70, "0"}});
   constexpr int kCircles = 30'000;
   for (int i = 0; i < kCircles; ++i)
     file += dxf({{0, "CIRCLE"}, {8, "0"}, {10, std::to_string(i)}, {20, "0"}, {30, "0"}, {40, "1"}});

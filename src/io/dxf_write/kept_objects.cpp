@@ -74,11 +74,6 @@ bool is_proxy(std::string_view type) {
   return base::ascii_iequal(type, "ACAD_PROXY_OBJECT") || base::ascii_iequal(type, "ACAD_PROXY_ENTITY");
 }
 
-std::string class_name_of(const doc::StoredObject& c) {
-  for (const doc::RawTag& t : c.tags)
-    if (t.code == 1) return base::ascii_to_upper(base::trim_ascii(t.value));
-  return {};
-}
 
 // The upper-case name of the class a proxy names by its number in the file read
 // (classes count from 500 in file order); empty when it names none.
@@ -91,7 +86,7 @@ std::string proxy_class_name(const doc::DrawingObjects& k, const doc::StoredObje
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return {};
   if (n < 500 || std::uint64_t(n - 500) >= k.classes.size()) return {};
-  return class_name_of(k.classes[std::size_t(n - 500)]);
+  return kept_class_name(k.classes[std::size_t(n - 500)]);
 }
 
 // Whether the drawing still holds the symbol record a kept extension belongs to.
@@ -448,9 +443,13 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
   }
 }
 
-void note_output_classes(const DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
-  if (d.objects)
-    for (const doc::StoredObject& c : d.objects->classes) ctx.read_class_names.push_back(class_name_of(c));
+std::string kept_class_name(const doc::StoredObject& c) {
+  for (const doc::RawTag& t : c.tags)
+    if (t.code == 1) return base::ascii_to_upper(base::trim_ascii(t.value));
+  return {};
+}
+
+void note_output_classes(const DxfPairWriter& w, DxfWriteContext& ctx) {
   // The output's CLASS records in order, counted from 500.
   std::int64_t c = 0;
   bool in_classes = false;
@@ -475,16 +474,22 @@ void note_output_classes(const DxfPairWriter& w, const doc::Drawing& d, DxfWrite
 void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
                         const std::vector<std::string>& own_classes) {
   if (!d.objects) return;
+  const doc::DrawingObjects& k = *d.objects;
   std::unordered_set<std::string> own;
   for (const std::string& c : own_classes) own.insert(base::ascii_to_upper(c));
-  for (const doc::StoredObject& c : d.objects->classes) {
-    const doc::RawTag* name = nullptr;
-    for (const doc::RawTag& t : c.tags)
-      if (t.code == 1) {
-        name = &t;
-        break;
-      }
-    if (!name || own.contains(base::ascii_to_upper(base::trim_ascii(name->value)))) continue;
+  // A class goes out again only while something written needs it: a kept object of its
+  // type or a proxy naming it, or an entity held raw (the plan noted those). Kept objects
+  // that are not written do not count, or the class would go only at the next save.
+  std::unordered_set<std::string> used(ctx.raw_entity_classes.begin(), ctx.raw_entity_classes.end());
+  for (const KeptObjectPlan& p : ctx.kept_objects) {
+    used.insert(base::ascii_to_upper(base::trim_ascii(p.record->type)));
+    if (is_proxy(p.record->type)) used.insert(proxy_class_name(k, *p.record));
+  }
+  used.erase("");
+  for (const doc::StoredObject& c : k.classes) {
+    const bool named = std::any_of(c.tags.begin(), c.tags.end(), [](const doc::RawTag& t) { return t.code == 1; });
+    const std::string name = kept_class_name(c);
+    if (!named || own.contains(name) || !used.contains(name)) continue;
     w.text(0, "CLASS");
     for (const doc::RawTag& t : c.tags) {
       if (t.code != 1 && t.code != 2 && t.code != 3 && t.code != 90 && t.code != 91 && t.code != 280 && t.code != 281) continue;

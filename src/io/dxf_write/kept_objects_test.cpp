@@ -40,7 +40,8 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
       {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
       {0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "OTHERTHING"}, {2, "AcDbOther"}, {3, "Other App"},
       {90, "0"}, {91, "1"}, {280, "0"}, {281, "0"}, {0, "CLASS"}, {1, "SCALE"}, {2, "AcDbScale"}, {3, "x"},
-      {90, "0"}, {91, "0"}, {280, "0"}, {281, "0"}, {0, "ENDSEC"},
+      {90, "0"}, {91, "0"}, {280, "0"}, {281, "0"}, {0, "CLASS"}, {1, " xrecord "}, {2, "AcDbXrecord"},
+      {3, "x"}, {90, "0"}, {91, "0"}, {280, "0"}, {281, "0"}, {0, "ENDSEC"},
       {0, "SECTION"}, {2, "OBJECTS"},
       {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"},
       {3, "acad_group"}, {350, "B0"}, {3, "LOOP"}, {350, "C0"}, {3, "VantelNotes"}, {350, "E0"},
@@ -75,7 +76,8 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
         ++n;
     return n;
   };
-  EXPECT_EQ(classes("OTHERTHING"), 1u);
+  EXPECT_EQ(classes("OTHERTHING"), 0u) << "a class nothing kept uses is not written again";
+  EXPECT_EQ(classes(" xrecord "), 1u) << "the kept extension records use it";
   EXPECT_EQ(classes("SCALE"), 1u) << "a class the writer makes is not written twice";
 
   auto back = read_dxf_document(*bytes);

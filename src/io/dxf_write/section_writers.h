@@ -29,10 +29,12 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
 void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d);
 /// The kept objects, references remapped (at the end of OBJECTS).
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
-/// The kept CLASS records of classes the writer does not write itself.
-/// Notes the read file's class names and the class numbers of the CLASSES section just
-/// written, for renumbering proxies.
-void note_output_classes(const DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx);
+/// Notes the class numbers of the CLASSES section just written, for renumbering proxies.
+void note_output_classes(const DxfPairWriter& w, DxfWriteContext& ctx);
+/// The upper-case name a kept CLASS record gives (its first group 1), empty when none.
+std::string kept_class_name(const doc::StoredObject& c);
+/// The kept CLASS records that something written needs, of classes the writer does not
+/// write itself.
 void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
                         const std::vector<std::string>& own_classes);
 

@@ -119,6 +119,9 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
         ctx.has_helix = true;
       } else if constexpr (std::is_same_v<T, doc::Wipeout>) {
         ctx.has_wipeout = true;
+      } else if constexpr (std::is_same_v<T, doc::Unknown>) {
+        ctx.raw_entity_classes.insert(base::ascii_to_upper(base::trim_ascii(k.dxf_type)));
+        if (auto name = doc::proxy_class_name(ctx.read_class_names, k.tags)) ctx.raw_entity_classes.insert(*name);
       } else if constexpr (std::is_same_v<T, doc::Image>) {
         u.images.push_back(&e);
       } else if constexpr (std::is_same_v<T, doc::MLine>) {
@@ -348,6 +351,8 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d) {
 void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   ctx.overall_viewport_layouts = overall_viewport_layouts(d);
   ctx.model_record = w.new_handle();
+  if (d.objects)
+    for (const doc::StoredObject& c : d.objects->classes) ctx.read_class_names.push_back(kept_class_name(c));
   Used u;
   scan(u, ctx, d.model, true);
   for (const doc::DrawingLayout& l : d.layouts) scan(u, ctx, l.entities, true);
