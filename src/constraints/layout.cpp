@@ -306,4 +306,13 @@ std::optional<std::vector<double>> normalize_ellipse_values(const GeometryLayout
   return v;
 }
 
+double ellipse_param_in_entity(const GeometryLayout& layout, std::span<const double> values, doc::Handle h, double t) {
+  const LayoutRecord* r = layout_record(layout, h);
+  if (!r || r->kind != LayoutKind::Ellipse || r->first + 4 >= values.size()) return t;
+  const double q = values[r->first + 4];
+  if (q < 0) t = -t;
+  if (std::abs(q) > 1.000000001) t -= std::numbers::pi / 2;
+  return t;
+}
+
 }  // namespace quodra::constraints

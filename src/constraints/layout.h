@@ -56,6 +56,9 @@ std::vector<doc::GeomRef> entity_point_refs(const GeometryLayout& layout, doc::H
 /// Solved ellipses with a positive ratio at most 1 (axes swapped where the minor one grew
 /// longer); none on a zero ratio, a negative ratio of an elliptical arc or a short list.
 std::optional<std::vector<double>> normalize_ellipse_values(const GeometryLayout& layout, std::vector<double> values);
+/// A parameter on an ellipse as the values hold it, moved to name the same point once
+/// `normalize_ellipse_values` has repaired them; unchanged for any other record.
+double ellipse_param_in_entity(const GeometryLayout& layout, std::span<const double> values, doc::Handle h, double t);
 
 bool is_spline(const GeometryLayout& layout, doc::Handle h);
 /// What rebuilding a spline from moved points costs, relatively: a fit-mode spline is

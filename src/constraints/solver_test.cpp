@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "constraints/lm.h"
 #include "constraints/rows.h"
@@ -64,6 +65,33 @@ TEST(Solver, VerdictsDoNotDependOnTheDrawingUnits) {
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().message(), "constraint would over-constrain the geometry (redundant with #1)");
   }
+}
+
+TEST(Solver, AnglesHoldFarFromTheOrigin) {
+  // Survey coordinates make the tolerance large, while an angle's rows have no units:
+  // two lines 0.2° apart must still be turned parallel.
+  doc::Drawing d = doc::new_drawing();
+  const double o = 5e6, t = 0.2 * std::numbers::pi / 180;
+  const Handle a = line(d, o, o, o + 10, o), b = line(d, o, o + 5, o + 10 * std::cos(t), o + 5 + 10 * std::sin(t));
+  ASSERT_TRUE(add_constraint(d, make("Parallel", {whole(a), whole(b)}), {}));
+  const doc::Line la = line_of(d, a), lb = line_of(d, b);
+  const double turn = std::atan2(lb.b.y - lb.a.y, lb.b.x - lb.a.x) - std::atan2(la.b.y - la.a.y, la.b.x - la.a.x);
+  EXPECT_LT(std::abs(turn), 1e-8);
+}
+
+TEST(Solver, AnEllipseWhoseAxesSwapKeepsItsContactPoint) {
+  // Stored with its minor axis longer than its major one (ratio 1.2) and touching the
+  // circle at its top: the solution is normalised, and the contact parameter on the
+  // ellipse moves with the axes, so the tangency still holds.
+  doc::Drawing d = doc::new_drawing();
+  const Handle e = add(d, doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 1.2}), c = add(d, doc::Circle{{0, 17, 0}, 5});
+  auto r = add_constraint(d, make("Tangent", {whole(e), whole(c)}), {});
+  ASSERT_TRUE(r) << r.error().message();
+  const auto& got = *(*doc::entity_by_handle(d, e))->kind.get_if<doc::Ellipse>();
+  EXPECT_NEAR(got.major.x, 0, 1e-9);
+  EXPECT_NEAR(got.major.y, 12, 1e-9);
+  EXPECT_NEAR(got.ratio, 1 / 1.2, 1e-12);
+  EXPECT_TRUE(constraints_satisfied(d));
 }
 
 TEST(Solver, DimensionValueChangeResolvesAndExpressionsFollow) {

@@ -376,9 +376,11 @@ std::expected<GroupSolution, SolveError> solve_group(const GroupProblem& p, std:
     group_residuals(p, left_out, x, out);
   };
   JacobianFn jacobian = [&](std::span<const double> x, std::size_t) { return group_jacobian(p, blocks, free, x); };
-  // The iteration aims well below the tolerance, since a solve that stops at the
-  // tolerance leaves geometry visibly off on large drawings; one more step of a
-  // converging solve costs little. The result is judged by the tolerance itself.
+  // The iteration aims well below the tolerance: the tolerance grows with the
+  // coordinates while the rows of angles (parallel, perpendicular, tangent) have no
+  // units, so at survey coordinates two lines 0.2° apart would already count as
+  // parallel and nothing would move. One more step of a converging solve costs
+  // little; the result is judged by the tolerance itself.
   LmResult r = lm_solve(residuals, jacobian, p.x, free, p.weights, p.tolerance * 1e-4, 200);
   std::vector<double> final_rows;
   group_residuals(p, left_out, r.x, final_rows);
@@ -388,6 +390,16 @@ std::expected<GroupSolution, SolveError> solve_group(const GroupProblem& p, std:
   if (!repaired) {
     s.converged = false;
     return s;
+  }
+  // Contact parameters on an ellipse whose axes were swapped name the same point on it
+  // only once they are moved with the axes.
+  for (const EquationBlock& b : p.blocks) {
+    if (b.form != EquationForm::CurvesAtParameters) continue;
+    for (std::size_t k = 0; k < b.extra_start.size() && k < b.refs.size(); ++k) {
+      const std::size_t i = b.extra_index + k;
+      if (i < s.x.size() && i < repaired->size())
+        (*repaired)[i] = ellipse_param_in_entity(p.layout, s.x, b.refs[k].handle, s.x[i]);
+    }
   }
   std::vector<double> res;
   group_residuals(p, left_out, *repaired, res);
