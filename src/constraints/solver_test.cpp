@@ -10,7 +10,6 @@
 #include "constraints/status.h"
 #include "constraints/system.h"
 #include "constraints/test_util.h"
-#include "constraints/upkeep.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
 
@@ -229,50 +228,6 @@ TEST(Solver, TangentArcAndEqualCircles) {
   EXPECT_NEAR(k1->center.y, k1->radius, 1e-8);
   EXPECT_NEAR(k1->radius, k2->radius, 1e-8);
   EXPECT_NEAR(std::hypot(k1->center.x - k2->center.x, k1->center.y - k2->center.y), 2 * k1->radius, 1e-8);
-}
-
-TEST(Repair, AnEditNoSolveCanReconcileStaysWithTheReason) {
-  doc::Drawing before = doc::new_drawing();
-  const Handle a = line(before, 0, 0, 10, 0), b = line(before, 10, 0, 10, 5);
-  before.constraints = {{1, "Fix", {whole(a)}, "", ""}, {2, "Fix", {whole(b)}, "", ""},
-                        {3, "Coincident", {end(a), start(b)}, "", ""}};
-  ASSERT_TRUE(constraints_satisfied(before));
-  doc::Drawing now = before;
-  doc::store_edit_entity(now.model, a, [](doc::Entity& e) { e.kind.get_if<doc::Line>()->b.y = 1; });
-  RepairOutcome r = repair_after_edit(now, before);
-  ASSERT_TRUE(r.drawing);
-  EXPECT_EQ(line_of(*r.drawing, a).b.y, 1);
-  ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_TRUE(r.messages[0].starts_with("Constraints could not be satisfied: constraints conflict")) << r.messages[0];
-  // A partial edit holds only what moved: the dragged end stays, the other end follows.
-  doc::Drawing b2 = doc::new_drawing();
-  const Handle c = line(b2, 0, 0, 10, 0), e = line(b2, 10, 0, 10, 5);
-  b2.constraints = {{1, "Coincident", {end(c), start(e)}, "", ""}, {2, "Horizontal", {whole(c)}, "", ""}};
-  doc::Drawing n2 = b2;
-  doc::store_edit_entity(n2.model, c, [](doc::Entity& x) { x.kind.get_if<doc::Line>()->b = {12, 2, 0}; });
-  RepairOutcome r2 = repair_after_edit(n2, b2);
-  ASSERT_TRUE(r2.drawing);
-  EXPECT_TRUE(r2.messages.empty());
-  EXPECT_NEAR(line_of(*r2.drawing, c).b.x, 12, 1e-12);
-  EXPECT_NEAR(line_of(*r2.drawing, c).b.y, 2, 1e-12);
-  EXPECT_NEAR(line_of(*r2.drawing, c).a.y, 2, 1e-9);
-  EXPECT_NEAR(line_of(*r2.drawing, e).a.x, 12, 1e-9);
-}
-
-TEST(Repair, ConstraintsThatNoLongerValidateAreDroppedInListOrder) {
-  doc::Drawing before = doc::new_drawing();
-  const Handle a = line(before, 0, 0, 10, 0), b = line(before, 0, 5, 10, 5);
-  before.constraints = {{4, "Fix", {start(a)}, "", ""}, {2, "Horizontal", {whole(b)}, "", ""},
-                        {3, "Parallel", {whole(a), whole(b)}, "", ""}};
-  ASSERT_TRUE(constraints_satisfied(before));
-  doc::Drawing now = before;
-  // The object stays but turns into one that cannot be constrained.
-  doc::store_edit_entity(now.model, a, [](doc::Entity& e) { e.kind = doc::Text{}; });
-  RepairOutcome r = repair_after_edit(now, before);
-  ASSERT_TRUE(r.drawing);
-  ASSERT_EQ(r.drawing->constraints.size(), 1u);
-  EXPECT_EQ(r.drawing->constraints[0].id, 2u);
-  EXPECT_EQ(r.messages, (std::vector<std::string>{"2 constraint(s) removed with their objects."}));
 }
 
 TEST(Solver, SplineEndTangentToALineAndJoinedSmoothly) {

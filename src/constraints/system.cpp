@@ -23,13 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxUnknowns = 5000;
 
-double unknown_scale(std::span<const double> x) {
-  double m = 1.0;
-  for (double v : x)
-    if (!std::isnan(v)) m = std::max(m, std::abs(v));
-  return m;
-}
-
 std::optional<ConstraintKind> kind_of(const doc::Constraint& c) { return kind_from_text(c.kind); }
 
 // The unknowns a reference's geometry depends on: a polyline's part only its own
@@ -52,6 +45,14 @@ std::vector<std::size_t> touched_unknowns(const GeometryLayout& l, const doc::Ge
   if (const auto* v = std::get_if<doc::Sub::Vertex>(&ref.sub.v)) return v->index < n ? verts({v->index}) : all;
   if (std::get_if<doc::Sub::Segment>(&ref.sub.v)) return ref_unknowns(l, ref).value_or(std::vector<std::size_t>{});
   return all;
+}
+
+// The two unknowns of a point target, when its reference has them in this layout.
+std::optional<std::vector<std::size_t>> point_target_unknowns(const GeometryLayout& l, const PointTarget& t,
+                                                              std::size_t size) {
+  auto u = ref_unknowns(l, t.ref);
+  if (!u || u->size() != 2 || (*u)[0] >= size || (*u)[1] >= size || !geom::is_finite(t.at)) return std::nullopt;
+  return u;
 }
 
 }  // namespace
@@ -154,6 +155,9 @@ void set_weights_and_tolerance(GroupProblem& p, const SolveOptions& o) {
     }
   }
   for (std::size_t i = entity_end; i < p.x.size(); ++i) p.weights[i] = 0.001;
+  for (const PointTarget& t : o.points)
+    if (auto u = point_target_unknowns(p.layout, t, p.x.size()))
+      for (std::size_t i : *u) p.weights[i] = 10000.0;
   p.held.clear();
   for (const doc::GeomRef& ref : o.held)
     if (auto u = ref_unknowns(p.layout, ref)) p.held.insert(p.held.end(), u->begin(), u->end());
@@ -193,6 +197,11 @@ std::expected<std::optional<GroupProblem>, SolveError> build_group_problem(const
     for (const doc::GeomRef& r : c->refs) handles.push_back(r.handle);
   p.layout = build_layout(d, handles, budget);
   p.x = p.layout.values;
+  for (const PointTarget& t : o.points)
+    if (auto u = point_target_unknowns(p.layout, t, p.x.size())) {
+      p.x[(*u)[0]] = t.at.x;
+      p.x[(*u)[1]] = t.at.y;
+    }
   for (const doc::Constraint* c : cs) {
     const auto kind = kind_of(*c);
     const auto id = static_cast<std::uint32_t>(c->id);
@@ -258,6 +267,13 @@ bool name_in_use(const doc::Drawing& d, std::string_view name) {
 }
 
 }  // namespace
+
+double unknown_scale(std::span<const double> x) {
+  double m = 1.0;
+  for (double v : x)
+    if (!std::isnan(v)) m = std::max(m, std::abs(v));
+  return m;
+}
 
 std::uint32_t next_constraint_id(const doc::Drawing& d) {
   std::uint64_t top = 0;

@@ -40,12 +40,22 @@ struct FixedTarget {
   geom::Vec2 point;
 };
 
+/// A point of the constrained geometry (a reference with two unknowns of its own) and
+/// the position it should keep.
+struct PointTarget {
+  doc::GeomRef ref;
+  geom::Vec2 at;
+};
+
 /// What a caller asks of one solve: entities to keep still (weight 10000), entities
-/// the solver should prefer to move (0.01), parts held exactly, targets of fixed points.
+/// the solver should prefer to move (0.01), parts held exactly, the positions of Fix
+/// constraints on points that have no unknowns of their own, and points to keep where
+/// they are (they start there and weigh as much as a still entity).
 struct SolveOptions {
   std::vector<doc::Handle> still, movable;
   std::vector<doc::GeomRef> held;
   std::vector<FixedTarget> targets;
+  std::vector<PointTarget> points;
 };
 
 struct ConstraintIssue {
@@ -168,6 +178,9 @@ std::expected<std::optional<GroupProblem>, SolveError> build_group_problem(const
                                                                            const SolveOptions& o,
                                                                            std::vector<ConstraintIssue>& issues,
                                                                            std::uint64_t& budget);
+/// The largest of 1 and the largest absolute value (not-a-number values ignored): what
+/// the solver's tolerances are relative to.
+double unknown_scale(std::span<const double> x);
 /// The highest id plus one, 1 without constraints, held at the largest id.
 std::uint32_t next_constraint_id(const doc::Drawing& d);
 

@@ -219,6 +219,44 @@ TEST_F(ConstraintCalls, EditsKeepTheConstraintsAndErasingDropsThem) {
   EXPECT_EQ(drawing().constraints.size(), 1u);
 }
 
+TEST_F(ConstraintCalls, AGripStretchedRectangleKeepsItsConstraintsAndItsFixedCorner) {
+  // Four lines joined corner to corner, two horizontal, two vertical, the first one fixed
+  // at its start.
+  const doc::Handle a = line(0, 0, 10, 0), b = line(10, 0, 10, 5), c = line(10, 5, 0, 5), d = line(0, 5, 0, 0);
+  const doc::Handle sides[] = {a, b, c, d};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(call("gccoincident", {{"h1", hex(sides[i])}, {"p1", "end"}, {"h2", hex(sides[(i + 1) % 4])}, {"p2", "start"}}));
+  for (doc::Handle h : {a, c}) ASSERT_TRUE(call("gchorizontal", {{"h1", hex(h)}}));
+  for (doc::Handle h : {b, d}) ASSERT_TRUE(call("gcvertical", {{"h1", hex(h)}}));
+  ASSERT_TRUE(call("gcfix", {{"h1", hex(a)}, {"p1", "start"}}));
+  auto corners = [&] {
+    std::vector<geom::Vec2> out;
+    for (doc::Handle h : sides) out.push_back(line_at(h).a.xy());
+    return out;
+  };
+  auto near = [](const std::vector<geom::Vec2>& got, const std::vector<geom::Vec2>& want) {
+    for (std::size_t i = 0; i < want.size(); ++i)
+      if (geom::length(got[i] - want[i]) > 1e-9) return false;
+    return true;
+  };
+  // The opposite corner dragged by the grip of the top side's start: the rectangle
+  // grows to it about the fixed corner.
+  ASSERT_TRUE(call("grip.stretch", {{"handle", hex(c)}, {"index", 0}, {"to", {14, 8}}}));
+  EXPECT_EQ(drawing().constraints.size(), 9u);
+  EXPECT_TRUE(near(corners(), {{0, 0}, {14, 0}, {14, 8}, {0, 8}}));
+  // The fixed corner dragged: it stays, and so does the rectangle.
+  ASSERT_TRUE(call("grip.stretch", {{"handle", hex(a)}, {"index", 0}, {"to", {-3, -2}}}));
+  EXPECT_TRUE(near(corners(), {{0, 0}, {14, 0}, {14, 8}, {0, 8}}));
+  EXPECT_EQ(drawing().constraints.size(), 9u);
+  // Moved as a whole, it keeps its fixed corner all the same.
+  ASSERT_TRUE(call("move", {{"handles", {hex(a), hex(b), hex(c), hex(d)}}, {"delta", {3, 4}}}));
+  EXPECT_EQ(line_at(a).a.xy(), (geom::Vec2{0, 0}));
+  EXPECT_EQ(drawing().constraints.size(), 9u);
+  const auto inspect = call("constraints.inspect", Json::object());
+  ASSERT_TRUE(inspect);
+  EXPECT_EQ((*inspect)["satisfied"], true);
+}
+
 TEST_F(ConstraintCalls, InferenceTiesNewGeometryAndAutoconstrainAddsWhatHolds) {
   const doc::Handle a = line(0, 0, 10, 0);
   ASSERT_TRUE(call("constraintinfer", {{"value", 1}}));
