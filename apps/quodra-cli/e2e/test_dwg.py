@@ -1,5 +1,6 @@
 """DWG in and out through convert: the sample DWG 2000 file to DXF and back, with the
-entities of every layout kept, and the DWG files checked by independent readers."""
+entities of every layout kept, and the DWG files checked by independent readers; header
+values, paper limits among them, the same in every DXF and DWG saved."""
 import json
 import os
 import shutil
@@ -65,6 +66,56 @@ class Dwg(h.CliTest):
         self.assertEqual(status, 1)
         self.assertIn("DWG", err)
         self.assertFalse(os.path.exists(self.path("cut.dxf")))
+
+    def test_header_values_survive_every_format(self):
+        # A metric drawing on an A3 layout, saved as DXF 2013 and 2000 and as DWG 2018
+        # and 2010, the DWGs converted back to DXF; and a file holding limits and a clip
+        # frame setting of its own, through DWG.
+        base = self.path("a3.dxf")
+        self.run_ok("run", "--metric", "--script", "LINE 0,0 400,250 \n",
+                    "--cmd", 'pagesetup {"layout": "Layout1", "paper": "A3", "landscape": true}', "--save", base)
+        made = []
+        for version in (2013, 2000):
+            made.append(self.path(f"a3_{version}.dxf"))
+            self.run_ok("run", base, "--cmd", "saveas " + json.dumps({"path": made[-1], "version": version}))
+        for version in (2018, 2010):
+            dwg = self.path(f"a3_{version}.dwg")
+            self.run_ok("run", base, "--cmd", "saveas " + json.dumps({"path": dwg, "version": version}))
+            made.append(self.path(f"a3_{version}_back.dxf"))
+            self.run_ok("convert", dwg, made[-1])
+        own = self.path("own.dxf")
+        with open(base, encoding="utf-8") as f:
+            text = f.read()
+        text = text.replace("  9\n$PLIMMIN\n 10\n0.0\n", "  9\n$PLIMMIN\n 10\n-7.5\n", 1)
+        text = text.replace("  9\n$PSTYLEMODE\n", "  9\n$XCLIPFRAME\n280\n2\n  9\n$PSTYLEMODE\n", 1)
+        with open(own, "w", encoding="utf-8") as f:
+            f.write(text)
+        self.run_ok("convert", own, self.path("own.dwg"))
+        self.run_ok("convert", self.path("own.dwg"), self.path("own_back.dxf"))
+
+        check = ("import sys, ezdxf\n"
+                 "for f in sys.argv[1:]:\n"
+                 "    h = ezdxf.readfile(f).header\n"
+                 "    print(f, [round(v, 6) for v in (*h['$PLIMMIN'][:2], *h['$PLIMMAX'][:2])], h.get('$XCLIPFRAME'))\n")
+        p = subprocess.run(["/usr/bin/python3", "-c", check, *made, self.path("own_back.dxf")], capture_output=True,
+                           text=True, timeout=60)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        lines = p.stdout.splitlines()
+        for f, line in zip(made, lines):
+            self.assertIn("[0.0, 0.0, 420.0, 297.0]", line, f)
+        self.assertIn("[-7.5, 0.0, 420.0, 297.0] 2", lines[-1])
+
+        # Another program prints each DXF on an A3 page (1191 × 842 points).
+        if shutil.which("librecad") and shutil.which("pdfinfo"):
+            runtime = self.path("runtime")
+            os.mkdir(runtime, 0o700)
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime)
+            subprocess.run(["librecad", "dxf2pdf", "-a", *made], cwd=self.dir, env=env, capture_output=True,
+                           timeout=110)
+            for f in made:
+                pdf = os.path.splitext(f)[0] + ".pdf"
+                info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, timeout=30)
+                self.assertRegex(info.stdout, r"Page size:\s+1191(\.\d+)? x 842(\.\d+)? pts", f)
 
 
 if __name__ == "__main__":

@@ -32,6 +32,7 @@
 #include "io/dxf_read/symbol_records.h"
 #include "io/dxf_read/tables.h"
 #include "io/dxf_write/text_escape.h"
+#include "io/paper_limits.h"
 
 namespace quodra::io {
 
@@ -370,6 +371,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
     for (auto& l : d.layouts) l.plot_settings.paper_mm = false;
     for (auto& p : d.page_setups) p.settings.paper_mm = false;
   }
+  drop_implied_paper_limits(d);
 
   std::optional<std::uint64_t> seed = own_seed_value;
   if (!seed)

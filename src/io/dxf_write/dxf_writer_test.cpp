@@ -388,6 +388,49 @@ TEST(DxfWriter, SheetViewportIsThePaperInTheDrawingsPaperUnits) {
   EXPECT_EQ(sheets, static_cast<int>(d.layouts.size()));
 }
 
+// Paper-space limits are the sheet of the current paper layout (the first while model
+// space is current), so that other programs print on that paper, unless the drawing
+// holds its own. Read back, limits that are just the sheet follow a later page setup;
+// the drawing's own stay.
+TEST(DxfWriter, PaperLimitsAreTheCurrentSheetUnlessTheDrawingHoldsThem) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> current;
+    bool stored;
+    geom::Vec2 min, max;
+  };
+  const Case cases[] = {
+      {"model space current: the first layout's A3 landscape", std::nullopt, false, {0, 0}, {420, 297}},
+      {"the second layout current: its A1 portrait", "Layout2", false, {0, 0}, {594, 841}},
+      {"limits the drawing holds", "Layout2", true, {-7.5, -20}, {412.5, 277}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::Drawing d = doc::new_metric_drawing();
+    ASSERT_EQ(d.layouts.size(), 2u);
+    d.layouts[0].plot_settings.width_mm = 297, d.layouts[0].plot_settings.height_mm = 420;
+    d.layouts[0].plot_settings.landscape = true;
+    d.layouts[1].plot_settings.width_mm = 594, d.layouts[1].plot_settings.height_mm = 841;
+    d.layouts[1].plot_settings.landscape = false;
+    d.current_layout = c.current;
+    if (c.stored) {
+      doc::set_header_var(d.header, "PLIMMIN", geom::Vec3{c.min.x, c.min.y, 0});
+      doc::set_header_var(d.header, "PLIMMAX", geom::Vec3{c.max.x, c.max.y, 0});
+    }
+    const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, 5);
+    for (auto [name, want] : {std::pair{"$PLIMMIN", c.min}, std::pair{"$PLIMMAX", c.max}}) {
+      const DxfPair* x = header_value(pairs, name);
+      ASSERT_NE(x, nullptr) << name;
+      EXPECT_EQ(x->code, 10) << name;
+      EXPECT_DOUBLE_EQ(std::get<double>(x[0].value), want.x) << name;
+      EXPECT_DOUBLE_EQ(std::get<double>(x[1].value), want.y) << name;
+    }
+    auto back = saved_and_read(d);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(doc::header_var(back->header, "PLIMMAX") != nullptr, c.stored);
+  }
+}
+
 // The BLOCK and ENDBLK records of a further layout carry the paper-space marker; the
 // entities between them belong to paper space by their block and carry none of their own.
 TEST(DxfWriter, FurtherLayoutBlockMarksOnlyItsRecordsAsPaperSpace) {

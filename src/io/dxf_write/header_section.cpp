@@ -16,6 +16,7 @@
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
+#include "io/paper_limits.h"
 #include "render/entity_extents.h"
 
 namespace quodra::io {
@@ -208,7 +209,7 @@ void write_other_variables(DxfPairWriter& w, const doc::Drawing& d) {
   std::set<std::string_view> rows;
   for (const HeaderRow& r : kHeaderRows) rows.insert(r.name);
   for (const auto& [name, value] : d.header) {
-    if (name.empty() || rows.contains(name) || writer_owned(name)) continue;
+    if (name.empty() || rows.contains(name) || writer_owned(name) || name == "PLIMMIN" || name == "PLIMMAX") continue;
     bool plain = std::all_of(name.begin(), name.end(), [](char c) {
       return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });
@@ -230,6 +231,24 @@ void write_other_variables(DxfPairWriter& w, const doc::Drawing& d) {
           }
         },
         value);
+  }
+}
+
+// The paper-space limits: the ones the drawing holds, else the sheet of its current paper
+// layout. Other programs size their page from them, and a DWG, which always carries them,
+// would otherwise be given inch limits.
+void write_paper_limits(DxfPairWriter& w, const doc::Drawing& d) {
+  const auto implied = implied_paper_limits(d);
+  for (const char* name : {"PLIMMIN", "PLIMMAX"}) {
+    std::optional<geom::Vec2> p;
+    if (const doc::HeaderValue* v = doc::header_var(d.header, name)) {
+      if (const auto* q = std::get_if<geom::Vec3>(v)) p = geom::Vec2{q->x, q->y};
+    } else if (implied) {
+      p = std::string_view(name) == "PLIMMIN" ? implied->first : implied->second;
+    }
+    if (!p) continue;
+    w.text(9, std::string("$") + name);
+    w.point2(10, p->x, p->y);
   }
 }
 
@@ -338,6 +357,7 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
     if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);
   write_dim_variables(w, d);
   write_other_variables(w, d);
+  write_paper_limits(w, d);
   write_plot_style_header(w, d);
   w.text(9, "$HANDSEED");
   std::size_t at = w.pairs.size();

@@ -48,10 +48,11 @@ struct Coded {
   std::uint64_t bits = 0;
 };
 
-Coded encode(const std::vector<DxfPair>& header, const HeaderHandles& handles, const NamedRecords& names) {
+Coded encode(const std::vector<DxfPair>& header, const HeaderHandles& handles, const NamedRecords& names,
+             DwgFileVersion version = DwgFileVersion::R2000) {
   BitWriter w;
   EncodeContext ctx;
-  ctx.version = DwgFileVersion::R2000;
+  ctx.version = version;
   ctx.data = ctx.strings = ctx.handles = &w;
   ctx.document = &names.doc;
   ctx.lookup = &names;
@@ -59,10 +60,11 @@ Coded encode(const std::vector<DxfPair>& header, const HeaderHandles& handles, c
   return {w.bytes(), w.position()};
 }
 
-DecodedHeader decode(const Coded& c, const NamedRecords& names, std::uint64_t* end = nullptr) {
+DecodedHeader decode(const Coded& c, const NamedRecords& names, std::uint64_t* end = nullptr,
+                     DwgFileVersion version = DwgFileVersion::R2000) {
   BitReader r(c.bytes, 0, c.bits);
   DecodeContext ctx;
-  ctx.version = DwgFileVersion::R2000;
+  ctx.version = version;
   ctx.data = ctx.strings = ctx.handles = &r;
   DecodedHeader h;
   EXPECT_TRUE(decode_header_variables(ctx, h));
@@ -182,6 +184,29 @@ TEST(DwgHeaderVariables, PairsRoundTripThroughBits) {
   // DXF order: the version first, the seed after the spline variables.
   ASSERT_FALSE(d.pairs.empty());
   EXPECT_EQ(dxf::pair_value_to_string(d.pairs[0]), "$INSBASE");
+}
+
+// Variables of the later versions keep their values: a three-state clip frame is no
+// yes-or-no flag, and the real-world scale and the shadow plane have fields of their own.
+TEST(DwgHeaderVariables, LaterVersionVariablesRoundTrip) {
+  NamedRecords names = sample_records();
+  const std::vector<std::pair<std::string, DxfPair>> vars = {
+      {"$XCLIPFRAME", DxfPair::integer(280, 2)},
+      {"$REALWORLDSCALE", DxfPair::integer(290, 0)},
+      {"$SHADOWPLANELOCATION", DxfPair::real(40, -3.5)},
+      {"$PLIMMAX", DxfPair::real(10, 420.0)},
+  };
+  std::vector<DxfPair> header;
+  for (const auto& [n, v] : vars) header.insert(header.end(), {DxfPair::text(9, n), v});
+  for (DwgFileVersion version : {DwgFileVersion::R2007, DwgFileVersion::R2018}) {
+    SCOPED_TRACE(int(version));
+    const DecodedHeader d = decode(encode(header, {}, names, version), names, nullptr, version);
+    for (const auto& [n, v] : vars) {
+      auto got = values_of(d.pairs, n);
+      ASSERT_FALSE(got.empty()) << n;
+      EXPECT_EQ(got.front(), v) << n;
+    }
+  }
 }
 
 TEST(DwgHeaderVariables, MissingVariablesTakeNewDrawingValues) {
