@@ -1,6 +1,7 @@
 // Groups saved to DXF and read back: names (an unnamed "*A" one among them), members in
-// their order, descriptions and the selectable flag survive, members that are gone are
-// not written, and saving the read drawing again gives the same bytes.
+// their order, descriptions and the selectable flag survive, members that are gone and
+// groups without a name are not written, and saving the read drawing again gives the
+// same bytes.
 #include <gtest/gtest.h>
 
 #include "doc/drawing_lookup.h"
@@ -20,7 +21,8 @@ TEST(DxfGroups, ReadBackAsWritten) {
       {"Doors", "front doors", {h[2], h[0], h[1]}, true},
       {"*A1", "", {h[3]}, true},
       {"Fixed", "", {h[1]}, false},
-      {"", "nameless", {h[0], doc::Handle{0xFFFFF}}, true},  // gets a free *A name; the missing member is left out
+      {"Gone", "", {h[0], doc::Handle{0xFFFFF}}, true},  // the missing member is left out
+      {"", "nameless", {h[0]}, true},                     // no name: not written, and takes no handle
   };
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes);
@@ -30,9 +32,11 @@ TEST(DxfGroups, ReadBackAsWritten) {
       {"Doors", "front doors", {h[2], h[0], h[1]}, true},
       {"*A1", "", {h[3]}, true},
       {"Fixed", "", {h[1]}, false},
-      {"*A2", "nameless", {h[0]}, true},
+      {"Gone", "", {h[0]}, true},
   };
   EXPECT_EQ(back->groups, want);
+  d.groups.pop_back();
+  EXPECT_EQ(*write_dxf(d, {dxf::DrawingVersion::R2018, false}), *bytes);
   auto again = write_dxf(*back, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(again);
   auto third = read_dxf_document(*again);

@@ -249,7 +249,7 @@ void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::Table
                        std::string_view owner) {
   object_head(w, "TABLESTYLE", h, owner);
   w.text(100, "AcDbTableStyle");
-  w.text(3, "");
+  w.text(3, s.name);
   w.integer(70, 0);
   w.integer(71, 0);
   w.real(40, s.margin);
@@ -293,26 +293,16 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       root.emplace_back(name, h);
   dictionary(w, o.root, "0", root, false);
 
-  // Groups: a name that begins with '*' marks an unnamed group; a group without a name
-  // gets a free name of the anonymous "*A" series.
+  // Groups: a name that begins with '*' marks an unnamed group. The plan holds only
+  // named groups: no road makes a group without a name, and one has no dictionary key.
   Entries groups;
-  std::unordered_set<std::string> taken;
-  for (const GroupPlan& g : ctx.groups) taken.insert(base::ascii_to_upper(g.group->name));
-  std::size_t anon = 0;
-  for (const GroupPlan& g : ctx.groups) {
-    std::string key = g.group->name;
-    while (key.empty()) {
-      std::string next = "*A" + std::to_string(++anon);
-      if (taken.insert(next).second) key = std::move(next);
-    }
-    groups.emplace_back(std::move(key), g.handle);
-  }
+  for (const GroupPlan& g : ctx.groups) groups.emplace_back(g.group->name, g.handle);
   dictionary(w, o.groups, o.root, groups, true, false);
   for (const GroupPlan& g : ctx.groups) {
     object_head(w, "GROUP", g.handle, o.groups);
     w.text(100, "AcDbGroup");
     w.text(300, g.group->description);
-    w.integer(70, g.group->name.empty() || g.group->name.front() == '*' ? 1 : 0);
+    w.integer(70, g.group->name.front() == '*' ? 1 : 0);
     w.integer(71, g.group->selectable ? 1 : 0);
     // A member that is gone would be a reference to nothing in the file.
     for (doc::Handle m : g.group->members)

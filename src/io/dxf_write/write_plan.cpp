@@ -521,7 +521,8 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   if (!d.page_setups.empty()) o.plot_settings = w.new_handle();
   for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
 
-  for (const doc::DrawingGroup& g : d.groups) ctx.groups.push_back({&g, w.new_handle()});
+  for (const doc::DrawingGroup& g : d.groups)
+    if (!g.name.empty()) ctx.groups.push_back({&g, w.new_handle()});
   o.mleader_styles = w.new_handle();
 
   if (!u.images.empty()) {
