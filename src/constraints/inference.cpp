@@ -19,7 +19,7 @@ namespace {
 using geom::Vec2;
 using doc::GeomRef;
 using doc::Sub;
-constexpr std::size_t kMaxHandles = 200, kMaxItems = 1000, kMaxProposals = 2000;
+constexpr std::size_t kMaxHandles = 200, kMaxItems = 1000, kMaxProposals = 2000, kMaxPolylineVertices = 100000;
 
 struct Point {
   GeomRef ref;
@@ -67,18 +67,18 @@ Geometry collect(const doc::Drawing& d, std::span<const doc::Handle> handles) {
       g.points.push_back({{h, {Sub::End{}}}, {ctr.x + r * std::cos(a1), ctr.y + r * std::sin(a1)}});
       g.circles.push_back({{h, {Sub::Whole{}}}, ctr, a->radius});
     } else if (const auto* pl = k.get_if<doc::LwPolyline>()) {
-      const std::size_t n = pl->vertices.size();
-      if (n < 2 || n > 4096) continue;
-      if (!pl->closed) {
+      const std::size_t count = pl->vertices.size();
+      if (count >= 2 && count <= 4096 && !pl->closed) {
         g.points.push_back({{h, {Sub::Vertex{0}}}, pl->vertices[0].p});
-        g.points.push_back({{h, {Sub::Vertex{static_cast<std::uint32_t>(n - 1)}}}, pl->vertices[n - 1].p});
+        g.points.push_back({{h, {Sub::Vertex{static_cast<std::uint32_t>(count - 1)}}}, pl->vertices[count - 1].p});
       }
-      const std::size_t segs = pl->closed ? n : n - 1;
-      for (std::size_t s = 0; s < segs; ++s) {
-        const Vec2 a = pl->vertices[s].p, b = pl->vertices[(s + 1) % n].p;
-        if (std::abs(pl->vertices[s].bulge) < 1e-9 && finite(a) && finite(b))
-          g.segments.push_back({{h, {Sub::Segment{static_cast<std::uint32_t>(s)}}}, a, b});
-      }
+      // The closing segment only of a closed ring of three or more; the straight ones.
+      const std::size_t n = std::min<std::size_t>(count, kMaxPolylineVertices);
+      const std::size_t last = count > 2 && pl->closed ? n : count > 0 ? n - 1 : 0;
+      for (std::size_t from = 0; from < last && g.segments.size() < kMaxItems; from += kMaxItems)
+        for (const SegmentRef& s : polyline_segment_refs(pl->vertices, n, from, std::min(last, from + kMaxItems)))
+          if (std::abs(pl->vertices[s.index].bulge) < 1e-9 && finite(s.start) && finite(s.end))
+            g.segments.push_back({{h, {Sub::Segment{s.index}}}, s.start, s.end});
     }
   }
   if (g.points.size() > kMaxItems) g.points.resize(kMaxItems);
@@ -124,6 +124,15 @@ double clamp_or(double v, double fallback, double hi) { return std::clamp(std::i
 bool same_ref(const GeomRef& a, const GeomRef& b) { return a == b; }
 
 }  // namespace
+
+std::vector<SegmentRef> polyline_segment_refs(std::span<const geom::PolyVertex> vertices, std::size_t n,
+                                              std::size_t first, std::size_t last) {
+  std::vector<SegmentRef> out;
+  n = std::min(n, vertices.size());
+  for (std::size_t i = first; i < last && i < n; ++i)
+    out.push_back({true, static_cast<std::uint32_t>(i), vertices[i].p, vertices[(i + 1) % n].p});
+  return out;
+}
 
 std::vector<doc::Constraint> infer_constraints(const doc::Drawing& dr, std::span<const doc::Handle> handles,
                                                const InferenceSettings& settings) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
+#include "geom/types.h"
 
 namespace quodra::constraints {
 
@@ -17,6 +18,18 @@ struct InferenceSettings {
   double distance_tolerance = 0.05;     // drawing units
   double angle_tolerance = 1.0;         // degrees
 };
+
+/// A straight piece for inference: a line as a whole, or segment `index` of a polyline,
+/// from `start` to `end`.
+struct SegmentRef {
+  bool polyline = false;
+  std::uint32_t index = 0;
+  geom::Vec2 start, end;
+};
+/// The polyline segments i in [first, last) of the ring of the first n vertices (the
+/// one after the last is vertex 0), as chords: bulges play no part.
+std::vector<SegmentRef> polyline_segment_refs(std::span<const geom::PolyVertex> vertices, std::size_t n,
+                                              std::size_t first, std::size_t last);
 
 /// At most 2000 proposals, ids 0, in the order the relations are searched.
 std::vector<doc::Constraint> infer_constraints(const doc::Drawing& d, std::span<const doc::Handle> handles,

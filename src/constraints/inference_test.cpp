@@ -51,6 +51,40 @@ TEST(Inference, ClosedRectangleAndTolerances) {
   EXPECT_EQ(infer_constraints(e, abc, nan_tol).size(), 1u);
 }
 
+TEST(Inference, PolylineSegmentsCloseOnlyARingOfThreeAndStopAtTheVertexLimit) {
+  auto ring = [](std::size_t n) {
+    std::vector<geom::PolyVertex> v;
+    for (std::size_t i = 0; i < n; ++i) v.push_back({{static_cast<double>(i), static_cast<double>(i % 2)}});
+    return v;
+  };
+  struct Case {
+    std::size_t vertices;
+    bool closed;
+    std::size_t segments, last_end;  // how many, and the vertex the last one ends at
+  };
+  for (const Case& c : {Case{2, true, 1, 1}, Case{3, true, 3, 0}, Case{3, false, 2, 2}, Case{150000, true, 100000, 0}}) {
+    SCOPED_TRACE(c.vertices);
+    const std::vector<geom::PolyVertex> v = ring(c.vertices);
+    const std::size_t n = std::min<std::size_t>(v.size(), 100000);
+    const auto refs = polyline_segment_refs(v, n, 0, c.vertices > 2 && c.closed ? n : n - 1);
+    ASSERT_EQ(refs.size(), c.segments);
+    EXPECT_EQ(refs.back().index, c.segments - 1);
+    EXPECT_EQ(refs.back().start, v[c.segments - 1].p);
+    EXPECT_EQ(refs.back().end, v[c.last_end].p);
+  }
+  // Inference reads them so: a closed polyline of two vertices is one horizontal side,
+  // and one of 5000 vertices still has sides.
+  doc::Drawing d = doc::new_drawing();
+  doc::LwPolyline two;
+  two.vertices = {{{0, 0}}, {{4, 0}}};
+  two.closed = true;
+  doc::LwPolyline long_one;
+  for (int i = 0; i < 5000; ++i) long_one.vertices.push_back({{i * 1.0, 0}});
+  const std::vector<Handle> h2{add(d, two)}, h5000{add(d, long_one)};
+  EXPECT_EQ(kinds(infer_constraints(d, h2, {{"Horizontal"}})), (std::vector<std::string>{"Horizontal"}));
+  EXPECT_FALSE(infer_constraints(d, h5000, {{"Horizontal"}}).empty());
+}
+
 TEST(Inference, AfterAnEditPointsLandOnMidpointsAndArcsOnlyWithinTheirSweep) {
   doc::Drawing d = doc::new_drawing();
   const Handle base = add(d, doc::Line{{0, 0, 0}, {10, 0, 0}});

@@ -322,12 +322,7 @@ HandlerResult constraint_settings_call(Session& s, const Json& args) {
     flag("barsVisible", p.bars_visible);
     flag("dimsVisible", p.dims_visible);
     if (auto v = finite_number(args, "barTransparency")) p.bar_transparency = static_cast<std::uint8_t>(std::clamp(*v, 0.0, 90.0));
-    if (args.contains("autoTypes") && args["autoTypes"].is_array()) {
-      p.auto_types.clear();
-      for (const Json& t : args["autoTypes"])
-        if (t.is_string() && p.auto_types.size() < 32)
-          if (auto k = parse_geom_constraint_type(t.get<std::string>())) p.auto_types.emplace_back(cs::kind_display_name(*k));
-    }
+    if (args.contains("autoTypes") && args["autoTypes"].is_array()) p.auto_types = auto_type_names(args["autoTypes"]);
   }
   if (p.bars_visible != stored.bars_visible) p.bar_exceptions.clear();
   if (p.dims_visible != stored.dims_visible) p.dim_exceptions.clear();

@@ -144,6 +144,35 @@ TEST_F(ConstraintCalls, SettingsAndDisplayAreClampedAndKept) {
   EXPECT_TRUE(drawing().parametric.settings.infer);
 }
 
+TEST_F(ConstraintCalls, AutoTypesAreKindNamesTrimmedAndAnEmptyListInfersNothing) {
+  Json forty = Json::array();
+  for (int i = 0; i < 40; ++i) forty.push_back(i % 2 ? "Vertical" : " tangent ");
+  struct Case {
+    Json given;
+    std::vector<std::string> stored;
+  };
+  const std::vector<Case> cases = {
+      {{" parallel ", "  gcTangent"}, {"Parallel", "Tangent"}},
+      {{"parallel", "GCPARALLEL", "gcgcTangent", 7, "Perpendicular"}, {"Parallel", "Tangent", "Perpendicular"}},
+      {forty, {}},
+  };
+  for (const Case& c : cases) {
+    auto r = call("constraintsettings", {{"autoTypes", c.given}});
+    ASSERT_TRUE(r);
+    if (c.stored.empty()) {
+      EXPECT_EQ((*r)["autoTypes"].size(), 32u);
+      EXPECT_EQ((*r)["autoTypes"][31], "Vertical");
+    } else {
+      EXPECT_EQ((*r)["autoTypes"], Json(c.stored));
+    }
+  }
+  // With inference on and no kind named, a line drawn onto another's end gets nothing.
+  line(0, 0, 10, 0);
+  ASSERT_TRUE(call("constraintsettings", {{"infer", true}, {"autoTypes", Json::array()}}));
+  ASSERT_TRUE(call("line", {{"points", {{10, 0}, {10, 6}}}}));
+  EXPECT_TRUE(drawing().constraints.empty());
+}
+
 TEST_F(ConstraintCalls, TypedCommandsAskPickAndApply) {
   const doc::Handle a = line(0, 0, 10, 1);
   type("GEOMCONSTRAINT");

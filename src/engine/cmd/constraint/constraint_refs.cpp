@@ -167,6 +167,32 @@ std::optional<ConstraintKind> parse_geom_constraint_type(std::string_view text) 
   return k;
 }
 
+std::optional<ConstraintKind> parse_geometric_kind(std::string_view text) {
+  return parse_geom_constraint_type(base::trim_unicode(text));
+}
+
+std::vector<std::string> auto_type_names(const nlohmann::json& names) {
+  std::vector<std::string> out;
+  if (!names.is_array()) return out;
+  for (const nlohmann::json& t : names) {
+    if (out.size() >= kMaxAutoTypes) break;
+    if (!t.is_string()) continue;
+    if (auto k = parse_geometric_kind(t.get_ref<const std::string&>()))
+      out.emplace_back(constraints::kind_display_name(*k));
+  }
+  return out;
+}
+
+std::optional<std::string_view> first_enabled_kind(std::span<const ConstraintKind> kinds,
+                                                   std::span<const std::string> names) {
+  for (ConstraintKind k : kinds) {
+    const std::string_view name = constraints::kind_display_name(k);
+    for (const std::string& n : names)
+      if (base::ascii_iequal(n, name)) return name;
+  }
+  return std::nullopt;
+}
+
 std::optional<DimConstraintType> parse_dim_constraint_type(std::string_view text) {
   const std::string t = strip_prefix(text, "dc");
   using T = DimConstraintType;

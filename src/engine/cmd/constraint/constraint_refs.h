@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,6 +47,16 @@ std::expected<PartOrPoint, CommandError> arg_part_or_point(const nlohmann::json&
                                                       std::string_view command);
 /// "gcFix" and "fix" are Fix; only a leading lower-case "gc" is dropped.
 std::optional<constraints::ConstraintKind> parse_geom_constraint_type(std::string_view text);
+/// The same, for a kind name from a list: " gcFix " is Fix too.
+std::optional<constraints::ConstraintKind> parse_geometric_kind(std::string_view text);
+/// The most kind names the constraint settings keep for automatic inference.
+inline constexpr std::size_t kMaxAutoTypes = 32;
+/// The display names of the geometric kinds that a JSON array's texts name, in order,
+/// repeats kept, at most 32; other elements are passed over.
+std::vector<std::string> auto_type_names(const nlohmann::json& names);
+/// The display name of the first of the kinds that the names hold (ASCII case ignored).
+std::optional<std::string_view> first_enabled_kind(std::span<const constraints::ConstraintKind> kinds,
+                                                   std::span<const std::string> names);
 std::optional<DimConstraintType> parse_dim_constraint_type(std::string_view text);
 
 std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawing& d, doc::Handle h,

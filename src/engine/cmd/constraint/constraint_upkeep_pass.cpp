@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/ascii.h"
 #include "constraints/entity_kinds.h"
 #include "constraints/inference.h"
 #include "constraints/kinds.h"
@@ -53,14 +52,14 @@ void infer_after_edit(Session& session, const doc::Drawing& before) {
     if (!old || !*old || !(**old == e)) changed.push_back(e.handle);
   });
   if (changed.empty() || changed.size() > kMaxChanged) return;
-  static constexpr std::string_view kInferable[] = {"Coincident", "Tangent", "Perpendicular", "Parallel", "Horizontal", "Vertical"};
+  // Only the kinds the settings name are inferred: an empty list names none.
+  using K = constraints::ConstraintKind;
+  static constexpr K kInferable[] = {K::Coincident, K::Tangent, K::Perpendicular, K::Parallel, K::Horizontal, K::Vertical};
+  const std::vector<std::string>& auto_types = d.parametric.settings.auto_types;
+  if (!first_enabled_kind(kInferable, auto_types)) return;
   std::vector<std::string> names;
-  const auto& auto_types = d.parametric.settings.auto_types;
-  for (std::string_view k : kInferable)
-    if (auto_types.empty() ||
-        std::any_of(auto_types.begin(), auto_types.end(), [&](const std::string& t) { return base::ascii_iequal(t, k); }))
-      names.emplace_back(k);
-  if (names.empty()) return;
+  for (const K& k : kInferable)
+    if (auto name = first_enabled_kind(std::span(&k, 1), auto_types)) names.emplace_back(*name);
   std::vector<Vec2> points, directions;
   for (doc::Handle h : changed) {
     const doc::SharedEntity* e = doc::entity_by_handle(d, h);
