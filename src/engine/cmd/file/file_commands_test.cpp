@@ -33,6 +33,7 @@
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/sysvars/sysvar_tables.h"
+#include "engine/undo/undo_steps.h"
 #include "engine/views/layout_switch.h"
 
 namespace quodra::engine {
@@ -69,6 +70,27 @@ TEST(FileCommands, SaveThenOpenRoundTripsAndTakesTheFile) {
   EXPECT_EQ((*opened)["entities"], 1 + paper);
   EXPECT_TRUE((*opened)["warnings"].is_array());
   EXPECT_FALSE(s.current_document()->modified());
+}
+
+// An undo group still open at a save (UNDO Begin without End) is closed there as one
+// step, so that one U takes back everything done since it began.
+TEST(FileCommands, ASaveClosesAnOpenUndoGroupAsOneStep) {
+  TempDir dir;
+  Session s = session_with_line();
+  DocumentSlot& doc = *s.current_document();
+  doc.undo.open_group = doc.undo.steps.size();  // as UNDO Begin leaves it
+  for (int i = 0; i < 2; ++i) {
+    DrawingPtr before = doc.drawing;
+    (void)doc::add_entity(doc::drawing_make_mut(doc.drawing), doc::Space::model(), doc::default_common(),
+                          doc::Line{{0, 0, 0}, {1, double(i), 0}});
+    push_undo_step(doc, UndoStep{"Line", {}, before});
+  }
+  ASSERT_TRUE(saveas_api(s, Json{{"path", (dir.path / "grouped.dxf").string()}}).has_value());
+  EXPECT_FALSE(s.current_document()->undo.open_group);
+  auto undone = undo_one_step(s);
+  ASSERT_TRUE(undone.has_value());
+  EXPECT_EQ(*undone, std::optional<std::string>("Group"));
+  EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
 }
 
 // Switching layouts leaves the drawing as it was, yet the file names the layout the

@@ -143,10 +143,8 @@ std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session
     doc->title = document_title_from_path(path);
     // The file no longer holds the records its reading left out.
     if (doc->left_out && paths_refer_to_same_file(doc->left_out->path, path)) doc->left_out.reset();
-    if (doc->undo.open_group) {
-      doc->undo.open_group.reset();
-      label_undo_step(doc->undo, "Group");
-    }
+    // An UNDO Begin still open ends here: what it gathered becomes one step.
+    label_undo_step(doc->undo, "Group");
     set_document_binary_flag(doc->id, options.binary);
     if (options.version <= 5) {
       const std::string code(dxf::drawing_version_acadver(dxf::DrawingVersion(options.version)));
