@@ -62,7 +62,9 @@ def test_new_style_made_current_and_dimensioned(program):
         # A new drawing is metric: its current style is ISO-25, which a new style starts from.
         start = execute(d, "dimstyle.list", {"name": "ISO-25"})["style"]["arrowSize"]
         click(d, window, "button", "New...")
-        focus_field(d, window, "New style name")
+        # The name field opens with the keyboard and its proposal selected: the typed
+        # name replaces it.
+        wait_until("the name field focused", lambda: [e for e in elements(d, "field", "New style name") if e["focused"]])
         typed("Big Arrows", enter=False)
         click(d, window, "button", "Continue")
         set_arrow_size(d, window, "5")

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -177,6 +178,7 @@ void ds_list_buttons(DimstyleFrame& f) {
     s.new_name = proposed_copy_name(f.drawing, s.start_with);
     const doc::DimStyle* start = doc::dim_style_by_name(f.drawing, s.start_with);
     s.new_annotative = start && start->annotative;
+    s.focus_new_name = true;
     s.mode = DimStyleManagerMode::Create;
   }
   if (ds_button(f.app, "Modify...", real, size))
@@ -346,7 +348,8 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
     ImGui::TextUnformatted(tr("New style name"));
     ImGui::TableNextColumn();
     ImGui::SetNextItemWidth(220);
-    edit_text_field("##dimstyle_new_name", state.new_name);
+    if (std::exchange(state.focus_new_name, false)) ImGui::SetKeyboardFocusHere();
+    edit_text_field("##dimstyle_new_name", state.new_name, ImGuiInputTextFlags_AutoSelectAll);
     observe_last_item(app.control, tr_string("New style name"), "field");
     ImGui::TableNextRow();
     ImGui::TableNextColumn();

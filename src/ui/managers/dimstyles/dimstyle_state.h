@@ -52,6 +52,9 @@ struct DimStyleManagerState {
   std::uint64_t document_id = 0;
   bool in_use_only = false;
   bool new_annotative = false;
+  /// Set by New...: the name field takes the keyboard with its proposal selected, so
+  /// that a typed name replaces it.
+  bool focus_new_name = false;
   DimStyleEditKind edit_kind = DimStyleEditKind::Modify;
   DimStyleManagerMode mode = DimStyleManagerMode::List;
 };
