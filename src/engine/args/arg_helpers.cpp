@@ -1,8 +1,10 @@
 // Shared argument readers and result shapers of the structured handlers.
 #include "engine/args/arg_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -44,6 +46,21 @@ bool entity_edit_locked(const Session& session, doc::Handle handle) {
   for (doc::Handle h : d.reference_edit->working_set)
     if (h == handle) return false;
   return true;
+}
+
+std::uint64_t edit_locked_count(const Session& session, std::span<const doc::Handle> handles) {
+  const DocumentSlot* doc = session.current < session.documents.size() ? &session.documents[session.current] : nullptr;
+  if (!doc || !doc->drawing) return 0;
+  const doc::Drawing& d = *doc->drawing;
+  if (!d.reference_edit && std::none_of(d.layers.begin(), d.layers.end(), [](const doc::Layer& l) { return l.locked; }))
+    return 0;
+  return std::uint64_t(std::count_if(handles.begin(), handles.end(),
+                                     [&](doc::Handle h) { return entity_edit_locked(session, h); }));
+}
+
+void echo_locked_objects(Session& session, std::uint64_t count) {
+  if (count == 1) session_echo(session, "1 object was on a locked layer.");
+  if (count > 1) session_echo(session, fmt::format("{} objects were on a locked layer.", count));
 }
 
 std::expected<UnlockedHandles, CommandError> selection_handles_unlocked(const Session& session, const json& args) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,15 @@ std::expected<doc::Handle, CommandError> handle_arg_value(std::string_view key, 
 /// True when the object may not be edited: its layer is locked, or a reference edit
 /// is open and the object is not one of its working set. No document: false.
 bool entity_edit_locked(const Session& session, doc::Handle handle);
+
+/// How many of the listed objects `entity_edit_locked` refuses; a handle listed twice
+/// counts twice. Cheap when the drawing has no locked layer and no reference edit.
+std::uint64_t edit_locked_count(const Session& session, std::span<const doc::Handle> handles);
+
+/// Tells the command line how many objects an edit left alone for their locked layer:
+/// "1 object was on a locked layer.", "{n} objects were on a locked layer."; nothing
+/// for 0.
+void echo_locked_objects(Session& session, std::uint64_t count);
 
 /// The handles of the call that may be edited, in order with duplicates kept.
 struct UnlockedHandles {

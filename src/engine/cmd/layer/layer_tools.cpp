@@ -71,8 +71,7 @@ HandlerResult move_to_layer(Session& session, const Json& args, std::string_view
     for (doc::Handle h : unlocked->handles)
       if (auto r = doc::set_entity_layer(d, h, layer); !r) return std::unexpected(CommandError::message(r.error().message()));
   }
-  if (unlocked->locked == 1) session_echo(session, "1 object was on a locked layer.");
-  else if (unlocked->locked > 1) session_echo(session, fmt::format("{} objects were on a locked layer.", unlocked->locked));
+  echo_locked_objects(session, unlocked->locked);
   return Json{{"changed", unlocked->handles.size()}, {"locked", unlocked->locked}};
 }
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/modify/modify_internal.h"
 #include "engine/grips/transform_entities.h"
@@ -92,8 +93,7 @@ std::expected<std::vector<doc::Handle>, CommandError> apply_mocoro_op(Session& s
     if (found == 0) return std::vector<doc::Handle>{};
     return copy_entities_transformed(session, handles, t, true);
   }
-  if (locked == 1) session_echo(session, "1 object was on a locked layer.");
-  if (locked > 1) session_echo(session, fmt::format("{} objects were on a locked layer.", locked));
+  echo_locked_objects(session, locked);
   if (locked < found) {
     if (auto r = copy_entities_transformed(session, handles, t, false); !r) return std::unexpected(r.error());
     if (const auto* m = std::get_if<MocoroOp::Move>(&op.v)) base = m->to;

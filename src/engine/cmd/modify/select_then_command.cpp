@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "doc/header_vars.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/cmd/modify/explode_command.h"
 #include "engine/cmd/modify/modify_internal.h"
 #include "engine/grips/transform_entities.h"
@@ -210,6 +211,7 @@ class SelectThenCommand : public InteractiveCommand {
   StepResult finish_selection(Session& session) {
     if (kind_ == SelectThenKind::Erase) {
       if (auto r = erase_entities(session, handles_); !r) return std::unexpected(r.error());
+      echo_locked_objects(session, edit_locked_count(session, handles_));
       return Step::Done;
     }
     if (kind_ == SelectThenKind::Explode) {
@@ -219,9 +221,12 @@ class SelectThenCommand : public InteractiveCommand {
     return Step::Continue;
   }
 
-  // The edits of MOVE, ROTATE, SCALE and MIRROR end alike: the selection is emptied.
-  StepResult common_ending(Session& session, const std::expected<std::vector<doc::Handle>, CommandError>& r) {
+  // The edits of MOVE, ROTATE, SCALE and MIRROR end alike: the selection is emptied. An
+  // edit in place leaves the objects on locked layers as they were, and says how many.
+  StepResult common_ending(Session& session, const std::expected<std::vector<doc::Handle>, CommandError>& r,
+                           bool in_place) {
     if (!r) return std::unexpected(r.error());
+    if (in_place) echo_locked_objects(session, edit_locked_count(session, handles_));
     set_selection(session, {});
     return Step::Done;
   }
@@ -233,8 +238,9 @@ class SelectThenCommand : public InteractiveCommand {
   }
 
   StepResult rotate_by(Session& session, double angle) {
-    return common_ending(session, copy_entities_transformed(session, handles_,
-                                                            geom::rotation_about_point(points_.front(), angle), copy_));
+    return common_ending(session,
+                         copy_entities_transformed(session, handles_, geom::rotation_about_point(points_.front(), angle), copy_),
+                         !copy_);
   }
 
   StepResult scale_by(Session& session, double factor) {
@@ -244,7 +250,8 @@ class SelectThenCommand : public InteractiveCommand {
     }
     session.last_scale_factor = factor;
     const geom::Vec2 b = points_.front();
-    return common_ending(session, scale_entities_3d(session, handles_, point_at_elevation(session, b.x, b.y), factor, copy_));
+    return common_ending(session, scale_entities_3d(session, handles_, point_at_elevation(session, b.x, b.y), factor, copy_),
+                         !copy_);
   }
 
   StepResult answer_erase_question(const CommandInput& in, Session& session) {
@@ -253,7 +260,7 @@ class SelectThenCommand : public InteractiveCommand {
     if (auto* t = std::get_if<CommandInput::Text>(&in.v))
       erase = !t->text.empty() && (t->text[0] == 'y' || t->text[0] == 'Y');
     const geom::Affine2 t = geom::mirror_transform(points_.at(0), points_.at(1));
-    return common_ending(session, copy_entities_transformed(session, handles_, t, !erase));
+    return common_ending(session, copy_entities_transformed(session, handles_, t, !erase), erase);
   }
 
   StepResult scale_reference_input(Session& session, const CommandInput& in) {
@@ -371,7 +378,7 @@ class SelectThenCommand : public InteractiveCommand {
         case SelectThenKind::Copy: {
           const geom::Vec3 d{p.x - b.x, p.y - b.y, delivered_z(session).z.value_or(0.0) - base_z_};
           if (kind_ == SelectThenKind::Copy) return move_by(session, d, true);
-          return common_ending(session, displace_entities(session, handles_, d, false));
+          return common_ending(session, displace_entities(session, handles_, d, false), true);
         }
         case SelectThenKind::Rotate: {
           const double a = angle_to(b, p);
@@ -424,7 +431,8 @@ class SelectThenCommand : public InteractiveCommand {
         const geom::Vec2 b = points_.front();
         switch (kind_) {
           case SelectThenKind::Move:
-            return common_ending(session, displace_entities(session, handles_, geom::Vec3{b.x, b.y, typed_base_z_}, false));
+            return common_ending(session, displace_entities(session, handles_, geom::Vec3{b.x, b.y, typed_base_z_}, false),
+                                 true);
           case SelectThenKind::Rotate: return rotate_by(session, session.last_rotation_angle);
           case SelectThenKind::Scale: return scale_by(session, session.last_scale_factor);
           default: break;
@@ -502,9 +510,11 @@ class MoveCopyCommand final : public SelectThenCommand {
       if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
         const PointZ z = delivered_z(session);
         const geom::Vec3 d{p->x, p->y, z.typed ? z.z.value_or(0.0) : 0.0};
-        if (d.x != 0 || d.y != 0 || d.z != 0)
+        if (d.x != 0 || d.y != 0 || d.z != 0) {
           if (auto r = displace_entities(session, handles_, d, kind_ == SelectThenKind::Copy); !r)
             return std::unexpected(r.error());
+          if (kind_ == SelectThenKind::Move) echo_locked_objects(session, edit_locked_count(session, handles_));
+        }
         set_selection(session, {});
         return Step::Done;
       }

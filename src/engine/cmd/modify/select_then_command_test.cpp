@@ -145,6 +145,38 @@ TEST_F(SelectThen, PickFirstSelectionIsTakenAtStart) {
   expect_line(other, {6, 5, 0}, {7, 5, 0});
 }
 
+TEST_F(SelectThen, EditsInPlaceSayHowManyObjectsWereLocked) {
+  // Each edit on two locked lines and a free one; copies take the locked ones along.
+  struct Case {
+    std::initializer_list<std::string_view> answers;
+    const char* notice;  // what the command line says of locked objects
+  };
+  auto notice_since = [&](std::size_t from) -> std::string {
+    for (std::size_t i = from; i < s.history.size(); ++i)
+      if (s.history[i].find("locked") != std::string::npos) return s.history[i];
+    return "(no notice)";
+  };
+  for (const Case& c : {Case{{"move", "@pick", "", "0,0", "0,5"}, "2 objects were on a locked layer."},
+                        Case{{"rotate", "@pick", "", "0,0", "90"}, "2 objects were on a locked layer."},
+                        Case{{"scale", "@pick", "", "0,0", "2"}, "2 objects were on a locked layer."},
+                        Case{{"erase", "@pick", ""}, "2 objects were on a locked layer."},
+                        Case{{"copy", "@pick", "", "0,0", "0,5", ""}, "(no notice)"}}) {
+    lock_layer("L");
+    const Handle a = line(0, 0, 1, 0, "L"), b = line(0, 1, 1, 1, "L"), free = line(0, 2, 1, 2);
+    const std::size_t from = s.history.size();
+    type(c.answers, {a, b, free});
+    EXPECT_FALSE(s.running) << *c.answers.begin();
+    EXPECT_EQ(notice_since(from), c.notice) << *c.answers.begin();
+    expect_line(a, {0, 0, 0}, {1, 0, 0});
+  }
+  // One locked object alone: the edit changes nothing and says so.
+  const Handle only = line(0, 9, 1, 9, "L");
+  const std::size_t from = s.history.size();
+  type({"move", "@pick", "", "0,0", "0,5"}, {only});
+  EXPECT_EQ(notice_since(from), "1 object was on a locked layer.");
+  expect_line(only, {0, 9, 0}, {1, 9, 0});
+}
+
 TEST_F(SelectThen, ExplodeReplacesWhatWasPicked) {
   doc::LwPolyline bent;
   for (double x : {0.0, 1.0, 2.0}) bent.vertices.push_back(geom::PolyVertex{{x, x * x}, 0, 0, 0});
