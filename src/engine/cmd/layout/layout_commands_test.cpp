@@ -188,6 +188,18 @@ TEST_F(TypedLayout, MviewLockSelectsViewportsOnce) {
   EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->on);
 }
 
+TEST_F(TypedLayout, AClickOnAViewportsBorderPicksIt) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  ASSERT_TRUE(call("mview", Json{{"p1", {0, 0}}, {"p2", {4, 4}}}));
+  type("mview");
+  type("l");
+  type("on");
+  click(40, 2);  // well away from it
+  EXPECT_EQ(last_echo(), "No viewport found there.");
+  click(4.0001, 2);  // on the drawn border, a hair outside the rectangle
+  EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
+}
+
 TEST_F(TypedLayout, APickedViewportIsFoundInsideItsClipOutlineOnly) {
   ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
   auto made = call("mview", Json{{"p1", {0, 0}}, {"p2", {10, 10}}});
