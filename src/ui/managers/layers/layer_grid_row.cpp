@@ -35,7 +35,7 @@ constexpr Rgba kNoPlotCross{224, 80, 80, 255};
 bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 // A cell the engine refused a change of: outlined in the warning colour, with the message
-// beside it when hovered (the status line repeats it).
+// beside it when hovered (the command line holds it too).
 void mark_refusal(const LayerRowContext& c, std::string_view field) {
   const std::optional<LayerRefusal>& r = c.state.refusal;
   if (!r || r->field != field || !same_layer_name(r->layer, c.layer.name)) return;

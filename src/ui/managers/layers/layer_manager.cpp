@@ -145,7 +145,7 @@ void show_layer_manager_body(Frame& f) {
   ImGui::SameLine();
   show_layer_grid(f, height);
   ImGui::Separator();
-  show_layer_status_line(f.view.rows.size(), f.view.total, f.view.current_layer, secondary, f.state.refusal);
+  show_layer_status_line(f.view.rows.size(), f.view.total, f.view.current_layer, secondary);
 }
 
 }  // namespace

@@ -92,6 +92,31 @@ TEST(LayerManager, AClickRunsOneLayerCommandAndARefusalIsKept) {
   EXPECT_NE(refusal->message.find("cannot freeze the current layer"), std::string::npos) << refusal->message;
 }
 
+// A toolbar command the engine refuses (deleting the current layer) leaves the drawing
+// and says why on the command line; the status line keeps its one label.
+TEST(LayerManager, ARefusedDeleteGoesToTheCommandLineAndTheStatusLineStaysOneLabel) {
+  testing::HeadlessFrame frame;
+  ManagerFixture f;
+  layer_manager_state(*f.app).selected_layer = "0";
+  ASSERT_TRUE(f.frame());
+  frame.next();
+  ASSERT_TRUE(f.frame());
+  const ImVec2 remove = f.control("Delete Layer", 0);
+  for (bool down : {false, true, false}) {
+    frame.next(remove, down);
+    f.frame();
+  }
+  frame.next();
+  f.frame();
+  ASSERT_TRUE(layer_manager_state(*f.app).refusal);
+  const std::string message = layer_manager_state(*f.app).refusal->message;
+  EXPECT_EQ(f.app->session.history.back(), message);
+  std::vector<std::string> texts;
+  for (const ObservedElement& e : f.app->control.observed)
+    if (e.role == "text" && !e.label.starts_with("Color_")) texts.push_back(e.label);
+  EXPECT_EQ(texts, std::vector<std::string>{"Layers displayed: 3 of 3.   Current layer: 0"});
+}
+
 TEST(LayerManager, TheSearchFieldIsListedAndEditsTheFilter) {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);

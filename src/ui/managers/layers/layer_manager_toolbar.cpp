@@ -13,14 +13,13 @@
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_cells.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/layers/layer_rows.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
 namespace {
-
-constexpr std::size_t kWarningText = 51;
 
 PendingCommand named(const char* id, std::string_view name) { return {id, nlohmann::json{{"name", name}}, {}, {}}; }
 
@@ -114,15 +113,11 @@ void show_layer_manager_toolbar(const LayerToolbarInput& in) {
 }
 
 void show_layer_status_line(std::size_t shown, std::size_t total, std::string_view current_layer,
-                            Rgba secondary_text, const std::optional<LayerRefusal>& refusal) {
+                            Rgba secondary_text) {
   ImGui::PushStyleColor(ImGuiCol_Text, packed(secondary_text));
-  ImGui::TextUnformatted(layer_status_text(shown, total, current_layer).c_str());
-  ImGui::PopStyleColor();
-  if (!refusal) return;
-  ImGui::SameLine(0, 24);
-  ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[kWarningText]));
-  const std::string text = refusal->layer.empty() ? refusal->message : refusal->layer + ": " + refusal->message;
-  ImGui::TextUnformatted(text.c_str());
+  const std::string status = layer_status_text(shown, total, current_layer);
+  ImGui::TextUnformatted(status.c_str());
+  observe_text_here(status);
   ImGui::PopStyleColor();
 }
 

@@ -27,10 +27,10 @@ struct LayerToolbarInput {
 
 void show_layer_manager_toolbar(const LayerToolbarInput& in);
 
-/// "Layers displayed: ..." in the secondary text colour, then the last refusal, if any,
-/// in the warning colour.
+/// "Layers displayed: ..." in the secondary text colour, the line's one label. A refused
+/// command says why on the command line, and a refused cell is outlined.
 void show_layer_status_line(std::size_t shown, std::size_t total, std::string_view current_layer,
-                            Rgba secondary_text, const std::optional<LayerRefusal>& refusal);
+                            Rgba secondary_text);
 
 // What the toolbar's buttons do, apart from drawing them.
 /// `layer.new` with the first free "LayerN", selected and opened for renaming.
