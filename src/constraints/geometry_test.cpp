@@ -66,6 +66,32 @@ TEST(Layout, ArcsPointsAndInserts) {
   EXPECT_FALSE(ref_point(l, l.values, {ins, {Sub::End{}}}));
 }
 
+TEST(Queries, AnchorsListAPointOnceWhileSnapPartsListEveryPartAndTheSides) {
+  // A closed ring whose last vertex repeats its first.
+  doc::Drawing d = doc::new_drawing();
+  const Handle p = add(d, poly({{0, 0}, {4, 0}, {4, 3}, {0, 0}}, true));
+  const Handle pt = add(d, doc::Point{{2, 5, 0}});
+  auto subs_of = [](const auto& entries) {
+    std::vector<Sub> out;
+    for (const auto& e : entries) out.push_back(e.sub);
+    return out;
+  };
+  EXPECT_EQ(subs_of(entity_anchor_points(d, p)),
+            (std::vector<Sub>{{Sub::Start{}}, {Sub::Vertex{1}}, {Sub::Vertex{2}}}));
+  const SnapSubs snap = entity_snap_subs(d, p);
+  EXPECT_EQ(subs_of(snap.points), (std::vector<Sub>{{Sub::Start{}}, {Sub::End{}}, {Sub::Vertex{0}}, {Sub::Vertex{1}},
+                                                    {Sub::Vertex{2}}, {Sub::Vertex{3}}}));
+  ASSERT_EQ(snap.segments.size(), 4u);
+  EXPECT_EQ(snap.segments[3].sub, Sub{Sub::Segment{3}});
+  EXPECT_EQ(snap.segments[3].p0, (geom::Vec2{0, 0}));
+  EXPECT_EQ(snap.segments[3].p1, (geom::Vec2{0, 0}));
+  // A point answers as a whole, at its centre and as its start, and has no sides.
+  const SnapSubs point = entity_snap_subs(d, pt);
+  EXPECT_EQ(subs_of(point.points), (std::vector<Sub>{{Sub::Whole{}}, {Sub::Center{}}, {Sub::Start{}}}));
+  EXPECT_TRUE(point.segments.empty());
+  EXPECT_TRUE(entity_snap_subs(d, Handle{0x999}).points.empty());
+}
+
 TEST(Compiler, FormsSignsAndValueChecks) {
   doc::Drawing d = doc::new_drawing();
   const Handle ln = add(d, doc::Line{{0, 0, 0}, {10, 0, 0}}), c = add(d, doc::Circle{{5, 0, 0}, 2});

@@ -1,6 +1,7 @@
 // Geometry queries over the layout of unknowns.
 #include "constraints/queries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -281,6 +282,55 @@ CurveFrame spline_end_frame(const geom::Spline& sp, bool at_end) {
     fr.curvature = -fr.curvature;
   }
   return fr;
+}
+
+namespace {
+
+// The entity's parts in the order anchors are listed.
+template <class F>
+void for_each_anchor_sub(const LayoutRecord& r, F&& f) {
+  for (const doc::Sub& s : {doc::Sub{doc::Sub::Whole{}}, doc::Sub{doc::Sub::Center{}}, doc::Sub{doc::Sub::Start{}},
+                            doc::Sub{doc::Sub::End{}}, doc::Sub{doc::Sub::Mid{}}})
+    f(s);
+  const bool pointed = r.kind == LayoutKind::LwPolyline || r.kind == LayoutKind::Spline || r.kind == LayoutKind::Insert;
+  const std::uint64_t m = r.kind == LayoutKind::Ellipse ? 4 : pointed ? r.point_count : 0;
+  for (std::uint64_t i = 0; i < m; ++i) f(doc::Sub{doc::Sub::Vertex{static_cast<std::uint32_t>(i)}});
+}
+
+GeometryLayout layout_of_one(const doc::Drawing& d, doc::Handle h) {
+  std::uint64_t budget = 1000000;
+  return build_layout(d, std::span(&h, 1), budget);
+}
+
+}  // namespace
+
+std::vector<AnchorEntry> entity_anchor_points(const doc::Drawing& d, doc::Handle h) {
+  const GeometryLayout l = layout_of_one(d, h);
+  const LayoutRecord* r = layout_record(l, h);
+  std::vector<AnchorEntry> out;
+  if (!r) return out;
+  for_each_anchor_sub(*r, [&](const doc::Sub& s) {
+    if (auto p = ref_point(l, l.values, {h, s}))
+      if (std::none_of(out.begin(), out.end(), [&](const AnchorEntry& a) { return a.p == *p; }))
+        out.push_back({s, *p});
+  });
+  return out;
+}
+
+SnapSubs entity_snap_subs(const doc::Drawing& d, doc::Handle h) {
+  const GeometryLayout l = layout_of_one(d, h);
+  const LayoutRecord* r = layout_record(l, h);
+  SnapSubs out;
+  if (!r) return out;
+  for_each_anchor_sub(*r, [&](const doc::Sub& s) {
+    if (auto p = ref_point(l, l.values, {h, s})) out.points.push_back({s, *p});
+  });
+  if (r->kind == LayoutKind::LwPolyline)
+    for (std::uint64_t i = 0; i < r->point_count; ++i) {
+      const doc::Sub s{doc::Sub::Segment{static_cast<std::uint32_t>(i)}};
+      if (auto seg = ref_line(l, l.values, {h, s})) out.segments.push_back({s, seg->p0, seg->p1});
+    }
+  return out;
 }
 
 }  // namespace quodra::constraints

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "constraints/layout.h"
 
@@ -43,6 +44,28 @@ CurveFrame ellipse_frame_at(geom::Vec2 c, geom::Vec2 a, double q, double t);
 /// The frame at a clamped spline's first or last point; invalid for a spline that is
 /// malformed or not clamped at that end.
 CurveFrame spline_end_frame(const geom::Spline& spline, bool at_end);
+
+/// A part of an entity and the point it resolves to.
+struct AnchorEntry {
+  doc::Sub sub;
+  geom::Vec2 p;
+};
+/// A segment part of a polyline and its two ends.
+struct SegmentEntry {
+  doc::Sub sub;
+  geom::Vec2 p0, p1;
+};
+/// The parts of an entity that resolve to a point, tried as whole, center, start, end,
+/// mid, then its vertices (an ellipse's four axis ends); a point already listed is not
+/// listed again.
+std::vector<AnchorEntry> entity_anchor_points(const doc::Drawing& d, doc::Handle h);
+struct SnapSubs {
+  std::vector<AnchorEntry> points;     // every part that resolves, in the same order
+  std::vector<SegmentEntry> segments;  // a polyline's sides
+};
+/// Every part of an entity that resolves to a point, and a polyline's sides: what a
+/// pick or a trim can name of it.
+SnapSubs entity_snap_subs(const doc::Drawing& d, doc::Handle h);
 
 /// b − a (a − b when reverse), divided by its length only when that exceeds 1e-12, so
 /// degenerate lines still give finite rows.

@@ -105,17 +105,8 @@ std::string strip_prefix(std::string_view text, std::string_view prefix) {
 // Lines, points and curves the constraints can use directly; the rest come from the
 // solver's own layout.
 std::vector<AnchorPoint> layout_anchors(const doc::Drawing& d, doc::Handle h) {
-  std::uint64_t budget = 1000000;
-  const constraints::GeometryLayout l = constraints::build_layout(d, std::span(&h, 1), budget);
-  const constraints::LayoutRecord* r = constraints::layout_record(l, h);
   std::vector<AnchorPoint> out;
-  if (!r) return out;
-  std::vector<doc::Sub> subs = {{doc::Sub::Whole{}}, {doc::Sub::Center{}}, {doc::Sub::Start{}}, {doc::Sub::End{}}, {doc::Sub::Mid{}}};
-  const std::uint64_t m = r->kind == constraints::LayoutKind::Ellipse ? 4 : r->point_count;
-  for (std::uint32_t i = 0; i < m; ++i) subs.push_back({doc::Sub::Vertex{i}});
-  for (const doc::Sub& s : subs)
-    if (auto p = constraints::ref_point(l, l.values, {h, s}))
-      if (std::none_of(out.begin(), out.end(), [&](const AnchorPoint& a) { return a.p == *p; })) out.push_back({s, *p});
+  for (const constraints::AnchorEntry& a : constraints::entity_anchor_points(d, h)) out.push_back({a.sub, a.p});
   return out;
 }
 

@@ -9,7 +9,6 @@
 #include "constraints/entity_kinds.h"
 #include "constraints/inference.h"
 #include "constraints/kinds.h"
-#include "constraints/layout.h"
 #include "constraints/queries.h"
 #include "constraints/system.h"
 #include "constraints/upkeep.h"
@@ -142,23 +141,11 @@ void constraint_upkeep(Session& session, const DrawingPtr& before, bool infer) {
 }
 
 ConstraintRefPoints constraint_ref_points(const doc::Drawing& d, doc::Handle h) {
+  const constraints::SnapSubs subs = constraints::entity_snap_subs(d, h);
   ConstraintRefPoints out;
-  std::uint64_t budget = 1000000;
-  const constraints::GeometryLayout l = constraints::build_layout(d, std::span(&h, 1), budget);
-  const constraints::LayoutRecord* r = constraints::layout_record(l, h);
-  if (!r) return out;
-  for (const doc::Sub& sub : {doc::Sub{doc::Sub::Start{}}, doc::Sub{doc::Sub::End{}}, doc::Sub{doc::Sub::Mid{}},
-                              doc::Sub{doc::Sub::Center{}}})
-    if (auto p = constraints::ref_point(l, l.values, {h, sub})) out.points.push_back({sub, *p});
-  std::uint64_t vertices = r->point_count;
-  if (r->kind == constraints::LayoutKind::Ellipse) vertices = 4;
-  if (r->kind == constraints::LayoutKind::Insert)
-    if (auto it = l.insert_points.find(h); it != l.insert_points.end()) vertices = it->second.size();
-  for (std::uint32_t i = 0; i < vertices; ++i)
-    if (auto p = constraints::ref_point(l, l.values, {h, {doc::Sub::Vertex{i}}})) out.points.push_back({{doc::Sub::Vertex{i}}, *p});
-  if (r->kind == constraints::LayoutKind::LwPolyline)
-    for (std::uint32_t i = 0; i < r->point_count; ++i)
-      if (auto s = constraints::ref_line(l, l.values, {h, {doc::Sub::Segment{i}}})) out.segments.push_back({i, s->p0, s->p1});
+  for (const constraints::AnchorEntry& a : subs.points) out.points.push_back({a.sub, a.p});
+  for (const constraints::SegmentEntry& s : subs.segments)
+    out.segments.push_back({std::get<doc::Sub::Segment>(s.sub.v).index, s.p0, s.p1});
   return out;
 }
 
