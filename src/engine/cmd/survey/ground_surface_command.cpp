@@ -96,15 +96,12 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
     return std::unexpected(CommandError::message("the current space has gone"));
   }
   for (doc::Handle h : old_faces) (void)doc::store_remove_entity(*store, h);
-  const std::string layer_name = survey_layer_in(d, layer, doc::Color::index(8));
-  for (const survey::SurfaceTriangle& t : tin->triangles) {
-    doc::Common c = *props;
-    c.layer = layer_name;
-    auto h = doc::add_entity(d, space, std::move(c), doc::Face3d{{t.a, t.b, t.c, t.c}});
-    if (!h) {
-      slot->drawing = backup;
-      return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
-    }
+  std::vector<NewEntity> faces;
+  faces.reserve(tin->triangles.size());
+  for (const survey::SurfaceTriangle& t : tin->triangles) faces.push_back({doc::Face3d{{t.a, t.b, t.c, t.c}}, {}});
+  if (auto added = add_entities_on_layer(d, space, *props, layer, doc::Color::index(8), std::move(faces)); !added) {
+    slot->drawing = backup;
+    return std::unexpected(added.error());
   }
 
   Json result{{"triangles", tin->triangles.size()},

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "doc/layer.h"
+#include "engine/entities/entities_on_layer.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
 
@@ -26,15 +26,6 @@ doc::Space current_doc_space(const Session& session) {
 }
 
 }  // namespace
-
-std::string survey_layer_in(doc::Drawing& d, std::string_view name, doc::Color color) {
-  for (const doc::Layer& l : d.layers)
-    if (base::ascii_iequal(l.name, name)) return l.name;
-  doc::Layer layer = doc::new_layer(std::string(name));
-  layer.color = color;
-  d.layers.push_back(std::move(layer));
-  return std::string(name);
-}
 
 std::expected<doc::Common, CommandError> survey_entity_properties(const Session& session) {
   const DocumentSlot* slot = session.current_document();
@@ -119,7 +110,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_drawing(Session
   for (const SurveyItem& item : items) {
     std::string& name = names[static_cast<std::size_t>(item.layer)];
     if (name.empty())
-      name = survey_layer_in(d, survey_layer_name(item.layer), doc::Color::index(survey_layer_color(item.layer)));
+      name = named_layer_or_new(d, survey_layer_name(item.layer), doc::Color::index(survey_layer_color(item.layer)));
   }
   std::vector<doc::Handle> handles;
   handles.reserve(items.size());
@@ -146,21 +137,9 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_entities(Sessio
   DocumentSlot* slot = session.current_document();
   const doc::Space space = current_doc_space(session);
   const DrawingPtr before = slot->drawing;
-  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
-  const std::string name = survey_layer_in(d, layer, layer_color);
-  std::vector<doc::Handle> handles;
-  handles.reserve(items.size());
-  for (SurveyEntity& item : items) {
-    doc::Common common = *props;
-    common.layer = name;
-    common.set_xdata(std::move(item.second));
-    auto h = doc::add_entity(d, space, std::move(common), std::move(item.first));
-    if (!h) {
-      slot->drawing = before;
-      return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
-    }
-    handles.push_back(*h);
-  }
+  auto handles = add_entities_on_layer(doc::drawing_make_mut(slot->drawing), space, *props, layer, layer_color,
+                                       std::move(items));
+  if (!handles) slot->drawing = before;
   return handles;
 }
 

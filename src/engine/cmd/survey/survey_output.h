@@ -13,6 +13,7 @@
 #include "doc/common.h"
 #include "doc/entity/entity.h"
 #include "doc/handle.h"
+#include "engine/entities/entities_on_layer.h"
 #include "engine/state/command_error.h"
 #include "geom/types.h"
 #include "survey/draw_item.h"
@@ -37,10 +38,6 @@ using survey::SurveyText;
 using survey::survey_layer_color;
 using survey::survey_layer_name;
 
-/// The layer's name as the drawing spells it (ASCII case ignored), created with the
-/// colour when missing.
-std::string survey_layer_in(doc::Drawing& d, std::string_view name, doc::Color color);
-
 /// The current properties of new objects, with CECOLOR_RGB as a true colour when it
 /// holds an unsigned 32-bit integer.
 std::expected<doc::Common, CommandError> survey_entity_properties(const Session& session);
@@ -54,7 +51,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_drawing(Session
                                                                          const std::vector<SurveyItem>& items);
 
 /// A ready geometry with the extended data it carries.
-using SurveyEntity = std::pair<doc::EntityKind, base::ThinVec<doc::RawTag>>;
+using SurveyEntity = NewEntity;
 /// Adds the entities to the current space on the layer (found ignoring ASCII case, or
 /// created with the colour).
 std::expected<std::vector<doc::Handle>, CommandError> add_survey_entities(Session& session, std::string_view layer,

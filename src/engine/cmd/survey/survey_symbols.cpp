@@ -259,7 +259,7 @@ std::expected<void, CommandError> insert_references(Session& session, const Symb
   const doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
   const DrawingPtr before = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
-  props->layer = survey_layer_in(d, layer, doc::new_layer("0").color);
+  props->layer = named_layer_or_new(d, layer, doc::new_layer("0").color);
   const doc::AnnoScale anno = doc::current_anno_scale(d);
   for (const auto& [at, block] : plan.references) {
     ReferencePlacement place{.at = {at.x, at.y}, .scale = {scale, scale, scale}};
