@@ -24,8 +24,8 @@ void install_constraint_upkeep(ConstraintUpkeep pass);
 /// Runs the installed pass, if any.
 void run_constraint_upkeep(Session& session, const DrawingPtr& before, bool infer);
 
-/// The points of an object constraints can refer to (start, end, mid, centre, then the
-/// vertices) and its segments, as the constraint model sees the object.
+/// The points of an object constraints can refer to (whole, centre, start, end, mid,
+/// then the vertices) and its segments, as the constraint model sees the object.
 struct ConstraintRefPoints {
   struct Point {
     doc::Sub sub;
