@@ -248,7 +248,7 @@ TEST_F(ConstraintCalls, EditsKeepTheConstraintsAndErasingDropsThem) {
   EXPECT_EQ(drawing().constraints.size(), 1u);
 }
 
-TEST_F(ConstraintCalls, AGripStretchedRectangleKeepsItsConstraintsAndItsFixedCorner) {
+TEST_F(ConstraintCalls, AnEditedRectangleKeepsItsConstraintsAndItsFixedCorner) {
   // Four lines joined corner to corner, two horizontal, two vertical, the first one fixed
   // at its start.
   const doc::Handle a = line(0, 0, 10, 0), b = line(10, 0, 10, 5), c = line(10, 5, 0, 5), d = line(0, 5, 0, 0);
@@ -277,6 +277,12 @@ TEST_F(ConstraintCalls, AGripStretchedRectangleKeepsItsConstraintsAndItsFixedCor
   ASSERT_TRUE(call("grip.stretch", {{"handle", hex(a)}, {"index", 0}, {"to", {-3, -2}}}));
   EXPECT_TRUE(near(corners(), {{0, 0}, {14, 0}, {14, 8}, {0, 8}}));
   EXPECT_EQ(drawing().constraints.size(), 9u);
+  // The same corner given a new place in the properties.
+  ASSERT_TRUE(call("properties.set", {{"handles", {hex(c)}}, {"start", {20, 10}}}));
+  EXPECT_TRUE(near(corners(), {{0, 0}, {20, 0}, {20, 10}, {0, 10}}));
+  // Its right side stretched further.
+  ASSERT_TRUE(call("stretch", {{"window", {{18, -1}, {22, 11}}}, {"delta", {5, 0}}}));
+  EXPECT_TRUE(near(corners(), {{0, 0}, {25, 0}, {25, 10}, {0, 10}}));
   // Moved as a whole, it keeps its fixed corner all the same.
   ASSERT_TRUE(call("move", {{"handles", {hex(a), hex(b), hex(c), hex(d)}}, {"delta", {3, 4}}}));
   EXPECT_EQ(line_at(a).a.xy(), (geom::Vec2{0, 0}));
