@@ -360,6 +360,41 @@ def plan_kept_and_link_refused(link):
     return check
 
 
+def in_a_private_folder_of_another_user(d):
+    """A drawing in INTRUDER's own folder that only INTRUDER may enter; skipped where the
+    files of another owner cannot be made."""
+    if os.geteuid() != 0:
+        raise unittest.SkipTest("files of other owners need the superuser to make")
+    os.chmod(d.root, 0o755)
+    os.mkdir(d("vault"), 0o700)
+    d.write("vault/p.dxf", SMALL_DXF, 0o644)
+    for name in ("vault/p.dxf", "vault"):
+        os.chown(d(name), INTRUDER, INTRUDER)
+    return d("vault/p.dxf")
+
+
+def attaching_one_out_of_reach(d):
+    """A drawing host.dxf that attaches the drawing of `in_a_private_folder_of_another_user`,
+    attached while it could still be read."""
+    part = d.write("p.dxf", SMALL_DXF)
+    subprocess.run([PROGRAM, "run", "--script", f"XATTACH {part} 0,0 1 1 0", "--save", d("host.dxf")], cwd=d.root,
+                   capture_output=True, timeout=HANG_LIMIT, check=True)
+    os.remove(part)
+    unreachable = in_a_private_folder_of_another_user(d)
+    d.write("host.dxf", d.text("host.dxf").replace(part, unreachable), 0o644)
+    return d("host.dxf")
+
+
+def open_file_of_another_user_in_a_shared_folder(d, name):
+    """A file of the superuser that anyone may write, in a sticky shared folder: NOBODY may
+    change its bytes but may not replace it."""
+    if os.geteuid() != 0:
+        raise unittest.SkipTest("files of other owners need the superuser to make")
+    os.chmod(d.root, 0o755)
+    d.shared_folder("shared")
+    return d.write(f"shared/{name}", "kept", 0o666)
+
+
 def lisp_lines(path, mode, lines):
     return (f'(progn (setq f (open "{path}" "{mode}")) (repeat {lines} (write-line "a line of the new notes" f))'
             ' (close f))')
@@ -555,6 +590,36 @@ CASES = [
     dict(name="save_with_an_escape_in_the_argument", fixed_by="saves", status=1,
          setup=lambda d: ["run", small(d), "--save", d("\x1b[2Jx.dxf")],
          check=not_written("\x1b[2Jx.dxf")),
+
+    # --- A file the system will not let the user reach is told as such ---------------------
+    # The victim is an unprivileged user; the file lies in another user's private folder.
+    *[dict(name=f"an_xref_out_of_reach_says_permission_denied_{name}", fixed_by="trust", status=status,
+           as_nobody=True, setup=setup,
+           check=lambda t, d, status, out, err, before: (
+               t.assertIn(f"{d('vault/p.dxf')}: Permission denied", err),
+               t.assertNotIn("file not found", err + out),
+               t.assertNotIn("Not Found", out)))
+      for name, status, setup in [
+          ("typed_xattach", 1, lambda d: ["run", "--script", f"XATTACH {in_a_private_folder_of_another_user(d)}"]),
+          ("xattach_call", 1,
+           lambda d: ["run", "--cmd", "xattach " + json_arg({"path": in_a_private_folder_of_another_user(d)})]),
+          # The listing shows its status: Unresolved, not Not Found.
+          ("opened_with_its_host", 0, lambda d: ["run", attaching_one_out_of_reach(d), "--cmd", "xref {}"]),
+      ]],
+    # An output onto a file another user has in a sticky shared folder: the user may write
+    # its bytes but not replace it, and the system says "Operation not permitted".
+    *[dict(name=f"an_output_the_system_refuses_names_the_file_and_the_reason_{name}", fixed_by="trust", status=1,
+           as_nobody=True,
+           setup=(lambda command, file: lambda d: [
+               "run", "--cmd", 'line {"points":[[0,0],[1,1]]}', "--cmd",
+               command + " " + json_arg({"path": open_file_of_another_user_in_a_shared_folder(d, file)})])(command, file),
+           check=(lambda file: lambda t, d, status, out, err, before: (
+               t.assertIn(f"Couldn't write {d('shared/' + file)}: access was refused", err),
+               t.assertIn("(Operation not permitted)", err),
+               t.assertNotIn("invalid parameters", err),
+               t.assertEqual(d.text("shared/" + file), "kept")))(file))
+      for name, command, file in [("wblock", "wblock", "theirs.dxf"), ("export", "export", "theirs.pdf"),
+                                  ("plot", "plot", "theirs.pdf")]],
 
     # --- Read-only files and files of others ---------------------------------------------
     dict(name="convert_onto_a_read_only_file", fixed_by="saves", status=1,

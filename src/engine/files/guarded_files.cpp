@@ -1,6 +1,8 @@
 // The guarded file operations and the file-name helpers of the file services.
 #include "engine/files/guarded_files.h"
 
+#include <sys/stat.h>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -181,6 +183,39 @@ FileNameStem file_name_stem(std::string_view title, std::size_t char_limit, std:
     out.stem.append(piece);
   }
   return out;
+}
+
+bool is_read_only_file(const std::string& path) {
+  if (assistant_flag()) return false;
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string explain_write_error(const std::string& path, const FileError& error) {
+  std::optional<std::string_view> reason;
+  const bool read_only = is_read_only_file(path);
+  if (error.code == std::errc::text_file_busy || error.code == std::errc::device_or_resource_busy) {
+    reason = read_only ? "the file is read-only" : "another program has the file open";
+  } else if (read_only) {
+    reason = "the file is read-only";
+  } else if (error.code == std::errc::no_such_file_or_directory) {
+    reason = "its folder doesn't exist";
+  } else if (error.code == std::errc::permission_denied || error.code == std::errc::operation_not_permitted) {
+    reason = "access was refused: another program may have the file open, or you may not have permission to change it";
+  } else if (error.code == std::errc::read_only_file_system) {
+    reason = "the drive is read-only";
+  } else if (error.code == std::errc::no_space_on_device) {
+    reason = "the disk is full";
+  }
+  if (!reason || *reason == error.message) return error.message;
+  return std::string(*reason) + " (" + error.message + ")";
+}
+
+CommandError output_write_error(std::string_view command, const std::string& path, const FileError& error) {
+  if (error.message == kAssistantFileRefusal)
+    return CommandError::invalid_params(std::string(command), path + ": " + error.message);
+  return CommandError::message("Couldn't write " + path + ": " + explain_write_error(path, error));
 }
 
 }  // namespace quodra::engine

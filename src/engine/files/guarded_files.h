@@ -20,12 +20,26 @@ class ByteSink;
 
 namespace quodra::engine {
 
+struct CommandError;
+
 /// A file-system failure: its kind and its text.
 struct FileError {
   std::error_code code;
   std::string message;
   friend bool operator==(const FileError&, const FileError&) = default;
 };
+
+/// Whether the path is a regular file without any write permission bit; a link counts
+/// as the file it leads to, which is what a write would replace. False for the assistant.
+bool is_read_only_file(const std::string& path);
+/// The user's words for a failed write of the path: a reason, then the system's text
+/// in brackets ("access was refused: … (Operation not permitted)"), or the system's
+/// text alone where no reason is known.
+std::string explain_write_error(const std::string& path, const FileError& error);
+/// What a command says of an output it could not write: "Couldn't write {path}: " and
+/// those words; the refusal of a call on behalf of the assistant stays the command's
+/// refused argument ("{path}: Scrivel can't …").
+CommandError output_write_error(std::string_view command, const std::string& path, const FileError& error);
 
 /// The text of the refusal; its kind is permission denied.
 inline constexpr std::string_view kAssistantFileRefusal = "Scrivel can't open or save files; ask the user.";

@@ -48,13 +48,15 @@ bool same_path(const fs::path& a, const fs::path& b) {
   return parts(a) == parts(b);
 }
 
-// A file that exists and is not a folder, links followed; nothing while the assistant
-// works.
-bool existing_file(const fs::path& p) {
-  if (assistant_flag()) return false;
-  std::error_code ec;
-  const fs::file_status st = fs::status(p, ec);
-  return !ec && fs::exists(st) && !fs::is_directory(st);
+// Whether a candidate is a file to read (links followed; none while the assistant
+// works): none when it is one, else why not; an empty reason when nothing is there.
+std::optional<std::string> candidate_problem(const fs::path& p) {
+  if (assistant_flag()) return std::string();
+  struct stat st{};
+  if (::stat(p.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? std::string() : std::string(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return std::string("not a regular file");
+  return std::nullopt;
 }
 
 fs::path canonical_or_same(const fs::path& p) {
@@ -163,10 +165,9 @@ LoadOutcome load_recursive(doc::Drawing& d, std::string_view name, const std::op
     if (depth >= kXrefMaxDepth) return {XrefStatus::Unresolved, "xrefs are nested too deeply"};
     auto found = locate_xref_file(stored_path, host_path, user_given);
     if (!found) {
-      if (found.error().refusal)
-        return {XrefStatus::Unresolved,
-                fmt::format("{}: not opened, {}", stored_path, path_refusal_text(*found.error().refusal))};
-      return {XrefStatus::NotFound, fmt::format("{}: file not found", stored_path)};
+      if (found.error().refusal || found.error().unusable)
+        return {XrefStatus::Unresolved, xref_locate_failure_text(stored_path, found.error())};
+      return {XrefStatus::NotFound, xref_locate_failure_text(stored_path, found.error())};
     }
     return load_found_file(d, stored_name, canonical_or_same(*found), ctx, depth);
   }();
@@ -234,9 +235,18 @@ std::expected<fs::path, XrefLocateFailure> locate_xref_file(std::string_view sto
       for (const fs::path& c : candidates) known = known || same_path(c, *beside);
       if (!known) candidates.push_back(*beside);
     }
-  for (const fs::path& c : candidates)
-    if (existing_file(c)) return c;
+  for (const fs::path& c : candidates) {
+    std::optional<std::string> problem = candidate_problem(c);
+    if (!problem) return c;
+    if (!problem->empty() && !failure.unusable) failure.unusable = std::move(*problem);
+  }
   return std::unexpected(failure);
+}
+
+std::string xref_locate_failure_text(std::string_view stored, const XrefLocateFailure& failure) {
+  if (failure.refusal) return fmt::format("{}: not opened, {}", stored, path_refusal_text(*failure.refusal));
+  if (failure.unusable) return fmt::format("{}: {}", stored, *failure.unusable);
+  return fmt::format("{}: file not found", stored);
 }
 
 void clear_xref_content(doc::Drawing& d, std::string_view name) {

@@ -22,11 +22,16 @@ namespace quodra::engine {
 /// it was read from or the reason it was not, and the status it ended in.
 using XrefLoadReport = XrefReloadRecord;
 
-/// Why no file was found: nothing exists at any candidate, or the stored path was
-/// refused (another computer, a device, a link of another scheme).
+/// Why no file was found: nothing exists at any candidate, the stored path was refused
+/// (another computer, a device, a link of another scheme), or a candidate is there but is
+/// no file to read (a folder, or one the system will not let the user reach).
 struct XrefLocateFailure {
-  std::optional<PathRefusal> refusal;  // none: not found
+  std::optional<PathRefusal> refusal;   // none: not found
+  std::optional<std::string> unusable;  // "not a regular file", or the system's reason ("Permission denied")
 };
+
+/// "{stored}: file not found", "{stored}: not opened, {refusal}" or "{stored}: {reason}".
+std::string xref_locate_failure_text(std::string_view stored, const XrefLocateFailure& failure);
 
 /// The file a stored path stands for: the path itself (a typed one against the host
 /// drawing's folder, a stored one resolved like every stored path), then its bare file

@@ -336,9 +336,9 @@ HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
       return done.has_value() && !cancelled();
     });
     if (cancelled()) return std::unexpected(plot_cancelled());
-    if (failed_in_file(written)) return bad(fmt::format("{}: {}", *job.path, written.error().message));
+    if (failed_in_file(written)) return std::unexpected(output_write_error(job.command, *job.path, written.error()));
     if (failed) return bad(failed->message());
-    if (!written) return bad(fmt::format("{}: {}", *job.path, written.error().message));
+    if (!written) return std::unexpected(output_write_error(job.command, *job.path, written.error()));
     result["bytes"] = *written;
     result["path"] = *job.path;
   } else {

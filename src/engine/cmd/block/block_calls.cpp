@@ -291,7 +291,7 @@ HandlerResult wblock_api(Session& session, const Json& args) {
   std::expected<std::string, std::string> bytes = (*writer)(out, std::string(*path), SaveOptions{});
   if (!bytes) return std::unexpected(invalid_params("wblock", bytes.error()));
   if (auto w = write_file_unless_assistant(std::string(*path), *bytes); !w)
-    return std::unexpected(invalid_params("wblock", std::string(*path) + ": " + w.error().message));
+    return std::unexpected(output_write_error("wblock", std::string(*path), w.error()));
   return Json{{"path", std::string(*path)}, {"entities", out.model.count()}, {"bytes", bytes->size()}};
 }
 

@@ -89,7 +89,7 @@ TEST_F(WriteBlocks, ObjectsAndEmptySelection) {
   const std::string bad = path("missing/x.dxf");
   auto r2 = call("wblock", Json{{"path", bad}, {"name", "DOOR"}});
   ASSERT_FALSE(r2);
-  EXPECT_TRUE(r2.error().text().starts_with("invalid parameters for `wblock`: " + bad + ": ")) << r2.error().text();
+  EXPECT_EQ(r2.error().text(), "Couldn't write " + bad + ": its folder doesn't exist (No such file or directory)");
 }
 
 TEST_F(WriteBlocks, InsertedFileBecomesBlockWithItsRecords) {

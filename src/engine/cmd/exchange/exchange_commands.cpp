@@ -84,9 +84,9 @@ HandlerResult export_api(Session& session, const Json& args) {
       if (!done) failed = std::move(done.error());
       return done.has_value();
     });
-    if (failed_in_file(written)) return std::unexpected(export_error(*path + ": " + written.error().message));
+    if (failed_in_file(written)) return std::unexpected(output_write_error("export", *path, written.error()));
     if (failed) return std::unexpected(export_error(*failed));
-    if (!written) return std::unexpected(export_error(*path + ": " + written.error().message));
+    if (!written) return std::unexpected(output_write_error("export", *path, written.error()));
     out["bytes"] = *written;
     out["message"] = "Exported to " + *path;
     out["path"] = *path;
@@ -96,7 +96,7 @@ HandlerResult export_api(Session& session, const Json& args) {
     out["bytes"] = bytes->size();
     if (path) {
       if (auto w = write_file_atomic(*path, *bytes); !w)
-        return std::unexpected(export_error(*path + ": " + w.error().message));
+        return std::unexpected(output_write_error("export", *path, w.error()));
       out["message"] = "Exported to " + *path;
       out["path"] = *path;
     } else {

@@ -2,8 +2,6 @@
 // taking the file as its own.
 #include "engine/cmd/file/save_drawing.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -29,39 +27,11 @@ namespace {
 constexpr std::string_view kNotChanged =
     ". The file was not changed; use Save As to save the drawing under another name or in another folder.";
 
-// A link counts as the file it leads to, which is what a save would replace.
-bool is_read_only_file(const std::string& path) {
-  if (assistant_flag()) return false;
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 std::string couldnt_save(const std::string& path, const FileError& error) {
   return "Couldn't save " + path + ": " + explain_write_error(path, error) + std::string(kNotChanged);
 }
 
 }  // namespace
-
-std::string explain_write_error(const std::string& path, const FileError& error) {
-  std::optional<std::string_view> reason;
-  const bool read_only = is_read_only_file(path);
-  if (error.code == std::errc::text_file_busy || error.code == std::errc::device_or_resource_busy) {
-    reason = read_only ? "the file is read-only" : "another program has the file open";
-  } else if (read_only) {
-    reason = "the file is read-only";
-  } else if (error.code == std::errc::no_such_file_or_directory) {
-    reason = "its folder doesn't exist";
-  } else if (error.code == std::errc::permission_denied || error.code == std::errc::operation_not_permitted) {
-    reason = "access was refused: another program may have the file open, or you may not have permission to change it";
-  } else if (error.code == std::errc::read_only_file_system) {
-    reason = "the drive is read-only";
-  } else if (error.code == std::errc::no_space_on_device) {
-    reason = "the disk is full";
-  }
-  if (!reason || *reason == error.message) return error.message;
-  return std::string(*reason) + " (" + error.message + ")";
-}
 
 std::expected<std::string, CommandError> encode_for_save(Session& session, std::string_view command,
                                                          const std::string& path, FormatOptions options) {

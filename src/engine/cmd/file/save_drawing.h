@@ -12,9 +12,6 @@ namespace quodra::engine {
 /// The file bytes of the current document for a target path.
 std::expected<std::string, CommandError> encode_for_save(Session& session, std::string_view command,
                                                          const std::string& path, FormatOptions options);
-/// The user's words for a failed write of the path: a reason, then the system's text
-/// in brackets.
-std::string explain_write_error(const std::string& path, const FileError& error);
 
 HandlerResult qsave_api(Session& session, const Json& args);
 HandlerResult saveas_api(Session& session, const Json& args);

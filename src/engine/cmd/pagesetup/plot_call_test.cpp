@@ -134,7 +134,7 @@ TEST_F(PlotCall, TheFileIsWrittenWholeOrNotAtAll) {
 
   const fs::path nowhere = dir / "missing" / "sheet.pdf";
   auto bad = call("plot", Json{{"layout", "Layout1"}, {"path", nowhere.string()}});
-  EXPECT_NE(error_of(bad).find("invalid parameters for `plot`: " + nowhere.string() + ": "), std::string::npos) << error_of(bad);
+  EXPECT_EQ(error_of(bad), "Couldn't write " + nowhere.string() + ": its folder doesn't exist (No such file or directory)");
   EXPECT_FALSE(fs::exists(dir / "missing"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no partial file left";
 }

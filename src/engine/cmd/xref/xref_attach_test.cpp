@@ -122,8 +122,8 @@ TEST_F(XrefAttach, BadFilesLeaveTheDrawingUnchanged) {
   };
   const std::vector<Case> cases = {
       {path("missing.dxf"), path("missing.dxf") + ": file not found"},
-      {path("folder.dxf"), path("folder.dxf") + ": file not found"},
-      {path("loop1.dxf"), path("loop1.dxf") + ": file not found"},
+      {path("folder.dxf"), path("folder.dxf") + ": not a regular file"},
+      {path("loop1.dxf"), path("loop1.dxf") + ": Too many levels of symbolic links"},
       {path("pipe.dxf"), path("pipe.dxf") + ": not a regular file"},
       {"/dev/null", "/dev/null: not a regular file"},
   };

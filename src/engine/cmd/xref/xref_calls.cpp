@@ -549,11 +549,7 @@ HandlerResult xopen_command(Session& session, const Json& args) {
   if (!block) return bad(fmt::format("no xref \"{}\"", name));
   if (!block->xref_path) return bad(fmt::format("\"{}\" is not an xref", name));
   auto file = locate_xref_file(*block->xref_path, host_file(slot->path), false);
-  if (!file) {
-    if (file.error().refusal)
-      return bad(fmt::format("{}: not opened, {}", *block->xref_path, path_refusal_text(*file.error().refusal)));
-    return bad(fmt::format("{}: file not found", *block->xref_path));
-  }
+  if (!file) return bad(xref_locate_failure_text(*block->xref_path, file.error()));
   return run_command_handler(session, "open", Json{{"path", base::utf8_lossy(file->string())}});
 }
 
