@@ -1,7 +1,9 @@
 // What the canvas's overlays cost a frame of the 100,000-entity bench drawing: the
 // assistant's change highlight of 1,000 changed objects painted by the interface
-// painter from its cached items, and the bars' frame with the Block Editor open. No
-// display needed: the toolkit runs without a window.
+// painter from its cached items, the bars' frame with the Block Editor open, and the
+// command preview's cache (its key over every field of each preview entity, taken each
+// frame; a render when the preview moved). No display needed: the toolkit runs without
+// a window.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,6 +17,7 @@
 #include "engine/session/operations.h"
 #include "render/test_drawing.h"
 #include "ui/canvas/assistant_overlay.h"
+#include "ui/canvas/command_preview.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/canvas/overlay_bars.h"
@@ -91,5 +94,32 @@ void BM_CanvasBarsFrame(benchmark::State& state) {
   state.counters["blockEditor"] = app->session.current_document()->block_editor_open ? 1 : 0;
 }
 BENCHMARK(BM_CanvasBarsFrame)->Unit(benchmark::kMillisecond);
+
+// A preview of N entities of the drawing (a copy or an array on the cursor), standing
+// still (range(1) 0: only the key is taken) or moved every frame (1: rendered again).
+void BM_CommandPreviewFrame(benchmark::State& state) {
+  OverlayDesk& d = overlay_desk();
+  engine::Session session = engine::new_session();
+  engine::add_document(session, d.drawing, "bench", std::nullopt);
+  std::vector<doc::Entity> preview;
+  d.drawing->model.for_each([&](const doc::Entity& e) {
+    if (preview.size() < std::size_t(state.range(0))) preview.push_back(e);
+  });
+  const bool moving = state.range(1) != 0;
+  ui::PreviewCache cache;
+  double x = 0;
+  for (auto _ : state) {
+    if (moving) preview.front().common.set_ltscale(x += 1);
+    benchmark::DoNotOptimize(ui::update_preview_cache(cache, session, preview, d.view.scale));
+  }
+  state.counters["renders"] = double(cache.renders);
+}
+BENCHMARK(BM_CommandPreviewFrame)
+    ->Args({1, 0})
+    ->Args({1000, 0})
+    ->Args({1, 1})
+    ->Args({1000, 1})
+    ->ArgNames({"entities", "moving"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

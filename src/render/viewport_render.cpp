@@ -101,6 +101,45 @@ DrawState viewport_draw_state(double linetype_scale, const doc::Viewport& vp, co
   return ds;
 }
 
+std::optional<DrawState> viewport_start_state(const doc::Drawing& d, const doc::Viewport& vp) {
+  if (!usable_size(vp.height) || !usable_size(vp.view_height)) return std::nullopt;
+  const double s = vp.height / vp.view_height;
+  const Vec2 center = vp.center.xy();
+  if (!usable_size(s) || !finite2(center) || !finite2(vp.view_center)) return std::nullopt;
+  // With PSLTSCALE on, dashes keep their paper length whatever the viewport's scale: the
+  // pattern is scaled in model space by the inverse of the mapping onto the paper.
+  const double ltscale = doc::header_int_or(d.header, "PSLTSCALE", 1) != 0 ? 1.0 / s : 1.0;
+  const Affine2 t{s, 0, 0, s, center.x - vp.view_center.x * s, center.y - vp.view_center.y * s};
+  DrawState start = viewport_draw_state(ltscale, vp, d, t);
+  // Annotative objects show at the viewport's scale, whatever the model's CANNOSCALE.
+  start.anno_factor = 1.0 / s;
+  return start;
+}
+
+std::optional<DisplayList> render_entities_through_viewport(const doc::Drawing& drawing, std::string_view layout,
+                                                            doc::Handle handle, std::span<const doc::Entity> entities,
+                                                            const RenderOptions& request) {
+  const doc::EntityStore* store = doc::space_entities(drawing, layout);
+  const doc::SharedEntity* found = store ? doc::store_entity_by_handle(*store, handle) : nullptr;
+  const doc::Viewport* vp = found ? (*found)->kind.get_if<doc::Viewport>() : nullptr;
+  if (!vp) return std::nullopt;
+  const std::optional<DrawState> start = viewport_start_state(drawing, *vp);
+  if (!start) return std::nullopt;
+  auto options = std::make_shared<const RenderOptions>(make_render_options(drawing, layout, request));
+  std::shared_ptr<const ResolvedPlotStyles> styles;
+  if (auto table = view_plot_style_table(drawing, layout, *options, false))
+    styles = linetype_patterns_for(drawing, std::move(table));
+  RenderContext ctx = new_render_context(options, false, styles);
+  for (const doc::Entity& e : entities) {
+    DrawState ds = *start;
+    ds.entity_id = e.handle.value;
+    render_entity(ctx, ds, e);
+  }
+  DisplayList list = take_display_list(ctx);
+  apply_stroke_styles(list, paper_mm_per_unit(drawing, handle));
+  return list;
+}
+
 void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entity& e, const doc::Viewport& vp,
                      bool allow_parallel) {
   if (vp.id == 1 || !e.common.visible || d.hidden_handles.count(e.handle.value)) return;
@@ -149,12 +188,7 @@ void render_viewport_contents(RenderContext& parent, const doc::Drawing& d, cons
     }
   }
 
-  // With PSLTSCALE on, dashes keep their paper length whatever the viewport's scale.
-  const double ltscale = doc::header_int_or(d.header, "PSLTSCALE", 1) != 0 ? 1.0 / s : 1.0;
-  const Affine2 t{s, 0, 0, s, center.x - vp.view_center.x * s, center.y - vp.view_center.y * s};
-  DrawState start = viewport_draw_state(ltscale, vp, d, t);
-  // Annotative objects show at the viewport's scale, whatever the model's CANNOSCALE.
-  start.anno_factor = 1.0 / s;
+  DrawState start = *viewport_start_state(d, vp);
 
   RenderContext sub = new_render_context(parent.options, parent.plot_output, parent.plot_styles);
   sub.units_base = size_measure(parent);

@@ -61,6 +61,19 @@ DisplayList render_viewport_chunk(const ViewportChunkShared& shared, std::span<c
 /// strokes and fills that pass whole.
 void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const ClipSpec& clip);
 
+/// The draw state model space starts from in a viewport: mapped onto the paper by the
+/// viewport's centre, height, view centre and view height, dashes kept at their paper
+/// length while PSLTSCALE is on, annotative objects at the viewport's scale; none when
+/// the viewport's sizes give no usable mapping.
+std::optional<DrawState> viewport_start_state(const doc::Drawing& drawing, const doc::Viewport& viewport);
+
+/// Entities not stored in the drawing (a command's preview) drawn as the viewport of a
+/// layout shows model space, onto the layout's paper, neither cut to the viewport nor to
+/// a window; none when the handle names no viewport of that layout with a usable mapping.
+std::optional<DisplayList> render_entities_through_viewport(const doc::Drawing& drawing, std::string_view layout,
+                                                            doc::Handle viewport, std::span<const doc::Entity> entities,
+                                                            const RenderOptions& request);
+
 /// The contents of one floating viewport of a layout (none: model space) cut to the
 /// paper window, for a view through that viewport; empty when the handle names no
 /// drawable viewport or the window is unusable.

@@ -36,7 +36,6 @@
 #include "engine/session/document_views.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
-#include "engine/session/session_preview.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/views/view_requests.h"
@@ -45,6 +44,7 @@
 #include "ui/canvas/canvas_grid.h"
 #include "ui/canvas/canvas_marks.h"
 #include "ui/canvas/canvas_tiles.h"
+#include "ui/canvas/command_preview.h"
 #include "ui/canvas/compare_overlay.h"
 #include "ui/canvas/constraint_overlay.h"
 #include "ui/canvas/cursor_marks.h"
@@ -103,6 +103,20 @@ CanvasTransform transform_for(const engine::DocumentSlot& slot, float x, float y
   t.scale = std::fmax(double(h), 1.0) / std::fmax(view.height, 1e-12);
   t.twist = engine::current_view_twist(slot);
   if (!std::isfinite(t.twist)) t.twist = 0;
+  return t;
+}
+
+// The layout's own view. While work goes through a floating viewport the canvas's view
+// is model space seen through it; the paper, the layout's list and what is drawn
+// through the viewport lie on the sheet and are painted by this one. Both put a point
+// at the same place on the screen.
+CanvasTransform sheet_transform_for(const engine::DocumentSlot& slot, float x, float y, float w, float h) {
+  if (!slot.current_layout || !engine::active_viewport(slot)) return transform_for(slot, x, y, w, h);
+  const engine::SpaceView view = engine::current_view(slot);
+  CanvasTransform t;
+  t.min_x = x, t.min_y = y, t.max_x = x + w, t.max_y = y + h;
+  t.center_x = view.center.x, t.center_y = view.center.y;
+  t.scale = std::fmax(double(h), 1.0) / std::fmax(view.height, 1e-12);
   return t;
 }
 
@@ -655,6 +669,7 @@ struct FramePainter {
   AppState& app;
   CanvasState& cs;
   const CanvasTransform& t;
+  const CanvasTransform& sheet;  ///< the layout's view; `t` itself outside a floating viewport
   std::optional<ScreenPoint> mouse;
   bool hovered = false;
   std::span<const CanvasTile> tiles;  ///< empty unless model space shows several tiles
@@ -667,14 +682,18 @@ struct FramePainter {
   std::optional<std::array<ScreenPoint, 4>> paper;  ///< the sheet's corners on screen
 
   engine::Session& s() { return app.session; }
+  bool through_viewport() const { return slot && slot->current_layout && engine::active_viewport(*slot); }
+  // A clipped viewport is masked by the stencil buffer, when the renderer has one.
+  bool clip_supported() const { return cs.gpu && cs.gpu->clip_supported(); }
 
   void background_fill() { draw->AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(background)); }
 
   // The drawing rectangle from a (lower left) to b (upper right), clockwise on screen
   // as the painter's filled outlines want.
-  std::array<ScreenPoint, 4> screen_quad(geom::Vec2 a, geom::Vec2 b) const {
-    return {world_to_screen(t, a.x, a.y), world_to_screen(t, b.x, a.y), world_to_screen(t, b.x, b.y),
-            world_to_screen(t, a.x, b.y)};
+  std::array<ScreenPoint, 4> screen_quad(geom::Vec2 a, geom::Vec2 b) const { return screen_quad(t, a, b); }
+  static std::array<ScreenPoint, 4> screen_quad(const CanvasTransform& v, geom::Vec2 a, geom::Vec2 b) {
+    return {world_to_screen(v, a.x, a.y), world_to_screen(v, b.x, a.y), world_to_screen(v, b.x, b.y),
+            world_to_screen(v, a.x, b.y)};
   }
   void fill_quad(const std::array<ScreenPoint, 4>& q, Rgba c) {
     const ImVec2 v[4] = {{q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y}, {q[3].x, q[3].y}};
@@ -689,16 +708,16 @@ struct FramePainter {
   }
 
   void paint_paper() {
-    const render::SheetInfo& sheet = *cs.display.list->sheet;
+    const render::SheetInfo& info = *cs.display.list->sheet;
     draw->AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(palette[55]));
-    const std::array<ScreenPoint, 4> q = screen_quad({0, 0}, sheet.size);
+    const std::array<ScreenPoint, 4> q = screen_quad(sheet, {0, 0}, info.size);
     std::array<ScreenPoint, 4> shadow = q;
     for (ScreenPoint& p : shadow) p.x += 5, p.y += 5;
     fill_quad(shadow, {0, 0, 0, 110});
     fill_quad(q, palette[palette_index::kPaperBackground]);
     background = palette[palette_index::kPaperBackground];
     paper = q;
-    const std::array<ScreenPoint, 4> area = screen_quad(sheet.area_min, sheet.area_max);
+    const std::array<ScreenPoint, 4> area = screen_quad(sheet, info.area_min, info.area_max);
     paint_dashed_quad(area, {150, 150, 150, 255}, 4, 4);
   }
 
@@ -714,7 +733,9 @@ struct FramePainter {
   void paint_selection_highlight() {
     const Rgba colour = palette[palette_index::kSelection];
     const HighlightStyle style = selection_highlight_style(s().settings.selectioneffect);
-    if (cs.gpu && cs.display.list) return paint_selection_highlight_picture(colour, style);
+    // Through a floating viewport the selected model objects are not in the layout's
+    // list: they are drawn from a list of their own, in the model view.
+    if (cs.gpu && cs.display.list && !through_viewport()) return paint_selection_highlight_picture(colour, style);
     rebuild_selection_display_list(cs.selection_list, *slot, highlighted, t.scale);
     paint_highlight(*draw, t, cs.selection_list.list, colour, style);
   }
@@ -770,18 +791,11 @@ struct FramePainter {
     paint_highlight(*draw, t, list, command_preview_colour(background), {3.0f, false});
   }
 
+  // Shown as the objects will be drawn once made: with their lineweights and
+  // transparency when the drawing shows those, and through the floating viewport the
+  // work goes through, onto the paper.
   void paint_preview_entities() {
-    const std::vector<doc::Entity> preview = engine::session_preview(s(), {cs.cursor_point->x, cs.cursor_point->y});
-    if (preview.empty()) return;
-    // Shown as the objects will be drawn once made: with their lineweights and
-    // transparency when the drawing shows those.
-    render::RenderOptions options = preview_render_options(t.scale);
-    options.lineweights = s().settings.lwdisplay;
-    options.transparency = s().settings.transparencyDisplay;
-    const render::DisplayList list = render_entity_slice(*slot->drawing, preview, options);
-    if (!list.primitives.empty())
-      gpu::paint_display_list(*draw, view_of(t), rect_of(t), list, rgb(background), s().settings.lwdisplay,
-                              std::nullopt);
+    paint_command_preview(s(), cs.preview, *draw, sheet, {cs.cursor_point->x, cs.cursor_point->y}, rgb(background));
   }
 
   void paint_selection_window() {
@@ -898,9 +912,9 @@ struct FramePainter {
     if (drawing) {
       c.model_space = !slot->current_layout;
       c.axis_icon = app.flags.show_ucs_icon;
-      const render::Rect shown = visible_world_rect(t);
+      const render::Rect shown = visible_world_rect(sheet);
       // One list serves every tile: it covers what each of them shows.
-      std::vector<ViewRegion> regions{{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale}};
+      std::vector<ViewRegion> regions{{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / sheet.scale}};
       for (const TileRegion& r : other_tile_regions(tiles, t.twist))
         regions.push_back({r.shown.min_x, r.shown.min_y, r.shown.max_x, r.shown.max_y, r.units_per_point});
       // A layout's drawing lies on its paper: its contrast colours are made for that.
@@ -909,14 +923,14 @@ struct FramePainter {
       const gpu::PaintOptions options{rgb(under), s().settings.lwdisplay, std::nullopt};
       cs.display.prepare = nullptr;
       if (cs.gpu)
-        cs.display.prepare = [view = view_of(t), rect = rect_of(t), options](const render::DisplayList& list,
+        cs.display.prepare = [view = view_of(sheet), rect = rect_of(sheet), options](const render::DisplayList& list,
                                                                               std::uint64_t serial) {
           return gpu::prepare_drawing(list, serial, view, rect, options);
         };
       const std::optional<ActiveViewport> cached_viewport =
-          slot->current_layout ? active_viewport_for_cache(*slot) : std::nullopt;
+          slot->current_layout ? active_viewport_with_clip(*slot, clip_supported()) : std::nullopt;
       cs.display.cached_viewport = cached_viewport ? std::optional(cached_viewport->handle) : std::nullopt;
-      rebuild_canvas_display_list(cs.display, s(), t, regions, app.window.request_repaint);
+      rebuild_canvas_display_list(cs.display, s(), sheet, regions, app.window.request_repaint);
       highlighted = highlight_set(app, *slot);
       // While a lasso is drawn the command shows nothing at the cursor.
       if (s().running && cs.cursor_point && !cs.lasso)
@@ -957,7 +971,10 @@ struct FramePainter {
       if (!std::exchange(timed, true))
         cs.paint_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     };
-    for (PaintStep step : canvas_paint_steps(c)) {
+    const std::vector<PaintStep> steps = canvas_paint_steps(c);
+    // A frame without a preview empties its cache: the next command starts afresh.
+    if (std::ranges::find(steps, PaintStep::PreviewEntities) == steps.end()) cs.preview = {};
+    for (PaintStep step : steps) {
       if (step >= PaintStep::CompareOverlay) stamp();
       switch (step) {
         case PaintStep::Background: background_fill(); break;
@@ -971,11 +988,12 @@ struct FramePainter {
             if (window.request_repaint_after)
               window.request_repaint_after(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(ms))));
           };
-          if (auto plan = update_viewport_cache(cs.viewport_cache, s(), t, program_ms(), repaint_after))
-            paint_viewport_cache(cs.viewport_cache, cs.gpu.get(), *draw, *plan, options.background, options.show_lineweights,
-                                 options.leave_out);
-          paint_drawing(cs, *draw, t, options);
-          ask_for_rested_picture(app, cs, t);
+          const ViewportFrame frame{sheet, program_ms(), clip_supported(), options.leave_out};
+          if (auto plan = update_viewport_cache(cs.viewport_cache, s(), frame, repaint_after))
+            paint_viewport_cache(cs.viewport_cache, cs.gpu.get(), *draw, *plan, sheet, options.background,
+                                 options.show_lineweights);
+          paint_drawing(cs, *draw, sheet, options);
+          ask_for_rested_picture(app, cs, sheet);
           paint_sheet_text(app, *draw, t, background);
           paint_assistant_changes(app, *draw, t);
           if (!cs.constraints) cs.constraints = std::make_shared<ConstraintOverlayState>();
@@ -1025,7 +1043,8 @@ bool canvas_shows_drawing(AppState& app) {
   const CanvasState* cs = app.canvas.get();
   if (!slot || !slot->drawing || !cs || !cs->transform || !cs->display.list || cs->display.job) return false;
   if (cs->display.drawn != slot->drawing) return false;
-  return !cs->gpu || cs->gpu->shows_drawing(view_of(*cs->transform), rect_of(*cs->transform));
+  const CanvasTransform& sheet = cs->sheet_transform ? *cs->sheet_transform : *cs->transform;
+  return !cs->gpu || cs->gpu->shows_drawing(view_of(sheet), rect_of(sheet));
 }
 
 double wheel_zoom_factor(double wheel_points, std::uint32_t zoomfactor) {
@@ -1182,6 +1201,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   engine::DocumentSlot* slot = s.current_document();
   if (!slot || !slot->drawing) {
     cs.transform.reset();
+    cs.sheet_transform.reset();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled({region_x, region_y}, {region_x + region_w, region_y + region_h},
                         packed(theme_palette()[palette_index::kModelBackground]));
@@ -1256,7 +1276,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   // Escape for commands.
   if (hovered && !s.running && s.window_corner && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     s.window_corner.reset();
-  FramePainter{app, cs, t, mouse, hovered, tiles}.run();
+  const CanvasTransform sheet = sheet_transform_for(*slot, x, y, width, height);
+  cs.sheet_transform = sheet;
+  FramePainter{app, cs, t, sheet, mouse, hovered, tiles}.run();
   if (s.current_document()) show_dynamic_grip_list(app, t);
   if (s.current_document()) show_canvas_bars(app, *ImGui::GetWindowDrawList(), t);
   if (app.flags.show_ucs_icon && !input_suppressed(app)) ucs_icon_interaction(app, mark_rect(t), t.twist, hovered);

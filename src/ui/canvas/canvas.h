@@ -15,6 +15,7 @@
 #include "engine/snap/snap_points.h"
 #include "engine/snap/tracking.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/command_preview.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/canvas/highlight_image.h"
@@ -80,6 +81,9 @@ struct HighlightPicture {
 struct CanvasState {
   /// None until a frame with an open drawing was laid out; rewritten every frame.
   std::optional<CanvasTransform> transform;
+  /// The layout's own view, which paints the paper and the layout's list: the same as
+  /// `transform` but while work goes through a floating viewport.
+  std::optional<CanvasTransform> sheet_transform;
   double width = 1, height = 1;  ///< canvas size in points, each at least 1
   bool scroll_pans = false;
   PanDrag pan;
@@ -114,6 +118,8 @@ struct CanvasState {
   CanvasDisplayState display;
   /// The model space seen through a layout's active viewport, painted under the layout.
   ViewportCache viewport_cache;
+  /// The running command's preview as last rendered.
+  PreviewCache preview;
   SelectionListCache selection_list;
   SelectionListCache hover_list;
   double paint_ms = 0;

@@ -8,7 +8,10 @@
 #include <limits>
 
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/layouts/floating_viewports.h"
 #include "engine/session/document_views.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "render/viewport_render.h"
 #include "ui/canvas/display_rebuild.h"
@@ -46,19 +49,33 @@ bool inside(const render::Rect& a, const render::Rect& b) {
 
 }  // namespace
 
-std::optional<ActiveViewport> active_viewport_for_cache(const engine::DocumentSlot& slot) {
+std::optional<ActiveViewport> active_viewport_with_clip(const engine::DocumentSlot& slot, bool clip_allowed) {
   const auto vp = engine::active_viewport(slot);
-  if (!vp || vp->second.clip) return std::nullopt;
+  if (!vp) return std::nullopt;
   const doc::Viewport& v = vp->second;
-  return ActiveViewport{vp->first, {v.center.x, v.center.y}, v.width, v.height, v.view_center, v.view_height};
+  ActiveViewport out{vp->first, {v.center.x, v.center.y}, v.width, v.height, v.view_center, v.view_height, {}};
+  if (engine::viewport_is_clipped(vp->first, v))
+    if (const doc::SharedEntity* boundary = doc::entity_by_handle(*slot.drawing, *v.clip))
+      if (std::optional<std::vector<geom::Vec2>> points = engine::curve_to_clip_path((*boundary)->kind)) {
+        ViewportClip clip{std::move(*points), {}};
+        geom::Extents box;
+        for (geom::Vec2 p : clip.polygon) box.add(p);
+        clip.bounds = {box.min.x, box.min.y, box.max.x, box.max.y};
+        out.clip = std::move(clip);
+      }
+  if (out.clip && !clip_allowed) return std::nullopt;
+  return out;
 }
 
 std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, const engine::Session& session,
-                                                       const CanvasTransform& canvas, double now_ms,
+                                                       const ViewportFrame& frame,
                                                        const std::function<void(double ms)>& repaint_after) {
+  const CanvasTransform& canvas = frame.canvas;
+  const double now_ms = frame.now_ms;
   const engine::DocumentSlot* slot = session.current_document();
-  const std::optional<ActiveViewport> vp =
-      slot && slot->drawing && slot->current_layout ? active_viewport_for_cache(*slot) : std::nullopt;
+  const std::optional<ActiveViewport> vp = slot && slot->drawing && slot->current_layout
+                                               ? active_viewport_with_clip(*slot, frame.clip_supported)
+                                               : std::nullopt;
   if (!vp) {
     if (cache.key) {
       ViewportRenderFunction render = std::move(cache.render);
@@ -69,8 +86,11 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
   }
   if (!cache.render) cache.render = render_through_viewport;
 
-  render::Rect r{vp->paper_center.x - vp->paper_width / 2, vp->paper_center.y - vp->paper_height / 2,
-                 vp->paper_center.x + vp->paper_width / 2, vp->paper_center.y + vp->paper_height / 2};
+  render::Rect r = vp->clip ? vp->clip->bounds
+                            : render::Rect{vp->paper_center.x - vp->paper_width / 2,
+                                           vp->paper_center.y - vp->paper_height / 2,
+                                           vp->paper_center.x + vp->paper_width / 2,
+                                           vp->paper_center.y + vp->paper_height / 2};
   if (r.min_x > r.max_x) std::swap(r.min_x, r.max_x);
   if (r.min_y > r.max_y) std::swap(r.min_y, r.max_y);
 
@@ -81,7 +101,8 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
                              vp->handle,
                              level_of_units(1 / std::max(canvas.scale, 1e-300)),
                              session.settings.lwdisplay,
-                             session.settings.transparencyDisplay};
+                             session.settings.transparencyDisplay,
+                             frame.edited};
 
   if (vp->view_center.x != cache.seen_center.x || vp->view_center.y != cache.seen_center.y ||
       vp->view_height != cache.seen_height) {
@@ -120,6 +141,9 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
     options.pixel_size = 2.0 * pixel;
     options.lineweights = key.show_lineweights;
     options.transparency = key.show_transparency;
+    // Point markers sized relative to the screen follow the layout's saved view height.
+    options.point_size_reference = engine::current_view(*slot).height;
+    options.viewport_value = key.edited;
     const auto t0 = std::chrono::steady_clock::now();
     cache.list = std::make_shared<const render::DisplayList>(
         cache.render(*slot->drawing, slot->current_layout, vp->handle, cache.window, options));
@@ -138,6 +162,7 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
   cache.scale = m;
   cache.offset = n;
   ViewportPaintPlan plan;
+  if (vp->clip) plan.clip = vp->clip->polygon;
   plan.view = canvas;
   plan.view.center_x = (canvas.center_x - n.x) / m;
   plan.view.center_y = (canvas.center_y - n.y) / m;
@@ -149,9 +174,24 @@ std::optional<ViewportPaintPlan> update_viewport_cache(ViewportCache& cache, con
   return plan;
 }
 
-void paint_viewport_cache(const ViewportCache& cache, gpu::GpuCanvas* gpu, ImDrawList& draw,
-                          const ViewportPaintPlan& plan, const gpu::Rgb& background, bool show_lineweights,
-                          std::optional<std::uint64_t> leave_out) {
+render::DisplayList viewport_mask_list(std::span<const geom::Vec2> polygon) {
+  render::DisplayList list;
+  for (std::size_t i = 1; i + 1 < polygon.size(); ++i)
+    for (geom::Vec2 p : {polygon[0], polygon[i], polygon[i + 1]}) {
+      list.fill_vertices.push_back(p);
+      list.extents.add(p);
+    }
+  if (!list.fill_vertices.empty()) {
+    render::DisplayPrimitive fill;
+    fill.kind = render::PrimitiveKind::Fill;
+    fill.count = static_cast<std::uint32_t>(list.fill_vertices.size());
+    list.primitives.push_back(fill);
+  }
+  return list;
+}
+
+void paint_viewport_cache(ViewportCache& cache, gpu::GpuCanvas* gpu, ImDrawList& draw, const ViewportPaintPlan& plan,
+                          const CanvasTransform& canvas, const gpu::Rgb& background, bool show_lineweights) {
   if (!cache.list) return;
   const CanvasTransform& v = plan.view;
   // The list covers more than the viewport, for the pans to come: only its rectangle shows.
@@ -160,20 +200,44 @@ void paint_viewport_cache(const ViewportCache& cache, gpu::GpuCanvas* gpu, ImDra
   if (!(lo.x < hi.x) || !(lo.y < hi.y)) return;
   const gpu::ViewTransform view{v.center_x, v.center_y, v.scale, v.twist};
   const gpu::PixelRect rect{v.min_x, v.min_y, v.max_x, v.max_y};
-  draw.PushClipRect(lo, hi, true);
   if (!gpu) {
-    gpu::paint_display_list(draw, view, rect, *cache.list, background, show_lineweights, leave_out);
-  } else {
-    const double visible_height = double(v.max_y - v.min_y) / std::max(v.scale, 1e-300);
-    const geom::Vec2 origin = gpu::canvas_vertex_origin(cache.list->extents, {v.center_x, v.center_y}, visible_height);
-    gpu::ChangeKey key;
-    key.u64(cache.rebuilds).f64(origin.x).f64(origin.y).bytes(background).u8(show_lineweights ? 1 : 0);
-    key.u64(leave_out.value_or(0)).u8(leave_out ? 1 : 0);
-    const render::DisplayList& list = *cache.list;
-    gpu->paint_batches(draw, kViewportCacheSlot, key.finish(),
-                       [&] { return gpu::build_gpu_batches(list, origin, background, show_lineweights, leave_out); },
-                       origin, view, rect);
+    draw.PushClipRect(lo, hi, true);
+    gpu::paint_display_list(draw, view, rect, *cache.list, background, show_lineweights, std::nullopt);
+    draw.PopClipRect();
+    return;
   }
+  std::uint8_t variant = 0;
+  if (plan.clip) {
+    gpu::ChangeKey mask;
+    for (geom::Vec2 p : *plan.clip) mask.f64(p.x).f64(p.y);
+    const std::uint64_t mask_key = mask.finish();
+    if (cache.mask_key != mask_key) {
+      geom::Extents box;
+      for (geom::Vec2 p : *plan.clip)
+        if (viewport_finite_point(p)) box.add(p);
+      cache.mask_origin = box.is_empty() ? geom::Vec2{0, 0} : geom::point_midpoint(box.min, box.max);
+      cache.mask_key = mask_key;
+    }
+    // The outline lies on the paper as it is now: it is drawn in the layout's own view.
+    const gpu::ViewTransform paper{canvas.center_x, canvas.center_y, canvas.scale, canvas.twist};
+    const gpu::PixelRect whole{canvas.min_x, canvas.min_y, canvas.max_x, canvas.max_y};
+    const std::span<const geom::Vec2> outline = *plan.clip;
+    const geom::Vec2 origin = cache.mask_origin;
+    gpu->paint_batches(
+        draw, kViewportMaskSlot, mask_key,
+        [&] { return gpu::build_gpu_batches(viewport_mask_list(outline), origin, {0, 0, 0}, false, std::nullopt); },
+        origin, paper, whole, 0, 1);
+    variant = 2;
+  }
+  draw.PushClipRect(lo, hi, true);
+  const double visible_height = double(v.max_y - v.min_y) / std::max(v.scale, 1e-300);
+  const geom::Vec2 origin = gpu::canvas_vertex_origin(cache.list->extents, {v.center_x, v.center_y}, visible_height);
+  gpu::ChangeKey key;
+  key.u64(cache.rebuilds).f64(origin.x).f64(origin.y).bytes(background).u8(show_lineweights ? 1 : 0);
+  const render::DisplayList& list = *cache.list;
+  gpu->paint_batches(draw, kViewportCacheSlot, key.finish(),
+                     [&] { return gpu::build_gpu_batches(list, origin, background, show_lineweights, std::nullopt); },
+                     origin, view, rect, 0, variant);
   draw.PopClipRect();
 }
 

@@ -19,7 +19,10 @@ struct ViewportFixture {
   doc::Handle viewport;
   int renders = 0;
   render::Rect last_window;
+  render::RenderOptions last_options;
   std::vector<double> repaints;
+  bool clip_supported = false;
+  std::optional<std::uint64_t> edited;
   CanvasTransform canvas{0, 0, 800, 600, 5, 4, 50, 0};  // 50 points per paper unit
   double now = 1000;
 
@@ -39,9 +42,10 @@ struct ViewportFixture {
     slot.current_layout = "Sheet";
     slot.active_viewport_handle = viewport;
     cache.render = [this](const doc::Drawing&, std::optional<std::string_view>, doc::Handle, const render::Rect& window,
-                          const render::RenderOptions&) {
+                          const render::RenderOptions& options) {
       ++renders;
       last_window = window;
+      last_options = options;
       return render::DisplayList{};
     };
   }
@@ -61,7 +65,8 @@ struct ViewportFixture {
   }
   std::optional<ViewportPaintPlan> frame(double after_ms = 16) {
     now += after_ms;
-    return update_viewport_cache(cache, session, canvas, now, [this](double ms) { repaints.push_back(ms); });
+    return update_viewport_cache(cache, session, ViewportFrame{canvas, now, clip_supported, edited},
+                                 [this](double ms) { repaints.push_back(ms); });
   }
 };
 
@@ -130,7 +135,7 @@ TEST(ViewportCache, WhatRendersAtOnce) {
   }
 }
 
-TEST(ViewportCache, WithoutAnActiveViewportTheCacheEmptiesAndAClippedOneIsNotCached) {
+TEST(ViewportCache, WithoutAnActiveViewportTheCacheEmpties) {
   ViewportFixture f;
   ASSERT_TRUE(f.frame());
   f.session.current_document()->current_layout.reset();  // back in model space
@@ -140,11 +145,71 @@ TEST(ViewportCache, WithoutAnActiveViewportTheCacheEmptiesAndAClippedOneIsNotCac
   f.session.current_document()->current_layout = "Sheet";
   EXPECT_TRUE(f.frame());
   EXPECT_EQ(f.renders, 2);
+}
 
-  // A viewport cut by a boundary object is left to the layout's list, which cuts it.
-  f.edit_viewport([](doc::Viewport& vp) { vp.clip = doc::Handle{0x999}; });
-  EXPECT_FALSE(active_viewport_for_cache(*f.session.current_document()));
+TEST(ViewportCache, TheTextEditedInPlaceIsLeftOutOfTheRenderUntilTheEditEnds) {
+  ViewportFixture f;
+  ASSERT_TRUE(f.frame());
+  EXPECT_FALSE(f.last_options.viewport_value);
+  // Point markers sized to the screen follow the layout's view: 10 while it keeps none.
+  EXPECT_DOUBLE_EQ(f.last_options.point_size_reference, 10);
+  f.edited = 0x2A;
+  ASSERT_TRUE(f.frame());
+  EXPECT_EQ(f.renders, 2);
+  EXPECT_EQ(f.last_options.viewport_value, std::optional<std::uint64_t>(0x2A));
+  ASSERT_TRUE(f.frame());
+  EXPECT_EQ(f.renders, 2);
+  f.edited.reset();
+  ASSERT_TRUE(f.frame());
+  EXPECT_EQ(f.renders, 3);
+  EXPECT_FALSE(f.last_options.viewport_value);
+}
+
+TEST(ViewportCache, AClippedViewportIsCachedOnlyWhereItCanBeMasked) {
+  ViewportFixture f;
+  // A triangle on the sheet inside the viewport clips it.
+  doc::Drawing& d = doc::drawing_make_mut(f.session.current_document()->drawing);
+  const doc::LwPolyline outline({{{2, 2}}, {{8, 2}}, {{5, 6}}}, true);
+  const doc::Handle boundary = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, outline);
+  f.edit_viewport([&](doc::Viewport& vp) { vp.clip = boundary; });
+  const engine::DocumentSlot& slot = *f.session.current_document();
+
+  EXPECT_FALSE(active_viewport_with_clip(slot, false));
   EXPECT_FALSE(f.frame());
+  EXPECT_EQ(f.renders, 0);
+
+  const std::optional<ActiveViewport> vp = active_viewport_with_clip(slot, true);
+  ASSERT_TRUE(vp && vp->clip);
+  EXPECT_EQ(vp->clip->polygon.size(), 3u);
+  f.clip_supported = true;
+  const std::optional<ViewportPaintPlan> plan = f.frame();
+  ASSERT_TRUE(plan && plan->clip);
+  EXPECT_EQ(*plan->clip, vp->clip->polygon);
+  // What is shown and cached follows the outline's box, not the viewport's rectangle.
+  EXPECT_FLOAT_EQ(plan->screen.min_x, 400 + (2 - 5) * 50);
+  EXPECT_FLOAT_EQ(plan->screen.max_y, 300 - (2 - 4) * 50);
+  EXPECT_DOUBLE_EQ(f.last_window.min_x, 2 - 3);
+  EXPECT_DOUBLE_EQ(f.last_window.max_y, 6 + 3);
+
+  // A boundary that is gone leaves the viewport's rectangle.
+  (void)doc::remove_entity_by_handle(doc::drawing_make_mut(f.session.current_document()->drawing), boundary);
+  const std::optional<ViewportPaintPlan> unclipped = f.frame();
+  ASSERT_TRUE(unclipped);
+  EXPECT_FALSE(unclipped->clip);
+  EXPECT_FLOAT_EQ(unclipped->screen.min_x, 400 + (1 - 5) * 50);
+}
+
+TEST(ViewportCache, TheMaskIsAFanOfTheOutline) {
+  // A concave outline: the stencil inverts each triangle, so the fan covers it exactly.
+  const std::vector<geom::Vec2> outline{{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}};
+  const render::DisplayList mask = viewport_mask_list(outline);
+  ASSERT_EQ(mask.primitives.size(), 1u);
+  EXPECT_EQ(mask.primitives[0].kind, render::PrimitiveKind::Fill);
+  ASSERT_EQ(mask.fill_vertices.size(), 9u);
+  EXPECT_EQ(mask.fill_vertices[3], (geom::Vec2{0, 0}));
+  EXPECT_EQ(mask.fill_vertices[4], (geom::Vec2{4, 4}));
+  EXPECT_EQ(mask.fill_vertices[5], (geom::Vec2{2, 1}));
+  EXPECT_TRUE(viewport_mask_list(std::vector<geom::Vec2>{{0, 0}, {1, 1}}).primitives.empty());
 }
 
 }  // namespace

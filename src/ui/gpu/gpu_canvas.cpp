@@ -957,6 +957,8 @@ bool GpuCanvas::shows_drawing(const ViewTransform& view, const PixelRect& rect) 
   return pic.key == drawing_key_ && same_view(pic.shows.view, pic.shows.rect, view, rect);
 }
 
+bool GpuCanvas::clip_supported() const { return gl_->stencil_bits > 0; }
+
 GpuStatus GpuCanvas::status() const {
   GpuStatus s;
   s.gl_version = gl_->version;

@@ -183,6 +183,8 @@ class GpuCanvas {
   bool shows_drawing(const ViewTransform& view, const PixelRect& rect) const;
 
   GpuStatus status() const;
+  /// The framebuffer has a stencil buffer, so draws can be limited to a clip mask.
+  bool clip_supported() const;
   const std::shared_ptr<GpuDeviceMonitor>& monitor() const { return monitor_; }
 
   struct Gl;  // the GL objects, defined in the .cpp

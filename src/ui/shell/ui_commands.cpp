@@ -1,6 +1,7 @@
 #include "ui/shell/ui_commands.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "engine/session/catalog.h"
 #include "ui/shell/command_line_state.h"

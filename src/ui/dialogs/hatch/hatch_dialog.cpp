@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/hatch/hatch_pick.h"
 #include "engine/session/operations.h"

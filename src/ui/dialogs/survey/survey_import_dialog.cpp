@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
