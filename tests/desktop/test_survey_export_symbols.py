@@ -109,5 +109,34 @@ def test_symbols_and_export_through_the_dialogs(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_escape_closes_the_order_list_before_the_dialog(program):
+    """One Escape while the column order list is open closes the list only; the next
+    closes the dialog."""
+    root = tempfile.mkdtemp(prefix="quodra-survey-escape-")
+    points = os.path.join(root, "site.csv")
+    with open(points, "w") as f:
+        f.write("1,100.0,200.0,5.5,TREE\n")
+    d = Desktop(program, env=answering_file_dialog(root))
+    try:
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        execute(d, "surveyimport", {"path": points, "label": False})
+        execute(d, "selectall")
+        typed_line("SURVEYEXPORT")
+        shown_element(d, "dialog", "Export Survey Points")
+        click_element(window, shown_element(d, "combobox", "PENZD"))
+        shown_element(d, "option", "PNEZD")
+        xdotool("key", "Escape")
+        frames_later(d)
+        wait_until("the list closed", lambda: not [e for e in elements(d, "option", "PNEZD") if e["visible"]])
+        assert not closed(d, "Export Survey Points"), "the first Escape closed the dialog"
+        xdotool("key", "Escape")
+        wait_until("the dialog closed", lambda: closed(d, "Export Survey Points"))
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_symbols_and_export_through_the_dialogs])
+    run([test_symbols_and_export_through_the_dialogs, test_escape_closes_the_order_list_before_the_dialog])

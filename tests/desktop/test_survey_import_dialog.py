@@ -2,7 +2,8 @@
 file dialog for a point file, the dialog shows its first lines with the separator read
 from them, starts from the PENZD column order and names the row it cannot read by its line; Import places
 the points, the command line reports the skipped line, Enter on the empty command line
-asks again, and the saved drawing holds the points."""
+asks again, Escape closes an open order list before the dialog, and the saved drawing
+holds the points."""
 import os
 import shutil
 import tempfile
@@ -39,9 +40,15 @@ def test_import_points_through_the_dialog(program):
         history = d.call("cmdline.state")["result"]["history"]
         assert any("Imported 3 survey points" in line and "line 3" in line for line in history), history[-5:]
 
-        # Enter on the empty command line asks for a file again; Escape closes the dialog.
+        # Enter on the empty command line asks for a file again; Escape closes an open order
+        # list first, then the dialog.
         xdotool("key", "Return")
         shown_element(d, "dialog", "Import Survey Points")
+        click_element(window, shown_element(d, "combobox", "PENZD"))
+        shown_element(d, "option", "PNEZD")
+        xdotool("key", "Escape")
+        wait_until("the list closed", lambda: not [e for e in elements(d, "option", "PNEZD") if e["visible"]])
+        assert [e for e in elements(d, "dialog", "Import Survey Points") if e["visible"]]
         xdotool("key", "Escape")
         wait_until("the dialog closing", lambda: not elements(d, "dialog", "Import Survey Points"))
 

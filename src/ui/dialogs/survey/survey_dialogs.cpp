@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <utility>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -88,6 +90,11 @@ void survey_note(AppState& app, const std::string& text, std::uint32_t colour) {
   ImGui::TextWrapped("%s", text.c_str());
   ImGui::PopStyleColor();
   survey_observe_text(app, text);
+}
+
+bool survey_escape_cancels(bool& popup_open) {
+  const bool was_open = std::exchange(popup_open, ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+  return !was_open && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !ImGui::GetIO().KeyMods;
 }
 
 void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, const Palette& palette) {

@@ -35,6 +35,7 @@ struct SurveyImportDialog {
   std::optional<std::string> separator;
   std::vector<std::string> problems;  ///< of `order`, measured again when it changes
   std::uint8_t problems_order = 0;
+  bool popup_open = false;  ///< a pop-up of the dialog was open when the last frame ended
 };
 
 /// What `surveyexport` answers without a path: the first lines, how many the file holds
@@ -55,6 +56,7 @@ struct SurveyExportState {
   std::uint8_t order = 0;
   std::uint8_t previewed_order = 0;
   bool written = false;  ///< the file was written: the dialog closes
+  bool popup_open = false;  ///< a pop-up of the dialog was open when the last frame ended
 };
 
 /// One code found among the points, the block chosen for it (none: no block) and how
@@ -76,6 +78,7 @@ struct SurveySymbolsDialog {
   double scale = 1.0;
   std::uint64_t document = 0;
   bool scale_focused = false;
+  bool popup_open = false;  ///< a pop-up of the dialog was open when the last frame ended
 };
 
 /// A survey dialog waiting for the `select` started for it to end.
@@ -112,6 +115,12 @@ void survey_observe_text(AppState& app, const std::string& text);
 
 /// A wrapped line in a colour (0xAABBGGRR), listed as a text.
 void survey_note(AppState& app, const std::string& text, std::uint32_t colour);
+
+/// Whether Escape, pressed this frame without modifiers, answers a survey dialog as
+/// Cancel: only when none of its pop-ups (the order list) was open as the frame began.
+/// The toolkit closes an open list on that same press before the dialog is drawn, so
+/// `popup_open` carries what the last frame left; call it after the dialog's body.
+bool survey_escape_cancels(bool& popup_open);
 
 /// The column order row: its label, the order list under `id` and the letters' hint.
 void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, const Palette& palette);

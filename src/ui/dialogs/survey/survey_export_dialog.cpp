@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
@@ -110,10 +109,9 @@ std::string survey_export_summary(const SurveyExportPreview& p) {
 }
 
 std::string survey_export_file_name(std::optional<std::string_view> drawing_name) {
-  // A path's stem keeps ".hidden" and ".." whole, as the name reads.
+  // A path's stem keeps ".hidden" and ".." whole, and its blanks, as the name reads.
   const std::string stem = drawing_name ? std::filesystem::path(std::string(*drawing_name)).stem().string() : std::string();
-  const std::string_view name = base::trim_ascii(stem);
-  return name.empty() ? std::string("survey-points.txt") : std::string(name) + "-points.txt";
+  return stem.empty() ? std::string("survey-points.txt") : stem + "-points.txt";
 }
 
 base::JsonValue survey_export_args(const std::vector<std::string>& handles, std::uint8_t order,
@@ -195,12 +193,9 @@ void show_survey_export(AppState& app, SurveyDialogs& dialogs) {
     return;
   }
   observe_current_window(app.control, tr_string("Export Survey Points"), "dialog");
-  // Escape closes the order list first, not the dialog.
-  const bool list_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   SurveyExportAction action = survey_export_body(app, s, theme_palette());
-  if (action == SurveyExportAction::None && !list_open &&
-      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !ImGui::GetIO().KeyMods)
-    action = SurveyExportAction::Cancel;
+  // Escape closes the order list first, not the dialog.
+  if (survey_escape_cancels(s.popup_open) && action == SurveyExportAction::None) action = SurveyExportAction::Cancel;
   if (s.order != s.previewed_order) {
     s.preview = compute_survey_export_preview(app, s.handles, s.order);
     s.previewed_order = s.order;

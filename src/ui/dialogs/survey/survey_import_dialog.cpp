@@ -255,11 +255,9 @@ void show_survey_import(AppState& app, SurveyDialogs& dialogs) {
   }
   if (!begin_modal_dialog(kSurveyImportModal)) return;
   observe_current_window(app.control, tr_string("Import Survey Points"), "dialog");
-  // Escape closes the order list first, not the dialog.
-  const bool combo_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   SurveyImportAction action = survey_import_body(app, *dialogs.import, theme_palette());
-  if (action == SurveyImportAction::None && !combo_open && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) &&
-      !ImGui::GetIO().KeyMods)
+  // Escape closes the order list first, not the dialog.
+  if (survey_escape_cancels(dialogs.import->popup_open) && action == SurveyImportAction::None)
     action = SurveyImportAction::Cancel;
   bool closed = action == SurveyImportAction::Cancel;
   if (action == SurveyImportAction::Import) {

@@ -233,13 +233,11 @@ void show_survey_symbols(AppState& app, SurveyDialogs& dialogs) {
   SurveySymbolsDialog& d = *dialogs.symbols;
   observe_current_window(app.control, tr_string("Symbols by Code"), "dialog");
   // Escape closes an open block list, or leaves the scale being typed, before the dialog.
-  const bool list_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   const bool was_focused = d.scale_focused;
   const SymbolsBodyResult shown = survey_symbols_body(app, d, theme_palette());
   d.scale_focused = shown.scale_focused;
   SymbolsAction action = shown.action;
-  if (action == SymbolsAction::None && !list_open && !was_focused &&
-      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !ImGui::GetIO().KeyMods)
+  if (survey_escape_cancels(d.popup_open) && action == SymbolsAction::None && !was_focused)
     action = SymbolsAction::Cancel;
   bool closed = action == SymbolsAction::Cancel;
   if (action == SymbolsAction::Insert) {
