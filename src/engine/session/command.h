@@ -104,7 +104,8 @@ struct TextFrame {
   double height = 0.0;
 };
 
-/// A box a new multiline text is sized to fit.
+/// The box a new multiline text was dragged as, whose width it keeps while it is typed
+/// (MTEXTFIT); its height stays the current text height.
 struct FitBox {
   double width = 0.0;
   double height = 0.0;
@@ -119,7 +120,7 @@ struct TextEditorState {
   std::optional<geom::Vec2> pick_point;  // where an existing text was picked, when known
   /// The frame of the multiline text being placed (the command's `text_frame`).
   std::optional<TextFrame> frame;
-  /// Set when the text is sized to fit the box the user dragged.
+  /// Set when the text keeps the width of the box the user dragged.
   std::optional<FitBox> fit_box;
   /// Set when the text's width follows its contents (a box clicked rather than dragged,
   /// too narrow to wrap at): the editor measures it as the text grows.

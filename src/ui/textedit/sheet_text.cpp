@@ -198,23 +198,6 @@ void follow_offer(AppState& app, SheetTextState& st) {
   }
 }
 
-// A new multiline text in a box dragged for it takes the largest preferred height at
-// which it still fits the box, worked out again whenever its content changed; a height
-// chosen in the strip ends that. Each fitting lays the text out up to 40 times, so a
-// long text keeps the height it had when it grew past this many characters.
-constexpr std::size_t kFittedTextChars = 4000;
-
-void fit_to_box(AppState& app, SheetTextEdit& edit) {
-  if (!edit.fit_box() || edit.chosen_height() || edit.fitted_revision() == edit.revision()) return;
-  if (edit.size() > kFittedTextChars && edit.fitted_height()) return;
-  const doc::Drawing* drawing = current_drawing(app);
-  const doc::EntityKind kind = edit.geometry();
-  const doc::MText* m = kind.get_if<doc::MText>();
-  if (!drawing || !m) return;
-  const std::optional<double> h = engine::fit_mtext_height(*drawing, *m, edit.fit_box()->width, edit.fit_box()->height);
-  edit.set_fitted_height(h.value_or(0.0));
-}
-
 // A new multiline text clicked rather than dragged is as wide as what is typed, measured
 // again whenever its content or its height changed; the command stores the text at the
 // width measured the same way.
@@ -230,11 +213,10 @@ void measure_width(AppState& app, SheetTextEdit& edit) {
 // What the command stores if the edit ends now goes to the session at once, so that a
 // command started meanwhile, a document switch or a save commits it as it stands.
 void publish(AppState& app, SheetTextEdit& edit) {
-  fit_to_box(app, edit);
   measure_width(app, edit);
   if (edit.edited()) {
     engine::set_pending_edited_text(app.session, edit.contents());
-    app.session.pending_edit_height = edit.chosen_height() ? edit.chosen_height() : edit.fitted_height();
+    app.session.pending_edit_height = edit.chosen_height();
   } else {
     app.session.pending_edit_text.reset();
     app.session.pending_edit_height.reset();
@@ -472,7 +454,6 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
     follow_offer(app, st);
   }
   if (!st.edit) return false;
-  fit_to_box(app, *st.edit);
   measure_width(app, *st.edit);
   if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
   const bool suppressed = app.assistant_turn && !app.inside_control_request;

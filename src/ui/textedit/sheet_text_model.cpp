@@ -67,7 +67,6 @@ SheetTextEdit SheetTextEdit::open(const engine::TextEditorState& state) {
   e.generation_ = state.generation;
   e.geometry_ = state.geometry;
   if (state.geometry.is<doc::MText>()) {
-    e.fit_box_ = state.fit_box;
     e.measures_width_ = state.measured_width;
     if (state.frame && std::isfinite(state.frame->height) && state.frame->height > 0)
       e.box_height_ = state.frame->height;
@@ -316,14 +315,6 @@ std::size_t SheetTextEdit::current_paragraph() const {
   return doc_.paragraphs.empty() ? 0 : std::min(feeds, doc_.paragraphs.size() - 1);
 }
 
-void SheetTextEdit::set_fitted_height(double height) {
-  fitted_revision_ = revision_;
-  if (!std::isfinite(height) || height <= 0 || fitted_height_ == height) return;
-  fitted_height_ = height;
-  // The layout and the drawn text follow the new height.
-  fitted_revision_ = ++revision_;
-}
-
 void SheetTextEdit::set_measured_width(std::optional<double> width) {
   measured_revision_ = revision_;
   if (width && (!std::isfinite(*width) || *width <= 0)) width.reset();
@@ -334,7 +325,6 @@ void SheetTextEdit::set_measured_width(std::optional<double> width) {
 
 std::optional<double> SheetTextEdit::height_in_effect() const {
   if (chosen_height_) return chosen_height_;
-  if (fitted_height_) return fitted_height_;
   if (const doc::MText* m = geometry_.get_if<doc::MText>()) return m->height;
   if (const doc::Text* t = geometry_.get_if<doc::Text>()) return t->height;
   return std::nullopt;
@@ -374,7 +364,7 @@ doc::EntityKind SheetTextEdit::geometry() const {
   doc::EntityKind kind = geometry_;
   if (doc::MText* m = kind.get_if<doc::MText>()) {
     m->contents = contents();
-    if (const std::optional<double> h = chosen_height_ ? chosen_height_ : fitted_height_) m->height = *h;
+    if (chosen_height_) m->height = *chosen_height_;
     if (measures_width_) m->width = measured_width_.value_or(0.0);
   }
   else if (doc::Text* t = kind.get_if<doc::Text>())

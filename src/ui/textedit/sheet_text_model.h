@@ -88,14 +88,9 @@ class SheetTextEdit {
   }
   /// A new text height of the whole object (none: the height it was opened with).
   std::optional<double> chosen_height() const { return chosen_height_; }
-  /// The box a new multiline text is sized to fit, and the height of the frame the
-  /// command placing it drew (none for other texts).
-  const std::optional<engine::FitBox>& fit_box() const { return fit_box_; }
+  /// The height of the frame the command placing a new multiline text drew (none for
+  /// other texts).
   std::optional<double> box_height() const { return box_height_; }
-  /// The height at which the text fits its box, worked out for the content of `revision`.
-  std::optional<double> fitted_height() const { return fitted_height_; }
-  std::uint64_t fitted_revision() const { return fitted_revision_; }
-  void set_fitted_height(double height);
   /// A new multiline text whose width follows its contents: the width measured for the
   /// content of `measured_revision` (none while it shows nothing; it is then as wide as
   /// an empty text's frame).
@@ -103,8 +98,9 @@ class SheetTextEdit {
   std::optional<double> measured_width() const { return measured_width_; }
   std::uint64_t measured_revision() const { return measured_revision_; }
   void set_measured_width(std::optional<double> width);
-  /// The height the text is shown and stored at: the chosen one, else the fitted one,
-  /// else its own; none for kinds without a height.
+  /// The height the text is shown and stored at: the chosen one, else its own (for a new
+  /// text the current text height, whatever the box dragged for it); none for kinds
+  /// without a height.
   std::optional<double> height_in_effect() const;
   /// Changed, or given a new height: what leaving the edit would lose.
   bool edited() const { return changed() || chosen_height_.has_value(); }
@@ -148,10 +144,7 @@ class SheetTextEdit {
   bool typing_run_ = false;  // consecutive typed characters undo together
   std::optional<text::CharFormat> typing_;
   std::optional<double> chosen_height_;
-  std::optional<engine::FitBox> fit_box_;
   std::optional<double> box_height_;
-  std::optional<double> fitted_height_;
-  std::uint64_t fitted_revision_ = ~std::uint64_t{0};
   bool measures_width_ = false;
   std::optional<double> measured_width_;
   std::uint64_t measured_revision_ = ~std::uint64_t{0};

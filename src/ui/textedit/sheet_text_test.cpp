@@ -239,33 +239,40 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
   EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
 }
 
-// A box dragged for MTEXT is the editor's frame, and the text takes the largest
-// preferred height at which it fits it; without MTEXTFIT it keeps the current height.
-// An annotative text shows at 50 times its size under 1:50: the frame is still the box.
-TEST(SheetTextEditor, MTextIsSizedToTheBoxDraggedForIt) {
+// A box dragged for MTEXT is the editor's frame, and the text is shown and stored at the
+// current text height, whatever the box's height; only a height chosen in the strip
+// changes it. An annotative text shows at 50 times its size under 1:50: the frame is
+// still the box.
+TEST(SheetTextEditor, MTextTakesTheCurrentHeightInTheBoxDraggedForIt) {
   struct Case {
+    double textsize;
     bool fit, annotative;
-    double height;  // 0: the current height
+    double chosen;  // 0: no height chosen in the strip
   };
-  // One line 7 high stands 4/3 × 7 = 9.33 in a box 10 high; the next value, 8, would not.
-  // In paper units the box is 0.2 high, and 0.15 (4/3 × 0.15 = 0.2) is on the series.
-  for (const Case k : {Case{true, false, 7.0}, Case{false, false, 0.0}, Case{true, true, 0.15}}) {
-    const bool fit = k.fit;
+  for (const Case k : {Case{70, true, false, 0}, Case{3.5, true, false, 0}, Case{3.5, false, false, 0},
+                       Case{2.5, true, true, 0}, Case{3.5, true, false, 5}}) {
+    SCOPED_TRACE(k.textsize);
     TextCanvas c;
     engine::Session& s = c.app->session;
-    s.settings.mtextfit = fit;
+    s.settings.mtextfit = k.fit;
     if (k.annotative) engine::text_test::annotative_notes_at_1_to_50(doc::drawing_make_mut(c.doc().drawing));
-    for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+    doc::set_header_var(doc::drawing_make_mut(c.doc().drawing).header, "TEXTSIZE", k.textsize);
+    for (const char* line : {"mtext", "0,-10", "300,-200"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
     c.frame();
     ASSERT_TRUE(sheet_text_active(*c.app));
     const std::optional<TextQuad> frame = sheet_text_state(*c.app).layout.frame();
     ASSERT_TRUE(frame);
-    const TextQuad box{geom::Vec2{0, -10}, {30, -10}, {30, -20}, {0, -20}};
+    const TextQuad box{geom::Vec2{0, -10}, {300, -10}, {300, -200}, {0, -200}};
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_NEAR((*frame)[i].x, box[i].x, 1e-9) << i;
       EXPECT_NEAR((*frame)[i].y, box[i].y, 1e-9) << i;
     }
-    c.type("ab");
+    c.type("Cavity wall");
+    c.key(kKeyEnter);
+    c.type("100 mm brick");
+    if (k.chosen) sheet_text_state(*c.app).edit->choose_height(k.chosen);
+    c.frame();
+    EXPECT_EQ(sheet_text_state(*c.app).edit->height_in_effect(), k.chosen ? k.chosen : k.textsize);
     c.key(kKeyEnter, kCtrl);
     EXPECT_FALSE(s.running);
     std::vector<double> heights;
@@ -273,7 +280,7 @@ TEST(SheetTextEditor, MTextIsSizedToTheBoxDraggedForIt) {
       if (const doc::MText* m = e.kind.get_if<doc::MText>()) heights.push_back(m->height);
     });
     ASSERT_EQ(heights.size(), 1u);
-    EXPECT_NEAR(heights[0], k.height ? k.height : engine::current_mtext_settings(s).height, 1e-12) << fit;
+    EXPECT_EQ(heights[0], k.chosen ? k.chosen : k.textsize);
   }
 }
 

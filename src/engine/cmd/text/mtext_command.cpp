@@ -148,8 +148,8 @@ std::optional<TextEditorState> MTextCommand::text_editor(Session& session) {
   if (!taking_text()) return std::nullopt;
   TextEditorState state;
   doc::MText m = build(joined(lines_));
-  // A box dragged for the text, without sizes of its own and not turned, is the box the
-  // editor sizes the text to (MTEXTFIT).
+  // A box dragged for the text, without sizes of its own and not turned, fixes the width
+  // the editor wraps the text at (MTEXTFIT); the height stays the current one.
   if (opposite_ && defined_height_ && !explicit_size_ && !small_box_ && settings_.rotation == 0.0 &&
       session.settings.mtextfit && positive_finite(m.width) && positive_finite(*defined_height_))
     state.fit_box = FitBox{m.width, *defined_height_};

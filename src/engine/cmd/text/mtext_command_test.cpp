@@ -49,8 +49,8 @@ TEST(MTextCommand, BoxLinesAndOptions) {
 }
 
 // The in-place editor gets the frame of the box and, where nothing else sizes the text,
-// the box to fit the text to.
-TEST(MTextCommand, TheEditorSizesTheTextToAPlainDraggedBox) {
+// the box's width to wrap at.
+TEST(MTextCommand, TheEditorKeepsTheWidthOfAPlainDraggedBox) {
   struct Case {
     std::vector<std::string> lines;
     bool fits;
