@@ -81,6 +81,9 @@ struct HatchLoop {
   bool outer = true;            // an outer loop rather than a hole
   std::vector<Handle> sources;  // boundary objects it was made from
   std::vector<HatchEdge> edges;
+  /// How many of the spline edges, in order, `vertices` holds as points along the curve;
+  /// the later ones it holds as their control points (a file too large to flatten all).
+  std::size_t splines_flattened = SIZE_MAX;
   friend bool operator==(const HatchLoop&, const HatchLoop&) = default;
 };
 

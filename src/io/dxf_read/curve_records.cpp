@@ -257,6 +257,9 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
         if (bulges && i < own.size() && own[i].code == 42) v.bulge = real_at(i++);
         loop.vertices.push_back(v);
       }
+      // The loop closes by itself: a last vertex back on the first goes.
+      if (loop.vertices.size() > 1 && geom::length(loop.vertices.back().p - loop.vertices.front().p) <= 1e-9)
+        loop.vertices.pop_back();
     } else {
       // Edge loop: 93 edge count, each edge 72 type: 1 line, 2 arc, 3 ellipse, 4 spline.
       std::int64_t n = 0;

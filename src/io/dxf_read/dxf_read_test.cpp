@@ -585,9 +585,9 @@ TEST(DxfReadEntry, HatchGradientFromGroupsOrMarker) {
   EXPECT_FALSE(m->gradient->centered);
 }
 
-// Arc edges of a hatch boundary become bulge vertices: a whole circle (or an arc of no
-// sweep) needs two half circles, a clockwise arc runs from -start to -end. A record
-// without any boundary data is not a hatch.
+// Arc edges of a hatch boundary become bulge vertices from their start to their end: a
+// whole circle (or an arc of no sweep) needs two half circles, a clockwise arc runs from
+// -start to -end. A record without any boundary data is not a hatch.
 TEST(DxfReadEntry, HatchArcEdgesAndMissingBoundary) {
   struct Case {
     const char* start;
@@ -599,8 +599,8 @@ TEST(DxfReadEntry, HatchArcEdgesAndMissingBoundary) {
   const Case cases[] = {
       {"0", "360", "1", {{{1, 0}, b}, {{-1, std::sin(M_PI)}, b}}},
       {"90", "90", "1", {{{std::cos(M_PI / 2), 1}, b}, {{std::cos(1.5 * M_PI), -1}, b}}},
-      {"0", "90", "0", {{{1, 0}, std::tan(-M_PI / 8)}}},
-      {"0", "90", "1", {{{1, 0}, std::tan(M_PI / 8)}}},
+      {"0", "90", "0", {{{1, 0}, std::tan(-M_PI / 8)}, {{std::cos(M_PI / 2), -1}}}},
+      {"0", "90", "1", {{{1, 0}, std::tan(M_PI / 8)}, {{std::cos(M_PI / 2), 1}}}},
   };
   for (const Case& c : cases) {
     auto d = read_dxf_document(with_sections(dxf({

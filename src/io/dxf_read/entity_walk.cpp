@@ -15,6 +15,7 @@
 
 #include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/hatch_edges.h"
 #include "io/dxf_read/mleader_record.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/record_extension.h"
@@ -212,6 +213,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
       else unnumbered_.push_back(out_.size());
       if (!p.column_links.empty()) column_links_.emplace_back(out_.size(), std::move(p.column_links));
       if (!p.extension.empty()) extensions_.emplace_back(out_.size(), std::move(p.extension));
+      if (auto* hatch = p.placed.entity->kind.get_if<doc::Hatch>()) spend_curve_point_budget(*hatch, ctx.curve_point_budget);
       push(std::move(p.placed));
       continue;
     }

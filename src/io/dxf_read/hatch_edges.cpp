@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "geom/curve_geometry.h"
+#include "geom/ellipse.h"
+#include "geom/spline_sampling.h"
 #include "geom/types.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -18,12 +20,23 @@ bool edge_end(std::int32_t c) { return c == 72 || c == 97 || c == 92; }
 
 }  // namespace
 
-std::vector<doc::PolyVertex> flatten_hatch_edges(const std::vector<doc::HatchEdge>& edges) {
+std::vector<doc::PolyVertex> flatten_hatch_edges(const std::vector<doc::HatchEdge>& edges,
+                                                 std::size_t splines_flattened) {
+  // Outlines of hostile files are bounded: a million edges of up to 4097 points each
+  // would otherwise ask for billions of vertices.
+  constexpr std::size_t kMaxVertices = 1'000'000;
   std::vector<doc::PolyVertex> out;
+  auto add = [&](geom::Vec2 p, double bulge = 0.0) {
+    if (out.size() < kMaxVertices) out.push_back({p, bulge});
+  };
+  // An edge that starts where the outline stands does not repeat that point.
+  auto at_last = [&](geom::Vec2 p) { return !out.empty() && geom::length(out.back().p - p) <= 1e-9; };
+  std::size_t splines = 0;
   for (const doc::HatchEdge& e : edges) {
-    if (out.size() >= 1'000'000) break;
+    if (out.size() >= kMaxVertices) break;
     if (const auto* l = std::get_if<doc::HatchEdge::Line>(&e.v)) {
-      out.push_back({l->a});
+      if (!at_last(l->a)) add(l->a);
+      add(l->b);
     } else if (const auto* a = std::get_if<doc::HatchEdge::Arc>(&e.v)) {
       // The sweep from start to end, reduced into one turn; an arc of no sweep, or of a
       // whole turn or more, is the full circle. A clockwise arc runs from -start to -end.
@@ -34,37 +47,50 @@ std::vector<doc::PolyVertex> flatten_hatch_edges(const std::vector<doc::HatchEdg
       const double a0 = a->ccw ? a->start : -a->start;
       const double sweep = (whole ? geom::kTau : reduced) * (a->ccw ? 1.0 : -1.0);
       auto at = [&](double t) { return geom::Vec2{a->center.x + a->radius * std::cos(t), a->center.y + a->radius * std::sin(t)}; };
+      if (!at_last(at(a0))) add(at(a0));
       if (std::fabs(std::fabs(sweep) - geom::kTau) < 1e-9) {
         // One bulge cannot make a whole circle: two half circles through the middle point.
         const double b = std::tan(sweep / 8);
-        out.push_back({at(a0), b});
-        out.push_back({at(a0 + sweep / 2), b});
+        out.back().bulge = b;
+        add(at(a0 + sweep / 2), b);
       } else {
-        out.push_back({at(a0), std::tan(sweep / 4)});
+        out.back().bulge = std::tan(sweep / 4);
       }
+      add(at(a0 + sweep));
     } else if (const auto* el = std::get_if<doc::HatchEdge::EllipseArc>(&e.v)) {
-      double a0 = el->start, a1 = el->end;
-      if (a1 <= a0) a1 += geom::kTau;
-      const int steps = 16;
-      for (int s = 0; s < steps; ++s) {
-        double t = a0 + (a1 - a0) * s / steps;
-        if (!el->ccw) t = -t;
-        double c = std::cos(t), sn = std::sin(t);
-        out.push_back({{el->center.x + el->major.x * c - el->major.y * el->ratio * sn,
-                        el->center.y + el->major.y * c + el->major.x * el->ratio * sn}});
-      }
+      // A clockwise arc is the counter-clockwise one from -end to -start, walked back.
+      geom::EllipseGeom g{el->center, el->major, el->ratio, el->ccw ? el->start : -el->end,
+                          el->ccw ? el->end : -el->start};
+      std::vector<geom::Vec2> pts;
+      geom::ellipse_points(g, 0.001 * geom::length(el->major), pts);
+      if (!el->ccw) std::reverse(pts.begin(), pts.end());
+      for (const geom::Vec2& p : pts) add(p);
     } else if (const auto* sp = std::get_if<geom::Spline>(&e.v)) {
-      double lo = INFINITY, hi = -INFINITY;
-      for (const geom::Vec2& p : sp->control) lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
-      double tol = std::isfinite(hi - lo) && hi > lo ? (hi - lo) * 1e-4 : 1e-6;
-      std::vector<geom::Vec2> pts = geom::spline_is_valid(*sp) ? geom::spline_to_points(*sp, tol) : sp->control;
-      // The next edge starts where this one ends.
-      if (pts.size() > 1) pts.pop_back();
-      for (const geom::Vec2& p : pts)
-        if (out.size() < 1'000'000) out.push_back({p});
+      const std::vector<geom::Vec2> pts =
+          splines++ < splines_flattened ? geom::spline_to_points(*sp, 0.001) : sp->control;
+      for (std::size_t i = 0; i < pts.size(); ++i)
+        if (i > 0 || !at_last(pts[i])) add(pts[i]);
     }
   }
+  // The outline closes by itself: a last point back on the first goes.
+  if (out.size() > 1 && geom::length(out.back().p - out.front().p) <= 1e-9) out.pop_back();
   return out;
+}
+
+void spend_curve_point_budget(doc::Hatch& hatch, std::uint64_t& budget) {
+  for (doc::HatchLoop& loop : hatch.loops) {
+    const auto splines = std::size_t(std::count_if(loop.edges.begin(), loop.edges.end(), [](const doc::HatchEdge& e) {
+      return std::holds_alternative<geom::Spline>(e.v);
+    }));
+    std::size_t flattened = 0;
+    while (flattened < splines && budget >= kSplineEdgePoints) {
+      budget -= kSplineEdgePoints;
+      ++flattened;
+    }
+    if (flattened == splines) continue;
+    loop.splines_flattened = flattened;
+    loop.vertices = flatten_hatch_edges(loop.edges, flattened);
+  }
 }
 
 std::vector<doc::HatchEdge> read_hatch_edges(PairSpan own, std::size_t& i, std::size_t count) {
@@ -118,10 +144,11 @@ std::vector<doc::HatchEdge> read_hatch_edges(PairSpan own, std::size_t& i, std::
           s.weights.push_back(1.0);
         }
       }
-      // A 97 here is the fit count when fit data or tangents follow it; otherwise it is
-      // the loop's count of source objects.
+      // A 97 here is the fit count when fit data, tangents, the loop's source count or
+      // the next edge follow it; otherwise it is the loop's count of source objects.
       if (i + 1 < own.size() && own[i].code == 97 &&
-          (own[i + 1].code == 11 || own[i + 1].code == 12 || own[i + 1].code == 13 || own[i + 1].code == 97)) {
+          (own[i + 1].code == 11 || own[i + 1].code == 12 || own[i + 1].code == 13 || own[i + 1].code == 97 ||
+           own[i + 1].code == 72)) {
         const std::int64_t declared_fit = int_at(i++);
         std::int64_t nfit = std::clamp<std::int64_t>(declared_fit, 0, std::int64_t(own.size() - i));
         for (std::int64_t q = 0; q < nfit && i < own.size() && own[i].code == 11; ++q) {

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/hatch_edges.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
@@ -59,6 +62,139 @@ TEST(HatchEdges, CurvedEdgesComeBackExactly) {
   EXPECT_EQ(e.vertices, h.loops[0].vertices);
 }
 
+// One solid HATCH per loop text (edge pairs after the 92 flags, or a polyline path),
+// in a file of its own, read back.
+std::vector<doc::Hatch> hatches_read(const std::vector<std::string>& loops) {
+  std::string text = dxf({{0, "SECTION"}, {2, "ENTITIES"}});
+  int handle = 0x100;
+  for (const std::string& loop : loops)
+    text += dxf({{0, "HATCH"}, {5, fmt::format("{:X}", handle++)}, {100, "AcDbEntity"}, {8, "0"},
+                 {100, "AcDbHatch"}, {10, "0"}, {20, "0"}, {30, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"},
+                 {91, "1"}}) +
+            loop + dxf({{97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+  auto d = read_dxf_document(text + dxf({{0, "ENDSEC"}, {0, "EOF"}}));
+  std::vector<doc::Hatch> out;
+  if (!d) return out;
+  d->model.for_each([&](const doc::Entity& e) {
+    if (const auto* h = e.kind.get_if<doc::Hatch>()) out.push_back(*h);
+  });
+  return out;
+}
+
+std::string edge_loop(int edges, std::initializer_list<std::pair<int, std::string>> pairs) {
+  return dxf({{92, "1"}, {93, std::to_string(edges)}}) + dxf(pairs);
+}
+
+std::string line_edge(geom::Vec2 a, geom::Vec2 b) {
+  return dxf({{72, "1"}, {10, fmt::format("{}", a.x)}, {20, fmt::format("{}", a.y)}, {11, fmt::format("{}", b.x)},
+              {21, fmt::format("{}", b.y)}});
+}
+
+// A quadratic spline edge of control points (0, 0), (w / 2, w) and (w, 0): the parabola
+// y = 2x - 2x² / w.
+std::string parabola_edge(double w) {
+  return dxf({{72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"}, {96, "3"}, {40, "0"}, {40, "0"}, {40, "0"},
+              {40, "1"}, {40, "1"}, {40, "1"}, {10, "0"}, {20, "0"}, {10, fmt::format("{}", w / 2)},
+              {20, fmt::format("{}", w)}, {10, fmt::format("{}", w)}, {20, "0"}});
+}
+
+std::vector<geom::Vec2> points_of(const doc::HatchLoop& l) {
+  std::vector<geom::Vec2> out;
+  for (const doc::PolyVertex& v : l.vertices) out.push_back(v.p);
+  return out;
+}
+
+TEST(HatchEdges, OutlinesOfLinesArcsAndPolylinePaths) {
+  struct Case { const char* what; std::string loop; std::vector<doc::PolyVertex> outline; };
+  const double b = std::tan(-M_PI / 8);
+  const Case cases[] = {
+      {"lines keep both ends", edge_loop(2, {}) + line_edge({0, 0}, {4, 0}) + line_edge({4, 1}, {0, 1}),
+       {{{0, 0}}, {{4, 0}}, {{4, 1}}, {{0, 1}}}},
+      {"a chain of lines closes without its first point again",
+       edge_loop(3, {}) + line_edge({0, 0}, {4, 0}) + line_edge({4, 0}, {4, 3}) + line_edge({4, 3}, {0, 0}),
+       {{{0, 0}}, {{4, 0}}, {{4, 3}}}},
+      {"a clockwise arc from 0 to 90 degrees runs to -90",
+       edge_loop(2, {{72, "2"}, {10, "0"}, {20, "0"}, {40, "2"}, {50, "0"}, {51, "90"}, {73, "0"}}) +
+           line_edge({0, -2}, {2, 0}),
+       {{{2, 0}, b}, {{0, -2}}}},
+      {"a polyline path's last vertex back on its first goes",
+       dxf({{92, "3"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {10, "1"},
+            {20, "1"}, {10, "0"}, {20, "1e-10"}}),
+       {{{0, 0}}, {{1, 0}}, {{1, 1}}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<doc::Hatch> read = hatches_read({c.loop});
+    ASSERT_EQ(read.size(), 1u) << c.what;
+    ASSERT_EQ(read[0].loops.size(), 1u) << c.what;
+    const std::vector<doc::PolyVertex>& got = read[0].loops[0].vertices;
+    ASSERT_EQ(got.size(), c.outline.size()) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].p.x, c.outline[i].p.x, 1e-12) << c.what << " " << i;
+      EXPECT_NEAR(got[i].p.y, c.outline[i].p.y, 1e-12) << c.what << " " << i;
+      EXPECT_NEAR(got[i].bulge, c.outline[i].bulge, 1e-12) << c.what << " " << i;
+    }
+  }
+}
+
+// Curves are flattened to within 0.001 of their size (ellipses: of the major axis) or
+// 0.001 (splines), whatever the drawing's extent.
+TEST(HatchEdges, CurvesAreFlattenedWithinTheirTolerance) {
+  const std::vector<doc::Hatch> read = hatches_read(
+      {edge_loop(1, {{72, "3"}, {10, "5"}, {20, "5"}, {11, "100"}, {21, "0"}, {40, "1"}, {50, "0"}, {51, "360"},
+                     {73, "1"}}),
+       edge_loop(1, {{72, "3"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"}, {50, "0"}, {51, "90"},
+                     {73, "0"}}),
+       edge_loop(2, {}) + parabola_edge(1000) + line_edge({1000, 0}, {0, 0})});
+  ASSERT_EQ(read.size(), 3u);
+  // The full circle of radius 100: on the curve, chords within 0.1 of it, no closing copy.
+  const std::vector<geom::Vec2> circle = points_of(read[0].loops.at(0));
+  ASSERT_GT(circle.size(), 2u);
+  EXPECT_GT(geom::length(circle.back() - circle.front()), 1e-9);
+  for (std::size_t i = 0; i < circle.size(); ++i) {
+    const geom::Vec2 p = circle[i], q = circle[(i + 1) % circle.size()];
+    EXPECT_NEAR(geom::length(p - geom::Vec2{5, 5}), 100, 1e-9) << i;
+    const double half = geom::length(q - p) / 2;
+    EXPECT_LE(100 - std::sqrt(100 * 100 - half * half), 0.1 + 1e-12) << i;
+  }
+  // Clockwise from 0 to 90: from the major axis's end down to the minor axis's.
+  const std::vector<geom::Vec2> arc = points_of(read[1].loops.at(0));
+  ASSERT_GT(arc.size(), 2u);
+  EXPECT_NEAR(arc.front().x, 10, 1e-12);
+  EXPECT_NEAR(arc.back().y, -5, 1e-12);
+  // The parabola: every point on it, every chord within 0.001 of it (its height over a
+  // chord of run dx is dx² / 2w), and its last point kept where the line starts.
+  const std::vector<geom::Vec2> parabola = points_of(read[2].loops.at(0));
+  ASSERT_GT(parabola.size(), 2u);
+  EXPECT_NEAR(parabola.back().x, 1000, 1e-9);
+  for (std::size_t i = 0; i < parabola.size(); ++i) {
+    const geom::Vec2 p = parabola[i];
+    EXPECT_NEAR(p.y, 2 * p.x - 2 * p.x * p.x / 1000, 1e-6) << i;
+    if (i + 1 < parabola.size()) {
+      EXPECT_LE(std::pow(parabola[i + 1].x - p.x, 2) / 2000, 0.001) << i;
+    }
+  }
+}
+
+// A file may flatten about 2,000 spline edges; the later ones are outlined by their
+// control points, and still written back as the splines they are.
+TEST(HatchEdges, SplinesPastTheFilesBudgetKeepTheirControlPoints) {
+  const std::vector<std::string> loops(2000, edge_loop(1, {}) + parabola_edge(10));
+  const std::vector<doc::Hatch> read = hatches_read(loops);
+  ASSERT_EQ(read.size(), 2000u);
+  EXPECT_GT(read[1998].loops.at(0).vertices.size(), 3u);
+  EXPECT_EQ(points_of(read[1999].loops.at(0)), (std::vector<geom::Vec2>{{0, 0}, {5, 10}, {10, 0}}));
+
+  doc::Drawing d = sample_new_drawing();
+  doc::Handle last = *doc::add_entity(d, doc::Space::model(), doc::default_common(), read[1999]);
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back);
+  const doc::HatchLoop& l = hatch_of(*back, last).loops.at(0);
+  ASSERT_EQ(l.edges.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<geom::Spline>(l.edges[0].v));
+}
+
 TEST(HatchEdges, SplineFitCountAndSourceCountTold) {
   // A spline edge followed directly by the loop's source count, and one with fit data.
   std::vector<DxfPair> p = {DxfPair::integer(72, 4), DxfPair::integer(94, 1), DxfPair::integer(73, 0),
@@ -78,6 +214,15 @@ TEST(HatchEdges, SplineFitCountAndSourceCountTold) {
   EXPECT_EQ(p[i].code, 97);
   EXPECT_EQ(dxf::pair_value_as_int(p[i]), 1);
   EXPECT_EQ(p[i + 1].code, 330);
+  // A fit count of 0 with the loop's next edge after it: that edge is read too.
+  std::vector<DxfPair> q(p.begin(), p.begin() + 14);
+  q.insert(q.end(), {DxfPair::integer(97, 0), DxfPair::integer(72, 1), DxfPair::real(10, 4), DxfPair::real(20, 0),
+                     DxfPair::real(11, 0), DxfPair::real(21, 0), DxfPair::integer(97, 0)});
+  i = 0;
+  edges = read_hatch_edges(q, i, 2);
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(std::get<doc::HatchEdge::Line>(edges[1].v), (doc::HatchEdge::Line{{4, 0}, {0, 0}}));
+  EXPECT_EQ(i, q.size() - 1);
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ struct DxfReadContext {
   /// Entities whose handle was one of kTopHandles, given new ones.
   std::uint64_t top_handles_renumbered = 0;
   std::uint64_t table_cell_budget = 4'000'000;
+  /// Spline points that hatch edges of this file may still be flattened to (taken in
+  /// file order, so that a read always gives the same outlines).
+  std::uint64_t curve_point_budget = 8'000'000;
   bool utf8_hint = false;
 };
 

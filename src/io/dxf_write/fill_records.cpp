@@ -86,7 +86,7 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
   w.integer(91, std::int64_t(h.loops.size()));
   for (const doc::HatchLoop& l : h.loops) {
     // The exact curves the loop was read with, while its outline is still theirs.
-    if (!l.edges.empty() && flatten_hatch_edges(l.edges) == l.vertices) {
+    if (!l.edges.empty() && flatten_hatch_edges(l.edges, l.splines_flattened) == l.vertices) {
       w.integer(92, l.outer ? 1 : 0);
       write_hatch_edges(w, l.edges);
     } else {
