@@ -100,9 +100,13 @@ std::expected<BitString, std::string> copy_stream_bits(std::uint64_t available, 
 }
 
 std::optional<ProxyObjectData> decode_application_object(const DwgDocument& doc, const DwgObject& obj) {
+  if (!application_class(doc, obj)) return std::nullopt;
+  return decode_object_framing(doc, obj);
+}
+
+std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, const DwgObject& obj) {
   if (!obj.raw || obj.raw->bytes.empty() || !obj.raw->version || doc.classes.empty() || !obj.pairs.empty())
     return std::nullopt;
-  if (!application_class(doc, obj)) return std::nullopt;
   const DwgObject::Raw& raw = *obj.raw;
   const DwgFileVersion version = *raw.version;
   if (version < DwgFileVersion::R2000) return std::nullopt;  // R13/R14 framing differs and is not read

@@ -47,6 +47,11 @@ std::expected<BitString, std::string> copy_stream_bits(std::uint64_t available, 
 /// its record does not read cleanly.
 std::optional<ProxyObjectData> decode_application_object(const DwgDocument& doc, const DwgObject& obj);
 
+/// The same framing of an undecoded object of any class-numbered type, the format's own
+/// classes included: its data bits and the references after its owner, reactors and
+/// extension dictionary; none when its record does not read cleanly.
+std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, const DwgObject& obj);
+
 /// The pairs of a proxy object as DXF writes them after "0 ACAD_PROXY_OBJECT".
 std::vector<dxf::DxfPair> proxy_object_pairs(const DwgObject& obj, const ProxyObjectData& data);
 

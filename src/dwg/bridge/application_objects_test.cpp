@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dwg/bridge/application_records_for_tests.h"
 #include "dwg/bridge/read_report_messages.h"
 
 namespace quodra::dwg {
@@ -10,24 +11,9 @@ namespace {
 
 constexpr std::uint64_t kHandle = 0x2A;
 
-/// An R2000 record of class 500 with `data_bits` of its own data (alternating bits) and
-/// the given references after its owner and extension dictionary.
+/// An R2000 record of class 500 owned by 0x10.
 std::string r2000_record(std::uint64_t own_handle, int data_bits, const std::vector<ProxyReference>& refs) {
-  BitWriter w;
-  w.bs(500);
-  const std::uint64_t endbit_at = w.position();
-  w.rl(0);
-  w.h(0, own_handle);
-  w.bs(0);  // no extended data
-  w.bl(0);  // no reactors
-  for (int i = 0; i < data_bits; ++i) w.b(i % 2 == 0);
-  const std::uint64_t handle_start = w.position();
-  w.h(4, 0x10);  // owner
-  w.h(3, 0);     // no extension dictionary
-  for (const auto& r : refs) w.handle_ref(r.kind, r.handle);
-  w.patch_rl(endbit_at, static_cast<std::uint32_t>(handle_start));
-  const auto& b = w.bytes();
-  return std::string(b.begin(), b.end());
+  return r2000_object_record(500, own_handle, 0x10, data_bits, refs);
 }
 
 DwgDocument doc_with(std::vector<DwgClass> classes, std::string record, std::string type = "MYAPP_THING") {

@@ -2,7 +2,13 @@
 #include "dwg/bridge/read_repairs.h"
 
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "dwg/bridge/application_objects.h"
 #include "dwg/codec/object_codec.h"
 
 namespace quodra::dwg {
@@ -72,10 +78,76 @@ void canonical_sort_table(DwgObject& table) {
   table.pairs = std::move(out);
 }
 
+enum class LineStyleRole : std::uint8_t { None, Definition, Component };
+
+// DGN line styles come as objects of the format's own classes, which the reader keeps
+// undecoded: a definition names the component it draws with, and a component may be
+// made of others.
+LineStyleRole line_style_role(const DwgDocument& doc, const DwgObject& obj) {
+  if (!obj.undecoded()) return LineStyleRole::None;
+  for (const DwgClass& c : doc.classes) {
+    if (c.is_entity || !base::ascii_iequal(c.dxf_name, obj.type)) continue;
+    if (c.cpp_name == "AcDbLSDefinition") return LineStyleRole::Definition;
+    if (c.cpp_name.starts_with("AcDbLS") && c.cpp_name.ends_with("Component")) return LineStyleRole::Component;
+    return LineStyleRole::None;
+  }
+  return LineStyleRole::None;
+}
+
+// Components that no line style definition reaches, directly or through other
+// components, are dropped with the dictionary entries that name them. When the
+// references of any line style object cannot be read, nothing is dropped: what is
+// reached would not be known.
+void drop_unused_line_style_components(DwgDocument& doc, std::vector<std::string>& warnings) {
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> component_refs;
+  std::vector<std::uint64_t> pending;
+  for (const DwgObject& obj : doc.objects) {
+    const LineStyleRole role = line_style_role(doc, obj);
+    if (role == LineStyleRole::None) continue;
+    const std::optional<ProxyObjectData> framing = decode_object_framing(doc, obj);
+    if (!framing) return;
+    std::vector<std::uint64_t> refs;
+    for (const ProxyReference& r : framing->references)
+      if (r.handle != 0) refs.push_back(r.handle);
+    if (role == LineStyleRole::Definition) pending.insert(pending.end(), refs.begin(), refs.end());
+    else component_refs.try_emplace(obj.handle, std::move(refs));
+  }
+  if (component_refs.empty()) return;
+  std::unordered_set<std::uint64_t> reached;
+  while (!pending.empty()) {
+    const std::uint64_t h = pending.back();
+    pending.pop_back();
+    auto it = component_refs.find(h);
+    if (it == component_refs.end() || !reached.insert(h).second) continue;
+    pending.insert(pending.end(), it->second.rbegin(), it->second.rend());
+  }
+  std::unordered_set<std::uint64_t> dropped;
+  for (const auto& [h, refs] : component_refs)
+    if (!reached.contains(h)) dropped.insert(h);
+  if (dropped.empty()) return;
+  std::erase_if(doc.objects, [&](const DwgObject& o) {
+    return dropped.contains(o.handle) && line_style_role(doc, o) == LineStyleRole::Component;
+  });
+  for (DwgObject& obj : doc.objects) {
+    if (obj.type != "DICTIONARY" && obj.type != "ACDBDICTIONARYWDFLT") continue;
+    std::vector<DxfPair>& pairs = obj.pairs;
+    for (std::size_t i = 0; i + 1 < pairs.size();) {
+      if (pairs[i].code == 3 && (pairs[i + 1].code == 350 || pairs[i + 1].code == 360) &&
+          dropped.contains(pair_handle(pairs[i + 1])))
+        pairs.erase(pairs.begin() + std::ptrdiff_t(i), pairs.begin() + std::ptrdiff_t(i + 2));
+      else
+        ++i;
+    }
+  }
+  doc.reindex();
+  const std::size_t n = dropped.size();
+  warnings.push_back(fmt::format("DWG: {} DGN line style component{} that no line style definition uses {} left out", n,
+                                 n == 1 ? "" : "s", n == 1 ? "was" : "were"));
+}
+
 }  // namespace
 
 void repair_read_document(DwgDocument& doc, std::vector<std::string>& warnings) {
-  (void)warnings;
   doc.reindex();
   name_from_handle(doc, "$CELTYPE", "LTYPE");
   name_from_handle(doc, "$TEXTSTYLE", "STYLE");
@@ -94,6 +166,8 @@ void repair_read_document(DwgDocument& doc, std::vector<std::string>& warnings) 
     }
     if (obj.type == "SORTENTSTABLE") canonical_sort_table(obj);
   }
+  // Last, so that its warning follows those of the read.
+  drop_unused_line_style_components(doc, warnings);
 }
 
 }  // namespace quodra::dwg

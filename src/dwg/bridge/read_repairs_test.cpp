@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "dwg/bridge/application_records_for_tests.h"
+#include "dwg/bridge/dwg_import.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/small_documents_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
@@ -66,6 +73,123 @@ TEST(DwgReadRepairs, SortTablesTakeTheirWrittenForm) {
                                       handle_pair(330, 0x1F), handle_pair(331, 0x40), handle_pair(5, 0x41),
                                       handle_pair(331, 0x42), handle_pair(5, 0x43)};
   EXPECT_EQ(doc.objects[0].pairs, expected);
+}
+
+// A DWG as another program writes DGN line styles, made by our writer: a definition
+// at 0x9000, components from 0x9001 on with the components each is made of, all listed
+// in a dictionary of the named-object dictionary. The handles of the components that
+// the dictionary still lists after the open, and the open's warnings.
+struct LineStyleOpen {
+  std::vector<std::uint64_t> listed;
+  std::vector<std::string> warnings;
+};
+
+LineStyleOpen open_line_styles(std::uint64_t drawn_with, const std::vector<std::vector<std::uint64_t>>& components) {
+  DwgDocument doc = written_minimum_document();
+  std::int32_t number = 499;
+  for (const DwgClass& c : doc.classes) number = std::max(number, c.number);
+  auto add_class = [&](std::string cpp) {
+    DwgClass c;
+    c.number = ++number;
+    c.cpp_name = cpp;
+    c.dxf_name = "ACDB_" + cpp.substr(4);
+    std::transform(c.dxf_name.begin(), c.dxf_name.end(), c.dxf_name.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    c.app_name = "ObjectDBX Classes";
+    doc.classes.push_back(c);
+    return doc.classes.back();
+  };
+  const DwgClass definition = add_class("AcDbLSDefinition");
+  const DwgClass component = add_class("AcDbLSCompoundComponent");
+  const std::uint64_t dictionary = 0x8FFF;
+  auto add_object = [&](const DwgClass& c, std::uint64_t handle, const std::vector<std::uint64_t>& refs) {
+    std::vector<ProxyReference> r;
+    for (std::uint64_t h : refs) r.push_back({RefKind::HardPointer, h});
+    DwgObject o;
+    o.type = c.dxf_name;
+    o.handle = handle;
+    o.owner = dictionary;
+    o.raw = DwgObject::Raw{r2000_object_record(std::int16_t(c.number), handle, dictionary, 16, r),
+                           DwgFileVersion::R2000, std::uint32_t(c.number), 0};
+    doc.objects.push_back(std::move(o));
+  };
+  DwgObject list;
+  list.type = "DICTIONARY";
+  list.handle = dictionary;
+  DwgObject* root = nullptr;
+  for (DwgObject& o : doc.objects)
+    if (o.type == "DICTIONARY" && o.owner == 0) root = &o;
+  if (!root) return {};
+  list.owner = root->handle;
+  root->pairs.push_back(DxfPair::text(3, "ACAD_DGNLINESTYLECOMP"));
+  root->pairs.push_back(handle_pair(350, dictionary));
+  list.pairs = {handle_pair(5, dictionary), handle_pair(330, root->handle), DxfPair::text(100, "AcDbDictionary"),
+                DxfPair::integer(281, 1), DxfPair::text(3, "Dashes"), handle_pair(350, 0x9000)};
+  add_object(definition, 0x9000, {drawn_with});
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    add_object(component, 0x9001 + i, components[i]);
+    list.pairs.push_back(DxfPair::text(3, fmt::format("Part{}", i + 1)));
+    list.pairs.push_back(handle_pair(350, 0x9001 + i));
+  }
+  doc.objects.push_back(std::move(list));
+  doc.next_handle = 0x9100;
+  auto bytes = write_dwg(doc);
+  if (!bytes) return {{}, {bytes.error()}};
+  auto opened = import_dwg(std::string(bytes->begin(), bytes->end()), kMaxDwgBytes, kMaxDxfBytes);
+  if (!opened) return {{}, {opened.error()}};
+  // The dictionary's record in the DXF text: its 350 entries after its own 5.
+  LineStyleOpen out{{}, opened->warnings};
+  const std::string& text = opened->dxf_text;
+  std::vector<std::pair<int, std::string>> pairs;
+  for (std::size_t at = 0; at < text.size();) {
+    auto line = [&] {
+      const std::size_t end = std::min(text.find("\r\n", at), text.size());
+      std::string l = text.substr(at, end - at);
+      at = end + 2;
+      return l;
+    };
+    const std::string code = line();
+    pairs.emplace_back(std::stoi(code), line());
+  }
+  bool inside = false;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].first == 0) inside = false;
+    if (pairs[i].first == 5 && i > 0 && pairs[i - 1].first == 0) inside = pairs[i].second == "8FFF";
+    if (inside && pairs[i].first == 350) out.listed.push_back(std::stoull(pairs[i].second, nullptr, 16));
+  }
+  return out;
+}
+
+TEST(DwgReadRepairs, LineStyleComponentsNoDefinitionUsesAreLeftOut) {
+  struct Case {
+    const char* what;
+    std::uint64_t drawn_with;
+    std::vector<std::vector<std::uint64_t>> components;  // of 0x9001, 0x9002, ...
+    std::vector<std::uint64_t> listed;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"reached through another component, or in a cycle reached",
+       0x9001,
+       {{0x9002, 0x9003}, {}, {0x9001}},
+       {0x9000, 0x9001, 0x9002, 0x9003},
+       nullptr},
+      {"a cycle that nothing reaches goes whole",
+       0x9001,
+       {{}, {0x9003}, {0x9002}},
+       {0x9000, 0x9001},
+       "DWG: 2 DGN line style components that no line style definition uses were left out"},
+      {"one component", 0x9002, {{}, {}}, {0x9000, 0x9002},
+       "DWG: 1 DGN line style component that no line style definition uses was left out"},
+  };
+  for (const Case& c : cases) {
+    const LineStyleOpen open = open_line_styles(c.drawn_with, c.components);
+    EXPECT_EQ(open.listed, c.listed) << c.what;
+    const std::vector<std::string> expected = c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
+    std::vector<std::string> line_style_warnings;
+    for (const std::string& w : open.warnings)
+      if (w.find("DGN line style") != std::string::npos) line_style_warnings.push_back(w);
+    EXPECT_EQ(line_style_warnings, expected) << c.what << ": " << ::testing::PrintToString(open.warnings);
+  }
 }
 
 }  // namespace
