@@ -691,6 +691,16 @@ CASES = [
            'routine {"name":"r","code":"(defun r () (command \\"SAVEAS\\" \\"\\" \\"r.dxf\\"))"}'),
           ("writing_a_lisp_file_onto_a_full_disk", lisp_write("/dev/full")),
       ]],
+    # A literal holds no more than its value may: a number a real holds, a string no
+    # longer than the 8 MB a built-in makes.
+    *[dict(name=f"a_script_reading_{name}_fails_and_saves_nothing", fixed_by="trust", status=1,
+           setup=(lambda text: lambda d: ["run", "--script-file", d.write("s.lsp", text), "--save", d("o.dxf")])(text),
+           check=(lambda message: lambda t, d, status, out, err, before: (
+               t.assertIn(message, err), not_written("o.dxf")(t, d, status, out, err, before)))(message))
+      for name, text, message in [
+          ("a_number_of_100001_digits", f"(setq a {'1' * 100001})", "number out of range on input"),
+          ("a_string_of_20_mb", f'(setq a "{"x" * (20 << 20)}")', "string longer than 8388608 bytes on input"),
+      ]],
     dict(name="a_lisp_file_cut_short_by_a_full_disk_fails_with_its_reason", fixed_by="failures", status=1,
          setup=lambda d: ["run", "--script", lisp_write("/dev/full")],
          check=lambda t, d, status, out, err, before: t.assertIn('CLOSE failed: "/dev/full": No space left on device', err)),

@@ -136,7 +136,12 @@ void convert_angles(std::string_view type, std::vector<dxf::DxfPair>& pairs, dou
   }
 }
 
-double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
+// An infinite or undefined number would become 0 in the object, which is not what the
+// list asked for: the list is refused, as an edit that would make such an object is.
+LispError non_finite_group(const LispValue& group) {
+  return LispError{"bad DXF group: " + lisp_value_to_text(group, true) + " holds an infinite or undefined number",
+                   false};
+}
 
 std::expected<std::pair<std::string, std::vector<dxf::DxfPair>>, LispError> list_to_pairs(const LispValue& list) {
   std::string type;
@@ -159,14 +164,19 @@ std::expected<std::pair<std::string, std::vector<dxf::DxfPair>>, LispError> list
     if (point_code(code) && cdr.is_list()) {
       auto p = lisp_value_to_point(cdr);
       if (!p) return std::unexpected(lisp_bad_argument_error("2D/3D point", cdr));
-      pairs.push_back(dxf::DxfPair::real(code, finite_or_zero(p->x)));
-      pairs.push_back(dxf::DxfPair::real(code + 10, finite_or_zero(p->y)));
-      pairs.push_back(dxf::DxfPair::real(code + 20, finite_or_zero(p->z)));
+      if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z))
+        return std::unexpected(non_finite_group(*e));
+      pairs.push_back(dxf::DxfPair::real(code, p->x));
+      pairs.push_back(dxf::DxfPair::real(code + 10, p->y));
+      pairs.push_back(dxf::DxfPair::real(code + 20, p->z));
       continue;
     }
     switch (cdr.tag()) {
       case LispTag::Int: pairs.push_back(dxf::DxfPair::integer(code, cdr.as_int())); break;
-      case LispTag::Real: pairs.push_back(dxf::DxfPair::real(code, finite_or_zero(cdr.as_real()))); break;
+      case LispTag::Real:
+        if (!std::isfinite(cdr.as_real())) return std::unexpected(non_finite_group(*e));
+        pairs.push_back(dxf::DxfPair::real(code, cdr.as_real()));
+        break;
       case LispTag::Str: pairs.push_back(dxf::DxfPair::text(code, cdr.text())); break;
       case LispTag::Ename: pairs.push_back(dxf::DxfPair::text(code, doc::handle_hex(doc::Handle{cdr.handle()}))); break;
       default: return std::unexpected(lisp_bad_argument_error("DXF group value", cdr));

@@ -205,6 +205,25 @@ TEST(Reader, NestingIsBoundedWithoutRecursion) {
             std::string(2001, '(') + "..." + std::string(2001, ')'));
 }
 
+// A literal holds what a value may: a number a real holds, a string no longer than a
+// built-in may make.
+TEST(Reader, LiteralsAreBoundedLikeTheValuesTheyMake) {
+  for (const std::string& number : {std::string("1e999"), std::string("-1e999"), std::string(100001, '1')}) {
+    auto r = lisp_read_all("(setq a " + number + ")");
+    ASSERT_FALSE(r.has_value()) << number.substr(0, 10);
+    EXPECT_EQ(r.error().message, "number out of range on input");
+  }
+  auto tiny = lisp_read_one("1e-999");
+  ASSERT_TRUE(tiny.has_value());
+  EXPECT_EQ(tiny->as_real(), 0.0);
+  EXPECT_EQ(lisp_read_one('"' + std::string(kLispMaxText, 'x') + '"')->text().size(), kLispMaxText);
+  for (const std::string& tail : {std::string("x\""), std::string("\\101\"")}) {
+    auto r = lisp_read_one('"' + std::string(kLispMaxText, 'x') + tail);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message, "string longer than 8388608 bytes on input");
+  }
+}
+
 TEST(Printer, ListsPastTheElementBoundEndInDots) {
   auto printed = [](std::size_t n) {
     return lisp_value_to_text(lisp_list_from_values(std::vector<LispValue>(n, LispValue::integer(1))), true);

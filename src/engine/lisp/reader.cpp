@@ -1,6 +1,7 @@
 #include "engine/lisp/reader.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace quodra::lisp {
@@ -38,7 +39,9 @@ void append_utf8(std::string& out, unsigned cp) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-LispValue token_value(std::string_view tok) {
+// A number token whose value no real holds (1e999, or a hundred thousand digits) is
+// refused rather than read as infinity.
+std::optional<LispValue> token_value(std::string_view tok) {
   // Integer: optional sign and digits only.
   {
     std::size_t i = tok[0] == '+' || tok[0] == '-' ? 1 : 0;
@@ -75,10 +78,12 @@ LispValue token_value(std::string_view tok) {
     }
     if (ok && i == n) {
       std::string s(tok);
-      return LispValue::real(std::strtod(s.c_str(), nullptr));
+      const double v = std::strtod(s.c_str(), nullptr);
+      if (!std::isfinite(v)) return std::nullopt;
+      return LispValue::real(v);
     }
   }
-  if (tok.size() == 3 && (tok[0] | 0x20) == 'n' && (tok[1] | 0x20) == 'i' && (tok[2] | 0x20) == 'l') return {};
+  if (tok.size() == 3 && (tok[0] | 0x20) == 'n' && (tok[1] | 0x20) == 'i' && (tok[2] | 0x20) == 'l') return LispValue();
   return lisp_make_symbol(tok);
 }
 
@@ -131,6 +136,7 @@ std::variant<LispValue, LispEndOfInput, LispError> lisp_read_datum(LispReader& r
           closed = true;
           break;
         }
+        if (s.size() > kLispMaxText) break;
         if (d != '\\') {
           s += d;
           continue;
@@ -152,6 +158,8 @@ std::variant<LispValue, LispEndOfInput, LispError> lisp_read_datum(LispReader& r
             }
         }
       }
+      // The same bound as the longest text a built-in may make.
+      if (s.size() > kLispMaxText) return error("string longer than 8388608 bytes on input");
       if (!closed) return error("malformed string on input");
       r.pos = i;
       datum = lisp_string_value(std::move(s));
@@ -182,6 +190,7 @@ std::variant<LispValue, LispEndOfInput, LispError> lisp_read_datum(LispReader& r
         continue;
       }
       datum = token_value(tok);
+      if (!datum) return error("number out of range on input");
     }
     // Hand the complete datum to the open frames.
     while (true) {

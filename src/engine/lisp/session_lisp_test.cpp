@@ -288,6 +288,13 @@ TEST_F(Lisp, EntityListsAtTheirEdges) {
     const char* code;
     const char* want;
   } cases[] = {
+      // An infinite or undefined number is refused, not made 0: nothing is made or changed.
+      {"(setq big (* 1e308 10) n (entlast))"
+       " (list (entmake (list '(0 . \"CIRCLE\") '(10 0.0 0.0 0.0) (cons 40 big)))"
+       " (entmake (list '(0 . \"POINT\") (list 10 0.0 (- big big) 0.0)))"
+       " (entmod (subst (list 10 big 0.0 0.0) (assoc 10 (entget n)) (entget n)))"
+       " (equal (entlast) n) (cdr (assoc 10 (entget n))))",
+       "(nil nil nil T (1.0 2.0 0.0))"},
       // A copy of an ENTGET list is a new entity: the name, handle and space groups are left out.
       {"(setq e (entlast)) (entmake (entget e)) (list (equal (entlast) e) (cdr (assoc 10 (entget (entlast)))))",
        "(nil (1.0 2.0 0.0))"},
