@@ -91,10 +91,13 @@ Json lines_since(const engine::Session& s, const HistoryMark& m) {
 // Delivers one input and answers the state with what it echoed; a refused input is an
 // answer too, with its error. What the line only echoed as refused (an unknown command,
 // a failed LISP run, an answer a prompt would not take) is its error as well, so that
-// the caller is not told it went through.
+// the caller is not told it went through. A command the line itself started and then
+// refused an answer of is cancelled: the caller never saw its prompt, and would have
+// its next line taken for the answer. One that was already asking keeps asking.
 template <class Deliver>
 Json input_answer(engine::Session& s, Deliver deliver) {
   HistoryMark mark = mark_history(s);
+  const bool was_running = s.running.has_value();
   engine::ScriptWatch watch(s, false);
   engine::Outcome r = deliver();
   std::optional<std::string> error;
@@ -103,6 +106,7 @@ Json input_answer(engine::Session& s, Deliver deliver) {
     engine::session_echo(s, *error);
   } else if (std::optional<engine::ScriptRefusal> refused = watch.take_refusal()) {
     error = engine::script_refusal_text(*refused);
+    if (s.running && !was_running) engine::cancel_command(s);
   }
   Json state = cmdline_state_json(s);
   if (state.is_object()) {

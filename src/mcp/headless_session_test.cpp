@@ -159,6 +159,7 @@ TEST_F(HeadlessFixture, RefusedTypedLinesAreToolErrors) {
       {"(/ 1 0)", "; error: divide by zero"},
       {R"((command "NOSUCH"))", "unknown command `NOSUCH`"},
       {"LINE garbage", "Point or option keyword required."},
+      {"LTSCALE -1", "Requires a positive number."},
       {"(while t (setq a 1))", "; error: routine stopped after "},
       {"(+ 1 2)", ""},
       {"line 0,0 10,0 ", ""},
@@ -175,6 +176,16 @@ TEST_F(HeadlessFixture, RefusedTypedLinesAreToolErrors) {
     }
     (void)call("cmdline.key", R"({"key":"escape"})");
   }
+  // The command the refused line started is gone: the next line is no answer of it.
+  (void)call_tool_on_target(*target, "command_line", Json{{"text", "LTSCALE -1"}});
+  Json lisp = call("cmdline.input", R"j({"text":"(+ 1 2)"})j").value();
+  EXPECT_TRUE(lisp["running"].is_null()) << lisp;
+  EXPECT_EQ(lisp["output"].back(), "3") << lisp;
+  // A command that was already asking keeps asking after a refused answer.
+  (void)call("cmdline.input", R"({"text":"LTSCALE"})");
+  Json refused = call("cmdline.input", R"({"text":"-1"})").value();
+  EXPECT_EQ(refused["error"], "Requires a positive number.");
+  EXPECT_EQ(refused["running"], "ltscale") << refused;
 }
 
 TEST_F(HeadlessFixture, OutputIsFoundAfterTheHistoryWasCut) {

@@ -690,6 +690,11 @@ CASES = [
           ("whose_routine_is_refused_its_save",
            'routine {"name":"r","code":"(defun r () (command \\"SAVEAS\\" \\"\\" \\"r.dxf\\"))"}'),
           ("writing_a_lisp_file_onto_a_full_disk", lisp_write("/dev/full")),
+          # A prompt that refuses its answer, of every kind: the next line is no answer.
+          *[(f"whose_{kind}_prompt_refuses_its_answer", line + "\nLINE 0,0 1,1 \n") for kind, line in [
+              ("numeric", "LTSCALE abc"), ("numeric_range", "LTSCALE -1"), ("distance", "CIRCLE 0,0 abc"),
+              ("angle", "DIMLINEAR 0,0 5,0 A abc"), ("point", "LINE abc"), ("keyword", "SCALELISTEDIT X"),
+              ("selection", "ERASE abc")]],
       ]],
     # A literal holds no more than its value may: a number a real holds, a string no
     # longer than the 8 MB a built-in makes.
@@ -1089,6 +1094,13 @@ class Trust(unittest.TestCase):
                 self.assertIn(message, json.loads(result["content"][0]["text"])["error"])
             self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 2, "method": "tools/call",
                                     "params": {"name": "cancel", "arguments": {}}}))
+        # A refused answer ends the typed command: the next line is not taken for it.
+        result = self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {
+            "name": "command_line", "arguments": {"text": "LTSCALE -1"}}}))["result"]
+        self.assertTrue(result.get("isError"), result)
+        self.assertIn("Requires a positive number.", json.loads(result["content"][0]["text"])["error"])
+        self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {
+            "name": "command_line", "arguments": {"text": "(+ 1 2)"}}}))
         # What was refused was not stored either.
         result = self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 3, "method": "tools/call", "params": {
             "name": "command_line", "arguments": {"text": '(list (getvar "LTSCALE") (getvar "CLAYER"))'}}}))["result"]

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -101,7 +102,7 @@ SelectionStep select_objects_step(ObjectSelection& sel, Session& session, const 
     } else if (word == "u" || word == "undo") {
       undo_last(sel, session);
     } else {
-      session_echo(session, "*Invalid selection*");
+      echo_refused_input(session, "*Invalid selection*");
     }
     return {SelectionStep::Pending{}};
   }

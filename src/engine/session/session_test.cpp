@@ -581,6 +581,17 @@ TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
       {"OPEN nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf: No such file or directory"},
       {"APPLOAD notes.txt\nLINE 0,0 1,1 ", "notes.txt: not a LISP file (APPLOAD loads .lsp files)"},
       {"APPLOAD " + unreadable + "\nLINE 0,0 1,1 ", "; error: malformed list on input"},
+      // Every kind of prompt that refuses an answer: the next line is never its answer.
+      {"LTSCALE abc\nLINE 0,0 1,1 ", "Requires a positive number."},
+      {"LTSCALE -1\nLINE 0,0 1,1 ", "Requires a positive number."},
+      {"THICKNESS abc\nLINE 0,0 1,1 ", "Requires a number."},
+      {"MLEADER O M 65\nLINE 0,0 1,1 ", "Requires an integer between 2 and 64."},
+      {"CIRCLE 0,0 abc\nLINE 0,0 1,1 ", "Requires numeric distance or second point."},
+      {"DIMLINEAR 0,0 5,0 A abc\nLINE 0,0 1,1 ", "Requires a valid angle."},
+      {"LINE abc\nLINE 0,0 1,1 ", "Point or option keyword required."},
+      {"SCALELISTEDIT X\nLINE 0,0 1,1 ", "Invalid option keyword."},
+      {"ERASE abc\nLINE 0,0 1,1 ", "*Invalid selection*"},
+      {"BREAK 50,50\nLINE 0,0 1,1 ", "*Invalid selection*"},
   };
   for (const auto& c : cases) {
     Session s = new_session();  // with every family's commands, as the programs run them

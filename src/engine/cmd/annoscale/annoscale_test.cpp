@@ -275,12 +275,16 @@ TEST_F(AnnoScaleTest, EditedTextShowsAtItsAnnotationFactor) {
   EXPECT_DOUBLE_EQ(edited_text_annotation_factor(empty, existing), 1.0);
 }
 
-// A name already in the list is only a message: a script goes on with its next answers.
-TEST_F(AnnoScaleTest, ScaleListEditTakenNameLetsScriptGoOn) {
+// A name already in the list is refused: a script ends there, its next answer never
+// taken for the ratio.
+TEST_F(AnnoScaleTest, ScaleListEditTakenNameEndsTheScript) {
+  const std::size_t before = drawing().scales.size();
   ScriptWatch watch(s, true);
-  EXPECT_TRUE(run_script(s, "scalelistedit\na\n1:1\na\nq\n1:3\n\n").has_value());
-  EXPECT_FALSE(watch.take_refusal());
-  EXPECT_EQ(drawing().scales.back(), (doc::AnnoScale{"q", 1, 3}));
+  EXPECT_TRUE(run_script(s, "scalelistedit\na\n1:1\n1:3\n\n").has_value());
+  std::optional<ScriptRefusal> refused = watch.take_refusal();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(3), std::string("A scale named \"1:1\" already exists.")}));
+  EXPECT_EQ(drawing().scales.size(), before);
 }
 
 TEST_F(AnnoScaleTest, ScaleListEditTyped) {

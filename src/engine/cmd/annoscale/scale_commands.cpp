@@ -11,6 +11,7 @@
 #include "engine/annotation/annotation_scales.h"
 #include "engine/cmd/annoscale/anno_scale_list.h"
 #include "engine/cmd/annoscale/object_scales.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -77,7 +78,7 @@ StepResult ScaleListEditCommand::input(Session& session, const CommandInput& in)
       else if (w == "d" || w == "delete") step_ = Stage::DeleteName;
       else if (w == "r" || w == "reset") step_ = Stage::ResetConfirm;
       else if (w == "e" || w == "exit") return Step::Done;
-      else session_echo(session, "Invalid option keyword.");
+      else echo_refused_input(session, "Invalid option keyword.");
       return Step::Continue;
     }
     case Stage::AddName: {
@@ -86,7 +87,7 @@ StepResult ScaleListEditCommand::input(Session& session, const CommandInput& in)
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       for (const doc::AnnoScale& s : slot->drawing->scales)
         if (base::ascii_iequal(s.name, t)) {
-          session_echo(session, "A scale named \"" + t + "\" already exists.");
+          echo_refused_input(session, "A scale named \"" + t + "\" already exists.");
           return Step::Continue;
         }
       pending_name_ = t;
@@ -96,13 +97,13 @@ StepResult ScaleListEditCommand::input(Session& session, const CommandInput& in)
     case Stage::AddRatio: {
       const std::optional<std::pair<double, double>> ratio = parse_scale_ratio(t.empty() ? "1:1" : t);
       if (!ratio) {
-        session_echo(session, "Enter a ratio such as 1:50.");
+        echo_refused_input(session, "Enter a ratio such as 1:50.");
         step_ = Stage::AddRatio;
         return Step::Continue;
       }
       doc::Drawing* d = drawing_to_change(session);
       if (!d) return std::unexpected(CommandError::no_active_document());
-      if (auto r = add_anno_scale(*d, pending_name_, ratio->first, ratio->second); !r) session_echo(session, r.error().text());
+      if (auto r = add_anno_scale(*d, pending_name_, ratio->first, ratio->second); !r) echo_refused_input(session, r.error().text());
       pending_name_.clear();
       return Step::Continue;
     }
@@ -115,7 +116,7 @@ StepResult ScaleListEditCommand::input(Session& session, const CommandInput& in)
       }
       doc::Drawing* d = drawing_to_change(session);
       if (!d) return std::unexpected(CommandError::no_active_document());
-      if (auto r = delete_anno_scale(*d, t); !r) session_echo(session, r.error().text());
+      if (auto r = delete_anno_scale(*d, t); !r) echo_refused_input(session, r.error().text());
       return Step::Continue;
     }
     case Stage::ResetConfirm: {
@@ -200,7 +201,7 @@ StepResult ObjectScaleCommand::input(Session& session, const CommandInput& in) {
     if (w == "a" || w == "add") mode_ = Mode::AddName;
     else if (w == "d" || w == "delete") mode_ = Mode::DeleteName;
     else if (w == "?") echo_object_scales(session);
-    else session_echo(session, "Invalid option keyword.");
+    else echo_refused_input(session, "Invalid option keyword.");
     return Step::Continue;
   }
   if (t == "?") {
@@ -214,7 +215,7 @@ StepResult ObjectScaleCommand::input(Session& session, const CommandInput& in) {
   for (doc::Handle h : annotative_) handles.push_back(doc::handle_hex(h));
   const Json args{{"handles", std::move(handles)}, {mode_ == Mode::AddName ? "add" : "delete", scale}};
   HandlerResult r = objectscale_api(session, args);
-  if (!r) session_echo(session, r.error().text());
+  if (!r) echo_refused_input(session, r.error().text());
   else if (auto m = r->find("message"); m != r->end() && m->is_string()) session_echo(session, m->get<std::string>());
   mode_ = Mode::Options;
   return Step::Continue;

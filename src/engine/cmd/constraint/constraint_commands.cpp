@@ -13,6 +13,7 @@
 #include "engine/cmd/constraint/constraint_calls.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_selection.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
 
@@ -48,7 +49,7 @@ std::optional<std::pair<doc::Handle, geom::Vec2>> picked(Session& s, const Comma
   if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) h = pk->pick.handle;
   else h = pick_next_object_at_point(s, *p, constraint_pick_tolerance(s), cycle);
   if (!h) {
-    session_echo(s, "*Invalid selection*");
+    echo_refused_input(s, "*Invalid selection*");
     return std::nullopt;
   }
   return std::pair{*h, *p};

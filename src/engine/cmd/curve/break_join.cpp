@@ -21,6 +21,7 @@
 #include "engine/modify/modify_helpers.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_selection.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
 #include "geom/arc.h"
@@ -225,8 +226,8 @@ class BreakCommand final : public InteractiveCommand {
         return Step::Continue;
       }
       if (!h) {
-        // A miss is said and the pick asked again; it is no failure of the command.
-        session_echo(session, "*Invalid selection*");
+        // A miss is said and the pick asked again; a script ends there.
+        echo_refused_input(session, "*Invalid selection*");
         return Step::Continue;
       }
       object_ = h;

@@ -4,7 +4,7 @@
 #include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_test_support.h"
 #include "engine/curves/piece_gathering.h"
-#include "engine/session/run_for_call.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -130,7 +130,11 @@ TEST_F(BreakJoin, TypedBreakWithAnotherFirstPoint) {
   (void)submit_typed_line(s, "break");
   EXPECT_EQ(prompt(), "Select object");
   // Empty space is no object: said, and the pick is asked again.
-  EXPECT_TRUE(run_script_for_call(s, "50,50"));  // not a refused line: a script goes on
+  {
+    ScriptWatch watch(s, false);
+    (void)run_script(s, "50,50");
+    EXPECT_TRUE(watch.take_refusal());  // a script ends there
+  }
   EXPECT_EQ(s.history.back(), "*Invalid selection*");
   EXPECT_EQ(prompt(), "Select object");
   (void)submit_input(s, CommandInput{CommandInput::Pick{{h, {2, 0}}}});

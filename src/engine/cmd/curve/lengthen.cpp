@@ -14,6 +14,7 @@
 #include "engine/curves/curve_helpers.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_lookup.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
 #include "geom/ellipse.h"
@@ -397,7 +398,7 @@ class LengthenCommand final : public InteractiveCommand {
       session_echo(session, fmt::format("Current length: {:.4f}, included angle: {:.0f}", a->length,
                                         a->angle * 57.29577951308232));
     else
-      session_echo(session, "Cannot measure that object.");
+      echo_refused_input(session, "Cannot measure that object.");
     return Step::Continue;
   }
 

@@ -12,6 +12,7 @@
 #include "engine/cmd/curve/offset_engine.h"
 #include "engine/curves/offset_helpers.h"
 #include "engine/pick/picking.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
 #include "engine/units/unit_parse.h"
@@ -222,7 +223,7 @@ class OffsetCommand final : public InteractiveCommand {
   void take_source(Session& session, doc::Handle h) {
     const doc::Entity* e = find_entity(session, h);
     if (!e || !offsettable_kind(e->kind)) {
-      session_echo(session, "Cannot offset that object.");
+      echo_refused_input(session, "Cannot offset that object.");
       return;
     }
     source_ = h;
@@ -253,7 +254,7 @@ class OffsetCommand final : public InteractiveCommand {
       else if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
         SessionPick pick = pick_entity_at_point(session, p->x, p->y);
         if (pick.no_document) return std::unexpected(CommandError::no_active_document());
-        if (!pick.handle) session_echo(session, "*Invalid selection*");
+        if (!pick.handle) echo_refused_input(session, "*Invalid selection*");
         else take_source(session, *pick.handle);
       }
       return Step::Continue;
@@ -288,7 +289,7 @@ class OffsetCommand final : public InteractiveCommand {
     if (through_) {
       std::optional<double> t = through_point_distance(source.kind, p);
       if (!t) {
-        session_echo(session, "Cannot offset that object.");
+        echo_refused_input(session, "Cannot offset that object.");
         next();
         return {};
       }
@@ -301,7 +302,7 @@ class OffsetCommand final : public InteractiveCommand {
     }
     const std::vector<doc::EntityKind> copies = offset_geometries(source.kind, d, p, offset_gap_type(session));
     if (copies.empty()) {
-      session_echo(session, "Cannot offset that object.");
+      echo_refused_input(session, "Cannot offset that object.");
       next();
       return {};
     }

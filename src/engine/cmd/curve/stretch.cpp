@@ -17,6 +17,7 @@
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
 #include "engine/session/document_views.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/selection_mode.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
@@ -528,7 +529,7 @@ class StretchCommand final : public InteractiveCommand {
     } else if (w == "p" || w == "previous") {
       take(session, slot ? slot->previous_selection : std::vector<doc::Handle>{}, true);
     } else {
-      session_echo(session, "*Invalid selection*");
+      echo_refused_input(session, "*Invalid selection*");
     }
     return Step::Continue;
   }

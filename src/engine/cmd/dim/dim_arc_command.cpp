@@ -5,6 +5,7 @@
 
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
 #include "engine/cmd/dim/dim_radial_prompt.h"
@@ -55,7 +56,7 @@ StepResult ArcLengthDimensionCommand::partial_input(Session& session, const Comm
     return Step::Continue;
   }
   if (std::optional<DimArc> cut = partial_arc(*arc_, partial_->front(), {p->x, p->y})) arc_ = *cut;
-  else session_echo(session, "The two points must be different.");
+  else echo_refused_input(session, "The two points must be different.");
   partial_.reset();
   return Step::Continue;
 }

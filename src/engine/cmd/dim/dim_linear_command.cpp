@@ -8,6 +8,7 @@
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_linear_calls.h"
 #include "engine/cmd/dim/dim_picks.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "render/dimension_graphics.h"
@@ -90,7 +91,7 @@ StepResult LinearDimensionCommand::input(Session& session, const CommandInput& i
           parse_angle_text(slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{}, t->text);
       if (a) rotation_ = *a;
       else {
-        session_echo(session, "Requires a valid angle.");
+        echo_refused_input(session, "Requires a valid angle.");
         awaiting_rotation_ = true;
       }
     }

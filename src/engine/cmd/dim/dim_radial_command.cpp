@@ -8,6 +8,7 @@
 #include "engine/cmd/dim/dim_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
 #include "engine/cmd/dim/dim_radial_prompt.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -31,7 +32,7 @@ StepResult commit(Session& session, const DimTextEntry& text, doc::EntityKind ge
 // Picks a circle for either command; a miss is echoed and leaves the state alone.
 std::optional<geom::CircleGeom> pick_circle(Session& session, const CommandInput& input) {
   std::optional<geom::CircleGeom> c = circle_of_input(session, input);
-  if (!c) session_echo(session, "Object selected is not a circle or arc.");
+  if (!c) echo_refused_input(session, "Object selected is not a circle or arc.");
   return c;
 }
 

@@ -6,6 +6,7 @@
 #include "doc/drawing.h"
 #include "engine/session/command.h"
 #include "engine/session/prompt.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 
@@ -37,7 +38,7 @@ bool dim_text_entry_input(DimTextEntry& entry, Session& session, const CommandIn
     entry.angle = *a;
     entry.mode = Mode::Idle;
   } else {
-    session_echo(session, "Requires a valid angle.");
+    echo_refused_input(session, "Requires a valid angle.");
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include "engine/cmd/draw/draw_internal.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 #include "geom/spline_construction.h"
@@ -99,7 +100,7 @@ StepResult SplineCvCommand::input(Session& session, const CommandInput& in) {
       if (!points.empty()) points.push_back(points.front());
       return add(std::move(points), true);
     } else {
-      session_echo(session, kw->text + ": use SPLINE for fit points.");
+      echo_refused_input(session, kw->text + ": use SPLINE for fit points.");
     }
     return Step::Continue;
   }

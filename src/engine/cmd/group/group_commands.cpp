@@ -8,6 +8,7 @@
 #include "doc/drawing.h"
 #include "engine/cmd/group/group_internal.h"
 #include "engine/groups/drawing_groups.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -118,9 +119,9 @@ StepResult GroupCommand::input(Session& session, const CommandInput& input) {
       if (!text) return Step::Continue;
       const std::string trimmed(base::trim_unicode(*text));
       if (!is_valid_group_name(trimmed)) {
-        session_echo(session, fmt::format("\"{}\" is not a valid group name.", trimmed));
+        echo_refused_input(session, fmt::format("\"{}\" is not a valid group name.", trimmed));
       } else if (find_group_by_name(active_groups(session), trimmed)) {
-        session_echo(session, fmt::format("A group named \"{}\" already exists.", trimmed));
+        echo_refused_input(session, fmt::format("A group named \"{}\" already exists.", trimmed));
       } else {
         name_ = trimmed;
         mode_ = Mode::Select;
@@ -267,7 +268,7 @@ StepResult GroupeditCommand::input(Session& session, const CommandInput& input) 
       if (word == "add objects") mode_ = Mode::Add;
       else if (word == "remove objects") mode_ = Mode::Remove;
       else if (word == "rename") mode_ = Mode::Rename;
-      else if (word || text) session_echo(session, "Invalid option.");
+      else if (word || text) echo_refused_input(session, "Invalid option.");
       return Step::Continue;
     }
     case Mode::Rename: {

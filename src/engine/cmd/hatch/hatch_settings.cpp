@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
@@ -172,7 +173,7 @@ std::expected<bool, CommandError> apply_hatch_setting(HatchSettings& settings, S
           if (!list.empty()) list += ", ";
           list += n;
         }
-        session_echo(session, fmt::format("Unknown pattern {}. Available: {}", name, list));
+        echo_refused_input(session, fmt::format("Unknown pattern {}. Available: {}", name, list));
         return false;
       }
       settings.pattern = name;

@@ -16,6 +16,7 @@
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_settings.h"
 #include "engine/forms/color_json.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
@@ -158,7 +159,7 @@ StepResult HatcheditCommand::input(Session& session, const CommandInput& in) {
       const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
       if (e && (*e)->kind.is<doc::Hatch>()) hatches_.push_back(h);
     }
-    if (hatches_.empty()) session_echo(session, "No hatch selected.");
+    if (hatches_.empty()) echo_refused_input(session, "No hatch selected.");
     return Step::Continue;
   }
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;

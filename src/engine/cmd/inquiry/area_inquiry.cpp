@@ -20,6 +20,7 @@
 #include "engine/curves/curve_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 #include "geom/bulge.h"
@@ -78,21 +79,21 @@ class AreaCommand final : public InteractiveCommand {
       }
       if (text) {
         if (height_first_) {
-          session_echo(s, "Requires a point.");
+          echo_refused_input(s, "Requires a point.");
           return Step::Continue;
         }
         const std::optional<double> h = parse_distance(text->text);
         if (h && std::isfinite(*h)) return apply_height(s, *h);
-        session_echo(s, "Requires a distance.");
+        echo_refused_input(s, "Requires a distance.");
       } else if (enter) {
-        session_echo(s, height_first_ ? "Requires a second point." : "Requires a height.");
+        echo_refused_input(s, height_first_ ? "Requires a second point." : "Requires a height.");
       }
       return Step::Continue;
     }
 
     if (object_mode_) {
       if (keyword || text) {
-        session_echo(s, "*Invalid selection*");
+        echo_refused_input(s, "*Invalid selection*");
       } else if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) {
         for (doc::Handle handle : h->handles) {
           auto m = object_area_perimeter(s, handle);
@@ -155,7 +156,7 @@ class AreaCommand final : public InteractiveCommand {
     } else if (k == "Subtract area" || k == "Subtract volume") {
       mode_ = Mode::Subtract;
     } else if (!arc_path_keyword(path_, k, points_.size())) {
-      session_echo(s, fmt::format("{}: not available yet", k));
+      echo_refused_input(s, fmt::format("{}: not available yet", k));
     }
     return Step::Continue;
   }

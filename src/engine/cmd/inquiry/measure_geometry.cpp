@@ -20,6 +20,7 @@
 #include "engine/session/command_factory.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
 #include "geom/arc.h"
@@ -55,7 +56,7 @@ StepResult radius_pick_step(Session& s, const CommandInput& in) {
   if (!h) return Step::Continue;
   auto r = radius_measure_api(s, {{"handle", h->value}, {"point", {p->x, p->y}}});
   if (!r) {
-    session_echo(s, "Select an arc, circle or polyline arc.");
+    echo_refused_input(s, "Select an arc, circle or polyline arc.");
     return Step::Continue;
   }
   echo_result_message(s, *r);
@@ -117,7 +118,7 @@ class AngleMeasureCommand final : public InteractiveCommand {
     std::optional<doc::Handle> h = pick_object_at_point(s, p->x, p->y);
     const doc::Entity* e = h ? find_anywhere(s, *h) : nullptr;
     if (!e) {
-      session_echo(s, "*Invalid selection*");
+      echo_refused_input(s, "*Invalid selection*");
       return Step::Continue;
     }
     if (const auto* c = e->kind.get_if<doc::Circle>(); c && !first_line_) {
@@ -130,7 +131,7 @@ class AngleMeasureCommand final : public InteractiveCommand {
     const std::optional<geom::Segment> piece = object_segment_near_point(s, *h, *p);
     if (const auto* arc = piece ? std::get_if<geom::ArcSegment>(&*piece) : nullptr) {
       if (first_line_) {
-        session_echo(s, "Select a line.");
+        echo_refused_input(s, "Select a line.");
         return Step::Continue;
       }
       const double sweep = turn(arc->arc.end_angle - arc->arc.start_angle);
@@ -149,7 +150,7 @@ class AngleMeasureCommand final : public InteractiveCommand {
       }
       return echo_angle(s, angle_at_vertex(corner->at, corner->far1, corner->far2));
     }
-    session_echo(s, first_line_ ? "Select a line." : "Select an arc, circle or line.");
+    echo_refused_input(s, first_line_ ? "Select a line." : "Select an arc, circle or line.");
     return Step::Continue;
   }
   std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {

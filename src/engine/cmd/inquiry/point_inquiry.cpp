@@ -18,6 +18,7 @@
 #include "engine/session/command_factory.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
@@ -144,7 +145,7 @@ class DistCommand final : public InteractiveCommand {
       length_mode_ = true;
       return Step::Continue;
     }
-    if (!arc_path_keyword(arc_, *k, path_->size())) session_echo(s, fmt::format("{}: not available yet", *k));
+    if (!arc_path_keyword(arc_, *k, path_->size())) echo_refused_input(s, fmt::format("{}: not available yet", *k));
     return Step::Continue;
   }
 

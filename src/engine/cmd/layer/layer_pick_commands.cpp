@@ -14,6 +14,7 @@
 #include "engine/cmd/layer/layer_rules.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 
@@ -136,7 +137,7 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
           chosen_.pop_back();
           session_echo(session, fmt::format("Selected layers: {}.", joined_names(chosen_)));
         } else if (word)
-          session_echo(session, "*Invalid selection*");
+          echo_refused_input(session, "*Invalid selection*");
         return Step::Continue;
       }
       case 1:
@@ -189,7 +190,7 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
     const DocumentSlot* doc = session.current_document();
     if (!doc || !doc->drawing) return nullptr;
     const doc::Layer* l = find_layer(*doc->drawing, base::trim_unicode(text));
-    if (!l) session_echo(session, fmt::format("Layer \"{}\" not found.", base::trim_unicode(text)));
+    if (!l) echo_refused_input(session, fmt::format("Layer \"{}\" not found.", base::trim_unicode(text)));
     return l;
   }
 
@@ -198,15 +199,15 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
     if (!l) return;
     const std::string verb = merge_ ? "merge" : "delete";
     if (is_protected_layer_name(l->name)) {
-      session_echo(session, fmt::format("Cannot {} layer \"{}\" (layer 0 and Defpoints always stay).", verb, l->name));
+      echo_refused_input(session, fmt::format("Cannot {} layer \"{}\" (layer 0 and Defpoints always stay).", verb, l->name));
       return;
     }
     if (l->name.find('|') != std::string::npos) {
-      session_echo(session, fmt::format("Cannot {} xref-dependent layer \"{}\".", verb, l->name));
+      echo_refused_input(session, fmt::format("Cannot {} xref-dependent layer \"{}\".", verb, l->name));
       return;
     }
     if (!merge_ && layer_name_equal(l->name, current_layer_of(*session.current_document()->drawing))) {
-      session_echo(session, fmt::format("Cannot delete the current layer \"{}\".", l->name));
+      echo_refused_input(session, fmt::format("Cannot delete the current layer \"{}\".", l->name));
       return;
     }
     if (std::none_of(chosen_.begin(), chosen_.end(), [&](const std::string& n) { return layer_name_equal(n, l->name); }))
@@ -218,11 +219,11 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
     const doc::Layer* l = found(session, text);
     if (!l) return;
     if (l->name.find('|') != std::string::npos) {
-      session_echo(session, fmt::format("Cannot merge into xref-dependent layer \"{}\".", l->name));
+      echo_refused_input(session, fmt::format("Cannot merge into xref-dependent layer \"{}\".", l->name));
       return;
     }
     if (std::any_of(chosen_.begin(), chosen_.end(), [&](const std::string& n) { return layer_name_equal(n, l->name); })) {
-      session_echo(session, fmt::format("Cannot merge layer \"{}\" into itself.", l->name));
+      echo_refused_input(session, fmt::format("Cannot merge layer \"{}\" into itself.", l->name));
       return;
     }
     target_ = l->name;

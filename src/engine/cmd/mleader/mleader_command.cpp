@@ -14,6 +14,7 @@
 #include "engine/cmd/mleader/mleader_build.h"
 #include "engine/cmd/mleader/mleader_internal.h"
 #include "engine/entities/current_space_edits.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
@@ -240,7 +241,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
       if (t) {
         const std::optional<std::uint32_t> n = whole_number(*t);
         if (!n || *n < 2 || *n > kMaxPoints) {
-          session_echo(session, fmt::format("Requires an integer between 2 and {}.", kMaxPoints));
+          echo_refused_input(session, fmt::format("Requires an integer between 2 and {}.", kMaxPoints));
           return Step::Continue;
         }
         s_.maxpoints = *n;
@@ -254,7 +255,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
         const std::int64_t aunits = slot && slot->drawing ? angle_settings(slot->drawing->header).aunits : 0;
         const std::optional<AngleReading> a = parse_angle(*t, aunits);
         if (!a || !std::isfinite(a->radians) || a->radians < 0) {
-          session_echo(session, "Requires a valid angle.");
+          echo_refused_input(session, "Requires a valid angle.");
           return Step::Continue;
         }
         (mode_ == Mode::FirstAngle ? s_.first_angle : s_.second_angle) = a->radians;
@@ -265,7 +266,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
       if (t || enter) {
         std::expected<std::string, CommandError> name = resolve_mleader_block(session, t ? *t : s_.block_name);
         if (!name) {
-          session_echo(session, t ? name.error().text() : "Requires the name of a block defined in the drawing.");
+          echo_refused_input(session, t ? name.error().text() : "Requires the name of a block defined in the drawing.");
           return Step::Continue;
         }
         s_.block_name = std::move(*name);
@@ -280,7 +281,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
   if (enter && mode_ != Mode::Options && mode_ != Mode::Main) return back();
   if (t && (mode_ == Mode::Options || mode_ == Mode::LeaderType || mode_ == Mode::Landing ||
             mode_ == Mode::ContentType || mode_ == Mode::BlockAttachment))
-    session_echo(session, "Invalid option keyword.");
+    echo_refused_input(session, "Invalid option keyword.");
   return Step::Continue;
 }
 

@@ -41,15 +41,22 @@ TEST_F(MleaderTyped, TwoPicksAndATextMakeAMultileader) {
   EXPECT_EQ(undo_steps(), 1u);
 }
 
-// Wrong answers in the option prompts are only messages: a script goes on and draws.
-TEST_F(MleaderTyped, WrongOptionAnswersLetScriptGoOn) {
-  ScriptWatch watch(s, true);
-  EXPECT_TRUE(run_script(s, "mleader\no\nm\n65\n2\nf\nabc\n0\nx\n0,0\n10,5\nnote\n")
-                  .has_value());
-  EXPECT_FALSE(watch.take_refusal());
-  const doc::MLeader* m = last_mleader();
-  ASSERT_TRUE(m && m->text);
-  EXPECT_EQ(m->text->contents, "note");
+// A wrong answer in an option prompt ends a script at its line: the lines after it are
+// not taken for answers, and nothing is drawn.
+TEST_F(MleaderTyped, WrongOptionAnswersEndTheScript) {
+  for (const auto& [script, line, message] : {
+           std::tuple{"mleader\no\nm\n65\n2\nx\n0,0\n10,5\nnote\n", 4, "Requires an integer between 2 and 64."},
+           std::tuple{"mleader\no\nf\nabc\n0\nx\n0,0\n10,5\nnote\n", 4, "Requires a valid angle."},
+           std::tuple{"mleader\no\nwhat\nx\n0,0\n10,5\nnote\n", 3, "Invalid option keyword."},
+       }) {
+    ScriptWatch watch(s, true);
+    EXPECT_TRUE(run_script(s, script).has_value());
+    std::optional<ScriptRefusal> refused = watch.take_refusal();
+    ASSERT_TRUE(refused) << script;
+    EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(line), std::string(message)}));
+    EXPECT_EQ(last_mleader(), nullptr) << script;
+    cancel_command(s);
+  }
 }
 
 TEST_F(MleaderTyped, MaxpointsAsksForBendsAndRefusesOutOfRangeCounts) {

@@ -8,6 +8,7 @@
 
 #include "engine/cmd/mleader/mleader_edit.h"
 #include "engine/cmd/mleader/mleader_internal.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
 #include "engine/units/unit_parse.h"
@@ -48,7 +49,7 @@ std::optional<double> typed_length(Session& session, const CommandInput& input, 
   if (!t) return std::nullopt;
   const std::optional<double> v = parse_distance(*t);
   if (!v || !std::isfinite(*v) || *v < 0 || (!zero_allowed && *v == 0)) {
-    session_echo(session, message);
+    echo_refused_input(session, message);
     return std::nullopt;
   }
   return *v;
@@ -81,7 +82,7 @@ StepResult MleaderEditCommand::input(Session& session, const CommandInput& input
     set_selection(session, {});
     handle_ = first_mleader_among(session, done->handles);
     if (!handle_) {
-      session_echo(session, "Select a multileader.");
+      echo_refused_input(session, "Select a multileader.");
       selection_ = new_single_object_selection();
     }
     return Step::Continue;
@@ -205,7 +206,7 @@ StepResult MleaderAlignCommand::input(Session& session, const CommandInput& inpu
       set_selection(session, {});
       reference_ = first_mleader_among(session, done->handles);
       if (!reference_) {
-        session_echo(session, "Select a multileader.");
+        echo_refused_input(session, "Select a multileader.");
         reference_selection_ = new_single_object_selection();
       }
     }

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -100,7 +101,7 @@ StepResult TextToFrontCommand::input(Session& session, const CommandInput& in) {
     else if (word == "d" || word == "dimensions") category = AnnotationCategory::Dimensions;
     else if (word == "l" || word == "leaders") category = AnnotationCategory::Leaders;
     else if (word == "a" || word == "all") category = AnnotationCategory::All;
-    else session_echo(session, "Invalid option keyword.");
+    else echo_refused_input(session, "Invalid option keyword.");
   }
   if (!category) return Step::Continue;
   HandlerResult r = bring_annotations_to_front(session, *category);

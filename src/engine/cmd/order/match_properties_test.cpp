@@ -136,14 +136,16 @@ TEST_F(MatchProp, KindSpecifics) {
   EXPECT_EQ(entity(target)->kind.get_if<doc::Viewport>()->view_height, 50);
 }
 
-// A word the settings prompt does not know is only a message: a script goes on with its
-// next answers and still matches.
-TEST_F(MatchProp, UnknownSettingLetsScriptGoOn) {
+// A word the settings prompt does not know ends a script at its line: the next one is
+// not taken for a setting, and nothing is matched.
+TEST_F(MatchProp, UnknownSettingEndsTheScript) {
+  const doc::Common before = common(target);
   ScriptWatch watch(s, true);
   EXPECT_TRUE(run_script(s, "matchprop\n0.5,0\ns\nwhat\nlayer\n\n0.5,1\n\n").has_value());
-  EXPECT_FALSE(watch.take_refusal());
-  EXPECT_EQ(common(target).layer, "0");
-  EXPECT_EQ(common(target).linetype, "DASHED");
+  std::optional<ScriptRefusal> refused = watch.take_refusal();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(4), std::string("Invalid option keyword.")}));
+  EXPECT_EQ(common(target), before);
 }
 
 TEST_F(MatchProp, Typed) {

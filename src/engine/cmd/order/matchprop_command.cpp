@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "engine/cmd/order/match_properties.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -72,7 +73,7 @@ StepResult MatchPropCommand::input(Session& session, const CommandInput& in) {
   else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) word = t->text;
   if (!word.empty() || std::holds_alternative<CommandInput::Text>(in.v)) {
     if (base::ascii_to_lower(base::trim_ascii(word)) == "settings") phase_ = Phase::Settings;
-    else session_echo(session, "*Invalid selection*");
+    else echo_refused_input(session, "*Invalid selection*");
     return Step::Continue;
   }
   if (picked.empty()) return Step::Continue;
@@ -109,8 +110,8 @@ StepResult MatchPropCommand::settings_input(Session& session, const CommandInput
       }
     if (!known) {
       // Answered like the destination prompt's wrong words: the prompt stays, and a
-      // script goes on with its next line.
-      session_echo(session, "Invalid option keyword.");
+      // script ends there.
+      echo_refused_input(session, "Invalid option keyword.");
       return Step::Continue;
     }
   }

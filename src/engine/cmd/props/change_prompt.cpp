@@ -16,6 +16,7 @@
 #include "engine/cmd/props/property_set.h"
 #include "engine/cmd/props/props_internal.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/state/settings.h"
 #include "engine/units/typed_angle.h"
@@ -304,8 +305,8 @@ class ChangeCommand final : public InteractiveCommand {
         const std::string name(base::trim_unicode(*typed));
         const doc::TextStyle* style = style_named(session, name);
         if (!style) {
-          // Told, and the question stays: no failure of the command.
-          session_echo(session, fmt::format("Style \"{}\" not defined - use STYLE command.", name));
+          // Told, and the question stays; a script ends there.
+          echo_refused_input(session, fmt::format("Style \"{}\" not defined - use STYLE command.", name));
           return Step::Continue;
         }
         const std::string spelled = style->name;

@@ -16,6 +16,7 @@
 #include "engine/cmd/props/property_set.h"
 #include "engine/cmd/props/props_internal.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 
@@ -218,10 +219,9 @@ class ChpropCommand final : public InteractiveCommand {
     return Step::Continue;
   }
 
-  // A typed answer the prompt cannot take is told and asked again; it is no failure of
-  // the command (a script goes on), unlike a refusal of the property engine.
+  // A typed answer the prompt cannot take is told and asked again; a script ends there.
   static StepResult refuse(Session& session, std::string message) {
-    session_echo(session, std::move(message));
+    echo_refused_input(session, std::move(message));
     return Step::Continue;
   }
 

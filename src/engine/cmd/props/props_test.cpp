@@ -752,8 +752,8 @@ TEST_F(ValuePromptTest, LtscaleAsksUntilAPositiveNumber) {
   type("ltscale");
   EXPECT_EQ(prompt_default(), "2.5000");
   for (std::string_view bad : {"0", "-1", "abc"}) {
-    // Told and asked again, not a refused line: a script carries on.
-    EXPECT_FALSE(script_refuses(s, bad)) << bad;
+    // Told and asked again; a script ends there, its next line no answer.
+    EXPECT_TRUE(script_refuses(s, bad)) << bad;
     EXPECT_EQ(last_echo(), "Requires a positive number.");
   }
   type("0.5");
@@ -768,9 +768,9 @@ TEST_F(ValuePromptTest, ThicknessReadsDistancesAndEnterKeepsTheValue) {
   enter();
   EXPECT_EQ(doc::header_var(drawing().header, "THICKNESS"), nullptr);
   type("thickness");
-  EXPECT_FALSE(script_refuses(s, "2e12"));
+  EXPECT_TRUE(script_refuses(s, "2e12"));
   EXPECT_EQ(last_echo(), "Requires a value between -1e12 and 1e12.");
-  EXPECT_FALSE(script_refuses(s, "x"));
+  EXPECT_TRUE(script_refuses(s, "x"));
   EXPECT_EQ(last_echo(), "Requires a number.");
   type("2'6\"");
   EXPECT_EQ(*doc::header_var(drawing().header, "THICKNESS"), doc::HeaderValue(30.0));
@@ -820,17 +820,17 @@ TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
   const doc::Handle a = line(0, 0, 1, 0);
   const doc::Handle b = add(doc::Line{{0, 0, 0}, {1, 1, 0}});
   choose({a, b});
-  // A refused answer is told, not a failed script line: the script goes on.
-  EXPECT_FALSE(script_refuses(s, "l"));
+  // A refused answer is told and asked again; a script ends there.
+  EXPECT_TRUE(script_refuses(s, "l"));
   EXPECT_EQ(last_echo(), "Ambiguous response, please clarify...");
   // Only a whole keyword or its short form names a property: "col" begins Color alone.
   for (std::string_view bad : {"xyz", "col", "__col"}) {
-    EXPECT_FALSE(script_refuses(s, bad)) << bad;
+    EXPECT_TRUE(script_refuses(s, bad)) << bad;
     EXPECT_EQ(last_echo(), "Invalid option keyword.") << bad;
   }
   type("c");
   for (std::string_view bad : {"0", "256", "255,0,0"}) {
-    EXPECT_FALSE(script_refuses(s, bad)) << bad;
+    EXPECT_TRUE(script_refuses(s, bad)) << bad;
     EXPECT_EQ(last_echo(), "Invalid color number.") << bad;
   }
   type("t");  // Truecolor
@@ -903,7 +903,7 @@ TEST_F(ChangePromptTest, OneTextTakesThePointThenTheRemainingQuestions) {
   ASSERT_EQ(prompt_text(), "Specify change point");
   click(5, 5);
   ASSERT_EQ(prompt_text(), "Enter new text style");
-  EXPECT_FALSE(script_refuses(s, "nosuch"));
+  EXPECT_TRUE(script_refuses(s, "nosuch"));
   EXPECT_EQ(last_echo(), "Style \"nosuch\" not defined - use STYLE command.");
   ASSERT_EQ(prompt_text(), "Enter new text style");
   type("standard");

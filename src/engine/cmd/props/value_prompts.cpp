@@ -10,6 +10,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/props/current_props.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 
@@ -58,16 +59,16 @@ class ValuePrompt final : public InteractiveCommand {
     const auto* typed = std::get_if<CommandInput::Text>(&input.v);
     if (!typed) return Step::Continue;
     const std::optional<double> v = q_.read(typed->text);
-    // A value that is not taken is told and asked for again; it is no failure of the
-    // command, so a script goes on to its next line.
+    // A value that is not taken is told and asked for again; a script ends there, or
+    // its next line would be taken for the answer.
     if (!v || !q_.accepted(*v)) {
-      session_echo(session, std::string(v ? q_.out_of_range : q_.unread));
+      echo_refused_input(session, std::string(v ? q_.out_of_range : q_.unread));
       return Step::Continue;
     }
     HandlerResult r = q_.handler(session, Json{{std::string(q_.key), *v}});
     if (!r) {
       if (q_.says_result) {
-        session_echo(session, std::string(q_.unread));
+        echo_refused_input(session, std::string(q_.unread));
         return Step::Continue;
       }
       return std::unexpected(r.error());

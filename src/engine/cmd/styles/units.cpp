@@ -17,6 +17,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/draw/draw_call_helpers.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
@@ -188,7 +189,7 @@ class UnitsPromptCommand final : public InteractiveCommand {
           std::optional<std::int64_t> m = text ? parse_whole(*text) : std::optional<std::int64_t>(1 << s.luprec);
           const bool power = m && *m >= 1 && *m <= 256 && (*m & (*m - 1)) == 0;
           if (!power) {
-            session_echo(session, "Invalid choice.");
+            echo_refused_input(session, "Invalid choice.");
             session_echo(session, kDenominatorLine);
             return Step::Continue;
           }

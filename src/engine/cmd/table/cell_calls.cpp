@@ -20,6 +20,7 @@
 #include "engine/files/guarded_files.h"
 #include "engine/forms/color_json.h"
 #include "engine/session/document_views.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -75,7 +76,7 @@ class TableEditCommand : public InteractiveCommand {
     if (!hit_) {
       if (auto p = input_point(in)) {
         hit_ = table_cell_at_point(session, *p);
-        if (!hit_) session_echo(session, "No table cell there.");
+        if (!hit_) echo_refused_input(session, "No table cell there.");
       }
       return Step::Continue;
     }
@@ -171,10 +172,10 @@ Step choose_table_step(Session& session, const CommandInput& in, std::optional<d
     return Step::Cancel;
   if (const auto* sel = std::get_if<CommandInput::Handles>(&in.v)) {
     table = first_table_of(session, sel->handles);
-    if (!table) session_echo(session, "The object is not a table.");
+    if (!table) echo_refused_input(session, "The object is not a table.");
   } else if (auto p = input_point(in)) {
     if (auto hit = table_cell_at_point(session, *p)) table = hit->handle;
-    else session_echo(session, "No table there.");
+    else echo_refused_input(session, "No table there.");
   }
   return Step::Continue;
 }

@@ -18,6 +18,7 @@
 #include "engine/cmd/table/table_edit.h"
 #include "engine/forms/style_json.h"
 #include "engine/modify/modify_helpers.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 
@@ -288,7 +289,7 @@ class TableStyleCellStyleCommand : public InteractiveCommand {
       }
       if (auto r = send(session, props); !r) {
         const auto* invalid = std::get_if<CommandError::InvalidParams>(&r.error().v);
-        session_echo(session, invalid ? invalid->message : r.error().text());
+        echo_refused_input(session, invalid ? invalid->message : r.error().text());
       }
       return Step::Continue;
     }
