@@ -4,7 +4,7 @@ S::STARTUP is called after them), and a long loop goes on over frames while the 
 keeps answering, its call answered with its result when it ends. (That a loop typed
 over the control channel is held to the step limit the frame's unit tests show: half a
 billion steps take minutes at a loaded machine's frame rate.) Closing the window while
-a loop runs waits for it rather than cutting it off. A .lsp file opened in the program
+a loop runs, by its button or the quit key, waits for it rather than cutting it off. A .lsp file opened in the program
 is loaded only once the user agrees."""
 import os
 import shutil
@@ -13,7 +13,8 @@ import tempfile
 import threading
 import time
 
-from desktop_harness import Desktop, frames_later, run, typed_line, wait_until, window_geometry, xdotool
+from desktop_harness import (Desktop, frames_later, prompt_button, run, settled_prompt_button, typed_line, wait_until,
+                             window_geometry, xdotool)
 
 ACAD = '(setq from-acad "yes") (car 1)\n'
 ACADDOC = "(defun s::startup () (entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0))))\n"
@@ -144,6 +145,28 @@ def test_closing_waits_for_a_running_loop(program):
         d.cleanup()
 
 
+def test_a_quit_key_during_a_loop_asks_once_the_loop_is_stopped(program):
+    d = Desktop(program)
+    try:
+        d.focused_window(700, 380)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        typed_line("LINE 0,0 25,10")
+        xdotool("key", "Return")
+        wait_until("the line", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
+        typed_line('(progn (princ "looping\\n") (while t))')
+        wait_until("the loop started", lambda: "looping" in history(d))
+        xdotool("key", "ctrl+q")
+        frames_later(d, 10)
+        assert prompt_button(d, "Don't Save") is None, "a prompt under the running loop"
+        xdotool("key", "Escape")  # the loop stops; the quit asked for goes ahead and asks
+        settled_prompt_button(d, "Don't Save")
+        assert "; error: Function cancelled" in history(d), history(d)
+        d.check_alive()
+        d.call("app.quit")
+    finally:
+        d.cleanup()
+
+
 def test_a_file_left_open_is_written_when_the_program_ends(program):
     folder = tempfile.mkdtemp(prefix="quodra-e2e-lisp-left-")
     left = os.path.join(folder, "left.txt")
@@ -164,4 +187,5 @@ def test_a_file_left_open_is_written_when_the_program_ends(program):
 
 if __name__ == "__main__":
     run([test_startup_files_and_long_runs, test_opened_lisp_files_ask_before_loading,
-         test_closing_waits_for_a_running_loop, test_a_file_left_open_is_written_when_the_program_ends])
+         test_closing_waits_for_a_running_loop, test_a_quit_key_during_a_loop_asks_once_the_loop_is_stopped,
+         test_a_file_left_open_is_written_when_the_program_ends])

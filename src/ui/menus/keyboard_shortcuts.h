@@ -28,9 +28,6 @@ extern const std::array<KeyboardShortcut, 31> KEYBOARD_SHORTCUTS;
 
 /// Toggles the RazivOduz palette; taken even while a text field has the keyboard.
 inline constexpr std::string_view kRazivoduzKeys = "Cmd+8";
-/// Quits: the window's own key, as a system's application menu would take it, so the
-/// table holds the drawing's commands only. Taken after the table's rows.
-inline constexpr std::string_view kQuitKeys = "Cmd+Q";
 
 /// Takes the shortcut presses out of the frame's events and gives the commands to run,
 /// each once: RazivOduz's first, then those of the copy, cut and paste keys in the order

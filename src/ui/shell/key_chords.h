@@ -18,6 +18,11 @@ inline constexpr bool kAppleKeys = true;
 inline constexpr bool kAppleKeys = false;
 #endif
 
+/// Quits: the window's own key, as a system's application menu would take it, so the
+/// shortcut table holds the drawing's commands only. Taken after the table's rows, and
+/// like the window's close button while work holds the input back.
+inline constexpr std::string_view kQuitKeys = "Cmd+Q";
+
 struct KeyChord {
   int key = 0;  ///< the window shell's key code
   bool command = false;

@@ -6,6 +6,7 @@
 #include "engine/session/operations.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/key_chords.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/window_frame.h"
 
@@ -27,6 +28,12 @@ bool is_user_input(const RawEvent& e) {
 bool is_escape_press(const RawEvent& e) {
   auto* k = std::get_if<KeyEvent>(&e);
   return k && k->pressed && k->role == KeyRole::Escape;
+}
+
+bool is_quit_press(const RawEvent& e) {
+  static const KeyChord quit = *parse_key_chord(kQuitKeys);
+  auto* k = std::get_if<KeyEvent>(&e);
+  return k && chord_pressed(quit, *k, kAppleKeys);
 }
 
 // One step of the menus' queued events: up to and including the first key release.
@@ -112,8 +119,8 @@ void drop_withheld_releases(AppState& app, std::vector<RawEvent>& events) {
 
 // Sorts the frame's events while input must wait: typing is held, key releases and
 // pointer moves pass, pointer presses are withheld but for the middle button's and
-// those on the window's own frame, the wheel passes except while a save runs. True
-// when Esc was pressed.
+// those on the window's own frame, the wheel passes except while a save runs, and the
+// quit key asks to close. True when Esc was pressed.
 bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
   const bool saving = app.services.background_save_running && app.services.background_save_running(app);
   std::vector<RawEvent> kept;
@@ -142,6 +149,10 @@ bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
       engine::cancel_yielded_lisp(app.session);
     } else if (is_escape_press(e)) {
       escape = true;
+    } else if (is_quit_press(e)) {
+      // The quit key asks as the window's close button does: the close waits for the
+      // work (or the Esc that stops it) and is not dropped with the held input.
+      app.close_requested = true;
     } else if (app.held_input.size() < kMaxHeldInput) {
       app.held_input.emplace_back(app.input_batch, std::move(e));
     }

@@ -180,11 +180,14 @@ TEST(RawInput, EscapeStopsALispRunGoingOnOverFrames) {
   app->session.interactive = true;
   (void)engine::submit_typed_line(app->session, "(while t)");
   ASSERT_TRUE(app->session.lisp_yielded);
-  std::vector<RawEvent> frame = {key(65, true), key(256, true, KeyRole::Escape)};
+  KeyEvent quit = key(81, true);  // Ctrl+Q
+  quit.modifiers.ctrl = true;
+  std::vector<RawEvent> frame = {quit, key(65, true), key(256, true, KeyRole::Escape)};
   raw_input_hook(*app, frame, true);
   EXPECT_FALSE(app->session.lisp_running);
   EXPECT_TRUE(app->held_input.empty()) << "what was typed while it ran goes with it";
   EXPECT_EQ(app->session.history.back(), "; error: Function cancelled");
+  EXPECT_TRUE(app->close_requested) << "but not the quit key, which asks as the window's close button does";
 }
 
 TEST(RawInput, TypingHeldDuringASaveIsReplayedAKeyAFrameWithItsRelease) {
