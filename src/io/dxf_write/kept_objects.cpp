@@ -74,7 +74,6 @@ bool is_proxy(std::string_view type) {
   return base::ascii_iequal(type, "ACAD_PROXY_OBJECT") || base::ascii_iequal(type, "ACAD_PROXY_ENTITY");
 }
 
-
 // The upper-case name of the class a proxy names by its number in the file read
 // (classes count from 500 in file order); empty when it names none.
 std::string proxy_class_name(const doc::DrawingObjects& k, const doc::StoredObject& o) {

@@ -3,7 +3,6 @@
 // page setups and image definitions.
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -249,7 +248,7 @@ void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::Table
                        std::string_view owner) {
   object_head(w, "TABLESTYLE", h, owner);
   w.text(100, "AcDbTableStyle");
-  w.text(3, s.name);
+  w.text(3, "");
   w.integer(70, 0);
   w.integer(71, 0);
   w.real(40, s.margin);
