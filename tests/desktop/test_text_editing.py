@@ -1,7 +1,8 @@
 """Text edited on the canvas as a user does it: a double click on a text opens the
 editor there, typed keys change it, Ctrl+Enter ends the edit and the saved drawing holds
-the new text; a right click over the canvas shows its shortcut menu, and during a
-command a long right press shows the command's menu with Enter and Cancel."""
+the new text; the caret of a text slanted by 30° leans with its glyphs; a right click
+over the canvas shows its shortcut menu, and during a command a long right press shows
+the command's menu with Enter and Cancel."""
 import os
 import shutil
 import subprocess
@@ -107,6 +108,60 @@ def test_double_click_type_and_save(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def blinked_pixels(d, window, box, tries=16):
+    """The pixels of the window inside the box (left, top, right, bottom) that change
+    between two pictures a quarter second apart while nothing else moves: the blinking
+    caret. Their (x, y) list."""
+    last = None
+    for i in range(tries):
+        path = os.path.join(d.root, f"blink{i}.png")
+        subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
+        if last:
+            out = subprocess.run(["convert", last, path, "-compose", "difference", "-composite", "-colorspace", "Gray",
+                                  "-threshold", "20%", "txt:-"], capture_output=True, text=True, check=True).stdout
+            points = [tuple(map(int, line.split(":")[0].split(","))) for line in out.splitlines()[1:]
+                      if "#FFFFFF" in line]
+            points = [p for p in points if box[0] <= p[0] <= box[2] and box[1] <= p[1] <= box[3]]
+            if len(points) > 10:
+                return points
+        last = path
+        time.sleep(0.25)
+    return []
+
+
+def test_an_oblique_text_edits_with_a_leaning_caret(program):
+    slanted = DXF.replace("40\n10\n1\nNOTE", "40\n10\n51\n30\n1\nNOTE")
+    assert slanted != DXF
+    d, window, root = open_text(program, slanted)
+    try:
+        wx, wy, _, _ = window_geometry(window)
+        x, y = screen_of(d, 10, 5)
+        xdotool("mousemove", int(wx + x), int(wy + y))
+        frames_later(d)
+        press(1)
+        time.sleep(0.08)
+        press(1)
+        assert wait_for("the editor", lambda: running(d)), "a double click on the text started no edit"
+        xdotool("key", "End")  # the caret after the last letter, clear of the glyphs' strokes
+        frames_later(d)
+        # Over the text only: the command line's own caret blinks too.
+        (left, top), (right, bottom) = screen_of(d, -20, 25), screen_of(d, 80, -15)
+        caret = blinked_pixels(d, window, (left, top, right, bottom))
+        assert caret, "no blinking caret"
+        top, bottom = min(p[1] for p in caret), max(p[1] for p in caret)
+        height = bottom - top
+        assert height > 20, caret
+        upper = [p[0] for p in caret if p[1] < top + height / 4]
+        lower = [p[0] for p in caret if p[1] > bottom - height / 4]
+        lean = (sum(upper) / len(upper) - sum(lower) / len(lower)) / (height * 3 / 4)
+        # tan 30° = 0.577: the top stands further right than the foot, as the glyphs do.
+        assert 0.45 < lean < 0.7, (lean, height)
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def test_right_click_menus(program):
     d, window, root = open_text(program)
     try:
@@ -139,4 +194,4 @@ def test_right_click_menus(program):
 
 
 if __name__ == "__main__":
-    run([test_double_click_type_and_save, test_right_click_menus])
+    run([test_double_click_type_and_save, test_an_oblique_text_edits_with_a_leaning_caret, test_right_click_menus])

@@ -692,8 +692,7 @@ struct FramePainter {
   // as the painter's filled outlines want.
   std::array<ScreenPoint, 4> screen_quad(geom::Vec2 a, geom::Vec2 b) const { return screen_quad(t, a, b); }
   static std::array<ScreenPoint, 4> screen_quad(const CanvasTransform& v, geom::Vec2 a, geom::Vec2 b) {
-    return {world_to_screen(v, a.x, a.y), world_to_screen(v, b.x, a.y), world_to_screen(v, b.x, b.y),
-            world_to_screen(v, a.x, b.y)};
+    return world_quad_to_screen(v, {a, geom::Vec2{b.x, a.y}, b, geom::Vec2{a.x, b.y}});
   }
   void fill_quad(const std::array<ScreenPoint, 4>& q, Rgba c) {
     const ImVec2 v[4] = {{q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y}, {q[3].x, q[3].y}};

@@ -55,6 +55,40 @@ render::Rect visible_world_rect(const CanvasTransform& t) {
   return r;
 }
 
+std::array<ScreenPoint, 4> world_quad_to_screen(const CanvasTransform& t, const std::array<geom::Vec2, 4>& quad) {
+  std::array<ScreenPoint, 4> out;
+  for (std::size_t i = 0; i < 4; ++i) out[i] = world_to_screen(t, quad[i].x, quad[i].y);
+  return out;
+}
+
+geom::Vec2 text_frame_to_world(const TextFrameTransform& f, geom::Vec2 p) {
+  const double u = f.x_scale * p.x + f.shear * p.y, v = f.y_scale * p.y;
+  const double c = std::cos(f.angle), s = std::sin(f.angle);
+  return {f.origin.x + u * c - v * s, f.origin.y + u * s + v * c};
+}
+
+geom::Vec2 world_to_text_frame(const TextFrameTransform& f, geom::Vec2 p) {
+  const double c = std::cos(f.angle), s = std::sin(f.angle);
+  const double dx = p.x - f.origin.x, dy = p.y - f.origin.y;
+  const double u = dx * c + dy * s, v = dy * c - dx * s;
+  if (f.x_scale == 0 || f.y_scale == 0) return {0, 0};
+  const double y = v / f.y_scale;
+  return {(u - f.shear * y) / f.x_scale, y};
+}
+
+std::array<ScreenPoint, 2> text_frame_segment_to_screen(geom::Vec2 a, geom::Vec2 b, const CanvasTransform& t,
+                                                        const TextFrameTransform& frame) {
+  const geom::Vec2 p = text_frame_to_world(frame, a), q = text_frame_to_world(frame, b);
+  return {world_to_screen(t, p.x, p.y), world_to_screen(t, q.x, q.y)};
+}
+
+std::array<ScreenPoint, 4> text_frame_quad_to_screen(const std::array<geom::Vec2, 4>& quad, const CanvasTransform& t,
+                                                     const TextFrameTransform& frame) {
+  std::array<geom::Vec2, 4> world;
+  for (std::size_t i = 0; i < 4; ++i) world[i] = text_frame_to_world(frame, quad[i]);
+  return world_quad_to_screen(t, world);
+}
+
 bool typed_text_unchanged(const TypedInputState& state) {
   return state.remembered && *state.remembered == state.buffer;
 }

@@ -65,6 +65,30 @@ TEST(CanvasView, DrawingPointsMapToTheScreen) {
   EXPECT_EQ(world_to_screen(unit, std::ldexp(1.0, -24) + std::ldexp(1.0, -50), 0).x, 1.0f);
 }
 
+TEST(CanvasView, TextFramePointsMapThroughTheFrameAndTheView) {
+  const CanvasTransform view{0, 0, 200, 100, 10, 10, 2, 0};
+  // Leaning by half: the frame point (0, 2) lies at the drawing point (1, 2).
+  const TextFrameTransform lean{{0, 0}, 0, 1, 1, 0.5};
+  const geom::Vec2 p = text_frame_to_world(lean, {0, 2});
+  EXPECT_DOUBLE_EQ(p.x, 1);
+  EXPECT_DOUBLE_EQ(p.y, 2);
+  const auto [a, b] = text_frame_segment_to_screen({0, 0}, {0, 2}, view, lean);
+  EXPECT_EQ(a, (ScreenPoint{80, 70}));
+  EXPECT_EQ(b, (ScreenPoint{82, 66}));
+  // Turned a quarter, twice as wide, mirrored across: and back again from the drawing.
+  const TextFrameTransform turned{{15, 12}, std::numbers::pi / 2, -2, 1, 0.25};
+  const std::array<ScreenPoint, 4> q = text_frame_quad_to_screen({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, view, turned);
+  EXPECT_EQ(q[0], (ScreenPoint{110, 46}));
+  EXPECT_NEAR(q[1].x, 110, 1e-4);
+  EXPECT_NEAR(q[1].y, 46 + 4, 1e-4);  // two units down the drawing: x goes to −y when turned left
+  for (const geom::Vec2 f : {geom::Vec2{0.3, -0.7}, geom::Vec2{-2, 5}}) {
+    const geom::Vec2 back = world_to_text_frame(turned, text_frame_to_world(turned, f));
+    EXPECT_NEAR(back.x, f.x, 1e-12);
+    EXPECT_NEAR(back.y, f.y, 1e-12);
+  }
+  EXPECT_EQ(world_quad_to_screen(view, {{{15, 12}, {10, 10}, {10, 10}, {15, 12}}})[0], (ScreenPoint{110, 46}));
+}
+
 TEST(CanvasView, TypedTextUnchanged) {
   EXPECT_FALSE(typed_text_unchanged({"12", std::nullopt}));
   EXPECT_FALSE(typed_text_unchanged({"abc", "ABC"}));

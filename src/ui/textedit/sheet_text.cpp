@@ -42,22 +42,18 @@ constexpr float kFrameMargin = 4.0f;
 
 ImU32 packed_with_alpha(Rgba c, std::uint8_t alpha = 255) { return IM_COL32(c.r, c.g, c.b, alpha); }
 
-ScreenPoint screen(const CanvasTransform& t, geom::Vec2 p) { return world_to_screen(t, p.x, p.y); }
-
 double now_seconds() { return ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0; }
 
 // The text's frame on screen, without a margin: the caret's line while nothing is laid out.
 std::array<ScreenPoint, 4> frame_corners(const SheetTextState& st, const CanvasTransform& t) {
   std::array<geom::Vec2, 4> q;
-  if (std::optional<TextQuad> f = st.layout.frame()) {
+  if (std::optional<TextQuad> f = st.layout.frame_in_frame()) {
     q = *f;
   } else {
-    const CaretSpot c = st.layout.caret(0);
-    q = {c.top, c.top, c.bottom, c.bottom};
+    const std::array<geom::Vec2, 2> c = st.layout.caret_in_frame(0);
+    q = {c[1], c[1], c[0], c[0]};
   }
-  std::array<ScreenPoint, 4> s;
-  for (std::size_t i = 0; i < 4; ++i) s[i] = screen(t, q[i]);
-  return s;
+  return text_frame_quad_to_screen(q, t, st.layout.frame_transform());
 }
 
 struct ScreenBounds {
@@ -104,8 +100,8 @@ void paint_dashed_edge(ImDrawList& draw, ScreenPoint a, ScreenPoint b, ScreenBox
 // The composition in progress stands on the caret's foot, at about the caret's height,
 // underlined as input methods show it.
 void paint_preedit(ImDrawList& draw, const SheetTextState& st, const CanvasTransform& t, const Palette& palette) {
-  const CaretSpot c = st.layout.caret(st.edit->caret());
-  const ScreenPoint top = screen(t, c.top), bottom = screen(t, c.bottom);
+  const std::array<geom::Vec2, 2> c = st.layout.caret_in_frame(st.edit->caret());
+  const auto [bottom, top] = text_frame_segment_to_screen(c[0], c[1], t, st.layout.frame_transform());
   if (!std::isfinite(top.x) || !std::isfinite(top.y) || !std::isfinite(bottom.x) || !std::isfinite(bottom.y)) return;
   ImFont* font = ImGui::GetFont();
   const float size = preedit_font_size(std::hypot(top.x - bottom.x, top.y - bottom.y));
@@ -123,10 +119,9 @@ bool click_on_text(const SheetTextState& st, const CanvasTransform& t, ScreenPoi
   const ScreenBounds b = bounds_of(frame_corners(st, t));
   const float m = kFrameMargin;
   if (!(p.x >= b.lo_x - m && p.x <= b.hi_x + m && p.y >= b.lo_y - m && p.y <= b.hi_y + m)) return false;
-  const std::optional<TextQuad> f = st.layout.frame();
+  const std::optional<TextQuad> f = st.layout.frame_in_frame();
   if (!f) return true;
-  std::array<ScreenPoint, 4> q;
-  for (std::size_t i = 0; i < 4; ++i) q[i] = screen(t, (*f)[i]);
+  const std::array<ScreenPoint, 4> q = text_frame_quad_to_screen(*f, t, st.layout.frame_transform());
   bool upright = true;
   for (std::size_t i = 0; i < 4; ++i) {
     const ScreenPoint a = q[i], b = q[(i + 1) % 4];
@@ -157,8 +152,8 @@ std::string style_font_of(const doc::Drawing& d, const doc::EntityKind& kind) {
 // The caret on screen as a box, a pixel wider on either side, for the input method's
 // candidate window: the window system takes the box, not a line.
 std::array<float, 4> caret_box(const SheetTextState& st, const CanvasTransform& t) {
-  const CaretSpot c = st.layout.caret(st.edit->caret());
-  const ScreenPoint a = screen(t, c.top), b = screen(t, c.bottom);
+  const std::array<geom::Vec2, 2> c = st.layout.caret_in_frame(st.edit->caret());
+  const auto [a, b] = text_frame_segment_to_screen(c[0], c[1], t, st.layout.frame_transform());
   std::array<float, 4> box{std::fmin(a.x, b.x) - 1, std::fmin(a.y, b.y), std::fmax(a.x, b.x) + 1, std::fmax(a.y, b.y)};
   for (float& v : box)
     if (!std::isfinite(v)) v = 0;
@@ -521,8 +516,10 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
 
   // The strip floats above the text, as wide as its one-line toolbar row asks.
   std::optional<ScreenQuad> quad;
-  if (std::optional<TextQuad> f = st.layout.frame()) quad = ScreenQuad{screen(t, (*f)[0]), screen(t, (*f)[1]),
-                                                                       screen(t, (*f)[2]), screen(t, (*f)[3])};
+  if (std::optional<TextQuad> f = st.layout.frame_in_frame()) {
+    const std::array<ScreenPoint, 4> q = text_frame_quad_to_screen(*f, t, st.layout.frame_transform());
+    quad = ScreenQuad{q[0], q[1], q[2], q[3]};
+  }
   const ScreenBox canvas{t.min_x, t.min_y, t.max_x, t.max_y};
   const StripPlace place = place_sheet_text_strip(quad, canvas, st.panel.top_row_width + 2 * 6, st.strip_height);
   if (quad) {
@@ -586,19 +583,21 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
   gpu::paint_display_list(draw, view, rect, *st.drawn, {background.r, background.g, background.b}, false,
                           std::nullopt);
 
-  // The outline follows the text itself, turned with it; a text without lines has none.
-  if (std::optional<TextQuad> f = st.layout.frame()) {
+  // The outline follows the text itself, turned and leaning with it; a text without
+  // lines has none.
+  const TextFrameTransform& frame = st.layout.frame_transform();
+  if (std::optional<TextQuad> f = st.layout.frame_in_frame()) {
     const ImVec2 clip_min = draw.GetClipRectMin(), clip_max = draw.GetClipRectMax();
     const ScreenBox clip{clip_min.x - 8, clip_min.y - 8, clip_max.x + 8, clip_max.y + 8};
+    const std::array<ScreenPoint, 4> q = text_frame_quad_to_screen(*f, t, frame);
     for (std::size_t i = 0; i < 4; ++i)
-      paint_dashed_edge(draw, screen(t, (*f)[i]), screen(t, (*f)[(i + 1) % 4]), clip,
-                        packed(palette[palette_index::kAccent]));
+      paint_dashed_edge(draw, q[i], q[(i + 1) % 4], clip, packed(palette[palette_index::kAccent]));
   }
   const auto [a, b] = st.edit->selection();
   const ImU32 fill = packed(selection_fill(palette[palette_index::kSelection]));
-  for (const TextQuad& band : st.layout.selection_bands(a, b)) {
-    std::array<ImVec2, 4> q{v2(screen(t, band[0])), v2(screen(t, band[1])), v2(screen(t, band[2])),
-                            v2(screen(t, band[3]))};
+  for (const TextQuad& band : st.layout.selection_bands_in_frame(a, b)) {
+    const std::array<ScreenPoint, 4> on_screen = text_frame_quad_to_screen(band, t, frame);
+    std::array<ImVec2, 4> q{v2(on_screen[0]), v2(on_screen[1]), v2(on_screen[2]), v2(on_screen[3])};
     if (!std::ranges::all_of(q, [](ImVec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); })) continue;
     // The toolkit's smoothed fill wants one winding; a mirrored view gives the other.
     double area = 0;
@@ -615,8 +614,9 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
     return;
   }
   if (blink.shown || !st.owns_keyboard || !focused) {
-    const CaretSpot c = st.layout.caret(st.edit->caret());
-    draw.AddLine(v2(screen(t, c.bottom)), v2(screen(t, c.top)), packed_with_alpha(palette[palette_index::kModelText]), 1.5f);
+    const std::array<geom::Vec2, 2> c = st.layout.caret_in_frame(st.edit->caret());
+    const auto [bottom, top] = text_frame_segment_to_screen(c[0], c[1], t, frame);
+    draw.AddLine(v2(bottom), v2(top), packed_with_alpha(palette[palette_index::kModelText]), 1.5f);
   }
   if (focused && st.owns_keyboard && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::microseconds(static_cast<long long>(blink.repaint_after * 1e6)));

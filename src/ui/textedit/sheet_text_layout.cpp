@@ -8,8 +8,12 @@
 
 #include "base/utf8.h"
 #include "engine/cmd/text/text_edit_helpers.h"
+#include "render/style_font.h"
 #include "render/text_boxes.h"
 #include "text/mtext_layout.h"
+#include "text/text_outlines.h"
+#include "text/text_placement.h"
+#include "text/text_shown.h"
 #include "ui/textedit/sheet_text_model.h"
 
 namespace quodra::ui {
@@ -86,7 +90,13 @@ bool slot_matches(char32_t c, const Slot& s) {
 
 }  // namespace
 
-Vec2 SheetTextLayout::place(double x, double y) const { return origin_ + along_ * x + up_ * y; }
+Vec2 SheetTextLayout::frame_point(std::size_t k, double x, double y) const {
+  return {(x - lean_ * line(k).baseline) / width_, y};
+}
+
+Vec2 SheetTextLayout::place(std::size_t k, double x, double y) const {
+  return text_frame_to_world(transform_, frame_point(k, x, y));
+}
 
 SheetTextLayout::Line SheetTextLayout::line(std::size_t k) const {
   if (lines_.empty()) return {};
@@ -94,7 +104,7 @@ SheetTextLayout::Line SheetTextLayout::line(std::size_t k) const {
   // Below the last laid-out line (an empty last paragraph): one line pitch further on.
   Line last = lines_.back();
   const double pitch = (last.top - last.bottom) * 1.34 * double(k - lines_.size() + 1);
-  return {last.bottom - pitch, last.top - pitch, last.start, last.start};
+  return {last.bottom - pitch, last.top - pitch, last.start, last.start, last.baseline - pitch};
 }
 
 doc::EntityKind scaled_text_geometry(doc::EntityKind kind, double factor) {
@@ -121,16 +131,17 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
   const std::u32string& chars = edit.chars();
 
   if (const doc::Text* t = kind.get_if<doc::Text>()) {
-    const double h = t->height > 0 ? t->height : 1.0;
-    along_ = {std::cos(t->rotation), std::sin(t->rotation)};
-    up_ = {-along_.y, along_.x};
-    origin_ = t->insert.xy();
-    frame_ = render::text_corners(drawing, *t);
-    double height = h;
-    if (frame_) {
-      origin_ = (*frame_)[3];
-      height = std::fmax(dot((*frame_)[0] - (*frame_)[3], up_), h * 0.5);
-    }
+    // The frame's origin is the start of the baseline, as the glyphs are placed.
+    const text::TextLayout placed = text::layout_text_outlines(
+        render::style_font(drawing, t->style), text::text_shown(t->value).text, render::text_layout_params(drawing, *t),
+        false);
+    width_ = text::normalized_width_factor(t->width_factor);
+    lean_ = text::normalized_slant(t->oblique);
+    transform_ = {text::place_point(placed, {0, 0}), placed.rotation, placed.mirror.x * width_, placed.mirror.y,
+                  placed.mirror.x * lean_};
+    const double h = placed.height > 0 ? placed.height : (t->height > 0 ? t->height : 1.0);
+    const double descent = placed.descent > 0 ? placed.descent : h / 3;
+    const bool shown = render::text_corners(drawing, *t).has_value();
     doc::Text x = *t;
     x.value = "x";
     x.halign = doc::TextHAlign::Left;
@@ -143,7 +154,16 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
     for (std::size_t i = 0; i <= n; ++i)
       spots_[i].x = n <= kMeasuredTextChars ? (i == n ? full : text_prefix_width(drawing, *t, chars, i, x_width))
                                             : full * double(i) / double(n);
-    lines_.push_back({0.0, height, 0.0, full});
+    if (!shown) {
+      // Nothing visible yet: the caret stands on the insertion point, a text high.
+      transform_.origin = t->insert.xy();
+      lines_.push_back({0.0, h, 0.0, full, 0.0});
+      return;
+    }
+    lines_.push_back({-descent, h, 0.0, full, 0.0});
+    const double w = placed.outlines.advance;
+    frame_ = TextQuad{frame_point(0, 0, h), frame_point(0, w, h), frame_point(0, w, -descent),
+                      frame_point(0, 0, -descent)};
     return;
   }
 
@@ -151,19 +171,27 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
   if (!m) return;
   const text::MTextLayoutInput input = render::mtext_layout_params(drawing, *m);
   const text::MTextLayout layout = text::layout_mtext(m->contents, input);
-  along_ = {std::cos(layout.rotation), std::sin(layout.rotation)};
-  up_ = {-along_.y, along_.x};
-  origin_ = layout.insert;
-  frame_ = render::mtext_corners(drawing, *m);
+  // The style's lean; the lines already hold the widths of their runs.
+  width_ = 1.0;
+  lean_ = text::normalized_slant(input.oblique);
+  transform_ = {layout.insert, layout.rotation, 1.0, 1.0, lean_};
+  const Vec2 up{-std::sin(layout.rotation), std::cos(layout.rotation)};
+  std::optional<TextQuad> corners = render::mtext_corners(drawing, *m);
   if (const std::optional<double> box = edit.box_height()) {
     // The frame the user drew for the text, grown to the text where it runs past it.
-    const double laid = frame_ ? dot((*frame_)[0] - (*frame_)[3], up_) : 0.0;
+    const double laid = corners ? dot((*corners)[0] - (*corners)[3], up) : 0.0;
     const double shown = std::isfinite(factor) && factor > 0 ? factor : 1.0;
-    if (auto corners = engine::mtext_frame_corners(kind, std::fmax(*box * shown, laid))) frame_ = *corners;
+    if (auto drawn = engine::mtext_frame_corners(kind, std::fmax(*box * shown, laid))) corners = *drawn;
+  }
+  // The box does not lean: it is the text's column, not its glyphs.
+  if (corners) {
+    frame_.emplace();
+    for (std::size_t i = 0; i < 4; ++i) (*frame_)[i] = world_to_text_frame(transform_, (*corners)[i]);
   }
   for (const text::LayoutLine& l : layout.lines) {
     const double h = l.height > 0 ? l.height : input.height;
-    lines_.push_back({l.baseline - 0.25 * h, l.baseline + h, std::fmin(l.start_x, l.end_x), std::fmax(l.start_x, l.end_x)});
+    lines_.push_back({l.baseline - 0.25 * h, l.baseline + h, std::fmin(l.start_x, l.end_x), std::fmax(l.start_x, l.end_x),
+                      l.baseline});
   }
   if (lines_.empty()) {
     // Nothing laid out yet: the caret stands at the insertion point, on the side of the
@@ -171,7 +199,7 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
     const double h = input.height > 0 ? input.height : 1.0;
     const unsigned row = (std::clamp<unsigned>(m->attach == 0 ? 1 : m->attach, 1, 9) - 1) / 3;
     const double top = row == 0 ? 0.0 : row == 1 ? h / 2 : h;
-    lines_.push_back({top - 1.25 * h, top, 0.0, 0.0});
+    lines_.push_back({top - 1.25 * h, top, 0.0, 0.0, top - h});
   }
   if (!frame_) {
     // An empty text still shows the box it will fill: its width, one line high.
@@ -179,7 +207,8 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
     const double w = input.width > 0 ? input.width : 4 * (l.top - l.bottom);
     const unsigned col = (std::clamp<unsigned>(m->attach == 0 ? 1 : m->attach, 1, 9) - 1) % 3;
     const double left = col == 0 ? 0.0 : col == 1 ? -w / 2 : -w;
-    frame_ = TextQuad{place(left, l.top), place(left + w, l.top), place(left + w, l.bottom), place(left, l.bottom)};
+    frame_ = TextQuad{frame_point(0, left, l.top), frame_point(0, left + w, l.top), frame_point(0, left + w, l.bottom),
+                      frame_point(0, left, l.bottom)};
   }
 
   // Walk the edited characters along the laid-out ones. Codes that show nothing, and a
@@ -213,17 +242,22 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
   spots_[chars.size()] = {k, x};
 }
 
-CaretSpot SheetTextLayout::caret(std::size_t index) const {
-  if (spots_.empty()) return {origin_, origin_ + up_};
+std::array<Vec2, 2> SheetTextLayout::caret_in_frame(std::size_t index) const {
+  if (spots_.empty()) return {Vec2{0, 0}, Vec2{0, 1}};
   const Spot s = spots_[std::min(index, spots_.size() - 1)];
   const Line l = line(s.line);
-  return {place(s.x, l.bottom), place(s.x, l.top)};
+  return {frame_point(s.line, s.x, l.bottom), frame_point(s.line, s.x, l.top)};
+}
+
+CaretSpot SheetTextLayout::caret(std::size_t index) const {
+  const std::array<Vec2, 2> c = caret_in_frame(index);
+  return {text_frame_to_world(transform_, c[0]), text_frame_to_world(transform_, c[1])};
 }
 
 std::size_t SheetTextLayout::index_at(Vec2 point) const {
   if (spots_.empty()) return 0;
-  const Vec2 d = point - origin_;
-  const double px = dot(d, along_), py = dot(d, up_);
+  const Vec2 f = world_to_text_frame(transform_, point);
+  const double py = f.y;
   // The nearest line first, then the nearest boundary on it.
   std::size_t best_line = 0;
   double best = std::numeric_limits<double>::infinity();
@@ -232,6 +266,8 @@ std::size_t SheetTextLayout::index_at(Vec2 point) const {
     const double dy = py < l.bottom ? l.bottom - py : py > l.top ? py - l.top : 0.0;
     if (dy < best) best = dy, best_line = s.line;
   }
+  // Along that line, where the pointer's leaning column meets its baseline.
+  const double px = f.x * width_ + lean_ * line(best_line).baseline;
   std::size_t index = 0;
   best = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < spots_.size(); ++i)
@@ -266,7 +302,7 @@ std::optional<std::size_t> SheetTextLayout::nearest_on_line(std::size_t line, do
   return best;
 }
 
-std::vector<TextQuad> SheetTextLayout::selection_bands(std::size_t a, std::size_t b) const {
+std::vector<TextQuad> SheetTextLayout::selection_bands_in_frame(std::size_t a, std::size_t b) const {
   std::vector<TextQuad> out;
   if (spots_.empty() || a >= b) return out;
   const Spot from = spots_[std::min(a, spots_.size() - 1)], to = spots_[std::min(b, spots_.size() - 1)];
@@ -277,9 +313,30 @@ std::vector<TextQuad> SheetTextLayout::selection_bands(std::size_t a, std::size_
     // A selected line break shows as a sliver at the line's end.
     if (k != to.line) x1 = std::fmax(x1, x0 + (l.top - l.bottom) * 0.3);
     if (x1 <= x0) continue;
-    out.push_back({place(x0, l.top), place(x1, l.top), place(x1, l.bottom), place(x0, l.bottom)});
+    out.push_back({frame_point(k, x0, l.top), frame_point(k, x1, l.top), frame_point(k, x1, l.bottom),
+                   frame_point(k, x0, l.bottom)});
   }
   return out;
+}
+
+namespace {
+
+TextQuad quad_in_drawing(const TextFrameTransform& transform, const TextQuad& q) {
+  return {text_frame_to_world(transform, q[0]), text_frame_to_world(transform, q[1]),
+          text_frame_to_world(transform, q[2]), text_frame_to_world(transform, q[3])};
+}
+
+}  // namespace
+
+std::vector<TextQuad> SheetTextLayout::selection_bands(std::size_t a, std::size_t b) const {
+  std::vector<TextQuad> out = selection_bands_in_frame(a, b);
+  for (TextQuad& q : out) q = quad_in_drawing(transform_, q);
+  return out;
+}
+
+std::optional<TextQuad> SheetTextLayout::frame() const {
+  if (!frame_) return std::nullopt;
+  return quad_in_drawing(transform_, *frame_);
 }
 
 }  // namespace quodra::ui

@@ -59,6 +59,43 @@ TEST(SheetTextLayout, CaretsFollowTheTextAsDrawn) {
   EXPECT_GT(l.caret(4).bottom.x, 0.5);
 }
 
+TEST(SheetTextLayout, CaretAndFrameLeanAndStretchWithTheText) {
+  const doc::Drawing d = doc::new_drawing();
+  doc::Text upright = aligned_text("abc");
+  doc::Text slanted = upright;
+  slanted.oblique = std::numbers::pi / 6;
+  slanted.width_factor = 2;
+  SheetTextLayout a, b;
+  const SheetTextEdit ea = open(upright), eb = open(slanted);
+  a.update(d, ea);
+  b.update(d, eb);
+  const TextFrameTransform& f = b.frame_transform();
+  EXPECT_DOUBLE_EQ(f.x_scale, 2);
+  EXPECT_NEAR(f.shear, std::tan(std::numbers::pi / 6), 1e-12);
+  // The caret's foot and top: apart across the line as the upright one, and the top
+  // leaning forward by its height above the baseline times the tangent of 30°.
+  for (std::size_t i = 0; i <= eb.size(); ++i) {
+    const CaretSpot c = b.caret(i), u = a.caret(i);
+    EXPECT_NEAR(c.top.y - c.bottom.y, u.top.y - u.bottom.y, 1e-9) << i;
+    EXPECT_NEAR(c.top.x - c.bottom.x, (c.top.y - c.bottom.y) * std::tan(std::numbers::pi / 6), 1e-9) << i;
+    // The baseline crossing moves along twice as far as the upright text's.
+    const double k = std::tan(std::numbers::pi / 6);
+    EXPECT_NEAR(c.bottom.x - k * c.bottom.y, 2 * u.bottom.x, 1e-6) << i;
+    EXPECT_EQ(b.index_at((c.bottom + c.top) * 0.5), i) << i;
+  }
+  // The frame leans as the glyphs do: its top edge is further on than its foot.
+  const std::optional<TextQuad> frame = b.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_GT((*frame)[0].x, (*frame)[3].x + 0.5);
+  // A text written backwards reads to the left from its insertion point.
+  doc::Drawing backwards_style = doc::new_drawing();
+  backwards_style.text_styles[0].backwards = true;
+  SheetTextLayout c;
+  const SheetTextEdit ec = open(upright);
+  c.update(backwards_style, ec);
+  EXPECT_LT(c.caret(3).bottom.x, c.caret(0).bottom.x - 1);
+}
+
 TEST(SheetTextLayout, MTextLinesAndSelectionBands) {
   const doc::Drawing d = doc::new_drawing();
   doc::MText m;
@@ -76,6 +113,19 @@ TEST(SheetTextLayout, MTextLinesAndSelectionBands) {
   EXPECT_TRUE(l.frame());
   // Below the text the nearest line is the last.
   EXPECT_EQ(l.index_at({100, -100}), 7u);
+
+  // An oblique style leans every line's carets about that line's own baseline, as its
+  // glyphs lean: the second line's are not pushed aside by its depth below the first.
+  doc::Drawing slanted = doc::new_drawing();
+  slanted.text_styles[0].oblique = std::numbers::pi / 6;
+  SheetTextLayout s;
+  s.update(slanted, e);
+  for (const std::size_t i : {0u, 4u}) {
+    const CaretSpot c = s.caret(i), u = l.caret(i);
+    EXPECT_NEAR(c.top.x - c.bottom.x, (c.top.y - c.bottom.y) * std::tan(std::numbers::pi / 6), 1e-9) << i;
+    EXPECT_NEAR(c.bottom.x - u.bottom.x, s.caret(0).bottom.x - l.caret(0).bottom.x, 1e-9) << i;
+    EXPECT_EQ(s.index_at((c.bottom + c.top) * 0.5), i) << i;
+  }
 }
 
 }  // namespace
