@@ -46,16 +46,18 @@ double span(double lo, double hi) {
 }
 
 // The view that shows a box of the view frame (the world turned by the twist), the
-// width counting as `width_to_height` times its span, with a margin; none when the box
-// is empty or the view would not be finite.
+// width counting as `width_to_height` times its span, with a margin, in the visible
+// share of the canvas; none when the box is empty or the view would not be finite.
 std::optional<std::pair<geom::Vec2, double>> view_of_box(const geom::Extents& box, double width_to_height,
-                                                         double twist, bool margin_first) {
+                                                         double twist, bool margin_first, double share) {
   if (box.is_empty()) return std::nullopt;
-  double h = std::fmax(span(box.min.y, box.max.y), span(box.min.x, box.max.x) * width_to_height);
+  double h = std::fmax(span(box.min.y, box.max.y), span(box.min.x, box.max.x) * width_to_height * share);
   // A new document's first view adds its margin before the smallest height counts, a
   // fit afterwards.
   h = margin_first ? std::fmax(h * 1.1, 1e-6) : std::fmax(h, 1e-6) * 1.05;
-  geom::Vec2 c{mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)};
+  const ViewState v = view_in_visible_share({mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)}, h, share);
+  geom::Vec2 c = v.center;
+  h = v.height;
   if (twist != 0.0) c = {c.x * std::cos(twist) + c.y * std::sin(twist), c.y * std::cos(twist) - c.x * std::sin(twist)};
   if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::isinf(h)) return std::nullopt;
   return std::pair{c, h};
@@ -93,7 +95,7 @@ std::size_t add_document(Session& session, DrawingPtr drawing, std::string name,
   const double twist = current_view_twist(slot);
   const double width_to_height = session.canvas_height / std::fmax(session.canvas_width, 1.0);
   if (auto v = view_of_box(rotated_box_extents(shown_extents(slot, slot.drawing->model), twist), width_to_height, twist,
-                           true))
+                           true, visible_canvas_share(session, slot)))
     set_current_view(slot, v->first, v->second);
   end_running_command(session);
   return append_current(session, std::move(slot));
@@ -139,7 +141,8 @@ Outcome zoom_extents_view(Session& session) {
   // Through a floating viewport the fit is the viewport's, in its own proportions.
   const double twist = current_view_twist(*doc);
   const double aspect = view_aspect(*doc, canvas_aspect(session));
-  if (auto v = view_of_box(rotated_box_extents(box, twist), 1.0 / std::fmax(aspect, 1e-6), twist, false))
+  if (auto v = view_of_box(rotated_box_extents(box, twist), 1.0 / std::fmax(aspect, 1e-6), twist, false,
+                           visible_canvas_share(session, *doc)))
     apply_view_request(*doc, ViewState{v->first, v->second});
   return {};
 }

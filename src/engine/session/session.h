@@ -287,6 +287,9 @@ struct Session {
   std::optional<PreparedSave> prepared_save;
   double canvas_width = 1200;
   double canvas_height = 800;
+  // The strip at the canvas's bottom, in the units of canvas_height, that the interface
+  // covers with its floating command line; views fitted to something keep above it.
+  double canvas_covered_bottom = 0;
 
   // Drafting settings.
   Settings settings = default_drafting_settings();

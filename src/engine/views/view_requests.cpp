@@ -48,6 +48,20 @@ double view_aspect(const DocumentSlot& slot, double fallback) {
 
 double canvas_aspect(const Session& session) { return session.canvas_width / std::fmax(session.canvas_height, 1.0); }
 
+double visible_canvas_share(const Session& session, const DocumentSlot& slot) {
+  if (navigable_viewport(slot)) return 1.0;
+  const double height = std::fmax(session.canvas_height, 1.0), covered = session.canvas_covered_bottom;
+  if (!(covered > 0)) return 1.0;
+  return std::clamp((height - covered) / height, 0.25, 1.0);
+}
+
+ViewState view_in_visible_share(geom::Vec2 center, double height, double share) {
+  if (!(share > 0 && share < 1)) return ViewState{center, height};
+  // The visible part's middle lies above the canvas's by half the covered strip.
+  const double whole = height / share;
+  return ViewState{{center.x, center.y - (whole - height) / 2}, whole};
+}
+
 void set_view_unrecorded(DocumentSlot& slot, ViewState view) {
   if (usable(view)) set_working_view(slot, view.center, view.height);
 }
@@ -92,14 +106,16 @@ std::expected<void, CommandError> zoom_to_view_box(Session& session, const geom:
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   double t = current_view_twist(*doc);
-  double aspect = view_aspect(*doc, canvas_aspect(session));
+  const double share = visible_canvas_share(session, *doc);
+  double aspect = view_aspect(*doc, canvas_aspect(session)) / share;
   double w = box.max.x - box.min.x, h = box.max.y - box.min.y;
   if (std::isinf(w)) w = kMaxReal;
   if (std::isinf(h)) h = kMaxReal;
   double height = std::fmax(std::fmax(h, w / std::fmax(aspect, 1e-6)), 1e-9);
-  geom::Vec2 c{mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)};
+  ViewState v = view_in_visible_share({mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)}, height, share);
+  geom::Vec2& c = v.center;
   if (t != 0.0) c = {c.x * std::cos(t) + c.y * std::sin(t), c.y * std::cos(t) - c.x * std::sin(t)};
-  apply_view_request(*doc, ViewState{c, height});
+  apply_view_request(*doc, v);
   return {};
 }
 

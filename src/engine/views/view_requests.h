@@ -21,6 +21,13 @@ ViewState viewport_view_or_current(const DocumentSlot& slot);
 double view_aspect(const DocumentSlot& slot, double fallback);
 /// The canvas width over its height (the height counted as at least 1).
 double canvas_aspect(const Session& session);
+/// The share of the canvas height the drawing is seen in: all of it but the strip the
+/// floating command line covers at its bottom (at least a quarter); 1 through a viewport
+/// open to navigation, whose view has proportions of its own.
+double visible_canvas_share(const Session& session, const DocumentSlot& slot);
+/// The view of the whole canvas that shows `height` units of the view frame in its
+/// visible share, centred there on `center` (in the view frame too).
+ViewState view_in_visible_share(geom::Vec2 center, double height, double share);
 /// Sets the view without touching the history; an unusable view is ignored.
 void set_view_unrecorded(DocumentSlot& slot, ViewState view);
 /// A user's view change, recorded in the history; false when the view was refused.
@@ -32,8 +39,8 @@ bool extents_contains(const geom::Extents& outer, const geom::Extents& inner);
 geom::Extents rotated_box_extents(const geom::Extents& box, double angle);
 /// The shown objects' box of the space being worked in.
 std::expected<geom::Extents, CommandError> current_space_extents(const Session& session);
-/// Shows a box of the view-aligned frame as large as the canvas allows; an empty box
-/// changes nothing.
+/// Shows a box of the view-aligned frame as large as the visible canvas allows; an empty
+/// box changes nothing.
 std::expected<void, CommandError> zoom_to_view_box(Session& session, const geom::Extents& box);
 /// The same for a box in drawing coordinates, turned into the view frame first.
 std::expected<void, CommandError> zoom_to_world_box(Session& session, const geom::Extents& box);

@@ -54,6 +54,7 @@
 #include "ui/canvas/overlay_bars.h"
 #include "ui/canvas/overlay_points.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/cmdline/layout.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/cmdline/dynamic_tooltip.h"
 #include "ui/cmdline/point_entry.h"
@@ -1169,6 +1170,15 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   cs.height = std::fmax(double(height), 1.0);
   s.canvas_width = cs.width;
   s.canvas_height = cs.height;
+  // The floating command line hides the bottom of the work area, its history rows
+  // included: views fitted to something keep above it.
+  s.canvas_covered_bottom = 0;
+  if (app.flags.show_command_line) {
+    const CommandLineState& cl = command_line_state(app);
+    const CommandLineLayout l = command_line_layout({region_x, region_y, region_x + region_w, region_y + region_h},
+                                                    s.history.size(), cl.history_rows, cl.history_expanded, 0);
+    s.canvas_covered_bottom = std::clamp(double(y) + cs.height - double(l.area_rect.min_y), 0.0, cs.height);
+  }
   const ImGuiIO& io = ImGui::GetIO();
   cs.ctrl_held = io.KeyCtrl;
   s.ctrl_held = io.KeyCtrl;

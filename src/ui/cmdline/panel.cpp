@@ -100,6 +100,18 @@ void handle_pointer(AppState& app, CommandLineState& cl, const CommandLineLayout
   if (toggle) (void)run_command_from_ui(app, "ui.toggle.history", nlohmann::json::object());
 }
 
+// A press on the command line that none of its parts takes while the command waits for
+// a point or objects is a pick the command line stands over: it says so rather than
+// leave the pick lost without a word.
+void tell_of_a_covered_pick(AppState& app, const CommandLineState& cl) {
+  if (cl.resizing || !ImGui::IsMouseClicked(ImGuiMouseButton_Left) || !ImGui::IsWindowHovered() ||
+      ImGui::IsAnyItemHovered())
+    return;
+  const std::optional<engine::Prompt> p = engine::active_prompt(app.session);
+  if (!p || !(p->point || p->select)) return;
+  engine::session_echo(app.session, "The command line covers that spot: pick above it, or pan the drawing up.");
+}
+
 // A window of the command line over the drawing: no frame, no fill, never focused by
 // appearing. Its padding is its own; its shortcut menu keeps the usual one.
 bool begin_overlay_window(const char* id, const CmdRect& r, ImGuiWindowFlags extra) {
@@ -441,6 +453,7 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
       paint_history(app, cl, l, pal, dl);
       paint_bar(app, cl, l, pal, dl, blocked);
       paint_suggestions(app, cl, l, rows, pal, dl, blocked);
+      if (!blocked) tell_of_a_covered_pick(app, cl);
       picked = show_window_shortcut_menu(app, "cmdline_menu", [&] { return command_line_menu(app); });
     }
     ImGui::End();

@@ -1,6 +1,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 
@@ -78,6 +79,25 @@ TEST_F(PanelTest, TheHistoryButtonExpandsTheHistory) {
   click((toggle.min_x + toggle.max_x) / 2, (toggle.min_y + toggle.max_y) / 2);
   EXPECT_TRUE(command_line_state(*app).history_expanded);
   EXPECT_TRUE(command_line_state(*app).rects_valid);
+}
+
+// A press on the bar where none of its parts is, while a command waits for a point, is a
+// pick the command line hides: it is told, and the command keeps waiting. With nothing
+// asked, or on the history button, the press is the command line's own.
+TEST_F(PanelTest, APickOnTheCommandLineIsToldWhileAPointIsAwaited) {
+  const std::string told = "The command line covers that spot: pick above it, or pan the drawing up.";
+  auto told_count = [&] { return std::count(app->session.history.begin(), app->session.history.end(), told); };
+  const CmdRect bar = layout(0).bar, toggle = layout(0).toggle_rect;
+  const float mid = (bar.min_y + bar.max_y) / 2;
+  click(bar.min_x + 4, mid);
+  EXPECT_EQ(told_count(), 0);
+  ASSERT_TRUE(engine::start_command(app->session, "line"));
+  click(bar.min_x + 4, mid);
+  EXPECT_EQ(told_count(), 1);
+  EXPECT_TRUE(app->session.running);
+  click((toggle.min_x + toggle.max_x) / 2, (toggle.min_y + toggle.max_y) / 2);
+  EXPECT_EQ(told_count(), 1);
+  EXPECT_TRUE(command_line_state(*app).history_expanded);
 }
 
 // The cursor's drawing point is where a committed dynamic-input point is measured from:

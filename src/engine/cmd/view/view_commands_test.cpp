@@ -121,6 +121,49 @@ TEST_F(ViewFixture, TwistedWorldBoxAndHugeBox) {
   EXPECT_TRUE(std::isfinite(view().height));
 }
 
+// With the bottom quarter of the canvas under the command line, every fit shows its box
+// whole in the rest, centred there, turned view or not.
+TEST_F(ViewFixture, FitsKeepAboveTheCoveredStrip) {
+  s.canvas_covered_bottom = 250;  // of 1000
+  struct Case {
+    const char* mode;
+    geom::Vec2 far;  // the box is (0, 0) to this corner
+    double twist;    // degrees
+  };
+  const Case cases[] = {
+      {"extents", {300, 20}, 0}, {"extents", {20, 300}, 0}, {"extents", {300, 20}, 30},
+      {"all", {300, 200}, 0},    {"window", {300, 20}, 0},  {"window", {20, 300}, 30},
+      {"object", {20, 300}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.far.x) + " " + std::to_string(c.twist));
+    new_drawing_document(s, false);
+    const double t = c.twist * M_PI / 180;
+    doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "VIEWTWIST", t);
+    const doc::Handle a = add_line({0, 0, 0}, {c.far.x, 0, 0}), b = add_line({0, 0, 0}, {0, c.far.y, 0});
+    (void)add_line({c.far.x, 0, 0}, {c.far.x, c.far.y, 0});
+    Json args{{"mode", c.mode}};
+    if (std::string_view(c.mode) == "window") args["p1"] = {0, 0}, args["p2"] = {c.far.x, c.far.y};
+    if (std::string_view(c.mode) == "object") args["handles"] = {a.value, b.value};
+    ASSERT_TRUE(call("zoom", args).has_value());
+    // Where each corner lands on the 1500 × 1000 canvas (y down).
+    const ViewState v = view();
+    const double per_unit = 1000 / v.height;
+    double top = 1e9, bottom = -1e9;
+    for (geom::Vec2 p : {geom::Vec2{0, 0}, geom::Vec2{c.far.x, 0}, c.far, geom::Vec2{0, c.far.y}}) {
+      const geom::Vec2 d = p - v.center;
+      const double x = d.x * std::cos(t) - d.y * std::sin(t), y = d.x * std::sin(t) + d.y * std::cos(t);
+      const double sx = 750 + x * per_unit, sy = 500 - y * per_unit;
+      EXPECT_GE(sx, -1e-6);
+      EXPECT_LE(sx, 1500 + 1e-6);
+      top = std::min(top, sy), bottom = std::max(bottom, sy);
+    }
+    EXPECT_GE(top, -1e-6);
+    EXPECT_LE(bottom, 750 + 1e-6);
+    EXPECT_NEAR((top + bottom) / 2, 375, 1e-6);
+  }
+}
+
 TEST_F(ViewFixture, ViewSetGetAndPan) {
   ASSERT_TRUE(call("view.set", {{"center", {10, 20}}, {"height", 50}}).has_value());
   auto got = call("view.get", nullptr);

@@ -102,7 +102,9 @@ void reveal_objects(Session& session, const std::vector<doc::Handle>& handles) {
   ViewState base = viewport_view_or_current(doc);
   double h = base.height, aspect = view_aspect(doc, canvas_aspect(session));
   geom::Vec2 c = rotated_box_extents(geom::Extents{base.center, base.center}, t).min;
-  geom::Extents view{{c.x - aspect * h / 2, c.y - h / 2}, {c.x + aspect * h / 2, c.y + h / 2}};
+  // Only what the command line leaves visible counts as in view.
+  const double bottom = c.y + h / 2 - h * visible_canvas_share(session, doc);
+  geom::Extents view{{c.x - aspect * h / 2, bottom}, {c.x + aspect * h / 2, c.y + h / 2}};
   auto inside = [&](geom::Vec2 p) { return p.x >= view.min.x && p.x <= view.max.x && p.y >= view.min.y && p.y <= view.max.y; };
   double j = std::fmax(geom::bbox_width(box), geom::bbox_height(box));
   if (inside(box.min) && inside(box.max) && !(j > 0 && j < 0.1 * h)) return;
