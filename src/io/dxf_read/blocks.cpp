@@ -10,6 +10,7 @@
 #include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/entity_walk.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/dxf_read/retained_objects.h"
 
 namespace quodra::io {
 
@@ -31,16 +32,6 @@ std::optional<std::string> record_xdictionary(PairSpan record) {
   return std::nullopt;
 }
 
-namespace {
-
-// Entries the program makes again itself in the extension dictionaries it writes.
-bool regenerated_entry(std::string_view name) {
-  std::string up = base::ascii_to_upper(base::trim_ascii(name));
-  return up == "ACDBCONTEXTDATAMANAGER" || up == "ACAD_DIMASSOC" || up == "ACAD_SORTENTS";
-}
-
-}  // namespace
-
 bool extension_dictionary_worth_keeping(const doc::StoredObject& dictionary) {
   // A dictionary of nothing but entries made again is left to the writer; an empty one
   // is kept, as the record's handle that other records' extended data name (the block a
@@ -50,7 +41,7 @@ bool extension_dictionary_worth_keeping(const doc::StoredObject& dictionary) {
   for (std::size_t i = 0; i + 1 < tags.size(); ++i)
     if (tags[i].code == 3 && (tags[i + 1].code == 350 || tags[i + 1].code == 360)) {
       entries = true;
-      if (!regenerated_entry(tags[i].value)) return true;
+      if (!is_regenerated_entry_name(tags[i].value)) return true;
     }
   return !entries;
 }

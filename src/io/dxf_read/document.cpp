@@ -23,6 +23,7 @@
 #include "io/dxf_read/header.h"
 #include "io/dxf_read/objects.h"
 #include "io/dxf_read/record_extension.h"
+#include "io/dxf_read/retained_objects.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/plot_style_names.h"
 #include "io/dxf_read/program_payloads.h"
@@ -321,10 +322,12 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   }
   if (walk.any_entities() && walk.entity_skipped() > 0) skipped["ENTITIES"] = walk.entity_skipped();
   SymbolRecordIndex symbol_records;
+  OwnerDictionaries owner_dictionaries;
   {
     SymbolRecordSections records;
     for (const auto& s : sections) records.add(s.name, s.pairs);
     symbol_records = records.index();
+    owner_dictionaries = read_owner_dictionaries(records);
   }
   const bool has_end_mark = walk.ends_with_eof();
   std::vector<dxf::DxfPair> objects_pairs;
@@ -360,6 +363,10 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   apply_program_payloads(d);
   apply_annotation_context_scales(d, octx);
   apply_dim_assoc_objects(objects_pairs, d);
+  // What the steps above read from the kept objects is in the model now: only what the
+  // writer cannot make again stays.
+  retain_read_objects(objects_pairs, d, owner_dictionaries, symbol_records);
+  OwnerDictionaries().swap(owner_dictionaries);
   keep_block_xdictionaries(d, ctx);
   keep_record_extensions(d, ctx);
   keep_symbol_record_refs(d, symbol_records);

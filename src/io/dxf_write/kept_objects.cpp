@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/record_extension.h"
+#include "io/dxf_read/retained_objects.h"
 #include "io/dxf_read/symbol_records.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
@@ -19,18 +20,6 @@
 namespace quodra::io {
 
 namespace {
-
-// Root dictionary entries the writer makes from the model.
-bool written_by_model(std::string_view name) {
-  static const char* const kOwn[] = {"ACAD_GROUP",       "ACAD_LAYOUT",        "ACAD_MLEADERSTYLE", "ACAD_MLINESTYLE",
-                                     "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME", "ACAD_SCALELIST",    "ACAD_TABLESTYLE",
-                                     "ACAD_IMAGE_DICT",   "ACAD_IMAGE_VARS"};
-  std::string up = base::ascii_to_upper(base::trim_ascii(name));
-  if (up.starts_with("VANTEL")) return true;  // the program's own records are made again or dropped
-  for (const char* n : kOwn)
-    if (up == n) return true;
-  return false;
-}
 
 bool is_handle_code(std::int32_t c) {
   return c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005;
@@ -130,7 +119,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     }
   std::unordered_map<std::uint64_t, std::string> tops;  // handle -> entry name
   for (const auto& [name, h] : k.named_dictionary)
-    if (!written_by_model(name) && by_handle.contains(h.value) && h.value != ctx.kept_root_handle) tops.emplace(h.value, name);
+    if (!is_rebuilt_dictionary_name(name) && by_handle.contains(h.value) && h.value != ctx.kept_root_handle) tops.emplace(h.value, name);
 
   // The kept extension dictionary of every block record written stands at the top of
   // its chain, as a root entry does.

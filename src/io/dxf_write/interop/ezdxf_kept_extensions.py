@@ -4,7 +4,10 @@
 # values; after our reader and writer, the independent reader must find each of them as
 # it was, value for value, in both files our writer makes, and its audit must pass. A
 # record that points at the layer and the text style by handle must point at them in
-# the files written, whatever handles they got there.
+# the files written, whatever handles they got there. What hangs under the entries that
+# our writer makes again itself (annotation scale data, draw order) is not written back:
+# the line's dictionary keeps only the record, and a line whose dictionary holds nothing
+# else loses it.
 import os, subprocess, sys, tempfile
 import ezdxf
 
@@ -74,6 +77,10 @@ def check(doc, name):
             problems.append(f'{name}: {key} record holds {values(record.tags)}')
         elif xdict.dictionary.dxf.owner != entity.dxf.handle:
             problems.append(f'{name}: {key} dictionary is owned by {xdict.dictionary.dxf.owner}')
+        if key == 'line' and name != 'source' and list(xdict.dictionary.keys()) != ['MYDATA']:
+            problems.append(f'{name}: {key} dictionary holds {list(xdict.dictionary.keys())}')
+    if name != 'source' and any(e.has_extension_dict for e in lines[1:]):
+        problems.append(f"{name}: a dictionary of only the entries our writer makes was kept")
     a = doc.audit()
     problems += [f'{name}: audit error {e.code}: {e.message}' for e in a.errors]
     return problems
@@ -86,7 +93,11 @@ def main():
         doc.appids.new(APP)
         attach(doc.layers.add('Walls', color=3), 'layer')
         attach(doc.styles.add('Notes', font='txt'), 'style')
-        attach(doc.modelspace().add_line((0, 0), (10, 5), dxfattribs={'layer': 'Walls'}), 'line')
+        line = doc.modelspace().add_line((0, 0), (10, 5), dxfattribs={'layer': 'Walls'})
+        attach(line, 'line')
+        scales = line.get_extension_dict().dictionary.add_new_dict('ACDBCONTEXTDATAMANAGER', hard_owned=True)
+        scales.add_xrecord('OLD_SCALES').reset([(1, 'stale')])
+        doc.modelspace().add_line((0, 5), (10, 5)).new_extension_dict().add_xrecord('ACAD_SORTENTS')
         source = os.path.join(tmp, 'foreign.dxf')
         doc.saveas(source)
         problems = check(ezdxf.readfile(source), 'source')
