@@ -178,6 +178,22 @@ TEST(DockHelpers, FloatSizes) {
   EXPECT_EQ(panel_float_size(host, P::layers, {300, 700}, false, 26), (ScreenPoint{300, 700}));
   EXPECT_EQ(panel_float_size(host, P::layers, {100, 50}, true, 26), (ScreenPoint{220, 126}));
   EXPECT_EQ(panel_float_size(host, P::toolSets, {900, 200}, true, 26), (ScreenPoint{480, 200}));
+  // Measured: short content floats at what it used plus the two bars (40 points here),
+  // between 120 and 320; content that fills its body floats at 320; a floating panel
+  // keeps its height whatever was measured.
+  const MeasuredSize short_10{kMeasuredShort, 10}, short_240{kMeasuredShort, 240}, short_400{kMeasuredShort, 400};
+  EXPECT_EQ(panel_float_size(host, P::layers, {300, 200}, true, 26, short_10, 40), (ScreenPoint{300, 126}));
+  EXPECT_EQ(panel_float_size(host, P::properties, {300, 200}, true, 26, short_240, 40), (ScreenPoint{300, 280}));
+  EXPECT_EQ(panel_float_size(host, P::layers, {300, 200}, true, 26, short_400, 40), (ScreenPoint{300, 320}));
+  EXPECT_EQ(panel_float_size(host, P::layers, {300, 200}, true, 26, MeasuredSize{0, 600}, 40), (ScreenPoint{300, 320}));
+  EXPECT_EQ(panel_float_size(host, P::layers, {300, 700}, false, 26, short_10, 40), (ScreenPoint{300, 700}));
+  EXPECT_EQ(column_group_float_height(500, short_10, 40), 120);
+  EXPECT_EQ(column_group_float_height(500, std::nullopt, 40), 320);
+  EXPECT_EQ(column_group_float_height(200, MeasuredSize{0, 200}, 40), 200);
+  EXPECT_EQ(flyout_length(320, short_10, 26), 120);
+  EXPECT_EQ(flyout_length(320, short_240, 26), 266);
+  EXPECT_EQ(flyout_length(200, short_240, 26), 200);
+  EXPECT_EQ(flyout_length(320, MeasuredSize{0, 10}, 26), 320);
 
   // A floated group: 24 points off its corner, as large as its largest panel wants,
   // kept inside the bounds when they are sound.
@@ -186,6 +202,19 @@ TEST(DockHelpers, FloatSizes) {
   EXPECT_EQ(float_group_rect(host, group, shown, true, 26, {0, 0, 1000, 800}), (DockRect{124, 74, 300, 320}));
   EXPECT_EQ(float_group_rect(host, group, shown, true, 26, {0, 0, 350, 300}), (DockRect{50, 0, 300, 300}));
   EXPECT_EQ(float_group_rect(host, group, shown, false, 26, {0, 0, -1, -1}), (DockRect{124, 74, 300, 400}));
+}
+
+TEST(DockHelpers, BodyMeasures) {
+  // Short when more than a point of the body stays empty; it stays short while the body
+  // grows to the height its content had (the float height then keeps to the content).
+  const std::optional<MeasuredSize> none;
+  EXPECT_EQ(measure_panel_body(none, 80, 200), (MeasuredSize{kMeasuredShort, 80}));
+  EXPECT_EQ(measure_panel_body(none, 199.5f, 200), (MeasuredSize{0, 199.5f}));
+  EXPECT_EQ(measure_panel_body(none, 260, 200), (MeasuredSize{0, 260}));
+  EXPECT_EQ(measure_panel_body(MeasuredSize{kMeasuredShort, 120}, 120, 121), (MeasuredSize{kMeasuredShort, 120}));
+  EXPECT_EQ(measure_panel_body(MeasuredSize{kMeasuredShort, 80}, 200, 200), (MeasuredSize{0, 200}));
+  EXPECT_EQ(measure_panel_body(none, std::nanf(""), 200), (MeasuredSize{kMeasuredShort, 0}));
+  EXPECT_EQ(measure_panel_body(none, -5, 200), (MeasuredSize{kMeasuredShort, 0}));
 }
 
 TEST(DockHelpers, PreviewPredicates) {

@@ -1,6 +1,7 @@
 #include "dock/dock_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dock/handle_geometry.h"
 
@@ -151,21 +152,47 @@ bool floating_paint_order_less(std::optional<std::size_t> a, std::optional<std::
   return a && (!b || *a < *b);
 }
 
-ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height) {
-  constexpr float kDockedFloatHeight = 320.0f;
-  if (docked) size.y = nan_min(size.y, kDockedFloatHeight);
+MeasuredSize measure_panel_body(const std::optional<MeasuredSize>& before, float used, float body_height) {
+  const float u = std::isfinite(used) && used > 0 ? used : 0.0f;
+  const bool was_short = before && before->kind == kMeasuredShort && before->value >= body_height - 1;
+  return {u < body_height - 1 || was_short ? kMeasuredShort : 0u, u};
+}
+
+ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height,
+                             const std::optional<MeasuredSize>& measured, float bar) {
+  if (docked) {
+    if (!measured)
+      size.y = nan_min(size.y, kDockedFloatHeight);
+    else if (measured->kind == kMeasuredShort)
+      size.y = std::clamp(measured->value + bar, kShortFloatHeight, kDockedFloatHeight);
+    else
+      size.y = kDockedFloatHeight;
+  }
   const SizeLimits limits = host.panel_size_limits(panel);
   size.x = nan_min(nan_max(size.x, limits.min_width), limits.max_width);
   size.y = nan_min(nan_max(size.y, limits.min_height + tab_bar_height), limits.max_height + tab_bar_height);
   return size;
 }
 
+float column_group_float_height(float height, const std::optional<MeasuredSize>& active, float bar) {
+  if (active && active->kind == kMeasuredShort)
+    return nan_min(kDockedFloatHeight, nan_max(active->value + bar, kShortFloatHeight));
+  return nan_min(height, kDockedFloatHeight);
+}
+
+float flyout_length(float length, const std::optional<MeasuredSize>& measured, float tab_bar_height) {
+  if (!measured || measured->kind != kMeasuredShort) return length;
+  return nan_max(nan_min(length, measured->value + tab_bar_height), kShortFloatHeight);
+}
+
 DockRect float_group_rect(const PanelHost& host, const std::vector<Panel>& group, const ScreenRect& rect, bool docked,
-                          float tab_bar_height, const ScreenRect& bounds) {
+                          float tab_bar_height, const ScreenRect& bounds,
+                          const std::function<std::optional<MeasuredSize>(Panel)>& measured, float bar) {
   constexpr float kOffset = 24.0f;
   ScreenPoint size{0, 0};
   for (Panel p : group) {
-    const ScreenPoint s = panel_float_size(host, p, {rect.width(), rect.height()}, docked, tab_bar_height);
+    const ScreenPoint s = panel_float_size(host, p, {rect.width(), rect.height()}, docked, tab_bar_height,
+                                           measured ? measured(p) : std::nullopt, bar);
     size = {std::max(size.x, s.x), std::max(size.y, s.y)};
   }
   const ScreenRect wanted{rect.min_x + kOffset, rect.min_y + kOffset, rect.min_x + kOffset + size.x,

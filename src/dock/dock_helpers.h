@@ -1,6 +1,7 @@
 // Small operations on the dock model that the changes and the renderer share.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -73,14 +74,44 @@ PanelTest capable_panel_filter(CapableFilter kind, CapabilityQuery query, PanelT
 /// an edge placement against one of them follows it, and edge drops look for them first.
 PanelTest pinned_panels(const CapabilityPolicy& policy);
 
-/// The size a panel floats with when it leaves its place, from the size it has there: a
-/// docked panel no taller than 320 points, within its size limits (the heights with the
-/// tab bar above the panel).
-ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height);
+/// What a panel's content took of its body the last time the body was shown: `kind`
+/// kMeasuredShort when the content left part of the body empty, `value` the height it
+/// used. Panels that fill their body (kind 0) float at the usual height.
+struct MeasuredSize {
+  std::uint32_t kind = 0;
+  float value = 0;
+  friend bool operator==(const MeasuredSize&, const MeasuredSize&) = default;
+};
+inline constexpr std::uint32_t kMeasuredShort = 1;
+
+/// The measure of a body `body_height` high whose content used `used` points (0 when not
+/// finite or negative): short when more than a point stays empty, or when it was short
+/// before at a height the body has now reached.
+MeasuredSize measure_panel_body(const std::optional<MeasuredSize>& before, float used, float body_height);
+
+/// The tallest a docked panel or group floats, and the least a short one takes.
+inline constexpr float kDockedFloatHeight = 320.0f;
+inline constexpr float kShortFloatHeight = 120.0f;
+
+/// The size a panel floats with when it leaves its place, from the size it has there.
+/// Docked: as tall as its content measured short plus the floating bar and a tab bar
+/// (`bar`), between 120 and 320 points; 320 when its content fills its body; no taller
+/// than 320 when it was never measured. Then within its size limits (the heights with
+/// the tab bar above the panel).
+ScreenPoint panel_float_size(const PanelHost& host, Panel panel, ScreenPoint size, bool docked, float tab_bar_height,
+                             const std::optional<MeasuredSize>& measured = std::nullopt, float bar = 0);
+/// The height a tab group of a dock column floats with: its active panel's short content
+/// and `bar` (no less than 120), else its height; no taller than 320 either way.
+float column_group_float_height(float height, const std::optional<MeasuredSize>& active, float bar);
+/// A flyout's length cut to what its panel's short content needs with a tab bar above
+/// it, but not below 120 points.
+float flyout_length(float length, const std::optional<MeasuredSize>& measured, float tab_bar_height);
 /// Where a tab group shown in `rect` floats to: 24 points right of and below its corner,
 /// as large as its panels want it for that size, inside `bounds` when they are sound.
+/// `measured` gives each panel's measure, when it has one.
 DockRect float_group_rect(const PanelHost& host, const std::vector<Panel>& group, const ScreenRect& rect, bool docked,
-                          float tab_bar_height, const ScreenRect& bounds);
+                          float tab_bar_height, const ScreenRect& bounds,
+                          const std::function<std::optional<MeasuredSize>(Panel)>& measured = {}, float bar = 0);
 
 /// The order floating windows are drawn in, bottom first, by their places in the
 /// toolkit's back-to-front order of areas: a window without a place (not drawn yet)

@@ -251,8 +251,9 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
         // One panel leaves at its column's expanded width and the height a docked panel
         // floats at, held where the pointer took its icon.
         const dock::ScreenPoint at = press();
-        TabDrag d{q, at, dock::panel_float_size(*p.panels.host, q, {c.width, kIconPanelFloatHeight}, true,
-                                                s.tab_bar_height)};
+        TabDrag d{q, at,
+                  dock::panel_float_size(*p.panels.host, q, {c.width, kIconPanelFloatHeight}, true, s.tab_bar_height,
+                                         p.state.measured(q), s.metrics[0] + s.tab_bar_height)};
         d.grab = {std::clamp(at.x - icon.slot.min_x, 0.0f, icon.slot.width()),
                   std::clamp(at.y - icon.slot.min_y, 0.0f, icon.slot.height())};
         p.state.drag = d;
@@ -265,7 +266,9 @@ void Pass::icon_body(const dock::DockColumn& c, const dock::ScreenRect& body, co
       const auto at = std::find(g.panels.begin(), g.panels.end(), *p.state.flyout) - g.panels.begin();
       // However small its group's stored height, a flyout is tall enough for its tab bar
       // and the least panel.
-      const dock::ScreenPoint shown{size.x, std::max(size.y, s.tab_bar_height + s.min_panel_extent)};
+      // A panel with little to show opens no longer than its content needs.
+      const float length = dock::flyout_length(size.y, p.state.measured(*p.state.flyout), s.tab_bar_height);
+      const dock::ScreenPoint shown{size.x, std::max(length, s.tab_bar_height + s.min_panel_extent)};
       p.flyout = FlyoutRequest{g.panels, static_cast<std::size_t>(at), g.minimized,
                                dock::flyout_rect(anchor, column, shown, flip, p.bounds), anchor};
     }

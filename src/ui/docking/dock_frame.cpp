@@ -53,7 +53,6 @@ constexpr float kDividerReach = 3.0f;  // how far beyond a divider it takes the 
 constexpr float kStackButtonWidth = 18.0f;
 constexpr float kWindowTopEdge = 4.0f;  // above a floating group's bar, where its top edge resizes it
 constexpr std::uint8_t kBadInput = 5;
-constexpr float kColumnGroupFloatHeight = 320.0f;
 constexpr float kDragBorder = 4.0f;  // the strip along the top of a tab bar that drags its group
 
 void cancel_interaction(DockFrameState& state);
@@ -120,6 +119,12 @@ struct Frame {
   }
 
   dock::DockColor accent() const { return style.further[0]; }
+  // What each panel's content measured when its body was last shown.
+  std::function<std::optional<dock::MeasuredSize>(Panel)> measured() const {
+    return [this](Panel p) { return state.measured(p); };
+  }
+  // The bars above a floated panel: the floating strip and a tab bar.
+  float float_bar() const { return style.metrics[0] + style.tab_bar_height; }
   // A divider between two parts: lit in the accent while the pointer is over it or
   // holds it, or the keyboard has it; moves one step a press of an arrow key.
   ResizeHandleSpec divider_handle(const dock::ScreenRect& r, std::string_view id, bool vertical) const {
@@ -177,12 +182,47 @@ struct Frame {
   std::optional<NewDockDrop> new_dock_here(const TabDrag& drag) const;
 };
 
+// How far down a window's content reaches on the screen, unscrolled, with a child window
+// counted for what it holds (never more than its own height) rather than for the room it
+// was given: a panel whose list region fills its body but holds three rows measures three
+// rows. Items of the window itself that reach lower count as they are.
+float content_bottom(const ImGuiWindow& w, int depth) {
+  float bottom = w.DC.CursorMaxPos.y + w.Scroll.y;
+  if (depth >= 8) return bottom;
+  float children = -FLT_MAX;
+  bool lowest_is_child = false;
+  for (const ImGuiWindow* c : w.DC.ChildWindows) {
+    const float frame_bottom = c->Pos.y + c->Size.y;
+    if (frame_bottom < bottom - 1) continue;
+    lowest_is_child = true;
+    children = std::max(children, std::min(frame_bottom, content_bottom(*c, depth + 1)));
+  }
+  return lowest_is_child ? children : bottom;
+}
+
 void Frame::show_body(Panel p, const dock::ScreenRect& body) {
   if (!dock::usable_rect(body)) return;
   draw->AddRectFilled(v2(body.min_x, body.min_y), v2(body.max_x, body.max_y), dock_color(style.further[1]));
   out.bodies.push_back({p, body, true});
-  if (panels.show_content) panels.show_content(p, body);
+  if (!panels.show_content) return;
+  if (panels.own_window && panels.own_window(p)) return panels.show_content(p, body);
+  // The panel draws in a region of its own over its body, so that what its content takes
+  // of the body is known: a panel with little to show floats, or opens as a flyout, no
+  // taller than it needs.
+  ImGui::SetCursorScreenPos(v2(body.min_x, body.min_y));
+  constexpr ImGuiWindowFlags region_flags = ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
+                                            ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NavFlattened;
+  const std::string id = "body" + std::to_string(static_cast<int>(p));
+  if (ImGui::BeginChild(id.c_str(), v2(body.width(), body.height()), false, region_flags)) {
+    panels.show_content(p, body);
+    const ImGuiWindow& region = *ImGui::GetCurrentWindow();
+    state.float_space[p] =
+        dock::measure_panel_body(state.measured(p), content_bottom(region, 0) - body.min_y, body.height());
+  }
+  ImGui::EndChild();
 }
+
+
 
 // The tab's context menu: the tab's own entries (float, move to another group, close),
 // then a separator and its group's. An entry that the panels or the lock do not allow is
@@ -198,7 +238,7 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
     // size for the group's present size, kept on screen.
     const dock::ScreenRect at{tab.min_x, tab.min_y, tab.min_x + rect.width(), tab.min_y + rect.height()};
     queue(dock::change::Float{p, dock::float_group_rect(*panels.host, {p}, at, !floating_tree, style.tab_bar_height,
-                                                         bounds)});
+                                                         bounds, measured(), float_bar())});
   }
   // Into the group of any panel outside this one's: the tab joins it at its end.
   const std::vector<Panel> targets =
@@ -237,7 +277,8 @@ void Frame::group_menu(Panel p, const std::vector<Panel>& group, bool minimized,
   if (float_ok && !lone && gui::MenuItem(l.float_tab_group.c_str())) {
     // The group floats at the size it has, no taller than 320 points when it leaves a
     // column, 24 points right of and below where it stood, kept inside the frame.
-    const float height = in_column ? std::min(rect.height(), kColumnGroupFloatHeight) : rect.height();
+    const float height = in_column ? dock::column_group_float_height(rect.height(), measured()(p), float_bar())
+                                   : rect.height();
     constexpr float kOffset = 24.0f;
     const dock::ScreenRect r = dock::fit_rect_in_bounds(
         {rect.min_x + kOffset, rect.min_y + kOffset, rect.min_x + kOffset + rect.width(), rect.min_y + kOffset + height},
@@ -388,7 +429,8 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       const dock::ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
       const dock::ScreenPoint floats = dock::panel_float_size(*panels.host, p, {body.width(), body.height()},
-                                                              !floating_tree, style.tab_bar_height);
+                                                              !floating_tree, style.tab_bar_height, measured()(p),
+                                                              float_bar());
       state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y}, floats};
       // The pointer keeps its place in the group, not in the tab: let go, the floated
       // panel stands where the group did under the pointer.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dock/dock_helpers.h"
 #include "dock/dock_model.h"
 #include "dock/dock_style.h"
 #include "dock/drop_target.h"
@@ -34,6 +35,9 @@ struct PanelCallbacks {
   std::function<bool(dock::Panel, const dock::ScreenRect& icon)> draw_icon;
   /// Draws the panel's content into its body (the frame has painted the background).
   std::function<void(dock::Panel, const dock::ScreenRect& body)> show_content;
+  /// True for a panel that draws its body in a window of its own (the canvas): the frame
+  /// opens no region over its body and measures nothing there.
+  std::function<bool(dock::Panel)> own_window;
 };
 
 struct DockFrameOptions {
@@ -118,6 +122,13 @@ struct DockFrameState {
   std::optional<dock::Panel> flyout;  ///< the panel of an iconic column shown beside it
   bool flyout_auto_close = true;      ///< Escape or a press elsewhere closes the flyout
   std::map<dock::Panel, float> column_scroll;  ///< columns taller than their body, by key panel
+  /// What each panel's content took of its body when it was last shown: the height it
+  /// floats or opens as a flyout with.
+  std::map<dock::Panel, dock::MeasuredSize> float_space;
+  std::optional<dock::MeasuredSize> measured(dock::Panel p) const {
+    const auto it = float_space.find(p);
+    return it == float_space.end() ? std::nullopt : std::optional(it->second);
+  }
 };
 
 /// One frame: draws into its own toolkit window covering `area` (screen points).

@@ -629,6 +629,50 @@ TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
   EXPECT_EQ(changes[0], DockChange(change::Close{P::layers}));
 }
 
+// A panel's content drawn the way the panels draw theirs: a region filling the body that
+// holds `rows` rows of 20 points.
+void rows_in_a_region(const dock::ScreenRect& body, int rows) {
+  ImGui::SetCursorScreenPos(ImVec2(body.min_x, body.min_y));
+  if (ImGui::BeginChild("panel-list", ImVec2(body.width(), body.height()), false, ImGuiWindowFlags_NoBackground))
+    for (int i = 0; i < rows; ++i) ImGui::Dummy(ImVec2(100, 20));
+  ImGui::EndChild();
+}
+
+TEST(DockFrame, APanelWithLittleToShowFloatsNoTallerThanItsContentNeeds) {
+  Toolkit tk;
+  int rows = 6;
+  tk.callbacks.show_content = [&](dock::Panel p, const dock::ScreenRect& body) {
+    if (p == P::layers) rows_in_a_region(body, rows);
+  };
+  tk.callbacks.own_window = [](dock::Panel p) { return p == P::canvas; };
+  const dock::DockModel m = dock::default_dock_layout();
+  const auto float_by_menu = [&] {
+    const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+    const ImVec2 tab = centre(find(first.tabs, P::layers)->rect);
+    tk.frame(m, tab, false);
+    tk.frame(m, tab, true, 1);
+    tk.frame(m, tab, false, 1);
+    std::vector<DockChange> all;
+    for (bool down : {false, true, false}) {
+      const DockFrameOutput o = tk.frame(m, ImVec2(tab.x + 30, tab.y + 16), down);
+      all.insert(all.end(), o.changes.begin(), o.changes.end());
+    }
+    EXPECT_EQ(all.size(), 1u);
+    const auto* floated = all.empty() ? nullptr : std::get_if<change::Float>(&all[0]);
+    return floated ? floated->rect.height : -1.0f;
+  };
+  // Six rows with the spacing between them, and the floating strip and tab bar above.
+  const float content = 6 * 20 + 5 * ImGui::GetStyle().ItemSpacing.y;
+  EXPECT_FLOAT_EQ(float_by_menu(), content + 40);
+  EXPECT_EQ(tk.state.measured(P::layers), (dock::MeasuredSize{dock::kMeasuredShort, content}));
+  // A list longer than its body fills it: the panel floats at the usual 320.
+  rows = 60;
+  EXPECT_FLOAT_EQ(float_by_menu(), 320);
+  EXPECT_EQ(tk.state.measured(P::layers)->kind, 0u);
+  // The canvas draws in a window of its own: nothing is measured for it.
+  EXPECT_FALSE(tk.state.measured(P::canvas));
+}
+
 TEST(DockFrame, TheGroupMenuFloatsTheGroupAtItsSize) {
   Toolkit tk;
   const dock::DockModel m = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));

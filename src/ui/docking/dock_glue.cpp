@@ -157,6 +157,8 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
     if (icon) paint_command_icon(ImGui::GetWindowDrawList(), r.min_x, r.min_y, r.max_x, r.max_y, *icon, false);
     return icon.has_value();
   };
+  // The canvas draws itself in a window of its own, behind the dock.
+  callbacks.own_window = [](dock::Panel p) { return p == dock::Panel::canvas; };
   callbacks.show_content = [&glue](dock::Panel p, const dock::ScreenRect& body) {
     PanelBody draw = panel_body(glue.contents, p);
     if (!draw) return;
