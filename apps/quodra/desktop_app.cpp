@@ -915,6 +915,7 @@ LoopResult run_window_loop(StartupState startup) {
       for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b) ImGui::GetIO().MouseDown[b] = input.shown_down(b);
       ImGui::GetIO().MouseDoubleClickTime = double_click_time + float(input.double_click_allowance());
       ImGui::NewFrame();
+      ui::report_window_focus(window_focused(window));
       state.pass_index = 0;
       app.logic();
       app.ui();

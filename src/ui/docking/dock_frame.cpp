@@ -96,6 +96,7 @@ struct Frame {
   dock::ScreenPoint pointer{};
   bool held = false;    // the primary button, in whichever window holds the pointer
   bool escape = false;  // Escape pressed there
+  bool focus_lost = false;  // the main window lost the keyboard focus this frame
   bool command = false;  // the command modifier held there: the drag offers no target
   dock::ScreenPoint offset{};  // from the toolkit context drawn into to the main window
   dock::ScreenRect bounds;  // floating groups are kept inside
@@ -724,8 +725,8 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + width, w.rect.y + height};
   const bool moving = state.window_move && state.window_move->window == w.id;
   // Dragged by its bar, the window follows the pointer, except in a frame where Escape
-  // is pressed; each frame it follows, the model moves with it.
-  const bool follows = moving && !escape && std::isfinite(pointer.x) && std::isfinite(pointer.y);
+  // is pressed or the window lost the focus; every frame it follows, the move is queued.
+  const bool follows = moving && !escape && !focus_lost && std::isfinite(pointer.x) && std::isfinite(pointer.y);
   if (follows) {
     r = {pointer.x - state.window_move->grab.x, pointer.y - state.window_move->grab.y,
          pointer.x - state.window_move->grab.x + width, pointer.y - state.window_move->grab.y + height};
@@ -736,7 +737,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   if (follows) {
     dock::DockRect to = dock::dock_rect_from_corners({r.min_x, r.min_y, r.max_x, r.max_y});
     if (w.minimized) to.height = w.rect.height;
-    if (to != w.rect) queue(dock::change::MoveFloating{lead, to});
+    queue(dock::change::MoveFloating{lead, to});
   }
   const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(lead));
   // Held over a place where it would dock, the window lets that place show through.
@@ -764,7 +765,8 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     // the pointer before the bar and the panels beneath them.
     ResizeOutcome resized;
     if (!w.minimized && movable && !moving) {
-      resized = resize_handles("window-resize", {limits.min_width, limits.min_height + top + bar_h},
+      resized = resize_handles("window-resize", style.labels.resize_panel_window,
+                               {limits.min_width, limits.min_height + top + bar_h},
                                {limits.max_width, limits.max_height + top + bar_h}, r, bounds, state.window_resize,
                                interactive && !state.drag, escape);
       if (resized.changed)
@@ -1166,13 +1168,18 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   if (options.reveal_panel && model.root && in_iconic_column(*model.root, *options.reveal_panel))
     state.flyout = *options.reveal_panel;
 
-  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  const DragInputSnapshot input = drag_input_snapshot();
+  // Losing the keyboard focus (another program's window comes forward) ends a drag where
+  // it is: nothing is dropped, and the held button starts nothing again.
+  if (!input.window_focused) cancel_interaction(state);
   Frame f{out, state, options, model, style, panels, dock::LayoutContext{style, *panels.host}};
   f.interactive = !options.input_blocked;
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
   f.pointer = {mouse.x, mouse.y};
   f.held = ImGui::IsMouseDown(ImGuiMouseButton_Left);
-  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  f.command = command_held();
+  f.escape = input.escape_pressed;
+  f.focus_lost = !input.window_focused;
+  f.command = input.modifier_held;
   f.bounds = area;
 
   ImGui::SetNextWindowPos(v2(area.min_x, area.min_y));

@@ -531,6 +531,24 @@ TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
   frame(ImVec2(860, 400), true);
   frame(ImVec2(860, 400), false);
   EXPECT_EQ(rect(), before);
+  // So does the loss of the window's focus (another program's window comes forward).
+  frame(edge, false);
+  frame(edge, true);
+  report_window_focus(false);
+  frame(ImVec2(820, 400), true);
+  frame(ImVec2(860, 400), true);
+  frame(ImVec2(860, 400), false);
+  report_window_focus(true);
+  EXPECT_EQ(rect(), before);
+
+  // The eight handles are listed for control clients under the window's label.
+  ObservedControls seen;
+  observe_frame_start(seen);
+  frame(ImVec2(-1, -1), false);
+  stop_observing(seen);
+  EXPECT_EQ(std::count_if(seen.observed.begin(), seen.observed.end(),
+                          [](const ObservedElement& e) { return e.label == "Resize panel window" && e.role == "grip"; }),
+            8);
 
   // A double click on the bar minimises the window to its bar and tab bar.
   const ImVec2 bar(middle, 305);
@@ -730,6 +748,14 @@ TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
   }
   EXPECT_GE(moving_frames, 3u);
   EXPECT_EQ(moved.floating[0].rect, (dock::DockRect{500, 350, 300, 200}));
+  // Every frame of the drag queues its move, one where the pointer rests too.
+  const ImVec2 grab(bar.x + 100, bar.y + 50), rest(grab.x + 30, grab.y);
+  tk.frame_applied(moved, grab, false);
+  tk.frame_applied(moved, grab, true);
+  tk.frame_applied(moved, rest, true);
+  const DockFrameOutput resting = tk.frame_applied(moved, rest, true);
+  EXPECT_EQ(resting.changes, (std::vector<DockChange>{change::MoveFloating{P::layers, moved.floating[0].rect}}));
+  tk.frame_applied(moved, rest, false);
 
   // The bar's close button at its right end closes the window.
   const std::vector<DockChange> closed = tk.drag(m, ImVec2(695, 305), ImVec2(695, 305));
@@ -919,6 +945,34 @@ TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindItOrADialogOpens) {
   const dock::DockModel two = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
   const ImVec2 second = centre(find(tk.frame(two, ImVec2(-1, -1), false).tabs, P::properties)->rect);
   EXPECT_TRUE(tk.drag(two, second, second).empty());
+}
+
+TEST(DockFrame, LosingTheWindowsFocusEndsADragWithoutADrop) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 from = centre(find(first.tabs, P::layers)->rect), to = centre(find(first.tabs, P::toolSets)->rect);
+  std::vector<DockChange> changes;
+  const auto keep = [&](const DockFrameOutput& o) { changes.insert(changes.end(), o.changes.begin(), o.changes.end()); };
+  keep(tk.frame(m, from, false));
+  keep(tk.frame(m, from, true));
+  keep(tk.frame(m, ImVec2((from.x + to.x) / 2, from.y), true));
+  EXPECT_TRUE(tk.state.drag);
+  report_window_focus(false);
+  keep(tk.frame(m, to, true));
+  EXPECT_FALSE(tk.state.drag);
+  report_window_focus(true);
+  keep(tk.frame(m, to, true));
+  keep(tk.frame(m, to, false));
+  EXPECT_TRUE(changes.empty());
+  EXPECT_FALSE(tk.state.drag) << "the held button starts no drag again";
+  // The loss shows in the first frame told of it, and only there.
+  report_window_focus(false);
+  (void)tk.frame(m, ImVec2(-1, -1), false);
+  EXPECT_TRUE(window_focus_lost()) << "asked again in the same frame";
+  (void)tk.frame(m, ImVec2(-1, -1), false);
+  EXPECT_FALSE(window_focus_lost());
+  report_window_focus(true);
 }
 
 TEST(DockFrame, BadInputDrawsNothing) {

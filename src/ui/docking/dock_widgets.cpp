@@ -99,11 +99,65 @@ ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& s, bo
   return out;
 }
 
-ResizeOutcome resize_handles(std::string_view id, dock::ScreenPoint smallest,
+namespace {
+
+// The context's own memory: the storage of the toolkit's implicit window, which every
+// frame of a context has and which lives as long as the context.
+ImGuiStorage* context_memory() {
+  ImGuiWindow* w = ImGui::GetCurrentContext() ? ImGui::FindWindowByName("Debug##Default") : nullptr;
+  return w ? &w->StateStorage : nullptr;
+}
+
+ImGuiID storage_key(dock::UiId id) { return static_cast<ImGuiID>(id ^ (id >> 32)); }
+
+// Where the shell's word on the window's focus is kept.
+ImGuiID reported_focus_key() { return storage_key(dock::ui_id_from_text_c("velder-ui-window-has-focus")); }
+
+}  // namespace
+
+void report_window_focus(bool focused) {
+  if (ImGuiStorage* m = context_memory()) m->SetInt(reported_focus_key(), focused ? 1 : 0);
+}
+
+bool window_focus_lost() {
+  ImGuiStorage* m = context_memory();
+  if (!m) return false;
+  const bool focused = m->GetInt(reported_focus_key(), 1) != 0;
+  // Each context is one window of the operating system: its root viewport.
+  const dock::UiId record = dock::window_focus_id(dock::kRootViewportId);
+  const ImGuiID frame_key = storage_key(record), values_key = storage_key(dock::child_id_from_text(record, "values"));
+  std::optional<dock::FrameEdgeRecord> stored;
+  if (const int frame = m->GetInt(frame_key, -1); frame >= 0) {
+    const int bits = m->GetInt(values_key, 0);
+    stored = dock::FrameEdgeRecord{static_cast<std::uint64_t>(frame), (bits & 1) != 0, (bits & 2) != 0};
+  }
+  const auto frame = static_cast<std::uint64_t>(std::max(ImGui::GetFrameCount(), 0));
+  const dock::FrameEdgeUpdate u = dock::update_frame_edge(stored, frame, focused);
+  m->SetInt(frame_key, static_cast<int>(u.record.frame));
+  m->SetInt(values_key, (u.record.previous ? 1 : 0) | (u.record.current ? 2 : 0));
+  return u.turned_off;
+}
+
+DragInputSnapshot drag_input_snapshot() {
+  DragInputSnapshot s;
+  const ImGuiIO& io = ImGui::GetIO();
+  s.modifier_held = command_held();
+  s.window_focused = !window_focus_lost();
+  if (ImGui::IsMousePosValid(&io.MousePos)) s.pointer = dock::ScreenPoint{io.MousePos.x, io.MousePos.y};
+  s.pointer_gone = !ImGui::IsMousePosValid(&io.MousePos);
+  s.button_held = ImGui::IsAnyMouseDown();
+  s.primary_released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  s.escape_pressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  return s;
+}
+
+ResizeOutcome resize_handles(std::string_view id, std::string_view label, dock::ScreenPoint smallest,
                              dock::ScreenPoint largest, const dock::ScreenRect& current, const dock::ScreenRect& bounds,
                              std::optional<WindowResizeDrag>& drag, bool enabled, bool cancel) {
   ResizeOutcome out;
   if (!enabled) return out;
+  // A drag ends where the window is when its window loses the focus, as on Escape.
+  cancel = window_focus_lost() || cancel;
   const auto [lo, hi] = dock::effective_size_limits(smallest, largest);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const bool pointer_known = ImGui::IsMousePosValid(&mouse);
@@ -114,6 +168,7 @@ ResizeOutcome resize_handles(std::string_view id, dock::ScreenPoint smallest,
     const ImGuiID item = ImGui::GetID(text.c_str());
     const bool had_focus = GImGui->NavId == item;
     const HandleResponse h = sense(text.c_str(), e.rect);
+    observe_item_here(std::string(label), "grip");
     hold_focus_while_dragged(item, had_focus);
     if (h.hovered || h.dragged)
       ImGui::SetMouseCursor(e.dx == 0   ? ImGuiMouseCursor_ResizeNS

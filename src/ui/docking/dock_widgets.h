@@ -70,12 +70,36 @@ struct ResizeOutcome {
 
 /// The eight edge handles of a floating window drawn inside the main window: a drag or
 /// the arrow keys (8 points a press, on a focused handle) move the grabbed edges within
-/// `bounds` and the size limits; `cancel` (Escape, or the loss of the window's focus)
-/// ends the drag where the window is. Laid before the window's content, so that they
-/// take the pointer first.
-ResizeOutcome resize_handles(std::string_view id, dock::ScreenPoint smallest,
+/// `bounds` and the size limits; `cancel` (Escape) or the loss of the window's focus ends
+/// the drag where the window is. Each handle is listed for control clients under the
+/// window's `label`. Laid before the window's content, so that they take the pointer first.
+ResizeOutcome resize_handles(std::string_view id, std::string_view label, dock::ScreenPoint smallest,
                              dock::ScreenPoint largest, const dock::ScreenRect& current, const dock::ScreenRect& bounds,
                              std::optional<WindowResizeDrag>& drag, bool enabled, bool cancel);
+
+/// The window shell's word, once a frame after the toolkit's frame began, on whether the
+/// operating-system window of the current toolkit context has the keyboard focus. A
+/// context that is never told counts as focused.
+void report_window_focus(bool focused);
+/// True in the frame in which the window of the current toolkit context lost the
+/// keyboard focus (the first frame that reports it without the focus after one with it);
+/// a second question in the same frame gets the same answer.
+bool window_focus_lost();
+
+/// This frame's pointer and keys as a docking drag reads them, in the current context.
+struct DragInputSnapshot {
+  std::optional<dock::ScreenPoint> pointer;  ///< when known and finite
+  bool button_held = false;
+  bool primary_released = false;
+  bool window_focused = true;  ///< false in the frame the window lost the focus
+  bool pointer_gone = false;   ///< the pointer has left the window
+  bool escape_pressed = false;
+  bool modifier_held = false;  ///< Ctrl or the command key; not Alt or Shift
+  /// A finger lifted: the toolkit here delivers no touch events (the window shell turns
+  /// touches into gestures of its own), so never.
+  bool touch_ended = false;
+};
+DragInputSnapshot drag_input_snapshot();
 
 struct DockBarSpec {
   std::string title;  ///< empty: none

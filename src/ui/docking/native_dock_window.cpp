@@ -475,6 +475,7 @@ void NativeDockHost::begin_body(Window& w) {
   if (main_context_) ImGui::GetStyle() = main_context_->Style;  // the theme of the moment
   scale_style_tolerances(io.DisplayFramebufferScale.x);
   ImGui::NewFrame();
+  report_window_focus(focused(w));
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
