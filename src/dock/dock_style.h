@@ -101,6 +101,9 @@ struct DockStyle {
   bool switch10 = true;
   bool tab_wheel = false;
   bool switch11 = false;
+  /// The bar of a floating window, inside the main window or in one of its own, has a
+  /// close button (when nothing is locked and every panel may close).
+  bool floating_close_button = true;
 
   DockColor base;
   DockColor native_window_fill;
@@ -109,6 +112,10 @@ struct DockStyle {
 
   DockLabels labels;
 };
+
+/// Sides mirrored: the start side's columns stand at the right, and the bars of
+/// floating windows have their close button at their left end.
+inline bool mirrored_sides(const DockStyle& s) { return s.left_column_side == ColumnSide::End; }
 
 DockStyle default_dock_style(const DockThemeColors& theme);
 bool dock_style_valid(const DockStyle& s);

@@ -136,6 +136,24 @@ NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlace
   return out;
 }
 
+NativeBarGeometry native_bar_geometry(float width, float height, bool close, bool mirrored) {
+  const float x1 = std::max(width, 0.0f), bar_h = std::clamp(height, 0.0f, kNativeBarHeight);
+  NativeBarGeometry g;
+  g.bar = {0, 0, x1, bar_h};
+  g.grip = g.bar;
+  if (!close) return g;
+  // The close button's area is a bar high and 18 wide, 7 points in from the end; the
+  // cross inside it 9 points square.
+  const auto from_end = [&](float a, float b) { return mirrored ? std::pair{a, b} : std::pair{x1 - b, x1 - a}; };
+  const auto [c0, c1] = from_end(7, 25);
+  const auto [g0, g1] = from_end(11.5f, 20.5f);
+  g.close = ScreenRect{c0, 0, c1, kNativeBarHeight};
+  g.cross = ScreenRect{g0, 4.5f, g1, 13.5f};
+  if (mirrored) g.grip.min_x = std::min(c1, x1);
+  else g.grip.max_x = std::max(c0, 0.0f);
+  return g;
+}
+
 std::vector<ResizeStrip> resize_strips(const ScreenRect& w, const std::vector<ScreenRect>& controls) {
   constexpr float t = 6, leg = 16;
   const float x0 = w.min_x, y0 = w.min_y, x1 = w.max_x, y1 = w.max_y;
@@ -209,6 +227,54 @@ void update_native_order(NativeOrder& order, const std::vector<std::uint64_t>& s
 std::size_t order_rank(const NativeOrder& order, std::uint64_t window) {
   const auto at = std::find(order.begin(), order.end(), std::optional(window));
   return at == order.end() ? 0 : std::size_t(at - order.begin()) + 1;
+}
+
+NativeFocusStep step_native_focus(NativeFocusMemory& m, bool focused, double now) {
+  NativeFocusStep step;
+  step.focus_lost = m.was_focused && !focused;
+  m.was_focused = focused;
+  if (focused || !m.last_focused) m.last_focused = now;
+  step.recently_focused = focused || now - *m.last_focused < kNativeAwayDelay;
+  if (step.recently_focused && !focused) step.repaint_after = std::max(*m.last_focused + kNativeAwayDelay - now, 0.0);
+  if (focused) {
+    step.returns = m.away;
+    m.away = false;
+  } else {
+    m.away = m.away || !step.recently_focused;
+    m.raise.clear();
+  }
+  return step;
+}
+
+WindowLevel native_window_level(bool ordinary, bool input_blocked, bool recently_focused) {
+  if (ordinary || input_blocked) return WindowLevel::Normal;
+  return recently_focused ? WindowLevel::AlwaysOnTop : WindowLevel::AlwaysOnBottom;
+}
+
+void queue_raises_on_return(NativeFocusMemory& m, NativeOrder& order, const std::vector<std::uint64_t>& ordinary,
+                            bool input_blocked) {
+  const auto is_ordinary = [&](const std::optional<std::uint64_t>& e) {
+    return e && std::find(ordinary.begin(), ordinary.end(), *e) != ordinary.end();
+  };
+  if (input_blocked) {
+    std::erase(order, std::nullopt);
+    order.insert(order.begin(), std::nullopt);
+  }
+  NativeOrder queue;
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (!*it || is_ordinary(*it)) queue.push_back(*it);
+  const bool names_window = std::any_of(queue.begin(), queue.end(), [](const auto& e) { return e.has_value(); });
+  m.raise = input_blocked || names_window ? std::move(queue) : NativeOrder{};
+}
+
+std::optional<std::optional<std::uint64_t>> next_raise(NativeFocusMemory& m, const std::vector<std::uint64_t>& ordinary) {
+  std::erase_if(m.raise, [&](const std::optional<std::uint64_t>& e) {
+    return e && std::find(ordinary.begin(), ordinary.end(), *e) == ordinary.end();
+  });
+  if (m.raise.empty()) return std::nullopt;
+  const std::optional<std::uint64_t> front = m.raise.front();
+  m.raise.erase(m.raise.begin());
+  return front;
 }
 
 std::optional<ScreenPoint> window_drag_move(NativeWindowDrag& d, ScreenPoint local, ScreenPoint origin) {

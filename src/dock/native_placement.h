@@ -122,6 +122,15 @@ struct NativeWindowDrag {
   std::uint8_t source = 0;  ///< 0 the bar, 1 the window's only tab or its whole group
 };
 
+/// The bar at the top of a panel window's content, `width` points wide: the part that
+/// moves the window, and its close button's area and cross, at the right end, or at the
+/// left one when mirrored.
+struct NativeBarGeometry {
+  ScreenRect bar, grip;
+  std::optional<ScreenRect> close, cross;
+};
+NativeBarGeometry native_bar_geometry(float width, float height, bool close, bool mirrored);
+
 /// The strips along a borderless window's edges by which it is resized: a direction of
 /// north (1), south (2), west (4) and east (8) bits, four corners of two legs each, then
 /// the four sides, with the window's own controls cut out of them.
@@ -148,6 +157,45 @@ void update_native_order(NativeOrder& order, const std::vector<std::uint64_t>& s
 
 /// Where a window lies in the order, front 0; windows without an entry come first.
 std::size_t order_rank(const NativeOrder& order, std::uint64_t window);
+
+/// How long the program counts as still focused after its last window lost the focus:
+/// moving between its own windows passes through a moment without focus.
+inline constexpr double kNativeAwayDelay = 0.25;
+
+/// What the native windows remember of the program's focus between frames.
+struct NativeFocusMemory {
+  std::optional<double> last_focused;  ///< when the program last had the focus, seconds
+  bool was_focused = false;            ///< in the frame before
+  bool away = false;                   ///< without the focus for the delay or longer
+  NativeOrder raise;                   ///< windows still to bring to the front, one a frame
+};
+
+struct NativeFocusStep {
+  bool recently_focused = false;  ///< focused now, or within the delay
+  bool focus_lost = false;        ///< the first frame without the focus after one with it
+  bool returns = false;           ///< focused again after having been away
+  std::optional<double> repaint_after;  ///< the frame that may find the program away
+};
+
+/// One frame of the program's focus (any of its windows focused). While it is away the
+/// windows still to raise are forgotten.
+NativeFocusStep step_native_focus(NativeFocusMemory& m, bool focused, double now);
+
+/// Where a panel window stands among other programs' windows: above them while the
+/// program is in use, beneath them while it is away, and among them when it is an
+/// ordinary window or a dialog of the program takes the input.
+enum class WindowLevel : std::uint8_t { Normal, AlwaysOnTop, AlwaysOnBottom };
+WindowLevel native_window_level(bool ordinary, bool input_blocked, bool recently_focused);
+
+/// On the return from away: under a dialog the main window comes first; then the main
+/// window and the ordinary windows, back to front, are to be raised one a frame. Kept
+/// only under a dialog or when it names an ordinary window (the others stay above on
+/// their own level).
+void queue_raises_on_return(NativeFocusMemory& m, NativeOrder& order, const std::vector<std::uint64_t>& ordinary,
+                            bool input_blocked);
+/// The window to raise this frame (no id: the main window), after entries of windows no
+/// longer shown as ordinary windows are dropped; none when nothing is left.
+std::optional<std::optional<std::uint64_t>> next_raise(NativeFocusMemory& m, const std::vector<std::uint64_t>& ordinary);
 
 /// A pointer move in the window's own coordinates: the content position it asks for.
 /// Gives none when the pointer is not known or the target is unchanged.

@@ -186,6 +186,77 @@ TEST(NativePlacement, StackingOrder) {
   EXPECT_EQ(order_rank(order, 9), 0u);
 }
 
+TEST(NativePlacement, AwayStateAndLevels) {
+  // A fifth of a second without the focus (moving between the program's windows) is not
+  // away; the windows stay above others meanwhile and the frame that may decide is asked for.
+  NativeFocusMemory m;
+  EXPECT_FALSE(step_native_focus(m, true, 10.0).focus_lost);
+  NativeFocusStep s = step_native_focus(m, false, 10.05);
+  EXPECT_TRUE(s.focus_lost);
+  EXPECT_TRUE(s.recently_focused);
+  EXPECT_NEAR(*s.repaint_after, 0.2, 1e-9);
+  EXPECT_FALSE(step_native_focus(m, false, 10.2).focus_lost) << "lost only in its first frame";
+  EXPECT_FALSE(step_native_focus(m, true, 10.2).returns);
+  // Three tenths: away, and the return is told once.
+  step_native_focus(m, false, 11.0);
+  s = step_native_focus(m, false, 11.3);
+  EXPECT_FALSE(s.recently_focused);
+  EXPECT_FALSE(s.repaint_after);
+  EXPECT_TRUE(m.away);
+  EXPECT_TRUE(step_native_focus(m, true, 12.0).returns);
+  EXPECT_FALSE(step_native_focus(m, true, 12.1).returns);
+
+  EXPECT_EQ(native_window_level(false, false, true), WindowLevel::AlwaysOnTop);
+  EXPECT_EQ(native_window_level(false, false, false), WindowLevel::AlwaysOnBottom);
+  EXPECT_EQ(native_window_level(false, true, false), WindowLevel::Normal);
+  EXPECT_EQ(native_window_level(true, false, true), WindowLevel::Normal);
+}
+
+TEST(NativePlacement, RaisesOnTheReturnFromAway) {
+  using Raise = std::optional<std::optional<std::uint64_t>>;
+  const Raise main_window{std::in_place}, window_8{std::in_place, 8};
+  // Under a dialog the main window comes first and is raised; without one, and without
+  // ordinary windows, nothing is queued: the panel windows keep their level.
+  NativeFocusMemory m;
+  NativeOrder order{7, std::nullopt, 8};
+  queue_raises_on_return(m, order, {}, false);
+  EXPECT_TRUE(m.raise.empty());
+  queue_raises_on_return(m, order, {}, true);
+  EXPECT_EQ(order, (NativeOrder{std::nullopt, 7, 8}));
+  EXPECT_EQ(m.raise, (NativeOrder{std::nullopt}));
+  EXPECT_EQ(next_raise(m, {}), main_window);
+  EXPECT_FALSE(next_raise(m, {}));
+  // Ordinary windows are raised back to front, one a frame, after the main window in
+  // front of them; one that is no longer an ordinary window is passed over.
+  order = {8, std::nullopt, 7};
+  queue_raises_on_return(m, order, {7, 8}, false);
+  EXPECT_EQ(m.raise, (NativeOrder{7, std::nullopt, 8}));
+  EXPECT_EQ(next_raise(m, {8}), main_window);
+  EXPECT_EQ(next_raise(m, {8}), window_8);
+  EXPECT_FALSE(next_raise(m, {8}));
+  // Going away again forgets what was still to raise.
+  queue_raises_on_return(m, order, {7, 8}, false);
+  step_native_focus(m, false, 1.0);
+  EXPECT_TRUE(m.raise.empty());
+}
+
+TEST(NativePlacement, TheBarsCloseButtonStandsAtItsEndOrMirroredAtItsStart) {
+  const NativeBarGeometry plain = native_bar_geometry(300, 200, true, false);
+  EXPECT_EQ(plain.bar, (ScreenRect{0, 0, 300, 18}));
+  EXPECT_EQ(plain.close, (ScreenRect{275, 0, 293, 18}));
+  EXPECT_EQ(plain.cross, (ScreenRect{279.5f, 4.5f, 288.5f, 13.5f}));
+  EXPECT_EQ(plain.grip, (ScreenRect{0, 0, 275, 18}));
+  const NativeBarGeometry mirrored = native_bar_geometry(300, 200, true, true);
+  EXPECT_EQ(mirrored.close, (ScreenRect{7, 0, 25, 18}));
+  EXPECT_EQ(mirrored.cross, (ScreenRect{11.5f, 4.5f, 20.5f, 13.5f}));
+  EXPECT_EQ(mirrored.grip, (ScreenRect{25, 0, 300, 18}));
+  // Without a close button the whole bar moves the window; a window lower than the bar
+  // has a bar as low as itself.
+  const NativeBarGeometry bare = native_bar_geometry(300, 10, false, true);
+  EXPECT_FALSE(bare.close);
+  EXPECT_EQ(bare.grip, (ScreenRect{0, 0, 300, 10}));
+}
+
 TEST(NativePlacement, ResizeEdges) {
   const ScreenRect w{0, 0, 300, 200};
   const auto plain = resize_strips(w, {});

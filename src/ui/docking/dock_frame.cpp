@@ -777,7 +777,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     // click on it minimises or restores the window, and its button closes the window.
     DockBarSpec window_bar;
     window_bar.id = "move-window";
-    window_bar.close = closable;
+    window_bar.close = closable && style.floating_close_button;
     window_bar.grab_cursor = movable;
     window_bar.label = style.labels.move_panel_window;
     window_bar.close_label = style.labels.close_panel_window;
@@ -1244,6 +1244,8 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     f.escape = f.escape || native.main_escape;
     f.command = f.command || (native.pointer && native.pointer->command);
     release = native.release;
+    if (native.repaint_after)
+      out.repaint_after = out.repaint_after ? std::min(*out.repaint_after, *native.repaint_after) : native.repaint_after;
   } else {
     for (std::size_t i = 0; i < model.floating.size(); ++i) inside.push_back(i);
   }

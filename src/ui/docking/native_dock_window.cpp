@@ -37,7 +37,7 @@ struct NativeDockHost::Window {
   ImGuiContext* context = nullptr;
   bool shown = false;  // since the last end_frame
   bool close_requested = false;
-  bool on_top = false;
+  dock::WindowLevel level = dock::WindowLevel::Normal;
   double last_time = 0;
   // Input gathered by the window's callbacks, handed to its context at its next frame.
   double mouse_x = -FLT_MAX, mouse_y = -FLT_MAX;
@@ -345,10 +345,21 @@ void NativeDockHost::send(Window& w, const dock::WindowCommand& c) {
   if (x2 != x || y2 != y || width2 != width || height2 != height) wake_loop();
 }
 
-void NativeDockHost::set_on_top(Window& w, bool on_top) {
-  if (w.on_top == on_top) return;
-  w.on_top = on_top;
-  SDL_SetWindowAlwaysOnTop(w.sdl, on_top ? SDL_TRUE : SDL_FALSE);
+void NativeDockHost::set_level(Window& w, dock::WindowLevel level) {
+  if (w.level == level) return;
+  w.level = level;
+  // One level is left before the other is taken, so that the window never holds both.
+  if (level != dock::WindowLevel::AlwaysOnTop) SDL_SetWindowAlwaysOnTop(w.sdl, SDL_FALSE);
+  set_window_below(w.sdl, level == dock::WindowLevel::AlwaysOnBottom);
+  if (level == dock::WindowLevel::AlwaysOnTop) SDL_SetWindowAlwaysOnTop(w.sdl, SDL_TRUE);
+}
+
+void NativeDockHost::raise_main_by_level() {
+  SDL_SetWindowAlwaysOnTop(main_, SDL_TRUE);
+  SDL_SetWindowAlwaysOnTop(main_, SDL_FALSE);
+  // Some window managers put a window back where it stood when it leaves the top level:
+  // it is also asked to stand in front, still without the focus.
+  raise_window_keeping_focus(main_);
 }
 
 std::optional<DockRect> NativeDockHost::content_rect(Window& w) const {
@@ -572,29 +583,30 @@ ImU32 straight_color(dock::DockColor c) {
 bool native_bar(const dock::DockWindow& w, const std::vector<Panel>& panels, const dock::DockStyle& style,
                 const PanelCallbacks& cb, bool movable, bool closable, bool interactive, std::vector<dock::DockChange>& out) {
   const ImVec2 size = ImGui::GetIO().DisplaySize;
-  const float x0 = 0, y0 = 0, x1 = size.x, bar_h = std::min(kBarHeight, size.y);
+  const dock::NativeBarGeometry g = dock::native_bar_geometry(size.x, size.y, closable, dock::mirrored_sides(style));
+  const auto at = [](float x, float y) { return ImVec2(x, y); };
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y0 + bar_h), straight_color(style.base));
+  draw->AddRectFilled(at(g.bar.min_x, g.bar.min_y), at(g.bar.max_x, g.bar.max_y), straight_color(style.base));
   const Panel active = first_active(w.root).value_or(panels.front());
   const std::string title = cb.tab_text ? cb.tab_text(active) : std::string(dock::panel_word(active));
-  draw->PushClipRect(ImVec2(x0, y0), ImVec2(x1 - 26, y0 + bar_h), true);
-  draw->AddText(ImVec2(x0 + 6, y0 + (bar_h - ImGui::GetFontSize()) / 2), straight_color(style.further[3]), title.c_str());
+  draw->PushClipRect(at(g.grip.min_x, g.grip.min_y), at(g.grip.max_x, g.grip.max_y), true);
+  draw->AddText(at(g.grip.min_x + 6, (g.bar.height() - ImGui::GetFontSize()) / 2), straight_color(style.further[3]),
+                title.c_str());
   draw->PopClipRect();
   if (!interactive) return false;
-  if (closable) {
-    const ImVec2 a(x1 - 20.5f, y0 + 4.5f), b(x1 - 11.5f, y0 + 13.5f);
-    draw->AddLine(a, b, straight_color(style.further[3]));
-    draw->AddLine(ImVec2(a.x, b.y), ImVec2(b.x, a.y), straight_color(style.further[3]));
-    ImGui::SetCursorScreenPos(ImVec2(x1 - 25, y0));
+  if (g.close && g.cross) {
+    const dock::ScreenRect& x = *g.cross;
+    draw->AddLine(at(x.min_x, x.min_y), at(x.max_x, x.max_y), straight_color(style.further[3]));
+    draw->AddLine(at(x.min_x, x.max_y), at(x.max_x, x.min_y), straight_color(style.further[3]));
+    ImGui::SetCursorScreenPos(at(g.close->min_x, g.close->min_y));
     // A primary click only: InvisibleButton answers the left button by default.
-    if (ImGui::InvisibleButton("native-close", ImVec2(18, std::max(bar_h, 1.0f))))
+    if (ImGui::InvisibleButton("native-close", ImVec2(g.close->width(), std::max(g.bar.height(), 1.0f))))
       out.push_back(dock::change::CloseWindow{panels.front()});
     if (debug_close_outlines())
-      draw->AddRect(ImVec2(x1 - 25, y0), ImVec2(x1 - 7, y0 + kBarHeight), IM_COL32(255, 0, 0, 255));
+      draw->AddRect(at(g.close->min_x, g.close->min_y), at(g.close->max_x, g.close->max_y), IM_COL32(255, 0, 0, 255));
   }
-  const float grip_w = std::max(1.0f, (closable ? x1 - 25 : x1) - x0);
-  ImGui::SetCursorScreenPos(ImVec2(x0, y0));
-  ImGui::InvisibleButton("native-bar", ImVec2(grip_w, std::max(bar_h, 1.0f)));
+  ImGui::SetCursorScreenPos(at(g.grip.min_x, g.grip.min_y));
+  ImGui::InvisibleButton("native-bar", ImVec2(std::max(g.grip.width(), 1.0f), std::max(g.grip.height(), 1.0f)));
   return movable && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 1.0f);
 }
 
@@ -612,17 +624,15 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
   const double now = seconds_now();
   // The windows stay above others while the program has focus, and for a moment after,
   // so that moving between its windows does not drop them behind.
-  bool focused = host.main_focused();
-  focused = focused || host.any_focused();
-  if (focused) st.last_focused = now;
+  const bool focused = host.main_focused() || host.any_focused();
+  const dock::NativeFocusStep focus = dock::step_native_focus(st.focus, focused, now);
   // Losing the focus ends the program's own moves of its windows where they are.
-  if (st.was_focused && !focused) {
+  if (focus.focus_lost) {
     st.window_drag.reset();
     st.resize.reset();
   }
-  st.was_focused = focused;
-  const bool active = focused || (st.last_focused >= 0 && now - st.last_focused < 0.25);
-  if (!focused && active) wake_loop();
+  // The frame that may find the program away, when no input comes before it.
+  out.repaint_after = focus.repaint_after;
 
   // A window drag or resize of a window that is no longer native ends.
   const auto gone = [&](std::uint64_t id) {
@@ -652,6 +662,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     out.native_ids.insert(w.id);
     const bool movable = !options.locked && all(window_panels, [&](Panel p) { return caps(p).movable; });
     const bool closable = !options.locked && all(window_panels, [&](Panel p) { return caps(p).closable; });
+    const bool close_button = closable && style.floating_close_button;
     const bool dragging_self = (st.window_drag && st.window_drag->window == w.id) || (st.resize && st.resize->window == w.id);
 
     dock::PlacementFrame pf;
@@ -681,8 +692,10 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
       continue;
     }
     for (const auto& c : commands) host.send(*nw, c);
-    host.set_on_top(*nw, !options.input_blocked && active);
-    if (options.reveal_panel && !options.input_blocked &&
+    // No panel of this program asks for an ordinary window: each is above other programs'
+    // windows while the program is in use and beneath them while it is away.
+    host.set_level(*nw, dock::native_window_level(false, options.input_blocked, focus.recently_focused));
+    if (options.reveal_panel && !options.input_blocked && focus.recently_focused &&
         std::find(window_panels.begin(), window_panels.end(), *options.reveal_panel) != window_panels.end())
       host.raise(*nw);
     if (host.focused(*nw)) focused_windows.emplace_back(w.id, true);
@@ -700,7 +713,9 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     const ImVec2 window_size = io.DisplaySize;
     if (interactive && movable && content) {
       std::vector<dock::ScreenRect> controls;
-      if (closable) controls.push_back({window_size.x - 25, 0, window_size.x - 7, kBarHeight});
+      if (auto close =
+              dock::native_bar_geometry(window_size.x, window_size.y, close_button, dock::mirrored_sides(style)).close)
+        controls.push_back(*close);
       const auto strips = dock::resize_strips({0, 0, window_size.x, window_size.y}, controls);
       for (std::size_t i = 0; i < strips.size(); ++i) {
         const dock::ResizeStrip& strip = strips[i];
@@ -739,7 +754,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
       }
     }
     std::vector<dock::DockChange> bar_changes;
-    const bool bar_drag = native_bar(w, window_panels, style, panels, movable, closable, interactive, bar_changes);
+    const bool bar_drag = native_bar(w, window_panels, style, panels, movable, close_button, interactive, bar_changes);
     out.changes.insert(out.changes.end(), bar_changes.begin(), bar_changes.end());
     const ImVec2 size = io.DisplaySize;
     if (size.y > kBarHeight) {
@@ -860,6 +875,11 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
   for (const NativeCover& c : out.covers) shown_ids.push_back(c.window);
   for (const auto& [key, window] : focused_windows) focused_ids.push_back(key);
   dock::update_native_order(st.order, shown_ids, main_forward, focused_ids);
+  // Back from another program under a dialog of this one: the main window, which holds
+  // the dialog, comes in front of the panel windows, one raise a frame.
+  if (focus.returns) dock::queue_raises_on_return(st.focus, st.order, {}, options.input_blocked);
+  if (const auto raise = dock::next_raise(st.focus, {}); raise && !*raise) host.raise_main_by_level();
+  if (!st.focus.raise.empty()) wake_loop();
   std::reverse(out.covers.begin(), out.covers.end());  // without a rank, the window opened last lies in front
   std::stable_sort(out.covers.begin(), out.covers.end(), [&](const NativeCover& a, const NativeCover& b) {
     return dock::order_rank(st.order, a.window) < dock::order_rank(st.order, b.window);

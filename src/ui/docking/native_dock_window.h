@@ -49,7 +49,10 @@ class NativeDockHost {
   /// The window for `key`, opened at `creation` when it is not open yet.
   Window* show(std::uint64_t key, const dock::DockRect& creation, const std::string& title);
   void send(Window& w, const dock::WindowCommand& c);
-  void set_on_top(Window& w, bool on_top);
+  /// Above other programs' windows, beneath them, or among them.
+  void set_level(Window& w, dock::WindowLevel level);
+  /// Brings the main window in front by lifting it to the top level and back.
+  void raise_main_by_level();
   /// Brings the window in front of the others and gives it the focus.
   void raise(Window& w);
   /// The content rectangle on the screen, when the window system reports it.
@@ -106,7 +109,7 @@ struct NativeDockState {
   /// Last frame's drop preview and ghost of a running tab drag, in main-window coordinates.
   std::optional<DropPreview> preview;
   std::optional<std::pair<dock::ScreenPoint, std::string>> ghost;
-  double last_focused = -1;  ///< when the program last had focus, seconds
+  dock::NativeFocusMemory focus;  ///< the program's focus, the away state and what is left to raise
   /// A window resized by one of its edges: which, and where pointer and window began.
   struct Resize {
     std::uint64_t window = 0;
@@ -117,7 +120,6 @@ struct NativeDockState {
   std::optional<Resize> resize;
   dock::NativeOrder order;
   bool main_was_focused = false;
-  bool was_focused = false;  ///< the program had the focus last frame
   bool release_held = false;  ///< a cancelled drag: the windows let go of what they hold
 };
 
@@ -158,6 +160,7 @@ struct NativePassOutput {
   std::vector<NativeCover> covers;  ///< front first
   std::vector<WindowDrop> dropped_files;  ///< onto the windows, each where it landed
   bool main_escape = false;  ///< Escape was pressed in the main window
+  std::optional<double> repaint_after;  ///< seconds until the pass wants another frame
 };
 
 /// The drop regions a pointer (main-window coordinates) may land in: those of the native

@@ -4,11 +4,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace quodra::ui {
 
@@ -68,6 +70,54 @@ void show_window_keeping_focus(SDL_Window* window) {
   XSetInputFocus(display, before, revert, CurrentTime);
   XSync(display, False);
   XSetErrorHandler(previous);
+}
+
+void set_window_below(SDL_Window* window, bool below) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return;
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom below_atom = XInternAtom(display, "_NET_WM_STATE_BELOW", False);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state != IsUnmapped) {
+    // A shown window's state belongs to the window manager: it is asked.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xwindow;
+    e.xclient.message_type = state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = below ? 1 : 0;  // add, remove
+    e.xclient.data.l[1] = static_cast<long>(below_atom);
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  } else {
+    // A hidden one names its state itself, for the window manager to read when it shows.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> atoms;
+    if (XGetWindowProperty(display, xwindow, state, 0, 64, False, XA_ATOM, &type, &format, &count, &left, &data) ==
+            Success &&
+        data && format == 32) {
+      const auto* held = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i)
+        if (held[i] != below_atom) atoms.push_back(held[i]);
+    }
+    if (data) XFree(data);
+    if (below) atoms.push_back(below_atom);
+    XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+  }
+  XFlush(display);
+}
+
+void raise_window_keeping_focus(SDL_Window* window) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return;
+  XRaiseWindow(display, xwindow);
+  XFlush(display);
 }
 
 std::optional<std::pair<int, int>> pointer_in_window(SDL_Window* window) {

@@ -18,6 +18,13 @@ void set_window_decorated(SDL_Window* window, bool decorated);
 /// Shows the window and leaves the keyboard focus where it was: without a window manager
 /// the window library hands the focus to every window it shows.
 void show_window_keeping_focus(SDL_Window* window);
+/// Asks the window manager to keep the window beneath other programs' windows, or no
+/// longer (the window state hint window managers read); a display without a window
+/// manager keeps the stacking it has. Nothing off X11.
+void set_window_below(SDL_Window* window, bool below);
+/// Asks for the window to stand in front of the others without giving it the focus (a
+/// restack request, which window managers honour where they allow it). Nothing off X11.
+void raise_window_keeping_focus(SDL_Window* window);
 /// Where the pointer is relative to the window's content, asked of the display now
 /// (the window library knows only what its last events told it, and keeps it within
 /// the window); none when the display cannot tell.
