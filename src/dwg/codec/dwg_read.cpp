@@ -188,14 +188,6 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
 
   std::uint64_t merged_cell_budget = kMergedCellBudget;
   RecordDecodeEnv env{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &merged_cell_budget};
-  // Anonymous blocks are stored as the bare prefix ("*U") and named by their place in
-  // the block table, so the table is read first: the records may come before it in the
-  // map, and without it their names would change with every save.
-  for (const auto& e : *map)
-    if (e.handle == header.handles.block_control && e.offset >= 0) {
-      (void)decode_record(objects, std::uint64_t(e.offset), env);
-      break;
-    }
   std::vector<DecodedRecord> records;
   records.reserve(map->size());
   std::unordered_set<std::uint64_t> seen;

@@ -170,20 +170,6 @@ class ArraysReadByEzdxf(unittest.TestCase):
         self.assertEqual(len(set(names)), 2)
         self.assertNotEqual(names[4], names[0])  # item (1, 1) stays replaced
 
-    def test_array_block_keeps_its_name_through_dwg(self):
-        # Anonymous names come from the block table, not from handles, which every save
-        # hands out anew: a drawing that changed between two saves names its array alike.
-        dwg, again = os.path.join(self.dir, "named.dwg"), os.path.join(self.dir, "named_again.dwg")
-        run_cli("run", "--cmd", 'line {"points":[[0,0],[1,0]]}',
-                "--cmd", 'arrayrect {"handles":["{last}"],"rows":2,"cols":2}', "--save", dwg, cwd=self.dir)
-        run_cli("run", dwg, "--cmd", 'circle {"center":[9,9],"radius":1}', "--save", again, cwd=self.dir)
-        names = []
-        for f in (dwg, again):
-            doc = ezdxf.readfile(self.first_save(f))
-            names.append([e for e in doc.modelspace() if e.dxftype() == "INSERT"][0].dxf.name)
-        self.assertEqual(names[0], names[1])
-        self.assertRegex(names[0], r"^\*U\d{1,2}$")
-
     def first_save(self, dwg):
         out = os.path.join(self.dir, "dwg_as_dxf.dxf")
         run_cli("run", dwg, "--save", out, cwd=self.dir)
