@@ -46,7 +46,9 @@
 #include "ui/look/translation.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/settings/desktop_settings.h"
+#include "ui/settings/system_followers.h"
 #include "ui/settings/ui_state.h"
+#include "ui/shell/wheel_input.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
 #include "ui/shell/failure.h"
@@ -208,7 +210,8 @@ void take_window_event(SDL_Window* w, DesktopApp* app, const SDL_Event& e) {
     case SDL_MOUSEWHEEL: {
       // To the left counts positive, as the toolkit counts it.
       const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-      g_events.push_back(ui::ScrollEvent{-e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+      g_events.push_back(ui::ScrollEvent{-e.wheel.preciseX * flip, e.wheel.preciseY * flip, ui::WheelUnit::Lines,
+                                         modifiers_of(SDL_GetModState())});
       break;
     }
     case SDL_FINGERDOWN: {
@@ -275,15 +278,17 @@ void deliver_key(ImGuiIO& io, const ui::KeyEvent& k) {
 }
 
 // The hook's events go on to the toolkit. Buttons reach it as the frame shows them
-// down (the loop sets them), the pointer through the window system.
-void deliver_events(SDL_Window* w, const std::vector<ui::RawEvent>& events) {
+// down (the loop sets them), the pointer through the window system. With animations off
+// the wheel's scroll is handed over as the frame's own, whole.
+void deliver_events(SDL_Window* w, const std::vector<ui::RawEvent>& events, bool instant_scroll) {
   ImGuiIO& io = ImGui::GetIO();
+  if (instant_scroll) ui::apply_instant_scroll(io, events, ui::WheelOptions{}, io.DisplaySize.y);
   for (const ui::RawEvent& e : events) {
     if (auto* k = std::get_if<ui::KeyEvent>(&e))
       deliver_key(io, *k);
     else if (auto* t = std::get_if<ui::TextEvent>(&e))
       io.AddInputCharacter(unsigned(t->code_point));
-    else if (auto* s = std::get_if<ui::ScrollEvent>(&e))
+    else if (auto* s = std::get_if<ui::ScrollEvent>(&e); s && !instant_scroll)
       io.MouseWheelH += float(s->dx), io.MouseWheel += float(s->dy);
     else if (auto* f = std::get_if<ui::FocusEvent>(&e))
       io.AddFocusEvent(f->focused);
@@ -652,6 +657,8 @@ void DesktopApp::logic() {
   }
 }
 
+bool DesktopApp::animations_shown() const { return ui::animations_shown(settings_->ui.animations); }
+
 void DesktopApp::ui() {
   ui::guarded_ui_frame(*state_, [this] { ui::app_ui_frame(*state_); },
                        [this] {
@@ -881,7 +888,7 @@ LoopResult run_window_loop(StartupState startup) {
       const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
       app.raw_input_hook(events, ImGui::GetIO().WantTextInput, input, now);
       if (!input.waiting.empty()) g_wakeup.repaint = true;
-      deliver_events(window, events);
+      deliver_events(window, events, !app.animations_shown());
 
       // Language, theme and fonts change between frames only: the font atlas is fixed
       // while a frame is built.

@@ -48,6 +48,9 @@ class DesktopApp {
   DesktopApp& operator=(const DesktopApp&) = delete;
 
   ui::AppState& state() { return *state_; }
+  /// Whether the interface animates, by the stored choice (for the system's, what the
+  /// desktop says).
+  bool animations_shown() const;
   /// The interface closed the window: the loop ends after this frame.
   bool closing() const { return close_; }
   /// Why the control channel asked for could not be opened; the program then ends.

@@ -1,6 +1,7 @@
 """The canvas shows the drawing and follows the mouse as a user drives it: the wheel
 zooms at the cursor, a middle-button drag pans, a middle double click fits the drawing
-again, and a click on a line selects it."""
+again, and a click on a line selects it; with animations off a wheel notch zooms at
+ZOOMFACTOR's pace, with Ctrl as a pinch does, and with Shift (a scroll across) not at all."""
 import os
 import shutil
 import subprocess
@@ -109,5 +110,37 @@ def test_click_selects_a_line(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_wheel_notches_with_their_modifiers(program):
+    d, window, root = open_square(program)
+    try:
+        assert d.call("ui.set", {"animations": "off"})["ok"]
+        wait_until("animations off", lambda: d.call("ui.inspect")["result"]["animations"] is False)
+        x, y, w, h = window_geometry(window)
+        xdotool("mousemove", x + w // 2, y + h // 2)
+        frames_later(d)
+
+        def notch(modifier=None):
+            before = inspect(d)["view"]["height"]
+            if modifier:
+                xdotool("keydown", modifier)
+                frames_later(d)
+            xdotool("click", 4)
+            frames_later(d, 3)
+            if modifier:
+                xdotool("keyup", modifier)
+                frames_later(d)
+            return before / inspect(d)["view"]["height"]
+
+        # A line of the wheel is 50 points: exp(60 / 60 × 50 / 300) with ZOOMFACTOR 60.
+        assert abs(notch() - 1.1814) < 0.002, "a plain notch"
+        # The zoom modifier makes the notch a zoom of exp(50 / 200), as a pinch.
+        assert abs(notch("ctrl") - 1.2840) < 0.002, "a notch with Ctrl"
+        assert abs(notch("shift") - 1) < 1e-9, "a notch with Shift scrolls across, which the canvas does not do"
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_wheel_zoom_and_middle_pan, test_click_selects_a_line])
+    run([test_wheel_zoom_and_middle_pan, test_click_selects_a_line, test_wheel_notches_with_their_modifiers])

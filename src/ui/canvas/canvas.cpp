@@ -69,6 +69,7 @@
 #include "ui/shell/gl_context.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/wheel_input.h"
 #include "ui/textedit/sheet_text.h"
 
 namespace quodra::ui {
@@ -77,8 +78,6 @@ namespace {
 
 // A press becomes a drag after more than this many points.
 constexpr float kCanvasDragThreshold = 16.0f;
-// The wheel's step in points: one notch with ZOOMFACTOR 60 zooms by about 18 %.
-constexpr double kWheelLinePoints = 50.0;
 // A lasso adds a point once the pointer moved this far (points) from its last one, up
 // to this many points.
 constexpr double kLassoStep = 2.0;
@@ -137,18 +136,26 @@ void zoom_about(AppState& app, const CanvasTransform& t, double factor, ScreenPo
 void navigate(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hovered, std::optional<ScreenPoint> mouse) {
   const ImGuiIO& io = ImGui::GetIO();
   engine::Session& s = app.session;
-  double wheel = 1;
-  if (hovered && io.MouseWheel != 0.0f && mouse) {
+  CommandLineState& cl = command_line_state(app);
+  // The wheel read from its events: moved down it zooms by ZOOMFACTOR, with the zoom
+  // modifier (Ctrl) it zooms as a pinch does; across (Shift) it does nothing here.
+  const bool wheeled = std::ranges::any_of(cl.frame_events, [](const RawEvent& e) {
+    return std::holds_alternative<ScrollEvent>(e);
+  });
+  double pinch = 1;
+  if (hovered && wheeled && mouse) {
     cs.scroll_pans = false;
     // Over the expanded command history the wheel scrolls the history, not the drawing.
-    CommandLineState& cl = command_line_state(app);
-    if (cl.history_rect && cl.history_rect->contains(mouse->x, mouse->y))
+    if (cl.history_rect && cl.history_rect->contains(mouse->x, mouse->y)) {
       cl.history_wheel += io.MouseWheel;
-    else
-      wheel = wheel_zoom_factor(double(io.MouseWheel) * kWheelLinePoints, s.settings.zoomfactor);
+    } else {
+      const WheelScrollZoom wheel = wheel_scroll_and_zoom(cl.frame_events, WheelOptions{}, double(t.max_y - t.min_y));
+      if (wheel.scroll_y != 0) zoom_about(app, t, wheel_zoom_factor(wheel.scroll_y, s.settings.zoomfactor), *mouse);
+      pinch = wheel.zoom;
+    }
   }
   // Two fingers on the canvas zoom about the point between them.
-  const CanvasZoom zoom = canvas_zoom_input(command_line_state(app).frame_events, wheel);
+  const CanvasZoom zoom = canvas_zoom_input(cl.frame_events, pinch);
   if (zoom.centre) {
     if (inside_rect(t, *zoom.centre)) zoom_about(app, t, zoom.factor, *zoom.centre);
   } else if (hovered && mouse) {

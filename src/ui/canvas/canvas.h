@@ -184,9 +184,10 @@ struct CanvasZoom {
   double factor = 1;
   std::optional<ScreenPoint> centre;
 };
-/// The frame's zoom from its events and the wheel's factor: a two-finger touch gesture,
-/// when the frame has steps of one, stands in for the wheel, with the product of its
-/// steps about the last step's centre (when that is a finite point); else the wheel's.
+/// The frame's zoom from its events and the zoom of its wheel notches made with the zoom
+/// modifier: a two-finger touch gesture, when the frame has steps of one, stands in for
+/// the wheel, with the product of its steps about the last step's centre (when that is a
+/// finite point); else the wheel's.
 /// A factor that is not a finite number above 0, or within 0.0001 of 1, is none.
 CanvasZoom canvas_zoom_input(std::span<const RawEvent> events, double wheel_factor);
 

@@ -77,11 +77,6 @@ UiCommandAnswer theme_answer(const UiState& ui) {
 
 void log_line(AppState& app, std::string_view text) { engine::session_echo(app.session, text); }
 
-// Whether animations play under a choice: for the system's, what the system allows.
-bool animations_shown(AnimationPref pref) {
-  return pref == AnimationPref::System ? desktop_allows_animations() : pref != AnimationPref::Off;
-}
-
 UiCommandAnswer set_animations(AppState& app, UiState& ui, AnimationPref pref) {
   ui.animations = pref;
   const bool shown = animations_shown(pref);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "ui/settings/ui_state.h"
 
 namespace quodra::ui {
 
@@ -70,6 +71,10 @@ std::optional<ColorScheme> ColorSchemeFollower::system_color_scheme() {
 bool desktop_allows_animations() {
   static AnimationFollower follower;
   return follower.system_animations_enabled(std::chrono::steady_clock::now()).value_or(true);
+}
+
+bool animations_shown(AnimationPref pref) {
+  return pref == AnimationPref::System ? desktop_allows_animations() : pref != AnimationPref::Off;
 }
 
 }  // namespace quodra::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,5 +72,9 @@ class ColorSchemeFollower {
 /// The desktop's own animation setting as last read (asked at most once in 3 seconds); a
 /// desktop that says nothing counts as allowing them.
 bool desktop_allows_animations();
+
+enum class AnimationPref : std::uint8_t;
+/// Whether animations play under a choice: for the system's, what the system allows.
+bool animations_shown(AnimationPref pref);
 
 }  // namespace quodra::ui

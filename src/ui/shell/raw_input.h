@@ -50,8 +50,13 @@ struct KeyEvent {
 struct TextEvent {
   char32_t code_point = 0;
 };
+/// What one step of a wheel's movement counts in.
+enum class WheelUnit : std::uint8_t { Points, Lines, Pages };
+/// A wheel's movement (positive: left, away from the user), with the modifier keys held.
 struct ScrollEvent {
   double dx = 0, dy = 0;
+  WheelUnit unit = WheelUnit::Lines;
+  Modifiers modifiers;
 };
 struct FocusEvent {
   bool focused = false;
