@@ -283,7 +283,8 @@ TEST_F(AnnoScaleTest, ScaleListEditTakenNameEndsTheScript) {
   EXPECT_TRUE(run_script(s, "scalelistedit\na\n1:1\n1:3\n\n").has_value());
   std::optional<ScriptRefusal> refused = watch.take_refusal();
   ASSERT_TRUE(refused);
-  EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(3), std::string("A scale named \"1:1\" already exists.")}));
+  EXPECT_EQ(refused->line, 3u);
+  EXPECT_EQ(refused->message, "A scale named \"1:1\" already exists.");
   EXPECT_EQ(drawing().scales.size(), before);
 }
 

@@ -144,7 +144,8 @@ TEST_F(MatchProp, UnknownSettingEndsTheScript) {
   EXPECT_TRUE(run_script(s, "matchprop\n0.5,0\ns\nwhat\nlayer\n\n0.5,1\n\n").has_value());
   std::optional<ScriptRefusal> refused = watch.take_refusal();
   ASSERT_TRUE(refused);
-  EXPECT_EQ((std::pair{refused->line, refused->message}), (std::pair{std::size_t(4), std::string("Invalid option keyword.")}));
+  EXPECT_EQ(refused->line, 4u);
+  EXPECT_EQ(refused->message, "Invalid option keyword.");
   EXPECT_EQ(common(target), before);
 }
 
