@@ -130,14 +130,15 @@ void drop_unused_line_style_components(DwgDocument& doc, std::vector<std::string
   });
   for (DwgObject& obj : doc.objects) {
     if (obj.type != "DICTIONARY" && obj.type != "ACDBDICTIONARYWDFLT") continue;
-    std::vector<DxfPair>& pairs = obj.pairs;
-    for (std::size_t i = 0; i + 1 < pairs.size();) {
-      if (pairs[i].code == 3 && (pairs[i + 1].code == 350 || pairs[i + 1].code == 360) &&
-          dropped.contains(pair_handle(pairs[i + 1])))
-        pairs.erase(pairs.begin() + std::ptrdiff_t(i), pairs.begin() + std::ptrdiff_t(i + 2));
-      else
-        ++i;
+    std::vector<DxfPair> kept;
+    kept.reserve(obj.pairs.size());
+    for (std::size_t i = 0; i < obj.pairs.size(); ++i) {
+      const bool entry = obj.pairs[i].code == 3 && i + 1 < obj.pairs.size() &&
+                         (obj.pairs[i + 1].code == 350 || obj.pairs[i + 1].code == 360);
+      if (entry && dropped.contains(pair_handle(obj.pairs[i + 1]))) ++i;
+      else kept.push_back(std::move(obj.pairs[i]));
     }
+    obj.pairs = std::move(kept);
   }
   doc.reindex();
   const std::size_t n = dropped.size();
