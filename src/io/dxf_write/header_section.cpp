@@ -209,7 +209,8 @@ void write_other_variables(DxfPairWriter& w, const doc::Drawing& d) {
   std::set<std::string_view> rows;
   for (const HeaderRow& r : kHeaderRows) rows.insert(r.name);
   for (const auto& [name, value] : d.header) {
-    if (name.empty() || rows.contains(name) || writer_owned(name) || name == "PLIMMIN" || name == "PLIMMAX") continue;
+    if (name.empty() || rows.contains(name) || writer_owned(name)) continue;
+    if (name == "PLIMMIN" || name == "PLIMMAX") continue;  // write_paper_limits
     bool plain = std::all_of(name.begin(), name.end(), [](char c) {
       return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });

@@ -195,6 +195,7 @@ constexpr Var kVars[] = {
     since(V::R2000, bs("INSUNITS", 1)), since(V::R2000, {K::PlotStyle, "CEPSNTYPE", 380}),
     since(V::R2000, t("FINGERPRINTGUID", "", 2)), since(V::R2000, t("VERSIONGUID", "", 2)),
     since(V::R2004, rc("SORTENTS", 127)), since(V::R2004, rc("INDEXCTL")), since(V::R2004, rc("HIDETEXT", 1)),
+    // The clip frame takes three values (0, 1, 2): DXF's yes-or-no code would read 2 as 1.
     since(V::R2004, rc("XCLIPFRAME", 0)), since(V::R2004, rc("DIMASSOC", 2)), since(V::R2004, rc("HALOGAP")),
     since(V::R2004, bs("OBSCOLOR", 257)), since(V::R2004, bs("INTERSECTIONCOLOR", 257)),
     since(V::R2004, rc("OBSLTYPE")), since(V::R2004, rc("INTERSECTIONDISPLAY")), since(V::R2004, t("PROJECTNAME")),
@@ -210,7 +211,8 @@ constexpr Var kVars[] = {
     since(V::R2007, bd("LATITUDE", 37.795)), since(V::R2007, bd("LONGITUDE", -122.394)),
     since(V::R2007, bd("NORTHDIRECTION")), since(V::R2007, bl("TIMEZONE", -8000, 70)),
     since(V::R2007, rc("LIGHTGLYPHDISPLAY", 1)), since(V::R2007, rc("TILEMODELIGHTSYNCH", 1)),
-    since(V::R2007, rc("DWFFRAME", 2)), since(V::R2007, rc("DGNFRAME")), since(V::R2007, {K::B, "REALWORLDSCALE", 290, 1}),
+    since(V::R2007, rc("DWFFRAME", 2)), since(V::R2007, rc("DGNFRAME")),
+    since(V::R2007, {K::B, "REALWORLDSCALE", 290, 1}),
     since(V::R2007, cmc("INTERFERECOLOR", 1, 62)), since(V::R2007, handle_pair("INTERFEREOBJVS", 345)),
     since(V::R2007, handle_pair("INTERFEREVPVS", 346)), since(V::R2007, handle_pair("DRAGVS", 349)),
     since(V::R2007, rc("CSHADOW")), since(V::R2007, bd("SHADOWPLANELOCATION")),

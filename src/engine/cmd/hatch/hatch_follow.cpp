@@ -176,9 +176,9 @@ std::expected<std::vector<geom::PolyVertex>, LoopRefreshFailure> refresh_hatch_l
   }
   if (!outline) {
     // The outside of the linework stands for the loop only when every object of the loop
-    // that has a curve takes part in it: once some of them no longer close with the rest, what is left
-    // may be another region entirely (a closed object the loop shared an edge with), and
-    // taking it would pile this hatch onto that one.
+    // that has a curve takes part in it: once some no longer close with the rest, what
+    // is left may be another region entirely (a closed object the loop shared an edge
+    // with), and taking it would pile this hatch onto that one.
     auto whole = geom::selection_outline(pieces, E, G);
     if (!whole) return std::unexpected(LoopRefreshFailure::NoArea);
     std::vector<char> left_out(live.size(), 0);

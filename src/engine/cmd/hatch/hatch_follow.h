@@ -21,9 +21,10 @@ enum class LoopRefreshFailure { Erased, NoArea };
 
 /// The loop rebuilt from its objects as they are in `after`: the object's own loop when
 /// only one object is left and it is closed, else the outline the objects form around
-/// the loop's old inside point, carried from the objects' old box into their new one (an
-/// island takes the outer outline of its objects). `before` is the drawing the loop was
-/// made against; both may be the same drawing.
+/// the loop's old inside point, carried from the objects' old box into their new one,
+/// else the outside of their linework when every one of them takes part in it (an island
+/// takes that outside directly). `before` is the drawing the loop was made against; both
+/// may be the same drawing.
 std::expected<std::vector<geom::PolyVertex>, LoopRefreshFailure> refresh_hatch_loop(const doc::Drawing& before,
                                                                                      const doc::Drawing& after,
                                                                                      const doc::HatchLoop& loop);
