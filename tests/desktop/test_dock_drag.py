@@ -143,6 +143,11 @@ def test_a_panel_floated_from_its_menu_docks_again_by_its_tab(program):
         # Properties, alone in the column now, moves up; layers shows in its window below.
         floated = wait_until("layers floating", lambda: (lambda t: t if t["Properties"][1] == shown["Layers"][1]
                                                          and t["Layers"][1] > t["Properties"][1] + 20 else None)(tabs(d)))
+        # With one layer to show the panel floats no taller than its rows and tools need
+        # (and its bars): lower than the group it left, never below its least height.
+        [window_record] = d.call("ui.inspect")["result"]["ui"]["docking"]["layout"]["floating"]
+        left, top, right, bottom = window_record["rect"]
+        assert 126 <= bottom - top < shown["Properties"][1] - shown["Layers"][1] - 40, window_record
 
         # Its tab dragged onto the properties' tab bar docks it there again.
         px, py, pw, ph = floated["Properties"]
