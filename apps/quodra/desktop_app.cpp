@@ -356,13 +356,17 @@ FrameSize frame_size(SDL_Window* w) {
   return {left, top, right, bottom};
 }
 
-// Where the main window goes first: where the last run left it, else on the primary
-// monitor. A maximized one fills its monitor's work area and restores to its own place,
-// as the caption's maximize does; it is made at that size already.
+ui::WindowRect window_rect(SDL_Window* w);
+
+// Where the main window goes first: where the last run left it, else on the monitor the
+// system made it on. A maximized one fills its monitor's work area and restores to its
+// own place, as the caption's maximize does; it is made at that size already.
 void place_window(SDL_Window* w, ui::WindowFrame& frame, const std::optional<ui::MainWindowState>& remembered) {
   const float scale = ui::desktop_content_scale(w);
+  const ui::WindowRect made = window_rect(w);
   const std::optional<MainWindowPlace> p =
-      main_window_placement(work_areas(), remembered_of(remembered), frame_size(w), scale > 0 ? scale : 1.0);
+      main_window_placement(work_areas(), remembered_of(remembered), frame_size(w), scale > 0 ? scale : 1.0,
+                            IntRect{made.x, made.y, made.width, made.height});
   if (!p) return;
   IntRect at = p->inner;
   if (p->maximized) {

@@ -132,6 +132,12 @@ TEST(WindowPlacement, ARememberedWindowOpensWhereItWasOnAMonitorThatIsThere) {
   for (const Case& c : cases)
     EXPECT_EQ(main_window_placement(c.areas, c.remembered, frame, 1.0), std::optional(c.place)) << c.what;
   EXPECT_FALSE(main_window_placement({}, RememberedWindow{{100, 200, 1000, 700}, true}, frame, 1.0));
+  // A first start with the window made on the second monitor: 0.85 of that monitor's
+  // work area (1088 by 870 outside the frame), centred in it. Made on no monitor: the primary.
+  EXPECT_EQ(main_window_placement(both, std::nullopt, frame, 1.0, IntRect{2100, 50, 1600, 1000}),
+            std::optional(MainWindowPlace{{1920 + 96 + 8, 77 + 31, 1072, 831}, std::nullopt}));
+  EXPECT_EQ(main_window_placement(both, std::nullopt, frame, 1.0, IntRect{-5000, -5000, 100, 100}),
+            main_window_placement(both, std::nullopt, frame, 1.0));
 }
 
 }  // namespace

@@ -56,11 +56,14 @@ Placement place_main_window(IntRect work, int frame_w, int frame_h, double scale
 
 std::optional<MainWindowPlace> main_window_placement(std::span<const IntRect> work_areas,
                                                      const std::optional<RememberedWindow>& remembered,
-                                                     FrameSize frame, double scale) {
+                                                     FrameSize frame, double scale,
+                                                     const std::optional<IntRect>& window) {
   if (work_areas.empty()) return std::nullopt;
   frame = {std::max(frame.left, 0), std::max(frame.top, 0), std::max(frame.right, 0), std::max(frame.bottom, 0)};
   if (!remembered) {
-    const Placement p = place_main_window(work_areas.front(), frame.left + frame.right, frame.top + frame.bottom, scale);
+    const IntRect* on = window ? work_area_holding(work_areas, *window) : nullptr;
+    const Placement p = place_main_window(on ? *on : work_areas.front(), frame.left + frame.right,
+                                          frame.top + frame.bottom, scale);
     return MainWindowPlace{{p.outer_x + frame.left, p.outer_y + frame.top, int(std::min<std::uint32_t>(p.inner_width, 1 << 30)),
                             int(std::min<std::uint32_t>(p.inner_height, 1 << 30))},
                            std::nullopt};

@@ -1,5 +1,5 @@
-// Where the main window opens. On a first start: 0.85 of the primary monitor's work area
-// (never below the minimum size at the monitor's scale), centred in it. After that where
+// Where the main window opens. On a first start: 0.85 of the work area of the monitor it
+// was made on (never below the minimum size at the monitor's scale), centred in it. After that where
 // the user left it, kept on a monitor that is still there.
 #pragma once
 
@@ -51,13 +51,15 @@ struct MainWindowPlace {
 };
 
 /// The first place on the monitors' work areas (the primary first; none without one).
-/// Without a remembered window, `place_main_window` on the primary. A remembered window
+/// Without a remembered window, `place_main_window` on the monitor that holds `window`
+/// (the window as the system made it, when it exists yet), else the primary. A remembered window
 /// goes back to the monitor that holds its centre, else the one it overlaps most, kept
 /// whole inside that work area (shrunk to fit, never below the minimum size); one left
 /// on a monitor that is gone opens with its size centred on the primary. A maximized one
 /// fills the work area of that monitor.
 std::optional<MainWindowPlace> main_window_placement(std::span<const IntRect> work_areas,
                                                      const std::optional<RememberedWindow>& remembered,
-                                                     FrameSize frame, double scale);
+                                                     FrameSize frame, double scale,
+                                                     const std::optional<IntRect>& window = std::nullopt);
 
 }  // namespace quodra::app
