@@ -20,25 +20,41 @@ void forget_hidden(Workspace& w, Panel panel) {
   std::erase_if(w.hidden, [&](const HiddenPanel& h) { return h.panel == panel; });
 }
 
-// Applies one change under the program's panel rules and the workspace's lock, and
-// remembers where each panel it closed sat. Showing a group in a window of its own is
-// never held back by the lock.
-DockError apply_and_remember(Workspace& w, const DockChange& change) {
-  static const AppPanelHost host;
-  const bool locked = w.locked && !std::holds_alternative<change::SetNative>(change);
-  const DockModel before = w.layout;
-  auto closed = apply_checked_dock_change(w.layout, change, CapabilityPolicy::from_host(host, locked));
-  if (!closed) return closed.error();
-  for (auto& [panel, location] : remembered_locations(before, *closed)) {
-    forget_hidden(w, panel);
-    w.hidden.push_back({panel, std::move(location)});
-  }
-  for (Panel p : ALL_PANELS)
-    if (dock_contains_panel(w.layout, p)) forget_hidden(w, p);
-  return DockError::None;
-}
+DockError error_of(const std::expected<std::vector<Panel>, DockError>& r) { return r ? DockError::None : r.error(); }
 
 }  // namespace
+
+std::expected<std::vector<Panel>, DockError> apply_dock_change_transaction(Workspace& w, const DockChange& change) {
+  static const AppPanelHost host;
+  if (DockError e = check_dock_model(w); e != DockError::None) return std::unexpected(e);
+  const bool locked = w.locked && !std::holds_alternative<change::SetNative>(change);
+  Workspace copy = w;
+  auto acted = panels_affected_by(copy.layout, change);
+  if (!acted) return std::unexpected(acted.error());
+  auto closed = apply_checked_dock_change(copy.layout, change, CapabilityPolicy::from_host(host, locked));
+  if (!closed) return std::unexpected(closed.error());
+  for (auto& [panel, location] : remembered_locations(w.layout, *closed)) {
+    forget_hidden(copy, panel);
+    copy.hidden.push_back({panel, std::move(location)});
+  }
+  for (Panel p : dock_panels(copy.layout)) forget_hidden(copy, p);
+  if (DockError e = check_dock_model(copy); e != DockError::None) return std::unexpected(e);
+  w = std::move(copy);
+  return acted;
+}
+
+DockError open_panel(Workspace& w, Panel panel) {
+  if (DockError e = check_dock_model(w); e != DockError::None) return e;
+  if (dock_contains_panel(w.layout, panel)) return error_of(apply_dock_change_transaction(w, change::Activate{panel}));
+  Workspace copy = w;
+  if (restore_hidden_panel(copy.hidden, copy.layout, panel) != DockError::None)
+    if (DockError e = place_panel(copy, panel); e != DockError::None) return e;
+  if (auto activated = apply_dock_change(copy.layout, change::Activate{panel}, {}); !activated) return activated.error();
+  forget_hidden(copy, panel);
+  if (DockError e = check_dock_model(copy); e != DockError::None) return e;
+  w = std::move(copy);
+  return DockError::None;
+}
 
 std::vector<const DockColumn*> dock_columns_on_side(const DockModel& model, ColumnSide side) {
   std::vector<const DockColumn*> out;
@@ -101,7 +117,7 @@ DockError place_panel(Workspace& w, Panel panel) {
   const auto all_or_nothing = [&](std::initializer_list<DockChange> changes) {
     Workspace copy = w;
     for (const DockChange& c : changes)
-      if (DockError e = apply_and_remember(copy, c); e != DockError::None) return e;
+      if (DockError e = error_of(apply_dock_change_transaction(copy, c)); e != DockError::None) return e;
     w = std::move(copy);
     return DockError::None;
   };
@@ -128,21 +144,9 @@ DockError place_panel(Workspace& w, Panel panel) {
                          change::ResizeColumn{panel, tools ? kNewStartDockWidth : kNewEndDockWidth}});
 }
 
-DockError restore_panel(Workspace& w, Panel panel) {
-  DockModel copy = w.layout;
-  if (restore_hidden_panel(w.hidden, copy, panel) == DockError::None) {
-    w.layout = std::move(copy);
-    forget_hidden(w, panel);
-    return DockError::None;
-  }
-  // No usable memory of the place (its anchor and theirs may all be gone): the panel's
-  // usual place.
-  return place_panel(w, panel);
-}
-
 DockError set_panel_shown(Workspace& w, Panel panel, bool shown) {
   if (dock_contains_panel(w.layout, panel) == shown) return DockError::None;
-  return shown ? restore_panel(w, panel) : apply_and_remember(w, change::Close{panel});
+  return shown ? open_panel(w, panel) : error_of(apply_dock_change_transaction(w, change::Close{panel}));
 }
 
 std::expected<std::optional<Panel>, std::string> apply_dock_request(Workspace& w, const nlohmann::json& request) {
@@ -152,17 +156,17 @@ std::expected<std::optional<Panel>, std::string> apply_dock_request(Workspace& w
   std::optional<Panel> shown;
   DockError e = DockError::None;
   if (const auto* change = std::get_if<DockChange>(&*read)) {
-    e = apply_and_remember(copy, *change);
+    e = error_of(apply_dock_change_transaction(copy, *change));
   } else {
     const auto& op = std::get<DockOperation>(*read);
     if (const auto* o = std::get_if<operation::Open>(&op)) shown = o->panel;
     if (const auto* a = std::get_if<operation::Activate>(&op)) shown = a->panel;
     auto step = operation_change(copy.layout, op);
     if (!step) return std::unexpected(error_text(step.error()));
-    if (const auto* restore = std::get_if<RestorePanel>(&*step))
-      e = restore_panel(copy, restore->panel);
+    if (shown)
+      e = open_panel(copy, *shown);
     else
-      e = apply_and_remember(copy, std::get<DockChange>(*step));
+      e = error_of(apply_dock_change_transaction(copy, std::get<DockChange>(*step)));
   }
   if (e != DockError::None) return std::unexpected(error_text(e));
   w = std::move(copy);

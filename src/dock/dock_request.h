@@ -24,9 +24,15 @@ std::expected<std::optional<Panel>, std::string> apply_dock_request(Workspace& w
 /// closes and remembers its place. Nothing happens when the layout already agrees.
 DockError set_panel_shown(Workspace& w, Panel panel, bool shown);
 
-/// Brings a panel that is not in the layout back: at its remembered place when the
-/// workspace has one, else at its usual place (`place_panel`).
-DockError restore_panel(Workspace& w, Panel panel);
+/// One change under the program's panel rules and the workspace's lock, all or nothing,
+/// on a workspace that is sound and stays so: the panels it acts on (those it closes are
+/// remembered with where they sat, and a panel back in the layout is no longer). Showing
+/// a group in a window of its own is never held back by the lock.
+std::expected<std::vector<Panel>, DockError> apply_dock_change_transaction(Workspace& w, const DockChange& change);
+
+/// Makes a panel visible, all or nothing: one in the layout is activated; another comes
+/// back at its remembered place, else at its usual place (`place_panel`), and is activated.
+DockError open_panel(Workspace& w, Panel panel);
 
 inline constexpr float kAssistantColumnWidth = 320.0f;
 inline constexpr float kNewStartDockWidth = 220.0f;

@@ -34,6 +34,37 @@ TEST(DockRequest, ClosedPanelsComeBackWhereTheySat) {
   EXPECT_EQ(validate_dock_model(w.layout), DockError::None);
 }
 
+TEST(DockRequest, OpeningAPanelShowsItAllOrNothing) {
+  // One in the layout is activated in its group; a closed one comes back where it sat,
+  // active, and its place is forgotten.
+  Workspace w = default_workspace();
+  ASSERT_TRUE(apply_dock_change_transaction(w, change::Move{Panel::layers, Panel::properties, placement::Tab{}}));
+  ASSERT_EQ(open_panel(w, Panel::layers), DockError::None);
+  const auto group = container_panels(w.layout, Panel::layers, ContainerKind::Group);
+  ASSERT_TRUE(group);
+  ASSERT_EQ(open_panel(w, Panel::properties), DockError::None);
+  const auto* shown = dock_group_at(w.layout, *locate_panel(w.layout, Panel::properties));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->panels.at(shown->active), Panel::properties);
+
+  const auto acted = apply_dock_change_transaction(w, change::CloseGroup{Panel::properties});
+  ASSERT_TRUE(acted);
+  EXPECT_EQ(*acted, *group) << "the panels it acted on";
+  EXPECT_EQ(w.hidden.size(), 2u);
+  ASSERT_EQ(open_panel(w, Panel::layers), DockError::None);
+  EXPECT_TRUE(dock_contains_panel(w.layout, Panel::layers));
+  ASSERT_EQ(w.hidden.size(), 1u);
+  EXPECT_EQ(w.hidden[0].panel, Panel::properties);
+
+  // A workspace that is not sound (a closed panel also in the layout) takes nothing.
+  Workspace broken = w;
+  broken.hidden.push_back({Panel::layers, {}});
+  const Workspace before = broken;
+  EXPECT_EQ(open_panel(broken, Panel::properties), DockError::PanelTwice);
+  EXPECT_EQ(apply_dock_change_transaction(broken, change::Close{Panel::toolSets}).error(), DockError::PanelTwice);
+  EXPECT_EQ(broken, before);
+}
+
 // The column that holds a panel on a side, and its group's index there.
 std::optional<std::pair<const DockColumn*, std::size_t>> docked(const Workspace& w, Panel p, ColumnSide side) {
   for (const DockColumn* c : dock_columns_on_side(w.layout, side))

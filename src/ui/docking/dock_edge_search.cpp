@@ -4,17 +4,19 @@
 #include <cmath>
 
 #include "dock/dock_layout.h"
+#include "dock/dock_scope.h"
 #include "dock/handle_geometry.h"
 
 namespace quodra::ui {
 
+dock::DockScope drag_scope(const TabDrag& drag) {
+  return drag.column ? dock::DockScope::ColumnOrWindow : drag.group ? dock::DockScope::Group : dock::DockScope::Panel;
+}
+
 std::vector<dock::Panel> dragged_panels(const dock::DockModel& model, const TabDrag& drag) {
-  const auto kind = drag.column  ? std::optional(dock::ContainerKind::Column)
-                    : drag.group ? std::optional(dock::ContainerKind::Group)
-                                 : std::nullopt;
-  if (kind)
-    if (auto panels = dock::container_panels(model, drag.panel, *kind); panels && !panels->empty()) return *panels;
-  return {drag.panel};
+  std::vector<dock::Panel> panels = dock::panels_in_scope(model, drag.panel, drag_scope(drag));
+  if (panels.empty()) panels.push_back(drag.panel);
+  return panels;
 }
 
 std::optional<DropPreview> side_drop_preview(const dock::DockModel& model, const dock::DockChange& change,
@@ -72,10 +74,8 @@ dock::EdgeTarget frame_edge_target(const dock::DockModel& model, const dock::Doc
 std::optional<dock::DockChange> edge_drop_change(const dock::DockModel& model, const dock::EdgeTarget& target,
                                                  const TabDrag& drag, const dock::PanelHost& host, bool locked) {
   if (target.answer != dock::EdgeAnswer::Edge) return std::nullopt;
-  const dock::target::At at{target.anchor, dock::placement::Edge{target.zone}};
-  dock::DockChange c = drag.column  ? dock::DockChange(dock::change::MoveColumn{drag.panel, at})
-                       : drag.group ? dock::DockChange(dock::change::MoveGroup{drag.panel, at})
-                                    : dock::DockChange(dock::change::Move{drag.panel, target.anchor, at.placement});
+  const dock::DockChange c = dock::scoped_move_change(
+      drag_scope(drag), model, drag.panel, dock::target::At{target.anchor, dock::placement::Edge{target.zone}});
   dock::DockModel copy = model;
   if (!dock::apply_checked_dock_change(copy, c, dock::CapabilityPolicy::from_host(host, locked))) return std::nullopt;
   return c;
@@ -109,12 +109,10 @@ std::optional<NewDockDrop> new_dock_drop(const dock::DockModel& model, const doc
   if (!side) return std::nullopt;
   const dock::target::NewDock to{*side};
   // A panel alone in its column group takes the group along, as a group drag would.
-  bool alone = false;
-  if (loc && std::holds_alternative<dock::location::Docked>(*loc))
-    if (auto mates = dock::container_panels(model, drag.panel, dock::ContainerKind::Group)) alone = mates->size() == 1;
-  const dock::DockChange c = drag.column         ? dock::DockChange(dock::change::MoveColumn{drag.panel, to})
-                             : drag.group || alone ? dock::DockChange(dock::change::MoveGroup{drag.panel, to})
-                                                   : dock::DockChange(dock::change::MovePanel{drag.panel, to});
+  const bool alone = loc && std::holds_alternative<dock::location::Docked>(*loc) &&
+                     dock::container_panel_count(model, drag.panel) == 1u;
+  const dock::DockScope scope = alone && !drag.column ? dock::DockScope::Group : drag_scope(drag);
+  const dock::DockChange c = dock::scoped_move_change(scope, model, drag.panel, to);
   dock::DockModel copy = model;
   if (!dock::apply_checked_dock_change(copy, c, dock::CapabilityPolicy::from_host(host, locked))) return std::nullopt;
   return NewDockDrop{c, preview, copy == model};

@@ -8,11 +8,14 @@
 #include <span>
 #include <vector>
 
+#include "dock/dock_scope.h"
 #include "dock/edge_drops.h"
 #include "ui/docking/dock_frame.h"
 
 namespace quodra::ui {
 
+/// What a drag carries: the tab's panel alone, its group, or its column.
+dock::DockScope drag_scope(const TabDrag& drag);
 /// The panels a drag carries: the tab's panel, or its whole group or column.
 std::vector<dock::Panel> dragged_panels(const dock::DockModel& model, const TabDrag& drag);
 

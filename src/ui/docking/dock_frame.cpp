@@ -1086,15 +1086,14 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
           dock::drag_ghost_rect({drag.from.width(), drag.from.height()}, {drag.from.min_x, drag.from.min_y}, drag.start,
                                 pointer, area ? *area : dock::ScreenRect{});
       const dock::DockRect rect{g.min_x, g.min_y, g.width(), g.height()};
-      if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
-      return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
+      return tried(dock::scoped_move_change(drag_scope(drag), model, drag.panel, dock::target::Float{rect}));
     }
     const dock::ScreenRect at =
         dock::panel_float_rect(drag.float_size, drag.grab, pointer, style.tab_bar_height,
                                area && !own_windows ? *area : dock::ScreenRect{});
     const dock::DockRect rect{at.min_x, at.min_y, at.width(), at.height()};
-    if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
-    if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
+    if (drag.group || drag.column)
+      return tried(dock::scoped_move_change(drag_scope(drag), model, drag.panel, dock::target::Float{rect}));
     return tried(dock::change::Float{drag.panel, rect});
   };
   // Over itself a group stays where it is, except that a floating window's group moves
@@ -1114,9 +1113,7 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
       placement = *p;
     }
     const auto change_for = [&](const dock::DockPlacement& pl) -> DockChange {
-      if (drag.column) return dock::change::MoveColumn{drag.panel, dock::target::At{t.anchor, pl}};
-      if (drag.group) return dock::change::MoveGroup{drag.panel, dock::target::At{t.anchor, pl}};
-      return dock::change::Move{drag.panel, t.anchor, pl};
+      return dock::scoped_move_change(drag_scope(drag), model, drag.panel, dock::target::At{t.anchor, pl});
     };
     // Halving a group too small for it: the dropped panel gets a size of its own and the
     // enclosing divider makes the room, else it joins the group.
