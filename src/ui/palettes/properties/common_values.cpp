@@ -18,18 +18,23 @@ std::string common_text_of_objects(std::span<const doc::Entity* const> objects, 
   return candidate;
 }
 
-std::string common_text_of_found(std::span<const doc::Entity* const> found, const TextGetter& getter) {
+std::string common_text_of_found(std::span<const doc::Entity* const> found, const TextGetter& getter,
+                                 const SameText& same) {
   if (found.empty()) return std::string(kVaries);
-  return common_text_of_objects(found, getter);
+  const doc::Entity& first = *found.front();
+  std::string candidate = getter(first);
+  for (const doc::Entity* e : found.subspan(1))
+    if (!(same && same(first, *e)) && getter(*e) != candidate) return std::string(kVaries);
+  return candidate;
 }
 
 std::string common_text_of_handles(std::span<const doc::Handle> handles, const doc::Drawing& drawing,
-                                   const TextGetter& getter) {
+                                   const TextGetter& getter, const SameText& same) {
   std::vector<const doc::Entity*> found;
   found.reserve(handles.size());
   for (doc::Handle h : handles)
     if (const doc::SharedEntity* e = doc::entity_by_handle(drawing, h)) found.push_back(e->get());
-  return common_text_of_found(found, getter);
+  return common_text_of_found(found, getter, same);
 }
 
 std::string yes_no_text(const std::function<bool(const doc::Entity&)>& flag, const doc::Entity& entity) {

@@ -21,13 +21,19 @@ using TextGetter = std::function<std::string(const doc::Entity&)>;
 /// Over objects the caller resolved: empty for none; "*VARIES*" at the first object
 /// whose text differs (later objects are not asked); else the shared text.
 std::string common_text_of_objects(std::span<const doc::Entity* const> objects, const TextGetter& getter);
+/// Tells, without making their texts, that two objects' texts are equal (their values
+/// are): a large selection that agrees is then compared without a text per object.
+using SameText = std::function<bool(const doc::Entity&, const doc::Entity&)>;
+
 /// Over the selection's handles, each found in model space first, then in each layout's
 /// paper space; handles found nowhere are left out, and "*VARIES*" stands when none is
 /// found or the texts differ.
 std::string common_text_of_handles(std::span<const doc::Handle> handles, const doc::Drawing& drawing,
-                                   const TextGetter& getter);
-/// The same over entities already resolved from the handles (unfound ones left out).
-std::string common_text_of_found(std::span<const doc::Entity* const> found, const TextGetter& getter);
+                                   const TextGetter& getter, const SameText& same = {});
+/// The same over entities already resolved from the handles (unfound ones left out), for
+/// a caller that asks several rows of one selection.
+std::string common_text_of_found(std::span<const doc::Entity* const> found, const TextGetter& getter,
+                                 const SameText& same = {});
 
 /// "Yes" when the flag reader says so for the entity, else "No".
 std::string yes_no_text(const std::function<bool(const doc::Entity&)>& flag, const doc::Entity& entity);

@@ -16,6 +16,7 @@
 #include "geom/bulge.h"
 #include "ui/bars/viewport_controls.h"
 #include "ui/look/translation.h"
+#include "ui/palettes/properties/common_values.h"
 #include "ui/palettes/properties/property_value_texts.h"
 
 namespace quodra::ui {
@@ -157,7 +158,6 @@ std::string common(const std::vector<const T*>& records, TextOf text_of) {
   return common_property_text_plain(std::span<const T* const>(records), text_of);
 }
 
-std::string yes_no(bool b) { return b ? "Yes" : "No"; }
 
 }  // namespace
 
@@ -276,7 +276,11 @@ std::vector<RowSection> attdef_sections(const ObjectRowContext& context) {
     r.edit = writes(std::string(key));
     return r;
   };
-  auto text = [&](auto field) { return common(defs, field); };
+  // Every selected object is an attribute definition (all_of above).
+  auto text = [&](auto field) {
+    return common_text_of_objects(context.selected,
+                                  [field](const doc::Entity& e) { return field(e.kind.get_if<doc::AttDef>()); });
+  };
 
   RowSection t{.title = "Text", .slot = RowSlot::Attribute};
   t.rows.push_back(row("Tag", "tag", RowWidget::Text, text([](const doc::AttDef* a) { return a->tag; })));
@@ -315,7 +319,9 @@ std::vector<RowSection> attdef_sections(const ObjectRowContext& context) {
 
   RowSection m{.title = "Misc", .slot = RowSlot::Attribute};
   auto flag = [&](std::string_view caption, std::string_view key, bool (*of)(const doc::AttDef*)) {
-    ObjectRow r = row(caption, key, RowWidget::YesNo, text([&](const doc::AttDef* a) { return yes_no(of(a)); }));
+    const auto set = [of](const doc::Entity& e) { return of(e.kind.get_if<doc::AttDef>()); };
+    ObjectRow r = row(caption, key, RowWidget::YesNo,
+                      common_text_of_objects(context.selected, [&](const doc::Entity& e) { return yes_no_text(set, e); }));
     r.translate_shown = true;
     m.rows.push_back(std::move(r));
   };

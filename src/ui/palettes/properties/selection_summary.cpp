@@ -7,23 +7,6 @@
 
 namespace quodra::ui {
 
-namespace {
-
-// The common text of the objects, formatting only those whose stored value differs from
-// the first one's: equal values give equal texts, so a large selection that agrees is
-// compared without making a text per object.
-template <class Key, class Text>
-std::string common_text_keyed(std::span<const doc::Entity* const> found, Key key, Text text) {
-  if (found.empty()) return std::string(kVaries);
-  const auto first = key(*found.front());
-  std::string candidate = text(*found.front());
-  for (const doc::Entity* e : found.subspan(1))
-    if (!(key(*e) == first) && text(*e) != candidate) return std::string(kVaries);
-  return candidate;
-}
-
-}  // namespace
-
 SelectionSummary summarise_selection(std::shared_ptr<const doc::Drawing> drawing, std::vector<doc::Handle> handles) {
   SelectionSummary s;
   s.drawing = std::move(drawing);
@@ -52,15 +35,19 @@ SelectionSummary summarise_selection(std::shared_ptr<const doc::Drawing> drawing
   s.all_viewports = only(doc::KindTag::Viewport);
   s.all_attdefs = only(doc::KindTag::AttDef);
   s.color = common_color(s.found, *s.drawing);
-  const auto common = [&](auto key, std::string (*text)(const doc::Entity&)) {
-    return common_text_keyed(s.found, key, text);
+  // The handles were found once above; each row compares the objects whose values
+  // differ from the first one's by their texts.
+  const auto common = [&](std::string (*text)(const doc::Entity&), auto value) {
+    return common_text_of_found(s.found, text, [value](const doc::Entity& a, const doc::Entity& b) {
+      return value(a) == value(b);
+    });
   };
-  s.layer = common([](const doc::Entity& e) { return std::string_view(e.common.layer); }, layer_text);
-  s.linetype = common([](const doc::Entity& e) { return std::string_view(e.common.linetype); }, linetype_text);
-  s.ltscale = common([](const doc::Entity& e) { return e.common.ltscale(); }, ltscale_text);
-  s.plot_style = common([](const doc::Entity& e) { return std::string_view(e.common.plot_style()); }, plot_style_text);
-  s.lineweight = common([](const doc::Entity& e) { return e.common.lineweight; }, lineweight_text);
-  s.transparency = common([](const doc::Entity& e) { return e.common.transparency; }, transparency_text);
+  s.layer = common(layer_text, [](const doc::Entity& e) { return std::string_view(e.common.layer); });
+  s.linetype = common(linetype_text, [](const doc::Entity& e) { return std::string_view(e.common.linetype); });
+  s.ltscale = common(ltscale_text, [](const doc::Entity& e) { return e.common.ltscale(); });
+  s.plot_style = common(plot_style_text, [](const doc::Entity& e) { return std::string_view(e.common.plot_style()); });
+  s.lineweight = common(lineweight_text, [](const doc::Entity& e) { return e.common.lineweight; });
+  s.transparency = common(transparency_text, [](const doc::Entity& e) { return e.common.transparency; });
   return s;
 }
 
