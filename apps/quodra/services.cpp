@@ -13,6 +13,7 @@
 #include "engine/session/operations.h"
 #include "ui/canvas/canvas_control.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/docking/dock_glue.h"
@@ -195,6 +196,8 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
       return taken;
     return next(a, id, params);
   };
+  // A block reference double-clicked on the canvas opens Edit Block Definition on its block.
+  app.services.edit_block_in_dialog = ui::edit_block_in_dialog;
   app.services.dialogs = [settings, survey](ui::AppState& a) {
     flags_into_settings(a.flags, *settings);
     ui::show_dialogs(a, settings->ui);

@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
@@ -55,7 +54,6 @@
 #include "ui/canvas/overlay_points.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/cmdline/layout.h"
-#include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/cmdline/dynamic_tooltip.h"
 #include "ui/cmdline/point_entry.h"
 #include "ui/gpu/change_key.h"
@@ -349,17 +347,12 @@ void double_click_block_reference(AppState& app, doc::Handle hit, const doc::Ins
   }
   const engine::CommandSpec* bedit = engine::find_command(*s.catalog, "bedit");
   if (!bedit || (bedit->precondition && bedit->precondition(s))) return;
-  const std::vector<std::string> offered = bedit_block_names(drawing);
-  const auto listed = std::ranges::find_if(
-      offered, [&](const std::string& n) { return base::ascii_iequal(n, insert.block); });
-  if (listed != offered.end()) {
-    // The Edit Block Definition dialog opens on this block; a lone selected reference
-    // would make the command skip the dialog.
+  // The Edit Block Definition dialog opens on this block where it lists it; a lone
+  // selected reference would make the command skip the dialog.
+  if (app.services.edit_block_in_dialog && app.services.edit_block_in_dialog(app, insert.block))
     engine::set_selection(s, {});
-    block_dialogs(app).block_name_input = *listed;
-  } else {
+  else
     engine::set_selection(s, {hit});
-  }
   start_command_from_ui(app, "bedit");
 }
 

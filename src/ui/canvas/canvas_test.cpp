@@ -522,6 +522,7 @@ TEST(CanvasWidget, DoubleClickOnABlockReferenceOpensItsEditor) {
     // The dialog host's part: here it only records that the dialog was asked for.
     return id == "bedit" ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}} : UiCommandAnswer{};
   };
+  c.app->services.edit_block_in_dialog = edit_block_in_dialog;
   engine::set_current_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
   auto reference = [&](const std::string& block, double y, bool editable) {
     doc::Drawing& d = doc::drawing_make_mut(c.doc().drawing);

@@ -122,6 +122,10 @@ struct ShellServices {
       choose_file;
   /// The file dialog drawn in the window now, none when none is.
   std::function<const FileDialogRequest*(const AppState&)> in_window_file_dialog;
+  /// The block a double-clicked reference names becomes the one the Edit Block
+  /// Definition dialog opens on when BEDIT starts next; false when the dialog does not
+  /// list that block (the command then edits the selected reference).
+  std::function<bool(AppState&, std::string_view block)> edit_block_in_dialog;
   // Stored state (the application's key-value store).
   std::function<void(AppState&)> save_state;  ///< puts its keys into `store`
   std::function<void(AppState&)> on_exit;

@@ -189,6 +189,10 @@ void show_block_attribute_manager(AppState& app, UiState& ui, bool& keep_open);
 std::vector<std::string> bedit_block_names(const doc::Drawing& drawing);
 /// Sorts block names by their full lower-case forms, equal forms in byte order.
 void sort_block_names_folded(std::vector<std::string>& names);
+/// Makes `block` the name the Edit Block Definition dialog opens on, as the dialog lists
+/// it: false when it does not list the block. The canvas reaches it through
+/// `ShellServices::edit_block_in_dialog`.
+bool edit_block_in_dialog(AppState& app, std::string_view block);
 /// Prepares "bedit", "bsaveas" or "bclose": false when the command runs as typed instead.
 bool prepare_block_editor_dialog(AppState& app, std::string_view name);
 void show_bedit_dialog(AppState& app, UiState& ui, bool& keep_open);

@@ -121,6 +121,16 @@ std::vector<std::string> bedit_block_names(const doc::Drawing& d) {
   return out;
 }
 
+bool edit_block_in_dialog(AppState& app, std::string_view block) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || !slot->drawing) return false;
+  const std::vector<std::string> offered = bedit_block_names(*slot->drawing);
+  const auto listed = std::ranges::find_if(offered, [&](const std::string& n) { return base::ascii_iequal(n, block); });
+  if (listed == offered.end()) return false;
+  block_dialogs(app).block_name_input = *listed;
+  return true;
+}
+
 bool prepare_block_editor_dialog(AppState& app, std::string_view name) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->drawing) return false;
