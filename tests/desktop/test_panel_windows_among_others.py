@@ -49,12 +49,16 @@ def above(a, b):
 
 
 def floated_properties(d):
+    """The properties floated into a window of their own, with the main window given the
+    focus: the main window and the panel window."""
     main = d.window()
     d.wait_for_log("first frame on screen")
     assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
     reply = d.call("engine.execute", {"command": "ui.dock", "params": ["float", "properties", [200, 150, 520, 550]]})
     assert reply["ok"], reply
-    return main, wait_until("the panel's own window", lambda: panel_window("Properties"))
+    panel = wait_until("the panel's own window", lambda: panel_window("Properties"))
+    xdotool("windowactivate", "--sync", main)
+    return main, panel
 
 
 def test_a_panel_window_stands_above_in_use_and_beneath_when_away(program):
@@ -62,7 +66,6 @@ def test_a_panel_window_stands_above_in_use_and_beneath_when_away(program):
     d = Desktop(program)
     try:
         main, panel = floated_properties(d)
-        xdotool("windowactivate", "--sync", main)
         wait_until("the panel window above others", lambda: wm_state(panel) == {"_NET_WM_STATE_ABOVE"} or None)
         # Another program takes the focus: a quarter of a second later the panel
         # window goes beneath it, without any input reaching the program.
@@ -81,7 +84,6 @@ def test_back_under_a_dialog_the_main_window_comes_in_front_of_the_panel_window(
     d = Desktop(program)
     try:
         main, panel = floated_properties(d)
-        xdotool("windowactivate", "--sync", main)
         # A changed drawing closed: the save prompt takes the input, and the panel
         # window stands among the others.
         assert d.call("engine.execute", {"command": "line", "params": {"points": [[0, 0], [10, 5]]}})["ok"]
