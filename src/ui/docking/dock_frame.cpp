@@ -1166,9 +1166,10 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     state.flyout = *options.reveal_panel;
 
   const DragInputSnapshot input = drag_input_snapshot();
-  // Losing the keyboard focus (another program's window comes forward) ends a drag where
-  // it is: nothing is dropped, and the held button starts nothing again.
-  if (!input.window_focused) cancel_interaction(state);
+  // Losing the keyboard focus to another program's window ends a drag where it is:
+  // nothing is dropped, and the held button starts nothing again. The focus handed to
+  // one of the program's own panel windows is no such loss: a drag goes on over them.
+  if (!input.window_focused && !(host && host->any_focused())) cancel_interaction(state);
   Frame f{out, state, options, model, style, panels, dock::LayoutContext{style, *panels.host}};
   f.interactive = !options.input_blocked;
   const ImVec2 mouse = ImGui::GetIO().MousePos;
