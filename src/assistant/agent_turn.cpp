@@ -129,7 +129,9 @@ struct Turn {
         results.push_back(synthetic_result(c, kCallLimitText));
         continue;
       }
-      emit(AgentEvent{AgentEvent::Kind::ToolStarted, c.name, call_label(c.name, c.input)});
+      AgentEvent started{AgentEvent::Kind::ToolStarted, c.name, call_label(c.name, c.input)};
+      if (!c.invalid) started.code = call_code(c.name, c.input);
+      emit(std::move(started));
       Json content;
       bool error = true;
       if (c.invalid) {

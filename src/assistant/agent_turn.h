@@ -55,6 +55,7 @@ struct AgentEvent {
   std::string summary;  // ToolFinished; RoutineKept: what it does
   std::string detail;   // ToolFinished; RoutineKept: its inputs as JSON text, when given
   bool ok = true;       // ToolFinished
+  std::optional<std::string> code;  // ToolStarted: what a call that runs code runs
 };
 using AgentEventSink = std::function<void(const AgentEvent&)>;
 

@@ -60,6 +60,7 @@ TEST_F(TurnFixture, ToolCallsDrawAndTheTurnEndsDone) {
   EXPECT_EQ(result["is_error"], false);
   EXPECT_EQ(count(AgentEvent::Kind::ToolStarted), 1u);
   EXPECT_EQ(events[1].label, "circle 0,0 5");
+  EXPECT_FALSE(events[1].code) << "a command line is no code";
   EXPECT_TRUE(events[2].ok);
   std::string shown;
   for (const AgentEvent& e : events)
@@ -106,6 +107,9 @@ TEST_F(TurnFixture, ARoutineThatRanIsReportedWithItsInputs) {
   EXPECT_EQ(kept->text, code);
   EXPECT_EQ(kept->summary, "marks a spot");
   EXPECT_EQ(Json::parse(kept->detail), asks);
+  // The step itself carries the code it runs, as it starts.
+  ASSERT_EQ(events[0].kind, AgentEvent::Kind::ToolStarted);
+  EXPECT_EQ(events[0].code, code);
 }
 
 TEST_F(TurnFixture, ARoutineThatIsNoKeptDefinitionIsNotReported) {

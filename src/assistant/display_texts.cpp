@@ -79,6 +79,14 @@ std::string call_summary(const Json& content) {
   return one_line("(no output)");
 }
 
+std::optional<std::string> call_code(std::string_view name, const Json& input) {
+  const char* key = name == "routine" ? "code" : name == "script" ? "text" : nullptr;
+  if (!key || !input.is_object()) return std::nullopt;
+  const auto it = input.find(key);
+  if (it == input.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
 std::string call_detail(std::string_view name, const Json& input, const Json& content) {
   std::string j = compact(input);
   std::string whole = std::string(name) + " " + cut_with_ellipsis(j, 1024) + "\n" + result_text(content);

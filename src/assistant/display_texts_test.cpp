@@ -23,6 +23,22 @@ TEST(DisplayTexts, Labels) {
   for (const Case& c : cases) EXPECT_EQ(call_label(c.name, Json::parse(c.input)), c.label) << c.input;
 }
 
+TEST(DisplayTexts, TheCodeACallRuns) {
+  const struct {
+    const char* name;
+    const char* input;
+    std::optional<std::string> code;
+  } cases[] = {
+      {"routine", R"j({"name":"A","code":"(defun A () 1)"})j", "(defun A () 1)"},
+      {"routine", R"j({"name":"A","values":[]})j", std::nullopt},  // a kept routine run by name
+      {"routine", R"j({"name":"A","code":5})j", std::nullopt},
+      {"script", R"j({"text":"line\n0,0\n1,1\n"})j", "line\n0,0\n1,1\n"},
+      {"command_line", R"j({"text":"line 0,0 1,1"})j", std::nullopt},
+      {"script", "[1]", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call_code(c.name, Json::parse(c.input)), c.code) << c.input;
+}
+
 TEST(DisplayTexts, SummaryAndDetail) {
   Json content = Json::parse(R"([{"type":"image","source":{}},{"type":"text","text":"ok"}])");
   EXPECT_EQ(result_text(content), "[image]\nok");

@@ -439,6 +439,32 @@ def test_undo_one_turn_and_keep_the_next(program):
                     assert TOKEN.encode() not in f.read(), name
 
 
+def test_a_step_that_ran_code_shows_the_code(program):
+    if tool := missing_tool():
+        print(f"SKIP: {tool} is not installed")
+        return
+    # Written with Windows line ends: the step shows it line by line, without blank lines.
+    code = "(defun TICK ()\r\n  (entmake '((0 . \"LINE\") (10 0 0) (11 3 0))))\r\n"
+    write = {"type": "tool_use", "id": "r1", "name": "routine",
+             "input": {"name": "TICK", "does": "draws a tick", "code": code}}
+    queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}},
+             reply(write, "tool_use"), reply({"type": "text", "text": "Drew a tick."}, "end_turn")]
+    with assistant_setting("quodra-assistant-e2e-", queue) as setting:
+        d, window = setting.signed_in(program)
+        send(window, d, "draw a tick")
+        review_button(d, "Keep")
+        shown = code.replace("\r\n", "\n")
+        assert not [e for e in elements(d, "text", shown) if e["visible"]], "the step is open before a click"
+        # Once the chat has stopped moving (the turn's last text and its review come in),
+        # and with the pointer over the step's toggle for a frame before the press.
+        x, y, w, h = settled_element(d, "tree", "Routine")["rect"]
+        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+        frames_later(d)
+        xdotool("click", 1)
+        shown_element(d, "text", shown)
+        d.check_alive()
+
+
 def test_keep_a_routine_as_a_command_and_rename_it(program):
     if tool := missing_tool():
         print(f"SKIP: {tool} is not installed")
@@ -552,5 +578,6 @@ def test_sign_in_by_code_and_out(program):
 
 
 if __name__ == "__main__":
-    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out, test_keep_a_routine_as_a_command_and_rename_it,
+    run([test_undo_one_turn_and_keep_the_next, test_sign_in_by_code_and_out, test_a_step_that_ran_code_shows_the_code,
+         test_keep_a_routine_as_a_command_and_rename_it,
          test_not_now_puts_the_panel_away])

@@ -8,6 +8,7 @@
 
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -101,6 +102,7 @@ bool assistant_step_header(const char* id, std::uint8_t state, std::string_view 
   // The toggle alone: the rest of the line follows on the same row.
   const bool open = ImGui::TreeNodeEx(id, ImGuiTreeNodeFlags_NoTreePushOnOpen | ImGuiTreeNodeFlags_AllowItemOverlap,
                                       "%s", "");
+  observe_item_here(line.phrase, "tree");
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(5.0f, ImGui::GetStyle().ItemSpacing.y));
   ImGui::SameLine();

@@ -265,7 +265,8 @@ bool pump_assistant_events(AppState& app, AssistantChatState& state) {
         state.pending->progress = chat_preview_text(e.agent.text);
         break;
       case Kind::ToolStarted:
-        push_chat_item(chat, chat::Activity{chat_preview_text(e.agent.text), chat_preview_text(e.agent.label), 2, {}, {}});
+        push_chat_item(chat, chat::Activity{chat_preview_text(e.agent.text), chat_preview_text(e.agent.label), 2, {}, {},
+                                            {}, e.agent.code ? std::optional(cut_chat_text(*e.agent.code)) : std::nullopt});
         break;
       case Kind::ToolFinished: {
         for (auto it = chat.items.rbegin(); it != chat.items.rend(); ++it)

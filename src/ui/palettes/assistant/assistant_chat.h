@@ -47,6 +47,7 @@ struct Activity {
   std::string result;
   std::string detail;
   std::optional<RecordedRoutine> routine;  ///< what a "routine" step wrote, offered for keeping
+  std::optional<std::string> code;  ///< what the step ran, when it ran code (at most kChatTextBytes)
 };
 struct Outcome {
   assistant::TurnEnd end;

@@ -29,6 +29,7 @@
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/message_text.h"
 #include "ui/palettes/assistant/panel_widgets.h"
+#include "ui/palettes/assistant/step_details.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
@@ -96,16 +97,24 @@ int instruction_box_callback(ImGuiInputTextCallbackData* data) {
   return r;
 }
 
-void activity_item(const chat::Activity& a, std::size_t index, const StepHeaderColours& colours) {
-  const std::string id = fmt::format("##activity{}", index);
+void activity_item(AppState& app, AssistantPanelState& state, const chat::Activity& a, std::size_t index,
+                   const StepHeaderColours& colours) {
+  const std::string id = fmt::format("##assistant-step{}", index);
   const std::string detail = a.result.empty() ? a.input : a.result;
-  if (assistant_step_header(id.c_str(), a.state, a.tool, detail, colours)) {
-    ImGui::Indent(16);
-    // A step that reported no details still opens on its summary.
-    (void)copyable_text(a.detail.empty() ? a.result : a.detail, colours.detail, fmt::format("assistant-detail{}", index),
-                        160);
-    ImGui::Unindent(16);
-  }
+  if (!assistant_step_header(id.c_str(), a.state, a.tool, detail, colours)) return;
+  ImGui::Indent(16);
+  StepDetails step;
+  step.width = ImGui::GetContentRegionAvail().x;
+  step.position = index;
+  step.code = a.code ? &*a.code : nullptr;
+  step.summary = a.result;
+  step.details = a.detail;
+  // The header shows the summary already unless it had none or only the tool's name.
+  step.expanded = !a.result.empty() && step_header_line(a.state, a.tool, a.result).detail.has_value();
+  step.summary_colour = colours.description;
+  step.text_colour = colours.detail;
+  show_step_details(app.control, state.text_selection, step);
+  ImGui::Unindent(16);
 }
 
 // A right-click over a chat text opens the text menu; its Copy takes the part of that
@@ -143,7 +152,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
     if (show_message_text(app.control, key, t->text, text, state.text_selection, menu_text))
       open_text_menu(state, std::move(menu_text));
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
-    activity_item(*a, index, StepHeaderColours{secondary, secondary});
+    activity_item(app, state, *a, index, StepHeaderColours{secondary, secondary});
     if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), state.routine_actions);
   } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
     // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.

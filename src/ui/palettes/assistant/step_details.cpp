@@ -1,0 +1,78 @@
+#include "ui/palettes/assistant/step_details.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "assistant/texts.h"
+#include "ui/look/copyable_text.h"
+#include "ui/look/ui_fonts.h"
+#include "ui/observe/observe_ui.h"
+#include "ui/palettes/assistant/message_text.h"
+#include "ui/palettes/assistant/panel_widgets.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr float kCodeViewHeight = 240;
+constexpr float kDetailHeight = 160;
+constexpr float kStepTextSize = 12;
+
+// Text at `size` points: the window's scale turns the font's own size into it, and back.
+template <class Draw>
+void at_size(float size, Draw&& draw) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float kept = window->FontWindowScale;
+  const ImFont* font = ImGui::GetFont();
+  const float base = font->FontSize * font->Scale;
+  ImGui::SetWindowFontScale(base > 0 ? size / base : 1.0f);
+  draw();
+  ImGui::SetWindowFontScale(kept);
+}
+
+}  // namespace
+
+std::string step_code_text(std::string_view code) {
+  const std::string_view cut = assistant::utf8_prefix(code, kStepCodeBytes);
+  std::string out;
+  out.reserve(cut.size());
+  for (std::size_t i = 0; i < cut.size(); ++i) {
+    if (cut[i] != '\r') {
+      out.push_back(cut[i]);
+      continue;
+    }
+    out.push_back('\n');
+    if (i + 1 < cut.size() && cut[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+void show_step_details(ObservedControls& controls, ChatTextSelection& selection, const StepDetails& step) {
+  // One width, open or closed.
+  const float width = step.width > 0 ? step.width : 1.0f;
+  ImGui::BeginGroup();
+  if (step.code) {
+    // The code in the monospace face, in a scrolling view of its own.
+    const std::string code = step_code_text(*step.code);
+    ImFont* mono = ui_monospace_font();
+    if (mono) ImGui::PushFont(mono);
+    const std::string id = fmt::format("assistant-code{}", step.position);
+    (void)copyable_text(code, step.text_colour, id, kCodeViewHeight);
+    if (mono) ImGui::PopFont();
+    observe_last_item_as(controls, ImGui::GetID(id.c_str()), code, "text");
+    if (!step.summary.empty())
+      at_size(kStepTextSize, [&] {
+        (void)selectable_text(controls, fmt::format("assistant-summary{}", step.position), step.summary,
+                              step.text_colour, selection);
+      });
+  } else {
+    if (!step.expanded && !step.summary.empty()) panel_small_text(std::string(step.summary), step.summary_colour);
+    (void)copyable_text(step.details.empty() ? step.summary : step.details, step.text_colour,
+                        fmt::format("assistant-detail{}", step.position), kDetailHeight);
+  }
+  ImGui::Dummy(ImVec2(width, 0));
+  ImGui::EndGroup();
+}
+
+}  // namespace quodra::ui
