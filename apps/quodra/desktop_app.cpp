@@ -45,6 +45,7 @@
 #include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
 #include "ui/look/ui_fonts.h"
+#include "ui/observe/atspi_bridge.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/system_followers.h"
 #include "ui/settings/ui_state.h"
@@ -59,10 +60,12 @@
 #include "ui/shell/graphics_notice.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/text_focus.h"
 #include "ui/shell/touch_gesture.h"
 #include "ui/shell/window_frame.h"
 #include "ui/shell/window_keys.h"
 #include "ui/shell/x11_window.h"
+#include "ui/textedit/sheet_text.h"
 #include "ui/update/update_panel.h"
 #include "update_helper.h"
 #include "window_icon.h"
@@ -125,6 +128,17 @@ void watch_close_signals() {
       g_wakeup.now();
     }
   }).detach();
+}
+
+// What this frame hands to screen readers: the controls it recorded, where the window is.
+ui::AccessSnapshot access_snapshot(const ui::ObservedControls& controls, SDL_Window* window) {
+  ui::AccessSnapshot s;
+  s.title = SDL_GetWindowTitle(window);
+  SDL_GetWindowPosition(window, &s.window_x, &s.window_y);
+  s.zoom = ui::interface_zoom();
+  s.controls = controls.observed;
+  s.focused = ui::access_focus(controls);
+  return s;
 }
 
 // The frame's events as the window shell delivered them.
@@ -852,6 +866,9 @@ LoopResult run_window_loop(StartupState startup) {
       SDL_ShowWindow(window);
     }
     auto next_save = std::chrono::steady_clock::now() + kSaveInterval;
+    // Screen readers see the controls each frame records; nothing is built for them while
+    // none listens.
+    const std::unique_ptr<ui::AtspiBridge> access = ui::AtspiBridge::start([] { g_wakeup.now(); });
     ui::FramePacer pacer{std::nullopt, kMinFrameInterval};
     bool first_frame = true;
     // The start's pictures of the drawing opened with it: a later one replaces an earlier
@@ -925,11 +942,20 @@ LoopResult run_window_loop(StartupState startup) {
       // them now (a press may be waiting for this frame's successor).
       for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b) ImGui::GetIO().MouseDown[b] = input.shown_down(b);
       ImGui::GetIO().MouseDoubleClickTime = double_click_time + float(input.double_click_allowance());
+      ui::prepare_keyboard_navigation(ui::sheet_text_active(state));
       ImGui::NewFrame();
       ui::report_window_focus(window_focused(window));
       state.pass_index = 0;
+      const bool accessible = access && access->active();
+      if (accessible) state.control.requests = access->take_requests();
+      // A request's change shows in the frames after it, which no input asks for.
+      if (!state.control.requests.empty()) g_wakeup.repaint = true;
       app.logic();
       app.ui();
+      if (accessible) {
+        state.control.requests.clear();  // what no control took this frame goes unanswered
+        access->publish(access_snapshot(state.control, window));
+      }
       ImGui::Render();
       int w = 0, h = 0;
       SDL_GL_GetDrawableSize(window, &w, &h);

@@ -208,18 +208,37 @@ std::vector<float> spread_divider_drag(std::span<const DividerEntry> e, std::siz
   return h;
 }
 
+namespace {
+
+// The groups that are not minimised, and their dividers' entries.
+struct OpenGroups {
+  std::vector<std::size_t> order;
+  std::vector<DividerEntry> entries;
+};
+OpenGroups open_groups(const DockStyle& style, const PanelHost& host, const DockColumn& column,
+                       std::span<const float> heights) {
+  OpenGroups open;
+  const std::size_t n = std::min(heights.size(), column.groups.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (column.groups[i].minimized) continue;
+    open.order.push_back(i);
+    open.entries.push_back({heights[i], group_min_height(style, host, column.groups[i]), MAX_EXTENT});
+  }
+  return open;
+}
+
+}  // namespace
+
+HandleRange group_divider_range(const DockStyle& style, const PanelHost& host, const DockColumn& column,
+                                std::span<const float> heights, std::size_t k) {
+  return group_divider_range(open_groups(style, host, column, heights).entries, k);
+}
+
 std::vector<DockChange> group_divider_changes(const DockStyle& style, const PanelHost& host, const DockColumn& column,
                                               std::span<const float> heights, std::size_t k, float delta) {
   std::vector<DockChange> out;
   if (!std::isfinite(delta) || delta == 0) return out;
-  std::vector<std::size_t> order;
-  std::vector<DividerEntry> entries;
-  const std::size_t n = std::min(heights.size(), column.groups.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (column.groups[i].minimized) continue;
-    order.push_back(i);
-    entries.push_back({heights[i], group_min_height(style, host, column.groups[i]), MAX_EXTENT});
-  }
+  const auto [order, entries] = open_groups(style, host, column, heights);
   if (k + 1 >= order.size()) return out;
   const std::vector<float> next = spread_divider_drag(entries, k, delta);
   for (std::size_t m = 0; m < order.size(); ++m) {

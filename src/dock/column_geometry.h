@@ -93,6 +93,10 @@ struct DividerEntry {
 std::vector<float> spread_divider_drag(std::span<const DividerEntry> entries, std::size_t k, float delta);
 /// The range the divider below the k-th open group may move its height in.
 HandleRange group_divider_range(std::span<const DividerEntry> entries, std::size_t k);
+/// The same for the groups of a column as drawn (`heights`), k counting the groups that
+/// are not minimised.
+HandleRange group_divider_range(const DockStyle& style, const PanelHost& host, const DockColumn& column,
+                                std::span<const float> heights, std::size_t k);
 /// The ResizeGroup changes of a drag of the divider below the k-th group that is not
 /// minimised, by delta points; `heights` are the groups' heights as drawn.
 std::vector<DockChange> group_divider_changes(const DockStyle& style, const PanelHost& host, const DockColumn& column,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dock/dock_style.h"
+#include "dock/handle_request.h"
 #include "dock/screen_rect.h"
 
 namespace quodra::dock {
@@ -29,12 +30,6 @@ struct HandleRange {
 /// is above its maximum. Otherwise the rect grown by the margin along the axis.
 std::optional<ScreenRect> handle_sense_area(const ScreenRect& rect, float grab_margin, float step, bool vertical,
                                             const std::optional<HandleRange>& range);
-
-/// One accessibility request addressed to the handle.
-struct HandleRequest {
-  enum class Kind : std::uint8_t { Increase, Decrease, SetValue } kind;
-  std::optional<double> value;  ///< of a set-value request
-};
 
 /// The presses of the two arrow keys of the axis in this frame, made without Ctrl or
 /// Command: each key moves the handle one step, however often it was pressed.

@@ -1143,7 +1143,8 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse |
-                                     ImGuiWindowFlags_NoBackground;
+                                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNavInputs;
+  // The drawing's keys are the command line's: the keyboard navigation does not move from it.
   const bool open = gui::Begin("##qz_canvas", nullptr, flags);
   ImGui::PopStyleVar(2);
   // Behind every panel and the floating command line, whatever was created first.

@@ -260,6 +260,25 @@ void close_expanded_history(AppState& app) {
     (void)run_command_from_ui(app, "ui.toggle.history", base::JsonValue(nlohmann::json{{"on", false}}));
 }
 
+bool leave_keys_to_controls(std::vector<RawEvent>& events) {
+  bool typed = false;
+  std::erase_if(events, [&](const RawEvent& e) {
+    if (const auto* t = std::get_if<TextEvent>(&e)) {
+      if (t->code_point == U' ') return true;
+      typed = true;
+      return false;
+    }
+    const auto* k = std::get_if<KeyEvent>(&e);
+    if (!k) return false;
+    switch (k->key) {
+      case kKeyUp: case kKeyDown: case kKeyLeft: case kKeyRight: case kKeySpace: return true;
+      case kKeyEscape: typed = typed || k->pressed; return false;
+      default: return false;
+    }
+  });
+  return typed;
+}
+
 void command_line_keys(AppState& app, std::span<const RawEvent> events, bool keyboard_free) {
   CommandLineState& cl = command_line_state(app);
   engine::Session& s = app.session;

@@ -207,6 +207,27 @@ TEST_F(CommandLineTest, KeysWaitWhileAWidgetHasTheKeyboardOrTheAssistantWorks) {
   EXPECT_EQ(cl.line, "b");
 }
 
+TEST(CommandLineKeys, AFocusedControlKeepsTheArrowsAndSpace) {
+  const auto key = [](int code) { return RawEvent(KeyEvent{code, 0, KeyRole::Other, true, false, {}}); };
+  struct Case {
+    std::vector<RawEvent> events;
+    std::size_t left;  // events the command line still gets
+    bool typed;
+  };
+  const Case cases[] = {
+      {{key(kKeyUp), key(kKeyDown), key(kKeyLeft), key(kKeyRight)}, 0, false},
+      {{key(kKeySpace), TextEvent{U' '}}, 0, false},  // Space would be Enter at the command line
+      {{key(kKeyEnter), key(kKeyTab)}, 2, false},
+      {{key(kKeyDown), TextEvent{U'l'}, key(kKeyBackspace)}, 2, true},
+      {{key(kKeyEscape)}, 1, true},  // which the command line answers too
+  };
+  for (const Case& c : cases) {
+    std::vector<RawEvent> events = c.events;
+    EXPECT_EQ(leave_keys_to_controls(events), c.typed);
+    EXPECT_EQ(events.size(), c.left);
+  }
+}
+
 TEST_F(CommandLineTest, HistoryToggleAndRowsGoThroughTheirCommands) {
   EXPECT_EQ(run_command_from_ui(*app, "ui.toggle.history", nlohmann::json::object())->get(), (nlohmann::json{{"on", true}}));
   EXPECT_TRUE(command_line_prompt_view(*app).history_expanded);

@@ -426,9 +426,11 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
     const geom::Vec2 c = ScreenMap{place.canvas, *place.view}.world(place.cursor->first, place.cursor->second);
     cl.cursor_world = std::pair{c.x, c.y};
   }
-  const std::vector<RawEvent> events = std::exchange(cl.frame_events, {});
+  std::vector<RawEvent> events = std::exchange(cl.frame_events, {});
   const bool elsewhere = app.services.keys_elsewhere && app.services.keys_elsewhere(app);
-  command_line_keys(app, events, !toolkit_text_edit_active() && !elsewhere);
+  const bool keyboard_free = !toolkit_text_edit_active() && !elsewhere;
+  if (keyboard_free && keyboard_on_controls() && leave_keys_to_controls(events)) release_control_focus();
+  command_line_keys(app, events, keyboard_free);
 
   const bool blocked = app.assistant_turn && !nested_command_flag();
   const bool idle = !prompt_is_shown(app);

@@ -50,9 +50,11 @@ struct Pass {
   }
   // A resize handle over the band `reach`: it lights a thin line along its middle and
   // gives the change of this frame along its axis.
-  float column_handle(const std::string& id, const dock::ScreenRect& reach, bool vertical) {
+  float column_handle(const std::string& id, const dock::ScreenRect& reach, bool vertical, const dock::HandleRange& range) {
     if (!dock::usable_rect(reach)) return 0;
     ResizeHandleSpec h;
+    h.label = p.style.labels.resize_panels;
+    h.range = range;
     const float mx = (reach.min_x + reach.max_x) / 2, my = (reach.min_y + reach.max_y) / 2;
     h.rect = vertical ? dock::ScreenRect{reach.min_x, my - 1, reach.max_x, my + 1}
                       : dock::ScreenRect{mx - 1, reach.min_y, mx + 1, reach.max_y};
@@ -173,7 +175,8 @@ void Pass::expanded_body(const dock::DockColumn& c, const dock::ScreenRect& body
     const float edge = rects[open[k]].max_y;
     const dock::ScreenRect handle{body.min_x, edge - kHandleReach, body.max_x, edge + kHandleReach};
     if (!dock::usable_rect(handle)) continue;
-    const float delta = column_handle(id_of("group-resize", g.panels.front()), handle, true);
+    const float delta = column_handle(id_of("group-resize", g.panels.front()), handle, true,
+                                      dock::group_divider_range(p.style, *p.panels.host, c, heights, k));
     if (delta == 0 || p.state.drag) continue;
     for (auto& change : dock::group_divider_changes(p.style, *p.panels.host, c, heights, k, delta))
       queue(std::move(change));
@@ -367,7 +370,8 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const dock::
     const dock::ScreenRect handle{trail - kHandleReach, slot.rect.min_y + pass.style.column_bar_height, trail + kHandleReach,
                             slot.rect.max_y};
     if (!dock::usable_rect(handle)) continue;
-    const float delta = f.column_handle(id_of("column-resize", *key), handle, false);
+    const float delta = f.column_handle(id_of("column-resize", *key), handle, false,
+                                        dock::column_resize_range(placed, i, pass.bounds.width()));
     if (delta == 0 || pass.state.drag) continue;
     for (auto& change : dock::column_resize_changes(placed, d.columns, i, pass.bounds.width(), delta, flip))
       f.queue(std::move(change));

@@ -26,6 +26,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/menus/popup_lists.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 
@@ -128,10 +129,13 @@ struct Frame {
   float float_bar() const { return style.metrics[0] + style.tab_bar_height; }
   // A divider between two parts: lit in the accent while the pointer is over it or
   // holds it, or the keyboard has it; moves one step a press of an arrow key.
-  ResizeHandleSpec divider_handle(const dock::ScreenRect& r, std::string_view id, bool vertical) const {
+  ResizeHandleSpec divider_handle(const dock::ScreenRect& r, std::string_view id, bool vertical,
+                                  const dock::HandleRange& range) const {
     ResizeHandleSpec h;
     h.rect = r;
     h.id = id;
+    h.label = style.labels.resize_panels;
+    h.range = range;
     h.hover = h.active = h.focus = accent();
     h.grab_margin = kDividerReach;
     h.vertical = vertical;
@@ -571,7 +575,8 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
   for (std::size_t k = 0; k + 1 < bands.size(); ++k) {
     const dock::StackEntry& e = stack.entries[bands[k].first];
     const std::string id = "stack-resize" + std::to_string(static_cast<int>(e.panel));
-    const float delta = resize_handle(draw, divider_handle(bands[k].second, id, true), interactive).change;
+    const ResizeHandleSpec handle = divider_handle(bands[k].second, id, true, dock::group_divider_range(sizes, k));
+    const float delta = resize_handle(draw, handle, interactive).change;
     if (delta == 0 || state.drag) continue;
     const std::vector<float> next = dock::spread_divider_drag(sizes, k, delta);
     for (std::size_t m = 0; m < sizes.size(); ++m)
@@ -625,7 +630,11 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const dock::Sc
   }
   draw->AddRectFilled(v2(divider.min_x, divider.min_y), v2(divider.max_x, divider.max_y), dock_color(style.base));
   const std::string id = path_key("split", tree.window ? *tree.window + 1 : 0, path);
-  const ResizeHandleResult handle = resize_handle(draw, divider_handle(divider, id, !across), interactive);
+  // The divider's place along the axis, and how far it may move either way.
+  const float at = across ? a.max_x : a.max_y;
+  const auto [lo, hi] = dock::split_drag_range(ctx, {tree.root, tree.rect}, path);
+  const ResizeHandleResult handle =
+      resize_handle(draw, divider_handle(divider, id, !across, {at, at + lo, at + hi}), interactive);
   if (interactive) ImGui::SetItemAllowOverlap();  // where dividers cross, the crossing takes the pointer
   show_intersections(tree, s.axis, divider, rect, path, handles_from);
   if (split_handles.size() < dock::MAX_SPLIT_HANDLES) split_handles.push_back({path, divider, s.axis});
@@ -1028,14 +1037,7 @@ void cancel_interaction(DockFrameState& state) {
 void surrender_focus(ImGuiID id) {
   ImGuiContext& g = *GImGui;
   if (g.ActiveId == id) ImGui::ClearActiveID();
-  if (g.NavId != id) return;
-  g.NavId = 0;
-  g.NavIdIsAlive = false;
-  g.NavDisableHighlight = true;
-  // Or the focus would come back to it when its window is focused again.
-  if (g.NavWindow)
-    for (ImGuiID& last : g.NavWindow->NavLastIds)
-      if (last == id) last = 0;
+  if (g.NavId == id) release_control_focus();
 }
 
 bool bad_area(const dock::ScreenRect& r) { return !dock::usable_rect(r) || r.width() > dock::MAX_EXTENT || r.height() > dock::MAX_EXTENT; }

@@ -48,6 +48,17 @@ bool focus_shown(const HandleResponse& h) { return h.focused && !GImGui->NavDisa
 
 bool key_pressed(ImGuiKey_ key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
 
+// A focused handle keeps the arrow keys it moves with: the keyboard navigation's move
+// in those directions this frame is dropped, so that the focus stays on the handle. With
+// Ctrl or Command held the keys are not the handle's, and the focus moves.
+void keep_arrow_keys(bool across, bool along) {
+  ImGuiContext& g = *GImGui;
+  if (!g.NavMoveSubmitted || (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) || command_held()) return;
+  const bool horizontal = g.NavMoveDir == ImGuiDir_Left || g.NavMoveDir == ImGuiDir_Right;
+  const bool vertical = g.NavMoveDir == ImGuiDir_Up || g.NavMoveDir == ImGuiDir_Down;
+  if ((horizontal && across) || (vertical && along)) ImGui::NavMoveRequestCancel();
+}
+
 // A handle focused by its own drag lets go of the focus when the drag ends; one focused
 // before (from the keyboard, or by a click without a drag) keeps it.
 void hold_focus_while_dragged(ImGuiID item, bool had_focus) {
@@ -73,6 +84,10 @@ ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& s, bo
   const ImGuiID item = ImGui::GetID(id.c_str());
   const bool had_focus = GImGui->NavId == item;
   HandleResponse& h = out.response = sense(id.c_str(), *area);
+  // The bar lies across its movement: a handle moving up and down is a horizontal bar.
+  std::optional<ObservedValue> value;
+  if (s.range) value = ObservedValue{s.range->value, s.range->minimum, s.range->maximum, s.step};
+  observe_splitter_here(std::string(s.label), s.vertical, value);
   hold_focus_while_dragged(item, had_focus);
 
   float pointer = 0;
@@ -81,11 +96,15 @@ ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& s, bo
     pointer = s.vertical ? d.y : d.x;
   }
   dock::HandleKeys keys;
-  if (h.focused && !h.dragged && !command_held()) {
-    keys.toward_start = key_pressed(s.vertical ? ImGuiKey_UpArrow : ImGuiKey_LeftArrow);
-    keys.toward_end = key_pressed(s.vertical ? ImGuiKey_DownArrow : ImGuiKey_RightArrow);
+  if (h.focused) {
+    keep_arrow_keys(!s.vertical, s.vertical);
+    if (!h.dragged && !command_held()) {
+      keys.toward_start = key_pressed(s.vertical ? ImGuiKey_UpArrow : ImGuiKey_LeftArrow);
+      keys.toward_end = key_pressed(s.vertical ? ImGuiKey_DownArrow : ImGuiKey_RightArrow);
+    }
   }
-  out.change = dock::handle_change(pointer, 1.0f, keys, {}, s.step, s.range, s.invert);
+  const std::vector<dock::HandleRequest> requests = take_requests_here(item);
+  out.change = dock::handle_change(pointer, 1.0f, keys, requests, s.step, s.range, s.invert);
 
   if (draw) {
     if (h.dragged)
@@ -183,6 +202,7 @@ ResizeOutcome resize_handles(std::string_view id, std::string_view label, dock::
       }
     }
     float kx = 0, ky = 0;
+    if (h.focused) keep_arrow_keys(true, true);
     if (h.focused && !h.dragged && !command_held()) {
       kx = (key_pressed(ImGuiKey_RightArrow) ? kWindowKeyStep : 0) - (key_pressed(ImGuiKey_LeftArrow) ? kWindowKeyStep : 0);
       ky = (key_pressed(ImGuiKey_DownArrow) ? kWindowKeyStep : 0) - (key_pressed(ImGuiKey_UpArrow) ? kWindowKeyStep : 0);

@@ -32,6 +32,8 @@ struct HandleResponse {
 struct ResizeHandleSpec {
   dock::ScreenRect rect;  ///< the visible handle
   std::string_view id;    ///< the toolkit id, within the current id scope
+  std::string_view label;  ///< what a screen reader calls it
+  /// The quantity it adjusts, which a screen reader reads and may set.
   std::optional<dock::HandleRange> range;
   dock::DockColor hover, active, focus;
   float grab_margin = 3.0f;  ///< the reach beyond the rect along the movement axis
@@ -47,9 +49,10 @@ struct ResizeHandleResult {
 
 /// One handle: a drag moves it by the pointer's movement along its axis; while it holds
 /// the focus the two arrow keys of its axis move it one step a frame each (not with Ctrl
-/// or Command). Painted in the active, focus or hover colour; shows the resize cursor. A
-/// handle with an unusable rect, margin, step or range is inert. `enabled` false senses
-/// nothing.
+/// or Command) and no longer move the focus. A screen reader sees a splitter, which it
+/// may step up and down and, with a range, set. Painted in the active, focus or hover
+/// colour; shows the resize cursor. A handle with an unusable rect, margin, step or range
+/// is inert. `enabled` false senses nothing.
 ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& handle, bool enabled);
 
 /// The resize of a floating window by one of its edge handles, kept between frames.

@@ -21,6 +21,7 @@
 #include "ui/docking/dock_frame.h"
 #include "ui/look/interface_zoom.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/shell/text_focus.h"
 #include "ui/shell/frame_settle.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/x11_window.h"
@@ -485,6 +486,7 @@ void NativeDockHost::begin_body(Window& w) {
   w.chars.clear();
   if (main_context_) ImGui::GetStyle() = main_context_->Style;  // the theme of the moment
   scale_style_tolerances(io.DisplayFramebufferScale.x);
+  prepare_keyboard_navigation(false);
   ImGui::NewFrame();
   report_window_focus(focused(w));
   ImGui::SetNextWindowPos(ImVec2(0, 0));

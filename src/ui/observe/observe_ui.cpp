@@ -59,6 +59,12 @@ LastItem last_item(const ImGuiContext& g) {
   return {&g.LastItemData, window};
 }
 
+ObservedElement* find_observed(ObservedControls& controls, std::uint64_t id) {
+  auto it = std::find_if(controls.observed.begin(), controls.observed.end(),
+                         [&](const ObservedElement& o) { return o.id == id; });
+  return it == controls.observed.end() ? nullptr : &*it;
+}
+
 }  // namespace
 
 void start_observed_frame(ObservedControls& controls, std::optional<std::uint64_t> focused) {
@@ -95,6 +101,17 @@ void observe_item_here(std::string label, std::string role, bool enabled, std::o
   if (g_observing) observe_last_item(*g_observing, std::move(label), std::move(role), enabled, selected);
 }
 
+std::vector<dock::HandleRequest> take_requests_here(std::uint64_t target) {
+  std::vector<dock::HandleRequest> taken;
+  if (!g_observing) return taken;
+  std::erase_if(g_observing->requests, [&](const AccessRequest& r) {
+    if (r.target != target) return false;
+    taken.push_back(r.request);
+    return true;
+  });
+  return taken;
+}
+
 void observe_last_item(ObservedControls& controls, std::string label, std::string role, bool enabled,
                        std::optional<bool> selected) {
   const LastItem item = last_item(*ImGui::GetCurrentContext());
@@ -112,8 +129,28 @@ void observe_last_item_as_here(std::uint64_t id, std::string label, std::string 
 
 void observe_text_here(std::string text) {
   if (!g_observing) return;
-  const ImGuiID id = ImGui::GetID(text.c_str());
+  const std::uint64_t id = text_id_here(text);
   observe_last_item_as(*g_observing, id, std::move(text), "text");
+}
+
+std::uint64_t text_id_here(std::string_view text) {
+  return text.empty() ? ImGui::GetID("") : ImGui::GetID(text.data(), text.data() + text.size());
+}
+
+void observe_splitter_here(std::string label, bool horizontal, const std::optional<ObservedValue>& value) {
+  if (!g_observing) return;
+  const ImGuiID id = last_item(*ImGui::GetCurrentContext()).data->ID;
+  observe_last_item(*g_observing, std::move(label), "splitter");
+  if (ObservedElement* e = find_observed(*g_observing, id)) {
+    e->horizontal = horizontal;
+    e->value = value;
+    e->adjustable = true;
+  }
+}
+
+void observe_labelled_by(ObservedControls& controls, std::uint64_t label) {
+  if (ObservedElement* e = find_observed(controls, last_item(*ImGui::GetCurrentContext()).data->ID))
+    e->labelled_by = label;
 }
 
 void observe_current_window(ObservedControls& controls, std::string label, std::string role) {
@@ -126,11 +163,12 @@ void observe_current_window_here(std::string label, std::string role) {
   if (g_observing) observe_current_window(*g_observing, std::move(label), std::move(role));
 }
 
-void observe_area(ObservedControls& controls, std::string_view key, std::string label, std::string role, float left,
-                  float top, float right, float bottom) {
+std::uint64_t observe_area(ObservedControls& controls, std::string_view key, std::string label, std::string role,
+                           float left, float top, float right, float bottom) {
   const ImGuiID id = ImHashStr(key.data(), key.size());
   record(controls, id, std::move(label), std::move(role), ImRect(left, top, right, bottom), true, std::nullopt,
          nullptr);
+  return id;
 }
 
 }  // namespace quodra::ui

@@ -11,12 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "dock/handle_request.h"
+
 namespace quodra::ui {
 
 inline constexpr std::size_t kMaxObserved = 2048;
 inline constexpr std::size_t kMaxObservedLabel = 512;
 
-/// One interface control as drawn in the last frame, for the control channel's listing.
+/// The quantity an adjustable control sets, as a screen reader reads it.
+struct ObservedValue {
+  float value = 0, minimum = 0, maximum = 0, step = 0;
+  friend bool operator==(const ObservedValue&, const ObservedValue&) = default;
+};
+
+/// One interface control as drawn in the last frame, for the control channel's listing
+/// and the assistive-technology tree.
 struct ObservedElement {
   std::string label;
   std::uint64_t id = 0;  ///< the toolkit's id
@@ -25,14 +34,30 @@ struct ObservedElement {
   bool enabled = true;
   bool visible = true;
   std::optional<bool> selected;
+  /// What only assistive technology is told: the orientation of a bar (true when it lies
+  /// horizontally), the quantity it adjusts, whether it takes increase and decrease
+  /// requests, and the control whose text names it.
+  std::optional<bool> horizontal;
+  std::optional<ObservedValue> value;
+  bool adjustable = false;
+  std::optional<std::uint64_t> labelled_by;
+  friend bool operator==(const ObservedElement&, const ObservedElement&) = default;
+};
+
+/// A request of assistive technology to one control, delivered with a frame's input.
+struct AccessRequest {
+  std::uint64_t target = 0;
+  dock::HandleRequest request;
 };
 
 /// The record of one application's frame: the controls drawn in the last frame (at most
-/// kMaxObserved; a control recorded twice keeps its last record) and the id of the one
-/// that holds keyboard focus.
+/// kMaxObserved; a control recorded twice keeps its last record), the id of the one
+/// that holds keyboard focus, and the requests of assistive technology that this frame's
+/// controls take (those left at its end go unanswered).
 struct ObservedControls {
   std::vector<ObservedElement> observed;
   std::optional<std::uint64_t> focused_id;
+  std::vector<AccessRequest> requests;
 };
 
 /// Starts the record of a frame: the controls of the frame before go, the keyboard focus
@@ -59,6 +84,19 @@ void observe_item_here(std::string label, std::string role, bool enabled = true,
 /// Called when `controls` go away: nothing is listed for it any more.
 void stop_observing(const ObservedControls& controls);
 
+/// The toolkit's last item as a splitter of the application being observed: a bar lying
+/// horizontally or vertically that takes increase and decrease requests, and set-value
+/// requests too when it carries a value.
+void observe_splitter_here(std::string label, bool horizontal, const std::optional<ObservedValue>& value);
+/// The control recorded last is named by the control `label` (a text drawn beside it).
+void observe_labelled_by(ObservedControls& controls, std::uint64_t label);
+/// The id a text drawn in the current id scope is listed under (`observe_text_here`).
+std::uint64_t text_id_here(std::string_view text);
+
+/// Takes the increase, decrease and set-value requests to `target` out of the frame's
+/// requests of the application being observed, in the order they came; the others stay.
+std::vector<dock::HandleRequest> take_requests_here(std::uint64_t target);
+
 /// The last item's rectangle under `id`: for a group, which has no id of its own, so that
 /// groups drawn one after another are listed each.
 void observe_last_item_as(ObservedControls& controls, std::uint64_t id, std::string label, std::string role);
@@ -75,8 +113,8 @@ void observe_current_window(ObservedControls& controls, std::string label, std::
 void observe_current_window_here(std::string label, std::string role);
 
 /// A control drawn by hand rather than as a toolkit item, under an id made from `key`
-/// alone; `left`, `top`, `right`, `bottom` in window points.
-void observe_area(ObservedControls& controls, std::string_view key, std::string label, std::string role, float left,
+/// alone (returned); `left`, `top`, `right`, `bottom` in window points.
+std::uint64_t observe_area(ObservedControls& controls, std::string_view key, std::string label, std::string role, float left,
                   float top, float right, float bottom);
 
 }  // namespace quodra::ui

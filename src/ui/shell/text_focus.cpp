@@ -52,6 +52,35 @@ bool toolkit_text_edit_active() {
   return g.IO.WantTextInput && g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
 }
 
+bool keyboard_on_controls() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  return g && g->NavId != 0 && g->NavWindow && !(g->NavWindow->Flags & ImGuiWindowFlags_NoNavInputs);
+}
+
+void prepare_keyboard_navigation(bool keys_elsewhere) {
+  if (ImGui::GetCurrentContext() == nullptr) return;
+  ImGuiIO& io = ImGui::GetIO();
+  // Escape is the program's: it closes the innermost menu or dialog, one a press, and
+  // must not also cancel through the toolkit's navigation.
+  const bool escape = ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  const bool on = keyboard_on_controls() && !keys_elsewhere && !escape && !io.KeyCtrl && !io.KeySuper;
+  if (on) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+}
+
+void release_control_focus() {
+  ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g || g->NavId == 0) return;
+  const ImGuiID id = g->NavId;
+  g->NavId = 0;
+  g->NavIdIsAlive = false;
+  g->NavDisableHighlight = true;
+  // Or the focus would come back to it when its window is focused again.
+  if (g->NavWindow)
+    for (ImGuiID& last : g->NavWindow->NavLastIds)
+      if (last == id) last = 0;
+}
+
 void keep_escape_in_field(AppState& app, unsigned field_id) { mark_text_focus(app, field_id, app.dialog_field_edit); }
 
 }  // namespace quodra::ui

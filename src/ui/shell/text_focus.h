@@ -3,6 +3,11 @@
 // a field outside its view leaves a marker in its own state in each frame in which it
 // holds the focus, and the command line leaves the keys alone while such a marker is
 // recent. A menu open beside the command line keeps the keys the same way.
+//
+// The keyboard also moves among the controls of panels and dialogs: once a control holds
+// the focus (a click put it there, or the keys moved it), the arrow keys move the focus
+// to its neighbours and Space presses it. The drawing, the command line and whatever is
+// typed give the keyboard back to the command line.
 #pragma once
 
 #include <cstdint>
@@ -52,5 +57,15 @@ bool toolkit_text_edit_recent();
 /// after an Enter that left a field it still says yes, and the keys typed right after
 /// the Enter would reach neither the field nor what has the keyboard after it.
 bool toolkit_text_edit_active();
+
+/// Whether a control holds the keyboard focus in the current toolkit context, in a
+/// window that takes the navigation keys (the drawing's and the command line's do not).
+bool keyboard_on_controls();
+/// Before the toolkit's frame: its keyboard navigation runs while a control holds the
+/// focus, unless Ctrl, the command key or Escape is down (those are the program's) or
+/// `keys_elsewhere` (the in-place text editor has the keyboard).
+void prepare_keyboard_navigation(bool keys_elsewhere);
+/// The focused control lets go: what follows is the command line's.
+void release_control_focus();
 
 }  // namespace quodra::ui

@@ -465,8 +465,9 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
   // The edit is a text field to assistive readers and to the control channel.
   if (st.edit)
     if (const std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t)) {
-      observe_area(app.control, "sheet_text_field", std::string(tr("Text")), "textbox", (*f)[0].x, (*f)[0].y, (*f)[2].x,
-                   (*f)[2].y);
+      const std::uint64_t field = observe_area(app.control, "sheet_text_field", std::string(tr("Text")), "textbox",
+                                               (*f)[0].x, (*f)[0].y, (*f)[2].x, (*f)[2].y);
+      if (st.owns_keyboard && window_focused) app.control.focused_id = field;  // what a screen reader follows
       if (st.owns_keyboard && window_focused && app.window.set_text_input_area)
         app.window.set_text_input_area({(*f)[0].x, (*f)[0].y, (*f)[2].x, (*f)[2].y}, caret_box(st, t));
     }

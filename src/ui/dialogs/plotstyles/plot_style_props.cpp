@@ -165,8 +165,9 @@ void props_choice_row(const PlotStyleCells& c, const char* label, std::string_vi
   for (const PlotStyleChoice& o : options) choices.push_back({std::string(o.value), tr_string(o.label)});
   const std::string id_text(id);
   const std::optional<std::string> chosen = keyed_combo(id_text.c_str(), choices, current);
-  // The box shows its choice; it is found under its row's label.
+  // The box shows its choice; it is found under its row's label, which names it.
   observe_last_item(c.app.control, tr_string(label), "combobox");
+  observe_labelled_by(c.app.control, text_id_here(tr(label)));
   if (chosen) c.edit(field, *chosen);
 }
 
@@ -177,6 +178,7 @@ void plot_style_label_cell(const char* label) {
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(tr(label));
+  observe_text_here(tr_string(label));
   ImGui::TableNextColumn();
 }
 
@@ -210,6 +212,7 @@ void PlotStyleCells::edit(std::string_view field, const Json& value) const {
 
 std::optional<std::string> committed_text_field(AppState& app, std::string_view id, std::string_view current,
                                                 std::string_view hint, std::string_view label, bool enter_only) {
+  const std::uint64_t label_id = text_id_here(label);
   ImGui::PushID(id.data(), id.data() + id.size());
   const ImGuiID key = ImGui::GetID("te");
   auto& buffers = committed_field_buffers();
@@ -220,6 +223,7 @@ std::optional<std::string> committed_text_field(AppState& app, std::string_view 
   edit_text_field("##te", text, 0, hint_text.empty() ? nullptr : hint_text.c_str());
   ImGui::PopID();
   observe_last_item(app.control, std::string(label), "textbox");
+  observe_labelled_by(app.control, label_id);
   const bool entered = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
   if (ImGui::IsItemActive()) {

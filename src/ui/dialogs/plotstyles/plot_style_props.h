@@ -74,14 +74,16 @@ struct PlotStyleRefusal {
   std::string message;
 };
 
-/// A row of a two-column property grid: the translated label, then the control's cell.
+/// A row of a two-column property grid: the translated label (listed, so that the
+/// control beside it is named by it), then the control's cell.
 void plot_style_label_cell(const char* label);
 /// The refusal, in the warning colour and wrapped, when it came from `field`.
 void plot_style_refusal_line(AppState& app, const std::optional<PlotStyleRefusal>& refusal, std::string_view field);
 
-/// A one-line field 260 points wide showing `current`; the edit lives under `id` while
-/// the field holds the keyboard focus. Returns the text when the field is left (with
-/// `enter_only`, only by Enter) after an edit that changed it, byte for byte.
+/// A one-line field 260 points wide showing `current`, named by its row's `label`; the
+/// edit lives under `id` while the field holds the keyboard focus. Returns the text when
+/// the field is left (with `enter_only`, only by Enter) after an edit that changed it,
+/// byte for byte.
 std::optional<std::string> committed_text_field(AppState& app, std::string_view id, std::string_view current,
                                                 std::string_view hint, std::string_view label,
                                                 bool enter_only = false);
