@@ -60,13 +60,14 @@ def reader():
     return pyatspi
 
 
-def program_window():
-    """The program's window in the reader's tree, once the program has joined."""
+def program_window(d):
+    """The program's window in the reader's tree, once the program has joined (told from
+    the program of an earlier test by its process)."""
     pyatspi = reader()
 
     def found():
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == "Quodra" and app.childCount == 1:
+            if app is not None and app.name == "Quodra" and app.get_process_id() == d.proc.pid and app.childCount == 1:
                 return app[0]
         return None
     return wait_until("the program on the accessibility bus", found)
@@ -104,7 +105,7 @@ def test_dividers_are_splitters_a_reader_moves(program):
         shown = three_dividers(d)
         # Nothing is built for readers until the desktop says one listens.
         bus.assistive_technology(True)
-        tree = program_window()
+        tree = program_window(d)
         assert "Quodra" in tree.name, tree.name
         splitters = nodes(tree, "separator", "Resize panels")
         assert len(splitters) == 3, [c.name for c in splitters]
@@ -163,7 +164,7 @@ def test_the_text_editor_and_labelled_fields(program):
     session_bus().assistive_technology(True)
     d, window, text_root = open_text(program)
     try:
-        tree = program_window()
+        tree = program_window(d)
         xdotool("windowfocus", "--sync", window)
         wx, wy, _, _ = window_geometry(window)
         x, y = screen_of(d, 10, 5)  # inside the text

@@ -139,7 +139,8 @@ TEST(WindowResize, AFocusedEdgeKeepsEveryArrowKey) {
   const auto draw = [&] {
     ImGui::SetCursorScreenPos({150, 40});
     ImGui::Button("above", {100, 20});
-    out = resize_handles("win", {40, 38}, {1000, 1000}, window, {0, 0, 600, 400}, drag, true, false);
+    out = resize_handles("win", "Resize panel window", {40, 38}, {1000, 1000}, window, {0, 0, 600, 400}, drag, true,
+                         false);
   };
   f.click({398, 200}, draw);  // the right edge
   const ImGuiID right = GImGui->NavId;

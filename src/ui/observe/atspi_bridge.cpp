@@ -206,7 +206,8 @@ AtkStateSet* node_states(AtkObject* o) {
     atk_state_set_add_state(s, ATK_STATE_VISIBLE);
     atk_state_set_add_state(s, ATK_STATE_SHOWING);
   }
-  if (takes_focus(role)) atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
+  // A window's edge grips have no role of their own, but take the keyboard.
+  if (takes_focus(role) || e->role == "grip") atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
   if (n->impl->shown.focused == e->id) atk_state_set_add_state(s, ATK_STATE_FOCUSED);
   if (e->selected) {
     const bool checks = role == ATK_ROLE_CHECK_BOX || role == ATK_ROLE_RADIO_BUTTON;
