@@ -11,8 +11,8 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, click_element, elements, execute, frames_later, run, shown_element, wait_until, \
-    window_geometry, xdotool
+from desktop_harness import Desktop, elements, execute, frames_later, run, wait_until, window_geometry, xdotool
+from test_plot_style_editor import new_table_first_style
 from test_text_editing import open_text, press, screen_of
 
 
@@ -114,7 +114,8 @@ def test_dividers_are_splitters_a_reader_moves(program):
         assert all("focusable" in s for s in lying), lying
         across = next(s for s in splitters if "horizontal" in states(s))
         actions = across.queryAction()
-        assert [actions.getName(i) for i in range(actions.nActions)] == ["increase", "decrease"]
+        names = [actions.getName(i) for i in range(actions.nActions)]
+        assert names == ["increase", "decrease"], names
 
         value = across.queryValue()
         low, start, high = value.minimumValue, value.currentValue, value.maximumValue
@@ -155,7 +156,7 @@ def test_dividers_are_splitters_a_reader_moves(program):
         xdotool("key", "Down")
         wait_until("the focus moved on", lambda: "focused" not in states(upright))
         frames_later(d)
-        assert upright.queryValue().currentValue == at + 8
+        assert upright.queryValue().currentValue == at + 8, (upright.queryValue().currentValue, at)
     finally:
         d.cleanup()
 
@@ -178,14 +179,7 @@ def test_the_text_editor_and_labelled_fields(program):
         xdotool("key", "ctrl+Return")
         wait_until("the editor closed", lambda: not nodes(tree, "entry", "Text"))
 
-        xdotool("type", "--delay", "30", "stylesmanager")
-        xdotool("key", "Return")
-        click_element(window, shown_element(d, "button", "New CTB"))
-        name = wait_until("the new table", lambda: [t["name"] for t in execute(d, "stylesmanager", {"action": "list"})[
-            "tables"] if t["inDrawing"]])[0]
-        click_element(window, shown_element(d, "listitem", name))
-        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
-        click_element(window, shown_element(d, "listitem", "Color_1"))
+        new_table_first_style(d, window)
         pyatspi = reader()
 
         def labelled(role, name):

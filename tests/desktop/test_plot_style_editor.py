@@ -40,6 +40,22 @@ def type_into(window, d, field, text):
     xdotool("key", "Return")
 
 
+def new_table_first_style(d, window):
+    """The manager opened by STYLESMANAGER on a new colour-dependent table, with its first
+    style picked; the table's name."""
+    xdotool("type", "--delay", "30", "stylesmanager")
+    xdotool("key", "Return")
+    click_element(window, shown_element(d, "button", "New CTB"))
+    name = wait_until("the new table", lambda: [t["name"] for t in execute(d, "stylesmanager", {"action": "list"})[
+        "tables"] if t["inDrawing"]])[0]
+    # The table shown stays selected; the new one is chosen from the list.
+    click_element(window, shown_element(d, "listitem", name))
+    wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
+    click_element(window, shown_element(d, "listitem", "Color_1"))
+    wait_until("Color_1 picked", lambda: [e for e in elements(d, "listitem", "Color_1") if e.get("selected")])
+    return name
+
+
 def test_edit_a_pen_colour_and_save_the_table(program):
     root = tempfile.mkdtemp(prefix="quodra-ctb-")
     path = os.path.join(root, "plan.dxf")
@@ -48,16 +64,7 @@ def test_edit_a_pen_colour_and_save_the_table(program):
     try:
         window = d.focused_window(800, 500)
         wait_until("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 1)
-        xdotool("type", "--delay", "30", "stylesmanager")
-        xdotool("key", "Return")
-        click_element(window, shown_element(d, "button", "New CTB"))
-        name = wait_until("the new table", lambda: [t["name"] for t in execute(d, "stylesmanager", {"action": "list"})[
-            "tables"] if t["inDrawing"]])[0]
-        # The table shown stays selected; the new one is chosen from the list.
-        click_element(window, shown_element(d, "listitem", name))
-        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
-        click_element(window, shown_element(d, "listitem", "Color_1"))
-        wait_until("Color_1 picked", lambda: [e for e in elements(d, "listitem", "Color_1") if e.get("selected")])
+        name = new_table_first_style(d, window)
         type_into(window, d, shown_element(d, "textbox", "Description"), "pens")
         wait_until("the description", lambda: table(d, name)["styles"][0].get("description") == "pens")
 

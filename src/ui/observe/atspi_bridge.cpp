@@ -71,10 +71,12 @@ struct AtspiBridge::Impl {
   std::vector<QuodraAccessible*> children;
   std::unordered_map<std::uint64_t, QuodraAccessible*> by_id;
   bool bridge_up = false;
+  bool joining_failed = false;
 
   void run();
   void watch_status(GDBusConnection* bus);
   void turn_on();
+  void join_bus();
   void apply(AccessSnapshot next);
   void request(std::uint64_t target, dock::HandleRequest r) {
     {
@@ -482,7 +484,7 @@ void AtspiBridge::Impl::watch_status(GDBusConnection* bus) {
 }
 
 void AtspiBridge::Impl::turn_on() {
-  if (bridge_up || g_root_owner) return;
+  if (g_root_owner) return;
   g_root_owner = this;
   auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
   util->get_root = util_root;
@@ -492,12 +494,21 @@ void AtspiBridge::Impl::turn_on() {
   util->remove_global_event_listener = util_remove_listener;
   application = make_node(this, NodeKind::Application, quodra_accessible_get_type());
   window = make_node(this, NodeKind::Window, quodra_accessible_get_type());
-  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return;
+  // The frames publish from now on; the bus is joined with the first tree (`join_bus`),
+  // so that a reader never meets the window empty.
+  active = true;
+  if (wake) wake();
+}
+
+void AtspiBridge::Impl::join_bus() {
+  if (bridge_up || joining_failed) return;
+  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+    joining_failed = true;
+    return;
+  }
   // The bridge answers on this thread's loop, not on the process's default one.
   atk_bridge_set_event_context(context);
   bridge_up = true;
-  active = true;
-  if (wake) wake();
 }
 
 void AtspiBridge::Impl::apply(AccessSnapshot next) {
@@ -597,7 +608,8 @@ void AtspiBridge::publish(AccessSnapshot snapshot) {
           next = std::exchange(impl->pending, std::nullopt);
           impl->apply_scheduled = false;
         }
-        if (next && impl->bridge_up) impl->apply(std::move(*next));
+        if (next) impl->apply(std::move(*next));
+        impl->join_bus();
         return G_SOURCE_REMOVE;
       },
       impl_.get());
