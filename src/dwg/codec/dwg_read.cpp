@@ -251,6 +251,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     return result;
   }
   name_layout_blocks(records, header.handles.paper_space);
+  name_anonymous_blocks(records, &doc);
   // Names are looked up over the records where they are, before they move into order.
   {
     DwgDocument names;

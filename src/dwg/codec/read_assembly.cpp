@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/objects/block_records.h"
 
 namespace quodra::dwg {
 
@@ -191,6 +192,40 @@ void name_layout_blocks(std::vector<DecodedRecord>& records, std::uint64_t activ
         break;
       }
   }
+}
+
+void name_anonymous_blocks(std::vector<DecodedRecord>& records, const DwgDocument* doc) {
+  std::unordered_set<std::string> used;
+  std::vector<std::pair<std::size_t, DwgObject*>> listed;
+  std::vector<DwgObject*> unlisted;
+  std::size_t places = 0;
+  for (auto& r : records) {
+    DwgObject& o = r.object;
+    if (o.type != "BLOCK_RECORD") continue;
+    if (!obj::stored_as_prefix(record_name(o))) {
+      used.insert(base::ascii_to_upper(record_name(o)));
+    } else if (auto i = obj::block_entry_index(doc, o.handle)) {
+      listed.emplace_back(*i, &o);
+      places = std::max(places, *i + 1);
+    } else {
+      unlisted.push_back(&o);
+    }
+  }
+  // Numbers past the table's places, counted on for each prefix, so that every clash
+  // costs one step.
+  std::unordered_map<std::string, std::size_t> past;
+  auto give = [&](DwgObject& o, std::string name) {
+    const std::string prefix(record_name(o));
+    while (!used.insert(base::ascii_to_upper(name)).second)
+      name = prefix + std::to_string(past.try_emplace(base::ascii_to_upper(prefix), places).first->second++);
+    for (auto& p : o.pairs)
+      if (p.code == 2) {
+        p = dxf::DxfPair::text(2, name);
+        break;
+      }
+  };
+  for (auto& [i, o] : listed) give(*o, std::string(record_name(*o)) + std::to_string(i));
+  for (DwgObject* o : unlisted) give(*o, std::string(record_name(*o)) + handle_text(o->handle));
 }
 
 }  // namespace quodra::dwg

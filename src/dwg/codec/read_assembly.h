@@ -30,4 +30,12 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
 /// in map order. Runs before name references are resolved, so they get the new names.
 void name_layout_blocks(std::vector<DecodedRecord>& records, std::uint64_t active_paper_space);
 
+/// Numbers each anonymous block record, stored as its bare prefix ("*U"), by its place in
+/// the block table of `doc`'s file (*U3 for the fourth listed; the two space blocks are
+/// kept apart), as DXF files written from a DWG name them; a record the table does not
+/// list by its handle. A name another record has (in any letter case) is passed over for
+/// the next number past the places. Runs before name references are resolved, so they
+/// get the names.
+void name_anonymous_blocks(std::vector<DecodedRecord>& records, const DwgDocument* doc);
+
 }  // namespace quodra::dwg

@@ -47,6 +47,10 @@ void note_block_entries(const DwgDocument* doc, std::span<const std::uint64_t> e
 /// The record's position in that list; none when not known.
 std::optional<std::size_t> block_entry_index(const DwgDocument* doc, std::uint64_t handle);
 
+/// Whether a block record's name is a bare prefix ("*U", "*D" ...): an anonymous block,
+/// which a read numbers.
+bool stored_as_prefix(std::string_view name);
+
 /// The name as files store it on a block record and its BLOCK: the bare prefix of an
 /// anonymous block ("*D", "*U" ...) or of a layout block ("*Paper_Space"), which a read
 /// numbers, and any other name as it is.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "base/ascii.h"
 #include "dwg/codec/objects/block_records.h"
@@ -12,6 +13,10 @@
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg::obj {
+
+bool stored_as_prefix(std::string_view n) {
+  return n.size() == 2 && n[0] == '*' && std::isalpha(static_cast<unsigned char>(n[1]));
+}
 
 std::string stored_block_name(std::string_view name) {
   if (name.size() > 2 && name[0] == '*' && std::isalpha(static_cast<unsigned char>(name[1])) &&
@@ -68,6 +73,43 @@ struct ControlEntries {
   std::uint64_t first_apart = 0, second_apart = 0;
 };
 
+// The number of an anonymous block's name (*U12 gives 12), written as a read gives it.
+std::optional<std::size_t> anonymous_number(std::string_view n) {
+  if (n.size() < 3 || n.size() > 11 || !stored_as_prefix(n.substr(0, 2)) || (n[2] == '0' && n.size() > 3))
+    return std::nullopt;
+  std::size_t k = 0;
+  for (char c : n.substr(2)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    k = k * 10 + std::size_t(c - '0');
+  }
+  return k;
+}
+
+// A file stores an anonymous block's name as its bare prefix and a read numbers it by its
+// place in the block table, so each block named by a place the table has is put there
+// (*U2 third: places count from 0) and comes back under its name; the other records fill
+// the places left in their order. The first of two that claim one place takes it.
+std::vector<std::uint64_t> in_number_places(std::vector<std::uint64_t> listed, const DocumentLookup& lookup) {
+  const std::size_t n = listed.size();
+  std::vector<std::uint64_t> places(n);
+  std::vector<char> taken(n, 0), placed(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const DwgObject* r = lookup.object(listed[i]);
+    const auto k = r ? anonymous_number(record_name(*r)) : std::nullopt;
+    if (!k || *k >= n || taken[*k]) continue;
+    places[*k] = listed[i];
+    taken[*k] = placed[i] = 1;
+  }
+  std::size_t free = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (placed[i]) continue;
+    while (taken[free]) ++free;
+    places[free] = listed[i];
+    taken[free] = 1;
+  }
+  return places;
+}
+
 ControlEntries control_entries(EncodeContext& ctx, int code) {
   ControlEntries e;
   if (!ctx.lookup) return e;
@@ -92,6 +134,7 @@ ControlEntries control_entries(EncodeContext& ctx, int code) {
       }
     }
   }
+  if (code == 48) e.listed = in_number_places(std::move(e.listed), *ctx.lookup);
   return e;
 }
 
@@ -161,15 +204,11 @@ View write_entry_head(EncodeContext& ctx, PairCursor& in, std::string_view subcl
 
 // Files keep anonymous blocks as "*D", "*U" ... and every layout block as
 // "*Paper_Space"; DXF needs each name once, so a read numbers them (all but the active
-// layout's), and a write stores the bare prefix again.
-bool stored_as_prefix(std::string_view n) {
-  return (n.size() == 2 && n[0] == '*' && std::isalpha(static_cast<unsigned char>(n[1])));
-}
-
+// layout's), and a write stores the bare prefix again. Anonymous blocks are numbered once
+// every record is read (name_anonymous_blocks), as their names must not clash with any.
 std::string unique_block_name(std::string_view name, std::uint64_t handle, const DwgDocument* doc) {
   const bool layout = base::ascii_iequal(name, "*Paper_Space");
-  if (layout && active_paper_space(doc) == handle) return std::string(name);
-  if (!stored_as_prefix(name) && !(layout && active_paper_space(doc) != 0)) return std::string(name);
+  if (!layout || active_paper_space(doc) == handle || active_paper_space(doc) == 0) return std::string(name);
   // Numbered by the position in the block table as DXF files number them, or by the
   // handle when the table was not read first.
   if (auto i = block_entry_index(doc, handle)) return std::string(name) + std::to_string(*i);

@@ -6,6 +6,7 @@
 
 #include "dwg/codec/objects/block_records.h"
 #include "dwg/codec/objects/codec_test_drawing.h"
+#include "dwg/codec/read_assembly.h"
 
 namespace quodra::dwg::test {
 namespace {
@@ -127,8 +128,8 @@ TEST(DwgTableRecords, AnonymousAndLayoutBlocksGetNamesOfTheirOwn) {
     return std::string(record_name(t.round_trip(in)));
   };
   const std::vector<std::tuple<std::uint64_t, std::string, std::string>> cases = {
-      {0x529, "*D7", "*D529"},                 // stored as "*D", numbered by handle
-      {0x570, "*T", "*T570"},
+      {0x529, "*D7", "*D"},  // stored as "*D", numbered once every record is read
+      {0x570, "*T", "*T"},
       {0x58, "*Paper_Space0", "*Paper_Space58"},
       {0x259, "*Paper_Space", "*Paper_Space"},  // the active layout keeps its name
       {0x6F2, "MyBlock", "MyBlock"},
@@ -138,8 +139,29 @@ TEST(DwgTableRecords, AnonymousAndLayoutBlocksGetNamesOfTheirOwn) {
   // Once the block table is read, positions in it number the names, as DXF files have them.
   const std::uint64_t entries[] = {0x58, 0x5D, 0x4A4, 0x529};
   obj::note_block_entries(&t.doc, entries);
-  EXPECT_EQ(name_after(0x529, "*D"), "*D3");
   EXPECT_EQ(name_after(0x58, "*Paper_Space"), "*Paper_Space0");
+  obj::start_block_naming(&t.doc, 0);
+}
+
+// Anonymous blocks are numbered by their place in the block table; a place whose name
+// another record has (in any letter case) gives the next number past the places, and a
+// record the table does not list is numbered by its handle.
+TEST(DwgTableRecords, AnonymousBlocksAreNumberedByTheirPlace) {
+  TestDrawing t;
+  obj::start_block_naming(&t.doc, 0);
+  const std::uint64_t entries[] = {0x58, 0x5D, 0x4A4, 0x529, 0x530};
+  obj::note_block_entries(&t.doc, entries);
+  std::vector<DecodedRecord> records;
+  for (auto [h, name] : {std::pair{0x529, "*D"}, {0x4A4, "*d3"}, {0x58, "*U"}, {0x530, "*U"}, {0x5D, "*X"},
+                         {0x7F1, "*T"}}) {
+    DecodedRecord r;
+    r.object = record("BLOCK_RECORD", std::uint64_t(h), 1, {T(100, "AcDbBlockTableRecord"), T(2, name)});
+    records.push_back(std::move(r));
+  }
+  name_anonymous_blocks(records, &t.doc);
+  std::vector<std::string> names;
+  for (const auto& r : records) names.emplace_back(record_name(r.object));
+  EXPECT_EQ(names, (std::vector<std::string>{"*D5", "*d3", "*U0", "*U4", "*X1", "*T7F1"}));
   obj::start_block_naming(&t.doc, 0);
 }
 

@@ -211,8 +211,7 @@ TEST(DwgBytes, TextsKeepCaretsControlsAndCodesAtEveryVersion) {
   }
 }
 
-// A DWG names its anonymous blocks anew: a "*D" block nothing names is not written,
-// the other anonymous blocks are.
+// A "*D" block nothing names is not written to a DWG, the other anonymous blocks are.
 TEST(DwgBytes, UnusedDimensionBlocksAreLeftOut) {
   doc::Drawing d = io::sample_new_drawing();
   for (const char* name : {"*D1", "*D2", "*U3"}) {
@@ -257,6 +256,56 @@ Saves save_three_times(doc::Drawing d, std::uint8_t version) {
     out.opened.push_back(d);
   }
   return out;
+}
+
+// A DWG stores an anonymous block's name as its bare prefix and a read numbers it by its
+// place in the block table; a save puts each block where its number reads back. Twelve
+// blocks *U1 to *U12 (byte order puts *U10 before *U2) keep their names and contents,
+// and a name no place gives (*U40) is renamed on the first save only. Every reference
+// follows its block.
+TEST(DwgBytes, AnonymousBlocksKeepTheirNamesThroughSaves) {
+  doc::Drawing d = io::sample_new_drawing();
+  std::vector<int> numbers;
+  for (int n = 1; n <= 12; ++n) numbers.push_back(n);
+  numbers.push_back(40);
+  for (int n : numbers) {
+    const std::string name = "*U" + std::to_string(n);
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    doc::store_upsert_entity(b.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{},
+                                                     doc::Line{{0, 0, 0}, {double(n), 0, 0}}});
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Insert{.block = name}));
+  }
+  // The block each reference shows, by what that block holds, in drawing order.
+  auto shown = [](const doc::Drawing& d) {
+    std::vector<std::pair<int, std::string>> out;
+    d.model.for_each([&](const doc::Entity& e) {
+      const auto* ins = e.kind.get_if<doc::Insert>();
+      auto b = ins ? d.blocks.find(ins->block) : d.blocks.end();
+      if (b == d.blocks.end()) return;
+      b->second->entities.for_each([&](const doc::Entity& in) {
+        if (const auto* l = in.kind.get_if<doc::Line>()) out.emplace_back(int(l->b.x), ins->block);
+      });
+    });
+    return out;
+  };
+  for (std::uint8_t v : {std::uint8_t(0), std::uint8_t(5)}) {
+    SCOPED_TRACE(int(v));
+    Saves s = save_three_times(d, v);
+    ASSERT_EQ(s.opened.size(), 3u);
+    const auto first = shown(s.opened[0]);
+    ASSERT_EQ(first.size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      EXPECT_EQ(first[i].first, numbers[i]);
+      if (numbers[i] != 40) {
+        EXPECT_EQ(first[i].second, "*U" + std::to_string(numbers[i]));
+      } else {
+        EXPECT_NE(first[i].second, "*U40");
+      }
+    }
+    EXPECT_EQ(shown(s.opened[2]), first);
+    EXPECT_EQ(s.files[1], s.files[2]);
+  }
 }
 
 // Saves after the first give the same bytes, and what the first kept stays: the

@@ -145,8 +145,8 @@ class ArraysReadByEzdxf(unittest.TestCase):
         self.assertEqual((params["kind"]["rows"], len(items)), (3, 15))
 
     def test_array_through_dwg(self):
-        # A DWG names anonymous blocks anew; the array still finds its source and its
-        # replaced item after the round trip.
+        # The array still finds its source and its replaced item after a round trip
+        # through DWG.
         dwg = os.path.join(self.dir, "arrays.dwg")
         # The same commands in a new drawing give the same handles: learn the array's.
         made = run_cli("run", "--cmd", 'line {"points":[[0,0],[1,0]]}',
@@ -169,6 +169,22 @@ class ArraysReadByEzdxf(unittest.TestCase):
         self.assertEqual(len(names), 6)
         self.assertEqual(len(set(names)), 2)
         self.assertNotEqual(names[4], names[0])  # item (1, 1) stays replaced
+
+    def test_array_block_keeps_its_name_through_dwg(self):
+        # A DWG holds an anonymous block's name as its bare prefix: the array's block comes
+        # back under the name it was made with, also from a drawing changed between saves.
+        made, dwg, again = (os.path.join(self.dir, f) for f in ("named.dxf", "named.dwg", "named_again.dwg"))
+        commands = ("--cmd", 'line {"points":[[0,0],[1,0]]}',
+                    "--cmd", 'arrayrect {"handles":["{last}"],"rows":2,"cols":2}')
+        run_cli("run", *commands, "--save", made, cwd=self.dir)
+        run_cli("run", *commands, "--save", dwg, cwd=self.dir)
+        run_cli("run", dwg, "--cmd", 'circle {"center":[9,9],"radius":1}', "--save", again, cwd=self.dir)
+        names = []
+        for f in (made, self.first_save(dwg), self.first_save(again)):
+            doc = ezdxf.readfile(f)
+            names.append([e for e in doc.modelspace() if e.dxftype() == "INSERT"][0].dxf.name)
+        self.assertEqual(names, [names[0]] * 3)
+        self.assertRegex(names[0], r"^\*U\d$")
 
     def first_save(self, dwg):
         out = os.path.join(self.dir, "dwg_as_dxf.dxf")
