@@ -26,6 +26,14 @@ struct ItemCursor {
     pos += n;
     return v;
   }
+  // Handles in extended data are stored with their most significant byte first.
+  std::uint64_t handle() {
+    if (!have(8)) return 0;
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | std::uint8_t(b[pos + i]);
+    pos += 8;
+    return v;
+  }
   double rd() {
     std::uint64_t u = le(8);
     double d;
@@ -89,7 +97,7 @@ bool decode_items(ItemCursor& in, DwgFileVersion version, std::uint16_t code_pag
       }
       case 2: out.push_back(dxf::DxfPair::text(1002, in.le(1) == 0 ? "{" : "}")); break;
       case 3: {
-        std::uint64_t h = in.le(8);
+        std::uint64_t h = in.handle();
         if (h == 0) {
           out.push_back(dxf::DxfPair::text(1003, "0"));
         } else {
@@ -103,7 +111,7 @@ bool decode_items(ItemCursor& in, DwgFileVersion version, std::uint16_t code_pag
         out.push_back(dxf::DxfPair::raw(1004, hex_of(in.take(n))));
         break;
       }
-      case 5: out.push_back(handle_pair(1005, in.le(8))); break;
+      case 5: out.push_back(handle_pair(1005, in.handle())); break;
       case 10: case 11: case 12: case 13: {
         double x = in.rd(), y = in.rd(), z = in.rd();
         out.push_back(dxf::DxfPair::real(1000 + code, x));
@@ -123,6 +131,9 @@ bool decode_items(ItemCursor& in, DwgFileVersion version, std::uint16_t code_pag
 
 void put_le(std::string& s, std::uint64_t v, int n) {
   for (int i = 0; i < n; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+}
+void put_handle(std::string& s, std::uint64_t h) {
+  for (int i = 7; i >= 0; --i) s.push_back(char((h >> (8 * i)) & 0xFF));
 }
 void put_rd(std::string& s, double d) {
   std::uint64_t u;
@@ -202,7 +213,7 @@ void encode_extended_data(BitWriter& data, DwgFileVersion version, std::uint16_t
         items.push_back(pair_text_view(p).find('}') != std::string_view::npos ? 1 : 0);
       } else if (c == 1003) {
         items.push_back(3);
-        put_le(items, lookup ? lookup->handle_of("LAYER", pair_text_view(p)) : 0, 8);
+        put_handle(items, lookup ? lookup->handle_of("LAYER", pair_text_view(p)) : 0);
       } else if (c == 1004) {
         std::string b = bytes_of_hex(pair_text_view(p));
         if (b.size() > 255) b.resize(255);
@@ -211,7 +222,7 @@ void encode_extended_data(BitWriter& data, DwgFileVersion version, std::uint16_t
         items += b;
       } else if (c == 1005) {
         items.push_back(5);
-        put_le(items, pair_handle(p), 8);
+        put_handle(items, pair_handle(p));
       } else if (c >= 1010 && c <= 1013) {
         // A point: its y and z pairs follow as 1020+ and 1030+.
         double x = dxf::pair_value_as_real(p), y = 0, z = 0;

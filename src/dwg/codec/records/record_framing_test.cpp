@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "dwg/codec/records/extended_data.h"
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
@@ -154,6 +155,31 @@ TEST(RecordFraming, HeadPairsAndExtendedDataRoundTrip) {
   auto pairs = rec->object.pairs;
   for (auto i : rec->name_refs) pairs[i] = DxfPair::text(pairs[i].code, names[std::uint64_t(dxf::pair_value_as_int(pairs[i]))]);
   EXPECT_EQ(pairs, line.pairs);
+}
+
+// Handles in extended data (an entity, a layer) are stored with their most significant
+// byte first, as the samples hold them: written so, and read back from bytes laid out so.
+TEST(RecordFraming, ExtendedDataHandlesAreStoredMostSignificantByteFirst) {
+  NamesOnlyLookup lookup;
+  lookup.names[{"APPID", "QUODRA"}] = 0x12;
+  lookup.names[{"LAYER", "Walls"}] = 0x8F5;
+  const std::vector<DxfPair> xdata = {DxfPair::text(1001, "QUODRA"), handle_pair(1005, 0x6CC),
+                                      DxfPair::text(1003, "Walls")};
+  BitWriter w;
+  encode_extended_data(w, DwgFileVersion::R2000, 30, xdata, &lookup);
+  BitReader r(w.bytes(), 0, w.position());
+  ASSERT_EQ(r.bs(), 18);
+  EXPECT_EQ(r.handle_ref(0), 0x12u);
+  const std::string items = r.bytes(18);
+  EXPECT_EQ(items, std::string("\x05\0\0\0\0\0\0\x06\xCC\x03\0\0\0\0\0\0\x08\xF5", 18));
+
+  std::vector<DxfPair> out;
+  std::vector<std::size_t> name_refs;
+  BitReader again(w.bytes(), 0, w.position());
+  ASSERT_TRUE(decode_extended_data(again, DwgFileVersion::R2000, 30, 0, out, name_refs));
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1], handle_pair(1005, 0x6CC));
+  EXPECT_EQ(dxf::pair_value_as_int(out[2]), 0x8F5);  // named once the whole file is read
 }
 
 TEST(RecordFraming, DamagedRecordsAreKeptRawOrRefused) {
