@@ -103,18 +103,23 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
   const std::uint64_t controls[] = {h.vport_control, h.ltype_control, h.layer_control,    h.style_control,
                                     h.view_control,  h.ucs_control,   h.appid_control,    h.dimstyle_control,
                                     h.block_control, h.vx_control};
-  for (std::uint64_t c : controls) {
-    auto it = by_handle.find(c);
-    if (c == 0 || it == by_handle.end() || !place(it->second)) continue;
+  // A table's records in the order its control lists them, then any it does not list
+  // in handle order.
+  auto place_table = [&](std::size_t control) {
+    if (!place(control)) return;
+    const std::uint64_t c = records[control].object.handle;
+    for (std::uint64_t h : records[control].owned)
+      if (auto it = by_handle.find(h); it != by_handle.end() && records[it->second].object.owner == c &&
+                                       !records[it->second].object.is_entity)
+        place(it->second);
     for (std::size_t k : kids(c))
       if (!records[k].object.is_entity) place(k);
-  }
+  };
+  for (std::uint64_t c : controls)
+    if (auto it = by_handle.find(c); c != 0 && it != by_handle.end()) place_table(it->second);
   // Controls the header does not name.
-  for (std::size_t i = 0; i < n; ++i) {
-    if (records[i].object.type != "TABLE" || !place(i)) continue;
-    for (std::size_t k : kids(records[i].object.handle))
-      if (!records[k].object.is_entity) place(k);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (records[i].object.type == "TABLE") place_table(i);
   // Block contents, in the order of the block records.
   for (std::size_t r = 0; r < order.size(); ++r) {
     const auto& rec = records[order[r]].object;

@@ -51,11 +51,15 @@ bool decode_control(DecodeContext& ctx, std::vector<DxfPair>& v) {
   entries.reserve(std::size_t(n));
   for (std::int32_t i = 0; i < n; ++i) entries.push_back(ctx.ref());
   if (Code == 48) note_block_entries(ctx.document, entries);
+  // The table's order is the order of its list, the records kept apart first (as DXF
+  // lists them).
   if (Code == 48 || Code == 56) {  // the two space blocks, or ByBlock and ByLayer, outside the count
-    ctx.ref();
-    std::uint64_t second = ctx.ref();
+    const std::uint64_t first = ctx.ref();
+    const std::uint64_t second = ctx.ref();
     if (Code == 48 && !active_paper_space(ctx.document)) note_active_paper_space(ctx.document, second);
+    ctx.owned = {first, second};
   }
+  ctx.owned.insert(ctx.owned.end(), entries.begin(), entries.end());
   o.marker("AcDbSymbolTable");
   o.integer(70, n);
   if (Code == 68) {
