@@ -170,6 +170,14 @@ struct Drawing {
   std::shared_ptr<const BlockEditorSaved> block_editor_saved;  // null: none
   std::uint64_t handle_seed = 256;
   std::uint64_t spare_counter = 0;
+  /// The handles the latest load of external references gave their content: from the
+  /// seed it found up to the seed it left. That content is never saved, so a save that
+  /// finds the seed where the load left it saves the seed the load found, and a drawing
+  /// reopened (its references loaded again) saves the same file.
+  struct HandleSpan {
+    std::uint64_t first = 0, end = 0;
+  };
+  std::optional<HandleSpan> xref_content_handles;
 };
 using SharedDrawing = std::shared_ptr<const Drawing>;
 

@@ -334,7 +334,10 @@ std::vector<XrefLoadReport> load_xrefs(doc::Drawing& d, const std::vector<std::s
     const doc::SharedBlock block = doc::block_by_name(d, name);
     return XrefLoadReport{block ? block->name : std::string(name), std::move(r.message), r.status};
   };
-  return reload_report_records(names, reload_one, ctx.messages);
+  const std::uint64_t seed = d.handle_seed;
+  std::vector<XrefLoadReport> reports = reload_report_records(names, reload_one, ctx.messages);
+  if (d.handle_seed != seed) d.xref_content_handles = doc::Drawing::HandleSpan{seed, d.handle_seed};
+  return reports;
 }
 
 std::vector<XrefLoadReport> load_xref(doc::Drawing& d, std::string_view name, const std::optional<std::string>& host) {

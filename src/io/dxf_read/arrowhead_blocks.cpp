@@ -5,7 +5,10 @@
 #include <array>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "base/ascii.h"
+#include "doc/dim_style.h"
 #include "render/arrowheads.h"
 
 namespace quodra::io {
@@ -72,6 +75,18 @@ bool is_builtin_arrowhead_block(std::string_view name, const std::vector<const d
   return true;
 }
 
+std::vector<std::string> override_arrow_block_names(const doc::Dimension& dim) {
+  std::vector<std::string> out;
+  if (!dim.overrides) return out;
+  // Overrides may be keyed by the variable ("DIMBLK1") as well as by the field.
+  for (const auto& [key, value] : *dim.overrides) {
+    const std::optional<std::string_view> field = doc::dim_style_field_name(key);
+    if (field && (field->starts_with("arrowBlock") || *field == "leaderArrowBlock") && value.get().is_string())
+      out.push_back(value.get().get<std::string>());
+  }
+  return out;
+}
+
 void drop_builtin_arrowhead_blocks(doc::Drawing& d) {
   std::vector<std::string> candidates;
   for (const auto& [name, b] : d.blocks) {
@@ -81,16 +96,27 @@ void drop_builtin_arrowhead_blocks(doc::Drawing& d) {
     if (is_builtin_arrowhead_block(name, content)) candidates.push_back(name);
   }
   if (candidates.empty()) return;
-  std::set<std::string> shown;
+  // The writer makes such a block only for a dimension style or a dimension's override
+  // that names it; one nothing names came with the drawing and stays, as it was saved.
+  std::set<std::string> shown, named;
+  auto name_arrow = [&](const std::string& n) {
+    if (auto arrow = arrowhead_block_name(n)) named.insert(base::ascii_to_upper(arrow->first));
+  };
+  for (const doc::DimStyle& s : d.dim_styles)
+    for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block}) name_arrow(*n);
   auto note = [&](const doc::Entity& e) {
     if (const auto* i = e.kind.get_if<doc::Insert>()) shown.insert(base::ascii_to_upper(i->block));
     else if (const auto* m = e.kind.get_if<doc::MLeader>(); m && m->block) shown.insert(base::ascii_to_upper(m->block->block));
+    else if (const auto* dim = e.kind.get_if<doc::Dimension>())
+      for (const std::string& n : override_arrow_block_names(*dim)) name_arrow(n);
   };
   d.model.for_each(note);
   for (const auto& l : d.layouts) l.entities.for_each(note);
   for (const auto& [name, b] : d.blocks) b->entities.for_each(note);
-  for (const std::string& name : candidates)
-    if (!shown.contains(base::ascii_to_upper(name))) d.blocks.erase(name);
+  for (const std::string& name : candidates) {
+    const std::string up = base::ascii_to_upper(name);
+    if (!shown.contains(up) && named.contains(up)) d.blocks.erase(name);
+  }
 }
 
 }  // namespace quodra::io

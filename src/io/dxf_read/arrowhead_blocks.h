@@ -24,9 +24,13 @@ std::vector<doc::Entity> arrowhead_block_entities(int kind);
 /// built-in content of its kind (handles aside).
 bool is_builtin_arrowhead_block(std::string_view name, const std::vector<const doc::Entity*>& entities);
 
+/// The arrowhead block names a dimension's overrides give, as written.
+std::vector<std::string> override_arrow_block_names(const doc::Dimension& dim);
+
 /// Drops the blocks that hold just the built-in content of their arrowhead name (the
-/// system draws those from the kind) unless a block reference or a multileader shows
-/// them. The reader calls it for files this program wrote.
+/// system draws those from the kind) and that a dimension style or a dimension's
+/// override names (the writer makes those again), unless a block reference or a
+/// multileader shows them. The reader calls it for files this program wrote.
 void drop_builtin_arrowhead_blocks(doc::Drawing& d);
 
 }  // namespace quodra::io

@@ -29,6 +29,7 @@
 #include "io/dxf_read/program_payloads.h"
 #include "io/dxf_read/arrowhead_blocks.h"
 #include "io/dxf_read/dim_assoc.h"
+#include "io/dxf_read/variable_dictionary.h"
 #include "io/dxf_read/style_objects.h"
 #include "io/dxf_read/symbol_records.h"
 #include "io/dxf_read/tables.h"
@@ -379,6 +380,10 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
     for (auto& p : d.page_setups) p.settings.paper_mm = false;
   }
   drop_implied_paper_limits(d);
+
+  // The variable dictionary of a DWG this program saved is the save's own: the next DWG
+  // save makes it again in the same place.
+  if (own_seed_value) drop_saved_variable_dictionary(d);
 
   std::optional<std::uint64_t> seed = own_seed_value;
   if (!seed)

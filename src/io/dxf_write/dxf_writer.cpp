@@ -101,6 +101,46 @@ std::uint64_t entities_kept_on_reading(const doc::Drawing& d, const DxfWriteCont
   return n;
 }
 
+// The seed a save starts from: the one the latest load of external references found,
+// when nothing took a handle after it and nothing saved holds one of its handles (a
+// bound reference keeps them), so that reopening and saving gives the same file.
+void seed_before_reference_content(doc::Drawing& d) {
+  if (!d.xref_content_handles) return;
+  const auto [first, end] = *d.xref_content_handles;
+  if (d.handle_seed != end || first >= end) return;
+  bool held = false;
+  auto check = [&](const doc::Entity& e) { held = held || (e.handle.value >= first && e.handle.value < end); };
+  d.model.for_each(check);
+  for (const auto& l : d.layouts) l.entities.for_each(check);
+  for (const auto& [name, b] : d.blocks) b->entities.for_each(check);
+  if (!held) d.handle_seed = first;
+}
+
+// The save copy holds the blocks made for dimensions, each dimension naming its own, as
+// the drawing read back from the file will: what is measured from it (the extents in
+// the header) is then what the next save measures.
+void hold_made_dimension_blocks(doc::Drawing& d, const DxfWriteContext& ctx) {
+  if (ctx.made_dimension_blocks.empty()) return;
+  for (const auto& b : ctx.made_dimension_blocks) d.blocks[b->name] = b;
+  auto name = [&](doc::EntityStore& store) {
+    std::vector<std::pair<doc::Handle, const std::string*>> made;
+    store.for_each([&](const doc::Entity& e) {
+      if (!e.kind.is<doc::Dimension>() || !ctx.made_dimensions.contains(e.handle.value)) return;
+      if (auto it = ctx.dimension_blocks.find(e.handle.value); it != ctx.dimension_blocks.end())
+        made.emplace_back(e.handle, &it->second);
+    });
+    for (const auto& [h, block] : made)
+      if (doc::Entity* e = store.edit(h)) e->kind.get_if<doc::Dimension>()->block = *block;
+  };
+  name(d.model);
+  for (auto& l : d.layouts) name(l.entities);
+  for (auto& [n, b] : d.blocks) {
+    bool holds = false;
+    b->entities.for_each([&](const doc::Entity& e) { holds = holds || ctx.made_dimensions.contains(e.handle.value); });
+    if (holds) name(doc::make_block_unique(b).entities);
+  }
+}
+
 // Where those handles start: the drawing's seed, or past its entities when a drawing
 // made without the seed's care holds handles at or above it.
 std::uint64_t first_kept_handle(const doc::Drawing& d) {
@@ -142,8 +182,12 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   doc::Drawing d = drawing;
   if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
   drop_external_reference_content(d);
+  seed_before_reference_content(d);
   if (ctx.dxf_version >= 4) ctx.acis_records = doc::acis_record_handles(d);
-  const std::uint64_t kept = entities_kept_on_reading(d, ctx);
+  // The blocks made for dimensions without one are the drawing's once the file is read
+  // back, as the parts of multileaders are.
+  std::shared_ptr<WritePlanStart> plan = start_write_plan(d, ctx);
+  const std::uint64_t kept = entities_kept_on_reading(d, ctx) + entities_of_made_dimension_blocks(*plan);
   DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d), kept);
   w.pairs.reserve(4096);
   // The kept modeler data is matched against the handles of every piece's pairs.
@@ -152,7 +196,8 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
     if (text) w.format_text = *text;
     w.shares_may_pend = stream != nullptr;
   }
-  build_write_plan(d, w, ctx);
+  build_write_plan(d, w, ctx, *plan);
+  hold_made_dimension_blocks(d, ctx);
 
   // The model space box is the slowest part of the header: it is measured while the
   // sections are written (from here on they only read the copy) and put in at the end.

@@ -585,7 +585,8 @@ TEST(DxfWriter, SavingAFileItWroteGivesTheSameBytes) {
 }
 
 // Dimensions made without a block get one from their graphics, and the record the
-// measurement those graphics show; a file read back keeps both and saves the same.
+// measurement those graphics show; a file read back keeps both and saves the bytes of
+// the first save.
 TEST(DxfWriter, DimensionsWithoutBlocksSaveTheirGraphics) {
   const double expected[] = {10, 10 * std::cos(M_PI / 6) + 4 * std::sin(M_PI / 6), std::hypot(6, 3), M_PI / 4,
                              M_PI / 2, 5, 10, 3.5, 1.25, 5 * M_PI / 2};
@@ -613,11 +614,7 @@ TEST(DxfWriter, DimensionsWithoutBlocksSaveTheirGraphics) {
   EXPECT_EQ(i, std::size(expected));
   auto second = write_dxf(*read1, o);
   ASSERT_TRUE(second);
-  auto read2 = read_dxf_document(*second);
-  ASSERT_TRUE(read2);
-  auto third = write_dxf(*read2, o);
-  ASSERT_TRUE(third);
-  EXPECT_TRUE(*second == *third) << "a dimension's saved block or record changed on the next save";
+  EXPECT_TRUE(*first == *second) << "a dimension's block or record made by the first save changed on the next";
 }
 
 // A hatch keeps its pattern's own definition; the file holds the lines placed by the

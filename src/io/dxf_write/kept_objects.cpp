@@ -479,11 +479,18 @@ void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     const std::string name = kept_class_name(c);
     if (!named || own.contains(name) || !used.contains(name)) continue;
     w.text(0, "CLASS");
+    // Files from 2004 on count each class's records: every class gets the count, set
+    // once all is written, whether or not the file it came from had one.
+    bool counted = ctx.content_version == 0;
     for (const doc::RawTag& t : c.tags) {
-      if (t.code != 1 && t.code != 2 && t.code != 3 && t.code != 90 && t.code != 91 && t.code != 280 && t.code != 281) continue;
-      if (t.code == 91 && ctx.content_version == 0) continue;
+      if (t.code != 1 && t.code != 2 && t.code != 3 && t.code != 90 && t.code != 280 && t.code != 281) continue;
+      if (!counted && (t.code == 280 || t.code == 281)) {
+        w.integer(91, 0);
+        counted = true;
+      }
       w.pair(raw_tag_pair(t));
     }
+    if (!counted) w.integer(91, 0);
   }
 }
 

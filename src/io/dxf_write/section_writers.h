@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,18 @@ namespace quodra::io {
 /// character, "." for none or for one beyond a 16-bit group.
 std::int64_t separator_code(std::string_view text);
 
+/// The choices of the plan that take no handle.
+struct WritePlanStart;
+/// What must be known before the first handle is taken: the names the entities use (`d`
+/// gains the records they name but the tables lack), the blocks written as they are,
+/// and how each dimension gets its graphics, with the blocks made for those that need
+/// one.
+std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContext& ctx);
+/// The entities of the dimension blocks made for the file, which reading it back keeps.
+std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start);
 /// Takes every handle of the plan (layouts, blocks, generated blocks, OBJECTS) and
-/// fills the context; `d` may gain records that entities name but the tables lack.
-void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
+/// fills the context.
+void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start);
 /// Chooses the kept objects written again and gives them new handles (plan step).
 void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
 /// Points the references that kept pairs make to symbol records of the file read at the

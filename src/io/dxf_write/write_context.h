@@ -31,7 +31,7 @@ struct WrittenBlock {
   const doc::BlockDefinition* def = nullptr;
 };
 
-/// An anonymous block made for the file only (the graphics of a dimension or table).
+/// A block made for the file only (a table's graphics, an arrowhead a style names).
 struct GeneratedBlock {
   std::string name;
   std::string record_handle;
@@ -158,6 +158,10 @@ struct DxfWriteContext {
   std::vector<LayoutBlock> layouts;
   std::vector<WrittenBlock> blocks;
   std::vector<GeneratedBlock> generated_blocks;
+  /// The blocks made from the graphics of dimensions that had none, written among the
+  /// blocks (`blocks` points at them) as the blocks that dimensions keep are: reading
+  /// the file back keeps them so, and the next save writes them the same way.
+  std::vector<std::shared_ptr<const doc::BlockDefinition>> made_dimension_blocks;
   std::vector<GroupPlan> groups;
   std::vector<ImageDefPlan> image_defs;
   ObjectHandles objects;

@@ -348,16 +348,81 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d) {
 
 }  // namespace
 
-void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
-  ctx.overall_viewport_layouts = overall_viewport_layouts(d);
-  ctx.model_record = w.new_handle();
+// The plan's choices that take no handle: the names entities use, the blocks written as
+// they are, and for each dimension whether it keeps its block, names a written one or
+// gets one made from its graphics (those made here, handles still to come).
+struct WritePlanStart {
+  Used u;
+  std::vector<std::string> written;  // block-map names, in block order
+  std::set<std::string> taken;       // upper-cased names of the blocks the file holds
+  struct Dimension {
+    const doc::Entity* e = nullptr;
+    doc::SharedBlock kept;             // the block it keeps, which has entities
+    std::optional<std::string> named;  // else the written or earlier block it names
+    std::string name;                  // else the name of the block made for it,
+    std::vector<doc::Entity> made;     // its entities, without handles,
+    MadeDimension measured;            // and what they measure
+  };
+  std::vector<Dimension> dimensions;
+  std::size_t dn = 0;
+  std::uint64_t made_entities = 0;
+};
+
+std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContext& ctx) {
+  auto start = std::make_shared<WritePlanStart>();
   if (d.objects)
     for (const doc::StoredObject& c : d.objects->classes) ctx.read_class_names.push_back(kept_class_name(c));
-  Used u;
+  Used& u = start->u;
   scan(u, ctx, d.model, true);
   for (const doc::DrawingLayout& l : d.layouts) scan(u, ctx, l.entities, true);
   for (const auto& [name, b] : d.blocks) scan(u, ctx, b->entities, true);
   add_missing_records(d, u);
+
+  const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d);
+  std::set<std::string>& taken = start->taken;
+  for (const auto& [name, b] : d.blocks) {
+    if (is_layout_block_name(name) || name.empty()) continue;
+    std::string up = base::ascii_to_upper(name);
+    if (dim_plan.free_names.contains(up)) continue;
+    if (!taken.insert(up).second) continue;  // a second spelling of one name
+    start->written.push_back(name);
+  }
+  std::set<std::string> held = taken;  // the blocks a dimension may name so far
+  for (const doc::Entity* e : u.dimensions) {
+    const auto* dim = e->kind.get_if<doc::Dimension>();
+    WritePlanStart::Dimension& c = start->dimensions.emplace_back();
+    c.e = e;
+    const auto kept = dim_plan.kept.find(e->handle.value);
+    if (kept != dim_plan.kept.end() && !kept->second->entities.empty()) {
+      c.kept = kept->second;
+      held.insert(base::ascii_to_upper(c.kept->name));
+      continue;
+    }
+    if (kept == dim_plan.kept.end() && dim->block && !dim->block->empty() &&
+        held.contains(base::ascii_to_upper(*dim->block))) {
+      c.named = *dim->block;
+      continue;
+    }
+    c.name = kept != dim_plan.kept.end() ? kept->second->name : unique_anonymous(d, taken, 'D', start->dn);
+    render::DimensionBlock made = render::dimension_block(d, *dim, e->common.layer);
+    c.made = std::move(made.entities);
+    // An override may name a text style the drawing lacks; the file would then name a
+    // style no record defines.
+    for (doc::Entity& piece : c.made)
+      if (auto* m = piece.kind.get_if<doc::MText>(); m && !doc::text_style_by_name(d, m->style)) m->style = "Standard";
+    c.measured = MadeDimension{made.measurement, made.text_position};
+    held.insert(base::ascii_to_upper(c.name));
+    start->made_entities += c.made.size();
+  }
+  return start;
+}
+
+std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start) { return start.made_entities; }
+
+void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start) {
+  ctx.overall_viewport_layouts = overall_viewport_layouts(d);
+  ctx.model_record = w.new_handle();
+  const Used& u = start.u;
 
   std::vector<const doc::DrawingLayout*> order = doc::layouts_in_tab_order(d);
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -367,48 +432,35 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     lb.layout = order[i];
     ctx.layouts.push_back(std::move(lb));
   }
-  const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d);
-  std::set<std::string> taken;
-  for (const auto& [name, b] : d.blocks) {
-    if (is_layout_block_name(name) || name.empty()) continue;
-    std::string up = base::ascii_to_upper(name);
-    if (dim_plan.free_names.contains(up)) continue;
-    if (!taken.insert(up).second) continue;  // a second spelling of one name
-    WrittenBlock wb{name, w.new_handle(), b.get()};
-    ctx.block_handles.emplace(up, wb.record_handle);
+  std::set<std::string>& taken = start.taken;
+  for (const std::string& name : start.written) {
+    WrittenBlock wb{name, w.new_handle(), d.blocks.at(name).get()};
+    ctx.block_handles.emplace(base::ascii_to_upper(name), wb.record_handle);
     ctx.blocks.push_back(std::move(wb));
   }
-  std::size_t dn = 0, tn = 0;
-  for (const doc::Entity* e : u.dimensions) {
-    const auto* dim = e->kind.get_if<doc::Dimension>();
-    const auto kept = dim_plan.kept.find(e->handle.value);
-    if (kept != dim_plan.kept.end() && !kept->second->entities.empty()) {
-      const doc::BlockDefinition& def = *kept->second;
-      WrittenBlock wb{def.name, w.new_handle(), &def};
-      ctx.block_handles.emplace(base::ascii_to_upper(def.name), wb.record_handle);
-      ctx.dimension_blocks.emplace(e->handle.value, def.name);
-      ctx.blocks.push_back(std::move(wb));
+  std::size_t tn = 0;
+  // A dimension's block, kept or made, is written as the blocks of the drawing are; the
+  // entities of one made here take handles of the drawing's range, as they are the
+  // drawing's once the file is read back (the next save then keeps them, handles and all).
+  for (WritePlanStart::Dimension& c : start.dimensions) {
+    const std::uint64_t dim = c.e->handle.value;
+    if (c.named) {
+      ctx.dimension_blocks.emplace(dim, *c.named);
       continue;
     }
-    if (kept == dim_plan.kept.end() && dim->block && !dim->block->empty() &&
-        ctx.block_handles.contains(base::ascii_to_upper(*dim->block))) {
-      ctx.dimension_blocks.emplace(e->handle.value, *dim->block);
-      continue;
+    if (!c.kept) {
+      doc::BlockDefinition made = doc::new_block_definition(c.name);
+      for (doc::Entity& piece : c.made) {
+        piece.handle = doc::Handle{w.take_kept_number()};
+        doc::store_upsert_entity(made.entities, std::move(piece));
+      }
+      c.kept = ctx.made_dimension_blocks.emplace_back(std::make_shared<const doc::BlockDefinition>(std::move(made)));
+      ctx.made_dimensions.emplace(dim, c.measured);
     }
-    GeneratedBlock g;
-    g.name = kept != dim_plan.kept.end() ? kept->second->name : unique_anonymous(d, taken, 'D', dn);
-    g.record_handle = w.new_handle();
-    render::DimensionBlock made = render::dimension_block(d, *dim, e->common.layer);
-    g.entities = std::move(made.entities);
-    // An override may name a text style the drawing lacks; the file would then name a
-    // style no record defines.
-    for (doc::Entity& piece : g.entities)
-      if (auto* m = piece.kind.get_if<doc::MText>(); m && !doc::text_style_by_name(d, m->style)) m->style = "Standard";
-    g.flags = 1;
-    ctx.block_handles.emplace(base::ascii_to_upper(g.name), g.record_handle);
-    ctx.dimension_blocks.emplace(e->handle.value, g.name);
-    ctx.made_dimensions.emplace(e->handle.value, MadeDimension{made.measurement, made.text_position});
-    ctx.generated_blocks.push_back(std::move(g));
+    WrittenBlock wb{c.kept->name, w.new_handle(), c.kept.get()};
+    ctx.block_handles.emplace(base::ascii_to_upper(c.kept->name), wb.record_handle);
+    ctx.dimension_blocks.emplace(dim, c.kept->name);
+    ctx.blocks.push_back(std::move(wb));
   }
   // Arrowhead blocks that dimension styles name but the drawing lacks: written with
   // their built-in content, so that the styles keep their arrowheads in the file.
@@ -430,14 +482,8 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   };
   for (const doc::DimStyle& s : d.dim_styles)
     for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block}) arrow_block(*n);
-  // Overrides may be keyed by the variable ("DIMBLK1") as well as by the field.
   for (const doc::Entity* e : u.dimensions)
-    if (const auto& o = e->kind.get_if<doc::Dimension>()->overrides)
-      for (const auto& [key, value] : *o) {
-        const std::optional<std::string_view> field = doc::dim_style_field_name(key);
-        if (field && (field->starts_with("arrowBlock") || *field == "leaderArrowBlock") && value.get().is_string())
-          arrow_block(value.get().get<std::string>());
-      }
+    for (const std::string& n : override_arrow_block_names(*e->kind.get_if<doc::Dimension>())) arrow_block(n);
 
   for (const doc::Entity* e : u.tables) {
     GeneratedBlock g;

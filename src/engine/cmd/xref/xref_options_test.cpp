@@ -270,5 +270,55 @@ TEST_F(XrefOptions, SavedFilesLeaveOutTheLoadedContent) {
   EXPECT_FALSE(block("D")->entities.empty());
 }
 
+// A drawing with an external reference, a dimension and a table made without their
+// blocks (as the commands make them), saved as DXF and as DWG of every version: each
+// file opened (its reference loaded again) and saved gives its bytes again, and so does
+// that save.
+TEST_F(XrefOptions, ADrawingWithAReferenceDimensionsAndATableSettlesAtItsFirstResave) {
+  line(0, 0, 100, 0);
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {100, 0, 0};
+  dim.defpt = {100, 20, 0};
+  dim.text_mid = {50, 20, 0};
+  add(dim);
+  doc::Table table;
+  table.insert = {0, 100, 0};
+  table.col_widths = {2.5, 2.5};
+  table.row_heights = {0.5, 0.5, 0.5};
+  table.cells = {{{.text = "Doors"}, {}}, {{.text = "Mark"}, {.text = "Size"}}, {{.text = "D1"}, {.text = "36"}}};
+  add(table);
+  auto slurped = [&](const std::string& name) {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::vector<std::pair<std::string, Json>> saves = {
+      {"dxf", Json::object()}, {"dwg", {{"version", 2000}}}, {"dwg", {{"version", 2004}}}, {"dwg", {{"version", 2007}}},
+      {"dwg", {{"version", 2010}}}, {"dwg", {{"version", 2013}}}, {"dwg", {{"version", 2018}}}};
+  for (std::size_t k = 0; k < saves.size(); ++k) {
+    const auto& [ext, options] = saves[k];
+    SCOPED_TRACE(options.dump());
+    std::vector<std::string> files;
+    for (int round = 0; round < 3; ++round) {
+      if (round > 0) {
+        auto opened = call("open", {{"path", path(files.back())}});
+        ASSERT_TRUE(opened) << error_of(opened);
+        ASSERT_EQ(listed("A")["status"], "Loaded");
+      } else {
+        s.current = 0;
+      }
+      files.push_back("host" + std::to_string(k) + "_" + std::to_string(round) + "." + ext);
+      Json args = options;
+      args["path"] = path(files.back());
+      auto r = call("saveas", args);
+      ASSERT_TRUE(r) << error_of(r);
+      EXPECT_FALSE(r->contains("notSaved"));
+    }
+    EXPECT_EQ(slurped(files[1]), slurped(files[0]));
+    EXPECT_EQ(slurped(files[2]), slurped(files[1]));
+  }
+}
+
 }  // namespace
 }  // namespace quodra::engine::testing
