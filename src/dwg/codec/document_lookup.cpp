@@ -2,6 +2,7 @@
 #include "dwg/codec/document_lookup.h"
 
 #include "base/ascii.h"
+#include "dwg/codec/objects/block_records.h"
 
 namespace quodra::dwg {
 
@@ -68,5 +69,13 @@ std::span<const std::uint64_t> IndexedLookup::table_entries(std::uint64_t contro
 }
 
 const DwgObject* IndexedLookup::object(std::uint64_t handle) const { return doc_.object(handle); }
+
+bool IndexedLookup::stores_block_whole(std::uint64_t block_record) const {
+  if (!blocks_stored_whole_) {
+    const DwgObject* r = object(block_record);
+    blocks_stored_whole_ = r ? obj::blocks_stored_whole(*this, r->owner) : std::unordered_set<std::uint64_t>{};
+  }
+  return blocks_stored_whole_->contains(block_record);
+}
 
 }  // namespace quodra::dwg

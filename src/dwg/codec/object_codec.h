@@ -41,6 +41,9 @@ class DocumentLookup {
   virtual std::span<const std::uint64_t> table_entries(std::uint64_t control) const = 0;
   /// The object under a handle, or null.
   virtual const DwgObject* object(std::uint64_t handle) const = 0;
+  /// Whether a block record is stored by its whole name (obj::blocks_stored_whole); a
+  /// lookup without the whole document says no.
+  virtual bool stores_block_whole(std::uint64_t) const { return false; }
 };
 
 /// How many cells the merged ranges of all tables of one file may cover together.

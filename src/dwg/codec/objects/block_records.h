@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dwg/codec/document.h"
@@ -55,6 +56,12 @@ bool stored_as_prefix(std::string_view name);
 /// anonymous block ("*D", "*U" ...) or of a layout block ("*Paper_Space"), which a read
 /// numbers, and any other name as it is.
 std::string stored_block_name(std::string_view name);
+
+/// The records of a block table named as anonymous blocks with a number ("*U12") that
+/// their places in the table's list, as a save lists it, do not give back: the list is
+/// shorter, or another block holds that place. A save stores those by their whole name
+/// rather than the bare prefix, so that a read gives each its name again.
+std::unordered_set<std::uint64_t> blocks_stored_whole(const DocumentLookup& lookup, std::uint64_t control);
 
 /// Appends the fields to a decoded block record as a 102 group, until they are moved.
 void push_block_begin_group(std::vector<dxf::DxfPair>& out, const BlockBeginFields& f);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "dwg/codec/objects/block_records.h"
@@ -114,14 +115,13 @@ std::vector<std::uint64_t> in_number_places(std::vector<std::uint64_t> listed, c
   return places;
 }
 
-ControlEntries control_entries(EncodeContext& ctx, int code) {
+ControlEntries control_entries(const DocumentLookup& lookup, std::uint64_t control, int code) {
   ControlEntries e;
-  if (!ctx.lookup) return e;
   const char* apart[2] = {nullptr, nullptr};
   if (code == 48) apart[0] = "*Model_Space", apart[1] = "*Paper_Space";
   if (code == 56) apart[0] = "ByBlock", apart[1] = "ByLayer";
-  for (std::uint64_t h : ctx.lookup->table_entries(ctx.self)) {
-    const DwgObject* r = ctx.lookup->object(h);
+  for (std::uint64_t h : lookup.table_entries(control)) {
+    const DwgObject* r = lookup.object(h);
     std::string_view n = r ? record_name(*r) : std::string_view{};
     if (apart[0] && base::ascii_iequal(n, apart[0]) && !e.first_apart) e.first_apart = h;
     else if (apart[1] && base::ascii_iequal(n, apart[1]) && !e.second_apart) e.second_apart = h;
@@ -130,7 +130,7 @@ ControlEntries control_entries(EncodeContext& ctx, int code) {
   if (code == 48 && !e.second_apart) {
     // Paper space blocks are named *Paper_Space0, 1, ... after the first.
     for (auto it = e.listed.begin(); it != e.listed.end(); ++it) {
-      const DwgObject* r = ctx.lookup->object(*it);
+      const DwgObject* r = lookup.object(*it);
       if (r && base::ascii_iequal(record_name(*r), "*Paper_Space")) {
         e.second_apart = *it;
         e.listed.erase(it);
@@ -138,8 +138,12 @@ ControlEntries control_entries(EncodeContext& ctx, int code) {
       }
     }
   }
-  if (code == 48) e.listed = in_number_places(std::move(e.listed), *ctx.lookup);
+  if (code == 48) e.listed = in_number_places(std::move(e.listed), lookup);
   return e;
+}
+
+ControlEntries control_entries(EncodeContext& ctx, int code) {
+  return ctx.lookup ? control_entries(*ctx.lookup, ctx.self, code) : ControlEntries{};
 }
 
 template <int Code>
@@ -195,7 +199,10 @@ View write_entry_head(EncodeContext& ctx, PairCursor& in, std::string_view subcl
   View s = View(in.all()).sub(subclass);
   flags = s.integer(70, 0);
   std::string name = s.text(2);
-  ctx.text(subclass == "AcDbBlockTableRecord" ? stored_block_name(name) : name);
+  // An anonymous block the block table has no place for by its number (the table is
+  // shorter, or another block holds that place) keeps the number in its stored name.
+  const bool whole = subclass == "AcDbBlockTableRecord" && ctx.lookup && ctx.lookup->stores_block_whole(ctx.self);
+  ctx.text(subclass == "AcDbBlockTableRecord" && !whole ? stored_block_name(name) : name);
   BitWriter& w = *ctx.data;
   w.b(flags & 64);
   if (!ctx.r2007_plus()) w.bs(0);
@@ -1167,6 +1174,15 @@ void add_table_codecs(std::vector<ObjectCodec>& list) {
   list.push_back({"APPID", 67, false, &decode_appid, &encode_appid, nullptr});
   list.push_back({"DIMSTYLE", 69, false, &decode_dimstyle, &encode_dimstyle, nullptr});
   list.push_back({"VX_TABLE_RECORD", 71, false, &decode_vx, &encode_vx, nullptr});
+}
+
+std::unordered_set<std::uint64_t> blocks_stored_whole(const DocumentLookup& lookup, std::uint64_t control) {
+  const ControlEntries e = control_entries(lookup, control, 48);
+  std::unordered_set<std::uint64_t> whole;
+  for (std::size_t i = 0; i < e.listed.size(); ++i)
+    if (const DwgObject* r = lookup.object(e.listed[i]))
+      if (const auto k = anonymous_number(record_name(*r)); k && *k != i) whole.insert(e.listed[i]);
+  return whole;
 }
 
 }  // namespace quodra::dwg::obj

@@ -261,8 +261,8 @@ Saves save_three_times(doc::Drawing d, std::uint8_t version) {
 // A DWG stores an anonymous block's name as its bare prefix and a read numbers it by its
 // place in the block table; a save puts each block where its number reads back. Twelve
 // blocks *U1 to *U12 (byte order puts *U10 before *U2) keep their names and contents,
-// and a name no place gives (*U40) is renamed on the first save only. Every reference
-// follows its block.
+// and so does a name no place gives (*U40), stored whole; the first save's bytes come
+// back at every save. Every reference follows its block.
 TEST(DwgBytes, AnonymousBlocksKeepTheirNamesThroughSaves) {
   doc::Drawing d = io::sample_new_drawing();
   std::vector<int> numbers;
@@ -297,13 +297,10 @@ TEST(DwgBytes, AnonymousBlocksKeepTheirNamesThroughSaves) {
     ASSERT_EQ(first.size(), numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
       EXPECT_EQ(first[i].first, numbers[i]);
-      if (numbers[i] != 40) {
-        EXPECT_EQ(first[i].second, "*U" + std::to_string(numbers[i]));
-      } else {
-        EXPECT_NE(first[i].second, "*U40");
-      }
+      EXPECT_EQ(first[i].second, "*U" + std::to_string(numbers[i]));
     }
     EXPECT_EQ(shown(s.opened[2]), first);
+    EXPECT_EQ(s.files[0], s.files[1]);
     EXPECT_EQ(s.files[1], s.files[2]);
   }
 }
