@@ -19,6 +19,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "text/built_in_fonts.h"
 #include "text/catalog_impl.h"
 #include "text/font_settings.h"
 #include "text/ft_face.h"
@@ -32,16 +33,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // The program's fallback fonts. A row's bytes are the distribution's file of that family and
-// style, which the set-up installs from the font packages: found through fontconfig, read on
-// first use and kept, read-only, for the rest of the run. Shippori Mincho has no package, so
-// its row holds the file of its stand-in, Noto Serif CJK JP, and is drawn with that face. A
-// row whose file is not installed holds no bytes and stays out of the catalogue; the
-// interface shows the `installed` family in its place.
+// style, built into the program (text/fonts: the files the build found in the font
+// packages), so that a program copied to another machine draws as it did; they are copied
+// out on first use and kept for the rest of the run. A program built without them (the
+// unit tests of most libraries) reads the same files from the system, found through
+// fontconfig. Shippori Mincho has no free file here, so its row is built without one and
+// holds the installed file of its stand-in, Noto Serif CJK JP, drawn with that face. A row
+// with no bytes stays out of the catalogue; the interface shows the `installed` family in
+// its place.
 struct EmbeddedRow {
   std::string_view family;
   std::string_view style;
   std::string_view scripts;
-  std::string_view read_from;  // fontconfig's family of the file that holds the bytes
+  std::string_view read_from;  // fontconfig's family of the installed file of the same bytes
   std::string_view installed;
 };
 constexpr std::array<EmbeddedRow, 12> kEmbeddedFonts{{
@@ -59,25 +63,42 @@ constexpr std::array<EmbeddedRow, 12> kEmbeddedFonts{{
     {"Noto Sans Devanagari", "Regular", "Deva", "Noto Sans Devanagari", "Noto Sans Devanagari"},
 }};
 
-// What is known of a row's file, each part found once for the process: where the file is
-// (asked when a catalogue is filled), and its bytes (read when a face of it is first needed).
+static_assert(kBuiltInFontRows == kEmbeddedFonts.size());
+
+// The row's bytes built into the program; empty when it was built without them.
+std::span<const std::uint8_t> built_in_bytes(std::size_t row) {
+  if (!quodra_built_in_fonts) return {};
+  const BuiltInFontFile& f = quodra_built_in_fonts[row];
+  if (!f.begin || !f.end || f.end <= f.begin) return {};
+  return {f.begin, static_cast<std::size_t>(f.end - f.begin)};
+}
+
+// What is known of a row's file, each part found once for the process: its built-in bytes
+// or else where the installed file is (asked when a catalogue is filled), and its data
+// (copied or read when a face of it is first needed).
 struct EmbeddedRowFile {
   std::once_flag found_once;
   std::once_flag read_once;
+  std::span<const std::uint8_t> built_in;
   std::optional<SystemFontFile> file;
   FontData data;
+  std::uint32_t index = 0;  // of the row's face in the data
 };
 
 EmbeddedRowFile& embedded_row_file(std::size_t row) {
   static std::array<EmbeddedRowFile, kEmbeddedFonts.size()> files;
   EmbeddedRowFile& f = files[row];
   std::call_once(f.found_once, [&] {
-    f.file = installed_face(kEmbeddedFonts[row].read_from, kEmbeddedFonts[row].style);
+    f.built_in = built_in_bytes(row);
+    if (f.built_in.empty()) f.file = installed_face(kEmbeddedFonts[row].read_from, kEmbeddedFonts[row].style);
   });
   return f;
 }
 
-bool embedded_row_installed(std::size_t row) { return embedded_row_file(row).file.has_value(); }
+bool embedded_row_available(std::size_t row) {
+  const EmbeddedRowFile& f = embedded_row_file(row);
+  return !f.built_in.empty() || f.file.has_value();
+}
 
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::string& path) {
   std::error_code ec;
@@ -91,17 +112,21 @@ std::optional<std::vector<std::uint8_t>> read_font_file(const std::string& path)
   return bytes;
 }
 
-// Null when the row's file is not installed, cannot be read, or lacks the row's face.
+// Null when the row has no bytes (none built in, no installed file, or one that cannot be
+// read), or when they lack the row's face.
 FontData embedded_row_data(std::size_t row) {
   EmbeddedRowFile& f = embedded_row_file(row);
   std::call_once(f.read_once, [&] {
-    if (!f.file) return;
-    auto bytes = read_font_file(f.file->path);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (!f.built_in.empty()) bytes.emplace(f.built_in.begin(), f.built_in.end());
+    else if (f.file) bytes = read_font_file(f.file->path);
     if (!bytes) return;
+    const std::uint32_t index = f.built_in.empty() ? f.file->index : 0;
     FontData data = make_font_data(std::move(*bytes));
     const std::vector<FontFace> faces = font_file_faces(data);
-    if (std::any_of(faces.begin(), faces.end(), [&](const FontFace& face) { return face.index == f.file->index; }))
-      f.data = std::move(data);
+    if (std::none_of(faces.begin(), faces.end(), [&](const FontFace& face) { return face.index == index; })) return;
+    f.data = std::move(data);
+    f.index = index;
   });
   return f.data;
 }
@@ -231,7 +256,7 @@ std::span<const EmbeddedFont> embedded_fonts() {
       // The data is kept by the row's file record for the whole run.
       if (const FontData data = embedded_row_data(i)) {
         out[i].bytes = std::span<const std::uint8_t>(*data);
-        out[i].index = embedded_row_file(i).file->index;
+        out[i].index = embedded_row_file(i).index;
       }
     }
     return out;
@@ -383,7 +408,7 @@ void FontCatalog::Impl::ensure_scanned() {
   }
   if (options.include_embedded) {
     for (std::size_t i = 0; i < kEmbeddedFonts.size(); ++i) {
-      if (!embedded_row_installed(i)) continue;
+      if (!embedded_row_available(i)) continue;
       sources[embedded_font_key(kEmbeddedFonts[i].family, kEmbeddedFonts[i].style)] = i;
     }
   }

@@ -30,8 +30,8 @@ struct EmbeddedFont {
 };
 
 /// The built-in fallback fonts, in their fixed order, each with its bytes. The first call
-/// reads every row's file (tens of megabytes), kept for the rest of the run; the catalogue
-/// reads a row only when a face of it is needed.
+/// takes every row's bytes (tens of megabytes), kept for the rest of the run; the
+/// catalogue takes a row only when a face of it is needed.
 std::span<const EmbeddedFont> embedded_fonts();
 /// compact_font_key(family + "-" + style).
 std::string embedded_font_key(std::string_view family, std::string_view style);

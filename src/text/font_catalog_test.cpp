@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "text/built_in_fonts.h"
 #include "text/font_settings.h"
 #include "text/outline_runs.h"
 
@@ -205,6 +206,27 @@ TEST(FontCatalog, BuiltInFontsAreFoundByFamilyWithNoFileScanned) {
   FontCatalog other({{empty.path().string()}, true});
   EXPECT_EQ(other.find_font("NanumGothic")->data.get(), cat.find_font("nanumgothic")->data.get());
   EXPECT_FALSE(FontCatalog({{empty.path().string()}, false}).find_font("NanumGothic"));
+}
+
+// The rows' bytes are the program's own: the files the build found, one TrueType font
+// each, taken from the program rather than from the system. The first row's face has no
+// free file here and is built without one.
+TEST(FontCatalog, BuiltInRowsAreTheFilesBuiltIntoTheProgram) {
+  ASSERT_NE(quodra_built_in_fonts, nullptr) << "the test program links the fonts object";
+  const auto rows = embedded_fonts();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].family);
+    const BuiltInFontFile& file = quodra_built_in_fonts[i];
+    if (i == 0) {
+      EXPECT_EQ(file.begin, nullptr);
+      continue;
+    }
+    ASSERT_NE(file.begin, nullptr) << "scripts/setup installs the font package the build takes it from";
+    const std::vector<std::uint8_t> built(file.begin, file.end);
+    EXPECT_EQ(std::vector<std::uint8_t>(rows[i].bytes.begin(), rows[i].bytes.end()), built);
+    EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.begin() + 4), (std::vector<std::uint8_t>{0, 1, 0, 0}));
+    EXPECT_EQ(rows[i].index, 0u);
+  }
 }
 
 TEST(FallbackFace, BuiltInFontsDrawTheirScripts) {

@@ -204,6 +204,23 @@ class Drawings(h.CliTest):
         self.assertEqual(err, f"error: {self.path('bad.svg')}: SVG: path command is missing coordinates\n")
         self.assertFalse(os.path.exists(self.path("bad.dxf")))
 
+    def test_the_fallback_fonts_are_built_into_the_program(self):
+        # Each file of the fallback table (all but the first row's, which has none here)
+        # is in the program itself, so a copy on another machine draws with the same faces.
+        with open(h.PROGRAM, "rb") as f:
+            program = f.read()
+        for name in ("bizud-gothic/BIZUDPGothic-Regular.ttf", "bizud-gothic/BIZUDPGothic-Bold.ttf",
+                     "bizud-mincho/BIZUDMincho-Regular.ttf", "noto/NotoSansArabic-Regular.ttf",
+                     "noto/NotoSansThai-Regular.ttf", "noto/NotoSansGeorgian-Regular.ttf", "nanum/NanumGothic.ttf",
+                     "noto/NotoSansSymbols-Regular.ttf", "noto/NotoSansSymbols2-Regular.ttf",
+                     "noto/NotoSansHebrew-Regular.ttf", "noto/NotoSansDevanagari-Regular.ttf"):
+            with self.subTest(name=name):
+                with open(os.path.join("/usr/share/fonts/truetype", name), "rb") as f:
+                    font = f.read()
+                at = program.find(font[:4096])
+                self.assertGreaterEqual(at, 0)
+                self.assertEqual(program[at:at + len(font)], font)
+
 
 if __name__ == "__main__":
     h.main()
