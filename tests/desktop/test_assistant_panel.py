@@ -439,17 +439,20 @@ def test_undo_one_turn_and_keep_the_next(program):
                     assert TOKEN.encode() not in f.read(), name
 
 
+def routine_turn(name, does, code, answer):
+    """The service's replies to a turn that writes and runs a routine, then answers."""
+    write = {"type": "tool_use", "id": "r1", "name": "routine", "input": {"name": name, "does": does, "code": code}}
+    return [{"path": "/v1/account", "json": {"balance_mcredits": 50000}},
+            reply(write, "tool_use"), reply({"type": "text", "text": answer}, "end_turn")]
+
+
 def test_a_step_that_ran_code_shows_the_code(program):
     if tool := missing_tool():
         print(f"SKIP: {tool} is not installed")
         return
     # Written with Windows line ends: the step shows it line by line, without blank lines.
     code = "(defun TICK ()\r\n  (entmake '((0 . \"LINE\") (10 0 0) (11 3 0))))\r\n"
-    write = {"type": "tool_use", "id": "r1", "name": "routine",
-             "input": {"name": "TICK", "does": "draws a tick", "code": code}}
-    queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}},
-             reply(write, "tool_use"), reply({"type": "text", "text": "Drew a tick."}, "end_turn")]
-    with assistant_setting("quodra-assistant-e2e-", queue) as setting:
+    with assistant_setting("quodra-assistant-e2e-", routine_turn("TICK", "draws a tick", code, "Drew a tick.")) as setting:
         d, window = setting.signed_in(program)
         send(window, d, "draw a tick")
         review_button(d, "Keep")
@@ -470,10 +473,7 @@ def test_keep_a_routine_as_a_command_and_rename_it(program):
         print(f"SKIP: {tool} is not installed")
         return
     code = "(defun LINE () (entmake '((0 . \"LINE\") (10 0 0) (11 7 0))) (princ))"
-    write = {"type": "tool_use", "id": "r1", "name": "routine",
-             "input": {"name": "LINE", "does": "draws a line of 7", "code": code}}
-    queue = [{"path": "/v1/account", "json": {"balance_mcredits": 50000}},
-             reply(write, "tool_use"), reply({"type": "text", "text": "Made a routine."}, "end_turn")]
+    queue = routine_turn("LINE", "draws a line of 7", code, "Made a routine.")
     with assistant_setting("quodra-assistant-e2e-", queue) as setting:
         home = setting.home
         d, window = setting.signed_in(program)

@@ -7,11 +7,10 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
-from desktop_harness import Desktop, frames_later, run, wait_until, window_geometry
+from desktop_harness import Desktop, frames_later, run, wait_until
 from test_canvas import shot, xdotool
-from test_text_editing import DXF, press, running, saved_text_values, screen_of, wait_for
+from test_text_editing import DXF, edit_by_double_click, running, saved_text_values, wait_for
 
 ENGINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tools", "ibus_test_engine.py")
 
@@ -72,14 +71,7 @@ def test_composition_in_the_text_editor(program):
         d = Desktop(program, [path], env=im.env)
         window = d.focused_window(20, 20)
         assert wait_for("the drawing", lambda: d.call("drawing.inspect")["result"]["entityCount"] == 2)
-        wx, wy, _, _ = window_geometry(window)
-        x, y = screen_of(d, 10, 5)  # inside the text's box
-        xdotool("mousemove", int(wx + x), int(wy + y))
-        frames_later(d)
-        press(1)
-        time.sleep(0.08)
-        press(1)
-        assert wait_for("the editor", lambda: running(d)), "a double click on the text started no edit"
+        edit_by_double_click(d, window)
         xdotool("key", "End")
         frames_later(d)
         before = shot(d, window, "editing.png")

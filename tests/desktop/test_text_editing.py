@@ -78,17 +78,22 @@ def saved_text_values(path):
     return out.stdout.splitlines()
 
 
+def edit_by_double_click(d, window):
+    """A double click inside the text's box opens the editor there."""
+    wx, wy, _, _ = window_geometry(window)
+    x, y = screen_of(d, 10, 5)
+    xdotool("mousemove", int(wx + x), int(wy + y))
+    frames_later(d)
+    press(1)
+    time.sleep(0.08)  # the gap between a double click's presses is real time
+    press(1)
+    assert wait_for("the editor", lambda: running(d)), "a double click on the text started no edit"
+
+
 def test_double_click_type_and_save(program):
     d, window, root = open_text(program)
     try:
-        wx, wy, _, _ = window_geometry(window)
-        x, y = screen_of(d, 10, 5)  # inside the text's box
-        xdotool("mousemove", int(wx + x), int(wy + y))
-        frames_later(d)
-        press(1)
-        time.sleep(0.08)  # the gap between a double click's presses is real time
-        press(1)
-        assert wait_for("the editor", lambda: running(d)), "a double click on the text started no edit"
+        edit_by_double_click(d, window)
         before = shot(d, window, "editing.png")
         xdotool("key", "End")
         xdotool("type", "--delay", 60, "D!")
@@ -134,14 +139,7 @@ def test_an_oblique_text_edits_with_a_leaning_caret(program):
     assert slanted != DXF
     d, window, root = open_text(program, slanted)
     try:
-        wx, wy, _, _ = window_geometry(window)
-        x, y = screen_of(d, 10, 5)
-        xdotool("mousemove", int(wx + x), int(wy + y))
-        frames_later(d)
-        press(1)
-        time.sleep(0.08)
-        press(1)
-        assert wait_for("the editor", lambda: running(d)), "a double click on the text started no edit"
+        edit_by_double_click(d, window)
         xdotool("key", "End")  # the caret after the last letter, clear of the glyphs' strokes
         frames_later(d)
         # Over the text only: the command line's own caret blinks too.

@@ -11,6 +11,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "render/viewport_render.h"
+#include "ui/canvas/sheet_viewport_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -28,15 +29,7 @@ struct PreviewFixture {
     engine::new_drawing_document(session, false);
     doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
     d.linetypes.push_back(doc::simple_linetype("DASHED", "", {0.5, -0.25}));
-    d.layouts.push_back(doc::DrawingLayout{.name = "Sheet"});
-    doc::Viewport vp;
-    vp.center = {5, 4, 0};
-    vp.width = 8;
-    vp.height = 6;
-    vp.view_center = {50, 35};
-    vp.view_height = 300;
-    vp.id = 2;
-    viewport = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
+    viewport = testing::add_sheet_viewport(d, 300);
     line.common.linetype = "DASHED";
     line.kind = doc::Line{{0, 35, 0}, {100, 35, 0}};
   }

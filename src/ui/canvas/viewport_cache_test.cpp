@@ -7,6 +7,7 @@
 #include "doc/entity_store.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/canvas/sheet_viewport_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -29,16 +30,7 @@ struct ViewportFixture {
   ViewportFixture() {
     engine::new_drawing_document(session, false);
     engine::DocumentSlot& slot = *session.current_document();
-    doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
-    d.layouts.push_back(doc::DrawingLayout{.name = "Sheet"});
-    doc::Viewport vp;
-    vp.center = {5, 4, 0};
-    vp.width = 8;
-    vp.height = 6;
-    vp.view_center = {50, 35};
-    vp.view_height = 30;
-    vp.id = 2;
-    viewport = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
+    viewport = testing::add_sheet_viewport(doc::drawing_make_mut(slot.drawing), 30);
     slot.current_layout = "Sheet";
     slot.active_viewport_handle = viewport;
     cache.render = [this](const doc::Drawing&, std::optional<std::string_view>, doc::Handle, const render::Rect& window,
