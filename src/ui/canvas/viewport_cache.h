@@ -142,7 +142,8 @@ render::DisplayList viewport_mask_list(std::span<const geom::Vec2> polygon);
 /// Paints the cached list by the plan, cut to the viewport's rectangle on the screen:
 /// from GPU batches rebuilt only when the list, their origin, the background or the
 /// lineweight display change, inside the stencil mask of the clip outline when the plan
-/// has one; or without the GPU renderer through the interface painter.
+/// has one (the outline drawn in `canvas`, the layout's own view); or without the GPU
+/// renderer through the interface painter.
 void paint_viewport_cache(ViewportCache& cache, gpu::GpuCanvas* gpu, ImDrawList& draw, const ViewportPaintPlan& plan,
                           const CanvasTransform& canvas, const gpu::Rgb& background, bool show_lineweights);
 
