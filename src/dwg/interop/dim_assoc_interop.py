@@ -46,22 +46,35 @@ CROSSING = [(0, "SECTION"), (2, "ENTITIES"),
 
 
 class DimensionAssociativityInDwg(unittest.TestCase):
+    def save_at_every_version(self, tmp, stem, *args):
+        """Runs the program with the arguments and a save as each DWG version; the run's
+        results and the files by year, each save having left nothing out."""
+        cmds = list(args)
+        dwgs = {year: os.path.join(tmp, f"{stem}_{year}.dwg") for year in YEARS}
+        for year, path in dwgs.items():
+            cmds += ["--cmd", "saveas " + json.dumps({"path": path, "version": year})]
+        saved = cli_run.json_lines(cli_run.run(CLI, "run", *cmds, cwd=tmp))
+        for path in dwgs.values():
+            [result] = [r for r in saved if r.get("path") == path]
+            self.assertNotIn("notSaved", result)
+        return saved, dwgs
+
+    def read(self, reader, path):
+        """What the DWG reader found in the file, which it opened without a critical error."""
+        read = subprocess.run(["node", reader, path], capture_output=True, text=True, timeout=120)
+        self.assertEqual(read.returncode, 0, read.stderr)
+        report = json.loads(read.stdout.strip().splitlines()[-1])
+        self.assertLess(report["error"], 128, report)
+        return report
+
     def test_every_version_keeps_both_dimassoc_objects(self):
         with tempfile.TemporaryDirectory() as tmp:
-            cmds = ["--cmd", 'line {"points": [[1900, 200], [1000, 1100]]}', "--script", SCRIPT]
-            dwgs = {year: os.path.join(tmp, f"plan_{year}.dwg") for year in YEARS}
-            for year, path in dwgs.items():
-                cmds += ["--cmd", "saveas " + json.dumps({"path": path, "version": year})]
-            saved = cli_run.json_lines(cli_run.run(CLI, "run", *cmds, cwd=tmp))
+            saved, dwgs = self.save_at_every_version(
+                tmp, "plan", "--cmd", 'line {"points": [[1900, 200], [1000, 1100]]}', "--script", SCRIPT)
             line = saved[0]["handles"][0]
             for year, path in dwgs.items():
                 with self.subTest(year=year):
-                    [result] = [r for r in saved if r.get("path") == path]
-                    self.assertNotIn("notSaved", result)
-                    read = subprocess.run(["node", READER, path], capture_output=True, text=True, timeout=120)
-                    self.assertEqual(read.returncode, 0, read.stderr)
-                    report = json.loads(read.stdout.strip().splitlines()[-1])
-                    self.assertLess(report["error"], 128, report)
+                    report = self.read(READER, path)
                     self.assertEqual(report["kinds"].get("DIMENSION"), 2, report)
 
                     back = os.path.join(tmp, f"back_{year}.dxf")
@@ -81,20 +94,11 @@ class DimensionAssociativityInDwg(unittest.TestCase):
             source = os.path.join(tmp, "crossing.dxf")
             with open(source, "w") as f:
                 f.write("".join(f"{code}\n{value}\n" for code, value in CROSSING))
-            cmds = ["--cmd", 'tablestyle {"name": "Bare", "title": false, "header": false}']
-            dwgs = {year: os.path.join(tmp, f"crossing_{year}.dwg") for year in YEARS}
-            for year, path in dwgs.items():
-                cmds += ["--cmd", "saveas " + json.dumps({"path": path, "version": year})]
-            saved = cli_run.json_lines(cli_run.run(CLI, "run", source, *cmds, cwd=tmp))
+            _, dwgs = self.save_at_every_version(
+                tmp, "crossing", source, "--cmd", 'tablestyle {"name": "Bare", "title": false, "header": false}')
             for year, path in dwgs.items():
                 with self.subTest(year=year):
-                    [result] = [r for r in saved if r.get("path") == path]
-                    self.assertNotIn("notSaved", result)
-                    read = subprocess.run(["node", ASSOC_READER, path], capture_output=True, text=True, timeout=120)
-                    self.assertEqual(read.returncode, 0, read.stderr)
-                    report = json.loads(read.stdout.strip().splitlines()[-1])
-                    self.assertLess(report["error"], 128, report)
-                    [assoc] = report["assocs"]
+                    [assoc] = self.read(ASSOC_READER, path)["assocs"]
                     self.assertEqual(assoc["flags"], 3)
                     self.assertEqual(assoc["refs"]["0"], {"snap": 6, "objects": [0xA0], "second": [0xA1], "lastPoint": 0})
                     self.assertEqual(assoc["refs"]["1"], {"snap": 1, "objects": [0xA0], "second": [], "lastPoint": 0})

@@ -64,6 +64,26 @@ std::map<std::uint64_t, std::vector<doc::DimAssoc>> dimension_assocs(const doc::
   return out;
 }
 
+// The drawing saved as a DWG of every version written, each save leaving nothing out,
+// and each file read back.
+std::vector<doc::Drawing> read_back_from_every_version(const doc::Drawing& d) {
+  std::vector<doc::Drawing> out;
+  for (std::uint8_t version = 0; version <= 5; ++version) {
+    (void)take_dwg_writer_left_out();
+    auto bytes = write_dwg_bytes(d, version);
+    if (!bytes) {
+      ADD_FAILURE() << int(version) << ": " << bytes.error();
+      continue;
+    }
+    EXPECT_TRUE(take_dwg_writer_left_out().empty()) << int(version);
+    auto back = read_dwg_bytes(*bytes);
+    if (!back) ADD_FAILURE() << int(version) << ": " << back.error();
+    else out.push_back(std::move(*back));
+  }
+  EXPECT_EQ(out.size(), 6u);
+  return out;
+}
+
 // Associative dimensions keep what they measure through a DWG of every version written,
 // as through a DXF file: an aligned dimension on a line's ends, one from the crossing of
 // two lines to a line's end, and a radius on a circle's centre. Nothing is left out.
@@ -95,16 +115,7 @@ TEST(DwgBytes, DimensionAssociativityKeptInEveryVersion) {
   const auto wanted = dimension_assocs(*via_dxf);
   ASSERT_EQ(wanted.size(), 3u);
   for (const auto& [dim, assoc] : wanted) EXPECT_FALSE(assoc.empty()) << dim;
-  for (std::uint8_t version = 0; version <= 5; ++version) {
-    SCOPED_TRACE(int(version));
-    (void)take_dwg_writer_left_out();
-    auto bytes = write_dwg_bytes(d, version);
-    ASSERT_TRUE(bytes) << bytes.error();
-    EXPECT_TRUE(take_dwg_writer_left_out().empty());
-    auto back = read_dwg_bytes(*bytes);
-    ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(dimension_assocs(*back), wanted);
-  }
+  for (const doc::Drawing& back : read_back_from_every_version(d)) EXPECT_EQ(dimension_assocs(back), wanted);
 }
 
 // Table styles with their title, their header or both suppressed reach a DWG of every
@@ -119,20 +130,12 @@ TEST(DwgBytes, TableStylesKeepASuppressedTitleAndHeader) {
     t.header = header;
     d.table_styles.push_back(t);
   }
-  for (std::uint8_t version = 0; version <= 5; ++version) {
-    SCOPED_TRACE(int(version));
-    (void)take_dwg_writer_left_out();
-    auto bytes = write_dwg_bytes(d, version);
-    ASSERT_TRUE(bytes) << bytes.error();
-    EXPECT_TRUE(take_dwg_writer_left_out().empty());
-    auto back = read_dwg_bytes(*bytes);
-    ASSERT_TRUE(back) << back.error();
+  for (const doc::Drawing& back : read_back_from_every_version(d))
     for (const doc::TableStyle& t : d.table_styles) {
-      const doc::TableStyle* kept = doc::table_style_by_name(*back, t.name);
+      const doc::TableStyle* kept = doc::table_style_by_name(back, t.name);
       ASSERT_NE(kept, nullptr) << t.name;
       EXPECT_EQ(std::pair(kept->title, kept->header), std::pair(t.title, t.header)) << t.name;
     }
-  }
 }
 
 TEST(DwgBytes, RefusalsAreMessages) {
