@@ -2,11 +2,16 @@
 // every record the object map lists, in failsafe mode.
 #include <fmt/core.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
+#include "dwg/codec/objects/block_records.h"
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/objects/read_finish.h"
 #include "dwg/codec/r2000/r2000_file.h"
@@ -186,36 +191,78 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   report.objects_read = true;
   report.listed = map->size();
 
+  // Which records are decoded is settled in map order first (a handle listed twice, and
+  // the records past an overlap, are left out); the records are then decoded side by side
+  // and taken in map order again, so the document does not depend on the threads.
+  enum class Entry : std::uint8_t { Decode, Repeated, Overlapping };
+  std::vector<Entry> entries(map->size(), Entry::Decode);
+  {
+    std::unordered_set<std::uint64_t> seen;
+    seen.reserve(map->size());
+    std::uint64_t record_bytes = 0;
+    bool overlapped = false;
+    for (std::size_t i = 0; i < map->size(); ++i) {
+      const auto& e = (*map)[i];
+      if (e.offset < 0 || !seen.insert(e.handle).second) {
+        entries[i] = Entry::Repeated;
+        continue;
+      }
+      // Records of a sound file do not overlap, so together they hold at most the bytes
+      // they lie in; a map that points many handles at the same large record would
+      // otherwise make the read copy it again for each of them.
+      if (std::uint64_t(e.offset) < objects.size()) {
+        BitReader ms(objects, std::uint64_t(e.offset) * 8);
+        const std::uint64_t size = ms.ms();
+        record_bytes += ms.failed() ? 0 : size;
+        if (overlapped || record_bytes > 2 * std::uint64_t(objects.size()) + (1u << 20)) {
+          entries[i] = Entry::Overlapping;
+          overlapped = true;
+        }
+      }
+    }
+  }
+  // Most records depend on nothing but their own bytes. Those that do are decoded again,
+  // one after the other in map order: a table's merged cells draw on one budget for the
+  // whole file, the block table tells the block records how to number their names, and a
+  // record that failed may have failed on either.
+  std::vector<std::optional<std::expected<DecodedRecord, std::string>>> decoded(map->size());
+  std::vector<char> again(map->size(), 0);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, map->size(), 256), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+      if (entries[i] != Entry::Decode) continue;
+      std::uint64_t budget = kMergedCellBudget;
+      RecordDecodeEnv own{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &budget};
+      auto& rec = decoded[i] = decode_record(objects, std::uint64_t((*map)[i].offset), own);
+      again[i] = budget != kMergedCellBudget || !*rec || !(*rec)->failure.empty() || (*rec)->object.type == "TABLE" ||
+                 (*rec)->object.type == "BLOCK_RECORD";
+    }
+  });
+  obj::start_block_naming(&doc, header.handles.paper_space);
   std::uint64_t merged_cell_budget = kMergedCellBudget;
   RecordDecodeEnv env{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &merged_cell_budget};
+  for (std::size_t i = 0; i < map->size(); ++i)
+    if (again[i]) decoded[i] = decode_record(objects, std::uint64_t((*map)[i].offset), env);
+
   std::vector<DecodedRecord> records;
   records.reserve(map->size());
-  std::unordered_set<std::uint64_t> seen;
   std::uint64_t max_handle = 0;
-  std::uint64_t record_bytes = 0;
   bool overlap_noted = false;
-  for (const auto& e : *map) {
-    if (e.offset < 0 || !seen.insert(e.handle).second) {
+  for (std::size_t i = 0; i < map->size(); ++i) {
+    const auto& e = (*map)[i];
+    if (entries[i] == Entry::Repeated) {
       ++report.left_out;
       report.notices.push_back({fmt::format("the object map lists handle {:X} twice or at a bad offset", e.handle), std::nullopt});
       continue;
     }
-    // Records of a sound file do not overlap, so together they hold at most the bytes
-    // they lie in; a map that points many handles at the same large record would otherwise
-    // make the read copy it again for each of them.
-    if (std::uint64_t(e.offset) < objects.size()) {
-      BitReader ms(objects, std::uint64_t(e.offset) * 8);
-      const std::uint64_t size = ms.ms();
-      record_bytes += ms.failed() ? 0 : size;
-      if (record_bytes > 2 * std::uint64_t(objects.size()) + (1u << 20)) {
-        ++report.left_out;
-        if (!overlap_noted)
-          report.notices.push_back({"the object map's records overlap; the records after that are left out", std::nullopt});
-        overlap_noted = true;
-        continue;
-      }
+    if (entries[i] == Entry::Overlapping) {
+      ++report.left_out;
+      if (!overlap_noted)
+        report.notices.push_back({"the object map's records overlap; the records after that are left out", std::nullopt});
+      overlap_noted = true;
+      continue;
     }
-    auto rec = decode_record(objects, std::uint64_t(e.offset), env);
+    auto rec = std::move(*decoded[i]);
+    decoded[i].reset();
     if (!rec) {
       ++report.left_out;
       report.notices.push_back({fmt::format("object {:X}: {}", e.handle, rec.error()), std::nullopt});
