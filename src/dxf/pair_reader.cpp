@@ -866,6 +866,48 @@ std::string DxfReadError::message() const {
                     detail);
 }
 
+namespace {
+
+// Pairs another reader made, handed out in chunks cut as a file's are.
+class MadePairStream final : public DxfPairStream {
+ public:
+  MadePairStream(std::function<bool(DxfPair&)> next, std::uint64_t count) : next_(std::move(next)), count_(count) {}
+
+  std::uint64_t pair_bound() const override { return count_; }
+
+  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) override {
+    chunk.clear();
+    if (held_) {
+      chunk.push_back(std::move(*held_));
+      held_.reset();
+    }
+    DxfPair pair;
+    while (!done_ && next_(pair)) {
+      const auto* s = std::get_if<DxfString>(&pair.value);
+      done_ = pair.code == 0 && s && s->view() == "EOF";
+      if (chunk_takes(chunk, max_pairs, std::move(pair), held_)) return true;
+    }
+    done_ = true;
+    return !chunk.empty();
+  }
+
+ private:
+  std::function<bool(DxfPair&)> next_;
+  std::uint64_t count_;
+  bool done_ = false;
+  std::optional<DxfPair> held_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::of_pairs(std::function<bool(DxfPair&)> next,
+                                                                                     std::uint64_t count,
+                                                                                     std::uint64_t limit) {
+  if (count == 0) return std::unexpected(error(DxfReadError::NotDxf{}));
+  if (count > limit) return std::unexpected(error(DxfReadError::TooLarge{limit + 1, limit}));
+  return std::make_unique<MadePairStream>(std::move(next), count);
+}
+
 std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::open(std::string_view bytes,
                                                                                std::uint64_t limit,
                                                                                bool drop_read_bytes) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ class DxfPairStream {
   /// Whether open_arriving may take a file of `size` bytes that begins with `first` (at
   /// least its first 22 bytes, or all of a shorter file).
   static bool takes_arriving(std::size_t size, std::string_view first, std::uint64_t limit);
+  /// The `count` pairs another reader made (another process's reading of a file), taken
+  /// one at a time from `next` (false when there are no more), given as a file of them
+  /// gives them: up to the first EOF pair, with the same pair limit and errors.
+  static std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> of_pairs(
+      std::function<bool(DxfPair&)> next, std::uint64_t count, std::uint64_t limit);
   virtual ~DxfPairStream() = default;
   /// An upper bound of the pairs the whole file gives, for reserving.
   virtual std::uint64_t pair_bound() const = 0;

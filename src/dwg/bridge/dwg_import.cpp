@@ -4,8 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <variant>
+
+#include "base/overloads.h"
+
 #include "dwg/bridge/application_objects.h"
-#include "dwg/bridge/dxf_header_completion.h"
+#include "dwg/bridge/open_passes.h"
 #include "dwg/bridge/read_report_messages.h"
 #include "dwg/bridge/read_repairs.h"
 
@@ -38,6 +42,16 @@ bool undecoded_among_left_out(const DwgDocument& doc, const TypeCounts& left_out
 }
 
 }  // namespace
+
+std::uint64_t drawing_data_bytes(const dxf::DxfPair& pair) {
+  // The code and the kind, then the value: a number's eight bytes, a flag's one, a text's
+  // length and bytes.
+  return 5 + std::visit(base::Overloads{[](const dxf::DxfString& s) -> std::uint64_t { return 4 + s.view().size(); },
+                                        [](const dxf::DxfRaw& r) -> std::uint64_t { return 4 + r.bytes.view().size(); },
+                                        [](bool) -> std::uint64_t { return 1; },
+                                        [](const auto&) -> std::uint64_t { return 8; }},
+                        pair.value);
+}
 
 std::string format_megabytes(std::uint64_t bytes) {
   const double mb = static_cast<double>(bytes) / 1'048'576.0;
@@ -121,21 +135,37 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
     return std::unexpected(std::string("the DWG post-processing failed on this file"));
   }
 
-  SizeLimitedSink sink(static_cast<std::size_t>(std::min<std::uint64_t>(max_dxf_bytes, SIZE_MAX)));
+  const auto too_much = [&] {
+    return std::unexpected(fmt::format(
+        "DWG: converting this {} file produced more than {} of drawing data (the limit); the file is probably "
+        "damaged, or uses objects the DWG reader misreads",
+        format_megabytes(length), format_megabytes(max_dxf_bytes)));
+  };
+  std::uint64_t produced = 0;
   try {
-    auto written = write_dxf_text_with_passes(doc, sink, ops.write_dxf);
-    if (sink.limit_reached())
-      return std::unexpected(fmt::format(
-          "DWG: converting this {} file produced more than {} of drawing data (the limit); the file is probably "
-          "damaged, or uses objects the DWG reader misreads",
-          format_megabytes(length), format_megabytes(max_dxf_bytes)));
+    // Room for every record's pairs and type, the header's and the sections' marks.
+    std::size_t expected = doc.header.size() + 64 + 8 * doc.classes.size();
+    for (const auto& o : doc.objects) expected += 1 + o.pairs.size();
+    result.pairs.reserve(expected + expected / 64);
+    bool refused = false;
+    auto written = ops.write_pairs(doc, [&](std::vector<dxf::DxfPair>& run) {
+      for (const auto& p : run) produced = sat_add(produced, drawing_data_bytes(p));
+      if (produced > max_dxf_bytes) {
+        refused = true;
+        return false;
+      }
+      result.pairs.insert(result.pairs.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+      return true;
+    });
+    if (refused) return too_much();
     if (!written) return std::unexpected("DWG→DXF: " + written.error());
+    result.pairs = apply_open_passes(std::move(result.pairs), doc);
   } catch (...) {
     return std::unexpected(std::string("the DWG→DXF conversion failed on this file"));
   }
-  std::string text = sink.take();
-  text = insert_plot_style_pairs(text, doc);
-  result.dxf_text = complete_dxf_header(text, doc);
+  produced = 0;
+  for (const auto& p : result.pairs) produced = sat_add(produced, drawing_data_bytes(p));
+  if (produced > max_dxf_bytes) return too_much();
   return result;
 }
 

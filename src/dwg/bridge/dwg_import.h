@@ -1,4 +1,4 @@
-// Opening a DWG file: its bytes become the DXF text that Quodra's DXF reader reads, with
+// Opening a DWG file: its bytes become the DXF pairs that Quodra's DXF reader reads, with
 // the warnings that tell the user what the file lost on the way.
 #pragma once
 
@@ -10,29 +10,36 @@
 #include <string_view>
 #include <vector>
 
-#include "dwg/bridge/text_passes.h"
 #include "dwg/codec/dwg_codec.h"
+#include "dxf/pair.h"
 
 namespace quodra::dwg {
 
-/// The desktop and command-line limits: the largest DWG file opened and the largest DXF
-/// text its conversion may produce.
+/// The desktop and command-line limits: the largest DWG file opened and the most drawing
+/// data (`drawing_data_bytes`) its conversion may produce.
 inline constexpr std::uint64_t kMaxDwgBytes = 536'870'912;
 inline constexpr std::uint64_t kMaxDxfBytes = 1'073'741'824;
 
 /// A converted DWG file.
 struct DwgImport {
-  std::string dxf_text;               ///< ASCII DXF, CR LF lines
+  /// The drawing as the pairs of a DXF file, each as reading such a file gives it.
+  std::vector<dxf::DxfPair> pairs;
   std::vector<std::string> warnings;  ///< finished sentences, in the order they arose
   std::uint64_t unreadable_records = 0;
 };
+
+/// The bytes a pair takes in the reader program's reply: what the drawing-data limit counts.
+std::uint64_t drawing_data_bytes(const dxf::DxfPair& pair);
+
+/// The reader-writer's DXF form of a document (write_document_pairs, or a stand-in).
+using DxfPairWriter = std::function<std::expected<void, std::string>(const DwgDocument&, const DxfPairSink&)>;
 
 /// The reader-writer operations the open uses; tests put stand-ins in their place.
 struct DwgReaderOps {
   std::function<std::expected<DwgSectionMap, std::string>(std::span<const std::uint8_t>)> read_section_map =
       read_dwg_section_map;
   std::function<std::expected<DwgRead, std::string>(std::span<const std::uint8_t>)> read = read_dwg;
-  DxfTextWriter write_dxf = write_document_dxf;
+  DxfPairWriter write_pairs = write_document_pairs;
 };
 
 /// "12.5 MB" (bytes ÷ 1,048,576, one decimal), "512 MB" from 100 MB on.
@@ -43,7 +50,7 @@ std::string format_megabytes(std::uint64_t bytes);
 std::uint64_t declared_section_bytes(const DwgSectionMap& map);
 
 /// The whole open: size limit, damage check, failsafe read, application objects,
-/// warnings, repairs, DXF text and its passes. Every failure is one finished text.
+/// warnings, repairs, DXF pairs and their passes. Every failure is one finished text.
 std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::uint64_t max_dwg_bytes,
                                                  std::uint64_t max_dxf_bytes, const DwgReaderOps& ops = {});
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dwg/bridge/dxf_pairs_for_tests.h"
+
 namespace quodra::dwg {
 namespace {
 
@@ -15,6 +17,21 @@ constexpr std::string_view kText =
     "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n  0\r\nENDSEC\r\n"
     "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  5\r\n2A\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
     "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+
+
+std::uint64_t data_bytes(std::string_view text) {
+  std::uint64_t n = 0;
+  for (const DxfPair& p : pairs_of(text)) n += drawing_data_bytes(p);
+  return n;
+}
+
+DxfPairWriter writing(std::string_view text) {
+  return [pairs = pairs_of(text)](const DwgDocument&, const DxfPairSink& sink) -> std::expected<void, std::string> {
+    std::vector<DxfPair> run = pairs;
+    if (!sink(run)) return std::unexpected(std::string("DXF output refused"));
+    return {};
+  };
+}
 
 DwgRead simple_read() {
   DwgRead r;
@@ -36,10 +53,7 @@ DwgReaderOps stand_in(DwgRead read = simple_read()) {
     return DwgSectionMap{};
   };
   ops.read = [read](std::span<const std::uint8_t>) -> std::expected<DwgRead, std::string> { return read; };
-  ops.write_dxf = [](const DwgDocument&, const DxfByteSink& sink) -> std::expected<void, std::string> {
-    if (!sink(kText)) return std::unexpected(std::string("DXF output refused"));
-    return {};
-  };
+  ops.write_pairs = writing(kText);
   return ops;
 }
 
@@ -58,8 +72,11 @@ TEST(DwgImport, ConvertsWithPlotStylesAndHeaderCompleted) {
   ASSERT_TRUE(result) << result.error();
   EXPECT_TRUE(result->warnings.empty());
   EXPECT_EQ(result->unreadable_records, 0u);
-  EXPECT_NE(result->dxf_text.find("AcDbEntity\r\n380\r\n     1\r\n"), std::string::npos);
-  EXPECT_NE(result->dxf_text.find("$FILLETRAD\r\n 40\r\n0.5\r\n  0\r\nENDSEC"), std::string::npos);
+  EXPECT_EQ(result->pairs,
+            pairs_of("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n"
+                     "  9\r\n$FILLETRAD\r\n 40\r\n0.5\r\n  0\r\nENDSEC\r\n"
+                     "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  5\r\n2A\r\n100\r\nAcDbEntity\r\n"
+                     "380\r\n     1\r\n  8\r\n0\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
 }
 
 TEST(DwgImport, SizeAndDamageLimits) {
@@ -119,11 +136,11 @@ TEST(DwgImport, ReadFailures) {
   };
   EXPECT_EQ(import_dwg("x", 10, 100, crashing).error(), "the DWG reader failed on this file");
   DwgReaderOps bad_writer = stand_in();
-  bad_writer.write_dxf = [](const DwgDocument&, const DxfByteSink&) -> std::expected<void, std::string> {
+  bad_writer.write_pairs = [](const DwgDocument&, const DxfPairSink&) -> std::expected<void, std::string> {
     return std::unexpected(std::string("no pairs"));
   };
   EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "DWG→DXF: no pairs");
-  bad_writer.write_dxf = [](const DwgDocument&, const DxfByteSink&) -> std::expected<void, std::string> {
+  bad_writer.write_pairs = [](const DwgDocument&, const DxfPairSink&) -> std::expected<void, std::string> {
     throw std::logic_error("writer fault");
   };
   EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "the DWG→DXF conversion failed on this file");
@@ -133,9 +150,10 @@ TEST(DwgImport, TheOutputLimitIsReportedWhereverItIsReached) {
   const std::string limit_message =
       "DWG: converting this 0.0 MB file produced more than 0.0 MB of drawing data (the limit); the file is probably "
       "damaged, or uses objects the DWG reader misreads";
-  // In the writer: the text does not fit at all.
-  EXPECT_EQ(import_dwg("x", 10, kText.size() - 1, stand_in()).error(), limit_message);
-  // In the multiline text pass: the writer's text fits, the rewritten one does not.
+  // In the writer: its pairs do not fit at all.
+  EXPECT_TRUE(import_dwg("x", 10, 1 << 20, stand_in()));
+  EXPECT_EQ(import_dwg("x", 10, data_bytes(kText) - 1, stand_in()).error(), limit_message);
+  // In the multiline text pass: the writer's pairs fit, the rewritten ones do not.
   DwgRead r = simple_read();
   DwgObject mtext;
   mtext.type = "MTEXT";
@@ -145,10 +163,9 @@ TEST(DwgImport, TheOutputLimitIsReportedWhereverItIsReached) {
   r.document.objects = {mtext};
   r.document.reindex();
   DwgReaderOps ops = stand_in(r);
-  ops.write_dxf = [](const DwgDocument&, const DxfByteSink& sink) -> std::expected<void, std::string> {
-    if (!sink("  0\r\nMTEXT\r\n  5\r\n2A\r\n  1\r\nx\r\n")) return std::unexpected(std::string("DXF output refused"));
-    return {};
-  };
+  constexpr std::string_view kShort = "  0\r\nMTEXT\r\n  5\r\n2A\r\n  1\r\nx\r\n";
+  ops.write_pairs = writing(kShort);
+  EXPECT_LT(data_bytes(kShort), 100u);
   EXPECT_EQ(import_dwg("x", 10, 100, ops).error(), limit_message);
 }
 

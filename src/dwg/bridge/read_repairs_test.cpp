@@ -136,20 +136,10 @@ LineStyleOpen open_line_styles(std::uint64_t drawn_with, const std::vector<std::
   if (!bytes) return {{}, {bytes.error()}};
   auto opened = import_dwg(std::string(bytes->begin(), bytes->end()), kMaxDwgBytes, kMaxDxfBytes);
   if (!opened) return {{}, {opened.error()}};
-  // The dictionary's record in the DXF text: its 350 entries after its own 5.
+  // The dictionary's record in the open's pairs: its 350 entries after its own 5.
   LineStyleOpen out{{}, opened->warnings};
-  const std::string& text = opened->dxf_text;
   std::vector<std::pair<int, std::string>> pairs;
-  for (std::size_t at = 0; at < text.size();) {
-    auto line = [&] {
-      const std::size_t end = std::min(text.find("\r\n", at), text.size());
-      std::string l = text.substr(at, end - at);
-      at = end + 2;
-      return l;
-    };
-    const std::string code = line();
-    pairs.emplace_back(std::stoi(code), line());
-  }
+  for (const DxfPair& p : opened->pairs) pairs.emplace_back(p.code, dxf::pair_value_to_string(p));
   bool inside = false;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (pairs[i].first == 0) inside = false;

@@ -20,7 +20,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <variant>
 #include <vector>
+
+#include "base/overloads.h"
+#include "base/utf8.h"
 
 extern char** environ;
 
@@ -61,53 +65,143 @@ bool write_all(int fd, const void* data, std::size_t n) {
   return true;
 }
 
-bool write_u64(int fd, std::uint64_t v) { return write_all(fd, &v, sizeof v); }
-bool write_text(int fd, std::string_view s) { return write_u64(fd, s.size()) && write_all(fd, s.data(), s.size()); }
+// The reply: 'O', the count of unreadable records, the warnings and the pairs; or 'E' and
+// the failure text. Numbers are little-endian as this machine's; a text is its length
+// and its bytes; a pair its code, its value's kind and the value (drawing_data_bytes).
+class ReplyWriter {
+ public:
+  explicit ReplyWriter(int fd) : fd_(fd) { buffer_.reserve(kRun + 4096); }
+  void byte(char c) { buffer_ += c; }
+  void u64(std::uint64_t v) { put(&v, sizeof v); }
+  void text(std::string_view s) {
+    const auto n = static_cast<std::uint32_t>(s.size());
+    put(&n, sizeof n);
+    put(s.data(), s.size());
+  }
+  void pair(const dxf::DxfPair& p) {
+    const std::int32_t code = p.code;
+    put(&code, sizeof code);
+    byte(static_cast<char>(p.value.index()));
+    std::visit(base::Overloads{[&](const dxf::DxfString& s) { text(s.view()); },
+                               [&](double x) { put(&x, sizeof x); },
+                               [&](std::int64_t i) { put(&i, sizeof i); },
+                               [&](bool b) { byte(b ? 1 : 0); },
+                               [&](const dxf::DxfRaw& r) { text(r.bytes.view()); }},
+               p.value);
+  }
+  bool flush() {
+    ok_ = ok_ && write_all(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok_;
+  }
 
-/// The reply: 'O', the count, the warnings and the text; or 'E' and the failure text.
+ private:
+  static constexpr std::size_t kRun = 1 << 20;
+  void put(const void* data, std::size_t n) {
+    buffer_.append(static_cast<const char*>(data), n);
+    if (buffer_.size() >= kRun) flush();
+  }
+  int fd_;
+  std::string buffer_;
+  bool ok_ = true;
+};
+
 bool send_result(int fd, const std::expected<DwgImport, std::string>& r) {
-  if (!r) return write_all(fd, "E", 1) && write_text(fd, r.error());
-  if (!write_all(fd, "O", 1) || !write_u64(fd, r->unreadable_records) || !write_u64(fd, r->warnings.size())) return false;
-  for (const auto& w : r->warnings)
-    if (!write_text(fd, w)) return false;
-  return write_text(fd, r->dxf_text);
+  ReplyWriter out(fd);
+  if (!r) {
+    out.byte('E');
+    out.text(r.error());
+    return out.flush();
+  }
+  out.byte('O');
+  out.u64(r->unreadable_records);
+  out.u64(r->warnings.size());
+  for (const auto& w : r->warnings) out.text(w);
+  out.u64(r->pairs.size());
+  for (const auto& p : r->pairs) out.pair(p);
+  return out.flush();
 }
 
-/// Reads a reply back; none when it is cut short or malformed.
-std::optional<std::expected<DwgImport, std::string>> parse_reply(std::string_view reply) {
-  std::size_t pos = 1;
-  auto u64 = [&](std::uint64_t& v) {
-    if (reply.size() - pos < sizeof v) return false;
-    std::memcpy(&v, reply.data() + pos, sizeof v);
-    pos += sizeof v;
-    return true;
-  };
-  auto text = [&](std::string& out) {
-    std::uint64_t n = 0;
-    if (!u64(n) || n > reply.size() - pos) return false;
-    out.assign(reply.substr(pos, n));
+// The reply's pairs from `pos` on, one at a time; the reply was checked whole before.
+struct PairReader {
+  std::string_view reply;
+  std::size_t pos = 0;
+
+  bool take(void* out, std::size_t n) {
+    if (reply.size() - pos < n) return false;
+    std::memcpy(out, reply.data() + pos, n);
     pos += n;
     return true;
-  };
+  }
+  bool text(std::string_view& out) {
+    std::uint32_t n = 0;
+    if (!take(&n, sizeof n) || n > reply.size() - pos) return false;
+    out = reply.substr(pos, n);
+    pos += n;
+    return true;
+  }
+  // The next pair; false when the reply holds no whole pair there. With `checked`, the
+  // texts must be UTF-8, as a DXF file's are once read.
+  bool pair(dxf::DxfPair& p, bool checked) {
+    std::uint8_t kind = 0;
+    if (!take(&p.code, sizeof p.code) || !take(&kind, 1)) return false;
+    std::string_view s;
+    switch (kind) {
+      case 0:
+        if (!text(s) || (checked && !base::is_valid_utf8(s))) return false;
+        p.value.emplace<0>(s);
+        return true;
+      case 1:
+        return take(&p.value.emplace<1>(), sizeof(double));
+      case 2:
+        return take(&p.value.emplace<2>(), sizeof(std::int64_t));
+      case 3: {
+        std::uint8_t b = 2;
+        if (!take(&b, 1) || b > 1) return false;
+        p.value.emplace<3>(b == 1);
+        return true;
+      }
+      case 4:
+        if (!text(s) || (checked && !base::is_valid_utf8(s))) return false;
+        p.value.emplace<4>(dxf::DxfRaw{dxf::DxfString(s)});
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+/// Reads a reply back; none when it is cut short or malformed. The reader is trusted no
+/// further than a file: every count and length is checked against the bytes left, the
+/// drawing's texts must be UTF-8, and nothing follows the last pair.
+std::optional<std::expected<DwgHandOver, std::string>> parse_reply(std::string reply) {
+  PairReader in{reply, 1};
+  auto u64 = [&](std::uint64_t& v) { return in.take(&v, sizeof v); };
   if (reply.empty()) return std::nullopt;
   if (reply[0] == 'E') {
-    std::string message;
-    if (!text(message) || pos != reply.size()) return std::nullopt;
-    return std::expected<DwgImport, std::string>(std::unexpected(std::move(message)));
+    std::string_view message;
+    if (!in.text(message) || in.pos != reply.size()) return std::nullopt;
+    return std::expected<DwgHandOver, std::string>(std::unexpected(std::string(message)));
   }
   if (reply[0] != 'O') return std::nullopt;
-  DwgImport result;
+  DwgHandOver result;
   std::uint64_t count = 0;
   if (!u64(result.unreadable_records) || !u64(count)) return std::nullopt;
-  // Each warning takes at least its length word.
-  if (count > (reply.size() - pos) / 8) return std::nullopt;
+  // Each warning takes at least its length, each pair at least its code, kind and a flag.
+  if (count > (reply.size() - in.pos) / 4) return std::nullopt;
   for (std::uint64_t i = 0; i < count; ++i) {
-    std::string w;
-    if (!text(w)) return std::nullopt;
-    result.warnings.push_back(std::move(w));
+    std::string_view w;
+    if (!in.text(w)) return std::nullopt;
+    result.warnings.emplace_back(w);
   }
-  if (!text(result.dxf_text) || pos != reply.size()) return std::nullopt;
-  return std::expected<DwgImport, std::string>(std::move(result));
+  if (!u64(result.pair_count) || result.pair_count > (reply.size() - in.pos) / 6) return std::nullopt;
+  result.pairs_at = in.pos;
+  dxf::DxfPair p;
+  for (std::uint64_t i = 0; i < result.pair_count; ++i)
+    if (!in.pair(p, true)) return std::nullopt;
+  if (in.pos != reply.size()) return std::nullopt;
+  result.reply = std::move(reply);
+  return std::expected<DwgHandOver, std::string>(std::move(result));
 }
 
 /// The reader's descriptors: the file on its standard input, the reply on this one.
@@ -208,14 +302,24 @@ int spawn_reader(const std::string& program, const std::vector<std::string>& arg
 
 ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_bytes) {
   ReaderLimits limits;
-  // The document of a file takes some tens of times its size; the text and the passes'
-  // copies take up to three times the DXF limit.
+  // The document of a file takes some tens of times its size; its pairs and the passes'
+  // copies take up to three times the drawing-data limit.
   limits.extra_address_space = (std::uint64_t(2) << 30) + 32 * dwg_bytes + 3 * max_dxf_bytes;
   limits.max_reply_bytes = max_dxf_bytes + (64u << 20);
   return limits;
 }
 
-std::expected<DwgImport, std::string> run_reader_program(const std::string& program, std::string_view bytes,
+std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_stream(DwgHandOver hand_over,
+                                                                                  std::uint64_t limit) {
+  const std::uint64_t count = hand_over.pair_count;
+  auto reader = std::make_shared<std::pair<std::string, PairReader>>(std::move(hand_over.reply), PairReader{});
+  reader->second = PairReader{reader->first, hand_over.pairs_at};
+  std::uint64_t left = count;
+  return dxf::DxfPairStream::of_pairs(
+      [reader, left](dxf::DxfPair& p) mutable { return left-- > 0 && reader->second.pair(p, false); }, count, limit);
+}
+
+std::expected<DwgHandOver, std::string> run_reader_program(const std::string& program, std::string_view bytes,
                                                          std::uint64_t max_dwg_bytes, std::uint64_t max_dxf_bytes,
                                                          const ReaderLimits& limits) {
   // The file goes over in memory of its own, so that the reader reads it at its pace and
@@ -296,7 +400,7 @@ std::expected<DwgImport, std::string> run_reader_program(const std::string& prog
     ::usleep(2'000);
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::unexpected(std::string(kReaderFailed));
-  auto parsed = parse_reply(reply);
+  auto parsed = parse_reply(std::move(reply));
   if (!parsed) return std::unexpected(std::string(kReaderFailed));
   return std::move(*parsed);
 }
@@ -349,10 +453,12 @@ std::string reader_program_path() {
   return QUODRA_DWG_READER_BUILT;
 }
 
-std::expected<DwgImport, std::string> import_dwg_isolated(std::string_view bytes, std::uint64_t max_dwg_bytes,
-                                                          std::uint64_t max_dxf_bytes) {
+std::expected<DwgHandOver, std::string> import_dwg_isolated(std::string_view bytes, std::uint64_t max_dwg_bytes,
+                                                            std::uint64_t max_dxf_bytes) {
   // The size limit is checked before a reader is started for a file that is refused anyway.
-  if (bytes.size() > max_dwg_bytes) return import_dwg(bytes, max_dwg_bytes, max_dxf_bytes);
+  if (bytes.size() > max_dwg_bytes)
+    if (auto refused = import_dwg(bytes, max_dwg_bytes, max_dxf_bytes); !refused)
+      return std::unexpected(std::move(refused.error()));
   return run_reader_program(reader_program_path(), bytes, max_dwg_bytes, max_dxf_bytes,
                             reader_limits_for(bytes.size(), max_dxf_bytes));
 }

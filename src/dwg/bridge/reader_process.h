@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dwg/bridge/dwg_import.h"
+#include "dxf/pair_reader.h"
 
 namespace quodra::dwg {
 
@@ -32,12 +33,26 @@ struct ReaderLimits {
   std::uint64_t max_reply_bytes = kMaxDxfBytes + (64u << 20);
 };
 
-/// The limits for opening `dwg_bytes` bytes: room for the document and the DXF text.
+/// The limits for opening `dwg_bytes` bytes: room for the document and its pairs.
 ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_bytes);
 
+/// A DWG file opened by the reader program: what it sent back, checked whole.
+struct DwgHandOver {
+  std::vector<std::string> warnings;  ///< finished sentences, in the order they arose
+  std::uint64_t unreadable_records = 0;
+  std::string reply;         ///< the reader's reply, whose pairs start at `pairs_at`
+  std::size_t pairs_at = 0;
+  std::uint64_t pair_count = 0;
+};
+
+/// The handed-over pairs as the DXF reader takes them (`dxf::DxfPairStream::of_pairs`
+/// with `limit`), read from the reply as they are asked for.
+std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_stream(DwgHandOver hand_over,
+                                                                                  std::uint64_t limit);
+
 /// Runs the reader program `program` on `bytes` under the limits and returns its result;
-/// any abnormal end of the reader gives kReaderFailed.
-std::expected<DwgImport, std::string> run_reader_program(const std::string& program, std::string_view bytes,
+/// any abnormal end of the reader, or a reply that does not read, gives kReaderFailed.
+std::expected<DwgHandOver, std::string> run_reader_program(const std::string& program, std::string_view bytes,
                                                          std::uint64_t max_dwg_bytes, std::uint64_t max_dxf_bytes,
                                                          const ReaderLimits& limits);
 
@@ -54,7 +69,7 @@ int reader_program_main(int argc, char** argv, const ReaderWork& work);
 std::string reader_program_path();
 
 /// import_dwg in the reader program.
-std::expected<DwgImport, std::string> import_dwg_isolated(std::string_view bytes, std::uint64_t max_dwg_bytes,
+std::expected<DwgHandOver, std::string> import_dwg_isolated(std::string_view bytes, std::uint64_t max_dwg_bytes,
                                                           std::uint64_t max_dxf_bytes);
 
 }  // namespace quodra::dwg

@@ -1,5 +1,5 @@
 // The reader program: results come back whole; a crash, an endless loop, an endless
-// allocation or an oversized reply end as the one failure sentence; the reader opens
+// allocation, an oversized or a malformed reply end as the one failure sentence; the reader opens
 // beside threads that hold locks, and it does not outlive the program that started it.
 #include "dwg/bridge/reader_process.h"
 
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "dwg/bridge/dwg_save.h"
+#include "dwg/bridge/dxf_pairs_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
@@ -33,21 +34,26 @@ ReaderLimits test_limits() {
   return l;
 }
 
-std::expected<DwgImport, std::string> stand_in(std::string_view behaviour, const ReaderLimits& limits = test_limits()) {
+std::expected<DwgHandOver, std::string> stand_in(std::string_view behaviour, const ReaderLimits& limits = test_limits()) {
   return run_reader_program(kStandIn, behaviour, kMaxDwgBytes, kMaxDxfBytes, limits);
 }
 
 TEST(DwgReaderProcess, ResultsAndFailuresComeBackWhole) {
   auto ok = stand_in("whole");
   ASSERT_TRUE(ok) << ok.error();
-  EXPECT_EQ(ok->dxf_text.size(), 200'010u);
+  using dxf::DxfPair;
+  EXPECT_EQ(drained(*ok), (std::vector<DxfPair>{DxfPair::text(0, "SECTION"), DxfPair::text(1, std::string(200'000, 'x')),
+                                             DxfPair::real(10, -0.5), DxfPair::integer(90, -7), DxfPair::flag(290, true),
+                                             DxfPair::raw(310, "0A1B"), DxfPair::text(0, "EOF")}));
   EXPECT_EQ(ok->warnings, (std::vector<std::string>{"first", "", "third \u00d7"}));
   EXPECT_EQ(ok->unreadable_records, 7u);
   EXPECT_EQ(stand_in("refuse").error(), "DWG: bad map");
 }
 
 TEST(DwgReaderProcess, AbnormalEndsBecomeTheReaderFailure) {
-  for (const char* what : {"crash", "throw", "loop", "sleep", "allocate", "oversized reply"}) {
+  for (const char* what : {"crash", "throw", "loop", "sleep", "allocate", "oversized reply", "reply cut inside a pair",
+                           "reply counting more pairs than it holds", "reply of a value of no kind",
+                           "reply of a text that is not UTF-8", "reply with bytes after its pairs", "reply of no kind"}) {
 #if defined(__SANITIZE_ADDRESS__)
     // The address-space limit is not set under the address sanitizer, which reserves
     // terabytes of shadow memory; an endless allocation would run until the deadline.
@@ -96,7 +102,7 @@ TEST(DwgReaderProcess, OpensWhileOtherThreadsAllocate) {
   for (int i = 0; i < 12; ++i) {
     auto r = run_reader_program(reader_program_path(), bytes, kMaxDwgBytes, kMaxDxfBytes, limits);
     ASSERT_TRUE(r) << "open " << i << ": " << r.error();
-    EXPECT_EQ(r->dxf_text, expected->dxf_text);
+    EXPECT_EQ(drained(std::move(*r)), expected->pairs);
   }
 }
 

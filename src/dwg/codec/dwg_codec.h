@@ -91,6 +91,14 @@ using DxfByteSink = std::function<bool(std::string_view)>;
 /// when the sink refuses a run.
 std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, const DxfByteSink& sink);
 
+/// Receives the pairs of the document's DXF form in runs, in file order, and may take
+/// them; returns false to refuse a run, which ends the writing with an error.
+using DxfPairSink = std::function<bool(std::vector<dxf::DxfPair>& run)>;
+
+/// The pairs write_document_dxf writes as text, with their values as the document holds
+/// them (UTF-8 text). Fails with "DXF output refused" when the sink refuses a run.
+std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, const DxfPairSink& sink);
+
 /// The DXF name of a file-header code-page index ("ANSI_1252" for 30); "ANSI_1252" for an
 /// unknown index.
 std::string_view code_page_name(std::uint16_t index);

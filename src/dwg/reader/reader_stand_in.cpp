@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -13,11 +14,39 @@ namespace {
 using quodra::dwg::DwgImport;
 using Result = std::expected<DwgImport, std::string>;
 
+// A reply written by hand, then the end a reader that sent its reply makes.
+[[noreturn]] void reply(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t n = ::write(3, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) ::_exit(71);
+    at += std::size_t(n);
+  }
+  ::_exit(0);
+}
+
+std::string u32(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
+std::string u64(std::uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
+// The start of a reply: no unreadable records, no warnings, `pairs` pairs.
+std::string head(std::uint64_t pairs) { return "O" + u64(0) + u64(0) + u64(pairs); }
+// A text pair of group 1.
+std::string text_pair(std::string_view text) {
+  return u32(1) + std::string(1, '\0') + u32(std::uint32_t(text.size())) + std::string(text);
+}
+
 Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
+  if (what == "reply cut inside a pair") reply(head(1) + u32(1) + std::string(1, '\0') + u32(10) + "abc");
+  if (what == "reply counting more pairs than it holds") reply(head(std::uint64_t(1) << 40) + text_pair("a"));
+  if (what == "reply of a value of no kind") reply(head(1) + u32(1) + std::string(1, '\x09') + u64(0));
+  if (what == "reply of a text that is not UTF-8") reply(head(1) + text_pair("\xff\xfe"));
+  if (what == "reply with bytes after its pairs") reply(head(1) + text_pair("a") + "x");
+  if (what == "reply of no kind") reply("Q");
   if (what == "whole") {
     DwgImport r;
-    r.dxf_text.assign(200'010, 'x');
-    r.dxf_text.replace(0, 10, "  0\r\nEOF\r\n");
+    // Every kind of value, and a long text.
+    r.pairs = {quodra::dxf::DxfPair::text(0, "SECTION"), quodra::dxf::DxfPair::text(1, std::string(200'000, 'x')),
+               quodra::dxf::DxfPair::real(10, -0.5),     quodra::dxf::DxfPair::integer(90, -7),
+               quodra::dxf::DxfPair::flag(290, true),    quodra::dxf::DxfPair::raw(310, "0A1B"),
+               quodra::dxf::DxfPair::text(0, "EOF")};
     r.warnings = {"first", "", "third \u00d7"};
     r.unreadable_records = 7;
     return r;
@@ -34,7 +63,9 @@ Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
     // A reader that is itself the parent of a reader, which the tests kill.
     quodra::dwg::ReaderLimits limits;
     limits.wall_time = std::chrono::milliseconds(60'000);
-    return quodra::dwg::run_reader_program("/proc/self/exe", "sleep", 1 << 20, 1 << 20, limits);
+    auto r = quodra::dwg::run_reader_program("/proc/self/exe", "sleep", 1 << 20, 1 << 20, limits);
+    if (!r) return std::unexpected(r.error());
+    return DwgImport{};
   }
   if (what == "allocate") {
     std::vector<std::vector<char>> blocks;
@@ -42,7 +73,7 @@ Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
   }
   if (what == "oversized reply") {
     DwgImport r;
-    r.dxf_text.assign(2u << 20, 'x');
+    r.pairs.push_back(quodra::dxf::DxfPair::text(1, std::string(2u << 20, 'x')));
     return r;
   }
   return DwgImport{};

@@ -1,5 +1,6 @@
-// The document as DXF text: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS from
-// the records and their ownership, streamed into a sink a few thousand pairs at a time.
+// The document as DXF: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS from the
+// records and their ownership, streamed into a sink a few thousand pairs at a time, as
+// pairs or as their text.
 #include <fmt/core.h>
 
 #include <unordered_map>
@@ -19,10 +20,7 @@ constexpr std::size_t kFlushPairs = 4096;
 
 class Out {
  public:
-  Out(const DwgDocument& doc, const DxfByteSink& sink) : sink_(sink) {
-    utf8_ = doc.version >= DwgFileVersion::R2007;
-    code_page_ = dxf_code_page(doc);
-  }
+  explicit Out(const DxfPairSink& sink) : sink_(sink) {}
   void pair(DxfPair p) {
     pairs_.push_back(std::move(p));
     if (pairs_.size() >= kFlushPairs) flush();
@@ -35,19 +33,15 @@ class Out {
   }
   bool flush() {
     if (failed_ || pairs_.empty()) return !failed_;
-    const std::string bytes = utf8_ ? dxf::dxf_pairs_to_text(pairs_, true)
-                                    : dxf::dxf_pairs_to_code_page_text(pairs_, code_page_);
+    if (!sink_(pairs_)) failed_ = true;
     pairs_.clear();
-    if (!sink_(bytes)) failed_ = true;
     return !failed_;
   }
   bool failed() const { return failed_; }
 
  private:
-  const DxfByteSink& sink_;
+  const DxfPairSink& sink_;
   std::vector<DxfPair> pairs_;
-  bool utf8_ = false;
-  std::string code_page_;
   bool failed_ = false;
 };
 
@@ -68,7 +62,15 @@ std::string dxf_code_page(const DwgDocument& doc) {
 }
 
 std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, const DxfByteSink& sink) {
-  Out out(doc, sink);
+  const bool utf8 = doc.version >= DwgFileVersion::R2007;
+  const std::string code_page = dxf_code_page(doc);
+  return write_document_pairs(doc, [&](std::vector<DxfPair>& run) {
+    return sink(utf8 ? dxf::dxf_pairs_to_text(run, true) : dxf::dxf_pairs_to_code_page_text(run, code_page));
+  });
+}
+
+std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, const DxfPairSink& sink) {
+  Out out(sink);
   const auto& objs = doc.objects;
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> children;
   for (std::size_t i = 0; i < objs.size(); ++i)

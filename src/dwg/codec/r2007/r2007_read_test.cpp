@@ -15,6 +15,7 @@
 #include "dwg/codec/entity_counts_for_tests.h"
 #include "dwg/codec/r2007/r2007_file.h"
 #include "dwg/codec/sample_files_for_tests.h"
+#include "dxf/pair_writer.h"
 
 namespace quodra::dwg::r2007 {
 namespace {
@@ -206,7 +207,7 @@ TEST(R2007Read, SampleOpensThroughTheBridge) {
   auto opened = import_dwg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kMaxDwgBytes,
                            kMaxDxfBytes);
   ASSERT_TRUE(opened) << opened.error();
-  auto text = read_dxf_into_document(opened->dxf_text);
+  auto text = read_dxf_into_document(dxf::dxf_pairs_to_text(opened->pairs, true));
   ASSERT_TRUE(text) << text.error();
   auto read = read_dwg(bytes);
   ASSERT_TRUE(read);
