@@ -142,10 +142,10 @@ std::unordered_map<std::uint64_t, std::vector<CaretValue>> caret_map(const DwgDo
     std::vector<CaretValue> entries;
     CaretWalk walk(kind);
     for (const auto& p : obj.pairs) {
-      std::string t = value_text(p);
-      auto ordinal = walk.text_pair(p.code, t);
+      auto ordinal = walk.text_pair(p.code, p.code == 304 ? value_text(p) : std::string());
       // A single-line text's value is its first 1, an attribute definition's prompt its first 3.
       if (!ordinal || (single_line && (*ordinal != 0 || (p.code == 3 && obj.type != "ATTDEF")))) continue;
+      std::string t = value_text(p);
       const bool special = std::any_of(t.begin(), t.end(), [&](char c) {
         return c == '^' || (single_line && is_control(c));
       });

@@ -14,9 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <tbb/parallel_for.h>
+
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,13 +69,16 @@ bool write_all(int fd, const void* data, std::size_t n) {
   return true;
 }
 
-// The reply: 'O', the count of unreadable records, the warnings and the pairs; or 'E' and
-// the failure text. Numbers are little-endian as this machine's; a text is its length
-// and its bytes; a pair its code, its value's kind and the value (drawing_data_bytes).
-class ReplyWriter {
+// The reply: 'O', the count of unreadable records, the warnings and the pairs in blocks;
+// or 'E' and the failure text. Numbers are little-endian as this machine's; a text is its
+// length and its bytes; a block its pair count, its size and its pairs; a pair its code,
+// its value's kind and the value (drawing_data_bytes). Blocks are made and checked side
+// by side.
+constexpr std::size_t kBlockPairs = 65'536;
+
+class ReplyBytes {
  public:
-  explicit ReplyWriter(int fd) : fd_(fd) { buffer_.reserve(kRun + 4096); }
-  void byte(char c) { buffer_ += c; }
+  void byte(char c) { out += c; }
   void u64(std::uint64_t v) { put(&v, sizeof v); }
   void text(std::string_view s) {
     const auto n = static_cast<std::uint32_t>(s.size());
@@ -89,58 +96,61 @@ class ReplyWriter {
                                [&](const dxf::DxfRaw& r) { text(r.bytes.view()); }},
                p.value);
   }
-  bool flush() {
-    ok_ = ok_ && write_all(fd_, buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return ok_;
-  }
-
- private:
-  static constexpr std::size_t kRun = 1 << 20;
-  void put(const void* data, std::size_t n) {
-    buffer_.append(static_cast<const char*>(data), n);
-    if (buffer_.size() >= kRun) flush();
-  }
-  int fd_;
-  std::string buffer_;
-  bool ok_ = true;
+  void put(const void* data, std::size_t n) { out.append(static_cast<const char*>(data), n); }
+  std::string out;
 };
 
 bool send_result(int fd, const std::expected<DwgImport, std::string>& r) {
-  ReplyWriter out(fd);
+  ReplyBytes head;
   if (!r) {
-    out.byte('E');
-    out.text(r.error());
-    return out.flush();
+    head.byte('E');
+    head.text(r.error());
+    return write_all(fd, head.out.data(), head.out.size());
   }
-  out.byte('O');
-  out.u64(r->unreadable_records);
-  out.u64(r->warnings.size());
-  for (const auto& w : r->warnings) out.text(w);
-  out.u64(r->pairs.size());
-  for (const auto& p : r->pairs) out.pair(p);
-  return out.flush();
+  head.byte('O');
+  head.u64(r->unreadable_records);
+  head.u64(r->warnings.size());
+  for (const auto& w : r->warnings) head.text(w);
+  const std::vector<dxf::DxfPair>& pairs = r->pairs;
+  const std::size_t blocks = (pairs.size() + kBlockPairs - 1) / kBlockPairs;
+  head.u64(blocks);
+  std::vector<ReplyBytes> made(blocks);
+  tbb::parallel_for(std::size_t(0), blocks, [&](std::size_t b) {
+    const std::size_t from = b * kBlockPairs, to = std::min(pairs.size(), from + kBlockPairs);
+    for (std::size_t i = from; i < to; ++i) made[b].pair(pairs[i]);
+  });
+  if (!write_all(fd, head.out.data(), head.out.size())) return false;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    ReplyBytes block_head;
+    block_head.u64(std::min(kBlockPairs, pairs.size() - b * kBlockPairs));
+    block_head.u64(made[b].out.size());
+    if (!write_all(fd, block_head.out.data(), block_head.out.size()) ||
+        !write_all(fd, made[b].out.data(), made[b].out.size()))
+      return false;
+    std::string().swap(made[b].out);
+  }
+  return true;
 }
 
-// The reply's pairs from `pos` on, one at a time; the reply was checked whole before.
+// The pairs of a block, one at a time; the reply was checked whole before.
 struct PairReader {
-  std::string_view reply;
+  std::string_view bytes;
   std::size_t pos = 0;
 
   bool take(void* out, std::size_t n) {
-    if (reply.size() - pos < n) return false;
-    std::memcpy(out, reply.data() + pos, n);
+    if (bytes.size() - pos < n) return false;
+    std::memcpy(out, bytes.data() + pos, n);
     pos += n;
     return true;
   }
   bool text(std::string_view& out) {
     std::uint32_t n = 0;
-    if (!take(&n, sizeof n) || n > reply.size() - pos) return false;
-    out = reply.substr(pos, n);
+    if (!take(&n, sizeof n) || n > bytes.size() - pos) return false;
+    out = bytes.substr(pos, n);
     pos += n;
     return true;
   }
-  // The next pair; false when the reply holds no whole pair there. With `checked`, the
+  // The next pair; false when the bytes hold no whole pair there. With `checked`, the
   // texts must be UTF-8, as a DXF file's are once read.
   bool pair(dxf::DxfPair& p, bool checked) {
     std::uint8_t kind = 0;
@@ -187,19 +197,37 @@ std::optional<std::expected<DwgHandOver, std::string>> parse_reply(std::string r
   DwgHandOver result;
   std::uint64_t count = 0;
   if (!u64(result.unreadable_records) || !u64(count)) return std::nullopt;
-  // Each warning takes at least its length, each pair at least its code, kind and a flag.
+  // Each warning takes at least its length, each block its two counts, each pair at
+  // least its code, kind and a flag.
   if (count > (reply.size() - in.pos) / 4) return std::nullopt;
   for (std::uint64_t i = 0; i < count; ++i) {
     std::string_view w;
     if (!in.text(w)) return std::nullopt;
     result.warnings.emplace_back(w);
   }
-  if (!u64(result.pair_count) || result.pair_count > (reply.size() - in.pos) / 6) return std::nullopt;
-  result.pairs_at = in.pos;
-  dxf::DxfPair p;
-  for (std::uint64_t i = 0; i < result.pair_count; ++i)
-    if (!in.pair(p, true)) return std::nullopt;
+  if (!u64(count) || count > (reply.size() - in.pos) / 16) return std::nullopt;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    DwgHandOver::Block b;
+    std::uint64_t size = 0;
+    if (!u64(b.pairs) || !u64(size) || size > reply.size() - in.pos || b.pairs > size / 6) return std::nullopt;
+    b.at = in.pos;
+    b.size = static_cast<std::size_t>(size);
+    in.pos += b.size;
+    result.pair_count += b.pairs;
+    result.blocks.push_back(b);
+  }
   if (in.pos != reply.size()) return std::nullopt;
+  // Every block holds exactly its pairs.
+  std::atomic<bool> sound = true;
+  tbb::parallel_for(std::size_t(0), result.blocks.size(), [&](std::size_t i) {
+    const DwgHandOver::Block& b = result.blocks[i];
+    PairReader block{std::string_view(reply).substr(b.at, b.size)};
+    dxf::DxfPair p;
+    for (std::uint64_t k = 0; k < b.pairs && sound; ++k)
+      if (!block.pair(p, true)) sound = false;
+    if (block.pos != b.size) sound = false;
+  });
+  if (!sound) return std::nullopt;
   result.reply = std::move(reply);
   return std::expected<DwgHandOver, std::string>(std::move(result));
 }
@@ -291,7 +319,15 @@ int spawn_reader(const std::string& program, const std::vector<std::string>& arg
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    // The reader makes a few hundred megabytes of small records in a fresh process, and
+    // first touches of fresh pages were most of its time: its allocator takes huge pages
+    // and grows its heap in larger steps, unless the caller tunes the allocator itself.
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    static char tunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
+    if (!std::getenv("GLIBC_TUNABLES")) env.push_back(tunables);
+    env.push_back(nullptr);
+    rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), env.data());
   }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -311,12 +347,26 @@ ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_by
 
 std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_stream(DwgHandOver hand_over,
                                                                                   std::uint64_t limit) {
+  struct Reading {
+    DwgHandOver hand_over;
+    std::size_t block = 0;
+    std::uint64_t left = 0;  // pairs left in the current block
+    PairReader in;
+  };
   const std::uint64_t count = hand_over.pair_count;
-  auto reader = std::make_shared<std::pair<std::string, PairReader>>(std::move(hand_over.reply), PairReader{});
-  reader->second = PairReader{reader->first, hand_over.pairs_at};
-  std::uint64_t left = count;
+  auto r = std::make_shared<Reading>(Reading{std::move(hand_over), 0, 0, {}});
   return dxf::DxfPairStream::of_pairs(
-      [reader, left](dxf::DxfPair& p) mutable { return left-- > 0 && reader->second.pair(p, false); }, count, limit);
+      [r](dxf::DxfPair& p) {
+        while (r->left == 0) {
+          if (r->block == r->hand_over.blocks.size()) return false;
+          const DwgHandOver::Block& b = r->hand_over.blocks[r->block++];
+          r->in = PairReader{std::string_view(r->hand_over.reply).substr(b.at, b.size)};
+          r->left = b.pairs;
+        }
+        --r->left;
+        return r->in.pair(p, false);
+      },
+      count, limit);
 }
 
 std::expected<DwgHandOver, std::string> run_reader_program(const std::string& program, std::string_view bytes,

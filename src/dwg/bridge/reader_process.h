@@ -40,8 +40,13 @@ ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_by
 struct DwgHandOver {
   std::vector<std::string> warnings;  ///< finished sentences, in the order they arose
   std::uint64_t unreadable_records = 0;
-  std::string reply;         ///< the reader's reply, whose pairs start at `pairs_at`
-  std::size_t pairs_at = 0;
+  /// The reader's reply, whose pairs lie in blocks.
+  std::string reply;
+  struct Block {
+    std::size_t at = 0, size = 0;  ///< where in the reply, how many bytes
+    std::uint64_t pairs = 0;
+  };
+  std::vector<Block> blocks;
   std::uint64_t pair_count = 0;
 };
 

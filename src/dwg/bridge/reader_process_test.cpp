@@ -47,13 +47,25 @@ TEST(DwgReaderProcess, ResultsAndFailuresComeBackWhole) {
                                              DxfPair::raw(310, "0A1B"), DxfPair::text(0, "EOF")}));
   EXPECT_EQ(ok->warnings, (std::vector<std::string>{"first", "", "third \u00d7"}));
   EXPECT_EQ(ok->unreadable_records, 7u);
+  auto many = stand_in("many", [] {
+    // Room for the threads that make the reply's blocks, as a reader has.
+    ReaderLimits l = test_limits();
+    l.extra_address_space = std::uint64_t(2) << 30;
+    l.max_reply_bytes = 8 << 20;
+    return l;
+  }());
+  ASSERT_TRUE(many) << many.error();
+  const std::vector<DxfPair> pairs = drained(std::move(*many));
+  ASSERT_EQ(pairs.size(), 200'000u);
+  for (std::size_t i = 0; i < pairs.size(); ++i) ASSERT_EQ(pairs[i], DxfPair::integer(90, std::int64_t(i)));
   EXPECT_EQ(stand_in("refuse").error(), "DWG: bad map");
 }
 
 TEST(DwgReaderProcess, AbnormalEndsBecomeTheReaderFailure) {
   for (const char* what : {"crash", "throw", "loop", "sleep", "allocate", "oversized reply", "reply cut inside a pair",
                            "reply counting more pairs than it holds", "reply of a value of no kind",
-                           "reply of a text that is not UTF-8", "reply with bytes after its pairs", "reply of no kind"}) {
+                           "reply of a text that is not UTF-8", "reply with bytes after its pairs",
+                           "reply with bytes after its blocks", "reply of no kind"}) {
 #if defined(__SANITIZE_ADDRESS__)
     // The address-space limit is not set under the address sanitizer, which reserves
     // terabytes of shadow memory; an endless allocation would run until the deadline.

@@ -26,19 +26,22 @@ using Result = std::expected<DwgImport, std::string>;
 
 std::string u32(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
 std::string u64(std::uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
-// The start of a reply: no unreadable records, no warnings, `pairs` pairs.
-std::string head(std::uint64_t pairs) { return "O" + u64(0) + u64(0) + u64(pairs); }
+// The start of a reply: no unreadable records, no warnings, `blocks` blocks of pairs.
+std::string head(std::uint64_t blocks) { return "O" + u64(0) + u64(0) + u64(blocks); }
+// A block of `pairs` pairs in these bytes.
+std::string block(std::uint64_t pairs, const std::string& bytes) { return u64(pairs) + u64(bytes.size()) + bytes; }
 // A text pair of group 1.
 std::string text_pair(std::string_view text) {
   return u32(1) + std::string(1, '\0') + u32(std::uint32_t(text.size())) + std::string(text);
 }
 
 Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
-  if (what == "reply cut inside a pair") reply(head(1) + u32(1) + std::string(1, '\0') + u32(10) + "abc");
-  if (what == "reply counting more pairs than it holds") reply(head(std::uint64_t(1) << 40) + text_pair("a"));
-  if (what == "reply of a value of no kind") reply(head(1) + u32(1) + std::string(1, '\x09') + u64(0));
-  if (what == "reply of a text that is not UTF-8") reply(head(1) + text_pair("\xff\xfe"));
-  if (what == "reply with bytes after its pairs") reply(head(1) + text_pair("a") + "x");
+  if (what == "reply cut inside a pair") reply(head(1) + block(1, u32(1) + std::string(1, '\0') + u32(10) + "abc"));
+  if (what == "reply counting more pairs than it holds") reply(head(1) + block(std::uint64_t(1) << 40, text_pair("a")));
+  if (what == "reply of a value of no kind") reply(head(1) + block(1, u32(1) + std::string(1, '\x09') + u64(0)));
+  if (what == "reply of a text that is not UTF-8") reply(head(1) + block(1, text_pair("\xff\xfe")));
+  if (what == "reply with bytes after its pairs") reply(head(1) + block(1, text_pair("a") + "x"));
+  if (what == "reply with bytes after its blocks") reply(head(1) + block(1, text_pair("a")) + "x");
   if (what == "reply of no kind") reply("Q");
   if (what == "whole") {
     DwgImport r;
@@ -49,6 +52,12 @@ Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
                quodra::dxf::DxfPair::text(0, "EOF")};
     r.warnings = {"first", "", "third \u00d7"};
     r.unreadable_records = 7;
+    return r;
+  }
+  if (what == "many") {
+    // More pairs than one block of the reply holds.
+    DwgImport r;
+    for (std::int64_t i = 0; i < 200'000; ++i) r.pairs.push_back(quodra::dxf::DxfPair::integer(90, i));
     return r;
   }
   if (what == "refuse") return std::unexpected("DWG: bad map");
