@@ -1,4 +1,4 @@
-// Repairs of a DWG document just read, before its DXF text is written: what a DWG
+// Repairs of a DWG document just read, before its DXF pairs are written: what a DWG
 // stores only as handles or leaves out, put in the form the DXF side reads back.
 #pragma once
 

@@ -1,5 +1,5 @@
-// Reading DXF text pair by pair without parsing it into pairs: the text passes of the
-// DWG open and the completion steps of the DWG save walk whole files this way.
+// Reading DXF text pair by pair without parsing it into pairs: the completion steps of
+// the DWG save walk whole files this way.
 #pragma once
 
 #include <cstddef>
