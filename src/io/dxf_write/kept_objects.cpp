@@ -103,6 +103,30 @@ bool written_with_own_head(const doc::Entity& e, const DxfWriteContext& ctx) {
   return true;
 }
 
+// The entities the output holds under their own handles: those of the spaces and those
+// of every block definition written. A dynamic block's graph names the block's own
+// entities, so a reference into a block must resolve as one into a space does. The
+// block entities are gathered once, on the first look past the spaces.
+class WrittenEntities {
+ public:
+  WrittenEntities(const doc::Drawing& d, const DxfWriteContext& ctx) : d_(d), ctx_(ctx) {}
+
+  bool contains(std::uint64_t h) {
+    if (doc::entity_by_handle(d_, doc::Handle{h})) return true;
+    if (!in_blocks_) {
+      in_blocks_.emplace();
+      for (const WrittenBlock& b : ctx_.blocks)
+        if (b.def) b.def->entities.for_each([&](const doc::Entity& e) { in_blocks_->insert(e.handle.value); });
+    }
+    return in_blocks_->contains(h);
+  }
+
+ private:
+  const doc::Drawing& d_;
+  const DxfWriteContext& ctx_;
+  std::optional<std::unordered_set<std::uint64_t>> in_blocks_;
+};
+
 }  // namespace
 
 void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
@@ -317,8 +341,10 @@ void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d) {
 
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   note_output_record_names(w, d);
+  WrittenEntities entities(d, ctx);
   // A reference resolves to a written kept object, to the root dictionary, or to an
-  // entity of the drawing (whose handles are kept); anything else is gone.
+  // entity written, in a space or in a block (whose handles are kept); anything else is
+  // gone.
   auto resolve = [&](std::string_view text) -> std::optional<std::string> {
     auto h = handle_value(text);
     if (!h) return std::nullopt;
@@ -327,7 +353,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     if (auto it = ctx.kept_owner_handles.find(*h); it != ctx.kept_owner_handles.end()) return it->second;
     if (auto it = w.kept_record_refs.find(*h); it != w.kept_record_refs.end())
       return it->second == "0" ? std::nullopt : std::optional<std::string>(it->second);
-    if (doc::entity_by_handle(d, doc::Handle{*h})) return handle_text(*h);
+    if (entities.contains(*h)) return handle_text(*h);
     return std::nullopt;
   };
   std::vector<doc::RawTag> renumbered;

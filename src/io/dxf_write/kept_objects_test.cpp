@@ -10,7 +10,10 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/dynamic/dynamic_block_fixture.h"
+#include "doc/dynamic/dynamic_blocks.h"
 #include "doc/dynamic/dynamic_kept.h"
+#include "doc/dynamic/dynamic_model.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
@@ -410,6 +413,54 @@ TEST(KeptObjects, AnEmptyDictionaryOfABlockAndTheLinksToItsRecordStay) {
     EXPECT_TRUE(doc::block_record_xdictionary(d, "Door")) << "the record keeps its dictionary";
     EXPECT_EQ(doc::represented_dynamic_block(d, "*U7"), "DOOR") << "the anonymous block still names its record";
   }
+}
+
+// A dynamic block's graph names the block's own entities: the actions' selections, the
+// stretch vertices and the visibility lists keep those handles through two saves, and
+// a property change on the drawing read back still moves the geometry.
+TEST(KeptObjects, ADynamicBlockKeepsItsEntityReferencesThroughSaves) {
+  doc::Drawing d = doc::testing::door_drawing();
+  const auto model = doc::read_dynamic_block(d, "DOOR");
+  ASSERT_TRUE(model);
+  for (int generation = 1; generation <= 2; ++generation) {
+    SCOPED_TRACE(::testing::Message() << "save " << generation);
+    auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto back = read_dxf_document(*bytes);
+    ASSERT_TRUE(back) << back.error().message;
+    d = std::move(*back);
+    const auto again = doc::read_dynamic_block(d, "DOOR");
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->actions.size(), model->actions.size());
+    auto entities = [](const std::vector<doc::Handle>& hs) {
+      std::vector<doc::Handle> out;
+      for (doc::Handle h : hs)
+        if (h.value >= 0x50 && h.value <= 0x52) out.push_back(h);
+      return out;
+    };
+    for (std::size_t i = 0; i < model->actions.size(); ++i)
+      EXPECT_EQ(entities(again->actions[i].selection), entities(model->actions[i].selection)) << i;
+    const auto* stretch = std::get_if<doc::StretchAction>(&again->actions[1].kind);
+    ASSERT_TRUE(stretch);
+    ASSERT_EQ(stretch->vertices.size(), 1u);
+    EXPECT_EQ(stretch->vertices[0].handle, doc::Handle{0x51});
+    const auto* vis = std::get_if<doc::VisibilityParam>(&again->parameters[1].kind);
+    ASSERT_TRUE(vis);
+    EXPECT_EQ(vis->controlled, (std::vector<doc::Handle>{doc::Handle{0x50}, doc::Handle{0x51}}));
+    ASSERT_EQ(vis->states.size(), 2u);
+    EXPECT_EQ(vis->states[0].visible, vis->controlled);
+    EXPECT_EQ(vis->states[1].visible, (std::vector<doc::Handle>{doc::Handle{0x50}}));
+  }
+  ASSERT_TRUE(doc::set_dynamic_block_property(d, doc::Handle{0x60}, "Position1 X", "7"));
+  const doc::SharedEntity* ref = doc::entity_by_handle(d, doc::Handle{0x60});
+  ASSERT_TRUE(ref && *ref);
+  const doc::SharedBlock shown = doc::block_by_name(d, (*ref)->kind.get_if<doc::Insert>()->block);
+  ASSERT_TRUE(shown);
+  std::vector<doc::Vec3> starts;
+  shown->entities.for_each([&](const doc::Entity& e) {
+    if (const auto* l = e.kind.get_if<doc::Line>()) starts.push_back(l->a);
+  });
+  EXPECT_EQ(starts, (std::vector<doc::Vec3>{{2, 0, 0}, {0, 1, 0}})) << "the move still reaches line 50";
 }
 
 }  // namespace

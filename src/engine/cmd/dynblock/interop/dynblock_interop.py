@@ -91,6 +91,13 @@ class DynamicBlocksThroughQuodra(unittest.TestCase):
             args += ["--save", save]
         return cli_run.json_lines(cli_run.run(CLI, *args, cwd=self.dir))
 
+    def saved_twice(self, src):
+        """The drawing converted by quodra-cli, and the result converted again."""
+        once, twice = os.path.join(self.dir, "once.dxf"), os.path.join(self.dir, "twice.dxf")
+        cli_run.run(CLI, "convert", src, once, cwd=self.dir)
+        cli_run.run(CLI, "convert", once, twice, cwd=self.dir)
+        return twice
+
     def reference_handles(self, path):
         doc = ezdxf.readfile(path)
         return [e.dxf.handle for e in doc.modelspace().query("INSERT")], doc
@@ -147,6 +154,15 @@ class DynamicBlocksThroughQuodra(unittest.TestCase):
         definition = next(b.name for b in before.blocks if not b.name.startswith("*") and
                           any(e.dxf.name == b.name for e in before.modelspace().query("INSERT")))
         ref = self.definition_reference(before, definition)
+        # The file as it came, and as two saves leave it: the graph still selects the
+        # block's own entities.
+        for start in (src, self.saved_twice(src)):
+            with self.subTest(start=os.path.basename(start)):
+                self.check_moved_position(start, before, definition, ref, label, node, selection, connections,
+                                          multiplier, angle)
+
+    def check_moved_position(self, src, before, definition, ref, label, node, selection, connections, multiplier,
+                             angle):
         sx = abs(ref.dxf.xscale)
         listed = self.cli(src, ("blocks.reference", {"handle": ref.dxf.handle}))[0]
         x_row = next(r for r in listed["properties"] if r["name"] == f"{label} X")
@@ -195,6 +211,11 @@ class DynamicBlocksThroughQuodra(unittest.TestCase):
             elif code == 332 and current is not None:
                 current.append(value.upper())
         ref = before.modelspace().query("INSERT")[0]
+        for start in (src, self.saved_twice(src)):
+            with self.subTest(start=os.path.basename(start)):
+                self.check_chosen_state(start, before, ref, label, controlled, states)
+
+    def check_chosen_state(self, src, before, ref, label, controlled, states):
         listed = self.cli(src, ("blocks.reference", {"handle": ref.dxf.handle}))[0]
         shown_now = next(r["value"] for r in listed["properties"] if r["name"] == label)
         state = next(s for s in states if s != shown_now)
