@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ std::expected<void, std::string> write_dxf_to(base::ByteSink& sink, const doc::D
 
 /// The bytes of the DXF file, as write_dxf_to makes them.
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options);
+
+/// The groups of the drawing's kept objects that a DXF save leaves out because their
+/// number code holds no number, counted by "TYPE group CODE" (none: empty).
+std::map<std::string, std::uint64_t> dxf_kept_groups_left_out(const doc::Drawing& drawing);
 
 /// Writes the file through a temporary beside it, so that a failed save leaves any
 /// earlier file as it was.

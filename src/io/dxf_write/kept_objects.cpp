@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <unordered_set>
+
+#include <fmt/format.h>
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
@@ -14,6 +17,7 @@
 #include "io/dxf_read/record_extension.h"
 #include "io/dxf_read/retained_objects.h"
 #include "io/dxf_read/symbol_records.h"
+#include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 
@@ -416,7 +420,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         if (!refs_only) {
           for (std::size_t j = i; j <= *close; ++j)
             if (j > i && j < *close && is_handle_code(tags[j].code)) w.text(tags[j].code, resolve(tags[j].value).value_or("0"));
-            else w.pair(raw_tag_pair(tags[j]));
+            else if (!kept_value_unreadable(tags[j])) w.pair(raw_tag_pair(tags[j]));
           i = *close;
           continue;
         }
@@ -451,10 +455,26 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
         w.text(t.code, resolve(t.value).value_or("0"));
         continue;
       }
+      // A number group holding no number would make other readers refuse the file; it
+      // is left out, and the save says so (dxf_kept_groups_left_out).
+      if (kept_value_unreadable(t)) continue;
       w.pair(raw_tag_pair(t));
     }
     put_order_entry();
   }
+}
+
+std::map<std::string, std::uint64_t> dxf_kept_groups_left_out(const doc::Drawing& d) {
+  std::map<std::string, std::uint64_t> out;
+  if (!d.objects) return out;
+  for_each_kept(*d.objects, [&](const doc::StoredObject& o) {
+    for (const doc::RawTag& t : o.tags)
+      if (kept_value_unreadable(t)) {
+        std::uint64_t& n = out[fmt::format("{} group {}", base::ascii_to_upper(base::trim_ascii(o.type)), t.code)];
+        if (n != UINT64_MAX) ++n;
+      }
+  });
+  return out;
 }
 
 std::string kept_class_name(const doc::StoredObject& c) {

@@ -77,6 +77,25 @@ dxf::DxfPair raw_tag_pair(const doc::RawTag& tag) {
   }
 }
 
+bool kept_value_unreadable(const doc::RawTag& tag) {
+  switch (dxf::group_code_kind(tag.code)) {
+    case dxf::GroupCodeKind::Real:
+    case dxf::GroupCodeKind::Int16:
+    case dxf::GroupCodeKind::Int32:
+    case dxf::GroupCodeKind::Int64:
+    case dxf::GroupCodeKind::Bool: {
+      std::string_view s = base::trim_ascii(tag.value);
+      if (s.starts_with('+')) s.remove_prefix(1);
+      double v = 0.0;
+      auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+      const bool number = (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) && r.ptr == s.data() + s.size();
+      return s.empty() || !number;
+    }
+    default:
+      return false;
+  }
+}
+
 dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag) {
   if (!w.kept_record_refs.empty() && is_reference_code(tag.code))
     if (auto h = doc::parse_hex_handle(base::trim_ascii(tag.value)))

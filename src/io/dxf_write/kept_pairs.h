@@ -16,6 +16,11 @@ namespace quodra::io {
 /// code's kind stays a text.
 dxf::DxfPair raw_tag_pair(const doc::RawTag& tag);
 
+/// Whether a kept group of a number code holds no number at all ("x", "", "-"). Other
+/// readers refuse a whole file over one such group, so the writer leaves it out; a
+/// number that is merely not finite or not whole ("nan", "1e999", 70 "1.5") reads.
+bool kept_value_unreadable(const doc::RawTag& tag);
+
 /// raw_tag_pair, with a reference to a symbol record of the file read pointed at that
 /// record in the output (DxfPairWriter::kept_record_refs).
 dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag);

@@ -542,6 +542,29 @@ TEST(FileCommands, SavesBefore2007SayWhatMultileadersBecame) {
   EXPECT_EQ(saved->value("writtenAs", Json::object()), made);
 }
 
+// A kept group of a number code holding no number is left out of a DXF file (other
+// readers would refuse the whole file over it), and the save says which.
+TEST(FileCommands, DxfSaveNamesTheKeptGroupsItLeavesOut) {
+  Session s = session_with_line();
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
+  kept.xrecords.push_back({"XRECORD", doc::Handle{0xA0}, doc::Handle{0xC}, {{100, "AcDbXrecord"}, {144, "x"}}});
+  kept.named_dictionary["OTHER_APP"] = doc::Handle{0xA0};
+  TempDir dir;
+  const std::string path = (dir.path / "kept.dxf").string();
+  for (bool as_bytes : {false, true}) {
+    SCOPED_TRACE(as_bytes ? "bytes" : "saveas");
+    s.history.clear();
+    auto r = as_bytes ? document_bytes_api(s, Json{{"format", "dxf"}}) : saveas_api(s, Json{{"path", path}});
+    ASSERT_TRUE(r.has_value()) << r.error().text();
+    EXPECT_EQ(r->value("notSaved", Json::object()), (Json{{"XRECORD group 144", 1}}));
+    EXPECT_TRUE(std::any_of(s.history.begin(), s.history.end(), [](const std::string& line) {
+      return line.starts_with("Not saved in the DXF file") && line.ends_with("1 XRECORD group 144");
+    }));
+  }
+  EXPECT_EQ(slurp(path).find("\n144\nx\n"), std::string::npos);
+}
+
 TEST(FileCommands, SaveRequestNamesWhatTheSaveWillWrite) {
   Session s = session_with_line();
   EXPECT_EQ(save_request_for(s, "qsave", Json::object()), std::nullopt);  // no file name yet

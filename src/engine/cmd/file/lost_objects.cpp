@@ -10,6 +10,7 @@
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
+#include "io/dxf_write/dxf_writer.h"
 
 namespace quodra::engine {
 
@@ -122,6 +123,32 @@ void report_acis_less_solids(Session& session, Json& result) {
                "record in; save as 2010 or earlier to keep them): " +
                    counts_list(counts));
   if (result.is_object()) result["notSaved"] = counts_json(counts);
+}
+
+namespace {
+
+std::optional<std::string> unreadable_groups_message(const TypeCounts& groups) {
+  if (groups.empty()) return std::nullopt;
+  return "Not saved in the DXF file (kept data of another program whose value is not a number, which readers of the "
+         "file would refuse): " +
+         counts_list(groups);
+}
+
+}  // namespace
+
+std::optional<std::string> unreadable_kept_groups_message(const doc::Drawing& drawing) {
+  return unreadable_groups_message(io::dxf_kept_groups_left_out(drawing));
+}
+
+void report_unreadable_kept_groups(Session& session, Json& result, const doc::Drawing& drawing) {
+  const TypeCounts groups = io::dxf_kept_groups_left_out(drawing);
+  auto message = unreadable_groups_message(groups);
+  if (!message) return;
+  session_echo(session, *message);
+  if (!result.is_object()) return;
+  Json& listed = result["notSaved"];
+  if (!listed.is_object()) listed = Json::object();
+  for (const auto& [name, n] : groups) listed[name] = n;
 }
 
 namespace {

@@ -38,6 +38,11 @@ std::optional<std::string> lost_objects_message(const LostObjects& lost);
 /// Echoes the message and sets `notSaved` of an object result.
 void report_lost_objects(Session& session, Json& result, const LostObjects& lost);
 void report_acis_less_solids(Session& session, Json& result);
+/// The kept groups a DXF save of the drawing leaves out (a number code holding no
+/// number, which readers of the file would refuse), as one line; none when there are none.
+std::optional<std::string> unreadable_kept_groups_message(const doc::Drawing& drawing);
+/// Echoes that line and adds the groups to `notSaved` of an object result.
+void report_unreadable_kept_groups(Session& session, Json& result, const doc::Drawing& drawing);
 
 /// A file before 2007 has no multileaders: a save of such a `version` into a file of
 /// `format` ("DWG" or "DXF") writes each as its leader lines (leaders), its text (a

@@ -182,8 +182,9 @@ HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody 
   if (dwg) {
     if (notice) session_echo(session, kVersionNotice);
     report_lost_objects(session, *result, with_dwg_writer_left_out(std::move(lost)));
-  } else if (version >= 4 && kind == FileKind::Dxf) {
-    report_acis_less_solids(session, *result);
+  } else if (kind == FileKind::Dxf) {
+    if (version >= 4) report_acis_less_solids(session, *result);
+    if (drawing) report_unreadable_kept_groups(session, *result, *drawing);
   }
   return result;
 }
@@ -270,8 +271,9 @@ HandlerResult document_bytes_api(Session& session, const Json& args) {
   if (dwg) {
     if (notice) session_echo(session, kVersionNotice);
     report_lost_objects(session, result, with_dwg_writer_left_out(std::move(lost)));
-  } else if (version >= 4 && kind == FileKind::Dxf) {
-    report_acis_less_solids(session, result);
+  } else if (kind == FileKind::Dxf) {
+    if (version >= 4) report_acis_less_solids(session, result);
+    report_unreadable_kept_groups(session, result, *doc->drawing);
   }
   return result;
 }
