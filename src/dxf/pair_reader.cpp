@@ -181,18 +181,12 @@ std::uint64_t early_pair_count(std::string_view bytes) {
 
 // A record that continues the one before it: a reader must see it with its owner, so a
 // chunk never ends in front of one.
-bool continues_record(const DxfPair& p) {
-  const auto* s = std::get_if<DxfString>(&p.value);
-  if (s == nullptr) return false;
-  const std::string_view t = s->view();
-  return t == "VERTEX" || t == "ATTRIB" || t == "SEQEND";
-}
 
 // Appends the pair to the chunk, or holds it back when the chunk is full and the pair
 // starts a record of its own. True when the chunk is complete.
 bool chunk_takes(std::vector<DxfPair>& chunk, std::size_t max_pairs, DxfPair&& pair,
                  std::optional<DxfPair>& held) {
-  if (chunk.size() >= max_pairs && pair.code == 0 && !continues_record(pair)) {
+  if (chunk.size() >= max_pairs && starts_record(pair)) {
     held.emplace(std::move(pair));
     return true;
   }
@@ -868,44 +862,158 @@ std::string DxfReadError::message() const {
 
 namespace {
 
-// Pairs another reader made, handed out in chunks cut as a file's are.
-class MadePairStream final : public DxfPairStream {
+// Pairs another reader made, in blocks decoded on a few threads ahead of the caller and
+// handed out whole, so that the caller's ordered stage never takes pairs one at a time.
+class BlockPairStream final : public DxfPairStream {
  public:
-  MadePairStream(std::function<bool(DxfPair&)> next, std::uint64_t count) : next_(std::move(next)), count_(count) {}
+  using Decode = std::function<void(std::size_t, std::vector<DxfPair>&)>;
+  BlockPairStream(std::size_t blocks, Decode decode, std::uint64_t count)
+      : decode_(std::move(decode)), blocks_(blocks), count_(count) {}
+
+  ~BlockPairStream() override {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    room_.notify_all();
+    for (auto& t : workers_) t.join();
+  }
 
   std::uint64_t pair_bound() const override { return count_; }
 
-  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) override {
+  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t) override {
     chunk.clear();
-    if (held_) {
-      chunk.push_back(std::move(*held_));
-      held_.reset();
+    if (!started_) start();
+    while (!done_ && k_ < blocks_) {
+      take(chunk, chunk.empty());
+      // A block that does not begin a record belongs with the chunk before it.
+      while (!done_ && k_ < blocks_) {
+        const Slot& s = wait_for(k_);
+        if (!s.pairs.empty() && starts_record(s.pairs.front())) break;
+        take(chunk, false);
+      }
+      if (!chunk.empty()) return true;
     }
-    DxfPair pair;
-    while (!done_ && next_(pair)) {
-      const auto* s = std::get_if<DxfString>(&pair.value);
-      done_ = pair.code == 0 && s && s->view() == "EOF";
-      if (chunk_takes(chunk, max_pairs, std::move(pair), held_)) return true;
-    }
-    done_ = true;
-    return !chunk.empty();
+    return false;
   }
 
  private:
-  std::function<bool(DxfPair&)> next_;
+  struct Slot {
+    std::vector<DxfPair> pairs;
+    std::size_t index = 0, eof_at = 0;  // eof_at: past the first EOF pair, or 0 for none
+    bool done = false;
+    std::exception_ptr fault;
+  };
+  // Blocks decoded ahead of the caller at most, each into a buffer of its own that the
+  // caller's spent chunk buffer replaces.
+  static constexpr std::size_t kWindow = 6;
+
+  Slot& wait_for(std::size_t k) {
+    Slot& s = slots_[k % kWindow];
+    bool mine = false;
+    {
+      std::unique_lock lock(m_);
+      if (claimed_ == k) {  // no worker has taken it: decode it here
+        claimed_ = k + 1;
+        mine = true;
+      } else {
+        ready_.wait(lock, [&] { return s.done && s.index == k; });
+      }
+    }
+    if (mine) decode(k, s);
+    if (s.fault) std::rethrow_exception(s.fault);
+    return s;
+  }
+
+  // Moves block k_ into the chunk (in place of its pairs when `whole`) and frees its slot.
+  void take(std::vector<DxfPair>& chunk, bool whole) {
+    Slot& s = wait_for(k_);
+    if (s.eof_at != 0) {
+      s.pairs.resize(s.eof_at);
+      done_ = true;
+    }
+    if (whole) chunk.swap(s.pairs);
+    else chunk.insert(chunk.end(), std::make_move_iterator(s.pairs.begin()), std::make_move_iterator(s.pairs.end()));
+    s.pairs.clear();
+    {
+      std::lock_guard lock(m_);
+      s.done = false;
+      ++k_;
+    }
+    room_.notify_one();
+  }
+
+  void decode(std::size_t i, Slot& s) {
+    std::exception_ptr fault;
+    std::size_t eof_at = 0;
+    try {
+      s.pairs.clear();
+      decode_(i, s.pairs);
+      for (std::size_t j = 0; j < s.pairs.size() && eof_at == 0; ++j)
+        if (const auto* t = std::get_if<DxfString>(&s.pairs[j].value); s.pairs[j].code == 0 && t && t->view() == "EOF")
+          eof_at = j + 1;
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    std::lock_guard lock(m_);
+    s.fault = fault;
+    s.eof_at = eof_at;
+    s.index = i;
+    s.done = true;
+    if (i == k_) ready_.notify_one();
+  }
+
+  void start() {
+    started_ = true;
+    try {
+      for (std::size_t w = 0; w < read_ahead_threads() && w + 1 < blocks_; ++w) workers_.emplace_back([this] { work(); });
+    } catch (const std::exception&) {
+      // Fewer threads: the caller decodes the blocks no worker takes.
+    }
+  }
+
+  void work() {
+    while (true) {
+      std::size_t i;
+      {
+        std::unique_lock lock(m_);
+        room_.wait(lock, [&] { return stop_ || claimed_ >= blocks_ || claimed_ < k_ + kWindow; });
+        if (stop_ || claimed_ >= blocks_) return;
+        i = claimed_++;
+      }
+      decode(i, slots_[i % kWindow]);
+    }
+  }
+
+  Decode decode_;
+  std::size_t blocks_;
   std::uint64_t count_;
-  bool done_ = false;
-  std::optional<DxfPair> held_;
+  bool started_ = false, done_ = false;
+  std::size_t k_ = 0;        // the next block to hand out
+  std::size_t claimed_ = 0;  // blocks taken by a decoder (under m_)
+  Slot slots_[kWindow];
+  std::mutex m_;
+  std::condition_variable room_, ready_;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace
 
-std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::of_pairs(std::function<bool(DxfPair&)> next,
-                                                                                     std::uint64_t count,
-                                                                                     std::uint64_t limit) {
-  if (count == 0) return std::unexpected(error(DxfReadError::NotDxf{}));
+bool starts_record(const DxfPair& p) {
+  if (p.code != 0) return false;
+  const auto* s = std::get_if<DxfString>(&p.value);
+  if (s == nullptr) return true;
+  const std::string_view t = s->view();
+  return t != "VERTEX" && t != "ATTRIB" && t != "SEQEND";
+}
+
+std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::of_blocks(
+    std::size_t blocks, std::function<void(std::size_t, std::vector<DxfPair>&)> decode, std::uint64_t count,
+    std::uint64_t limit) {
+  if (count == 0 || blocks == 0) return std::unexpected(error(DxfReadError::NotDxf{}));
   if (count > limit) return std::unexpected(error(DxfReadError::TooLarge{limit + 1, limit}));
-  return std::make_unique<MadePairStream>(std::move(next), count);
+  return std::make_unique<BlockPairStream>(blocks, std::move(decode), count);
 }
 
 std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::open(std::string_view bytes,

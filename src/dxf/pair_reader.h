@@ -34,6 +34,10 @@ struct DxfReadError {
   std::string message() const;
 };
 
+/// Whether a pair begins a record of its own, where a stream's chunks may be cut: a
+/// code-0 pair other than VERTEX, ATTRIB and SEQEND, which go on with the record before.
+bool starts_record(const DxfPair& p);
+
 /// The first 22 bytes of a binary DXF file.
 inline constexpr std::string_view kBinaryDxfSentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
@@ -69,11 +73,15 @@ class DxfPairStream {
   /// Whether open_arriving may take a file of `size` bytes that begins with `first` (at
   /// least its first 22 bytes, or all of a shorter file).
   static bool takes_arriving(std::size_t size, std::string_view first, std::uint64_t limit);
-  /// The `count` pairs another reader made (another process's reading of a file), taken
-  /// one at a time from `next` (false when there are no more), given as a file of them
-  /// gives them: up to the first EOF pair, with the same pair limit and errors.
-  static std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> of_pairs(
-      std::function<bool(DxfPair&)> next, std::uint64_t count, std::uint64_t limit);
+  /// The `count` pairs another reader made (another process's reading of a file), in
+  /// `blocks` blocks that `decode(i, pairs)` gives (block i into `pairs`, on any of a few
+  /// threads ahead of the caller), given as a file of them gives them: up to the first
+  /// EOF pair, with the same pair limit and errors. A chunk is a whole block and every
+  /// block after it that does not begin a record, so blocks cut at record starts are
+  /// handed out as they are.
+  static std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> of_blocks(
+      std::size_t blocks, std::function<void(std::size_t, std::vector<DxfPair>&)> decode, std::uint64_t count,
+      std::uint64_t limit);
   virtual ~DxfPairStream() = default;
   /// An upper bound of the pairs the whole file gives, for reserving.
   virtual std::uint64_t pair_bound() const = 0;

@@ -100,11 +100,11 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
                                          format_megabytes(declared), format_megabytes(length)));
   }
 
-  std::optional<DwgRead> read;
+  std::shared_ptr<DwgRead> read;
   try {
     auto r = ops.read(data);
     if (!r) return std::unexpected("DWG: " + r.error());
-    read = std::move(*r);
+    read = std::make_shared<DwgRead>(std::move(*r));
   } catch (...) {
     return std::unexpected(std::string("the DWG reader failed on this file"));
   }
@@ -166,6 +166,7 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
   produced = 0;
   for (const auto& p : result.pairs) produced = sat_add(produced, drawing_data_bytes(p));
   if (produced > max_dxf_bytes) return too_much();
+  result.decoded = std::move(read);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct DwgImport {
   std::vector<dxf::DxfPair> pairs;
   std::vector<std::string> warnings;  ///< finished sentences, in the order they arose
   std::uint64_t unreadable_records = 0;
+  /// The decoded file the pairs were made from, kept with them: the reader program exits
+  /// without taking it apart, which took a large drawing longer than sending its pairs.
+  std::shared_ptr<const DwgRead> decoded;
 };
 
 /// The bytes a pair takes in the reader program's reply: what the drawing-data limit counts.

@@ -72,13 +72,20 @@ bool write_all(int fd, const void* data, std::size_t n) {
 // The reply: 'O', the count of unreadable records, the warnings and the pairs in blocks;
 // or 'E' and the failure text. Numbers are little-endian as this machine's; a text is its
 // length and its bytes; a block its pair count, its size and its pairs; a pair its code,
-// its value's kind and the value (drawing_data_bytes). Blocks are made and checked side
-// by side.
-constexpr std::size_t kBlockPairs = 65'536;
+// its value's kind and the value (drawing_data_bytes). The reader writes it into memory
+// the parent made, which the parent seals before it reads, so that nothing the reader does
+// after the check can change what was checked.
+//
+// Blocks are cut at record starts once they hold the pairs of a chunk of the DXF reader,
+// so that the parent hands them to it whole; they are made and checked side by side.
+constexpr std::size_t kBlockPairs = 16'384;
+// A stretch without a record start (a reply of bare pairs) is cut here all the same.
+constexpr std::size_t kLongestBlock = 4 * kBlockPairs;
 
-class ReplyBytes {
- public:
-  void byte(char c) { out += c; }
+template <class Put>
+struct ReplyEncoder {
+  Put put;
+  void byte(char c) { put(&c, 1); }
   void u64(std::uint64_t v) { put(&v, sizeof v); }
   void text(std::string_view s) {
     const auto n = static_cast<std::uint32_t>(s.size());
@@ -96,40 +103,74 @@ class ReplyBytes {
                                [&](const dxf::DxfRaw& r) { text(r.bytes.view()); }},
                p.value);
   }
-  void put(const void* data, std::size_t n) { out.append(static_cast<const char*>(data), n); }
-  std::string out;
 };
 
+auto string_encoder(std::string& out) {
+  auto put = [&out](const void* data, std::size_t n) { out.append(static_cast<const char*>(data), n); };
+  return ReplyEncoder<decltype(put)>{put};
+}
+auto memory_encoder(char*& at) {
+  auto put = [&at](const void* data, std::size_t n) {
+    std::memcpy(at, data, n);
+    at += n;
+  };
+  return ReplyEncoder<decltype(put)>{put};
+}
+
+// Where the blocks of `pairs` begin, and the end.
+std::vector<std::size_t> block_starts(const std::vector<dxf::DxfPair>& pairs) {
+  std::vector<std::size_t> starts{0};
+  std::size_t at = 0;
+  while (pairs.size() - at > kBlockPairs) {
+    std::size_t cut = at + kBlockPairs;
+    while (cut < pairs.size() && cut < at + kLongestBlock && !dxf::starts_record(pairs[cut])) ++cut;
+    at = cut;
+    starts.push_back(at);
+  }
+  if (pairs.size() > at) starts.push_back(pairs.size());
+  if (pairs.empty()) starts.clear();
+  return starts;
+}
+
 bool send_result(int fd, const std::expected<DwgImport, std::string>& r) {
-  ReplyBytes head;
+  std::string head;
+  auto h = string_encoder(head);
   if (!r) {
-    head.byte('E');
-    head.text(r.error());
-    return write_all(fd, head.out.data(), head.out.size());
+    h.byte('E');
+    h.text(r.error());
+    return write_all(fd, head.data(), head.size());
   }
-  head.byte('O');
-  head.u64(r->unreadable_records);
-  head.u64(r->warnings.size());
-  for (const auto& w : r->warnings) head.text(w);
+  h.byte('O');
+  h.u64(r->unreadable_records);
+  h.u64(r->warnings.size());
+  for (const auto& w : r->warnings) h.text(w);
   const std::vector<dxf::DxfPair>& pairs = r->pairs;
-  const std::size_t blocks = (pairs.size() + kBlockPairs - 1) / kBlockPairs;
-  head.u64(blocks);
-  std::vector<ReplyBytes> made(blocks);
+  const std::vector<std::size_t> starts = block_starts(pairs);
+  const std::size_t blocks = starts.empty() ? 0 : starts.size() - 1;
+  h.u64(blocks);
+  // Each block's place in the reply, from the sizes of its pairs.
+  std::vector<std::uint64_t> at(blocks + 1, head.size());
   tbb::parallel_for(std::size_t(0), blocks, [&](std::size_t b) {
-    const std::size_t from = b * kBlockPairs, to = std::min(pairs.size(), from + kBlockPairs);
-    for (std::size_t i = from; i < to; ++i) made[b].pair(pairs[i]);
+    std::uint64_t size = 0;
+    for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) size += drawing_data_bytes(pairs[i]);
+    at[b + 1] = 16 + size;
   });
-  if (!write_all(fd, head.out.data(), head.out.size())) return false;
-  for (std::size_t b = 0; b < blocks; ++b) {
-    ReplyBytes block_head;
-    block_head.u64(std::min(kBlockPairs, pairs.size() - b * kBlockPairs));
-    block_head.u64(made[b].out.size());
-    if (!write_all(fd, block_head.out.data(), block_head.out.size()) ||
-        !write_all(fd, made[b].out.data(), made[b].out.size()))
-      return false;
-    std::string().swap(made[b].out);
-  }
-  return true;
+  for (std::size_t b = 0; b < blocks; ++b) at[b + 1] += at[b];
+  const std::uint64_t total = at[blocks];
+  if (::ftruncate(fd, static_cast<off_t>(total)) != 0) return false;
+  void* memory = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+  if (memory == MAP_FAILED) return false;
+  char* const base = static_cast<char*>(memory);
+  std::memcpy(base, head.data(), head.size());
+  tbb::parallel_for(std::size_t(0), blocks, [&](std::size_t b) {
+    char* out = base + at[b];
+    auto e = memory_encoder(out);
+    e.u64(starts[b + 1] - starts[b]);
+    e.u64(at[b + 1] - at[b] - 16);
+    for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) e.pair(pairs[i]);
+  });
+  // The parent's seal needs the memory unmapped.
+  return ::munmap(memory, total) == 0;
 }
 
 // The pairs of a block, one at a time; the reply was checked whole before.
@@ -184,7 +225,7 @@ struct PairReader {
 /// Reads a reply back; none when it is cut short or malformed. The reader is trusted no
 /// further than a file: every count and length is checked against the bytes left, the
 /// drawing's texts must be UTF-8, and nothing follows the last pair.
-std::optional<std::expected<DwgHandOver, std::string>> parse_reply(std::string reply) {
+std::optional<std::expected<DwgHandOver, std::string>> parse_reply(std::string_view reply) {
   PairReader in{reply, 1};
   auto u64 = [&](std::uint64_t& v) { return in.take(&v, sizeof v); };
   if (reply.empty()) return std::nullopt;
@@ -221,22 +262,24 @@ std::optional<std::expected<DwgHandOver, std::string>> parse_reply(std::string r
   std::atomic<bool> sound = true;
   tbb::parallel_for(std::size_t(0), result.blocks.size(), [&](std::size_t i) {
     const DwgHandOver::Block& b = result.blocks[i];
-    PairReader block{std::string_view(reply).substr(b.at, b.size)};
+    PairReader block{reply.substr(b.at, b.size)};
     dxf::DxfPair p;
     for (std::uint64_t k = 0; k < b.pairs && sound; ++k)
       if (!block.pair(p, true)) sound = false;
     if (block.pos != b.size) sound = false;
   });
   if (!sound) return std::nullopt;
-  result.reply = std::move(reply);
+  result.reply = reply;
   return std::expected<DwgHandOver, std::string>(std::move(result));
 }
 
-/// The reader's descriptors: the file on its standard input, the reply on this one.
+/// The reader's descriptors: the file on its standard input, the reply's memory on this
+/// one and, on the next, a pipe it holds open until it has written the reply.
 constexpr int kReplyFd = 3;
+constexpr int kDoneFd = 4;
 
 /// Where the parent's descriptors wait for the spawn: above the standard ones and the
-/// reply's, so that no move onto its number closes another.
+/// reader's, so that no move onto its number closes another.
 constexpr int kFirstHandedFd = 10;
 
 /// What the reader exits with when it cannot do its work at all.
@@ -275,6 +318,17 @@ std::optional<std::string> read_all(int fd, std::uint64_t limit) {
   }
 }
 
+/// The whole of `fd` read only, shared with whoever else maps it; null when it cannot be
+/// mapped (empty, or not a file).
+std::shared_ptr<const char> map_whole(int fd, std::size_t size) {
+  if (size == 0) return nullptr;
+  void* m = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+  if (m == MAP_FAILED) return nullptr;
+  return std::shared_ptr<const char>(static_cast<const char*>(m), [size](const char* p) {
+    ::munmap(const_cast<char*>(p), size);
+  });
+}
+
 void kill_and_reap(pid_t pid) {
   ::kill(pid, SIGKILL);
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -291,11 +345,12 @@ int lift(int fd) {
   return lifted;
 }
 
-/// Starts `program` with `input` on its standard input and `reply` as kReplyFd; every
-/// other descriptor of this process stays closed in it, and its signals start as a new
-/// program's do (the ones this process ignores on purpose, such as a terminal's, stay
-/// ignored, except those that must end a faulty reader).
-int spawn_reader(const std::string& program, const std::vector<std::string>& args, int input, int reply, pid_t& pid) {
+/// Starts `program` with `input` on its standard input, `reply` as kReplyFd and `done`
+/// as kDoneFd; every other descriptor of this process stays closed in it, and its
+/// signals start as a new program's do (the ones this process ignores on purpose, such
+/// as a terminal's, stay ignored, except those that must end a faulty reader).
+int spawn_reader(const std::string& program, const std::vector<std::string>& args, int input, int reply, int done,
+                 pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return rc;
@@ -306,14 +361,15 @@ int spawn_reader(const std::string& program, const std::vector<std::string>& arg
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXCPU}) sigaddset(&defaults, sig);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ}) sigaddset(&defaults, sig);
   int rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes, &none);
   if (rc == 0) rc = posix_spawnattr_setsigdefault(&attributes, &defaults);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   if (rc == 0) rc = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, reply, kReplyFd);
-  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions, kReplyFd + 1);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, done, kDoneFd);
+  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions, kDoneFd + 1);
   if (rc == 0) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -334,6 +390,23 @@ int spawn_reader(const std::string& program, const std::vector<std::string>& arg
   return rc;
 }
 
+/// Waits until `fd` reads its end (the reader closed it) or the deadline passes.
+bool wait_for_end(int fd, std::chrono::steady_clock::time_point deadline) {
+  char buffer[256];
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1'000'000)));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    // The reader writes nothing here; what it writes all the same is let go.
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+  }
+}
+
 }  // namespace
 
 ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_bytes) {
@@ -347,24 +420,16 @@ ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_by
 
 std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_stream(DwgHandOver hand_over,
                                                                                   std::uint64_t limit) {
-  struct Reading {
-    DwgHandOver hand_over;
-    std::size_t block = 0;
-    std::uint64_t left = 0;  // pairs left in the current block
-    PairReader in;
-  };
   const std::uint64_t count = hand_over.pair_count;
-  auto r = std::make_shared<Reading>(Reading{std::move(hand_over), 0, 0, {}});
-  return dxf::DxfPairStream::of_pairs(
-      [r](dxf::DxfPair& p) {
-        while (r->left == 0) {
-          if (r->block == r->hand_over.blocks.size()) return false;
-          const DwgHandOver::Block& b = r->hand_over.blocks[r->block++];
-          r->in = PairReader{std::string_view(r->hand_over.reply).substr(b.at, b.size)};
-          r->left = b.pairs;
-        }
-        --r->left;
-        return r->in.pair(p, false);
+  const std::size_t blocks = hand_over.blocks.size();
+  auto held = std::make_shared<const DwgHandOver>(std::move(hand_over));
+  return dxf::DxfPairStream::of_blocks(
+      blocks,
+      [held](std::size_t i, std::vector<dxf::DxfPair>& pairs) {
+        const DwgHandOver::Block& b = held->blocks[i];
+        PairReader in{held->reply.substr(b.at, b.size)};
+        pairs.reserve(b.pairs);
+        for (std::uint64_t k = 0; k < b.pairs; ++k) in.pair(pairs.emplace_back(), false);
       },
       count, limit);
 }
@@ -372,8 +437,8 @@ std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_strea
 std::expected<DwgHandOver, std::string> run_reader_program(const std::string& program, std::string_view bytes,
                                                          std::uint64_t max_dwg_bytes, std::uint64_t max_dxf_bytes,
                                                          const ReaderLimits& limits) {
-  // The file goes over in memory of its own, so that the reader reads it at its pace and
-  // the parent never waits on a pipe to write it.
+  // The file goes over in memory of its own, so that the reader maps it and the parent
+  // never waits on a pipe to write it; the reply comes back the same way.
   const int input = lift(::memfd_create("dwg-reader-input", MFD_CLOEXEC));
   if (input < 0) return std::unexpected(start_failure(program, errno));
   if (!write_all(input, bytes.data(), bytes.size()) || ::lseek(input, 0, SEEK_SET) != 0) {
@@ -381,63 +446,49 @@ std::expected<DwgHandOver, std::string> run_reader_program(const std::string& pr
     ::close(input);
     return std::unexpected(start_failure(program, e));
   }
+  const int reply = lift(::memfd_create("dwg-reader-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   int fds[2] = {-1, -1};
-  if (::pipe2(fds, O_CLOEXEC) != 0 || (fds[0] = lift(fds[0])) < 0 || (fds[1] = lift(fds[1])) < 0) {
+  if (reply < 0 || ::pipe2(fds, O_CLOEXEC) != 0 || (fds[0] = lift(fds[0])) < 0 || (fds[1] = lift(fds[1])) < 0) {
     const int e = errno;
-    for (int fd : fds)
+    for (int fd : {fds[0], fds[1], reply, input})
       if (fd >= 0) ::close(fd);
-    ::close(input);
     return std::unexpected(start_failure(program, e));
   }
   const std::vector<std::string> args = {std::to_string(::getpid()), std::to_string(max_dwg_bytes),
                                          std::to_string(max_dxf_bytes), std::to_string(limits.extra_address_space),
-                                         std::to_string(limits.cpu_seconds)};
+                                         std::to_string(limits.cpu_seconds), std::to_string(limits.max_reply_bytes)};
   pid_t pid = 0;
-  const int rc = spawn_reader(program, args, input, fds[1], pid);
+  const int rc = spawn_reader(program, args, input, reply, fds[1], pid);
   ::close(input);
   ::close(fds[1]);
   if (rc != 0) {
     ::close(fds[0]);
+    ::close(reply);
     return std::unexpected(start_failure(program, rc));
   }
-  const int fd = fds[0];
   const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
-  std::string reply;
-  bool ok = true;
-  char buffer[1 << 16];
-  while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      ok = false;
-      break;
+  const bool ended = wait_for_end(fds[0], deadline);
+  ::close(fds[0]);
+  // Sealed, the reply cannot change or be mapped for writing again, whatever the reader
+  // (or a process it handed the memory to) still does; a reader that kept it mapped for
+  // writing, or sealed it itself, is refused.
+  std::shared_ptr<const char> memory;
+  std::size_t size = 0;
+  if (ended &&
+      ::fcntl(reply, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE) == 0) {
+    struct stat st{};
+    if (::fstat(reply, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) <= limits.max_reply_bytes) {
+      size = static_cast<std::size_t>(st.st_size);
+      memory = map_whole(reply, size);
     }
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1'000'000)));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (ready == 0) continue;
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    if (reply.size() + static_cast<std::size_t>(n) > limits.max_reply_bytes) {
-      ok = false;
-      break;
-    }
-    reply.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  if (!ok) {
+  ::close(reply);
+  if (!memory) {
     kill_and_reap(pid);
     return std::unexpected(std::string(kReaderFailed));
   }
-  // The pipe is closed: the reader is finishing. It still gets the rest of the deadline.
+  // The reply is read while the reader is ending; it still gets the rest of the deadline.
+  auto parsed = parse_reply(std::string_view(memory.get(), size));
   int status = 0;
   while (true) {
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -447,24 +498,24 @@ std::expected<DwgHandOver, std::string> run_reader_program(const std::string& pr
       kill_and_reap(pid);
       return std::unexpected(std::string(kReaderFailed));
     }
-    ::usleep(2'000);
+    ::usleep(500);
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::unexpected(std::string(kReaderFailed));
-  auto parsed = parse_reply(std::move(reply));
-  if (!parsed) return std::unexpected(std::string(kReaderFailed));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !parsed) return std::unexpected(std::string(kReaderFailed));
+  if (*parsed) (*parsed)->reply_memory = std::move(memory);
   return std::move(*parsed);
 }
 
 int reader_program_main(int argc, char** argv, const ReaderWork& work) {
-  std::optional<std::uint64_t> v[5];
-  if (argc == 6)
-    for (int i = 0; i < 5; ++i) v[i] = parse_u64(argv[i + 1]);
-  if (argc != 6 || !v[0] || !v[1] || !v[2] || !v[3] || !v[4] || *v[4] > UINT32_MAX) {
+  std::optional<std::uint64_t> v[6];
+  if (argc == 7)
+    for (int i = 0; i < 6; ++i) v[i] = parse_u64(argv[i + 1]);
+  if (argc != 7 || !v[0] || !v[1] || !v[2] || !v[3] || !v[4] || !v[5] || *v[4] > UINT32_MAX) {
     std::fputs("quodra-dwg-reader is started by Quodra to open a DWG file; it is not run by hand.\n", stderr);
     return kExitUsage;
   }
   const std::uint64_t parent = *v[0], max_dwg_bytes = *v[1], max_dxf_bytes = *v[2], extra_address_space = *v[3];
   const auto cpu_seconds = static_cast<rlim_t>(*v[4]);
+  const auto max_reply_bytes = static_cast<rlim_t>(*v[5]);
   // The reader ends with the program that started it; one that is already gone (the
   // reader is someone else's child now) gets nothing read.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || static_cast<std::uint64_t>(::getppid()) != parent)
@@ -478,16 +529,33 @@ int reader_program_main(int argc, char** argv, const ReaderWork& work) {
     rlimit cpu{cpu_seconds, cpu_seconds + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
   }
+  // The reply's memory grows no larger than the parent takes.
+  rlimit reply_size{max_reply_bytes, max_reply_bytes};
+  ::setrlimit(RLIMIT_FSIZE, &reply_size);
   bool sent = false;
   try {
-    // One byte over the limit is read, so that the open itself refuses the file whole.
-    auto bytes = read_all(STDIN_FILENO, max_dwg_bytes == UINT64_MAX ? max_dwg_bytes : max_dwg_bytes + 1);
-    if (!bytes) ::_exit(kExitNotSent);
-    sent = send_result(kReplyFd, work(*bytes, max_dwg_bytes, max_dxf_bytes));
+    // The file is mapped where it lies, or read; one byte over the limit is read, so that
+    // the open itself refuses the file whole.
+    struct stat st{};
+    std::shared_ptr<const char> mapped;
+    std::optional<std::string> read;
+    std::string_view bytes;
+    if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        (mapped = map_whole(STDIN_FILENO, static_cast<std::size_t>(st.st_size))))
+      bytes = std::string_view(mapped.get(), static_cast<std::size_t>(st.st_size));
+    else if ((read = read_all(STDIN_FILENO, max_dwg_bytes == UINT64_MAX ? max_dwg_bytes : max_dwg_bytes + 1)))
+      bytes = *read;
+    else
+      ::_exit(kExitNotSent);
+    // Never taken apart: the reader exits as soon as it is sent, and freeing a large
+    // drawing's records and pairs took longer than sending them.
+    const auto* result = new std::expected<DwgImport, std::string>(work(bytes, max_dwg_bytes, max_dxf_bytes));
+    sent = send_result(kReplyFd, *result);
   } catch (...) {
     ::_exit(kExitThrew);
   }
   ::close(kReplyFd);
+  ::close(kDoneFd);
   // No exit handlers: the reader's work is done and sent, and nothing of it is kept.
   ::_exit(sent ? 0 : kExitNotSent);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,9 @@ ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_by
 struct DwgHandOver {
   std::vector<std::string> warnings;  ///< finished sentences, in the order they arose
   std::uint64_t unreadable_records = 0;
-  /// The reader's reply, whose pairs lie in blocks.
-  std::string reply;
+  /// The reader's reply, whose pairs lie in blocks, and the sealed memory it lies in.
+  std::string_view reply;
+  std::shared_ptr<const char> reply_memory;
   struct Block {
     std::size_t at = 0, size = 0;  ///< where in the reply, how many bytes
     std::uint64_t pairs = 0;
@@ -50,8 +52,8 @@ struct DwgHandOver {
   std::uint64_t pair_count = 0;
 };
 
-/// The handed-over pairs as the DXF reader takes them (`dxf::DxfPairStream::of_pairs`
-/// with `limit`), read from the reply as they are asked for.
+/// The handed-over pairs as the DXF reader takes them (`dxf::DxfPairStream::of_blocks`
+/// with `limit`), read from the reply a block at a time, a few blocks ahead.
 std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_stream(DwgHandOver hand_over,
                                                                                   std::uint64_t limit);
 

@@ -1,5 +1,6 @@
 // The reader program: results come back whole; a crash, an endless loop, an endless
-// allocation, an oversized or a malformed reply end as the one failure sentence; the reader opens
+// allocation, an oversized or a malformed reply, or one the reader could still change,
+// end as the one failure sentence; the reader opens
 // beside threads that hold locks, and it does not outlive the program that started it.
 #include "dwg/bridge/reader_process.h"
 
@@ -65,7 +66,7 @@ TEST(DwgReaderProcess, AbnormalEndsBecomeTheReaderFailure) {
   for (const char* what : {"crash", "throw", "loop", "sleep", "allocate", "oversized reply", "reply cut inside a pair",
                            "reply counting more pairs than it holds", "reply of a value of no kind",
                            "reply of a text that is not UTF-8", "reply with bytes after its pairs",
-                           "reply with bytes after its blocks", "reply of no kind"}) {
+                           "reply with bytes after its blocks", "reply of no kind", "reply mapped for writing in another process"}) {
 #if defined(__SANITIZE_ADDRESS__)
     // The address-space limit is not set under the address sanitizer, which reserves
     // terabytes of shadow memory; an endless allocation would run until the deadline.

@@ -1,8 +1,10 @@
 // A reader program for the tests of the reader's process: the file it is given names how
 // it behaves, so that every way a reader can end is seen by the parent as a real one.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <stdexcept>
 #include <vector>
@@ -43,6 +45,21 @@ Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
   if (what == "reply with bytes after its pairs") reply(head(1) + block(1, text_pair("a") + "x"));
   if (what == "reply with bytes after its blocks") reply(head(1) + block(1, text_pair("a")) + "x");
   if (what == "reply of no kind") reply("Q");
+  if (what == "reply mapped for writing in another process") {
+    // A sound reply, and a reader that ends well, but a process it started keeps the
+    // reply's memory mapped for writing: what the parent checked could change after.
+    const std::string r = head(1) + block(1, text_pair("a"));
+    if (::ftruncate(3, off_t(r.size())) != 0) ::_exit(71);
+    void* m = ::mmap(nullptr, r.size(), PROT_READ | PROT_WRITE, MAP_SHARED, 3, 0);
+    if (m == MAP_FAILED) ::_exit(71);
+    std::memcpy(m, r.data(), r.size());
+    if (::fork() == 0) {
+      ::close(3);
+      ::close(4);
+      ::sleep(2);
+    }
+    ::_exit(0);
+  }
   if (what == "whole") {
     DwgImport r;
     // Every kind of value, and a long text.

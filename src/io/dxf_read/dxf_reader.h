@@ -75,7 +75,7 @@ std::optional<doc::Drawing> read_large_dxf_file(const std::string& path, std::ui
 std::uint64_t large_dxf_files_decoded();
 
 /// read_dxf_document of the pairs a file gives, read elsewhere (another process read
-/// them); `dxf::DxfPairStream::of_pairs` with kDxfPairLimit makes the stream.
+/// them); `dxf::DxfPairStream::of_blocks` with kDxfPairLimit makes the stream.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_pairs(std::unique_ptr<dxf::DxfPairStream> pairs);
 
 /// read_dxf_document of bytes the caller hands over: their memory goes back to the
