@@ -102,7 +102,7 @@ rr::Read<void> from_json(const json& v, std::int16_t& out) { return rr::assign(o
 rr::Read<void> from_json(const json& v, bool& out) { return rr::assign(out, rr::read_bool(v)); }
 rr::Read<void> from_json(const json& v, Color& out) { return rr::assign(out, color_from_value(v)); }
 
-// Field i of the declared order, the order of the positional form.
+// Field i of the declared order.
 rr::Read<void> field_from_json(DimStyle& s, std::size_t i, const json& v) {
   std::size_t at = 0;
 #define QUODRA_DIM_AT(type, field, key, standard) \
@@ -171,7 +171,18 @@ std::expected<void, std::string> set_dim_style_field(DimStyle& s, std::string_vi
 }
 
 std::expected<DimStyle, std::string> dim_style_from_value(const json& v) {
-  return rr::read_record(v, kFieldKeys, "struct DimStyle", standard_dim_style(), field_from_json);
+  // Only the object form reads; a member of the wrong kind fails the whole record, so the
+  // refusal says what was found and that a style was expected.
+  constexpr std::string_view kWanted = "struct DimStyle";
+  if (!v.is_object()) return rr::invalid_type(v, kWanted);
+  auto read = rr::read_record(v, kFieldKeys, kWanted, standard_dim_style(), field_from_json);
+  if (!read) {
+    std::string& refusal = read.error();
+    constexpr std::string_view kExpected = ", expected ";
+    if (const std::size_t at = refusal.rfind(kExpected); at != std::string::npos)
+      refusal.replace(at + kExpected.size(), std::string::npos, kWanted);
+  }
+  return read;
 }
 
 }  // namespace quodra::doc

@@ -92,21 +92,29 @@ TEST(DimStyle, StructuredFormReadsBack) {
   EXPECT_EQ(dim_style_field_key("Scale"), std::nullopt);
 }
 
-TEST(DimStyle, ReadingRefusalsAndPositions) {
+// A member of the wrong kind fails the whole read, which names the style as what was
+// expected; so does any value that is not an object.
+TEST(DimStyle, ReadingRefusals) {
   struct Case {
     std::string_view value;
     std::string_view refusal;
   };
   for (const Case& c : {
-           Case{R"({"decimals": 2.0})", "invalid type: floating point `2.0`, expected u8"},
-           {R"({"decimals": 256})", "invalid value: integer `256`, expected u8"},
-           {R"({"decimals": -1})", "invalid value: integer `-1`, expected u8"},
-           {R"({"dimLineweight": 40000})", "invalid value: integer `40000`, expected i16"},
-           {R"({"scale": true})", "invalid type: boolean `true`, expected f64"},
-           {R"({"arrowBlock": null})", "invalid type: null, expected a string"},
-           {R"({"textColor": 1})", "invalid type: integer `1`, expected adjacently tagged enum Color"},
+           Case{R"({"decimals": 2.0})", "invalid type: floating point `2.0`, expected struct DimStyle"},
+           {R"({"decimals": "x"})", "invalid type: string \"x\", expected struct DimStyle"},
+           {R"({"decimals": 256})", "invalid value: integer `256`, expected struct DimStyle"},
+           {R"({"decimals": -1})", "invalid value: integer `-1`, expected struct DimStyle"},
+           {R"({"dimLineweight": 40000})", "invalid value: integer `40000`, expected struct DimStyle"},
+           {R"({"scale": true})", "invalid type: boolean `true`, expected struct DimStyle"},
+           {R"({"textGap": null})", "invalid type: null, expected struct DimStyle"},
+           {R"({"arrowBlock": null})", "invalid type: null, expected struct DimStyle"},
+           {R"({"textColor": 1})", "invalid type: integer `1`, expected struct DimStyle"},
+           {R"({"textColor": {"kind": "index", "value": 300}})",
+            "invalid value: integer `300`, expected struct DimStyle"},
            {R"("Standard")", "invalid type: string \"Standard\", expected struct DimStyle"},
-           {R"(["A", "big"])", "invalid type: string \"big\", expected f64"},
+           {R"(["A", 2.0])", "invalid type: sequence, expected struct DimStyle"},
+           {"[]", "invalid type: sequence, expected struct DimStyle"},
+           {"null", "invalid type: null, expected struct DimStyle"},
        }) {
     auto s = dim_style_from_value(json::parse(c.value));
     ASSERT_FALSE(s) << c.value;
@@ -119,24 +127,7 @@ TEST(DimStyle, ReadingRefusalsAndPositions) {
   EXPECT_EQ(dim_style_from_value(json::parse(
                 R"({"textHeight": 0.25, "TextHeight": 9, "dimLineweight": -3, "textColor": {"kind": "index", "value": 1}})")),
             want);
-  EXPECT_EQ(dim_style_from_value(json::parse("[]")), standard_dim_style());
   EXPECT_EQ(dim_style_from_value(json::object()), standard_dim_style());
-
-  // By position: element 1 is the name, element 71 the jog angle; one more is refused
-  // only after all 71 were read.
-  json all = json::array();
-  for (std::size_t i = 0; i < kDimStyleFieldCount; ++i)
-    all.push_back(dim_style_field_value(metric_dim_style(), dim_style_field_key_at(i)));
-  all[0] = "P";
-  all[kDimStyleFieldCount - 1] = 30.0;
-  DimStyle positional = metric_dim_style();
-  positional.name = "P";
-  positional.jog_angle = 30.0;
-  EXPECT_EQ(dim_style_from_value(all), positional);
-  all.push_back(1);
-  EXPECT_EQ(dim_style_from_value(all).error(), "invalid length 72, expected fewer elements in array");
-  all[70] = "x";
-  EXPECT_EQ(dim_style_from_value(all).error(), "invalid type: string \"x\", expected f64");
 }
 
 TEST(AnnoScales, StandardLists) {
