@@ -233,6 +233,7 @@ const Case kCases[] = {
        EXPECT_EQ(m.scale, (Vec3{1, -1, 1}));
        EXPECT_VEC3(m.insert, 1, -2, 3);
        EXPECT_NEAR(m.attribs[0].text.rotation, deg(10), kTransformEps);
+       EXPECT_NEAR(m.attribs[0].multiline->mtext.rotation, deg(10), kTransformEps);
        EXPECT_VEC3(m.attribs[0].text.insert, 1, 0, 0);
        EXPECT_EQ(m.col_spacing, 2);
        EXPECT_EQ(m.row_spacing, 3);
@@ -247,6 +248,7 @@ const Case kCases[] = {
        Insert a = transformed(sample_insert(), kMirrorY);
        EXPECT_NEAR(a.rotation, deg(150), kTransformEps);
        EXPECT_NEAR(a.attribs[0].text.rotation, deg(10), kTransformEps);
+       EXPECT_NEAR(a.attribs[0].multiline->mtext.rotation, deg(10), kTransformEps);
        EXPECT_VEC3(a.attribs[0].text.insert, -1, 0, 0);
      }},
     {"InsertScaledAndRotated",
