@@ -217,6 +217,54 @@ TEST(DynamicBlockEvaluation, VisibilityAndStretch) {
   EXPECT_EQ(props->properties[3], (DynamicProperty{"Distance1", "3.0000", {"2.0000", "3.0000"}, true}));
 }
 
+// The kept record of a block entity goes with its copy: no dictionary, reactors only
+// among the copied entities, its own handle in extended data following it; it goes
+// with the anonymous block when that is removed.
+TEST(DynamicBlockEvaluation, KeptEntityRecordsFollowTheirCopies) {
+  Drawing d = door_drawing();
+  drawing_objects_make_mut(d.objects).extension_data[0x50] = {
+      {102, "{ACAD_XDICTIONARY"}, {360, "70"}, {102, "}"},  {102, "{ACAD_REACTORS"}, {330, "51"},
+      {330, "999"},               {102, "}"},  {1001, "APP"}, {1005, "50"},          {1005, "52"}};
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Position1 X", "7"));
+  ASSERT_EQ(insert_of(d, 0x60).block, "*U1");
+  const auto copies = block_entities(d, "*U1");
+  ASSERT_EQ(copies.size(), 3u);
+  const std::string first = handle_hex(copies[0].handle), second = handle_hex(copies[1].handle);
+  EXPECT_EQ(d.objects->extension_data.at(copies[0].handle.value),
+            (Tags{{102, "{ACAD_REACTORS"}, {330, second}, {102, "}"}, {1001, "APP"}, {1005, first}, {1005, "52"}}));
+  EXPECT_FALSE(d.objects->extension_data.contains(copies[1].handle.value));
+  EXPECT_TRUE(d.objects->extension_data.contains(0x50)) << "the definition keeps its own";
+
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Position1 X", "8"));
+  ASSERT_FALSE(d.blocks.contains("*U1"));
+  EXPECT_FALSE(d.objects->extension_data.contains(copies[0].handle.value)) << "gone with *U1";
+  const Handle again = block_entities(d, insert_of(d, 0x60).block)[0].handle;
+  EXPECT_EQ(d.objects->extension_data.at(again.value).back(), (RawTag{1005, "52"}));
+}
+
+// A definition whose record handle the drawing does not know gets one, once: every
+// later evaluation links its anonymous block to the same handle.
+TEST(DynamicBlockEvaluation, ANewRecordHandleIsKept) {
+  for (bool with_dictionary : {false, true}) {
+    SCOPED_TRACE(with_dictionary ? "dictionary without owner" : "no dictionary");
+    Drawing d = door_drawing();
+    const auto model = read_dynamic_block(d, "DOOR");
+    ASSERT_TRUE(model);
+    DrawingObjects& kept = drawing_objects_make_mut(d.objects);
+    if (with_dictionary) stored_object_mut(kept, Handle{0x30})->owner = Handle{0};
+    else kept.block_xdictionaries.erase("DOOR");
+    auto first = evaluate_dynamic_block(d, Handle{0x60}, "DOOR", *model, {}, {}, false);
+    ASSERT_TRUE(first) << first.error();
+    auto second = evaluate_dynamic_block(d, Handle{0x60}, "DOOR", *model, {}, {}, false);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(second->definition_record, first->definition_record);
+    EXPECT_EQ(block_record_handle(d, "door"), first->definition_record);
+    EXPECT_EQ(block_record_name(d, first->definition_record), "DOOR");
+    EXPECT_EQ(block_record_xdata(d, insert_of(d, 0x60).block)->back(),
+              (RawTag{1005, handle_hex(first->definition_record)}));
+  }
+}
+
 TEST(DynamicBlockEvaluation, RefusalsLeaveTheDrawingUnchanged) {
   struct Case {
     const char* name;

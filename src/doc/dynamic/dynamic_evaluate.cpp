@@ -173,10 +173,24 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
   std::optional<Handle> record = block_record_handle(d, definition->name);
   if (!record) {
     record = Handle{next_handle(d)};
-    if (auto x = block_record_xdictionary(d, definition->name); x && d.objects)
-      if (StoredObject* o = stored_object_mut(drawing_objects_make_mut(d.objects), *x)) o->owner = *record;
+    DrawingObjects& kept = drawing_objects_make_mut(d.objects);
+    note_block_record_handle(kept, definition->name, *record);
+    if (auto x = block_record_xdictionary(d, definition->name))
+      if (StoredObject* o = stored_object_mut(kept, *x)) o->owner = *record;
   }
   d.blocks.insert_or_assign(*new_name, std::make_shared<const BlockDefinition>(std::move(block)));
+  // The kept records of the block's entities go with their copies.
+  if (d.objects && !d.objects->extension_data.empty()) {
+    std::vector<std::pair<std::uint64_t, std::vector<RawTag>>> copies;
+    for (const auto& [source, copy] : new_handles)
+      if (auto it = d.objects->extension_data.find(source); it != d.objects->extension_data.end())
+        if (auto tags = copied_entity_record(it->second, Handle{source}, Handle{copy}, new_handles); !tags.empty())
+          copies.emplace_back(copy, std::move(tags));
+    if (!copies.empty()) {
+      DrawingObjects& kept = drawing_objects_make_mut(d.objects);
+      for (auto& [h, tags] : copies) kept.extension_data.insert_or_assign(h, std::move(tags));
+    }
+  }
   set_block_record_xdata(drawing_objects_make_mut(d.objects), *new_name,
                          {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, handle_hex(*record)}});
 

@@ -78,12 +78,20 @@ geom::Vec2 block_base(const Drawing& d, std::string_view block_name) {
 }
 
 std::optional<Handle> block_record_handle(const Drawing& d, std::string_view block_name) {
-  auto x = block_record_xdictionary(d, block_name);
-  if (!x) return std::nullopt;
-  ObjectIndex index = index_objects_by_handle(*d.objects);
-  auto it = index.find(x->value);
-  if (it == index.end() || it->second->owner.value == 0) return std::nullopt;
-  return it->second->owner;
+  if (!d.objects) return std::nullopt;
+  if (auto x = block_record_xdictionary(d, block_name)) {
+    ObjectIndex index = index_objects_by_handle(*d.objects);
+    if (auto it = index.find(x->value); it != index.end() && it->second->owner.value != 0) return it->second->owner;
+  }
+  const std::pair<std::string, std::string> key{std::string(kBlockRecordType), block_key(block_name)};
+  for (const auto& [h, k] : d.objects->handle_refs)
+    if (k == key) return Handle{h};
+  return std::nullopt;
+}
+
+void note_block_record_handle(DrawingObjects& objects, std::string_view block_name, Handle record) {
+  objects.handle_refs.insert_or_assign(record.value,
+                                       std::pair<std::string, std::string>{kBlockRecordType, block_key(block_name)});
 }
 
 std::optional<std::string> block_record_name(const Drawing& d, Handle record) {
@@ -93,6 +101,9 @@ std::optional<std::string> block_record_name(const Drawing& d, Handle record) {
     auto it = index.find(x.value);
     if (it != index.end() && it->second->owner == record) return name;
   }
+  if (auto it = d.objects->handle_refs.find(record.value);
+      it != d.objects->handle_refs.end() && it->second.first == kBlockRecordType)
+    return it->second.second;
   return std::nullopt;
 }
 
@@ -155,7 +166,45 @@ bool remove_block_with_records(Drawing& d, const std::string& name) {
   std::unordered_set<std::uint64_t> owners;
   removed->entities.for_each([&](const Entity& e) { owners.insert(e.handle.value); });
   std::erase_if(k.dictionaries, [&](const StoredObject& s) { return owners.contains(s.owner.value); });
+  for (std::uint64_t h : owners) k.extension_data.erase(h);
   return true;
+}
+
+std::vector<RawTag> copied_entity_record(std::span<const RawTag> tags, Handle source, Handle copy,
+                                         const std::unordered_map<std::uint64_t, std::uint64_t>& new_handles) {
+  std::vector<RawTag> out;
+  out.reserve(tags.size());
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const RawTag& t = tags[i];
+    if (t.code >= 1000) {
+      out.push_back(t);
+      if (t.code == 1005 && parse_hex_handle(t.value) == source) out.back().value = handle_hex(copy);
+      continue;
+    }
+    if (t.code != 102 || !t.value.starts_with("{")) {
+      out.push_back(t);
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < tags.size() && !(tags[end].code == 102 && tags[end].value == "}")) ++end;
+    // The copy owns no dictionary; of its reactors, only the entities copied with it stay.
+    if (t.value == "{ACAD_REACTORS") {
+      std::vector<RawTag> kept;
+      for (std::size_t j = i + 1; j < end; ++j)
+        if (auto h = parse_hex_handle(tags[j].value); tags[j].code == 330 && h)
+          if (auto n = new_handles.find(h->value); n != new_handles.end())
+            kept.push_back({330, handle_hex(Handle{n->second})});
+      if (!kept.empty()) {
+        out.push_back(t);
+        out.insert(out.end(), kept.begin(), kept.end());
+        out.push_back({102, "}"});
+      }
+    } else if (t.value != "{ACAD_XDICTIONARY") {
+      out.insert(out.end(), tags.begin() + std::ptrdiff_t(i), tags.begin() + std::ptrdiff_t(std::min(end + 1, tags.size())));
+    }
+    i = end;
+  }
+  return out;
 }
 
 }  // namespace quodra::doc

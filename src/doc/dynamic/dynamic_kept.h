@@ -2,7 +2,9 @@
 // entries, and the links between block records, references and their dictionaries.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,8 +31,14 @@ std::vector<std::pair<std::string, Handle>> stored_dictionary_entries(const Obje
 
 /// The extension dictionary of a block's record (name trimmed, ASCII case ignored).
 std::optional<Handle> block_record_xdictionary(const Drawing& d, std::string_view block_name);
-/// The handle of a block's record, known when its extension dictionary names its owner.
+/// Block records are keyed by this table name among the kept handle references.
+inline constexpr std::string_view kBlockRecordType = "BLOCK_RECORD";
+/// The handle of a block's record, known when its extension dictionary names its owner
+/// or when one was noted for it (note_block_record_handle).
 std::optional<Handle> block_record_handle(const Drawing& d, std::string_view block_name);
+/// Notes `record` as the handle of the block's record among the kept handle references,
+/// so that later look-ups find it and a save points references to it at the record.
+void note_block_record_handle(DrawingObjects& objects, std::string_view block_name, Handle record);
 /// The base point of the named block's definition; the origin when there is none.
 geom::Vec2 block_base(const Drawing& d, std::string_view block_name);
 /// The upper-case name of the block whose record has that handle.
@@ -57,8 +65,16 @@ std::optional<std::string> represented_dynamic_block(const Drawing& d, std::stri
 std::optional<Handle> entity_xdictionary(const DrawingObjects& objects, Handle entity);
 
 /// Removes the block stored under exactly that name with what the drawing keeps for its
-/// record and the extension dictionaries of its entities; false when there was none.
+/// record and for its entities (their kept records and extension dictionaries); false
+/// when there was none.
 bool remove_block_with_records(Drawing& d, const std::string& name);
+
+/// The kept record of a block entity (DrawingObjects::extension_data) as the copy of
+/// the entity under handle `copy` carries it: without extension dictionary, with only
+/// the reactors that are entities copied with it (under their new handles), and with
+/// extended-data references to the entity itself following it.
+std::vector<RawTag> copied_entity_record(std::span<const RawTag> tags, Handle source, Handle copy,
+                                         const std::unordered_map<std::uint64_t, std::uint64_t>& new_handles);
 
 /// Upper-case hexadecimal without leading zeros.
 inline std::string handle_text(Handle h) { return handle_hex(h); }
