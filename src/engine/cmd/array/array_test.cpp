@@ -158,14 +158,19 @@ TEST_F(Arrays, PolarItemsTurnAboutTheCentre) {
   expect_near(it[5].offset, {0, 3});
   EXPECT_NEAR(it[5].rotation, M_PI / 2, 1e-12);
 
-  // A clockwise fill turns the items by −30° steps, and so do their rotations.
-  doc::ArrayParams cw{.source = "S", .kind = doc::PolarArray{{-1, 0}, 4, -90, true, 1, 1, 0}, .levels = 1};
-  const double degrees[] = {0, -30, -60, -90};
-  std::vector<ArrayItem> turned = array_item_offsets(cw);
-  ASSERT_EQ(turned.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(turned[i].rotation, degrees[i] * M_PI / 180, 1e-12) << i;
-  EXPECT_FALSE(std::signbit(turned[0].rotation));
-  expect_near(turned[3].offset, {-1, -1});
+  // A clockwise fill turns the items by −30° steps; their rotations lie in [0°, 360°).
+  const struct {
+    double fill;
+    std::vector<double> degrees;
+  } clockwise[] = {{-90, {0, 330, 300, 270}}, {-360, {0, 270, 180, 90}}};
+  for (const auto& c : clockwise) {
+    doc::ArrayParams cw{.source = "S", .kind = doc::PolarArray{{-1, 0}, 4, c.fill, true, 1, 1, 0}, .levels = 1};
+    std::vector<ArrayItem> turned = array_item_offsets(cw);
+    ASSERT_EQ(turned.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(turned[i].rotation, c.degrees[i] * M_PI / 180, 1e-12) << c.fill << " " << i;
+    EXPECT_FALSE(std::signbit(turned[0].rotation));
+    if (c.fill == -90) expect_near(turned[3].offset, {-1, -1});
+  }
 }
 
 TEST_F(Arrays, ArgumentsAreChecked) {
