@@ -382,6 +382,17 @@ TEST(DynamicBlockGrips, ListsAndDragsInDrawingCoordinates) {
   }
   d.model.edit(Handle{0x60})->kind.get_if<Insert>()->scale.y = 0;
   EXPECT_EQ(drag_dynamic_block_grip(d, Handle{0x60}, 4, GripPart::End, 0, 0).error(), "The reference has a zero scale.");
+
+  // A scale so large that one unit past the end overflows: the end grip stays where it
+  // is, with no direction rather than one of NaN.
+  Insert& huge = *d.model.edit(Handle{0x60})->kind.get_if<Insert>();
+  huge.rotation = 0;
+  huge.scale = {0.5e308, 1, 1};
+  grips = dynamic_block_grips(d, Handle{0x60});
+  const auto end = std::find_if(grips.begin(), grips.end(), [](const DynamicGrip& g) { return g.part == GripPart::End; });
+  ASSERT_NE(end, grips.end());
+  EXPECT_TRUE(std::isfinite(end->at.x));
+  EXPECT_EQ(end->dir, (Vec2{0, 0}));
 }
 
 TEST(DynamicBlockLookups, ForwardAndReverse) {

@@ -244,9 +244,10 @@ std::vector<DynamicGrip> dynamic_block_grips(const Drawing& d, Handle reference)
     const double x = (p.x - base.x) * ins->scale.x, y = (p.y - base.y) * ins->scale.y;
     return Vec2{ins->insert.x + cr * x - sr * y, ins->insert.y + sr * x + cr * y};
   };
+  // No direction when it cannot be found: too short, or overflowing under a huge scale.
   auto unit = [](Vec2 v) {
     const double l = std::hypot(v.x, v.y);
-    return l > 1e-12 ? Vec2{v.x / l, v.y / l} : Vec2{};
+    return l > 1e-12 && std::isfinite(l) ? Vec2{v.x / l, v.y / l} : Vec2{};
   };
 
   // Visibility context: the first visibility parameter's current state decides which
