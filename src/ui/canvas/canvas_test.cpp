@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +38,16 @@ namespace quodra::ui {
 namespace {
 
 constexpr float kX = 0, kY = 20, kW = 1000, kH = 800;
+
+// The wheel of the next frame in notches, as the desktop loop hands it over: the frame's
+// wheel event, which the canvas reads, and the toolkit's sum of it, which scrolls the
+// windows under the pointer.
+void set_frame_wheel(AppState& app, float notches) {
+  ImGui::GetIO().MouseWheel = notches;
+  std::vector<RawEvent>& events = command_line_state(app).frame_events;
+  std::erase_if(events, [](const RawEvent& e) { return std::holds_alternative<ScrollEvent>(e); });
+  if (notches != 0) events.push_back(ScrollEvent{0, notches});
+}
 
 struct Canvas {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
@@ -64,7 +76,7 @@ struct Canvas {
   void frame(float wheel = 0, float seconds = 1.0f / 60) {
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = seconds;
-    io.MouseWheel = wheel;
+    set_frame_wheel(*app, wheel);
     ImGui::NewFrame();
     canvas_widget(*app, kX, kY, kW, kH);
     ImGui::Render();
@@ -128,7 +140,7 @@ TEST(CanvasWidget, TheWheelOverTheExpandedHistoryScrollsIt) {
   const auto frame = [&](float wheel) {
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = 1.0f / 60;
-    io.MouseWheel = wheel;
+    set_frame_wheel(*c.app, wheel);
     ImGui::NewFrame();
     canvas_widget(*c.app, kX, kY, kW, kH);
     CanvasPlace place;
