@@ -5,7 +5,7 @@
 namespace quodra::ui {
 
 std::span<const LibraryCredit> library_credits() {
-  static constexpr std::array<LibraryCredit, 34> kLibraries{{
+  static constexpr std::array<LibraryCredit, 37> kLibraries{{
       {"Dear ImGui", "libimgui-dev", "MIT", "libimgui"},
       {"SDL", "libsdl2-2.0-0", "zlib", "libSDL2"},
       {"OpenGL dispatch (GLVND)", "libopengl0", "MIT", "libOpenGL libGLX"},
@@ -26,6 +26,9 @@ std::span<const LibraryCredit> library_credits() {
       {"zlib", "zlib1g", "zlib", "libz"},
       {"libzip", "libzip4", "BSD-3-Clause", "libzip"},
       {"libsecret", "libsecret-1-0", "LGPL-2.1+", ""},
+      {"ATK", "libatk1.0-0", "LGPL-2+", "libatk-1"},
+      {"ATK bridge for AT-SPI", "libatk-bridge2.0-0", "LGPL-2.1+", "libatk-bridge-2"},
+      {"GLib", "libglib2.0-0", "LGPL-2.1+", "libglib-2 libgobject-2 libgio-2"},
       {"libsodium", "libsodium23", "ISC", "libsodium"},
       {"oneTBB", "libtbb12", "Apache-2.0", "libtbb"},
       {"GMP", "libgmp10", "LGPL-3+ or GPL-2+", "libgmp libgmpxx"},
