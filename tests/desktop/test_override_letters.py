@@ -7,6 +7,7 @@ import shutil
 import tempfile
 
 from desktop_harness import Desktop, elements, execute, frames_later, run, typed_line, wait_until, xdotool
+from test_command_line_cover import covered_top, window_y
 from test_dynamic_input import saved
 from test_first_save import cmdline as command_line
 
@@ -41,8 +42,15 @@ def test_shifted_letters_reach_the_prompt(program):
         wait_until("ZOOM ended", lambda: command_line(d).get("running") is None)
         history = command_line(d).get("history", [])
         assert not any("xtents" in line and "Extents" not in line for line in history), history
+        # The floating command line covers the canvas's foot: the fit keeps both above it.
         view = d.call("drawing.inspect")["result"]["view"]
-        assert abs(view["center"][0] - 550) < 1 and abs(view["center"][1] - 500) < 1, view
+        assert abs(view["center"][0] - 550) < 1, view
+        frames_later(d, 3)
+        left, top, width, height = elements(d, "canvas")[0]["rect"]
+        x0, x1 = (left + width / 2 + (x - view["center"][0]) * height / view["height"] for x in (0, 1100))
+        head, foot = window_y(d, 1000), window_y(d, 0)
+        assert left <= x0 and x1 <= left + width and top <= head and foot <= covered_top(d), \
+            (left, width, x0, x1, top, head, foot, covered_top(d))
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)
