@@ -302,14 +302,15 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   // Names are looked up over the records where they are, before they move into order.
   {
     DwgDocument names;
-    names.objects.reserve(records.size());
-    for (const auto& r : records) {
-      DwgObject o;
-      o.type = r.object.type;
-      o.handle = r.object.handle;
-      if (const auto* p = find_pair(r.object, 2)) o.pairs.push_back(*p);
-      names.objects.push_back(std::move(o));
-    }
+    names.objects.resize(records.size());
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 1024),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                          DwgObject& o = names.objects[i];
+                          o.handle = records[i].object.handle;
+                          if (const auto* p = find_pair(records[i].object, 2)) o.pairs.push_back(*p);
+                        }
+                      });
     names.reindex();
     resolve_name_references(records, names);
     resolve_header_names(header, names);

@@ -2,8 +2,12 @@
 #include "dwg/codec/read_assembly.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include "base/ascii.h"
 #include "dwg/codec/object_codec.h"
@@ -11,28 +15,35 @@
 
 namespace quodra::dwg {
 
-void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocument& doc) {
-  for (auto& rec : records) {
-    auto& pairs = rec.object.pairs;
-    for (std::size_t i : rec.name_refs) {
-      if (i >= pairs.size()) continue;
-      auto& p = pairs[i];
-      const auto* v = std::get_if<std::int64_t>(&p.value);
-      if (!v) continue;
-      const DwgObject* target = doc.object(std::uint64_t(*v));
-      std::string_view name = target ? record_name(*target) : std::string_view{};
-      if (name.empty() && p.code == 8) name = "0";
-      p = dxf::DxfPair::text(p.code, name);
-    }
-    rec.name_refs.clear();
-  }
-}
-
 namespace {
+
+// The record's name references replaced by the names of the records they refer to.
+void resolve_record_names(DecodedRecord& rec, const DwgDocument& doc) {
+  auto& pairs = rec.object.pairs;
+  for (std::size_t i : rec.name_refs) {
+    if (i >= pairs.size()) continue;
+    auto& p = pairs[i];
+    const auto* v = std::get_if<std::int64_t>(&p.value);
+    if (!v) continue;
+    const DwgObject* target = doc.object(std::uint64_t(*v));
+    std::string_view name = target ? record_name(*target) : std::string_view{};
+    if (name.empty() && p.code == 8) name = "0";
+    p = dxf::DxfPair::text(p.code, name);
+  }
+  rec.name_refs.clear();
+}
 
 bool is_block_bracket(const DwgObject& o) { return o.type == "BLOCK" || o.type == "ENDBLK"; }
 
 }  // namespace
+
+void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocument& doc) {
+  // Each record's own pairs change, the names are another document's: side by side.
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 1024),
+                    [&](const tbb::blocked_range<std::size_t>& range) {
+                      for (std::size_t r = range.begin(); r != range.end(); ++r) resolve_record_names(records[r], doc);
+                    });
+}
 
 void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandles& h, DwgDocument& doc) {
   const std::size_t n = records.size();
@@ -60,38 +71,55 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
 
   // Entities of one owner along their prev/next chain; those off the chain follow in
   // handle order. Sub-entities follow each entity (bounded depth: vertices and
-  // attributes have no children of their own worth following further).
+  // attributes have no children of their own worth following further). Records have
+  // handles of their own, so a handle names one record: the owner's entities and its
+  // chain are marked on the records, under a mark of the call's own.
+  std::vector<std::uint32_t> member(n, 0), chained(n, 0);
+  std::uint32_t mark = 0;
   auto place_entities = [&](std::uint64_t owner, auto&& self, int depth) -> void {
+    const std::vector<std::size_t>& owned = kids(owner);
+    if (owned.empty()) return;
+    const std::uint32_t m = ++mark;
     std::vector<std::size_t> list;
-    for (std::size_t i : kids(owner))
-      if (records[i].object.is_entity && !is_block_bracket(records[i].object) && records[i].object.type != "SEQEND")
+    for (std::size_t i : owned)
+      if (records[i].object.is_entity && !is_block_bracket(records[i].object) && records[i].object.type != "SEQEND") {
         list.push_back(i);
-    std::unordered_set<std::uint64_t> members;
-    for (std::size_t i : list) members.insert(records[i].object.handle);
+        member[i] = m;
+      }
+    // The record of a member's handle, or none.
+    auto member_of = [&](std::uint64_t handle) -> std::optional<std::size_t> {
+      auto it = by_handle.find(handle);
+      if (it == by_handle.end() || member[it->second] != m) return std::nullopt;
+      return it->second;
+    };
+    auto chain_takes = [&](std::size_t i) {
+      if (chained[i] == m) return false;
+      chained[i] = m;
+      return true;
+    };
     // Without stored links an entity's neighbours are the handles next to its own.
     auto prev_of = [&](const DecodedRecord& r) { return r.links ? r.prev : r.object.handle - 1; };
     auto next_of = [&](const DecodedRecord& r) { return r.links ? r.next : r.object.handle + 1; };
     std::vector<std::size_t> chain;
-    std::unordered_set<std::size_t> in_chain;
     // From 2004 on the owner lists its entities in their order (a layout's sheet viewport
     // first, draw order): that list holds, whatever the handles say.
     if (auto o = by_handle.find(owner); o != by_handle.end())
       for (std::uint64_t h : records[o->second].owned)
-        if (members.count(h) && in_chain.insert(by_handle[h]).second) chain.push_back(by_handle[h]);
+        if (auto i = member_of(h); i && chain_takes(*i)) chain.push_back(*i);
     for (std::size_t start : list) {
-      if (in_chain.count(start)) continue;
-      const auto& r = records[start];
-      const std::uint64_t p = prev_of(r);
-      if (p != 0 && members.count(p)) continue;
-      for (std::size_t cur = start; in_chain.insert(cur).second;) {
+      if (chained[start] == m) continue;
+      const std::uint64_t p = prev_of(records[start]);
+      if (p != 0 && member_of(p)) continue;
+      for (std::size_t cur = start; chain_takes(cur);) {
         chain.push_back(cur);
         const std::uint64_t nx = next_of(records[cur]);
-        if (nx == 0 || !members.count(nx)) break;
-        cur = by_handle[nx];
+        const auto next = nx == 0 ? std::nullopt : member_of(nx);
+        if (!next) break;
+        cur = *next;
       }
     }
     for (std::size_t i : list)
-      if (!in_chain.count(i)) chain.push_back(i);
+      if (chained[i] != m) chain.push_back(i);
     for (std::size_t i : chain) {
       if (!place(i)) continue;
       if (depth < 2) self(records[i].object.handle, self, depth + 1);
