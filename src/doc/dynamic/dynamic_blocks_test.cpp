@@ -55,6 +55,59 @@ TEST(DynamicBlockModel, ReadsParametersActionsAndGrips) {
   EXPECT_EQ(m->grip_nodes, (std::vector<GripNode>{{10, Handle{0x45}}}));
 }
 
+// The repeated records of a damaged list: a record missing a group passes the rest of
+// the section, so the records after it come out empty instead of taking the groups of
+// the records that follow; the list keeps its length.
+TEST(DynamicBlockModel, AListRecordMissingAGroupLeavesTheRestEmpty) {
+  auto replaced = [](std::uint64_t h, std::string type, Tags tail) {
+    Drawing d = door_drawing();
+    for (StoredObject& o : drawing_objects_make_mut(d.objects).objects)
+      if (o.handle == Handle{h}) {
+        o.type = std::move(type);
+        o.tags = {{5, handle_hex(o.handle)}, {330, "31"}, {100, "AcDbEvalExpr"}, {90, h == 0x42 ? "3" : "2"}};
+        o.tags.insert(o.tags.end(), tail.begin(), tail.end());
+      }
+    return d;
+  };
+  const Tags vis_head{{100, "AcDbBlockVisibilityParameter"}, {301, "V"}, {302, ""}, {93, "0"}, {92, "2"}};
+  const struct {
+    const char* what;
+    Tags states;
+    std::vector<VisibilityState> want;
+  } vis_cases[] = {
+      {"no group 94",
+       {{303, "A"}, {332, "50"}, {95, "1"}, {333, "40"}, {303, "B"}, {332, "51"}, {95, "1"}, {333, "41"}},
+       {{"A", {}, {}}, {"", {}, {}}}},
+      {"more handles counted than present",
+       {{303, "One"}, {94, "1"}, {332, "50"}, {95, "0"}, {303, "Big  "}, {94, "5"}, {332, "51"}, {332, "zz"},
+        {332, "52"}, {95, "1"}, {333, "41"}},
+       {{"One", {Handle{0x50}}, {}}, {"Big  ", {Handle{0x51}, Handle{0x52}}, {}}}},
+      {"a count of -3", {{303, "A"}, {94, "-3"}, {95, "1"}, {333, "40"}, {303, "B"}, {94, "0"}, {95, "0"}},
+       {{"A", {}, {Handle{0x40}}}, {"B", {}, {}}}},
+  };
+  for (const auto& c : vis_cases) {
+    Tags tail = vis_head;
+    tail.insert(tail.end(), c.states.begin(), c.states.end());
+    const Drawing d = replaced(0x42, "BLOCKVISIBILITYPARAMETER", tail);
+    auto m = read_dynamic_block(d, "DOOR");
+    ASSERT_TRUE(m) << c.what;
+    const auto& vis = std::get<VisibilityParam>(m->parameters[1].kind);
+    EXPECT_EQ(vis.states, c.want) << c.what;
+  }
+
+  // Lookup columns: 303, 94, 282, 305, 304 in this order; these lack their 282.
+  const Drawing d = replaced(0x41, "BLOCKLOOKUPACTION",
+                             {{100, "AcDbBlockAction"}, {70, "0"}, {71, "0"}, {100, "AcDbBlockLookupAction"},
+                              {92, "1"}, {93, "2"}, {301, ""}, {302, "a"}, {302, "b"}, {303, ""}, {94, "4"},
+                              {305, "u1"}, {304, "Distance"}, {303, ""}, {94, "20"}, {305, "u2"},
+                              {304, "LookupString"}});
+  auto m = read_dynamic_block(d, "DOOR");
+  ASSERT_TRUE(m);
+  const auto& lookup = std::get<LookupAction>(m->actions[0].kind);
+  EXPECT_EQ(lookup.rows, (std::vector<std::vector<std::string>>{{"a", "b"}}));
+  EXPECT_EQ(lookup.columns, (std::vector<LookupColumn>{{4, "", false, ""}, {0, "", false, ""}}));
+}
+
 TEST(DynamicBlockModel, AbsentWithoutAGraph) {
   struct Case {
     const char* what;
