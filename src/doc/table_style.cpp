@@ -79,8 +79,8 @@ CellStyle normalize_cell_style(CellStyle s) {
   if (s.align < 1 || s.align > 9) s.align = 4;
   s.precision = std::min<std::uint8_t>(s.precision, 8);
   s.name = std::string(base::first_chars(base::trim_unicode(s.name), kMaxCellStyleName));
-  s.text_style = std::string(base::trim_unicode(s.text_style));
-  if (s.text_style.empty()) s.text_style = "Standard";
+  // A blank text style is the standard one; any other name is kept as it was given.
+  if (base::trim_unicode(s.text_style).empty()) s.text_style = "Standard";
   return s;
 }
 

@@ -74,8 +74,8 @@ TEST(CellStyleValues, NormaliseIntoRange) {
       {"alignment 10", with([](CellStyle& s) { s.align = 10; }), CellStyle{}},
       {"precision 12", with([](CellStyle& s) { s.precision = 12; }), with([](CellStyle& s) { s.precision = 8; })},
       {"blank text style", with([](CellStyle& s) { s.text_style = "   "; }), CellStyle{}},
-      {"text style trimmed", with([](CellStyle& s) { s.text_style = " Notes "; }),
-       with([](CellStyle& s) { s.text_style = "Notes"; })},
+      {"text style kept as it is", with([](CellStyle& s) { s.text_style = " Notes "; }),
+       with([](CellStyle& s) { s.text_style = " Notes "; })},
   };
   for (const Case& c : cases) EXPECT_EQ(normalize_cell_style(c.in), c.out) << c.what;
 
