@@ -497,6 +497,21 @@ TEST(DynamicBlockLookups, ForwardAndReverse) {
             "A lookup table sets updatedx, which Quodra can't change yet.");
 }
 
+// The one comparison of a lookup cell with a value, for the table a change selects and
+// for the property a reference shows: numbers agree only as finite numbers, and only
+// white space is trimmed.
+TEST(DynamicBlockLookups, CellsAgreeWithValues) {
+  const struct {
+    const char* cell;
+    const char* value;
+    bool agrees;
+  } cases[] = {{" 1e3 ", "1000", true},   {"2.0000001", "2", true}, {"ABC", " abc\u00a0", true},
+               {"inf", "1", false},       {"1", "inf", false},      {"inf", "inf", false},
+               {"NaN", "nan", false},     {"nan", "x", false},      {"\uFEFF5", "5", false},
+               {"ten", "10", false}};
+  for (const auto& c : cases) EXPECT_EQ(lookup_texts_agree(c.cell, c.value), c.agrees) << c.cell << " ~ " << c.value;
+}
+
 // The lookup property of a reference shows the row its current values select, offers
 // every row's value, and is editable only when the tables hold properties it can set.
 TEST(DynamicBlockLookups, PropertyRows) {

@@ -32,16 +32,6 @@ bool same_trimmed(std::string_view a, std::string_view b) {
   return a.size() == b.size() && base::ascii_iequal(a, b);
 }
 
-// A cell agrees numerically when both texts are numbers, by text otherwise. An infinity
-// or NaN agrees with nothing: the relative tolerance would otherwise be infinite.
-bool cell_agrees(std::string_view cell, std::string_view value) {
-  auto a = parsed_real(cell), b = parsed_real(value);
-  if (a && b)
-    return std::isfinite(*a) && std::isfinite(*b) &&
-           std::fabs(*a - *b) <= std::fmax(std::fmax(std::fabs(*a), std::fabs(*b)), 1.0) * 1e-6;
-  return same_trimmed(cell, value);
-}
-
 bool is_distance(std::string_view p) { return p == "distance" || p == "updateddistance"; }
 
 }  // namespace
@@ -123,7 +113,7 @@ std::expected<void, std::string> update_lookups_from_parameter(ParameterValues& 
           else if (const auto* t = std::get_if<V::Text>(&now->v); t && (prop == "lookupstring" || prop == "visibilitystate"))
             compared = t->text;
         }
-        matches = compared && cell_agrees(row[c], *compared);
+        matches = compared && lookup_texts_agree(row[c], *compared);
       }
       if (matches) {
         winner = &row;

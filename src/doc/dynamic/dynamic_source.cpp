@@ -77,14 +77,6 @@ std::optional<std::string> dynamic_property_value(const std::vector<DynamicParam
   return std::nullopt;
 }
 
-bool texts_agree(std::string_view a, std::string_view b) {
-  a = base::trim_space_and_bom(a);
-  b = base::trim_space_and_bom(b);
-  auto x = base::parse_real(a), y = base::parse_real(b);
-  if (x && y) return std::fabs(*x - *y) <= std::fmax(std::fmax(std::fabs(*x), std::fabs(*y)), 1.0) * 1e-6;
-  return a.size() == b.size() && base::ascii_iequal(a, b);
-}
-
 DynamicProperty lookup_property(const DynamicBlockModel& model, const DynamicParameter& p, const ParameterValues& values) {
   DynamicProperty out;
   out.name = std::string(parameter_label(p.kind));
@@ -114,7 +106,7 @@ DynamicProperty lookup_property(const DynamicBlockModel& model, const DynamicPar
         const LookupColumn& c = t->columns[k];
         if (c.lookup) continue;
         auto value = k < row.size() ? dynamic_property_value(model.parameters, values, c.node, c.property) : std::nullopt;
-        matches = value && texts_agree(row[k], *value);
+        matches = value && lookup_texts_agree(row[k], *value);
       }
       if (matches) {
         if (*j < row.size()) answer = row[*j];

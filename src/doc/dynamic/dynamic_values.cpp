@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/number_syntax.h"
 #include "base/text_trim.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -89,6 +90,16 @@ std::optional<std::int64_t> read_representation_end_tag(std::span<const RawTag> 
     if (tags[i].code == 1071) return base::parse_int64(base::trim_space_and_bom(tags[i].value));
   }
   return std::nullopt;
+}
+
+bool lookup_texts_agree(std::string_view cell, std::string_view value) {
+  cell = base::trim_unicode(cell);
+  value = base::trim_unicode(value);
+  auto a = base::parse_real(cell), b = base::parse_real(value);
+  // The relative tolerance of an infinity would be infinite.
+  if (a && b)
+    return std::isfinite(*a) && std::isfinite(*b) && std::fabs(*a - *b) <= std::fmax(std::fmax(std::fabs(*a), std::fabs(*b)), 1.0) * 1e-6;
+  return cell.size() == value.size() && base::ascii_iequal(cell, value);
 }
 
 std::string plain_real_text(double v) {

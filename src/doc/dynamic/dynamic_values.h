@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -50,6 +51,11 @@ std::optional<std::int64_t> read_representation_end_tag(std::span<const RawTag> 
 
 /// The shortest text that reads back to the same value, without exponent ("NaN", "inf").
 std::string plain_real_text(double v);
+
+/// Whether a lookup table cell agrees with a value's text. Both are trimmed of white
+/// space; when both read as numbers they agree within 1e-6 relative (an infinity or NaN
+/// agrees with nothing, not even itself), otherwise as texts with ASCII case ignored.
+bool lookup_texts_agree(std::string_view cell, std::string_view value);
 
 /// One displacement of one block entity by one action; no indices: the whole entity.
 struct EntityMove {
