@@ -43,6 +43,9 @@ struct OverlayDesk {
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    // What a frame's start sets up and the highlight's point rings divide by: the
+    // segment counts of circles. The bench paints without starting a frame.
+    ImGui::GetDrawListSharedData()->SetCircleTessellationMaxError(ImGui::GetStyle().CircleTessellationMaxError);
     list = ui::render_store_entities(*drawing, drawing->model, render::RenderOptions{});
     const geom::Extents& e = list.extents;
     view.center_x = (e.min.x + e.max.x) / 2, view.center_y = (e.min.y + e.max.y) / 2;
