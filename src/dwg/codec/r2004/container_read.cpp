@@ -2,8 +2,11 @@
 // unpacked, and a section's pages decrypted, verified, unpacked and put in place.
 #include <fmt/core.h>
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "dwg/codec/bit_stream.h"
 #include "dwg/codec/le_bytes.h"
@@ -165,7 +168,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<con
   for (const auto& pg : s.pages) starts.push_back(pg.start);
   std::sort(starts.begin(), starts.end());
   Bytes out(std::size_t(s.total_size), 0);
-  for (const auto& pg : s.pages) {
+  // One page into its place in `out`; the failure, if any.
+  auto unpack = [&](const auto& pg) -> std::optional<std::string> {
+    auto fail = [&](std::string_view why) { return fmt::format("the DWG section {} {}", s.name, why); };
     if (pg.start > s.total_size) return fail("has a page whose place does not fit the section");
     const auto next = std::upper_bound(starts.begin(), starts.end(), pg.start);
     const std::uint64_t holds = std::min((next == starts.end() ? s.total_size : *next) - pg.start, max_page);
@@ -197,7 +202,19 @@ std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<con
       if (data_size < holds) return fail("has a page shorter than the bytes it holds");
       std::memcpy(out.data() + pg.start, data.data(), std::size_t(holds));
     }
+    return std::nullopt;
+  };
+  // Pages of places of their own fill bytes of their own, so they unpack side by side;
+  // the failure told is the first page's in the map's order either way.
+  std::vector<std::optional<std::string>> failures(s.pages.size());
+  if (std::adjacent_find(starts.begin(), starts.end()) == starts.end()) {
+    tbb::parallel_for(std::size_t(0), s.pages.size(), [&](std::size_t i) { failures[i] = unpack(s.pages[i]); });
+  } else {
+    for (std::size_t i = 0; i < s.pages.size(); ++i)
+      if ((failures[i] = unpack(s.pages[i]))) break;
   }
+  for (auto& f : failures)
+    if (f) return std::unexpected(std::move(*f));
   return out;
 }
 
