@@ -1,7 +1,10 @@
 // The document as DXF: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS from the
-// records and their ownership, streamed into a sink a few thousand pairs at a time, as
-// pairs or as their text.
+// records and their ownership, handed to a sink in runs made side by side, as pairs or
+// as their text.
 #include <fmt/core.h>
+
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -16,34 +19,86 @@ namespace {
 
 using dxf::DxfPair;
 
-constexpr std::size_t kFlushPairs = 4096;
+// The pairs are planned first (records by their place in the document, the pairs
+// between them as they are) and copied out afterwards in runs of about this many, made
+// side by side and handed to the sink in order.
+constexpr std::size_t kRunPairs = 16'384;
 
 class Out {
  public:
-  explicit Out(const DxfPairSink& sink) : sink_(sink) {}
-  void pair(DxfPair p) {
-    pairs_.push_back(std::move(p));
-    if (pairs_.size() >= kFlushPairs) flush();
-  }
+  Out(const DwgDocument& doc, const DxfPairSink& sink) : objs_(doc.objects), sink_(sink) {}
+  void pair(DxfPair p) { plan_.push_back({kPair, std::move(p)}); }
   void text(std::int32_t code, std::string_view v) { pair(DxfPair::text(code, v)); }
   void integer(std::int32_t code, std::int64_t v) { pair(DxfPair::integer(code, v)); }
-  void record(const DwgObject& o) {
-    text(0, o.type);
-    for (const auto& p : o.pairs) pair(p);
-  }
-  bool flush() {
-    if (failed_ || pairs_.empty()) return !failed_;
-    if (!sink_(pairs_)) failed_ = true;
-    pairs_.clear();
-    return !failed_;
-  }
-  bool failed() const { return failed_; }
+  /// The document's record i: its type, then its pairs.
+  void record(std::size_t i) { plan_.push_back({i, {}}); }
+  /// Hands everything planned to the sink; false when it refused a run.
+  bool flush();
 
  private:
+  static constexpr std::size_t kPair = SIZE_MAX;
+  using Run = std::pair<std::size_t, std::vector<DxfPair>>;  // its number, its pairs
+  struct Step {
+    std::size_t object;  // kPair: `pair` itself
+    DxfPair pair;
+  };
+  std::size_t pairs_of(const Step& s) const { return s.object == kPair ? 1 : 1 + objs_[s.object].pairs.size(); }
+  void copy(const Step& s, std::vector<DxfPair>& run) const {
+    if (s.object == kPair) return run.push_back(s.pair);
+    const DwgObject& o = objs_[s.object];
+    run.push_back(DxfPair::text(0, o.type));
+    run.insert(run.end(), o.pairs.begin(), o.pairs.end());
+  }
+
+  const std::vector<DwgObject>& objs_;
   const DxfPairSink& sink_;
-  std::vector<DxfPair> pairs_;
-  bool failed_ = false;
+  std::vector<Step> plan_;
 };
+
+bool Out::flush() {
+  if (plan_.empty()) return true;
+  // Where each run begins in the plan.
+  std::vector<std::size_t> starts{0};
+  std::size_t in_run = 0;
+  for (std::size_t i = 0; i < plan_.size(); ++i) {
+    if (in_run >= kRunPairs) {
+      starts.push_back(i);
+      in_run = 0;
+    }
+    in_run += pairs_of(plan_[i]);
+  }
+  starts.push_back(plan_.size());
+  std::size_t next = 0;
+  bool refused = false;
+  tbb::parallel_pipeline(
+      2 * std::size_t(tbb::this_task_arena::max_concurrency()),
+      tbb::make_filter<void, Run*>(
+          tbb::filter_mode::serial_in_order,
+          [&](tbb::flow_control& fc) -> Run* {
+            if (refused || next + 1 >= starts.size()) {
+              fc.stop();
+              return nullptr;
+            }
+            return new Run(next++, {});
+          }) &
+          tbb::make_filter<Run*, Run*>(
+              tbb::filter_mode::parallel,
+              [&](Run* run) {
+                const std::size_t from = starts[run->first], to = starts[run->first + 1];
+                std::size_t n = 0;
+                for (std::size_t i = from; i < to; ++i) n += pairs_of(plan_[i]);
+                run->second.reserve(n);
+                for (std::size_t i = from; i < to; ++i) copy(plan_[i], run->second);
+                return run;
+              }) &
+          tbb::make_filter<Run*, void>(
+              tbb::filter_mode::serial_in_order, [&](Run* run) {
+                if (!refused && !sink_(run->second)) refused = true;
+                delete run;
+              }));
+  plan_.clear();
+  return !refused;
+}
 
 bool is_table_entry_type(std::string_view t) {
   static constexpr std::string_view kTypes[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS",
@@ -70,7 +125,7 @@ std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, cons
 }
 
 std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, const DxfPairSink& sink) {
-  Out out(sink);
+  Out out(doc, sink);
   const auto& objs = doc.objects;
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> children;
   for (std::size_t i = 0; i < objs.size(); ++i)
@@ -84,7 +139,7 @@ std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, co
   auto emit = [&](std::size_t i) {
     if (written[i]) return;
     written[i] = 1;
-    if (!objs[i].undecoded()) out.record(objs[i]);
+    if (!objs[i].undecoded()) out.record(i);
   };
 
   out.text(0, "SECTION");
@@ -126,7 +181,6 @@ std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, co
     }
   }
   out.text(0, "ENDSEC");
-  if (out.failed()) return std::unexpected(std::string("DXF output refused"));
 
   // An entity and its sub-entities (vertices, attributes, then the SEQEND).
   auto emit_entity = [&](std::size_t i) {
@@ -160,8 +214,7 @@ std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, co
     if (begin < objs.size()) emit(begin);
     if (r != model && r != paper) block_content(r);
     if (end < objs.size()) emit(end);
-    if (out.failed()) return std::unexpected(std::string("DXF output refused"));
-  }
+    }
   out.text(0, "ENDSEC");
 
   out.text(0, "SECTION");
@@ -169,7 +222,6 @@ std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, co
   if (model < objs.size()) block_content(model);
   if (paper < objs.size()) block_content(paper);
   out.text(0, "ENDSEC");
-  if (out.failed()) return std::unexpected(std::string("DXF output refused"));
 
   // Objects: the root dictionary (the first dictionary owned by nothing) first.
   out.text(0, "SECTION");
@@ -184,8 +236,7 @@ std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, co
     const auto& o = objs[i];
     if (o.is_entity || o.type == "TABLE" || is_table_entry_type(o.type)) continue;
     emit(i);
-    if (out.failed()) return std::unexpected(std::string("DXF output refused"));
-  }
+    }
   out.text(0, "ENDSEC");
   out.text(0, "EOF");
   if (!out.flush()) return std::unexpected(std::string("DXF output refused"));
