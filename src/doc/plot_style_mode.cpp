@@ -45,6 +45,14 @@ PlotStyleMode explicit_plot_style_mode(const Drawing& d) {
   return PlotStyleMode::Undecided;
 }
 
+PlotStyleMode header_plot_style_mode(const Drawing& d) {
+  const HeaderValue* v = header_var(d.header, "PSTYLEMODE");
+  const std::int64_t* i = v ? std::get_if<std::int64_t>(v) : nullptr;
+  if (i && *i == 0) return PlotStyleMode::Named;
+  if (i && *i == 1) return PlotStyleMode::ColorDependent;
+  return PlotStyleMode::Undecided;
+}
+
 PlotStyleMode plot_style_mode(const Drawing& d) {
   if (const PlotStyleMode m = explicit_plot_style_mode(d); m != PlotStyleMode::Undecided) return m;
   if (const PlotStyleMode m = page_setup_plot_style_mode(d, std::nullopt); m != PlotStyleMode::Undecided) return m;

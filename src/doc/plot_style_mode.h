@@ -26,6 +26,9 @@ enum class PlotStyleMode : std::uint8_t { Named, ColorDependent, Undecided };
 PlotStyleMode plot_style_mode(const Drawing& d);
 /// PSTYLEMODE alone.
 PlotStyleMode explicit_plot_style_mode(const Drawing& d);
+/// PSTYLEMODE as stored: only the integers 0 and 1 decide; a text or a real that reads
+/// as one does not, so a drawing that holds such a value still counts as undecided.
+PlotStyleMode header_plot_style_mode(const Drawing& d);
 /// What the page setups' tables say, leaving out the page setup of the named layout
 /// (trimmed, ASCII case ignored; "model" leaves out model space's).
 PlotStyleMode page_setup_plot_style_mode(const Drawing& d, std::optional<std::string_view> left_out);

@@ -8,6 +8,7 @@
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/plot_style_mode.h"
 #include "engine/layouts/layout_names.h"
 #include "engine/session/operations.h"
 #include "engine/session/document_views.h"
@@ -173,8 +174,7 @@ void convert_fresh_drawing_plot_styles(Session& session) {
   // is the user's and stays as it is.
   if (doc->path || doc->block_editor_open || !doc->undo.steps.empty() || !doc->undo.redo.empty() || doc->modified())
     return;
-  auto mode = doc::header_int_or(doc->drawing->header, "PSTYLEMODE", -1);
-  if (mode == 0 || mode == 1) return;
+  if (doc::header_plot_style_mode(*doc->drawing) != doc::PlotStyleMode::Undecided) return;
   auto copy = std::make_shared<doc::Drawing>(doc::clone_document(*doc->drawing));
   apply_named_plot_style_defaults(session, *copy);
   // Still unmodified: the conversion is part of how the new drawing starts.
