@@ -80,7 +80,7 @@ def test_lasso_crossing_and_window(program):
         xdotool("windowfocus", "--sync", window)
         type_line("PICKDRAG")
         type_line("0")
-        wait_until("PICKDRAG 0", lambda: "Command: PICKDRAG" in command_line(d)["history"] and
+        wait_until("PICKDRAG 0", lambda: "Command: SETVAR" in command_line(d)["history"] and
                    not command_line(d).get("running"))
         to_screen = zoomed_out(d, window)
 

@@ -23,9 +23,10 @@ bool refused_for_assistant(std::string_view id) {
   return assistant_flag() && command_class(id) != CommandClass::Ordinary;
 }
 
-// The name a command is echoed and prompted under: a variant (arc.cse) shows as the
-// command it is a way of running, and the measuring entries as MEASUREGEOM, whose
-// options they start directly.
+// The name a command without a label of its own is prompted under: a variant (arc.cse)
+// shows as the command it is a way of running, and the measuring entries as MEASUREGEOM,
+// whose options they start directly. The start's echo names the entry itself, so that
+// the history (and the recent commands read from it) tells the variants apart.
 std::string shown_command_name(std::string_view id) {
   if (id == "radius.measure" || id == "angle.measure" || id == "volume.measure") return "MEASUREGEOM";
   return base::ascii_to_upper(id.substr(0, id.find('.')));
@@ -77,7 +78,7 @@ Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool t
     std::string_view name = display_name.value_or(entry.id);
     // What a kept routine starts is not what Enter should start again.
     if (!session.routine_run) session.repeat_command = base::ascii_to_lower(name);
-    session_echo(session, "Command: " + (display_name ? base::ascii_to_upper(name) : shown_command_name(name)));
+    session_echo(session, "Command: " + base::ascii_to_upper(name));
   }
   return {};
 }
@@ -164,11 +165,6 @@ Outcome start_command(Session& session, std::string_view typed) {
   const Catalog& catalog = *session.catalog;
   const CommandSpec* entry = find_command(catalog, resolve_command_alias(catalog, name_b));
   if (!entry) entry = find_command(catalog, resolve_command_alias(catalog, name_a));
-  // An alias of an entry that takes its values only by call (clayer for layer.current)
-  // can do nothing with a bare word; where the word also names a system variable, the
-  // user asks for the variable.
-  if (entry && !entry->factory && entry->id != name_a && entry->id != name_b && names_system_variable(session, word))
-    entry = nullptr;
 
   if (entry) {
     if (refused_for_assistant(entry->id))
@@ -213,13 +209,11 @@ Outcome start_command(Session& session, std::string_view typed) {
   if (CommandFunctionLookup lookup = command_function_lookup(); lookup && !apostrophe)
     if (auto r = lookup(session, name_a)) return *r;
 
-  // A system variable typed as a command is answered through SETVAR.
+  // A system variable typed as a command starts SETVAR, which takes the name as the
+  // answer to its first question; Enter then starts SETVAR again.
   if (names_system_variable(session, word)) {
-    std::string upper = base::ascii_to_upper(name_a);
-    // Asked under its own name: DIMSCALE, not SETVAR, is echoed, shown and repeated.
-    if (auto r = apostrophe ? start_command(session, "'setvar") : start_command_as(session, "setvar", upper); !r)
-      return r;
-    return submit_input(session, CommandInput::text(upper));
+    if (auto r = start_command(session, apostrophe ? "'setvar" : "setvar"); !r) return r;
+    return submit_input(session, CommandInput::text(base::ascii_to_upper(name_a)));
   }
   return std::unexpected(CommandError::unknown_command(std::string(word)));
 }

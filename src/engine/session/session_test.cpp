@@ -314,40 +314,63 @@ TEST(CommandRoad, TypedWordStartsAndInputsReachTheCommand) {
   EXPECT_TRUE(s.running.has_value());
 }
 
-// A command started for another, or as a variant of one, is echoed, prompted and repeated
-// under the name the user knows, not its internal id.
-TEST(CommandRoad, CommandsRunForOthersGoUnderTheNamesUsersKnow) {
+// A start is echoed and repeated under the entry it starts, a variant with its suffix, so
+// that the history tells the variants apart; a command without a label of its own is
+// prompted under the name the user knows.
+TEST(CommandRoad, StartsEchoTheEntryTheyStart) {
   Session s = new_session();  // with every family's commands
   new_drawing_document(s, false);
   const struct {
     const char* what;
     std::function<Outcome(Session&)> start;
-    const char* name;
+    const char* echo;
+    const char* repeat;
+    const char* prompt;
   } cases[] = {
-      {"a variable typed as a command", [](Session& x) { return start_command(x, "dimscale"); }, "DIMSCALE"},
-      // clayer is also the alias of a call that a bare word cannot feed.
-      {"a variable named like a call's alias", [](Session& x) { return start_command(x, "CLAYER"); }, "CLAYER"},
-      {"a variant of ARC", [](Session& x) { return start_command(x, "arc.cse"); }, "ARC"},
-      {"radius of MEASUREGEOM", [](Session& x) { return start_command(x, "radius.measure"); }, "MEASUREGEOM"},
-      {"angle of MEASUREGEOM", [](Session& x) { return start_command(x, "angle.measure"); }, "MEASUREGEOM"},
-      {"volume of MEASUREGEOM", [](Session& x) { return start_command(x, "volume.measure"); }, "MEASUREGEOM"},
-      {"ID for a dialog's point", [](Session& x) { return start_command_as(x, "id", "insert"); }, "INSERT"},
+      {"a variable typed as a command", [](Session& x) { return start_command(x, "dimscale"); }, "SETVAR", "setvar",
+       "SETVAR Enter new value for DIMSCALE"},
+      {"a variant of ARC", [](Session& x) { return start_command(x, "arc.cse"); }, "ARC.CSE", "arc.cse", "ARC "},
+      {"a variant of ZOOM", [](Session& x) { return start_command(x, "Zoom.Window"); }, "ZOOM.WINDOW", "zoom.window",
+       "ZOOM "},
+      {"radius of MEASUREGEOM", [](Session& x) { return start_command(x, "radius.measure"); }, "RADIUS.MEASURE",
+       "radius.measure", "MEASUREGEOM "},
+      {"angle of MEASUREGEOM", [](Session& x) { return start_command(x, "angle.measure"); }, "ANGLE.MEASURE",
+       "angle.measure", "MEASUREGEOM "},
+      {"volume of MEASUREGEOM", [](Session& x) { return start_command(x, "volume.measure"); }, "VOLUME.MEASURE",
+       "volume.measure", "MEASUREGEOM "},
+      {"ID for a dialog's point", [](Session& x) { return start_command_as(x, "id", "insert"); }, "INSERT", "insert",
+       "INSERT "},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.start(s).has_value()) << c.what;
-    EXPECT_EQ(s.history.back(), std::string("Command: ") + c.name) << c.what;
+    EXPECT_EQ(s.history.back(), std::string("Command: ") + c.echo) << c.what;
+    EXPECT_EQ(s.repeat_command, c.repeat) << c.what;
     ASSERT_TRUE(s.running) << c.what;
-    EXPECT_TRUE(prompt_line(s).starts_with(std::string(c.name) + " ")) << c.what << ": " << prompt_line(s);
+    EXPECT_TRUE(prompt_line(s).starts_with(c.prompt)) << c.what << ": " << prompt_line(s);
     cancel_command(s);
   }
-  // The variable's value is set, and Enter asks for it again by its name.
+  // The recent commands read the variants back from those lines.
+  EXPECT_EQ(recent_command_ids(s, 10), (std::vector<std::string>{"insert", "volume.measure", "angle.measure",
+                                                                  "radius.measure", "zoom.window", "arc.cse", "setvar"}));
+
+  // The variable's value is set, and the script's last blank, an Enter, starts SETVAR
+  // again, asking for a name.
   ASSERT_TRUE(run_script(s, "DIMSCALE 50 ").has_value());
   EXPECT_EQ(doc::header_value_as_real(*doc::header_var(s.current_document()->drawing->header, "DIMSCALE")), 50);
-  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
-  EXPECT_EQ(s.history.back(), "Command: DIMSCALE");
+  EXPECT_EQ(s.history.back(), "Command: SETVAR");
+  EXPECT_TRUE(prompt_line(s).starts_with("SETVAR Enter variable name")) << prompt_line(s);
   cancel_command(s);
+
+  // clayer names the call that makes a layer current, before the variable of that name:
+  // the call runs with no arguments and refuses, and the current layer stays.
   doc::ensure_layer(doc::drawing_make_mut(s.current_document()->drawing), "WIRES");
-  ASSERT_TRUE(run_script(s, "CLAYER WIRES ").has_value());
+  Outcome clayer = start_command(s, "CLAYER");
+  ASSERT_FALSE(clayer.has_value());
+  EXPECT_EQ(clayer.error().text(), "invalid parameters for `layer.current`: `name` is required");
+  EXPECT_EQ(s.history.back(), "Command: LAYER.CURRENT");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(doc::header_text_or(s.current_document()->drawing->header, "CLAYER", ""), "0");
+  ASSERT_TRUE(run_script(s, "SETVAR CLAYER WIRES ").has_value());
   EXPECT_EQ(doc::header_text_or(s.current_document()->drawing->header, "CLAYER", ""), "WIRES");
 }
 
@@ -772,6 +795,26 @@ TEST(Documents, NamedPlotStylesReachOnlyAFreshDrawing) {
   EXPECT_EQ(doc::header_text_or(d.header, "CPLOTSTYLE", ""), "Thin");
   EXPECT_EQ(doc::layer_by_name(d, "0")->plot_style, "Layer0");
   EXPECT_FALSE(s.current_document()->modified());
+
+  // Only an integer 0 or 1 is a mode; a text or a real that reads as one is not.
+  const struct {
+    doc::HeaderValue stored;
+    bool converted;
+  } modes[] = {
+      {std::int64_t{0}, false}, {std::int64_t{1}, false}, {std::string("0"), true},
+      {std::string(" 1 "), true}, {0.0, true},           {std::int64_t{2}, true},
+  };
+  for (const auto& m : modes) {
+    doc::Drawing fresh = doc::new_drawing();
+    doc::set_header_var(fresh.header, "PSTYLEMODE", m.stored);
+    add_document(s, std::make_shared<doc::Drawing>(std::move(fresh)), "Fresh", std::nullopt);
+    convert_fresh_drawing_plot_styles(s);
+    const doc::Drawing& now = *s.current_document()->drawing;
+    EXPECT_EQ(doc::header_text_or(now.header, "CPLOTSTYLE", "") == "Thin", m.converted) << testing::PrintToString(m.stored);
+    if (m.converted) {
+      EXPECT_EQ(*doc::header_var(now.header, "PSTYLEMODE"), doc::HeaderValue(std::int64_t{0}));
+    }
+  }
 
   add_document(s, without_mode(), "a.dxf", "/tmp/a.dxf");
   convert_fresh_drawing_plot_styles(s);
