@@ -1,14 +1,16 @@
 """The MText editor on the canvas as a user drives it: a double click opens a multiline
 text with its formatting strip, the strip's Bold button and a new paragraph change it,
 Ctrl+Enter ends the edit and the saved drawing holds the codes; Escape after a change
-asks whether to save it, and the question's answers do what they say."""
+asks whether to save it, and the question's answers do what they say; a zoom typed at
+the command line over a new text leaves the editor open, and Ctrl+Enter makes the text."""
 import json
 import os
 import shutil
 import subprocess
 import time
 
-from desktop_harness import click_element, elements, frames_later, run, shown_element, wait_until, window_geometry
+from desktop_harness import (click_element, elements, frames_later, keys_taken, run, shown_element, wait_until,
+                             window_geometry)
 from test_canvas import xdotool
 from test_text_editing import open_text, press, running, screen_of
 
@@ -99,5 +101,38 @@ def test_escape_asks_before_dropping_a_change(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_ctrl_enter_during_a_zoom_makes_the_new_text(program):
+    """A new text typed in place, a zoom typed at the command line over it: Ctrl+Enter in
+    the editor ends the zoom and makes the text rather than going to the zoom."""
+    d, window, root = open_text(program, DXF)
+    try:
+        state = lambda: d.call("cmdline.state")["result"]
+        assert d.call("cmdline.input", {"text": "mtext"})["ok"]
+        wait_until("MTEXT running", lambda: state().get("running") == "mtext")
+        for x, y in ((5, -10), (55, -25)):
+            assert d.call("ui.pointer", {"x": x, "y": y})["ok"]
+        shown_element(d, "button", "Bold")
+        xdotool("type", "--delay", 60, "Hello")
+        keys_taken(d, "Hello")
+        assert d.call("cmdline.input", {"text": "'zoom"})["ok"]
+        wait_until("ZOOM over MTEXT", lambda: state().get("running") == "zoom")
+        shown_element(d, "button", "Bold")  # the editor stays open during the zoom
+        xdotool("key", "ctrl+Return")
+        wait_until("the end of MTEXT", lambda: state().get("running") is None)
+        assert d.call("drawing.inspect")["result"]["entityCount"] == 3
+        out = os.path.join(root, "saved.dxf")
+        assert d.call("engine.execute", {"command": "saveas", "params": {"path": out}})["ok"]
+        script = ("import ezdxf, sys\n"
+                  "print('\\n'.join(m.plain_text() for m in ezdxf.readfile(sys.argv[1]).modelspace().query('MTEXT')))\n")
+        texts = subprocess.run(["/usr/bin/python3", "-c", script, out], capture_output=True, text=True,
+                               check=True).stdout.splitlines()
+        assert sorted(texts) == ["Hello", "Plain"], texts
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_bold_and_a_new_paragraph, test_escape_asks_before_dropping_a_change])
+    run([test_bold_and_a_new_paragraph, test_escape_asks_before_dropping_a_change,
+         test_ctrl_enter_during_a_zoom_makes_the_new_text])

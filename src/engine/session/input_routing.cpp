@@ -195,6 +195,8 @@ Outcome submit_input(Session& session, CommandInput input) {
   if (auto lisp = lisp_wait_hooks().take_input; lisp && lisp(session, input)) return {};
   if (session.running) {
     if (std::holds_alternative<CommandInput::Enter>(input.v)) {
+      // Enter while zooming over a text typed in place ends the zoom and commits the text.
+      end_transparent_over_editor(session);
       auto committed = commit_edited_text(session);
       if (!committed) {
         session_echo(session, committed.error().text());

@@ -81,6 +81,26 @@ class SelectCommand : public InteractiveCommand {
   }
 };
 
+// NOTE: asks for one text, edited in place, and makes it an MText.
+class NoteCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "NOTE"; }
+  Prompt prompt(Session&) override { return new_prompt("Enter text", false, false, true, false, true); }
+  StepResult input(Session&, const CommandInput& in) override {
+    return std::holds_alternative<CommandInput::Cancel>(in.v) ? Step::Cancel : Step::Continue;
+  }
+  std::optional<TextEditorState> text_editor(Session&) override {
+    return TextEditorState{.geometry = doc::MText{}, .multiline = true};
+  }
+  StepResult text_input(Session& s, std::string_view text, std::optional<double>) override {
+    doc::MText m;
+    m.contents = std::string(text);
+    (void)doc::add_entity(doc::drawing_make_mut(s.current_document()->drawing), doc::Space::model(),
+                          doc::default_common(), std::move(m));
+    return Step::Done;
+  }
+};
+
 HandlerResult move_handler(Session& s, const Json& args) {
   DocumentSlot& doc = *s.current_document();
   doc::Drawing& d = doc::drawing_make_mut(doc.drawing);
@@ -121,6 +141,9 @@ const Catalog& test_catalog() {
       CommandSpec{.id = "zoom", .title = "Zoom", .aliases = {"z"},
                   .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { return std::make_unique<ZoomCommand>(); },
                   .precondition = require_document, .transparent = true},
+      CommandSpec{.id = "note", .title = "Note",
+                  .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { return std::make_unique<NoteCommand>(); },
+                  .precondition = require_document, .edits_drawing = true},
       CommandSpec{.id = "select", .title = "Select",
                   .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { return std::make_unique<SelectCommand>(); },
                   .precondition = require_document},
@@ -405,6 +428,34 @@ TEST(CommandRoad, TransparentCommandsSuspendOneLevel) {
   handle_escape(s);
   EXPECT_TRUE(selection_handles(s).empty());
   EXPECT_EQ(s.history.size(), lines);
+}
+
+TEST(CommandRoad, EnterDuringAZoomOverTextEditedInPlaceCommitsTheText) {
+  Session s = session_with_drawing();
+  ASSERT_TRUE(start_command(s, "note").has_value());
+  ASSERT_TRUE(start_command(s, "'zoom").has_value());
+  set_pending_edited_text(s, "Hello there");
+  const std::size_t lines = s.history.size();
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  EXPECT_FALSE(s.running.has_value()) << "the zoom ends and NOTE takes the text";
+  EXPECT_FALSE(s.suspended.has_value());
+  EXPECT_FALSE(s.pending_edit_text.has_value());
+  ASSERT_EQ(entity_count(s), 1u);
+  s.current_document()->drawing->model.for_each(
+      [](const doc::Entity& e) {
+        ASSERT_TRUE(e.kind.is<doc::MText>());
+        EXPECT_EQ(e.kind.get_if<doc::MText>()->contents, "Hello there");
+      });
+  EXPECT_EQ(s.history.size(), lines) << "the zoom ends without a resume line";
+
+  // With nothing typed in the editor, Enter is the zoom's own and the text prompt comes back.
+  ASSERT_TRUE(start_command(s, "note").has_value());
+  ASSERT_TRUE(start_command(s, "'zoom").has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  EXPECT_EQ(s.history.back(), "Resuming NOTE command.");
+  ASSERT_TRUE(s.running.has_value());
+  EXPECT_EQ(s.running->name, "note");
+  EXPECT_EQ(entity_count(s), 1u);
 }
 
 TEST(CommandRoad, NewCommandCancelsTheRunningOne) {
