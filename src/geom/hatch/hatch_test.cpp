@@ -115,6 +115,30 @@ TEST(SnapChainEnds, MovesEndsAndInsertsPoints) {
   EXPECT_EQ(snap_chain_ends(chains, kEps, kEps), chains);
 }
 
+// The visit budget pays for a scan of every other chain's segments per end, however few of
+// them sit near it: n short strokes stopping short of one long line cost 2n visits for
+// each of their ends, so past about 5,000,000 visits the rest keep their ends.
+TEST(SnapChainEnds, TheBudgetStopsALargeRunWhereAFullScanWould) {
+  const struct {
+    std::size_t strokes, moved;
+  } cases[] = {{1000, 1000}, {3000, 832}};
+  for (const auto& c : cases) {
+    Chains chains = {line({0, 0}, {3000, 0})};
+    for (std::size_t i = 1; i <= c.strokes; ++i) chains.push_back(line({i + 0.5, 0.0004}, {i + 0.5, 0.9}));
+    Chains snapped = snap_chain_ends(chains, 0.001, 1e-6);
+    std::size_t moved = 0;
+    for (std::size_t i = 1; i <= c.strokes; ++i) {
+      const Vec2 start = snapped[i].front();
+      const bool snapped_on = start.y == 0 && std::abs(start.x - (i + 0.5)) < 1e-9;
+      EXPECT_TRUE(snapped_on ? i <= c.moved : snapped[i] == chains[i]) << c.strokes << " strokes, stroke " << i;
+      moved += snapped_on;
+    }
+    EXPECT_EQ(moved, c.moved) << c.strokes;
+    ASSERT_EQ(snapped[0].size(), 2 + c.moved) << c.strokes;
+    EXPECT_TRUE(std::is_sorted(snapped[0].begin(), snapped[0].end(), [](Vec2 a, Vec2 b) { return a.x < b.x; }));
+  }
+}
+
 TEST(FaceTracing, SquaresDiagonalsAndIslands) {
   auto g = build_boundary_graph({rect(0, 0, 4, 4)}, kEps, 0);
   ASSERT_TRUE(g);

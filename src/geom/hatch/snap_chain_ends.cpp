@@ -113,20 +113,27 @@ std::vector<std::vector<Vec2>> snap_chain_ends(const std::vector<std::vector<Vec
       const std::size_t end_pos = which == 0 ? 0 : chain.size() - 1;
       const Vec2 e = chain[end_pos];
       if (!is_finite(e)) continue;
+      // The budget bounds the run by what a scan of every other chain's segments would
+      // cost, whatever the grid leaves out, so where a large input stops snapping does not
+      // hang on how its segments fall into cells. An end the budget cannot pay for in
+      // full is left as it is, and so is every end after it.
+      const std::uint64_t scan_cost = total - (chain.size() - 1);
+      if (scan_cost > budget) {
+        out_of_budget = true;
+        break;
+      }
+      budget -= scan_cost;
       bool attached = false;
       std::optional<Split> cand;
       double cand_d = 0;
-      // One segment of another chain, tested as the scan tests it; false when the
-      // visit budget is used up.
+      // One segment of another chain, tested as the scan tests it.
       auto visit = [&](std::size_t cj, std::size_t s) {
-        if (budget == 0) return false;
-        --budget;
         const auto& other = chains[cj];
         Vec2 p = other[s], q = other[s + 1];
-        if (!is_finite(p) || !is_finite(q)) return true;
+        if (!is_finite(p) || !is_finite(q)) return;
         if (e.x < std::min(p.x, q.x) - snap_tolerance || e.x > std::max(p.x, q.x) + snap_tolerance ||
             e.y < std::min(p.y, q.y) - snap_tolerance || e.y > std::max(p.y, q.y) + snap_tolerance)
-          return true;
+          return;
         Vec2 d = q - p;
         double dd = dot(d, d);
         double t = dd <= kLengthTolSq ? 0.0 : std::clamp(dot(e - p, d) / dd, 0.0, 1.0);
@@ -138,28 +145,19 @@ std::vector<std::vector<Vec2>> snap_chain_ends(const std::vector<std::vector<Vec
           cand = Split{cj, s, t, c};
           cand_d = dist;
         }
-        return true;
       };
       if (use_grid) {
         for (std::uint32_t k : grid.near(e)) {
           const SegRef& r = grid.ref(k);
-          if (r.chain == ci) continue;
-          if (!visit(r.chain, r.segment)) {
-            out_of_budget = true;
-            break;
-          }
+          if (r.chain != ci) visit(r.chain, r.segment);
         }
       } else {
-        for (std::size_t cj = 0; cj < chains.size() && !out_of_budget; ++cj) {
+        for (std::size_t cj = 0; cj < chains.size(); ++cj) {
           if (cj == ci || chains[cj].size() < 2) continue;
-          for (std::size_t s = 0; s + 1 < chains[cj].size(); ++s)
-            if (!visit(cj, s)) {
-              out_of_budget = true;
-              break;
-            }
+          for (std::size_t s = 0; s + 1 < chains[cj].size(); ++s) visit(cj, s);
         }
       }
-      if (out_of_budget || !cand || attached) continue;
+      if (!cand || attached) continue;
       out[ci][end_pos] = cand->point;
       const auto& target = chains[cand->chain];
       Vec2 p = target[cand->segment], q = target[cand->segment + 1];
