@@ -260,9 +260,9 @@ struct Measure {
     }
   }
 
-  // The element lines, caps and joints as drawn.
+  // The element lines, caps and joints as drawn; the path itself draws nothing, so a
+  // style whose elements all lie to one side of it leaves it out of the box.
   void mline(Box& b, const MLine& ml) {
-    for (const MLineVertex& v : ml.vertices) b(v.p);
     for (const geom::Segment& s : mline_curves(ml)) {
       if (const auto* l = std::get_if<geom::LineGeom>(&s)) b(l->start), b(l->end);
       else b.unite(geom::arc_bounds(std::get<geom::ArcSegment>(s).arc));

@@ -13,6 +13,7 @@
 #include "doc/anno_scales.h"
 #include "doc/dim_text_metrics.h"
 #include "doc/drawing.h"
+#include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
 
 namespace quodra::doc {
@@ -87,6 +88,15 @@ TEST(EntityExtents, CurvesAreBoundedExactly) {
       {"table hangs from its corner", Table{{0, 0, 0}, {10, 20}, {5, 5}}, {{0, -10}, {30, 0}}},
   };
   for (const auto& c : cases) expect_box(entity_extents(d, entity(c.kind)), c.want, c.what);
+  // A multiline is its element lines and caps; its path at y = 0 draws nothing here.
+  MLineStyle above = standard_mline_style();
+  above.elements = {{2, Color::by_layer(), "ByLayer"}, {1, Color::by_layer(), "ByLayer"}};
+  const MLine two = new_mline(above, {{0, 0}, {10, 0}}, false, MLineJustification::Zero, 1);
+  expect_box(entity_extents(d, entity(two)), {{0, 1}, {10, 2}}, "multiline with caps");
+  above.elements.pop_back();
+  MLine one = new_mline(above, {{0, 0}, {10, 0}}, false, MLineJustification::Zero, 1);
+  one.no_start_caps = one.no_end_caps = true;
+  expect_box(entity_extents(d, entity(one)), {{0, 2}, {10, 2}}, "one element, no caps");
   // A parabola whose middle control point stands at y = 10 reaches y = 5 only.
   geom::Spline arch;
   arch.degree = 2;
