@@ -44,6 +44,7 @@ TEST_F(StylesManager, ListsBuiltInDrawingAndFolderTables) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::ofstream(styles() / "broken.ctb") << "PIAFILEVERSION_2.0 nonsense";
+  std::ofstream(styles() / "big.stb") << std::string(4 * 1024 * 1024 + 1, ' ');
   manage({{"action", "new"}, {"name", "Plain.STB"}});
   std::vector<std::string> warnings;
   set_log_sink({LogLevel::Info, [&](LogLevel level, std::string_view target, std::string_view text) {
@@ -52,9 +53,10 @@ TEST_F(StylesManager, ListsBuiltInDrawingAndFolderTables) {
   Json tables = manage(Json::object())["tables"];
   (void)doc::find_plot_style_table(drawing(), "broken.ctb");
   set_log_sink({});
-  // The damaged file is reported once, in the engine's log, and not read again.
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_TRUE(warnings[0].starts_with("vantel_engine::cmd::plotters plot styles folder: broken.ctb: ")) << warnings[0];
+  // Each damaged file is reported once, named once, in the engine's log, and not read again.
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], "vantel_engine::cmd::plotters plot styles folder: big.stb: the plot style table file is too large");
+  EXPECT_TRUE(warnings[1].starts_with("vantel_engine::cmd::plotters plot styles folder: broken.ctb: ")) << warnings[1];
   std::vector<std::string> names;
   for (const Json& t : tables) names.push_back(t["name"]);
   EXPECT_EQ(names, (std::vector<std::string>{"Plain.STB", "default.ctb", "monochrome.ctb", "grayscale.ctb", "default.stb",
