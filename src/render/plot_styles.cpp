@@ -8,14 +8,16 @@
 #include "base/utf8.h"
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
+#include "doc/plot_style_lookup.h"
 
 namespace quodra::render {
 
 namespace {
+// Once per view drawn, never per entity: the drawing's tables, the built-in ones and the
+// plot styles folder, as page setups and plotting resolve the name.
 std::shared_ptr<const doc::PlotStyleTable> find_table(const doc::Drawing& d, std::string_view name) {
-  if (name.empty()) return nullptr;
-  for (const auto& t : d.plot_style_tables)
-    if (base::ascii_iequal(t.name, name)) return std::make_shared<const doc::PlotStyleTable>(t);
+  if (std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, name))
+    return std::make_shared<const doc::PlotStyleTable>(std::move(*t));
   return nullptr;
 }
 }  // namespace

@@ -24,7 +24,8 @@ struct ResolvedPlotStyles {
 };
 
 /// The table a view is drawn with: the request's, none for plot output without one,
-/// else the page setup's when it shows plot styles and the drawing holds that table.
+/// else the page setup's when it shows plot styles and its name resolves to a table
+/// (the drawing's own, a built-in one or one of the plot styles folder).
 std::shared_ptr<const doc::PlotStyleTable> view_plot_style_table(const doc::Drawing& drawing,
                                                                  std::optional<std::string_view> layout,
                                                                  const RenderOptions& options, bool plot_output);

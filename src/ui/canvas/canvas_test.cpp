@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <variant>
@@ -17,9 +19,14 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/plot_style_binary.h"
+#include "doc/plot_style_lookup.h"
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/files/plot_style_folder.h"
+#include "engine/files/settings_folder.h"
+#include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/guarded_command.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
@@ -431,6 +438,52 @@ TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
   c.move(520, 420);
   EXPECT_EQ(c.doc().drawing->model.count(), before + 2);
   c.button(0, false);
+}
+
+// A page setup that shows plot styles colours the canvas by its table wherever the name
+// resolves: a built-in table, one of the plot styles folder, or the drawing's own.
+TEST(CanvasWidget, ShownPlotStylesColourTheDrawingByTheirTableWhereverItLives) {
+  engine::TempDir settings;
+  engine::set_settings_folder(settings.path);
+  std::filesystem::create_directories(settings.path / "plotstyles");
+  {
+    std::ofstream out(settings.path / "plotstyles" / "Office.CTB", std::ios::binary);
+    const auto bytes = doc::write_ctb_stb(*doc::builtin_plot_style_table("monochrome.ctb")).bytes;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  engine::clear_plot_style_cache();
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  doc::Common red = doc::default_common();
+  red.color = doc::Color::index(1);
+  (void)doc::add_entity(doc::drawing_make_mut(c.doc().drawing), doc::Space::model(), red, doc::Circle{{0, 0, 0}, 10});
+  ++c.doc().change_counter;
+  ASSERT_TRUE(run_command_from_ui(*c.app, "stylesmanager",
+                                  nlohmann::json{{"action", "new"}, {"name", "mono2.ctb"}, {"from", "monochrome.ctb"}}));
+  // The painted vertices of the drawing in pure red and in pure black.
+  const auto painted = [&] {
+    c.frame();
+    std::pair<int, int> red_black{0, 0};
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
+        if ((v.col & 0xFFFFFF) == 0x0000FF) ++red_black.first;
+        if ((v.col & 0xFFFFFF) == 0 && (v.col >> 24) != 0) ++red_black.second;
+      }
+    return red_black;
+  };
+  const auto [red_before, black_before] = painted();
+  ASSERT_GT(red_before, 0);
+  for (const char* table : {"monochrome.ctb", "office.ctb", "mono2.ctb"}) {
+    ASSERT_TRUE(run_command_from_ui(*c.app, "pagesetup",
+                                    nlohmann::json{{"layout", "Model"}, {"plotStyleTable", table},
+                                                   {"displayPlotStyles", true}}));
+    const auto [r, black] = painted();
+    EXPECT_EQ(r, 0) << table;
+    EXPECT_GT(black, black_before) << table;
+  }
+  engine::set_settings_folder(std::nullopt);
+  engine::clear_plot_style_cache();
 }
 
 // The rubber band of a line drawn with a heavy current lineweight shows that weight
