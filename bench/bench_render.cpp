@@ -1,5 +1,5 @@
-// Renderer benchmarks: display-list builds of large drawings, views at several zooms
-// on the serial and parallel roads, and PNG output.
+// Renderer benchmarks: display-list builds of large drawings (also with plot styles
+// shown), views at several zooms on the serial and parallel roads, and PNG output.
 #include <benchmark/benchmark.h>
 
 #include "render/raster_output.h"
@@ -24,6 +24,24 @@ void BM_DisplayListMixed200k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DisplayListMixed200k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Model space shown with a built-in colour-dependent table: the table is resolved once
+// per list, and the styled list is drawn on one thread.
+void BM_DisplayListMixed200kPlotStylesShown(benchmark::State& state) {
+  static const doc::Drawing d = [] {
+    doc::Drawing styled = mixed();
+    styled.model_page_setup.emplace();
+    styled.model_page_setup->plot_style_table = "monochrome.ctb";
+    styled.model_page_setup->show_plot_styles = true;
+    return styled;
+  }();
+  for (auto _ : state) {
+    render::DisplayList l = render::render_view(d, std::nullopt, render::RenderOptions{}, false);
+    benchmark::DoNotOptimize(l.primitives.data());
+    state.counters["primitives"] = static_cast<double>(l.primitives.size());
+  }
+}
+BENCHMARK(BM_DisplayListMixed200kPlotStylesShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DisplayListDenseHatches1000(benchmark::State& state) {
   static const doc::Drawing d = render::dense_hatch_drawing(1000);

@@ -9,6 +9,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/plot_style_lookup.h"
 #include "render/draw_entity.h"
 #include "render/render_context.h"
 #include "render/render_context_for_tests.h"
@@ -416,23 +417,28 @@ TEST(DrawEntity, LinetypeDashesAndByBlockColour) {
 TEST(RenderView, ParallelEqualsSerial) {
   // Plot output is drawn in parallel too, and must be the very list one worker draws,
   // also where a small point budget stops it (it is then drawn again on one thread).
+  // Plot styles, by colour or by name, are drawn in parallel too.
   struct Case {
     std::size_t n;
     bool plot;
     std::uint64_t budget;
+    const char* table = "";
   };
   for (const Case c : {Case{511, false, 100000000}, Case{512, false, 100000000}, Case{20000, false, 100000000},
-                       Case{20000, true, 100000000}, Case{20000, true, 3000}}) {
+                       Case{20000, true, 100000000}, Case{20000, true, 3000}, Case{20000, false, 100000000, "grayscale.ctb"},
+                       Case{20000, true, 100000000, "monochrome.stb"}}) {
     doc::Drawing d = mixed_drawing(c.n);
     RenderOptions o;
     o.point_budget = c.budget;
+    if (*c.table) o.plot_style_table = std::make_shared<const doc::PlotStyleTable>(*doc::builtin_plot_style_table(c.table));
     DisplayList p = render_view(d, std::nullopt, o, c.plot);
     DisplayList s = render_view_serial(d, std::nullopt, o, c.plot);
     ASSERT_EQ(p.primitives.size(), s.primitives.size()) << c.n;
-    EXPECT_TRUE(p.primitives == s.primitives) << c.n;
+    EXPECT_TRUE(p.primitives == s.primitives) << c.n << c.table;
     EXPECT_TRUE(p.vertices == s.vertices) << c.n;
     EXPECT_TRUE(p.fill_vertices == s.fill_vertices) << c.n;
     EXPECT_TRUE(p.primitive_layers == s.primitive_layers) << c.n;
+    EXPECT_TRUE(p.pending_styles == s.pending_styles) << c.n << c.table;
     ASSERT_EQ(p.glyphs.size(), s.glyphs.size()) << c.n;
     for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
       EXPECT_EQ(p.glyphs[i].primitive, s.glyphs[i].primitive);

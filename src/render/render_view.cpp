@@ -55,7 +55,7 @@ void reserve_for_texts(RenderContext& ctx, std::span<const doc::Entity* const> e
 }  // namespace
 
 DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities) {
-  RenderContext ctx = new_render_context(shared.options, shared.plot_output);
+  RenderContext ctx = new_render_context(shared.options, shared.plot_output, shared.styles);
   reserve_for_texts(ctx, entities);
   ctx.shared_instances = shared.instances;
   ctx.shared_units = shared.units;
@@ -93,7 +93,7 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
   if (!store) return take_display_list(ctx);
   if (layout) subset.reset();
   const std::size_t count = subset ? subset->size() : store->count();
-  const bool parallel = allow_parallel && !layout && !styles && count >= kParallelThreshold;
+  const bool parallel = allow_parallel && !layout && count >= kParallelThreshold;
   if (!parallel && subset) {
     for (const doc::Entity* e : *subset) render_entity(ctx, top_level_draw_state(drawing, e->handle.value), *e);
     return take_display_list(ctx);
@@ -131,7 +131,7 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
   const std::size_t chunks = (refs.size() + per_chunk - 1) / per_chunk;
   std::vector<DisplayList> parts(chunks);
   ChunkShared shared{std::make_shared<std::atomic<std::uint64_t>>(0), std::make_shared<std::atomic<std::uint64_t>>(0),
-                     options, plot_output, &drawing};
+                     options, plot_output, &drawing, styles};
   // One chunk per task: a task of several chunks taken last leaves the other workers
   // idle while it finishes.
   tbb::parallel_for(

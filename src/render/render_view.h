@@ -69,6 +69,8 @@ void note_left_out(const LeftOut& left_out);
 /// none when nothing was left out.
 std::vector<std::string> left_out_notices(const LeftOut& left_out);
 
+struct ResolvedPlotStyles;
+
 /// What the chunk workers of one render share.
 struct ChunkShared {
   std::shared_ptr<std::atomic<std::uint64_t>> instances;
@@ -76,6 +78,7 @@ struct ChunkShared {
   std::shared_ptr<const RenderOptions> options;
   bool plot_output = false;
   const doc::Drawing* drawing = nullptr;
+  std::shared_ptr<const ResolvedPlotStyles> styles;  ///< the plot styles shown, if any
 };
 
 /// Renders one slice of entities into a fresh list, reporting its points to the

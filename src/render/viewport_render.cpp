@@ -196,7 +196,7 @@ void render_viewport_contents(RenderContext& parent, const doc::Drawing& d, cons
   const std::optional<std::uint64_t> leave_out = parent.options->viewport_value;
 
   const bool sequential =
-      !allow_parallel || parent.plot_styles || parent.plot_output || d.model.count() < kParallelThreshold;
+      !allow_parallel || parent.plot_output || d.model.count() < kParallelThreshold;
   if (sequential) {
     std::shared_ptr<NearContext> near;
     for (const auto& chunk : d.model.chunks())
@@ -217,7 +217,7 @@ void render_viewport_contents(RenderContext& parent, const doc::Drawing& d, cons
                                sub.units_base,       parent.options,
                                parent.plot_output,   &start,
                                &d,                   window,
-                               leave_out};
+                               leave_out,            parent.plot_styles};
     tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
       const std::size_t b = i * kChunkEntities, n = std::min(kChunkEntities, refs.size() - b);
       parts[i] = render_viewport_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n));
@@ -233,7 +233,7 @@ void render_viewport_contents(RenderContext& parent, const doc::Drawing& d, cons
 }
 
 DisplayList render_viewport_chunk(const ViewportChunkShared& shared, std::span<const doc::Entity* const> entities) {
-  RenderContext ctx = new_render_context(shared.options, shared.plot_output);
+  RenderContext ctx = new_render_context(shared.options, shared.plot_output, shared.styles);
   ctx.shared_instances = shared.instances;
   ctx.shared_units = shared.units;
   ctx.units_base = shared.units_base;

@@ -22,6 +22,8 @@ namespace quodra::render {
 /// What viewport contents are cut to: a rectangle, or a prepared polygon.
 using ClipSpec = std::variant<Extents, std::shared_ptr<const ClipRegion>>;
 
+struct ResolvedPlotStyles;
+
 /// What the chunk workers of one viewport share (read only, but for the counters).
 struct ViewportChunkShared {
   std::shared_ptr<std::atomic<std::uint64_t>> instances;
@@ -35,6 +37,7 @@ struct ViewportChunkShared {
   /// Model space the viewport shows; entities wholly outside it are not drawn.
   Extents window;
   std::optional<std::uint64_t> leave_out;
+  std::shared_ptr<const ResolvedPlotStyles> styles;  ///< the plot styles shown, if any
 };
 
 /// The draw state at the top of a viewport's contents.

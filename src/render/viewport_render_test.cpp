@@ -7,6 +7,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/plot_style_lookup.h"
 #include "render/clip.h"
 #include "render/clip_region.h"
 #include "render/glyph_geometry.h"
@@ -327,7 +328,7 @@ TEST(ViewportRender, PaperLinetypeScaling) {
 }
 
 // A large model space is drawn in chunks on the worker pool; the merged list is the
-// one the sequential road gives, a point budget included.
+// one the sequential road gives, a point budget and shown plot styles included.
 TEST(ViewportRender, ParallelChunksEqualTheSequentialRoad) {
   for (std::size_t n : {511u, 512u, 3000u}) {
     doc::Drawing d = mixed_drawing(n);
@@ -342,9 +343,13 @@ TEST(ViewportRender, ParallelChunksEqualTheSequentialRoad) {
     vp.view_height = (all.max.y - all.min.y) / 2;
     vp.id = 2;
     (void)doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
-    for (std::uint64_t budget : {std::uint64_t{100000000}, std::uint64_t{5000}}) {
+    const std::shared_ptr<const doc::PlotStyleTable> grey =
+        std::make_shared<const doc::PlotStyleTable>(*doc::builtin_plot_style_table("grayscale.ctb"));
+    using Case = std::pair<std::uint64_t, std::shared_ptr<const doc::PlotStyleTable>>;
+    for (const auto& [budget, table] : {Case{100000000, nullptr}, Case{100000000, grey}, Case{5000, nullptr}}) {
       RenderOptions o;
       o.point_budget = budget;
+      o.plot_style_table = table;
       const DisplayList p = render_view(d, "Sheet", o, false);
       const DisplayList q = render_view_serial(d, "Sheet", o, false);
       EXPECT_GT(p.primitives.size(), 1u) << n;
