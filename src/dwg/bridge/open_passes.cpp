@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <span>
 
 #include <fmt/format.h>
+
+#include <tbb/parallel_for.h>
 
 #include "dwg/bridge/text_pairs.h"
 #include "dwg/codec/dwg_codec.h"
@@ -133,13 +136,15 @@ std::unordered_map<std::uint64_t, std::string> multiline_text_map(const DwgDocum
 }
 
 std::unordered_map<std::uint64_t, std::vector<CaretValue>> caret_map(const DwgDocument& doc) {
-  std::unordered_map<std::uint64_t, std::vector<CaretValue>> map;
-  for (const auto& obj : doc.objects) {
-    if (!obj.is_entity || obj.handle == 0) continue;
+  // The objects are looked at side by side, and those with values taken in order.
+  std::vector<std::vector<CaretValue>> found(doc.objects.size());
+  tbb::parallel_for(std::size_t(0), doc.objects.size(), [&](std::size_t i) {
+    const DwgObject& obj = doc.objects[i];
+    if (!obj.is_entity || obj.handle == 0) return;
     const CaretKind kind = caret_kind(obj.type);
-    if (kind == CaretKind::None) continue;
+    if (kind == CaretKind::None) return;
     const bool single_line = kind == CaretKind::SingleLine;
-    std::vector<CaretValue> entries;
+    std::vector<CaretValue>& entries = found[i];
     CaretWalk walk(kind);
     for (const auto& p : obj.pairs) {
       auto ordinal = walk.text_pair(p.code, p.code == 304 ? value_text(p) : std::string());
@@ -151,8 +156,10 @@ std::unordered_map<std::uint64_t, std::vector<CaretValue>> caret_map(const DwgDo
       });
       if (special) entries.push_back({p.code, *ordinal, std::move(t), single_line});
     }
-    if (!entries.empty()) map.emplace(obj.handle, std::move(entries));
-  }
+  });
+  std::unordered_map<std::uint64_t, std::vector<CaretValue>> map;
+  for (std::size_t i = 0; i < found.size(); ++i)
+    if (!found[i].empty()) map.emplace(doc.objects[i].handle, std::move(found[i]));
   return map;
 }
 
@@ -205,8 +212,11 @@ std::vector<DxfPair> rewrite_mtext_values(std::vector<DxfPair> pairs,
   return out;
 }
 
-std::vector<DxfPair> rewrite_caret_values(std::vector<DxfPair> pairs,
-                                          const std::unordered_map<std::uint64_t, std::vector<CaretValue>>& values) {
+namespace {
+
+// rewrite_caret_values over pairs that begin a record (or the file).
+void rewrite_caret_stretch(std::span<DxfPair> pairs,
+                           const std::unordered_map<std::uint64_t, std::vector<CaretValue>>& values) {
   CaretKind kind = CaretKind::None;
   std::optional<CaretWalk> record;
   const std::vector<CaretValue>* list = nullptr;
@@ -231,6 +241,24 @@ std::vector<DxfPair> rewrite_caret_values(std::vector<DxfPair> pairs,
         break;
       }
   }
+}
+
+}  // namespace
+
+std::vector<DxfPair> rewrite_caret_values(std::vector<DxfPair> pairs,
+                                          const std::unordered_map<std::uint64_t, std::vector<CaretValue>>& values) {
+  // A record's walk starts afresh at its code-0 pair, so stretches cut there are walked
+  // side by side.
+  constexpr std::size_t kStretch = 65'536;
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t at = kStretch; at < pairs.size(); at += kStretch) {
+    while (at < pairs.size() && pairs[at].code != 0) ++at;
+    if (at < pairs.size() && at > cuts.back()) cuts.push_back(at);
+  }
+  cuts.push_back(pairs.size());
+  tbb::parallel_for(std::size_t(0), cuts.size() - 1, [&](std::size_t k) {
+    rewrite_caret_stretch(std::span(pairs).subspan(cuts[k], cuts[k + 1] - cuts[k]), values);
+  });
   return pairs;
 }
 
@@ -434,9 +462,16 @@ Settled settle(DxfPair& p) {
 }  // namespace
 
 void settle_as_dxf_text_reads(std::vector<DxfPair>& pairs, const DwgDocument& doc) {
+  // Each pair settles on its own: side by side in stretches, whose unknown pairs are then
+  // taken in order.
+  constexpr std::size_t kStretch = 65'536;
+  std::vector<std::vector<std::size_t>> unknown((pairs.size() + kStretch - 1) / kStretch);
+  tbb::parallel_for(std::size_t(0), unknown.size(), [&](std::size_t k) {
+    for (std::size_t i = k * kStretch; i < std::min(pairs.size(), (k + 1) * kStretch); ++i)
+      if (settle(pairs[i]) == Settled::Unknown) unknown[k].push_back(i);
+  });
   std::vector<std::size_t> through_text;
-  for (std::size_t i = 0; i < pairs.size(); ++i)
-    if (settle(pairs[i]) == Settled::Unknown) through_text.push_back(i);
+  for (const auto& u : unknown) through_text.insert(through_text.end(), u.begin(), u.end());
   if (through_text.empty()) return;
   // A file of those pairs, with the header variables that decide how its text is decoded
   // (the version and the code page), written as the whole text would be.
