@@ -8,6 +8,7 @@
 
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include "geom/detail/numeric.h"
 #include "geom/offset/offset_finish.h"
@@ -56,56 +57,94 @@ constexpr std::size_t kTaskChunk = 1024;
 std::size_t chunk_count(std::size_t n) { return (n + kTaskChunk - 1) / kTaskChunk; }
 
 // Collects the split parameters of the candidates (the first n_cand of `all`) at every
-// meeting of two pieces, each pair examined once from its lower position. Tasks gather
-// their own finds and the lists are joined in task order, so the result does not depend
-// on the scheduling. False when the pair scan or the number of splits passes its limit;
-// `scan` then holds the steps spent.
+// meeting of two pieces, each pair examined once from its lower position. The scan is
+// one count over the pieces in order: it ends when its steps pass the limit or the split
+// lists pass theirs, and `scan` then holds the count at that moment (the limit plus one
+// in the first case). Workers take the pieces in order, a few at a time, and note for
+// each its steps and the step of each find; once what they took passes a limit they take
+// no more. What was taken is then a run from the first piece, every one scanned whole,
+// in which the count is replayed in order: the answer and the count do not depend on
+// the scheduling. False when a limit ended the scan.
 bool find_splits(const std::vector<const OffsetSeg*>& all, std::size_t n_cand, const PieceIndex& all_index,
                  const Tolerances& tl, std::vector<std::vector<double>>& splits, WorkBudget& scan) {
   struct Found {
     std::size_t cand;
     double t;
+    std::uint64_t at;  // the step of the piece's query that found it
   };
-  struct Task {
-    std::vector<Found> found;
+  struct Scanned {
     std::uint64_t steps = 0;
+    std::size_t worker = 0, first = 0, last = 0;  // its finds in that worker's list
+    bool whole = false;                           // its query was not cut short by the limit
   };
-  std::vector<Task> tasks(chunk_count(all.size()));
+  constexpr std::size_t kTake = 64;
+  std::vector<Scanned> pieces(all.size());
+  const std::size_t workers =
+      std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(tbb::this_task_arena::max_concurrency()), chunk_count(all.size())));
+  std::vector<std::vector<Found>> found(workers);
+  std::atomic<std::size_t> next{0};
   std::atomic<std::uint64_t> steps_seen{0}, splits_seen{0};
   std::atomic<bool> overflow{false};
-  tbb::parallel_for(std::size_t{0}, tasks.size(), [&](std::size_t c) {
-    Task& task = tasks[c];
-    WorkBudget local{0, scan.limit};
-    for (std::size_t a = c * kTaskChunk; a < std::min(all.size(), (c + 1) * kTaskChunk); ++a) {
-      if (overflow.load(std::memory_order_relaxed)) break;
-      const OffsetSeg& sa = *all[a];
-      const double wa = param_tolerance(sa, tl.tol), ea = param_tolerance(sa, tl.eps);
-      const std::uint64_t steps_before = local.count;
-      const std::size_t found_before = task.found.size();
-      QueryEnd end = all_index.query(inflate(offset_seg_bounds(sa), tl.tol), [&](std::size_t b) {
-        if (b <= a) return true;
-        const OffsetSeg& sb = *all[b];
-        const double wb = param_tolerance(sb, tl.tol), eb = param_tolerance(sb, tl.eps);
-        for (Vec2 q : carrier_intersections(sa, sb)) {
-          double ua = offset_seg_param(sa, q), ub = offset_seg_param(sb, q);
-          if (!(ua >= -wa && ua <= 1 + wa && ub >= -wb && ub <= 1 + wb)) continue;
-          if (a < n_cand && ea < ua && ua < 1 - ea) task.found.push_back({a, ua});
-          if (b < n_cand && eb < ub && ub < 1 - eb) task.found.push_back({b, ub});
-        }
-        return true;
-      }, local);
-      // The totals only grow, so passing a limit here means the whole scan passes it.
-      std::uint64_t steps = steps_seen.fetch_add(local.count - steps_before) + (local.count - steps_before);
-      std::uint64_t found = splits_seen.fetch_add(task.found.size() - found_before) + (task.found.size() - found_before);
-      if (end == QueryEnd::Exhausted || steps > scan.limit || found > kSplitLimit) overflow = true;
+  tbb::parallel_for(std::size_t{0}, workers, [&](std::size_t w) {
+    std::vector<Found>& list = found[w];
+    std::uint64_t taken_steps = 0;
+    std::size_t taken_finds = 0;
+    while (!overflow.load(std::memory_order_relaxed)) {
+      const std::size_t from = next.fetch_add(kTake);
+      if (from >= all.size()) break;
+      for (std::size_t a = from; a < std::min(all.size(), from + kTake); ++a) {
+        const OffsetSeg& sa = *all[a];
+        const double wa = param_tolerance(sa, tl.tol), ea = param_tolerance(sa, tl.eps);
+        Scanned& piece = pieces[a];
+        piece.worker = w;
+        piece.first = list.size();
+        WorkBudget own{0, scan.limit};
+        const QueryEnd end = all_index.query(inflate(offset_seg_bounds(sa), tl.tol), [&](std::size_t b) {
+          if (b <= a) return true;
+          const OffsetSeg& sb = *all[b];
+          const double wb = param_tolerance(sb, tl.tol), eb = param_tolerance(sb, tl.eps);
+          for (Vec2 q : carrier_intersections(sa, sb)) {
+            double ua = offset_seg_param(sa, q), ub = offset_seg_param(sb, q);
+            if (!(ua >= -wa && ua <= 1 + wa && ub >= -wb && ub <= 1 + wb)) continue;
+            if (a < n_cand && ea < ua && ua < 1 - ea) list.push_back({a, ua, own.count});
+            if (b < n_cand && eb < ub && ub < 1 - eb) list.push_back({b, ub, own.count});
+          }
+          return true;
+        }, own);
+        piece.last = list.size();
+        piece.steps = own.count;
+        piece.whole = end != QueryEnd::Exhausted;
+        if (!piece.whole) overflow = true;
+        taken_steps = detail::saturating_add(taken_steps, own.count);
+      }
+      // The totals only grow: past a limit here, the count in order passes it within
+      // the pieces taken so far.
+      const std::uint64_t steps = steps_seen.fetch_add(taken_steps) + taken_steps;
+      const std::uint64_t n = list.size() - taken_finds;
+      if (steps > scan.limit || splits_seen.fetch_add(n) + n > kSplitLimit) overflow = true;
+      taken_steps = 0;
+      taken_finds = list.size();
     }
-    task.steps = local.count;
   });
-  scan.count = 0;
-  for (const Task& task : tasks) scan.count = detail::saturating_add(scan.count, task.steps);
-  if (overflow) return false;
-  for (const Task& task : tasks)
-    for (const Found& f : task.found) splits[f.cand].push_back(f.t);
+  // The count in piece order.
+  std::uint64_t steps = 0;
+  std::size_t split_count = 0;
+  for (const Scanned& piece : pieces) {
+    const std::vector<Found>& list = found[piece.worker];
+    if (split_count + (piece.last - piece.first) > kSplitLimit) {
+      // The find that passed the limit ended the scan, unless the steps ran out first.
+      scan.count = std::min(steps + list[piece.first + (kSplitLimit - split_count)].at, scan.limit + 1);
+      return false;
+    }
+    if (!piece.whole || steps + piece.steps > scan.limit) {
+      scan.count = scan.limit + 1;
+      return false;
+    }
+    steps += piece.steps;
+    split_count += piece.last - piece.first;
+    for (std::size_t k = piece.first; k < piece.last; ++k) splits[list[k].cand].push_back(list[k].t);
+  }
+  scan.count = steps;
   return true;
 }
 

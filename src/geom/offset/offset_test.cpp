@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+#include <tbb/task_arena.h>
+
 #include "geom/bulge.h"
 #include "geom/offset/offset_finish.h"
 #include "geom/offset/offset_piece.h"
@@ -578,6 +580,33 @@ TEST(OffsetPolyline, ArcPiecesOffsetConcentrically) {
   ASSERT_EQ(in.polylines.size(), 1u);
   EXPECT_NEAR(polyline_length(in.polylines[0]), 4 * kPi, 1e-9);
   EXPECT_TRUE(offset_polyline(half, 6, OffsetGapType::Extend).polylines.empty());
+}
+
+// An offset ended by a scan limit gives nothing, and its count is the same however the
+// scan was shared out: the count at the moment the split lists passed their limit, and
+// the limit plus one when the steps ran out.
+TEST(OffsetPolyline, ScanLimitsEndWithTheSameCount) {
+  std::vector<Vec2> zigzag;
+  for (int i = 0; i < 20000; ++i) zigzag.push_back({double(i % 2), i * 1e-5});
+  const BulgePolyline splits = polyline_from_points(zigzag, false);
+  const OffsetResult shared = offset_polyline(splits, 0.3, OffsetGapType::Extend);
+  OffsetResult alone;
+  tbb::task_arena(1).execute([&] { alone = offset_polyline(splits, 0.3, OffsetGapType::Extend); });
+  EXPECT_TRUE(shared.polylines.empty());
+  EXPECT_TRUE(alone.polylines.empty());
+  EXPECT_GT(shared.work, 0u);
+  EXPECT_EQ(shared.work, alone.work);
+
+  // Concentric arcs whose boxes all meet: the pair scan runs out of steps.
+  BulgePolyline arcs;
+  for (int k = 0; k < 10000; ++k) {
+    const double r = 10 + 0.01 * k;
+    arcs.vertices.push_back({{r, 0}, std::tan(1.9 * kPi / 4), 0, 0});
+    arcs.vertices.push_back({{r * std::cos(1.9 * kPi), r * std::sin(1.9 * kPi)}, 0, 0, 0});
+  }
+  const OffsetResult steps = offset_polyline(arcs, 0.001, OffsetGapType::Extend);
+  EXPECT_TRUE(steps.polylines.empty());
+  EXPECT_EQ(steps.work, 50000001u);
 }
 
 }  // namespace
