@@ -31,6 +31,22 @@ const doc::StoredObject* kept_named(const doc::Drawing& d, const std::string& na
   return nullptr;
 }
 
+// The drawing as a DXF save of it reads back; false (with a failure) when either fails.
+[[nodiscard]] bool save_and_read_back(doc::Drawing& d) {
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  if (!bytes) {
+    ADD_FAILURE() << bytes.error();
+    return false;
+  }
+  auto back = read_dxf_document(*bytes);
+  if (!back) {
+    ADD_FAILURE() << back.error().message;
+    return false;
+  }
+  d = std::move(*back);
+  return true;
+}
+
 std::vector<std::string> texts(const doc::StoredObject& o, int code) {
   std::vector<std::string> out;
   for (const auto& t : o.tags)
@@ -438,11 +454,7 @@ TEST(KeptObjects, AnEmptyDictionaryOfABlockAndTheLinksToItsRecordStay) {
   doc::Drawing d = std::move(*read);
   for (int generation = 1; generation <= 2; ++generation) {
     SCOPED_TRACE(::testing::Message() << "save " << generation);
-    auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
-    ASSERT_TRUE(bytes) << bytes.error();
-    auto back = read_dxf_document(*bytes);
-    ASSERT_TRUE(back) << back.error().message;
-    d = std::move(*back);
+    ASSERT_TRUE(save_and_read_back(d));
     EXPECT_TRUE(doc::block_record_xdictionary(d, "Door")) << "the record keeps its dictionary";
     EXPECT_EQ(doc::represented_dynamic_block(d, "*U7"), "DOOR") << "the anonymous block still names its record";
   }
@@ -457,11 +469,7 @@ TEST(KeptObjects, ADynamicBlockKeepsItsEntityReferencesThroughSaves) {
   ASSERT_TRUE(model);
   for (int generation = 1; generation <= 2; ++generation) {
     SCOPED_TRACE(::testing::Message() << "save " << generation);
-    auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
-    ASSERT_TRUE(bytes) << bytes.error();
-    auto back = read_dxf_document(*bytes);
-    ASSERT_TRUE(back) << back.error().message;
-    d = std::move(*back);
+    ASSERT_TRUE(save_and_read_back(d));
     const auto again = doc::read_dynamic_block(d, "DOOR");
     ASSERT_TRUE(again);
     ASSERT_EQ(again->actions.size(), model->actions.size());
