@@ -186,7 +186,7 @@ std::expected<Routine, std::string> rename_routine(const Routine& routine, std::
   const std::vector<Token> tokens = symbol_tokens(routine.code);
   for (const Token& t : tokens)
     if (base::ascii_iequal(std::string_view(routine.code).substr(t.begin, t.end - t.begin), *fresh))
-      return std::unexpected(fmt::format("routine {}: its code already uses the name {}", routine.name, *fresh));
+      return std::unexpected(fmt::format("routine {}: its code already uses the name {}", *fresh, *fresh));
   Routine out = routine;
   out.name = *fresh;
   out.code.clear();

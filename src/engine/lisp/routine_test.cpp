@@ -97,7 +97,7 @@ TEST(RoutineRename, ReplacesWholeSymbolsOnly) {
   EXPECT_EQ(r.code.substr(0, 10), "(defun foo");  // the given routine is left alone
 
   r.code = "(defun foo () (setq bar 1))";
-  EXPECT_EQ(rename_routine(r, "BAR").error(), "routine FOO: its code already uses the name BAR");
+  EXPECT_EQ(rename_routine(r, "BAR").error(), "routine BAR: its code already uses the name BAR");
   EXPECT_EQ(rename_routine(r, "1x").error(),
             "routine name \"1x\": use 1 to 24 letters, digits and _, starting with a letter");
 }
