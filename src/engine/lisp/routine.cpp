@@ -342,6 +342,10 @@ nlohmann::json routine_inputs_json(const std::vector<RoutineInput>& inputs) {
   return out;
 }
 
+nlohmann::json routine_to_json(const Routine& r) {
+  return {{"name", r.name}, {"does", r.does}, {"asks", routine_inputs_json(r.asks)}, {"code", r.code}, {"kept", r.kept}};
+}
+
 nlohmann::json routine_summary_json(const Routine& r) {
   return {{"name", r.name}, {"does", r.does}, {"asks", routine_inputs_json(r.asks)}, {"kept", r.kept}};
 }

@@ -60,6 +60,8 @@ std::expected<Routine, std::string> read_routine_file(std::string_view text);
 std::expected<RoutineInput, std::string> parse_routine_input(std::string_view routine, std::size_t index,
                                                              const nlohmann::json& value);
 nlohmann::json routine_inputs_json(const std::vector<RoutineInput>& inputs);
+/// {name, does, asks, code, kept}: the whole routine, as the keep command takes it.
+nlohmann::json routine_to_json(const Routine& routine);
 /// {name, does, asks, kept}
 nlohmann::json routine_summary_json(const Routine& routine);
 /// The summary of each routine, in the order given (the routine list's answer).

@@ -181,6 +181,15 @@ TEST(RoutineJson, InputsAndWholeRoutines) {
   EXPECT_EQ(r->does, "");
   EXPECT_EQ(routine_summary_json(*r).dump(),
             R"({"asks":[{"default":3,"kind":"integer","label":"n"}],"does":"","kept":"","name":"FOO"})");
+  // The whole form carries all five fields and reads back to the same routine, less the
+  // day, which only keeping stamps.
+  EXPECT_EQ(routine_to_json(sample()).dump(),
+            R"({"asks":[{"default":"WALLS","kind":"text","label":"Layer"},{"kind":"point","label":"Corner"}],)"
+            R"j("code":"(defun myr (layer corner) (princ layer))\r\n(defun helper () 1)","does":"moves lines",)j"
+            R"("kept":"2026-01-05","name":"MYR"})");
+  Routine unkept = sample();
+  unkept.kept.clear();
+  EXPECT_EQ(parse_routine_json(routine_to_json(sample())), unkept);
   EXPECT_EQ(routine_from_json({{"name", 1}}).error(), "routine: \"name\" must be text");
   EXPECT_EQ(routine_from_json({{"name", "foo"}, {"does", 2}}).error(), "routine FOO: \"does\" must be text");
   // Kept, a routine says what it does, on one line; run inline it need not.

@@ -38,15 +38,6 @@ chat::Activity* routine_step(ChatItem& item) {
   return a && a->tool == "routine" ? a : nullptr;
 }
 
-nlohmann::json keep_arguments(const lisp::Routine& r) {
-  return nlohmann::json{{"name", r.name},
-                        {"does", r.does},
-                        {"asks", lisp::routine_inputs_json(r.asks)},
-                        {"code", r.code},
-                        {"kept", r.kept}};
-}
-
-
 }  // namespace
 
 std::optional<lisp::Routine> reported_routine(std::string_view name, std::string_view code, std::string_view does,
@@ -93,7 +84,7 @@ void keep_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, st
                   std::optional<std::string> name) {
   const RecordedRoutine* found = find_chat_routine(chats, id);
   if (!found) return;
-  nlohmann::json args = keep_arguments(found->routine);
+  nlohmann::json args = lisp::routine_to_json(found->routine);
   const std::string own_name = found->routine.name;
   if (name) args["as"] = std::string(base::trim_ascii(*name));
   auto kept = run_command_from_ui(app, "routine.keep", base::JsonValue(std::move(args)));
