@@ -15,20 +15,6 @@
 namespace quodra::text {
 namespace {
 
-// Right-to-left text needs the bidirectional algorithm, and combining marks need the
-// shaper's mark placement; everything else is set glyph after glyph.
-bool needs_shaping(std::string_view text) {
-  bool ascii = true;
-  for (char ch : text)
-    if (static_cast<unsigned char>(ch) >= 0x80) { ascii = false; break; }
-  if (ascii) return false;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = base::next_code_point(text, i);
-    if (is_rtl_char(c) || is_nonspacing_mark(c)) return true;
-  }
-  return false;
-}
-
 // Sets the glyphs of text that needs no shaping into `out`, when given, and returns the
 // width that line breaking measures: the measure and the drawing of a word share one pass
 // over its characters.
@@ -84,10 +70,13 @@ double set_unshaped_run(const FontFace& face, std::string_view text, double heig
 
 }  // namespace
 
+// Only right-to-left text goes to the shaper, for its order. A combining mark is set like
+// any other glyph, with a placement of its own, so output that embeds the font keeps it as
+// text.
 std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string_view text, double height,
                                                double width_factor, double oblique, GlyphContours contours) {
   if (!detail::ft_face_opens(face)) return std::nullopt;
-  if (needs_shaping(text)) {
+  if (text_has_rtl(text)) {
     if (auto shaped = layout_shaped_text(face, text, height, width_factor, oblique)) return shaped;
   }
   TextOutlines out;
@@ -98,7 +87,7 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
 std::optional<std::pair<TextOutlines, double>> layout_and_measure_run(const FontFace& face, std::string_view text,
                                                                       double height, double width_factor,
                                                                       double oblique, GlyphContours contours) {
-  if (!detail::ft_face_opens(face) || needs_shaping(text)) return std::nullopt;
+  if (!detail::ft_face_opens(face) || text_has_rtl(text)) return std::nullopt;
   std::pair<TextOutlines, double> out;
   out.second = set_unshaped_run(face, text, height, width_factor, oblique, contours, &out.first);
   return out;
@@ -107,7 +96,7 @@ std::optional<std::pair<TextOutlines, double>> layout_and_measure_run(const Font
 std::optional<double> text_width_in_font(const FontFace& face, std::string_view text, double height,
                                          double width_factor) {
   if (!detail::ft_face_opens(face)) return std::nullopt;
-  if (needs_shaping(text)) {
+  if (text_has_rtl(text)) {
     if (auto shaped = layout_shaped_text(face, text, height, width_factor, 0.0)) return shaped->advance;
   }
   return set_unshaped_run(face, text, height, width_factor, 0.0, GlyphContours::All, nullptr);

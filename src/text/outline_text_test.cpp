@@ -105,17 +105,28 @@ TEST(ShapedText, ArabicIsJoined) {
   EXPECT_LT(joined, isolated - 1e-6);
 }
 
-TEST(ShapedText, CombiningMarkStaysOnItsLetter) {
+TEST(OutlineRuns, CombiningMarksAreSetUnshapedAndPlaced) {
   const FontFace f = dejavu();
-  // x with an acute has no precomposed letter, so the shaper must place the mark.
-  const double x = *text_width_in_font(f, "x", 1.0, 1.0);
-  const double x_acute = *text_width_in_font(f, "x\u0301", 1.0, 1.0);
-  EXPECT_NEAR(x_acute, x, 1e-6);  // the mark takes no advance of its own
-  const auto run = layout_run_in_face(f, "x\u0301", 1.0, 1.0, 0.0);
-  ASSERT_EQ(run->fills.size(), 2u);
-  EXPECT_GT(min_x_of_fill(run->fills[1]), 0.0);  // placed over the x, not before it
-  // e with an acute is composed into the single letter é.
-  EXPECT_EQ(layout_run_in_face(f, "e\u0301", 1.0, 1.0, 0.0)->fills.size(), 1u);
+  // A mark without right-to-left text is set glyph after glyph: one fill and one placement
+  // each, so output that embeds the font gets the mark as well as its letter.
+  const auto e = glyph_outline(f, false, 'e');
+  const auto acute = glyph_outline(f, false, 0x0301);
+  const double s = 1.0 / e->cap_height;
+  for (const char* text : {"e\u0301", "x\u0301"}) {
+    SCOPED_TRACE(text);
+    const auto run = layout_run_in_face(f, text, 1.0, 1.0, 0.0);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->fills.size(), 2u);
+    ASSERT_EQ(run->placements.size(), 2u);
+    EXPECT_EQ(run->placements[1].fill_index, 1u);
+    EXPECT_EQ(run->placements[1].character, 0x0301u);
+    EXPECT_EQ(run->placements[1].glyph_id, acute->glyph_id);
+    // The mark takes no advance: it sits at the pen after its letter and reaches back over it.
+    EXPECT_NEAR(run->placements[1].x, run->advance, 1e-9);
+    EXPECT_LT(min_x_of_fill(run->fills[1]), run->advance);
+    EXPECT_NEAR(*text_width_in_font(f, text, 1.0, 1.0), run->advance, 1e-9);
+  }
+  EXPECT_NEAR(layout_run_in_face(f, "e\u0301", 1.0, 1.0, 0.0)->advance, e->advance * s, 1e-9);
 }
 
 TEST(ShapedText, StrokeRunsBoxesAndMirroring) {

@@ -44,8 +44,8 @@ bool text_has_rtl(std::string_view text) {
   for (char ch : text)
     if (static_cast<unsigned char>(ch) >= 0x80) { ascii = false; break; }
   if (ascii) return false;
-  for (char32_t c : base::utf8_to_u32(text))
-    if (is_rtl_char(c)) return true;
+  for (std::size_t i = 0; i < text.size();)
+    if (is_rtl_char(base::next_code_point(text, i))) return true;
   return false;
 }
 
