@@ -158,7 +158,7 @@ bool send_result(int fd, const std::expected<DwgImport, std::string>& r) {
   for (std::size_t b = 0; b < blocks; ++b) at[b + 1] += at[b];
   const std::uint64_t total = at[blocks];
   if (::ftruncate(fd, static_cast<off_t>(total)) != 0) return false;
-  void* memory = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+  void* memory = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) return false;
   char* const base = static_cast<char*>(memory);
   std::memcpy(base, head.data(), head.size());
@@ -322,7 +322,7 @@ std::optional<std::string> read_all(int fd, std::uint64_t limit) {
 /// mapped (empty, or not a file).
 std::shared_ptr<const char> map_whole(int fd, std::size_t size) {
   if (size == 0) return nullptr;
-  void* m = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+  void* m = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   if (m == MAP_FAILED) return nullptr;
   return std::shared_ptr<const char>(static_cast<const char*>(m), [size](const char* p) {
     ::munmap(const_cast<char*>(p), size);
