@@ -166,9 +166,18 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
     if (!records[i].object.is_entity) place(i);
   for (std::size_t i = 0; i < n; ++i) place(i);
 
+  // The objects move into place side by side, and what else the records held goes with
+  // them: freed on one thread, it took longer than the moves.
   doc.objects.clear();
-  doc.objects.reserve(n);
-  for (std::size_t i : order) doc.objects.push_back(std::move(records[i].object));
+  doc.objects.resize(order.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, order.size(), 1024),
+                    [&](const tbb::blocked_range<std::size_t>& range) {
+                      for (std::size_t k = range.begin(); k != range.end(); ++k) {
+                        doc.objects[k] = std::move(records[order[k]].object);
+                        records[order[k]] = DecodedRecord();
+                      }
+                    });
+  std::vector<DecodedRecord>().swap(records);
   doc.reindex();
 
   // DWG does not store a viewport's number; DXF numbers a layout's viewports from 1 in
