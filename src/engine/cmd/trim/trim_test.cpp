@@ -399,6 +399,34 @@ TEST_F(TrimFixture, TypedStandardTrimWithEdgesAndItsUndo) {
   EXPECT_DOUBLE_EQ(line_of(target).b.x, 5);
 }
 
+// A cutting edge that is itself trimmed keeps cutting through both its pieces, and a
+// line that was never chosen does not start cutting.
+TEST_F(TrimFixture, ATrimmedCuttingEdgeCutsThroughItsPieces) {
+  s.settings.trimextendmode = false;
+  const Handle left = line(20, -50, 20, 50), across = line(0, 0, 100, 0), right = line(60, -50, 60, 50);
+  const Handle unchosen = line(0, 30, 100, 30);
+  const Handle target = line(80, -50, 80, 50);
+  type("trim");
+  submit_input(s, CommandInput::handles({left, across, right}));
+  submit_input(s, CommandInput::enter());
+  pick(40, 0);
+  ASSERT_DOUBLE_EQ(line_of(across).b.x, 20);
+  const std::vector<Handle> edges = s.running->command->highlighted(s);
+  ASSERT_EQ(edges.size(), 4u);
+  EXPECT_EQ(edges[0], left);
+  EXPECT_EQ(edges[1], right);
+  EXPECT_EQ(edges[2], across);
+  const Handle piece = edges[3];
+  EXPECT_TRUE(piece != unchosen && piece != target);
+  ASSERT_NE(entity(piece), nullptr);
+  EXPECT_DOUBLE_EQ(line_of(piece).a.x, 60);
+  EXPECT_DOUBLE_EQ(line_of(piece).b.x, 100);
+  // The piece from 60 to 100 cuts the line at 80; the unchosen line at y 30 does not.
+  pick(80, 40);
+  EXPECT_DOUBLE_EQ(line_of(target).a.y, -50);
+  EXPECT_DOUBLE_EQ(line_of(target).b.y, 0);
+}
+
 TEST_F(TrimFixture, TypedQuickExtendAndOptions) {
   s.settings.trimextendmode = true;
   const Handle target = line(0, 0, 5, 0);
