@@ -12,6 +12,7 @@
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/canvas_input/cursor_point.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/snap/osnap_modes.h"
 
@@ -182,6 +183,25 @@ TEST(CursorPoint, GridSnapAndUnsnappedCursors) {
   EXPECT_EQ(resolve_cursor_point(f.session, {2.4, 3.6}, ctx).point, (geom::Vec2{2.4, 3.6}));
 }
 
+// Grid snap moves the cursor first (the isometric lattice in its place when drawing
+// isometrically); polar tracking then follows its ray from that grid point.
+TEST(CursorPoint, PolarTrackingFollowsFromTheGridPoint) {
+  Fixture f;
+  f.session.settings.osmode = 0;
+  f.session.settings.otrack = false;
+  f.session.settings.polarmode = true;
+  f.session.settings.polarang = std::numbers::pi / 4;
+  f.session.settings.snapmode = true;
+  f.session.settings.polarsnap = false;
+  f.set_header("SNAPUNIT", geom::Vec3{1, 1, 0});
+  const CursorContext ctx{.base = geom::Vec2{0, 0}, .aperture = 1, .track_size = 1};
+  // (5.3, 5.6) snaps to (5, 6), whose nearest point on the 45 degree ray is (5.5, 5.5).
+  const ResolvedCursor r = resolve_cursor_point(f.session, {5.3, 5.6}, ctx);
+  ASSERT_TRUE(r.alignment.has_value());
+  EXPECT_NEAR(r.point.x, 5.5, 1e-12);
+  EXPECT_NEAR(r.point.y, 5.5, 1e-12);
+}
+
 TEST(CursorPoint, GridTurnedAboutItsBase) {
   const double a = std::numbers::pi / 4;
   const geom::Vec2 p = grid_snap_point({1.0, 0.9}, {0, 0}, a, {1, 1});
@@ -234,6 +254,44 @@ TEST(CursorPoint, AnAreaPickIsTakenWhereItIsClicked) {
   EXPECT_EQ(resolve_cursor_point(f.session, click, ctx).point, (geom::Vec2{100, 0}));
 }
 
+// A typed one-shot snap acts only while a command or a LISP routine asks for a point;
+// left over with nothing asking, the running snaps act as set.
+TEST(CursorPoint, AOneShotSnapActsOnlyWhileSomethingAsksForAPoint) {
+  enum class Asker { Nothing, Command, Routine };
+  struct Case {
+    const char* name;
+    Asker asker;
+    std::uint32_t osmode, one_shot;
+    bool snaps;
+  } cases[] = {
+      {"endpoint one-shot, nothing asks", Asker::Nothing, 0, kOsnapEnd, false},
+      {"endpoint one-shot at a command's prompt", Asker::Command, 0, kOsnapEnd, true},
+      {"endpoint one-shot at a routine's request", Asker::Routine, 0, kOsnapEnd, true},
+      {"empty one-shot, nothing asks: running endpoint snap", Asker::Nothing, kOsnapEnd, 0, true},
+      {"empty one-shot at a command's prompt", Asker::Command, kOsnapEnd, 0, false},
+      {"empty one-shot at a routine's request", Asker::Routine, kOsnapEnd, 0, false},
+  };
+  const LispWaitHooks saved = lisp_wait_hooks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.add_line(0.3, 0.3, 10.3, 0.3);
+    f.session.settings.osmode = c.osmode;
+    f.session.settings.otrack = false;
+    f.session.settings.polarmode = false;
+    f.session.settings.snapmode = false;
+    if (c.asker == Asker::Command) f.run("LINE", new_prompt("Specify first point", true, false, false, false, false));
+    LispWaitHooks hooks = saved;
+    if (c.asker == Asker::Routine)
+      hooks.prompt = [](Session&) -> std::optional<Prompt> { return new_prompt("Point: ", true, false, false, false, true); };
+    set_lisp_wait_hooks(hooks);
+    f.session.point_modifiers = {PointModifier{.kind = PointModifier::Kind::SnapOverride, .modes = c.one_shot}};
+    const ResolvedCursor r = resolve_cursor_point(f.session, {0.4, 0.35}, CursorContext{.aperture = 1, .track_size = 1});
+    set_lisp_wait_hooks(saved);
+    EXPECT_EQ(r.snap.where != SnapWhere::None, c.snaps);
+    EXPECT_EQ(r.point, c.snaps ? (geom::Vec2{0.3, 0.3}) : (geom::Vec2{0.4, 0.35}));
+  }
+}
 
 // After the first object of an intersection override the cursor is not snapped: the
 // second object is picked where it is.
@@ -257,6 +315,7 @@ TEST(CursorPoint, ExtensionOverrideAcquiresWithoutAutoTrack) {
   f.session.settings.otrack = false;
   f.session.settings.polarmode = false;
   f.session.settings.osmode = 0;
+  f.run("LINE", new_prompt("Specify first point", true, false, false, false, false));
   f.session.point_modifiers = {PointModifier{.kind = PointModifier::Kind::SnapOverride, .modes = kOsnapExtension}};
   CursorContext ctx{.aperture = 0.5, .track_size = 0.5};
   (void)resolve_cursor_point(f.session, {10.1, 0.1}, ctx);

@@ -84,13 +84,14 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
     return out;
   }
 
-  std::uint32_t modes = settings.osmode;
-  const std::optional<std::uint32_t> override_modes = snap_override_modes(session);
+  // A typed one-shot snap answers the command or routine asking for a point; with
+  // nothing asking, the running snaps act.
+  const std::optional<Prompt> prompt = active_prompt(session);
+  const std::optional<std::uint32_t> override_modes = prompt ? snap_override_modes(session) : std::nullopt;
+  const std::uint32_t modes = override_modes.value_or(settings.osmode);
   const PointConstraint constraint = point_modifier_constraint(session);
-  if (override_modes) modes = *override_modes;
   // A point that picks an area stays where it is clicked; a snap typed for it still acts.
-  if (const std::optional<Prompt> prompt = active_prompt(session);
-      prompt && prompt->as_clicked && !override_modes && constraint.type == PointConstraint::Type::None) {
+  if (prompt && prompt->as_clicked && !override_modes && constraint.type == PointConstraint::Type::None) {
     session.tracking.last_result.reset();
     return out;
   }
@@ -104,12 +105,13 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
     config.polar_angles.clear();
   }
   config.modes = modes;
-  const std::uint32_t snap_modes = modes | (settings.osnaphatch ? kOsnapHatch : 0u);
+  // A one-shot snap with no modes snaps to nothing, hatches included.
+  const bool no_modes = override_modes && *override_modes == 0;
+  const std::uint32_t snap_modes = no_modes ? 0u : modes | (settings.osnaphatch ? kOsnapHatch : 0u);
 
   const SnapViewContext view = current_view_context(*slot);
   const SpaceRef space = view.space ? SpaceRef(*view.space) : std::nullopt;
   const SharedSpatialIndex index = spatial_index_for_space(drawing, space);
-  const std::optional<Prompt> prompt = active_prompt(session);
   const geom::Vec2 last{session.last_point.x, session.last_point.y};
   CursorSnap snap = osnap_at_cursor(drawing, view, index.get(), cursor.x, cursor.y, context.aperture, snap_modes,
                                     context.base ? std::optional(last) : std::nullopt,
