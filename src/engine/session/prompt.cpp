@@ -45,12 +45,10 @@ std::string short_form(std::string_view keyword) {
 std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::string_view typed) {
   std::string folded = base::ascii_to_lower(base::trim_unicode(typed));
   if (folded.empty()) return std::nullopt;
-  // Every whole word before any short form: an option typed out in full is never taken
-  // for another option's short form.
+  // One pass in list order: the first option whose whole word or short form is typed
+  // wins, so an option listed later never takes an earlier option's short form.
   for (const std::string& k : prompt.keywords)
-    if (!k.empty() && folded == base::ascii_to_lower(k)) return k;
-  for (const std::string& k : prompt.keywords)
-    if (!k.empty() && folded == short_form(k)) return k;
+    if (!k.empty() && (folded == base::ascii_to_lower(k) || folded == short_form(k))) return k;
   if (prompt.whole_keywords) return std::nullopt;
   for (const std::string& k : prompt.keywords) {
     if (k.empty()) continue;

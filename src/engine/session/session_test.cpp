@@ -216,9 +216,14 @@ TEST(Prompt, KeywordMatching) {
                         {"e", std::nullopt}, {"ex", "eXit"}, {"2p", "2Points"}, {"2", std::nullopt},
                         {"2poi", "2Points"}, {"?", "?"}, {"layers", std::nullopt}, {"", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(match_prompt_keyword(p, c.typed), c.kw) << c.typed;
-  // A whole word wins over an earlier option's short form.
-  const Prompt clash = prompt_with_keywords(new_prompt("Enter an option", false, false, false, false, true), {"LAyer", "La"});
-  EXPECT_EQ(match_prompt_keyword(clash, "la"), "La");
+  // The first option that matches either way wins: a later option typed out in full does
+  // not take an earlier option's short form, and the same short form goes to the first.
+  struct Clash { std::vector<std::string> keywords; const char* typed; const char* kw; };
+  for (const Clash& c : {Clash{{"eXit", "X"}, "x", "eXit"}, Clash{{"Undo", "u"}, "u", "Undo"},
+                         Clash{{"X", "eXit"}, "x", "X"}, Clash{{"Plot", "Pen"}, "p", "Plot"}}) {
+    const Prompt clash = prompt_with_keywords(new_prompt("Enter an option", false, false, false, false, true), c.keywords);
+    EXPECT_EQ(match_prompt_keyword(clash, c.typed), c.kw) << c.typed;
+  }
 
   EXPECT_EQ(prompt_line_text(p), "Enter an option or [LAyer/LType/Color/eXit/2Points/?]:");
   Prompt q = prompt_with_default(prompt_with_keywords(new_prompt("Specify fourth point", true, false, false, false, true), {}), "exit");
