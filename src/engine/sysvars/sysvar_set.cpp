@@ -502,16 +502,15 @@ std::optional<Result> dimension_path(Session& session, std::string_view n, std::
 
 std::optional<std::vector<double>> parse_polar_angles(std::string_view text) {
   std::vector<double> out;
-  // A blank text clears the list; inside a list an empty piece (";;", a trailing ";")
-  // is a slip, and taking the rest would store angles the user did not write.
-  if (base::trim_unicode(text).empty()) return out;
+  // Empty pieces (";;", a trailing ";", a blank text) hold no angle and are passed over.
   while (true) {
     std::size_t semi = text.find(';');
     std::string_view piece = base::trim_unicode(text.substr(0, semi));
-    auto v = base::parse_decimal_real(piece);
-    if (piece.empty() || !v || !std::isfinite(*v)) return std::nullopt;
-    if (out.size() == 10) return std::nullopt;
-    out.push_back(*v * kRadPerDeg);
+    if (!piece.empty()) {
+      auto v = base::parse_decimal_real(piece);
+      if (!v || !std::isfinite(*v) || out.size() == 10) return std::nullopt;
+      out.push_back(*v * kRadPerDeg);
+    }
     if (semi == std::string_view::npos) break;
     text.remove_prefix(semi + 1);
   }

@@ -114,11 +114,16 @@ TEST(SetSysvar, SessionRulesAndBounds) {
   ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", " 15 ;22.5; 40"));
   EXPECT_EQ(s.settings.polaraddang.size(), 3u);
   EXPECT_EQ(get_system_variable(s, "POLARADDANG"), json("15;22.5;40"));
-  for (const char* refused : {"15; ;22.5", "15;;22.5", "15;", ";15", "15;abc", "1e400", "1;2;3;4;5;6;7;8;9;10;11"}) {
+  for (const char* refused : {"15;abc", "1e400", "1;2;3;4;5;6;7;8;9;10;11", "1;2;3;4;5;6;7;8;9;10; ;11"}) {
     EXPECT_FALSE(apply_system_variable(s, "POLARADDANG", refused)) << refused;
     EXPECT_EQ(get_system_variable(s, "POLARADDANG"), json("15;22.5;40")) << refused;
   }
-  ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", "1;2;3;4;5;6;7;8;9;10"));
+  // Empty pieces hold no angle and are passed over.
+  ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", "15; ;22.5"));
+  EXPECT_EQ(get_system_variable(s, "POLARADDANG"), json("15;22.5"));
+  for (const char* text : {"10; 20 ;", ";10;;20", "10;20"})
+    EXPECT_EQ(parse_polar_angles(text).value_or(std::vector<double>{}).size(), 2u) << text;
+  ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", "1;2;3;4;5;6;7;8;9;10;"));
   ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", " "));
   EXPECT_TRUE(s.settings.polaraddang.empty());
   ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", 30));
