@@ -59,15 +59,18 @@ class Lisp(h.CliTest):
         _, _, doc = self.run_script(script)
         self.assertEqual([(e.dxftype(), e.dxf.layer) for e in doc.modelspace()], [("LINE", "0")])
         self.assertFalse({"x*y?", "a<b>c"} & {l.dxf.name for l in doc.layers})
-        # System variables: an unknown name and values out of range fail the run as they
+        # System variables: a read-only name and values out of range fail the run as they
         # do typed, and nothing is saved.
-        for code, shown in [('(setvar "nosuch" 1)', '"nosuch" 1'), ('(setvar "PDMODE" -99999)', '"PDMODE" -99999'),
+        for code, shown in [('(setvar "DATE" 1)', '"DATE" 1'), ('(setvar "PDMODE" -99999)', '"PDMODE" -99999'),
                             ('(setvar "FILLETRAD" -5.0)', '"FILLETRAD" -5.0')]:
             with self.subTest(code=code):
                 status, _, err = h.run("run", "--script", code, "--save", self.path("never.dxf"))
                 self.assertEqual(status, 1, err)
                 self.assertIn("; error: variable setting rejected: " + shown, err)
                 self.assertFalse(os.path.exists(self.path("never.dxf")))
+        # A header variable the drawing does not have yet is made, and saved with it.
+        _, _, doc = self.run_script('(setvar "myvar" 12)\n(setvar "MYVAR2" "abc")\n')
+        self.assertEqual((doc.header["$MYVAR"], doc.header["$MYVAR2"]), (12, "abc"))
 
     def test_script_mixes_commands_and_lisp(self):
         script = ("(setq a '(2 3) b (list 8 (+ 1 2)))\n"

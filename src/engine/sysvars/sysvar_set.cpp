@@ -532,14 +532,10 @@ std::expected<void, CommandError> apply_system_variable(Session& session, std::s
   if (std::holds_alternative<std::monostate>(*drawing_rule)) return {};
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const std::optional<std::string_view> field = dimvar_field(n);
-  if (field)
+  if (const std::optional<std::string_view> field = dimvar_field(n))
     if (auto done = dimension_path(session, n, *field, value)) return *done;
-  // A name that is no variable of ours and not in the drawing's header is a mistake
-  // (a typing slip, a routine's wrong name): it would be written into the file.
-  if (!field && !doc::header_var(doc->drawing->header, n) &&
-      !std::binary_search(DRAWING_SYSVARS.begin(), DRAWING_SYSVARS.end(), std::string_view(n)))
-    return std::unexpected(CommandError::invalid_params("setvar", fmt::format("unknown variable `{}`", n)));
+  // Any other name is a header variable of the drawing, made on first use with the kind
+  // its first value has.
   Result stored = header_store(session, n, value);
   // The dimension variables the header holds follow a new current style.
   if (stored && n == "DIMSTYLE") doc::sync_dim_header_vars(doc::drawing_make_mut(doc->drawing));

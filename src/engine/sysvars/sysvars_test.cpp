@@ -84,6 +84,7 @@ TEST(SetSysvar, SessionRulesAndBounds) {
       {"LUNITS", 2, "no active document"},
       {"TRIMMODE", 2, "invalid parameters for `setvar`: invalid value for TRIMMODE (0, 1)"},
       {"TRIMMODE", 1, "no active document"},
+      {"MYVAR", 1, "no active document"},
       {"AUDITCTL", 1, "ok"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_text(apply_system_variable(s, c.name, c.value)), c.result) << c.name;
@@ -171,21 +172,19 @@ TEST(SetSysvar, DrawingVariables) {
   ASSERT_TRUE(apply_system_variable(s, "DIMSTYLE", "Big"));
   EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 5.0);
 
-  // The generic store keeps the kind a header variable has (here ones a file brought).
-  doc::HeaderMap& h = doc::drawing_make_mut(s.current_document()->drawing).header;
-  doc::set_header_var(h, "MYVAR", std::int64_t{1});
-  doc::set_header_var(h, "OTHERVAR", std::string("x"));
+  // A header variable the drawing lacks is made with the kind of its first value, and
+  // later values must fit that kind.
   ASSERT_TRUE(apply_system_variable(s, "MYVAR", "12"));
   EXPECT_EQ(std::get<std::int64_t>(*header(s, "MYVAR")), 12);
   EXPECT_EQ(error_text(apply_system_variable(s, "MYVAR", "abc")), "invalid parameters for `setvar`: invalid value for MYVAR");
-  ASSERT_TRUE(apply_system_variable(s, "OTHERVAR", "abc"));
-  ASSERT_TRUE(apply_system_variable(s, "OTHERVAR", "12.5"));
-  EXPECT_EQ(std::get<std::string>(*header(s, "OTHERVAR")), "12.5");
-  EXPECT_EQ(get_system_variable(s, "$othervar"), json("12.5"));
-  // A name that is neither ours nor in the header is a slip: it is not written into
-  // the drawing. Variables the drawing lacks but we know are still set.
-  EXPECT_EQ(error_text(apply_system_variable(s, "nosuch", 1)), "invalid parameters for `setvar`: unknown variable `NOSUCH`");
-  EXPECT_FALSE(header(s, "NOSUCH"));
+  EXPECT_EQ(std::get<std::int64_t>(*header(s, "MYVAR")), 12);
+  ASSERT_TRUE(apply_system_variable(s, "myvar2", "abc"));
+  EXPECT_EQ(std::get<std::string>(*header(s, "MYVAR2")), "abc");
+  ASSERT_TRUE(apply_system_variable(s, "MYVAR2", "12.5"));
+  EXPECT_EQ(std::get<std::string>(*header(s, "MYVAR2")), "12.5");
+  EXPECT_EQ(get_system_variable(s, "$myvar2"), json("12.5"));
+  EXPECT_EQ(error_text(apply_system_variable(s, "MYVAR3", nullptr)), "invalid parameters for `setvar`: invalid value for MYVAR3");
+  EXPECT_FALSE(header(s, "MYVAR3"));
   doc::remove_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "HPORIGIN");
   EXPECT_TRUE(apply_system_variable(s, "HPORIGIN", json::array({1, 2})));
 }
