@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+
 #include <variant>
 
 #include "base/overloads.h"
@@ -163,8 +166,13 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
   } catch (...) {
     return std::unexpected(std::string("the DWG→DXF conversion failed on this file"));
   }
-  produced = 0;
-  for (const auto& p : result.pairs) produced = sat_add(produced, drawing_data_bytes(p));
+  produced = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, result.pairs.size(), 65'536), std::uint64_t(0),
+      [&](const tbb::blocked_range<std::size_t>& r, std::uint64_t sum) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i) sum = sat_add(sum, drawing_data_bytes(result.pairs[i]));
+        return sum;
+      },
+      sat_add);
   if (produced > max_dxf_bytes) return too_much();
   result.decoded = std::move(read);
   return result;
