@@ -164,20 +164,25 @@ std::unordered_map<std::uint64_t, std::vector<CaretValue>> caret_map(const DwgDo
 }
 
 std::unordered_map<std::uint64_t, PlotStyleRef> plot_style_map(const DwgDocument& doc) {
-  std::unordered_map<std::uint64_t, PlotStyleRef> map;
-  for (const auto& obj : doc.objects) {
-    if (!obj.is_entity || obj.handle == 0 || obj.type == "BLOCK" || obj.type == "ENDBLK") continue;
+  // The objects are looked at side by side, and those with a reference taken in order.
+  std::vector<std::optional<PlotStyleRef>> found(doc.objects.size());
+  tbb::parallel_for(std::size_t(0), doc.objects.size(), [&](std::size_t i) {
+    const DwgObject& obj = doc.objects[i];
+    if (!obj.is_entity || obj.handle == 0 || obj.type == "BLOCK" || obj.type == "ENDBLK") return;
     const DxfPair* type = find_pair(obj, 380);
-    if (!type) continue;
+    if (!type) return;
     const std::int64_t t = dxf::pair_value_as_int(*type);
     if (t == 1) {
-      map.emplace(obj.handle, PlotStyleRef{true, 0});
+      found[i] = PlotStyleRef{true, 0};
     } else if (t == 3) {
       const DxfPair* h = find_pair(obj, 390);
       const std::uint64_t handle = h ? pair_handle(*h) : 0;
-      if (handle != 0) map.emplace(obj.handle, PlotStyleRef{false, handle});
+      if (handle != 0) found[i] = PlotStyleRef{false, handle};
     }
-  }
+  });
+  std::unordered_map<std::uint64_t, PlotStyleRef> map;
+  for (std::size_t i = 0; i < found.size(); ++i)
+    if (found[i]) map.emplace(doc.objects[i].handle, *found[i]);
   return map;
 }
 
