@@ -61,8 +61,8 @@ class Lisp(h.CliTest):
         self.assertFalse({"x*y?", "a<b>c"} & {l.dxf.name for l in doc.layers})
         # System variables: a read-only name and values out of range fail the run as they
         # do typed, and nothing is saved.
-        for code, shown in [('(setvar "DATE" 1)', '"DATE" 1'), ('(setvar "PDMODE" -99999)', '"PDMODE" -99999'),
-                            ('(setvar "FILLETRAD" -5.0)', '"FILLETRAD" -5.0')]:
+        for code, shown in [('(setvar "DATE" 1)', '"DATE" 1'), ('(setvar "POLYSIDES" 2)', '"POLYSIDES" 2'),
+                            ('(setvar "CHAMFERA" -5.0)', '"CHAMFERA" -5.0')]:
             with self.subTest(code=code):
                 status, _, err = h.run("run", "--script", code, "--save", self.path("never.dxf"))
                 self.assertEqual(status, 1, err)

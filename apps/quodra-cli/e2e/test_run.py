@@ -135,8 +135,8 @@ class Run(h.CliTest):
             ("SCRIPT nosuch.scr", "nosuch.scr: No such file or directory"),
             ("OSMODE abc", "invalid value for OSMODE"),
             ("-LAYER M a<b>c\n\n", "invalid layer name"),
-            ("FILLETRAD -5\nFILLET", "invalid value for FILLETRAD (a number of at least 0)"),
-            ("PDMODE -99999", "invalid value for PDMODE"),
+            ("CHAMFERA -5\nCHAMFER", "invalid value for CHAMFERA (a number of at least 0)"),
+            ("POLYSIDES 2", "invalid value for POLYSIDES (3 to 1024)"),
             ("SETVAR NOSUCH 1", "Unknown variable NOSUCH."),
         ]
         for script, text in cases:

@@ -46,8 +46,6 @@ namespace {
 
 constexpr std::int64_t kBinary[] = {0, 1};
 constexpr std::int64_t kTernary[] = {0, 1, 2};
-// A point marker is one of five shapes, alone or with a circle (32), a square (64) or both.
-constexpr std::int64_t kPointModes[] = {0, 1, 2, 3, 4, 32, 33, 34, 35, 36, 64, 65, 66, 67, 68, 96, 97, 98, 99, 100};
 constexpr std::int64_t kLineweights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
                                          53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
@@ -67,7 +65,7 @@ using BM = SysvarDefault::ByMeasurement;
 
 }  // namespace
 
-const std::array<SysvarRule, 35> SYSVAR_RULES = {{
+const std::array<SysvarRule, 33> SYSVAR_RULES = {{
     range("AFLAGS", 0, 63, 16),
     choice("ATTDIA", kBinary, 2, 0),
     at_least("CENTEREXE", false, SysvarDefault{BM{0.12, 3.5}}),
@@ -83,7 +81,6 @@ const std::array<SysvarRule, 35> SYSVAR_RULES = {{
     choice("DIMASSOC", kTernary, 3, 2),
     at_least("DONUTID", false, SysvarDefault{0.5}),
     at_least("DONUTOD", true, SysvarDefault{1.0}),
-    at_least("FILLETRAD", false, SysvarDefault{0.0}),
     of_kind(SysvarKind::AngleDeg, "HPANG", SysvarDefault{0.0}),
     choice("HPDLGMODE", kBinary, 2, 1),
     of_kind(SysvarKind::PatternName, "HPNAME", SysvarDefault{std::string_view("ANSI31")}),
@@ -95,7 +92,6 @@ const std::array<SysvarRule, 35> SYSVAR_RULES = {{
     choice("LWDEFAULT", kLineweights, 24, 25),
     of_kind(SysvarKind::RealAny, "OFFSETDIST", SysvarDefault{-1.0}),
     choice("OFFSETLAYER", kBinary, 2, 0),
-    choice("PDMODE", kPointModes, 20, 0),
     range("POLYSIDES", 3, 1024, 4),
     at_least("REVCLOUDARCLEN", true, SysvarDefault{BM{0.5, 15.0}}),
     range("SPLINESEGS", -32768, 32767, 8),

@@ -46,7 +46,7 @@ struct SysvarRule {
   std::string_view name;
   SysvarDefault fallback;
 };
-extern const std::array<SysvarRule, 35> SYSVAR_RULES;
+extern const std::array<SysvarRule, 33> SYSVAR_RULES;
 const SysvarRule* find_sysvar_rule(std::string_view name);
 
 /// true/false, integral numbers below 1e15, or signed decimal text; none otherwise.

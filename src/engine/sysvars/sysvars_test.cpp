@@ -185,6 +185,13 @@ TEST(SetSysvar, DrawingVariables) {
   EXPECT_EQ(get_system_variable(s, "$myvar2"), json("12.5"));
   EXPECT_EQ(error_text(apply_system_variable(s, "MYVAR3", nullptr)), "invalid parameters for `setvar`: invalid value for MYVAR3");
   EXPECT_FALSE(header(s, "MYVAR3"));
+  // FILLETRAD and PDMODE have no rule of their own: the header keeps any value of their kind.
+  ASSERT_TRUE(apply_system_variable(s, "FILLETRAD", -1));
+  EXPECT_EQ(std::get<double>(*header(s, "FILLETRAD")), -1.0);
+  ASSERT_TRUE(apply_system_variable(s, "PDMODE", 5));
+  EXPECT_EQ(std::get<std::int64_t>(*header(s, "PDMODE")), 5);
+  EXPECT_EQ(error_text(apply_system_variable(s, "PDMODE", 2.5)), "invalid parameters for `setvar`: invalid value for PDMODE");
+  EXPECT_FALSE(find_sysvar_rule("FILLETRAD") || find_sysvar_rule("PDMODE"));
   doc::remove_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "HPORIGIN");
   EXPECT_TRUE(apply_system_variable(s, "HPORIGIN", json::array({1, 2})));
 }
@@ -240,15 +247,6 @@ TEST(DrawingRules, ValidateStoreAndRead) {
       {"HPNAME", " ansi37 ", "ok"},
       {"HPNAME", "NOPE", "invalid parameters for `setvar`: invalid value for HPNAME (a hatch pattern name)"},
       {"INSNAME", std::string(256, 'b'), "invalid parameters for `setvar`: invalid value for INSNAME (a name, or . for none)"},
-      {"FILLETRAD", 0, "ok"},
-      {"FILLETRAD", -5, "invalid parameters for `setvar`: invalid value for FILLETRAD (a number of at least 0)"},
-      {"PDMODE", 35, "ok"},
-      {"PDMODE", -99999,
-       "invalid parameters for `setvar`: invalid value for PDMODE (0, 1, 2, 3, 4, 32, 33, 34, 35, 36, 64, 65, 66, 67, 68, "
-       "96, 97, 98, 99, 100)"},
-      {"PDMODE", 5,
-       "invalid parameters for `setvar`: invalid value for PDMODE (0, 1, 2, 3, 4, 32, 33, 34, 35, 36, 64, 65, 66, 67, 68, "
-       "96, 97, 98, 99, 100)"},
       {"LWDEFAULT", 7,
        "invalid parameters for `setvar`: invalid value for LWDEFAULT (0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, "
        "70, 80, 90, 100, 106, 120, 140, 158, 200, 211)"},

@@ -119,6 +119,31 @@ TEST_F(Typed, FailuresAreEchoedOrReturned) {
   (void)l, (void)c, (void)two;
 }
 
+// A negative radius may be stored as a header variable (SETVAR takes any number); no
+// fillet is made from it, by the command or by the call, and nothing changes.
+TEST_F(Typed, AStoredNegativeRadiusIsRefused) {
+  auto [a, b] = corner();
+  Handle square = polyline({{0, 50}, {10, 50}, {10, 60}, {0, 60}}, true);
+  ASSERT_TRUE(call("setvar", {{"name", "FILLETRAD"}, {"value", -1}}));
+  const DrawingPtr start = doc().drawing;
+  const char* refusal = "The fillet radius must be zero or more.";
+  type("fillet");
+  EXPECT_EQ(last_echo(), "Current settings: Mode = TRIM, Radius = -1.0000");
+  pick_corner();
+  EXPECT_EQ(last_echo(), refusal);
+  type("p");
+  click(5, 50);
+  EXPECT_EQ(last_echo(), refusal);
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(doc().drawing, start);
+  enter();
+  auto r = call("fillet", {{"h1", hex(a)}, {"p1", {-5, 0}}, {"h2", hex(b)}, {"p2", {0, 5}}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), refusal);
+  EXPECT_EQ(doc().drawing, start);
+  (void)square;
+}
+
 TEST_F(Typed, TrimModeMissingCountsAsOn) {
   doc::remove_header_var(doc::drawing_make_mut(doc().drawing).header, "TRIMMODE");
   type("fillet");
