@@ -685,7 +685,7 @@ CASES = [
           ("running_a_missing_script", "SCRIPT nosuch.scr"),
           ("setting_osmode_to_text", "OSMODE abc"),
           ("making_a_layer_with_a_bad_name", "-LAYER M a<b>c\n\n"),
-          ("filleting_with_a_negative_radius", "FILLETRAD -5\nFILLET"),
+          ("chamfering_at_a_negative_distance", "CHAMFERA -5\nCHAMFER"),
           ("running_an_unknown_command_from_lisp", '(command "NOSUCHCMD")'),
           ("whose_routine_is_refused_its_save",
            'routine {"name":"r","code":"(defun r () (command \\"SAVEAS\\" \\"\\" \\"r.dxf\\"))"}'),
