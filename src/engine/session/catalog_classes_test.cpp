@@ -21,7 +21,7 @@ TEST(CatalogClasses, TablesAreSortedAndDisjoint) {
   check(detail::kFileAccessIds);
   check(detail::kSessionControlIds);
   check(detail::kUndoRedoIds);
-  EXPECT_EQ(all.size(), 494u);
+  EXPECT_EQ(all.size(), 490u);
   EXPECT_EQ(command_class("\xc3\x84RC"), std::nullopt);  // non-ASCII capitals are not folded
 }
 

@@ -4,7 +4,7 @@
 
 namespace quodra::engine::detail {
 
-const std::array<std::string_view, 403> kOrdinaryIds = {
+const std::array<std::string_view, 402> kOrdinaryIds = {
     "-array", "-attedit", "-block", "-dimstyle", "-group", "-linetype", "-units", "-vports", "ai_deselect",
     "aiobjectscaleadd", "aiobjectscaleremove", "align", "angle.measure", "annoreset", "annoupdate",
     "annovisible.all", "annovisible.current", "annovisible.toggle", "arc", "arc.continue", "arc.csa",
@@ -39,7 +39,7 @@ const std::array<std::string_view, 403> kOrdinaryIds = {
     "layoff", "layon", "layout", "layout.copy", "layout.delete", "layout.list", "layout.new", "layout.rename",
     "layout.set", "laythw", "layulk", "layuniso", "leader", "lengthen", "levelat", "levelinterp",
     "levelpoints", "limits", "line", "linetype", "lisp", "list", "longsection", "loops", "lotarea", "ltscale",
-    "lweight", "massprop", "matchprop", "measure", "measuregeom", "minsert", "mirror", "mleader", "mleaderalign",
+    "lweight", "massprop", "matchprop", "measure", "measuregeom", "mirror", "mleader", "mleaderalign",
     "mleadercollect", "mleaderedit", "mleaderedit.add", "mleaderedit.remove", "mleaderstyle", "mledit",
     "mline", "mlstyle", "mocoro", "move", "mspace", "mtext", "mview", "mview.polygonal", "ncopy",
     "objectscale", "offset", "overkill", "pagesetup", "pagesetup.delete", "pagesetup.list", "pagesetup.new",
@@ -62,10 +62,10 @@ const std::array<std::string_view, 403> kOrdinaryIds = {
     "zoom.out", "zoom.previous", "zoom.realtime", "zoom.window",
 };
 
-const std::array<std::string_view, 44> kFileAccessIds = {
-    "-plot", "-plottermanager", "-xref", "aliasedit", "appload", "attach", "compare", "convertctb", "dataextraction",
+const std::array<std::string_view, 41> kFileAccessIds = {
+    "-plottermanager", "-xref", "aliasedit", "appload", "attach", "compare", "convertctb", "dataextraction",
     "datalink", "datalinkupdate", "document.bytes", "drawingrecovery", "eattext", "export", "exportpdf",
-    "hatch.patterns", "import", "layerstate.export", "layerstate.import", "layout.saveas", "open", "pdfbook", "plot", "plottermanager", "psetupin",
+    "hatch.patterns", "import", "layout.saveas", "open", "pdfbook", "plot", "plottermanager", "psetupin",
     "publish", "qsave", "recover", "reinit", "routine.delete", "routine.keep", "routine.rename", "saveas",
     "script", "share", "stylesmanager", "surveyexport", "surveyimport", "tableexport", "wblock", "xattach",
     "xopen", "xref",

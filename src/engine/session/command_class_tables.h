@@ -6,8 +6,8 @@
 
 namespace quodra::engine::detail {
 
-extern const std::array<std::string_view, 403> kOrdinaryIds;
-extern const std::array<std::string_view, 44> kFileAccessIds;
+extern const std::array<std::string_view, 402> kOrdinaryIds;
+extern const std::array<std::string_view, 41> kFileAccessIds;
 extern const std::array<std::string_view, 43> kSessionControlIds;
 extern const std::array<std::string_view, 4> kUndoRedoIds;
 

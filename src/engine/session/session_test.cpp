@@ -203,7 +203,10 @@ TEST(Catalog, LookupsAndClasses) {
                  Case{"radius.measure", CommandClass::Ordinary}, Case{"-layer", std::nullopt},
                  Case{"-vports", CommandClass::Ordinary}, Case{"-xref", CommandClass::FileAccess},
                  Case{"options", CommandClass::SessionControl}, Case{"U", CommandClass::UndoRedo},
-                 Case{"", std::nullopt}, Case{"appload", CommandClass::FileAccess}})
+                 Case{"", std::nullopt}, Case{"appload", CommandClass::FileAccess},
+                 // Catalog commands in no class: the assistant may not run them.
+                 Case{"minsert", std::nullopt}, Case{"-plot", std::nullopt},
+                 Case{"layerstate.export", std::nullopt}, Case{"layerstate.import", std::nullopt}})
     EXPECT_EQ(command_class(k.id), k.cls) << k.id;
 }
 
