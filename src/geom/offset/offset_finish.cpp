@@ -2,10 +2,7 @@
 // length and area tests.
 #include "geom/offset/offset_finish.h"
 
-#include <atomic>
 #include <limits>
-
-#include <tbb/parallel_for.h>
 
 #include "geom/bulge.h"
 
@@ -301,38 +298,10 @@ struct GapBatch {
   std::size_t corner = 0;
 };
 
-// Fills every corner group of the chain as fill_gaps does when no corner is refused,
-// adding the gap pieces to `batches` in corner order. A group reads and changes only
-// its own pieces and the nearest kept piece on either side, so groups with at least two
-// other pieces between them do not meet: such runs of groups are filled at once. The
-// first and the last run stay first and last, since a closed chain's first and last
-// groups may share a neighbour across its ends.
-void fill_gaps_accepting_all(std::vector<OffsetPiece>& pieces, bool closed, const FinishContext& ctx,
-                             std::vector<GapBatch>& batches) {
-  const std::vector<CornerGroup> groups = corner_groups(pieces);
-  std::vector<char> removed(pieces.size(), 0);
-  std::vector<std::size_t> run_from{0};
-  for (std::size_t j = 1; j < groups.size(); ++j)
-    if (groups[j].g0 - groups[j - 1].g1 > 2) run_from.push_back(j);
-  run_from.push_back(groups.size());
-  const std::size_t runs = run_from.size() - 1;
-  std::vector<std::vector<GapBatch>> found(runs);
-  auto fill_run = [&](std::size_t r) {
-    for (std::size_t j = run_from[r]; j < run_from[r + 1]; ++j)
-      fill_group(pieces, removed, groups[j], closed, ctx, [](const std::vector<OffsetSeg>&, std::size_t) { return false; },
-                 [&](std::vector<OffsetSeg> g, std::size_t corner) { found[r].push_back({std::move(g), corner}); });
-  };
-  if (runs > 0) fill_run(0);
-  if (runs > 2) tbb::parallel_for(std::size_t{1}, runs - 1, fill_run);
-  if (runs > 1) fill_run(runs - 1);
-  for (std::vector<GapBatch>& run : found)
-    batches.insert(batches.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
-  drop_removed(pieces, removed);
-}
-
 // Whether every batch passes the test the fill would have made of it with all earlier
 // batches accepted: clear of the input, crossing no survivor but its own corner's join
-// and no piece of an earlier batch. The tests run at once; their steps go to the budget.
+// and no piece of an earlier batch. The steps go to the budget; on false the caller
+// puts it back.
 bool batches_all_pass(const std::vector<GapBatch>& batches, const FinishContext& ctx) {
   std::vector<OffsetSeg> all;
   std::vector<std::size_t> batch_of;
@@ -341,51 +310,30 @@ bool batches_all_pass(const std::vector<GapBatch>& batches, const FinishContext&
       all.push_back(seg);
       batch_of.push_back(b);
     }
-  WorkBudget build{0, ctx.budget.limit};
-  const PieceIndex index = build_piece_index(all, build);
-  std::atomic<bool> failed{false};
-  std::atomic<std::uint64_t> steps{0};
-  constexpr std::size_t kBatches = 256;
-  tbb::parallel_for(std::size_t{0}, (batches.size() + kBatches - 1) / kBatches, [&](std::size_t chunk) {
-    WorkBudget local{0, ctx.budget.limit};
-    std::vector<Vec2> samples(17);
-    for (std::size_t b = chunk * kBatches; b < std::min(batches.size(), (chunk + 1) * kBatches); ++b) {
-      if (failed.load(std::memory_order_relaxed)) break;
-      for (const OffsetSeg& g : batches[b].segs) {
-        for (int k = 0; k <= 16; ++k) samples[static_cast<std::size_t>(k)] = offset_seg_point(g, k / 16.0);
-        bool bad = !points_clear_of_pieces(ctx.input_index, ctx.input, samples, ctx.abs_distance - ctx.tol, local);
-        const Extents box = inflate(offset_seg_bounds(g), ctx.tol);
-        if (!bad) {
-          bool crossed = false;
-          QueryEnd end = ctx.survivor_index.query(box, [&](std::size_t i) {
-            const OffsetPiece& p = ctx.survivors[i];
-            if (p.corner && *p.corner == batches[b].corner) return true;
-            crossed = offset_segs_cross(g, p.seg, ctx.tol);
-            return !crossed;
-          }, local);
-          bad = crossed || end == QueryEnd::Exhausted;
-        }
-        if (!bad) {
-          bool crossed = false;
-          QueryEnd end = index.query(box, [&](std::size_t i) {
-            if (batch_of[i] >= b) return true;
-            crossed = offset_segs_cross(g, all[i], ctx.tol);
-            return !crossed;
-          }, local);
-          bad = crossed || end == QueryEnd::Exhausted;
-        }
-        if (bad) {
-          failed = true;
-          break;
-        }
-      }
+  const PieceIndex index = build_piece_index(all, ctx.budget);
+  std::vector<Vec2> samples(17);
+  for (std::size_t b = 0; b < batches.size(); ++b)
+    for (const OffsetSeg& g : batches[b].segs) {
+      for (int k = 0; k <= 16; ++k) samples[static_cast<std::size_t>(k)] = offset_seg_point(g, k / 16.0);
+      if (!points_clear_of_pieces(ctx.input_index, ctx.input, samples, ctx.abs_distance - ctx.tol, ctx.budget))
+        return false;
+      const Extents box = inflate(offset_seg_bounds(g), ctx.tol);
+      bool crossed = false;
+      QueryEnd end = ctx.survivor_index.query(box, [&](std::size_t i) {
+        const OffsetPiece& p = ctx.survivors[i];
+        if (p.corner && *p.corner == batches[b].corner) return true;
+        crossed = offset_segs_cross(g, p.seg, ctx.tol);
+        return !crossed;
+      }, ctx.budget);
+      if (crossed || end == QueryEnd::Exhausted) return false;
+      end = index.query(box, [&](std::size_t i) {
+        if (batch_of[i] >= b) return true;
+        crossed = offset_segs_cross(g, all[i], ctx.tol);
+        return !crossed;
+      }, ctx.budget);
+      if (crossed || end == QueryEnd::Exhausted) return false;
     }
-    steps.fetch_add(local.count);
-  });
-  const std::uint64_t spent = steps.load();
-  ctx.budget.count = ctx.budget.count + spent < ctx.budget.count ? std::numeric_limits<std::uint64_t>::max()
-                                                                  : ctx.budget.count + spent;
-  return !failed && !ctx.budget.exceeded();
+  return !ctx.budget.exceeded();
 }
 
 // Merges the pieces of one source and makes the polyline, or nothing when it is too
@@ -445,7 +393,8 @@ std::vector<BulgePolyline> finish_offset_chains(std::vector<OffsetChain> chains,
     std::vector<GapBatch> batches;
     for (std::size_t i = 0; i < chains.size(); ++i) {
       filled[i] = chains[i].pieces;
-      fill_gaps_accepting_all(filled[i], chains[i].closed, ctx, batches);
+      fill_gaps(filled[i], chains[i].closed, ctx, [](const std::vector<OffsetSeg>&, std::size_t) { return false; },
+                [&](std::vector<OffsetSeg> g, std::size_t corner) { batches.push_back({std::move(g), corner}); });
     }
     const std::uint64_t before = ctx.budget.count;
     if (batches_all_pass(batches, ctx)) {

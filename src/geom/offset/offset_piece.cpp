@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include <tbb/parallel_for.h>
-
 #include "base/overloads.h"
 #include "geom/arc.h"
 #include "geom/detail/numeric.h"
@@ -237,15 +235,14 @@ std::optional<OffsetPiece> keep_if_longer(const std::optional<OffsetPiece>& piec
 }
 
 std::vector<PolyVertex> offset_pieces_to_vertices(const std::vector<OffsetPiece>& pieces) {
-  std::vector<PolyVertex> out(pieces.size());
+  std::vector<PolyVertex> out;
   out.reserve(pieces.size() + 1);
-  tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
-    const OffsetPiece& p = pieces[i];
+  for (const OffsetPiece& p : pieces) {
     double bulge = std::visit(base::Overloads{[](const OffsetLine&) { return 0.0; },
                                        [](const OffsetArc& a) { return std::tan(a.sweep / 4); }},
                               p.seg);
-    out[i] = PolyVertex{offset_seg_start_point(p.seg), bulge, p.start_width, p.end_width};
-  });
+    out.push_back(PolyVertex{offset_seg_start_point(p.seg), bulge, p.start_width, p.end_width});
+  }
   return out;
 }
 

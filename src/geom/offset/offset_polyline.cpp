@@ -3,12 +3,7 @@
 #include "geom/offset/offset_polyline.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
-
-#include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
-#include <tbb/task_arena.h>
 
 #include "geom/detail/numeric.h"
 #include "geom/offset/offset_finish.h"
@@ -51,147 +46,91 @@ Tolerances tolerances_for(const BulgePolyline& pl, double abs_d) {
   return t;
 }
 
-// Items per parallel task: large enough to amortise the task, small enough to balance.
-constexpr std::size_t kTaskChunk = 1024;
-
-std::size_t chunk_count(std::size_t n) { return (n + kTaskChunk - 1) / kTaskChunk; }
+// The split parameters of the candidates: those of candidate c are
+// values[from[c]] to values[from[c + 1]], in the order they were found.
+struct Splits {
+  std::vector<std::size_t> from;
+  std::vector<double> values;
+};
 
 // Collects the split parameters of the candidates (the first n_cand of `all`) at every
 // meeting of two pieces, each pair examined once from its lower position. The scan is
 // one count over the pieces in order: it ends when its steps pass the limit or the split
 // lists pass theirs, and `scan` then holds the count at that moment (the limit plus one
-// in the first case). Workers take the pieces in order, a few at a time, and note for
-// each its steps and the step of each find; once what they took passes a limit they take
-// no more. What was taken is then a run from the first piece, every one scanned whole,
-// in which the count is replayed in order: the answer and the count do not depend on
-// the scheduling. False when a limit ended the scan.
+// in the first case). False when a limit ended the scan.
 bool find_splits(const std::vector<const OffsetSeg*>& all, std::size_t n_cand, const PieceIndex& all_index,
-                 const Tolerances& tl, std::vector<std::vector<double>>& splits, WorkBudget& scan) {
+                 const Tolerances& tl, Splits& splits, WorkBudget& scan) {
   struct Found {
     std::size_t cand;
     double t;
-    std::uint64_t at;  // the step of the piece's query that found it
   };
-  struct Scanned {
-    std::uint64_t steps = 0;
-    std::size_t worker = 0, first = 0, last = 0;  // its finds in that worker's list
-    bool whole = false;                           // its query was not cut short by the limit
+  std::vector<Found> found;
+  bool too_many = false;
+  auto add = [&](std::size_t cand, double t) {
+    found.push_back({cand, t});
+    return !(too_many = found.size() > kSplitLimit);
   };
-  constexpr std::size_t kTake = 64;
-  std::vector<Scanned> pieces(all.size());
-  const std::size_t workers =
-      std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(tbb::this_task_arena::max_concurrency()), chunk_count(all.size())));
-  std::vector<std::vector<Found>> found(workers);
-  std::atomic<std::size_t> next{0};
-  std::atomic<std::uint64_t> steps_seen{0}, splits_seen{0};
-  std::atomic<bool> overflow{false};
-  tbb::parallel_for(std::size_t{0}, workers, [&](std::size_t w) {
-    std::vector<Found>& list = found[w];
-    std::uint64_t taken_steps = 0;
-    std::size_t taken_finds = 0;
-    while (!overflow.load(std::memory_order_relaxed)) {
-      const std::size_t from = next.fetch_add(kTake);
-      if (from >= all.size()) break;
-      for (std::size_t a = from; a < std::min(all.size(), from + kTake); ++a) {
-        const OffsetSeg& sa = *all[a];
-        const double wa = param_tolerance(sa, tl.tol), ea = param_tolerance(sa, tl.eps);
-        Scanned& piece = pieces[a];
-        piece.worker = w;
-        piece.first = list.size();
-        WorkBudget own{0, scan.limit};
-        const QueryEnd end = all_index.query(inflate(offset_seg_bounds(sa), tl.tol), [&](std::size_t b) {
-          if (b <= a) return true;
-          const OffsetSeg& sb = *all[b];
-          const double wb = param_tolerance(sb, tl.tol), eb = param_tolerance(sb, tl.eps);
-          for (Vec2 q : carrier_intersections(sa, sb)) {
-            double ua = offset_seg_param(sa, q), ub = offset_seg_param(sb, q);
-            if (!(ua >= -wa && ua <= 1 + wa && ub >= -wb && ub <= 1 + wb)) continue;
-            if (a < n_cand && ea < ua && ua < 1 - ea) list.push_back({a, ua, own.count});
-            if (b < n_cand && eb < ub && ub < 1 - eb) list.push_back({b, ub, own.count});
-          }
-          return true;
-        }, own);
-        piece.last = list.size();
-        piece.steps = own.count;
-        piece.whole = end != QueryEnd::Exhausted;
-        if (!piece.whole) overflow = true;
-        taken_steps = detail::saturating_add(taken_steps, own.count);
+  for (std::size_t a = 0; a < all.size(); ++a) {
+    const OffsetSeg& sa = *all[a];
+    const double wa = param_tolerance(sa, tl.tol), ea = param_tolerance(sa, tl.eps);
+    const QueryEnd end = all_index.query(inflate(offset_seg_bounds(sa), tl.tol), [&](std::size_t b) {
+      if (b <= a) return true;
+      const OffsetSeg& sb = *all[b];
+      const double wb = param_tolerance(sb, tl.tol), eb = param_tolerance(sb, tl.eps);
+      for (Vec2 q : carrier_intersections(sa, sb)) {
+        double ua = offset_seg_param(sa, q), ub = offset_seg_param(sb, q);
+        if (!(ua >= -wa && ua <= 1 + wa && ub >= -wb && ub <= 1 + wb)) continue;
+        if (a < n_cand && ea < ua && ua < 1 - ea && !add(a, ua)) return false;
+        if (b < n_cand && eb < ub && ub < 1 - eb && !add(b, ub)) return false;
       }
-      // The totals only grow: past a limit here, the count in order passes it within
-      // the pieces taken so far.
-      const std::uint64_t steps = steps_seen.fetch_add(taken_steps) + taken_steps;
-      const std::uint64_t n = list.size() - taken_finds;
-      if (steps > scan.limit || splits_seen.fetch_add(n) + n > kSplitLimit) overflow = true;
-      taken_steps = 0;
-      taken_finds = list.size();
-    }
-  });
-  // The count in piece order.
-  std::uint64_t steps = 0;
-  std::size_t split_count = 0;
-  for (const Scanned& piece : pieces) {
-    const std::vector<Found>& list = found[piece.worker];
-    if (split_count + (piece.last - piece.first) > kSplitLimit) {
-      // The find that passed the limit ended the scan, unless the steps ran out first.
-      scan.count = std::min(steps + list[piece.first + (kSplitLimit - split_count)].at, scan.limit + 1);
-      return false;
-    }
-    if (!piece.whole || steps + piece.steps > scan.limit) {
-      scan.count = scan.limit + 1;
-      return false;
-    }
-    steps += piece.steps;
-    split_count += piece.last - piece.first;
-    for (std::size_t k = piece.first; k < piece.last; ++k) splits[list[k].cand].push_back(list[k].t);
+      return true;
+    }, scan);
+    if (too_many || end == QueryEnd::Exhausted) return false;
   }
-  scan.count = steps;
+  // Grouped by candidate, each group in the order found.
+  splits.from.assign(n_cand + 1, 0);
+  for (const Found& f : found) ++splits.from[f.cand + 1];
+  for (std::size_t c = 0; c < n_cand; ++c) splits.from[c + 1] += splits.from[c];
+  splits.values.resize(found.size());
+  std::vector<std::size_t> at(splits.from.begin(), splits.from.end() - 1);
+  for (const Found& f : found) splits.values[at[f.cand]++] = f.t;
   return true;
 }
 
 // Cuts every candidate at its split parameters and keeps the parts whose probes stay
 // clear of the input, in candidate order. The steps go to `budget`, which tells the
 // caller when the tests ran out of work.
-std::vector<OffsetPiece> clear_survivors(const std::vector<OffsetPiece>& cands, std::vector<std::vector<double>>& splits,
+std::vector<OffsetPiece> clear_survivors(const std::vector<OffsetPiece>& cands, Splits& splits,
                                          const PieceIndex& input_index, const std::vector<OffsetPiece>& input,
                                          double abs_d, const Tolerances& tl, WorkBudget& budget) {
-  struct Task {
-    std::vector<OffsetPiece> kept;
-    std::uint64_t steps = 0;
-  };
-  std::vector<Task> tasks(chunk_count(cands.size()));
-  const std::uint64_t start = budget.count;
-  tbb::parallel_for(std::size_t{0}, tasks.size(), [&](std::size_t c) {
-    Task& task = tasks[c];
-    WorkBudget local{start, budget.limit};
-    std::vector<Vec2> probes(3);
-    for (std::size_t i = c * kTaskChunk; i < std::min(cands.size(), (c + 1) * kTaskChunk); ++i) {
-      const OffsetPiece& cand = cands[i];
-      std::vector<double>& ts = splits[i];
-      std::sort(ts.begin(), ts.end());
-      ts.push_back(1.0);
-      const double s = param_tolerance(cand.seg, tl.eps);
-      double prev = 0.0;
-      for (double t : ts) {
-        if (!(t - prev > s)) continue;
+  std::vector<OffsetPiece> survivors;
+  survivors.reserve(cands.size() + splits.values.size());
+  std::vector<Vec2> probes(3);
+  for (std::size_t i = 0; i < cands.size(); ++i) {
+    const OffsetPiece& cand = cands[i];
+    const auto first = splits.values.begin() + std::ptrdiff_t(splits.from[i]);
+    const auto last = splits.values.begin() + std::ptrdiff_t(splits.from[i + 1]);
+    std::sort(first, last);
+    const double s = param_tolerance(cand.seg, tl.eps);
+    double prev = 0.0;
+    for (auto it = first;; ++it) {
+      const double t = it == last ? 1.0 : *it;
+      if (t - prev > s) {
         OffsetPiece sub = cand;
         sub.seg = offset_seg_cut(cand.seg, prev, t);
         sub.start_width = cand.start_width + prev * (cand.end_width - cand.start_width);
         sub.end_width = cand.start_width + t * (cand.end_width - cand.start_width);
         prev = t;
-        if (!(offset_seg_size(sub.seg) > tl.eps)) continue;
-        probes[0] = offset_seg_point(sub.seg, 0.25);
-        probes[1] = offset_seg_point(sub.seg, 0.5);
-        probes[2] = offset_seg_point(sub.seg, 0.75);
-        if (points_clear_of_pieces(input_index, input, probes, abs_d - tl.slack, local))
-          task.kept.push_back(std::move(sub));
+        if (offset_seg_size(sub.seg) > tl.eps) {
+          probes[0] = offset_seg_point(sub.seg, 0.25);
+          probes[1] = offset_seg_point(sub.seg, 0.5);
+          probes[2] = offset_seg_point(sub.seg, 0.75);
+          if (points_clear_of_pieces(input_index, input, probes, abs_d - tl.slack, budget))
+            survivors.push_back(std::move(sub));
+        }
       }
+      if (it == last) break;
     }
-    task.steps = local.count - start;
-  });
-  std::vector<OffsetPiece> survivors;
-  for (Task& task : tasks) {
-    budget.count = detail::saturating_add(budget.count, task.steps);
-    survivors.insert(survivors.end(), std::make_move_iterator(task.kept.begin()), std::make_move_iterator(task.kept.end()));
   }
   return survivors;
 }
@@ -378,11 +317,9 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   }
 
   WorkBudget budget;
-  std::optional<PieceIndex> input_index;
-  RawOffset cands, cutters;
-  tbb::parallel_invoke([&] { input_index.emplace(build_piece_index(input, budget)); },
-                       [&] { cands = raw_offset_with_joins(input, polyline.closed, distance, tl.tol); },
-                       [&] { cutters = raw_offset_with_joins(input, polyline.closed, -distance, tl.tol); });
+  const PieceIndex input_index = build_piece_index(input, budget);
+  RawOffset cands = raw_offset_with_joins(input, polyline.closed, distance, tl.tol);
+  RawOffset cutters = raw_offset_with_joins(input, polyline.closed, -distance, tl.tol);
   if (!polyline.closed) {
     Vec2 ends[2] = {offset_seg_start_point(input.front().seg), offset_seg_end_point(input.back().seg)};
     for (Vec2 c : ends) cutters.pieces.push_back(OffsetPiece{OffsetArc{abs_d, 0.0, kTau, c}, std::nullopt, std::nullopt, 0, 0});
@@ -394,35 +331,30 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   all.reserve(n_cand + cutters.pieces.size());
   for (const OffsetPiece& p : cands.pieces) all.push_back(&p.seg);
   for (const OffsetPiece& p : cutters.pieces) all.push_back(&p.seg);
-  std::vector<IndexItem> items(all.size());
-  tbb::parallel_for(std::size_t{0}, all.size(), [&](std::size_t i) {
+  std::vector<IndexItem> items;
+  items.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
     Extents box = inflate(offset_seg_bounds(*all[i]), tl.tol);
-    items[i] = IndexItem{box, box_centre(box), i};
-  });
+    items.push_back(IndexItem{box, box_centre(box), i});
+  }
   WorkBudget scan{0, kPairScanLimit};
   PieceIndex all_index(std::move(items), all.size(), scan);
-  std::vector<std::vector<double>> splits(n_cand);
+  Splits splits;
   if (!find_splits(all, n_cand, all_index, tl, splits, scan)) {
     result.work = scan.count;
     return result;
   }
 
   // Cut the candidates at their split parameters and keep what stays clear of the input.
-  std::vector<OffsetPiece> survivors =
-      clear_survivors(cands.pieces, splits, *input_index, input, abs_d, tl, budget);
+  std::vector<OffsetPiece> survivors = clear_survivors(cands.pieces, splits, input_index, input, abs_d, tl, budget);
 
   // Stitch the survivors into chains and finish each one.
-  // Only the chaining counts steps on the budget while the survivor index is built.
-  std::optional<PieceIndex> survivor_index;
-  std::vector<Chain> chains;
-  tbb::parallel_invoke([&] { survivor_index.emplace(build_piece_index(survivors, budget)); },
-                       [&] {
-                         chains = build_chains(survivors, polyline.closed, tl.eps, budget);
-                         chains = join_open_chains(chains, survivors, polyline.closed, tl.eps, budget);
-                       });
+  const PieceIndex survivor_index = build_piece_index(survivors, budget);
+  std::vector<Chain> chains = build_chains(survivors, polyline.closed, tl.eps, budget);
+  chains = join_open_chains(chains, survivors, polyline.closed, tl.eps, budget);
 
   const PolyVertex& last = polyline.vertices.back();
-  FinishContext ctx{cands.corners, input, *input_index, survivors, *survivor_index,
+  FinishContext ctx{cands.corners, input, input_index, survivors, survivor_index,
                     abs_d, detail::finite_or_zero(last.start_width), detail::finite_or_zero(last.end_width),
                     tl.eps, tl.tol, gap, budget};
   std::vector<OffsetChain> pieced(chains.size());

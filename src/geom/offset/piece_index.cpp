@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <bit>
 
-#include <tbb/parallel_invoke.h>
-
 namespace quodra::geom {
 
 namespace {
@@ -33,28 +31,27 @@ void union_skipping_inverted(Extents& acc, const Extents& b) {
 
 constexpr std::size_t kLeafItems = 8;
 constexpr std::size_t kMaxDepth = 60;
-// Ranges larger than this build their two halves as parallel tasks.
-constexpr std::size_t kParallelItems = 4096;
 
-// Inner nodes of the subtree over `count` items at `depth`: the tree's shape depends on
-// these two alone, which lets each subtree know in advance where its nodes go.
+// Inner nodes of the tree over `count` items: its shape depends on the count alone, so
+// the node list is sized once.
 std::size_t inner_nodes(std::size_t count, std::size_t depth) {
   if (count <= kLeafItems || depth >= kMaxDepth) return 0;
   return 1 + inner_nodes(count / 2, depth + 1) + inner_nodes(count - count / 2, depth + 1);
 }
 
-// Builds the subtree of `node` over items [first, last) by median splits on the wider
-// axis of the centres. A split node's children go to `next` and `next + 1`, the right
-// subtree's nodes after them and then the left's, so the layout is the same whether
-// the halves are built one after the other or at once.
-void build_node(std::vector<IndexNode>& nodes, std::vector<IndexItem>& items, std::size_t node, std::size_t first,
-                std::size_t last, std::size_t depth, std::size_t next) {
+// Builds the subtree over items [first, last) by median splits on the wider axis of the
+// centres and returns its node. Nodes are laid out depth first, a node's left subtree
+// right after it, so that a query walks the list mostly forwards.
+std::size_t build_node(std::vector<IndexNode>& nodes, std::vector<IndexItem>& items, std::size_t first,
+                       std::size_t last, std::size_t depth) {
+  const std::size_t node = nodes.size();
+  nodes.emplace_back();
   const std::size_t count = last - first;
   if (count <= kLeafItems || depth >= kMaxDepth) {
     Extents box;
     for (std::size_t i = first; i < last; ++i) union_skipping_inverted(box, items[i].box);
     nodes[node] = IndexNode{true, first, last, box};
-    return;
+    return node;
   }
   constexpr double inf = std::numeric_limits<double>::infinity();
   double lo_x = inf, lo_y = inf, hi_x = -inf, hi_y = -inf;  // the centres' extent, finite ones only
@@ -75,21 +72,13 @@ void build_node(std::vector<IndexNode>& nodes, std::vector<IndexItem>& items, st
     std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_less(a.centre.x, b.centre.x); });
   else
     std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_less(a.centre.y, b.centre.y); });
-  const std::size_t left = next, right = next + 1;
-  const std::size_t right_next = next + 2;
-  const std::size_t left_next = right_next + 2 * inner_nodes(last - mid, depth + 1);
-  auto build_left = [&] { build_node(nodes, items, left, first, mid, depth + 1, left_next); };
-  auto build_right = [&] { build_node(nodes, items, right, mid, last, depth + 1, right_next); };
-  if (count > kParallelItems) {
-    tbb::parallel_invoke(build_left, build_right);
-  } else {
-    build_left();
-    build_right();
-  }
+  const std::size_t left = build_node(nodes, items, first, mid, depth + 1);
+  const std::size_t right = build_node(nodes, items, mid, last, depth + 1);
   Extents box;
   union_skipping_inverted(box, nodes[left].box);
   union_skipping_inverted(box, nodes[right].box);
   nodes[node] = IndexNode{false, left, right, box};
+  return node;
 }
 }  // namespace
 
@@ -108,8 +97,8 @@ Extents inflate(const Extents& box, double r) {
 
 PieceIndex::PieceIndex(std::vector<IndexItem> items, std::size_t piece_count, WorkBudget& budget)
     : items_(std::move(items)), piece_count_(piece_count), budget_(&budget) {
-  nodes_.resize(1 + 2 * inner_nodes(items_.size(), 0));
-  build_node(nodes_, items_, 0, 0, items_.size(), 0, 1);
+  nodes_.reserve(1 + 2 * inner_nodes(items_.size(), 0));
+  build_node(nodes_, items_, 0, items_.size(), 0);
 }
 
 namespace {

@@ -54,7 +54,7 @@ class PieceIndex {
   QueryEnd query(const Extents& q, Visit&& visit) const {
     return query(q, visit, *budget_);
   }
-  /// The same, counting on another budget: parallel callers each bring their own.
+  /// The same, counting on another budget (the pair scan keeps a count of its own).
   template <class Visit>
   QueryEnd query(const Extents& q, Visit&& visit, WorkBudget& budget) const;
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <tbb/parallel_for.h>
-
 #include "geom/detail/polar.h"
 
 namespace quodra::geom {
@@ -52,22 +50,21 @@ RawPiece raw_offset_piece(const OffsetPiece& piece, double distance, double tol)
 RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool closed, double distance, double tol) {
   const std::size_t n = input.size();
   RawOffset result;
-  std::vector<RawPiece> raw(n);
-  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t k) { raw[k] = raw_offset_piece(input[k], distance, tol); });
+  std::vector<RawPiece> raw;
+  raw.reserve(n);
+  for (const OffsetPiece& piece : input) raw.push_back(raw_offset_piece(piece, distance, tol));
   std::vector<double> t0(n, 0.0), t1(n, 1.0);
   const double abs_d = std::fabs(distance);
   const bool tol_usable = std::isfinite(tol) && tol >= 0;
   const double sigma = distance > 0 ? -1.0 : 1.0;
 
-  // What the corners of one run give, in corner order; corner i trims only t1[i] and
-  // t0[i + 1], so runs can be handled at once and joined in order afterwards.
-  struct CornerRun {
-    std::vector<OffsetPiece> joins;         // the joins after each piece of the run
-    std::vector<std::size_t> joins_from;    // where each corner's joins begin
-    std::vector<OffsetCorner> corners;      // join pieces refer to these by run position
+  // What the corners give, in corner order; corner i trims only t1[i] and t0[i + 1].
+  struct Corners {
+    std::vector<OffsetPiece> joins;       // the joins after each piece
+    std::vector<std::size_t> joins_from;  // where each corner's joins begin
     std::vector<OffsetPiece> vertex_arcs;
-  };
-  auto handle_corner = [&](std::size_t i, CornerRun& part) {
+  } part;
+  auto handle_corner = [&](std::size_t i) {
     part.joins_from.push_back(part.joins.size());
     const std::size_t j = (i + 1) % n;
     const OffsetPiece& ri = raw[i].piece;
@@ -97,7 +94,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     if (kind == Kind::Outer) {
       Vec2 sum = unit_or_zero(e - p) + unit_or_zero(s - p);
       Vec2 bisector = length(sum) > kLengthTol ? sum / length(sum) : ti;
-      part.corners.push_back(OffsetCorner{ri.source, rj.source, p, bisector, e, s});
+      result.corners.push_back(OffsetCorner{ri.source, rj.source, p, bisector, e, s});
       Vec2 v1 = e - p, v2 = s - p;
       double sweep;
       if (length(v1) * 1e-9 * length(v2) >= std::fabs(cross(v1, v2)) && dot(v1, v2) < 0)
@@ -105,7 +102,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
       else
         sweep = std::atan2(cross(v1, v2), dot(v1, v2));
       OffsetPiece join = plain_piece(OffsetArc{abs_d, detail::angle_of(v1), sweep, p}, ri.end_width, rj.start_width);
-      join.corner = part.corners.size() - 1;
+      join.corner = result.corners.size() - 1;
       part.joins.push_back(join);
     }
     if (kind == Kind::Inner) {
@@ -170,60 +167,27 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
   };
 
   const std::size_t m = n == 0 ? 0 : (closed ? n : n - 1);
-  constexpr std::size_t kRun = 2048;
-  std::vector<CornerRun> runs((m + kRun - 1) / kRun);
-  tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t r) {
-    for (std::size_t i = r * kRun; i < std::min(m, (r + 1) * kRun); ++i) handle_corner(i, runs[r]);
-  });
-  // The pieces in order: each input piece's cut raw piece (when it keeps a length), then
-  // the joins of the corner after it, and the vertex arcs at the end. Stretch r of kRun
-  // pieces takes the joins of run r, so the stretches are written at once, each at the
-  // place the ones before it end.
-  const std::size_t stretches = (n + kRun - 1) / kRun;
-  std::vector<std::size_t> corner_base(runs.size() + 1, 0);
-  for (std::size_t r = 0; r < runs.size(); ++r) corner_base[r + 1] = corner_base[r] + runs[r].corners.size();
-  // 0: the piece is left out, 1: kept, 2: kept reversed (its ends crossed).
-  std::vector<std::uint8_t> kept(n, 0);
-  std::vector<std::size_t> out_from(stretches + 1, 0);
-  tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t c) {
-    std::size_t count = c < runs.size() ? runs[c].joins.size() : 0;
-    for (std::size_t k = c * kRun; k < std::min(n, (c + 1) * kRun); ++k) {
-      const double size = offset_seg_size(raw[k].piece.seg);
-      if ((t1[k] - t0[k]) * size > tol) kept[k] = 1;
-      else if ((t0[k] - t1[k]) * size > tol) kept[k] = 2;
-      count += kept[k] != 0;
+  part.joins_from.reserve(m);
+  for (std::size_t i = 0; i < m; ++i) handle_corner(i);
+  // The pieces in order: each input piece's cut raw piece (when it keeps a length; kept
+  // reversed when its ends crossed), then the joins of the corner after it, and the
+  // vertex arcs at the end.
+  result.pieces.reserve(n + part.joins.size() + part.vertex_arcs.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const double size = offset_seg_size(raw[k].piece.seg);
+    const bool forward = (t1[k] - t0[k]) * size > tol;
+    if (forward || (t0[k] - t1[k]) * size > tol) {
+      OffsetPiece cut = raw[k].piece;
+      cut.seg = offset_seg_cut(raw[k].piece.seg, t0[k], t1[k]);
+      if (!forward) cut.source.reset();
+      result.pieces.push_back(std::move(cut));
     }
-    out_from[c + 1] = count;
-  });
-  for (std::size_t c = 0; c < stretches; ++c) out_from[c + 1] += out_from[c];
-  std::vector<std::size_t> arcs_from(runs.size() + 1, out_from[stretches]);
-  for (std::size_t r = 0; r < runs.size(); ++r) arcs_from[r + 1] = arcs_from[r] + runs[r].vertex_arcs.size();
-  result.pieces.resize(arcs_from[runs.size()]);
-  result.corners.resize(corner_base[runs.size()]);
-  tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t c) {
-    std::size_t at = out_from[c];
-    CornerRun* run = c < runs.size() ? &runs[c] : nullptr;
-    for (std::size_t k = c * kRun; k < std::min(n, (c + 1) * kRun); ++k) {
-      if (kept[k]) {
-        OffsetPiece cut = raw[k].piece;
-        cut.seg = offset_seg_cut(raw[k].piece.seg, t0[k], t1[k]);
-        if (kept[k] == 2) cut.source.reset();
-        result.pieces[at++] = std::move(cut);
-      }
-      if (!run || k >= m) continue;
-      const std::size_t i = k - c * kRun;
-      const std::size_t end = i + 1 < run->joins_from.size() ? run->joins_from[i + 1] : run->joins.size();
-      for (std::size_t j = run->joins_from[i]; j < end; ++j) {
-        OffsetPiece join = run->joins[j];
-        if (join.corner) *join.corner += corner_base[c];
-        result.pieces[at++] = std::move(join);
-      }
-    }
-    if (run) {
-      std::copy(run->corners.begin(), run->corners.end(), result.corners.begin() + std::ptrdiff_t(corner_base[c]));
-      std::copy(run->vertex_arcs.begin(), run->vertex_arcs.end(), result.pieces.begin() + std::ptrdiff_t(arcs_from[c]));
-    }
-  });
+    if (k >= m) continue;
+    const std::size_t end = k + 1 < m ? part.joins_from[k + 1] : part.joins.size();
+    for (std::size_t j = part.joins_from[k]; j < end; ++j) result.pieces.push_back(std::move(part.joins[j]));
+  }
+  result.pieces.insert(result.pieces.end(), std::make_move_iterator(part.vertex_arcs.begin()),
+                       std::make_move_iterator(part.vertex_arcs.end()));
   return result;
 }
 
