@@ -53,17 +53,25 @@ struct Splits {
   std::vector<double> values;
 };
 
-// Collects the split parameters of the candidates (the first n_cand of `all`) at every
-// meeting of two pieces, each pair examined once from its lower position. The scan is
+// Collects the split parameters of the candidates (the first n_cand of `all`, whose
+// inflated boxes are `boxes`) at every meeting of two pieces, each pair examined once
+// from its lower position. The scan is
 // one count over the pieces in order: it ends when its steps pass the limit or the split
 // lists pass theirs, and `scan` then holds the count at that moment (the limit plus one
 // in the first case). False when a limit ended the scan.
-bool find_splits(const std::vector<const OffsetSeg*>& all, std::size_t n_cand, const PieceIndex& all_index,
-                 const Tolerances& tl, Splits& splits, WorkBudget& scan) {
+bool find_splits(const std::vector<const OffsetSeg*>& all, const std::vector<Extents>& boxes, std::size_t n_cand,
+                 const PieceIndex& all_index, const Tolerances& tl, Splits& splits, WorkBudget& scan) {
   struct Found {
     std::size_t cand;
     double t;
   };
+  // Each piece's parameter windows, by the length tolerance and by the smallest piece.
+  struct Windows {
+    double w, e;
+  };
+  std::vector<Windows> windows;
+  windows.reserve(all.size());
+  for (const OffsetSeg* seg : all) windows.push_back({param_tolerance(*seg, tl.tol), param_tolerance(*seg, tl.eps)});
   std::vector<Found> found;
   bool too_many = false;
   auto add = [&](std::size_t cand, double t) {
@@ -72,11 +80,11 @@ bool find_splits(const std::vector<const OffsetSeg*>& all, std::size_t n_cand, c
   };
   for (std::size_t a = 0; a < all.size(); ++a) {
     const OffsetSeg& sa = *all[a];
-    const double wa = param_tolerance(sa, tl.tol), ea = param_tolerance(sa, tl.eps);
-    const QueryEnd end = all_index.query(inflate(offset_seg_bounds(sa), tl.tol), [&](std::size_t b) {
+    const double wa = windows[a].w, ea = windows[a].e;
+    const QueryEnd end = all_index.query(boxes[a], [&](std::size_t b) {
       if (b <= a) return true;
       const OffsetSeg& sb = *all[b];
-      const double wb = param_tolerance(sb, tl.tol), eb = param_tolerance(sb, tl.eps);
+      const double wb = windows[b].w, eb = windows[b].e;
       for (Vec2 q : carrier_intersections(sa, sb)) {
         double ua = offset_seg_param(sa, q), ub = offset_seg_param(sb, q);
         if (!(ua >= -wa && ua <= 1 + wa && ub >= -wb && ub <= 1 + wb)) continue;
@@ -331,16 +339,18 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   all.reserve(n_cand + cutters.pieces.size());
   for (const OffsetPiece& p : cands.pieces) all.push_back(&p.seg);
   for (const OffsetPiece& p : cutters.pieces) all.push_back(&p.seg);
+  std::vector<Extents> boxes;
   std::vector<IndexItem> items;
+  boxes.reserve(all.size());
   items.reserve(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
-    Extents box = inflate(offset_seg_bounds(*all[i]), tl.tol);
-    items.push_back(IndexItem{box, box_centre(box), i});
+    boxes.push_back(inflate(offset_seg_bounds(*all[i]), tl.tol));
+    items.push_back(IndexItem{boxes.back(), box_centre(boxes.back()), i});
   }
   WorkBudget scan{0, kPairScanLimit};
   PieceIndex all_index(std::move(items), all.size(), scan);
   Splits splits;
-  if (!find_splits(all, n_cand, all_index, tl, splits, scan)) {
+  if (!find_splits(all, boxes, n_cand, all_index, tl, splits, scan)) {
     result.work = scan.count;
     return result;
   }
