@@ -436,11 +436,12 @@ class StretchCommand final : public InteractiveCommand {
   }
 
   // A window or polygon that selected objects: in add mode its region is kept for the
-  // stretch (an enclosing one too, so that points it holds move); objects found without a
-  // region (a fence) move whole.
+  // stretch; objects found without a region (a fence) move whole. One that selected
+  // nothing keeps no region, or the points it happens to hold of objects picked earlier
+  // would move.
   void take_window(Session& session, const StretchWindow& w) {
     std::vector<doc::Handle> handles = w.handles;
-    if (w.region && !remove_) {
+    if (w.region && !remove_ && !handles.empty()) {
       const DocumentSlot* slot = session.current_document();
       if (w.crossing && slot && slot->drawing)
         add_multilines_in_region(*slot->drawing, current_space(session), *w.region, handles);

@@ -142,7 +142,8 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   EXPECT_EQ(doc().undo.steps.size(), 1u);
 
   // A window dragged leftwards from empty space crosses and selects the line; one dragged
-  // rightwards selects nothing here, but its region still moves the line's start.
+  // rightwards round its start selects nothing, so its region is not kept and the start
+  // stays.
   ASSERT_TRUE(set_current_view(doc(), {5, 0}, 20));
   Handle m = line(0, -5, 10, -5);
   (void)submit_typed_line(s, "stretch");
@@ -155,11 +156,12 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   (void)submit_typed_line(s, "9,-6");
   (void)submit_typed_line(s, "-1,-6");
   (void)submit_typed_line(s, "1,-4");
+  EXPECT_EQ(s.history.back(), "0 found");
   (void)submit_input(s, CommandInput::enter());
   (void)submit_typed_line(s, "d");
   (void)submit_typed_line(s, "1,0");
   EXPECT_FALSE(s.running);
-  EXPECT_EQ(line_of(m), (doc::Line{{1, -5, 0}, {11, -5, 0}}));
+  EXPECT_EQ(line_of(m), (doc::Line{{0, -5, 0}, {11, -5, 0}}));
 }
 
 TEST_F(Stretch, TypedSelectionWordsKeepRegionsOrMoveWhole) {
