@@ -168,7 +168,7 @@ bool loops_equal(std::span<const PolyVertex> a, std::span<const PolyVertex> b) {
     for (std::size_t i = 0; i < n && fwd; ++i) {
       const PolyVertex& x = a[i];
       const PolyVertex& y = b[(s + i) % n];
-      fwd = near(x.p, y.p) && std::abs(x.bulge - y.bulge) <= kLoopTol;
+      fwd = near(x.p, y.p) && std::abs(x.bulge - y.bulge) < kLoopTol;
     }
     if (fwd) return true;
     bool back = true;
@@ -177,7 +177,7 @@ bool loops_equal(std::span<const PolyVertex> a, std::span<const PolyVertex> b) {
       const PolyVertex& x = a[i];
       const PolyVertex& y = b[j];
       const PolyVertex& before = b[(j + n - 1) % n];
-      back = near(x.p, y.p) && std::abs(x.bulge + before.bulge) <= kLoopTol;
+      back = near(x.p, y.p) && std::abs(x.bulge + before.bulge) < kLoopTol;
     }
     if (back) return true;
   }

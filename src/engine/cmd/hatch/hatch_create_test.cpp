@@ -66,6 +66,11 @@ TEST(HatchLoops, EqualityIgnoresStartAndDirection) {
   EXPECT_FALSE(loops_equal(square, moved));
   EXPECT_TRUE(loops_equal(arcs, arcs_back));
   EXPECT_FALSE(loops_equal(arcs, arcs_back_same_sign));
+  // Bulges must differ by less than the tolerance, while points may be exactly that far apart.
+  auto bulge_at_tolerance = pts({{{0, 0}, 1e-6}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 1}, 0}});
+  auto bulge_within = pts({{{0, 0}, 0.9e-6}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 1}, 0}});
+  EXPECT_FALSE(loops_equal(square, bulge_at_tolerance));
+  EXPECT_TRUE(loops_equal(square, bulge_within));
   EXPECT_FALSE(loops_equal(square, std::span(square).first(3)));
   EXPECT_TRUE(loops_equal({}, {}));
 }
