@@ -163,7 +163,7 @@ constexpr std::string_view kName = "stretch";
 
 // A list of points under the key: none when absent or not a list of points; a refusal
 // when it has too few or too many.
-std::expected<std::optional<std::vector<Vec2>>, CommandError> bounded_points(const Json& args, std::string_view key,
+std::expected<std::optional<std::vector<Vec2>>, CommandError> stretch_points_arg(const Json& args, std::string_view key,
                                                                            std::size_t min) {
   std::optional<std::vector<Vec2>> pts = arg_points(args, key);
   if (!pts) return std::nullopt;
@@ -228,7 +228,7 @@ HandlerResult stretch_api(Session& session, const Json& args) {
   const Vec2 delta{disp->x, disp->y};
   const std::optional<std::string> layout = current_space(session);
   const SpaceRef space = layout ? SpaceRef(*layout) : std::nullopt;
-  auto fence = bounded_points(args, "fence", 2);
+  auto fence = stretch_points_arg(args, "fence", 2);
   if (!fence) return std::unexpected(fence.error());
   const DocumentSlot* slot = session.current_document();
   if (*fence) {
@@ -238,7 +238,7 @@ HandlerResult stretch_api(Session& session, const Json& args) {
     if (!moved) return std::unexpected(moved.error());
     return Json{{"stretched", moved->size()}};
   }
-  auto polygon = bounded_points(args, "polygon", 3);
+  auto polygon = stretch_points_arg(args, "polygon", 3);
   if (!polygon) return std::unexpected(polygon.error());
   StretchRegion region;
   std::vector<doc::Handle> handles;
@@ -248,11 +248,11 @@ HandlerResult stretch_api(Session& session, const Json& args) {
     region.v = StretchRegion::Polygon{std::move(**polygon)};
   } else {
     // Two corners make the window; points after them are ignored, as select's window does.
-    std::optional<std::vector<Vec2>> window = arg_points(args, "window");
-    if (!window)
+    auto window = stretch_points_arg(args, "window", 2);
+    if (!window) return std::unexpected(window.error());
+    if (!*window)
       return std::unexpected(invalid_params_str(kName, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"));
-    if (window->size() < 2) return std::unexpected(invalid_params_str(kName, "window needs 2 corners"));
-    const Vec2 a = (*window)[0], b = (*window)[1];
+    const Vec2 a = (**window)[0], b = (**window)[1];
     const StretchRegion::Rect rect{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     geom::Extents box;

@@ -84,7 +84,9 @@ TEST_F(Stretch, StructuredCallByWindowFenceAndRefusals) {
       {{{"fence", "x"}, {"delta", {1, 0}}}, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"},
       {{{"fence", {{0, 0}}}, {"delta", {1, 0}}}, "`fence` needs 2 to 10000 finite points"},
       {{{"polygon", {{0, 0}, {1, 1}}}, {"delta", {1, 0}}}, "`polygon` needs 3 to 10000 finite points"},
-      {{{"window", {{0, 0}}}, {"delta", {1, 0}}}, "window needs 2 corners"},
+      {{{"window", {{0, 0}}}, {"delta", {1, 0}}}, "`window` needs 2 to 10000 finite points"},
+      {{{"window", Json(std::size_t{10001}, Json::array({0, 0}))}, {"delta", {1, 0}}},
+       "`window` needs 2 to 10000 finite points"},
   };
   for (const Case& c : cases) expect_refused("stretch", c.args, c.message);
 }
