@@ -322,6 +322,11 @@ TEST_F(GripFixture, HotGripScaleByReferencePointsThenUndoTheEdit) {
   ASSERT_TRUE(submit_input(s, CommandInput::point(1, 1)));
   EXPECT_EQ(last_echo(), "The two points must differ.");
   ASSERT_TRUE(submit_input(s, CommandInput::point(3, 1)));
+  // A click on the base gives no factor: refused like any other click without a transform.
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 0)));
+  EXPECT_EQ(last_echo(), "Invalid point.");
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(line_of(l).b, (geom::Vec3{10, 0, 0}));
   ASSERT_TRUE(submit_input(s, CommandInput::text("4")));
   EXPECT_FALSE(s.running);
   EXPECT_EQ(line_of(l).b, (geom::Vec3{20, 0, 0}));

@@ -378,9 +378,7 @@ StepResult HotGripCommand::reference_input(Session& session, const CommandInput&
   // NewValue
   if (is_point(in)) {
     Vec2 p = point_of(in);
-    auto t = edit_transform(p);
-    if (!t) return fail("Requires a positive length.");
-    return apply_edit(session, p, t);
+    return apply_edit(session, p, edit_transform(p));
   }
   if (text) {
     auto v = parse_reference_value(angle, drawing_angles(session), *text);
