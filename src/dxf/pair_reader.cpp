@@ -381,6 +381,84 @@ std::size_t find_cut(std::string_view t, std::size_t from) {
   return t.size();
 }
 
+// Items 0, 1, ... of a stream worked on by a few threads at most `window` items ahead of
+// the caller, which takes them in order and works on an item itself when no thread has
+// taken it yet. The threads wait for room in the window, the caller for its item: each is
+// woken only by what it waits for, since a wake-up that finds nothing to do costs a
+// context switch, and on a busy machine the switch lets other work in. The work must not
+// throw; the owner declares this last, so that its threads end before what they work on.
+class WorkAhead {
+ public:
+  explicit WorkAhead(std::size_t window) : done_(window, kNone) {}
+  ~WorkAhead() {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    room_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  /// Starts up to `threads` threads on the `items` items (fewer when threads cannot start:
+  /// the caller then works on the items no thread takes).
+  void start(std::size_t items, std::size_t threads, std::function<void(std::size_t)> work) {
+    items_ = items;
+    work_ = std::move(work);
+    try {
+      for (std::size_t t = 0; t < threads && t + 1 < items; ++t) threads_.emplace_back([this] { run(); });
+    } catch (const std::exception&) {
+    }
+  }
+  /// Waits until item k, the caller's next, is done; works on it here when no thread took it.
+  void wait_for(std::size_t k) {
+    {
+      std::unique_lock lock(m_);
+      if (claimed_ != k) return ready_.wait(lock, [&] { return done_[k % done_.size()] == k; });
+      claimed_ = k + 1;
+    }
+    finish(k);
+  }
+  /// The caller is done with item k: one more item fits the window.
+  void taken(std::size_t k) {
+    {
+      std::lock_guard lock(m_);
+      done_[k % done_.size()] = kNone;
+      next_ = k + 1;
+    }
+    room_.notify_one();
+  }
+
+ private:
+  static constexpr std::size_t kNone = SIZE_MAX;
+
+  void finish(std::size_t i) {
+    work_(i);
+    std::lock_guard lock(m_);
+    done_[i % done_.size()] = i;
+    if (i == next_) ready_.notify_one();
+  }
+  void run() {
+    while (true) {
+      std::size_t i;
+      {
+        std::unique_lock lock(m_);
+        room_.wait(lock, [&] { return stop_ || claimed_ >= items_ || claimed_ < next_ + done_.size(); });
+        if (stop_ || claimed_ >= items_) return;
+        i = claimed_++;
+      }
+      finish(i);
+    }
+  }
+
+  std::vector<std::size_t> done_;  // for each place of the window, the item done in it
+  std::size_t items_ = 0, claimed_ = 0, next_ = 0;
+  std::function<void(std::size_t)> work_;
+  std::mutex m_;
+  std::condition_variable room_, ready_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
 // The text cut into segments at likely record starts, each read on one of a few threads,
 // and handed out in order as chunks. A segment is kept only when the one before it
 // stopped exactly at its start; otherwise the caller reads it again from where that one
@@ -399,15 +477,6 @@ class ParallelTextPairStream final : public DxfPairStream {
         bound_(bound),
         arrival_(&file) {}
 
-  ~ParallelTextPairStream() override {
-    {
-      std::lock_guard lock(m_);
-      stop_ = true;
-    }
-    room_.notify_all();
-    for (auto& t : workers_) t.join();
-  }
-
   std::uint64_t pair_bound() const override { return std::min(bound_, limit_); }
 
   std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) override {
@@ -419,18 +488,8 @@ class ParallelTextPairStream final : public DxfPairStream {
         if (count_ == 0) return std::unexpected(error(DxfReadError::NotDxf{}));
         return false;
       }
+      ahead_.wait_for(k_);
       Slot& s = slots_[k_ % kWindow];
-      bool mine = false;
-      {
-        std::unique_lock lock(m_);
-        if (claimed_ == k_) {  // no worker has taken it: read it here
-          claimed_ = k_ + 1;
-          mine = true;
-        } else {
-          ready_.wait(lock, [&] { return s.done && s.index == k_; });
-        }
-      }
-      if (mine) read_segment(k_, s);
       if (s.fault) std::rethrow_exception(s.fault);
       // A file whose text must be decoded is of no use read as it is: the parse stops,
       // and the caller, told so by the file, decodes the bytes read instead.
@@ -465,13 +524,7 @@ class ParallelTextPairStream final : public DxfPairStream {
       // of a read, when the drawing is at its largest, does not hold the window's buffers.
       if (k_ + kWindow < segments_) r.pairs.clear();
       else Pairs().swap(r.pairs);
-      {
-        std::lock_guard lock(m_);
-        s.done = false;
-        ++k_;
-      }
-      // One more segment fits the window: one reader may go on.
-      room_.notify_one();
+      ahead_.taken(k_++);
       if (!chunk.empty()) return true;
     }
     return false;
@@ -487,8 +540,6 @@ class ParallelTextPairStream final : public DxfPairStream {
   };
   struct Slot {
     Segment result;
-    std::size_t index = 0;
-    bool done = false;
     std::exception_ptr fault;
   };
   // Segments read ahead of the caller at most, each in a buffer of its own that is filled
@@ -568,18 +619,12 @@ class ParallelTextPairStream final : public DxfPairStream {
   }
 
   void read_segment(std::size_t i, Slot& s) {
-    std::exception_ptr fault;
+    s.fault = nullptr;
     try {
       read_range(cut(i), cut(i + 1), s.result);
     } catch (...) {
-      fault = std::current_exception();
+      s.fault = std::current_exception();
     }
-    std::lock_guard lock(m_);
-    s.fault = fault;
-    s.index = i;
-    s.done = true;
-    // Only the caller waits for a segment, and only for the next one it hands out.
-    if (i == k_) ready_.notify_one();
   }
 
   // Segments of about half max_pairs pairs by the file's mean pair length: each of
@@ -589,25 +634,7 @@ class ParallelTextPairStream final : public DxfPairStream {
     const double want = std::min(double(max_pairs / 2 + 1) * per_pair_, double(text_.size()));
     segment_bytes_ = std::max<std::size_t>(std::size_t(want), kMinSegmentBytes);
     segments_ = std::max<std::size_t>((text_.size() + segment_bytes_ - 1) / segment_bytes_, 1);
-    try {
-      const std::size_t workers = read_ahead_threads();
-      for (std::size_t w = 0; w < workers && w + 1 < segments_; ++w) workers_.emplace_back([this] { work(); });
-    } catch (const std::exception&) {
-      // Fewer threads: the caller reads the segments no worker takes.
-    }
-  }
-
-  void work() {
-    while (true) {
-      std::size_t i;
-      {
-        std::unique_lock lock(m_);
-        room_.wait(lock, [&] { return stop_ || claimed_ >= segments_ || claimed_ < k_ + kWindow; });
-        if (stop_ || claimed_ >= segments_) return;
-        i = claimed_++;
-      }
-      read_segment(i, slots_[i % kWindow]);
-    }
+    ahead_.start(segments_, read_ahead_threads(), [this](std::size_t i) { read_segment(i, slots_[i % kWindow]); });
   }
 
   static constexpr std::size_t kMinSegmentBytes = 16 << 10;
@@ -633,15 +660,8 @@ class ParallelTextPairStream final : public DxfPairStream {
   std::size_t next_from_ = 0;
   std::uint64_t lines_before_ = 0, count_ = 0;
   bool done_ = false;
-  std::size_t claimed_ = 0;  // segments taken by a reader (under m_)
   Slot slots_[kWindow];
-  std::mutex m_;
-  // Readers wait for room in the window, the caller for its segment: each is woken
-  // only by what it waits for, since a wake-up that finds nothing to do costs a
-  // context switch, and on a busy machine the switch lets other work in.
-  std::condition_variable room_, ready_;
-  bool stop_ = false;
-  std::vector<std::thread> workers_;
+  WorkAhead ahead_{kWindow};
 };
 
 std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::string_view bytes, std::uint64_t limit,
@@ -870,15 +890,6 @@ class BlockPairStream final : public DxfPairStream {
   BlockPairStream(std::size_t blocks, Decode decode, std::uint64_t count)
       : decode_(std::move(decode)), blocks_(blocks), count_(count) {}
 
-  ~BlockPairStream() override {
-    {
-      std::lock_guard lock(m_);
-      stop_ = true;
-    }
-    room_.notify_all();
-    for (auto& t : workers_) t.join();
-  }
-
   std::uint64_t pair_bound() const override { return count_; }
 
   std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t) override {
@@ -900,8 +911,7 @@ class BlockPairStream final : public DxfPairStream {
  private:
   struct Slot {
     std::vector<DxfPair> pairs;
-    std::size_t index = 0, eof_at = 0;  // eof_at: past the first EOF pair, or 0 for none
-    bool done = false;
+    std::size_t eof_at = 0;  // past the first EOF pair, or 0 for none
     std::exception_ptr fault;
   };
   // Blocks decoded ahead of the caller at most, each into a buffer of its own that the
@@ -909,18 +919,8 @@ class BlockPairStream final : public DxfPairStream {
   static constexpr std::size_t kWindow = 6;
 
   Slot& wait_for(std::size_t k) {
+    ahead_.wait_for(k);
     Slot& s = slots_[k % kWindow];
-    bool mine = false;
-    {
-      std::unique_lock lock(m_);
-      if (claimed_ == k) {  // no worker has taken it: decode it here
-        claimed_ = k + 1;
-        mine = true;
-      } else {
-        ready_.wait(lock, [&] { return s.done && s.index == k; });
-      }
-    }
-    if (mine) decode(k, s);
     if (s.fault) std::rethrow_exception(s.fault);
     return s;
   }
@@ -935,67 +935,35 @@ class BlockPairStream final : public DxfPairStream {
     if (whole) chunk.swap(s.pairs);
     else chunk.insert(chunk.end(), std::make_move_iterator(s.pairs.begin()), std::make_move_iterator(s.pairs.end()));
     s.pairs.clear();
-    {
-      std::lock_guard lock(m_);
-      s.done = false;
-      ++k_;
-    }
-    room_.notify_one();
+    ahead_.taken(k_++);
   }
 
   void decode(std::size_t i, Slot& s) {
-    std::exception_ptr fault;
-    std::size_t eof_at = 0;
+    s.fault = nullptr;
+    s.eof_at = 0;
     try {
       s.pairs.clear();
       decode_(i, s.pairs);
-      for (std::size_t j = 0; j < s.pairs.size() && eof_at == 0; ++j)
+      for (std::size_t j = 0; j < s.pairs.size() && s.eof_at == 0; ++j)
         if (const auto* t = std::get_if<DxfString>(&s.pairs[j].value); s.pairs[j].code == 0 && t && t->view() == "EOF")
-          eof_at = j + 1;
+          s.eof_at = j + 1;
     } catch (...) {
-      fault = std::current_exception();
+      s.fault = std::current_exception();
     }
-    std::lock_guard lock(m_);
-    s.fault = fault;
-    s.eof_at = eof_at;
-    s.index = i;
-    s.done = true;
-    if (i == k_) ready_.notify_one();
   }
 
   void start() {
     started_ = true;
-    try {
-      for (std::size_t w = 0; w < read_ahead_threads() && w + 1 < blocks_; ++w) workers_.emplace_back([this] { work(); });
-    } catch (const std::exception&) {
-      // Fewer threads: the caller decodes the blocks no worker takes.
-    }
-  }
-
-  void work() {
-    while (true) {
-      std::size_t i;
-      {
-        std::unique_lock lock(m_);
-        room_.wait(lock, [&] { return stop_ || claimed_ >= blocks_ || claimed_ < k_ + kWindow; });
-        if (stop_ || claimed_ >= blocks_) return;
-        i = claimed_++;
-      }
-      decode(i, slots_[i % kWindow]);
-    }
+    ahead_.start(blocks_, read_ahead_threads(), [this](std::size_t i) { decode(i, slots_[i % kWindow]); });
   }
 
   Decode decode_;
   std::size_t blocks_;
   std::uint64_t count_;
   bool started_ = false, done_ = false;
-  std::size_t k_ = 0;        // the next block to hand out
-  std::size_t claimed_ = 0;  // blocks taken by a decoder (under m_)
+  std::size_t k_ = 0;  // the next block to hand out
   Slot slots_[kWindow];
-  std::mutex m_;
-  std::condition_variable room_, ready_;
-  bool stop_ = false;
-  std::vector<std::thread> workers_;
+  WorkAhead ahead_{kWindow};
 };
 
 }  // namespace
