@@ -30,7 +30,7 @@ struct ReaderLimits {
   std::uint64_t extra_address_space = 0;
   std::uint32_t cpu_seconds = 600;
   std::chrono::milliseconds wall_time{900'000};
-  /// The largest reply the parent accepts.
+  /// The largest reply the parent accepts (and the reader may write).
   std::uint64_t max_reply_bytes = kMaxDxfBytes + (64u << 20);
 };
 
