@@ -3,6 +3,7 @@
 
 #include "engine/cmd/curve/stretch.h"
 #include "engine/cmd/curve/curve_test_support.h"
+#include "engine/session/operations.h"
 #include "engine/session/selection_mode.h"
 #include "engine/session/session.h"
 
@@ -164,6 +165,15 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   (void)submit_typed_line(s, "1,0");
   EXPECT_FALSE(s.running);
   EXPECT_EQ(line_of(m), (doc::Line{{0, -5, 0}, {11, -5, 0}}));
+}
+
+// A crossing window that finds nothing adds no region, so a circle selected before
+// stays although its centre lies inside that window.
+TEST_F(Stretch, ScriptedEmptyCrossingLeavesTheSelectionAlone) {
+  Handle c = add(doc::Circle{{30, 0, 0}, 5});
+  ASSERT_TRUE(run_script(s, "stretch\nc\n36,1\n34,-1\nc\n31,1\n29,-1\n\n0,0\n5,0\n").has_value());
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(*entity(c)->kind.get_if<doc::Circle>(), (doc::Circle{{30, 0, 0}, 5}));
 }
 
 TEST_F(Stretch, TypedSelectionWordsKeepRegionsOrMoveWhole) {
