@@ -66,10 +66,14 @@ HandlerResult move_to_layer(Session& session, const Json& args, std::string_view
   if (!unlocked->handles.empty()) {
     DocumentSlot* doc = open_document(session);
     if (!doc) return std::unexpected(CommandError::no_active_document());
-    doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
+    // Built on a copy: a handle that names nothing refuses the whole call, leaving
+    // neither the new layer nor the objects before it moved.
+    DrawingPtr changed = doc->drawing;
+    doc::Drawing& d = doc::drawing_make_mut(changed);
     doc::ensure_layer(d, layer);
     for (doc::Handle h : unlocked->handles)
       if (auto r = doc::set_entity_layer(d, h, layer); !r) return std::unexpected(CommandError::message(r.error().message()));
+    doc->drawing = std::move(changed);
   }
   echo_locked_objects(session, unlocked->locked);
   return Json{{"changed", unlocked->handles.size()}, {"locked", unlocked->locked}};
