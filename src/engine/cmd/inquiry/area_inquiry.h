@@ -17,7 +17,7 @@ std::string area_message(const Session& session, double area, double perimeter);
 
 HandlerResult area_api(Session& session, const Json& args);
 
-/// The interactive command: named AREA, or MEASUREGEOM in its volume form.
+/// The interactive command, named AREA in both forms.
 CommandPtr make_area_command(bool volume);
 
 CommandSpec area_entry();
