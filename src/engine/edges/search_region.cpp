@@ -36,11 +36,12 @@ bool line_crosses_box(const LineGeom& l, const Extents& box) {
   return geom::clip_parameters(l.start, l.end - l.start, box, 0.0, 1.0).has_value();
 }
 
+// Per axis the lesser and greater end coordinate; a NaN coordinate gives way to the
+// other end's, and an infinite one stays, so that a broken edge is not boxed as a
+// small finite one near its other end.
 Extents line_box(const LineGeom& l) {
-  Extents b;
-  b.add(l.start);
-  b.add(l.end);
-  return b;
+  return {{std::fmin(l.start.x, l.end.x), std::fmin(l.start.y, l.end.y)},
+          {std::fmax(l.start.x, l.end.x), std::fmax(l.start.y, l.end.y)}};
 }
 
 Segment full_circle(Vec2 center, double radius) {

@@ -36,6 +36,28 @@ TEST(SearchRegion, BoxesSegmentsAndRays) {
   EXPECT_TRUE(region_hits_box(SearchRegion{}, {{1e300, 1e300}, {1e300, 1e300}}));  // no region: everything
 }
 
+TEST(SearchRegion, LineBoxesWithNonFiniteEnds) {
+  const double nan = std::nan(""), inf = INFINITY;
+  const struct {
+    LineGeom line;
+    Extents box;
+  } cases[] = {
+      {{{5, 0}, {nan, 1}}, {{5, 0}, {5, 1}}},
+      {{{nan, 0}, {5, 1}}, {{5, 0}, {5, 1}}},
+      {{{0, 0}, {inf, 1}}, {{0, 0}, {inf, 1}}},
+      {{{0, 3}, {-inf, nan}}, {{-inf, 3}, {0, 3}}},
+  };
+  for (const auto& c : cases) {
+    const Extents b = segment_box(c.line);
+    EXPECT_EQ(b.min.x, c.box.min.x) << c.line.end.x;
+    EXPECT_EQ(b.min.y, c.box.min.y) << c.line.end.x;
+    EXPECT_EQ(b.max.x, c.box.max.x) << c.line.end.x;
+    EXPECT_EQ(b.max.y, c.box.max.y) << c.line.end.x;
+  }
+  // NaN on both ends leaves that axis undefined: the box is not valid.
+  EXPECT_FALSE(box_valid(segment_box(LineGeom{{nan, 0}, {nan, 1}})));
+}
+
 TEST(SearchRegion, RayClipping) {
   const Extents box{{0, 0}, {10, 10}};
   auto inside = clip_ray_to_box({5, 5}, {1, 0}, box);
