@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/session/operations.h"
+#include "engine/views/view_requests.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "render/render_view.h"
 #include "render/test_drawing.h"

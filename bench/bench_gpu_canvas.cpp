@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "engine/session/operations.h"
+#include "engine/views/view_requests.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/sample_drawings.h"
 #include "render/render_view.h"

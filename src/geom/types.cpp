@@ -77,6 +77,22 @@ Extents extents_union(const Extents& a, const Extents& b) {
 double bbox_width(const Extents& box) { return box.is_empty() ? 0.0 : saturating_span(box.min.x, box.max.x); }
 double bbox_height(const Extents& box) { return box.is_empty() ? 0.0 : saturating_span(box.min.y, box.max.y); }
 
+bool extents_contains(const Extents& outer, const Extents& inner) {
+  if (!(inner.min.x <= inner.max.x) || !(inner.min.y <= inner.max.y)) return false;
+  auto within = [](double v, double lo, double hi) { return lo <= v && v <= hi; };
+  return within(inner.min.x, outer.min.x, outer.max.x) && within(inner.max.x, outer.min.x, outer.max.x) &&
+         within(inner.min.y, outer.min.y, outer.max.y) && within(inner.max.y, outer.min.y, outer.max.y);
+}
+
+Extents rotated_box_extents(const Extents& box, double t) {
+  if (t == 0.0 || !std::isfinite(t) || box.is_empty()) return box;
+  const double c = std::cos(t), s = std::sin(t);
+  Extents out;
+  for (Vec2 p : {box.min, Vec2{box.max.x, box.min.y}, box.max, Vec2{box.min.x, box.max.y}})
+    out.add({p.x * c - p.y * s, p.x * s + p.y * c});
+  return out;
+}
+
 Affine2 affine2_compose(const Affine2& p, const Affine2& q) {
   Vec2 x = p.apply_vector({q.a, q.b});
   Vec2 y = p.apply_vector({q.c, q.d});

@@ -183,6 +183,11 @@ Extents extents_union(const Extents& a, const Extents& b);
 /// Width of the box: 0 when empty, saturating at the largest finite real.
 double bbox_width(const Extents& box);
 double bbox_height(const Extents& box);
+/// Whether the inner box is proper and lies within the outer one, edges included; false
+/// for any comparison with a value that is not a number.
+bool extents_contains(const Extents& outer, const Extents& inner);
+/// The box of the four corners turned by the angle about the origin.
+Extents rotated_box_extents(const Extents& box, double angle);
 /// Applies q first, then p.
 Affine2 affine2_compose(const Affine2& p, const Affine2& q);
 Affine2 rotation_about_point(Vec2 center, double angle);

@@ -91,6 +91,29 @@ TEST(Boxes, LineExtentsTakeTheOtherEndForNaN) {
   EXPECT_EQ(e.max, (Vec2{3, 1}));
 }
 
+TEST(Boxes, ContainmentNeedsAProperInnerBoxAndNumbers) {
+  auto box = [](double x0, double y0, double x1, double y1) {
+    Extents b;
+    b.min = {x0, y0};
+    b.max = {x1, y1};
+    return b;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Extents outer = box(0, 0, 10, 10);
+  struct Case {
+    Extents inner;
+    bool inside;
+  };
+  const Case cases[] = {
+      {box(0, 0, 10, 10), true},   {box(2, 3, 4, 5), true},   {box(5, 5, 5, 5), true},
+      {box(4, 4, 3, 5), false},    {box(-1, 2, 4, 5), false}, {box(2, 3, 4, 11), false},
+      {box(nan, 3, 4, 5), false},  {Extents{}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(extents_contains(outer, c.inner), c.inside) << c.inner.min.x << " " << c.inner.max.y;
+  EXPECT_FALSE(extents_contains(box(0, nan, 10, 10), box(2, 3, 4, 5)));
+}
+
 TEST(Transforms, ComposeAppliesTheSecondFirst) {
   Affine2 rot = rotation_about_point({0, 0}, kPi / 2);
   Affine2 move = Affine2::translation(1, 0);

@@ -12,7 +12,6 @@
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/spatial/shown.h"
-#include "engine/views/view_requests.h"
 #include "geom/curve_geometry.h"
 #include "render/entity_extents.h"
 
@@ -28,7 +27,7 @@ SharedSpatialIndex area_index(const doc::Drawing& d, const doc::EntityStore& sto
 }
 
 
-bool box_inside(const geom::Extents& in, const geom::Extents& out) { return extents_contains(out, in); }
+bool box_inside(const geom::Extents& in, const geom::Extents& out) { return geom::extents_contains(out, in); }
 bool point_in_box(Vec2 p, const geom::Extents& b) {
   return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y;
 }

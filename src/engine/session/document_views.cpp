@@ -1,6 +1,7 @@
-// Active viewport, view history, working-space scale and layout following.
+// Active viewport, fitted views, view history, working-space scale and layout following.
 #include "engine/session/document_views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,15 @@ const doc::DrawingLayout* layout_named(const doc::Drawing& d, std::string_view n
   for (const auto& l : d.layouts)
     if (l.name == name) return &l;
   return nullptr;
+}
+
+// Midpoint without overflow for bounds of opposite signs near the largest real.
+double mid(double lo, double hi) { return (lo < 0) == (hi < 0) ? lo + (hi - lo) / 2 : lo / 2 + hi / 2; }
+
+// A span that overflows counts as the largest real.
+double span(double lo, double hi) {
+  const double d = hi - lo;
+  return std::isinf(d) ? std::numeric_limits<double>::max() : d;
 }
 
 }  // namespace
@@ -46,6 +56,40 @@ std::optional<std::pair<doc::Handle, doc::Viewport>> active_viewport(const Docum
   const doc::Viewport* vp = (*e)->kind.get_if<doc::Viewport>();
   if (!vp || !(vp->height > 1e-12) || !(vp->view_height > 1e-12)) return std::nullopt;
   return std::pair{*slot.active_viewport_handle, *vp};
+}
+
+std::optional<doc::Viewport> navigable_viewport(const DocumentSlot& slot) {
+  auto vp = active_viewport(slot);
+  if (!vp || vp->second.locked || !(vp->second.width > 1e-12)) return std::nullopt;
+  return vp->second;
+}
+
+double visible_canvas_share(const Session& session, const DocumentSlot& slot) {
+  if (navigable_viewport(slot)) return 1.0;
+  const double height = std::fmax(session.canvas_height, 1.0), covered = session.canvas_covered_bottom;
+  if (!(covered > 0)) return 1.0;
+  return std::clamp((height - covered) / height, 0.25, 1.0);
+}
+
+ViewState view_in_visible_share(geom::Vec2 center, double height, double share) {
+  if (!(share > 0 && share < 1)) return ViewState{center, height};
+  // The visible part's middle lies above the canvas's by half the covered strip.
+  const double whole = height / share;
+  return ViewState{{center.x, center.y - (whole - height) / 2}, whole};
+}
+
+std::optional<ViewState> fitted_box_view(const geom::Extents& box, double width_to_height, double twist,
+                                         bool margin_first, double share) {
+  if (box.is_empty()) return std::nullopt;
+  double h = std::fmax(span(box.min.y, box.max.y), span(box.min.x, box.max.x) * width_to_height * share);
+  // A new document's first view adds its margin before the smallest height counts, a
+  // fit afterwards.
+  h = margin_first ? std::fmax(h * 1.1, 1e-6) : std::fmax(h, 1e-6) * 1.05;
+  ViewState v = view_in_visible_share({mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)}, h, share);
+  geom::Vec2& c = v.center;
+  if (twist != 0.0) c = {c.x * std::cos(twist) + c.y * std::sin(twist), c.y * std::cos(twist) - c.x * std::sin(twist)};
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::isinf(v.height)) return std::nullopt;
+  return v;
 }
 
 SnapViewContext current_view_context(const DocumentSlot& slot) {

@@ -1,5 +1,6 @@
 // How the user looks at an open drawing beyond the stored view of each space: the
-// floating viewport work goes through, the view history of zoom-previous, the scale
+// floating viewport work goes through, the view that fits a box into the part of the
+// canvas left visible, the view history of zoom-previous, the scale
 // annotative objects get in the working space, and following the current layout when
 // undo or redo swaps the drawing.
 #pragma once
@@ -33,6 +34,24 @@ ViewState current_working_view(const DocumentSlot& slot);
 /// The stored model-view twist in radians; 0 on layouts, through a viewport, in the
 /// block editor or when the stored angle is not finite.
 double current_view_twist(const DocumentSlot& slot);
+
+/// The active viewport when work goes through it and its display is not locked (and it
+/// has a width): the user navigates through it.
+std::optional<doc::Viewport> navigable_viewport(const DocumentSlot& slot);
+/// The share of the canvas height the drawing is seen in: all of it but the strip the
+/// floating command line covers at its bottom (at least a quarter); 1 through a viewport
+/// open to navigation, whose view has proportions of its own.
+double visible_canvas_share(const Session& session, const DocumentSlot& slot);
+/// The view of the whole canvas that shows `height` units of the view frame in its
+/// visible share, centred there on `center` (in the view frame too).
+ViewState view_in_visible_share(geom::Vec2 center, double height, double share);
+/// The view (in drawing coordinates) that shows a box of the view frame, the world
+/// turned by the twist, in the visible share of the canvas, the width counting as
+/// `width_to_height` times its span, with a margin: added before the smallest height
+/// counts with `margin_first` (a new document's first view), after it otherwise (a fit).
+/// None when the box is empty or the view would not be finite.
+std::optional<ViewState> fitted_box_view(const geom::Extents& box, double width_to_height, double twist,
+                                         bool margin_first, double share);
 
 /// Makes a window of the working space, as `current_working_view` gives it, the view of
 /// the canvas: through an active viewport it becomes the viewport's own model view, or

@@ -13,7 +13,6 @@
 #include "engine/session/operations.h"
 #include "engine/session/document_views.h"
 #include "engine/session/space_access.h"
-#include "engine/views/view_requests.h"
 #include "render/paper_sizes.h"
 
 namespace quodra::engine {
@@ -35,33 +34,6 @@ std::size_t append_current(Session& session, DocumentSlot slot) {
   session.current = session.documents.size() - 1;
   ++session.document_list_changes;
   return session.current;
-}
-
-// Midpoint without overflow for bounds of opposite signs near the largest real.
-double mid(double lo, double hi) { return (lo < 0) == (hi < 0) ? lo + (hi - lo) / 2 : lo / 2 + hi / 2; }
-
-// A span that overflows counts as the largest real.
-double span(double lo, double hi) {
-  const double d = hi - lo;
-  return std::isinf(d) ? std::numeric_limits<double>::max() : d;
-}
-
-// The view that shows a box of the view frame (the world turned by the twist), the
-// width counting as `width_to_height` times its span, with a margin, in the visible
-// share of the canvas; none when the box is empty or the view would not be finite.
-std::optional<std::pair<geom::Vec2, double>> view_of_box(const geom::Extents& box, double width_to_height,
-                                                         double twist, bool margin_first, double share) {
-  if (box.is_empty()) return std::nullopt;
-  double h = std::fmax(span(box.min.y, box.max.y), span(box.min.x, box.max.x) * width_to_height * share);
-  // A new document's first view adds its margin before the smallest height counts, a
-  // fit afterwards.
-  h = margin_first ? std::fmax(h * 1.1, 1e-6) : std::fmax(h, 1e-6) * 1.05;
-  const ViewState v = view_in_visible_share({mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)}, h, share);
-  geom::Vec2 c = v.center;
-  h = v.height;
-  if (twist != 0.0) c = {c.x * std::cos(twist) + c.y * std::sin(twist), c.y * std::cos(twist) - c.x * std::sin(twist)};
-  if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::isinf(h)) return std::nullopt;
-  return std::pair{c, h};
 }
 
 SpaceView* view_entry(DocumentSlot& slot) {
@@ -95,9 +67,9 @@ std::size_t add_document(Session& session, DrawingPtr drawing, std::string name,
   // an empty drawing keeps the default.
   const double twist = current_view_twist(slot);
   const double width_to_height = session.canvas_height / std::fmax(session.canvas_width, 1.0);
-  if (auto v = view_of_box(rotated_box_extents(shown_extents(slot, slot.drawing->model), twist), width_to_height, twist,
-                           true, visible_canvas_share(session, slot)))
-    set_current_view(slot, v->first, v->second);
+  if (auto v = fitted_box_view(geom::rotated_box_extents(shown_extents(slot, slot.drawing->model), twist),
+                               width_to_height, twist, true, visible_canvas_share(session, slot)))
+    set_current_view(slot, v->center, v->height);
   end_running_command(session);
   return append_current(session, std::move(slot));
 }
@@ -126,26 +98,6 @@ std::expected<geom::Extents, CommandError> drawing_limits(const Session& session
   box.min = {std::fmin(lo.x, hi.x), std::fmin(lo.y, hi.y)};
   box.max = {std::fmax(lo.x, hi.x), std::fmax(lo.y, hi.y)};
   return box;
-}
-
-Outcome zoom_extents_view(Session& session) {
-  DocumentSlot* doc = session.current_document();
-  if (!doc) return std::unexpected(CommandError::no_active_document());
-  auto shown = current_space_extents(session);
-  if (!shown) return std::unexpected(shown.error());
-  geom::Extents box = *shown;
-  if (box.is_empty()) {
-    auto limits = drawing_limits(session);
-    if (!limits) return std::unexpected(limits.error());
-    box = *limits;
-  }
-  // Through a floating viewport the fit is the viewport's, in its own proportions.
-  const double twist = current_view_twist(*doc);
-  const double aspect = view_aspect(*doc, canvas_aspect(session));
-  if (auto v = view_of_box(rotated_box_extents(box, twist), 1.0 / std::fmax(aspect, 1e-6), twist, false,
-                           visible_canvas_share(session, *doc)))
-    apply_view_request(*doc, ViewState{v->first, v->second});
-  return {};
 }
 
 void zoom_view_about_point(Session& session, double factor, geom::Vec2 point) {

@@ -144,9 +144,6 @@ bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height);
 SpaceView current_view(const DocumentSlot& slot);
 /// LIMMIN to LIMMAX, ordered; "no active document" without one.
 std::expected<geom::Extents, CommandError> drawing_limits(const Session& session);
-/// Fits the current view to the shown objects of the current space (the limits when
-/// there are none), keeping the old view in the history.
-Outcome zoom_extents_view(Session& session);
 /// Zooms by a positive finite factor keeping the point where it is on the screen.
 void zoom_view_about_point(Session& session, double factor, geom::Vec2 point);
 

@@ -16,6 +16,7 @@
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 #include "engine/session/script_watch.h"
+#include "engine/views/view_requests.h"
 #include "render/paper_sizes.h"
 
 namespace quodra::engine {

@@ -19,14 +19,6 @@ namespace {
 
 constexpr double kMaxReal = std::numeric_limits<double>::max();
 
-// A viewport the user navigates through: work goes through it and its display is not
-// locked.
-std::optional<doc::Viewport> navigable_viewport(const DocumentSlot& slot) {
-  auto vp = active_viewport(slot);
-  if (!vp || vp->second.locked || !(vp->second.width > 1e-12)) return std::nullopt;
-  return vp->second;
-}
-
 bool usable(const ViewState& v) {
   return std::isfinite(v.center.x) && std::isfinite(v.center.y) && std::isfinite(v.height) && v.height > 1e-12;
 }
@@ -48,29 +40,8 @@ double view_aspect(const DocumentSlot& slot, double fallback) {
 
 double canvas_aspect(const Session& session) { return session.canvas_width / std::fmax(session.canvas_height, 1.0); }
 
-double visible_canvas_share(const Session& session, const DocumentSlot& slot) {
-  if (navigable_viewport(slot)) return 1.0;
-  const double height = std::fmax(session.canvas_height, 1.0), covered = session.canvas_covered_bottom;
-  if (!(covered > 0)) return 1.0;
-  return std::clamp((height - covered) / height, 0.25, 1.0);
-}
-
-ViewState view_in_visible_share(geom::Vec2 center, double height, double share) {
-  if (!(share > 0 && share < 1)) return ViewState{center, height};
-  // The visible part's middle lies above the canvas's by half the covered strip.
-  const double whole = height / share;
-  return ViewState{{center.x, center.y - (whole - height) / 2}, whole};
-}
-
 void set_view_unrecorded(DocumentSlot& slot, ViewState view) {
   if (usable(view)) set_working_view(slot, view.center, view.height);
-}
-
-bool extents_contains(const geom::Extents& outer, const geom::Extents& inner) {
-  if (!(inner.min.x <= inner.max.x) || !(inner.min.y <= inner.max.y)) return false;
-  auto within = [](double v, double lo, double hi) { return lo <= v && v <= hi; };
-  return within(inner.min.x, outer.min.x, outer.max.x) && within(inner.max.x, outer.min.x, outer.max.x) &&
-         within(inner.min.y, outer.min.y, outer.max.y) && within(inner.max.y, outer.min.y, outer.max.y);
 }
 
 bool apply_view_request(DocumentSlot& slot, ViewState view) {
@@ -83,15 +54,6 @@ bool apply_view_request(DocumentSlot& slot, ViewState view) {
                      paper.height * d};
   }
   return zoom_to_view(slot, slot.view_history, view);
-}
-
-geom::Extents rotated_box_extents(const geom::Extents& box, double t) {
-  if (t == 0.0 || !std::isfinite(t) || box.is_empty()) return box;
-  double c = std::cos(t), s = std::sin(t);
-  geom::Extents out;
-  for (geom::Vec2 p : {box.min, geom::Vec2{box.max.x, box.min.y}, box.max, geom::Vec2{box.min.x, box.max.y}})
-    out.add({p.x * c - p.y * s, p.x * s + p.y * c});
-  return out;
 }
 
 std::expected<geom::Extents, CommandError> current_space_extents(const Session& session) {
@@ -122,7 +84,27 @@ std::expected<void, CommandError> zoom_to_view_box(Session& session, const geom:
 std::expected<void, CommandError> zoom_to_world_box(Session& session, const geom::Extents& box) {
   const DocumentSlot* doc = session.current_document();
   double t = doc ? current_view_twist(*doc) : 0.0;
-  return zoom_to_view_box(session, rotated_box_extents(box, t));
+  return zoom_to_view_box(session, geom::rotated_box_extents(box, t));
+}
+
+std::expected<void, CommandError> zoom_extents_view(Session& session) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  auto shown = current_space_extents(session);
+  if (!shown) return std::unexpected(shown.error());
+  geom::Extents box = *shown;
+  if (box.is_empty()) {
+    auto limits = drawing_limits(session);
+    if (!limits) return std::unexpected(limits.error());
+    box = *limits;
+  }
+  // Through a floating viewport the fit is the viewport's, in its own proportions.
+  const double twist = current_view_twist(*doc);
+  const double aspect = view_aspect(*doc, canvas_aspect(session));
+  if (auto v = fitted_box_view(geom::rotated_box_extents(box, twist), 1.0 / std::fmax(aspect, 1e-6), twist, false,
+                               visible_canvas_share(session, *doc)))
+    apply_view_request(*doc, *v);
+  return {};
 }
 
 }  // namespace quodra::engine

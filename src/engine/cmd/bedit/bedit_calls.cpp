@@ -11,6 +11,7 @@
 #include "engine/cmd/bedit/bedit_internal.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
+#include "engine/views/view_requests.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

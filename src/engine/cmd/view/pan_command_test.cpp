@@ -10,7 +10,6 @@
 #include "engine/cmd/view/pan_command.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "engine/views/view_requests.h"
 
 namespace quodra::engine {
 namespace {
@@ -138,29 +137,6 @@ TEST_F(PanFixture, StepsOnTheirOwn) {
   Session empty = new_session();
   EXPECT_FALSE(pan_extents(empty).has_value());
   EXPECT_FALSE(pan_finish(PanStart{}, empty).has_value());
-}
-
-TEST(ExtentsContains, Boxes) {
-  auto box = [](double x0, double y0, double x1, double y1) {
-    geom::Extents b;
-    b.min = {x0, y0};
-    b.max = {x1, y1};
-    return b;
-  };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const geom::Extents outer = box(0, 0, 10, 10);
-  struct Case {
-    geom::Extents inner;
-    bool inside;
-  };
-  const Case cases[] = {
-      {box(0, 0, 10, 10), true},   {box(2, 3, 4, 5), true},   {box(5, 5, 5, 5), true},
-      {box(4, 4, 3, 5), false},    {box(-1, 2, 4, 5), false}, {box(2, 3, 4, 11), false},
-      {box(nan, 3, 4, 5), false},  {geom::Extents{}, false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(extents_contains(outer, c.inner), c.inside) << c.inner.min.x << " " << c.inner.max.y;
-  EXPECT_FALSE(extents_contains(box(0, nan, 10, 10), box(2, 3, 4, 5)));
 }
 
 }  // namespace
