@@ -254,7 +254,8 @@ bool entity_uses_named_plot_style(const Entity& e) {
   return false;
 }
 
-std::vector<std::string> used_plot_style_names(const Drawing& d) {
+std::vector<std::string> used_plot_style_names(const Drawing& d,
+                                               const std::unordered_set<const BlockDefinition*>* blocks_left_out) {
   std::vector<std::string> out;
   std::unordered_set<std::string> seen;
   auto add = [&](std::string_view raw) {
@@ -280,7 +281,8 @@ std::vector<std::string> used_plot_style_names(const Drawing& d) {
   };
   store(d.model.chunks());
   each_list(WalkScope::layouts(d), store);
-  each_list(WalkScope::blocks(d), store);
+  for (const auto& [name, block] : d.blocks)
+    if (block && !(blocks_left_out && blocks_left_out->contains(block.get()))) store(block->entities.chunks());
   if (const HeaderValue* v = header_var(d.header, "CPLOTSTYLE"))
     if (const auto* text = std::get_if<std::string>(v)) add(*text);
   return out;

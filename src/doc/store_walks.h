@@ -77,8 +77,10 @@ bool entity_uses_named_plot_style(const Entity& e);
 /// The distinct plot style names that CPLOTSTYLE, the layers and the entities (with a
 /// viewport's layer overrides) of model space, the layouts and the blocks refer to, in
 /// the order first met (layers, model space, layouts, blocks, then CPLOTSTYLE); trimmed,
-/// special names left out, repeats told apart by Unicode lower case.
-std::vector<std::string> used_plot_style_names(const Drawing& d);
+/// special names left out, repeats told apart by Unicode lower case. The entities of the
+/// blocks of `blocks_left_out` are not counted.
+std::vector<std::string> used_plot_style_names(const Drawing& d,
+                                               const std::unordered_set<const BlockDefinition*>* blocks_left_out = nullptr);
 /// The constraints all of whose references name an entity of the store, as copies.
 std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint> constraints, const EntityStore& store);
 

@@ -273,6 +273,7 @@ struct Measure {
   // `attdefs_by_value`: block references measure a constant attribute definition by
   // its value; a dimension's block measures every member as it stands.
   Extents members(const BlockDefinition& block, std::uint64_t depth, bool attdefs_by_value) {
+    if (cache.empty_blocks && cache.empty_blocks->contains(&block)) return {};
     const BlockExtentsCache::Key key{&block, depth};
     if (const auto it = cache.blocks.find(key); it != cache.blocks.end()) return it->second;
     const LayerStates& layers = layer_states(d, cache);
@@ -449,18 +450,21 @@ Extents entity_extents(const Drawing& d, const Entity& e, std::uint64_t depth) {
   return entity_extents_at_scale(d, e, depth, false, cache);
 }
 
-Extents space_extents(const Drawing& d, std::optional<std::string_view> layout) {
+Extents space_extents(const Drawing& d, std::optional<std::string_view> layout,
+                      const std::unordered_set<const BlockDefinition*>* empty_blocks) {
   const EntityStore* store = space_entities(d, layout);
-  return store ? store_extents(d, *store) : Extents{};
+  return store ? store_extents(d, *store, empty_blocks) : Extents{};
 }
 
-Extents store_extents(const Drawing& d, const EntityStore& store) {
+Extents store_extents(const Drawing& d, const EntityStore& store,
+                      const std::unordered_set<const BlockDefinition*>* empty_blocks) {
   const auto& chunks = store.chunks();
   const auto layers = std::make_shared<const LayerStates>(d);
   // One pass state per worker thread; each shares the layer states read once.
   tbb::enumerable_thread_specific<BlockExtentsCache> caches([&] {
     BlockExtentsCache c;
     c.layers = layers;
+    c.empty_blocks = empty_blocks;
     return c;
   });
   Extents total;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "geom/types.h"
 
@@ -42,6 +43,9 @@ struct BlockExtentsCache {
   /// Points with a coordinate that is not finite (given so, or overflowed), left out of
   /// the boxes of this pass.
   std::uint64_t left_out = 0;
+  /// Blocks whose members count for nothing in this pass (a save measures the drawing
+  /// without what attached references brought in).
+  const std::unordered_set<const BlockDefinition*>* empty_blocks = nullptr;
 };
 
 /// Blocks nested this deep add nothing (which also ends a block that holds itself).
@@ -61,10 +65,13 @@ geom::Extents accumulate_entity_extents(const Drawing& drawing, const Entity& en
 
 /// Model space (no name) or the paper space of the layout with exactly that name
 /// (none: empty): every entity that is visible, not on a frozen layer and not hidden;
-/// layers that are off count. Measured in parallel.
-geom::Extents space_extents(const Drawing& drawing, std::optional<std::string_view> layout);
+/// layers that are off count; the members of `empty_blocks` do not. Measured in
+/// parallel.
+geom::Extents space_extents(const Drawing& drawing, std::optional<std::string_view> layout,
+                            const std::unordered_set<const BlockDefinition*>* empty_blocks = nullptr);
 /// The same over one entity store of the drawing.
-geom::Extents store_extents(const Drawing& drawing, const EntityStore& store);
+geom::Extents store_extents(const Drawing& drawing, const EntityStore& store,
+                            const std::unordered_set<const BlockDefinition*>* empty_blocks = nullptr);
 
 /// Visible, on a layer that is on and not frozen (or on no known layer), not hidden.
 bool entity_is_shown(const Drawing& drawing, const Entity& entity);

@@ -77,7 +77,7 @@ void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
     block_begin(w, b.record_handle, b.name, def.base_point, flags, def.description, false,
                 def.xref_path ? std::string_view(*def.xref_path) : std::string_view());
     EntityWriteArgs a{w, d, ctx, b.record_handle, false};
-    def.entities.for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
+    ctx.references.entities(def).for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
     block_end(w, b.record_handle, false);
   }
   for (GeneratedBlock& g : ctx.generated_blocks)

@@ -28,64 +28,6 @@ namespace quodra::io {
 
 namespace {
 
-bool is_dependent_name(std::string_view name) { return name.find('|') != std::string_view::npos; }
-
-// The blocks the entities of a store name: references', dimensions' and multileaders'.
-void note_named_blocks(const doc::EntityStore& store, std::vector<std::string>& out) {
-  store.for_each([&](const doc::Entity& e) {
-    if (const auto* i = e.kind.get_if<doc::Insert>()) out.push_back(i->block);
-    else if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) out.push_back(*dim->block);
-    else if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->block) out.push_back(ml->block->block);
-  });
-}
-
-// What attached references brought in is theirs, not the drawing's: the blocks named
-// reference|block go (but for those the drawing's own objects use, directly or through
-// other blocks), a reference's own block keeps its record but none of the loaded
-// content, and the reference|symbol records go, except linetypes a layer still uses
-// (layers are written whatever their names).
-void drop_external_reference_content(doc::Drawing& d) {
-  auto named_dependent = [](const auto& records) {
-    return std::any_of(records.begin(), records.end(), [](const auto& r) { return is_dependent_name(r.name); });
-  };
-  const bool blocks = std::any_of(d.blocks.begin(), d.blocks.end(), [](const auto& b) {
-    return b.second->xref_path.has_value() || is_dependent_name(b.first);
-  });
-  if (!blocks && !named_dependent(d.linetypes) && !named_dependent(d.text_styles) && !named_dependent(d.dim_styles) &&
-      !named_dependent(d.mleader_styles) && !named_dependent(d.table_styles))
-    return;
-  std::vector<std::string> named;
-  note_named_blocks(d.model, named);
-  for (const doc::DrawingLayout& l : d.layouts) note_named_blocks(l.entities, named);
-  for (const auto& [name, block] : d.blocks)
-    if (!is_dependent_name(name) && !block->xref_path) note_named_blocks(block->entities, named);
-  std::set<std::string> used;  // dependent block keys the drawing's own objects need
-  while (!named.empty()) {
-    const std::string n = std::move(named.back());
-    named.pop_back();
-    if (!is_dependent_name(n)) continue;
-    for (const auto& [name, block] : d.blocks)
-      if (base::ascii_iequal(name, n) && used.insert(name).second) note_named_blocks(block->entities, named);
-  }
-  std::erase_if(d.blocks, [&](const auto& b) { return is_dependent_name(b.first) && !used.contains(b.first); });
-  for (auto& [name, block] : d.blocks)
-    if (block->xref_path && block->entities.count() > 0) {
-      auto own = std::make_shared<doc::BlockDefinition>(*block);
-      own->entities = doc::new_entity_store();
-      block = std::move(own);
-    }
-  std::erase_if(d.linetypes, [&](const doc::Linetype& lt) {
-    return is_dependent_name(lt.name) && std::none_of(d.layers.begin(), d.layers.end(), [&](const doc::Layer& l) {
-             return base::ascii_iequal(l.linetype, lt.name);
-           });
-  });
-  auto drop = [](auto& records) { std::erase_if(records, [](const auto& r) { return is_dependent_name(r.name); }); };
-  drop(d.text_styles);
-  drop(d.dim_styles);
-  drop(d.mleader_styles);
-  drop(d.table_styles);
-}
-
 // How many records the file gets for drawing entities that are not their own records and
 // that reading the file back keeps as entities (multileaders written as their parts,
 // before 2007), at most: they take handles of the drawing's range.
@@ -97,14 +39,14 @@ std::uint64_t entities_kept_on_reading(const doc::Drawing& d, const DxfWriteCont
   };
   d.model.for_each(count);
   for (const auto& l : d.layouts) l.entities.for_each(count);
-  for (const auto& [name, b] : d.blocks) b->entities.for_each(count);
+  for (const auto& [name, b] : d.blocks) ctx.references.entities(*b).for_each(count);
   return n;
 }
 
 // The seed a save starts from: the one the latest load of external references found,
 // when nothing took a handle after it and nothing saved holds one of its handles (a
 // bound reference keeps them), so that reopening and saving gives the same file.
-void seed_before_reference_content(doc::Drawing& d) {
+void seed_before_reference_content(doc::Drawing& d, const ReferenceContent& references) {
   if (!d.xref_content_handles) return;
   const auto [first, end] = *d.xref_content_handles;
   if (d.handle_seed != end || first >= end) return;
@@ -112,7 +54,7 @@ void seed_before_reference_content(doc::Drawing& d) {
   auto check = [&](const doc::Entity& e) { held = held || (e.handle.value >= first && e.handle.value < end); };
   d.model.for_each(check);
   for (const auto& l : d.layouts) l.entities.for_each(check);
-  for (const auto& [name, b] : d.blocks) b->entities.for_each(check);
+  for (const auto& [name, b] : d.blocks) references.entities(*b).for_each(check);
   if (!held) d.handle_seed = first;
 }
 
@@ -143,14 +85,14 @@ void hold_made_dimension_blocks(doc::Drawing& d, const DxfWriteContext& ctx) {
 
 // Where those handles start: the drawing's seed, or past its entities when a drawing
 // made without the seed's care holds handles at or above it.
-std::uint64_t first_kept_handle(const doc::Drawing& d) {
+std::uint64_t first_kept_handle(const doc::Drawing& d, const ReferenceContent& references) {
   std::uint64_t first = d.handle_seed;
   auto above = [&](const doc::Entity& e) {
     if (e.handle.value >= first) first = e.handle.value == UINT64_MAX ? UINT64_MAX : e.handle.value + 1;
   };
   d.model.for_each(above);
   for (const auto& l : d.layouts) l.entities.for_each(above);
-  for (const auto& [name, b] : d.blocks) b->entities.for_each(above);
+  for (const auto& [name, b] : d.blocks) references.entities(*b).for_each(above);
   return first;
 }
 
@@ -178,17 +120,18 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   // The save copy: shares every entity chunk with the drawing; the plan may add the
   // records that entities name but the tables lack. An open reference edit is ended in
   // the copy, so the file holds neither its working entities nor the edited reference
-  // hidden (autosave writes while an edit is open).
+  // hidden (autosave writes while an edit is open). What attached references brought in
+  // stays in the copy: the walks below pass it by.
   doc::Drawing d = drawing;
   if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
-  drop_external_reference_content(d);
-  seed_before_reference_content(d);
+  ctx.references = ReferenceContent(d);
+  seed_before_reference_content(d, ctx.references);
   if (ctx.dxf_version >= 4) ctx.acis_records = doc::acis_record_handles(d);
   // The blocks made for dimensions without one are the drawing's once the file is read
   // back, as the parts of multileaders are.
   std::shared_ptr<WritePlanStart> plan = start_write_plan(d, ctx);
   const std::uint64_t kept = entities_kept_on_reading(d, ctx) + entities_of_made_dimension_blocks(*plan);
-  DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d), kept);
+  DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d, ctx.references), kept);
   w.pairs.reserve(4096);
   // The kept modeler data is matched against the handles of every piece's pairs.
   if (format && !acds_section_kept(d, ctx.content_version >= 4)) {
@@ -202,8 +145,9 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   // The model space box is the slowest part of the header: it is measured while the
   // sections are written (from here on they only read the copy) and put in at the end.
   ctx.extents_later = true;
-  std::future<geom::Extents> extents =
-      std::async(std::launch::async, [&d] { return render::space_extents(d, std::nullopt); });
+  std::future<geom::Extents> extents = std::async(std::launch::async, [&d, &ctx] {
+    return render::space_extents(d, std::nullopt, ctx.references.contents_left_out());
+  });
   std::size_t seed_at = write_header_section(w, d, ctx);
   write_classes_section(w, d, ctx);
   note_output_classes(w, ctx);

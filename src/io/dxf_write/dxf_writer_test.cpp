@@ -1720,6 +1720,53 @@ TEST(DxfWriter, LoadedReferenceContentAndItsSymbolsAreNotSaved) {
   EXPECT_EQ(d.text_styles.size(), text_styles);
 }
 
+// The header's extents measure what the file holds: a reference inserted in model space
+// adds nothing of the content loaded into it.
+TEST(DxfWriter, ExtentsLeaveOutAReferencesLoadedContent) {
+  doc::Drawing d = sample_new_drawing();
+  auto site = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("site"));
+  site->xref_path = "site.dxf";
+  site->entities.upsert(doc::Entity{doc::Handle{0x500}, {}, doc::Line{{900, 900, 0}, {1000, 1000, 0}}});
+  d.blocks["site"] = site;
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {4, 3, 0}}));
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Insert{"site"}));
+
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::HeaderValue* max = doc::header_var(back->header, "EXTMAX");
+  ASSERT_NE(max, nullptr);
+  ASSERT_TRUE(std::holds_alternative<geom::Vec3>(*max));
+  EXPECT_DOUBLE_EQ(std::get<geom::Vec3>(*max).x, 4.0);
+  EXPECT_DOUBLE_EQ(std::get<geom::Vec3>(*max).y, 3.0);
+}
+
+// A reference's symbol that the drawing's own objects use stays as it is, rather than
+// a plain record made up under its name: the text keeps its width, the line its dashes.
+TEST(DxfWriter, AReferencesSymbolsTheDrawingUsesAreSavedWhole) {
+  doc::Drawing d = sample_new_drawing();
+  doc::TextStyle narrow = doc::standard_text_style();
+  narrow.name = "site|narrow";
+  narrow.width_factor = 0.7;
+  d.text_styles.push_back(narrow);
+  d.linetypes.push_back(doc::simple_linetype("site|center", "", {1.0, -0.5}));
+  doc::Text t;
+  t.value = "own note";
+  t.style = "site|narrow";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), t));
+  doc::Common dashed = doc::default_common();
+  dashed.linetype = "site|center";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), dashed, doc::Line{{0, 0, 0}, {4, 3, 0}}));
+
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::TextStyle* style = doc::text_style_by_name(*back, "site|narrow");
+  ASSERT_NE(style, nullptr);
+  EXPECT_DOUBLE_EQ(style->width_factor, 0.7);
+  const doc::Linetype* center = doc::linetype_by_name(*back, "site|center");
+  ASSERT_NE(center, nullptr);
+  EXPECT_EQ(center->elements.size(), 2u);
+}
+
 }  // namespace
 }  // namespace quodra::io
 

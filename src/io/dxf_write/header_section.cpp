@@ -182,14 +182,14 @@ void write_dim_value(DxfPairWriter& w, const doc::DimVariable& f, const DimField
 // Each dimension variable the header holds is written as it holds it, so what a file
 // brought in goes back out unchanged; the others come from the current style (the
 // header has no linetype of its own unless one came in).
-void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d) {
+void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   std::string name = "Standard";
   if (const auto* v = doc::header_var(d.header, "DIMSTYLE"); v && std::holds_alternative<std::string>(*v))
     name = std::get<std::string>(*v);
   const doc::DimStyle* s = nullptr;
-  for (const doc::DimStyle& x : d.dim_styles)
-    if (base::ascii_iequal(x.name, name)) {
-      s = &x;
+  for (const doc::DimStyle* x : written_records(d.dim_styles, ctx.references, ReferenceContent::Symbol::DimStyle))
+    if (base::ascii_iequal(x->name, name)) {
+      s = x;
       break;
     }
   if (!s) return;
@@ -353,10 +353,11 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
   w.text(1, dxf::drawing_version_acadver(dxf::DrawingVersion(ctx.dxf_version)));
   w.text(9, "$DWGCODEPAGE");
   w.text(3, dxf_write_code_page(d, ctx.dxf_version));
-  if (!ctx.extents_later) write_extents_rows(w, render::space_extents(d, std::nullopt));
+  if (!ctx.extents_later)
+    write_extents_rows(w, render::space_extents(d, std::nullopt, ctx.references.contents_left_out()));
   for (const HeaderRow& row : kHeaderRows)
     if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);
-  write_dim_variables(w, d);
+  write_dim_variables(w, d, ctx);
   write_other_variables(w, d);
   write_paper_limits(w, d);
   write_plot_style_header(w, d);

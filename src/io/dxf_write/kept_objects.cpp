@@ -81,15 +81,21 @@ std::string proxy_class_name(const doc::DrawingObjects& k, const doc::StoredObje
   return kept_class_name(k.classes[std::size_t(n - 500)]);
 }
 
-// Whether the drawing still holds the symbol record a kept extension belongs to.
-bool record_written(const doc::Drawing& d, std::string_view type, std::string_view name) {
+// Whether the file holds the symbol record a kept extension belongs to.
+bool record_written(const doc::Drawing& d, const ReferenceContent& refs, std::string_view type, std::string_view name) {
   auto named = [&](const auto& list) {
     return std::any_of(list.begin(), list.end(), [&](const auto& r) { return base::ascii_iequal(base::trim_ascii(r.name), name); });
   };
+  using Symbol = ReferenceContent::Symbol;
+  auto written = [&](const auto& list, Symbol kind) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& r) {
+      return base::ascii_iequal(base::trim_ascii(r.name), name) && refs.written(kind, r.name);
+    });
+  };
   if (type == "LAYER") return named(d.layers);
-  if (type == "LTYPE") return named(d.linetypes);
-  if (type == "STYLE") return named(d.text_styles);
-  if (type == "DIMSTYLE") return named(d.dim_styles);
+  if (type == "LTYPE") return written(d.linetypes, Symbol::Linetype);
+  if (type == "STYLE") return written(d.text_styles, Symbol::TextStyle);
+  if (type == "DIMSTYLE") return written(d.dim_styles, Symbol::DimStyle);
   if (type == "VIEW") return named(d.views);
   if (type == "UCS") return named(d.ucss);
   return false;
@@ -120,7 +126,8 @@ class WrittenEntities {
     if (!in_blocks_) {
       in_blocks_.emplace();
       for (const WrittenBlock& b : ctx_.blocks)
-        if (b.def) b.def->entities.for_each([&](const doc::Entity& e) { in_blocks_->insert(e.handle.value); });
+        if (b.def)
+          ctx_.references.entities(*b.def).for_each([&](const doc::Entity& e) { in_blocks_->insert(e.handle.value); });
     }
     return in_blocks_->contains(h);
   }
@@ -174,7 +181,8 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     if (!key.starts_with(kRecordExtensionPrefix)) continue;
     std::string_view rest = std::string_view(key).substr(kRecordExtensionPrefix.size());
     std::size_t space = rest.find(' ');
-    if (space == std::string_view::npos || !record_written(d, rest.substr(0, space), rest.substr(space + 1))) continue;
+    if (space == std::string_view::npos || !record_written(d, ctx.references, rest.substr(0, space), rest.substr(space + 1)))
+      continue;
     RecordExtension ext = record_extension_from_tags(tags);
     DxfWriteContext::KeptRecord& rec = ctx.kept_records[std::string(rest)];
     if (auto x = by_handle.find(ext.xdictionary); ext.xdictionary != 0 && x != by_handle.end()) {

@@ -85,12 +85,13 @@ void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::ML
 
 // The attribute values of a block content, each under the handle of the first
 // attribute definition of the block with its tag; values without one are left out.
-void write_content_attributes(DxfPairWriter& w, const doc::Drawing& d, const doc::Insert& content) {
+void write_content_attributes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
+                              const doc::Insert& content) {
   if (content.attribs.empty()) return;
   doc::SharedBlock block = doc::block_by_name(d, content.block);
   if (!block) return;
   std::vector<std::pair<std::uint64_t, const std::string*>> defs;
-  block->entities.for_each([&](const doc::Entity& e) {
+  ctx.references.entities(*block).for_each([&](const doc::Entity& e) {
     if (const auto* def = e.kind.get_if<doc::AttDef>()) defs.emplace_back(e.handle.value, &def->tag);
   });
   std::int64_t written = 0;
@@ -116,7 +117,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   const doc::MText* text = has_block ? nullptr : (m.text ? &*m.text : nullptr);
   double style_height = 0.18, style_gap = 0.09;
   for (const doc::MLeaderStyle& s : a.drawing.mleader_styles)
-    if (base::ascii_iequal(s.name, m.style)) {
+    if (base::ascii_iequal(s.name, m.style) && a.ctx.references.written(ReferenceContent::Symbol::MLeaderStyle, s.name)) {
       style_height = s.text_height;
       style_gap = s.landing_gap;
       break;
@@ -243,7 +244,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     w.point(10, m.block->scale);
     w.real(43, m.block->rotation);
     w.integer(176, 1);
-    write_content_attributes(w, a.drawing, *m.block);
+    write_content_attributes(w, a.drawing, a.ctx, *m.block);
   }
   w.integer(293, 0);
   w.integer(294, 0);

@@ -311,8 +311,10 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   Entries mleaders;
   for (const auto& [n, h] : o.mleader_style_handles) mleaders.emplace_back(n, h);
   dictionary(w, o.mleader_styles, o.root, mleaders, true, false);
-  for (std::size_t i = 0; i < d.mleader_styles.size() && i < o.mleader_style_handles.size(); ++i)
-    write_mleader_style(w, ctx, d.mleader_styles[i], o.mleader_style_handles[i].second, o.mleader_styles);
+  const std::vector<const doc::MLeaderStyle*> mleader_styles =
+      written_records(d.mleader_styles, ctx.references, ReferenceContent::Symbol::MLeaderStyle);
+  for (std::size_t i = 0; i < mleader_styles.size() && i < o.mleader_style_handles.size(); ++i)
+    write_mleader_style(w, ctx, *mleader_styles[i], o.mleader_style_handles[i].second, o.mleader_styles);
 
   Entries mlines;
   for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(std::string(base::trim_unicode(n)), h);
@@ -323,8 +325,10 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   Entries tables;
   for (const auto& [n, h] : o.table_style_handles) tables.emplace_back(n, h);
   dictionary(w, o.table_styles, o.root, tables, true, false);
-  for (std::size_t i = 0; i < d.table_styles.size() && i < o.table_style_handles.size(); ++i)
-    write_table_style(w, d, d.table_styles[i], o.table_style_handles[i].second, o.table_styles);
+  const std::vector<const doc::TableStyle*> table_styles =
+      written_records(d.table_styles, ctx.references, ReferenceContent::Symbol::TableStyle);
+  for (std::size_t i = 0; i < table_styles.size() && i < o.table_style_handles.size(); ++i)
+    write_table_style(w, d, *table_styles[i], o.table_style_handles[i].second, o.table_styles);
 
   Entries styles = {{"Normal", o.normal_placeholder}};
   for (const auto& [n, h] : o.plot_styles) styles.emplace_back(n, h);

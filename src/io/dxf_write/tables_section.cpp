@@ -35,6 +35,8 @@ std::string handle_by_name(const std::unordered_map<std::string, std::string>& m
 
 namespace {
 
+using Symbol = ReferenceContent::Symbol;
+
 double fin(double v, double fallback = 0.0) { return std::isfinite(v) ? v : fallback; }
 
 std::string table_head(DxfPairWriter& w, std::string_view name, std::size_t count) {
@@ -121,7 +123,9 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   const bool computed = tiled == d.vports.end();
   if (computed)
     rows.emplace_back("*Active", default_active_tile(ctx.extents_later ? geom::Extents{}
-                                                                        : render::space_extents(d, std::nullopt)));
+                                                                        : render::space_extents(
+                                                                              d, std::nullopt,
+                                                                              ctx.references.contents_left_out())));
   else
     for (const doc::VportTile& t : tiled->tiles) rows.emplace_back("*Active", t);
   const std::size_t active_rows = rows.size();
@@ -200,8 +204,10 @@ struct PendingStyle {
 // are pointed at their style once its records (and handles) are written.
 std::vector<PendingStyle> write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   std::vector<PendingStyle> pending;
-  std::string t = table_head(w, "LTYPE", d.linetypes.size());
-  for (const doc::Linetype& lt : d.linetypes) {
+  const std::vector<const doc::Linetype*> linetypes = written_records(d.linetypes, ctx.references, Symbol::Linetype);
+  std::string t = table_head(w, "LTYPE", linetypes.size());
+  for (const doc::Linetype* written : linetypes) {
+    const doc::Linetype& lt = *written;
     const KeptRecord* kept = kept_record(ctx, "LTYPE", lt.name);
     std::string h = record_head(w, "LTYPE", t, "AcDbLinetypeTableRecord", 5, kept);
     ctx.linetype_handles.emplace(base::ascii_to_upper(lt.name), h);
@@ -290,18 +296,20 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
 void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   // Shape files named by linetype shape elements that are not text styles.
   std::vector<std::string> shapes;
-  for (const doc::Linetype& lt : d.linetypes)
-    for (const doc::LinetypeElement& e : lt.elements) {
+  const std::vector<const doc::TextStyle*> styles = written_records(d.text_styles, ctx.references, Symbol::TextStyle);
+  for (const doc::Linetype* lt : written_records(d.linetypes, ctx.references, Symbol::Linetype))
+    for (const doc::LinetypeElement& e : lt->elements) {
       if (!e.shape || !e.style) continue;
       std::string n(base::trim_unicode(*e.style));
       if (n.empty()) continue;
-      bool known = std::any_of(d.text_styles.begin(), d.text_styles.end(),
-                               [&](const doc::TextStyle& s) { return base::ascii_iequal(s.name, n); }) ||
+      bool known = std::any_of(styles.begin(), styles.end(),
+                               [&](const doc::TextStyle* s) { return base::ascii_iequal(s->name, n); }) ||
                    std::any_of(shapes.begin(), shapes.end(), [&](const std::string& s) { return base::ascii_iequal(s, n); });
       if (!known) shapes.push_back(n);
     }
-  std::string t = table_head(w, "STYLE", d.text_styles.size() + shapes.size());
-  for (const doc::TextStyle& s : d.text_styles) {
+  std::string t = table_head(w, "STYLE", styles.size() + shapes.size());
+  for (const doc::TextStyle* written : styles) {
+    const doc::TextStyle& s = *written;
     const KeptRecord* kept = kept_record(ctx, "STYLE", s.name);
     std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord", 5, kept);
     ctx.text_style_handles.emplace(base::ascii_to_upper(s.name), h);
@@ -345,7 +353,8 @@ void resolve_linetype_styles(DxfPairWriter& w, const doc::Drawing& d, const DxfW
   // An element whose style the file lacks points at Standard, else at the first text
   // style, so that readers always find a style record there.
   std::string fallback = handle_by_name(ctx.text_style_handles, "Standard");
-  if (fallback == "0" && !d.text_styles.empty()) fallback = handle_by_name(ctx.text_style_handles, d.text_styles.front().name);
+  const std::vector<const doc::TextStyle*> styles = written_records(d.text_styles, ctx.references, Symbol::TextStyle);
+  if (fallback == "0" && !styles.empty()) fallback = handle_by_name(ctx.text_style_handles, styles.front()->name);
   for (const PendingStyle& p : pending) {
     const doc::LinetypeElement& e = *p.element;
     const std::string_view n = e.style ? std::string_view(*e.style) : std::string_view();
@@ -447,11 +456,13 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
   w.text(5, t);
   w.text(330, "0");
   w.text(100, "AcDbSymbolTable");
-  w.integer(70, std::int64_t(d.dim_styles.size()));
+  const std::vector<const doc::DimStyle*> styles = written_records(d.dim_styles, ctx.references, Symbol::DimStyle);
+  w.integer(70, std::int64_t(styles.size()));
   w.text(100, "AcDbDimStyleTable");
   w.integer(71, 0);
   const doc::DimStyle standard = doc::standard_dim_style();
-  for (const doc::DimStyle& s : d.dim_styles) {
+  for (const doc::DimStyle* written : styles) {
+    const doc::DimStyle& s = *written;
     const KeptRecord* kept = kept_record(ctx, "DIMSTYLE", s.name);
     std::string h = record_head(w, "DIMSTYLE", t, "AcDbDimStyleTableRecord", 105, kept);
     ctx.dim_style_handles.emplace(base::ascii_to_upper(s.name), h);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
+#include "io/dxf_write/reference_content.h"
 #include "io/dxf_write/text_escape.h"
 
 namespace quodra::io {
@@ -144,6 +145,8 @@ struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
   std::uint8_t content_version = 5;
   bool content_version_given = false;  // only the text for the DWG route gives one
+  /// What attached references brought in, which the file leaves out.
+  ReferenceContent references;
   /// MText columns as column-data pairs even where 2018 files carry the embedded object:
   /// the form routines read an entity's columns in.
   bool mtext_column_data = false;

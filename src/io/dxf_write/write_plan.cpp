@@ -52,7 +52,7 @@ struct NameList {
 };
 
 struct Used {
-  NameList layers, linetypes, text_styles, dim_styles, blocks;
+  NameList layers, linetypes, text_styles, dim_styles, blocks, mleader_styles, table_styles;
   const std::string* last_layer = nullptr;  // the shared names of the entity noted last
   const std::string* last_linetype = nullptr;
   std::vector<std::string> mline_styles;
@@ -111,9 +111,11 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
         u.dim_styles.push_back(k.style);
       } else if constexpr (std::is_same_v<T, doc::MLeader>) {
         ctx.has_mleader = true;
+        u.mleader_styles.push_back(k.style);
         if (k.text) u.text_styles.push_back(k.text->style);
         if (k.block) u.blocks.push_back(k.block->block);
       } else if constexpr (std::is_same_v<T, doc::Table>) {
+        u.table_styles.push_back(k.style);
         if (dims_and_tables) u.tables.push_back(&e);
       } else if constexpr (std::is_same_v<T, doc::Helix>) {
         ctx.has_helix = true;
@@ -152,9 +154,39 @@ bool is_layout_block_name(std::string_view n) {
   return u == "*MODEL_SPACE" || u.starts_with("*PAPER_SPACE");
 }
 
+// The symbols of attached references that the file still holds: those that something
+// written names (an own object, a layer, a style written), which the file would
+// otherwise lack or hold only as a plain record made up under that name.
+void keep_named_symbols(const doc::Drawing& d, const Used& u, ReferenceContent& refs) {
+  using Symbol = ReferenceContent::Symbol;
+  for (const std::string& n : u.linetypes) refs.keep(Symbol::Linetype, n);
+  for (const doc::Layer& l : d.layers) refs.keep(Symbol::Linetype, l.linetype);
+  for (const doc::MLineStyle& s : d.mline_styles)
+    for (const doc::MLineElement& el : s.elements) refs.keep(Symbol::Linetype, el.linetype);
+  for (const std::string& n : u.dim_styles) refs.keep(Symbol::DimStyle, n);
+  for (const std::string& n : u.mleader_styles) refs.keep(Symbol::MLeaderStyle, n);
+  for (const std::string& n : u.table_styles) refs.keep(Symbol::TableStyle, n);
+  for (const std::string& n : u.text_styles) refs.keep(Symbol::TextStyle, n);
+  for (const doc::DimStyle& s : d.dim_styles)
+    if (refs.written(Symbol::DimStyle, s.name)) refs.keep(Symbol::TextStyle, s.text_style);
+  for (const doc::MLeaderStyle& s : d.mleader_styles)
+    if (refs.written(Symbol::MLeaderStyle, s.name)) refs.keep(Symbol::TextStyle, s.text_style);
+  for (const doc::TableStyle& s : d.table_styles)
+    if (refs.written(Symbol::TableStyle, s.name))
+      for (const doc::CellStyle& c : s.cell_styles) refs.keep(Symbol::TextStyle, c.text_style);
+}
+
+// The table styles the file holds, in their order.
+std::vector<doc::TableStyle> written_table_styles(const doc::Drawing& d, const ReferenceContent& refs) {
+  std::vector<doc::TableStyle> out;
+  for (const doc::TableStyle& s : d.table_styles)
+    if (refs.written(ReferenceContent::Symbol::TableStyle, s.name)) out.push_back(s);
+  return out;
+}
+
 // Records that entities name but the drawing lacks: readers reject such references,
 // so the save copy gets a plain record of each.
-void add_missing_records(doc::Drawing& d, Used& u) {
+void add_missing_records(doc::Drawing& d, Used& u, const ReferenceContent& refs) {
   auto name_of = [](const auto& x) -> std::string_view { return x.name; };
   for (const char* lt : {"ByBlock", "ByLayer", "Continuous"})
     if (!has_named(d.linetypes, lt, name_of))
@@ -183,7 +215,8 @@ void add_missing_records(doc::Drawing& d, Used& u) {
       d.text_styles.push_back(s);
     }
   for (doc::DimStyle& s : d.dim_styles)
-    if (!s.text_style.empty() && !has_named(d.text_styles, s.text_style, name_of)) {
+    if (!s.text_style.empty() && refs.written(ReferenceContent::Symbol::DimStyle, s.name) &&
+        !has_named(d.text_styles, s.text_style, name_of)) {
       doc::TextStyle t = doc::standard_text_style();
       t.name = s.text_style;
       d.text_styles.push_back(t);
@@ -312,7 +345,7 @@ std::unordered_map<std::uint64_t, std::size_t> overall_viewport_layouts(const do
   return out;
 }
 
-DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d) {
+DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const ReferenceContent& refs) {
   std::set<std::string> referenced;
   auto note = [&](const doc::Entity& e, bool in_block) {
     if (const auto* i = e.kind.get_if<doc::Insert>()) referenced.insert(base::ascii_to_upper(i->block));
@@ -328,7 +361,7 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d) {
   };
   d.model.for_each([&](const doc::Entity& e) { note(e, false); });
   for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each([&](const doc::Entity& e) { note(e, false); });
-  for (const auto& [name, b] : d.blocks) b->entities.for_each([&](const doc::Entity& e) { note(e, true); });
+  for (const auto& [name, b] : d.blocks) refs.entities(*b).for_each([&](const doc::Entity& e) { note(e, true); });
   DimensionBlockPlan plan;
   orphan_dimension_block_names(d.blocks, referenced, plan.free_names);
   if (plan.free_names.empty()) return plan;
@@ -375,13 +408,14 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
   Used& u = start->u;
   scan(u, ctx, d.model, true);
   for (const doc::DrawingLayout& l : d.layouts) scan(u, ctx, l.entities, true);
-  for (const auto& [name, b] : d.blocks) scan(u, ctx, b->entities, true);
-  add_missing_records(d, u);
+  for (const auto& [name, b] : d.blocks) scan(u, ctx, ctx.references.entities(*b), true);
+  keep_named_symbols(d, u, ctx.references);
+  add_missing_records(d, u, ctx.references);
 
-  const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d);
+  const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d, ctx.references);
   std::set<std::string>& taken = start->taken;
   for (const auto& [name, b] : d.blocks) {
-    if (is_layout_block_name(name) || name.empty()) continue;
+    if (is_layout_block_name(name) || name.empty() || !ctx.references.record_written(*b)) continue;
     std::string up = base::ascii_to_upper(name);
     if (dim_plan.free_names.contains(up)) continue;
     if (!taken.insert(up).second) continue;  // a second spelling of one name
@@ -420,6 +454,8 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
 std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start) { return start.made_entities; }
 
 void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start) {
+  using Symbol = ReferenceContent::Symbol;
+  const ReferenceContent& references = ctx.references;
   ctx.overall_viewport_layouts = overall_viewport_layouts(d);
   ctx.model_record = w.new_handle();
   const Used& u = start.u;
@@ -481,7 +517,9 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, W
     ctx.block_handles.emplace(base::ascii_to_upper(name), ctx.block_handles.at(up));
   };
   for (const doc::DimStyle& s : d.dim_styles)
-    for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block}) arrow_block(*n);
+    if (references.written(Symbol::DimStyle, s.name))
+      for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block})
+        arrow_block(*n);
   for (const doc::Entity* e : u.dimensions)
     for (const std::string& n : override_arrow_block_names(*e->kind.get_if<doc::Dimension>())) arrow_block(n);
 
@@ -512,8 +550,10 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, W
     ctx.dim_assoc_refs.emplace(e->handle.value, std::move(refs));
   }
 
-  for (const doc::TableStyle& s : d.table_styles) o.table_style_handles.emplace_back(s.name, w.new_handle());
-  for (const doc::MLeaderStyle& s : d.mleader_styles) o.mleader_style_handles.emplace_back(s.name, w.new_handle());
+  for (const doc::TableStyle& s : d.table_styles)
+    if (references.written(Symbol::TableStyle, s.name)) o.table_style_handles.emplace_back(s.name, w.new_handle());
+  for (const doc::MLeaderStyle& s : d.mleader_styles)
+    if (references.written(Symbol::MLeaderStyle, s.name)) o.mleader_style_handles.emplace_back(s.name, w.new_handle());
 
   o.root = w.new_handle();
   o.groups = w.new_handle();
@@ -525,20 +565,20 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, W
   o.payloads.push_back({w.new_handle(), "VANTEL_HANDSEED", {handle_text(w.kept_seed())}});
   if (const doc::HeaderValue* m = doc::header_var(d.header, "CMLEADERSTYLE"))
     if (const auto* t = std::get_if<std::string>(m)) o.payloads.push_back({w.new_handle(), "VANTEL_MLEADERSTYLE", {*t}});
-  if (auto t = constraints_payload_text(d))
+  if (auto t = constraints_payload_text(d, references.records_left_out()))
     o.payloads.push_back({w.new_handle(), "VANTEL_CONSTRAINTS", payload_text_chunks(*t)});
   if (!d.layer_states.empty())
     o.payloads.push_back(
         {w.new_handle(), "VANTEL_LAYERSTATES", payload_text_chunks(encode_layer_states_payload(d.layer_states))});
   if (auto t = plot_styles_payload_text(d.plot_style_tables))
     o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
-  if (auto t = annotation_payload_text(d))
+  if (auto t = annotation_payload_text(d, references.records_left_out()))
     o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", payload_text_chunks(*t)});
   // The cell-style payload's number is taken whether or not it is written. A DXF file
   // keeps the cell styles with each TABLESTYLE; only the text for the DWG route, whose
   // table styles lose their extended data, needs the payload.
   std::string cell_styles_handle = w.new_handle();
-  if (auto t = ctx.content_version_given ? kept_cell_styles_text(d.table_styles) : std::nullopt)
+  if (auto t = ctx.content_version_given ? kept_cell_styles_text(written_table_styles(d, references)) : std::nullopt)
     o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", payload_text_chunks(*t)});
 
   o.scale_list = w.new_handle();
@@ -559,7 +599,7 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, W
     o.plot_styles.emplace_back(std::string(n), std::move(h));
   };
   for (const std::string& n : d.plot_style_names) add_plot_style(n);
-  for (const std::string& n : doc::used_plot_style_names(d)) add_plot_style(n);
+  for (const std::string& n : doc::used_plot_style_names(d, references.contents_left_out())) add_plot_style(n);
 
   o.model_layout = w.new_handle();
   for (LayoutBlock& lb : ctx.layouts) lb.layout_handle = w.new_handle();
@@ -623,7 +663,7 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, W
         for (std::uint64_t n = mleader_part_count(*m); n > 0; --n) handles.push_back(w.take_kept_number());
       });
     };
-    for (const auto& [name, b] : d.blocks) parts(b->entities);
+    for (const auto& [name, b] : d.blocks) parts(references.entities(*b));
     parts(d.model);
     for (const auto& l : d.layouts) parts(l.entities);
   }
@@ -638,7 +678,7 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, W
   };
   plan_order(d.model, ctx.model_record);
   for (const LayoutBlock& l : ctx.layouts) plan_order(l.layout->entities, l.record_handle);
-  for (const WrittenBlock& b : ctx.blocks) plan_order(b.def->entities, b.record_handle);
+  for (const WrittenBlock& b : ctx.blocks) plan_order(references.entities(*b.def), b.record_handle);
 }
 
 }  // namespace quodra::io

@@ -97,14 +97,15 @@ std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_vi
   return p;
 }
 
-std::optional<std::string> annotation_payload_text(const doc::Drawing& d) {
+std::optional<std::string> annotation_payload_text(const doc::Drawing& d,
+                                                   const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out) {
   std::string scale = doc::header_text_or(d.header, "CANNOSCALE", "1:1");
   std::int64_t all = 1;
   if (const doc::HeaderValue* v = doc::header_var(d.header, "ANNOALLVISIBLE"))
     all = doc::header_value_as_int(*v).value_or(1);
   std::vector<std::string> blocks;
   for (const auto& [name, b] : d.blocks)
-    if (b && b->annotative) blocks.push_back(name);
+    if (b && b->annotative && !(blocks_left_out && blocks_left_out->contains(b.get()))) blocks.push_back(name);
   Json objects = Json::array();
   auto add = [&](const doc::EntityStore& store) {
     store.for_each([&](const doc::Entity& e) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "doc/drawing.h"
@@ -31,8 +32,10 @@ struct AnnoPayload {
 std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_view text);
 
 /// The payload text of a drawing, or none when it holds only the defaults (scale "1:1",
-/// all-scales 1, no annotative block, no annotative entity with scales).
-std::optional<std::string> annotation_payload_text(const doc::Drawing& d);
+/// all-scales 1, no annotative block, no annotative entity with scales); the blocks of
+/// `blocks_left_out` are not counted.
+std::optional<std::string> annotation_payload_text(
+    const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr);
 
 /// Applies a version-1 payload of at most 1,000,000 blocks and objects, checking each
 /// value as it goes; false when it was refused.

@@ -284,10 +284,11 @@ std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::st
   return p;
 }
 
-std::optional<std::string> constraints_payload_text(const doc::Drawing& d) {
+std::optional<std::string> constraints_payload_text(const doc::Drawing& d,
+                                                    const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out) {
   Json blocks = Json::array();
   for (const auto& [name, b] : d.blocks) {  // the map's order is byte order
-    if (!b || !block_qualifies(name, *b)) continue;
+    if (!b || !block_qualifies(name, *b) || (blocks_left_out && blocks_left_out->contains(b.get()))) continue;
     Json j = Json::object();
     j["name"] = name;
     j["constraints"] = constraint_list_json(b->constraints);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "doc/drawing.h"
@@ -34,8 +35,9 @@ std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::st
 /// The payload text of a drawing, or none when it has no constraint model to keep: no
 /// constraints or parameters, default settings and no named block with a model. Blocks
 /// go in byte order of their names; a constraint whose kind has no stored form, or
-/// whose id passes 32 bits, is left out.
-std::optional<std::string> constraints_payload_text(const doc::Drawing& d);
+/// whose id passes 32 bits, is left out; so are the blocks of `blocks_left_out`.
+std::optional<std::string> constraints_payload_text(
+    const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr);
 
 /// Applies a version-1 payload within its limits (1,000,000 constraints, and as many
 /// block constraints and parameters together); false when it was refused.

@@ -1,0 +1,69 @@
+// What attached references brought into a drawing is theirs, not the drawing's: a save
+// leaves it out as it walks the drawing, which it never changes for that. Decided once
+// per save: the blocks named reference|block go (but for those the drawing's own
+// objects use, directly or through other blocks), a reference's own block keeps its
+// record without the content loaded into it, and the reference|symbol records go but
+// for those that something written names (a linetype a layer draws with, a text style
+// of an own text).
+#pragma once
+
+#include <array>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::io {
+
+class ReferenceContent {
+ public:
+  enum class Symbol : std::uint8_t { Linetype, TextStyle, DimStyle, MLeaderStyle, TableStyle };
+
+  ReferenceContent() = default;
+  /// The blocks of the drawing the file leaves out, wholly or for their content.
+  explicit ReferenceContent(const doc::Drawing& d);
+
+  /// Whether the file holds the block's record.
+  bool record_written(const doc::BlockDefinition& block) const { return !records_left_out_.contains(&block); }
+  /// The block's entities as the file holds them: none for a block left out or an
+  /// attached reference's own block.
+  const doc::EntityStore& entities(const doc::BlockDefinition& block) const;
+  /// The blocks whose entities the file leaves out (those whose records it leaves out
+  /// among them); null when there are none.
+  const std::unordered_set<const doc::BlockDefinition*>* contents_left_out() const {
+    return contents_left_out_.empty() ? nullptr : &contents_left_out_;
+  }
+  /// The blocks whose records the file leaves out; null when there are none.
+  const std::unordered_set<const doc::BlockDefinition*>* records_left_out() const {
+    return records_left_out_.empty() ? nullptr : &records_left_out_;
+  }
+
+  /// Notes that something the file holds names a symbol: one named reference|name is
+  /// then written too.
+  void keep(Symbol kind, std::string_view name);
+  /// Whether the file holds the symbol record of this name.
+  bool written(Symbol kind, std::string_view name) const;
+
+ private:
+  std::unordered_set<const doc::BlockDefinition*> records_left_out_, contents_left_out_;
+  std::array<std::set<std::string>, 5> kept_;  // upper-cased reference|name symbols still written
+};
+
+/// A name of the form reference|name: what an attached reference brought in.
+inline bool is_dependent_name(std::string_view name) { return name.find('|') != std::string_view::npos; }
+
+/// The records of one symbol table that the file holds, in their order.
+template <class Record>
+std::vector<const Record*> written_records(const std::vector<Record>& records, const ReferenceContent& refs,
+                                           ReferenceContent::Symbol kind) {
+  std::vector<const Record*> out;
+  out.reserve(records.size());
+  for (const Record& r : records)
+    if (refs.written(kind, r.name)) out.push_back(&r);
+  return out;
+}
+
+}  // namespace quodra::io
