@@ -121,6 +121,25 @@ TEST_F(HatchEditCallFixture, Edits) {
          EXPECT_FALSE(f.H(h).loops[1].outer);
          EXPECT_EQ(f.H(h).loops[1].sources.size(), 1u);
        }},
+      {"separate gives each island, however deep, to the loop right around it",
+       [](HatchEditCallFixture& f, doc::Handle& h) {
+         h = f.hatch_of({square(0, 0, 50, 50), square(5, 5, 45, 45), square(10, 10, 40, 40), square(15, 15, 35, 35),
+                         square(20, 20, 30, 30)});
+         return json{{"handles", {f.hex(h)}}, {"separate", true}};
+       },
+       [](HatchEditCallFixture& f, doc::Handle h, const json& r) {
+         // Each hatch as its loops' lower-left corners, holes marked.
+         auto read = [&](doc::Handle of) {
+           std::vector<std::pair<double, bool>> out;
+           for (const doc::HatchLoop& l : f.H(of).loops) out.emplace_back(l.vertices[0].p.x, l.outer);
+           return out;
+         };
+         using Loops = std::vector<std::pair<double, bool>>;
+         ASSERT_EQ(r["handles"].size(), 2u);
+         EXPECT_EQ(read(h), (Loops{{0, true}, {5, false}}));
+         EXPECT_EQ(read(f.handle_of(r["handles"][0])), (Loops{{10, true}, {15, false}}));
+         EXPECT_EQ(read(f.handle_of(r["handles"][1])), (Loops{{20, true}}));
+       }},
       {"addBoundary of a copy of a loop adds nothing but its source",
        [](HatchEditCallFixture& f, doc::Handle& h) {
          doc::Handle r = f.rect(0, 0, 10, 10);

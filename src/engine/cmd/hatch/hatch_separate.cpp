@@ -23,16 +23,19 @@ struct AreaGroup {
   std::vector<doc::HatchLoop> loops;
 };
 
-// For each loop, the loops whose outline holds its first outline point, ascending.
+// For each loop, the loops whose outline holds its first outline point, smallest area
+// first (ties keep index order), so the first one is the loop that immediately encloses it.
 std::vector<std::vector<std::size_t>> containers_of(const std::vector<doc::HatchLoop>& loops) {
   std::vector<std::vector<geom::Vec2>> outlines;
   std::vector<geom::Extents> boxes;
+  std::vector<double> areas;
   outlines.reserve(loops.size());
   for (const doc::HatchLoop& l : loops) {
     outlines.push_back(hatch_loop_outline(l));
     geom::Extents b;
     for (geom::Vec2 p : outlines.back()) b.add(p);
     boxes.push_back(b);
+    areas.push_back(shoelace_area(outlines.back()));
   }
   std::vector<std::vector<std::size_t>> out(loops.size());
   for (std::size_t i = 0; i < loops.size(); ++i) {
@@ -44,6 +47,7 @@ std::vector<std::vector<std::size_t>> containers_of(const std::vector<doc::Hatch
       if (b.is_empty() || probe.x < b.min.x || probe.x > b.max.x || probe.y < b.min.y || probe.y > b.max.y) continue;
       if (crossing_rule_inside(outlines[j], probe)) out[i].push_back(j);
     }
+    std::ranges::stable_sort(out[i], {}, [&](std::size_t j) { return areas[j]; });
   }
   return out;
 }

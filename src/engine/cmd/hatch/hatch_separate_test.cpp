@@ -43,8 +43,8 @@ TEST_F(HatchSeparateFixture, AreasByNesting) {
        {2, 2}},
       {"an island inside a hole is an area of its own",
        {square(0, 0, 30, 30), square(5, 5, 25, 25), square(10, 10, 20, 20)}, {2, 1}},
-      {"a hole in that island joins the outermost loop's area",
-       {square(0, 0, 40, 40), square(5, 5, 35, 35), square(10, 10, 30, 30), square(15, 15, 25, 25)}, {3, 1}},
+      {"a hole in that island belongs to the island",
+       {square(0, 0, 40, 40), square(5, 5, 35, 35), square(10, 10, 30, 30), square(15, 15, 25, 25)}, {2, 2}},
       {"a loop without outline is an area of its own", {square(0, 0, 10, 10), {}}, {1, 1}},
   };
   for (const Case& c : cases) {
