@@ -2,6 +2,7 @@
 // nlohmann's sorted maps, so keys come out in byte order as everywhere else.
 #include "engine/cmd/dynblock/dynblock_json.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,18 @@ Json xy(const doc::Vec2& p) { return std::move(point2_to_json(p).get()); }
 Json handles(const std::vector<doc::Handle>& hs) {
   Json out = Json::array();
   for (doc::Handle h : hs) out.push_back(doc::handle_hex(h));
+  return out;
+}
+
+// A stretch action's vertex lists come out in ascending handle order, whatever order the
+// file gave them in; the stored list itself stays in the file's order.
+Json stretch_vertices_json(const std::vector<doc::StretchVertices>& vertices) {
+  std::vector<const doc::StretchVertices*> sorted;
+  sorted.reserve(vertices.size());
+  for (const doc::StretchVertices& v : vertices) sorted.push_back(&v);
+  std::ranges::stable_sort(sorted, {}, [](const doc::StretchVertices* v) { return v->handle; });
+  Json out = Json::array();
+  for (const doc::StretchVertices* v : sorted) out.push_back(Json::array({doc::handle_hex(v->handle), v->indices}));
   return out;
 }
 
@@ -78,11 +91,10 @@ Json action_kind_json(const doc::ActionKind& k) {
   Json o{{"type", std::string(doc::action_kind_name(k))}};
   std::visit(base::Overloads{
                  [&](const doc::StretchAction& a) {
-                   Json frame = Json::array(), vertices = Json::array();
+                   Json frame = Json::array();
                    for (const doc::Vec2& p : a.frame) frame.push_back(point2(p));
-                   for (const doc::StretchVertices& v : a.vertices) vertices.push_back(Json::array({doc::handle_hex(v.handle), v.indices}));
                    o["frame"] = std::move(frame);
-                   o["vertices"] = std::move(vertices);
+                   o["vertices"] = stretch_vertices_json(a.vertices);
                    o["multiplier"] = real(a.multiplier);
                    o["angleOffset"] = real(a.angle_offset);
                  },

@@ -5,6 +5,7 @@
 #include "doc/dynamic/dynamic_block_fixture.h"
 #include "doc/entity/transform.h"
 #include "engine/cmd/dynblock/dynamic_grip_command.h"
+#include "engine/cmd/dynblock/dynblock_json.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/prompt.h"
 
@@ -51,6 +52,31 @@ TEST_F(DynBlockTest, ModelAndReferenceState) {
   }
   EXPECT_EQ(call("blocks.reference.grips", Json::object()).error().text(),
             CommandError::invalid_params("blocks.reference.grips", "`handle` is required").text());
+}
+
+TEST(DynBlockJson, StretchVertexListsAreWrittenInAscendingHandleOrder) {
+  using V = doc::StretchVertices;
+  struct Case {
+    std::vector<V> stored;
+    Json written;
+  };
+  const std::vector<Case> cases = {
+      {{}, Json::array()},
+      {{V{doc::Handle{255}, {0, 2}}, V{doc::Handle{16}, {-1}}}, Json::parse(R"([["10",[-1]],["FF",[0,2]]])")},
+      {{V{doc::Handle{16}, {-1}}, V{doc::Handle{255}, {0, 2}}}, Json::parse(R"([["10",[-1]],["FF",[0,2]]])")},
+      {{V{doc::Handle{0x1A2}, {3}}, V{doc::Handle{0x51}, {}}, V{doc::Handle{0x100}, {1, -4}}},
+       Json::parse(R"([["51",[]],["100",[1,-4]],["1A2",[3]]])")},
+  };
+  for (const Case& c : cases) {
+    doc::DynamicBlockModel model;
+    doc::DynamicAction action;
+    action.kind = doc::StretchAction{{}, c.stored, 0.0, 0.0};
+    model.actions.push_back(action);
+    const Json j = dynamic_block_model_json(model);
+    EXPECT_EQ(j["actions"][0]["kind"]["vertices"], c.written) << j["actions"][0]["kind"]["vertices"].dump();
+    // Only the written form is ordered; the model keeps its lists as stored.
+    EXPECT_EQ(std::get<doc::StretchAction>(model.actions[0].kind).vertices, c.stored);
+  }
 }
 
 TEST_F(DynBlockTest, SettingAPropertyIsOneUndoStep) {
