@@ -429,7 +429,7 @@ HandlerResult autoconstrain_call(Session& s, const Json& args) {
       for (const Json& t : args["types"])
         if (t.is_string()) {
           const std::string text = t.get<std::string>();
-          auto k = parse_geom_constraint_type(text);
+          auto k = parse_geometric_kind(text);
           settings.kind_names.push_back(k ? std::string(cs::kind_display_name(*k)) : text);
         }
     }

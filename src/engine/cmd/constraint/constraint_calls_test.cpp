@@ -315,6 +315,26 @@ TEST_F(ConstraintCalls, InferenceTiesNewGeometryAndAutoconstrainAddsWhatHolds) {
   EXPECT_EQ(last_echo(), "1 constraint(s) removed");
 }
 
+TEST_F(ConstraintCalls, AutoconstrainTypesAreKindNamesTrimmedLikeTheSettingsList) {
+  struct Case {
+    Json types;
+    int added;
+  };
+  const std::vector<Case> cases = {
+      {{"Horizontal"}, 1},
+      {{" horizontal "}, 1},
+      {{"\tgchorizontal\n"}, 1},
+      {{"GCHORIZONTAL"}, 0},
+      {{" vertical "}, 0},
+  };
+  for (const Case& c : cases) {
+    const doc::Handle h = line(0, 0, 10, 0);
+    auto r = call("autoconstrain", {{"handles", {hex(h)}}, {"types", c.types}});
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ((*r)["added"], c.added) << c.types.dump();
+  }
+}
+
 TEST_F(ConstraintCalls, SelectionCommandsTakeThePreselectionOrCollectPicksUntilEnter) {
   // Objects selected before the command: the operation runs at once and the selection
   // is left empty.
