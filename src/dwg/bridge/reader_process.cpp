@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -319,13 +320,22 @@ std::optional<std::string> read_all(int fd, std::uint64_t limit) {
 }
 
 /// The whole of `fd` read only, shared with whoever else maps it; null when it cannot be
-/// mapped (empty, or not a file).
-std::shared_ptr<const char> map_whole(int fd, std::size_t size) {
+/// mapped (empty, or not a file). With `unmap_aside`, the memory is given back on a
+/// thread of its own: the last mapping of a large reply frees its pages, which took
+/// longer than building a part of the drawing from them, and nobody waits for it.
+std::shared_ptr<const char> map_whole(int fd, std::size_t size, bool unmap_aside = false) {
   if (size == 0) return nullptr;
   void* m = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   if (m == MAP_FAILED) return nullptr;
-  return std::shared_ptr<const char>(static_cast<const char*>(m), [size](const char* p) {
-    ::munmap(const_cast<char*>(p), size);
+  return std::shared_ptr<const char>(static_cast<const char*>(m), [size, unmap_aside](const char* p) {
+    void* at = const_cast<char*>(p);
+    if (unmap_aside) try {
+        std::thread([at, size] { ::munmap(at, size); }).detach();
+        return;
+      } catch (...) {
+        // No thread to spare: given back here.
+      }
+    ::munmap(at, size);
   });
 }
 
@@ -479,7 +489,7 @@ std::expected<DwgHandOver, std::string> run_reader_program(const std::string& pr
     struct stat st{};
     if (::fstat(reply, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) <= limits.max_reply_bytes) {
       size = static_cast<std::size_t>(st.st_size);
-      memory = map_whole(reply, size);
+      memory = map_whole(reply, size, /*unmap_aside=*/true);
     }
   }
   ::close(reply);
