@@ -4,7 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <sys/mman.h>
+
 #include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
 
 #include <variant>
@@ -42,6 +45,31 @@ bool undecoded_among_left_out(const DwgDocument& doc, const TypeCounts& left_out
   for (const auto& [type, n] : undecoded)
     if (auto it = left_out.find(type); it == left_out.end() || it->second < n) return false;
   return true;
+}
+
+// Faults in fresh memory on all cores before one thread fills it: the list of a large
+// drawing's pairs is about a hundred megabytes, and the kernel clearing its pages for
+// the one thread that first writes them was a third of that thread's time. Only a hint:
+// a kernel without it leaves the pages to the first write.
+void populate_side_by_side(void* data, std::size_t bytes) {
+  constexpr std::size_t kSlice = std::size_t(4) << 20;
+  if (bytes < 2 * kSlice) return;
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t page = 4096, begin = (first + page - 1) & ~(page - 1), end = (first + bytes) & ~(page - 1);
+  tbb::parallel_for(std::size_t(0), (end - begin + kSlice - 1) / kSlice, [&](std::size_t k) {
+    const std::uintptr_t from = begin + k * kSlice, to = std::min<std::uintptr_t>(end, from + kSlice);
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  });
+}
+
+std::uint64_t data_bytes(const std::vector<dxf::DxfPair>& pairs) {
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, pairs.size(), 65'536), std::uint64_t(0),
+      [&](const tbb::blocked_range<std::size_t>& r, std::uint64_t sum) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i) sum = sat_add(sum, drawing_data_bytes(pairs[i]));
+        return sum;
+      },
+      sat_add);
 }
 
 }  // namespace
@@ -144,21 +172,23 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
         "damaged, or uses objects the DWG reader misreads",
         format_megabytes(length), format_megabytes(max_dxf_bytes)));
   };
-  std::uint64_t produced = 0;
   try {
     // Room for every record's pairs and type, the header's and the sections' marks.
     std::size_t expected = doc.header.size() + 64 + 8 * doc.classes.size();
     for (const auto& o : doc.objects) expected += 1 + o.pairs.size();
     result.pairs.reserve(expected + expected / 64);
+    populate_side_by_side(result.pairs.data(), result.pairs.capacity() * sizeof(dxf::DxfPair));
+    // The sink counts each run's bytes as it moves it in: one walk over pairs another
+    // thread made.
+    std::uint64_t produced = 0;
     bool refused = false;
     auto written = ops.write_pairs(doc, [&](std::vector<dxf::DxfPair>& run) {
-      for (const auto& p : run) produced = sat_add(produced, drawing_data_bytes(p));
-      if (produced > max_dxf_bytes) {
-        refused = true;
-        return false;
+      for (dxf::DxfPair& p : run) {
+        produced = sat_add(produced, drawing_data_bytes(p));
+        result.pairs.push_back(std::move(p));
       }
-      result.pairs.insert(result.pairs.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
-      return true;
+      refused = produced > max_dxf_bytes;
+      return !refused;
     });
     if (refused) return too_much();
     if (!written) return std::unexpected("DWG→DXF: " + written.error());
@@ -166,14 +196,7 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
   } catch (...) {
     return std::unexpected(std::string("the DWG→DXF conversion failed on this file"));
   }
-  produced = tbb::parallel_reduce(
-      tbb::blocked_range<std::size_t>(0, result.pairs.size(), 65'536), std::uint64_t(0),
-      [&](const tbb::blocked_range<std::size_t>& r, std::uint64_t sum) {
-        for (std::size_t i = r.begin(); i != r.end(); ++i) sum = sat_add(sum, drawing_data_bytes(result.pairs[i]));
-        return sum;
-      },
-      sat_add);
-  if (produced > max_dxf_bytes) return too_much();
+  if (data_bytes(result.pairs) > max_dxf_bytes) return too_much();
   result.decoded = std::move(read);
   return result;
 }
