@@ -24,10 +24,12 @@ namespace quodra::engine {
 
 namespace {
 
-double path_parameter_at_point(const CurvePath& path, geom::Vec2 p) {
+// The position of the point nearest p along the pieces: piece index plus the fraction
+// along that piece.
+double position_along(const std::vector<geom::Segment>& pieces, geom::Vec2 p) {
   double best = std::numeric_limits<double>::infinity(), t = 0;
-  for (std::size_t i = 0; i < path.segments.size(); ++i) {
-    const geom::Segment& s = path.segments[i];
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const geom::Segment& s = pieces[i];
     geom::Vec2 q;
     double f = 0;
     if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
@@ -50,6 +52,29 @@ double path_parameter_at_point(const CurvePath& path, geom::Vec2 p) {
     }
   }
   return t;
+}
+
+geom::Segment piece_segment(const VertexPairPiece& p) {
+  if (p.bulge != 0)
+    if (auto arc = geom::arc_from_bulge(p.start, p.end, p.bulge)) return *arc;
+  return geom::LineGeom{p.start, p.end};
+}
+
+// The pieces MEASURE counts a pick's position in: a polyline's stored vertex pairs, so a
+// repeated vertex still counts as a piece; other curves their own chain.
+std::vector<geom::Segment> position_pieces(const doc::EntityKind& kind, const CurvePath& path) {
+  std::vector<VertexPairPiece> pieces;
+  auto last = [](std::size_t count, bool closed) { return count == 0 ? 0 : closed ? count : count - 1; };
+  if (const auto* pl = kind.get_if<doc::LwPolyline>())
+    pieces = vertex_pair_pieces(pl->vertices, 0, last(pl->vertices.size(), pl->closed));
+  else if (const auto* p3 = kind.get_if<doc::Polyline3d>())
+    pieces = vertex_pair_pieces_3d(p3->points, 0, last(p3->points.size(), p3->closed));
+  else
+    return path.segments;
+  std::vector<geom::Segment> out;
+  out.reserve(pieces.size());
+  for (const VertexPairPiece& p : pieces) out.push_back(piece_segment(p));
+  return out;
 }
 
 std::optional<doc::Handle> first_handle(const Session& s, const Json& args) {
@@ -100,7 +125,33 @@ HandlerResult place_marks(Session& session, const std::vector<geom::PathPoint>& 
   return created_handles_json(handles);
 }
 
+template <class Vertex, class Plan>
+std::vector<VertexPairPiece> pieces_between(std::span<const Vertex> vertices, std::size_t first, std::size_t last,
+                                            Plan plan) {
+  std::vector<VertexPairPiece> out;
+  const std::size_t count = vertices.size();
+  for (std::size_t i = first; i < last && i < count; ++i) {
+    const std::size_t j = (i + 1) % count;
+    out.push_back(plan(vertices[i], vertices[j]));
+  }
+  return out;
+}
+
 }  // namespace
+
+std::vector<VertexPairPiece> vertex_pair_pieces(std::span<const geom::PolyVertex> vertices, std::size_t first,
+                                                std::size_t last) {
+  return pieces_between(vertices, first, last, [](const geom::PolyVertex& a, const geom::PolyVertex& b) {
+    return VertexPairPiece{a.p, b.p, a.bulge};
+  });
+}
+
+std::vector<VertexPairPiece> vertex_pair_pieces_3d(std::span<const geom::Vec3> vertices, std::size_t first,
+                                                   std::size_t last) {
+  return pieces_between(vertices, first, last, [](const geom::Vec3& a, const geom::Vec3& b) {
+    return VertexPairPiece{{a.x, a.y}, {b.x, b.y}, 0.0};
+  });
+}
 
 CurvePath reversed_path(const CurvePath& path) {
   CurvePath out{{}, path.closed};
@@ -151,7 +202,8 @@ HandlerResult measure_api(Session& session, const Json& args) {
                a && geom::length(*from - geom::Vec2{a->center.x, a->center.y}) <= std::abs(a->radius) * 1e-9) {
       from_end = true;
     } else {
-      from_end = path_parameter_at_point(*path, *from) >= double(path->segments.size()) / 2;
+      const std::vector<geom::Segment> pieces = position_pieces(e->kind, *path);
+      from_end = position_along(pieces, *from) >= double(pieces.size()) / 2;
     }
     if (from_end) *path = reversed_path(*path);
   }

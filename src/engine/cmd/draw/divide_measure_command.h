@@ -3,7 +3,9 @@
 // arguments and runs its handler, so both roads share checks and messages.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,22 @@
 namespace quodra::engine {
 
 CurvePath reversed_path(const CurvePath& path);
+
+/// A piece of a polyline from one vertex to the next, as stored: zero-length ones too.
+struct VertexPairPiece {
+  geom::Vec2 start;
+  geom::Vec2 end;
+  double bulge = 0;
+  friend bool operator==(const VertexPairPiece&, const VertexPairPiece&) = default;
+};
+
+/// The pieces with index in [first, last), piece i running from vertex i to vertex
+/// (i + 1) mod count with vertex i's bulge; indices without both vertices give none.
+std::vector<VertexPairPiece> vertex_pair_pieces(std::span<const geom::PolyVertex> vertices, std::size_t first,
+                                                std::size_t last);
+/// The same over a 3D polyline's plan points: straight pieces, z left out.
+std::vector<VertexPairPiece> vertex_pair_pieces_3d(std::span<const geom::Vec3> vertices, std::size_t first,
+                                                   std::size_t last);
 
 /// {handle, segments, block?, align?} → {"handles": [...]}.
 HandlerResult divide_api(Session& session, const Json& args);

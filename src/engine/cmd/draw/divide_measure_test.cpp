@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/cmd/draw/divide_measure_command.h"
 #include "engine/cmd/draw/draw_test_support.h"
 
 namespace quodra::engine {
@@ -71,6 +72,45 @@ TEST(DivideMeasureCalls, ClosedPathsAndArcs) {
   expect_points(point_marks(t), {{2 * std::cos(3.14159265358979 / 2 - 1.5), 2 * std::sin(3.14159265358979 / 2 - 1.5)}},
                 "arc from its end");
   EXPECT_EQ(call_error(t, "divide", R"({"handle": "FFFF", "segments": 2})"), "no such object");
+}
+
+// A polyline's pick position counts its stored vertex pairs, a repeated vertex too, so
+// a closing vertex that repeats the first still counts as a piece.
+TEST(DivideMeasureCalls, PolylinePickCountsStoredPieces) {
+  struct Case { const char* object; const char* from; std::vector<geom::Vec2> marks; };
+  const Case cases[] = {
+      {R"({"vertices": [[0,0],[10,0],[10,10],[0,10],[0,0]], "closed": true})", "[8,10]",
+       {{4, 0}, {8, 0}, {10, 2}, {10, 6}, {10, 10}, {6, 10}, {2, 10}, {0, 8}, {0, 4}}},
+      {R"({"vertices": [[0,0],[10,0],[10,0],[20,0],[30,0]]})", "[12,0]",
+       {{26, 0}, {22, 0}, {18, 0}, {14, 0}, {10, 0}, {6, 0}, {2, 0}}},
+  };
+  for (const Case& c : cases) {
+    Session s = drawing_session();
+    HandlerResult made = call(s, "pline", c.object);
+    ASSERT_TRUE(made) << c.object;
+    const std::string args =
+        "{\"handle\": \"" + (*made)["handle"].get<std::string>() + "\", \"length\": 4, \"from\": " + c.from + "}";
+    ASSERT_EQ(call_error(s, "measure", args.c_str()), "ok") << c.object;
+    expect_points(point_marks(s), c.marks, c.object);
+  }
+}
+
+TEST(VertexPairPieces, OnePiecePerVertexPair) {
+  const std::vector<geom::PolyVertex> square{{{0, 0}, 0}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 1}, 1}};
+  const std::vector<geom::PolyVertex> one{{{2, 3}, 0.5}};
+  struct Case { std::span<const geom::PolyVertex> vertices; std::size_t last; std::vector<VertexPairPiece> want; };
+  const Case cases[] = {
+      {square, 4, {{{0, 0}, {1, 0}, 0}, {{1, 0}, {1, 1}, 0}, {{1, 1}, {0, 1}, 0}, {{0, 1}, {0, 0}, 1}}},
+      {square, 3, {{{0, 0}, {1, 0}, 0}, {{1, 0}, {1, 1}, 0}, {{1, 1}, {0, 1}, 0}}},
+      {one, 1, {{{2, 3}, {2, 3}, 0.5}}},
+      {one, 0, {}},
+      {{}, 0, {}},
+      {{}, 3, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vertex_pair_pieces(c.vertices, 0, c.last), c.want) << c.last;
+  const std::vector<geom::Vec3> upright{{5, 5, 0}, {5, 5, 2}, {5, 5, 7}};
+  EXPECT_EQ(vertex_pair_pieces_3d(upright, 0, 2),
+            (std::vector<VertexPairPiece>{{{5, 5}, {5, 5}, 0}, {{5, 5}, {5, 5}, 0}}));
 }
 
 // The block MARK: a circle, an attribute definition NUM (default 7, at (1, 0)) and a
