@@ -96,6 +96,17 @@ double ellipse_parameter_of_direction(const EllipseValue& e, geom::Vec2 d) {
   return geom::normalize_angle(std::atan2(y / std::max(l * e.ratio, 1e-9), x / l));
 }
 
+namespace {
+
+// The calls take angles in degrees from the major axis; the model keeps the
+// parameters of those directions, so an arc of a flattened ellipse ends where asked.
+double parameter_of_angle(const EllipseValue& e, double degrees) {
+  const double a = angle_of(e.major) + degrees * kDeg;
+  return ellipse_parameter_of_direction(e, {std::cos(a), std::sin(a)});
+}
+
+}  // namespace
+
 HandlerResult isocircle_api(Session& session, const Json& args) {
   const Json& iso = args.at("isocircle");
   auto c = require_point_arg(iso, "center", "ellipse");
@@ -128,8 +139,12 @@ HandlerResult ellipse_api(Session& session, const Json& args) {
   if (!ratio) return std::unexpected(ratio.error());
   if (!(*ratio > 0 && *ratio <= 1) || geom::length(*major) < 1e-12)
     return std::unexpected(invalid_params("ellipse", "ratio must be in (0, 1] and major non-zero"));
-  return added(session, EllipseValue{*c, *major, *ratio, json_arg_f64_or(args, "start", 0.0) * kDeg,
-                                     json_arg_f64_or(args, "end", 360.0) * kDeg});
+  EllipseValue e{*c, *major, *ratio};
+  // Without angles the ellipse is whole.
+  const double start = json_arg_f64_or(args, "start", NAN), end = json_arg_f64_or(args, "end", NAN);
+  if (std::isfinite(start)) e.start = parameter_of_angle(e, start);
+  if (std::isfinite(end)) e.end = parameter_of_angle(e, end);
+  return added(session, e);
 }
 
 HandlerResult ellipse_axis_api(Session& session, const Json& args) {
@@ -157,10 +172,8 @@ HandlerResult ellipse_arc_api(Session& session, const Json& args) {
   if (!start) return std::unexpected(start.error());
   auto end = require_number_arg(args, "end", "ellipse.arc");
   if (!end) return std::unexpected(end.error());
-  double m = angle_of(e.major);
-  auto param = [&](double a) { return ellipse_parameter_of_direction(e, {std::cos(m + a * kDeg), std::sin(m + a * kDeg)}); };
-  e.start = param(*start);
-  e.end = param(*end);
+  e.start = parameter_of_angle(e, *start);
+  e.end = parameter_of_angle(e, *end);
   return added(session, e);
 }
 

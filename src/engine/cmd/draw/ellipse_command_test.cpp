@@ -77,6 +77,16 @@ TEST(EllipseCalls, FormsAndMessages) {
   const Case cases[] = {
       {"ellipse", R"({"center": [0,0], "major": [10,0], "ratio": 0.5, "start": 0, "end": 90})", nullptr,
        El{0, 0, 10, 0, 0.5, 0, kPi / 2}},
+      // Angles from the major axis become the parameters of those directions, in [0, 2π).
+      {"ellipse", R"({"center": [0,0], "major": [2,0], "ratio": 0.5, "start": 30, "end": 45})", nullptr,
+       El{0, 0, 2, 0, 0.5, 0.8570719478501309, 1.1071487177940904}},
+      {"ellipse", R"({"center": [0,0], "major": [2,0], "ratio": 0.5, "start": 90, "end": -90})", nullptr,
+       El{0, 0, 2, 0, 0.5, kPi / 2, 1.5 * kPi}},
+      {"ellipse", R"({"center": [0,0], "major": [2,0], "ratio": 0.5, "start": 450, "end": 30})", nullptr,
+       El{0, 0, 2, 0, 0.5, kPi / 2, 0.8570719478501309}},
+      // Measured from a turned major axis, not from the x axis.
+      {"ellipse", R"({"center": [1,1], "major": [0,2], "ratio": 0.5, "start": 30})", nullptr,
+       El{1, 1, 0, 2, 0.5, 0.8570719478501309, tau}},
       {"ellipse", R"({"center": [0,0], "major": [10,0], "ratio": 0.5})", nullptr, El{0, 0, 10, 0, 0.5, 0, tau}},
       {"ellipse", R"({"center": [0,0], "major": [10,0], "ratio": 1.5})",
        "invalid parameters for `ellipse`: ratio must be in (0, 1] and major non-zero", std::nullopt},
@@ -108,6 +118,8 @@ TEST(EllipseCalls, FormsAndMessages) {
        "invalid parameters for `ellipse.axis`: `distance` (number) is required", std::nullopt},
       {"ellipse.arc", R"({"center": [0,0], "major": [10,0], "ratio": 0.5, "start": 45, "end": 90})", nullptr,
        El{0, 0, 10, 0, 0.5, std::atan2(std::sin(kPi / 4) / 0.5, std::cos(kPi / 4)), kPi / 2}},
+      {"ellipse.arc", R"({"center": [0,0], "major": [2,0], "ratio": 0.5, "start": 450, "end": 30})", nullptr,
+       El{0, 0, 2, 0, 0.5, kPi / 2, 0.8570719478501309}},
   };
   for (const Case& c : cases) {
     Session s = drawing_session();

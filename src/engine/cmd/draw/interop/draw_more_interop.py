@@ -1,8 +1,9 @@
-# Revision clouds, polygons, donuts, points and rays made by `quodra-cli run --cmd`,
-# read back by an independent DXF reader: clouds are closed polylines whose arcs all
-# bulge away from the area (or into it when reversed) with one arc per asked length,
-# polygons have their corners on the circle and a level bottom edge, donuts are
-# closed wide polylines of two half circles, points keep the drawing's point display
+# Revision clouds, polygons, elliptical arcs, donuts, points and rays made by
+# `quodra-cli run --cmd`, read back by an independent DXF reader: clouds are closed
+# polylines whose arcs all bulge away from the area (or into it when reversed) with one
+# arc per asked length, polygons have their corners on the circle and a level bottom
+# edge, elliptical arcs end on the directions asked for, donuts are closed wide
+# polylines of two half circles, points keep the drawing's point display
 # settings, point markers are exported in the shapes PDMODE asks for at PDSIZE, and
 # every saved file passes the reader's audit and prints.
 import json, math, os, sys
@@ -158,6 +159,25 @@ class DrawnObjectsReadByEzdxf(librecad_print.PrintedFilesTestCase):
         (ray,) = msp.query("RAY")
         self.assertEqual(tuple(ray.dxf.start), (1, 1, 0))
         self.assertAlmostEqual(Vec2(ray.dxf.unit_vector).angle, math.atan2(4, 3), delta=TOL)
+
+    def test_elliptical_arcs_end_on_the_asked_directions(self):
+        # (centre, major axis, start and end degrees from the major axis): the reader's end
+        # points of the saved arc lie on those rays from the centre.
+        cases = [((0, 0), (2, 0), 30, 45), ((0, 0), (2, 0), 90, -90), ((0, 0), (2, 0), 450, 30),
+                 ((1, 1), (0, 3), 60, 200)]
+        for i, (center, major, start, end) in enumerate(cases):
+            with self.subTest(major=major, start=start, end=end):
+                doc = self.run_calls(f"ellipse{i}", [("ellipse", {"center": list(center), "major": list(major),
+                                                                  "ratio": 0.5, "start": start, "end": end})])
+                (e,) = doc.modelspace().query("ELLIPSE")
+                for param in (e.dxf.start_param, e.dxf.end_param):
+                    self.assertGreaterEqual(param, 0)
+                    self.assertLess(param, math.tau)
+                axis = Vec2(major).angle
+                for p, degrees in ((e.start_point, start), (e.end_point, end)):
+                    direction = Vec2(p) - Vec2(center)
+                    self.assertAlmostEqual(math.remainder(direction.angle - axis - math.radians(degrees), math.tau),
+                                           0, delta=TOL)
 
     def test_point_markers_in_an_exported_svg(self):
         # (PDMODE, the lengths of the marker's strokes): a dot draws no stroke, a plus two
