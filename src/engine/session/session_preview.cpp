@@ -6,6 +6,16 @@
 
 namespace quodra::engine {
 
+void preview_entities_from_geometries(const std::vector<doc::EntityKind>& geometries, const doc::Common& common,
+                                      std::vector<doc::Entity>& out) {
+  for (const doc::EntityKind& kind : geometries) {
+    doc::Entity e;
+    e.common = common;
+    e.kind = doc::clone_entity_geometry(kind);
+    out.push_back(std::move(e));
+  }
+}
+
 std::vector<doc::Entity> session_preview(Session& session, geom::Vec2 cursor) {
   std::vector<doc::EntityKind> geometry;
   std::vector<doc::Entity> out;
@@ -22,15 +32,7 @@ std::vector<doc::Entity> session_preview(Session& session, geom::Vec2 cursor) {
     const PointModifier& top = session.point_modifiers.back();
     if (top.kind == PointModifier::Kind::Tracking && top.stored) line(*top.stored, cursor);
   }
-  if (geometry.empty()) return out;
-  doc::Common common = current_properties(session);
-  if (!out.empty()) common.color = doc::Color{doc::Color::True{doc::Rgb{0x2F, 0x6B, 0xFF}}};
-  for (doc::EntityKind& kind : geometry) {
-    doc::Entity e;
-    e.common = common;
-    e.kind = std::move(kind);
-    out.push_back(std::move(e));
-  }
+  if (!geometry.empty()) preview_entities_from_geometries(geometry, current_properties(session), out);
   return out;
 }
 

@@ -34,5 +34,51 @@ TEST_F(SessionPreviewTest, CommandPreviewAndTheTrackingLine) {
   EXPECT_FALSE(session_preview(s, {5, 5}).empty()) << "the running command's preview";
 }
 
+// A command that drags a block's own copy along with a rubber band, as grip and hatch
+// drags do.
+class BandAndCopy : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "BANDANDCOPY"; }
+  Prompt prompt(Session&) override { return {}; }
+  StepResult input(Session&, const CommandInput&) override { return Step::Continue; }
+  std::vector<doc::EntityKind> preview(Session&, geom::Vec2 at) override {
+    return {doc::Line{{0, 0, 0}, {at.x, at.y, 0}}};
+  }
+  std::vector<doc::Entity> preview_entities(Session&, geom::Vec2) override {
+    doc::Entity copy;
+    copy.common.color = doc::Color{doc::Color::Index{5}};
+    copy.kind = doc::Circle{{0, 0, 0}, 1};
+    return {copy};
+  }
+};
+
+// The extra geometry always shows in the properties new objects get, next to the
+// command's own entities too.
+TEST_F(SessionPreviewTest, ExtraGeometryTakesTheCurrentProperties) {
+  doc::Common common;
+  common.layer = "CUR";
+  std::vector<doc::Entity> out;
+  preview_entities_from_geometries({}, common, out);
+  EXPECT_TRUE(out.empty());
+  preview_entities_from_geometries({doc::Line{{0, 0, 0}, {1, 0, 0}}, doc::Circle{{0, 0, 0}, 2}, doc::Point{}}, common,
+                                   out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_TRUE(out[0].kind.is<doc::Line>());
+  EXPECT_TRUE(out[1].kind.is<doc::Circle>());
+  EXPECT_TRUE(out[2].kind.is<doc::Point>());
+  for (const doc::Entity& e : out) {
+    EXPECT_EQ(e.handle, doc::Handle{});
+    EXPECT_EQ(e.common.layer, "CUR");
+  }
+
+  s.running = RunningCommand{"bandandcopy", {}, std::make_unique<BandAndCopy>(), nullptr};
+  const std::vector<doc::Entity> drag = session_preview(s, {3, 4});
+  ASSERT_EQ(drag.size(), 2u);
+  EXPECT_TRUE(drag[0].kind.is<doc::Circle>()) << "the command's own entities first";
+  EXPECT_EQ(drag[0].common.color, (doc::Color{doc::Color::Index{5}}));
+  ASSERT_TRUE(drag[1].kind.is<doc::Line>());
+  EXPECT_EQ(drag[1].common, current_properties(s));
+}
+
 }  // namespace
 }  // namespace quodra::engine
