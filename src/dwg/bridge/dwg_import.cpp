@@ -8,6 +8,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/parallel_reduce.h>
 
 #include <variant>
@@ -182,17 +183,24 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
     // thread made.
     std::uint64_t produced = 0;
     bool refused = false;
-    auto written = ops.write_pairs(doc, [&](std::vector<dxf::DxfPair>& run) {
-      for (dxf::DxfPair& p : run) {
-        produced = sat_add(produced, drawing_data_bytes(p));
-        result.pairs.push_back(std::move(p));
-      }
-      refused = produced > max_dxf_bytes;
-      return !refused;
-    });
+    // The passes' lookups are made from the document while its pairs are written.
+    std::expected<void, std::string> written;
+    OpenPassMaps maps;
+    tbb::parallel_invoke(
+        [&] {
+          written = ops.write_pairs(doc, [&](std::vector<dxf::DxfPair>& run) {
+            for (dxf::DxfPair& p : run) {
+              produced = sat_add(produced, drawing_data_bytes(p));
+              result.pairs.push_back(std::move(p));
+            }
+            refused = produced > max_dxf_bytes;
+            return !refused;
+          });
+        },
+        [&] { maps = open_pass_maps(doc); });
     if (refused) return too_much();
     if (!written) return std::unexpected("DWG→DXF: " + written.error());
-    result.pairs = apply_open_passes(std::move(result.pairs), doc);
+    result.pairs = apply_open_passes(std::move(result.pairs), doc, maps);
   } catch (...) {
     return std::unexpected(std::string("the DWG→DXF conversion failed on this file"));
   }

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include "dwg/bridge/text_pairs.h"
 #include "dwg/codec/dwg_codec.h"
@@ -268,7 +269,11 @@ std::vector<DxfPair> rewrite_caret_values(std::vector<DxfPair> pairs,
 }
 
 std::vector<DxfPair> insert_plot_style_pairs(std::vector<DxfPair> pairs, const DwgDocument& doc) {
-  const auto map = plot_style_map(doc);
+  return insert_plot_style_pairs(std::move(pairs), plot_style_map(doc));
+}
+
+std::vector<DxfPair> insert_plot_style_pairs(std::vector<DxfPair> pairs,
+                                             const std::unordered_map<std::uint64_t, PlotStyleRef>& map) {
   if (map.empty()) return pairs;
   struct Insertion {
     std::size_t at;  // the pair it goes in front of
@@ -499,11 +504,18 @@ void settle_as_dxf_text_reads(std::vector<DxfPair>& pairs, const DwgDocument& do
   for (std::size_t k = 0; k < through_text.size(); ++k) pairs[through_text[k]] = std::move((*read)[first + k]);
 }
 
-std::vector<DxfPair> apply_open_passes(std::vector<DxfPair> pairs, const DwgDocument& doc) {
+OpenPassMaps open_pass_maps(const DwgDocument& doc) {
+  OpenPassMaps maps;
+  tbb::parallel_invoke([&] { maps.texts = multiline_text_map(doc); }, [&] { maps.values = caret_map(doc); },
+                       [&] { maps.styles = plot_style_map(doc); });
+  return maps;
+}
+
+std::vector<DxfPair> apply_open_passes(std::vector<DxfPair> pairs, const DwgDocument& doc, const OpenPassMaps& maps) {
   // Each pass walks every pair, so it runs only when its map has an entry.
-  if (const auto texts = multiline_text_map(doc); !texts.empty()) pairs = rewrite_mtext_values(std::move(pairs), texts);
-  if (const auto values = caret_map(doc); !values.empty()) pairs = rewrite_caret_values(std::move(pairs), values);
-  pairs = insert_plot_style_pairs(std::move(pairs), doc);
+  if (!maps.texts.empty()) pairs = rewrite_mtext_values(std::move(pairs), maps.texts);
+  if (!maps.values.empty()) pairs = rewrite_caret_values(std::move(pairs), maps.values);
+  pairs = insert_plot_style_pairs(std::move(pairs), maps.styles);
   pairs = complete_header(std::move(pairs), doc);
   settle_as_dxf_text_reads(pairs, doc);
   return pairs;

@@ -51,7 +51,10 @@ std::vector<dxf::DxfPair> rewrite_mtext_values(std::vector<dxf::DxfPair> pairs,
 std::vector<dxf::DxfPair> rewrite_caret_values(std::vector<dxf::DxfPair> pairs,
                                                const std::unordered_map<std::uint64_t, std::vector<CaretValue>>& values);
 /// The pairs with 380/390 pairs after the AcDbEntity marker of each entity of the BLOCKS
-/// and ENTITIES sections that refers to a plot style and does not say so itself.
+/// and ENTITIES sections that refers to a plot style (`plot_style_map`) and does not say
+/// so itself.
+std::vector<dxf::DxfPair> insert_plot_style_pairs(std::vector<dxf::DxfPair> pairs,
+                                                  const std::unordered_map<std::uint64_t, PlotStyleRef>& styles);
 std::vector<dxf::DxfPair> insert_plot_style_pairs(std::vector<dxf::DxfPair> pairs, const DwgDocument& doc);
 /// The pairs with the header variables the document has a value for and the HEADER
 /// section lacks ($ANGBASE, $ANGDIR, $FILLETRAD, ...) added at the section's end.
@@ -63,7 +66,17 @@ std::vector<dxf::DxfPair> complete_header(std::vector<dxf::DxfPair> pairs, const
 /// them, are left as they are; the others go through such a file together.
 void settle_as_dxf_text_reads(std::vector<dxf::DxfPair>& pairs, const DwgDocument& doc);
 
+/// What the passes look up, from the document alone: made side by side, and while the
+/// document's pairs are written.
+struct OpenPassMaps {
+  std::unordered_map<std::uint64_t, std::string> texts;                ///< multiline_text_map
+  std::unordered_map<std::uint64_t, std::vector<CaretValue>> values;   ///< caret_map
+  std::unordered_map<std::uint64_t, PlotStyleRef> styles;              ///< plot_style_map
+};
+OpenPassMaps open_pass_maps(const DwgDocument& doc);
+
 /// All passes in order on the reader-writer's DXF form of the document.
-std::vector<dxf::DxfPair> apply_open_passes(std::vector<dxf::DxfPair> pairs, const DwgDocument& doc);
+std::vector<dxf::DxfPair> apply_open_passes(std::vector<dxf::DxfPair> pairs, const DwgDocument& doc,
+                                            const OpenPassMaps& maps);
 
 }  // namespace quodra::dwg
