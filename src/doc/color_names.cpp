@@ -190,14 +190,19 @@ nlohmann::json rgb_to_json(const std::optional<Rgb>& rgb) {
 namespace {
 
 using record_read::invalid_length;
-using record_read::invalid_type;
 std::unexpected<std::string> fail(std::string_view message) { return std::unexpected(std::string(message)); }
+
+// The colour readers call null a unit value, as the entity form readers do.
+std::unexpected<std::string> invalid_type(const nlohmann::json& v, std::string_view wanted) {
+  return fail(fmt::format("invalid type: {}, expected {}", json_value_unit_found(v), wanted));
+}
 
 constexpr std::string_view kColorEnum = "adjacently tagged enum Color";
 constexpr std::string_view kFewer = record_read::kFewerElements;
 
 // An integer 0 to 255; a real, even a whole one, is of the wrong type.
 std::expected<std::uint8_t, std::string> u8_from_value(const nlohmann::json& v) {
+  if (!v.is_number_integer()) return invalid_type(v, "u8");
   return record_read::read_int<std::uint8_t>(v, "u8");
 }
 
@@ -210,11 +215,10 @@ std::expected<ColorKind, std::string> color_kind_name(const std::string& name) {
   return record_read::unknown_variant(name, kColorKinds);
 }
 
-// The kind of the keyed form: a name, or a map of one name to null.
-std::expected<ColorKind, std::string> keyed_color_kind(const nlohmann::json& v) {
-  auto i = record_read::read_enum(v, kColorKinds);
-  if (!i) return std::unexpected(std::move(i.error()));
-  return ColorKind(*i);
+// The kind is named by a string only, in the keyed form as in the array form.
+std::expected<ColorKind, std::string> color_kind_of(const nlohmann::json& v) {
+  if (!v.is_string()) return invalid_type(v, "variant identifier");
+  return color_kind_name(v.get_ref<const std::string&>());
 }
 
 // The value of a kind; none stands for an absent value.
@@ -294,15 +298,14 @@ std::expected<Color, std::string> color_from_value(const nlohmann::json& v) {
     // Keys other than kind and value are skipped whatever they hold.
     auto k = v.find("kind");
     if (k == v.end()) return fail("missing field `kind`");
-    auto kind = keyed_color_kind(*k);
+    auto kind = color_kind_of(*k);
     if (!kind) return std::unexpected(kind.error());
     auto value = v.find("value");
     return color_value(*kind, value == v.end() ? nullptr : &*value);
   }
   if (!v.is_array()) return invalid_type(v, kColorEnum);
   if (v.empty()) return invalid_length(0, kColorEnum);
-  if (!v[0].is_string()) return invalid_type(v[0], "variant identifier");
-  auto kind = color_kind_name(v[0].get_ref<const std::string&>());
+  auto kind = color_kind_of(v[0]);
   if (!kind) return std::unexpected(kind.error());
   if (v.size() < 2) return invalid_length(1, kColorEnum);
   auto c = color_value(*kind, &v[1]);

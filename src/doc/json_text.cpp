@@ -53,4 +53,8 @@ std::string json_value_found(const nlohmann::json& v) {
   }
 }
 
+std::string json_value_unit_found(const nlohmann::json& v) {
+  return v.is_null() ? std::string("unit value") : json_value_found(v);
+}
+
 }  // namespace quodra::doc

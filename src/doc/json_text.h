@@ -21,5 +21,8 @@ std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text
 /// What a read error says of an offending value: "null", "boolean `true`", "integer
 /// `5`", "floating point `7.0`", "string \"a\"" (escaped), "sequence" or "map".
 std::string json_value_found(const nlohmann::json& v);
+/// The same, but null is a "unit value", as the colour readers and the entity form
+/// readers name it.
+std::string json_value_unit_found(const nlohmann::json& v);
 
 }  // namespace quodra::doc

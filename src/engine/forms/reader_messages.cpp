@@ -10,7 +10,7 @@
 namespace quodra::engine::forms {
 
 std::string describe_json(const nlohmann::json& v) {
-  return v.is_null() ? std::string("unit value") : doc::json_value_found(v);
+  return doc::json_value_unit_found(v);
 }
 
 std::string invalid_type(const nlohmann::json& v, std::string_view expected) {
