@@ -18,6 +18,7 @@
 #include "doc/dim_overrides.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
+#include "engine/args/backquoted_names.h"
 #include "engine/args/call_args.h"
 #include "engine/args/property_values.h"
 #include "engine/names/layer_names.h"
@@ -638,14 +639,12 @@ std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kin
     kinds.emplace_back(ENTITY_TYPE_NAMES[static_cast<std::size_t>(tag)]);
     accept_kind(tag);
   }
-  // At most eight names, so that a flood of keys still gives a message that can be read.
-  if (refused.size() > 8) {
-    const std::size_t more = refused.size() - 8;
-    refused.resize(8);
-    refused.push_back(fmt::format("and {} more", more));
-  }
+  // At most eight names, each cut, so that a flood of keys still gives a message that can be read.
+  constexpr std::size_t kNamesShown = 8;
+  std::vector<std::string> names = backquoted_names(refused, kNamesShown);
+  if (refused.size() > kNamesShown) names.push_back(fmt::format("and {} more", refused.size() - kNamesShown));
   if (dimension) accepted.emplace_back("dimension style variables (a field such as textHeight, or a DIM* name)");
-  return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(refused),
+  return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(names),
                                          join(kinds), join(accepted))));
 }
 
