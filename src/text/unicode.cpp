@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/ustring.h>
 
 #include <vector>
@@ -105,6 +106,33 @@ std::string icu_case(std::string_view s, bool upper) {
 }  // namespace
 
 std::string unicode_lower(std::string_view s) { return icu_case(s, false); }
+
+void append_lower_char(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c));
+    return;
+  }
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    base::append_utf8(out, c);
+    return;
+  }
+  // One character alone meets no context condition, so ICU gives its own full mapping.
+  UChar src[2];
+  int32_t src_len = 0;
+  U16_APPEND_UNSAFE(src, src_len, static_cast<UChar32>(c));
+  UChar dest[8];
+  UErrorCode err = U_ZERO_ERROR;
+  const int32_t n = u_strToLower(dest, 8, src, src_len, "", &err);
+  if (U_FAILURE(err) || n < 0 || n > 8) {
+    base::append_utf8(out, c);
+    return;
+  }
+  for (int32_t i = 0; i < n;) {
+    UChar32 lower;
+    U16_NEXT_UNSAFE(dest, i, lower);
+    base::append_utf8(out, static_cast<char32_t>(lower));
+  }
+}
 std::string unicode_upper(std::string_view s) { return icu_case(s, true); }
 
 }  // namespace quodra::text

@@ -22,5 +22,8 @@ bool is_nonspacing_mark(char32_t c);
 std::string unicode_lower(std::string_view s);
 /// Full Unicode upper-case mapping of a UTF-8 text.
 std::string unicode_upper(std::string_view s);
+/// Appends the full lower-case mapping of one character taken alone, without the
+/// context the whole-text mapping reads: a capital sigma is always "σ", never "ς".
+void append_lower_char(std::string& out, char32_t c);
 
 }  // namespace quodra::text

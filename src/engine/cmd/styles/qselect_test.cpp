@@ -104,11 +104,22 @@ TEST_F(QuickSelect, InfoCountsTypesAndListsProperties) {
   EXPECT_EQ(r["operators"].size(), 5u);
 }
 
-TEST(LooseKey, DropsBlanksDashesAndUnderscoresAndLowersFully) {
-  for (std::string_view name : {"Line Weight", "line_weight", "LINE-WEIGHT", "line\u00a0weight"})
+TEST(LooseKey, DropsBlanksDashesAndUnderscoresAndLowersEachCharacterAlone) {
+  for (std::string_view name :
+       {"Line Weight", "line_weight", "LINE-WEIGHT", "line\u00a0weight", "\u3000Line\u2028Weight\u0085"})
     EXPECT_EQ(loose_key(name), "lineweight") << name;
-  EXPECT_EQ(loose_key("\u00c9"), "\u00e9");
-  EXPECT_EQ(loose_key("\u0130"), "i\u0307");
+  struct Case {
+    std::string_view text, key;
+  };
+  const Case cases[] = {
+      {"\u00c9", "\u00e9"},
+      {"\u0130", "i\u0307"},                              // one character becomes two
+      {"\u03a3\u03a3", "\u03c3\u03c3"},                    // no final sigma: the key ignores context
+      {"\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c3"},
+      {"\u00b5\u00aa\u00bf", "\u00b5\u00aa\u00bf"},           // below U+00C0: copied
+      {"\U00010400", "\U00010428"},                      // beyond the basic plane
+  };
+  for (const Case& k : cases) EXPECT_EQ(loose_key(k.text), k.key) << k.text;
 }
 
 }  // namespace
