@@ -198,6 +198,18 @@ HandlerResult trim_extend_api(Session& session, const Json& args, bool extend) {
 
 }  // namespace
 
+std::vector<Vec2> fence_crossings(const std::vector<std::vector<Vec2>>& paths, Vec2 fence_start, Vec2 fence_end,
+                                  const std::vector<Vec2>& known, double tol) {
+  const bool drop_near = !known.empty() && std::isfinite(tol) && tol >= 0;
+  std::vector<Vec2> out;
+  for (const std::vector<Vec2>& path : paths)
+    for (std::size_t k = 0; k + 1 < path.size(); ++k)
+      if (auto x = piece_crossing(fence_start, fence_end, path[k], path[k + 1]))
+        if (!drop_near || std::ranges::none_of(known, [&](Vec2 q) { return geom::length(q - *x) <= tol; }))
+          out.push_back(*x);
+  return out;
+}
+
 bool is_no_intersection_error(const CommandError& error) { return error.text().find("intersect") != std::string::npos; }
 
 std::expected<std::vector<doc::Handle>, CommandError> trim_or_extend_object(Session& session, doc::Handle handle,
@@ -230,16 +242,10 @@ std::expected<BatchResult, CommandError> trim_extend_by_fence(Session& session, 
     const std::vector<Chain> outline = pick::entity_to_polylines(d, *e, tol, false);
     std::vector<Vec2> taken;
     for (std::size_t i = 0; i + 1 < fence.size(); ++i) {
-      const Vec2 a = fence[i], b = fence[i + 1];
-      std::vector<Vec2> here;
-      for (const Chain& c : outline)
-        for (std::size_t k = 0; k + 1 < c.size(); ++k)
-          if (auto x = piece_crossing(a, b, c[k], c[k + 1]))
-            if (std::ranges::none_of(taken, [&](Vec2 q) { return geom::length(q - *x) <= tol; })) here.push_back(*x);
+      const Vec2 a = fence[i];
+      std::vector<Vec2> here = fence_crossings(outline, a, fence[i + 1], taken, tol);
       std::ranges::stable_sort(here, [&](Vec2 p, Vec2 q) { return geom::length(p - a) < geom::length(q - a); });
-      const std::size_t before = taken.size();
-      for (Vec2 x : here)
-        if (taken.size() == before || geom::length(x - taken.back()) > tol) taken.push_back(x);
+      taken.insert(taken.end(), here.begin(), here.end());
     }
     batch.emplace_back(h, std::move(taken));
   }

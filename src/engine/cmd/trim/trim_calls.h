@@ -21,6 +21,12 @@ namespace quodra::engine {
 /// "intersect").
 bool is_no_intersection_error(const CommandError& error);
 
+/// Where the fence crosses the paths' edges, path by path and edge by edge; a fence
+/// through a vertex meets both edges there, so that point comes twice. Crossings within
+/// `tol` of a known point are left out (none when `tol` is negative or not finite).
+std::vector<geom::Vec2> fence_crossings(const std::vector<std::vector<geom::Vec2>>& paths, geom::Vec2 fence_start,
+                                        geom::Vec2 fence_end, const std::vector<geom::Vec2>& known, double tol);
+
 /// One trim or extend; the handles that result (the object itself after an extend).
 /// In quick mode a trim of an object that no edge crosses erases it.
 std::expected<std::vector<doc::Handle>, CommandError> trim_or_extend_object(Session& session, doc::Handle handle,

@@ -2,6 +2,7 @@
 // step each.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -375,6 +376,28 @@ TEST_F(TrimFixture, FenceAndCrossingBatches) {
   ASSERT_TRUE(turned) << turned.error().text();
   EXPECT_EQ(turned->first, 1u);
   EXPECT_DOUBLE_EQ(line_of(d).b.x, 25);
+}
+
+// A fence through a path's vertex meets both edges there; only known points are left out.
+TEST(FenceCrossings, VertexCountsForBothEdgesAndKnownPointsDrop) {
+  const std::vector<std::vector<geom::Vec2>> corner{{{0, 0}, {10, 0}, {10, 10}}};
+  const geom::Vec2 near_vertex{10, 0.0001};
+  struct Case { geom::Vec2 s, e; std::vector<geom::Vec2> known; double tol; std::size_t count; };
+  const Case cases[] = {
+      {{5, -5}, {15, 5}, {}, 0.001, 2},
+      {{5, -5}, {15, 5}, {near_vertex}, 0.001, 0},
+      {{5, -5}, {15, 5}, {near_vertex}, 0.00001, 2},
+      {{5, -5}, {15, 5}, {near_vertex}, -1, 2},
+      {{5, -5}, {15, 5}, {near_vertex}, std::numeric_limits<double>::quiet_NaN(), 2},
+      {{5, -5}, {15, 5}, {near_vertex}, std::numeric_limits<double>::infinity(), 2},
+      {{2, 0}, {8, 0}, {}, 0.001, 0},  // along an edge: parallel, no point
+      {{5, 5}, {15, 5}, {}, 0.001, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<geom::Vec2> got = fence_crossings(corner, c.s, c.e, c.known, c.tol);
+    ASSERT_EQ(got.size(), c.count) << c.s.x << "," << c.s.y << " tol " << c.tol;
+    for (geom::Vec2 p : got) EXPECT_NEAR(geom::length(p - (c.count == 2 ? geom::Vec2{10, 0} : geom::Vec2{10, 5})), 0, 1e-12);
+  }
 }
 
 TEST_F(TrimFixture, TypedStandardTrimWithEdgesAndItsUndo) {
