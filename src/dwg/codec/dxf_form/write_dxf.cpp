@@ -167,10 +167,14 @@ std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, co
   static constexpr std::string_view kTables[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW",
                                                  "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
   std::vector<std::size_t> block_records;
+  // The table records, found in one walk over the objects rather than one per table.
+  std::vector<std::size_t> table_objects;
+  for (std::size_t t = 0; t < objs.size(); ++t)
+    if (objs[t].type == "TABLE") table_objects.push_back(t);
   for (auto table : kTables) {
-    for (std::size_t t = 0; t < objs.size(); ++t) {
+    for (std::size_t t : table_objects) {
       const auto& o = objs[t];
-      if (o.type != "TABLE" || written[t] || !base::ascii_iequal(record_name(o), table)) continue;
+      if (written[t] || !base::ascii_iequal(record_name(o), table)) continue;
       emit(t);
       for (std::size_t k : kids(o.handle)) {
         if (objs[k].is_entity || !base::ascii_iequal(objs[k].type, table)) continue;
