@@ -234,6 +234,7 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
     std::unordered_map<std::uint64_t, doc::Handle> copies;
     std::uint64_t left = 0;
     std::vector<std::string> left_kinds;
+    std::optional<CommandError> failure;
     for (doc::Handle h : handles) {
       const doc::SharedEntity* found = stored_entity_in_spaces(*working, h);
       if (!found || !*found) continue;
@@ -245,16 +246,22 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
       doc::Entity copied = **found;
       edit(copied);
       if (!d) d = &doc::drawing_make_mut(working);
-      if (auto nh = add_entity_copy(*d, copied, std::move(copied.kind))) {
-        out.push_back(*nh);
-        copies[h.value] = *nh;
+      auto nh = add_entity_copy(*d, copied, std::move(copied.kind));
+      if (!nh) {
+        // The copies made before the failure stay in the drawing; the caller learns
+        // why the rest are missing.
+        failure = CommandError::message(doc::doc_error_display(nh.error()));
+        break;
       }
+      out.push_back(*nh);
+      copies[h.value] = *nh;
     }
     if (d) {
       rebind_copied_associations(*d, out, copies);
       doc->drawing = std::move(working);
     }
     report_kept_as_read(session, left, left_kinds);
+    if (failure) return std::unexpected(std::move(*failure));
     return out;
   }
 
@@ -322,14 +329,14 @@ std::vector<doc::EntityKind> transformed_geometries(const doc::Drawing& d, std::
   return out;
 }
 
-std::optional<doc::Handle> add_entity_copy(doc::Drawing& d, const doc::Entity& source, doc::EntityKind geometry) {
+std::expected<doc::Handle, doc::DocError> add_entity_copy(doc::Drawing& d, const doc::Entity& source,
+                                                          doc::EntityKind geometry) {
   std::optional<doc::Space> space = doc::space_of_entity(d, source.handle);
-  if (!space) return std::nullopt;
   // The handle is taken only once the space is known to exist, so a failed copy
   // uses no handle.
-  if (!doc::space_entities_mut(d, *space)) return std::nullopt;
+  if (!space || !doc::space_entities_mut(d, *space)) return std::unexpected(doc::DocError::no_such_entity(source.handle));
   auto handle = doc::take_handle(d);
-  if (!handle) return std::nullopt;
+  if (!handle) return std::unexpected(handle.error());
   doc::EntityStore* store = doc::space_entities_mut(d, *space);
   store->upsert(doc::Entity{*handle, source.common, std::move(geometry)});
   return *handle;

@@ -24,7 +24,9 @@ struct Session;
 /// place: objects that may not be edited are left out. As copies: each object is
 /// copied with a new handle into its own space and the copy transformed; locked
 /// objects are copied too. Handles no space holds are skipped. Gives the handles
-/// changed or created; "no active document" without one. In place, associative
+/// changed or created; "no active document" without one. A copy that cannot be
+/// added (no handle left) fails the call with the drawing's message; the copies
+/// made before it stay in the drawing. In place, associative
 /// hatches and dimensions whose boundary objects were all transformed follow them.
 std::expected<std::vector<doc::Handle>, CommandError> copy_entities_transformed(Session& session,
                                                                                const std::vector<doc::Handle>& handles,
@@ -62,7 +64,9 @@ std::vector<doc::EntityKind> transformed_geometries(const doc::Drawing& drawing,
 const doc::SharedEntity* stored_entity_in_spaces(const doc::Drawing& drawing, doc::Handle handle);
 
 /// Adds a copy of `source` with `geometry` and a fresh handle to the space holding
-/// `source`; none when the space is gone or the drawing has no handle left.
-std::optional<doc::Handle> add_entity_copy(doc::Drawing& drawing, const doc::Entity& source, doc::EntityKind geometry);
+/// `source`. Fails with "no such entity" when that space is gone and with the
+/// used-up-handles error when the drawing has no handle left.
+std::expected<doc::Handle, doc::DocError> add_entity_copy(doc::Drawing& drawing, const doc::Entity& source,
+                                                          doc::EntityKind geometry);
 
 }  // namespace quodra::engine

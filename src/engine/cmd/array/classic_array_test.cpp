@@ -222,5 +222,19 @@ TEST_F(ClassicArrays, Call) {
   EXPECT_EQ(doc().drawing, before);
 }
 
+// A classic array that runs out of handles reports the drawing's message instead of a
+// count; the items made before stay as one undo step.
+TEST_F(ClassicArrays, CallStopsWithTheDrawingsMessageWhenHandlesRunOut) {
+  const Handle p = point(0, 0), q = point(0, 1);
+  edit().handle_seed = UINT64_MAX - 4;
+  const std::size_t count = model_count();
+  const std::size_t steps = undo_steps();
+  auto r = call("-array", {{"handles", {hex(p), hex(q)}}, {"rows", 1}, {"cols", 6}, {"colSpacing", 1}});
+  ASSERT_FALSE(r) << r->dump();
+  EXPECT_EQ(r.error().text(), doc::kHandlesExhausted);
+  EXPECT_EQ(model_count(), count + 4);
+  EXPECT_EQ(undo_steps(), steps + 1);
+}
+
 }  // namespace
 }  // namespace quodra::engine

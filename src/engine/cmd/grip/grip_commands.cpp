@@ -234,10 +234,10 @@ std::expected<std::vector<doc::Handle>, CommandError> stretch_grips(Session& ses
     if (!e || !*e) continue;
     doc::Entity source = **e;
     DrawingPtr working = doc->drawing;
-    if (auto nh = add_entity_copy(doc::drawing_make_mut(working), source, std::move(g))) {
-      doc->drawing = std::move(working);
-      out.push_back(*nh);
-    }
+    auto nh = add_entity_copy(doc::drawing_make_mut(working), source, std::move(g));
+    if (!nh) return std::unexpected(CommandError::message(doc::doc_error_display(nh.error())));
+    doc->drawing = std::move(working);
+    out.push_back(*nh);
   }
   return out;
 }

@@ -232,5 +232,23 @@ TEST_F(SelectThen, PreviewAndDragFollowTheCursor) {
   expect_line(l, {1, 0, 0}, {2, 0, 0});
 }
 
+// A typed copy that finds no handle left says so and asks for the point again; the
+// copies made before stay, and Enter ends the command as one undo step.
+TEST_F(SelectThen, CopyRefusesTheSecondPointWhenHandlesRunOut) {
+  Handle l = line(0, 0, 1, 0);
+  edit().handle_seed = UINT64_MAX - 1;
+  const std::size_t count = doc().drawing->model.count();
+  const std::size_t steps = doc().undo.steps.size();
+  type({"copy", "@pick", "", "0,0", "0,1", "0,2"}, {l});
+  EXPECT_TRUE(s.running);
+  EXPECT_EQ(last_echo(), doc::kHandlesExhausted);
+  EXPECT_EQ(prompt(), "Specify second point or [Array/Exit/Undo]:");
+  EXPECT_EQ(doc().drawing->model.count(), count + 1);
+  type({""});
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(doc().drawing->model.count(), count + 1);
+  EXPECT_EQ(doc().undo.steps.size(), steps + 1);
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -346,5 +346,35 @@ TEST_F(TransformCalls, DimensionTransformedWithItsObjectsStaysExactlyTransformed
   EXPECT_EQ(got->defpt, want->defpt);
 }
 
+// A drawing that runs out of handles part way: each copying command reports the
+// drawing's message instead of a count, and the copies made before stay as one undo step.
+TEST_F(TransformCalls, CopiesStopWithTheDrawingsMessageWhenHandlesRunOut) {
+  struct Case {
+    std::string_view id;
+    Json args;  // handles are added below
+    std::uint64_t room;
+  };
+  const Case cases[] = {
+      {"copy", {{"delta", {5, 0}}, {"count", 5}}, 4},
+      {"rotate", {{"base", {0, 0}}, {"angle", 90}, {"copy", true}}, 1},
+      {"scale", {{"base", {0, 0}}, {"factor", 2}, {"copy", true}}, 1},
+      {"mirror", {{"p1", {0, 0}}, {"p2", {0, 1}}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    SetUp();
+    Json args = c.args;
+    args["handles"] = {hex(line(0, 0, 1, 0)), hex(line(0, 1, 1, 1))};
+    edit().handle_seed = UINT64_MAX - c.room;
+    const std::size_t count = model_count();
+    const std::size_t steps = undo_steps();
+    auto r = call(c.id, args);
+    ASSERT_FALSE(r) << r->dump();
+    EXPECT_EQ(r.error().text(), doc::kHandlesExhausted);
+    EXPECT_EQ(model_count(), count + c.room);
+    EXPECT_EQ(undo_steps(), steps + 1);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::engine
