@@ -204,7 +204,8 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
       return submit_typed_point(session, q.x, q.y, last.z);
     }
   }
-  return submit_input(session, CommandInput::text(std::string(t)));
+  // A prompt that takes its answer literally gets it with its blanks.
+  return submit_input(session, CommandInput::text(std::string(prompt->literal_text ? text : t)));
 }
 
 }  // namespace quodra::engine

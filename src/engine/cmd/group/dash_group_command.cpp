@@ -29,13 +29,18 @@ std::optional<std::uint64_t> whole_number(std::string_view text, std::uint64_t l
   return static_cast<std::uint64_t>(*v);
 }
 
+// The name goes into the message as it was typed, so stray blanks show.
+CommandError no_group_named(std::string_view name) {
+  return CommandError::invalid_params("-group", fmt::format("no group named \"{}\"", name));
+}
+
 }  // namespace
 
 std::expected<std::size_t, CommandError> DashGroupCommand::find_named(Session& session) const {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   const std::string name = name_.value_or("");
   if (auto index = find_group_by_name(active_groups(session), name)) return *index;
-  return std::unexpected(CommandError::invalid_params("-group", fmt::format("no group named \"{}\"", name)));
+  return std::unexpected(no_group_named(name));
 }
 
 std::uint64_t DashGroupCommand::member_count(const Session& session) const {
@@ -53,8 +58,12 @@ Prompt DashGroupCommand::prompt(Session& session) {
       return prompt_with_default(std::move(p), "Create");
     }
     case Stage::List: return prompt_with_default(text_prompt("Enter group name(s) to list", {}), "*");
-    case Stage::Name:
-      return text_prompt(option_ == Option::Rename ? "Enter old group name" : "Enter a group name", {"?"});
+    case Stage::Name: {
+      // Group names may hold blanks, and an unknown name is reported as it was typed.
+      Prompt p = text_prompt(option_ == Option::Rename ? "Enter old group name" : "Enter a group name", {"?"});
+      p.literal_text = true;
+      return p;
+    }
     case Stage::Description: return text_prompt("Enter a group description", {});
     case Stage::Objects: {
       Prompt p = object_selection_prompt(selection_);
@@ -190,9 +199,7 @@ StepResult DashGroupCommand::name_step(Session& session, const CommandInput& inp
   if (enter) return Step::Done;
   if (!t) return Step::Continue;
   auto index = find_group_by_name(active_groups(session), trimmed);
-  if (!index) {
-    return std::unexpected(CommandError::message(fmt::format("No group named \"{}\".", trimmed)));
-  }
+  if (!index) return std::unexpected(no_group_named(t->text));
   name_ = active_groups(session)[*index].name;
   switch (option_) {
     case Option::Order: stage_ = Stage::From; break;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/groups/drawing_groups.h"
 
@@ -418,6 +420,24 @@ TEST_F(Groups, TypedDashGroup) {
   type("-group");
   type("bogus");
   EXPECT_EQ(last_echo(), "Invalid option keyword.");
+}
+
+// Every option that names an existing group reports an unknown name with the name as typed.
+TEST_F(Groups, TypedDashGroupUnknownName) {
+  auto h = lines(1);
+  put_group("DOORS", {h[0]});
+  for (std::string_view option : {"a", "r", "o", "ren", "s", "e"}) {
+    for (std::string_view typed : {"Nope", " Nope ", "\tnope"}) {
+      type("-group");
+      type(option);
+      input(CommandInput::text(std::string(typed)));
+      EXPECT_EQ(last_echo(), fmt::format("invalid parameters for `-group`: no group named \"{}\"", typed))
+          << option << " [" << typed << "]";
+      EXPECT_TRUE(s.running) << option;  // asks for the name again
+      input(CommandInput::cancel());
+    }
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"DOORS"}));
 }
 
 }  // namespace
