@@ -163,12 +163,14 @@ TEST_F(DrawOrderTest, Typed) {
   EXPECT_FALSE(s.running);
   EXPECT_EQ(order(), at({0, 2, 5, 1, 3, 4, 6, 7, 8, 9}));
 
-  // Pick-first: the preset form goes straight to the references; Enter there moves nothing.
+  // Pick-first: the preset form goes straight to the references; Enter there moves nothing
+  // and says why.
   set_selection(s, {ten[9]});
   type("draworder.under");
   EXPECT_EQ(prompt_line().rfind("Select reference objects", 0), 0u);
   enter();
   EXPECT_FALSE(s.running);
+  EXPECT_EQ(last_echo(), "no reference objects");
   EXPECT_TRUE(doc().selection.empty());
   EXPECT_EQ(order().back(), ten[9]);
 
