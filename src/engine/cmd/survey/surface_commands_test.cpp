@@ -105,6 +105,18 @@ TEST_F(SurfaceCommands, BoundaryRefusals) {
   const doc::Handle high = add(path);
   EXPECT_EQ(closed_boundary_points(s, high).error().text(),
             "object " + hex(high) + " (3D Polyline) is open: close it, or pick a closed polyline or a circle");
+  // A drawing file can carry a 3D polyline or a face mesh without vertices.
+  for (bool closed : {false, true})
+    for (bool polyface : {false, true}) {
+      doc::Polyline3d empty;
+      empty.closed = closed;
+      empty.polyface = polyface;
+      const doc::Handle h = add(empty);
+      EXPECT_EQ(closed_boundary_points(s, h).error().text(),
+                closed ? "object " + hex(h) + " has fewer than three distinct points"
+                       : "object " + hex(h) + " (3D Polyline) is open: close it, or pick a closed polyline or a circle")
+          << closed << polyface;
+    }
   // A circle is followed in chords of at most 2 degrees.
   const doc::Handle circle = add(doc::Circle{{10, 10, 0}, 5});
   auto ring_points = closed_boundary_points(s, circle);

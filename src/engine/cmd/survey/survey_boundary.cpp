@@ -63,9 +63,11 @@ std::expected<std::vector<Vec2>, CommandError> closed_boundary_points(const Sess
     if (!points) return std::unexpected(boundary_error(curve_following_error(handle, points.error())));
     ring = std::move(*points);
   } else if (const auto* p3 = e.kind.get_if<doc::Polyline3d>()) {
+    // A drawing file may carry a 3D polyline without vertices: look at its ends only when it has some.
     const auto& pts = p3->points;
-    const doc::Vec3 gap{pts.back().x - pts.front().x, pts.back().y - pts.front().y, pts.back().z - pts.front().z};
-    const bool ends_meet = pts.size() >= 3 && geom::vec3_length(gap) <= kEndsMeet;
+    const bool ends_meet =
+        pts.size() >= 3 && geom::vec3_length(doc::Vec3{pts.back().x - pts.front().x, pts.back().y - pts.front().y,
+                                                       pts.back().z - pts.front().z}) <= kEndsMeet;
     if (!p3->closed && !ends_meet)
       return std::unexpected(boundary_error(fmt::format(
           "object {} ({}) is open: close it, or pick a closed polyline or a circle", hex, entity_display_name(e.kind))));
