@@ -437,6 +437,14 @@ TEST_F(Groups, TypedDashGroupUnknownName) {
       input(CommandInput::cancel());
     }
   }
+  // Answered as a LISP routine answers, one whole text, the blanks reach the message too.
+  type("-group");
+  type("a");
+  ASSERT_TRUE(submit_text_input(s, " Nope ", false));
+  EXPECT_EQ(last_echo(), "invalid parameters for `-group`: no group named \" Nope \"");
+  input(CommandInput::text(" doors "));
+  EXPECT_EQ(prompt_line(s), "-GROUP Select objects to add to the group:");  // found, trimmed
+  input(CommandInput::cancel());
   EXPECT_EQ(names(), (std::vector<std::string>{"DOORS"}));
 }
 
