@@ -167,7 +167,7 @@ doc::Drawing every_kind_drawing() {
   return d;
 }
 
-void add_sheet_viewport(doc::Drawing& d, double view_height) {
+doc::Handle add_sheet_viewport(doc::Drawing& d, double view_height) {
   doc::DrawingLayout lay;
   lay.name = "Sheet";
   d.layouts.push_back(std::move(lay));
@@ -178,7 +178,7 @@ void add_sheet_viewport(doc::Drawing& d, double view_height) {
   vp.view_center = {50, 35};
   vp.view_height = view_height;
   vp.id = 2;
-  (void)doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
+  return *doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
 }
 
 doc::Drawing mixed_drawing(std::size_t count) {

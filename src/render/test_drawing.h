@@ -12,8 +12,8 @@ namespace quodra::render {
 /// linetype, a layout with a viewport, within the box (0, 0) to (100, 70).
 doc::Drawing every_kind_drawing();
 /// A paper layout "Sheet" with one 8 × 6 viewport at (5, 4) onto the model around
-/// (50, 35), showing `view_height` of it.
-void add_sheet_viewport(doc::Drawing& d, double view_height);
+/// (50, 35), showing `view_height` of it; the viewport's handle.
+doc::Handle add_sheet_viewport(doc::Drawing& d, double view_height);
 
 /// `count` entities of mixed kinds (lines, arcs, circles, polylines, texts, block
 /// references, solid hatches) laid out on a grid.

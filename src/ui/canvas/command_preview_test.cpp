@@ -11,7 +11,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "render/viewport_render.h"
-#include "ui/canvas/sheet_viewport_for_tests.h"
+#include "render/test_drawing.h"
 
 namespace quodra::ui {
 namespace {
@@ -29,7 +29,7 @@ struct PreviewFixture {
     engine::new_drawing_document(session, false);
     doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
     d.linetypes.push_back(doc::simple_linetype("DASHED", "", {0.5, -0.25}));
-    viewport = testing::add_sheet_viewport(d, 300);
+    viewport = render::add_sheet_viewport(d, 300);
     line.common.linetype = "DASHED";
     line.kind = doc::Line{{0, 35, 0}, {100, 35, 0}};
   }

@@ -7,7 +7,7 @@
 #include "doc/entity_store.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/canvas/sheet_viewport_for_tests.h"
+#include "render/test_drawing.h"
 
 namespace quodra::ui {
 namespace {
@@ -30,7 +30,7 @@ struct ViewportFixture {
   ViewportFixture() {
     engine::new_drawing_document(session, false);
     engine::DocumentSlot& slot = *session.current_document();
-    viewport = testing::add_sheet_viewport(doc::drawing_make_mut(slot.drawing), 30);
+    viewport = render::add_sheet_viewport(doc::drawing_make_mut(slot.drawing), 30);
     slot.current_layout = "Sheet";
     slot.active_viewport_handle = viewport;
     cache.render = [this](const doc::Drawing&, std::optional<std::string_view>, doc::Handle, const render::Rect& window,
