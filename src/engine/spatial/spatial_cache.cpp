@@ -262,17 +262,9 @@ std::optional<std::vector<const doc::Entity*>> entities_meeting_box(const doc::D
   const IndexBox all = index->index.tree_envelope();
   if (box.min.x <= all.min_x && box.min.y <= all.min_y && box.max.x >= all.max_x && box.max.y >= all.max_y)
     return std::nullopt;
+  // Entities without a valid box are in the unbounded list, so they are never left out.
   std::optional<std::vector<std::uint32_t>> positions = index_query_box(*index, box, true);
   if (!positions) return std::nullopt;
-  // An entity in neither the tree nor the unbounded list had no valid box to file.
-  std::uint32_t start = 0;
-  for (const SharedBoxCache& c : index->index.caches()) {
-    for (std::uint32_t i = 0; i < c->index_boxes.size(); ++i)
-      if (!c->index_boxes[i].valid()) positions->push_back(start + i);
-    start += static_cast<std::uint32_t>(c->index_boxes.size());
-  }
-  std::sort(positions->begin(), positions->end());
-  positions->erase(std::unique(positions->begin(), positions->end()), positions->end());
   std::vector<const doc::Entity*> out;
   out.reserve(positions->size());
   for (std::uint32_t p : *positions)

@@ -70,8 +70,10 @@ std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std:
     if (!std::isfinite(m)) envelope = {-kInf, -kInf, kInf, kInf};
     else if (m > 0) envelope = {box.min_x - m, box.min_y - m, box.max_x + m, box.max_y + m};
   }
+  // Empty, non-finite and far boxes cannot go in the tree; listing them as unbounded
+  // keeps every query that asks for unbounded entities complete.
   const bool infinite_kind = entity.kind.is<doc::Ray>() || entity.kind.is<doc::XLine>();
-  if (infinite_kind || (envelope.valid() && !envelope.bounded())) unbounded.push_back(local);
+  if (infinite_kind || !envelope.bounded()) unbounded.push_back(local);
   return {box, envelope};
 }
 

@@ -110,14 +110,14 @@ TEST(SpatialIndex, UnboundedAndBoxlessEntities) {
   d.model.upsert(line_entity(0x12, 0, 0, 2e150, 1));  // beyond the bound: unbounded
   Entity empty_poly;
   empty_poly.handle = Handle{0x13};
-  empty_poly.kind = doc::LwPolyline{};  // no vertices: no box at all
+  empty_poly.kind = doc::LwPolyline{};  // no vertices: no box at all, so unbounded
   d.model.upsert(empty_poly);
 
   SpatialIndex index = SpatialIndex::build(d, d.model);
-  EXPECT_EQ(index.unbounded(), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(index.unbounded(), (std::vector<std::uint32_t>{1, 2, 3}));
   // The ray's own box is bounded, so it is in the tree too; it is listed once.
-  EXPECT_EQ(spatial_query_positions(index, IndexBox{-1, -1, 1, 1}, true), (std::vector<std::uint32_t>{0, 1, 2}));
-  EXPECT_EQ(spatial_query_positions(index, IndexBox{500, 500, 501, 501}, true), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(spatial_query_positions(index, IndexBox{-1, -1, 1, 1}, true), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(spatial_query_positions(index, IndexBox{500, 500, 501, 501}, true), (std::vector<std::uint32_t>{1, 2, 3}));
   EXPECT_EQ(spatial_query_positions(index, IndexBox{500, 500, 501, 501}, false), (std::vector<std::uint32_t>{}));
   // Touching counts.
   EXPECT_EQ(spatial_query_positions(index, IndexBox{1, 1, 3, 3}, false), (std::vector<std::uint32_t>{0}));
