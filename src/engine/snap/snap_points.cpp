@@ -113,16 +113,6 @@ Vec2 nearest_on_segment(const geom::Segment& s, Vec2 p) {
   return geom::arc_closest_point(std::get<geom::ArcSegment>(s).arc, p);
 }
 
-// The distance from p to the nearest point of the curve's pieces.
-double distance_to_curve(const Curve& c, Vec2 p) {
-  double best = kInf;
-  for (const geom::Segment& s : curve_to_segments(c)) {
-    const double d = geom::length(nearest_on_segment(full_turn_arc(s), p) - p);
-    if (d < best) best = d;
-  }
-  return best;
-}
-
 }  // namespace
 
 std::string snap_label(std::uint32_t mode) {
@@ -252,27 +242,13 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
           }
       }
   }
-  std::vector<EdgeSnapCandidate> feet;  // perpendicular feet offered from their curve
   if (last && (modes & (kOsnapPerpendicular | kOsnapTangent)))
-    for (const Curve& c : curves) {
-      const std::size_t first = cands.size();
-      perp_tangent(c, *last, modes, cands);
-      // The foot of a perpendicular is rarely under the cursor: it lies wherever the
-      // last point projects, often far along the line or beyond its end. With the
-      // cursor on the curve, the foot is offered from the curve, as a centre is from
-      // its circle's edge, so that a nearby point snap still wins.
-      if (!(modes & kOsnapPerpendicular) || cands.size() == first) continue;
-      const double e = distance_to_curve(c, cursor);
-      if (!(e <= aperture)) continue;
-      for (std::size_t i = first; i < cands.size(); ++i)
-        if (cands[i].mode == kOsnapPerpendicular && !(geom::length(cands[i].point - cursor) <= aperture))
-          feet.push_back({cands[i].point, kOsnapPerpendicular, e});
-    }
+    for (const Curve& c : curves) perp_tangent(c, *last, modes, cands);
 
-  // Scoring: point candidates first, then those offered from an edge.
+  // Scoring: point candidates first, then those offered from an edge. A perpendicular
+  // foot is a point candidate: it counts only within the aperture of the cursor.
   std::optional<SnapChoice> win = nearest_snap_candidate(cands, cursor, aperture, cursor, clip, aperture, std::nullopt);
   win = nearest_snap_candidate(g->edge_candidates, aperture, clip, aperture, win);
-  win = nearest_snap_candidate(feet, aperture, clip, aperture, win);
   SpaceSnap out;
   out.curves = curves;
   if (win) {

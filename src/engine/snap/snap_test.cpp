@@ -263,29 +263,30 @@ TEST(Osnap, PerpendicularTangentAndDeferred) {
   EXPECT_GT(tl->first.y, 0);  // the tangent point nearer the pick
 }
 
-// The foot of a perpendicular lies where the last point projects, not where the cursor
-// is: a cursor on the curve finds it, while a point snap under the cursor still wins.
-TEST(Osnap, PerpendicularFootFromAnywhereOnTheCurve) {
-  doc::Drawing d = doc::new_drawing();
-  d.model.upsert(make(1, line(80, 215, 160, 215)));
-  d.model.upsert(make(2, line(0, 50, 100, 50)));
-  d.model.upsert(make(3, doc::Circle{{300, 0, 0}, 10}));
+// A perpendicular foot is found only within the aperture of the cursor; a cursor
+// elsewhere on the curve finds nothing, or a point snap that is under it.
+TEST(Osnap, PerpendicularFootOnlyWithinTheAperture) {
+  doc::Drawing circle = doc::new_drawing();
+  circle.model.upsert(make(1, doc::Circle{{0, 0, 0}, 10}));
+  doc::Drawing segment = doc::new_drawing();
+  segment.model.upsert(make(1, line(0, 0, 10, 0)));
   struct Case {
+    const doc::Drawing* d;
     Vec2 cursor, last;
     std::uint32_t modes;
-    const char* label;
+    const char* label;  // none: no snap
     Vec2 point;
   } cases[] = {
-      {{152, 215}, {160, 196}, 128, "Perpendicular", {160, 215}},
-      {{80, 50.22}, {20, 0}, 167, "Perpendicular", {20, 50}},   // running Endpoint|Midpoint|Center|Intersection|Perpendicular
-      {{99.5, 50.2}, {20, 0}, 167, "Endpoint", {100, 50}},      // a point snap under the cursor wins
-      {{290.1, 0.2}, {330, 0}, 128, "Perpendicular", {310, 0}}, // the circle's far side from the cursor
-      {{152, 217}, {160, 196}, 128, nullptr, {}},               // the cursor off the curve
+      {&circle, {-10, 0.1}, {20, 0}, 128, nullptr, {}},  // on the circle, its foot (10,0) far away
+      {&circle, {9.8, 0.2}, {20, 0}, 128, "Perpendicular", {10, 0}},
+      {&segment, {2, 0.05}, {8, 3}, 128, nullptr, {}},  // on the line, its foot (8,0) far away
+      {&segment, {8.2, 0.1}, {8, 3}, 128, "Perpendicular", {8, 0}},
+      {&segment, {9.8, 0.05}, {8, 3}, 129, "Endpoint", {10, 0}},
   };
   for (const Case& c : cases) {
-    const SnapResult r = snap(d, c.cursor.x, c.cursor.y, 1, c.modes, c.last);
+    const SnapResult r = snap(*c.d, c.cursor.x, c.cursor.y, 0.5, c.modes, c.last, true);
     if (!c.label) {
-      EXPECT_EQ(r.where, SnapWhere::None) << c.cursor.x;
+      EXPECT_EQ(r.where, SnapWhere::None) << c.cursor.x << " " << r.label;
       continue;
     }
     EXPECT_EQ(r.label, c.label) << c.cursor.x;
