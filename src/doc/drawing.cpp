@@ -40,7 +40,7 @@ std::string DocError::message() const {
         using T = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<T, NoSuchLayer>) return fmt::format("no such layer `{}`", e.name);
         else if constexpr (std::is_same_v<T, NoSuchBlock>) return fmt::format("no such block `{}`", e.name);
-        else if constexpr (std::is_same_v<T, NoSuchEntity>) return "no such entity " + handle_hex(e.handle);
+        else if constexpr (std::is_same_v<T, NoSuchEntity>) return fmt::format("no such entity Handle({})", e.handle.value);
         else return e.text;
       },
       v);

@@ -79,7 +79,7 @@ struct DocError {
   friend bool operator==(const DocError&, const DocError&) = default;
 };
 
-/// "no such layer `x`", "no such block `x`", "no such entity 1A2" or the text.
+/// "no such layer `x`", "no such block `x`", "no such entity Handle(256)" (the handle in decimal) or the text.
 std::string doc_error_display(const DocError& e);
 
 /// The message of a drawing whose handles are used up.

@@ -227,7 +227,7 @@ TEST(EntityEdits, ChangeInPlaceAndLeaveSnapshotsAlone) {
   auto missing = set_entity_geometry(d, Handle{900}, Circle{});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), DocError::no_such_entity(Handle{900}));
-  EXPECT_EQ(missing.error().message(), "no such entity 384");
+  EXPECT_EQ(missing.error().message(), "no such entity Handle(900)");
 }
 
 TEST(EntityEdits, BlockAttributeValues) {
@@ -268,7 +268,7 @@ TEST(SharedDrawingEdits, AddAndEditOnASharedDrawing) {
   EXPECT_NE(layer_by_name(*active, "Pipes"), nullptr);
   EXPECT_EQ(layer_by_name(*undo, "Pipes"), nullptr);
   EXPECT_EQ(undo->model.count(), 0u);
-  EXPECT_EQ(active_doc_set_entity_geometry(active, Handle{1}, Circle{}).error().message(), "no such entity 1");
+  EXPECT_EQ(active_doc_set_entity_geometry(active, Handle{1}, Circle{}).error().message(), "no such entity Handle(1)");
   SharedDrawing before = active;
   ASSERT_TRUE(active_doc_set_entity_geometry(active, Handle{257}, Circle{}));
   EXPECT_TRUE((*entity_by_handle(*before, Handle{257}))->kind.is<Line>());

@@ -30,7 +30,7 @@ TEST(EditEntity, FoundInAnySpaceCopiedOnWriteResultPassedOn) {
   int calls = 0;
   auto missing = edit_entity(d, Handle{0x7777}, [&](Entity&) { ++calls; });
   ASSERT_FALSE(missing);
-  EXPECT_EQ(doc_error_display(missing.error()), "no such entity 7777");
+  EXPECT_EQ(doc_error_display(missing.error()), "no such entity Handle(30583)");
   EXPECT_EQ(calls, 0);
 }
 

@@ -10,7 +10,7 @@
 namespace quodra::engine {
 
 /// The entity takes the properties; geometry and handle stay. "no such entity
-/// 1A2" when no space holds the handle.
+/// Handle(n)" (n in decimal) when no space holds the handle.
 std::expected<void, doc::DocError> replace_entity_common(doc::Drawing& drawing, doc::Handle handle, doc::Common common);
 
 /// The entity becomes a multiline with the geometry; properties and handle stay.

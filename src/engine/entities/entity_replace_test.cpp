@@ -59,7 +59,7 @@ TEST(EntityReplace, MissingAndBlockEntitiesAreNotFound) {
   for (doc::Handle h : {doc::Handle{0x500}, gone}) {
     auto r = replace_entity_common(d, h, on_layer("X"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(doc::doc_error_display(r.error()), "no such entity " + doc::handle_hex(h));
+    EXPECT_EQ(doc::doc_error_display(r.error()), "no such entity Handle(" + std::to_string(h.value) + ")");
     EXPECT_FALSE(replace_geometry_with_mline(d, h, doc::MLine{}));
   }
   EXPECT_EQ((*doc::store_entity_by_handle(d.blocks["PART"]->entities, doc::Handle{0x500}))->common.layer, "0");

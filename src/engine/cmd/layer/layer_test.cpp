@@ -113,10 +113,10 @@ TEST(LayerCommands, RefusalsLeaveTheDrawingAsItWas) {
       {"layuniso", Json::object(), "invalid parameters for `layuniso`: No isolated layers."},
       {"layiso", {{"handles", Json::array()}}, "invalid parameters for `layiso`: select objects on the layers to isolate"},
       {"laymch", {{"handles", Json::array()}}, "invalid parameters for `laymch`: `layer` is required"},
-      // A handle given as text or as a number is named in hex, as the caller knows it; the
-      // object before it does not move and the new layer is not made.
+      // A handle that names nothing refuses the call with the drawing's own text (the handle
+      // in decimal); the object before it does not move and the new layer is not made.
       {"laymch", {{"handles", {fmt::format("{:X}", f.door.value), " 1a2 ", "1A2", 418}}, {"layer", "Fresh"}},
-       "no such entity 1A2"},
+       "no such entity Handle(418)"},
   };
   const doc::SharedDrawing before = f.s.current_document()->drawing;
   const std::uint64_t counter = f.counter();
