@@ -15,6 +15,7 @@
 #include "engine/names/wildcard.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
+#include "text/mtext_codes.h"
 
 namespace quodra::engine {
 
@@ -254,8 +255,9 @@ bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
     return false;
   }
   if (const auto* t = e.get_if<doc::Text>()) return base::trim_unicode(t->value).empty();
-  // Formatting codes count as text: a paragraph break alone keeps its MText.
-  if (const auto* m = e.get_if<doc::MText>()) return base::trim_unicode(m->contents).empty();
+  // An MText is judged by what it shows: paragraph and line breaks are white space, and
+  // formatting codes with nothing to format leave it empty.
+  if (const auto* m = e.get_if<doc::MText>()) return base::trim_unicode(text::mtext_to_plain_text(m->contents)).empty();
   return false;
 }
 

@@ -131,15 +131,16 @@ TEST_F(Purge, TypesPatternsAndGeometry) {
 
   const doc::Handle dot = line(1, 1, 1, 1);
   line(0, 0, 1, 0);
-  const doc::Handle blank = add(doc::MText{.contents = " \n "});
-  add(doc::MText{.contents = " \\P \\P"});  // paragraph codes are text: kept
-  add(doc::MText{.contents = "\\P"});
-  add(doc::MText{.contents = "\\\\P"});  // a backslash and a P
+  // What an MText shows decides: breaks and formatting codes alone are empty.
+  Json blank = Json::array();
+  for (const char* contents : {" \n ", " \\P \\P", "\\P", "{\\fArial|b1;\\C1; \\P}", " \\~ "})
+    blank.push_back(hex(add(doc::MText{.contents = contents})));
+  for (const char* contents : {"\\\\P", "{\\C1;x}", "\\S1#2;"}) add(doc::MText{.contents = contents});
   const doc::Handle sheet_dot =
       *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), doc::Circle{{0, 0, 0}, 0});
   block("Dots", {doc::Line{}});  // inside a block: kept
   EXPECT_EQ((*call("purge", {{"type", "zerolength"}}))["purged"]["zeroLength"], Json::array({hex(dot), hex(sheet_dot)}));
-  EXPECT_EQ((*call("purge", {{"type", "emptytext"}}))["purged"]["emptyText"], Json::array({hex(blank)}));
+  EXPECT_EQ((*call("purge", {{"type", "emptytext"}}))["purged"]["emptyText"], blank);
   EXPECT_EQ(model_count(), 4u);
   EXPECT_FALSE(doc::block_by_name(drawing(), "Dots")->entities.count() == 0);
 
