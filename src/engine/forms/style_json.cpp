@@ -103,18 +103,15 @@ base::JsonValue cell_style_to_json(const doc::CellStyle& s) {
 }
 
 base::JsonValue table_style_to_json_value(const doc::TableStyle& s) {
-  json o{{"name", s.name},
-         {"textHeight", json_number_or_null(s.text_height)},
-         {"margin", json_number_or_null(s.margin)},
-         {"title", s.title},
-         {"header", s.header}};
-  // A style that stores no cell styles of its own has no `cellStyles` member.
-  if (!s.cell_styles.empty()) {
-    json cells = json::array();
-    for (const auto& c : s.cell_styles) cells.push_back(cell_style_to_json(c).get());
-    o["cellStyles"] = std::move(cells);
-  }
-  return base::JsonValue(std::move(o));
+  // Every key is written: a style without cell styles has an empty list.
+  json cells = json::array();
+  for (const auto& c : s.cell_styles) cells.push_back(cell_style_to_json(c).get());
+  return base::JsonValue(json{{"name", s.name},
+                              {"textHeight", json_number_or_null(s.text_height)},
+                              {"margin", json_number_or_null(s.margin)},
+                              {"title", s.title},
+                              {"header", s.header},
+                              {"cellStyles", std::move(cells)}});
 }
 
 }  // namespace quodra::engine
