@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
@@ -169,51 +171,80 @@ std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::
 
 namespace {
 
+// Walks the text byte by byte for the parser and counts what it has read, so that a
+// failure found on the way can say where it stands.
+struct CountingIterator {
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+  const char* p;
+  const char* begin;
+  std::size_t* read;
+  reference operator*() const { return *p; }
+  CountingIterator& operator++() {
+    ++p;
+    *read = std::size_t(p - begin);
+    return *this;
+  }
+  bool operator==(const CountingIterator& o) const { return p == o.p; }
+};
+
+// " at line L column C" for the byte before `end`, the last one read (both from 1).
+std::string position_suffix(std::string_view text, std::size_t end) {
+  const std::string_view before = text.substr(0, std::min(end, text.size()));
+  const std::size_t lines = std::size_t(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t nl = before.rfind('\n');
+  return fmt::format(" at line {} column {}", lines + 1, nl == std::string_view::npos ? end : end - nl - 1);
+}
+
 // The snapshot parse: a key of a layer record, or `kind` or `value` of its colour, given
 // twice fails the snapshot, where a plain parse would keep the last value. Keys the
-// records do not know, and whatever values they hold, are passed over unchecked.
+// records do not know, and whatever values they hold, are passed over unchecked. Each
+// colour is read as soon as its text ends, so that its failure names that place; a colour
+// written as an array ends after its kind and value, and a third element is trailing text.
 class LayerListSax : public base::detail::LimitedSax<nlohmann::ordered_json> {
   using Base = base::detail::LimitedSax<nlohmann::ordered_json>;
-  // The list, a record as an object or as an array of values, a record's colour object,
-  // or anything else.
-  enum class Role : std::uint8_t { List, Record, RecordValues, Color, Other };
+  // The list, a record as an object or as an array of values, a record's colour as an
+  // object or an array, or anything else.
+  enum class Role : std::uint8_t { List, Record, RecordValues, Color, ColorValues, Other };
   struct Frame {
     Role role;
     bool array;
-    std::size_t next = 0;  // elements of an array seen so far
-    std::string key;       // the key of the value being read in an object
+    std::size_t next = 0;      // elements of an array seen so far
+    std::size_t last_end = 0;  // where the last element ended
+    std::string key;           // the key of the value being read in an object
     std::vector<std::string> seen;
   };
 
  public:
-  explicit LayerListSax(nlohmann::ordered_json& root) : Base(root, base::kJsonMaxDepth) {}
+  LayerListSax(nlohmann::ordered_json& root, std::string_view text)
+      : Base(root, base::kJsonMaxDepth), root_(root), text_(text) {}
 
-  bool null() { return element() && Base::null(); }
-  bool boolean(bool v) { return element() && Base::boolean(v); }
-  bool number_integer(std::int64_t v) { return element() && Base::number_integer(v); }
-  bool number_unsigned(std::uint64_t v) { return element() && Base::number_unsigned(v); }
-  bool number_float(double v, const std::string& t) { return element() && Base::number_float(v, t); }
-  bool string(std::string& v) { return element() && Base::string(v); }
+  std::size_t* read_counter() { return &read_; }
+
+  bool null() { return scalar(read_, [&] { return Base::null(); }); }
+  bool boolean(bool v) { return scalar(read_, [&] { return Base::boolean(v); }); }
+  // A number is known only once the byte after it is read.
+  bool number_integer(std::int64_t v) { return scalar(number_end(), [&] { return Base::number_integer(v); }); }
+  bool number_unsigned(std::uint64_t v) { return scalar(number_end(), [&] { return Base::number_unsigned(v); }); }
+  bool number_float(double v, const std::string& t) { return scalar(number_end(), [&] { return Base::number_float(v, t); }); }
+  bool string(std::string& v) { return scalar(read_, [&] { return Base::string(v); }); }
   bool start_object(std::size_t n) {
     const Role r = child_role(false);
-    element();
+    if (!element()) return false;
     frames_.push_back({r, false});
     return Base::start_object(n);
   }
   bool start_array(std::size_t n) {
     const Role r = child_role(true);
-    element();
+    if (!element()) return false;
     frames_.push_back({r, true});
     return Base::start_array(n);
   }
-  bool end_object() {
-    frames_.pop_back();
-    return Base::end_object();
-  }
-  bool end_array() {
-    frames_.pop_back();
-    return Base::end_array();
-  }
+  bool end_object() { return end_container([&] { return Base::end_object(); }); }
+  bool end_array() { return end_container([&] { return Base::end_array(); }); }
   bool key(std::string& k) {
     Frame& f = frames_.back();
     f.key = k;
@@ -221,30 +252,102 @@ class LayerListSax : public base::detail::LimitedSax<nlohmann::ordered_json> {
     const bool checked =
         (f.role == Role::Record && record_key) || (f.role == Role::Color && (k == "kind" || k == "value"));
     if (checked) {
-      if (std::find(f.seen.begin(), f.seen.end(), k) != f.seen.end()) {
-        duplicate_ = "duplicate field `" + k + "`";
-        return false;
-      }
+      if (std::find(f.seen.begin(), f.seen.end(), k) != f.seen.end()) return fail("duplicate field `" + k + "`", read_);
       f.seen.push_back(k);
     }
     return Base::key(k);
   }
-  const std::string& duplicate() const { return duplicate_; }
+  const std::string& failure() const { return failure_; }
 
  private:
+  bool at_color() const {
+    if (frames_.empty()) return false;
+    const Frame& f = frames_.back();
+    return (f.role == Role::Record && f.key == "color") || (f.role == Role::RecordValues && f.next == 1);
+  }
   Role child_role(bool array) const {
     if (frames_.empty()) return array ? Role::List : Role::Other;
-    const Frame& f = frames_.back();
-    if (f.role == Role::List) return array ? Role::RecordValues : Role::Record;
-    const bool color = (f.role == Role::Record && f.key == "color") || (f.role == Role::RecordValues && f.next == 1);
-    return color && !array ? Role::Color : Role::Other;
+    if (frames_.back().role == Role::List) return array ? Role::RecordValues : Role::Record;
+    if (at_color()) return array ? Role::ColorValues : Role::Color;
+    return Role::Other;
   }
+  std::size_t number_end() const { return read_ == text_.size() ? read_ : read_ - 1; }
+  // Counts an element of the array being read; a colour array takes no third one.
   bool element() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().next;
+    if (frames_.empty() || !frames_.back().array) return true;
+    Frame& f = frames_.back();
+    if (f.role == Role::ColorValues && f.next == 2) {
+      std::size_t at = f.last_end;
+      const auto blank = [&] {
+        while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t' || text_[at] == '\n' || text_[at] == '\r')) ++at;
+      };
+      blank();
+      if (at < text_.size() && text_[at] == ',') ++at;
+      blank();
+      return fail("trailing characters", at + 1);
+    }
+    ++f.next;
     return true;
   }
+  template <class F>
+  bool scalar(std::size_t end, F&& build) {
+    const bool color = at_color();
+    if (!element() || !build()) return false;
+    return ended(end, color);
+  }
+  template <class F>
+  bool end_container(F&& close) {
+    const Role r = frames_.back().role;
+    frames_.pop_back();
+    if (!close()) return false;
+    return ended(read_, r == Role::Color || r == Role::ColorValues);
+  }
+  bool ended(std::size_t end, bool color) {
+    if (frames_.empty()) return true;
+    Frame& f = frames_.back();
+    if (f.array) f.last_end = end;
+    if (color) return read_color(color_text(), end);
+    // Inside a colour, a bad kind fails where it ends, and so does a value once the kind
+    // is known; a value that comes first waits for its kind.
+    const auto known_kind = [](const nlohmann::ordered_json& k) {
+      return k.is_string() && (k == "byLayer" || k == "byBlock" || k == "index" || k == "true");
+    };
+    const nlohmann::ordered_json* kind = nullptr;
+    bool whole = false;
+    if (f.role == Role::Color && (f.key == "kind" || f.key == "value")) {
+      const nlohmann::ordered_json& c = color_text();
+      if (c.contains("kind")) kind = &c.at("kind");
+      whole = kind && c.contains("value");
+    } else if (f.role == Role::ColorValues) {
+      kind = &color_text().at(0);
+      whole = f.next == 2;
+    }
+    if (!kind) return true;
+    if (whole) return read_color(color_text(), end);
+    if (known_kind(*kind)) return true;
+    return read_color(nlohmann::ordered_json::array({*kind}), end);
+  }
+  // The colour of the record being read, as far as it has been read.
+  const nlohmann::ordered_json& color_text() const {
+    const nlohmann::ordered_json& record = root_.back();
+    return record.is_array() ? record.at(1) : record.at("color");
+  }
+  // Through the one colour reader.
+  bool read_color(const nlohmann::ordered_json& value, std::size_t end) {
+    auto plain = base::parse_json_as<nlohmann::json>(value.dump());
+    if (!plain) return fail(plain.error(), end);
+    if (auto c = doc::color_from_value(*plain); !c) return fail(c.error(), end);
+    return true;
+  }
+  bool fail(std::string message, std::size_t end) {
+    failure_ = std::move(message) + position_suffix(text_, end);
+    return false;
+  }
+  nlohmann::ordered_json& root_;
+  std::string_view text_;
+  std::size_t read_ = 0;
   std::vector<Frame> frames_;
-  std::string duplicate_;
+  std::string failure_;
 };
 
 }  // namespace
@@ -252,10 +355,12 @@ class LayerListSax : public base::detail::LimitedSax<nlohmann::ordered_json> {
 std::expected<std::vector<doc::Layer>, std::string> decode_layer_list(std::string_view text) {
   if (text.size() > kPayloadTextCap) return std::unexpected(std::string("the layer table is too long"));
   nlohmann::ordered_json parsed;
-  LayerListSax sax(parsed);
-  const bool read = nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
-  if (!sax.duplicate().empty()) return std::unexpected(sax.duplicate());
-  if (!sax.error().empty()) return std::unexpected(sax.error());
+  LayerListSax sax(parsed, text);
+  const CountingIterator first{text.data(), text.data(), sax.read_counter()};
+  const CountingIterator last{text.data() + text.size(), text.data(), sax.read_counter()};
+  const bool read = nlohmann::ordered_json::sax_parse(first, last, &sax, nlohmann::json::input_format_t::json, true);
+  if (!sax.failure().empty()) return std::unexpected(sax.failure());
+  if (!sax.error().empty()) return std::unexpected(base::json_error_at_line_column(sax.error(), text));
   if (!read) return std::unexpected(std::string("invalid JSON"));
   if (!parsed.is_array()) return std::unexpected("a layer table must be an array");
   std::vector<doc::Layer> out;

@@ -112,6 +112,39 @@ TEST(LayerStatesPayload, LayerSnapshotsRefuseRepeatedKeys) {
   }
 }
 
+// A snapshot's colour is read from the text itself: each failure says where the reader
+// stood when it found it, and a colour array holds its kind and value only.
+TEST(LayerStatesPayload, LayerSnapshotColourFailuresNameTheirPlace) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"([{"name":"A","color":["index",5,6]}])", "trailing characters at line 1 column 33"},
+      {R"([["A",["index",5, {"x":1}]]])", "trailing characters at line 1 column 19"},
+      {R"([{"name":"A","color":5}])", "invalid type: integer `5`, expected adjacently tagged enum Color at line 1 column 22"},
+      {R"([["A",{"kind":"index","kind":"true","value":1}]])", "duplicate field `kind` at line 1 column 28"},
+      {"[\n {\"color\": {\"kind\": \"index\"}}\n]", "missing field `value` at line 2 column 28"},
+      {R"([{"color":{"kind":"Index","value":1}}])",
+       "unknown variant `Index`, expected one of `byLayer`, `byBlock`, `index`, `true` at line 1 column 25"},
+      {R"([{"color":{"value":300,"kind":"index"}}])",
+       "invalid value: integer `300`, expected u8 at line 1 column 37"},
+      {R"([{"color":{"kind":"true","value":[1,2],"x":0}}])",
+       "invalid length 2, expected tuple struct Rgb with 3 elements at line 1 column 38"},
+      {R"([["A",["index"]]])", "invalid length 1, expected adjacently tagged enum Color at line 1 column 15"},
+      {R"([{"name":"A",})", "syntax error while parsing object key - unexpected '}'; expected string literal at line 1 column 14"},
+  };
+  for (const Case& c : cases) {
+    auto layers = decode_layer_list(c.text);
+    ASSERT_FALSE(layers) << c.text;
+    EXPECT_EQ(layers.error(), c.error) << c.text;
+  }
+  auto fine = decode_layer_list(R"([{"color":{"value":[1,2,3],"kind":"true"}},["B",["index",5]]])");
+  ASSERT_TRUE(fine) << fine.error();
+  EXPECT_EQ((*fine)[0].color, doc::Color::rgb(1, 2, 3));
+  EXPECT_EQ((*fine)[1].color, doc::Color::index(5));
+}
+
 TEST(LayerStatesPayload, HostileTextIsRefused) {
   std::string deep(100000, '[');
   for (const std::string& bad : {deep, std::string(R"({"states":[]})"), std::string(R"({"version":1,"states":[{"name":1,"layers":[]}]})"),
