@@ -76,6 +76,7 @@ struct Prompt {
   bool accepts_pick = false;     // a pick is passed whole
   bool request = false;          // the prompt of a LISP or routine input request
   bool no_ortho = false;         // no ortho for a direct distance
+  bool no_direct_distance = false;  // a typed number reaches the command as text, not as a point
   bool as_clicked = false;       // a pick is taken where it is clicked: no running snap, grid or tracking
   bool modifiers_at_select = false;  // point modifiers allowed although the text begins with "Select"
   bool no_modifiers = false;     // no point modifiers at all

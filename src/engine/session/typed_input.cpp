@@ -190,7 +190,7 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
       }
       return submit_typed_point(session, p->x, p->y, p->z, p->form);
     }
-    std::optional<double> distance = parse_distance(t);
+    std::optional<double> distance = prompt->no_direct_distance ? std::nullopt : parse_distance(t);
     if (distance && !prompt->number && session.tracking.last_result && session.tracking_cursor &&
         geom::length(*session.tracking_cursor - session.cursor_point) <= 1e-9)
       if (auto path = tracking_direction(*session.tracking.last_result)) {

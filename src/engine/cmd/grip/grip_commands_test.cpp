@@ -313,6 +313,37 @@ TEST_F(GripFixture, HotGripRotateReferenceAndTypedValues) {
   EXPECT_EQ(last_echo(), "Invalid point.");
 }
 
+// A number typed at the Stretch, Move or Mirror prompt is refused and changes nothing,
+// though the prompt has a base point and the cursor stands away from it; Rotate and
+// Scale take it as their value.
+TEST_F(GripFixture, HotGripTypedNumberOnlyForRotateAndScale) {
+  struct Case {
+    int enters;  // from Stretch
+    const char* typed;
+    std::optional<geom::Vec3> end;  // the line's far end afterwards; none: refused
+  } cases[] = {{0, "1.5", {}}, {1, "1.5", {}}, {4, "1.5", {}}, {2, "90", geom::Vec3{0, 10, 0}},
+               {3, "2", geom::Vec3{20, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.enters);
+    Handle l = line(0, 0, 10, 0);
+    s.cursor_point = {0, 5};
+    ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));
+    for (int i = 0; i < c.enters; ++i) ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+    ASSERT_TRUE(submit_typed_line(s, c.typed));
+    if (!c.end) {
+      EXPECT_EQ(last_echo(), "Requires a point or an option keyword.");
+      EXPECT_TRUE(s.running);
+      EXPECT_EQ(line_of(l).a, (geom::Vec3{0, 0, 0}));
+      EXPECT_EQ(line_of(l).b, (geom::Vec3{10, 0, 0}));
+      ASSERT_TRUE(submit_input(s, CommandInput::keyword("eXit")));
+      continue;
+    }
+    EXPECT_FALSE(s.running);
+    EXPECT_NEAR(line_of(l).b.x, c.end->x, 1e-9);
+    EXPECT_NEAR(line_of(l).b.y, c.end->y, 1e-9);
+  }
+}
+
 TEST_F(GripFixture, HotGripScaleByReferencePointsThenUndoTheEdit) {
   Handle l = line(0, 0, 10, 0);
   ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));

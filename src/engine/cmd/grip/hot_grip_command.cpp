@@ -170,6 +170,9 @@ Prompt HotGripCommand::prompt(Session& session) {
       kw.emplace_back("eXit");
       p = prompt_with_keywords(std::move(p), kw);
       p.base_point = base_point_;
+      // Stretch, Move and Mirror take no typed value: a number typed there is refused
+      // rather than taken as a distance toward the cursor.
+      p.no_direct_distance = !rotate_or_scale(mode_);
       if (mode_ == GripMode::Stretch && hot_grips_.size() == 1) p.grip = hot_grips_[0];
       break;
     }
