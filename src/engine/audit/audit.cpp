@@ -29,6 +29,23 @@ const doc::EntityStore* space_store(const doc::Drawing& d, const AuditSpace& s) 
   return it != d.blocks.end() && it->second ? &it->second->entities : nullptr;
 }
 
+void all_entity_handles(const doc::Drawing& d, std::unordered_set<std::uint64_t>& handles) {
+  std::size_t n = d.model.count();
+  for (const doc::DrawingLayout& l : d.layouts) n += l.entities.count();
+  handles.reserve(handles.size() + n);
+  const auto add = [&](const doc::Entity& e) { handles.insert(e.handle.value); };
+  d.model.for_each(add);
+  for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each(add);
+}
+
+std::unordered_set<std::uint64_t> audit_handles(const doc::Drawing& d) {
+  std::unordered_set<std::uint64_t> handles;
+  all_entity_handles(d, handles);
+  for (const auto& [name, block] : d.blocks)
+    if (block) block->entities.for_each([&](const doc::Entity& e) { handles.insert(e.handle.value); });
+  return handles;
+}
+
 }  // namespace audit_detail
 
 std::vector<AuditIssue> audit_drawing(doc::Drawing& d) {

@@ -35,6 +35,14 @@ void for_all_entities(const doc::Drawing& d, F&& f) {
     if (block) block->entities.for_each(f);
 }
 
+/// Adds the handle of every entity of model space and of each layout's paper space, in
+/// that order, the set sized for them beforehand.
+void all_entity_handles(const doc::Drawing& d, std::unordered_set<std::uint64_t>& handles);
+/// The handles the reference checks take as existing: those of `all_entity_handles` and
+/// those of every block definition, so that a group, constraint, dimension association or
+/// viewport clip naming an object inside a block keeps it.
+std::unordered_set<std::uint64_t> audit_handles(const doc::Drawing& d);
+
 /// The names of a table, lower-cased, for membership tests.
 template <class T>
 std::unordered_set<std::string> folded_names(const std::vector<T>& records) {

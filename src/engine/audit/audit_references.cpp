@@ -41,8 +41,7 @@ void missing_blocks(doc::Drawing& d, std::vector<AuditIssue>& out) {
 
 void references(doc::Drawing& d, std::vector<AuditIssue>& out) {
   // Pass 8: layers in use that do not exist.
-  std::unordered_set<std::uint64_t> handles;
-  for_all_entities(d, [&](const doc::Entity& e) { handles.insert(e.handle.value); });
+  const std::unordered_set<std::uint64_t> handles = audit_handles(d);
   std::unordered_set<std::string> layer_names = folded_names(d.layers);
   std::vector<std::string> new_layers;
   for_all_entities(d, [&](const doc::Entity& e) {

@@ -88,8 +88,7 @@ void block_cycles(doc::Drawing& d, std::vector<AuditIssue>& out) {
 }
 
 void groups_and_constraints(doc::Drawing& d, std::vector<AuditIssue>& out) {
-  std::unordered_set<std::uint64_t> handles;
-  for_all_entities(d, [&](const doc::Entity& e) { handles.insert(e.handle.value); });
+  const std::unordered_set<std::uint64_t> handles = audit_handles(d);
   for (doc::DrawingGroup& g : d.groups) {
     std::size_t before = g.members.size();
     std::erase_if(g.members, [&](doc::Handle h) { return !handles.contains(h.value); });

@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/audit/audit.h"
+#include "engine/audit/audit_passes.h"
 
 namespace quodra::engine {
 namespace {
@@ -184,6 +185,38 @@ TEST(Audit, BlockCyclesGroupsAndConstraints) {
   EXPECT_EQ(d.groups[0].members, (std::vector<Handle>{Handle{0x64}}));
   ASSERT_EQ(d.constraints.size(), 1u);
   EXPECT_EQ(d.constraints[0].id, 11u);
+}
+
+// A group, a constraint and a dimension's association may name an object that lives in a
+// block definition: it exists, so the audit keeps them all.
+TEST(Audit, ObjectsInsideBlocksExist) {
+  doc::Drawing d = clean();
+  doc::Dimension dim;
+  dim.assoc.push_back(doc::DimAssoc{});
+  dim.assoc.back().handle = Handle{0x70};
+  add_block(d, "P", {entity(0x70, unit_line(0)), entity(0x71, dim)});
+  d.groups.push_back(doc::DrawingGroup{"G", "", {Handle{0x70}}});
+  d.constraints = {doc::Constraint{.id = 3, .refs = {doc::GeomRef{Handle{0x70}, {}}}}};
+  d.handle_seed = 0x1000;
+  EXPECT_EQ(messages(audit_drawing(d)), std::vector<std::string>{});
+  EXPECT_EQ(d.groups[0].members, (std::vector<Handle>{Handle{0x70}}));
+  EXPECT_EQ(d.constraints.size(), 1u);
+  EXPECT_EQ((*doc::store_entity_by_handle(d.blocks.at("P")->entities, Handle{0x71}))->kind.get_if<doc::Dimension>()->assoc.size(), 1u);
+}
+
+// The handles of the spaces: model space and every layout, one entry per handle; block
+// definitions are not spaces.
+TEST(Audit, AllEntityHandlesOfTheSpaces) {
+  doc::Drawing d = clean();
+  ASSERT_FALSE(d.layouts.empty());
+  doc::store_upsert_entity(d.layouts.front().entities, entity(0x80, doc::Viewport{}));
+  add_block(d, "P", {entity(0x81, unit_line(0))});
+  std::unordered_set<std::uint64_t> handles{0x80};
+  audit_detail::all_entity_handles(d, handles);
+  EXPECT_EQ(handles, (std::unordered_set<std::uint64_t>{0x80}));
+  doc::store_upsert_entity(d.model, entity(0x82, unit_line(1)));
+  audit_detail::all_entity_handles(d, handles);
+  EXPECT_EQ(handles, (std::unordered_set<std::uint64_t>{0x80, 0x82}));
 }
 
 TEST(Audit, DeepBlockChainNeedsNoRecursion) {
