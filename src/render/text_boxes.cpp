@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "render/style_font.h"
 #include "text/mtext_codes.h"
+#include "text/outline_runs.h"
 #include "text/text_shown.h"
 
 namespace quodra::render {
@@ -58,12 +59,16 @@ text::MTextLayoutInput mtext_layout_params(const doc::Drawing& d, const doc::MTe
   return in;
 }
 
-// The boxes are those of the characters drawn (text::text_shown).
+// The boxes are those of the characters drawn (text::text_shown). The bottom edge is the
+// font's descender, whatever the string: "Hello" and "gy" in one style get one box depth.
 std::optional<TextCorners> text_corners(const doc::Drawing& d, const doc::Text& t) {
   const std::string_view value = text::text_shown(t.value).text;
   if (base::trim_ascii(value).empty()) return std::nullopt;
-  const text::TextLayout l = text::layout_text_outlines(style_font(d, t.style), value, text_layout_params(d, t), false);
-  const double w = l.outlines.advance, h = l.height, descent = l.descent > 0 ? l.descent : h / 3;
+  const std::optional<text::FontFace> face = style_font(d, t.style);
+  const text::TextLayout l = text::layout_text_outlines(face, value, text_layout_params(d, t), false);
+  const double w = l.outlines.advance, h = l.height;
+  const auto [has_descender, ratio] = face ? text::face_descent_ratio(*face) : std::pair{false, 0.0};
+  const double descent = has_descender ? ratio * h : h / 3;
   TextCorners out{Vec2{0, h}, Vec2{w, h}, Vec2{w, -descent}, Vec2{0, -descent}};
   for (Vec2& c : out) c = text::place_point(l, c);
   return out;

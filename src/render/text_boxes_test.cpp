@@ -7,6 +7,7 @@
 
 #include "render/style_font.h"
 #include "text/font_catalog.h"
+#include "text/outline_runs.h"
 
 namespace quodra::render {
 namespace {
@@ -56,6 +57,38 @@ TEST(TextBoxes, ColumnHeightsOnlyForManualDynamicColumns) {
                        Case{doc::MTextColumnKind::Dynamic, false, true}}) {
     const double shared = width_of(c.kind, c.auto_height, {}), own = width_of(c.kind, c.auto_height, {50, 50});
     EXPECT_EQ(shared != own, c.heights_count) << int(c.kind) << c.auto_height << " " << shared << " " << own;
+  }
+}
+
+// The box reaches the font's descender below the baseline, not the string's own lowest
+// glyph point; the stroke font gives no descender, so a third of the height.
+TEST(TextBoxes, BottomIsTheFontDescender) {
+  const std::optional<text::FontFace> sans = text::find_font("DejaVu Sans");
+  if (!sans) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const auto [has_descender, ratio] = text::face_descent_ratio(*sans);
+  ASSERT_TRUE(has_descender);
+  doc::Drawing d = doc::new_drawing();
+  doc::TextStyle outline;
+  outline.name = "Outline";
+  outline.font = "DejaVu Sans";
+  d.text_styles.push_back(outline);
+  struct Case {
+    const char* style;
+    const char* value;
+    double descent;
+  };
+  for (const Case c : {Case{"Outline", "Hello", ratio * 2.5}, Case{"Outline", "gy", ratio * 2.5},
+                       Case{"Outline", "HH", ratio * 2.5}, Case{"Standard", "Hello", 2.5 / 3},
+                       Case{"Standard", "gy", 2.5 / 3}}) {
+    doc::Text t;
+    t.value = c.value;
+    t.height = 2.5;
+    t.style = c.style;
+    const auto box = text_corners(d, t);
+    ASSERT_TRUE(box) << c.style << " " << c.value;
+    EXPECT_NEAR((*box)[2].y, -c.descent, 1e-9) << c.style << " " << c.value;
+    EXPECT_NEAR((*box)[3].y, -c.descent, 1e-9) << c.style << " " << c.value;
+    EXPECT_NEAR((*box)[0].y, 2.5, 1e-9) << c.style << " " << c.value;
   }
 }
 
