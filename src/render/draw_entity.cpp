@@ -56,6 +56,12 @@ double local_tolerance(const RenderContext& ctx, const DrawState& ds) {
 
 namespace {
 
+// The draw scale: how much the level's transform enlarges areas, as a length factor.
+double draw_scale(const DrawState& ds) {
+  const double s = std::sqrt(std::abs(ds.transform.det()));
+  return s >= 1e-12 && std::isfinite(s) ? s : 1e-12;
+}
+
 constexpr std::size_t kMaxCurvePoints = 4096;
 constexpr std::size_t kMinFlattenCachedVertices = 64;
 
@@ -253,9 +259,7 @@ class Drawer {
   // Each dash a filled piece of the band; the dashes' centre lines go along as hairlines
   // so that a band narrower than a pixel still shows its pattern.
   void wide_dashes(const doc::LwPolyline& p) {
-    double det = std::sqrt(std::abs(ds_.transform.det()));
-    if (!(det >= 1e-12) || !std::isfinite(det)) det = 1e-12;
-    const double pixel = ctx_.options->pixel_size > 0 ? ctx_.options->pixel_size / det : 0.0;
+    const double pixel = ctx_.options->pixel_size > 0 ? ctx_.options->pixel_size / draw_scale(ds_) : 0.0;
     const WideDashes w = dashed_wide_polyline(p, tol_, st_.dashes, pixel);
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, w.fill_triangles, ds_.transform);
     for (const auto& piece : w.pieces) {
@@ -305,9 +309,7 @@ class Drawer {
       // the canvas renders regions of the view, and every region must size markers alike.
       const double pct = size == 0 ? 5.0 : -size;
       const double view = ctx_.options->point_size_reference;
-      double s = std::sqrt(std::abs(ds_.transform.det()));
-      if (!(s >= 1e-12) || !std::isfinite(s)) s = 1e-12;
-      size = view / s * pct / 100.0;
+      size = view / draw_scale(ds_) * pct / 100.0;
     }
     const Vec2 c = p.p.xy();
     const PointMarker m = point_marker_geometry(mode, size, c.x, c.y, p.angle, tol_);
@@ -1002,10 +1004,13 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
 std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& e) {
   // Block members and paper space show as stored; the rest by the drawing's own rule,
   // the one its extents and picking follow, so what is drawn is what is measured.
-  // Through a floating viewport the viewport's scale takes the current scale's place.
+  // Through a floating viewport the viewport's scale takes the current scale's place;
+  // content drawn for no entity (no owner id) shows at the scale its transform draws it at.
   if (e.common.anno_scales().empty() || ds.depth > 0 || ds.paper_space) return 1.0;
-  const doc::AnnoVisibility shown = ds.anno_factor ? doc::shown_at_anno_factor(*ds.drawing, e, *ds.anno_factor)
-                                                   : doc::shown_at_anno_scale(*ds.drawing, e);
+  std::optional<double> target = ds.anno_factor;
+  if (!target && ds.entity_id == 0) target = 1.0 / draw_scale(ds);
+  const doc::AnnoVisibility shown = target ? doc::shown_at_anno_factor(*ds.drawing, e, *target)
+                                           : doc::shown_at_anno_scale(*ds.drawing, e);
   if (shown.kind == doc::AnnoVisibility::Kind::Hidden) return std::nullopt;
   return shown.kind == doc::AnnoVisibility::Kind::Scaled ? shown.factor : 1.0;
 }

@@ -618,5 +618,36 @@ TEST(DrawEntityRows, BlockContentsTakeTheReferencesLinetypeScale) {
   EXPECT_EQ(strokes(-1), 20u);  // not a usable scale: the contents keep theirs
 }
 
+// Content drawn for no entity (owner id 0) and outside a viewport shows its annotative
+// scale that matches the transform's; with none matching, ANNOALLVISIBLE 0 hides it and
+// anything else draws the first scale. An owner id keeps the drawing's current scale.
+TEST(DrawEntityRows, AnnotationScaleMatchesTheTransform) {
+  doc::Text text;
+  text.value = "HHHH";
+  text.height = 2.5;
+  doc::Common common;
+  common.set_anno_scales({doc::AnnoScale{"1:1", 1, 1}, doc::AnnoScale{"1:50", 1, 50}});
+  struct Case {
+    double scale;
+    std::optional<std::int64_t> all_visible;
+    std::uint64_t owner;
+    double height;  // drawn height; 0: not drawn
+  };
+  for (const Case& c : {Case{1.0 / 50, std::nullopt, 0, 2.5}, Case{1.0 / 50, 0, 0, 2.5},
+                        Case{1.0 / 20, 0, 0, 0}, Case{1.0 / 20, 1, 0, 0.125}, Case{1.0 / 20, std::nullopt, 0, 0.125},
+                        Case{1.0 / 50, std::nullopt, 1, 0.05}}) {
+    doc::Drawing d = doc::new_drawing();
+    if (c.all_visible) doc::set_header_var(d.header, "ANNOALLVISIBLE", doc::HeaderValue{*c.all_visible});
+    DrawState ds = top_level_draw_state(d, c.owner);
+    ds.transform = geom::Affine2::scaling(c.scale, c.scale);
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, ds, doc::Entity{doc::Handle{1}, common, text});
+    const auto& e = ctx.list.extents;
+    const double height = ctx.list.primitives.empty() ? 0.0 : e.max.y - e.min.y;
+    EXPECT_NEAR(height, c.height, 1e-9) << "1/" << 1 / c.scale << " ANNOALLVISIBLE "
+                                        << c.all_visible.value_or(-1) << " owner " << c.owner;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::render
