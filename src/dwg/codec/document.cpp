@@ -48,11 +48,10 @@ std::uint8_t version_code(DwgFileVersion v) { return row(v).code; }
 
 std::optional<std::size_t> DwgDocument::find(std::uint64_t handle) const {
   if (handle == 0) return std::nullopt;
-  auto it = index_.find(handle);
+  const auto i = index_.find(handle);
   // An index older than the last change to `objects` is not trusted blindly.
-  if (it == index_.end() || it->second >= objects.size() || objects[it->second].handle != handle)
-    return std::nullopt;
-  return it->second;
+  if (!i || *i >= objects.size() || objects[*i].handle != handle) return std::nullopt;
+  return i;
 }
 
 DwgObject* DwgDocument::object(std::uint64_t handle) {
@@ -69,7 +68,7 @@ void DwgDocument::reindex() {
   index_.clear();
   index_.reserve(objects.size());
   for (std::size_t i = 0; i < objects.size(); ++i)
-    if (objects[i].handle != 0) index_.emplace(objects[i].handle, i);  // the first of duplicates wins
+    index_.insert(objects[i].handle, i);  // the first of duplicates wins
 }
 
 const dxf::DxfPair* header_value(const DwgDocument& doc, std::string_view name) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dwg/codec/handle_index.h"
 #include "dxf/pair.h"
 
 namespace quodra::dwg {
@@ -96,7 +97,7 @@ struct DwgDocument {
   void reindex();
 
  private:
-  std::unordered_map<std::uint64_t, std::size_t> index_;
+  HandleIndex index_;
 };
 
 /// A header variable's first value pair ("$CLAYER" → its 8 pair); none when absent.

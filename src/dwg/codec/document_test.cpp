@@ -62,6 +62,16 @@ TEST(DwgDocument, VersionsHeaderValuesAndIndex) {
   doc.reindex();
   EXPECT_EQ(doc.object(0x11), &doc.objects[0]);
   EXPECT_EQ(doc.object(0), nullptr);
+
+  // Many handles, hashed close together and far apart, through the index's growth; the
+  // first record of a repeated handle is the one found.
+  doc.objects.clear();
+  for (std::uint64_t h = 1; h <= 5000; ++h) doc.objects.emplace_back().handle = h % 2 ? h : h << 40;
+  doc.objects.emplace_back().handle = 7;
+  doc.reindex();
+  for (std::size_t i = 0; i < 5000; ++i) ASSERT_EQ(doc.find(doc.objects[i].handle), i);
+  EXPECT_FALSE(doc.find(2));
+  EXPECT_FALSE(doc.find(5001));
 }
 
 TEST(DwgDocument, HandleTexts) {

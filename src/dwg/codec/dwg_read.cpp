@@ -300,17 +300,21 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   name_layout_blocks(records, header.handles.paper_space);
   name_anonymous_blocks(records, &doc);
   // Names are looked up over the records where they are, before they move into order.
+  // Only the records that have a name are looked up: a reference to one without a name
+  // gets "" as does a reference to no record, and most records are nameless entities.
   {
-    DwgDocument names;
-    names.objects.resize(records.size());
+    std::vector<const dxf::DxfPair*> name_of(records.size());
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 1024),
                       [&](const tbb::blocked_range<std::size_t>& r) {
-                        for (std::size_t i = r.begin(); i != r.end(); ++i) {
-                          DwgObject& o = names.objects[i];
-                          o.handle = records[i].object.handle;
-                          if (const auto* p = find_pair(records[i].object, 2)) o.pairs.push_back(*p);
-                        }
+                        for (std::size_t i = r.begin(); i != r.end(); ++i) name_of[i] = find_pair(records[i].object, 2);
                       });
+    DwgDocument names;
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (name_of[i]) {
+        DwgObject& o = names.objects.emplace_back();
+        o.handle = records[i].object.handle;
+        o.pairs.push_back(*name_of[i]);
+      }
     names.reindex();
     resolve_name_references(records, names);
     resolve_header_names(header, names);

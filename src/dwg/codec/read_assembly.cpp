@@ -47,12 +47,39 @@ void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocum
 
 void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandles& h, DwgDocument& doc) {
   const std::size_t n = records.size();
-  std::unordered_map<std::uint64_t, std::size_t> by_handle;
+  // What the ordering reads of each record, made side by side and kept together: the
+  // walks below go over every record several times, and a record's own fields lie far
+  // apart.
+  struct Brief {
+    std::uint64_t handle, owner, prev, next;
+    bool is_entity, chained_entity, block, end_block, seqend, table, block_record;
+  };
+  std::vector<Brief> brief(n);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 4096), [&](const tbb::blocked_range<std::size_t>& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) {
+      const DecodedRecord& r = records[i];
+      const DwgObject& o = r.object;
+      const bool seqend = o.type == "SEQEND";
+      // Without stored links an entity's neighbours are the handles next to its own.
+      brief[i] = {o.handle,
+                  o.owner,
+                  r.links ? r.prev : o.handle - 1,
+                  r.links ? r.next : o.handle + 1,
+                  o.is_entity,
+                  o.is_entity && !is_block_bracket(o) && !seqend,
+                  o.type == "BLOCK",
+                  o.type == "ENDBLK",
+                  seqend,
+                  o.type == "TABLE",
+                  o.type == "BLOCK_RECORD"};
+    }
+  });
+  HandleIndex by_handle;
   by_handle.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) by_handle.emplace(records[i].object.handle, i);
+  for (std::size_t i = 0; i < n; ++i) by_handle.insert(brief[i].handle, i);
   // Children by owner, in handle order (the map gives records in handle order).
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> children;
-  for (std::size_t i = 0; i < n; ++i) children[records[i].object.owner].push_back(i);
+  for (std::size_t i = 0; i < n; ++i) children[brief[i].owner].push_back(i);
 
   std::vector<char> placed(n, 0);
   std::vector<std::size_t> order;
@@ -82,37 +109,34 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
     const std::uint32_t m = ++mark;
     std::vector<std::size_t> list;
     for (std::size_t i : owned)
-      if (records[i].object.is_entity && !is_block_bracket(records[i].object) && records[i].object.type != "SEQEND") {
+      if (brief[i].chained_entity) {
         list.push_back(i);
         member[i] = m;
       }
     // The record of a member's handle, or none.
     auto member_of = [&](std::uint64_t handle) -> std::optional<std::size_t> {
-      auto it = by_handle.find(handle);
-      if (it == by_handle.end() || member[it->second] != m) return std::nullopt;
-      return it->second;
+      const auto i = by_handle.find(handle);
+      if (!i || member[*i] != m) return std::nullopt;
+      return i;
     };
     auto chain_takes = [&](std::size_t i) {
       if (chained[i] == m) return false;
       chained[i] = m;
       return true;
     };
-    // Without stored links an entity's neighbours are the handles next to its own.
-    auto prev_of = [&](const DecodedRecord& r) { return r.links ? r.prev : r.object.handle - 1; };
-    auto next_of = [&](const DecodedRecord& r) { return r.links ? r.next : r.object.handle + 1; };
     std::vector<std::size_t> chain;
     // From 2004 on the owner lists its entities in their order (a layout's sheet viewport
     // first, draw order): that list holds, whatever the handles say.
-    if (auto o = by_handle.find(owner); o != by_handle.end())
-      for (std::uint64_t h : records[o->second].owned)
+    if (const auto o = by_handle.find(owner))
+      for (std::uint64_t h : records[*o].owned)
         if (auto i = member_of(h); i && chain_takes(*i)) chain.push_back(*i);
     for (std::size_t start : list) {
       if (chained[start] == m) continue;
-      const std::uint64_t p = prev_of(records[start]);
+      const std::uint64_t p = brief[start].prev;
       if (p != 0 && member_of(p)) continue;
       for (std::size_t cur = start; chain_takes(cur);) {
         chain.push_back(cur);
-        const std::uint64_t nx = next_of(records[cur]);
+        const std::uint64_t nx = brief[cur].next;
         const auto next = nx == 0 ? std::nullopt : member_of(nx);
         if (!next) break;
         cur = *next;
@@ -122,9 +146,9 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
       if (chained[i] != m) chain.push_back(i);
     for (std::size_t i : chain) {
       if (!place(i)) continue;
-      if (depth < 2) self(records[i].object.handle, self, depth + 1);
-      for (std::size_t k : kids(records[i].object.handle))
-        if (records[k].object.type == "SEQEND") place(k);
+      if (depth < 2) self(brief[i].handle, self, depth + 1);
+      for (std::size_t k : kids(brief[i].handle))
+        if (brief[k].seqend) place(k);
     }
   };
 
@@ -135,35 +159,33 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
   // in handle order.
   auto place_table = [&](std::size_t control) {
     if (!place(control)) return;
-    const std::uint64_t c = records[control].object.handle;
+    const std::uint64_t c = brief[control].handle;
     for (std::uint64_t h : records[control].owned)
-      if (auto it = by_handle.find(h); it != by_handle.end() && records[it->second].object.owner == c &&
-                                       !records[it->second].object.is_entity)
-        place(it->second);
+      if (const auto i = by_handle.find(h); i && brief[*i].owner == c && !brief[*i].is_entity) place(*i);
     for (std::size_t k : kids(c))
-      if (!records[k].object.is_entity) place(k);
+      if (!brief[k].is_entity) place(k);
   };
   for (std::uint64_t c : controls)
-    if (auto it = by_handle.find(c); c != 0 && it != by_handle.end()) place_table(it->second);
+    if (const auto i = by_handle.find(c)) place_table(*i);
   // Controls the header does not name.
   for (std::size_t i = 0; i < n; ++i)
-    if (records[i].object.type == "TABLE") place_table(i);
+    if (brief[i].table) place_table(i);
   // Block contents, in the order of the block records.
   for (std::size_t r = 0; r < order.size(); ++r) {
-    const auto& rec = records[order[r]].object;
-    if (rec.type != "BLOCK_RECORD") continue;
+    const Brief& rec = brief[order[r]];
+    if (!rec.block_record) continue;
     std::size_t end_block = n;
     for (std::size_t k : kids(rec.handle)) {
-      if (records[k].object.type == "BLOCK") place(k);
-      if (records[k].object.type == "ENDBLK") end_block = k;
+      if (brief[k].block) place(k);
+      if (brief[k].end_block) end_block = k;
     }
     place_entities(rec.handle, place_entities, 0);
     if (end_block < n) place(end_block);
   }
   // Then the objects, the root dictionary first.
-  if (auto it = by_handle.find(h.named_objects); h.named_objects != 0 && it != by_handle.end()) place(it->second);
+  if (const auto i = by_handle.find(h.named_objects)) place(*i);
   for (std::size_t i = 0; i < n; ++i)
-    if (!records[i].object.is_entity) place(i);
+    if (!brief[i].is_entity) place(i);
   for (std::size_t i = 0; i < n; ++i) place(i);
 
   // The objects move into place side by side, and what else the records held goes with
