@@ -32,11 +32,30 @@ void BM_DimensionGraphics(benchmark::State& state) {
     }
     dims.push_back(dim);
   }
+  // Argument 1 lays the text out as well, as drawing does; 0 skips it, as picking does.
+  const auto geometry = state.range(0) ? render::DimTextGeometry::Laid : render::DimTextGeometry::Skipped;
   for (auto _ : state)
-    for (const auto& dim : dims) benchmark::DoNotOptimize(render::dimension_graphics(d, dim));
+    for (const auto& dim : dims) benchmark::DoNotOptimize(render::dimension_graphics(d, dim, nullptr, geometry));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(dims.size()));
 }
-BENCHMARK(BM_DimensionGraphics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DimensionGraphics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Dimensions without blocks, drawn from their records: lines, arrowheads and the text.
+void BM_DimensionsDrawn10000(benchmark::State& state) {
+  doc::Drawing d = doc::new_drawing();
+  for (int i = 0; i < 10000; ++i) {
+    doc::Dimension dim;
+    const double x = 3.0 * (i % 100), y = 3.0 * (i / 100);
+    dim.kind.v = doc::DimKind::Linear{0.0};
+    dim.p13 = {x, y, 0};
+    dim.p14 = {x + 2, y, 0};
+    dim.defpt = {x, y + 1, 0};
+    (void)doc::add_entity(d, doc::Space::model(), {}, dim);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(render::render_view_serial(d, std::nullopt, {}, false));
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_DimensionsDrawn10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HatchInBlock1000References(benchmark::State& state) {
   doc::Drawing d = doc::new_drawing();

@@ -13,6 +13,8 @@
 #include "render/dim/dim_linear_layout.h"
 #include "render/style_font.h"
 #include "text/mtext_codes.h"
+#include "text/mtext_outlines.h"
+#include "text/text_shown.h"
 #include "text/text_codes.h"
 
 namespace quodra::render {
@@ -64,6 +66,23 @@ void inspection_frame(const DimMetrics& m, DimGraphics& g, const doc::Inspection
     }
     push_after_text_polyline(g, std::move(end));
   }
+}
+
+// The text middle-centred on its position, turned with it, as a multiline text of the
+// text style draws. Placed glyphs keep no contours: drawing fills them from the glyph
+// caches. A text past the drawn length is laid out as far as it is drawn.
+void lay_out_text(DimGraphics& g, const DimTextContext& text) {
+  text::MTextLayoutInput in;
+  in.insert = g.text_position;
+  in.height = g.text_height;
+  in.rotation = g.text_angle;
+  in.attach = 5;
+  in.font = text.font;
+  in.width_factor = text.width_factor;
+  in.oblique = text.oblique;
+  text::MTextOutlines laid =
+      text::layout_mtext_outlines(text::text_shown(g.text).text, in, text::GlyphContours::Unplaced);
+  g.text_outlines = std::move(laid.groups);
 }
 
 }  // namespace
@@ -134,6 +153,7 @@ DimGraphics build_dimension_graphics(const doc::Dimension& dim, const doc::DimSt
   g.display_text = decode_percent_codes(text::mtext_to_plain_text(g.text));
   g.text_position = pos;
   g.text_angle = angle;
+  if (has_text && text.geometry == DimTextGeometry::Laid) lay_out_text(g, text);
   return g;
 }
 
@@ -142,7 +162,8 @@ doc::DimStyle named_dim_style(const doc::Drawing& drawing, const doc::Dimension&
   return doc::standard_dim_style();
 }
 
-DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim, doc::DimStyle* effective_out) {
+DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim, doc::DimStyle* effective_out,
+                               DimTextGeometry geometry) {
   const doc::DimStyle named = named_dim_style(drawing, dim);
   // The text style comes from the effective style, since an override may name another.
   const doc::DimStyle effective = doc::dim_style_with_overrides(named, dim.overrides);
@@ -151,7 +172,9 @@ DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension
   if (ts) {
     text.fixed_height = ts->height;
     text.width_factor = ts->width_factor;
+    text.oblique = ts->oblique;
   }
+  text.geometry = geometry;
   text.font = style_font(drawing, effective.text_style);
   if (effective_out) *effective_out = effective;
   return build_dimension_graphics(dim, named, doc::header_real_or(drawing.header, "DIMSCALE", 1.0), text);

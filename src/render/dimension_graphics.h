@@ -2,6 +2,7 @@
 // its kind, breaks, inspection frame, text background, boxed text and display text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "doc/dim_style.h"
@@ -12,12 +13,18 @@
 
 namespace quodra::render {
 
+/// Whether a record gets its text laid out into glyph geometry. Only drawing the text
+/// reads that geometry; users of the lines, positions or the text itself skip the layout.
+enum class DimTextGeometry : std::uint8_t { Laid, Skipped };
+
 /// What the dimension's text style contributes: its font, fixed height (0 when not
-/// fixed) and width factor.
+/// fixed), width factor and obliquing angle (radians).
 struct DimTextContext {
   std::optional<text::FontFace> font;
   double fixed_height = 0.0;
   double width_factor = 1.0;
+  double oblique = 0.0;
+  DimTextGeometry geometry = DimTextGeometry::Laid;
 };
 
 /// The record of one dimension under its named style, the drawing's DIMSCALE and the
@@ -33,11 +40,13 @@ doc::DimStyle named_dim_style(const doc::Drawing& drawing, const doc::Dimension&
 /// of the style's text style resolved first; `effective` receives the style with the
 /// dimension's overrides when given.
 DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim,
-                               doc::DimStyle* effective = nullptr);
+                               doc::DimStyle* effective = nullptr,
+                               DimTextGeometry geometry = DimTextGeometry::Laid);
 
 /// The multiline text a dimension's graphics show: middle-centred on the text position,
 /// turned with the text, in the effective style's text style, holding the graphics' text.
-/// Drawing, exploding and picking the dimension all place its text by it.
+/// Exploding and picking the dimension place its text by it, and so does drawing it when
+/// texts are shown as boxes.
 doc::MText dimension_text_mtext(const DimGraphics& graphics, const doc::DimStyle& effective);
 
 }  // namespace quodra::render

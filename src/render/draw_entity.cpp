@@ -487,10 +487,14 @@ class Drawer {
     text::MTextOutlines o = text::layout_mtext_outlines(
         shown_text(m.contents), in, m.background ? text::GlyphContours::All : text::GlyphContours::Unplaced);
     if (m.background) mtext_background(m, o, color);
+    colour_runs(o.groups, color);
+  }
+  // Laid-out multiline text, each run in its own colour where the text names one.
+  void colour_runs(std::vector<text::ColourGroup>& runs, PackedColor color) {
     std::uint64_t glyphs_left_out = 0;
-    for (const auto& g : o.groups) glyphs_left_out = saturating_add(glyphs_left_out, g.outlines.glyphs_left_out);
+    for (const auto& g : runs) glyphs_left_out = saturating_add(glyphs_left_out, g.outlines.glyphs_left_out);
     count_glyphs_left_out(glyphs_left_out);
-    for (auto& g : o.groups) {
+    for (auto& g : runs) {
       PackedColor c = color;
       if (const auto* i = std::get_if<text::ColourIndex>(&g.colour)) {
         if (i->index >= 1 && i->index <= 255) c = pack_color(doc::Color::index(static_cast<std::uint8_t>(i->index)));
@@ -581,7 +585,7 @@ class Drawer {
     std::vector<TextQuad> backgrounds;
     DimGraphics g;
     if (style.text_fill != 0 && ctx_.options->fills) {
-      g = dimension_graphics(*ds_.drawing, dim);
+      g = dimension_graphics(*ds_.drawing, dim, nullptr, DimTextGeometry::Skipped);
       if (!g.text.empty())
         backgrounds = dimension_text_backgrounds(*ds_.drawing, blk,
                                                  std::abs(style.text_gap) * effective_dimscale(*ds_.drawing, style));
@@ -594,6 +598,16 @@ class Drawer {
     // What the block draws ByBlock, or on layer 0, takes the dimension's properties.
     draw_block_contents(blk, Affine2::identity(), true, backgrounds.empty() ? nullptr : &before);
   }
+  // The record's laid-out text; the text's box where texts are shown as boxes.
+  void dimension_text(DimGraphics& g, const doc::DimStyle& style) {
+    const PackedColor color = dim_part_color(style.text_color);
+    if (!ctx_.options->text) {
+      mtext_of(dimension_text_mtext(g, style), color);
+      return;
+    }
+    shown_text(g.text);
+    colour_runs(g.text_outlines, color);
+  }
   void draw(const doc::Dimension& dim) {
     if (dim.block && ds_.depth < kMaxDimensionBlockDepth) {
       if (auto blk = doc::block_by_name(*ds_.drawing, *dim.block); blk && !blk->entities.empty()) {
@@ -602,7 +616,9 @@ class Drawer {
       }
     }
     doc::DimStyle style;
-    DimGraphics g = dimension_graphics(*ds_.drawing, dim, &style);
+    // Text shown as boxes needs no glyphs: its box comes from the text's own layout.
+    DimGraphics g = dimension_graphics(*ds_.drawing, dim, &style,
+                                       ctx_.options->text ? DimTextGeometry::Laid : DimTextGeometry::Skipped);
     // Dimension and extension lines take the style's colours and lineweights, coded -1
     // ByLayer, -2 ByBlock (the dimension's own), -3 Default, else hundredths of a
     // millimetre: the weights the parts get when the dimension is exploded.
@@ -647,7 +663,7 @@ class Drawer {
       for (const auto& f : g.fills) fill_rings({f}, dim_color, FillRule::NonZero);
       if (g.text_background.size() == 4) fill_text_background(style, g.text_background);
     }
-    if (!g.text.empty()) mtext_of(dimension_text_mtext(g, style), dim_part_color(style.text_color));
+    if (!g.text.empty()) dimension_text(g, style);
     for (std::size_t i : g.after_text) line(i);
   }
   void draw(const doc::MLine& ml) {

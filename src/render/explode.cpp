@@ -141,7 +141,7 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
   const auto* dim = entity.kind.get_if<doc::Dimension>();
   if (!dim) return {};
   doc::DimStyle style;
-  const DimGraphics g = dimension_graphics(drawing, *dim, &style);
+  const DimGraphics g = dimension_graphics(drawing, *dim, &style, DimTextGeometry::Skipped);
   return dimension_pieces(g, style, text_to_dxf_percent_codes(g.display_text), false, [&](DimPart part) {
     doc::Common c = entity.common;
     c.set_xdata({});
@@ -152,7 +152,7 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
 
 DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension& dim, const std::string& layer) {
   doc::DimStyle style;
-  const DimGraphics g = dimension_graphics(drawing, dim, &style);
+  const DimGraphics g = dimension_graphics(drawing, dim, &style, DimTextGeometry::Skipped);
   auto part = [&](doc::Color color) {
     doc::Common c = doc::default_common();
     c.layer = layer;

@@ -95,7 +95,7 @@ bool is_linear_or_aligned(const doc::Dimension& dim) {
 }
 
 void measure_dimension(const doc::Drawing& drawing, doc::Dimension& dim) {
-  const render::DimGraphics g = render::dimension_graphics(drawing, dim);
+  const render::DimGraphics g = render::dimension_graphics(drawing, dim, nullptr, render::DimTextGeometry::Skipped);
   dim.measurement = g.measurement;
   if (!dim.user_text_pos) dim.text_mid = {g.text_position.x, g.text_position.y, 0.0};
 }

@@ -209,7 +209,7 @@ void add_text_box(const doc::Drawing& d, const doc::EntityKind& kind, std::vecto
 // graphics place it; none when it shows no text.
 std::optional<std::array<Vec2, 4>> unblocked_dimension_text_box(const doc::Drawing& d, const doc::Dimension& dim) {
   doc::DimStyle style;
-  const render::DimGraphics g = render::dimension_graphics(d, dim, &style);
+  const render::DimGraphics g = render::dimension_graphics(d, dim, &style, render::DimTextGeometry::Skipped);
   if (g.text.empty()) return std::nullopt;
   doc::Entity te;
   te.kind = render::dimension_text_mtext(g, style);
@@ -239,7 +239,7 @@ std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, do
         // it draws, not the lines between its definition points, which run along the
         // measured objects and would take their picks.
         doc::DimStyle style;
-        const render::DimGraphics g = render::dimension_graphics(d, r, &style);
+        const render::DimGraphics g = render::dimension_graphics(d, r, &style, render::DimTextGeometry::Skipped);
         for (const std::vector<Vec2>& line : g.polylines) out.push_back(line);
         for (std::vector<Vec2> fill : g.fills)
           if (!fill.empty()) fill.push_back(fill.front()), out.push_back(std::move(fill));

@@ -77,7 +77,7 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
   for (const doc::Dimension* d : dims) {
     Working w;
     if (measured) {
-      const render::DimGraphics g = render::dimension_graphics(drawing, *d, &w.style);
+      const render::DimGraphics g = render::dimension_graphics(drawing, *d, &w.style, render::DimTextGeometry::Skipped);
       w.display = Measured{g.text_position, g.measurement};
     } else {
       w.style = doc::dim_style_with_overrides(render::named_dim_style(drawing, *d), d->overrides);

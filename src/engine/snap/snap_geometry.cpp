@@ -113,7 +113,7 @@ void dimension_nodes(SnapCollector& c, const doc::Dimension& d) {
 // A dimension drawn from its points (no block holds its geometry): the ends of each
 // drawn piece, the middle of a straight one, and the lines near the cursor.
 void dimension_drawn_lines(SnapCollector& c, const doc::Drawing& d, const doc::Dimension& dim) {
-  const render::DimGraphics g = render::dimension_graphics(d, dim);
+  const render::DimGraphics g = render::dimension_graphics(d, dim, nullptr, render::DimTextGeometry::Skipped);
   for (const std::vector<Vec2>& pl : g.polylines) {
     if (pl.empty()) continue;
     add(c, kOsnapEnd, pl.front()), add(c, kOsnapEnd, pl.back());

@@ -14,6 +14,7 @@
 #include "geom/types.h"
 #include "render/arrowheads.h"
 #include "text/font_face.h"
+#include "text/mtext_outlines.h"
 
 namespace quodra::render {
 
@@ -34,6 +35,11 @@ struct DimGraphics {
   std::string display_text;
   /// The text in MText form.
   std::string text;
+  /// The text laid out where it is drawn, run by run (one run per colour, in drawing
+  /// order): each run's strokes, its glyphs' outline paths and their font placements. A
+  /// glyph with a placement keeps an empty outline entry (`text::placed_glyph_contours`
+  /// gives its paths). Empty for an empty text and for a record built without it.
+  std::vector<text::ColourGroup> text_outlines;
   /// Extension-line polylines of the second extension line.
   std::vector<std::size_t> second_ext_lines;
   geom::Vec2 text_position;

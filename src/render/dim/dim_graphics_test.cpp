@@ -248,6 +248,52 @@ TEST(DimAssembly, SharedFinishing) {
   EXPECT_NEAR(build(overridden).text_height, 0.5, kEps);
 }
 
+// Every point of the record's laid-out text: strokes, outline paths and the paths of
+// glyphs left to their placements.
+std::vector<Vec2> text_points(const DimGraphics& g) {
+  std::vector<Vec2> out;
+  for (const text::ColourGroup& run : g.text_outlines) {
+    for (const text::Path& p : run.outlines.strokes) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& glyph : run.outlines.fills)
+      for (const text::Path& p : glyph) out.insert(out.end(), p.begin(), p.end());
+    for (const text::GlyphPlacement& placed : run.outlines.placements)
+      for (const text::Path& p : text::placed_glyph_contours(placed)) out.insert(out.end(), p.begin(), p.end());
+  }
+  return out;
+}
+
+TEST(DimAssembly, TextGeometry) {
+  // "10.0000" centred on the text position, about as wide and high as it measures.
+  const DimGraphics g = build(linear({0, 0}, {10, 0}, {0, 5}));
+  ASSERT_EQ(g.text, "10.0000");
+  const std::vector<Vec2> pts = text_points(g);
+  ASSERT_FALSE(pts.empty());
+  geom::Extents e;
+  for (Vec2 p : pts) e.add(p);
+  EXPECT_NEAR((e.min.x + e.max.x) / 2, g.text_position.x, g.text_height);
+  EXPECT_NEAR((e.min.y + e.max.y) / 2, g.text_position.y, g.text_height);
+  EXPECT_GT(e.max.x - e.min.x, 3 * g.text_height);
+  EXPECT_LT(e.max.y - e.min.y, 2 * g.text_height);
+
+  // Turned with the text: taller than wide.
+  doc::Dimension turned = linear({0, 0}, {10, 0}, {0, 5});
+  turned.text_rotation = geom::kPi / 2;
+  geom::Extents r;
+  for (Vec2 p : text_points(build(turned))) r.add(p);
+  EXPECT_GT(r.max.y - r.min.y, 3 * g.text_height);
+  EXPECT_LT(r.max.x - r.min.x, 2 * g.text_height);
+
+  // No geometry for a blank text, nor when the caller skips it.
+  doc::Dimension blank = linear({0, 0}, {10, 0}, {0, 5});
+  blank.text = "  ";
+  EXPECT_TRUE(build(blank).text_outlines.empty());
+  DimTextContext skipped;
+  skipped.geometry = DimTextGeometry::Skipped;
+  const DimGraphics bare = build_dimension_graphics(linear({0, 0}, {10, 0}, {0, 5}), doc::standard_dim_style(), 1, skipped);
+  EXPECT_TRUE(bare.text_outlines.empty());
+  EXPECT_EQ(bare.polylines, g.polylines);
+}
+
 TEST(DimKinds, TextAndMeasurement) {
   struct Case {
     const char* name;

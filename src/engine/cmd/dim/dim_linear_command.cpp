@@ -30,7 +30,8 @@ void echo_dimension_text(Session& session) {
   doc::Dimension plain = *dim;
   plain.overrides.reset();
   const render::DimGraphics g =
-      render::build_dimension_graphics(plain, render::named_dim_style(d, plain), 1.0, render::DimTextContext{});
+      render::build_dimension_graphics(plain, render::named_dim_style(d, plain), 1.0,
+                                       render::DimTextContext{.geometry = render::DimTextGeometry::Skipped});
   session_echo(session, "Dimension text = " + g.display_text);
 }
 

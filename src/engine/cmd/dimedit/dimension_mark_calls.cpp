@@ -74,7 +74,7 @@ HandlerResult dimjogline_handler(Session& session, const Json& args) {
   std::optional<geom::Vec2> at = arg_point(args, "at");
   if (!at) {
     // Halfway between the first extension line and the text, on the dimension line.
-    const geom::Vec2 text = render::dimension_graphics(*slot->drawing, *dim).text_position;
+    const geom::Vec2 text = render::dimension_graphics(*slot->drawing, *dim, nullptr, render::DimTextGeometry::Skipped).text_position;
     const geom::Vec2 def = xy(dim->defpt);
     const double along = geom::dot(xy(dim->p13) - def, *v);
     const geom::Vec2 c = def + *v * along;
@@ -161,7 +161,7 @@ HandlerResult dimbreak_handler(Session& session, const Json& args) {
       if (!dim) continue;
       doc::Dimension whole = *dim;
       whole.marks.breaks.clear();
-      const render::DimGraphics g = render::dimension_graphics(*slot->drawing, whole);
+      const render::DimGraphics g = render::dimension_graphics(*slot->drawing, whole, nullptr, render::DimTextGeometry::Skipped);
       found.emplace_back(h, dimension_break_points(g.polylines, curves, owners, h));
     }
     if (!found.empty()) {

@@ -87,7 +87,7 @@ TextPositions prepare_text_positions(const doc::Drawing& d, const nlohmann::json
       if (!place.found()) continue;
       const doc::Entity& e = entity_at(d, place);
       if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && text_position) {
-        out.dimension_text.insert_or_assign(e.handle.value, render::dimension_graphics(d, *dim).text_position);
+        out.dimension_text.insert_or_assign(e.handle.value, render::dimension_graphics(d, *dim, nullptr, render::DimTextGeometry::Skipped).text_position);
       } else if (const auto* t = e.kind.get_if<doc::Text>(); t && justify) {
         out.text_points.insert_or_assign(e.handle.value, aligned_second_point(d, *t, args));
       }
