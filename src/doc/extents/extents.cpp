@@ -149,7 +149,7 @@ struct Measure {
     if (box) b.unite(text_box_corners_extents(*box));
   }
   void kind(Box& b, const Entity&, const Insert& r, std::uint64_t depth) { insert(b, r, depth); }
-  void kind(Box& b, const Entity&, const Dimension& r, std::uint64_t depth) { dimension(b, r, depth); }
+  void kind(Box& b, const Entity& e, const Dimension& r, std::uint64_t depth) { dimension(b, e, r, depth); }
   void kind(Box& b, const Entity&, const MLine& r, std::uint64_t) { mline(b, r); }
   void kind(Box& b, const Entity&, const Leader& r, std::uint64_t) {
     for (const Vec3& p : r.vertices) b(p);
@@ -344,7 +344,7 @@ struct Measure {
     }
   }
 
-  void dimension(Box& b, const Dimension& dim, std::uint64_t depth) {
+  void dimension(Box& b, const Entity& e, const Dimension& dim, std::uint64_t depth) {
     const double dimscale = header_dimscale(d);
     double t = 0.18 * std::max(dimscale, 1e-9), ext = 0, dle = 0;
     if (const DimStyle* stored = dim_style_by_name(d, dim.style)) {
@@ -401,7 +401,11 @@ struct Measure {
       b.unite(grown.is_empty() ? pts.e : grown);
     }
     for (Vec2 p : overshoots) b(p);
-    if (!dim.block || depth >= kMaxExtentsDepth) return;
+    if (depth >= kMaxExtentsDepth) return;
+    if (cache.dimension_blocks)
+      if (const auto it = cache.dimension_blocks->find(e.handle.value); it != cache.dimension_blocks->end())
+        return b.unite(members(*it->second, depth, false));
+    if (!dim.block) return;
     if (const SharedBlock block = block_by_name(d, *dim.block)) b.unite(members(*block, depth, false));
   }
 
@@ -450,21 +454,20 @@ Extents entity_extents(const Drawing& d, const Entity& e, std::uint64_t depth) {
   return entity_extents_at_scale(d, e, depth, false, cache);
 }
 
-Extents space_extents(const Drawing& d, std::optional<std::string_view> layout,
-                      const std::unordered_set<const BlockDefinition*>* empty_blocks) {
+Extents space_extents(const Drawing& d, std::optional<std::string_view> layout, const ExtentsSubstitutes& substitutes) {
   const EntityStore* store = space_entities(d, layout);
-  return store ? store_extents(d, *store, empty_blocks) : Extents{};
+  return store ? store_extents(d, *store, substitutes) : Extents{};
 }
 
-Extents store_extents(const Drawing& d, const EntityStore& store,
-                      const std::unordered_set<const BlockDefinition*>* empty_blocks) {
+Extents store_extents(const Drawing& d, const EntityStore& store, const ExtentsSubstitutes& substitutes) {
   const auto& chunks = store.chunks();
   const auto layers = std::make_shared<const LayerStates>(d);
   // One pass state per worker thread; each shares the layer states read once.
   tbb::enumerable_thread_specific<BlockExtentsCache> caches([&] {
     BlockExtentsCache c;
     c.layers = layers;
-    c.empty_blocks = empty_blocks;
+    c.empty_blocks = substitutes.empty_blocks;
+    c.dimension_blocks = substitutes.dimension_blocks;
     return c;
   });
   Extents total;

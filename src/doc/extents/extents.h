@@ -46,6 +46,15 @@ struct BlockExtentsCache {
   /// Blocks whose members count for nothing in this pass (a save measures the drawing
   /// without what attached references brought in).
   const std::unordered_set<const BlockDefinition*>* empty_blocks = nullptr;
+  /// Dimension handle -> the block whose members are its graphics in this pass, in place
+  /// of the one it names (a save measures the blocks it makes for dimensions).
+  const std::unordered_map<std::uint64_t, const BlockDefinition*>* dimension_blocks = nullptr;
+};
+
+/// What a measuring pass takes otherwise than the drawing stores it.
+struct ExtentsSubstitutes {
+  const std::unordered_set<const BlockDefinition*>* empty_blocks = nullptr;  ///< see BlockExtentsCache
+  const std::unordered_map<std::uint64_t, const BlockDefinition*>* dimension_blocks = nullptr;
 };
 
 /// Blocks nested this deep add nothing (which also ends a block that holds itself).
@@ -65,13 +74,13 @@ geom::Extents accumulate_entity_extents(const Drawing& drawing, const Entity& en
 
 /// Model space (no name) or the paper space of the layout with exactly that name
 /// (none: empty): every entity that is visible, not on a frozen layer and not hidden;
-/// layers that are off count; the members of `empty_blocks` do not. Measured in
-/// parallel.
+/// layers that are off count; the members of `substitutes.empty_blocks` do not, and a
+/// dimension of `substitutes.dimension_blocks` shows that block. Measured in parallel.
 geom::Extents space_extents(const Drawing& drawing, std::optional<std::string_view> layout,
-                            const std::unordered_set<const BlockDefinition*>* empty_blocks = nullptr);
+                            const ExtentsSubstitutes& substitutes = {});
 /// The same over one entity store of the drawing.
 geom::Extents store_extents(const Drawing& drawing, const EntityStore& store,
-                            const std::unordered_set<const BlockDefinition*>* empty_blocks = nullptr);
+                            const ExtentsSubstitutes& substitutes = {});
 
 /// Visible, on a layer that is on and not frozen (or on no known layer), not hidden.
 bool entity_is_shown(const Drawing& drawing, const Entity& entity);

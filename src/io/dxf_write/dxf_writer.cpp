@@ -22,7 +22,6 @@
 #include "dxf/pair_writer.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
-#include "render/entity_extents.h"
 
 namespace quodra::io {
 
@@ -45,48 +44,24 @@ std::uint64_t entities_kept_on_reading(const doc::Drawing& d, const DxfWriteCont
 
 // The seed a save starts from: the one the latest load of external references found,
 // when nothing took a handle after it and nothing saved holds one of its handles (a
-// bound reference keeps them), so that reopening and saving gives the same file.
-void seed_before_reference_content(doc::Drawing& d, const ReferenceContent& references) {
-  if (!d.xref_content_handles) return;
+// bound reference keeps them), so that reopening and saving gives the same file; else
+// the drawing's own.
+std::uint64_t save_handle_seed(const doc::Drawing& d, const ReferenceContent& references) {
+  if (!d.xref_content_handles) return d.handle_seed;
   const auto [first, end] = *d.xref_content_handles;
-  if (d.handle_seed != end || first >= end) return;
+  if (d.handle_seed != end || first >= end) return d.handle_seed;
   bool held = false;
   auto check = [&](const doc::Entity& e) { held = held || (e.handle.value >= first && e.handle.value < end); };
   d.model.for_each(check);
   for (const auto& l : d.layouts) l.entities.for_each(check);
   for (const auto& [name, b] : d.blocks) references.entities(*b).for_each(check);
-  if (!held) d.handle_seed = first;
+  return held ? d.handle_seed : first;
 }
 
-// The save copy holds the blocks made for dimensions, each dimension naming its own, as
-// the drawing read back from the file will: what is measured from it (the extents in
-// the header) is then what the next save measures.
-void hold_made_dimension_blocks(doc::Drawing& d, const DxfWriteContext& ctx) {
-  if (ctx.made_dimension_blocks.empty()) return;
-  for (const auto& b : ctx.made_dimension_blocks) d.blocks[b->name] = b;
-  auto name = [&](doc::EntityStore& store) {
-    std::vector<std::pair<doc::Handle, const std::string*>> made;
-    store.for_each([&](const doc::Entity& e) {
-      if (!e.kind.is<doc::Dimension>() || !ctx.made_dimensions.contains(e.handle.value)) return;
-      if (auto it = ctx.dimension_blocks.find(e.handle.value); it != ctx.dimension_blocks.end())
-        made.emplace_back(e.handle, &it->second);
-    });
-    for (const auto& [h, block] : made)
-      if (doc::Entity* e = store.edit(h)) e->kind.get_if<doc::Dimension>()->block = *block;
-  };
-  name(d.model);
-  for (auto& l : d.layouts) name(l.entities);
-  for (auto& [n, b] : d.blocks) {
-    bool holds = false;
-    b->entities.for_each([&](const doc::Entity& e) { holds = holds || ctx.made_dimensions.contains(e.handle.value); });
-    if (holds) name(doc::make_block_unique(b).entities);
-  }
-}
-
-// Where those handles start: the drawing's seed, or past its entities when a drawing
-// made without the seed's care holds handles at or above it.
-std::uint64_t first_kept_handle(const doc::Drawing& d, const ReferenceContent& references) {
-  std::uint64_t first = d.handle_seed;
+// Where those handles start: the save's seed, or past the drawing's entities when a
+// drawing made without the seed's care holds handles at or above it.
+std::uint64_t first_kept_handle(const doc::Drawing& d, const ReferenceContent& references, std::uint64_t seed) {
+  std::uint64_t first = seed;
   auto above = [&](const doc::Entity& e) {
     if (e.handle.value >= first) first = e.handle.value == UINT64_MAX ? UINT64_MAX : e.handle.value + 1;
   };
@@ -121,17 +96,18 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   // records that entities name but the tables lack. An open reference edit is ended in
   // the copy, so the file holds neither its working entities nor the edited reference
   // hidden (autosave writes while an edit is open). What attached references brought in
-  // stays in the copy: the walks below pass it by.
+  // stays in the copy: the walks below pass it by. The handle seed and the blocks made
+  // for dimensions are the plan's, not the copy's.
   doc::Drawing d = drawing;
   if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
   ctx.references = ReferenceContent(d);
-  seed_before_reference_content(d, ctx.references);
+  const std::uint64_t seed = save_handle_seed(d, ctx.references);
   if (ctx.dxf_version >= 4) ctx.acis_records = doc::acis_record_handles(d);
   // The blocks made for dimensions without one are the drawing's once the file is read
   // back, as the parts of multileaders are.
   std::shared_ptr<WritePlanStart> plan = start_write_plan(d, ctx);
   const std::uint64_t kept = entities_kept_on_reading(d, ctx) + entities_of_made_dimension_blocks(*plan);
-  DxfPairWriter w(kept == 0 ? d.handle_seed : first_kept_handle(d, ctx.references), kept);
+  DxfPairWriter w(kept == 0 ? seed : first_kept_handle(d, ctx.references, seed), kept);
   w.pairs.reserve(4096);
   // The kept modeler data is matched against the handles of every piece's pairs.
   if (format && !acds_section_kept(d, ctx.content_version >= 4)) {
@@ -140,13 +116,12 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
     w.shares_may_pend = stream != nullptr;
   }
   build_write_plan(d, w, ctx, *plan);
-  hold_made_dimension_blocks(d, ctx);
 
   // The model space box is the slowest part of the header: it is measured while the
   // sections are written (from here on they only read the copy) and put in at the end.
   ctx.extents_later = true;
   std::future<geom::Extents> extents = std::async(std::launch::async, [&d, &ctx] {
-    return render::space_extents(d, std::nullopt, ctx.references.contents_left_out());
+    return saved_model_extents(d, ctx);
   });
   std::size_t seed_at = write_header_section(w, d, ctx);
   write_classes_section(w, d, ctx);

@@ -25,6 +25,7 @@
 #include "io/dxf_write/sample_drawings.h"
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
+#include "render/entity_extents.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/mline_geometry.h"
 #include "base/ascii.h"
@@ -1738,6 +1739,49 @@ TEST(DxfWriter, ExtentsLeaveOutAReferencesLoadedContent) {
   ASSERT_TRUE(std::holds_alternative<geom::Vec3>(*max));
   EXPECT_DOUBLE_EQ(std::get<geom::Vec3>(*max).x, 4.0);
   EXPECT_DOUBLE_EQ(std::get<geom::Vec3>(*max).y, 3.0);
+}
+
+// A dimension without graphics gets a block made for it on saving; the header's extents
+// take that block in, as the drawing read back measures them, whether the dimension
+// stands in model space or in a block placed there. Its long text reaches past the box
+// its points alone give.
+TEST(DxfWriter, ExtentsMeasureTheBlocksMadeForDimensions) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.defpt = {0, -1, 0};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {1, 0, 0};
+  dim.text = "<> a text that runs a long way past the dimension line";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), dim));
+  auto sheet = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("SHEET"));
+  dim.defpt.y = -41;
+  dim.p13.y = dim.p14.y = -40;
+  sheet->entities.upsert(doc::Entity{*doc::take_handle(d), doc::default_common(), dim});
+  d.blocks["SHEET"] = sheet;
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Insert{"SHEET"}));
+
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const geom::Extents measured = render::space_extents(*back, std::nullopt);
+  EXPECT_GT(measured.max.x, 5.0) << "the made blocks hold the text";
+  EXPECT_LT(measured.min.y, -40.0) << "the dimension in the block counts";
+  const doc::HeaderValue* min = doc::header_var(back->header, "EXTMIN");
+  const doc::HeaderValue* max = doc::header_var(back->header, "EXTMAX");
+  ASSERT_TRUE(min && max && std::holds_alternative<geom::Vec3>(*min) && std::holds_alternative<geom::Vec3>(*max));
+  EXPECT_NEAR(std::get<geom::Vec3>(*min).x, measured.min.x, 1e-9);
+  EXPECT_NEAR(std::get<geom::Vec3>(*min).y, measured.min.y, 1e-9);
+  EXPECT_NEAR(std::get<geom::Vec3>(*max).x, measured.max.x, 1e-9);
+  EXPECT_NEAR(std::get<geom::Vec3>(*max).y, measured.max.y, 1e-9);
+  auto blockless = [](const doc::EntityStore& store) {
+    bool none = true;
+    store.for_each([&](const doc::Entity& e) {
+      if (const auto* m = e.kind.get_if<doc::Dimension>()) none = none && !m->block;
+    });
+    return none;
+  };
+  EXPECT_TRUE(blockless(d.model) && blockless(doc::block_by_name(d, "SHEET")->entities) && !doc::block_by_name(d, "*D1"))
+      << "the drawing itself is left as it was";
 }
 
 // A reference's symbol that the drawing's own objects use stays as it is, rather than

@@ -346,6 +346,12 @@ std::size_t insert_header_extents(std::vector<dxf::DxfPair>& pairs, const geom::
   return rows.pairs.size();
 }
 
+geom::Extents saved_model_extents(const doc::Drawing& d, const DxfWriteContext& ctx) {
+  return render::space_extents(
+      d, std::nullopt,
+      {ctx.references.contents_left_out(), ctx.made_dimension_graphics.empty() ? nullptr : &ctx.made_dimension_graphics});
+}
+
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   w.text(0, "SECTION");
   w.text(2, "HEADER");
@@ -354,7 +360,7 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
   w.text(9, "$DWGCODEPAGE");
   w.text(3, dxf_write_code_page(d, ctx.dxf_version));
   if (!ctx.extents_later)
-    write_extents_rows(w, render::space_extents(d, std::nullopt, ctx.references.contents_left_out()));
+    write_extents_rows(w, saved_model_extents(d, ctx));
   for (const HeaderRow& row : kHeaderRows)
     if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);
   write_dim_variables(w, d, ctx);

@@ -48,6 +48,10 @@ std::string kept_class_name(const doc::StoredObject& c);
 void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
                         const std::vector<std::string>& own_classes);
 
+/// The model space box the header gives: without what attached references brought in,
+/// and with the blocks made for dimensions as their graphics, as the file read back
+/// measures it.
+geom::Extents saved_model_extents(const doc::Drawing& d, const DxfWriteContext& ctx);
 /// HEADER; returns the position of the $HANDSEED value pair.
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// Puts the $EXTMIN and $EXTMAX rows of a model space box (none for an empty one) into a

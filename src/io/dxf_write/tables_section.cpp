@@ -16,7 +16,6 @@
 #include "io/dxf_write/text_escape.h"
 #include "io/payloads/array_params_json.h"
 #include "io/payloads/program_xdata.h"
-#include "render/entity_extents.h"
 
 namespace quodra::io {
 
@@ -123,9 +122,7 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   const bool computed = tiled == d.vports.end();
   if (computed)
     rows.emplace_back("*Active", default_active_tile(ctx.extents_later ? geom::Extents{}
-                                                                        : render::space_extents(
-                                                                              d, std::nullopt,
-                                                                              ctx.references.contents_left_out())));
+                                                                        : saved_model_extents(d, ctx)));
   else
     for (const doc::VportTile& t : tiled->tiles) rows.emplace_back("*Active", t);
   const std::size_t active_rows = rows.size();

@@ -165,6 +165,9 @@ struct DxfWriteContext {
   /// blocks (`blocks` points at them) as the blocks that dimensions keep are: reading
   /// the file back keeps them so, and the next save writes them the same way.
   std::vector<std::shared_ptr<const doc::BlockDefinition>> made_dimension_blocks;
+  /// Dimension entity handle -> the made block that is its graphics in the file (those
+  /// made for it, and those naming a block the file holds made in its place).
+  std::unordered_map<std::uint64_t, const doc::BlockDefinition*> made_dimension_graphics;
   std::vector<GroupPlan> groups;
   std::vector<ImageDefPlan> image_defs;
   ObjectHandles objects;

@@ -498,6 +498,15 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, W
     ctx.dimension_blocks.emplace(dim, c.kept->name);
     ctx.blocks.push_back(std::move(wb));
   }
+  // Measured from the drawing, a dimension shows the block the file gives it where that
+  // block is made here: its own, or a block of its name the file holds made in place of
+  // an empty one.
+  if (!ctx.made_dimension_blocks.empty()) {
+    std::unordered_map<std::string, const doc::BlockDefinition*> made;
+    for (const auto& b : ctx.made_dimension_blocks) made.emplace(base::ascii_to_upper(b->name), b.get());
+    for (const auto& [dim, name] : ctx.dimension_blocks)
+      if (auto it = made.find(base::ascii_to_upper(name)); it != made.end()) ctx.made_dimension_graphics.emplace(dim, it->second);
+  }
   // Arrowhead blocks that dimension styles name but the drawing lacks: written with
   // their built-in content, so that the styles keep their arrowheads in the file.
   auto arrow_block = [&](const std::string& name) {
