@@ -63,8 +63,10 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   return a != 0 && b > ~0ull / a ? ~0ull : a * b;
 }
 
+// The size the cache counts an entry at: its rings and triangles (the hull and box that
+// come with them are not counted).
 std::uint64_t estimate(const GlyphGeometry& g) {
-  std::uint64_t points = saturating_add(g.triangles.size(), g.hull.size() + g.box_triangles.size());
+  std::uint64_t points = g.triangles.size();
   for (const auto& r : g.rings) points = saturating_add(points, std::uint64_t{r.size()});
   const std::uint64_t bytes = saturating_add(saturating_mul(points, 16), saturating_mul(g.rings.size(), 24));
   return saturating_add(bytes, 96);
@@ -147,16 +149,23 @@ std::vector<Vec2> simplify_ring(const std::vector<Vec2>& ring, double tolerance)
 
 namespace {
 
-std::shared_ptr<const GlyphGeometry> shared_geometry(const text::FontData& font, std::uint32_t face_index,
-                                                     std::uint16_t glyph_id, const Key& key) {
+// The glyph's geometry, and whether the shared map keeps it (a geometry it does not keep
+// is built again on the next request).
+struct SharedAnswer {
+  std::shared_ptr<const GlyphGeometry> geometry;
+  bool kept = false;
+};
+
+SharedAnswer shared_geometry(const text::FontData& font, std::uint32_t face_index, std::uint16_t glyph_id,
+                             const Key& key) {
   const GlyphDetail detail = key.detail;
   Cache& c = cache();
   {
     std::shared_lock lock(c.mu);
-    if (auto it = c.map.find(key); it != c.map.end()) return it->second.geometry;
+    if (auto it = c.map.find(key); it != c.map.end()) return {it->second.geometry, true};
   }
   const text::GlyphOutlinePtr outline = text::glyph_outline(text::FontFace{font, face_index}, true, glyph_id);
-  auto empty = std::make_shared<const GlyphGeometry>();
+  const SharedAnswer empty{std::make_shared<const GlyphGeometry>(), false};
   if (!outline) return empty;
   std::size_t points = 0;
   for (const auto& ring : outline->contours) {
@@ -193,7 +202,7 @@ std::shared_ptr<const GlyphGeometry> shared_geometry(const text::FontData& font,
   }
   std::shared_ptr<const GlyphGeometry> geometry = std::move(built);
   const std::uint64_t size = estimate(*geometry);
-  if (size > kMaxGlyphGeometryBytes) return geometry;
+  if (size > kMaxGlyphGeometryBytes) return {geometry, false};
   std::unique_lock lock(c.mu);
   if (c.map.size() >= kMaxGlyphGeometries) {
     c.map.clear();
@@ -202,11 +211,11 @@ std::shared_ptr<const GlyphGeometry> shared_geometry(const text::FontData& font,
     c.map.clear();
     c.bytes = 0;
   } else if (auto it = c.map.find(key); it != c.map.end()) {
-    return geometry;  // another thread stored it meanwhile; its entry stays
+    return {geometry, true};  // another thread stored it meanwhile; its entry stays
   }
   c.bytes = saturating_add(c.bytes, size);
   c.map.emplace(key, Entry{geometry, font});
-  return geometry;
+  return {geometry, true};
 }
 
 // A thread's own copies of the entries it used: every render thread asks for every glyph
@@ -267,7 +276,10 @@ const std::shared_ptr<const GlyphGeometry>& thread_geometry(const text::FontData
     slot = {key, &it->second.geometry};
     return it->second.geometry;
   }
-  mine.last = shared_geometry(font, face_index, glyph_id, key);
+  SharedAnswer answer = shared_geometry(font, face_index, glyph_id, key);
+  mine.last = std::move(answer.geometry);
+  // What the shared map does not keep is built again on the next request here too.
+  if (!answer.kept) return mine.last;
   const std::uint64_t size = estimate(*mine.last);
   if (size > kThreadGeometryBytes) return mine.last;
   if (mine.map.size() >= kThreadGeometries || saturating_add(mine.bytes, size) > kThreadGeometryBytes) {
