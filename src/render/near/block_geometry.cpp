@@ -17,9 +17,10 @@ namespace {
 using geom::Extents;
 using geom::Vec2;
 
-// Content deeper than this expands no further references: one level below the deepest
-// reference the renderer draws (its depth counts from the reference's contents).
-constexpr std::uint64_t kLastDepth = 16;
+// Content deeper than this expands no further references: a reference met in content at
+// depth 16 or deeper is not expanded (depth counts from a top-level reference's contents,
+// which are at depth 1).
+constexpr std::uint64_t kLastDepth = 15;
 
 using PadMemo = std::unordered_map<BlockDepthKey, double, BlockDepthKeyHash>;
 using UnboundedMemo = std::unordered_map<BlockDepthKey, bool, BlockDepthKeyHash>;

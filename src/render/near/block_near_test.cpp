@@ -223,6 +223,30 @@ TEST(BlockGeometry, BoxesByKind) {
   EXPECT_TRUE(geometry_of(d, "DIM")->boxes[0].is_empty());
 }
 
+// A dimension's block is expanded down to depth 15 only: at 16 the dimension has no box
+// and the geometry is incomplete, whether met directly or through a reference.
+TEST(BlockGeometry, DimensionsDeeperThanFifteenAreNotExpanded) {
+  doc::Drawing d = doc::new_drawing();
+  add_block(d, "DB", {entity(doc::Line{{0, 0, 0}, {3, 3, 0}})});
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.block = "DB";
+  add_block(d, "HOLD", {entity(dim)});
+  add_block(d, "OUTER", {entity(ref("HOLD"))});
+  struct Case {
+    const char* block;
+    std::uint64_t depth;
+    bool expanded;
+  };
+  for (const Case c : {Case{"HOLD", 15, true}, Case{"HOLD", 16, false}, Case{"OUTER", 14, true},
+                       Case{"OUTER", 15, false}}) {
+    const auto g = block_geometry_cached(*near_context_cached(d), d, *d.blocks.at(c.block), c.depth);
+    ASSERT_EQ(g->boxes.size(), 1u);
+    EXPECT_EQ(g->boxes[0].is_empty(), !c.expanded) << c.block << " at " << c.depth;
+    EXPECT_EQ(g->incomplete, !c.expanded) << c.block << " at " << c.depth;
+  }
+}
+
 TEST(BlockGeometry, PointMarkersPadTheirBoxes) {
   doc::Drawing d = doc::new_drawing();
   doc::set_header_var(d.header, "PDMODE", std::int64_t{3});
