@@ -633,9 +633,11 @@ class Drawer {
     };
     const PackedColor dim_color = dim_part_color(style.dim_line_color), ext_color = dim_part_color(style.ext_line_color);
     const float dim_width = part_width(style.dim_lineweight), ext_width = part_width(style.ext_lineweight);
-    // Linetypes: the style's own for each line class, else the entity's.
-    auto dashes_of = [&](const std::string& name) {
-      if (name.empty() || base::ascii_iequal(name, "ByBlock")) return st_.dashes;
+    // Linetypes: the style's own for each line class; ByBlock takes the dimension's, and
+    // an empty name (the standard style's) draws solid.
+    auto dashes_of = [&](const std::string& stored) {
+      const std::string_view name = base::trim_ascii(stored);
+      if (base::ascii_iequal(name, "ByBlock")) return st_.dashes;
       if (base::ascii_iequal(name, "ByLayer")) {
         const doc::Layer* layer = doc::layer_by_name(*ds_.drawing, st_.layer);
         return resolve_linetype_by_name(*ds_.drawing, layer ? layer->linetype : "Continuous", st_.linetype_scale);

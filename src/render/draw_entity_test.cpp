@@ -86,6 +86,36 @@ TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
   EXPECT_EQ(draw_one(d, dim).fills, 2u);
 }
 
+// A part linetype names the line's own pattern: ByBlock is the dimension's, and an empty
+// name, Continuous or a pattern without dashes draw solid whatever the dimension's is.
+TEST(DrawEntityRows, DimensionPartLinetypesOnADashedDimension) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {0.5, -0.25}));
+  d.linetypes.push_back(doc::simple_linetype("NODASH", "", {}));
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {0, 5, 0};
+  doc::Common dashed;
+  dashed.linetype = "DASHED";
+  auto strokes = [&](const doc::Drawing& drawing) {
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(drawing, 1), doc::Entity{doc::Handle{1}, dashed, dim});
+    return std::count_if(ctx.list.primitives.begin(), ctx.list.primitives.end(),
+                         [](const auto& p) { return p.kind == PrimitiveKind::Stroke; });
+  };
+  doc::Drawing solid = d;
+  for (doc::DimStyle& s : solid.dim_styles) s.dim_linetype = s.ext_linetype1 = s.ext_linetype2 = "Continuous";
+  const auto plain = strokes(solid);
+  struct Case { const char* name; bool dashed; };
+  for (const Case c : {Case{"", false}, Case{"  ", false}, Case{"Continuous", false}, Case{"NODASH", false},
+                       Case{"ByBlock", true}, Case{" byblock ", true}, Case{"DASHED", true}}) {
+    doc::Drawing drawing = d;
+    for (doc::DimStyle& s : drawing.dim_styles) s.dim_linetype = s.ext_linetype1 = s.ext_linetype2 = c.name;
+    EXPECT_EQ(strokes(drawing) > plain, c.dashed) << "'" << c.name << "'";
+  }
+}
+
 // The style's part lineweights: ByLayer is the layer's, ByBlock the dimension's own,
 // Default is LWDEFAULT, and an explicit width stands as it is.
 TEST(DrawEntityRows, DimensionLinesTakeTheStyleLineweights) {
