@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
+#include <utility>
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
@@ -197,13 +197,29 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   enum class Entry : std::uint8_t { Decode, Repeated, Overlapping };
   std::vector<Entry> entries(map->size(), Entry::Decode);
   {
-    std::unordered_set<std::uint64_t> seen;
+    HandleIndex seen;  // holds no 0, which is told apart
     seen.reserve(map->size());
+    bool zero_seen = false;
+    auto first_time = [&](std::uint64_t handle, std::size_t i) {
+      return handle == 0 ? !std::exchange(zero_seen, true) : seen.insert(handle, i);
+    };
+    // Each record's size is read side by side first: the walk in map order is then only
+    // sums and look-ups.
+    std::vector<std::uint64_t> sizes(map->size(), 0);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, map->size(), 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+      for (std::size_t i = r.begin(); i != r.end(); ++i) {
+        const std::int64_t offset = (*map)[i].offset;
+        if (offset < 0 || std::uint64_t(offset) >= objects.size()) continue;
+        BitReader ms(objects, std::uint64_t(offset) * 8);
+        const std::uint64_t size = ms.ms();
+        sizes[i] = ms.failed() ? 0 : size;
+      }
+    });
     std::uint64_t record_bytes = 0;
     bool overlapped = false;
     for (std::size_t i = 0; i < map->size(); ++i) {
       const auto& e = (*map)[i];
-      if (e.offset < 0 || !seen.insert(e.handle).second) {
+      if (e.offset < 0 || !first_time(e.handle, i)) {
         entries[i] = Entry::Repeated;
         continue;
       }
@@ -211,9 +227,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
       // they lie in; a map that points many handles at the same large record would
       // otherwise make the read copy it again for each of them.
       if (std::uint64_t(e.offset) < objects.size()) {
-        BitReader ms(objects, std::uint64_t(e.offset) * 8);
-        const std::uint64_t size = ms.ms();
-        record_bytes += ms.failed() ? 0 : size;
+        record_bytes += sizes[i];
         if (overlapped || record_bytes > 2 * std::uint64_t(objects.size()) + (1u << 20)) {
           entries[i] = Entry::Overlapping;
           overlapped = true;
@@ -243,8 +257,10 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   for (std::size_t i = 0; i < map->size(); ++i)
     if (again[i]) decoded[i] = decode_record(objects, std::uint64_t((*map)[i].offset), env);
 
-  std::vector<DecodedRecord> records;
-  records.reserve(map->size());
+  // The records kept are settled in map order, with their notices; they then move to
+  // their places side by side.
+  std::vector<std::size_t> place(map->size(), SIZE_MAX);
+  std::size_t kept = 0;
   std::uint64_t max_handle = 0;
   bool overlap_noted = false;
   for (std::size_t i = 0; i < map->size(); ++i) {
@@ -261,8 +277,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
       overlap_noted = true;
       continue;
     }
-    auto rec = std::move(*decoded[i]);
-    decoded[i].reset();
+    auto& rec = *decoded[i];
     if (!rec) {
       ++report.left_out;
       report.notices.push_back({fmt::format("object {:X}: {}", e.handle, rec.error()), std::nullopt});
@@ -290,8 +305,17 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
                                 rec->object.type});
     }
     max_handle = std::max(max_handle, e.handle);
-    records.push_back(std::move(*rec));
+    place[i] = kept++;
   }
+  std::vector<DecodedRecord> records(kept);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, map->size(), 1024), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i)
+      if (place[i] != SIZE_MAX) {
+        records[place[i]] = std::move(**decoded[i]);
+        decoded[i].reset();
+      }
+  });
+  std::vector<std::optional<std::expected<DecodedRecord, std::string>>>().swap(decoded);
 
   if (keep_records) {
     *keep_records = std::move(records);

@@ -21,16 +21,16 @@ void HandleIndex::reserve(std::size_t n) {
 
 void HandleIndex::grow() { reserve(keys_.size()); }
 
-void HandleIndex::insert(std::uint64_t handle, std::size_t place) {
-  if (handle == 0) return;
+bool HandleIndex::insert(std::uint64_t handle, std::size_t place) {
+  if (handle == 0) return false;
   if (2 * (size_ + 1) > keys_.size()) grow();
   for (std::size_t s = home(handle);; s = (s + 1) & mask()) {
-    if (keys_[s] == handle) return;
+    if (keys_[s] == handle) return false;
     if (keys_[s] == 0) {
       keys_[s] = handle;
       places_[s] = place;
       ++size_;
-      return;
+      return true;
     }
   }
 }

@@ -21,8 +21,8 @@ class HandleIndex {
     size_ = 0;
   }
   /// Adds the handle at `place` unless it is already there (the first of duplicates wins)
-  /// or is 0, which names no record.
-  void insert(std::uint64_t handle, std::size_t place);
+  /// or is 0, which names no record; true when it was added.
+  bool insert(std::uint64_t handle, std::size_t place);
   std::optional<std::size_t> find(std::uint64_t handle) const {
     if (handle == 0 || keys_.empty()) return std::nullopt;
     for (std::size_t s = home(handle);; s = (s + 1) & mask()) {
