@@ -14,7 +14,7 @@ using namespace quodra;
 
 std::string line_script(std::int64_t lines) {
   std::string text;
-  for (std::int64_t i = 0; i < lines; ++i) text += "LINE " + std::to_string(i) + ",0 " + std::to_string(i) + ",1 \n";
+  for (std::int64_t i = 0; i < lines; ++i) text += "LINE " + std::to_string(i) + ",0 " + std::to_string(i) + ",1\n\n";
   return text;
 }
 

@@ -691,7 +691,7 @@ CASES = [
            'routine {"name":"r","code":"(defun r () (command \\"SAVEAS\\" \\"\\" \\"r.dxf\\"))"}'),
           ("writing_a_lisp_file_onto_a_full_disk", lisp_write("/dev/full")),
           # A prompt that refuses its answer, of every kind: the next line is no answer.
-          *[(f"whose_{kind}_prompt_refuses_its_answer", line + "\nLINE 0,0 1,1 \n") for kind, line in [
+          *[(f"whose_{kind}_prompt_refuses_its_answer", line + "\nLINE 0,0 1,1\n\n") for kind, line in [
               ("numeric", "LTSCALE abc"), ("numeric_range", "LTSCALE -1"), ("distance", "CIRCLE 0,0 abc"),
               ("angle", "DIMLINEAR 0,0 5,0 A abc"), ("point", "LINE abc"), ("keyword", "SCALELISTEDIT X"),
               ("selection", "ERASE abc")]],
@@ -841,7 +841,7 @@ class Replay(unittest.TestCase):
         # Each size twice, in turn, and the faster run of each: a burst of load on a shared
         # machine then slows one run of a size, not the size.
         for lines in (25000, 100000, 25000, 100000):
-            script = d.write(f"s{lines}.scr", "LINE 0,0 1,1 \n" * lines)
+            script = d.write(f"s{lines}.scr", "LINE 0,0 1,1\n\n" * lines)
             status, out, err, seconds = run(["run", "--script-file", script, "--save", d("o.dxf")], d.root,
                                             timeout=120)
             self.assertEqual(status, 0, err)

@@ -72,7 +72,7 @@ class Dwg(h.CliTest):
         # and 2010, the DWGs converted back to DXF; and a file holding limits and a clip
         # frame setting of its own, through DWG.
         base = self.path("a3.dxf")
-        self.run_ok("run", "--metric", "--script", "LINE 0,0 400,250 \n",
+        self.run_ok("run", "--metric", "--script", "LINE 0,0 400,250\n\n",
                     "--cmd", 'pagesetup {"layout": "Layout1", "paper": "A3", "landscape": true}', "--save", base)
         made = []
         for version in (2013, 2000):

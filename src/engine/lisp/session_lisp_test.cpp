@@ -580,9 +580,9 @@ TEST_F(Lisp, ALineAtARequestAnswersWithItsFirstTokenAndRunsTheRest) {
     std::size_t lines_drawn;
   };
   const Case cases[] = {
-      {true, "(getpoint)", "1,1 LINE 0,0 5,5 ", "(1.0 1.0 0.0)", 1},
-      {true, "(getint)", "3 LINE 0,0 5,5 ", "3", 1},
-      {true, "(getstring)", "abc LINE 0,0 5,5 ", "\"abc\"", 1},
+      {true, "(getpoint)", "1,1 LINE 0,0 5,5\n", "(1.0 1.0 0.0)", 1},
+      {true, "(getint)", "3 LINE 0,0 5,5\n", "3", 1},
+      {true, "(getstring)", "abc LINE 0,0 5,5\n", "\"abc\"", 1},
       {false, "(getpoint)", "1,1 LINE 0,0 5,5 ", "(1.0 1.0 0.0)", 0},
       {false, "(getstring T)", "John Smith", "\"John Smith\"", 0},
       {false, "(list (getpoint) (getpoint))", "1,1 2,2", "((1.0 1.0 0.0) (2.0 2.0 0.0))", 0},

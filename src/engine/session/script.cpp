@@ -113,10 +113,10 @@ Outcome submit_typed_line(Session& session, std::string_view text) {
 }
 
 namespace {
-// Lines of a script text: split at line feeds (a carriage return before one goes with
-// it), comment lines dropped; blank lines stay (they are Enter). Every blank of a line is
-// an Enter, the last ones too (a line "ERASE L  " ends its selection), so they stay; a
-// line of LISP alone drops them, as blanks after an expression are layout, not answers.
+// Lines of a script text: split at line feeds, each line without its trailing white space
+// (a carriage return before the line feed with it), comment lines dropped. A blank inside a
+// line is an Enter, but one at its end is invisible in an editor, so a script ends a
+// command's input with a blank line, which stays and reads as Enter.
 std::vector<std::string_view> script_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -124,10 +124,10 @@ std::vector<std::string_view> script_lines(std::string_view text) {
     std::size_t lf = text.find('\n', start);
     std::size_t end = lf == std::string_view::npos ? text.size() : lf;
     std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' ||
+                             line.back() == '\v' || line.back() == '\f'))
+      line.remove_suffix(1);
     std::string_view lead = base::trim_ascii(line);
-    if (!lead.empty() && (lead.front() == '(' || lead.front() == '!'))
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (lead.empty() || lead.front() != ';') lines.push_back(line);
     if (lf == std::string_view::npos) break;
     start = lf + 1;

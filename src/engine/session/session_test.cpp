@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -385,9 +386,9 @@ TEST(CommandRoad, StartsEchoTheEntryTheyStart) {
   EXPECT_EQ(recent_command_ids(s, 10), (std::vector<std::string>{"insert", "volume.measure", "angle.measure",
                                                                   "radius.measure", "zoom.window", "arc.cse", "setvar"}));
 
-  // The variable's value is set, and the script's last blank, an Enter, starts SETVAR
+  // The variable's value is set, and the script's blank line, an Enter, starts SETVAR
   // again, asking for a name.
-  ASSERT_TRUE(run_script(s, "DIMSCALE 50 ").has_value());
+  ASSERT_TRUE(run_script(s, "DIMSCALE 50\n\n").has_value());
   EXPECT_EQ(doc::header_value_as_real(*doc::header_var(s.current_document()->drawing->header, "DIMSCALE")), 50);
   EXPECT_EQ(s.history.back(), "Command: SETVAR");
   EXPECT_TRUE(prompt_line(s).starts_with("SETVAR Enter variable name")) << prompt_line(s);
@@ -692,22 +693,33 @@ TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
   }
 }
 
-TEST(Lines, EveryBlankOfAScriptIsAnEnter) {
-  Session s = session_with_drawing();
-  // The blank after the last point ends LINE, with or without a line feed after it.
-  ASSERT_TRUE(run_script(s, "LINE 0,0 5,0 ").has_value());
-  EXPECT_FALSE(s.running.has_value());
-  ASSERT_TRUE(run_script(s, "LINE 0,0 0,5\t\r\nLINE 0,0 5,5 \n").has_value());
-  EXPECT_FALSE(s.running.has_value());
-  EXPECT_EQ(entity_count(s), 3u);
-  // A second blank is an Enter at the command prompt: LINE again.
-  ASSERT_TRUE(run_script(s, "LINE 1,1 2,2  ").has_value());
-  EXPECT_EQ(entity_count(s), 4u);
-  ASSERT_TRUE(s.running.has_value());
-  handle_escape(s);
-  // A line of LISP keeps its trailing blanks to itself.
-  ASSERT_TRUE(run_script(s, "(setq a 1)   \n").has_value());
-  EXPECT_FALSE(s.running.has_value());
+// A blank inside a script line is an Enter; blanks at its end are dropped, so only a blank
+// line ends a command's input there.
+TEST(Lines, AScriptLineLosesItsTrailingBlanks) {
+  const struct {
+    const char* script;
+    std::size_t entities;
+    bool running;
+    std::size_t regens;
+  } cases[] = {
+      {"LINE 0,0 5,5 \n8,2\n\n", 2, false, 0},
+      {"LINE 0,0 5,5 \n", 1, true, 0},
+      {"LINE 0,0 0,5\t\r\n\n", 1, false, 0},
+      {"LINE 0,0 5,5\n \t \r\n", 1, false, 0},  // only blanks: a blank line
+      {"LINE 0,0 5,0  REGEN \t", 1, false, 1},   // the blank between ends LINE
+      {"REGEN  \n", 0, false, 1},
+      {"REGEN\n\n", 0, false, 2},
+      {"(setq a 1)   \nREGEN\t\n", 0, false, 1},
+      {"!a \n", 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    Session s = session_with_drawing();
+    Outcome ran = run_script(s, c.script);
+    ASSERT_TRUE(ran.has_value()) << c.script << ": " << ran.error().text();
+    EXPECT_EQ(entity_count(s), c.entities) << c.script;
+    EXPECT_EQ(s.running.has_value(), c.running) << c.script;
+    EXPECT_EQ(std::ranges::count(s.history, std::string("Regenerating model.")), std::ptrdiff_t(c.regens)) << c.script;
+  }
 }
 
 TEST(Selection, SelectionWordsAtASelectionPrompt) {

@@ -93,7 +93,7 @@ TEST_F(SyntheticInput, PointerAtADrawingPoint) {
 }
 
 TEST_F(SyntheticInput, PointerShiftReachesTheRunningCommand) {
-  call("cmdline.script", {{"text", "line 10,-5 10,5 \nline 0,0 5,0 \n"}});
+  call("cmdline.script", {{"text", "line 10,-5 10,5\n\nline 0,0 5,0\n\n"}});
   ASSERT_EQ(model_count(), 2u);
   call("cmdline.input", {{"text", "trim"}});
   // A shift-pick in TRIM extends: the short line grows to the edge.
