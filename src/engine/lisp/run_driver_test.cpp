@@ -67,16 +67,17 @@ TEST_F(RunDriver, LongRunsGoOnOverFramesInTheDesktopOnly) {
   EXPECT_FALSE(s.lisp_running);
   EXPECT_EQ(last_echo(), "3000");
 
-  // The command-line program's session runs the same loop to its end at once, and so
-  // does a script in the desktop (its next line must wait for the run).
+  // The command-line program's session runs the same loop to its end at once, a script
+  // included.
   s.interactive = false;
   type(kLoop);
   EXPECT_FALSE(s.lisp_yielded);
   EXPECT_EQ(last_echo(), "3000");
-  s.interactive = true;
   ASSERT_TRUE(engine::run_script(s, std::string(kLoop) + "\n(setq after i)\n").has_value());
   EXPECT_FALSE(s.lisp_yielded);
+  EXPECT_FALSE(s.script_running);
   EXPECT_EQ(value_of("after"), "3000");
+  s.interactive = true;
 
   // The rest of a typed line waits for the run, and then goes to the command it left.
   type("(progn (repeat 3000 (setq i 1)) (command \"line\" '(0 0))) 5,5 ");
@@ -85,6 +86,39 @@ TEST_F(RunDriver, LongRunsGoOnOverFramesInTheDesktopOnly) {
   frames();
   EXPECT_EQ(model_count(), 1u);
   EXPECT_FALSE(s.running.has_value());
+}
+
+// In the desktop a script's long LISP line gives the frame back too: the script's other
+// lines wait behind it, and the script counts as running until they have run.
+TEST_F(RunDriver, AScriptsLispLineGoesOnOverFramesAndItsOtherLinesWait) {
+  const std::size_t steps = undo_steps();
+  // (repeat 300000 (setq i 1)) REDRAW, then a LINE and an Enter, as a structured script call.
+  ASSERT_TRUE(call("script", {{"data", "KHJlcGVhdCAzMDAwMDAgKHNldHEgaSAxKSkKUkVEUkFXCkxJTkUgMCwwIDEsMQoK"}}).has_value());
+  EXPECT_TRUE(s.lisp_yielded);
+  EXPECT_TRUE(s.script_running);
+  EXPECT_EQ(s.queued_script_groups, 1u);
+  EXPECT_FALSE(echoed("Command: REDRAW"));
+  EXPECT_EQ(model_count(), 0u);
+  auto nested = engine::run_script(s, "line\n");
+  ASSERT_FALSE(nested.has_value());
+  EXPECT_EQ(nested.error().text(),
+            "invalid parameters for `script`: a script is already running; nested scripts are not supported");
+
+  frames();
+  EXPECT_FALSE(s.lisp_running);
+  EXPECT_FALSE(s.script_running);
+  EXPECT_TRUE(s.pending_inputs.empty());
+  EXPECT_EQ(model_count(), 1u);
+  // The run's value is echoed when it ends, and REDRAW only after it.
+  const auto value = std::find(s.history.begin(), s.history.end(), "1");
+  const auto redraw = std::find(s.history.begin(), s.history.end(), "Command: REDRAW");
+  ASSERT_NE(redraw, s.history.end());
+  EXPECT_LT(value, redraw);
+  EXPECT_EQ(std::count(s.history.begin(), s.history.end(), "Command: REDRAW"), 1);
+  // The whole script is one undo step, closed once.
+  EXPECT_EQ(undo_steps(), steps + 1);
+  frames();
+  EXPECT_EQ(undo_steps(), steps + 1);
 }
 
 TEST_F(RunDriver, TheStepLimitHoldsAcrossSlicesForLimitedRunsOnly) {

@@ -316,11 +316,11 @@ std::unique_ptr<LispHost::Running> LispHost::new_running(Session& session, LispR
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
   r->on_end = on_end;
   r->assistant = engine::assistant_flag();
-  // A script goes on with its next line only once this run has ended, so its runs keep
-  // the frame. Runs the user started in the desktop program may run as long as they
-  // like (Esc stops them); every other run, script input from a control request too, is
-  // held to the step limit.
-  r->may_yield = may_yield && !session.script_running;
+  // A script's run gives the frame back like any other: the script's lines after it wait
+  // in the pending-input queue until it has ended. Runs the user started in the desktop
+  // program may run as long as they like (Esc stops them); every other run, script input
+  // from a control request too, is held to the step limit.
+  r->may_yield = may_yield;
   r->step_limited = session.script_input || r->answers.has_value() || !session.interactive;
   r->max_steps = limits.max_steps;
   return r;
