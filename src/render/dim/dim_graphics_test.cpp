@@ -510,6 +510,23 @@ TEST(DimKinds, OrdinateLeaderAndArcLengthText) {
     EXPECT_NEAR(g.text_position.y, 3 + g.text_height / 2 + 0.09, 1e-9);
     EXPECT_NEAR(g.text_angle, 0, 1e-12);
   }
+
+  // The dimension arc keeps its chords within a thousandth of its radius, and the arc
+  // sign stands above the text even when the text is blank.
+  doc::DimStyle with_sign = doc::standard_dim_style();
+  with_sign.arc_symbol = 1;
+  arc.text = " ";
+  g = build(arc, with_sign);
+  const std::vector<Vec2>* dim_arc = nullptr;
+  for (const auto& p : g.polylines)
+    if (p.size() > 2 && std::abs(geom::length(p.front()) - 3) < 1e-9) dim_arc = &p;
+  ASSERT_NE(dim_arc, nullptr);
+  for (std::size_t i = 1; i < dim_arc->size(); ++i) {
+    const Vec2 mid = ((*dim_arc)[i - 1] + (*dim_arc)[i]) / 2.0;
+    EXPECT_LE(3 - geom::length(mid), 0.003 + 1e-12);
+  }
+  EXPECT_LT(dim_arc->size(), 49u);  // no finer than the tolerance asks
+  EXPECT_FALSE(g.after_text.empty());
 }
 
 TEST(DimKinds, DegeneratePointsDrawWhatTheyCan) {

@@ -31,15 +31,6 @@ double ccw_angle(Vec2 a, Vec2 b) {
   return s;
 }
 
-std::vector<Vec2> arc_points(Vec2 c, double r, double a0, double sweep) {
-  if (!std::isfinite(sweep) || !std::isfinite(a0) || !std::isfinite(r)) return {};
-  const int n = static_cast<int>(std::clamp(std::ceil(std::abs(sweep) / (kPi / 48)), 2.0, 512.0));
-  std::vector<Vec2> out;
-  out.reserve(static_cast<std::size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) out.push_back(c + polar(a0 + sweep * i / n) * r);
-  return out;
-}
-
 // The dimension's override and inspection label applied to a built text, as the whole
 // text of the linear kinds does.
 std::string finish_text(std::string built, const doc::Dimension& dim) {
@@ -181,7 +172,9 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   // The whole arc between the extension lines, an arrowhead at each end pointing along
   // it: the arc itself is what is measured, so it is neither shortened nor turned
   // outside when the arrowheads do not fit.
-  push_dim_polyline(g, arc_points(c, r, a0, sweep));
+  std::vector<Vec2> arc;
+  geom::arc_points(geom::ArcGeom{c, r, a0, a0 + sweep}, 0.001 * r, arc);
+  push_dim_polyline(g, std::move(arc));
   const Vec2 as = polar(a0), ae = polar(a0 + sweep);
   add_arrowhead(m, g, m.arrow1, c + as * r, Vec2{as.y, -as.x});
   add_arrowhead(m, g, m.arrow2, c + ae * r, Vec2{-ae.y, ae.x});
@@ -190,9 +183,9 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   const double mid = a0 + sweep / 2;
   text_angle = m.style.text_inside_horizontal ? 0.0 : readable_angle(mid + kPi / 2);
   text_position = dim.user_text_pos ? dim.text_mid.xy() : c + polar(mid) * (r + m.text_height / 2 + m.gap);
-  if (m.style.arc_symbol == 1 && !g.text.empty()) {
-    // The arc sign above the text, as wide as the text (at least a text height), turned
-    // with the text as it is shown.
+  if (m.style.arc_symbol == 1) {
+    // The arc sign above the text, as wide as the text (at least a text height, also
+    // over an empty text), turned with the text as it is shown.
     const auto [tw, th] = measure_dim_text(m, g.text);
     const double rotation = dim.text_rotation;
     const Vec2 t = polar(rotation != 0 && std::isfinite(rotation) ? rotation : text_angle), tp{-t.y, t.x};
