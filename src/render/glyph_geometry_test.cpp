@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
@@ -88,6 +89,73 @@ TEST(GlyphGeometry, ThreadEntriesStayRightPastTheirBound) {
     ASSERT_TRUE(box == 6 || box == 0) << id;
     ASSERT_EQ(glyph_geometry_here(face->data, face->index, id, big, 0).triangles.size(), exact[id]) << id;
   }
+}
+
+// A TrueType font of two one-triangle glyphs at 16 units per em, in outline units of
+// 1000 per em: glyph 0 spans 0 … 500, glyph 1 reaches x = 2000000 (32000 font units).
+text::FontData far_point_font() {
+  std::vector<std::uint8_t> out;
+  auto u16 = [](std::vector<std::uint8_t>& b, int v) {
+    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
+    b.push_back(static_cast<std::uint8_t>(v & 0xff));
+  };
+  auto u32 = [&](std::vector<std::uint8_t>& b, std::uint32_t v) {
+    u16(b, static_cast<int>(v >> 16));
+    u16(b, static_cast<int>(v & 0xffff));
+  };
+  auto triangle = [&](std::vector<std::uint8_t>& b, int reach) {
+    for (const int v : {1, 0, 0, reach, 8, 2, 0}) u16(b, v);  // one contour, its box, last point 2, no code
+    for (int i = 0; i < 3; ++i) b.push_back(0x01);             // on-curve, 16-bit deltas
+    for (const int dx : {0, reach, -reach}) u16(b, dx);
+    for (const int dy : {0, 0, 8}) u16(b, dy);
+  };
+  std::vector<std::uint8_t> glyf;
+  triangle(glyf, 8);
+  const auto second = static_cast<std::uint32_t>(glyf.size());
+  triangle(glyf, 32000);
+  std::vector<std::uint8_t> head, hhea, hmtx, loca, maxp;
+  u32(head, 0x10000), u32(head, 0x10000), u32(head, 0), u32(head, 0x5F0F3CF5);
+  u16(head, 0), u16(head, 16);                       // flags, units per em
+  for (int i = 0; i < 8; ++i) u16(head, 0);          // created, modified
+  for (const int v : {0, 0, 32000, 8, 0, 8, 2, 1, 0}) u16(head, v);  // box, style, ppem, hint, long loca, format
+  u32(hhea, 0x10000);
+  for (const int v : {12, -4, 0, 10, 0, 0, 32000, 1, 0, 0, 0, 0, 0, 0, 0, 1}) u16(hhea, v);
+  u16(hmtx, 10), u16(hmtx, 0), u16(hmtx, 0);         // one metric, then the second glyph's side bearing
+  u32(loca, 0), u32(loca, second), u32(loca, static_cast<std::uint32_t>(glyf.size()));
+  u32(maxp, 0x10000), u16(maxp, 2), u16(maxp, 3), u16(maxp, 1);
+  for (int i = 0; i < 11; ++i) u16(maxp, 0);
+  const std::pair<const char*, std::vector<std::uint8_t>*> tables[] = {
+      {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea}, {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}};
+  u32(out, 0x10000), u16(out, 6), u16(out, 64), u16(out, 2), u16(out, 32);
+  std::uint32_t offset = 12 + 16 * 6;
+  for (const auto& [tag, bytes] : tables) {
+    out.insert(out.end(), tag, tag + 4);
+    u32(out, 0), u32(out, offset), u32(out, static_cast<std::uint32_t>(bytes->size()));
+    offset += static_cast<std::uint32_t>((bytes->size() + 3) & ~std::size_t{3});
+  }
+  for (const auto& [tag, bytes] : tables) {
+    out.insert(out.end(), bytes->begin(), bytes->end());
+    out.resize((out.size() + 3) & ~std::size_t{3}, 0);
+  }
+  return text::make_font_data(std::move(out));
+}
+
+// A glyph whose outline reaches beyond a million units is not kept, on this thread either:
+// every request builds it again; a usable glyph of the same font is built once.
+TEST(GlyphGeometry, UnusableOutlinesAreBuiltAgain) {
+  const text::FontData font = far_point_font();
+  const std::array<double, 4> m{1, 0, 0, 1};
+  const auto usable = glyph_geometry_cached(font, 0, 0, m, 0);
+  ASSERT_FALSE(usable->triangles.empty());
+  EXPECT_EQ(glyph_geometry_cached(font, 0, 0, m, 0), usable);
+  const text::GlyphOutlinePtr outline = text::glyph_outline(text::FontFace{font, 0}, true, 1);
+  ASSERT_TRUE(outline && outline->contours.size() == 1);
+  EXPECT_NEAR(outline->contours[0][1].x, 2000000, 1e-6);
+  const auto far = glyph_geometry_cached(font, 0, 1, m, 0);
+  EXPECT_TRUE(far->triangles.empty() && far->rings.empty());
+  const auto again = glyph_geometry_cached(font, 0, 1, m, 0);
+  EXPECT_TRUE(again->triangles.empty());
+  EXPECT_NE(again, far);
 }
 
 // A drawing whose text style "Outline" draws in DejaVu Sans.
