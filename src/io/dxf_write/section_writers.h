@@ -30,7 +30,7 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
 std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start);
 /// Takes every handle of the plan (layouts, blocks, generated blocks, OBJECTS) and
 /// fills the context.
-void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start);
+void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start);
 /// Chooses the kept objects written again and gives them new handles (plan step).
 void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
 /// Points the references that kept pairs make to symbol records of the file read at the

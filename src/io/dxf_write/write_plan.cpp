@@ -453,7 +453,7 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
 
 std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start) { return start.made_entities; }
 
-void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start) {
+void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start) {
   using Symbol = ReferenceContent::Symbol;
   const ReferenceContent& references = ctx.references;
   ctx.overall_viewport_layouts = overall_viewport_layouts(d);
