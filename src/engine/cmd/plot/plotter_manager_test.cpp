@@ -77,6 +77,24 @@ TEST_F(Plotters, DevicesInTheirOrderAndShadows) {
                 listed[4] + ", Office)");
 }
 
+TEST_F(Plotters, SystemPrintersInNameOrderWhateverTheSpoolersOrder) {
+  testing::fake_printers().printers = {{"zeta", "", false, false},
+                                       {"Alpha", "", false, false},
+                                       {"beta", "", false, false},
+                                       {"_Lab", "", false, false}};
+  std::vector<std::string> got;
+  for (const doc::PrinterInfo& p : system_printers()) got.push_back(p.name);
+  EXPECT_EQ(got, (std::vector<std::string>{"_Lab", "Alpha", "beta", "zeta"}));
+
+  // Of 1001 printers listed last name first, the first 1000 names are kept.
+  testing::fake_printers().printers.clear();
+  for (int i = 1000; i >= 0; --i) testing::fake_printers().printers.push_back({fmt::format("p{:04}", i), "", false, false});
+  const auto kept = system_printers();
+  ASSERT_EQ(kept.size(), 1000u);
+  EXPECT_EQ(kept.front().name, "p0000");
+  EXPECT_EQ(kept.back().name, "p0999");
+}
+
 TEST_F(Plotters, BuiltInDevicesReadAndCopiedOnly) {
   Json pdf = manage({{"action", " GET "}, {"name", "vantel pdf"}});
   EXPECT_EQ(pdf["builtin"], true);
