@@ -148,7 +148,9 @@ Json routine_report_json(const Session& s, std::size_t mark, const LispRunReport
   Json lines = Json::array();
   for (std::size_t i = mark; i < s.history.size(); ++i) lines.push_back(s.history[i]);
   out["output"] = std::move(lines);
-  if (r.error) out["error"] = reword_refusal_for_routine(*r.error);
+  // A run with its environment set aside has its error worded for the routine already; a
+  // run in the drawing's own world keeps the assistant's wording, as its history does.
+  if (r.error) out["error"] = *r.error;
   return out;
 }
 

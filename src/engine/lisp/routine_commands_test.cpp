@@ -111,6 +111,27 @@ TEST_F(Routines, RunsAreNamedUndoStepsAndPutTheirLispWorldBack) {
   EXPECT_EQ(last_echo(), "nil");
 }
 
+// A refusal meant for the assistant is worded for the routine when the routine ran in a
+// world of its own, both in the history and in the call's result; in the drawing's own
+// world, during the assistant's turn, both keep the assistant's wording.
+TEST_F(Routines, RefusalsAreWordedForTheRoutineOnlyInAWorldOfItsOwn) {
+  const Json refuses{{"name", "refuses"}, {"code", "(defun refuses () (defun c:draw () 1))"}};
+  for (const bool in_turn : {false, true}) {
+    SCOPED_TRACE(in_turn);
+    if (in_turn) {
+      ASSERT_TRUE(call("assistant.begin", Json::object()));
+    }
+    const std::string refusal = in_turn ? "Scrivel can't do that; ask the user." : "A kept routine can't do that.";
+    auto ran = call("routine", refuses);
+    ASSERT_TRUE(ran) << ran.error().text();
+    EXPECT_EQ((*ran)["error"], refusal);
+    EXPECT_EQ(last_echo(), "; error: " + refusal);
+    if (in_turn) {
+      ASSERT_TRUE(call("assistant.end", Json::object()));
+    }
+  }
+}
+
 TEST_F(Routines, ValuesAreCheckedByKind) {
   ASSERT_TRUE(call("routine.keep", Json{{"name", "kinds"},
                                         {"does", ""},
