@@ -50,6 +50,12 @@ struct RunDriver : SessionFixture {
     return last_echo();
   }
   bool echoed(std::string_view line) { return std::find(s.history.begin(), s.history.end(), line) != s.history.end(); }
+  void expect_second_script_refused() {
+    auto nested = engine::run_script(s, "line\n");
+    ASSERT_FALSE(nested.has_value());
+    EXPECT_EQ(nested.error().text(),
+              "invalid parameters for `script`: a script is already running; nested scripts are not supported");
+  }
 
   LispRunLimits saved_limits;
 };
@@ -99,10 +105,7 @@ TEST_F(RunDriver, AScriptsLispLineGoesOnOverFramesAndItsOtherLinesWait) {
   EXPECT_EQ(s.queued_script_groups, 1u);
   EXPECT_FALSE(echoed("Command: REDRAW"));
   EXPECT_EQ(model_count(), 0u);
-  auto nested = engine::run_script(s, "line\n");
-  ASSERT_FALSE(nested.has_value());
-  EXPECT_EQ(nested.error().text(),
-            "invalid parameters for `script`: a script is already running; nested scripts are not supported");
+  expect_second_script_refused();
 
   frames();
   EXPECT_FALSE(s.lisp_running);
@@ -289,10 +292,7 @@ TEST_F(RunDriver, WorkGivenWhileARunGoesOnWaitsBehindIt) {
   ASSERT_TRUE(engine::run_script(s, "(setq after\n  (+ i 1))\nline\n0,0\n1,1\n\n").has_value());
   EXPECT_TRUE(s.script_running);
   EXPECT_EQ(model_count(), 0u);
-  auto nested = engine::run_script(s, "line\n");
-  ASSERT_FALSE(nested.has_value());
-  EXPECT_EQ(nested.error().text(),
-            "invalid parameters for `script`: a script is already running; nested scripts are not supported");
+  expect_second_script_refused();
   frames();
   EXPECT_FALSE(s.script_running);
   EXPECT_EQ(model_count(), 1u);
