@@ -55,7 +55,6 @@ Prompt SurveyImportCommand::prompt(Session&) {
   if (!text_) {
     Prompt p = new_prompt("Enter survey file name", false, false, true, false, true);
     p.literal_text = true;  // file names may hold blanks
-    p.file_request = FileRequest{"Import Survey Points", "", "txt", false};
     return p;
   }
   std::vector<std::string> orders;
