@@ -43,15 +43,16 @@ Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_over
     p.confirms_file = true;
     return p;
   }
+  // No default answer: the proposed name is only for the save dialog, and Enter saves nothing.
   Prompt p = new_prompt("Enter file name", false, false, true, false, true);
   p.literal_text = true;  // file names may hold blanks
-  p.default_keyword = proposed_file_name(session, part, extension);
-  p.file_request = FileRequest{std::string(title), *p.default_keyword, std::string(extension), true};
+  p.file_request = FileRequest{std::string(title), proposed_file_name(session, part, extension),
+                               std::string(extension), true};
   return p;
 }
 
 StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwrite, Session& session,
-                            const CommandInput& input, std::string_view part, std::string_view default_extension,
+                            const CommandInput& input, std::string_view default_extension,
                             std::string_view content, std::string_view label) {
   bool enter = std::holds_alternative<CommandInput::Enter>(input.v);
   std::optional<std::string> text = typed_text(input);
@@ -73,8 +74,7 @@ StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwr
     }
     return std::unexpected(CommandError::message("Enter Yes or No."));
   }
-  // Enter takes the proposed name.
-  if (enter) text = proposed_file_name(session, part, default_extension);
+  if (enter) text = std::string();
   if (!text) return Step::Continue;
   std::string_view name = base::trim_ascii(*text);
   while (!name.empty() && name.front() == '"') name.remove_prefix(1);

@@ -12,18 +12,17 @@
 
 namespace quodra::engine {
 
-/// The step's prompt: "Enter file name" proposing "{drawing}-{part}.{extension}" beside
-/// the drawing ("{part}.{extension}" for a drawing without a file), or "Replace it?"
-/// while `pending_overwrite` is set. The interface may offer its save dialog, titled
-/// `title`, for the name.
+/// The step's prompt: "Enter file name", or "Replace it?" while `pending_overwrite` is
+/// set. The name has no default answer; the interface may offer its save dialog, titled
+/// `title`, proposing "{drawing}-{part}.{extension}" beside the drawing
+/// ("{part}.{extension}" for a drawing without a file).
 Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
                         std::string_view title, std::string_view part, std::string_view extension);
 
-/// One input step; Enter takes the name the prompt proposes (`part`, `default_extension`).
-/// `pending_overwrite` is the caller's: set while the answer is read as Yes or No for
-/// that path.
+/// One input step; Enter at the name saves nothing. `pending_overwrite` is the caller's:
+/// set while the answer is read as Yes or No for that path.
 StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwrite, Session& session,
-                            const CommandInput& input, std::string_view part, std::string_view default_extension,
+                            const CommandInput& input, std::string_view default_extension,
                             std::string_view content, std::string_view label);
 
 }  // namespace quodra::engine

@@ -70,7 +70,7 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   Session s = new_session();
   add_document(s, std::make_shared<doc::Drawing>(doc::new_drawing()), "d", (dir_ / "site.dxf").string());
   std::optional<fs::path> pending;
-  auto step = [&](CommandInput in) { return save_export_file(pending, s, in, "volume", "csv", "a,b\n", "Saved the figures to"); };
+  auto step = [&](CommandInput in) { return save_export_file(pending, s, in, "csv", "a,b\n", "Saved the figures to"); };
   EXPECT_EQ(*step(CommandInput::text(" \"vol\" ")), Step::Done);
   EXPECT_EQ(s.history.back(), "Saved the figures to " + (dir_ / "vol.csv").string());
   EXPECT_EQ(*step(CommandInput::text("vol")), Step::Continue);
@@ -85,21 +85,26 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   EXPECT_EQ(*step(CommandInput::text("\" \"")), Step::Done);
   EXPECT_EQ(s.history.back(), "Nothing saved.");
 
-  // The prompt proposes a name beside the drawing, and asks while a file is in the way.
-  EXPECT_EQ(file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv").default_keyword, "site-volume.csv");
+  // The name proposed beside the drawing goes only to the save dialog: the prompt has no
+  // default answer, and Enter there saves nothing.
+  const Prompt name = file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv");
+  EXPECT_EQ(name.text, "Enter file name");
+  EXPECT_FALSE(name.default_keyword);
+  ASSERT_TRUE(name.file_request);
+  EXPECT_EQ(name.file_request->suggested_name, "site-volume.csv");
   EXPECT_EQ(*step(CommandInput::text("vol")), Step::Continue);
   const Prompt replace = file_save_prompt(pending, s, "Save Volume as CSV", "volume", "csv");
   EXPECT_EQ(replace.text, "Replace it?");
   EXPECT_TRUE(replace.text_input && replace.enter);  // any answer reaches the step, which asks for Yes or No
   EXPECT_EQ(*step(CommandInput::enter()), Step::Continue);  // back to the name
-  // Enter takes the proposed name.
   EXPECT_EQ(*step(CommandInput::enter()), Step::Done);
-  EXPECT_EQ(s.history.back(), "Saved the figures to " + (dir_ / "site-volume.csv").string());
-  EXPECT_EQ(*step(CommandInput::enter()), Step::Continue);
-  EXPECT_EQ(s.history.back(), (dir_ / "site-volume.csv").string() + " already exists.");
+  EXPECT_EQ(s.history.back(), "Nothing saved.");
+  EXPECT_FALSE(fs::exists(dir_ / "site-volume.csv"));
   Session bare = new_session();
   add_document(bare, std::make_shared<doc::Drawing>(doc::new_drawing()), "d", std::nullopt);
-  EXPECT_EQ(file_save_prompt(std::nullopt, bare, "Export Survey Points", "points", "txt").default_keyword, "points.txt");
+  const Prompt bare_name = file_save_prompt(std::nullopt, bare, "Export Survey Points", "points", "txt");
+  ASSERT_TRUE(bare_name.file_request);
+  EXPECT_EQ(bare_name.file_request->suggested_name, "points.txt");
 }
 
 TEST_F(FileSteps, PageSetupSourceArgumentsAndNames) {

@@ -394,7 +394,7 @@ StepResult SurveyVolumeCommand::input(Session& session, const CommandInput& in) 
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   const std::optional<std::string_view> typed = typed_text(in);
   if (report_ && saving_) {
-    return save_export_file(pending_overwrite_, session, in, "volume", "csv", *report_, "Saved the figures to");
+    return save_export_file(pending_overwrite_, session, in, "csv", *report_, "Saved the figures to");
   }
   if (report_) {
     if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;

@@ -105,7 +105,7 @@ StepResult SurveyExportCommand::input(Session& session, const CommandInput& in) 
     if (!order) return std::unexpected(CommandError::message("Enter one of " + survey::survey_point_order_names() + "."));
     return choose_order(session, *order);
   }
-  return save_export_file(pending_overwrite_, session, in, "points", "txt", export_->text,
+  return save_export_file(pending_overwrite_, session, in, "txt", export_->text,
                           "Wrote " + survey_point_count_phrase(export_->written) + " to");
 }
 

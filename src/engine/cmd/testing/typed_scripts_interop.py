@@ -3,7 +3,7 @@
 ... --save` (argv[1]); the saved drawings are read back by an independent DXF library
 (and pass its audit): every blank and line end of a script is an Enter, the last ones
 too; typed points pick at MATCHPROP's prompts; UNION after REGION finds both regions;
-Enter takes a proposed file name; PEDIT ends on eXit; JOIN joins arcs to a source arc
+a typed file name keeps its blanks; PEDIT ends on eXit; JOIN joins arcs to a source arc
 and closes one into its circle."""
 import json
 import math
@@ -81,13 +81,16 @@ class TypedScripts(unittest.TestCase):
                         "--cmd", 'drawing.inspect {"entities":false}', cwd=self.dir)
         self.assertEqual(json.loads(r.stdout.strip().splitlines()[-1])["counts"], {"Region": 1})
 
-    def test_enter_takes_the_proposed_file_name(self):
+    def test_a_typed_file_name_keeps_its_blanks(self):
         def build(doc):
             for i, z in enumerate([1.5, 2.25]):
                 doc.modelspace().add_point((i * 10, 5, z))
         base = self.base(build)
+        # Enter at the file name saves nothing: the proposed name is only the dialog's.
         self.run_script("SURVEYEXPORT\\nALL\\n\\n\\n\\n", base)
-        with open(os.path.join(self.dir, "base-points.txt"), encoding="utf-8") as f:
+        self.assertEqual([f for f in os.listdir(self.dir) if f.endswith(".txt")], [])
+        self.run_script("SURVEYEXPORT\\nALL\\n\\n\\nsite points\\n", base)
+        with open(os.path.join(self.dir, "site points.txt"), encoding="utf-8") as f:
             rows = [line.split(",") for line in f.read().splitlines()]
         # Point number, easting, northing, level and an empty description.
         self.assertEqual([[float(v) for v in row[1:4]] for row in rows], [[0, 5, 1.5], [10, 5, 2.25]])
