@@ -303,6 +303,10 @@ TEST(SelectionModes, ModesCollectTheirShapes) {
       {{"c", "5,-1", "25,1"}, {"Specify first corner", "Specify opposite corner", "Select objects"}, {"ab"}},
       {{"box", "25,1", "5,-1"}, {"Specify first corner", "Specify opposite corner", "Select objects"}, {"ab"}},
       {{"BOX", "5,-1", "35,1"}, {"Specify first corner", "Specify opposite corner", "Select objects"}, {"b"}},
+      // A mode's corner is a point like any other: a typed object snap takes it.
+      {{"w", "end", "9.999,0.001", "-1,-1"},
+       {"Specify first corner", "Specify first corner", "Specify opposite corner", "Select objects"},
+       {"a"}},
       {{"f", "5,-1", "5,1", "25,1", ""},
        {"Specify first fence point", "Specify next fence point", "Specify next fence point", "Specify next fence point",
         "Select objects"},

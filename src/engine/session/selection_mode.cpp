@@ -30,8 +30,7 @@ std::optional<SelectionModeRecord> parse_selection_mode(std::string_view word) {
 
 Prompt selection_mode_prompt(const SelectionModeRecord& r) {
   if (r.mode == Mode::Group) {
-    Prompt p = new_prompt("Enter group name", false, false, true, true, true);
-    return p;
+    return new_prompt("Enter group name", false, false, true, false, true);
   }
   const bool first = r.points.empty();
   std::string_view text;
@@ -41,8 +40,9 @@ Prompt selection_mode_prompt(const SelectionModeRecord& r) {
     case Mode::CPolygon: text = first ? "Specify first polygon point" : "Specify endpoint of line"; break;
     default: text = first ? "Specify first corner" : "Specify opposite corner"; break;
   }
-  // Still an object-selection prompt, so the session keeps routing its answers.
-  Prompt p = new_prompt(text, true, false, false, true, true);
+  // The session routes a mode's answers by the command's own selection prompt, so this
+  // prompt asks for points only.
+  Prompt p = new_prompt(text, true, false, false, false, true);
   if (!first) p.base_point = r.points.back();
   const bool corners = r.mode == Mode::Window || r.mode == Mode::Crossing || r.mode == Mode::Box;
   p.rectangle = !first && corners;

@@ -314,9 +314,8 @@ class StretchCommand final : public InteractiveCommand {
     switch (phase_) {
       case Phase::Select:
         if (mode_) {
-          // STRETCH reads the mode's points itself, so the session must not route them.
+          // STRETCH reads the mode's points itself; a word typed there ends the mode.
           Prompt p = selection_mode_prompt(*mode_);
-          p.select = false;
           p.text_input = true;
           return p;
         }
