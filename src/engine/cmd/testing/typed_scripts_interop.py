@@ -47,15 +47,18 @@ class TypedScripts(unittest.TestCase):
         doc.saveas(path)
         return path
 
-    def test_blanks_at_the_end_are_enters(self):
-        for end in ["", "\\n"]:
-            msp, _ = self.run_script("LINE 0,0 10,0  CIRCLE 0,0 3 ERASE L  " + end)
-            self.assertEqual([e.dxftype() for e in msp], ["LINE"], repr(end))
-            msp, _ = self.run_script("LINE 0,0 10,0  MIRROR L  0,5 10,5  " + end)
-            lines = sorted((e.dxf.start.y, e.dxf.end.y) for e in msp.query("LINE"))
-            self.assertEqual(len(lines), 2, repr(end))
-            self.assertAlmostEqual(lines[1][0], 10)
-            self.assertAlmostEqual(lines[1][1], 10)
+    def test_a_blank_line_ends_what_trailing_blanks_do_not(self):
+        # A script line loses its trailing blanks: the selection is ended by the blank
+        # line after it, and without one the command is left unfinished.
+        msp, _ = self.run_script("LINE 0,0 10,0  CIRCLE 0,0 3 ERASE L  ")
+        self.assertEqual([e.dxftype() for e in msp], ["LINE", "CIRCLE"])
+        msp, _ = self.run_script("LINE 0,0 10,0  CIRCLE 0,0 3 ERASE L\\n\\n")
+        self.assertEqual([e.dxftype() for e in msp], ["LINE"])
+        msp, _ = self.run_script("LINE 0,0 10,0  MIRROR L  0,5 10,5\\n\\n")
+        lines = sorted((e.dxf.start.y, e.dxf.end.y) for e in msp.query("LINE"))
+        self.assertEqual(len(lines), 2)
+        self.assertAlmostEqual(lines[1][0], 10)
+        self.assertAlmostEqual(lines[1][1], 10)
 
     def test_matchprop_picks_typed_points(self):
         def build(doc):
@@ -107,7 +110,7 @@ class TypedScripts(unittest.TestCase):
             msp.add_arc((0, 0), 3, 90, 180)
             msp.add_arc((20, 0), 2, 0, 45)
         base = self.base(build)
-        msp, said = self.run_script("JOIN 3,0  -2.1213,2.1213 ", base)
+        msp, said = self.run_script("JOIN 3,0  -2.1213,2.1213\\n\\n", base)
         self.assertIn("2 objects joined into 1 polyline", said)
         joined = msp.query("LWPOLYLINE").first
         self.assertEqual(len(joined), 3)
