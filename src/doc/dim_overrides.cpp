@@ -120,13 +120,14 @@ std::vector<std::string> apply_dim_style_overrides(DimStyle& style, const DimOve
   return rejected;
 }
 
-std::optional<json> dim_override_field_value(std::string_view field, const json& value) {
+std::optional<json> normalize_dim_override(std::string_view name, const json& value) {
+  const std::optional<std::string_view> field = dim_style_field_name(name);
+  if (!field) return std::nullopt;
   DimStyle s = standard_dim_style();
-  const json old = dim_style_field_value(s, field);
-  std::optional<json> next = normalize(field, old, convert(field, old, value));
-  if (!next || (next->is_number() && !std::isfinite(next->get<double>())) || !set_dim_style_field(s, field, *next))
-    return std::nullopt;
-  return dim_style_field_value(s, field);
+  if (!apply_dim_style_overrides(s, DimOverrides{{std::string(*field), base::JsonValue(value)}}).empty()) return std::nullopt;
+  json out = dim_style_field_value(s, *field);
+  if (out.is_null()) return std::nullopt;
+  return out;
 }
 
 DimStyle dim_style_with_overrides(const DimStyle& style, const DimOverrides& overrides) {

@@ -21,11 +21,11 @@ namespace quodra::doc {
 /// "name", a value the field cannot take) are returned as spelt in the map, in order.
 std::vector<std::string> apply_dim_style_overrides(DimStyle& style, const DimOverrides& overrides);
 
-/// The value the field holds after one override of the standard style, converted as
-/// apply_dim_style_overrides converts it but without its range checks: what a file
-/// reader keeps, so that a save writes back what was read. None when the field cannot
-/// hold the value at all.
-std::optional<nlohmann::json> dim_override_field_value(std::string_view field, const nlohmann::json& value);
+/// The value a field holds once the override is applied to the standard style: the name
+/// is a field key or a dimension variable in any ASCII case, the value is converted and
+/// range-checked as apply_dim_style_overrides does. None for an unknown name or a value
+/// the style rejects.
+std::optional<nlohmann::json> normalize_dim_override(std::string_view name, const nlohmann::json& value);
 
 /// A copy of the style with the overrides applied; rejected keys are dropped.
 DimStyle dim_style_with_overrides(const DimStyle& style, const DimOverrides& overrides);

@@ -84,13 +84,18 @@ TEST(DimOverrides, ValuesConvertedByTheirFieldAndRangeChecked) {
   };
   for (const Case& c : cases) EXPECT_EQ(applied(c.key, c.value), c.want) << c.key << " " << c.value.dump();
 
-  // What a file holds is kept in the field's form even when a style would refuse it.
-  EXPECT_EQ(dim_override_field_value("textHeight", 0), json(0.0));
-  EXPECT_EQ(dim_override_field_value("jogAngle", 100.0), json(100.0));
-  EXPECT_EQ(dim_override_field_value("dimLineColor", 7), color_to_json(Color::index(7)));
-  EXPECT_FALSE(dim_override_field_value("decimals", 300));
-  EXPECT_FALSE(dim_override_field_value("post", json::array()));
-  EXPECT_FALSE(dim_override_field_value("textGap", std::nan("")));
+  // One override in the form the style holds it, by key or variable; what the style
+  // refuses comes out as nothing.
+  EXPECT_EQ(normalize_dim_override("DIMDEC", 4), json(4));
+  EXPECT_EQ(normalize_dim_override("dimclrd", 7), color_to_json(Color::index(7)));
+  EXPECT_EQ(normalize_dim_override("extLineweight", "ByBlock"), json(-2));
+  EXPECT_FALSE(normalize_dim_override("DIMXYZ", 1));
+  EXPECT_FALSE(normalize_dim_override("textHeight", 0));
+  EXPECT_FALSE(normalize_dim_override("jogAngle", 100.0));
+  EXPECT_FALSE(normalize_dim_override("decimals", 300));
+  EXPECT_FALSE(normalize_dim_override("dimLineweight", 500));
+  EXPECT_FALSE(normalize_dim_override("post", json::array()));
+  EXPECT_FALSE(normalize_dim_override("textGap", std::nan("")));
 }
 
 TEST(DimOverrides, KeysInByteOrderAndRejectedAsSpelt) {

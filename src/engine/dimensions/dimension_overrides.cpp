@@ -48,12 +48,7 @@ std::optional<Json> accepted_override(const doc::Drawing& drawing, std::string_v
   if (value.is_number() && !std::isfinite(value.get<double>())) return std::nullopt;
   if (field == "textStyle" && !(value.is_string() && doc::text_style_by_name(drawing, value.get<std::string>())))
     return std::nullopt;
-  std::optional<Json> converted = doc::dim_override_field_value(field, value);
-  if (!converted) return std::nullopt;
-  doc::DimStyle probe = doc::standard_dim_style();
-  doc::DimOverrides one{{std::string(field), base::JsonValue(*converted)}};
-  if (!doc::apply_dim_style_overrides(probe, one).empty()) return std::nullopt;
-  return converted;
+  return doc::normalize_dim_override(field, value);
 }
 
 bool near(geom::Vec2 a, geom::Vec2 b) {

@@ -1,6 +1,6 @@
 // Override lists: each value converted by the kind of its field, then brought into the
-// form the field holds by the model's override conversions (without their range
-// checks, so that what a file holds is written back as it was).
+// form the field holds by applying it to the standard style; a value the style refuses
+// is passed over.
 #include "io/dxf_read/dim_overrides.h"
 
 #include <charconv>
@@ -24,7 +24,18 @@ bool is_null_handle(const dxf::DxfPair& p) {
   return key.empty() || key == "0";
 }
 
-std::optional<nlohmann::json> pair_json(const doc::DimVariable& f, const dxf::DxfPair& p, const DxfReadContext& ctx) {
+}  // namespace
+
+double degrees_from_radians(double r) { return std::round(r * 180.0 / M_PI * 1e9) / 1e9; }
+
+const doc::DimVariable* dim_code_field(std::int64_t code) {
+  for (const doc::DimVariable& c : doc::dim_variable_table())
+    if (c.code == code) return &c;
+  return nullptr;
+}
+
+std::optional<nlohmann::json> dim_pair_to_json(const doc::DimVariable& f, const dxf::DxfPair& p,
+                                               const DxfReadContext& ctx) {
   std::string scratch;
   auto lookup = [&](const std::unordered_map<std::string, std::string>& m) -> std::optional<nlohmann::json> {
     auto it = m.find(handle_key_text(pair_text(p, scratch)));
@@ -34,7 +45,11 @@ std::optional<nlohmann::json> pair_json(const doc::DimVariable& f, const dxf::Dx
   std::int64_t i = dxf::pair_value_as_int(p);
   switch (f.kind) {
     case doc::DimVariable::Real: return nlohmann::json(pair_real_value(p));
-    case doc::DimVariable::Angle: return nlohmann::json(degrees_from_radians(pair_real_value(p)));
+    case doc::DimVariable::Angle: {
+      const double deg = degrees_from_radians(pair_real_value(p));
+      if (!std::isfinite(deg)) return std::nullopt;
+      return nlohmann::json(deg);
+    }
     case doc::DimVariable::Int: return nlohmann::json(i);
     case doc::DimVariable::Bool: return nlohmann::json(i != 0);
     case doc::DimVariable::Text: return nlohmann::json(std::string(pair_text(p, scratch)));
@@ -55,23 +70,6 @@ std::optional<nlohmann::json> pair_json(const doc::DimVariable& f, const dxf::Dx
   return std::nullopt;
 }
 
-}  // namespace
-
-double degrees_from_radians(double r) {
-  const double x = r * 180.0 / M_PI;
-  double best = x;
-  std::size_t best_len = SIZE_MAX;
-  for (double c : {x, std::nextafter(x, HUGE_VAL), std::nextafter(x, -HUGE_VAL)}) {
-    char buf[32];
-    auto end = std::to_chars(buf, buf + sizeof buf, c).ptr;
-    if (c * M_PI / 180.0 == r && std::size_t(end - buf) < best_len) {
-      best = c;
-      best_len = std::size_t(end - buf);
-    }
-  }
-  return best;
-}
-
 doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx,
                                          std::vector<std::pair<std::string, std::string>>* pending) {
   doc::DimOverrides out;
@@ -79,24 +77,20 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
   for (std::size_t i = 0; i < n; ++i) {
     if (list[i].code != 1070) continue;
     if (i + 1 >= n) break;
-    std::int64_t code = dxf::pair_value_as_int(list[i]);
+    const doc::DimVariable* f = dim_code_field(dxf::pair_value_as_int(list[i]));
     const dxf::DxfPair& value = list[++i];
-    const doc::DimVariable* f = nullptr;
-    for (const doc::DimVariable& c : doc::dim_variable_table())
-      if (c.code == code) f = &c;
     if (!f) continue;
-    // A null handle names no block or linetype: the override sets the standard one.
-    if ((f->kind == doc::DimVariable::Block || f->kind == doc::DimVariable::Linetype) && is_null_handle(value)) {
-      if (auto v = doc::dim_override_field_value(f->field, nlohmann::json(""))) out[std::string(f->field)] = base::JsonValue(*v);
-      continue;
-    }
-    if (pending && (f->kind == doc::DimVariable::TextStyle || f->kind == doc::DimVariable::Block || f->kind == doc::DimVariable::Linetype)) {
+    const bool names_record = f->kind == doc::DimVariable::Block || f->kind == doc::DimVariable::Linetype;
+    // A null handle names no block or linetype, at once; other handles may name records
+    // read later, so they wait in `pending` when it is given.
+    const bool waits = f->kind == doc::DimVariable::TextStyle || (names_record && !is_null_handle(value));
+    if (pending && waits) {
       pending->emplace_back(f->field, handle_key_text(dxf::pair_value_to_string(value)));
       continue;
     }
-    auto j = pair_json(*f, value, ctx);
+    auto j = dim_pair_to_json(*f, value, ctx);
     if (!j) continue;
-    if (auto v = doc::dim_override_field_value(f->field, *j)) out[std::string(f->field)] = base::JsonValue(*v);
+    if (auto v = doc::normalize_dim_override(f->field, *j)) out[std::string(f->field)] = base::JsonValue(*v);
   }
   return out;
 }
@@ -154,7 +148,7 @@ void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx) {
     const bool default_arrow = f->kind == doc::DimVariable::Block && r.target == "0";
     auto it = names.find(r.target);
     if (!default_arrow && (it == names.end() || it->second.empty())) continue;
-    auto v = doc::dim_override_field_value(r.field, nlohmann::json(default_arrow ? std::string() : it->second));
+    auto v = doc::normalize_dim_override(r.field, nlohmann::json(default_arrow ? std::string() : it->second));
     if (!v) continue;
     doc::Entity* e = edit_read_entity(d, doc::Handle{r.handle});
     doc::Dimension* dim = e ? e->kind.get_if<doc::Dimension>() : nullptr;

@@ -2,15 +2,26 @@
 // data, as pairs of a 1070 group code and a value, into the model's override map.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "doc/entity/entity.h"
 #include "io/dxf_read/read_context.h"
 
 namespace quodra::io {
 
-/// Degrees from the radians of a file: of the quotient and its two neighbours, the one
-/// the writer turns into the same radians with the shortest text, so that degrees
-/// written come back as they were (60, not 59.99999999999999).
+/// Degrees from the radians of a file, rounded to nine decimal places (halves away from
+/// zero), so that degrees written come back as they were (60, not 59.99999999999999).
 double degrees_from_radians(double radians);
+
+/// The dimension variable of a DXF group code, or null for a code outside the table.
+const doc::DimVariable* dim_code_field(std::int64_t code);
+
+/// One pair as the JSON value of the variable's field, by its kind: handles named through
+/// the read context, a null block or linetype handle as the empty name. None when the
+/// pair gives no value (a handle naming nothing, an unusable character or colour number,
+/// an angle that is not finite).
+std::optional<nlohmann::json> dim_pair_to_json(const doc::DimVariable& f, const dxf::DxfPair& p,
+                                               const DxfReadContext& ctx);
 
 /// Reads an override list (at most its first 8192 pairs): each 1070 code of a
 /// dimension variable with the pair after it as its value, brought into the form the

@@ -50,14 +50,19 @@ TEST(DimOverrideList, CodesValuesAndLimits) {
       << "a control character is no separator";
   EXPECT_FALSE(read({DxfPair::integer(1070, 176), DxfPair::integer(1070, 32768)}).contains("dimLineColor"))
       << "a colour number beyond 16 bits";
+  auto refused = read({DxfPair::integer(1070, 372), DxfPair::integer(1070, 500), DxfPair::integer(1070, 69),
+                       DxfPair::integer(1070, 7), DxfPair::integer(1070, 50), DxfPair::real(1040, 0.5)});
+  EXPECT_EQ(refused.size(), 1u) << "values the style refuses are passed over";
+  EXPECT_EQ(refused.at("jogAngle").get(), nlohmann::json(28.647889757));
 
   std::vector<DxfPair> long_list(8191, DxfPair::text(1000, "pad"));
   long_list.insert(long_list.end(), {DxfPair::integer(1070, 40), DxfPair::real(1040, 3.0)});
   EXPECT_TRUE(read(long_list).empty()) << "only the first 8192 pairs are read";
 }
 
-// The record's own pairs: the first 70 is its flags, a later pair of a code wins, and a
-// value that names nothing leaves the standard one.
+// The record's own pairs and its "DIMVARS" list: the first 70 is its flags, a later pair
+// of a code wins, and a value that names nothing or that the style refuses leaves the
+// standard one.
 TEST(DimStyleRecord, PairsOntoFields) {
   struct Case {
     const char* what;
@@ -72,6 +77,24 @@ TEST(DimStyleRecord, PairsOntoFields) {
       {"0 is by block", dxf({{70, "0"}, {176, "0"}}), "dimLineColor", R"({"kind":"byBlock"})"},
       {"-1 is by layer", dxf({{70, "0"}, {176, "-1"}}), "dimLineColor", R"({"kind":"byLayer"})"},
       {"beyond 16 bits is no colour", dxf({{70, "0"}, {176, "70000"}}), "dimLineColor", R"({"kind":"byBlock"})"},
+      {"decimals within 0..8", dxf({{70, "0"}, {271, "6"}}), "decimals", "6"},
+      {"decimals beyond 8 are refused", dxf({{70, "0"}, {271, "300"}}), "decimals", "4"},
+      {"negative decimals are refused", dxf({{70, "0"}, {272, "-1"}}), "tolDecimals", "4"},
+      {"a line weight", dxf({{70, "0"}, {371, "35"}}), "dimLineweight", "35"},
+      {"a line weight beyond 211 is refused", dxf({{70, "0"}, {371, "500"}}), "dimLineweight", "-2"},
+      {"a line weight below -3 is refused", dxf({{70, "0"}, {372, "-5"}}), "extLineweight", "-2"},
+      {"radians to degrees, nine places", dxf({{70, "0"}, {50, "0.5"}}), "jogAngle", "28.647889757"},
+      {"a quarter turn of pi", dxf({{70, "0"}, {50, "0.78539816339744828"}}), "jogAngle", "45.0"},
+      {"a jog angle beyond 90 degrees is refused", dxf({{70, "0"}, {50, "2.0"}}), "jogAngle", "45.0"},
+      {"older records name the arrow block", dxf({{70, "0"}, {5, "_Dot"}}), "arrowBlock", R"("_Dot")"},
+      {"and the first and second arrow blocks", dxf({{70, "0"}, {6, "_Open"}, {7, "_Small"}}), "arrowBlock2", R"("_Small")"},
+      {"DIMVARS wins over the record", dxf({{70, "0"}, {140, "0.5"}, {1001, "VANTEL"}, {1000, "DIMVARS"}, {1002, "{"},
+                                            {1070, "140"}, {1040, "0.25"}, {1002, "}"}}), "textHeight", "0.25"},
+      {"DIMVARS line weight beyond 211 is refused", dxf({{70, "0"}, {372, "30"}, {1001, "VANTEL"}, {1000, "DIMVARS"},
+                                                         {1002, "{"}, {1070, "372"}, {1070, "500"}, {1002, "}"}}),
+       "extLineweight", "30"},
+      {"DIMVARS text fill beyond 2 is refused", dxf({{70, "0"}, {1001, "VANTEL"}, {1000, "DIMVARS"}, {1002, "{"},
+                                                     {1070, "69"}, {1070, "7"}, {1002, "}"}}), "textFill", "0"},
   };
   for (const Case& c : cases) {
     const std::string text = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"},

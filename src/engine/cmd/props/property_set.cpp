@@ -596,7 +596,7 @@ std::expected<void, CommandError> read_dim_overrides(const doc::Drawing& d, cons
     // Kept in the model's own form (a colour number becomes a colour record), the form a
     // file reader gives and the writers write back.
     const std::string field(*doc::dim_style_field_name(key));
-    std::optional<Json> kept = doc::dim_override_field_value(field, value.get());
+    std::optional<Json> kept = doc::normalize_dim_override(field, value.get());
     plan.dim_overrides.emplace_back(field, kept ? std::move(*kept) : value.get());
     plan.dim_override_keys.push_back(key);
   }
