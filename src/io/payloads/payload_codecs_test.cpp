@@ -2,10 +2,14 @@
 // compact forms written, and records written then read back unchanged.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <fmt/format.h>
 
 #include "doc/block_definition.h"
 #include "doc/header_vars.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
 #include "io/payloads/annotation_payload.h"
 #include "io/payloads/array_params_json.h"
 #include "io/payloads/cell_styles_payload.h"
@@ -104,7 +108,7 @@ TEST(ConstraintsPayload, ValuesReadAndWrittenInDeclaredOrder) {
             R"({"version":1,"constraints":[{"id":1,"kind":{"distance":"horizontal"},"refs":[],"name":"d1","expr":"10"},)"
             R"({"id":7,"kind":"fix","refs":[{"handle":42,"sub":{"kind":"whole"}},{"handle":3,"sub":{"kind":"vertex","index":2}}],"name":"","expr":""}],)"
             R"("parametric":{"parameters":[{"name":"w","expr":"2*h","description":""}],"settings":{"infer":false,)"
-            R"("distanceTolerance":1.0,"angleTolerance":1.0,"autoTypes":["Coincident","Collinear","Parallel","Perpendicular",)"
+            R"("distanceTolerance":1,"angleTolerance":1,"autoTypes":["Coincident","Collinear","Parallel","Perpendicular",)"
             R"("Horizontal","Vertical","Tangent","Concentric","Equal"],"barsVisible":true,"barExceptions":[],"dimsVisible":true,)"
             R"("dimExceptions":[],"barTransparency":50}}})");
   auto back = parse_constraints_payload(*text);
@@ -170,8 +174,54 @@ TEST(AnnotationPayload, FormsAndDefaults) {
   auto text = annotation_payload_text(d);
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, fmt::format(R"({{"version":1,"cannoscale":"1:1","annoallvisible":1,"blocks":[],)"
-                               R"("objects":[{{"handle":"{:X}","scales":[{{"name":"1:2","paperUnits":1.0,"drawingUnits":2.0}}]}}]}})",
+                               R"("objects":[{{"handle":"{:X}","scales":[{{"name":"1:2","paperUnits":1,"drawingUnits":2}}]}}]}})",
                                h->value));
+}
+
+TEST(AnnotationPayload, UnitsInTheShortestFormThatReadsBack) {
+  struct Units {
+    double value;
+    const char* text;
+  };
+  for (const Units& u : std::initializer_list<Units>{{1.0, "1"},
+                                                      {-3.0, "-3"},
+                                                      {2.5, "2.5"},
+                                                      {0.1, "0.1"},
+                                                      {100.05, "100.05"},
+                                                      {1e15, "1e+15"},
+                                                      {123456.0, "123456"},
+                                                      {1e20, "1e+20"},
+                                                      {-0.0, "-0.0"}}) {
+    doc::Drawing d = doc::new_drawing();
+    doc::Common c;
+    // A name that looks like whole reals stays as it is.
+    c.set_anno_scales(std::vector<doc::AnnoScale>{{"1.0:2.0", u.value, 4.0}});
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), c, doc::Text{}));
+    auto text = annotation_payload_text(d);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(fmt::format(R"({{"name":"1.0:2.0","paperUnits":{},"drawingUnits":4}})", u.text)), std::string::npos)
+        << *text;
+    auto back = decode_annotation_payload(*text);
+    ASSERT_TRUE(back) << *text;
+    ASSERT_EQ(back->objects.size(), 1u);
+    const double read = back->objects[0].scales[0].paper_units;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(u.value)) << u.text;
+  }
+
+  // Opened and saved again, the whole units keep their form and the file its bytes.
+  doc::Drawing d = doc::new_drawing();
+  d.header = doc::imperial_header_vars();
+  doc::Common c;
+  c.set_anno_scales(std::vector<doc::AnnoScale>{{"1:2", 1.0, 2.0}});
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), c, doc::Text{}));
+  auto first = write_dxf(d, DxfWriteOptions{});
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->find(R"("paperUnits":1,"drawingUnits":2})"), std::string::npos);
+  auto read = read_dxf_document(*first);
+  ASSERT_TRUE(read) << read.error().message;
+  auto second = write_dxf(*read, DxfWriteOptions{});
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(*first == *second) << "saving the file read back changed its bytes";
 }
 
 TEST(AnnotationPayload, AppliedValueByValue) {
@@ -376,8 +426,8 @@ TEST(ArrayParamsJson, WrittenFormAndDefaults) {
   p.source = "S";
   p.kind = doc::RectArray{3, 2, 10, 5, 0, 0};
   EXPECT_EQ(array_params_to_json(p),
-            R"({"source":"S","kind":{"type":"rect","cols":3,"rows":2,"colSpacing":10.0,"rowSpacing":5.0,)"
-            R"("axisAngle":0.0,"rowElevation":0.0},"levels":1,"levelSpacing":0.0})");
+            R"({"source":"S","kind":{"type":"rect","cols":3,"rows":2,"colSpacing":10,"rowSpacing":5,)"
+            R"("axisAngle":0,"rowElevation":0},"levels":1,"levelSpacing":0})");
   p.replaced = {{1, 0, 0, "B"}};
   EXPECT_TRUE(array_params_to_json(p).ends_with(R"("replaced":[{"i":1,"j":0,"level":0,"block":"B"}]})"));
   auto back = array_params_from_json(array_params_to_json(p));

@@ -232,7 +232,32 @@ Json lineweight_json(const doc::Lineweight& lw) {
 
 Json plot_style_color_json(const std::optional<doc::Rgb>& rgb) { return doc::rgb_to_json(rgb); }
 
-std::string compact(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string compact(const Json& v) {
+  // The library writes a whole real as "2.0"; the shortest text that reads back to the
+  // same value is "2". Negative zero keeps its "-0.0", which an integer could not hold.
+  const std::string text = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    const bool whole_tail = c == '.' && i + 1 < text.size() && text[i + 1] == '0' &&
+                            (i + 2 == text.size() || text[i + 2] < '0' || text[i + 2] > '9');
+    if (whole_tail && !out.ends_with("-0")) {
+      ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
 
 std::vector<std::string> xdata_payload_pieces(std::string_view json_text) {
   std::string escaped;

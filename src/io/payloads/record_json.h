@@ -100,7 +100,8 @@ Json lineweight_json(const doc::Lineweight& lw);
 /// "#rrggbb" in lower case, or null.
 Json plot_style_color_json(const std::optional<doc::Rgb>& rgb);
 
-/// Compact text of a value; reals that are not finite become null, invalid UTF-8 in a
+/// Compact text of a value; reals in the shortest form that reads back (a whole one
+/// without ".0"), those that are not finite as null; invalid UTF-8 in a
 /// string is replaced rather than thrown.
 std::string compact(const Json& v);
 
