@@ -340,16 +340,13 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   sections.shrink_to_fit();
 
   std::optional<std::uint64_t> own_seed_value;
-  if (auto it = octx.named_entries.find("VANTEL_HANDSEED"); it != octx.named_entries.end()) {
-    // The entry names an XRECORD whose text is the seed.
-    for (const auto& so : d.objects->xrecords)
-      if (handle_key_text(doc::handle_hex(so.handle)) == it->second)
-        for (const auto& t : so.tags)
-          if (t.code == 1) {
-            if (auto h = doc::parse_hex_handle(base::trim_ascii(t.value))) own_seed_value = h->value;
-            break;
-          }
-  }
+  // The entry names an XRECORD whose text is the seed.
+  if (const std::vector<doc::RawTag>* seed = payload_record(octx.payloads, "VANTEL_HANDSEED"))
+    for (const doc::RawTag& t : *seed)
+      if (t.code == 1) {
+        if (auto h = doc::parse_hex_handle(base::trim_ascii(t.value))) own_seed_value = h->value;
+        break;
+      }
 
   LayoutTargets targets = build_layouts(d, std::move(octx.layouts), ctx);
   build_block_definitions(d, std::move(blocks), ctx, targets);
@@ -360,8 +357,8 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   apply_draw_order_tables(d, octx.draw_orders, ctx, targets);
   finish_objects(objects_pairs, d, ctx);
   apply_scale_records(d, octx);
-  apply_style_objects(objects_pairs, d, ctx);
-  apply_program_payloads(d);
+  apply_style_objects(objects_pairs, d, ctx, octx.payloads);
+  apply_program_payloads(d, octx.payloads);
   apply_annotation_context_scales(d, octx);
   apply_dim_assoc_objects(objects_pairs, d);
   // What the steps above read from the kept objects is in the model now: only what the

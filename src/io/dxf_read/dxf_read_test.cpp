@@ -956,6 +956,52 @@ TEST(DxfReadPayloads, LayerStatesAppliedAndHostileOnesDropped) {
   EXPECT_EQ(other->warnings.size(), 1u);
 }
 
+std::string layer_state_named(const std::string& name) {
+  return R"({"version":1,"states":[{"name":")" + name + R"(","layers":[{"name":"A"}]}]})";
+}
+
+// Every dictionary's entries reach the payloads, and handle texts are keys as written:
+// trimmed and upper-cased, never read as numbers.
+TEST(DxfReadPayloads, FoundUnderAnyDictionaryByHandleText) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> objects;
+    const char* state;  // the layer state read, or none
+  } cases[] = {
+      {"entry in a dictionary other than the first",
+       {{0, "DICTIONARY"}, {5, "C"}, {3, "ACAD_GROUP"}, {350, "D"},
+        {0, "DICTIONARY"}, {5, "D"}, {330, "C"}, {3, "VANTEL_LAYERSTATES"}, {350, "99"},
+        {0, "XRECORD"}, {5, "99"}, {330, "D"}, {1, layer_state_named("Moved")}},
+       "Moved"},
+      {"entry handle with spaces and lower case",
+       {{0, "DICTIONARY"}, {5, "C"}, {3, "VANTEL_LAYERSTATES"}, {350, "  1fffa  "},
+        {0, "XRECORD"}, {5, "1FFFA"}, {330, "C"}, {1, layer_state_named("Spaced")}},
+       "Spaced"},
+      {"entry handle with a leading zero",
+       {{0, "DICTIONARY"}, {5, "C"}, {3, "VANTEL_LAYERSTATES"}, {350, "01110"},
+        {0, "XRECORD"}, {5, "1110"}, {330, "C"}, {1, layer_state_named("Zero")}},
+       nullptr},
+      {"one name in two dictionaries: the entry met first",
+       {{0, "DICTIONARY"}, {5, "C"}, {3, "VANTEL_LAYERSTATES"}, {350, "98"}, {3, "ACAD_GROUP"}, {350, "D"},
+        {0, "DICTIONARY"}, {5, "D"}, {330, "C"}, {3, "VANTEL_LAYERSTATES"}, {350, "99"},
+        {0, "XRECORD"}, {5, "98"}, {330, "C"}, {1, layer_state_named("Root")},
+        {0, "XRECORD"}, {5, "99"}, {330, "D"}, {1, layer_state_named("Other")}},
+       "Root"},
+  };
+  for (const auto& c : cases) {
+    std::string objects = dxf({{0, "SECTION"}, {2, "OBJECTS"}});
+    for (const auto& [code, value] : c.objects) objects += std::to_string(code) + "\n" + value + "\n";
+    auto d = read_dxf_document(with_sections("", objects + dxf({{0, "ENDSEC"}})));
+    ASSERT_TRUE(d) << c.what << ": " << d.error().message;
+    if (!c.state) {
+      EXPECT_TRUE(d->layer_states.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(d->layer_states.size(), 1u) << c.what;
+    EXPECT_EQ(d->layer_states[0].name, c.state) << c.what;
+  }
+}
+
 doc::Drawing read_damaged(const std::string& name) {
   auto d = read_dxf_file(std::string(quodra::testing::testdata_dir()) + "/damaged/" + name);
   EXPECT_TRUE(d) << name << ": " << (d ? "" : d.error().message);

@@ -107,12 +107,11 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
                          [&](const doc::AnnoScale& t) { return base::ascii_iequal(t.name, s->name); }))
           octx.scales.push_back(std::move(*s));
       }
+    index_payload_record(octx.payloads, r.type, r.pairs);
     if (r.type == "DICTIONARY" && !octx.root_seen) {
       octx.root_seen = true;
-      for (auto& [name, handle] : dictionary_entry_list(r.pairs)) {
-        octx.named_entries.emplace(name, handle);
+      for (auto& [name, handle] : dictionary_entry_list(r.pairs))
         if (auto h = doc::parse_hex_handle(handle)) kept.named_dictionary.emplace(name, *h);
-      }
     }
     if (rebuilt_by_model(r.type) || total >= kRetainedObjectCap) continue;
     if (auto why = unsound_kept_record(r.type, r.pairs)) {

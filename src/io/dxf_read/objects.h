@@ -7,6 +7,7 @@
 
 #include "io/dxf_read/layouts.h"
 #include "io/dxf_read/placement.h"
+#include "io/dxf_read/program_payloads.h"
 
 namespace quodra::io {
 
@@ -17,8 +18,8 @@ inline constexpr std::size_t kRetainedObjectCap = 1'000'000;
 struct ObjectsContext {
   std::vector<ParsedLayout> layouts;
   std::vector<DrawOrderTable> draw_orders;
-  std::unordered_map<std::string, std::string> named_entries;  // root dictionary: name -> handle key
-  bool root_seen = false;
+  PayloadIndex payloads;
+  bool root_seen = false;  // the first DICTIONARY, the named-object one, was read
   /// The SCALE objects read, first of each name (ASCII case ignored), at most 1000.
   std::vector<doc::AnnoScale> scales;
   /// Every usable SCALE object by its handle, as the annotation data of objects names it.

@@ -1,11 +1,15 @@
-// Program payloads from the named-object dictionary: each through the size cap and its
-// strict codec, applied to the drawing only when it reads whole.
+// Program payloads under the entries of the file's dictionaries: each through the size
+// cap and its strict codec, applied to the drawing only when it reads whole.
 #include "io/dxf_read/program_payloads.h"
+
+#include <set>
 
 #include <nlohmann/json.hpp>
 
-#include "doc/header_vars.h"
+#include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/header_vars.h"
+#include "io/dxf_read/pair_values.h"
 #include "io/payloads/annotation_payload.h"
 #include "io/payloads/constraints_payload.h"
 #include "io/payloads/json_payload.h"
@@ -15,10 +19,53 @@
 
 namespace quodra::io {
 
-std::optional<std::string> payload_record_text(const doc::StoredObject& xrecord, std::size_t cap) {
+namespace {
+
+std::string payload_handle_key(std::string_view text) { return base::ascii_to_upper(base::trim_unicode(text)); }
+
+}  // namespace
+
+void index_payload_record(PayloadIndex& index, std::string_view type, PairSpan pairs) {
+  std::string scratch;
+  if (type == "DICTIONARY") {
+    std::optional<std::string> pending;
+    for (const dxf::DxfPair& p : pairs) {
+      if (p.code == 3) {
+        pending = std::string(pair_text(p, scratch));
+      } else if ((p.code == 350 || p.code == 360) && pending) {
+        std::string key = payload_handle_key(pair_text(p, scratch));
+        if (index.names.size() < kPayloadIndexCap || index.names.contains(key))
+          index.names[std::move(key)] = {std::move(*pending), index.met++};
+        pending.reset();
+      }
+    }
+  } else if (type == "XRECORD") {
+    const dxf::DxfPair* h = first_pair(pairs, 5);
+    std::string key = h ? payload_handle_key(pair_text(*h, scratch)) : std::string();
+    if (index.records.size() >= kPayloadIndexCap && !index.records.contains(key)) return;
+    std::vector<doc::RawTag>& texts = index.records[std::move(key)];
+    texts.clear();
+    for (const dxf::DxfPair& p : pairs)
+      if (p.code == 1 || p.code == 3) texts.push_back({p.code, std::string(pair_text(p, scratch))});
+  }
+}
+
+const std::vector<doc::RawTag>* payload_record(const PayloadIndex& index, std::string_view name) {
+  const std::string* handle = nullptr;
+  std::size_t first = 0;
+  for (const auto& [key, entry] : index.names)
+    if (entry.name == name && (!handle || entry.order < first)) {
+      handle = &key;
+      first = entry.order;
+    }
+  if (!handle) return nullptr;
+  auto it = index.records.find(*handle);
+  return it == index.records.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> payload_record_text(const std::vector<doc::RawTag>& tags, std::size_t cap) {
   std::string out;
-  for (const auto& t : xrecord.tags) {
-    if (t.code != 1 && t.code != 3) continue;
+  for (const doc::RawTag& t : tags) {
     if (out.size() + t.value.size() > cap) return std::nullopt;
     out += t.value;
   }
@@ -27,12 +74,6 @@ std::optional<std::string> payload_record_text(const doc::StoredObject& xrecord,
 
 namespace {
 
-const doc::StoredObject* payload_record(const doc::Drawing& d, doc::Handle handle) {
-  for (const auto& x : d.objects->xrecords)
-    if (x.handle == handle) return &x;
-  return nullptr;
-}
-
 // Cell styles are taken with the TABLESTYLE objects, the seed with the handles.
 bool read_elsewhere(std::string_view name) { return name == "VANTEL_HANDSEED" || name == "VANTEL_CELLSTYLES"; }
 
@@ -40,21 +81,18 @@ constexpr const char* kRefused = "its version or size is not supported";
 
 }  // namespace
 
-std::optional<std::string> dictionary_payload_text(const doc::Drawing& d, std::string_view name) {
-  if (!d.objects) return std::nullopt;
-  auto it = d.objects->named_dictionary.find(std::string(name));
-  if (it == d.objects->named_dictionary.end()) return std::nullopt;
-  const doc::StoredObject* rec = payload_record(d, it->second);
+std::optional<std::string> dictionary_payload_text(const PayloadIndex& index, std::string_view name) {
+  const std::vector<doc::RawTag>* rec = payload_record(index, name);
   return rec ? payload_record_text(*rec, kPayloadTextCap) : std::nullopt;
 }
 
-void apply_program_payloads(doc::Drawing& d) {
-  if (!d.objects) return;
-  // The kept records stay untouched while the drawing changes: read from a copy.
-  doc::SharedDrawingObjects kept = d.objects;
-  for (const auto& [name, handle] : kept->named_dictionary) {
-    if (!name.starts_with("VANTEL_") || read_elsewhere(name)) continue;
-    const doc::StoredObject* rec = payload_record(d, handle);
+void apply_program_payloads(doc::Drawing& d, const PayloadIndex& index) {
+  // In name order, one payload for each name whichever dictionaries hold it.
+  std::set<std::string_view> names;
+  for (const auto& [key, entry] : index.names)
+    if (entry.name.starts_with("VANTEL_") && !read_elsewhere(entry.name)) names.insert(entry.name);
+  for (const std::string_view name : names) {
+    const std::vector<doc::RawTag>* rec = payload_record(index, name);
     if (!rec) continue;
     auto text = payload_record_text(*rec, kPayloadTextCap);
     if (!text) {

@@ -1,22 +1,57 @@
-// The program's own JSON payloads kept in the named-object dictionary, applied to the
-// drawing after the objects are read.
+// The program's own JSON payloads kept under dictionary entries, applied to the drawing
+// after the objects are read.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "doc/drawing.h"
+#include "io/dxf_read/read_context.h"
 
 namespace quodra::io {
 
-/// The text of a payload record: the group 1 and 3 texts of the XRECORD, joined.
-std::optional<std::string> payload_record_text(const doc::StoredObject& xrecord, std::size_t cap);
+/// How the file's dictionaries reach its extension records. Handle texts are keys as
+/// written: trimmed and upper-cased, never read as numbers, so "01110" and "1110" are
+/// two keys.
+struct PayloadIndex {
+  struct Entry {
+    std::string name;
+    std::size_t order = 0;  // when the entry was met: of two with one name, the first wins
+  };
+  /// The entries of every DICTIONARY by the handle they point to; a later entry for a
+  /// handle replaces the earlier one.
+  std::unordered_map<std::string, Entry> names;
+  /// The group 1 and 3 pairs of every XRECORD by its own handle, in pair order.
+  std::unordered_map<std::string, std::vector<doc::RawTag>> records;
+  std::size_t met = 0;  // entries filed so far
+};
 
-/// The text of the kept record that the named-object dictionary entry `name` points
-/// to; none when there is no such record or its text passes the 64 MiB limit.
-std::optional<std::string> dictionary_payload_text(const doc::Drawing& d, std::string_view name);
+/// The most entries of each map in a `PayloadIndex`.
+inline constexpr std::size_t kPayloadIndexCap = 1'000'000;
 
-/// Reads the VANTEL_ payloads of the drawing's kept dictionary records: the current
+/// Files a DICTIONARY's entries or an XRECORD's texts; other records are ignored.
+void index_payload_record(PayloadIndex& index, std::string_view type, PairSpan pairs);
+
+/// The group 1 and 3 pairs of the record that an entry `name` of some dictionary points
+/// to; none when no entry has that name or its record is missing.
+const std::vector<doc::RawTag>* payload_record(const PayloadIndex& index, std::string_view name);
+
+/// The text of a payload record: its group 1 and 3 texts joined; none when it passes
+/// `cap` bytes.
+std::optional<std::string> payload_record_text(const std::vector<doc::RawTag>& tags, std::size_t cap);
+
+/// The text kept under the dictionary entry `name`; none when there is no such record
+/// or its text passes the 64 MiB limit.
+std::optional<std::string> dictionary_payload_text(const PayloadIndex& index, std::string_view name);
+
+/// Reads the VANTEL_ payloads that the file's dictionaries name: the current
 /// multileader style, constraints, annotation state, layer states and plot style
 /// tables. A payload that is too large, does not parse, has another version or passes
 /// its limits is left out whole with a reading warning.
-void apply_program_payloads(doc::Drawing& d);
+void apply_program_payloads(doc::Drawing& d, const PayloadIndex& index);
 
 }  // namespace quodra::io

@@ -149,11 +149,12 @@ doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, PairSpan pairs, 
   return s;
 }
 
-void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx) {
+void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx,
+                         const PayloadIndex& payloads) {
   std::vector<RecordView> records = split_record_views(objects_pairs);
   std::unordered_map<std::string, std::string> names = dictionary_names(records);
   std::optional<KeptCellStyles> kept;
-  if (auto text = dictionary_payload_text(d, "VANTEL_CELLSTYLES"))
+  if (auto text = dictionary_payload_text(payloads, "VANTEL_CELLSTYLES"))
     if (auto p = parse_kept_cell_styles(*text); p && p->version == 1) kept = std::move(*p);
 
   for (const auto& r : records) {

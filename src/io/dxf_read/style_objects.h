@@ -11,6 +11,8 @@
 
 namespace quodra::io {
 
+struct PayloadIndex;
+
 /// A table style from a TABLESTYLE object's groups (head, then up to three sections:
 /// Data, Header, Title), its own cell styles taken from its "CELLSTYLES" extended data
 /// when that reads as version 1, else from the drawing-wide kept list when given.
@@ -25,6 +27,7 @@ doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, PairSpan pairs, 
 /// names what multileaders and dimension overrides give by handle, and
 /// gives every table of model or paper space the name and text height of the table
 /// style its handle names (the "Standard" style's height when it names none).
-void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);
+void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx,
+                         const PayloadIndex& payloads);
 
 }  // namespace quodra::io
