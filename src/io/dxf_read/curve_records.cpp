@@ -17,6 +17,12 @@ namespace quodra::io {
 namespace {
 constexpr std::size_t kListCap = 10'000'000;
 constexpr std::int64_t kMaxFileSplineDegree = 10;
+// Bounds on what one HATCH record may ask for.
+constexpr std::int64_t kMaxHatchPaths = 100'000;
+constexpr std::int64_t kMaxHatchPathItems = 1'000'000;  // vertices or edges of one path
+constexpr std::int64_t kMaxHatchSources = 4096;
+constexpr std::size_t kMaxPatternLines = 1024;
+constexpr std::size_t kMaxPatternDashes = 256;
 }  // namespace
 
 doc::Spline read_spline_geometry(PairSpan pairs) {
@@ -231,12 +237,13 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   while (i < own.size() && own[i].code != 91) ++i;
   if (i == own.size()) return std::nullopt;  // no boundary data at all: not a hatch
   std::int64_t nloops = dxf::pair_value_as_int(own[i++]);
-  nloops = std::clamp<std::int64_t>(nloops, 0, std::int64_t(own.size()));
+  nloops = std::clamp<std::int64_t>(nloops, 0, kMaxHatchPaths);
   auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };
   auto int_at = [&](std::size_t k) { return k < own.size() ? dxf::pair_value_as_int(own[k]) : 0; };
-  for (std::int64_t l = 0; l < nloops && i < own.size(); ++l) {
+  for (std::int64_t l = 0; l < nloops; ++l) {
+    // A path the record promises but does not hold means the record is cut short.
     while (i < own.size() && own[i].code != 92) ++i;
-    if (i >= own.size()) break;
+    if (i >= own.size()) return std::nullopt;
     std::int64_t type = int_at(i++);
     doc::HatchLoop loop;
     loop.outer = (type & 1) || (type & 16);
@@ -249,11 +256,14 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
         if (own[i].code == 93) n = int_at(i);
         ++i;
       }
-      n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size() - i));
-      for (std::int64_t k = 0; k < n && i < own.size() && own[i].code == 10; ++k) {
+      n = std::clamp<std::int64_t>(n, 0, kMaxHatchPathItems);
+      // Every counted vertex is an x and its y; fewer mean the path is damaged.
+      if (n > std::int64_t((own.size() - i) / 2)) return std::nullopt;
+      for (std::int64_t k = 0; k < n; ++k) {
+        if (i + 1 >= own.size() || own[i].code != 10 || own[i + 1].code != 20) return std::nullopt;
         doc::PolyVertex v;
-        v.p.x = real_at(i++);
-        if (i < own.size() && own[i].code == 20) v.p.y = real_at(i++);
+        v.p = {real_at(i), real_at(i + 1)};
+        i += 2;
         if (bulges && i < own.size() && own[i].code == 42) v.bulge = real_at(i++);
         loop.vertices.push_back(v);
       }
@@ -264,8 +274,10 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       // Edge loop: 93 edge count, each edge 72 type: 1 line, 2 arc, 3 ellipse, 4 spline.
       std::int64_t n = 0;
       if (i < own.size() && own[i].code == 93) n = int_at(i++);
-      n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size() - i));
-      loop.edges = read_hatch_edges(own, i, std::size_t(n));
+      n = std::clamp<std::int64_t>(n, 0, kMaxHatchPathItems);
+      auto edges = read_hatch_edges(own, i, std::size_t(n));
+      if (!edges) return std::nullopt;
+      loop.edges = std::move(*edges);
       loop.vertices = flatten_hatch_edges(loop.edges);
       // Lines and circular arcs are exact as vertices; only curves need the edges.
       if (std::none_of(loop.edges.begin(), loop.edges.end(), [](const doc::HatchEdge& e) {
@@ -273,38 +285,49 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
           }))
         loop.edges.clear();
     }
-    // Source boundary objects.
-    if (i < own.size() && own[i].code == 97) {
-      const std::int64_t declared = int_at(i);
-      ++i;
-      std::int64_t ns = std::clamp<std::int64_t>(declared, 0, std::int64_t(own.size() - i));
+    // Source boundary objects: the first 97 ahead that a handle, the style or the next
+    // path follows. A 97 before anything else is some other count (a spline's fit
+    // points); one such is passed over, a second ends the search.
+    for (int tries = 0; tries < 2; ++tries) {
+      while (i < own.size() && own[i].code != 75 && own[i].code != 92 && own[i].code != 97) ++i;
+      if (i >= own.size() || own[i].code != 97) break;
+      const std::int64_t declared = int_at(i++);
+      if (i >= own.size()) break;
+      const std::int32_t next = own[i].code;
+      if (next != 75 && next != 92 && next != 330) continue;
+      const std::int64_t ns = std::clamp<std::int64_t>(declared, 0, kMaxHatchSources);
       for (std::int64_t k = 0; k < ns && i < own.size() && own[i].code == 330; ++k, ++i)
         if (auto hh = doc::parse_hex_handle(pair_text(own[i], scratch))) loop.sources.push_back(*hh);
+      break;
     }
-    if (!loop.vertices.empty()) h.loops.push_back(std::move(loop));
+    // A path of no vertices stays a path: the count of paths is the file's.
+    h.loops.push_back(std::move(loop));
   }
-  // Pattern data after the loops.
-  for (; i < own.size(); ++i) {
-    if (own[i].code == 52) h.angle = deg_to_rad(pair_real_value(own[i]));
-    else if (own[i].code == 41) h.scale = pair_real_value(own[i]);
-    else if (own[i].code == 53 && h.pattern_lines.size() < 1024) {
-      doc::PatternLine pl;
-      pl.angle = pair_real_value(own[i]);
-      std::size_t q = i + 1;
-      auto take = [&](std::int32_t code) {
-        if (q < own.size() && own[q].code == code) return pair_real_value(own[q++]);
-        return 0.0;
-      };
-      pl.origin.x = take(43);
-      pl.origin.y = take(44);
-      pl.delta.x = take(45);
-      pl.delta.y = take(46);
-      std::int64_t nd = 0;
-      if (q < own.size() && own[q].code == 79) nd = dxf::pair_value_as_int(own[q++]);
-      for (std::int64_t k = 0; k < nd && q < own.size() && own[q].code == 49; ++k, ++q)
-        if (pl.dashes.size() < 256) pl.dashes.push_back(pair_real_value(own[q]));
-      h.pattern_lines.push_back(std::move(pl));
-      i = q - 1;
+  h.angle = deg_to_rad(pair_real_or(own, 52, 0.0));
+  h.scale = pair_real_or(own, 41, 1.0);
+  // Pattern lines: the 53s from right after the 78 on, each with its origin, delta and
+  // dashes; the first other group ends them.
+  std::size_t at = 0;
+  while (at < own.size() && own[at].code != 78) ++at;
+  if (at + 1 < own.size() && own[at + 1].code == 53) {
+    for (std::size_t q = at + 1; q < own.size(); ++q) {
+      const dxf::DxfPair& p = own[q];
+      if (p.code == 53) {
+        if (h.pattern_lines.size() >= kMaxPatternLines) break;
+        h.pattern_lines.push_back({});
+        h.pattern_lines.back().angle = pair_real_value(p);
+        continue;
+      }
+      doc::PatternLine& pl = h.pattern_lines.back();
+      if (p.code == 43) pl.origin.x = pair_real_value(p);
+      else if (p.code == 44) pl.origin.y = pair_real_value(p);
+      else if (p.code == 45) pl.delta.x = pair_real_value(p);
+      else if (p.code == 46) pl.delta.y = pair_real_value(p);
+      else if (p.code == 49) {
+        if (pl.dashes.size() < kMaxPatternDashes) pl.dashes.push_back(pair_real_value(p));
+      } else if (p.code != 79) {
+        break;
+      }
     }
   }
   // A solid fill draws no pattern lines, and the writer writes none for it.

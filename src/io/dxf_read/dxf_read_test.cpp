@@ -785,7 +785,7 @@ TEST(DxfReadDamaged, AbsurdCountsAreBoundedByTheBytes) {
   });
   ASSERT_NE(table, nullptr);
   EXPECT_LE(table->row_heights.size() * table->col_widths.size(), 4u) << "a million cells are not allocated";
-  EXPECT_EQ(d->left_out_counts.at("ENTITIES"), 1u) << "the mesh that has no vertices";
+  EXPECT_EQ(d->left_out_counts.at("ENTITIES"), 3u) << "the mesh that has no vertices, the hatches short of paths";
 }
 
 TEST(DxfReadDamaged, ManyTablesShareOneCellBudget) {

@@ -55,15 +55,17 @@ void read_gradient_marker(PairSpan program, std::size_t marker, doc::Hatch& h) {
 
 void read_hatch_program_data(PairSpan program, doc::Hatch& h, bool gradient_groups) {
   std::string scratch;
-  bool gradient_seen = false;
+  bool gradient_seen = false, hatch_seen = false;
   for (std::size_t i = 0; i < program.size(); ++i) {
     if (program[i].code != 1000) continue;
-    std::string_view key = base::trim_ascii(pair_text(program[i], scratch));
+    // The markers are this program's own words, written exactly so.
+    std::string_view key = pair_text(program[i], scratch);
     if (key == "GRADIENT" && !gradient_seen) {
       // The record's own gradient groups win over the copy kept here.
       gradient_seen = true;
       if (!gradient_groups) read_gradient_marker(program, i, h);
-    } else if (key == "HATCH" && i + 1 < program.size() && program[i + 1].code == 1011) {
+    } else if (key == "HATCH" && !hatch_seen && i + 1 < program.size() && program[i + 1].code == 1011) {
+      hatch_seen = true;
       double x = pair_real_value(program[i + 1]), y = 0.0;
       std::size_t k = i + 2;
       if (k < program.size() && program[k].code == 1021) y = pair_real_value(program[k++]);

@@ -93,14 +93,13 @@ void spend_curve_point_budget(doc::Hatch& hatch, std::uint64_t& budget) {
   }
 }
 
-std::vector<doc::HatchEdge> read_hatch_edges(PairSpan own, std::size_t& i, std::size_t count) {
+std::optional<std::vector<doc::HatchEdge>> read_hatch_edges(PairSpan own, std::size_t& i, std::size_t count) {
   std::vector<doc::HatchEdge> edges;
   auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };
   auto int_at = [&](std::size_t k) { return k < own.size() ? dxf::pair_value_as_int(own[k]) : 0; };
-  count = std::min(count, own.size());
-  for (std::size_t k = 0; k < count && i < own.size(); ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     while (i < own.size() && !edge_end(own[i].code)) ++i;
-    if (i >= own.size() || own[i].code != 72) break;
+    if (i >= own.size() || own[i].code != 72) return std::nullopt;  // fewer edges than counted
     std::int64_t type = int_at(i++);
     std::size_t j = i;
     auto find = [&](std::int32_t code, double fallback) {
@@ -166,7 +165,7 @@ std::vector<doc::HatchEdge> read_hatch_edges(PairSpan own, std::size_t& i, std::
       edges.push_back({std::move(s)});
       continue;
     } else {
-      break;
+      continue;  // a kind of edge this program does not know: the edges after it still count
     }
     while (i < own.size() && !edge_end(own[i].code)) ++i;
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "doc/entity/fill_kinds.h"
@@ -31,7 +32,8 @@ void spend_curve_point_budget(doc::Hatch& hatch, std::uint64_t& budget);
 
 /// Reads `count` edges of an edge loop from `pairs` starting at `i` (at its first 72
 /// pair); `i` ends at the pair after the last edge (the loop's 97 source count, or the
-/// next loop). Reading stops early at a pair that cannot start an edge.
-std::vector<doc::HatchEdge> read_hatch_edges(PairSpan pairs, std::size_t& i, std::size_t count);
+/// next loop). Edges of an unknown type are passed over; nothing when the loop holds
+/// fewer edges than `count`.
+std::optional<std::vector<doc::HatchEdge>> read_hatch_edges(PairSpan pairs, std::size_t& i, std::size_t count);
 
 }  // namespace quodra::io

@@ -204,13 +204,15 @@ TEST(HatchEdges, SplineFitCountAndSourceCountTold) {
                             DxfPair::integer(97, 1), DxfPair::text(330, "2A")};
   std::size_t i = 0;
   auto edges = read_hatch_edges(p, i, 1);
-  ASSERT_EQ(edges.size(), 1u);
-  EXPECT_TRUE(std::get<geom::Spline>(edges[0].v).fit.empty());
+  ASSERT_TRUE(edges);
+  ASSERT_EQ(edges->size(), 1u);
+  EXPECT_TRUE(std::get<geom::Spline>((*edges)[0].v).fit.empty());
   EXPECT_EQ(p[i].code, 97) << "the source count is left to the loop";
   p.insert(p.begin() + 14, {DxfPair::integer(97, 1), DxfPair::real(11, 2), DxfPair::real(21, 0)});
   i = 0;
   edges = read_hatch_edges(p, i, 1);
-  EXPECT_EQ(std::get<geom::Spline>(edges.at(0).v).fit, (std::vector<geom::Vec2>{{2, 0}}));
+  ASSERT_TRUE(edges);
+  EXPECT_EQ(std::get<geom::Spline>(edges->at(0).v).fit, (std::vector<geom::Vec2>{{2, 0}}));
   EXPECT_EQ(p[i].code, 97);
   EXPECT_EQ(dxf::pair_value_as_int(p[i]), 1);
   EXPECT_EQ(p[i + 1].code, 330);
@@ -220,9 +222,82 @@ TEST(HatchEdges, SplineFitCountAndSourceCountTold) {
                      DxfPair::real(11, 0), DxfPair::real(21, 0), DxfPair::integer(97, 0)});
   i = 0;
   edges = read_hatch_edges(q, i, 2);
-  ASSERT_EQ(edges.size(), 2u);
-  EXPECT_EQ(std::get<doc::HatchEdge::Line>(edges[1].v), (doc::HatchEdge::Line{{4, 0}, {0, 0}}));
+  ASSERT_TRUE(edges);
+  ASSERT_EQ(edges->size(), 2u);
+  EXPECT_EQ(std::get<doc::HatchEdge::Line>((*edges)[1].v), (doc::HatchEdge::Line{{4, 0}, {0, 0}}));
   EXPECT_EQ(i, q.size() - 1);
+}
+
+// Pairs written "code value|code value|…", the value being all after the first space.
+std::string pairs_text(std::string_view spec) {
+  std::string out;
+  while (!spec.empty()) {
+    const std::size_t bar = std::min(spec.find('|'), spec.size());
+    const std::string_view one = spec.substr(0, bar);
+    const std::size_t space = one.find(' ');
+    out += fmt::format("{}\n{}\n", one.substr(0, space), one.substr(space + 1));
+    spec.remove_prefix(std::min(bar + 1, spec.size()));
+  }
+  return out;
+}
+
+// What a HATCH record of these pairs (after its subclass marker) reads as: per loop its
+// vertex count and source handles, per pattern line its dash count, the origin; "none"
+// when the record gives no entity. A line 1F stands ready as a source.
+std::string hatch_summary(std::string_view body) {
+  const std::string text = dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "1F"}, {100, "AcDbEntity"},
+                                {8, "0"}, {100, "AcDbLine"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {0, "HATCH"},
+                                {5, "100"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}}) +
+                           pairs_text(body) + dxf({{0, "ENDSEC"}, {0, "EOF"}});
+  auto d = read_dxf_document(text);
+  if (!d) return "unread";
+  std::string out = "none";
+  d->model.for_each([&](const doc::Entity& e) {
+    const auto* h = e.kind.get_if<doc::Hatch>();
+    if (!h) return;
+    out = "loops";
+    for (const doc::HatchLoop& l : h->loops) {
+      out += fmt::format(" {}", l.vertices.size());
+      for (doc::Handle s : l.sources) out += fmt::format("/{:X}", s.value);
+    }
+    out += " lines";
+    for (const doc::PatternLine& pl : h->pattern_lines) out += fmt::format(" {}", pl.dashes.size());
+    out += fmt::format(" origin {},{}", h->origin.x, h->origin.y);
+  });
+  return out;
+}
+
+TEST(HatchRecord, PathsSourcesPatternLinesAndMarkersAsTheRecordHoldsThem) {
+  const std::string square = "92 2|72 0|73 1|93 4|10 0|20 0|10 1|20 0|10 1|20 1|10 0|20 1";
+  const std::string solid = "2 SOLID|70 1|71 1|91 1|";
+  struct Case { const char* what; std::string body, want; };
+  const Case cases[] = {
+      {"a 97 that no handle follows is passed over", solid + square + "|97 2|40 1|97 1|330 1F|75 0",
+       "loops 4/1F lines origin 0,0"},
+      {"a second such 97 leaves the path without sources",
+       solid + square + "|97 2|40 1|97 1|40 2|97 1|330 1F|75 0", "loops 4 lines origin 0,0"},
+      {"an unknown edge type is passed over",
+       solid + "92 1|93 3|72 7|72 1|10 0|20 0|11 1|21 0|72 1|10 1|20 0|11 1|21 1|97 0|75 0",
+       "loops 3 lines origin 0,0"},
+      {"a path of no vertices stays", solid + "92 2|72 0|73 1|93 0|97 0|75 0", "loops 0 lines origin 0,0"},
+      {"a path missing", "2 SOLID|70 1|71 0|91 2|" + square + "|97 0|75 0", "none"},
+      {"vertices ending early", solid + "92 2|72 0|73 1|93 5|10 0|20 0|10 1|20 0|10 1|20 1|97 0|75 0", "none"},
+      {"an x without its y", solid + "92 2|72 0|73 1|93 2|10 0|20 0|10 1|97 0|75 0", "none"},
+      {"fewer edges than counted", solid + "92 1|93 3|72 1|10 0|20 0|11 1|21 0|72 1|10 1|20 0|11 1|21 1|97 0|75 0",
+       "none"},
+      {"pattern lines from the 78, every 49 a dash, up to a foreign group",
+       "2 USER|70 0|71 0|91 1|" + square +
+           "|97 0|75 0|76 1|52 0|41 1|77 0|78 3|53 45|43 0|44 0|45 0|46 1|79 0|53 0|43 0|44 0|45 0|46 1|79 1|49 "
+           "0.5|49 -0.25|47 1|53 90|43 0|44 0|45 0|46 0.3|79 0|98 0",
+       "loops 4 lines 0 2 origin 0,0"},
+      {"no 53 right after the 78: no lines", "2 USER|70 0|71 0|91 1|" + square + "|97 0|75 0|78 1|79 0|53 0|46 1",
+       "loops 4 lines origin 0,0"},
+      {"the origin marker as written", solid + square + "|97 0|75 0|1001 VANTEL|1000 HATCH|1011 3|1021 4|1031 0",
+       "loops 4 lines origin 3,4"},
+      {"a marker with spaces is not the marker",
+       solid + square + "|97 0|75 0|1001 VANTEL|1000  HATCH |1011 3|1021 4|1031 0", "loops 4 lines origin 0,0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hatch_summary(c.body), c.want) << c.what;
 }
 
 }  // namespace
