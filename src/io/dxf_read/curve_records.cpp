@@ -17,10 +17,8 @@ namespace quodra::io {
 namespace {
 constexpr std::size_t kListCap = 10'000'000;
 constexpr std::int64_t kMaxFileSplineDegree = 10;
-// Bounds on what one HATCH record may ask for.
-constexpr std::int64_t kMaxHatchPaths = 100'000;
-constexpr std::int64_t kMaxHatchPathItems = 1'000'000;  // vertices or edges of one path
-constexpr std::int64_t kMaxHatchSources = 4096;
+// Paths, vertices, edges and sources are bounded by the pairs that hold them: a file's
+// boundary is never cut short. Pattern lines are bounded outright.
 constexpr std::size_t kMaxPatternLines = 1024;
 constexpr std::size_t kMaxPatternDashes = 256;
 }  // namespace
@@ -237,7 +235,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   while (i < own.size() && own[i].code != 91) ++i;
   if (i == own.size()) return std::nullopt;  // no boundary data at all: not a hatch
   std::int64_t nloops = dxf::pair_value_as_int(own[i++]);
-  nloops = std::clamp<std::int64_t>(nloops, 0, kMaxHatchPaths);
+  nloops = std::clamp<std::int64_t>(nloops, 0, std::int64_t(own.size()));
   auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };
   auto int_at = [&](std::size_t k) { return k < own.size() ? dxf::pair_value_as_int(own[k]) : 0; };
   for (std::int64_t l = 0; l < nloops; ++l) {
@@ -256,7 +254,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
         if (own[i].code == 93) n = int_at(i);
         ++i;
       }
-      n = std::clamp<std::int64_t>(n, 0, kMaxHatchPathItems);
+      n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size()));
       // Every counted vertex is an x and its y; fewer mean the path is damaged.
       if (n > std::int64_t((own.size() - i) / 2)) return std::nullopt;
       for (std::int64_t k = 0; k < n; ++k) {
@@ -274,7 +272,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       // Edge loop: 93 edge count, each edge 72 type: 1 line, 2 arc, 3 ellipse, 4 spline.
       std::int64_t n = 0;
       if (i < own.size() && own[i].code == 93) n = int_at(i++);
-      n = std::clamp<std::int64_t>(n, 0, kMaxHatchPathItems);
+      n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size()));
       auto edges = read_hatch_edges(own, i, std::size_t(n));
       if (!edges) return std::nullopt;
       loop.edges = std::move(*edges);
@@ -295,7 +293,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       if (i >= own.size()) break;
       const std::int32_t next = own[i].code;
       if (next != 75 && next != 92 && next != 330) continue;
-      const std::int64_t ns = std::clamp<std::int64_t>(declared, 0, kMaxHatchSources);
+      const std::int64_t ns = std::clamp<std::int64_t>(declared, 0, std::int64_t(own.size()));
       for (std::int64_t k = 0; k < ns && i < own.size() && own[i].code == 330; ++k, ++i)
         if (auto hh = doc::parse_hex_handle(pair_text(own[i], scratch))) loop.sources.push_back(*hh);
       break;
