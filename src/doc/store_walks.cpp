@@ -187,6 +187,11 @@ bool proxy_has_data(std::span<const RawTag> tags) {
   return false;
 }
 
+bool is_proxy_type_name(std::string_view type) {
+  const std::string_view t = base::trim_unicode(type);
+  return base::ascii_iequal(t, "ACAD_PROXY_OBJECT") || base::ascii_iequal(t, "ACAD_PROXY_ENTITY");
+}
+
 const Entity* find_proxy_with_data(const WalkScope& scope, std::span<const std::string> classes) {
   const Entity* found = nullptr;
   each_list(scope, [&](ChunkList chunks) {

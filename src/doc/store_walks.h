@@ -41,6 +41,8 @@ bool chunks_reference_block(ChunkList chunks, std::string_view block);
 /// True when some entity of the list passes the test.
 bool any_entity_in_chunks(ChunkList chunks, const std::function<bool(const Entity&)>& test);
 
+/// A proxy object or proxy entity type name, whatever its case and surrounding white space.
+bool is_proxy_type_name(std::string_view type);
 /// The class a proxy's first group 91 outside brace groups names (500 and up index the
 /// drawing's class list); none when missing, unreadable or out of range.
 std::optional<std::string> proxy_class_name(std::span<const std::string> classes, std::span<const RawTag> tags);

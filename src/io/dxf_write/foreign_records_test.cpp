@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,11 +108,13 @@ TEST(ForeignRecords, ProxyEntityKeepsItsGraphicsAndDataPairForPair) {
 }
 
 // An entity of an unknown type that names another object by a 330 of its head, beside
-// its owner, keeps that reference.
+// its owner, keeps that reference; one naming nothing the file holds becomes 0, so it
+// cannot come to name a record that takes that handle later.
 TEST(ForeignRecords, UnknownEntityKeepsAReferenceBesideItsOwner) {
   auto d = read_dxf_document(foreign_file(dxf({{0, "LINE"}, {5, "2F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
-                                               {0, "ACME_THING"}, {5, "2A"}, {330, "1F"}, {330, "2F"}, {100, "AcDbEntity"},
-                                               {8, "0"}, {100, "AcmeThing"}, {90, "7"}})));
+                                               {0, "ACME_THING"}, {5, "2A"}, {330, "1F"}, {330, "2F"}, {330, "ABCD"},
+                                               {100, "AcDbEntity"}, {8, "0"}, {100, "AcmeThing"}, {90, "7"},
+                                               {340, "ABCE"}, {1001, "ACME"}, {1005, "ABCD"}})));
   ASSERT_TRUE(d);
   const std::string out = saved(*d);
   auto records = records_of(dxf_pairs_of(out), "ACME_THING");
@@ -119,8 +122,45 @@ TEST(ForeignRecords, UnknownEntityKeepsAReferenceBesideItsOwner) {
   std::vector<std::string> refs;
   for (const auto& [code, value] : records[0])
     if (code == 330) refs.push_back(value);
-  ASSERT_EQ(refs.size(), 2u) << "the owner and the reference";
+  ASSERT_EQ(refs.size(), 3u) << "the owner and the references";
   EXPECT_EQ(refs[1], "2F");
+  EXPECT_EQ(refs[2], "0");
+  EXPECT_EQ(from(records[0], {90, "7"}), (ForeignPairs{{90, "7"}, {340, "0"}, {1001, "ACME"}, {1005, "ABCD"}}))
+      << "references of the type's own data are mended too; extended data stays as read";
+  expect_stable(out);
+}
+
+// A proxy named in lower case with a blank behind is still a proxy: it is written back
+// under its proper name, and the draw order names only records the file holds.
+TEST(ForeignRecords, ProxyEntityNamedLooselyIsWrittenBack) {
+  auto d = read_dxf_document(foreign_file(
+      dxf({{0, "acad_proxy_entity "}, {5, "2B"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbProxyEntity"},
+           {90, "498"}, {91, "500"}, {95, "0"}, {93, "0"}, {0, "LINE"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"},
+           {100, "AcDbLine"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}),
+      dxf({{0, "CLASS"}, {1, "ACME_THING"}, {2, "AcmeThing"}, {3, "acme"}, {90, "0"}, {280, "1"}, {281, "1"}})));
+  ASSERT_TRUE(d) << d.error().message;
+  ASSERT_EQ(model(*d).size(), 2u);
+  const std::string out = saved(*d);
+  const ForeignPairs all = dxf_pairs_of(out);
+  auto proxies = records_of(all, "ACAD_PROXY_ENTITY");
+  ASSERT_EQ(proxies.size(), 1u);
+  EXPECT_EQ(from(proxies[0], {5, "2B"}).empty(), false);
+  std::set<std::string> handles;
+  bool entities = false;
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    if (all[i].first == 2 && all[i - 1] == std::pair<int, std::string>{0, "SECTION"}) entities = all[i].second == "ENTITIES";
+    if (entities && all[i].first == 5 && all[i - 1].first == 0) handles.insert(all[i].second);
+  }
+  std::size_t listed = 0;
+  bool sortents = false;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].first == 0) sortents = all[i].second == "SORTENTSTABLE";
+    if (sortents && all[i].first == 331) {
+      ++listed;
+      EXPECT_TRUE(handles.contains(all[i].second)) << "the draw order names " << all[i].second;
+    }
+  }
+  EXPECT_EQ(listed, 2u) << "the fixture draws out of handle order";
   expect_stable(out);
 }
 

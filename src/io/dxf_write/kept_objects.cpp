@@ -13,6 +13,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/store_walks.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/record_extension.h"
 #include "io/dxf_read/retained_objects.h"
@@ -63,9 +64,7 @@ std::vector<const doc::StoredObject*> kept_in_file_order(const doc::DrawingObjec
   return out;
 }
 
-bool is_proxy(std::string_view type) {
-  return base::ascii_iequal(type, "ACAD_PROXY_OBJECT") || base::ascii_iequal(type, "ACAD_PROXY_ENTITY");
-}
+bool is_proxy(std::string_view type) { return doc::is_proxy_type_name(type); }
 
 // The upper-case name of the class a proxy names by its number in the file read
 // (classes count from 500 in file order); empty when it names none.

@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/drawing_lookup.h"
 #include "doc/store_walks.h"
 #include "io/dxf_write/entity_writer.h"
+#include "io/dxf_read/symbol_records.h"
 #include "io/dxf_write/kept_pairs.h"
 
 namespace quodra::io {
@@ -20,14 +23,36 @@ bool structure_type(std::string_view type) {
   return false;
 }
 
+// A reference of the type's own data follows what it named to its handle in the
+// output; one naming nothing the output holds becomes 0, as left it could come to name
+// whatever takes that handle later.
+dxf::DxfPair kept_entity_reference(const EntityWriteArgs& a, const doc::RawTag& t) {
+  const auto h = doc::parse_hex_handle(base::trim_ascii(t.value));
+  if (!h || h->value == 0) return dxf::DxfPair::text(t.code, "0");
+  const DxfWriteContext& ctx = a.ctx;
+  if (auto it = ctx.kept_handle_map.find(h->value); it != ctx.kept_handle_map.end())
+    return dxf::DxfPair::text(t.code, it->second);
+  if (h->value == ctx.kept_root_handle && !ctx.objects.root.empty()) return dxf::DxfPair::text(t.code, ctx.objects.root);
+  if (auto it = ctx.kept_owner_handles.find(h->value); it != ctx.kept_owner_handles.end())
+    return dxf::DxfPair::text(t.code, it->second);
+  if (auto it = a.w.kept_record_refs.find(h->value); it != a.w.kept_record_refs.end())
+    return dxf::DxfPair::text(t.code, it->second);
+  if (doc::entity_by_handle(a.drawing, *h)) return dxf::DxfPair::text(t.code, handle_text(h->value));
+  return dxf::DxfPair::text(t.code, "0");
+}
+
 }  // namespace
 
 void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
   const auto& u = *e.kind.get_if<doc::Unknown>();
-  if (u.dxf_type.empty() || base::trim_ascii(u.dxf_type) != u.dxf_type || structure_type(u.dxf_type)) return;
+  // Readers trim the type, so it is judged and written trimmed; a proxy goes out under
+  // its proper name, which is how its class number is found and renumbered.
+  std::string_view type = base::trim_unicode(u.dxf_type);
+  if (base::ascii_iequal(type, "ACAD_PROXY_ENTITY")) type = "ACAD_PROXY_ENTITY";
+  if (type.empty() || structure_type(type)) return;
   // From 2013 on a solid's modeler data has its place in the ACDSDATA section only.
-  if (a.ctx.dxf_version >= 4 && doc::is_inline_acis_entity(u.dxf_type, u.tags, e.handle, a.ctx.acis_records)) return;
-  write_kept_entity_record(a, e, u.dxf_type, u.tags);
+  if (a.ctx.dxf_version >= 4 && doc::is_inline_acis_entity(type, u.tags, e.handle, a.ctx.acis_records)) return;
+  write_kept_entity_record(a, e, type, u.tags);
 }
 
 void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::string_view dxf_type,
@@ -86,7 +111,8 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
     }
     if (class_at == i && base::trim_ascii(t.value) != std::to_string(class_number))
       a.w.pairs.push_back(dxf::DxfPair::integer(t.code, class_number));
-    else a.w.pairs.push_back(kept_tag_pair(a.w, t));
+    else if (is_reference_code(t.code)) a.w.pairs.push_back(kept_entity_reference(a, t));
+    else a.w.pairs.push_back(raw_tag_pair(t));
   }
   // The reader keeps an entity's foreign extended data in its common properties too;
   // write it once, from there when present.
