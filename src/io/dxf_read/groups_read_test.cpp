@@ -6,6 +6,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 
@@ -57,6 +58,28 @@ TEST(DxfGroups, LaterGroupOfTheSameNameReplacesTheEarlier) {
   auto back = read_dxf_document(*bytes);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(back->groups, (std::vector<doc::DrawingGroup>{{"DOORS", "second", {h[1]}, false}}));
+}
+
+// What follows a dictionary's extended data is not its entries, whatever the codes look
+// like: a group named only there is no group of the drawing.
+TEST(DxfGroups, EntriesBehindTheExtendedDataNameNoGroup) {
+  auto group = [](const std::string& handle) {
+    return dxf({{0, "GROUP"}, {5, handle}, {330, "D"}, {100, "AcDbGroup"}, {300, ""}, {70, "0"}, {71, "1"}, {340, "2A"}});
+  };
+  const std::string file =
+      "0\nSECTION\n2\nENTITIES\n" +
+      dxf({{0, "LINE"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"}, {10, "0"}, {20, "0"}, {11, "1"},
+           {21, "1"}}) +
+      "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n" +
+      dxf({{0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "ACAD_GROUP"}, {350, "D"},
+           {0, "DICTIONARY"}, {5, "D"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "G1"}, {350, " 0010 "},
+           {1001, "ACME"}, {1000, "x"}, {3, "G2"}, {350, "11"}}) +
+      group("10") + group("11") + "0\nENDSEC\n0\nEOF\n";
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  ASSERT_EQ(d->groups.size(), 1u);
+  EXPECT_EQ(d->groups[0].name, "G1");
+  EXPECT_EQ(d->groups[0].members, (std::vector<doc::Handle>{doc::Handle{0x2A}}));
 }
 
 }  // namespace

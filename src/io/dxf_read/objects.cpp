@@ -60,11 +60,13 @@ void apply_scale_records(doc::Drawing& d, const ObjectsContext& octx) {
     d.scales = doc::default_anno_scales();
 }
 
-std::vector<std::pair<std::string, std::string>> dictionary_entry_list(PairSpan pairs) {
+std::vector<std::pair<std::string, std::string>> dictionary_entries(PairSpan pairs) {
   std::vector<std::pair<std::string, std::string>> out;
   std::optional<std::string> pending;
   std::string scratch;
   for (const auto& p : pairs) {
+    // Pairs from here on are extended data, whatever their codes look like.
+    if (p.code >= 1000) break;
     if (p.code == 3) pending = std::string(pair_text(p, scratch));
     else if ((p.code == 350 || p.code == 360) && pending) {
       out.emplace_back(std::move(*pending), handle_key_text(pair_text(p, scratch)));
@@ -110,7 +112,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
     index_payload_record(octx.payloads, r.type, r.pairs);
     if (r.type == "DICTIONARY" && !octx.root_seen) {
       octx.root_seen = true;
-      for (auto& [name, handle] : dictionary_entry_list(r.pairs))
+      for (auto& [name, handle] : dictionary_entries(r.pairs))
         if (auto h = doc::parse_hex_handle(handle)) kept.named_dictionary.emplace(name, *h);
     }
     if (rebuilt_by_model(r.type) || total >= kRetainedObjectCap) continue;
@@ -250,7 +252,7 @@ void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
   const std::string dict_key = handle_key_text(doc::handle_hex(*dict));
   for (const auto& r : records)
     if (r.type == "DICTIONARY" && handle_key_text(pair_text_or(r.pairs, 5, "")) == dict_key) {
-      for (auto& [name, handle] : dictionary_entry_list(r.pairs)) names.emplace(handle, name);
+      for (auto& [name, handle] : dictionary_entries(r.pairs)) names.emplace(handle, name);
       break;
     }
   std::string scratch;
@@ -329,7 +331,7 @@ void read_named_page_setups(const std::vector<RecordView>& records, doc::Drawing
   const RecordView* dict = nullptr;
   std::string dict_key;
   if (!records.empty() && records.front().type == "DICTIONARY")
-    for (auto& [name, key] : dictionary_entry_list(records.front().pairs))
+    for (auto& [name, key] : dictionary_entries(records.front().pairs))
       if (base::ascii_iequal(base::trim_unicode(name), "ACAD_PLOTSETTINGS")) {
         auto it = by_handle.find(key);
         if (it != by_handle.end() && it->second->type == "DICTIONARY") dict = it->second, dict_key = key;
@@ -338,7 +340,7 @@ void read_named_page_setups(const std::vector<RecordView>& records, doc::Drawing
   if (dict) {
     std::unordered_set<std::string> used;
     std::size_t walked = 0;
-    for (auto& [entry, key] : dictionary_entry_list(dict->pairs)) {
+    for (auto& [entry, key] : dictionary_entries(dict->pairs)) {
       if (++walked > 65'536 || d.page_setups.size() > 4095) break;
       if (!used.insert(key).second) continue;
       auto it = by_handle.find(key);
@@ -406,7 +408,7 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
   std::string scratch;
   for (const auto& r : records) {
     if (r.type == "DICTIONARY") {
-      for (auto& [name, handle] : dictionary_entry_list(r.pairs))
+      for (auto& [name, handle] : dictionary_entries(r.pairs))
         if (auto h = doc::parse_hex_handle(handle)) entry_names.insert_or_assign(h->value, std::move(name));
     } else if (r.type == "IMAGEDEF") {
       auto h = doc::parse_hex_handle(base::trim_ascii(pair_text_or(r.pairs, 5, "")));

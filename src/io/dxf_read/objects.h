@@ -53,6 +53,6 @@ void read_acds_section(PairSpan pairs, doc::Drawing& d);
 void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);
 
 /// The (name, handle key) entries of a dictionary record.
-std::vector<std::pair<std::string, std::string>> dictionary_entry_list(PairSpan pairs);
+std::vector<std::pair<std::string, std::string>> dictionary_entries(PairSpan pairs);
 
 }  // namespace quodra::io

@@ -27,7 +27,7 @@ std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary
     }
   if (!root) return {};
   std::string handle;
-  for (auto& [name, h] : dictionary_entry_list(root->pairs))
+  for (auto& [name, h] : dictionary_entries(root->pairs))
     if (base::ascii_iequal(name, "ACAD_PLOTSTYLENAME")) {
       handle = h;
       break;
@@ -39,7 +39,7 @@ std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary
     const auto* h5 = first_pair(r.pairs, 5);
     if (!h5 || handle_key_text(pair_text(*h5, scratch)) != handle) continue;
     std::vector<std::pair<std::string, std::string>> out;
-    auto entries = dictionary_entry_list(r.pairs);
+    auto entries = dictionary_entries(r.pairs);
     std::size_t n = std::min<std::size_t>(entries.size(), 100'000);
     for (std::size_t i = 0; i < n; ++i) {
       if (base::trim_ascii(entries[i].first).empty()) continue;

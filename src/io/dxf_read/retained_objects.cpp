@@ -55,12 +55,12 @@ class OwnerWalk {
       if (const auto& h = heads_[i].handle; h && !entity_kinds_.contains(*h)) index_.try_emplace(*h, i);
     if (!records.empty() && (records.front().type == "DICTIONARY" || records.front().type == "ACDBDICTIONARYWDFLT")) {
       root_ = heads_.front().handle;
-      for (auto& [name, key] : dictionary_entry_list(records.front().pairs))
+      for (auto& [name, key] : dictionary_entries(records.front().pairs))
         if (auto h = handle_of(key)) root_names_.try_emplace(*h, std::move(name));
     }
     for (std::size_t i = 0; i < records.size(); ++i)
       if (is_record_xdictionary(i))
-        for (const auto& [name, key] : dictionary_entry_list(records[i].pairs))
+        for (const auto& [name, key] : dictionary_entries(records[i].pairs))
           if (auto h = handle_of(key); h && is_regenerated_entry_name(name)) regenerated_.insert({i, *h});
   }
 
@@ -121,7 +121,7 @@ class OwnerWalk {
   // An extension dictionary is kept for the entries it holds beyond the regenerated
   // ones; a block record's empty one is kept as the record's own.
   bool extension_dictionary_kept(std::size_t i) const {
-    const auto entries = dictionary_entry_list(records_[i].pairs);
+    const auto entries = dictionary_entries(records_[i].pairs);
     if (entries.empty()) {
       auto s = symbols_.find(*heads_[i].owner);
       return s != symbols_.end() && (s->second.first == "BLOCK_RECORD" || s->second.first == "BLOCK");

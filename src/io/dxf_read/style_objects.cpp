@@ -40,7 +40,7 @@ std::unordered_map<std::string, std::string> dictionary_names(const std::vector<
   std::unordered_map<std::string, std::string> out;
   for (const auto& r : records)
     if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT")
-      for (auto& [name, handle] : dictionary_entry_list(r.pairs)) out.emplace(std::move(handle), std::move(name));
+      for (auto& [name, handle] : dictionary_entries(r.pairs)) out.emplace(std::move(handle), std::move(name));
   return out;
 }
 

@@ -79,13 +79,13 @@ SymbolRecordIndex read_symbol_record_index(std::span<const RecordView> tables, s
   std::unordered_map<std::uint64_t, const RecordView*> by_handle;
   for (const RecordView& r : objects)
     if (auto h = record_head_handle(r.pairs)) by_handle.try_emplace(*h, &r);
-  for (const auto& [entry, key] : dictionary_entry_list(objects.front().pairs)) {
+  for (const auto& [entry, key] : dictionary_entries(objects.front().pairs)) {
     const std::optional<std::uint64_t> h = symbol_handle_value(key);
     const std::string parent = base::ascii_to_upper(base::trim_ascii(entry));
     insert_first(h, "NOD", parent);
     auto child = h ? by_handle.find(*h) : by_handle.end();
     if (child == by_handle.end() || !nod_dictionary_type(child->second->type)) continue;
-    for (const auto& [name, sub] : dictionary_entry_list(child->second->pairs))
+    for (const auto& [name, sub] : dictionary_entries(child->second->pairs))
       insert_first(symbol_handle_value(sub), "NOD/" + parent, base::ascii_to_upper(base::trim_ascii(name)));
   }
   return index;
