@@ -2292,6 +2292,80 @@ TEST(DxfWriter, TableStyleCellPairs) {
   EXPECT_EQ(widths, (std::vector<std::string>{"211", "-2", "-3", "22", "0", "-1"}));
   EXPECT_EQ(shown[3], "0");
   EXPECT_EQ(values_of(rec, 67)[0], "3") << "a hidden border keeps its colour";
+
+  // Each cell style is its 24 pairs: the borders' widths, then their visibility, then
+  // their colours; a height that is no number is 0, alignments fall into 1 to 9.
+  std::vector<std::int32_t> want_codes = {7, 140, 170, 62, 63, 283};
+  for (std::int32_t first : {274, 284, 64})
+    for (std::int32_t i = 0; i < 6; ++i) want_codes.push_back(first + i);
+  for (const auto& [align, written] : {std::pair{0, "1"}, {5, "5"}, {12, "9"}}) {
+    doc::CellStyle c = data;
+    c.align = std::uint8_t(align);
+    c.text_height = std::nan("");
+    const std::vector<DxfPair> cell = cell_style_to_dxf_pairs(c, "Standard");
+    std::vector<std::int32_t> codes;
+    for (const DxfPair& p : cell) codes.push_back(p.code);
+    EXPECT_EQ(codes, want_codes);
+    EXPECT_EQ(values_of(cell, 170), std::vector<std::string>{written});
+    EXPECT_EQ(values_of(cell, 140), std::vector<std::string>{"0.0"});
+  }
+  std::vector<std::int32_t> codes;
+  for (std::size_t i = 0; i < rec.size(); ++i)
+    if (rec[i].code == 7) {
+      for (std::size_t k = i; k < rec.size() && k < i + want_codes.size(); ++k) codes.push_back(rec[k].code);
+      EXPECT_TRUE(i + want_codes.size() == rec.size() || rec[i + want_codes.size()].code == 7 ||
+                  rec[i + want_codes.size()].code >= 1000)
+          << "a cell style ends after its 24 pairs";
+    }
+  std::vector<std::int32_t> three;
+  for (int n = 0; n < 3; ++n) three.insert(three.end(), want_codes.begin(), want_codes.end());
+  EXPECT_EQ(codes, three);
+}
+
+// Files written before the cell pairs took their present order (with 90, 91 and 1 after
+// the fill, each border's width, visibility and colour together) read the same: saved
+// again they give the bytes of the present form, and a second save the same bytes.
+TEST(DxfWriter, TableStyleCellPairsOfTheEarlierFormRead) {
+  doc::Drawing d = sample_new_drawing();
+  doc::TableStyle style = doc::standard_table_style();
+  style.name = "Ts";
+  doc::CellStyle data = doc::table_cell_style(style, "Data");
+  data.fill = doc::Color::index(4);
+  data.borders.left = {false, doc::Color::index(3), doc::Lineweight::mm100(35)};
+  data.borders.right.lineweight = doc::Lineweight::by_block();
+  doc::table_style_put_cell_style(style, data);
+  d.table_styles.push_back(style);
+  auto now = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(now);
+  const auto pairs = dxf_pairs_of(*now);
+  std::string earlier;
+  bool in_style = false;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].first == 0) in_style = pairs[i].second == "TABLESTYLE";
+    if (!in_style || pairs[i].first != 7) {
+      earlier += dxf({pairs[i]});
+      continue;
+    }
+    ASSERT_LE(i + 24, pairs.size());
+    for (std::size_t k = i; k < i + 6; ++k) earlier += dxf({pairs[k]});
+    earlier += dxf({{90, "4"}, {91, "0"}, {1, ""}});
+    for (std::size_t b = 0; b < 6; ++b)
+      earlier += dxf({pairs[i + 6 + b], pairs[i + 12 + b], pairs[i + 18 + b]});
+    i += 23;
+  }
+  ASSERT_NE(earlier, *now);
+  auto back = read_dxf_document(earlier);
+  ASSERT_TRUE(back) << back.error().message;
+  ASSERT_EQ(back->table_styles.size(), d.table_styles.size());
+  EXPECT_EQ(doc::table_cell_style(back->table_styles.back(), "Data"), data);
+  auto again = write_dxf(*back, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(again);
+  auto now_back = read_dxf_document(*now);
+  ASSERT_TRUE(now_back);
+  EXPECT_EQ(*again, *write_dxf(*now_back, {dxf::DrawingVersion::R2018, false}));
+  auto third = read_dxf_document(*again);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(*write_dxf(*third, {dxf::DrawingVersion::R2018, false}), *again);
 }
 
 // An associative hatch is written bound only by objects of its own space or block: a

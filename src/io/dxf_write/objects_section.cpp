@@ -225,25 +225,6 @@ std::int64_t cell_border_width(const doc::Lineweight& lw) {
   return lineweight_number(lw);
 }
 
-void write_cell_style(DxfPairWriter& w, const doc::CellStyle& c) {
-  w.text(7, c.text_style);
-  w.real(140, c.text_height);
-  w.integer(170, std::clamp<std::int64_t>(c.align, 1, 9));  // the nine cell alignments
-  w.integer(62, color_number(c.text_color));
-  w.integer(63, c.fill ? color_number(*c.fill) : 7);
-  w.integer(283, c.fill ? 1 : 0);
-  w.integer(90, 4);
-  w.integer(91, 0);
-  w.text(1, "");
-  const doc::CellBorder* b[6] = {&c.borders.top, &c.borders.inside_h, &c.borders.bottom,
-                                 &c.borders.left, &c.borders.inside_v, &c.borders.right};
-  for (int i = 0; i < 6; ++i) {
-    w.integer(274 + i, cell_border_width(b[i]->lineweight));
-    w.integer(284 + i, b[i]->visible ? 1 : 0);
-    w.integer(64 + i, color_number(b[i]->color));
-  }
-}
-
 void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::TableStyle& s, std::string_view h,
                        std::string_view owner) {
   object_head(w, "TABLESTYLE", h, owner);
@@ -257,8 +238,8 @@ void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::Table
   w.integer(281, s.header ? 0 : 1);
   for (const char* n : {"Data", "Header", "Title"}) {
     doc::CellStyle c = doc::table_cell_style(s, n);
-    if (!doc::text_style_by_name(d, c.text_style)) c.text_style = "Standard";
-    write_cell_style(w, c);
+    const std::string_view text_style = doc::text_style_by_name(d, c.text_style) ? c.text_style : "Standard";
+    for (dxf::DxfPair& p : cell_style_to_dxf_pairs(c, text_style)) w.pair(std::move(p));
   }
   std::vector<std::string> own = cell_styles_xdata_strings(s);
   if (own.empty()) return;
@@ -267,6 +248,23 @@ void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::Table
 }
 
 }  // namespace
+
+std::vector<dxf::DxfPair> cell_style_to_dxf_pairs(const doc::CellStyle& c, std::string_view text_style) {
+  std::vector<dxf::DxfPair> out;
+  out.reserve(24);
+  out.push_back(dxf::DxfPair::text(7, text_style));
+  out.push_back(dxf::DxfPair::real(140, std::isfinite(c.text_height) ? c.text_height : 0.0));
+  out.push_back(dxf::DxfPair::integer(170, std::clamp<std::int64_t>(c.align, 1, 9)));  // the nine cell alignments
+  out.push_back(dxf::DxfPair::integer(62, color_number(c.text_color)));
+  out.push_back(dxf::DxfPair::integer(63, c.fill ? color_number(*c.fill) : 7));
+  out.push_back(dxf::DxfPair::integer(283, c.fill ? 1 : 0));
+  const doc::CellBorder* b[6] = {&c.borders.top,  &c.borders.inside_h, &c.borders.bottom,
+                                 &c.borders.left, &c.borders.inside_v, &c.borders.right};
+  for (int i = 0; i < 6; ++i) out.push_back(dxf::DxfPair::integer(274 + i, cell_border_width(b[i]->lineweight)));
+  for (int i = 0; i < 6; ++i) out.push_back(dxf::DxfPair::integer(284 + i, b[i]->visible ? 1 : 0));
+  for (int i = 0; i < 6; ++i) out.push_back(dxf::DxfPair::integer(64 + i, color_number(b[i]->color)));
+  return out;
+}
 
 void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   const ObjectHandles& o = ctx.objects;

@@ -37,6 +37,10 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
 /// records of those names among the TABLES, BLOCKS and OBJECTS written so far
 /// (w.kept_record_refs); called as each of those sections is done.
 void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d);
+/// The pairs of one standard cell style in a TABLESTYLE record: text style, height,
+/// alignment, text colour, fill, then the six borders' widths, visibility and colours,
+/// each in border order (top, inside horizontal, bottom, left, inside vertical, right).
+std::vector<dxf::DxfPair> cell_style_to_dxf_pairs(const doc::CellStyle& c, std::string_view text_style);
 /// The kept objects, references remapped (at the end of OBJECTS).
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// Notes the class numbers of the CLASSES section just written, for renumbering proxies.
