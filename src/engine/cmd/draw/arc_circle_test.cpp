@@ -250,6 +250,16 @@ TEST(CircleCommand, RememberedRadiusAndMessages) {
   EXPECT_EQ(s.history.back(), "Invalid point.");
   handle_escape(s);
   EXPECT_EQ(model_of<doc::Circle>(s).size(), 1u);
+
+  // The same point twice in 2P is refused like a zero radius, and the second point is asked again.
+  type(s, {"circle", "2p", "1,1", "1,1"});
+  EXPECT_EQ(s.history.back(), "Value must be positive and nonzero.");
+  EXPECT_EQ(prompt_line(s), "CIRCLE Specify second end point of circle's diameter:");
+  EXPECT_EQ(model_of<doc::Circle>(s).size(), 1u);
+  EXPECT_EQ(doc::header_real_or(s.current_document()->drawing->header, "CIRCLERAD", -1), 0.0);
+  type(s, {"3,1"});
+  ASSERT_EQ(model_of<doc::Circle>(s).size(), 2u);
+  EXPECT_EQ(model_of<doc::Circle>(s)[1].radius, 1.0);
 }
 
 TEST(CircleCalls, FormsAndMessages) {

@@ -122,7 +122,9 @@ StepResult CircleCommand::input(Session& session, const CommandInput& in) {
   std::size_t n = points_.size();
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
     geom::Vec2 p{pt->x, pt->y};
-    if (mode_ == Mode::Center && n == 1 && geom::length(p - points_[0]) <= 1e-12)
+    // A second point on the first gives no circle: the centre form's radius and the 2P
+    // form's diameter would both be 0.
+    if ((mode_ == Mode::Center || mode_ == Mode::TwoPoint) && n == 1 && geom::length(p - points_[0]) <= 1e-12)
       return step_error("Value must be positive and nonzero.");
     points_.push_back(p);
     if (mode_ == Mode::Center && points_.size() == 2) {
