@@ -59,6 +59,9 @@ struct Prompt {
   std::string text;
   std::vector<std::string> keywords;
   std::optional<std::string> default_keyword;  // taken on Enter
+  /// The value in force, for the interface to show beside the prompt (HATCH: its pattern);
+  /// the command line's text does not include it.
+  std::optional<std::string> current_value;
 
   // Accepted input.
   bool point = false;   // a point, typed or picked

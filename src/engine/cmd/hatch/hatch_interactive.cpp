@@ -49,6 +49,7 @@ Prompt HatchCommand::prompt(Session& session) {
   switch (pending_) {
     case Pending::Pattern: {
       Prompt p = prompt_with_default(new_prompt("Enter a pattern name", false, false, true, false, true), settings_.pattern);
+      p.current_value = settings_.pattern;
       if (!gradient_) {
         p.keywords = {"Solid"};
         p.choice = PromptChoice::HatchPattern;
@@ -73,12 +74,14 @@ Prompt HatchCommand::prompt(Session& session) {
     case Pending::None:
       break;
   }
+  Prompt main = prompt_with_keywords(
+      prompt_as_clicked(new_prompt("Pick internal point", true, false, !gradient_, false, true)),
+      {"Select objects", "Undo", "seTtings", "Pattern", "sCale", "Angle", "Origin", "sEparate"});
   if (objects_)
-    return prompt_with_keywords(new_prompt("Select objects", true, false, !gradient_, true, true),
+    main = prompt_with_keywords(new_prompt("Select objects", true, false, !gradient_, true, true),
                                 {"picK internal point", "Undo", "seTtings", "sCale", "Angle", "Origin", "sEparate"});
-  const Prompt pick = prompt_as_clicked(new_prompt("Pick internal point", true, false, !gradient_, false, true));
-  return prompt_with_keywords(pick,
-                              {"Select objects", "Undo", "seTtings", "Pattern", "sCale", "Angle", "Origin", "sEparate"});
+  if (!gradient_) main.current_value = settings_.pattern;
+  return main;
 }
 
 StepResult HatchCommand::input(Session& session, const CommandInput& in) {

@@ -121,14 +121,22 @@ TEST_F(TypedFixture, StartEchoAndGradientPrompts) {
   run({"hatch"});
   EXPECT_TRUE(echoed("Current pattern: ANSI31  Scale: 1.0000  Angle: 45"));
   EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Pick internal point or [Select objects/Undo/seTtings/Pattern/sCale/Angle/Origin/sEparate]:");
+  EXPECT_EQ(active_prompt(s)->current_value, "ANSI31");
   run({"p"});
   EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Enter a pattern name or [Solid] <ANSI31>:");
-  run({"<esc>", "gradient"});
+  EXPECT_EQ(active_prompt(s)->current_value, "ANSI31");
+  run({"ansi37", "", "", "s"});  // the new pattern is the current value, in the objects mode too
+  EXPECT_EQ(active_prompt(s)->text, "Select objects");
+  EXPECT_EQ(active_prompt(s)->current_value, "ANSI37");
+  run({"k", "<esc>", "gradient"});
   EXPECT_EQ(s.running->command->name(), "GRADIENT");
+  EXPECT_EQ(active_prompt(s)->current_value, std::nullopt);
   run({"p"});
-  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Enter a pattern name <ANSI31>:");
-  run({"ansi37"});  // Pattern does not lead on to the scale in GRADIENT
+  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Enter a pattern name <ANSI37>:");
+  EXPECT_EQ(active_prompt(s)->current_value, "ANSI37");
+  run({"ansi38"});  // Pattern does not lead on to the scale in GRADIENT
   EXPECT_EQ(active_prompt(s)->text, "Pick internal point");
+  EXPECT_EQ(active_prompt(s)->current_value, std::nullopt);
   run({"<esc>"});
 }
 
