@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -237,6 +238,26 @@ inline void order_by_places(std::vector<CommandSpec>& entries) {
   entries = std::move(ordered);
 }
 
+/// The draw group's list of basic draw commands: the draw family's own, then TEXT and MTEXT.
+inline std::vector<CommandSpec> draw_command_specs() {
+  std::vector<CommandSpec> list = basic_draw_specs();
+  for (CommandSpec& e : text_draw_specs()) list.push_back(std::move(e));
+  return list;
+}
+
+/// The draw group's list of alternative constructions: the draw family's own with WIPEOUT
+/// among them (before the 3D polyline), then the multiline entries, then the break-line
+/// symbol.
+inline std::vector<CommandSpec> draw_variant_specs() {
+  std::vector<CommandSpec> list = draw_construction_specs();
+  auto at = std::ranges::find(list, std::string_view("3dpoly"), &CommandSpec::id);
+  std::vector<CommandSpec> wipeout = wipeout_command_specs();
+  list.insert(at, std::make_move_iterator(wipeout.begin()), std::make_move_iterator(wipeout.end()));
+  for (CommandSpec& e : multiline_command_specs()) list.push_back(std::move(e));
+  list.push_back(breakline_command_spec());
+  return list;
+}
+
 /// The engine core's lists and those of the libraries `links` names, in catalog order. A
 /// family that is not built yet has no list here.
 template <LinksLibrary links>
@@ -245,6 +266,9 @@ std::vector<CommandSpec> catalog_lists() {
   auto append = [&](std::vector<CommandSpec> list) {
     for (CommandSpec& e : list) entries.push_back(std::move(e));
   };
+  // The draw group's two lists draw on five families; a test program that links only some
+  // of them takes their entries one family at a time.
+  constexpr bool draw_group = links("draw") && links("text") && links("wipeout") && links("mline") && links("dimedit");
   if constexpr (links("file")) append(file_command_specs());
   append(alias_command_specs());
   if constexpr (links("file")) append(audit_command_specs());
@@ -260,19 +284,24 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("layout")) append(layout_command_specs());
   if constexpr (links("pagesetup")) append(pagesetup_command_specs());
   if constexpr (links("plot")) append(plotter_command_specs());
-  if constexpr (links("draw")) append(draw_command_specs());
-  if constexpr (links("draw")) append(draw_variant_specs());
-  if constexpr (links("mline")) append(mline_command_specs());
+  if constexpr (draw_group) {
+    append(draw_command_specs());
+    append(draw_variant_specs());
+  } else {
+    if constexpr (links("draw")) append(basic_draw_specs());
+    if constexpr (links("text")) append(text_draw_specs());
+    if constexpr (links("draw")) append(draw_construction_specs());
+    if constexpr (links("wipeout")) append(wipeout_command_specs());
+    if constexpr (links("mline")) append(multiline_command_specs());
+    if constexpr (links("dimedit")) entries.push_back(breakline_command_spec());
+  }
   if constexpr (links("dim")) append(dim_command_specs());
   if constexpr (links("dimedit")) append(dimension_edit_command_specs());
   if constexpr (links("dim")) append(dim_jogged_command_specs());
   if constexpr (links("mleader")) append(mleader_command_specs());
   if constexpr (links("annoscale")) append(annoscale_command_entries());
   if constexpr (links("hatch")) append(hatch_command_specs());
-  if constexpr (links("wipeout")) {
-    append(wipeout_command_specs());
-    entries.push_back(scalebar_command_spec());
-  }
+  if constexpr (links("wipeout")) entries.push_back(scalebar_command_spec());
   if constexpr (links("bedit")) append(bedit_command_specs());
   if constexpr (links("file")) append(overkill_command_specs());
   if constexpr (links("grip")) append(grip_command_specs());

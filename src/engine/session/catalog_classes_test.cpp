@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/cmd/catalog_lists.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command_class_tables.h"
 
@@ -113,6 +114,29 @@ TEST(CatalogClasses, FamiliesComeInTheirPlaces) {
            {"tolerance", "txt2mtxt"}, {"txt2mtxt", "geomconstraint"}, {"constraints.dof", "appload"},
            {"lisp", "routine"}, {"routine.run", "surveyimport"}, {"surveysymbols", "assistant.begin"}})
     EXPECT_EQ(at(n.next), at(n.last) + 1) << n.last << " -> " << n.next;
+}
+
+// The draw group's two lists gather entries from five families, each entry once.
+TEST(CatalogClasses, DrawGroupLists) {
+  auto ids = [](const std::vector<CommandSpec>& list) {
+    std::vector<std::string_view> out;
+    for (const CommandSpec& e : list) out.push_back(e.id);
+    return out;
+  };
+  EXPECT_EQ(ids(draw_command_specs()),
+            (std::vector<std::string_view>{"line", "pline", "circle", "arc", "rectang", "polygon", "ellipse", "point",
+                                           "point.multiple", "xline", "ray", "spline", "donut", "solid", "text",
+                                           "mtext"}));
+  EXPECT_EQ(ids(draw_variant_specs()),
+            (std::vector<std::string_view>{
+                "arc.sce",    "arc.sca",    "arc.scl",    "arc.sea",         "arc.sed",           "arc.ser",
+                "arc.cse",    "arc.csa",    "arc.csl",    "arc.continue",    "circle.cd",         "circle.2p",
+                "circle.3p",  "circle.ttr", "circle.ttt", "ellipse.axis",    "ellipse.arc",       "divide",
+                "measure",    "revcloud",   "revcloud.polygonal", "revcloud.freehand", "wipeout", "3dpoly",
+                "helix",      "spline.cv",  "centermark", "centerline",      "mline",             "mlstyle",
+                "mledit",     "breakline"}));
+  std::set<std::string_view> seen;
+  for (const CommandSpec& e : command_catalog().entries) EXPECT_TRUE(seen.insert(e.id).second) << e.id;
 }
 
 TEST(CatalogClasses, NoAliasIsSpeltLikeAnId) {

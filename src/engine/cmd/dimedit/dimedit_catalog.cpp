@@ -79,11 +79,6 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> dimension_edit_command_specs() {
       command_entry("dimspace", "Dimension Space", {"Dimension", "Dimension Space"}, {},
                     "{base: hex, handles: [hex], spacing?: number (default DIMDLI)}", &new_command<DimSpaceCommand>,
                     dimspace_api),
-      command_entry("breakline", "Break-line Symbol", {"Tools", "Express Tools", "Break-line Symbol"}, {},
-                    "{p1, p2, at?: [x,y] (symbol location; default the midpoint), size? (default 1, times DIMSCALE), "
-                    "extension? (past both points; default 0), block? (a block with two points on Defpoints; default "
-                    "the built-in symbol)} → {handle}",
-                    &new_command<BreaklineCommand>, breakline_api),
       command_entry("tolerance", "Tolerance...", {"Dimension", "Tolerance..."}, {"tol"},
                     "{at: [x,y], symbol?: position|concentricity|symmetry|parallelism|perpendicularity|angularity|"
                     "cylindricity|flatness|circularity|straightness|surfaceprofile|lineprofile|circularrunout|"
@@ -93,6 +88,14 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> dimension_edit_command_specs() {
                     "default DIMSTYLE), text? (the frame string as in DXF, instead of the fields)}",
                     &new_command<ToleranceCommand>, tolerance_api),
   };
+}
+
+QUODRA_CATALOG_LIST CommandSpec breakline_command_spec() {
+  return command_entry("breakline", "Break-line Symbol", {"Tools", "Express Tools", "Break-line Symbol"}, {},
+                       "{p1, p2, at?: [x,y] (symbol location; default the midpoint), size? (default 1, times "
+                       "DIMSCALE), extension? (past both points; default 0), block? (a block with two points on "
+                       "Defpoints; default the built-in symbol)} → {handle}",
+                       &new_command<BreaklineCommand>, breakline_api);
 }
 
 }  // namespace quodra::engine

@@ -1,6 +1,6 @@
 // The catalog list of the dimension-edit family (dimedit, dimtedit, dimoverride,
 // dimreassociate, dimdisassociate, dimjogline, dimbreak, diminspect, dimspace,
-// breakline, tolerance), joined with the other families' in the catalog's fixed order
+// tolerance), joined with the other families' in the catalog's fixed order
 // (engine/cmd/families.cpp).
 #pragma once
 
@@ -11,5 +11,7 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> dimension_edit_command_specs();
+/// The break-line symbol entry, listed last among the draw constructions.
+CommandSpec breakline_command_spec();
 
 }  // namespace quodra::engine

@@ -12,7 +12,6 @@
 #include "engine/cmd/draw/rectangle_call.h"
 #include "engine/cmd/draw/rectangle_command.h"
 #include "engine/cmd/draw/ray_command.h"
-#include "engine/cmd/draw/revcloud_command.h"
 #include "engine/cmd/draw/solid_command.h"
 #include "engine/cmd/draw/spline_command.h"
 #include "engine/cmd/draw/xline_command.h"
@@ -22,7 +21,7 @@
 
 namespace quodra::engine {
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> basic_draw_specs() {
   return {
       command_entry("line", "Line", {"Draw", "Line"}, {"l"}, "{points: [[x,y],...], closed?: bool}",
                     &new_command<LineCommand>, line_api),
@@ -40,41 +39,33 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_command_specs() {
                     "fillet?, chamfer?: [d1, d2], width?, elevation?, thickness?, center?: bool (p1 is the centre, not "
                     "a corner; the size spans it evenly)}",
                     &new_command<RectangleCommand>, rectang_api),
-      command_entry("ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
-                    "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, "
-                    "plane?}}",
-                    &new_command_with<EllipseCommand, false>, ellipse_api),
-      command_entry("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
-                    "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} (bisect) "
-                    "| {handle, distance, side} | {handle, through} (offset)",
-                    &new_command<XlineCommand>, xline_api),
-      command_entry("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
-                    "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? ([dx,dy]), "
-                    "tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} (polyline to spline)",
-                    &new_command<SplineCommand>, spline_api),
-      command_entry("solid", "2D Solid", {"Draw", "2D Solid"}, {"so"},
-                    "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, chained on "
-                    "its last two corners)",
-                    &new_command<SolidCommand>, solid_api),
-      command_entry("revcloud", "Rectangular", {"Draw", "Revision Cloud", "Rectangular"}, {},
-                    "{p1, p2} | {points: [...]} | {freehand: [...]} | {handle}, arcLength?, style?: "
-                    "normal|calligraphy, reverse?",
-                    &new_revcloud_rectangular, revcloud_api),
-      command_entry("revcloud.polygonal", "Polygonal", {"Draw", "Revision Cloud", "Polygonal"}, {},
-                    "{points: [[x,y],...], arcLength?}", &new_revcloud_polygonal, revcloud_api),
-      command_entry("revcloud.freehand", "Freehand", {"Draw", "Revision Cloud", "Freehand"}, {},
-                    "{freehand: [[x,y],...], arcLength?}", &new_revcloud_freehand, revcloud_api),
       command_entry("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
                     "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge midpoint "
                     "(default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
                     &new_command<PolygonCommand>, polygon_api),
-      command_entry("donut", "Donut", {"Draw", "Donut"}, {"do", "doughnut"}, "{center, inside, outside}",
-                    &new_command<DonutCommand>, donut_api),
+      command_entry("ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
+                    "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, "
+                    "plane?}}",
+                    &new_command_with<EllipseCommand, false>, ellipse_api),
       command_entry("point", "Point", {"Draw", "Point", "Single Point"}, {"po"}, "{at: [x,y]} | {points: [...]}",
                     &new_command_with<PointCommand, false>, point_api),
       command_entry("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {}, "{points: [...]}",
                     &new_command_with<PointCommand, true>, point_api),
+      command_entry("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
+                    "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} (bisect) "
+                    "| {handle, distance, side} | {handle, through} (offset)",
+                    &new_command<XlineCommand>, xline_api),
       command_entry("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", &new_command<RayCommand>, ray_api),
+      command_entry("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
+                    "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? ([dx,dy]), "
+                    "tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} (polyline to spline)",
+                    &new_command<SplineCommand>, spline_api),
+      command_entry("donut", "Donut", {"Draw", "Donut"}, {"do", "doughnut"}, "{center, inside, outside}",
+                    &new_command<DonutCommand>, donut_api),
+      command_entry("solid", "2D Solid", {"Draw", "2D Solid"}, {"so"},
+                    "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, chained on "
+                    "its last two corners)",
+                    &new_command<SolidCommand>, solid_api),
   };
 }
 

@@ -35,8 +35,8 @@ TEST(DrawCatalog, TypedNamesStartTheirCommands) {
 }
 
 TEST(DrawCatalog, EveryEntryEditsAndNoneIsTransparent) {
-  std::vector<CommandSpec> all = draw_command_specs();
-  for (CommandSpec& v : draw_variant_specs()) all.push_back(std::move(v));
+  std::vector<CommandSpec> all = basic_draw_specs();
+  for (CommandSpec& v : draw_construction_specs()) all.push_back(std::move(v));
   for (const CommandSpec& e : all) {
     EXPECT_TRUE(e.edits_drawing) << e.id;
     EXPECT_FALSE(e.transparent) << e.id;

@@ -8,7 +8,9 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> draw_command_specs();  // the basic draw commands
-std::vector<CommandSpec> draw_variant_specs();  // alternative constructions
+// The draw group's own entries; the catalog above the families joins them with the text,
+// wipeout, multiline and break-line entries into the group's two lists (catalog_lists.h).
+std::vector<CommandSpec> basic_draw_specs();         // the basic draw commands, TEXT and MTEXT aside
+std::vector<CommandSpec> draw_construction_specs();  // alternative constructions, wipeout aside
 
 }  // namespace quodra::engine

@@ -8,6 +8,7 @@
 #include "engine/cmd/draw/ellipse_command.h"
 #include "engine/cmd/draw/helix_command.h"
 #include "engine/cmd/draw/polyline3d_command.h"
+#include "engine/cmd/draw/revcloud_command.h"
 #include "engine/cmd/draw/spline_cv_command.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/cmd/draw/draw_family.h"
@@ -26,7 +27,7 @@ CommandSpec arc_entry(std::string_view id, std::string_view title, std::string_v
 
 }  // namespace
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_variant_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_construction_specs() {
   return {
       arc_entry<ArcMode::StartCenterEnd>("arc.sce", "Start, Center, End", "Arc", "{start, center, end}",
                                          arc_variant_api),
@@ -70,6 +71,14 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> draw_variant_specs() {
       command_entry("measure", "Measure", {"Draw", "Point", "Measure"}, {"me"},
                     "{handle, length, block?, align?: bool, from?: [x,y] (end to start at)}",
                     &new_command_with<DivideMeasureCommand, true>, measure_api),
+      command_entry("revcloud", "Rectangular", {"Draw", "Revision Cloud", "Rectangular"}, {},
+                    "{p1, p2} | {points: [...]} | {freehand: [...]} | {handle}, arcLength?, style?: "
+                    "normal|calligraphy, reverse?",
+                    &new_revcloud_rectangular, revcloud_api),
+      command_entry("revcloud.polygonal", "Polygonal", {"Draw", "Revision Cloud", "Polygonal"}, {},
+                    "{points: [[x,y],...], arcLength?}", &new_revcloud_polygonal, revcloud_api),
+      command_entry("revcloud.freehand", "Freehand", {"Draw", "Revision Cloud", "Freehand"}, {},
+                    "{freehand: [[x,y],...], arcLength?}", &new_revcloud_freehand, revcloud_api),
       // The catalog withholds the 3D polyline and helix entries.
       command_entry("3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}",
                     &new_command<Polyline3dCommand>, polyline3d_api),

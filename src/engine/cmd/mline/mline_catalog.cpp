@@ -10,7 +10,7 @@
 
 namespace quodra::engine {
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> mline_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> multiline_command_specs() {
   return {
       CommandSpec{.id = "mline",
                   .title = "Multiline",

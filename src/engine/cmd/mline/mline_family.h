@@ -8,6 +8,6 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> mline_command_specs();
+std::vector<CommandSpec> multiline_command_specs();  // listed after the draw constructions
 
 }  // namespace quodra::engine

@@ -12,7 +12,7 @@
 
 namespace quodra::engine {
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> text_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> text_draw_specs() {
   return {
       CommandSpec{.id = "text", .title = "Single Line Text", .menu_path = {"Draw", "Text", "Single Line Text"},
                   .aliases = {"dt", "dtext"},
@@ -28,6 +28,11 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> text_command_specs() {
                                    "count?, gutter?, height, heights?, reversed?}} (indents and tabs in text heights; "
                                    "width = one column)",
                   .factory = &new_command<MTextCommand>, .precondition = require_document, .handler = mtext_api, .edits_drawing = true},
+  };
+}
+
+QUODRA_CATALOG_LIST std::vector<CommandSpec> text_command_specs() {
+  return {
       CommandSpec{.id = "textedit", .title = "Edit Text...", .menu_path = {"Modify", "Object", "Edit Text..."},
                   .aliases = {"ed", "ddedit"},
                   .argument_text = "{handle, text} (text, mtext, dimension text override); an attribute "

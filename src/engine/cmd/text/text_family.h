@@ -8,6 +8,7 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> text_command_specs();  // TEXT, MTEXT, TEXTEDIT, TXT2MTXT
+std::vector<CommandSpec> text_draw_specs();     // TEXT and MTEXT, listed with the draw commands
+std::vector<CommandSpec> text_command_specs();  // TEXTEDIT, TXT2MTXT
 
 }  // namespace quodra::engine
