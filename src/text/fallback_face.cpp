@@ -1,7 +1,6 @@
 // The face that draws a character its own face lacks: the user's families first, then
 // script lists for Arabic and Hebrew, then a general order (CJK families and the built-in
-// fonts first) over every font the catalogue knows, then the built-in fonts beyond that
-// order's file limit, with per-character answers cached.
+// fonts first) over every font the catalogue knows, with per-character answers cached.
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -151,29 +150,6 @@ std::optional<FontFace> FontCatalog::Impl::fallback_locked(char32_t c) {
     }
     detail::FtFace ft = detail::open_ft_face(fallback_faces[i]);
     if (ft && detail::ft_char_index(ft, c) != 0) answer = i;
-  }
-
-  // The 24 files of the general step can all go to installed fonts that sort ahead of the
-  // built-in rows (a full Noto set has hundreds of Noto Sans files), leaving Thai, Georgian,
-  // Devanagari or symbols without a face although a built-in row draws them. The rows are
-  // part of the program, so they are tried last, in the general order, outside that count;
-  // this only turns a miss into a face and changes no answer found above.
-  if (!answer) {
-    ensure_general_order();
-    for (const std::string& key : *general_order) {
-      if (!is_embedded_font_key(key)) continue;
-      auto data = load_font_data(key);
-      if (!data) continue;
-      for (const FontFace& f : font_file_faces(*data)) {
-        if (!face_covers_char(f, c)) continue;
-        // At most one entry per row face is ever added here, so the list stays bounded.
-        const auto it = std::find(fallback_faces.begin(), fallback_faces.end(), f);
-        answer = static_cast<std::size_t>(it - fallback_faces.begin());
-        if (it == fallback_faces.end()) fallback_faces.push_back(f);
-        break;
-      }
-      if (answer) break;
-    }
   }
 
   if (char_cache.size() >= kMaxCharCache) char_cache.clear();

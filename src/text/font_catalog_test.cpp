@@ -247,16 +247,29 @@ TEST(FallbackFace, BuiltInFontsDrawTheirScripts) {
   }
 }
 
-TEST(FallbackFace, ProcessCatalogueDrawsTheBuiltInRowsScripts) {
-  // The installed folders hold far more Noto Sans files than the general step loads, and
-  // they sort ahead of most built-in rows; each script must still get a face.
-  for (const char32_t c : {U'\u0E01', U'\u10D0', U'\u0915', U'\u2699'}) {
-    SCOPED_TRACE(unsigned(c));
-    const auto face = fallback_face_for_char(c);
-    ASSERT_TRUE(face);
-    EXPECT_TRUE(face_covers_char(*face, c));
-    EXPECT_TRUE(*fallback_face_for_char(c) == *face);  // the cached answer is the same face
+TEST(FallbackFace, GeneralStepStopsAfterItsFileLimit) {
+  // Thirty CJK-named copies of a font without Thai or Devanagari sort ahead of the
+  // built-in rows; once 24 of them are loaded, later characters are tested only against
+  // the faces already in the list, so the built-in Thai and Devanagari rows are not reached.
+  const std::string dejavu = dejavu_path();
+  ASSERT_FALSE(dejavu.empty());
+  TempDir dir;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string name = "notosanscjk" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ttf";
+    fs::create_symlink(dejavu, dir.path() / name);
   }
+  FontCatalog cat({{dir.path().string()}, true});
+  for (const char32_t c : {U'\u0E01', U'\u0915'}) {
+    SCOPED_TRACE(unsigned(c));
+    EXPECT_FALSE(cat.fallback_face_for_char(c));
+    EXPECT_EQ(cat.stats().fallback_files_loaded, 24u);
+    EXPECT_EQ(cat.stats().loaded_files, 24u);
+  }
+  // A character those faces hold is still found among them, with nothing more loaded.
+  const auto cyrillic = cat.fallback_face_for_char(U'\u0416');
+  ASSERT_TRUE(cyrillic);
+  EXPECT_TRUE(face_covers_char(*cyrillic, U'\u0416'));
+  EXPECT_EQ(cat.stats().loaded_files, 24u);
 }
 
 TEST(FallbackFace, CharactersThatNeverFallBack) {
