@@ -35,11 +35,14 @@ FaceInfo compute_info(FT_Face face) {
   const double k = 1000.0 / upem;
   info.ascent = face->ascender * k;
   info.descent = face->descender * k;
-  FT_ULong cmap_len = 0;
-  if (FT_Load_Sfnt_Table(face, TTAG_cmap, 0, nullptr, &cmap_len) == 0)
-    info.has_cmap = cmap_len >= 4;
-  else
+  // An sfnt maps characters only through its own 'cmap' table: FreeType would otherwise
+  // make up a map from the glyph names of 'post', which the font never declared.
+  if (FT_IS_SFNT(face)) {
+    FT_ULong cmap_len = 0;
+    info.has_cmap = FT_Load_Sfnt_Table(face, TTAG_cmap, 0, nullptr, &cmap_len) == 0 && cmap_len >= 4;
+  } else {
     info.has_cmap = face->charmap != nullptr;  // not an sfnt: trust the parser's map
+  }
 
   double cap = 0.0;
   if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "text/font_catalog.h"
@@ -86,6 +89,43 @@ TEST(GlyphOutline, MissingCharacterFallsBackExceptWhiteSpace) {
   EXPECT_NE(cjk->face.get(), face->data.get());
   const auto ideographic_space = glyph_for_char(*face, 0x3000);
   EXPECT_EQ(ideographic_space->face.get(), face->data.get());
+}
+
+// DejaVu Sans with its 'cmap' table hidden: the directory entry renamed, or its length
+// cut under 4 bytes. Its glyphs keep their 'post' names, from which a map could be made.
+FontFace dejavu_without_cmap(bool rename) {
+  const auto path = FontCatalog::process().source_of("dejavusans");
+  if (!path) return {};
+  std::ifstream in(*path, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.size() < 12) return {};
+  const std::size_t tables = std::size_t(bytes[4]) << 8 | bytes[5];
+  for (std::size_t i = 0; i < tables && 12 + 16 * (i + 1) <= bytes.size(); ++i) {
+    std::uint8_t* entry = bytes.data() + 12 + 16 * i;
+    if (std::memcmp(entry, "cmap", 4) != 0) continue;
+    if (rename)
+      entry[3] = 'X';
+    else
+      std::memcpy(entry + 12, "\0\0\0\2", 4);
+    return FontFace{make_font_data(std::move(bytes)), 0};
+  }
+  return {};
+}
+
+TEST(GlyphOutline, AnSfntWithoutAUsableCmapMapsNothing) {
+  for (const bool rename : {true, false}) {
+    SCOPED_TRACE(rename ? "no cmap" : "cmap of 2 bytes");
+    const FontFace face = dejavu_without_cmap(rename);
+    ASSERT_TRUE(face.data);
+    const auto h = glyph_outline(face, false, 'H');
+    EXPECT_FALSE(h->has_glyph);
+    EXPECT_EQ(h->glyph_id, 0u);
+    EXPECT_FALSE(face_covers_char(face, 'H'));
+    // No declared cap height (OS/2 version 1) and no 'H': 0.72 of the ascent.
+    const double ascent = detail::open_ft_face(face).info().ascent;
+    EXPECT_NEAR(face_cap_height(face), 0.72 * ascent, 1e-9);
+    EXPECT_NEAR(h->cap_height, 668.3203, 1e-3);
+  }
 }
 
 TEST(GlyphOutlineCache, ClearsAtItsBounds) {
