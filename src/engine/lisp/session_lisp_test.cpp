@@ -524,6 +524,25 @@ TEST_F(Lisp, ScriptsMixCommandsAndLisp) {
   EXPECT_EQ(lines().size(), 3u);
 }
 
+TEST_F(Lisp, ARequestsPromptLineDropsTheLineBreaksItEndsWith) {
+  const struct {
+    const char* line;
+    const char* prompt;
+  } cases[] = {
+      {"(getstring \"Name:\\n\")", "Name:"},
+      {"(getreal \"Size\\n\\n\")", "Size"},
+      {"(getreal \"Size\\r\\n\")", "Size"},
+      {"(getpoint \"\\nPick point: \")", "\nPick point: "},  // only the closing breaks go
+  };
+  for (const auto& c : cases) {
+    type(c.line);
+    ASSERT_TRUE(lisp_host().is_waiting(s)) << c.line;
+    EXPECT_EQ(engine::prompt_line(s), c.prompt) << c.line;
+    input(engine::CommandInput::cancel());
+    EXPECT_FALSE(lisp_host().is_waiting(s)) << c.line;
+  }
+}
+
 TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   type("(progn (initget 7 \"Yes No\") (setq n (getint \"How many: \")))");
   EXPECT_TRUE(lisp_host().is_waiting(s));

@@ -61,11 +61,15 @@ std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::strin
   return std::nullopt;
 }
 
+std::string_view without_trailing_line_breaks(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
 std::string prompt_line_text(const Prompt& prompt) {
   if (prompt.verbatim) {
-    std::string_view t = prompt.text;
+    std::string_view t = without_trailing_line_breaks(prompt.text);
     while (!t.empty() && (t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
     return std::string(t);
   }
   std::string line = prompt.text;

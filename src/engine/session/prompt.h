@@ -107,6 +107,9 @@ std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::strin
 
 /// The line the command line shows for a prompt: "Text [Opt1/Opt2] <Default>: ".
 std::string prompt_line_text(const Prompt& prompt);
+/// The text with its closing line breaks dropped: a request written "Name:\n" asks on
+/// one line.
+std::string_view without_trailing_line_breaks(std::string_view text);
 
 /// Whether point modifiers (from, snap overrides, filters …) apply at this prompt.
 bool point_modifiers_apply(const Prompt& prompt);

@@ -43,12 +43,13 @@ bool command_active(Session& session) {
 std::string prompt_line(Session& session) {
   if (auto lisp = lisp_wait_hooks().prompt)
     if (std::optional<Prompt> p = lisp(session)) {
-      // A routine's request reads as the routine wrote it; a point modifier stacked at it
-      // asks in its own words, as at a command's prompt (an angle override asks nothing).
+      // A routine's request reads as the routine wrote it, less the line breaks it ends
+      // with; a point modifier stacked at it asks in its own words, as at a command's
+      // prompt (an angle override asks nothing).
       const bool modifier_asks =
           p->point && std::any_of(session.point_modifiers.begin(), session.point_modifiers.end(),
                                   [](const PointModifier& m) { return m.kind != PointModifier::Kind::AngleOverride; });
-      return modifier_asks ? prompt_line_text(*active_prompt(session)) : p->text;
+      return modifier_asks ? prompt_line_text(*active_prompt(session)) : std::string(without_trailing_line_breaks(p->text));
     }
   if (!session.running) return "Command:";
   std::string name = running_command_name(*session.running);
