@@ -229,14 +229,14 @@ TEST(HatchEdges, SplineFitCountAndSourceCountTold) {
 }
 
 // Pairs written "code value|code value|…", the value being all after the first space.
-std::string pairs_text(std::string_view spec) {
+std::string pairs_text(std::string_view written) {
   std::string out;
-  while (!spec.empty()) {
-    const std::size_t bar = std::min(spec.find('|'), spec.size());
-    const std::string_view one = spec.substr(0, bar);
+  while (!written.empty()) {
+    const std::size_t bar = std::min(written.find('|'), written.size());
+    const std::string_view one = written.substr(0, bar);
     const std::size_t space = one.find(' ');
     out += fmt::format("{}\n{}\n", one.substr(0, space), one.substr(space + 1));
-    spec.remove_prefix(std::min(bar + 1, spec.size()));
+    written.remove_prefix(std::min(bar + 1, written.size()));
   }
   return out;
 }
