@@ -351,6 +351,40 @@ TEST(DxfReadLayouts, ModelTabSettingsAreKeptOnlyWhenTheyDiffer) {
   }
 }
 
+// A LAYOUT record is a sheet even when a writer left out its subclass markers: without
+// the AcDbLayout marker it keeps its name and tab order with default page settings, and
+// without the AcDbPlotSettings marker the pairs before AcDbLayout are its settings.
+TEST(DxfReadLayouts, LayoutsWithoutTheirMarkersAreRead) {
+  struct Case {
+    const char* name;
+    std::string record;
+    const char* layout;
+    std::int32_t tab;
+    double width, height;
+  };
+  const doc::PlotSettings defaults = doc::default_plot_settings();
+  const Case cases[] = {
+      {"no markers", dxf({{0, "LAYOUT"}, {5, "399"}, {1, "NM"}, {40, "1"}, {71, "4"}}), "NM", 4, defaults.width_mm,
+       defaults.height_mm},
+      {"no plot settings marker",
+       dxf({{0, "LAYOUT"}, {5, "398"}, {44, "297"}, {45, "210"}, {100, "AcDbLayout"}, {1, "NP"}, {71, "1"}}), "NP", 1,
+       210, 297},
+  };
+  for (const Case& c : cases) {
+    auto d = read_dxf_document(with_sections("", dxf({{0, "SECTION"}, {2, "OBJECTS"}}) + c.record + dxf({{0, "ENDSEC"}})));
+    ASSERT_TRUE(d) << d.error().message;
+    ASSERT_EQ(d->layouts.size(), 1u) << c.name;
+    const doc::DrawingLayout& l = d->layouts[0];
+    EXPECT_EQ(l.name, c.layout) << c.name;
+    EXPECT_EQ(l.tab_order, c.tab) << c.name;
+    EXPECT_EQ(l.plot_settings.width_mm, c.width) << c.name;
+    EXPECT_EQ(l.plot_settings.height_mm, c.height) << c.name;
+    EXPECT_TRUE(l.plot_settings.landscape) << c.name;
+    // Without the AcDbLayout marker no pair is a page setting, the 40 of the first either.
+    EXPECT_EQ(l.plot_settings.margins_mm, defaults.margins_mm) << c.name;
+  }
+}
+
 TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
   std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"},
                             {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "*Model_Space"},

@@ -15,17 +15,28 @@
 namespace quodra::io {
 
 namespace {
-PairSpan subclass_part(PairSpan pairs, std::string_view marker) {
+// Where a record's subclass marker stands; none without it.
+std::optional<std::size_t> marker_index(PairSpan pairs, std::string_view marker) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
     // Some writers pad the marker with blanks.
-    if (pairs[i].code == 100 && s && base::trim_ascii(s->view()) == marker) {
-      std::size_t end = i + 1;
-      while (end < pairs.size() && pairs[end].code != 100 && pairs[end].code < 1000) ++end;
-      return pairs.subspan(i + 1, end - i - 1);
-    }
+    if (pairs[i].code == 100 && s && base::trim_ascii(s->view()) == marker) return i;
   }
-  return {};
+  return std::nullopt;
+}
+
+PairSpan subclass_part(PairSpan pairs, std::string_view marker) {
+  const auto i = marker_index(pairs, marker);
+  if (!i) return {};
+  std::size_t end = *i + 1;
+  while (end < pairs.size() && pairs[end].code != 100 && pairs[end].code < 1000) ++end;
+  return pairs.subspan(*i + 1, end - *i - 1);
+}
+
+// The pairs that hold page settings: the AcDbPlotSettings part, or all the pairs
+// given when a writer left that marker out.
+PairSpan settings_part(PairSpan pairs) {
+  return marker_index(pairs, "AcDbPlotSettings") ? subclass_part(pairs, "AcDbPlotSettings") : pairs;
 }
 
 bool is_model_layout_name(std::string_view name) { return name.size() == 5 && base::ascii_iequal(name, "model"); }
@@ -85,7 +96,7 @@ PairSpan plot_settings_pairs(PairSpan pairs) { return subclass_part(pairs, "AcDb
 
 doc::PlotSettings read_plot_settings(PairSpan all) {
   doc::PlotSettings s = doc::default_plot_settings();
-  PairSpan p = subclass_part(all, "AcDbPlotSettings");
+  PairSpan p = settings_part(all);
   if (p.empty()) return s;
   std::string dev = std::string(base::trim_ascii(pair_text_or(p, 2, "")));
   s.device = dev.empty() || base::ascii_iequal(dev, "none_device") ? "None" : dev;
@@ -146,7 +157,7 @@ doc::PlotSettings read_plot_settings(PairSpan all) {
 
 doc::PlotSettings adjust_model_plot_settings(PairSpan pairs, doc::PlotSettings s) {
   // Model space plots its extents, display, limits or a window, never a sheet.
-  PairSpan p = subclass_part(pairs, "AcDbPlotSettings");
+  PairSpan p = settings_part(pairs);
   const auto flags = pair_int_opt(p, 70);
   if (s.plot_area == "layout") {
     s.plot_area = "extents";
@@ -159,17 +170,24 @@ doc::PlotSettings adjust_model_plot_settings(PairSpan pairs, doc::PlotSettings s
   return s;
 }
 
-std::optional<ParsedLayout> read_layout_object(PairSpan pairs) {
-  PairSpan lp = subclass_part(pairs, "AcDbLayout");
-  if (lp.empty()) return std::nullopt;
+ParsedLayout read_layout_object(PairSpan pairs) {
+  // The page settings stand before the AcDbLayout part. A record without that marker
+  // is still a sheet: its settings are the defaults, its name and tab order the
+  // record's own.
+  const auto marker = marker_index(pairs, "AcDbLayout");
+  PairSpan settings = pairs.first(marker.value_or(0));
+  PairSpan lp = marker ? subclass_part(pairs, "AcDbLayout") : pairs;
   ParsedLayout l;
   l.name = pair_text_or(lp, 1, "");
   std::int64_t tab = pair_int_or(lp, 71, 0);
   l.tab_order = std::uint32_t(tab);
-  if (is_model_layout_name(l.name)) l.settings = read_model_layout_settings(pairs);
-  else if (!subclass_part(pairs, "AcDbPlotSettings").empty()) l.settings = read_plot_settings(pairs);
-  l.block_record = handle_key_text(pair_text_or(lp, 330, ""));
-  l.page_setup_name = pair_text_or(subclass_part(pairs, "AcDbPlotSettings"), 1, "");
+  if (is_model_layout_name(l.name)) l.settings = read_model_layout_settings(settings);
+  else l.settings = read_plot_settings(settings);
+  // The sheet's block record is the last pointer to one; the owner and the reactors
+  // come first.
+  for (const dxf::DxfPair& p : pairs)
+    if (p.code == 330) l.block_record = handle_key_text(dxf::pair_value_to_string(p));
+  l.page_setup_name = pair_text_or(settings_part(settings), 1, "");
   // The view the layout was last shown with, kept by this program in its own data.
   PairSpan view = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "PSVIEW");
   auto finite = [&](std::int32_t code) -> std::optional<double> {

@@ -19,7 +19,8 @@ struct ParsedLayout {
   std::optional<doc::PaperView> paper_view;  ///< the saved paper-space view
 };
 
-/// The page settings of an AcDbPlotSettings part (LAYOUT or PLOTSETTINGS object).
+/// The page settings of an AcDbPlotSettings part (LAYOUT or PLOTSETTINGS object); of
+/// all the pairs given when the marker is missing.
 doc::PlotSettings read_plot_settings(PairSpan pairs);
 /// The AcDbPlotSettings part of a record: the pairs after that marker up to the next
 /// marker or the extended data; none without the marker.
@@ -28,8 +29,8 @@ PairSpan plot_settings_pairs(PairSpan pairs);
 /// centred, and settings that give no flags (or fit without a scale type) are fitted.
 doc::PlotSettings adjust_model_plot_settings(PairSpan pairs, doc::PlotSettings settings);
 
-/// A LAYOUT object; none when it has no AcDbLayout part.
-std::optional<ParsedLayout> read_layout_object(PairSpan pairs);
+/// A LAYOUT object; one without its markers takes the defaults.
+ParsedLayout read_layout_object(PairSpan pairs);
 
 /// Layouts of the drawing from the parsed ones; the targets of the paper-space blocks.
 LayoutTargets build_layouts(doc::Drawing& d, std::vector<ParsedLayout> layouts, const DxfReadContext& ctx);
