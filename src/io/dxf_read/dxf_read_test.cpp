@@ -489,6 +489,79 @@ TEST(DxfReadEntry, PolygonMeshesBecomeTheirFaces) {
   }
 }
 
+// A face record (flags & 192 == 128) and a spline frame point (flag 16) are no vertices
+// of any polyline kind: they are not drawn and not counted in a mesh's size.
+TEST(DxfReadEntry, FaceRecordsAndFramePointsAreNoVertices) {
+  using P = std::pair<double, double>;
+  struct Case {
+    const char* name;
+    std::string flags;
+    std::vector<std::pair<std::string, P>> vertices;  // vertex flags, position
+    std::vector<P> points;                            // the polyline's points, or the one face's corners
+  };
+  const std::vector<Case> cases = {
+      {"2D polyline", "0", {{"0", {0, 0}}, {"128", {9, 9}}, {"16", {8, 8}}, {"", {1, 0}}}, {{0, 0}, {1, 0}}},
+      {"3D polyline", "8", {{"32", {0, 0}}, {"128", {9, 9}}, {"16", {8, 8}}, {"32", {1, 0}}}, {{0, 0}, {1, 0}}},
+      {"polygon mesh 2x2", "16",
+       {{"16", {7, 7}}, {"64", {0, 0}}, {"64", {1, 0}}, {"128", {9, 9}}, {"64", {0, 1}}, {"64", {1, 1}}},
+       {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string s = dxf({{0, "POLYLINE"}, {70, c.flags}, {71, "2"}, {72, "2"}});
+    for (const auto& [f, p] : c.vertices) {
+      s += dxf({{0, "VERTEX"}, {10, fmt::format("{}", p.first)}, {20, fmt::format("{}", p.second)}, {30, "0"}});
+      if (!f.empty()) s += dxf({{70, f}});
+    }
+    auto d = read_dxf_document(with_sections(s + dxf({{0, "SEQEND"}})));
+    ASSERT_TRUE(d) << d.error().message;
+    const auto es = model_entities(*d);
+    ASSERT_EQ(es.size(), 1u);
+    std::vector<P> got;
+    if (const auto* lw = es[0]->kind.get_if<doc::LwPolyline>())
+      for (const auto& v : lw->vertices) got.emplace_back(v.p.x, v.p.y);
+    else if (const auto* p3 = es[0]->kind.get_if<doc::Polyline3d>())
+      for (const auto& p : p3->points) got.emplace_back(p.x, p.y);
+    else if (const auto* f = es[0]->kind.get_if<doc::Face3d>())
+      for (const auto& p : f->corners) got.emplace_back(p.x, p.y);
+    EXPECT_EQ(got, c.points);
+  }
+}
+
+// A 2D polyline's default widths are its constant width (the smaller of the two, a
+// missing one 0); each vertex keeps its own widths. Saved and read again, it keeps its
+// width, and a second save gives the same bytes.
+TEST(DxfReadEntry, OldPolylineDefaultWidthsAreItsConstantWidth) {
+  const auto vertices = dxf({{0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"}, {10, "5"}, {20, "0"}, {40, "0.5"},
+                             {41, "1"}, {0, "SEQEND"}});
+  struct Case {
+    std::string widths;
+    double const_width;
+  };
+  for (const Case& c : {Case{dxf({{40, "2"}, {41, "2"}}), 2}, Case{dxf({{40, "2"}}), 0},
+                        Case{dxf({{40, "3"}, {41, "1.5"}}), 1.5}, Case{dxf({{40, "-2"}, {41, "-2"}}), 0}}) {
+    SCOPED_TRACE(c.widths);
+    auto d = read_dxf_document(with_sections(dxf({{0, "POLYLINE"}, {70, "0"}}) + c.widths + vertices));
+    ASSERT_TRUE(d) << d.error().message;
+    const auto* pl = model_entities(*d).at(0)->kind.get_if<doc::LwPolyline>();
+    ASSERT_NE(pl, nullptr);
+    EXPECT_EQ(pl->const_width, c.const_width);
+    ASSERT_EQ(pl->vertices.size(), 2u);
+    EXPECT_EQ(std::pair(pl->vertices[0].start_width, pl->vertices[0].end_width), std::pair(0.0, 0.0));
+    EXPECT_EQ(std::pair(pl->vertices[1].start_width, pl->vertices[1].end_width), std::pair(0.5, 1.0));
+    auto first = write_dxf(*d, {});
+    ASSERT_TRUE(first) << first.error();
+    auto again = read_dxf_document(*first);
+    ASSERT_TRUE(again) << again.error().message;
+    const auto* back = model_entities(*again).at(0)->kind.get_if<doc::LwPolyline>();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->const_width, c.const_width);
+    auto second = write_dxf(*again, {});
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(*first, *second);
+  }
+}
+
 // The first paper-space viewport of the drawing; null when it has none.
 const doc::Viewport* first_viewport(const doc::Drawing& d) {
   const doc::Viewport* vp = nullptr;

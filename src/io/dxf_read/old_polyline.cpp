@@ -14,8 +14,6 @@ constexpr std::size_t kVertexCap = 10'000'000;
 struct Vtx {
   doc::Vec3 p;
   double sw = 0, ew = 0, bulge = 0;
-  std::int64_t flags = 0;
-  std::array<std::int64_t, 4> face{0, 0, 0, 0};
 };
 }  // namespace
 
@@ -24,19 +22,27 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& reco
   OldPolyline out;
   out.common = read_entity_common(polyline_pairs);
   std::int64_t flags = pair_int_or(polyline_pairs, 70, 0);
-  double sw0 = pair_real_or(polyline_pairs, 40, 0.0), ew0 = pair_real_or(polyline_pairs, 41, 0.0);
+  // Face records and spline frame points are no vertices of any kind: they are neither
+  // drawn nor counted in a mesh's size. Each vertex has its own widths; the polyline's
+  // 40/41 are its constant width.
   std::vector<Vtx> verts;
+  std::vector<std::array<std::int64_t, 4>> face_records;
   while (cursor < records.size() && records[cursor].type == "VERTEX") {
     PairSpan vp = records[cursor].pairs;
-    if (verts.size() < kVertexCap) {
-      Vtx v;
-      v.p = pair_point(vp, 10);
-      v.sw = pair_real_or(vp, 40, sw0);
-      v.ew = pair_real_or(vp, 41, ew0);
-      v.bulge = pair_real_or(vp, 42, 0.0);
-      v.flags = pair_int_or(vp, 70, 0);
-      for (int k = 0; k < 4; ++k) v.face[std::size_t(k)] = pair_int_or(vp, 71 + k, 0);
-      verts.push_back(v);
+    if (verts.size() + face_records.size() < kVertexCap) {
+      const std::int64_t v_flags = pair_int_or(vp, 70, 0);
+      if ((v_flags & 192) == 128) {
+        std::array<std::int64_t, 4> f{};
+        for (int k = 0; k < 4; ++k) f[std::size_t(k)] = pair_int_or(vp, 71 + k, 0);
+        face_records.push_back(f);
+      } else if (!(v_flags & 16)) {
+        Vtx v;
+        v.p = pair_point(vp, 10);
+        v.sw = pair_real_or(vp, 40, 0.0);
+        v.ew = pair_real_or(vp, 41, 0.0);
+        v.bulge = pair_real_or(vp, 42, 0.0);
+        verts.push_back(v);
+      }
     }
     ++cursor;
   }
@@ -48,20 +54,15 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& reco
     return doc::EntityKind(f);
   };
   if (flags & 64) {
-    // Polyface mesh: face records (flags 128 without 64) and vertices (the others but
-    // spline frame points). Every vertex stays, also one that no face names, and every
-    // face record as it stands: the mesh is written back as it was read.
+    // Polyface mesh: every vertex stays, also one that no face names, and every face
+    // record as it stands: the mesh is written back as it was read.
     doc::Polyline3d mesh;
     mesh.polyface = true;
-    for (const auto& v : verts) {
-      if ((v.flags & 192) == 128) {
-        doc::MeshFace f{};
-        for (std::size_t k = 0; k < 4; ++k)
-          f[k] = std::int32_t(std::clamp<std::int64_t>(v.face[k], INT32_MIN, INT32_MAX));
-        mesh.faces.push_back(f);
-      } else if (!(v.flags & 16)) {
-        mesh.points.push_back(v.p);
-      }
+    for (const auto& v : verts) mesh.points.push_back(v.p);
+    for (const auto& r : face_records) {
+      doc::MeshFace f{};
+      for (std::size_t k = 0; k < 4; ++k) f[k] = std::int32_t(std::clamp<std::int64_t>(r[k], INT32_MIN, INT32_MAX));
+      mesh.faces.push_back(f);
     }
     out.main = std::move(mesh);
     return out;
@@ -97,8 +98,7 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& reco
   if (flags & 8) {
     doc::Polyline3d p;
     p.closed = closed;
-    for (const auto& v : verts)
-      if (!(v.flags & 16)) p.points.push_back(v.p);  // spline frame points are left out
+    for (const auto& v : verts) p.points.push_back(v.p);
     out.main = std::move(p);
     return out;
   }
@@ -106,9 +106,10 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& reco
   l.closed = closed;
   l.plinegen = flags & 128;
   l.elevation = pair_point(polyline_pairs, 10).z;
+  // The model keeps one constant width: the smaller of the two default widths.
+  l.const_width = std::max(0.0, std::min(pair_real_or(polyline_pairs, 40, 0.0), pair_real_or(polyline_pairs, 41, 0.0)));
   const bool mirrored = out.common.extrusion().z < 0;
   for (const auto& v : verts) {
-    if (v.flags & 16) continue;
     doc::PolyVertex pv;
     pv.p = {mirrored ? -v.p.x : v.p.x, v.p.y};
     pv.bulge = mirrored ? -v.bulge : v.bulge;
