@@ -194,6 +194,19 @@ class SectionWalk {
   bool last0_is_eof_ = false;
 };
 
+// The seed as it stood when the ENTITIES records were reached in file order. The scan of
+// the whole file has passed every handle, unless the program kept its own seed: then
+// only the handles of the blocks before them have.
+std::uint64_t entity_walk_seed(const doc::Drawing& d, const SectionWalk& walk, std::uint64_t first_seed,
+                               const std::vector<ParsedBlock>& blocks) {
+  if (!walk.own_seed()) return d.handle_seed;
+  std::uint64_t seed = first_seed;
+  for (const ParsedBlock& b : blocks)
+    for (const PlacedEntity& pe : b.entities)
+      if (const std::uint64_t h = pe.entity->handle.value; h >= seed && h < kTopHandles) seed = h + 1;
+  return seed;
+}
+
 // Reads the stream a chunk at a time: the ENTITIES records become entities as they come
 // and their pairs are let go, so the whole pair list is never held.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf::DxfPairStream> stream,
@@ -204,6 +217,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   d.layouts.clear();
   doc::set_header_var(d.header, "INSUNITS", std::int64_t(0));
   DxfReadContext ctx;
+  const std::uint64_t first_seed = d.handle_seed;
 
   SectionWalk walk(d, ctx);
   // An entity record is a dozen pairs or more in the files that matter for speed; the
@@ -309,7 +323,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
       std::move(b.begin(), b.end(), std::back_inserter(blocks));
     } else if (s.entities) {
       // Every ENTITIES section was read, in file order, into one list.
-      if (!entities_taken) section_entities = walk.entities().finish(d, ctx);
+      if (!entities_taken) section_entities = walk.entities().finish(d, ctx, entity_walk_seed(d, walk, first_seed, blocks));
       entities_taken = true;
     } else if (s.name == "OBJECTS") {
       read_objects_section(s.pairs, d, octx);

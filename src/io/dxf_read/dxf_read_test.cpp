@@ -203,6 +203,38 @@ TEST(DxfReadEntry, DuplicateHandlesAreRenumberedAndMissingOnesTaken) {
   EXPECT_EQ(d->handle_seed, 259u);
 }
 
+// In a file that keeps this program's seed no scan passes the file's handles first: an
+// entity without a handle takes the seed as it stands when its record is met, after the
+// handles of the blocks and records before it. A later record's own handle equal to one
+// handed out so is renumbered.
+TEST(DxfReadEntry, MissingHandlesAreTakenInRecordOrderUnderTheProgramsSeed) {
+  const std::string own_seed = dxf({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {3, "VANTEL_HANDSEED"},
+                                    {350, "D0"}, {0, "XRECORD"}, {5, "D0"}, {100, "AcDbXrecord"}, {280, "1"},
+                                    {1, "10"}, {0, "ENDSEC"}});
+  const std::string block = dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "LINE"}, {5, "150"},
+                                 {0, "ENDBLK"}, {0, "ENDSEC"}});
+  struct Case {
+    const char* name;
+    std::string entities, before;
+    std::vector<std::uint64_t> handles;
+    std::uint64_t seed;
+  };
+  const Case cases[] = {
+      {"a later own handle passes the seed", dxf({{0, "LINE"}, {0, "LINE"}, {5, "200"}}), "", {0x100, 0x200}, 0x201},
+      {"a later own handle equal to a given one", dxf({{0, "LINE"}, {0, "LINE"}, {5, "100"}, {0, "LINE"}}), "",
+       {0x100, 0x102, 0x101}, 0x103},
+      {"a block before the entities", dxf({{0, "LINE"}, {0, "LINE"}, {5, "300"}}), block, {0x151, 0x300}, 0x301},
+  };
+  for (const Case& c : cases) {
+    auto d = read_dxf_document(with_sections(c.entities, c.before + own_seed));
+    ASSERT_TRUE(d) << d.error().message;
+    std::vector<std::uint64_t> handles;
+    for (auto* e : model_entities(*d)) handles.push_back(e->handle.value);
+    EXPECT_EQ(handles, c.handles) << c.name;
+    EXPECT_EQ(d->handle_seed, c.seed) << c.name;
+  }
+}
+
 TEST(DxfReadEntry, SequencesAttributesAndStrayRecords) {
   auto d = read_dxf_document(with_sections(dxf({
       {0, "INSERT"}, {2, "B"}, {66, "1"}, {10, "0"}, {20, "0"},

@@ -339,8 +339,23 @@ void EntityRecordReader::push(PlacedEntity pe) {
   out_.push_back(std::move(pe));
 }
 
-std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfReadContext& ctx) {
-  for (std::size_t i : unnumbered_) out_[i].entity->handle = take_seed_handle(d);
+std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfReadContext& ctx,
+                                                     std::uint64_t walk_seed) {
+  // In record order: an entity without a handle takes the seed as it stands when its
+  // record is met, after the handles of the records before it have passed it.
+  std::uint64_t seed = walk_seed;
+  auto next = unnumbered_.begin();
+  for (std::size_t i = 0; i < out_.size(); ++i) {
+    doc::Handle& h = out_[i].entity->handle;
+    if (next != unnumbered_.end() && *next == i) {
+      ++next;
+      h = doc::Handle{seed};
+      if (seed != UINT64_MAX) ++seed;
+    } else if (h.value >= seed && h.value < kTopHandles) {
+      seed = h.value + 1;
+    }
+  }
+  d.handle_seed = std::max(d.handle_seed, seed);
   for (auto& [i, handle] : plot_style_handles_)
     if (auto it = ctx.plot_style_name_handles.find(handle_key_text(handle)); it != ctx.plot_style_name_handles.end())
       out_[i].entity->common.set_plot_style(it->second);
@@ -400,9 +415,10 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
 std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
                                               DxfReadContext& ctx, std::uint64_t& skipped) {
   EntityRecordReader reader;
+  const std::uint64_t seed = d.handle_seed;
   auto prepared = EntityRecordReader::prepare(records, true);
   reader.add(records, prepared, d, ctx, skipped);
-  return reader.finish(d, ctx);
+  return reader.finish(d, ctx, seed);
 }
 
 }  // namespace quodra::io

@@ -42,12 +42,16 @@ class EntityRecordReader {
   static void prepare(const std::vector<RecordView>& records, bool parallel, std::vector<PreparedRecord>& out);
   /// Reads a run of records in file order, taking (moving out) the entities `prepare`
   /// made for it, or making them itself when `prepared` is empty; a run never ends
-  /// inside a vertex or attribute sequence. Entities without a handle get one in finish().
+  /// inside a vertex or attribute sequence. Entities without a handle get one in finish();
+  /// the drawing's seed passes each record's own handle at once, so that the blocks
+  /// read before finish() take none of them.
   void add(const std::vector<RecordView>& records, std::vector<PreparedRecord>& prepared, doc::Drawing& d,
            DxfReadContext& ctx, std::uint64_t& skipped);
-  /// Numbers the entities without a handle from the seed, names their plot styles,
-  /// joins linked column texts and renumbers duplicate handles.
-  std::vector<PlacedEntity> finish(doc::Drawing& d, const DxfReadContext& ctx);
+  /// Numbers the entities without a handle, names their plot styles, joins linked
+  /// column texts and renumbers duplicate handles. `walk_seed` is the seed as it stood
+  /// when the walk reached these records in file order: an entity without a handle
+  /// takes the seed as it stands when its record is met.
+  std::vector<PlacedEntity> finish(doc::Drawing& d, const DxfReadContext& ctx, std::uint64_t walk_seed);
   /// The layer names of finish()'s entities, each once, in the order they first
   /// occur: the layers the drawing must hold for them, gathered as the entities come
   /// (none while no ENTITIES section was read).
