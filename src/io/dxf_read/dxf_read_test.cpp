@@ -1701,8 +1701,9 @@ TEST(DxfReadEntityFromPairs, TextGeometryMirroredJustifiedAndBounded) {
 }
 
 // Multiline text seen from below: anchored on its other side, and turned half round a
-// world direction (11/21) or back from a bare angle (50), which is measured in the
-// mirrored plane; either way it covers the place and faces the way the file shows it.
+// world direction (11/21, or the world x axis when it has neither a direction nor an
+// angle) or back from a bare angle (50), which is measured in the mirrored plane; either
+// way it covers the place and faces the way the file shows it.
 TEST(DxfReadEntityFromPairs, MirroredMultilineTextKeepsItsPlace) {
   using P = dxf::DxfPair;
   struct Case {
@@ -1715,6 +1716,8 @@ TEST(DxfReadEntityFromPairs, MirroredMultilineTextKeepsItsPlace) {
       {{P::real(50, 0), P::integer(71, 5)}, 5, 0},
       {{P::real(11, 0), P::real(21, 1), P::real(50, 30), P::integer(71, 9)}, 7, 1.5 * M_PI},
       {{P::real(11, 0), P::real(21, 0), P::real(50, 90), P::integer(71, 4)}, 6, 1.5 * M_PI},
+      {{P::integer(71, 1)}, 3, M_PI},
+      {{P::real(11, 0), P::real(21, 0), P::integer(71, 7)}, 9, M_PI},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     std::vector<P> pairs = cases[i].pairs;

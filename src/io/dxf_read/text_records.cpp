@@ -233,9 +233,11 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
   if (ex.z < 0) {
     // Seen from below the text runs backwards: it becomes the readable text over the same
     // place, anchored on its other side and turned half round its direction. A direction
-    // is a world vector; a bare angle is measured in the plane seen from below, where it
-    // turns the other way.
-    m.rotation = by_direction ? norm_angle(m.rotation + 3.141592653589793) : norm_angle(-m.rotation);
+    // is a world vector, and so is the world x axis that a text with neither a direction
+    // nor an angle runs along; a bare angle is measured in the plane seen from below,
+    // where it turns the other way.
+    const bool world_direction = by_direction || !has_code(front, 50);
+    m.rotation = world_direction ? norm_angle(m.rotation + 3.141592653589793) : norm_angle(-m.rotation);
     int col = (m.attach - 1) % 3;
     if (col == 0) m.attach = std::uint8_t(m.attach + 2);
     else if (col == 2) m.attach = std::uint8_t(m.attach - 2);
