@@ -2,6 +2,7 @@
 // every fill triangle as a solid.
 #include "io/dxf_read/arrowhead_blocks.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -88,35 +89,29 @@ std::vector<std::string> override_arrow_block_names(const doc::Dimension& dim) {
 }
 
 void drop_builtin_arrowhead_blocks(doc::Drawing& d) {
+  auto builtin_name = [](std::string_view name) {
+    return std::any_of(kNames.begin(), kNames.end(), [&](std::string_view n) { return base::ascii_iequal(n, name); });
+  };
   std::vector<std::string> candidates;
   for (const auto& [name, b] : d.blocks) {
-    if (!b || b->xref_path || !arrowhead_block_name(name) || b->entities.count() > 64) continue;
+    if (!b || b->xref_path || !builtin_name(name) || b->entities.count() > 64) continue;
     std::vector<const doc::Entity*> content;
     b->entities.for_each([&](const doc::Entity& e) { content.push_back(&e); });
     if (is_builtin_arrowhead_block(name, content)) candidates.push_back(name);
   }
   if (candidates.empty()) return;
-  // The writer makes such a block only for a dimension style or a dimension's override
-  // that names it; one nothing names came with the drawing and stays, as it was saved.
-  std::set<std::string> shown, named;
-  auto name_arrow = [&](const std::string& n) {
-    if (auto arrow = arrowhead_block_name(n)) named.insert(base::ascii_to_upper(arrow->first));
-  };
-  for (const doc::DimStyle& s : d.dim_styles)
-    for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block}) name_arrow(*n);
+  // Styles and dimensions keep the arrowhead by name and draw it from its kind; a block
+  // reference or a multileader shows the block itself, which then stays.
+  std::set<std::string> shown;
   auto note = [&](const doc::Entity& e) {
     if (const auto* i = e.kind.get_if<doc::Insert>()) shown.insert(base::ascii_to_upper(i->block));
     else if (const auto* m = e.kind.get_if<doc::MLeader>(); m && m->block) shown.insert(base::ascii_to_upper(m->block->block));
-    else if (const auto* dim = e.kind.get_if<doc::Dimension>())
-      for (const std::string& n : override_arrow_block_names(*dim)) name_arrow(n);
   };
   d.model.for_each(note);
   for (const auto& l : d.layouts) l.entities.for_each(note);
   for (const auto& [name, b] : d.blocks) b->entities.for_each(note);
-  for (const std::string& name : candidates) {
-    const std::string up = base::ascii_to_upper(name);
-    if (!shown.contains(up) && named.contains(up)) d.blocks.erase(name);
-  }
+  for (const std::string& name : candidates)
+    if (!shown.contains(base::ascii_to_upper(name))) d.blocks.erase(name);
 }
 
 }  // namespace quodra::io

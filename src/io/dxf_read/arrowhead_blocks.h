@@ -27,10 +27,10 @@ bool is_builtin_arrowhead_block(std::string_view name, const std::vector<const d
 /// The arrowhead block names a dimension's overrides give, as written.
 std::vector<std::string> override_arrow_block_names(const doc::Dimension& dim);
 
-/// Drops the blocks that hold just the built-in content of their arrowhead name (the
-/// system draws those from the kind) and that a dimension style or a dimension's
-/// override names (the writer makes those again), unless a block reference or a
-/// multileader shows them. The reader calls it for files this program wrote.
+/// Drops the blocks of a built-in arrowhead name (ignoring case) that hold just the
+/// built-in content of it, unless a block reference or a multileader shows them: the
+/// system draws the arrowhead from its kind, and the writer makes the block again for
+/// the styles and dimensions that name it.
 void drop_builtin_arrowhead_blocks(doc::Drawing& d);
 
 }  // namespace quodra::io

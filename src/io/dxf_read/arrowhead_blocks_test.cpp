@@ -2,9 +2,13 @@
 // dimension styles that name them, and not kept as user blocks when read back.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "io/dxf_read/arrowhead_blocks.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 
@@ -74,6 +78,61 @@ TEST(ArrowheadBlocks, WrittenForStylesAndDroppedOnReading) {
   EXPECT_FALSE(back->blocks.contains("_ArchTick"));
   EXPECT_FALSE(back->blocks.contains("_Dot"));
   EXPECT_TRUE(back->blocks.contains("_Open"));
+}
+
+// In a file of any program, a block of a built-in arrowhead name holding just its
+// built-in content is dropped unless a block reference shows it; a dimension style that
+// names it by its record's handle keeps the arrowhead, and a save writes the block again.
+TEST(ArrowheadBlocks, UnshownBuiltInBlocksOfAnyFileAreDropped) {
+  auto block = [](const std::string& name, double nudge) {
+    std::string s = dxf({{0, "BLOCK"}, {5, "71"}, {8, "0"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}});
+    bool first = true;
+    for (const doc::Entity& e : arrowhead_block_entities(10)) {
+      const auto& l = *e.kind.get_if<doc::Line>();
+      const double x = l.a.x + (first ? nudge : 0.0);
+      first = false;
+      s += dxf({{0, "LINE"}, {8, "0"}, {62, "0"}, {10, fmt::format("{:.17g}", x)}, {20, fmt::format("{:.17g}", l.a.y)},
+                {30, "0"}, {11, fmt::format("{:.17g}", l.b.x)}, {21, fmt::format("{:.17g}", l.b.y)}, {31, "0"}});
+    }
+    return s + dxf({{0, "ENDBLK"}});
+  };
+  auto file = [&](const std::string& name, double nudge, const std::string& entities) {
+    return dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {0, "BLOCK_RECORD"}, {5, "70"},
+                {2, name}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {0, "DIMSTYLE"}, {105, "80"},
+                {2, "Arch"}, {70, "0"}, {342, "70"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}) +
+           block(name, nudge) + dxf({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}) + entities +
+           dxf({{0, "ENDSEC"}, {0, "EOF"}});
+  };
+  struct Case {
+    const char* what;
+    std::string name;
+    double nudge;
+    std::string entities;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing shows it", "_Open30", 0, "", false},
+      {"the name in another case", "_OPEN30", 0, "", false},
+      {"a block reference shows it", "_Open30", 0, dxf({{0, "INSERT"}, {5, "90"}, {8, "0"}, {2, "_open30"}}), true},
+      {"its content differs", "_Open30", 1e-9, "", true},
+      {"a name that is no built-in one", "Open30", 0, "", true},
+  };
+  for (const Case& c : cases) {
+    auto d = read_dxf_document(file(c.name, c.nudge, c.entities));
+    ASSERT_TRUE(d) << c.what << ": " << d.error().message;
+    EXPECT_EQ(d->blocks.contains(c.name), c.kept) << c.what;
+    const doc::DimStyle* arch = doc::dim_style_by_name(*d, "Arch");
+    ASSERT_TRUE(arch) << c.what;
+    EXPECT_EQ(arch->arrow_block, c.name) << c.what;
+    if (c.kept) continue;
+    auto bytes = write_dxf(*d, {dxf::DrawingVersion::R2018, false});
+    ASSERT_TRUE(bytes) << c.what;
+    auto back = read_dxf_document(*bytes);
+    ASSERT_TRUE(back) << c.what;
+    arch = doc::dim_style_by_name(*back, "Arch");
+    ASSERT_TRUE(arch) << c.what;
+    EXPECT_TRUE(base::ascii_iequal(arch->arrow_block, c.name)) << c.what << ": the saved style names its block";
+  }
 }
 
 }  // namespace

@@ -365,9 +365,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   LayoutTargets targets = build_layouts(d, std::move(octx.layouts), ctx);
   build_block_definitions(d, std::move(blocks), ctx, targets);
   place_section_entities(d, std::move(section_entities), walk.entities().layers_used(), ctx, targets);
-  // Only this program writes arrowhead blocks from their built-in content; in a file of
-  // another program such a block is the user's.
-  if (walk.own_seed()) drop_builtin_arrowhead_blocks(d);
+  drop_builtin_arrowhead_blocks(d);
   apply_draw_order_tables(d, octx.draw_orders, ctx, targets);
   finish_objects(objects_pairs, d, ctx);
   apply_scale_records(d, octx);
