@@ -85,19 +85,24 @@ std::vector<doc::RawTag> foreign_xdata(std::string_view type, PairSpan pairs, Ex
 
 RecordExtension read_record_extension(std::string_view type, PairSpan pairs, ExtensionForm form, bool held_raw) {
   RecordExtension e;
-  // The head groups come before the first subclass marker.
+  // Every pair of a reactors group is a reactor and the first of a dictionary group the
+  // dictionary, whatever its code; the groups may stand anywhere before the extended data.
   std::string group;
+  bool xdictionary_seen = false;
   for (const auto& p : pairs) {
-    if (p.code == 100 || p.code >= 1000) break;
+    if (p.code >= 1000) break;
     if (p.code == 102) {
       group = base::trim_ascii(dxf::pair_value_to_string(p));
       if (!group.starts_with("{")) group.clear();
       continue;
     }
-    if (group == "{ACAD_XDICTIONARY" && p.code == 360 && e.xdictionary == 0) e.xdictionary = handle_of(dxf::pair_value_to_string(p));
-    else if (group == "{ACAD_REACTORS" && p.code == 330)
+    if (group == "{ACAD_XDICTIONARY" && !xdictionary_seen) {
+      xdictionary_seen = true;
+      e.xdictionary = handle_of(dxf::pair_value_to_string(p));
+    } else if (group == "{ACAD_REACTORS") {
       if (std::uint64_t h = handle_of(dxf::pair_value_to_string(p)); h != 0 && e.reactors.size() < 100'000)
         e.reactors.push_back(h);
+    }
   }
   e.xdata = foreign_xdata(type, pairs, form);
   if (held_raw || (form == ExtensionForm::Table && type != "LAYER")) return e;

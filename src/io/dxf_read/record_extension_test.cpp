@@ -108,6 +108,36 @@ TEST(RecordExtension, ReadsTheHeadOfAnEntityUpToItsSubclassAndRoundTripsItsStore
   EXPECT_TRUE(raw.leading_pairs.empty());
 }
 
+// A head group takes its pairs whatever their codes, also when it stands after a
+// subclass marker; the extended data ends the head.
+TEST(RecordExtension, HeadGroupsTakeAnyCodeUpToTheExtendedData) {
+  struct Case {
+    const char* what;
+    Pairs pairs;
+    std::uint64_t xdictionary;
+    std::vector<std::uint64_t> reactors;
+  };
+  const Case cases[] = {
+      {"reactors of any code", {{102, "{ACAD_REACTORS"}, {330, "1c"}, {360, "1d"}, {102, "}"}}, 0, {0x1C, 0x1D}},
+      {"the first pair of a dictionary group", {{102, "{ACAD_XDICTIONARY"}, {350, "A0"}, {360, "A1"}, {102, "}"}}, 0xA0,
+       {}},
+      {"a dictionary that is no handle is none", {{102, "{ACAD_XDICTIONARY"}, {360, "zz"}, {360, "A1"}, {102, "}"}}, 0,
+       {}},
+      {"groups after a subclass marker",
+       {{100, "AcDbObject"}, {102, "{ACAD_REACTORS"}, {330, "2B"}, {102, "}"}, {102, "{ACAD_XDICTIONARY"}, {360, "A2"},
+        {102, "}"}},
+       0xA2,
+       {0x2B}},
+      {"an unclosed group ends at the extended data",
+       {{102, "{ACAD_REACTORS"}, {5, "3C"}, {1001, "MYAPP"}, {1005, "3D"}}, 0, {0x3C}},
+  };
+  for (const Case& c : cases) {
+    RecordExtension e = read_record_extension("MYOBJECT", to_pairs(c.pairs), ExtensionForm::Table, false);
+    EXPECT_EQ(e.xdictionary, c.xdictionary) << c.what;
+    EXPECT_EQ(e.reactors, c.reactors) << c.what;
+  }
+}
+
 TEST(RecordExtension, OnlyALayersTableRecordHasAColourBookName) {
   const Pairs named = {{5, "10"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"}, {2, "Walls"},
                        {62, "1"}, {420, "255"}, {430, "BOOK$BLUE"}};
