@@ -88,10 +88,11 @@ enum class DimPart { DimLine, ExtLine1, ExtLine2, Background, Text };
 
 // The graphics as entities in drawing order: the lines drawn before the text, the
 // arrowhead solids, a filled text background, the lines drawn after the text (frames,
-// boxes), then the middle-centre text with the given contents.
+// boxes), then the middle-centre text in drawing-file form, so that another program shows
+// its own diameter sign rather than needing a font with the character.
 template <class PropsOf>
-std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimStyle& style, std::string contents,
-                                          bool segments_as_lines, PropsOf props_of) {
+std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimStyle& style, bool segments_as_lines,
+                                          PropsOf props_of) {
   std::vector<doc::Entity> out;
   auto add = [&](DimPart part, doc::EntityKind k) {
     out.push_back(doc::Entity{doc::Handle{0}, props_of(part), std::move(k)});
@@ -129,7 +130,7 @@ std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimSt
   lines(true);
   if (!g.display_text.empty()) {
     doc::MText m = dimension_text_mtext(g, style);
-    m.contents = std::move(contents);
+    m.contents = text_to_dxf_percent_codes(g.display_text);
     add(DimPart::Text, std::move(m));
   }
   return out;
@@ -142,7 +143,7 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
   if (!dim) return {};
   doc::DimStyle style;
   const DimGraphics g = dimension_graphics(drawing, *dim, &style, DimTextGeometry::Skipped);
-  return dimension_pieces(g, style, text_to_dxf_percent_codes(g.display_text), false, [&](DimPart part) {
+  return dimension_pieces(g, style, false, [&](DimPart part) {
     doc::Common c = entity.common;
     c.set_xdata({});
     if (part == DimPart::Background && !style.text_fill_color.is_by_block()) c.color = style.text_fill_color;
@@ -160,7 +161,7 @@ DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension
     return c;
   };
   DimensionBlock out;
-  out.entities = dimension_pieces(g, style, g.text, true, [&](DimPart p) {
+  out.entities = dimension_pieces(g, style, true, [&](DimPart p) {
     switch (p) {
       case DimPart::DimLine: return part(style.dim_line_color);
       case DimPart::ExtLine1:

@@ -103,6 +103,32 @@ TEST(DimensionBlock, PartsTakeTheStyleColours) {
   }
 }
 
+// The block's text is in drawing-file form, as an exploded dimension's is: a diameter
+// sign written as its code, a percent sign before a code doubled, the code the
+// diameter measurement brings kept single.
+TEST(DimensionBlock, TextInDrawingFileForm) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Dimension aligned;
+  aligned.kind.v = doc::DimKind::Aligned{};
+  aligned.p14 = {10, 0, 0};
+  aligned.defpt = aligned.text_mid = {5, 3, 0};
+  aligned.text = "\xE2\x8C\x80<> 50%\xE2\x8C\x80 %%";
+  doc::Dimension diameter;
+  diameter.kind.v = doc::DimKind::Diameter{};
+  diameter.defpt = {-2, 0, 0};
+  diameter.p15 = {2, 0, 0};
+  struct Case {
+    const doc::Dimension& dim;
+    const char* contents;
+  };
+  for (const Case& c : {Case{aligned, "%%c10.0000 50%%%%%c %%%%"}, Case{diameter, "%%c4.0000"}}) {
+    std::vector<std::string> texts;
+    for (const doc::Entity& e : dimension_block(d, c.dim, "0").entities)
+      if (const auto* m = e.kind.get_if<doc::MText>()) texts.push_back(m->contents);
+    EXPECT_EQ(texts, std::vector<std::string>{c.contents});
+  }
+}
+
 TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
   doc::Drawing d = doc::new_drawing();
   doc::Helix helix;

@@ -618,6 +618,27 @@ TEST(DxfWriter, DimensionsWithoutBlocksSaveTheirGraphics) {
   EXPECT_TRUE(*first == *second) << "a dimension's block or record made by the first save changed on the next";
 }
 
+// A dimension text with a diameter sign and percent signs: its block holds the text in
+// drawing-file form, and saving what was read gives the same bytes.
+TEST(DxfWriter, DimensionBlockTextTakesPercentCodesAndStays) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Aligned{};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = dim.text_mid = {5, 3, 0};
+  dim.text = "\xE2\x8C\x80<> 50%\xE2\x8C\x80 %%";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), dim));
+  DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
+  auto first = write_dxf(d, o);
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->find("\r\n  1\r\n%%c10.0000 50%%%%%c %%%%\r\n"), std::string::npos);
+  auto back = read_dxf_document(*first);
+  ASSERT_TRUE(back) << back.error().message;
+  auto second = write_dxf(*back, o);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(*first == *second);
+}
+
 // A hatch keeps its pattern's own definition; the file holds the lines placed by the
 // hatch's angle, scale and origin, so reading undoes exactly what writing did.
 TEST(DxfWriter, HatchPatternLinesAndOriginComeBack) {
