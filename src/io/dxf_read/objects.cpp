@@ -135,7 +135,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
 void read_classes_section(PairSpan pairs, doc::Drawing& d) {
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   for (const auto& r : split_record_views(pairs)) {
-    if (r.type != "CLASS" || kept.classes.size() >= 100'000) continue;
+    if (r.type != "CLASS" || kept.classes.size() >= kClassRecordCap) continue;
     kept.classes.push_back(stored(r.type, r.pairs));
   }
 }

@@ -38,7 +38,10 @@ void apply_scale_records(doc::Drawing& d, const ObjectsContext& octx);
 /// object the model does not represent into the drawing's kept objects.
 void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx);
 
-/// Keeps the CLASSES section's records.
+/// The most CLASS records kept from one file.
+inline constexpr std::size_t kClassRecordCap = 1'000'000;
+
+/// Keeps the CLASSES section's records, the first kClassRecordCap of them.
 void read_classes_section(PairSpan pairs, doc::Drawing& d);
 
 /// The most pairs kept from an ACDSDATA section.

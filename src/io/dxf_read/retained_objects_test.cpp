@@ -117,5 +117,24 @@ TEST(RetainedObjects, LongChainsAndAFirstRecordThatIsNoDictionary) {
       << "without a named-object dictionary first, no root entry keeps anything";
 }
 
+// A file may hold a million classes, all kept for its proxies to name; beyond that the
+// list is cut, so a hostile file cannot grow it without bound.
+TEST(RetainedObjects, ClassesAreKeptUpToAMillion) {
+  std::string classes;
+  classes.reserve(24'000'000);
+  for (std::size_t i = 0; i <= 1'000'000; ++i) classes += fmt::format("0\nCLASS\n1\nC{}\n", i);
+  auto d = read_dxf_document("0\nSECTION\n2\nCLASSES\n" + classes + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->objects);
+  const std::vector<doc::StoredObject>& kept = d->objects->classes;
+  ASSERT_EQ(kept.size(), 1'000'000u);
+  auto name = [](const doc::StoredObject& o) {
+    for (const doc::RawTag& t : o.tags)
+      if (t.code == 1) return t.value;
+    return std::string();
+  };
+  EXPECT_EQ(name(kept.back()), "C999999");
+}
+
 }  // namespace
 }  // namespace quodra::io
