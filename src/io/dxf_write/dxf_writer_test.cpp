@@ -2650,6 +2650,12 @@ TEST(DxfWriter, ObjectsSectionKeepsItsOrder) {
   const auto pairs = document_to_dxf_pairs(d, 5);
   auto objects = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.code == 2 && text_of(p) == "OBJECTS"; });
   ASSERT_NE(objects, pairs.end());
+  // The root dictionary owns its entries, as every dictionary here does.
+  ASSERT_GT(pairs.end() - objects, 6);
+  EXPECT_EQ((std::vector<int>{objects[1].code, objects[3].code, objects[4].code, objects[5].code}),
+            (std::vector<int>{0, 330, 100, 281}));
+  EXPECT_EQ(text_of(objects[3]), "0");
+  EXPECT_EQ(objects[5], DxfPair::integer(281, 1));
   std::vector<std::string> root, order;
   bool in_root = true;
   for (auto it = objects + 1; it != pairs.end() && !(it->code == 0 && text_of(*it) == "ENDSEC"); ++it) {

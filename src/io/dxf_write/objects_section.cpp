@@ -288,7 +288,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   for (const auto& [name, h] : ctx.kept_root_entries)
     if (std::none_of(root.begin(), root.end(), [&](const auto& e) { return base::ascii_iequal(base::trim_ascii(e.first), base::trim_ascii(name)); }))
       root.emplace_back(name, h);
-  dictionary(w, o.root, "0", root, false);
+  dictionary(w, o.root, "0", root);
 
   // Groups: a name that begins with '*' marks an unnamed group. The plan holds only
   // named groups: no road makes a group without a name, and one has no dictionary key.
