@@ -2,6 +2,7 @@
 // block rather than the record.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "doc/drawing.h"
@@ -9,7 +10,8 @@
 namespace quodra::io {
 
 /// The cell fills, borders and texts of a table in the block's own coordinates: its top left
-/// corner at the origin, where the table record's insertion point puts it.
-std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::Table& t);
+/// corner at the origin, where the table record's insertion point puts it; every entity on
+/// `layer` (the table's own).
+std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::Table& t, const std::string& layer);
 
 }  // namespace quodra::io

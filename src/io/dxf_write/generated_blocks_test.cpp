@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
+#include "doc/table_style.h"
 
 namespace quodra::io {
 namespace {
@@ -16,7 +17,7 @@ TEST(TableBlock, EveryFragmentInBlockCoordinates) {
   t.title = t.header = false;
   t.cells = {{doc::TableCell{"a"}}, {doc::TableCell{}, doc::TableCell{"b"}}};
   t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Down, false, false, 1, {}, 0.5, {}};
-  std::vector<doc::Entity> out = table_block_entities(doc::new_drawing(), t);
+  std::vector<doc::Entity> out = table_block_entities(doc::new_drawing(), t, "0");
   std::vector<doc::Line> lines;
   std::vector<doc::MText> texts;
   for (const doc::Entity& e : out) {
@@ -32,6 +33,49 @@ TEST(TableBlock, EveryFragmentInBlockCoordinates) {
   EXPECT_NEAR(texts[1].insert.y, -2, 1e-12);
   EXPECT_EQ(texts[1].attach, 4);
   EXPECT_EQ(texts[1].width, 0);
+}
+
+// Every piece is on the table's layer with a new entity's properties and its item's
+// colour; only the grid lines take a width of their own.
+TEST(TableBlock, PiecesOnTheTablesLayer) {
+  doc::Drawing d = doc::new_drawing();
+  doc::TableStyle style;
+  style.name = "TS";
+  doc::CellStyle data;
+  data.fill = doc::Color::index(2);
+  data.text_color = doc::Color::index(3);
+  data.borders.top.lineweight = doc::Lineweight::mm100(35);
+  style.cell_styles = {data};
+  d.table_styles.push_back(style);
+  doc::Table t;
+  t.style = "TS";
+  t.title = t.header = false;
+  t.col_widths = {10, 8};
+  t.row_heights = {5, 5};
+  t.cells = {{doc::TableCell{"a"}, doc::TableCell{}}, {doc::TableCell{}, doc::TableCell{"b"}}};
+  std::size_t solids = 0, lines = 0, texts = 0, wide = 0;
+  for (const doc::Entity& e : table_block_entities(d, t, "Walls")) {
+    EXPECT_EQ(e.common.layer, "Walls");
+    EXPECT_EQ(e.common.linetype, "ByLayer");
+    if (e.kind.is<doc::Line>()) {
+      ++lines;
+      if (e.common.lineweight == doc::Lineweight::mm100(35)) ++wide;
+      continue;
+    }
+    EXPECT_EQ(e.common.lineweight, doc::Lineweight::by_layer());
+    if (e.kind.is<doc::Solid>()) {
+      ++solids;
+      EXPECT_EQ(e.common.color, doc::Color::index(2));
+    }
+    if (e.kind.is<doc::MText>()) {
+      ++texts;
+      EXPECT_EQ(e.common.color, doc::Color::index(3));
+    }
+  }
+  EXPECT_EQ(solids, 4u);
+  EXPECT_EQ(texts, 2u);
+  EXPECT_GT(lines, wide);
+  EXPECT_GT(wide, 0u);
 }
 
 }  // namespace

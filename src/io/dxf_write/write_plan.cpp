@@ -536,7 +536,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     GeneratedBlock g;
     g.name = unique_anonymous(d, taken, 'T', tn);
     g.record_handle = w.new_handle();
-    g.entities = table_block_entities(d, *e->kind.get_if<doc::Table>());
+    g.entities = table_block_entities(d, *e->kind.get_if<doc::Table>(), e->common.layer);
     g.flags = 1;
     ctx.block_handles.emplace(base::ascii_to_upper(g.name), g.record_handle);
     ctx.table_blocks.emplace(e->handle.value, std::make_pair(g.name, g.record_handle));
