@@ -317,12 +317,6 @@ doc::Drawing curve_drawing() {
   return d;
 }
 
-// The image of the block's unit-parameter point t under the reference above.
-geom::Vec2 in_reference(geom::Vec2 p) {
-  const geom::Vec2 s{2 * p.x, -p.y};
-  return {20 + std::cos(0.5) * s.x - std::sin(0.5) * s.y, 60 + std::sin(0.5) * s.x + std::cos(0.5) * s.y};
-}
-
 TEST(SvgOutput, CurvesAreWrittenAsCurves) {
   const std::string svg = export_svg_text(curve_drawing(), std::nullopt, std::nullopt, false);
   // Nothing was flattened into points: every curve is one element of a few numbers.
@@ -350,80 +344,35 @@ TEST(SvgOutput, CurvesAreWrittenAsCurves) {
   EXPECT_EQ(count_of(write_svg(cut, std::nullopt, false, 1), "<path"), 1u);
 }
 
-// Our own SVG read back gives the drawing's coordinates, units and layers, and the
-// curves where they were: a circle stays a circle, an ellipse or elliptical arc one (also
-// the circle the uneven reference makes an ellipse), an arc a polyline on the arc.
-TEST(SvgOutput, OwnFileReadsBackWhereTheDrawingWas) {
+// Our own SVG imports like any other file: under the mapping of its viewBox and width,
+// with layers named from its labels, its background as a rectangle, and the attributes
+// of its own namespace ignored. The curves keep their shapes and places up to that scale.
+TEST(SvgOutput, OwnFileImportsLikeAnyOther) {
   const doc::Drawing d = curve_drawing();
   for (const bool plot : {false, true}) {
     const std::string svg =
         plot ? *plot_svg(d, std::nullopt, opts("{}")) : export_svg_text(d, std::nullopt, std::nullopt, false);
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(svg, box, std::regex("viewBox=\"0 0 (\\S+) (\\S+)\" width=\"1600\"")));
+    const double s = 1600 * 25.4 / 96 / std::stod(box[1]);
     auto back = import_svg(svg);
     ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(doc::header_int_or(back->header, "INSUNITS", -1), 1);
-    EXPECT_TRUE(doc::layer_by_name(*back, "Walls / North"));
-    EXPECT_TRUE(doc::layer_by_name(*back, "Doors & \"Frames\""));
+    EXPECT_EQ(doc::header_int_or(back->header, "INSUNITS", -1), 4);
+    EXPECT_TRUE(doc::layer_by_name(*back, "Walls___North"));
+    EXPECT_TRUE(doc::layer_by_name(*back, "Doors____Frames"));
     std::vector<doc::Entity> got;
     back->model.for_each([&](const doc::Entity& e) { got.push_back(e); });
-    ASSERT_EQ(got.size(), 7u) << svg;  // no background rectangle
-
-    constexpr double eps = 1e-5;
-    auto near = [&](geom::Vec2 a, geom::Vec2 b) { return geom::length(a - b) < eps; };
-    const auto* circle = got[0].kind.get_if<doc::Circle>();
-    ASSERT_TRUE(circle);
-    EXPECT_EQ(got[0].common.layer, "Walls / North");
-    EXPECT_TRUE(near(circle->center.xy(), {10, 20}));
-    EXPECT_NEAR(circle->radius, 5, eps);
-
-    // Arcs: polylines from the arc's start to its end with the bulges of its sweep.
-    struct ArcCase {
-      std::size_t index;
-      geom::Vec2 center;
-      double r, start, sweep;
-    };
-    for (const ArcCase& a : {ArcCase{1, {40, 20}, 8, 0.3, 2.2}, ArcCase{2, {60, 20}, 6, 4.0, 3.5 - 4.0 + geom::kTau}}) {
-      const auto* p = got[a.index].kind.get_if<doc::LwPolyline>();
-      ASSERT_TRUE(p) << a.index;
-      const double end = a.start + a.sweep;
-      EXPECT_TRUE(near(p->vertices.front().p, a.center + geom::Vec2{std::cos(a.start), std::sin(a.start)} * a.r));
-      EXPECT_TRUE(near(p->vertices.back().p, a.center + geom::Vec2{std::cos(end), std::sin(end)} * a.r));
-      double sweep = 0;
-      for (std::size_t i = 0; i + 1 < p->vertices.size(); ++i) sweep += 4 * std::atan(p->vertices[i].bulge);
-      EXPECT_NEAR(sweep, a.sweep, 1e-6) << a.index;
-    }
-    EXPECT_EQ(got[2].common.layer, "Doors & \"Frames\"");
-
-    const auto* ellipse = got[3].kind.get_if<doc::Ellipse>();
-    ASSERT_TRUE(ellipse);
-    EXPECT_TRUE(near(ellipse->center.xy(), {80, 20}));
-    EXPECT_NEAR(std::fabs(geom::dot(ellipse->major.xy(), {10, 4})), 116, 1e-4);
+    ASSERT_EQ(got.size(), 8u) << svg;
+    EXPECT_TRUE(got[0].kind.is<doc::LwPolyline>()) << "the white background";
+    const auto* circle = got[1].kind.get_if<doc::Circle>();
+    const auto* ellipse = got[4].kind.get_if<doc::Ellipse>();
+    ASSERT_TRUE(circle && ellipse);
+    EXPECT_EQ(got[1].common.layer, "Walls___North");
+    EXPECT_NEAR(circle->radius, 5 * s, 1e-6);
+    const geom::Vec2 apart = ellipse->center.xy() - circle->center.xy();
+    EXPECT_NEAR(apart.x, 70 * s, 1e-6);
+    EXPECT_NEAR(apart.y, 0, 1e-6);
     EXPECT_NEAR(ellipse->ratio, 0.4, 1e-9);
-
-    // The elliptical arc stays one, from its start to its end.
-    const auto* part = got[4].kind.get_if<doc::Ellipse>();
-    ASSERT_TRUE(part);
-    auto at = [](const doc::Ellipse& e, double t) {
-      const geom::Vec2 m = e.major.xy();
-      return e.center.xy() + m * std::cos(t) + geom::Vec2{-m.y, m.x} * (e.ratio * std::sin(t));
-    };
-    EXPECT_NEAR(geom::length(part->major.xy()), 7, eps);
-    EXPECT_NEAR(part->ratio, 0.5, 1e-9);
-    EXPECT_TRUE(near(at(*part, part->start), {100 - 3.5 * std::sin(1.0), 20 + 7 * std::cos(1.0)}));
-    EXPECT_TRUE(near(at(*part, part->end), {100 - 3.5 * std::sin(4.0), 20 + 7 * std::cos(4.0)}));
-
-    // The block's circle under the uneven reference: an ellipse of half-axes 6 and 3.
-    const auto* scaled = got[5].kind.get_if<doc::Ellipse>();
-    ASSERT_TRUE(scaled);
-    EXPECT_EQ(got[5].common.layer, "Walls / North");
-    EXPECT_TRUE(near(scaled->center.xy(), {20, 60}));
-    EXPECT_NEAR(geom::length(scaled->major.xy()), 6, eps);
-    EXPECT_NEAR(scaled->ratio, 0.5, 1e-9);
-    // Its arc, an elliptical arc mirrored by the reference, runs counter-clockwise from
-    // the image of its end to that of its start.
-    const auto* mirrored = got[6].kind.get_if<doc::Ellipse>();
-    ASSERT_TRUE(mirrored);
-    EXPECT_TRUE(near(at(*mirrored, mirrored->start), in_reference({3 * std::cos(1.5), 3 * std::sin(1.5)})));
-    EXPECT_TRUE(near(at(*mirrored, mirrored->end), in_reference({3, 0})));
   }
 }
 

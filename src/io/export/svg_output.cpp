@@ -19,7 +19,6 @@
 #include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "io/export/sheet_geometry.h"
-#include "io/svg_import/svg_import.h"
 #include "render/entity_extents.h"
 #include "render/glyph_geometry.h"
 #include "render/render_view.h"
@@ -29,6 +28,10 @@
 namespace quodra::io {
 
 namespace {
+
+// The namespace of the attributes written on the root of a drawing's own SVG: the
+// mapping of its user units back to drawing units, and the drawing's units code.
+constexpr const char* kSvgOwnNamespace = "urn:x-quodra:svg";
 
 // fmt::format_to into the string, through a buffer on the stack: a large drawing writes
 // millions of numbers, and formatting straight into the string's back inserter costs

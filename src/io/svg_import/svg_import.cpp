@@ -6,13 +6,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <optional>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
-#include "doc/header_vars.h"
 #include "io/svg_import/svg_importer.h"
 
 namespace quodra::io {
@@ -100,22 +98,6 @@ std::expected<std::string, std::string> gunzip(std::string_view in) {
 
 bool is_group_name(std::string_view n) { return n == "svg" || n == "g" || n == "a" || n == "switch"; }
 
-// A label our own output wrote is the layer's name as the drawing held it; one that no
-// drawing could hold (empty, blank at an end, too long, with control characters) is
-// made into a name as any other file's would be.
-bool usable_layer_name(std::string_view name) {
-  if (name.empty() || name.size() > 255 || name.front() == ' ' || name.back() == ' ') return false;
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-}
-
-// A document is a drawing when its outermost element is one: an svg, a group or a shape
-// (a bare fragment is read in drawing units). Any other XML, a web page say, would
-// otherwise open as an empty drawing with nothing said.
-bool is_drawing_root(std::string_view n) {
-  static constexpr std::string_view kShapes[] = {"path", "rect", "line", "circle", "polygon", "ellipse", "polyline"};
-  return is_group_name(n) || std::find(std::begin(kShapes), std::end(kShapes), n) != std::end(kShapes);
-}
-
 constexpr std::array<std::pair<const char*, const char*>, kSvgLeftOutKinds> kLeftOutTexts{{
     {"text", "texts"},
     {"raster image", "raster images"},
@@ -140,10 +122,9 @@ struct Walk {
   }
 
   // Names compare as layer names do, ignoring ASCII case, so that "Wall" and "wall"
-  // share one layer rather than making two the drawing can't tell apart. Our own files
-  // name their layers as the drawing did.
+  // share one layer rather than making two the drawing can't tell apart.
   void set_layer(std::string_view label) {
-    std::string name = im.own_file && usable_layer_name(label) ? std::string(label) : svg_layer_name(label);
+    std::string name = svg_layer_name(label);
     for (const std::string& known : im.layer_names)
       if (base::ascii_iequal(known, name)) {
         im.current_layer = known;
@@ -159,22 +140,6 @@ struct Walk {
     im.current_layer = std::move(name);
   }
 
-  // Our own output says how its user units map back onto the drawing, and in what units
-  // the drawing was.
-  void read_own_root(const SvgElement& e) {
-    if (svg_attr(e, "xmlns:quodra") != kSvgOwnNamespace) return;
-    auto t = svg_attr(e, "quodra:transform");
-    auto m = t ? parse_svg_transform_list(*t) : std::nullopt;
-    if (!m || !std::isfinite(m->e) || !std::isfinite(m->f) || !std::isfinite(m->det()) || m->det() == 0) return;
-    im.matrices.front() = *m;
-    im.own_file = true;
-    std::size_t pos = 0;
-    const auto units = svg_attr(e, "quodra:units");
-    const auto code = units ? next_svg_number(*units, pos) : std::nullopt;
-    if (code && *code >= 0 && *code <= 24 && *code == std::floor(*code))
-      doc::set_header_var(im.drawing.header, "INSUNITS", static_cast<std::int64_t>(*code));
-  }
-
   void group_start(const SvgElement& e) {
     const bool layer = e.name == "g" && svg_attr(e, "inkscape:groupmode") == "layer";
     if (layer) {
@@ -182,17 +147,13 @@ struct Walk {
       if (auto l = svg_attr(e, "inkscape:label")) label = std::string(*l);
       if (auto name = svg_layer_group_name(std::move(label), e)) set_layer(*name);
     }
-    if (e.name == "svg" && im.matrices.size() == 1) {
-      im.matrices.front() = svg_document_mapping(e);
-      read_own_root(e);
-    }
+    if (e.name == "svg" && im.matrices.size() == 1) im.matrices.front() = svg_document_mapping(e);
     if (im.matrices.size() >= kSvgGroupLimit)
       return fail(fmt::format("SVG: more than {} nested groups", kSvgGroupLimit));
     geom::Affine2 m = im.matrix();
     if (auto t = svg_attr(e, "transform"))
       if (auto list = parse_svg_transform_list(*t)) m = geom::affine2_compose(m, *list);
     im.matrices.push_back(m);
-    if (layer && im.own_file && im.own_layer_depth == 0) im.own_layer_depth = im.matrices.size();
   }
 
   // Expat reports an empty-element tag as a start and an end; its own text ends in "/>".
@@ -207,9 +168,6 @@ struct Walk {
   void start(const XML_Char* name, const XML_Char** atts) {
     if (++depth > kSvgDepthLimit)
       return fail(fmt::format("SVG: elements are nested more than {} deep", kSvgDepthLimit));
-    if (depth == 1 && !is_drawing_root(name))
-      return fail(fmt::format("not an SVG drawing: its outermost element is `{}`, not `svg`",
-                              base::first_chars(name, 64)));
     attributes.clear();
     for (const XML_Char** a = atts; a[0] && a[1]; a += 2) attributes.push_back({a[0], a[1]});
     const SvgElement e{name, attributes};
@@ -248,7 +206,6 @@ struct Walk {
       return;
     }
     if (!is_group_name(name) || im.matrices.size() <= 1) return;
-    if (im.matrices.size() == im.own_layer_depth) im.own_layer_depth = 0;
     im.matrices.pop_back();
   }
 

@@ -25,13 +25,6 @@ inline constexpr std::uint64_t kSvgElementLimit = 500000;
 /// The polyline vertices and spline control points one file may make in all.
 inline constexpr std::uint64_t kSvgGeometryBudget = 8000000;
 
-/// The namespace of the attributes our own SVG output writes: on the root
-/// `quodra:transform` (SVG user units to drawing units, as a transform list) and
-/// `quodra:units` (the drawing's units code). A file whose root carries the transform is
-/// read back in the drawing's own coordinates, with its layer groups' labels as the
-/// layer names as written.
-inline constexpr const char* kSvgOwnNamespace = "urn:x-quodra:svg";
-
 /// The drawing of an SVG file, plain or gzip-compressed (told by its first bytes, not its
 /// name), or the message of why it could not be read. No partial drawing is returned.
 std::expected<doc::Drawing, std::string> import_svg(std::string_view bytes);

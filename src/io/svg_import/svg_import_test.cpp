@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "doc/header_vars.h"
 #include "io/svg_import/svg_import.h"
 #include "io/svg_import/svg_importer.h"
@@ -182,31 +184,32 @@ TEST(SvgImport, LayerGroupsBecomeLayers) {
   EXPECT_EQ(colors, expected);
 }
 
-// A file that says it is our own output is read in the coordinates, units and layer
-// names it says; only the namespace it is written in makes it ours.
-TEST(SvgImport, OwnFileKeepsTheDrawingsCoordinatesAndLayerNames) {
+// The attributes our own export writes on its root change nothing: such a file imports
+// under the mapping of its viewBox, every shape outside skipped content included, with
+// layer names made as for any file.
+TEST(SvgImport, OwnNamespaceAttributesAreIgnored) {
   const std::string body =
-      "quodra:transform='matrix(1 0 0 -1 100 200)' quodra:units='1' viewBox='0 0 50 50' width='1600'>"
+      "quodra:transform='matrix(1 0 0 -1 100 200)' quodra:units='1' viewBox='0 0 50 50' width='50mm'>"
       "<rect width='100%' height='100%' fill='white'/>"
       "<g id='layer1' inkscape:groupmode='layer' inkscape:label='Walls &amp; doors'>"
       "<line x1='0' y1='0' x2='10' y2='5'/>"
       "<g><circle r='1'/></g></g><line/>"
       "<g id='layer2' inkscape:groupmode='layer' inkscape:label=' a'><line/></g></svg>";
-  auto own = import_svg("<svg xmlns:quodra='urn:x-quodra:svg' " + body);
-  ASSERT_TRUE(own) << own.error();
-  const std::vector<doc::Entity> got = entities(*own);
-  ASSERT_EQ(got.size(), 3u);  // neither the background nor what lies outside the layers
-  EXPECT_EQ(got[0].kind.get_if<doc::Line>()->a, (geom::Vec3{100, 200, 0}));
-  EXPECT_EQ(got[0].kind.get_if<doc::Line>()->b, (geom::Vec3{110, 195, 0}));
-  EXPECT_EQ(got[0].common.layer, "Walls & doors");
-  EXPECT_EQ(got[1].common.layer, "Walls & doors");
-  EXPECT_EQ(got[2].common.layer, "a");  // not a name a drawing can hold
-  EXPECT_EQ(doc::header_int_or(own->header, "INSUNITS", -1), 1);
-
-  auto foreign = import_svg("<svg xmlns:quodra='urn:example:other' " + body);
-  ASSERT_TRUE(foreign) << foreign.error();
-  EXPECT_EQ(entities(*foreign).size(), 5u);
-  EXPECT_EQ(doc::header_int_or(foreign->header, "INSUNITS", -1), 4);
+  for (const char* ns : {"urn:x-quodra:svg", "urn:example:other"}) {
+    auto d = import_svg(fmt::format("<svg xmlns:quodra='{}' {}", ns, body));
+    ASSERT_TRUE(d) << d.error();
+    const std::vector<doc::Entity> got = entities(*d);
+    ASSERT_EQ(got.size(), 5u) << ns;
+    const auto* line = got[1].kind.get_if<doc::Line>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->a, (geom::Vec3{0, 50, 0})) << ns;
+    EXPECT_EQ(line->b, (geom::Vec3{10, 45, 0})) << ns;
+    EXPECT_EQ(got[1].common.layer, "Walls___doors");
+    EXPECT_TRUE(got[2].kind.is<doc::Circle>());
+    EXPECT_EQ(got[3].common.layer, "Walls___doors");
+    EXPECT_EQ(got[4].common.layer, "a");
+    EXPECT_EQ(doc::header_int_or(d->header, "INSUNITS", -1), 4);
+  }
 }
 
 TEST(SvgImport, MalformedAndHostileXml) {
@@ -234,14 +237,24 @@ TEST(SvgImport, MalformedAndHostileXml) {
                 .size(),
             1u);
 
-  // XML that is not a drawing is refused, not opened as an empty one; a bare group or
-  // shape is a drawing fragment.
-  for (const char* other : {"<html><body><p>hello</p></body></html>", "<x:svg xmlns:x='http://www.w3.org/2000/svg'/>",
-                            "<defs><rect width='1' height='1'/></defs>"})
-    EXPECT_EQ(import_error(other).rfind("not an SVG drawing: its outermost element is `", 0), 0u)
-        << import_error(other);
-  EXPECT_EQ(import_error("<html/>"), "not an SVG drawing: its outermost element is `html`, not `svg`");
-  EXPECT_EQ(import_ok("<rect width='1' height='1'/>").size(), 1u);
+  // Whatever the outermost element, its children are read, under the identity: an svg
+  // inside a page is mapped as the document, since it is the first svg met. XML with no
+  // shapes in it gives a drawing without any, as an empty svg does.
+  const std::vector<doc::Entity> bare = import_ok("<foo><line x1='10' y1='10'/></foo>");
+  ASSERT_EQ(bare.size(), 1u);
+  EXPECT_EQ(bare[0].kind.get_if<doc::Line>()->a, (geom::Vec3{10, 10, 0}));
+  EXPECT_EQ(bare[0].kind.get_if<doc::Line>()->b, (geom::Vec3{0, 0, 0}));
+  const std::vector<doc::Entity> page =
+      import_ok("<html><body><svg viewBox='0 0 10 10' width='10mm'><line x2='1'/></svg></body></html>");
+  ASSERT_EQ(page.size(), 1u);
+  EXPECT_EQ(page[0].kind.get_if<doc::Line>()->a, (geom::Vec3{0, 10, 0}));
+  for (const char* none : {"<html><body><p>hello</p></body></html>", "<x:svg xmlns:x='http://www.w3.org/2000/svg'/>",
+                           "<defs><rect width='1' height='1'/></defs>"}) {
+    auto d = import_svg(none);
+    ASSERT_TRUE(d) << d.error();
+    EXPECT_EQ(entities(*d).size(), 0u) << none;
+    EXPECT_TRUE(d->warnings.empty()) << none;
+  }
 
   // Deep nesting of any element stops at a depth limit, long before the reader's own
   // stack of open tags grows with the file.

@@ -28,10 +28,6 @@ struct SvgImporter {
   std::uint64_t skip_depth = 0;
   std::array<std::uint64_t, kSvgLeftOutKinds> left_out{};
   std::uint8_t next_layer_color = 1;
-  /// The file is our own output: its drawing is what its layer groups hold.
-  bool own_file = false;
-  /// The matrix stack's size inside the open layer group of our own file; 0 outside one.
-  std::size_t own_layer_depth = 0;
 
   const geom::Affine2& matrix() const { return matrices.back(); }
   void count_left_out(SvgLeftOut kind) { ++left_out[static_cast<std::size_t>(kind)]; }

@@ -1,7 +1,6 @@
 // Path data into entities. The data is parsed into subpaths in user space first, then
 // each subpath is mapped and emitted: straight and circular pieces as polylines (circular
-// arcs as bulges), Bézier pieces as cubic splines, other elliptical arcs flattened (or,
-// in our own files, kept as elliptical arcs).
+// arcs as bulges), Bézier pieces as cubic splines, other elliptical arcs flattened.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -272,7 +271,6 @@ class Emitter {
     if (geom::length(end - p_) <= kEpsilon) return {};
     if (a.rx == 0 || a.ry == 0) return line(a.end);
     if (similar_ && a.rx == a.ry) return circular(a, end);
-    if (similar_ && im_.own_file) return elliptical(a, from, end);
     return flattened(a, from, end);
   }
 
@@ -377,37 +375,6 @@ class Emitter {
     }
     p_ = end;
     return {};
-  }
-
-  // Our own files draw elliptical arcs of the drawing in its own units, where flattening
-  // to a fixed chord height would lose them: they come back as elliptical arcs.
-  SvgResult elliptical(const ArcTo& a, Vec2 from, Vec2 end) {
-    if (auto ok = flush_pieces(); !ok) return ok;
-    const CentreArc c = centre_arc(a, from);
-    // The half-axes mapped; the longer one is the major axis, a quarter turn on in t.
-    Vec2 major = m_.apply_vector({c.cp * c.rx, c.sp * c.rx}), minor = m_.apply_vector({-c.sp * c.ry, c.cp * c.ry});
-    double theta = c.theta;
-    if (geom::length(minor) > geom::length(major)) {
-      const Vec2 was = major;
-      major = minor;
-      minor = was * -1.0;
-      theta -= kTwoPi / 4;
-    }
-    // The entity runs counter-clockwise from its major axis; a mirrored arc runs in -t.
-    const double o = geom::cross(major, minor) < 0 ? -1.0 : 1.0;
-    double s0 = o * theta, s1 = o * (theta + c.delta);
-    if (s1 < s0) std::swap(s0, s1);
-    const double ratio = geom::length(minor) / geom::length(major);
-    if (!std::isfinite(ratio) || !(geom::length(major) > 0)) return line(a.end);
-    const Vec2 centre = m_.apply(c.center);
-    doc::Ellipse e;
-    e.center = {centre.x, centre.y, 0.0};
-    e.major = {major.x, major.y, 0.0};
-    e.ratio = std::clamp(ratio, 1e-9, 1.0);
-    e.start = geom::normalize_angle(s0);
-    e.end = geom::normalize_angle(s1);
-    p_ = end;
-    return add_svg_entity(im_, e);
   }
 
   SvgImporter& im_;

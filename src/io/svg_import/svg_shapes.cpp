@@ -162,8 +162,6 @@ SvgResult add_svg_entity(SvgImporter& im, doc::EntityKind kind) {
 
 SvgResult import_svg_element(SvgImporter& im, const SvgElement& e) {
   if (im.skip_depth > 0) return {};
-  // Outside the layer groups of our own file is only its white background.
-  if (im.own_file && im.own_layer_depth == 0) return {};
   if (svg_skipped_name(e.name)) {
     if (!svg_element_hidden(e)) {
       if (e.name == "text") im.count_left_out(SvgLeftOut::Text);
