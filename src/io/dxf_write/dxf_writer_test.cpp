@@ -2455,8 +2455,8 @@ std::vector<std::vector<std::pair<int, std::string>>> mleader_style_records(cons
 }
 
 // A multileader style object names the ByBlock linetype for its leader lines and
-// carries the usual alignment space and break gap; its name stands in its 3 as well,
-// where other readers take it from.
+// carries the usual alignment space and break gap; its name lives in its dictionary
+// entry alone (its 3 is empty), and reading the file back gives every style its name.
 TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   const auto pairs = document_to_dxf_pairs(sample_new_drawing(), 5);
   const auto byblock = record_pairs(pairs, "LTYPE", "ByBlock");
@@ -2471,7 +2471,7 @@ TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   EXPECT_EQ(value(340), byblock[1].second);
   EXPECT_EQ(value(46), "4.0");
   EXPECT_EQ(value(143), "0.125");
-  EXPECT_EQ(value(3), "Standard");
+  EXPECT_EQ(value(3), "");
   EXPECT_EQ(value(342), record_pairs(pairs, "STYLE", "Standard")[1].second);
 
   // A style whose text style has no record names none.
@@ -2484,6 +2484,11 @@ TEST(DxfWriter, MultileaderStyleObjectsNameTheirLeaderLinetype) {
   ASSERT_EQ(written.size(), 2u);
   const auto& missing = written[1];
   EXPECT_TRUE(std::none_of(missing.begin(), missing.end(), [](const auto& p) { return p.first == 342; }));
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  std::vector<std::string> names;
+  for (const doc::MLeaderStyle& s : back->mleader_styles) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Standard", "Notes"}));
 }
 
 // A SCALE object flags a one-to-one scale by its units, not by its name, and carries a

@@ -175,9 +175,7 @@ void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc
   w.real(42, s.landing_gap);
   w.integer(291, 1);
   w.real(43, s.dogleg);
-  // The style's name again: other readers take it from here rather than from the
-  // dictionary entry.
-  w.text(3, s.name);
+  w.text(3, "");
   w.real(44, s.arrow_size);
   w.text(300, "");
   // No text style record of that name: readers then take Standard.

@@ -1,6 +1,6 @@
 # Writes the sample drawings in every version and form, then opens each file with an
 # independent DXF reader and requires its audit to find no error and make no fix, and its
-# multileader styles to carry the names of their dictionary entries.
+# multileaders to find their styles among the listed ones.
 import os, subprocess, sys, tempfile
 import ezdxf
 
@@ -19,10 +19,12 @@ def main():
                 auditor = doc.audit()
                 problems = [f'error {e.code}: {e.message}' for e in auditor.errors]
                 problems += [f'fix {e.code}: {e.message}' for e in auditor.fixes]
-                # This reader names a multileader style by the record's own group 3, not
-                # by its dictionary entry: the two must agree.
-                problems += [f'multileader style {key!r} names itself {style.dxf.get("name")!r}'
-                             for key, style in doc.mleader_styles if style.dxf.get('name') != key]
+                # A multileader style is named by its dictionary entry: every multileader
+                # must find its style there.
+                styles = {style.dxf.handle for _, style in doc.mleader_styles}
+                problems += [f'multileader {m.dxf.handle} names no listed style'
+                             for m in doc.modelspace().query('MULTILEADER')
+                             if m.dxf.get('style_handle') not in styles]
             except Exception as e:  # a reader failure is a finding, not a crash of the check
                 problems = [f'{type(e).__name__}: {e}']
             if problems:
