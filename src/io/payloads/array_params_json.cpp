@@ -3,7 +3,14 @@
 #include "io/payloads/array_params_json.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <span>
 
+#include <fmt/format.h>
+
+#include "doc/json_text.h"
+#include "doc/record_read.h"
 #include "io/payloads/program_xdata.h"
 #include "io/payloads/record_json.h"
 
@@ -68,36 +75,112 @@ Status required(const pj::Record& r, std::size_t i, F&& read) {
 
 Status read_u32(const Json* v, std::uint32_t& out, std::string_view key) { return pj::read_uint_as(v, out, key); }
 
-Status read_rect(const pj::Record& r, doc::RectArray& a) {
-  // Field 0 is the tag.
-  QUODRA_PJ_TRY(required(r, 1, [&](const Json* v) { return read_u32(v, a.cols, "cols"); }));
-  QUODRA_PJ_TRY(required(r, 2, [&](const Json* v) { return read_u32(v, a.rows, "rows"); }));
-  QUODRA_PJ_TRY(required(r, 3, [&](const Json* v) { return pj::read_real(v, a.col_spacing, "colSpacing"); }));
-  QUODRA_PJ_TRY(required(r, 4, [&](const Json* v) { return pj::read_real(v, a.row_spacing, "rowSpacing"); }));
-  a.axis_angle = 0;
-  a.row_elevation = 0;
-  QUODRA_PJ_TRY(pj::read_real(r.at(5), a.axis_angle, "axisAngle"));
-  QUODRA_PJ_TRY(pj::read_real(r.at(6), a.row_elevation, "rowElevation"));
+// The variants of the kind and their centre point are refused in the standard words of
+// the program's JSON records ("invalid length 3, expected struct RectArray with 6
+// elements", "invalid type: floating point `3.5`, expected u32"), so that a hand-edited
+// block record says which value was wrong.
+namespace rr = doc::record_read;
+
+std::string found(const Json& v) {
+  if (v.is_array()) return "sequence";
+  if (v.is_object()) return "map";
+  return doc::json_value_found(nlohmann::json(v));
+}
+
+Status wrong_type(const Json& v, std::string_view wanted) {
+  return std::unexpected(fmt::format("invalid type: {}, expected {}", found(v), wanted));
+}
+
+Status f64(const Json& v, double& out) {
+  if (!v.is_number()) return wrong_type(v, "f64");
+  out = v.get<double>();
   return {};
 }
 
-Status read_polar(const pj::Record& r, doc::PolarArray& a) {
-  QUODRA_PJ_TRY(required(r, 1, [&](const Json* v) -> Status {
-    auto c = pj::Record::open(*v, {"x", "y"}, "center");
-    if (!c) return std::unexpected(c.error());
-    QUODRA_PJ_TRY(required(*c, 0, [&](const Json* x) { return pj::read_real(x, a.center.x, "x"); }));
-    return required(*c, 1, [&](const Json* y) { return pj::read_real(y, a.center.y, "y"); });
-  }));
-  QUODRA_PJ_TRY(required(r, 2, [&](const Json* v) { return read_u32(v, a.items, "items"); }));
-  QUODRA_PJ_TRY(required(r, 3, [&](const Json* v) { return pj::read_real(v, a.fill, "fill"); }));
-  QUODRA_PJ_TRY(required(r, 4, [&](const Json* v) { return pj::read_bool(v, a.rotate, "rotate"); }));
+Status u32(const Json& v, std::uint32_t& out) {
+  if (!v.is_number_integer()) return wrong_type(v, "u32");
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
+    out = static_cast<std::uint32_t>(v.get<std::uint64_t>());
+    return {};
+  }
+  return rr::invalid_value(found(v), "u32");
+}
+
+Status boolean(const Json& v, bool& out) {
+  if (!v.is_boolean()) return wrong_type(v, "a boolean");
+  out = v.get<bool>();
+  return {};
+}
+
+// One struct: an object by key (other keys ignored; the parser has already refused a
+// key given twice) or an array of its values in key order, read from element `first`
+// on (past the tag). The first `required` keys must be given; `field(i, value)` reads
+// the value of key i.
+template <class Field>
+Status read_struct(const Json& v, std::span<const std::string_view> keys, std::size_t required, std::string_view name,
+                   std::size_t first, Field&& field) {
+  if (v.is_object()) {
+    std::array<bool, 8> seen{};
+    for (auto it = v.begin(); it != v.end(); ++it)
+      for (std::size_t i = 0; i < keys.size(); ++i)
+        if (it.key() == keys[i]) {
+          seen[i] = true;
+          QUODRA_PJ_TRY(field(i, it.value()));
+          break;
+        }
+    for (std::size_t i = 0; i < required; ++i)
+      if (!seen[i]) return rr::missing_field(keys[i]);
+    return {};
+  }
+  if (v.is_array()) {
+    const std::size_t n = v.size() - std::min(first, v.size());
+    for (std::size_t i = 0; i < n && i < keys.size(); ++i) QUODRA_PJ_TRY(field(i, v[first + i]));
+    if (n < required) return rr::invalid_length(n, fmt::format("struct {} with {} elements", name, keys.size()));
+    if (n > keys.size()) return rr::invalid_length(n, rr::kFewerElements);
+    return {};
+  }
+  return wrong_type(v, fmt::format("struct {}", name));
+}
+
+constexpr std::array<std::string_view, 6> kRectKeys{"cols", "rows", "colSpacing", "rowSpacing", "axisAngle",
+                                                    "rowElevation"};
+constexpr std::array<std::string_view, 7> kPolarKeys{"center", "items", "fill", "rotate", "rows", "rowSpacing",
+                                                     "rowElevation"};
+constexpr std::array<std::string_view, 2> kVec2Keys{"x", "y"};
+
+Status read_rect(const Json& v, std::size_t first, doc::RectArray& a) {
+  a.axis_angle = 0;
+  a.row_elevation = 0;
+  return read_struct(v, kRectKeys, 4, "RectArray", first, [&](std::size_t i, const Json& x) -> Status {
+    switch (i) {
+      case 0: return u32(x, a.cols);
+      case 1: return u32(x, a.rows);
+      case 2: return f64(x, a.col_spacing);
+      case 3: return f64(x, a.row_spacing);
+      case 4: return f64(x, a.axis_angle);
+      default: return f64(x, a.row_elevation);
+    }
+  });
+}
+
+Status read_polar(const Json& v, std::size_t first, doc::PolarArray& a) {
   a.rows = 1;
   a.row_spacing = 0;
   a.row_elevation = 0;
-  QUODRA_PJ_TRY(read_u32(r.at(5), a.rows, "rows"));
-  QUODRA_PJ_TRY(pj::read_real(r.at(6), a.row_spacing, "rowSpacing"));
-  QUODRA_PJ_TRY(pj::read_real(r.at(7), a.row_elevation, "rowElevation"));
-  return {};
+  return read_struct(v, kPolarKeys, 4, "PolarArray", first, [&](std::size_t i, const Json& x) -> Status {
+    switch (i) {
+      case 0:
+        return read_struct(x, kVec2Keys, 2, "Vec2", 0, [&](std::size_t k, const Json& c) {
+          return f64(c, k == 0 ? a.center.x : a.center.y);
+        });
+      case 1: return u32(x, a.items);
+      case 2: return f64(x, a.fill);
+      case 3: return boolean(x, a.rotate);
+      case 4: return u32(x, a.rows);
+      case 5: return f64(x, a.row_spacing);
+      default: return f64(x, a.row_elevation);
+    }
+  });
 }
 
 // The kind: an object whose "type" member (anywhere in it) names the record, or an
@@ -116,18 +199,15 @@ Status read_kind(const Json& v, doc::ArrayParams& p) {
   const bool rect = tag->is_string() && tag->get_ref<const std::string&>() == "rect";
   const bool polar = tag->is_string() && tag->get_ref<const std::string&>() == "polar";
   if (!rect && !polar) return std::unexpected(std::string("\"kind\": unknown variant, expected one of `rect`, `polar`"));
+  // An array's tag is its first element; the variant's values follow it.
+  const std::size_t first = v.is_array() ? 1 : 0;
   if (rect) {
-    auto r = pj::Record::open(v, {"type", "cols", "rows", "colSpacing", "rowSpacing", "axisAngle", "rowElevation"}, "rect");
-    if (!r) return std::unexpected(r.error());
     doc::RectArray a;
-    QUODRA_PJ_TRY(read_rect(*r, a));
+    QUODRA_PJ_TRY(read_rect(v, first, a));
     p.kind = a;
   } else {
-    auto r = pj::Record::open(v, {"type", "center", "items", "fill", "rotate", "rows", "rowSpacing", "rowElevation"},
-                              "polar");
-    if (!r) return std::unexpected(r.error());
     doc::PolarArray a;
-    QUODRA_PJ_TRY(read_polar(*r, a));
+    QUODRA_PJ_TRY(read_polar(v, first, a));
     p.kind = a;
   }
   return {};

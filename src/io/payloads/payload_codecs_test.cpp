@@ -472,6 +472,36 @@ TEST(ArrayParamsJson, WrittenFormAndDefaults) {
   });
 }
 
+// A refused kind says why in the words of every other record: which field is missing,
+// how many values an array holds against the struct's size, what a value is against
+// the type it should be.
+TEST(ArrayParamsJson, RefusalsNameTheCause) {
+  const std::string rect = R"({"type":"rect","rows":2,"colSpacing":10,"rowSpacing":5)";
+  const std::string polar = R"({"type":"polar","items":6,"fill":360)";
+  const std::pair<std::string, std::string> cases[] = {
+      {rect + R"(,"cols":3.5})", "invalid type: floating point `3.5`, expected u32"},
+      {rect + R"(,"cols":-1})", "invalid value: integer `-1`, expected u32"},
+      {rect + R"(,"cols":4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {rect + R"(,"cols":"3"})", "invalid type: string \"3\", expected u32"},
+      {R"({"type":"rect","cols":3,"rows":2,"colSpacing":null,"rowSpacing":5})", "invalid type: null, expected f64"},
+      {R"({"type":"rect","cols":3,"rows":2,"colSpacing":10})", "missing field `rowSpacing`"},
+      {R"(["rect",3,2,10])", "invalid length 3, expected struct RectArray with 6 elements"},
+      {R"(["rect",3,2,10,5,0,0,1])", "invalid length 7, expected fewer elements in array"},
+      {R"(["rect",3,2,"x"])", "invalid type: string \"x\", expected f64"},
+      {polar + R"(,"center":[0],"rotate":true})", "invalid length 1, expected struct Vec2 with 2 elements"},
+      {polar + R"(,"center":{"x":0},"rotate":true})", "missing field `y`"},
+      {polar + R"(,"center":5,"rotate":true})", "invalid type: integer `5`, expected struct Vec2"},
+      {polar + R"(,"center":[0,0],"rotate":1})", "invalid type: integer `1`, expected a boolean"},
+      {polar + R"(,"center":[0,0]})", "missing field `rotate`"},
+      {R"(["polar",[0,0],6])", "invalid length 2, expected struct PolarArray with 7 elements"},
+  };
+  for (const auto& [kind, message] : cases) {
+    auto read = array_params_from_json(R"({"source":"S","kind":)" + kind + "}");
+    ASSERT_FALSE(read) << kind;
+    EXPECT_EQ(read.error(), message) << kind;
+  }
+}
+
 // Each piece stays within what one 1000 group holds once non-ASCII characters are
 // written as escapes, and the pieces join back to the text.
 TEST(ArrayParamsJson, PiecesCutByWrittenCost) {
