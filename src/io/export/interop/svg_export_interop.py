@@ -3,8 +3,9 @@
 that scale unevenly and mirror, is written by ezdxf, converted to SVG by quodra-cli and
 read back to DXF. svgelements reads the curves of the SVG, which must lie on ezdxf's own
 geometry of the drawing, layer by layer; rsvg-convert draws the SVG and the same drawing
-written as polylines, which must give one picture; and the DXF read back must hold the
-drawing's geometry on the drawing's layers, in its units.
+written as polylines, which must give one picture; and the DXF read back, imported like
+any other SVG, must hold the drawing's geometry at the page's scale on layers named from
+the groups' labels.
 
 Usage: svg_export_interop.py QUODRA_CLI
 """
@@ -34,6 +35,8 @@ LABEL = "{%s}label" % NS["inkscape"]
 for _prefix, _uri in NS.items():
     ET.register_namespace("" if _prefix == "svg" else _prefix, _uri)
 LAYERS = ["Walls", "Doors & 'frames'"]
+# The layers an import makes of their groups' labels.
+IMPORTED_LAYERS = {"Walls": "Walls", "Doors & 'frames'": "Doors____frames"}
 # Written with six decimals on a drawing of about 200 units; flattened by ezdxf within 0.001.
 TOLERANCE = 0.01
 
@@ -108,13 +111,13 @@ def _as_file(element):
     return io.BytesIO(ET.tostring(element))
 
 
-def compare(what, ref, ours):
+def compare(what, ref, ours, tolerance=TOLERANCE):
     assert sorted(ref) == sorted(ours), f"{what}: layers {sorted(ours)}, expected {sorted(ref)}"
     worst = 0.0
     for layer in ref:
         away = point_to_polylines(np.concatenate(ref[layer]), ours[layer]).max()
         extra = point_to_polylines(np.concatenate(ours[layer]), ref[layer]).max()
-        assert away < TOLERANCE and extra < TOLERANCE, (
+        assert away < tolerance and extra < tolerance, (
             f"{what}, layer {layer}: the drawing passes {away:.4f} from it, it lies {extra:.4f} off the drawing")
         worst = max(worst, away, extra)
     return worst
@@ -168,8 +171,18 @@ def main():
         cli_run.run(cli, "convert", "curves.svg", "back.dxf", cwd=work)
         back = ezdxf.readfile(os.path.join(work, "back.dxf"))
         assert not back.audit().has_errors
-        assert back.header.get("$INSUNITS") == 1, back.header.get("$INSUNITS")
-        read_back = compare("the SVG read back", ref, reference_by_layer(os.path.join(work, "back.dxf")))
+        assert back.header.get("$INSUNITS") == 4, back.header.get("$INSUNITS")
+        # The page is 1600 pixels wide at 96 to the inch; the viewBox's bottom left lands
+        # on the origin.
+        left, top = [float(v) for v in re.search(r'quodra:transform="matrix\(1 0 0 -1 (\S+) (\S+)\)"', svg_text).groups()]
+        view = [float(v) for v in re.search(r'viewBox="([^"]*)"', svg_text).group(1).split()]
+        s = 1600 * 25.4 / 96 / view[2]
+        expected = {IMPORTED_LAYERS[layer]: [np.column_stack((s * (line[:, 0] - left), s * (line[:, 1] - top + view[3])))
+                                             for line in lines] for layer, lines in ref.items()}
+        got = reference_by_layer(os.path.join(work, "back.dxf"))
+        assert len(got.pop("0")) == 1, "only the white background lies outside the layer groups"
+        # Elliptical arcs come back flattened, with chords about 0.05 user units high.
+        read_back = compare("the SVG read back", expected, got, (TOLERANCE + 0.05) * s) / s
         print(f"curves within {shapes:.5f}, read back within {read_back:.5f}, pictures {picture:.2%} apart")
     print("ok")
 
