@@ -99,7 +99,8 @@ Status f64(const Json& v, double& out) {
 
 Status u32(const Json& v, std::uint32_t& out) {
   if (!v.is_number_integer()) return wrong_type(v, "u32");
-  if (v.is_number_unsigned() && v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
+  const bool negative = !v.is_number_unsigned() && v.get<std::int64_t>() < 0;
+  if (!negative && v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
     out = static_cast<std::uint32_t>(v.get<std::uint64_t>());
     return {};
   }
