@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/array_layout.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
@@ -17,6 +18,7 @@
 #include "render/dim/dim_text.h"
 #include "render/dimension_graphics.h"
 #include "text/mtext_codes.h"
+#include "text/text_codes.h"
 
 namespace quodra::render {
 
@@ -88,11 +90,10 @@ enum class DimPart { DimLine, ExtLine1, ExtLine2, Background, Text };
 
 // The graphics as entities in drawing order: the lines drawn before the text, the
 // arrowhead solids, a filled text background, the lines drawn after the text (frames,
-// boxes), then the middle-centre text in drawing-file form, so that another program shows
-// its own diameter sign rather than needing a font with the character.
+// boxes), then the middle-centre text with the given contents.
 template <class PropsOf>
-std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimStyle& style, bool segments_as_lines,
-                                          PropsOf props_of) {
+std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimStyle& style, std::string contents,
+                                          bool segments_as_lines, PropsOf props_of) {
   std::vector<doc::Entity> out;
   auto add = [&](DimPart part, doc::EntityKind k) {
     out.push_back(doc::Entity{doc::Handle{0}, props_of(part), std::move(k)});
@@ -130,10 +131,30 @@ std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimSt
   lines(true);
   if (!g.display_text.empty()) {
     doc::MText m = dimension_text_mtext(g, style);
-    m.contents = text_to_dxf_percent_codes(g.display_text);
+    m.contents = std::move(contents);
     add(DimPart::Text, std::move(m));
   }
   return out;
+}
+
+// The dimension text of a block that another program draws: its MText formatting (stacked
+// tolerances, fractions) kept, its percent codes read and written again in drawing-file
+// form, so that a typed diameter sign becomes the code the measured one is and the reader
+// shows its own sign rather than needing a font with the character. Underline and overline
+// switches stay as written.
+std::string block_text_contents(std::string_view text) {
+  const std::u32string source = base::utf8_to_u32(text);  // the decoder counts in code points
+  std::string out, run;
+  for (const text::SourcedChar& c : text::decode_text_codes_with_sources(text)) {
+    if (c.ch != text::kSwitchItem) {
+      base::append_utf8(run, c.ch);
+      continue;
+    }
+    out += text_to_dxf_percent_codes(run);
+    run.clear();
+    out += base::u32_to_utf8(std::u32string_view(source).substr(c.start, c.end - c.start));
+  }
+  return out + text_to_dxf_percent_codes(run);
 }
 
 }  // namespace
@@ -143,7 +164,7 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
   if (!dim) return {};
   doc::DimStyle style;
   const DimGraphics g = dimension_graphics(drawing, *dim, &style, DimTextGeometry::Skipped);
-  return dimension_pieces(g, style, false, [&](DimPart part) {
+  return dimension_pieces(g, style, text_to_dxf_percent_codes(g.display_text), false, [&](DimPart part) {
     doc::Common c = entity.common;
     c.set_xdata({});
     if (part == DimPart::Background && !style.text_fill_color.is_by_block()) c.color = style.text_fill_color;
@@ -161,7 +182,7 @@ DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension
     return c;
   };
   DimensionBlock out;
-  out.entities = dimension_pieces(g, style, true, [&](DimPart p) {
+  out.entities = dimension_pieces(g, style, block_text_contents(g.text), true, [&](DimPart p) {
     switch (p) {
       case DimPart::DimLine: return part(style.dim_line_color);
       case DimPart::ExtLine1:

@@ -103,16 +103,25 @@ TEST(DimensionBlock, PartsTakeTheStyleColours) {
   }
 }
 
-// The block's text is in drawing-file form, as an exploded dimension's is: a diameter
-// sign written as its code, a percent sign before a code doubled, the code the
-// diameter measurement brings kept single.
+// The block's text is in drawing-file form: a typed diameter sign written as its code, a
+// percent sign before a code doubled, the code the diameter measurement brings kept single,
+// a stacked tolerance and underline switches kept as the text has them.
 TEST(DimensionBlock, TextInDrawingFileForm) {
   doc::Drawing d = doc::new_drawing();
+  doc::DimStyle tol = doc::standard_dim_style();
+  tol.name = "Tol";
+  tol.tolerance = true;
+  tol.tol_plus = 0.1;
+  tol.tol_minus = 0.2;
+  d.dim_styles.push_back(tol);
   doc::Dimension aligned;
   aligned.kind.v = doc::DimKind::Aligned{};
   aligned.p14 = {10, 0, 0};
   aligned.defpt = aligned.text_mid = {5, 3, 0};
-  aligned.text = "\xE2\x8C\x80<> 50%\xE2\x8C\x80 %%";
+  doc::Dimension typed = aligned, toleranced = aligned, underlined = aligned;
+  typed.text = "\xE2\x8C\x80<> 50%\xE2\x8C\x80 %%";
+  toleranced.style = "Tol";
+  underlined.text = "%%u<>\xE2\x8C\x80%%u";
   doc::Dimension diameter;
   diameter.kind.v = doc::DimKind::Diameter{};
   diameter.defpt = {-2, 0, 0};
@@ -121,7 +130,9 @@ TEST(DimensionBlock, TextInDrawingFileForm) {
     const doc::Dimension& dim;
     const char* contents;
   };
-  for (const Case& c : {Case{aligned, "%%c10.0000 50%%%%%c %%%%"}, Case{diameter, "%%c4.0000"}}) {
+  for (const Case& c : {Case{typed, "%%c10.0000 50%%%%%c %%%%"}, Case{diameter, "%%c4.0000"},
+                        Case{toleranced, "10.0000{\\H1.4286x;\\S+0.1000^-0.2000;}"},
+                        Case{underlined, "%%u10.0000%%c%%u"}}) {
     std::vector<std::string> texts;
     for (const doc::Entity& e : dimension_block(d, c.dim, "0").entities)
       if (const auto* m = e.kind.get_if<doc::MText>()) texts.push_back(m->contents);
