@@ -85,7 +85,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         break;
       case doc::DimVariable::TextStyle: {
         if (!j.is_string()) break;
-        std::string h = handle_by_name(a.ctx.text_style_handles, j.get<std::string>());
+        std::string h = writer_handle_by_name(a.ctx, j.get<std::string>());
         if (h == "0") break;
         begin();
         w.integer(1070, f->code);

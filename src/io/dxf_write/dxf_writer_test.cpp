@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -2123,16 +2124,18 @@ TEST(DxfWriter, LinetypeElementsPointAtAStyleRecord) {
     std::optional<std::string> style;
     bool shape;
     const char* want;  // the STYLE record's name, or its font file for a shape file
+    bool text_too = false;  // a text as well as the shape: a text element, no shape file
   };
   for (const Case& c : {Case{" roman ", false, "Roman"}, {"NOSUCH", false, "Standard"}, {std::nullopt, false, "Standard"},
-                        {"ROMAN", true, "Roman"}, {"ltypeshp.shx", true, "ltypeshp.shx"}, {"NOSUCH", true, "NOSUCH"}}) {
+                        {"ROMAN", true, "Roman"}, {"ltypeshp.shx", true, "ltypeshp.shx"}, {"NOSUCH", true, "NOSUCH"},
+                        {"both.shx", true, "Standard", true}}) {
     doc::Drawing d = sample_new_drawing();
     doc::TextStyle roman = doc::standard_text_style();
     roman.name = "Roman";
     d.text_styles.push_back(roman);
     doc::LinetypeElement e{.style = c.style, .length = -0.2};
     if (c.shape) e.shape = 1;
-    else e.text = "GAS";
+    if (!c.shape || c.text_too) e.text = "GAS";
     d.linetypes.push_back({"Gas|Line", "", {{.length = 0.5}, e}});
     doc::Layer pipes = doc::new_layer("Pipes");  // an external reference's linetype is kept while a layer uses it
     pipes.linetype = "Gas|Line";
@@ -2168,6 +2171,9 @@ TEST(DxfWriter, LinetypeElementsPointAtAStyleRecord) {
     const auto ref = std::find_if(rec.begin(), rec.end(), [](const auto& p) { return p.first == 340; });
     ASSERT_NE(ref, rec.end());
     EXPECT_EQ(ref->second, style_handles[c.want]) << c.style.value_or("(none)") << " shape " << c.shape;
+    if (c.text_too) {
+      EXPECT_FALSE(style_handles.contains(*c.style));
+    }
   }
 }
 
@@ -2219,6 +2225,45 @@ TEST(DxfWriter, LayerColourAndLineweightNumbers) {
     };
     EXPECT_EQ(value(62), c.c62) << c.c62;
     EXPECT_EQ(value(370), c.c370) << c.c62;
+  }
+}
+
+// Table records hold their values as the drawing has them: an empty linetype name stays
+// empty, a text style is found by its name as it stands (blanks count), a pattern whose
+// total is not finite is 0, a view of an unnamed layout carries no program data, and the
+// viewport records hold only the view they describe.
+TEST(DxfWriter, TableRecordsWriteTheValuesTheyHold) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Layer bare = doc::new_layer("Bare");
+  bare.linetype = "";
+  d.layers.push_back(bare);
+  d.linetypes.push_back({"Endless", "", {{.length = std::numeric_limits<double>::infinity()}, {.length = 0.5}}});
+  d.views.push_back({.name = "Unnamed", .layout = std::string()});
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  DxfWriteContext ctx;
+  ctx.text_style_handles = {{"STANDARD", "A1"}};
+  EXPECT_EQ(writer_handle_by_name(ctx, "standard"), "A1");
+  EXPECT_EQ(writer_handle_by_name(ctx, " Standard"), "0");
+  auto value = [&](std::string_view type, std::string_view name, int code) {
+    const auto rec = record_pairs(pairs, type, name);
+    auto it = std::find_if(rec.begin(), rec.end(), [&](const auto& p) { return p.first == code; });
+    return it == rec.end() ? std::string("(none)") : it->second;
+  };
+  struct Case { std::string_view type, name; int code; const char* want; };
+  const Case cases[] = {
+      {"LAYER", "Bare", 6, ""},
+      {"LTYPE", "Endless", 40, "0.0"},
+      {"VIEW", "Unnamed", 70, "1"},
+      {"VIEW", "Unnamed", 1001, "(none)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.type, c.name, c.code), c.want) << c.type << " " << c.name << " " << c.code;
+  EXPECT_EQ(value("DIMSTYLE", "Standard", 340), value("STYLE", "Standard", 5));
+  const std::vector<int> vport_codes = {0,  5,  330, 100, 100, 2,  70, 10, 20, 11, 21, 12, 22, 13, 23,
+                                        14, 24, 15,  25,  16,  26, 36, 17, 27, 37, 40, 41, 42, 50, 51};
+  for (const auto& rec : records_of(pairs, "VPORT")) {
+    std::vector<int> codes;
+    for (const DxfPair& p : rec) codes.push_back(p.code);
+    EXPECT_EQ(codes, vport_codes);
   }
 }
 

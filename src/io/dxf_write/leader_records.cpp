@@ -109,8 +109,8 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   DxfPairWriter& w = a.w;
   write_entity_head(a, "MULTILEADER", handle_text(e.handle.value), e.common, "AcDbMLeader");
   std::string style = handle_or_first(a.ctx.objects.mleader_style_handles, m.style);
-  std::string text_style = m.text ? handle_by_name(a.ctx.text_style_handles, m.text->style) : "0";
-  if (m.text && text_style == "0") text_style = handle_by_name(a.ctx.text_style_handles, "Standard");
+  std::string text_style = m.text ? writer_handle_by_name(a.ctx, m.text->style) : "0";
+  if (m.text && text_style == "0") text_style = writer_handle_by_name(a.ctx, "Standard");
   std::string block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
   // One content only: a block that is written wins over the text.
   const bool has_block = m.block && block != "0";

@@ -179,7 +179,7 @@ void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc
   w.real(44, s.arrow_size);
   w.text(300, "");
   // No text style record of that name: readers then take Standard.
-  if (std::string th = handle_by_name(ctx.text_style_handles, s.text_style); th != "0") w.text(342, th);
+  if (std::string th = writer_handle_by_name(ctx, s.text_style); th != "0") w.text(342, th);
   w.integer(174, 1);
   w.integer(178, 1);
   w.integer(175, 1);

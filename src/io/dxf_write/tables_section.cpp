@@ -32,6 +32,11 @@ std::string handle_by_name(const std::unordered_map<std::string, std::string>& m
   return it == map.end() ? "0" : it->second;
 }
 
+std::string writer_handle_by_name(const DxfWriteContext& ctx, std::string_view name) {
+  auto it = ctx.text_style_handles.find(base::ascii_to_upper(name));
+  return it == ctx.text_style_handles.end() ? "0" : it->second;
+}
+
 namespace {
 
 using Symbol = ReferenceContent::Symbol;
@@ -161,34 +166,17 @@ void write_vport_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
     w.real(40, std::isfinite(tile.height) && tile.height > 0 ? tile.height : 1.0);
     w.real(41, std::isfinite(tile.aspect) && tile.aspect > 0 ? tile.aspect : 1.0);
     w.real(42, 50.0);
-    w.real(43, 0.0);
-    w.real(44, 0.0);
     // The snap angle is kept in degrees, the model view's twist in radians.
     w.real(50, snap_angle);
     w.real(51, active ? twist : 0.0);
-    w.integer(71, 0);
-    w.integer(72, 1000);
-    w.integer(73, 1);
-    w.integer(74, 3);
-    w.integer(75, 0);
-    w.integer(76, 0);
-    w.integer(77, 0);
-    w.integer(78, 0);
-    w.integer(281, 0);
-    w.integer(65, 1);
-    w.point(110, 0.0, 0.0, 0.0);
-    w.point(111, 1.0, 0.0, 0.0);
-    w.point(112, 0.0, 1.0, 0.0);
-    w.integer(79, 0);
-    w.real(146, 0.0);
   }
   w.text(0, "ENDTAB");
 }
 
 double pattern_length(const doc::Linetype& lt) {
   double s = 0.0;
-  for (const auto& e : lt.elements) s += std::fabs(fin(e.length));
-  return s;
+  for (const auto& e : lt.elements) s += std::fabs(e.length);
+  return fin(s);
 }
 
 // The text or shape element whose style handle the 340 pair at `at` is waiting for.
@@ -269,7 +257,7 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
     if (const auto* tc = std::get_if<doc::Color::True>(&l.color.v))
       w.integer(420, std::int64_t(tc->value.r) * 65536 + std::int64_t(tc->value.g) * 256 + tc->value.b);
     write_kept_color_name(w, l.color, kept ? kept->color_name : std::nullopt);
-    w.text(6, l.linetype.empty() ? std::string_view("Continuous") : std::string_view(l.linetype));
+    w.text(6, l.linetype);
     if (!l.plot) w.integer(290, 0);
     w.integer(370, lineweight_number(l.lineweight));
     if (const std::optional<std::string> ps = plot_style_handle(l.plot_style)) w.text(390, *ps);
@@ -296,7 +284,8 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   const std::vector<const doc::TextStyle*> styles = written_records(d.text_styles, ctx.references, Symbol::TextStyle);
   for (const doc::Linetype* lt : written_records(d.linetypes, ctx.references, Symbol::Linetype))
     for (const doc::LinetypeElement& e : lt->elements) {
-      if (!e.shape || !e.style) continue;
+      // An element with a text is a text element, even when it has a shape number too.
+      if (e.text || !e.shape || !e.style) continue;
       std::string n(base::trim_unicode(*e.style));
       if (n.empty()) continue;
       bool known = std::any_of(styles.begin(), styles.end(),
@@ -330,7 +319,6 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   }
   for (const std::string& n : shapes) {
     std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord");
-    ctx.text_style_handles.emplace(base::ascii_to_upper(n), h);
     ctx.shape_file_handles.emplace(base::ascii_to_upper(n), h);
     w.text(2, "");
     w.integer(70, 1);
@@ -349,18 +337,18 @@ void resolve_linetype_styles(DxfPairWriter& w, const doc::Drawing& d, const DxfW
                              const std::vector<PendingStyle>& pending) {
   // An element whose style the file lacks points at Standard, else at the first text
   // style, so that readers always find a style record there.
-  std::string fallback = handle_by_name(ctx.text_style_handles, "Standard");
+  std::string fallback = writer_handle_by_name(ctx, "Standard");
   const std::vector<const doc::TextStyle*> styles = written_records(d.text_styles, ctx.references, Symbol::TextStyle);
-  if (fallback == "0" && !styles.empty()) fallback = handle_by_name(ctx.text_style_handles, styles.front()->name);
+  if (fallback == "0" && !styles.empty()) fallback = writer_handle_by_name(ctx, styles.front()->name);
   for (const PendingStyle& p : pending) {
     const doc::LinetypeElement& e = *p.element;
-    const std::string_view n = e.style ? std::string_view(*e.style) : std::string_view();
+    const std::string_view n = e.style ? base::trim_unicode(*e.style) : std::string_view();
     std::string h;
     if (!e.text) {
-      auto it = ctx.shape_file_handles.find(base::ascii_to_upper(base::trim_unicode(n)));
+      auto it = ctx.shape_file_handles.find(base::ascii_to_upper(n));
       if (it != ctx.shape_file_handles.end()) h = it->second;
     }
-    if (h.empty()) h = handle_by_name(ctx.text_style_handles, n);
+    if (h.empty()) h = writer_handle_by_name(ctx, n);
     w.pairs[p.at] = dxf::DxfPair::text(340, h == "0" ? fallback : h);
   }
 }
@@ -384,13 +372,14 @@ void write_view_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCon
     w.integer(71, 0);
     w.integer(281, 0);
     w.integer(72, 0);
-    if (v.layer_state || v.layout) {
+    const bool layout = v.layout && !v.layout->empty();
+    if (v.layer_state || layout) {
       w.text(1001, "VANTEL");
       if (v.layer_state) {
         w.text(1000, "LAYERSTATE");
         w.text(1000, truncate_to_255_bytes(*v.layer_state));
       }
-      if (v.layout) {
+      if (layout) {
         w.text(1000, "LAYOUT");
         w.text(1000, truncate_to_255_bytes(*v.layout));
       }
@@ -500,7 +489,7 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
         }
         case doc::DimVariable::TextStyle: {
           // A style naming no text style record names none: readers take Standard.
-          std::string th = handle_by_name(ctx.text_style_handles, std::get<std::string>(*v));
+          std::string th = writer_handle_by_name(ctx, std::get<std::string>(*v));
           if (th != "0") w.text(f.code, th);
           break;
         }

@@ -275,5 +275,8 @@ inline bool writes_jogged_radius_records(const DxfWriteContext& ctx) { return wr
 
 /// Looks an upper-cased name up in one of the maps; "0" when absent.
 std::string handle_by_name(const std::unordered_map<std::string, std::string>& map, std::string_view name);
+/// The STYLE record of a text style, by its name upper-cased as it stands (blanks around it
+/// name no style); "0" when absent.
+std::string writer_handle_by_name(const DxfWriteContext& ctx, std::string_view name);
 
 }  // namespace quodra::io
