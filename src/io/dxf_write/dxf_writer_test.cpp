@@ -2676,7 +2676,53 @@ TEST(DxfWriter, ProgramRecordsComeInTheirOrderWithConsecutiveHandles) {
       {"ACAD_GROUP", 1}, {"ACAD_LAYOUT", 2}, {"ACAD_TABLESTYLE", 3}, {"VANTEL_HANDSEED", 4},
       {"ACAD_SCALELIST", 6}, {"ACAD_PLOTSTYLENAME", 7}, {"Normal", 8}, {"LAYOUT 1", 9}, {"LAYOUT 2", 10}};
   for (const auto& [name, offset] : want) EXPECT_EQ(entry[name], root + offset) << name;
-  EXPECT_EQ(entry["ACAD_MLEADERSTYLE"], root + 11) << "taken last, in the objects section";
+  EXPECT_GT(entry["ACAD_MLEADERSTYLE"], entry["LAYOUT 2"]) << "taken when the objects section starts";
+}
+
+// Image data is numbered before the styles; the groups and the multileader-style
+// dictionary are numbered when the objects section starts, after every table, record and
+// block, so the counter stands just above the last of those. A saved file saves again
+// as the same bytes.
+TEST(DxfWriter, GroupsAndImagesTakeTheirNumbersInPlace) {
+  doc::Drawing d = sample_lines_drawing(2);
+  std::vector<doc::Handle> h;
+  d.model.for_each([&](const doc::Entity& e) { h.push_back(e.handle); });
+  doc::Image img;
+  img.size = {4, 3};
+  img.path = "/maps/site.png";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), img));
+  d.groups = {{"G1", "", {h[0]}, true}, {"", "nameless", {h[1]}, true}, {"*A1", "", {h[1]}, true}};
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  auto number = [](const DxfPair& p) { return doc::parse_hex_handle(text_of(p))->value; };
+  auto section = [&](const char* name) {
+    return std::find_if(pairs.begin(), pairs.end(), [&](const DxfPair& p) { return p.code == 2 && text_of(p) == name; });
+  };
+  const auto tables = section("TABLES"), objects = section("OBJECTS");
+  ASSERT_NE(objects, pairs.end());
+  std::uint64_t before = 0;  // the highest number of a table, record, block or entity
+  for (auto it = tables; it != objects; ++it)
+    if (it->code == 5) before = std::max(before, number(*it));
+  std::map<std::string, std::uint64_t> at;  // record type or root entry -> number
+  for (auto it = objects; it + 1 != pairs.end(); ++it) {
+    if (it->code == 0 && (it + 1)->code == 5 && !at.contains(text_of(*it))) at[text_of(*it)] = number(*(it + 1));
+    if (it->code == 3 && (it + 1)->code == 350 && !at.contains(text_of(*it))) at[text_of(*it)] = number(*(it + 1));
+  }
+  EXPECT_EQ(at["GROUP"], before + 1);
+  EXPECT_EQ(at["*A1"], before + 2);
+  EXPECT_EQ(at["ACAD_MLEADERSTYLE"], before + 3);
+  EXPECT_LT(at["IMAGEDEF"], at["ACAD_MLINESTYLE"]);
+  EXPECT_LT(at["ACAD_IMAGE_VARS"], at["ACAD_MLINESTYLE"]);
+
+  const DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
+  auto saved = write_dxf(d, o);
+  ASSERT_TRUE(saved);
+  auto back = read_dxf_document(*saved);
+  ASSERT_TRUE(back) << back.error().message;
+  auto again = write_dxf(*back, o);
+  ASSERT_TRUE(again);
+  auto third = read_dxf_document(*again);
+  ASSERT_TRUE(third) << third.error().message;
+  EXPECT_EQ(*write_dxf(*third, o), *again);
 }
 
 // The OBJECTS section keeps the usual order: the root dictionary with its entries by

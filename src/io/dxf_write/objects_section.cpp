@@ -266,6 +266,13 @@ std::vector<dxf::DxfPair> cell_style_to_dxf_pairs(const doc::CellStyle& c, std::
 
 void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   const ObjectHandles& o = ctx.objects;
+  // The groups and the multileader-style dictionary take the numbers that follow every
+  // table, record and block: one per named group, in the drawing's order, then the
+  // dictionary. A group without a name has no dictionary key and is not written.
+  std::vector<std::pair<const doc::DrawingGroup*, std::string>> named_groups;
+  for (const doc::DrawingGroup& g : d.groups)
+    if (!g.name.empty()) named_groups.emplace_back(&g, w.new_handle());
+  const std::string mleader_dict = w.new_handle();
   w.text(0, "SECTION");
   w.text(2, "OBJECTS");
   // The usual entries by name, the program's records, then the scale list last.
@@ -275,7 +282,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     root.emplace_back("ACAD_IMAGE_VARS", o.image_vars);
   }
   for (const auto& e : Entries{{"ACAD_LAYOUT", o.layouts},
-                               {"ACAD_MLEADERSTYLE", o.mleader_styles},
+                               {"ACAD_MLEADERSTYLE", mleader_dict},
                                {"ACAD_MLINESTYLE", o.mline_styles},
                                {"ACAD_PLOTSETTINGS", o.plot_settings},
                                {"ACAD_PLOTSTYLENAME", o.plot_style_names},
@@ -288,29 +295,28 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       root.emplace_back(name, h);
   dictionary(w, o.root, "0", root);
 
-  // Groups: a name that begins with '*' marks an unnamed group. The plan holds only
-  // named groups: no road makes a group without a name, and one has no dictionary key.
+  // Groups: a name that begins with '*' marks an unnamed group.
   Entries groups;
-  for (const GroupPlan& g : ctx.groups) groups.emplace_back(g.group->name, g.handle);
+  for (const auto& [g, h] : named_groups) groups.emplace_back(g->name, h);
   dictionary(w, o.groups, o.root, groups, true, false);
-  for (const GroupPlan& g : ctx.groups) {
-    object_head(w, "GROUP", g.handle, o.groups);
+  for (const auto& [g, h] : named_groups) {
+    object_head(w, "GROUP", h, o.groups);
     w.text(100, "AcDbGroup");
-    w.text(300, g.group->description);
-    w.integer(70, g.group->name.front() == '*' ? 1 : 0);
-    w.integer(71, g.group->selectable ? 1 : 0);
+    w.text(300, g->description);
+    w.integer(70, g->name.front() == '*' ? 1 : 0);
+    w.integer(71, g->selectable ? 1 : 0);
     // A member that is gone would be a reference to nothing in the file.
-    for (doc::Handle m : g.group->members)
+    for (doc::Handle m : g->members)
       if (doc::entity_by_handle(d, m)) w.handle(340, m.value);
   }
 
   Entries mleaders;
   for (const auto& [n, h] : o.mleader_style_handles) mleaders.emplace_back(n, h);
-  dictionary(w, o.mleader_styles, o.root, mleaders, true, false);
+  dictionary(w, mleader_dict, o.root, mleaders, true, false);
   const std::vector<const doc::MLeaderStyle*> mleader_styles =
       written_records(d.mleader_styles, ctx.references, ReferenceContent::Symbol::MLeaderStyle);
   for (std::size_t i = 0; i < mleader_styles.size() && i < o.mleader_style_handles.size(); ++i)
-    write_mleader_style(w, ctx, *mleader_styles[i], o.mleader_style_handles[i].second, o.mleader_styles);
+    write_mleader_style(w, ctx, *mleader_styles[i], o.mleader_style_handles[i].second, mleader_dict);
 
   Entries mlines;
   for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(std::string(base::trim_unicode(n)), h);

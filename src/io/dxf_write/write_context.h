@@ -59,13 +59,6 @@ struct ImageDefPlan {
   std::vector<std::pair<std::string, std::string>> reactors;  ///< (reactor, image entity)
 };
 
-/// A group with its GROUP object handle.
-struct GroupPlan {
-  const doc::DrawingGroup* group = nullptr;
-  std::string handle;
-};
-
-/// Handles of the OBJECTS section, taken before HEADER.
 /// One record of the program's own data in the root dictionary: an XRECORD whose
 /// group-1 strings joined give its text.
 struct PayloadRecord {
@@ -74,12 +67,13 @@ struct PayloadRecord {
   std::vector<std::string> chunks;
 };
 
+/// Handles of the OBJECTS section taken before HEADER (the groups and the
+/// multileader-style dictionary take theirs when the section starts).
 struct ObjectHandles {
   std::string root;
   std::string groups;
   std::string layouts;
   std::string mline_styles;
-  std::string mleader_styles;
   std::string table_styles;
   std::string plot_settings;
   std::string plot_style_names;
@@ -168,7 +162,6 @@ struct DxfWriteContext {
   /// Dimension entity handle -> the made block that is its graphics in the file (those
   /// made for it, and those naming a block the file holds made in its place).
   std::unordered_map<std::uint64_t, const doc::BlockDefinition*> made_dimension_graphics;
-  std::vector<GroupPlan> groups;
   std::vector<ImageDefPlan> image_defs;
   ObjectHandles objects;
 

@@ -544,8 +544,38 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   }
 
   ObjectHandles& o = ctx.objects;
+  if (!u.images.empty()) {
+    std::set<std::string> used_entries;
+    std::map<std::string, std::uint64_t> next_entry;
+    for (const doc::Entity* e : u.images) {
+      const auto* img = e->kind.get_if<doc::Image>();
+      auto it = std::find_if(ctx.image_defs.begin(), ctx.image_defs.end(),
+                             [&](const ImageDefPlan& p) { return p.path == img->path && p.name == img->name; });
+      if (it == ctx.image_defs.end()) {
+        ImageDefPlan p;
+        p.handle = w.new_handle();
+        p.path = img->path;
+        p.name = img->name;
+        p.entry = image_entry_name(*img, used_entries, next_entry);
+        p.size = img->size;
+        p.pixel_size = img->pixel_size;
+        p.resolution_units = img->resolution_units;
+        ctx.image_defs.push_back(std::move(p));
+        it = ctx.image_defs.end() - 1;
+      }
+      std::string reactor = w.new_handle();
+      it->reactors.emplace_back(reactor, handle_text(e->handle.value));
+      ctx.images.emplace(e->handle.value, std::make_pair(it->handle, reactor));
+    }
+    // The dictionary and the raster variables take their numbers after every definition
+    // and reactor.
+    o.image_dict = w.new_handle();
+    o.image_vars = w.new_handle();
+  }
+
   // The styles come first, then the objects section's own handles in the order the
-  // section lists them; the groups and the multileader-style dictionary close the plan.
+  // section lists them; the groups and the multileader-style dictionary take theirs when
+  // that section starts.
   o.mline_styles = w.new_handle();
   for (const doc::MLineStyle& s : d.mline_styles) o.mline_style_handles.emplace_back(s.name, w.new_handle());
   // Associative dimensions: an extension dictionary and a DIMASSOC object each.
@@ -615,39 +645,6 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   // The page-setup dictionary exists only with page setups to hold.
   if (!d.page_setups.empty()) o.plot_settings = w.new_handle();
   for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
-
-  for (const doc::DrawingGroup& g : d.groups)
-    if (!g.name.empty()) ctx.groups.push_back({&g, w.new_handle()});
-  o.mleader_styles = w.new_handle();
-
-  if (!u.images.empty()) {
-    std::set<std::string> used_entries;
-    std::map<std::string, std::uint64_t> next_entry;
-    for (const doc::Entity* e : u.images) {
-      const auto* img = e->kind.get_if<doc::Image>();
-      auto it = std::find_if(ctx.image_defs.begin(), ctx.image_defs.end(),
-                             [&](const ImageDefPlan& p) { return p.path == img->path && p.name == img->name; });
-      if (it == ctx.image_defs.end()) {
-        ImageDefPlan p;
-        p.handle = w.new_handle();
-        p.path = img->path;
-        p.name = img->name;
-        p.entry = image_entry_name(*img, used_entries, next_entry);
-        p.size = img->size;
-        p.pixel_size = img->pixel_size;
-        p.resolution_units = img->resolution_units;
-        ctx.image_defs.push_back(std::move(p));
-        it = ctx.image_defs.end() - 1;
-      }
-      std::string reactor = w.new_handle();
-      it->reactors.emplace_back(reactor, handle_text(e->handle.value));
-      ctx.images.emplace(e->handle.value, std::make_pair(it->handle, reactor));
-    }
-    // The dictionary and the raster variables take their numbers after every definition
-    // and reactor.
-    o.image_dict = w.new_handle();
-    o.image_vars = w.new_handle();
-  }
 
   for (const auto& [hatch, sources] : u.hatch_sources)
     for (doc::Handle s : sources)
