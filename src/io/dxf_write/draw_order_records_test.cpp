@@ -97,7 +97,7 @@ TEST(DrawOrderRecords, ReorderedModelSpaceGetsASortTableUnderItsRecord) {
   EXPECT_TRUE(entry);
   bool declared = false;
   for (const Pairs& c : records(pairs, "CLASS")) declared = declared || value(c, "1") == "SORTENTSTABLE";
-  EXPECT_TRUE(declared) << "its class is declared";
+  EXPECT_FALSE(declared) << "other readers know the table without a class record";
 
   // Read back, the order stands, and saving again writes one table, not two.
   auto back = read_dxf_document(text);

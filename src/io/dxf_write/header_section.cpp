@@ -391,9 +391,6 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       {"ACAD_TABLE", "AcDbTable", 1025, 1, !ctx.table_blocks.empty()},
       {"HELIX", "AcDbHelix", 4095, 1, ctx.has_helix},
       {"DIMASSOC", "AcDbDimAssoc", 0, 0, !ctx.dim_assoc.empty()},
-      {"ARC_DIMENSION", "AcDbArcDimension", 1025, 1, ctx.has_arc_dimension && writes_arc_dimension_records(ctx)},
-      {"LARGE_RADIAL_DIMENSION", "AcDbRadialDimensionLarge", 1025, 1,
-       ctx.has_jogged_radius && writes_jogged_radius_records(ctx)},
       {"MULTILEADER", "AcDbMLeader", 1025, 1, ctx.content_version >= 2 && ctx.has_mleader},
       {"WIPEOUT", "AcDbWipeout", 127, 1, ctx.has_wipeout},
       {"IMAGE", "AcDbRasterImage", 127, 1, images},
@@ -402,7 +399,6 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       {"RASTERVARIABLES", "AcDbRasterVariables", 0, 0, images},
       {"PLOTSETTINGS", "AcDbPlotSettings", 0, 0, !d.page_setups.empty()},
       {"SCALE", "AcDbScale", 0, 0, true},
-      {"SORTENTSTABLE", "AcDbSortentsTable", 0, 0, !ctx.sortents.empty()},
   };
   w.text(0, "SECTION");
   w.text(2, "CLASSES");

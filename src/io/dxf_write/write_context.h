@@ -227,7 +227,6 @@ struct DxfWriteContext {
   bool has_helix = false;
   bool has_mleader = false;
   bool has_wipeout = false;
-  bool has_arc_dimension = false;
 
   /// The class names of the file read, upper case, in its order (a proxy's class number
   /// less 500 indexes them), and each class's number in the output's CLASSES section.
@@ -236,7 +235,6 @@ struct DxfWriteContext {
   /// Upper-case names of the kept classes that entities held raw need: their own types,
   /// and the classes that proxies name by number.
   std::set<std::string> raw_entity_classes;
-  bool has_jogged_radius = false;
   /// The first viewport of each layout that holds viewports but no sheet viewport (ID 1),
   /// with the layout's index in the drawing: that layout's sheet viewport is made up and
   /// written just before it.

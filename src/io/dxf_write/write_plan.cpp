@@ -105,8 +105,6 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
       } else if constexpr (std::is_same_v<T, doc::Dimension>) {
         u.dim_styles.push_back(k.style);
         if (dims_and_tables) u.dimensions.push_back(&e);
-        if (std::holds_alternative<doc::DimKind::ArcLength>(k.kind.v)) ctx.has_arc_dimension = true;
-        if (std::holds_alternative<doc::DimKind::Radius>(k.kind.v) && k.marks.jogged) ctx.has_jogged_radius = true;
       } else if constexpr (std::is_same_v<T, doc::Leader> || std::is_same_v<T, doc::Tolerance>) {
         u.dim_styles.push_back(k.style);
       } else if constexpr (std::is_same_v<T, doc::MLeader>) {
