@@ -39,6 +39,7 @@ DxfPairWriter DxfPairWriter::share() const {
   w.layer_handles = layer_handles;
   w.reactors = reactors;
   w.kept_record_refs = kept_record_refs;
+  w.holds_entity = holds_entity;
   w.counter_ = counter_;
   w.kept_next_ = kept_next_;
   w.kept_end_ = kept_end_;

@@ -83,6 +83,9 @@ class DxfPairWriter {
   /// dictionary entry) it named there, "0" when the output has no such record: where a
   /// kept pair's reference goes.
   std::unordered_map<std::uint64_t, std::string> kept_record_refs;
+  /// Whether the output writes a drawing entity under a handle (of a space or of a block
+  /// written); unset outside a whole document.
+  std::function<bool(std::uint64_t)> holds_entity;
 
   /// Ends the current piece: `pairs` goes to `pieces` and starts empty.
   void cut_piece();

@@ -18,6 +18,8 @@
 #include "base/utf8.h"
 #include "dxf/code_page.h"
 #include "doc/drawing_copy.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
 #include "doc/store_walks.h"
 #include "dxf/pair_writer.h"
 #include "io/dxf_write/entity_writer.h"
@@ -116,6 +118,12 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
     w.shares_may_pend = stream != nullptr;
   }
   build_write_plan(d, w, ctx, *plan);
+  w.holds_entity = [&d, &ctx](std::uint64_t h) {
+    if (doc::entity_by_handle(d, doc::Handle{h})) return true;
+    return std::any_of(ctx.blocks.begin(), ctx.blocks.end(), [&](const WrittenBlock& b) {
+      return b.def && doc::store_entity_by_handle(ctx.references.entities(*b.def), doc::Handle{h});
+    });
+  };
 
   // The model space box is the slowest part of the header: it is measured while the
   // sections are written (from here on they only read the copy) and put in at the end.

@@ -125,8 +125,8 @@ TEST(ForeignRecords, UnknownEntityKeepsAReferenceBesideItsOwner) {
   ASSERT_EQ(refs.size(), 3u) << "the owner and the references";
   EXPECT_EQ(refs[1], "2F");
   EXPECT_EQ(refs[2], "0");
-  EXPECT_EQ(from(records[0], {90, "7"}), (ForeignPairs{{90, "7"}, {340, "0"}, {1001, "ACME"}, {1005, "ABCD"}}))
-      << "references of the type's own data are mended too; extended data stays as read";
+  EXPECT_EQ(from(records[0], {90, "7"}), (ForeignPairs{{90, "7"}, {340, "0"}, {1001, "ACME"}, {1005, "0"}}))
+      << "references of the type's own data and of its extended data are mended too";
   expect_stable(out);
 }
 

@@ -163,8 +163,8 @@ TEST(KeptExtensions, AColourBookNameGoesWhenTheColourChanged) {
 }
 
 // Kept data that points at a layer, a text style and a block record by handle follows
-// each record to the handle it is saved under; a reference to a record that is gone
-// becomes 0 rather than naming whatever takes its old handle.
+// each record to the handle it is saved under; a reference to a record that is gone,
+// or to nothing, becomes 0 rather than naming whatever takes its old handle.
 TEST(KeptExtensions, ReferencesToSymbolRecordsFollowTheirNewHandles) {
   const std::string file = dxf(
       {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1018"}, {9, "$HANDSEED"}, {5, "100"}, {0, "ENDSEC"},
@@ -182,7 +182,7 @@ TEST(KeptExtensions, ReferencesToSymbolRecordsFollowTheirNewHandles) {
        {0, "SECTION"}, {2, "ENTITIES"},
        {0, "LINE"}, {5, "30"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "Walls"}, {100, "AcDbLine"},
        {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
-       {1001, "zApp"}, {1005, "2a"}, {1001, "Mid"}, {1000, "m"},
+       {1001, "zApp"}, {1005, "2a"}, {1005, "31"}, {1005, "2B"}, {1005, "999"}, {1001, "Mid"}, {1000, "m"},
        {0, "LINE"}, {5, "31"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
        {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"},
        {1001, "ZAPP"}, {1000, "z"},
@@ -207,7 +207,11 @@ TEST(KeptExtensions, ReferencesToSymbolRecordsFollowTheirNewHandles) {
   for (const auto& [code, v] : xrecord)
     if (code == 340) refs.push_back(v);
   EXPECT_EQ(refs, (std::vector<std::string>{walls, notes, "0", "30"}));
-  EXPECT_EQ(value(record_with(all, "LINE", 5, "30"), 1005), walls);
+  // Of the line's extended data: a layer, a line written, a layer gone, nothing.
+  std::vector<std::string> xrefs;
+  for (const auto& [code, v] : record_with(all, "LINE", 5, "30"))
+    if (code == 1005) xrefs.push_back(v);
+  EXPECT_EQ(xrefs, (std::vector<std::string>{walls, "31", "0", "0"}));
 
   // One APPID record for an application spelled two ways, as its last use spells it;
   // the added names in the order of their upper-case form.

@@ -104,6 +104,16 @@ dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag) {
   return raw_tag_pair(tag);
 }
 
+dxf::DxfPair kept_xdata_pair(const DxfPairWriter& w, const doc::RawTag& tag) {
+  if (tag.code != 1005 || !w.holds_entity) return kept_tag_pair(w, tag);
+  // A handle that names nothing the output holds becomes 0: left as it was, it could
+  // come to name whatever takes that handle later.
+  const auto h = doc::parse_hex_handle(base::trim_ascii(tag.value));
+  if (!h || h->value == 0) return dxf::DxfPair::text(1005, "0");
+  if (auto it = w.kept_record_refs.find(h->value); it != w.kept_record_refs.end()) return dxf::DxfPair::text(1005, it->second);
+  return dxf::DxfPair::text(1005, w.holds_entity(h->value) ? handle_text(h->value) : "0");
+}
+
 void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata) {
   bool skipping = false;
   for (const doc::RawTag& t : xdata) {
@@ -113,7 +123,7 @@ void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata) {
       skipping = app.empty() || base::ascii_iequal(app, "VANTEL");
     }
     if (skipping) continue;
-    w.pair(kept_tag_pair(w, t));
+    w.pair(kept_xdata_pair(w, t));
   }
 }
 

@@ -25,6 +25,10 @@ bool kept_value_unreadable(const doc::RawTag& tag);
 /// record in the output (DxfPairWriter::kept_record_refs).
 dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag);
 
+/// kept_tag_pair for a group of kept extended data; in a whole document, a handle
+/// (1005) that names nothing the output writes becomes "0".
+dxf::DxfPair kept_xdata_pair(const DxfPairWriter& w, const doc::RawTag& tag);
+
 /// Appends an entity's kept extended data (codes 1000 and up) except the groups of the
 /// program's own application, which the writers build from the model.
 void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata);

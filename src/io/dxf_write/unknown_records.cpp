@@ -121,7 +121,7 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
   bool xdata = false;
   for (const doc::RawTag& t : tags) {
     if (t.code == 1001) xdata = true;
-    if (xdata && t.code >= 1000) a.w.pairs.push_back(raw_tag_pair(t));
+    if (xdata && t.code >= 1000) a.w.pairs.push_back(kept_xdata_pair(a.w, t));
   }
 }
 
