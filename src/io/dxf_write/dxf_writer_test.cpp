@@ -1237,6 +1237,41 @@ TEST(DxfWriter, ViewportClipNamesOnlyAnEntityThatExists) {
   }
 }
 
+// A viewport record holds its placement, its view and its status, and no made-up view
+// settings (direction, lens, snap, grid, UCS) that the model has none of: read back,
+// every field is what was saved.
+TEST(DxfWriter, ViewportRecordHoldsItsViewAndNothingElse) {
+  doc::Drawing d = sample_new_drawing();
+  ASSERT_FALSE(d.layouts.empty());
+  doc::Layer walls;
+  walls.name = "Walls";
+  d.layers.push_back(walls);
+  const doc::Space paper = doc::Space::paper(d.layouts.front().name);
+  const doc::Handle circle = *doc::add_entity(d, paper, doc::default_common(), doc::Circle{{100, 100, 0}, 30});
+  doc::Viewport vp = sheet_viewport();
+  vp.view_center = {12.5, -3};
+  vp.locked = true;
+  vp.clip = circle;
+  vp.frozen_layers = {"walls"};
+  const doc::Handle h = *doc::add_entity(d, paper, doc::default_common(), vp);
+  std::vector<DxfPair> record;
+  for (auto& r : records_of(document_to_dxf_pairs(d, 5), "VIEWPORT"))
+    if (values_of(r, 5).at(0) == handle_text(h.value)) record = r;
+  std::vector<int> codes;
+  bool own = false;
+  for (const DxfPair& p : record) {
+    if (p.code == 1001) break;
+    if (own) codes.push_back(p.code);
+    own = own || (p.code == 100 && text_of(p) == "AcDbViewport");
+  }
+  EXPECT_EQ(codes, (std::vector<int>{10, 20, 30, 40, 41, 68, 69, 12, 22, 45, 90, 340, 331}));
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  const doc::Viewport* got = kind_of<doc::Viewport>(*back, h);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, vp);
+}
+
 // A multileader tells other programs where its content is: the block's placement about
 // the block's base point, the dogleg turned towards the content, one content (a written
 // block wins over the text) and properties that are its own rather than its style's.

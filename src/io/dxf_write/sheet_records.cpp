@@ -54,18 +54,7 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   w.integer(68, v.on ? (v.id == 0 ? 1 : std::min<std::int64_t>(v.id, 32767)) : 0);
   w.integer(69, v.id);
   w.point2(12, v.view_center.x, v.view_center.y);
-  w.point2(13, 0.0, 0.0);
-  w.point2(14, 0.5, 0.5);
-  w.point2(15, 0.5, 0.5);
-  w.point(16, 0.0, 0.0, 1.0);
-  w.point(17, 0.0, 0.0, 0.0);
-  w.real(42, 50.0);
-  w.real(43, 0.0);
-  w.real(44, 0.0);
   w.real(45, v.view_height);
-  w.real(50, 0.0);
-  w.real(51, 0.0);
-  w.integer(72, 1000);
   // A clip boundary that was erased, or the viewport itself, would leave a reference to
   // nothing (or a loop) that other readers reject: the viewport is then written unclipped.
   const bool clipped = v.clip && *v.clip != e.handle && doc::entity_by_handle(a.drawing, *v.clip);
@@ -80,15 +69,6 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
     auto it = w.layer_handles.find(base::ascii_to_upper(name));
     if (it != w.layer_handles.end()) w.text(331, it->second);
   }
-  w.text(1, "");
-  w.integer(281, 0);
-  w.integer(71, 1);
-  w.integer(74, 0);
-  w.point(110, 0.0, 0.0, 0.0);
-  w.point(111, 1.0, 0.0, 0.0);
-  w.point(112, 0.0, 1.0, 0.0);
-  w.integer(79, 0);
-  w.real(146, 0.0);
   write_kept_xdata(w, xdata_of(e.common));
   if (v.frozen_layers.empty() && v.layer_colors.empty() && v.layer_plot_styles.empty()) return;
   // Per-viewport layer colours and plot styles have no DXF group of their own; the
