@@ -68,9 +68,6 @@ CliResult open_drawing_path(engine::Session& session, const std::string& path) {
   if (!r) {
     // The user named a file, not the `open` call: the failure is told of that file, as
     // "{path}: {reason}".
-    if (const auto* told = std::get_if<engine::CommandError::Message>(&r.error().v))
-      if (const std::string prefix = engine::open_refusal_text(path, ""); told->text.starts_with(prefix))
-        return std::unexpected(CliError::message(path + ": " + told->text.substr(prefix.size())));
     const auto* refused = std::get_if<engine::CommandError::InvalidParams>(&r.error().v);
     if (!refused || refused->name != "open") return std::unexpected(CliError::command(r.error()));
     const std::string& message = refused->message;

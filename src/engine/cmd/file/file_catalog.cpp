@@ -18,8 +18,10 @@ Json path_args(const std::string& path) { return Json{{"path", path}}; }
 
 std::expected<CommandPtr, CommandError> make_open_command(Session&) {
   return new_typed_file_command({"OPEN", "Enter name of drawing file to open",
-                                 [](Session& s, const std::string& path) {
-                                   return open_api(s, path_args(path));
+                                 [](Session& s, const std::string& path) -> HandlerResult {
+                                   auto r = open_api(s, path_args(path));
+                                   if (!r) return std::unexpected(named_file_open_failure(path, std::move(r.error())));
+                                   return r;
                                  }});
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -175,6 +176,8 @@ TEST(FileCommands, BinaryFlagFollowsTheFile) {
 TEST(FileCommands, OpenFailures) {
   TempDir dir;
   Session s = session_with_line();
+  spit(dir.path / "cut.dxf", "  0\nSECTION\n  2");
+  const std::string cut = (dir.path / "cut.dxf").string();
   struct Case {
     Json args;
     std::string message;
@@ -182,31 +185,32 @@ TEST(FileCommands, OpenFailures) {
       {Json::object(), "`path` or `data` (base64) is required"},
       {Json{{"data", "a\tb"}}, "invalid base64"},
       {Json{{"path", dir.path.string()}}, dir.path.string() + ": not a regular file"},
+      // The reader's refusal is the call's failure, in the reader's words.
+      {Json{{"path", cut}}, "unexpected end of file"},
+      {Json{{"data", encode_base64("  0\nSECTION\n  2")}, {"name", "cut.dxf"}}, "unexpected end of file"},
+      {Json{{"data", encode_base64("garbage\n")}}, "line 1: bad group code (not a whole number)"},
   };
   for (const Case& c : cases) {
     auto r = open_api(s, c.args);
     ASSERT_FALSE(r.has_value()) << c.args.dump();
-    const auto* p = std::get_if<CommandError::InvalidParams>(&r.error().v);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->name, "open");
-    EXPECT_EQ(p->message, c.message);
+    EXPECT_EQ(r.error(), CommandError::invalid_params("open", c.message)) << c.args.dump();
   }
-  // A file the reader refuses is told of by its name and the reader's reason, whether a
-  // script or the interface opened it.
-  spit(dir.path / "cut.dxf", "  0\nSECTION\n  2");
-  const std::string cut = (dir.path / "cut.dxf").string();
-  for (const Json& args : {Json{{"path", cut}}, Json{{"data", encode_base64("  0\nSECTION\n  2")}, {"name", "cut.dxf"}}}) {
-    auto r = open_api(s, args);
-    ASSERT_FALSE(r.has_value());
-    const std::string name = args.contains("path") ? cut : "cut.dxf";
-    EXPECT_EQ(r.error(), CommandError::message(name + " could not be opened: unexpected end of file"));
-  }
+  // A user who named the file (the desktop's open, typed OPEN) is told of that file.
   auto refused = read_drawing_for_interface(cut);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), cut + " could not be opened: unexpected end of file");
   auto missing = read_drawing_for_interface((dir.path / "none.dxf").string());
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(missing.error().starts_with((dir.path / "none.dxf").string() + " could not be opened: ")) << missing.error();
+  const std::string none = (dir.path / "none.dxf").string();
+  for (const auto& [typed, said] : {std::pair{cut, cut + " could not be opened: unexpected end of file"},
+                                    std::pair{none, none + ": No such file or directory"}}) {
+    ASSERT_TRUE(submit_typed_line(s, "open").has_value());
+    ASSERT_TRUE(submit_typed_line(s, typed).has_value());
+    EXPECT_TRUE(std::ranges::any_of(s.history, [&](const std::string& h) { return h.ends_with(said); }))
+        << ::testing::PrintToString(s.history);
+    EXPECT_FALSE(s.running.has_value());
+  }
   EXPECT_EQ(s.documents.size(), 1u);
 }
 

@@ -33,8 +33,7 @@ bool looks_like_dwg(std::string_view bytes) {
 
 std::expected<LoadedDrawing, CommandError> loaded_drawing(std::expected<doc::Drawing, std::string> drawing, bool binary,
                                                           std::string name, std::optional<std::string> path) {
-  // The reader's refusal is about the file, not about how `open` was called.
-  if (!drawing) return std::unexpected(CommandError::message(open_refusal_text(name, drawing.error())));
+  if (!drawing) return std::unexpected(CommandError::invalid_params("open", std::move(drawing.error())));
   LoadedDrawing loaded{std::move(*drawing), std::move(name), std::nullopt, binary};
   if (path && is_drawing_kind_path(*path)) loaded.path = std::move(path);
   return loaded;

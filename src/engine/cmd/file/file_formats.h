@@ -37,11 +37,12 @@ bool is_drawing_kind_path(std::string_view path);
 /// first bytes): not of a DWG file of a version no reading of ours takes.
 bool recovery_may_help(std::string_view head);
 
-/// "{name} could not be opened: {reason}": how a refused file is told of.
+/// "{name} could not be opened: {reason}": how a refused file is told to a user who named
+/// it (the desktop's open, typed OPEN), rather than to a caller of `open`.
 std::string open_refusal_text(std::string_view name, std::string_view reason);
 
-/// Reads bytes through the installed reader. A file the reader refuses is told of by
-/// `open_refusal_text`; missing file formats are invalid parameters of "open".
+/// Reads bytes through the installed reader. Missing file formats and the reader's
+/// refusal (its text as it stands) are invalid parameters of "open".
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,
                                                                std::optional<std::string> path);
 /// The same for bytes the caller hands over, read through the hooks' `open_taken` when

@@ -127,6 +127,12 @@ HandlerResult open_api(Session& session, const Json& args) {
   return open_document_guarded(session, [&] { return open_unguarded(session, args); });
 }
 
+CommandError named_file_open_failure(const std::string& path, CommandError error) {
+  const auto* refused = std::get_if<CommandError::InvalidParams>(&error.v);
+  if (!refused || refused->name != "open" || refused->message.starts_with(path + ": ")) return error;
+  return CommandError::message(open_refusal_text(path, refused->message));
+}
+
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path) {
   // Several drawings may be opening at once, and the user named a file rather than made
   // a call: every failure names its file and says what is wrong with it.
@@ -137,11 +143,7 @@ std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::
     auto bytes = read_file_unless_assistant(std::filesystem::path(path), kDrawingFileLimit);
     if (!bytes) return std::unexpected(open_refusal_text(path, bytes.error().message));
     auto loaded = read_loaded_drawing_taken(std::move(*bytes), path, path);
-    if (!loaded) {
-      CommandError& e = loaded.error();
-      if (auto* p = std::get_if<CommandError::InvalidParams>(&e.v)) return std::unexpected(open_refusal_text(path, p->message));
-      return std::unexpected(e.text());
-    }
+    if (!loaded) return std::unexpected(named_file_open_failure(path, std::move(loaded.error())).text());
     return std::move(*loaded);
   } catch (...) {
     return std::unexpected(open_refusal_text(path, "the file could not be read"));

@@ -22,6 +22,11 @@ std::expected<std::size_t, CommandError> add_opened_document(Session& session, L
 /// space, not block contents.
 Json open_result(const Session& session, std::size_t index, bool with_entities);
 
+/// A failed `open` of a file the user named (not a call's arguments), told of that file:
+/// a refusal of its content becomes "{path} could not be opened: {reason}"; a failure to
+/// read it already names it and stays as it is.
+CommandError named_file_open_failure(const std::string& path, CommandError error);
+
 /// Reads and parses a file without touching a session; the failure names the file and
 /// says why it could not be opened.
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path);
