@@ -130,6 +130,35 @@ TEST(ForeignRecords, UnknownEntityKeepsAReferenceBesideItsOwner) {
   expect_stable(out);
 }
 
+// A proxy entity whose class number names no class of the file cannot be read back:
+// it is not written, and the one that does name its class is.
+TEST(ForeignRecords, ProxyEntityWithoutItsClassIsNotWritten) {
+  const struct {
+    const char* handle;
+    std::vector<std::pair<int, std::string>> number;
+  } cases[] = {{"2C", {{91, "777"}}}, {"2D", {{91, "499"}}}, {"2E", {}}, {"2F", {{91, "x"}}}};
+  std::string text =
+      dxf({{0, "ACAD_PROXY_ENTITY"}, {5, "2B"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbProxyEntity"}, {90, "498"},
+           {91, "500"}, {95, "0"}, {93, "0"}});
+  for (const auto& c : cases) {
+    text += dxf({{0, "ACAD_PROXY_ENTITY"}, {5, c.handle}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbProxyEntity"},
+                 {90, "498"}});
+    for (const auto& [code, v] : c.number) text += dxf({{code, v}});
+    text += dxf({{95, "0"}, {93, "0"}});
+  }
+  auto d = read_dxf_document(foreign_file(
+      text, dxf({{0, "CLASS"}, {1, "ACME_THING"}, {2, "AcmeThing"}, {3, "acme"}, {90, "0"}, {280, "1"}, {281, "1"}})));
+  ASSERT_TRUE(d) << d.error().message;
+  ASSERT_EQ(model(*d).size(), 5u);
+  const std::string out = saved(*d);
+  std::vector<std::string> handles;
+  for (const ForeignPairs& r : records_of(dxf_pairs_of(out), "ACAD_PROXY_ENTITY"))
+    for (const auto& [code, v] : r)
+      if (code == 5) handles.push_back(v);
+  EXPECT_EQ(handles, std::vector<std::string>{"2B"});
+  expect_stable(out);
+}
+
 // A proxy named in lower case with a blank behind is still a proxy: it is written back
 // under its proper name, and the draw order names only records the file holds.
 TEST(ForeignRecords, ProxyEntityNamedLooselyIsWrittenBack) {

@@ -50,6 +50,12 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
   std::string_view type = base::trim_unicode(u.dxf_type);
   if (base::ascii_iequal(type, "ACAD_PROXY_ENTITY")) type = "ACAD_PROXY_ENTITY";
   if (type.empty() || structure_type(type)) return;
+  // A proxy whose class the output does not write cannot be read back, as a kept proxy
+  // object cannot.
+  if (type == "ACAD_PROXY_ENTITY") {
+    const auto name = doc::proxy_class_name(a.ctx.read_class_names, u.tags);
+    if (!name || !a.ctx.output_class_numbers.contains(*name)) return;
+  }
   // From 2013 on a solid's modeler data has its place in the ACDSDATA section only.
   if (a.ctx.dxf_version >= 4 && doc::is_inline_acis_entity(type, u.tags, e.handle, a.ctx.acis_records)) return;
   write_kept_entity_record(a, e, type, u.tags);
