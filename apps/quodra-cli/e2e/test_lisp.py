@@ -77,9 +77,7 @@ class Lisp(h.CliTest):
                   "line\n!a\n!b\n\n"
                   "(command \"circle\" b 1.5)\n"
                   "(setvar \"CLAYER\" \"0\")\n"
-                  "(defun c:mark (/ p)\n"
-                  "  (setq p (polar a (/ pi 2) 4))\n"
-                  "  (command \"point\" p))\n"
+                  "(defun c:mark (/ p) (setq p (polar a (/ pi 2) 4)) (command \"point\" p))\n"
                   "mark\n")
         _, _, doc = self.run_script(script)
         msp = doc.modelspace()

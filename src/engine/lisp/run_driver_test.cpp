@@ -94,6 +94,28 @@ TEST_F(RunDriver, LongRunsGoOnOverFramesInTheDesktopOnly) {
   EXPECT_FALSE(s.running.has_value());
 }
 
+// A command function that a word starts gives frames back like typed LISP: the rest of
+// its line, and a script's later lines each on its own, wait for it and then go to the
+// command it left running.
+TEST_F(RunDriver, TheRestOfALineWaitsForACommandFunctionThatGoesOnOverFrames) {
+  type("(defun c:slow () (repeat 3000 (setq i 1)) (command \"line\" '(0 0)))");
+  for (const bool script : {false, true}) {
+    const std::size_t lines_before = model_count();
+    if (script)
+      ASSERT_TRUE(engine::run_script(s, "slow 5,5\n\n(setq b (list 1\n(setq b 2)\n").has_value());
+    else
+      type("slow 5,5 ");
+    EXPECT_TRUE(s.lisp_yielded) << script;
+    EXPECT_FALSE(s.running.has_value()) << script;
+    frames();
+    EXPECT_EQ(model_count(), lines_before + 1) << script;
+    EXPECT_FALSE(s.running.has_value()) << script;
+    EXPECT_FALSE(s.script_running) << script;
+  }
+  EXPECT_TRUE(echoed("; error: malformed list on input"));
+  EXPECT_EQ(value_of("b"), "2");
+}
+
 // In the desktop a script's long LISP line gives the frame back too: the script's other
 // lines wait behind it, and the script counts as running until they have run.
 TEST_F(RunDriver, AScriptsLispLineGoesOnOverFramesAndItsOtherLinesWait) {
@@ -285,11 +307,11 @@ TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
 }
 
 TEST_F(RunDriver, WorkGivenWhileARunGoesOnWaitsBehindIt) {
-  // A script started meanwhile is queued whole, its LISP spread over lines kept together;
-  // a second one is refused until the first has run.
+  // A script started meanwhile is queued whole; a second one is refused until the first
+  // has run.
   type(kLoop);
   ASSERT_TRUE(s.lisp_yielded);
-  ASSERT_TRUE(engine::run_script(s, "(setq after\n  (+ i 1))\nline\n0,0\n1,1\n\n").has_value());
+  ASSERT_TRUE(engine::run_script(s, "(setq after (+ i 1))\nline\n0,0\n1,1\n\n").has_value());
   EXPECT_TRUE(s.script_running);
   EXPECT_EQ(model_count(), 0u);
   expect_second_script_refused();

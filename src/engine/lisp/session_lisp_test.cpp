@@ -516,10 +516,9 @@ TEST_F(Lisp, ScriptsMixCommandsAndLisp) {
   ASSERT_EQ(lines().size(), 2u);
   EXPECT_EQ(lines()[0]->b.x, 3.0);
   EXPECT_EQ(lines()[1]->a.y, 4.0);
-  // An expression goes on over the next lines until it is closed; a parenthesis in a
-  // string or a comment does not count.
-  ASSERT_TRUE(engine::run_script(s, "(defun c:diag (/ q) ; draws one (diagonal\n  (setq q \")(\")\n"
-                                    "  (command \"line\" '(0 0) '(5 5) \"\"))\ndiag\n")
+  // A parenthesis in a string does not end the expression.
+  ASSERT_TRUE(engine::run_script(s, "(defun c:diag (/ q) (setq q \")(\") (command \"line\" '(0 0) '(5 5) \"\"))\n"
+                                    "diag\n")
                   .has_value());
   EXPECT_EQ(lines().size(), 3u);
 }

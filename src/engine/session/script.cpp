@@ -55,6 +55,9 @@ std::optional<Outcome> try_structured_line(Session& session, std::string_view te
 Outcome run_line(Session& session, std::string_view text, bool from_script, bool first) {
   std::string_view remaining = text;
   while (true) {
+    // A LISP run that starts giving frames back during this piece (typed, or a command
+    // function a word started) takes the rest of the line along to run after it.
+    const bool yielded_before = session.lisp_yielded;
     if (session.running && from_script) {
       std::optional<Prompt> p = active_prompt(session);
       if (p && takes_whole_line(*p) && p->keywords.empty()) return submit_text_input(session, remaining, true);
@@ -86,10 +89,6 @@ Outcome run_line(Session& session, std::string_view text, bool from_script, bool
           echo_refused_input(session, "; error: LISP is not available");
         } else if (auto r = session.lisp->eval_line(session, source, true); !r) {
           echo_refused_input(session, r.error().text());
-        } else if (session.lisp_yielded && split.rest) {
-          // The expression goes on in later frames: the rest of the line waits for it.
-          queue_pending_input(session, PendingInput::Line{std::string(*split.rest), from_script, false});
-          return {};
         }
       } else if (auto r = start_command(session, token); !r) {
         return r;
@@ -98,6 +97,10 @@ Outcome run_line(Session& session, std::string_view text, bool from_script, bool
     if (!split.rest) return {};
     // A watched script ends at refused input: the rest of its line is not run either.
     if (from_script && ScriptWatch::stops(session)) return {};
+    if (!yielded_before && session.lisp_yielded) {
+      queue_pending_input(session, PendingInput::Line{std::string(*split.rest), from_script, false});
+      return {};
+    }
     remaining = *split.rest;
     first = false;
   }
@@ -136,43 +139,6 @@ std::vector<std::string_view> script_lines(std::string_view text) {
 }
 }  // namespace
 
-namespace {
-// How far a LISP expression that starts a line is left open at its end: parentheses
-// outside strings and comments; 0 when it is closed (or when it is no LISP at all).
-int open_parentheses(std::string_view line, int depth) {
-  bool in_string = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == ';') {
-      break;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && depth > 0) {
-      --depth;
-    }
-  }
-  return depth;
-}
-
-// The script line at `i` with, when it opens a LISP expression that it does not close,
-// the lines that close it; `i` moves to the last line taken.
-std::string joined_lisp_line(const std::vector<std::string_view>& lines, std::size_t& i) {
-  std::string line(lines[i]);
-  if (!base::trim_ascii(line).starts_with("(")) return line;
-  for (int depth = open_parentheses(line, 0); depth > 0 && i + 1 < lines.size();) {
-    line += '\n';
-    line += lines[++i];
-    depth = open_parentheses(lines[i], depth);
-  }
-  return line;
-}
-}  // namespace
-
 Outcome run_script(Session& session, std::string_view text) {
   if (session.script_running)
     return std::unexpected(
@@ -186,7 +152,7 @@ Outcome run_script(Session& session, std::string_view text) {
   // its end marked so that no second script starts meanwhile.
   auto queue_from = [&](std::size_t from) {
     for (std::size_t k = from; k < lines.size(); ++k)
-      queue_pending_input(session, PendingInput::Line{joined_lisp_line(lines, k), true, true});
+      queue_pending_input(session, PendingInput::Line{std::string(lines[k]), true, true});
     queue_pending_input(session, PendingInput::GroupEnd{});
     ++session.queued_script_groups;
   };
@@ -205,8 +171,8 @@ Outcome run_script(Session& session, std::string_view text) {
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t first = number_of(lines[i]);
-    // A LISP expression may go on over the next lines; it runs once it is closed.
-    const std::string line = session.lisp && !session.running ? joined_lisp_line(lines, i) : std::string(lines[i]);
+    // Each line runs on its own: an expression it leaves open is a LISP error of its own.
+    const std::string_view line = lines[i];
     ScriptWatch::enter_line(session, first, line);
     result = run_line(session, line, true, true);
     if (!result) break;
@@ -268,10 +234,7 @@ Step finish_refused(Session& session, std::string_view message) {
 
 std::string script_refusal_text(const ScriptRefusal& at) {
   if (at.line == 0) return at.message;
-  std::string_view text = at.text;
-  const bool cut = text.find('\n') != std::string_view::npos;
-  text = text.substr(0, text.find('\n'));
-  return fmt::format("line {}: `{}{}`: {}", at.line, base::first_chars(text, 200), cut ? " …" : "", at.message);
+  return fmt::format("line {}: `{}`: {}", at.line, base::first_chars(at.text, 200), at.message);
 }
 
 CallWatch::CallWatch(Session& session)

@@ -51,9 +51,8 @@ class ScriptWatch {
   ScriptWatch* outer_;
 };
 
-/// "line 3: `circle 0,0 abc`: Requires numeric distance or second point." (a LISP
-/// expression over several lines shows its first); the message alone for a refusal
-/// outside a script.
+/// "line 3: `circle 0,0 abc`: Requires numeric distance or second point."; the message
+/// alone for a refusal outside a script.
 std::string script_refusal_text(const ScriptRefusal& at);
 
 /// Echoes a refusal of typed input and notes it for a watch.

@@ -620,6 +620,31 @@ TEST(Lines, ScriptsRunLineByLine) {
             "invalid parameters for `script`: a script is already running; nested scripts are not supported");
 }
 
+// Every script line is read on its own: an expression a line leaves open is that line's
+// LISP error, which the script goes past, and the next line is never taken into it.
+TEST(Lines, AScriptLineThatLeavesAnExpressionOpenIsOneLispError) {
+  const struct {
+    const char* script;
+    std::optional<std::string> unknown;  // the command word that ends the script
+    std::size_t entities;
+  } cases[] = {
+      {"(setq a (+ 1\n2))\n(princ a)\n", "2))", 0},
+      {"(setq p (list 1\n(setq p '(5 5))\nLINE 0,0 !p \n", std::nullopt, 1},
+      {"(setq a \"(\"\nLINE\n", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    Session s = session_with_drawing();
+    Outcome ran = run_script(s, c.script);
+    if (c.unknown)
+      EXPECT_EQ(ran, std::unexpected(CommandError::unknown_command(*c.unknown))) << c.script;
+    else
+      EXPECT_TRUE(ran.has_value()) << c.script;
+    EXPECT_EQ(std::ranges::count(s.history, std::string("; error: malformed list on input")), 1) << c.script;
+    EXPECT_EQ(std::ranges::count(s.history, std::string("3")), 0) << c.script;
+    EXPECT_EQ(entity_count(s), c.entities) << c.script;
+  }
+}
+
 TEST(Lines, AWatchedScriptStopsAtTheLineWhoseInputWasRefused) {
   const std::string script = "; a comment\nline\n1e999,0\n0,0\n1,0\n\n";
   struct Case {
