@@ -819,6 +819,55 @@ TEST(DxfWriter, AnOpenReferenceEditIsLeftOut) {
   EXPECT_TRUE(d.reference_edit);
 }
 
+// A dimension of model space takes the block it names only when nothing else uses it:
+// one a block reference shows, or one an earlier dimension keeps, stays with that user,
+// and the dimension gets a block of its own graphics under a name not yet used.
+TEST(DxfWriter, DimensionsDoNotShareABlockWithItsOtherUsers) {
+  doc::Drawing d = sample_new_drawing();
+  for (const char* name : {"*D9", "*D5"}) {
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    b.anonymous = true;
+    b.entities.upsert(doc::Entity{*doc::take_handle(d), doc::default_common(), doc::Line{{0, 0, 0}, {1, 1, 0}}});
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  }
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Insert{"*D9"}));
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.defpt = {5, 2, 0};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {5, 0, 0};
+  std::vector<doc::Handle> dims;
+  for (const char* name : {"*D9", "*D5", "*D5"}) {
+    dim.block = name;
+    auto h = doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    ASSERT_TRUE(h);
+    dims.push_back(*h);
+  }
+  auto back = saved_and_read(d);
+  ASSERT_TRUE(back) << back.error();
+  std::string shown;
+  back->model.for_each([&](const doc::Entity& e) {
+    if (const auto* i = e.kind.get_if<doc::Insert>()) shown = i->block;
+  });
+  ASSERT_EQ(shown, "*D9");
+  EXPECT_EQ(doc::block_by_name(*back, "*D9")->entities.count(), 1u) << "the reference shows what it showed";
+  std::vector<std::string> names;
+  for (doc::Handle h : dims) {
+    const doc::SharedEntity* e = doc::entity_by_handle(*back, h);
+    ASSERT_TRUE(e);
+    const std::string name = (*e)->kind.get_if<doc::Dimension>()->block.value_or("");
+    names.push_back(name);
+    const doc::SharedBlock b = doc::block_by_name(*back, name);
+    ASSERT_TRUE(b) << name;
+    if (name != "*D5") {
+      EXPECT_GT(b->entities.count(), 1u) << name << " holds the dimension's own graphics";
+    }
+  }
+  EXPECT_EQ(names[1], "*D5") << "the first dimension naming a free block keeps it";
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 3u);
+  EXPECT_FALSE(std::count(names.begin(), names.end(), "*D9"));
+}
+
 // An anonymous "*D" block is the graphics of a dimension: one that only dimensions of
 // model space or a layout name goes with the first of them, one nothing names is not
 // written; one a block reference or a record kept as read names stays, as do other

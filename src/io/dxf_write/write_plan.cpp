@@ -389,7 +389,7 @@ struct WritePlanStart {
   struct Dimension {
     const doc::Entity* e = nullptr;
     doc::SharedBlock kept;             // the block it keeps, which has entities
-    std::optional<std::string> named;  // else the written or earlier block it names
+    std::optional<std::string> named;  // else (inside a block) the written or earlier block it names
     std::string name;                  // else the name of the block made for it,
     std::vector<doc::Entity> made;     // its entities, without handles,
     MadeDimension measured;            // and what they measure
@@ -406,6 +406,7 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
   Used& u = start->u;
   scan(u, ctx, d.model, true);
   for (const doc::DrawingLayout& l : d.layouts) scan(u, ctx, l.entities, true);
+  const std::size_t space_dimensions = u.dimensions.size();  // those of blocks follow
   for (const auto& [name, b] : d.blocks) scan(u, ctx, ctx.references.entities(*b), true);
   keep_named_symbols(d, u, ctx.references);
   add_missing_records(d, u, ctx.references);
@@ -420,7 +421,8 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
     start->written.push_back(name);
   }
   std::set<std::string> held = taken;  // the blocks a dimension may name so far
-  for (const doc::Entity* e : u.dimensions) {
+  for (std::size_t i = 0; i < u.dimensions.size(); ++i) {
+    const doc::Entity* e = u.dimensions[i];
     const auto* dim = e->kind.get_if<doc::Dimension>();
     WritePlanStart::Dimension& c = start->dimensions.emplace_back();
     c.e = e;
@@ -430,7 +432,10 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
       held.insert(base::ascii_to_upper(c.kept->name));
       continue;
     }
-    if (kept == dim_plan.kept.end() && dim->block && !dim->block->empty() &&
+    // A dimension of model or paper space takes no block something else shows, nor one an
+    // earlier dimension keeps: its own graphics go in a block of a name not yet used. One
+    // inside a block keeps the block it names.
+    if (i >= space_dimensions && dim->block && !dim->block->empty() &&
         held.contains(base::ascii_to_upper(*dim->block))) {
       c.named = *dim->block;
       continue;
