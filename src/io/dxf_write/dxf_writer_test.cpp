@@ -1486,16 +1486,21 @@ TEST(DxfWriter, WipeoutFrameIsTheBoxOfItsFinitePoints) {
     const char* what;
     std::vector<geom::Vec2> boundary;
     std::vector<std::string> frame;  // 10, 20, 11, 22
+    std::string points;              // 91
   } cases[] = {
-      {"a rectangle", {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {"0.0", "0.0", "10.0", "5.0"}},
-      {"a point not a number", {{2, 1}, {12, 1}, {nan, 3}, {12, 6}, {2, 6}}, {"2.0", "1.0", "10.0", "5.0"}},
-      {"an infinite point", {{2, 1}, {12, 1}, {12, INFINITY}, {2, 6}}, {"2.0", "1.0", "10.0", "5.0"}},
-      {"a vertical line", {{3, 0}, {3, 4}}, {"3.0", "0.0", "1.0", "4.0"}},
-      {"nothing finite", {{nan, nan}, {INFINITY, 1}}, {"0.0", "0.0", "1.0", "1.0"}},
+      {"a rectangle", {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {"0.0", "0.0", "10.0", "5.0"}, "5"},
+      {"closed already", {{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}, {"0.0", "0.0", "10.0", "5.0"}, "5"},
+      {"a point not a number", {{2, 1}, {12, 1}, {nan, 3}, {12, 6}, {2, 6}}, {"2.0", "1.0", "10.0", "5.0"}, "6"},
+      {"an infinite point", {{2, 1}, {12, 1}, {12, INFINITY}, {2, 6}}, {"2.0", "1.0", "10.0", "5.0"}, "5"},
+      {"a vertical line", {{3, 0}, {3, 4}}, {"3.0", "0.0", "1.0", "4.0"}, "3"},
+      {"nothing finite", {{nan, nan}, {INFINITY, 1}}, {"0.0", "0.0", "1.0", "1.0"}, "3"},
+      // A clip of one vertex is read elsewhere as none, masking the whole frame.
+      {"a lone point", {{3, 4}}, {"3.0", "4.0", "1.0", "1.0"}, "2"},
+      {"a lone point not a number", {{nan, nan}}, {"0.0", "0.0", "1.0", "1.0"}, "2"},
   };
   for (const auto& c : cases) {
     doc::Drawing d = sample_new_drawing();
-    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Wipeout{c.boundary});
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Wipeout{c.boundary});
     const auto records = records_of(document_to_dxf_pairs(d, 5), "WIPEOUT");
     ASSERT_EQ(records.size(), 1u) << c.what;
     const auto& r = records[0];
@@ -1503,6 +1508,16 @@ TEST(DxfWriter, WipeoutFrameIsTheBoxOfItsFinitePoints) {
                                         values_of(r, 22).at(0)}),
               c.frame)
         << c.what;
+    EXPECT_EQ(values_of(r, 91), std::vector<std::string>{c.points}) << c.what;
+    // A wipeout refers to no image definition.
+    EXPECT_TRUE(values_of(r, 340).empty() && values_of(r, 360).empty()) << c.what;
+    if (c.boundary.size() == 1 && std::isfinite(c.boundary[0].x)) {
+      auto back = saved_and_read(d);
+      ASSERT_TRUE(back) << back.error();
+      const doc::Wipeout* got = kind_of<doc::Wipeout>(*back, h);
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->boundary, c.boundary) << c.what;
+    }
   }
 }
 

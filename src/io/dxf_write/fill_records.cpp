@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/color_names.h"
+#include "doc/entity/grips.h"
 #include "doc/hatch_pattern.h"
 #include "doc/entity/mline_geometry.h"
 #include "io/dxf_write/entity_writer.h"
@@ -261,8 +262,10 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
 void write_wipeout(EntityWriteArgs& a, const doc::Entity& e, const doc::Wipeout& wo) {
   DxfPairWriter& w = a.w;
   write_entity_head(a, "WIPEOUT", handle_text(e.handle.value), e.common, "AcDbWipeout");
-  std::vector<geom::Vec2> ring = wo.boundary;
-  if (!ring.empty() && !(ring.front() == ring.back())) ring.push_back(ring.front());
+  std::vector<geom::Vec2> ring = doc::close_point_ring(wo.boundary);
+  // Other readers take a clip of fewer than two vertices for no clip and mask the whole
+  // frame: a lone point is written as a ring of no area, and reads back as that point.
+  if (ring.size() == 1) ring.push_back(ring.front());
   // The frame is the box of the finite points: one stray point must not move the others.
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (const geom::Vec2& p : ring)
@@ -279,13 +282,11 @@ void write_wipeout(EntityWriteArgs& a, const doc::Entity& e, const doc::Wipeout&
   w.point(11, wd, 0.0, 0.0);
   w.point(12, 0.0, ht, 0.0);
   w.point2(13, 1.0, 1.0);
-  w.text(340, "0");
   w.integer(70, 7);
   w.integer(280, 1);
   w.integer(281, 50);
   w.integer(282, 50);
   w.integer(283, 0);
-  w.text(360, "0");
   w.integer(71, 2);
   w.integer(91, std::int64_t(ring.size()));
   for (const geom::Vec2& p : ring) w.point2(14, (p.x - x0) / wd - 0.5, 0.5 - (p.y - y0) / ht);
