@@ -2366,6 +2366,48 @@ TEST(DxfWriter, TableRecordsWriteTheValuesTheyHold) {
   }
 }
 
+// The tables hold the drawing's own records; a record is made up only for a linetype,
+// text style or dimension style that an entity names, since other readers strip or
+// refuse an entity's reference to a record the file lacks.
+TEST(DxfWriter, RecordsTheDrawingLacksAreMadeOnlyForWhatEntitiesName) {
+  doc::Drawing d = sample_new_drawing();
+  d.layers.clear();
+  d.dim_styles.clear();
+  d.text_styles.clear();
+  d.linetypes = {{"Mixed", "", {{.length = 0.5}, {.style = "ltypeshp.shx", .shape = 2}, {.text = "T", .length = -0.2}}}};
+  doc::Common c = doc::default_common();
+  c.layer = "Walls";
+  c.linetype = "DASHED";
+  (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 0, 0}, {1, 0, 0}});
+  ASSERT_EQ(d.linetypes.size(), 1u);
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  auto names = [&](std::string_view type) {
+    std::vector<std::string> out;
+    for (const auto& r : records_of(pairs, type)) out.push_back(values_of(r, type == "STYLE" ? 3 : 2).at(0));
+    return out;
+  };
+  EXPECT_EQ(names("LAYER"), std::vector<std::string>{"Walls"});  // no layer 0
+  EXPECT_TRUE(names("DIMSTYLE").empty());
+  EXPECT_EQ(names("STYLE"), std::vector<std::string>{"ltypeshp.shx"});
+  EXPECT_EQ(names("LTYPE"), (std::vector<std::string>{"Mixed", "DASHED"}));
+  const auto mixed = record_pairs(pairs, "LTYPE", "Mixed");
+  std::vector<std::string> refs;
+  for (const auto& [code, value] : mixed)
+    if (code == 340) refs.push_back(value);
+  EXPECT_EQ(refs, (std::vector<std::string>{values_of(records_of(pairs, "STYLE").at(0), 5).at(0), "0"}));
+
+  // A dimension style naming a text style only with blanks around its name names none.
+  doc::Drawing spaced_doc = sample_new_drawing();
+  doc::DimStyle spaced = doc::standard_dim_style();
+  spaced.name = "Spaced";
+  spaced.text_style = " Standard";
+  spaced_doc.dim_styles.push_back(spaced);
+  const auto spaced_pairs = document_to_dxf_pairs(spaced_doc, 5);
+  const auto rec = record_pairs(spaced_pairs, "DIMSTYLE", "Spaced");
+  EXPECT_TRUE(std::none_of(rec.begin(), rec.end(), [](const auto& p) { return p.first == 340; }));
+  EXPECT_EQ(records_of(spaced_pairs, "STYLE").size(), spaced_doc.text_styles.size());
+}
+
 // The group 7 values of every MTEXT of the file.
 std::vector<std::string> mtext_styles(const std::vector<DxfPair>& pairs) {
   std::vector<std::string> styles;

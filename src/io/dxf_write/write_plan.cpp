@@ -52,9 +52,8 @@ struct NameList {
 };
 
 struct Used {
-  NameList layers, linetypes, text_styles, dim_styles, blocks, mleader_styles, table_styles;
-  const std::string* last_layer = nullptr;  // the shared names of the entity noted last
-  const std::string* last_linetype = nullptr;
+  NameList linetypes, text_styles, dim_styles, blocks, mleader_styles, table_styles;
+  const std::string* last_linetype = nullptr;  // the shared name of the entity noted last
   std::vector<std::string> mline_styles;
   std::vector<const doc::MLineStyle*> mline_defs;
   std::vector<std::pair<std::uint64_t, std::vector<doc::Handle>>> hatch_sources;
@@ -67,12 +66,10 @@ void note_linetype(Used& u, const std::string& name) {
 }
 
 void note_common(Used& u, const doc::Common& c) {
-  // Names are shared objects, and entities in a row mostly carry the same two: those
-  // of the entity before are known already.
-  if (u.last_layer == &c.layer.str() && u.last_linetype == &c.linetype.str()) return;
-  u.last_layer = &c.layer.str();
+  // Names are shared objects, and entities in a row mostly carry the same one: that of
+  // the entity before is known already.
+  if (u.last_linetype == &c.linetype.str()) return;
   u.last_linetype = &c.linetype.str();
-  u.layers.push_back(c.layer.empty() ? "0" : c.layer);
   note_linetype(u, c.linetype);
 }
 
@@ -97,7 +94,6 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
         u.blocks.push_back(k.block);
         for (const doc::Attrib& a : k.attribs) {
           u.text_styles.push_back(a.text.style);
-          if (a.props.layer) u.layers.push_back(*a.props.layer);
           if (a.props.linetype && !base::ascii_iequal(*a.props.linetype, "ByLayer") &&
               !base::ascii_iequal(*a.props.linetype, "ByBlock") && !a.props.linetype->empty())
             u.linetypes.push_back(*a.props.linetype);
@@ -182,19 +178,12 @@ std::vector<doc::TableStyle> written_table_styles(const doc::Drawing& d, const R
   return out;
 }
 
-// Records that entities name but the drawing lacks: readers reject such references,
-// so the save copy gets a plain record of each.
-void add_missing_records(doc::Drawing& d, Used& u, const ReferenceContent& refs) {
+// Records that entities name but the drawing lacks: other readers strip an entity's
+// linetype or text style, or fail on its dimension style, when the file has no such
+// record, so the save copy gets a plain record of each. Layers and the standard records
+// are written only as the drawing holds them: readers take a missing one as its default.
+void add_missing_records(doc::Drawing& d, Used& u) {
   auto name_of = [](const auto& x) -> std::string_view { return x.name; };
-  for (const char* lt : {"ByBlock", "ByLayer", "Continuous"})
-    if (!has_named(d.linetypes, lt, name_of))
-      d.linetypes.insert(d.linetypes.begin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(d.linetypes.size()), 3),
-                         doc::Linetype{lt, std::string_view(lt) == "Continuous" ? "Solid line" : "", {}});
-  if (!has_named(d.layers, "0", name_of)) d.layers.insert(d.layers.begin(), doc::default_layer_zero());
-  for (const std::string& n : u.layers)
-    if (!has_named(d.layers, n, name_of)) d.layers.push_back(doc::new_layer(n));
-  for (doc::Layer& l : d.layers)
-    if (!l.linetype.empty() && !has_named(d.linetypes, l.linetype, name_of)) d.linetypes.push_back({l.linetype, "", {}});
   for (const doc::MLineStyle& s : d.mline_styles)
     for (const doc::MLineElement& el : s.elements) note_linetype(u, el.linetype);
   // A missing built-in linetype gets its built-in dashes, so that it draws as it did.
@@ -205,21 +194,12 @@ void add_missing_records(doc::Drawing& d, Used& u, const ReferenceContent& refs)
       auto it = std::find_if(builtin->begin(), builtin->end(), [&](const doc::Linetype& l) { return base::ascii_iequal(l.name, n); });
       d.linetypes.push_back(it != builtin->end() ? *it : doc::Linetype{n, "", {}});
     }
-  if (!has_named(d.text_styles, "Standard", name_of)) d.text_styles.insert(d.text_styles.begin(), doc::standard_text_style());
   for (const std::string& n : u.text_styles)
     if (!n.empty() && !has_named(d.text_styles, n, name_of)) {
       doc::TextStyle s = doc::standard_text_style();
       s.name = n;
       d.text_styles.push_back(s);
     }
-  for (doc::DimStyle& s : d.dim_styles)
-    if (!s.text_style.empty() && refs.written(ReferenceContent::Symbol::DimStyle, s.name) &&
-        !has_named(d.text_styles, s.text_style, name_of)) {
-      doc::TextStyle t = doc::standard_text_style();
-      t.name = s.text_style;
-      d.text_styles.push_back(t);
-    }
-  if (!has_named(d.dim_styles, "Standard", name_of)) d.dim_styles.insert(d.dim_styles.begin(), doc::standard_dim_style());
   for (const std::string& n : u.dim_styles)
     if (!n.empty() && !has_named(d.dim_styles, n, name_of)) {
       doc::DimStyle s = doc::standard_dim_style();
@@ -409,7 +389,7 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
   const std::size_t space_dimensions = u.dimensions.size();  // those of blocks follow
   for (const auto& [name, b] : d.blocks) scan(u, ctx, ctx.references.entities(*b), true);
   keep_named_symbols(d, u, ctx.references);
-  add_missing_records(d, u, ctx.references);
+  add_missing_records(d, u);
 
   const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d, ctx.references);
   std::set<std::string>& taken = start->taken;
