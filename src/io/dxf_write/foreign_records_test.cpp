@@ -3,12 +3,14 @@
 // meshes with every vertex, and jogged radius dimensions in their own record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "doc/drawing.h"
 #include "doc/entity/entity_curves.h"
 #include "doc/entity/region_measures.h"
 #include "io/dxf_read/dxf_reader.h"
@@ -156,6 +158,49 @@ TEST(ForeignRecords, ProxyEntityWithoutItsClassIsNotWritten) {
     for (const auto& [code, v] : r)
       if (code == 5) handles.push_back(v);
   EXPECT_EQ(handles, std::vector<std::string>{"2B"});
+  expect_stable(out);
+}
+
+// An entity of an unknown type carries the paper-space flag in every layout, also where
+// its layout's entities are written in a block; its head has the AcDbEntity marker
+// whether its stored groups had one or not, as other readers drop the record without.
+TEST(ForeignRecords, UnknownEntityOfAnyLayoutSaysPaperSpace) {
+  doc::Drawing d = doc::new_metric_drawing();
+  ASSERT_GE(d.layouts.size(), 2u);
+  const doc::Space model = doc::Space::model(), first = doc::Space::paper(d.layouts[0].name),
+                   second = doc::Space::paper(d.layouts[1].name);
+  const struct {
+    const char* type;
+    doc::Space space;
+    bool marker;
+    std::vector<int> head;  // codes up to the type's own subclass
+  } cases[] = {
+      {"ZZA", model, true, {5, 330, 100, 8, 100}},       {"ZZB", model, false, {5, 330, 100, 8, 100}},
+      {"ZZC", first, false, {5, 330, 100, 67, 8, 100}},  {"ZZD", second, true, {5, 330, 100, 67, 8, 100}},
+      {"ZZE", second, false, {5, 330, 100, 67, 8, 100}},
+  };
+  for (const auto& c : cases) {
+    std::vector<doc::RawTag> tags;
+    if (c.marker) tags.push_back({100, "AcDbEntity"});
+    tags.insert(tags.end(), {{8, "0"}, {100, std::string("AcDb") + c.type}, {40, "1.5"}});
+    ASSERT_TRUE(doc::add_entity(d, c.space, doc::default_common(), doc::Unknown{c.type, tags}));
+  }
+  const std::string out = saved(d);
+  const ForeignPairs all = dxf_pairs_of(out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto at = std::find(all.begin(), all.end(), std::pair<int, std::string>{0, c.type});
+    ASSERT_NE(at, all.end());
+    std::vector<int> head;
+    for (++at; at != all.end() && at->first != 0; ++at) {
+      head.push_back(at->first);
+      if (at->first == 67) {
+        EXPECT_EQ(at->second, "1");
+      }
+      if (at->first == 100 && at->second != "AcDbEntity") break;
+    }
+    EXPECT_EQ(head, c.head);
+  }
   expect_stable(out);
 }
 

@@ -1,4 +1,5 @@
 // Entities of types the model does not hold, written back from their kept groups.
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -58,7 +59,13 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
   }
   // From 2013 on a solid's modeler data has its place in the ACDSDATA section only.
   if (a.ctx.dxf_version >= 4 && doc::is_inline_acis_entity(type, u.tags, e.handle, a.ctx.acis_records)) return;
-  write_kept_entity_record(a, e, type, u.tags);
+  // Every layout's records say paper space, also those written in a block of the
+  // BLOCKS section.
+  EntityWriteArgs args = a;
+  args.paper_space = a.paper_space || std::any_of(a.ctx.layouts.begin(), a.ctx.layouts.end(), [&](const LayoutBlock& l) {
+                       return l.record_handle == a.owner;
+                     });
+  write_kept_entity_record(args, e, type, u.tags);
 }
 
 void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::string_view dxf_type,
@@ -75,6 +82,8 @@ void write_kept_entity_record(EntityWriteArgs& a, const doc::Entity& e, std::str
         if (auto it = a.ctx.kept_handle_map.find(h->value); it != a.ctx.kept_handle_map.end()) xdict = &it->second;
       break;
     }
+  // A record without the AcDbEntity marker is one other readers drop as invalid: the
+  // head always carries it.
   write_entity_head(a, type, handle_text(e.handle.value), e.common, "", xdict);
   // A proxy names its class by number, its place in the CLASSES section, which the
   // output orders anew: the number follows the class.
