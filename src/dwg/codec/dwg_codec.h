@@ -78,6 +78,10 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocumen
 std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out(const DwgDocument& doc,
                                                                                  std::vector<std::string>& left_out);
 
+/// Whether the writer has a form for entities of this DXF type (ASCII case ignored); an
+/// entity of any other type is left out of the file.
+bool dwg_writes_entity_type(std::string_view dxf_type);
+
 /// Reads DXF (text, or binary told by its sentinel) into a new document whose version is
 /// the file's $ACADVER (2000 when absent or older).
 std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view bytes);

@@ -2,10 +2,12 @@
 // the pair cursor, and finding a codec by type code, class name or record.
 #include "dwg/codec/object_codec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_map>
 
 #include "base/ascii.h"
+#include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/code_page_text.h"
 #include "dwg/codec/pair_text.h"
 
@@ -141,6 +143,12 @@ const ObjectCodec* codec_for_type_code(std::int32_t type_code) {
   const auto& ix = codec_index();
   auto it = ix.by_code.find(type_code);
   return it == ix.by_code.end() ? nullptr : it->second;
+}
+
+bool dwg_writes_entity_type(std::string_view dxf_type) {
+  const auto& ix = codec_index();
+  auto it = ix.by_type.find(base::ascii_to_upper(dxf_type));
+  return it != ix.by_type.end() && std::ranges::any_of(it->second, [](const ObjectCodec* c) { return c->entity; });
 }
 
 const ObjectCodec* codec_for_class(std::string_view dxf_name) {

@@ -25,6 +25,7 @@
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/file_test_session.h"
 #include "engine/cmd/file/file_ops.h"
+#include "engine/cmd/file/lost_objects.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/cmd/file/save_drawing.h"
 #include "engine/cmd/file/save_request.h"
@@ -489,6 +490,50 @@ TEST(FileCommands, DwgSaveNamesWhatTheFileLacksAndNothingElse) {
     });
     EXPECT_EQ(kept, (std::map<std::string, int>{{"3DSOLID", 1}, {"SHAPE", 1}}));
   }
+}
+
+// What a DWG is told to lose: an entity of a type the DWG writer has no form for, at
+// every version; a solid only without its modeler text, which the writer keeps at every
+// version; a shape, which it writes, never.
+TEST(FileCommands, ObjectsADwgLoses) {
+  const doc::Unknown foobar{"FOOBAR", {{100, "AcDbEntity"}, {10, "1"}, {20, "2"}}};
+  const doc::Unknown shape{"SHAPE", {{100, "AcDbShape"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {2, "BOX"}}};
+  const doc::Unknown solid{"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "mno"}, {100, "AcDb3dSolid"}}};
+  const doc::Unknown shell{"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {100, "AcDb3dSolid"}}};
+  const struct Case {
+    const doc::Unknown& entity;
+    LostObjects lost;
+  } cases[] = {{foobar, {{"FOOBAR", 1}}}, {shape, {}}, {solid, {}}, {shell, {{"3DSOLID", 1}}}};
+  for (const Case& c : cases) {
+    Session s = session_with_line();
+    doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), c.entity));
+    for (std::uint8_t v : {0, 3, 4, 5})
+      EXPECT_EQ(objects_lost_on_save(d, v), c.lost) << c.entity.dxf_type << " at version " << int(v);
+    // Layout save-as asks at the drawing's own version.
+    EXPECT_EQ(objects_lost_at_default_version(d), c.lost) << c.entity.dxf_type;
+    // Kept means kept: a 2018 DWG reopens with the entity and a solid's modeler text.
+    if (!c.lost.empty()) continue;
+    auto r = document_bytes_api(s, Json{{"format", "dwg"}, {"version", "2018"}});
+    ASSERT_TRUE(r.has_value()) << r.error().text();
+    auto opened = read_dwg_bytes(*decode_base64_lenient((*r)["data"].get<std::string>()));
+    ASSERT_TRUE(opened) << opened.error();
+    std::vector<doc::RawTag> tags;
+    opened->model.for_each([&](const doc::Entity& e) {
+      if (const auto* u = e.kind.get_if<doc::Unknown>(); u && u->dxf_type == c.entity.dxf_type) tags = u->tags;
+    });
+    EXPECT_FALSE(tags.empty()) << c.entity.dxf_type;
+    for (const doc::RawTag& t : c.entity.tags) {
+      if (t.code == 1) {
+        EXPECT_NE(std::ranges::find(tags, t), tags.end()) << "the modeler text " << t.value;
+      }
+    }
+  }
+  EXPECT_EQ(lost_objects_message({}), std::nullopt);
+  EXPECT_EQ(lost_objects_message({{"3DSOLID", 2}, {"ACAD_PROXY_OBJECT", 1}}),
+            "The DWG file was written without these objects: 2 3DSOLID, 1 ACAD_PROXY_OBJECT (its writer can't write "
+            "them yet; DXF keeps them, a DWG of 2013 or later keeps proxy objects, as pictures only when their data was "
+            "not read, solids only when saved as 2010 or earlier)");
 }
 
 // Multiline-text columns are written at every DWG version: a save lists none as left

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "dwg/codec/dwg_codec.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
@@ -53,6 +54,8 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
     } else if (const auto* u = e.kind.get_if<doc::Unknown>(); u && base::ascii_iequal(type, "ACAD_PROXY_ENTITY")) {
       if (!modern || !proxy_class_name(classes, u->tags)) add_saturating(lost, type);
       else if (!proxy_has_data(u->tags)) add_saturating(lost, "ACAD_PROXY_ENTITY (picture only)");
+    } else if (e.kind.get_if<doc::Unknown>() && !dwg::dwg_writes_entity_type(type)) {
+      add_saturating(lost, type);
     }
   });
   if (drawing.objects) {
@@ -103,7 +106,7 @@ std::optional<std::string> lost_objects_message(const LostObjects& lost) {
   if (lost.empty()) return std::nullopt;
   return "The DWG file was written without these objects: " + counts_list(lost) +
          " (its writer can't write them yet; DXF keeps them, a DWG of 2013 or later keeps proxy objects, as pictures "
-         "only when their data was not read; a solid keeps its geometry only when it was read as modeler text)";
+         "only when their data was not read, solids only when saved as 2010 or earlier)";
 }
 
 void report_lost_objects(Session& session, Json& result, const LostObjects& lost) {
