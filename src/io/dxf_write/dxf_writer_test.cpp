@@ -27,6 +27,7 @@
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
 #include "render/entity_extents.h"
+#include "render/table_layout.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/mline_geometry.h"
 #include "base/ascii.h"
@@ -1519,6 +1520,71 @@ TEST(DxfWriter, WipeoutFrameIsTheBoxOfItsFinitePoints) {
       EXPECT_EQ(got->boundary, c.boundary) << c.what;
     }
   }
+}
+
+// The spans an anchor writes for its merge: none for a merge of one cell, a span of 0
+// counted as 1 as the grid draws it (its covered positions need an anchor spanning
+// them), and each span capped; read back, the table is drawn merged as before.
+TEST(DxfWriter, TableMergeSpansOfTheAnchor) {
+  const struct {
+    std::pair<std::uint32_t, std::uint32_t> merge;  // rows, columns
+    std::string anchor;                              // 173 175 176
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> back;
+  } cases[] = {
+      {{2, 3}, "1 3 2", std::make_pair(2u, 3u)},
+      {{1, 1}, "0 1 1", std::nullopt},
+      {{0, 2}, "1 2 1", std::make_pair(1u, 2u)},
+      {{2, 0}, "1 1 2", std::make_pair(2u, 1u)},
+      {{40000, 1}, "1 1 32767", std::make_pair(32767u, 1u)},
+  };
+  for (const auto& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Table t;
+    t.col_widths = {1, 1, 1};
+    t.row_heights = {1, 1};
+    t.cells.assign(2, std::vector<doc::TableCell>(3));
+    t.cells[0][0].merged = c.merge;
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+    const auto records = records_of(document_to_dxf_pairs(d, 5), "ACAD_TABLE");
+    ASSERT_EQ(records.size(), 1u);
+    std::string anchor;
+    int cells = 0;
+    for (const DxfPair& p : records[0]) {
+      cells += p.code == 171;
+      if (cells == 1 && (p.code == 173 || p.code == 175 || p.code == 176))
+        anchor += (anchor.empty() ? "" : " ") + text_of(p);
+    }
+    EXPECT_EQ(anchor, c.anchor) << c.merge.first << "x" << c.merge.second;
+    auto back = saved_and_read(d);
+    ASSERT_TRUE(back) << back.error();
+    const doc::Table* got = kind_of<doc::Table>(*back, h);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->cells[0][0].merged, c.back) << c.merge.first << "x" << c.merge.second;
+    EXPECT_EQ(render::table_cell_grid(*got).grid, render::table_cell_grid(t).grid)
+        << c.merge.first << "x" << c.merge.second;
+  }
+}
+
+// The record's head: no table value flags, rows and columns within what readers hold
+// (a longer list is written as its first 10000), a table height that is not a number
+// written as 0.
+TEST(DxfWriter, TableRecordHeadStaysWithinWhatReadersHold) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Table t;
+  t.col_widths = {2};
+  t.row_heights.assign(10003, 1.0);
+  t.cells.assign(10003, std::vector<doc::TableCell>(1));
+  t.text_height = std::nan("");
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+  const auto records = records_of(document_to_dxf_pairs(d, 5), "ACAD_TABLE");
+  ASSERT_EQ(records.size(), 1u);
+  const auto& r = records[0];
+  EXPECT_EQ(values_of(r, 90), std::vector<std::string>{"0"});
+  EXPECT_EQ(values_of(r, 91).front(), "10000");
+  EXPECT_EQ(values_of(r, 92), std::vector<std::string>{"1"});
+  EXPECT_EQ(values_of(r, 141).size(), 10000u);
+  EXPECT_EQ(values_of(r, 171).size(), 10000u);
+  EXPECT_EQ(values_of(r, 1040), std::vector<std::string>{"0.0"});
 }
 
 // Every application that extended data names anywhere in the file has its APPID record,

@@ -30,20 +30,24 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
   w.text(342, style);
   w.text(343, it->second.second);
   w.point(11, 1.0, 0.0, 0.0);
-  w.integer(90, 22);
-  w.integer(91, std::int64_t(t.row_heights.size()));
-  w.integer(92, std::int64_t(t.col_widths.size()));
+  // Readers hold at most this many rows and columns; a larger count would promise cells
+  // the record does not carry for them.
+  const std::size_t rows_n = std::min(t.row_heights.size(), render::kMaxLayoutRowsCols);
+  const std::size_t cols_n = std::min(t.col_widths.size(), render::kMaxLayoutRowsCols);
+  w.integer(90, 0);
+  w.integer(91, std::int64_t(rows_n));
+  w.integer(92, std::int64_t(cols_n));
   w.integer(93, 0);
   w.integer(94, 0);
   w.integer(95, 0);
   w.integer(96, 0);
-  for (double h : t.row_heights) w.real(141, h);
-  for (double c : t.col_widths) w.real(142, c);
+  for (std::size_t r = 0; r < rows_n; ++r) w.real(141, t.row_heights[r]);
+  for (std::size_t c = 0; c < cols_n; ++c) w.real(142, t.col_widths[c]);
   // Other readers mark every position of a merge: the anchor with its span, each
   // position it covers with 173 1 and no span of its own.
   const render::TableCellGrid grid = render::table_cell_grid(t);
-  for (std::size_t r = 0; r < t.row_heights.size(); ++r)
-    for (std::size_t c = 0; c < t.col_widths.size(); ++c) {
+  for (std::size_t r = 0; r < rows_n; ++r)
+    for (std::size_t c = 0; c < cols_n; ++c) {
       const doc::TableCell* cell = r < t.cells.size() && c < t.cells[r].size() ? &t.cells[r][c] : nullptr;
       const bool covered = r < grid.grid.size() && c < grid.grid[r].size() && grid.grid[r][c];
       w.integer(171, 1);
@@ -52,7 +56,9 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       if (covered) {
         rows = cols = 0;
       } else if (cell && cell->merged) {
-        // A count of 0 counts as 1, as the cell grid reads it.
+        // A span of 0 counts as 1, as the cell grid reads it: the positions the grid
+        // marks covered need their anchor spanning them, or reading the file back would
+        // lose the merge.
         rows = std::clamp<std::int64_t>(cell->merged->first, 1, 32767);
         cols = std::clamp<std::int64_t>(cell->merged->second, 1, 32767);
       }
@@ -79,7 +85,7 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
   w.text(1000, "TABLE");
   w.integer(1070, t.title ? 1 : 0);
   w.integer(1070, t.header ? 1 : 0);
-  w.real(1040, std::isfinite(t.text_height) ? t.text_height : 0.18);
+  w.real(1040, t.text_height);  // one that is not finite is written 0.0, read as none
   w.text(1000, t.style);
   for (const std::string& s : table_extra_xdata_strings(t)) w.text(1000, s);
   write_kept_xdata(w, xdata_of(e.common));
