@@ -87,10 +87,9 @@ int hex_value(char c) {
 
 namespace {
 
-// Line breaks cannot stand in a DXF text line, so the text writers put a blank in their
-// place (an escaped break reads back as the escape's letters in other readers); binary
-// strings end at their zero byte and keep them as they are.
-enum class LineBreaks { Blank, Keep };
+// Line breaks cannot stand in a DXF text line, so the text writers escape them (they read
+// back exactly); binary strings end at their zero byte and keep them as they are.
+enum class LineBreaks { Escape, Keep };
 
 void encode_text(std::string_view text, const DxfCharset& charset, LineBreaks breaks, std::string& out) {
   const bool utf8 = std::holds_alternative<Utf8>(charset);
@@ -102,8 +101,8 @@ void encode_text(std::string_view text, const DxfCharset& charset, LineBreaks br
   std::size_t i = 0;
   while (i < text.size()) {
     const char ch = text[i];
-    if ((ch == '\n' || ch == '\r') && breaks == LineBreaks::Blank) {
-      out.push_back(' ');
+    if ((ch == '\n' || ch == '\r') && breaks == LineBreaks::Escape) {
+      append_hex4(out, static_cast<unsigned char>(ch));
       ++i;
       continue;
     }
@@ -139,7 +138,7 @@ void encode_text(std::string_view text, const DxfCharset& charset, LineBreaks br
 }  // namespace
 
 void encode_dxf_text_value(std::string_view text, const DxfCharset& charset, std::string& out) {
-  encode_text(text, charset, LineBreaks::Blank, out);
+  encode_text(text, charset, LineBreaks::Escape, out);
 }
 
 std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset& charset) {

@@ -23,7 +23,7 @@ TEST(DxfPairsToText, LaysOutCodesAndValues) {
       {DxfPair::integer(70, -5), " 70\r\n-5\r\n"},
       {DxfPair::flag(290, true), "290\r\n1\r\n"},
       {DxfPair::raw(310, "0a\\U+zz"), "310\r\n0a\\U+zz\r\n"},
-      {DxfPair::text(1, "a\r\nb"), "  1\r\na  b\r\n"},
+      {DxfPair::text(1, "a\r\nb"), "  1\r\na\\U+000D\\U+000Ab\r\n"},
       {DxfPair::text(1, "\\U+0041 \\M+1 \\P"), "  1\r\n\\U+005CU+0041 \\U+005CM+1 \\P\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(text_of(c.pair), c.text) << c.text;
@@ -105,10 +105,7 @@ TEST(DxfPairWriters, ReadBackWhatTheyWrite) {
       DxfPair::integer(160, -1),    DxfPair::flag(290, true),        DxfPair::raw(310, "00FF10"),
       DxfPair::text(1000, " lead"), DxfPair::text(1, "two\nlines\r\n"), DxfPair::text(0, "EOF"),
   };
-  // A text line cannot hold a line break: each comes back as a blank.
-  std::vector<DxfPair> as_text = pairs;
-  as_text[13] = DxfPair::text(1, "two lines  ");
-  for (const bool utf8 : {true, false}) EXPECT_EQ(parse_dxf_text(dxf_pairs_to_text(pairs, utf8), 100), as_text);
+  for (const bool utf8 : {true, false}) EXPECT_EQ(parse_dxf_text(dxf_pairs_to_text(pairs, utf8), 100), pairs);
   EXPECT_EQ(parse_dxf_text(dxf_pairs_to_binary(pairs, Utf8{}), 100), pairs);
 }
 

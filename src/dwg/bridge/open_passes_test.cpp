@@ -153,9 +153,9 @@ TEST(DwgOpenSettle, PairsAreWhatTheirTextReadsBackAs) {
       {DwgFileVersion::R2000, DxfPair::real(10, INFINITY), DxfPair::real(10, 0.0)},
       {DwgFileVersion::R2000, DxfPair::text(310, "0A1B"), DxfPair::raw(310, "0A1B")},
       {DwgFileVersion::R2000, DxfPair::integer(290, 5), DxfPair::flag(290, true)},
-      // Backslashes keep their escapes and a line break becomes a blank, as a text line
-      // holds them; what the code page cannot hold comes back through its escape.
-      {DwgFileVersion::R2000, DxfPair::text(1, "a\\U+0041\nb"), DxfPair::text(1, "a\\U+0041 b")},
+      // Line breaks and backslashes keep their escapes; what the code page cannot hold
+      // comes back through its escape.
+      {DwgFileVersion::R2000, DxfPair::text(1, "a\\U+0041\nb"), DxfPair::text(1, "a\\U+0041\nb")},
       {DwgFileVersion::R2000, DxfPair::text(1, "\u00e9\u4e2d"), DxfPair::text(1, "\u00e9\u4e2d")},
       {DwgFileVersion::R2007, DxfPair::text(1, "\u00e9\u4e2d"), DxfPair::text(1, "\u00e9\u4e2d")},
   };
