@@ -518,32 +518,27 @@ void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
   const doc::DrawingObjects& k = *d.objects;
   std::unordered_set<std::string> own;
   for (const std::string& c : own_classes) own.insert(base::ascii_to_upper(c));
-  // A class goes out again only while something written needs it: a kept object of its
-  // type or a proxy naming it, or an entity held raw (the plan noted those). Kept objects
-  // that are not written do not count, or the class would go only at the next save.
-  std::unordered_set<std::string> used(ctx.raw_entity_classes.begin(), ctx.raw_entity_classes.end());
-  for (const KeptObjectPlan& p : ctx.kept_objects) {
-    used.insert(base::ascii_to_upper(base::trim_ascii(p.record->type)));
-    if (is_proxy(p.record->type)) used.insert(proxy_class_name(k, *p.record));
-  }
-  used.erase("");
+  // Every kept class the output does not write itself goes back as it was, also one
+  // nothing written uses now and one kept twice: the next read keeps the same classes.
   for (const doc::StoredObject& c : k.classes) {
     const bool named = std::any_of(c.tags.begin(), c.tags.end(), [](const doc::RawTag& t) { return t.code == 1; });
-    const std::string name = kept_class_name(c);
-    if (!named || own.contains(name) || !used.contains(name)) continue;
+    if (!named || own.contains(kept_class_name(c))) continue;
     w.text(0, "CLASS");
-    // Files from 2004 on count each class's records: every class gets the count, set
-    // once all is written, whether or not the file it came from had one.
-    bool counted = ctx.content_version == 0;
+    // Files from 2004 on count each class's records: a class without a count gets one
+    // after its flags, set once all is written; before 2004 no class carries one.
+    const bool counted = ctx.content_version == 0 ||
+                         std::any_of(c.tags.begin(), c.tags.end(), [](const doc::RawTag& t) { return t.code == 91; });
+    bool placed = false;
     for (const doc::RawTag& t : c.tags) {
-      if (t.code != 1 && t.code != 2 && t.code != 3 && t.code != 90 && t.code != 280 && t.code != 281) continue;
-      if (!counted && (t.code == 280 || t.code == 281)) {
-        w.integer(91, 0);
-        counted = true;
-      }
+      if (ctx.content_version == 0 && t.code == 91) continue;
+      // A number group holding no number would make other readers refuse the file.
+      if (kept_value_unreadable(t)) continue;
       w.pair(raw_tag_pair(t));
+      if (!counted && !placed && t.code == 90) {
+        w.integer(91, 0);
+        placed = true;
+      }
     }
-    if (!counted) w.integer(91, 0);
   }
 }
 

@@ -60,7 +60,9 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
       {0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "OTHERTHING"}, {2, "AcDbOther"}, {3, "Other App"},
       {90, "0"}, {91, "1"}, {280, "0"}, {281, "0"}, {0, "CLASS"}, {1, "SCALE"}, {2, "AcDbScale"}, {3, "x"},
       {90, "0"}, {91, "0"}, {280, "0"}, {281, "0"}, {0, "CLASS"}, {1, " xrecord "}, {2, "AcDbXrecord"},
-      {3, "x"}, {90, "0"}, {91, "0"}, {280, "0"}, {281, "0"}, {0, "ENDSEC"},
+      {3, "x"}, {90, "0"}, {91, "0"}, {280, "0"}, {281, "0"},
+      {0, "CLASS"}, {1, "TWICE"}, {2, "AcDbTwice"}, {3, "x"}, {90, "0"}, {280, "0"}, {281, "0"},
+      {0, "CLASS"}, {1, "TWICE"}, {2, "AcDbTwice"}, {3, "x"}, {90, "0"}, {280, "0"}, {281, "0"}, {0, "ENDSEC"},
       {0, "SECTION"}, {2, "OBJECTS"},
       {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"},
       {3, "acad_group"}, {350, "B0"}, {3, "LOOP"}, {350, "C0"}, {3, "VantelNotes"}, {350, "E0"},
@@ -95,7 +97,16 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
         ++n;
     return n;
   };
-  EXPECT_EQ(classes("OTHERTHING"), 0u) << "a class nothing kept uses is not written again";
+  EXPECT_EQ(classes("OTHERTHING"), 1u) << "a kept class goes back also when nothing written uses it";
+  EXPECT_EQ(classes("TWICE"), 2u) << "a class kept twice is written twice";
+  // As it was read, with the count of its records after its flags.
+  std::vector<int> twice;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].code == 0 && dxf::pair_value_to_string(pairs[i + 1]) == "TWICE") {
+      for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j) twice.push_back(pairs[j].code);
+      break;
+    }
+  EXPECT_EQ(twice, (std::vector<int>{1, 2, 3, 90, 91, 280, 281}));
   EXPECT_EQ(classes(" xrecord "), 1u) << "the kept extension records use it";
   EXPECT_EQ(classes("SCALE"), 1u) << "a class the writer makes is not written twice";
 

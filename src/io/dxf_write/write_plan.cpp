@@ -115,9 +115,6 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
         ctx.has_helix = true;
       } else if constexpr (std::is_same_v<T, doc::Wipeout>) {
         ctx.has_wipeout = true;
-      } else if constexpr (std::is_same_v<T, doc::Unknown>) {
-        ctx.raw_entity_classes.insert(base::ascii_to_upper(base::trim_ascii(k.dxf_type)));
-        if (auto name = doc::proxy_class_name(ctx.read_class_names, k.tags)) ctx.raw_entity_classes.insert(*name);
       } else if constexpr (std::is_same_v<T, doc::Image>) {
         u.images.push_back(&e);
       } else if constexpr (std::is_same_v<T, doc::MLine>) {
