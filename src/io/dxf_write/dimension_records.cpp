@@ -12,6 +12,7 @@
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
 #include "io/payloads/dimension_marks.h"
+#include "render/dimension_graphics.h"
 
 namespace quodra::io {
 
@@ -155,9 +156,16 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   else if (d.block) block = *d.block;
   w.text(2, block);
   w.point(10, d.defpt);
-  const MadeDimension* made = nullptr;
-  if (auto it = a.ctx.made_dimensions.find(e.handle.value); it != a.ctx.made_dimensions.end()) made = &it->second;
-  w.point(11, made ? doc::Vec3{made->text_position.x, made->text_position.y, d.text_mid.z} : d.text_mid);
+  // The record states what the graphics measure and where they put the text, also for a
+  // dimension that keeps its own block: a stored measurement may be stale.
+  MadeDimension measured;
+  if (auto it = a.ctx.made_dimensions.find(e.handle.value); it != a.ctx.made_dimensions.end()) {
+    measured = it->second;
+  } else {
+    const render::DimGraphics g = render::dimension_graphics(a.drawing, d, nullptr, render::DimTextGeometry::Skipped);
+    measured = MadeDimension{g.measurement, g.text_position};
+  }
+  w.point(11, d.user_text_pos ? d.text_mid : doc::Vec3{measured.text_position.x, measured.text_position.y, 0.0});
   std::int64_t type = std::visit(
       [arc_record](const auto& k) -> std::int64_t {
         using T = std::decay_t<decltype(k)>;
@@ -174,7 +182,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (jogged_record) type = 32 + 9;
   if (d.user_text_pos) type += 128;
   w.integer(70, type);
-  w.real(42, made ? made->measurement : d.measurement);
+  w.real(42, measured.measurement);
   if (!d.text.empty()) w.text(1, single_line_value(a.ctx, d.text));
   w.text(3, d.style);
   if (d.text_rotation != 0.0) w.angle_deg(53, d.text_rotation);
@@ -265,11 +273,9 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   const bool any_mark = marks.jog_line || marks.jogged || !marks.breaks.empty() || marks.inspect;
   if (arclen || !d.assoc.empty() || any_mark) w.text(1001, "VANTEL");
   if (arclen) {
-    // p16 goes along: without the arc-length record it has nowhere else to be.
     w.text(1000, "ARCLEN");
     w.text(1002, "{");
     w.point(1010, d.p15);
-    w.point(1011, d.p16);
     w.text(1002, "}");
   }
   // The associations as the model holds them: a DIMASSOC object tells other programs

@@ -1351,7 +1351,7 @@ TEST(DxfWriter, MultileaderRecordPlacesItsContentAsOtherReadersExpect) {
     if (values_of(r, 5).at(0) == handle_text(h.value)) record = r;
   ASSERT_FALSE(record.empty());
   // The context block's content base point, the leader's dogleg direction, the matrix.
-  EXPECT_EQ(values_of(record, 10).at(0), "10.0");  // the content's own point
+  EXPECT_EQ(values_of(record, 10).at(0), "18.0");  // the dogleg's end, towards the content
   EXPECT_EQ(values_of(record, 11).at(0), "-1.0");
   EXPECT_EQ(values_of(record, 290).at(0), "0");  // no text content beside the block
   EXPECT_EQ(values_of(record, 296), std::vector<std::string>{"1"});

@@ -109,8 +109,8 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   DxfPairWriter& w = a.w;
   write_entity_head(a, "MULTILEADER", handle_text(e.handle.value), e.common, "AcDbMLeader");
   std::string style = handle_or_first(a.ctx.objects.mleader_style_handles, m.style);
+  // "0" when the text's style is not written: the record then names none.
   std::string text_style = m.text ? writer_handle_by_name(a.ctx, m.text->style) : "0";
-  if (m.text && text_style == "0") text_style = writer_handle_by_name(a.ctx, "Standard");
   std::string block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
   // One content only: a block that is written wins over the text.
   const bool has_block = m.block && block != "0";
@@ -136,9 +136,8 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.integer(270, 2);
   w.text(300, "CONTEXT_DATA{");
   w.real(40, 1.0);
-  // The content's own point: the dogleg's end would need the dogleg's direction, which
-  // the drawing keeps only along x, so a turned or mirrored multileader would be off.
-  w.point(10, text ? text->insert : (has_block ? m.block->insert : m.landing));
+  // The dogleg's end, on the content's side of the landing.
+  w.point(10, m.landing.x + dir * m.dogleg, m.landing.y, m.landing.z);
   w.real(41, text ? text->height : style_height);
   w.real(140, m.arrow_size);
   w.real(145, style_gap);
@@ -151,7 +150,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     const doc::MText& t = *text;
     w.text(304, multiline_value(a.ctx, t.contents));
     w.point(11, 0.0, 0.0, 1.0);
-    w.text(340, text_style);
+    if (text_style != "0") w.text(340, text_style);
     w.point(12, t.insert);
     w.point(13, std::cos(t.rotation), std::sin(t.rotation), 0.0);
     w.real(42, t.rotation);
@@ -199,7 +198,8 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.point(111, 1.0, 0.0, 0.0);
   w.point(112, 0.0, 1.0, 0.0);
   w.integer(297, 0);
-  // Written also without leader lines: it holds the landing point.
+  // Written also without leader lines: it holds the landing point, which a reader finds
+  // nowhere else (the content base point is the dogleg's end).
   w.text(302, "LEADER{");
   w.integer(290, 1);
   w.integer(291, 1);
@@ -224,7 +224,6 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.integer(90, 593617);
   w.integer(170, m.leaders.empty() ? 0 : m.spline ? 2 : 1);
   w.integer(91, -1056964608);
-  w.text(341, handle_by_name(a.ctx.linetype_handles, "ByBlock"));
   w.integer(171, -2);
   w.integer(290, 1);
   w.integer(291, m.dogleg > 0 ? 1 : 0);

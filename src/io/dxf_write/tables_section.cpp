@@ -15,6 +15,7 @@
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
 #include "io/payloads/array_params_json.h"
+#include "io/payloads/json_payload.h"
 #include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
@@ -566,7 +567,10 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
       w.text(1001, "VANTEL");
       w.text(1000, "ARRAY");
       w.text(1002, "{");
-      for (const std::string& piece : array_params_pieces(array_params_to_json(*b.def->array))) w.text(1000, piece);
+      // Escaped as every payload text is, so that no stored string holds two backslashes.
+      std::string escaped;
+      for (const std::string& chunk : payload_text_chunks(array_params_to_json(*b.def->array))) escaped += chunk;
+      for (const std::string& piece : array_params_pieces(escaped)) w.text(1000, piece);
       w.text(1002, "}");
     }
   }

@@ -1,0 +1,274 @@
+// Tests of the dimension, leader and multileader records and of the program's data kept
+// with dimensions and array blocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "doc/array_params.h"
+#include "doc/block_definition.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
+#include "dxf/pair.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_pair_writer.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/sample_drawings.h"
+
+namespace quodra::io {
+namespace annotation_records_test {
+
+using dxf::DxfPair;
+using RecordPairs = std::vector<std::pair<std::int32_t, std::string>>;
+
+// The record of the entity with that handle, its type pair first; empty when none.
+RecordPairs record_of(const std::vector<DxfPair>& pairs, doc::Handle h) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || i + 1 >= pairs.size() || pairs[i + 1].code != 5 ||
+        dxf::pair_value_to_string(pairs[i + 1]) != handle_text(h.value))
+      continue;
+    RecordPairs out{{0, dxf::pair_value_to_string(pairs[i])}};
+    for (std::size_t j = i + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+      out.emplace_back(pairs[j].code, dxf::pair_value_to_string(pairs[j]));
+    return out;
+  }
+  return {};
+}
+
+std::vector<std::string> values(const RecordPairs& r, std::int32_t code) {
+  std::vector<std::string> out;
+  for (const auto& [c, v] : r)
+    if (c == code) out.push_back(v);
+  return out;
+}
+
+// The pairs from the one with that code and value up to and including the next with
+// the closing code; empty when there is none.
+RecordPairs span(const RecordPairs& r, std::int32_t code, std::string_view value, std::int32_t closing) {
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (r[i].first != code || r[i].second != value) continue;
+    RecordPairs out;
+    for (std::size_t j = i; j < r.size(); ++j) {
+      out.push_back(r[j]);
+      if (j > i && r[j].first == closing) break;
+    }
+    return out;
+  }
+  return {};
+}
+
+doc::Dimension linear_dimension() {
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::Linear{0.0};
+  d.defpt = {0, 5, 0};
+  d.p13 = {0, 0, 0};
+  d.p14 = {10, 0, 0};
+  d.text_mid = {5, 5, 0};
+  return d;
+}
+
+// Group 42 is what the graphics measure and 11 where they put the text (in the plane),
+// whether the dimension's block is made for the file or is one of the drawing's; only a
+// text the user placed keeps its stored point.
+TEST(DxfDimensionRecord, MeasuresAndPlacesItsTextFromItsGraphics) {
+  struct Case {
+    const char* what;
+    bool own_block;
+    bool user_text_pos;
+    RecordPairs position;
+  };
+  const RecordPairs computed{{11, "5.0"}, {21, "5.0"}, {31, "0.0"}};
+  const RecordPairs stored{{11, "1.0"}, {21, "2.0"}, {31, "3.0"}};
+  const Case cases[] = {{"made block", false, false, computed},
+                        {"own block", true, false, computed},
+                        {"made block, placed text", false, true, stored},
+                        {"own block, placed text", true, true, stored}};
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Dimension dim = linear_dimension();
+    dim.measurement = 99;
+    dim.text_mid = {1, 2, 3};
+    dim.user_text_pos = c.user_text_pos;
+    if (c.own_block) {
+      doc::BlockDefinition b = doc::new_block_definition("*D5");
+      doc::store_upsert_entity(b.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{},
+                                                       doc::Line{{0, 5, 0}, {10, 5, 0}}});
+      d.blocks["*D5"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+      dim.block = "*D5";
+    }
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    const RecordPairs r = record_of(document_to_dxf_pairs(d, 5), h);
+    ASSERT_FALSE(r.empty()) << c.what;
+    if (c.own_block) {
+      EXPECT_EQ(values(r, 2), std::vector<std::string>{"*D5"}) << c.what;
+    }
+    EXPECT_EQ(values(r, 42), std::vector<std::string>{"10.0"}) << c.what;
+    const RecordPairs position{{11, values(r, 11).at(0)}, {21, values(r, 21).at(0)}, {31, values(r, 31).at(0)}};
+    EXPECT_EQ(position, c.position) << c.what;
+  }
+}
+
+// A dimension read from another program keeps the block that program drew, wherever
+// that block puts the text; the record written again still names it.
+TEST(DxfDimensionRecord, ForeignDimensionKeepsItsDrawnBlockThroughASave) {
+  for (const bool placed : {false, true}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::BlockDefinition b = doc::new_block_definition("*D7");
+    doc::MText t;
+    t.insert = {7, 8, 0};
+    t.contents = "10";
+    doc::store_upsert_entity(b.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{}, t});
+    doc::store_upsert_entity(b.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{},
+                                                     doc::Line{{0, 5, 0}, {10, 5, 0}}});
+    d.blocks["*D7"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+    doc::Dimension dim = linear_dimension();
+    dim.block = "*D7";
+    dim.text_mid = {7, 8, 0};
+    dim.user_text_pos = placed;
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+    ASSERT_TRUE(bytes);
+    auto back = read_dxf_document(*bytes);
+    ASSERT_TRUE(back) << back.error().message;
+    const doc::SharedEntity* e = doc::entity_by_handle(*back, h);
+    ASSERT_TRUE(e && *e);
+    const auto* got = (*e)->kind.get_if<doc::Dimension>();
+    ASSERT_TRUE(got && got->block) << placed;
+    const doc::SharedBlock drawn = doc::block_by_name(*back, *got->block);
+    ASSERT_TRUE(drawn) << placed;
+    std::vector<geom::Vec3> texts;
+    drawn->entities.for_each([&](const doc::Entity& p) {
+      if (const auto* m = p.kind.get_if<doc::MText>()) texts.push_back(m->insert);
+    });
+    const std::vector<geom::Vec3> drawn_text{geom::Vec3{7, 8, 0}};
+    EXPECT_EQ(texts, drawn_text) << placed;
+    if (placed) {
+      EXPECT_EQ(got->text_mid, (geom::Vec3{7, 8, 0}));
+    }
+  }
+}
+
+// The arc-length data holds the arc's centre alone.
+TEST(DxfDimensionRecord, ArcLengthDataHoldsTheCentre) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::ArcLength{};
+  dim.p13 = {10, 0, 0};
+  dim.p14 = {0, 10, 0};
+  dim.p15 = {0, 0, 0};
+  dim.p16 = {7, 7, 0};
+  dim.defpt = {8, 8, 0};
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+  const RecordPairs r = record_of(document_to_dxf_pairs(d, 0), h);
+  const RecordPairs group = [&] {
+    for (std::size_t i = 0; i < r.size(); ++i)
+      if (r[i].first == 1000 && r[i].second == "ARCLEN") return RecordPairs(r.begin() + i, r.begin() + std::min(r.size(), i + 6));
+    return RecordPairs{};
+  }();
+  EXPECT_EQ(group, (RecordPairs{{1000, "ARCLEN"}, {1002, "{"}, {1010, "0.0"}, {1020, "0.0"}, {1030, "0.0"}, {1002, "}"}}));
+}
+
+// An array definition is kept as escaped payload text: no stored string holds two
+// backslashes in a row, and the array reads back.
+TEST(DxfArrayBlockData, DefinitionTextIsEscapedAndReadsBack) {
+  doc::Drawing d = sample_new_drawing();
+  doc::BlockDefinition bolt = doc::new_block_definition("Bolt");
+  doc::store_upsert_entity(bolt.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{},
+                                                      doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  d.blocks["Bolt"] = std::make_shared<const doc::BlockDefinition>(std::move(bolt));
+  doc::BlockDefinition arr = doc::new_block_definition("*U1");
+  for (double x : {0.0, 2.0, 4.0})
+    doc::store_upsert_entity(arr.entities, doc::Entity{doc::Handle{d.handle_seed++}, doc::Common{},
+                                                       doc::Insert{"Bolt", {x, 0, 0}}});
+  doc::ArrayParams p;
+  p.source = "SRC\\X";
+  p.kind = doc::RectArray{3, 1, 2.0, 1.0};
+  arr.array = p;
+  d.blocks["*U1"] = std::make_shared<const doc::BlockDefinition>(std::move(arr));
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Insert{"*U1"});
+  std::string text;
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].code == 1000 && dxf::pair_value_to_string(pairs[i]) == "ARRAY")
+      for (std::size_t j = i + 2; j < pairs.size() && pairs[j].code == 1000; ++j) text += dxf::pair_value_to_string(pairs[j]);
+  EXPECT_NE(text.find("\"SRC\\u005cX\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\\\\"), std::string::npos) << text;
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  const doc::SharedBlock got = doc::block_by_name(*back, "*U1");
+  ASSERT_TRUE(got && got->array);
+  EXPECT_EQ(got->array->kind, p.kind);
+}
+
+doc::MLeader two_line_mleader() {
+  doc::MLeader m;
+  m.leaders = {{{0, 0, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 5, 0}, {2, 2, 0}}};
+  m.landing = {3, 1, 0};
+  m.dogleg = 0.5;
+  m.arrow_size = 0.2;
+  m.text = doc::MText{};
+  m.text->insert = {4, 1, 0};
+  m.text->contents = "NOTE";
+  return m;
+}
+
+// The content base point is the dogleg's end on the content's side; the text style is
+// named with the text; the properties hold no linetype of their own.
+TEST(DxfMultileaderRecord, ContentPointLeaderBlockAndTextStyle) {
+  struct Case {
+    const char* what;
+    doc::MLeader m;
+    std::string base_x;
+    bool text_style;
+  };
+  doc::MLeader right = two_line_mleader();
+  right.landing = {6, 1, 0};
+  doc::MLeader bare;
+  bare.landing = {1, 2, 3};
+  bare.dogleg = std::nan("");
+  const Case cases[] = {{"landing left of the text", two_line_mleader(), "3.5", true},
+                        {"landing right of the text", right, "5.5", true},
+                        {"no content, no lines", bare, "0.0", false}};
+  for (const Case& c : cases) {
+    doc::Drawing d = sample_new_drawing();
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), c.m);
+    const RecordPairs r = record_of(document_to_dxf_pairs(d, 5), h);
+    ASSERT_FALSE(r.empty()) << c.what;
+    EXPECT_EQ(values(r, 10).at(0), c.base_x) << c.what;
+    EXPECT_EQ(values(r, 170).back(), c.m.leaders.empty() ? "0" : "1") << c.what;
+    EXPECT_EQ(values(r, 343).size(), c.text_style ? 1u : 0u) << c.what;
+    EXPECT_EQ(values(r, 340).size(), c.text_style ? 2u : 1u) << c.what;  // the style's own 340 always
+    EXPECT_TRUE(values(r, 341).empty()) << c.what;                       // no block content
+    // The properties run 91, 171 with nothing between.
+    const RecordPairs after = span(r, 90, "593617", 171);
+    ASSERT_GE(after.size(), 2u) << c.what;
+    EXPECT_EQ(after[after.size() - 2].first, 91) << c.what;
+  }
+}
+
+// A multileader without leader lines still keeps its landing point through a save: the
+// reader finds it nowhere but in the LEADER{ block.
+TEST(DxfMultileaderRecord, LandingWithoutLeaderLinesReadsBack) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLeader m = two_line_mleader();
+  m.leaders.clear();
+  m.landing = {1, 2, 3};
+  m.dogleg = 2;
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), m);
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  const doc::SharedEntity* e = doc::entity_by_handle(*back, h);
+  ASSERT_TRUE(e && *e);
+  const auto* got = (*e)->kind.get_if<doc::MLeader>();
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(got->leaders.empty());
+  EXPECT_EQ(got->landing, (geom::Vec3{1, 2, 3}));
+}
+
+}  // namespace annotation_records_test
+}  // namespace quodra::io
