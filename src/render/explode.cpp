@@ -146,13 +146,17 @@ std::string block_text_contents(std::string_view text) {
   const std::u32string source = base::utf8_to_u32(text);  // the decoder counts in code points
   std::string out, run;
   for (const text::SourcedChar& c : text::decode_text_codes_with_sources(text)) {
-    if (c.ch != text::kSwitchItem) {
+    const std::u32string_view from = std::u32string_view(source).substr(c.start, c.end - c.start);
+    // A symbol code the text already holds (%%p, %%d, %%c, %%nnn) is written as it stands,
+    // so that readers draw their own symbol; only typed characters are turned into codes.
+    const bool symbol_code = from.size() >= 3 && from[0] == U'%' && from[1] == U'%' && from[2] != U'%';
+    if (c.ch != text::kSwitchItem && !symbol_code) {
       base::append_utf8(run, c.ch);
       continue;
     }
     out += text_to_dxf_percent_codes(run);
     run.clear();
-    out += base::u32_to_utf8(std::u32string_view(source).substr(c.start, c.end - c.start));
+    out += base::u32_to_utf8(from);
   }
   return out + text_to_dxf_percent_codes(run);
 }
