@@ -179,27 +179,13 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
     for (const auto& o : doc.objects) expected += 1 + o.pairs.size();
     result.pairs.reserve(expected + expected / 64);
     populate_side_by_side(result.pairs.data(), result.pairs.capacity() * sizeof(dxf::DxfPair));
-    // The sink counts each run's bytes as it moves it in: one walk over pairs another
-    // thread made.
-    std::uint64_t produced = 0;
-    bool refused = false;
     // The passes' lookups are made from the document while its pairs are written.
     std::expected<void, std::string> written;
     OpenPassMaps maps;
-    tbb::parallel_invoke(
-        [&] {
-          written = ops.write_pairs(doc, [&](std::vector<dxf::DxfPair>& run) {
-            for (dxf::DxfPair& p : run) {
-              produced = sat_add(produced, drawing_data_bytes(p));
-              result.pairs.push_back(std::move(p));
-            }
-            refused = produced > max_dxf_bytes;
-            return !refused;
-          });
-        },
-        [&] { maps = open_pass_maps(doc); });
-    if (refused) return too_much();
+    tbb::parallel_invoke([&] { written = ops.write_pairs(doc, result.pairs); }, [&] { maps = open_pass_maps(doc); });
     if (!written) return std::unexpected("DWG→DXF: " + written.error());
+    // Counted before the passes copy them: a list over the limit goes no further.
+    if (data_bytes(result.pairs) > max_dxf_bytes) return too_much();
     result.pairs = apply_open_passes(std::move(result.pairs), doc, maps);
   } catch (...) {
     return std::unexpected(std::string("the DWG→DXF conversion failed on this file"));

@@ -35,15 +35,21 @@ struct DwgImport {
 /// The bytes a pair takes in the reader program's reply: what the drawing-data limit counts.
 std::uint64_t drawing_data_bytes(const dxf::DxfPair& pair);
 
-/// The reader-writer's DXF form of a document (write_document_pairs, or a stand-in).
-using DxfPairWriter = std::function<std::expected<void, std::string>(const DwgDocument&, const DxfPairSink&)>;
+/// The reader-writer's DXF form of a document appended to a list (append_document_pairs,
+/// or a stand-in).
+using DxfPairWriter =
+    std::function<std::expected<void, std::string>(const DwgDocument&, std::vector<dxf::DxfPair>&)>;
 
 /// The reader-writer operations the open uses; tests put stand-ins in their place.
 struct DwgReaderOps {
   std::function<std::expected<DwgSectionMap, std::string>(std::span<const std::uint8_t>)> read_section_map =
       read_dwg_section_map;
   std::function<std::expected<DwgRead, std::string>(std::span<const std::uint8_t>)> read = read_dwg;
-  DxfPairWriter write_pairs = write_document_pairs;
+  DxfPairWriter write_pairs = [](const DwgDocument& doc,
+                                 std::vector<dxf::DxfPair>& list) -> std::expected<void, std::string> {
+    append_document_pairs(doc, list);
+    return {};
+  };
 };
 
 /// "12.5 MB" (bytes ÷ 1,048,576, one decimal), "512 MB" from 100 MB on.

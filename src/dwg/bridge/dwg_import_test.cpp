@@ -26,9 +26,8 @@ std::uint64_t data_bytes(std::string_view text) {
 }
 
 DxfPairWriter writing(std::string_view text) {
-  return [pairs = pairs_of(text)](const DwgDocument&, const DxfPairSink& sink) -> std::expected<void, std::string> {
-    std::vector<DxfPair> run = pairs;
-    if (!sink(run)) return std::unexpected(std::string("DXF output refused"));
+  return [pairs = pairs_of(text)](const DwgDocument&, std::vector<DxfPair>& list) -> std::expected<void, std::string> {
+    list.insert(list.end(), pairs.begin(), pairs.end());
     return {};
   };
 }
@@ -136,11 +135,11 @@ TEST(DwgImport, ReadFailures) {
   };
   EXPECT_EQ(import_dwg("x", 10, 100, crashing).error(), "the DWG reader failed on this file");
   DwgReaderOps bad_writer = stand_in();
-  bad_writer.write_pairs = [](const DwgDocument&, const DxfPairSink&) -> std::expected<void, std::string> {
+  bad_writer.write_pairs = [](const DwgDocument&, std::vector<DxfPair>&) -> std::expected<void, std::string> {
     return std::unexpected(std::string("no pairs"));
   };
   EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "DWG→DXF: no pairs");
-  bad_writer.write_pairs = [](const DwgDocument&, const DxfPairSink&) -> std::expected<void, std::string> {
+  bad_writer.write_pairs = [](const DwgDocument&, std::vector<DxfPair>&) -> std::expected<void, std::string> {
     throw std::logic_error("writer fault");
   };
   EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "the DWG→DXF conversion failed on this file");

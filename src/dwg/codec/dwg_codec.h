@@ -103,6 +103,10 @@ using DxfPairSink = std::function<bool(std::vector<dxf::DxfPair>& run)>;
 /// them (UTF-8 text). Fails with "DXF output refused" when the sink refuses a run.
 std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, const DxfPairSink& sink);
 
+/// The same pairs appended to `list` at once, copied into their places side by side: the
+/// open's form, where no sink takes them run by run.
+void append_document_pairs(const DwgDocument& doc, std::vector<dxf::DxfPair>& list);
+
 /// The DXF name of a file-header code-page index ("ANSI_1252" for 30); "ANSI_1252" for an
 /// unknown index.
 std::string_view code_page_name(std::uint16_t index);

@@ -3,9 +3,14 @@
 // as their text.
 #include <fmt/core.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/parallel_pipeline.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
 
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,7 +31,8 @@ constexpr std::size_t kRunPairs = 16'384;
 
 class Out {
  public:
-  Out(const DwgDocument& doc, const DxfPairSink& sink) : objs_(doc.objects), sink_(sink) {}
+  /// With no sink, the plan is only appended to a list (flush_into).
+  Out(const DwgDocument& doc, const DxfPairSink* sink) : objs_(doc.objects), sink_(sink) {}
   void pair(DxfPair p) { plan_.push_back({kPair, std::move(p)}); }
   void text(std::int32_t code, std::string_view v) { pair(DxfPair::text(code, v)); }
   void integer(std::int32_t code, std::int64_t v) { pair(DxfPair::integer(code, v)); }
@@ -34,6 +40,10 @@ class Out {
   void record(std::size_t i) { plan_.push_back({i, {}}); }
   /// Hands everything planned to the sink; false when it refused a run.
   bool flush();
+  /// Puts everything planned in `list` from `from` on, copied side by side into its
+  /// places; the list then ends after it.
+  void flush_into(std::vector<DxfPair>& list, std::size_t from);
+  void reserve(std::size_t steps) { plan_.reserve(steps); }
 
  private:
   static constexpr std::size_t kPair = SIZE_MAX;
@@ -43,6 +53,8 @@ class Out {
     DxfPair pair;
   };
   std::size_t pairs_of(const Step& s) const { return s.object == kPair ? 1 : 1 + objs_[s.object].pairs.size(); }
+  /// Where each run begins in the plan, and the plan's end.
+  std::vector<std::size_t> run_starts() const;
   void copy(const Step& s, std::vector<DxfPair>& run) const {
     if (s.object == kPair) return run.push_back(s.pair);
     const DwgObject& o = objs_[s.object];
@@ -51,13 +63,11 @@ class Out {
   }
 
   const std::vector<DwgObject>& objs_;
-  const DxfPairSink& sink_;
+  const DxfPairSink* sink_;
   std::vector<Step> plan_;
 };
 
-bool Out::flush() {
-  if (plan_.empty()) return true;
-  // Where each run begins in the plan.
+std::vector<std::size_t> Out::run_starts() const {
   std::vector<std::size_t> starts{0};
   std::size_t in_run = 0;
   for (std::size_t i = 0; i < plan_.size(); ++i) {
@@ -68,6 +78,42 @@ bool Out::flush() {
     in_run += pairs_of(plan_[i]);
   }
   starts.push_back(plan_.size());
+  return starts;
+}
+
+void Out::flush_into(std::vector<DxfPair>& list, std::size_t from) {
+  const std::vector<std::size_t> starts = run_starts();
+  const std::size_t runs = starts.size() - 1;
+  // Each run's place in the list, from the pairs of its steps; the runs are then copied
+  // into their places side by side, with no one thread moving them all in.
+  std::vector<std::size_t> at(runs + 1, 0);
+  tbb::parallel_for(std::size_t(0), runs, [&](std::size_t r) {
+    std::size_t n = 0;
+    for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) n += pairs_of(plan_[i]);
+    at[r + 1] = n;
+  });
+  at[0] = from;
+  for (std::size_t r = 0; r < runs; ++r) at[r + 1] += at[r];
+  list.resize(at[runs]);
+  tbb::parallel_for(std::size_t(0), runs, [&](std::size_t r) {
+    DxfPair* to = list.data() + at[r];
+    for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) {
+      const Step& s = plan_[i];
+      if (s.object == kPair) {
+        *to++ = s.pair;
+        continue;
+      }
+      const DwgObject& o = objs_[s.object];
+      *to++ = DxfPair::text(0, o.type);
+      to = std::copy(o.pairs.begin(), o.pairs.end(), to);
+    }
+  });
+  plan_.clear();
+}
+
+bool Out::flush() {
+  if (plan_.empty()) return true;
+  const std::vector<std::size_t> starts = run_starts();
   std::size_t next = 0;
   bool refused = false;
   tbb::parallel_pipeline(
@@ -93,7 +139,7 @@ bool Out::flush() {
               }) &
           tbb::make_filter<Run*, void>(
               tbb::filter_mode::serial_in_order, [&](Run* run) {
-                if (!refused && !sink_(run->second)) refused = true;
+                if (!refused && !(*sink_)(run->second)) refused = true;
                 delete run;
               }));
   plan_.clear();
@@ -124,9 +170,18 @@ std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, cons
   });
 }
 
-std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, const DxfPairSink& sink) {
-  Out out(doc, sink);
+namespace {
+
+// Plans the document's DXF form into `out`, which hands it on.
+void plan_document(const DwgDocument& doc, Out& out) {
   const auto& objs = doc.objects;
+  // The table records, found in one walk over the objects rather than one per table.
+  std::vector<std::size_t> table_objects;
+  for (std::size_t t = 0; t < objs.size(); ++t)
+    if (objs[t].type == "TABLE") table_objects.push_back(t);
+  // A step for each record, header pair, class field, table end and section mark: a
+  // large drawing's plan grown step by step spent most of its time moving itself.
+  out.reserve(objs.size() + doc.header.size() + 8 * doc.classes.size() + table_objects.size() + 32);
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> children;
   for (std::size_t i = 0; i < objs.size(); ++i)
     if (objs[i].handle != 0) children[objs[i].owner].push_back(i);
@@ -167,10 +222,6 @@ std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, co
   static constexpr std::string_view kTables[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW",
                                                  "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
   std::vector<std::size_t> block_records;
-  // The table records, found in one walk over the objects rather than one per table.
-  std::vector<std::size_t> table_objects;
-  for (std::size_t t = 0; t < objs.size(); ++t)
-    if (objs[t].type == "TABLE") table_objects.push_back(t);
   for (auto table : kTables) {
     for (std::size_t t : table_objects) {
       const auto& o = objs[t];
@@ -243,8 +294,35 @@ std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, co
     }
   out.text(0, "ENDSEC");
   out.text(0, "EOF");
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, const DxfPairSink& sink) {
+  Out out(doc, &sink);
+  plan_document(doc, out);
   if (!out.flush()) return std::unexpected(std::string("DXF output refused"));
   return {};
+}
+
+void append_document_pairs(const DwgDocument& doc, std::vector<dxf::DxfPair>& list) {
+  // The list is first made as long as any plan of the document can be, while the plan is
+  // made: filling a large drawing's list with empty pairs took one thread about as long.
+  // At most: each record once with its type, the header, eight pairs a class, a table's
+  // end and the sections' marks.
+  const std::size_t most = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, doc.objects.size(), 16'384),
+      doc.header.size() + 8 * doc.classes.size() + 32,
+      [&](const tbb::blocked_range<std::size_t>& r, std::size_t n) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i)
+          n += 1 + doc.objects[i].pairs.size() + (doc.objects[i].type == "TABLE" ? 1 : 0);
+        return n;
+      },
+      std::plus<>());
+  const std::size_t from = list.size();
+  Out out(doc, nullptr);
+  tbb::parallel_invoke([&] { list.resize(from + most); }, [&] { plan_document(doc, out); });
+  out.flush_into(list, from);
 }
 
 }  // namespace quodra::dwg
