@@ -270,5 +270,20 @@ TEST(DxfMultileaderRecord, LandingWithoutLeaderLinesReadsBack) {
   EXPECT_EQ(got->landing, (geom::Vec3{1, 2, 3}));
 }
 
+// A leader record holds its style, arrow, path type and vertices, nothing more.
+TEST(DxfLeaderRecord, HoldsItsStyleArrowPathAndVertices) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Leader l;
+  l.vertices = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}};
+  l.arrow = false;
+  l.spline = true;
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), l);
+  const RecordPairs r = record_of(document_to_dxf_pairs(d, 5), h);
+  const RecordPairs body = span(r, 100, "AcDbLeader", 0);
+  EXPECT_EQ(body, (RecordPairs{{100, "AcDbLeader"}, {3, "Standard"}, {71, "0"}, {72, "1"}, {76, "3"},
+                               {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"},
+                               {10, "2.0"}, {20, "1.0"}, {30, "0.0"}}));
+}
+
 }  // namespace annotation_records_test
 }  // namespace quodra::io

@@ -25,17 +25,8 @@ void write_leader(EntityWriteArgs& a, std::string_view handle, const doc::Common
   w.text(3, l.style);
   w.integer(71, l.arrow ? 1 : 0);
   w.integer(72, l.spline ? 1 : 0);
-  w.integer(73, 3);
-  w.integer(74, 0);
-  w.integer(75, 0);
-  w.real(40, 0.0);
-  w.real(41, 0.0);
   w.integer(76, std::int64_t(l.vertices.size()));
   for (const geom::Vec3& v : l.vertices) w.point(10, v);
-  w.point(210, 0.0, 0.0, 1.0);
-  w.point(211, 1.0, 0.0, 0.0);
-  w.point(212, 0.0, 0.0, 0.0);
-  w.point(213, 0.0, 0.0, 0.0);
 }
 
 }  // namespace
