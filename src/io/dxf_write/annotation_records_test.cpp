@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,22 @@ RecordPairs span(const RecordPairs& r, std::int32_t code, std::string_view value
     return out;
   }
   return {};
+}
+
+// The drawing saved as 2018 text and read back; null when either step fails.
+std::optional<doc::Drawing> saved_and_read(const doc::Drawing& d) {
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  if (!bytes) return std::nullopt;
+  auto back = read_dxf_document(*bytes);
+  if (!back) return std::nullopt;
+  return std::move(*back);
+}
+
+// The geometry of one kind of the entity with that handle; null when none.
+template <class T>
+const T* kind_of(const doc::Drawing& d, doc::Handle h) {
+  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
+  return e && *e ? (*e)->kind.get_if<T>() : nullptr;
 }
 
 doc::Dimension linear_dimension() {
@@ -127,13 +144,9 @@ TEST(DxfDimensionRecord, ForeignDimensionKeepsItsDrawnBlockThroughASave) {
     dim.text_mid = {7, 8, 0};
     dim.user_text_pos = placed;
     const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
-    auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
-    ASSERT_TRUE(bytes);
-    auto back = read_dxf_document(*bytes);
-    ASSERT_TRUE(back) << back.error().message;
-    const doc::SharedEntity* e = doc::entity_by_handle(*back, h);
-    ASSERT_TRUE(e && *e);
-    const auto* got = (*e)->kind.get_if<doc::Dimension>();
+    const std::optional<doc::Drawing> back = saved_and_read(d);
+    ASSERT_TRUE(back) << placed;
+    const auto* got = kind_of<doc::Dimension>(*back, h);
     ASSERT_TRUE(got && got->block) << placed;
     const doc::SharedBlock drawn = doc::block_by_name(*back, *got->block);
     ASSERT_TRUE(drawn) << placed;
@@ -194,10 +207,8 @@ TEST(DxfArrayBlockData, DefinitionTextIsEscapedAndReadsBack) {
       for (std::size_t j = i + 2; j < pairs.size() && pairs[j].code == 1000; ++j) text += dxf::pair_value_to_string(pairs[j]);
   EXPECT_NE(text.find("\"SRC\\u005cX\""), std::string::npos) << text;
   EXPECT_EQ(text.find("\\\\"), std::string::npos) << text;
-  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
-  ASSERT_TRUE(bytes);
-  auto back = read_dxf_document(*bytes);
-  ASSERT_TRUE(back) << back.error().message;
+  const std::optional<doc::Drawing> back = saved_and_read(d);
+  ASSERT_TRUE(back);
   const doc::SharedBlock got = doc::block_by_name(*back, "*U1");
   ASSERT_TRUE(got && got->array);
   EXPECT_EQ(got->array->kind, p.kind);
@@ -258,13 +269,9 @@ TEST(DxfMultileaderRecord, LandingWithoutLeaderLinesReadsBack) {
   m.landing = {1, 2, 3};
   m.dogleg = 2;
   const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), m);
-  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
-  ASSERT_TRUE(bytes);
-  auto back = read_dxf_document(*bytes);
-  ASSERT_TRUE(back) << back.error().message;
-  const doc::SharedEntity* e = doc::entity_by_handle(*back, h);
-  ASSERT_TRUE(e && *e);
-  const auto* got = (*e)->kind.get_if<doc::MLeader>();
+  const std::optional<doc::Drawing> back = saved_and_read(d);
+  ASSERT_TRUE(back);
+  const auto* got = kind_of<doc::MLeader>(*back, h);
   ASSERT_TRUE(got);
   EXPECT_TRUE(got->leaders.empty());
   EXPECT_EQ(got->landing, (geom::Vec3{1, 2, 3}));
