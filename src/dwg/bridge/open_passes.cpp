@@ -101,8 +101,8 @@ class CaretWalk {
 
 std::string caret_escaped(std::string_view s, bool single_line) {
   // A single-line text's reader undoes the caret notation of every control character; a
-  // multiline text's only that of tab and line feed, so a carriage return stays "^M" in
-  // it, as in the DXF file of the same drawing (CR LF is "^M^J").
+  // multiline text's only that of tab and line feed (a carriage return is left to the
+  // value's own escape).
   std::string out;
   out.reserve(s.size() + 8);
   for (const char c : s) {
@@ -111,8 +111,6 @@ std::string caret_escaped(std::string_view s, bool single_line) {
     } else if (single_line && is_control(c)) {
       out += '^';
       out += char(c + '@');
-    } else if (c == '\r') {
-      out += "^M";
     } else if (c == '\n') {
       out += "^J";
     } else if (c == '\t') {

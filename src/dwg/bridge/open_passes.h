@@ -39,8 +39,8 @@ struct PlotStyleRef {
 /// Entity handle → its plot style reference, for entities by block or by a named object.
 std::unordered_map<std::uint64_t, PlotStyleRef> plot_style_map(const DwgDocument& doc);
 
-/// A text value in caret notation ("^ ", "^M", "^J", "^I", for a single-line text every
-/// control character "^@" … "^_").
+/// A text value in caret notation ("^ ", "^J", "^I", for a single-line text every control
+/// character "^@" … "^_").
 std::string caret_escaped(std::string_view utf8, bool single_line);
 
 /// The pairs with the text pairs of each MTEXT of `texts` (by handle,

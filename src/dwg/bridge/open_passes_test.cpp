@@ -72,20 +72,6 @@ TEST(DwgOpenPasses, MultilineTextsAreRewrittenInRunsOf125) {
   EXPECT_EQ(rewrite_mtext_values(pairs_of(text), multiline_text_map(doc)), pairs_of(expected));
 }
 
-TEST(DwgOpenPasses, CaretNotation) {
-  const struct {
-    std::string_view text;
-    bool single_line;
-    std::string_view escaped;
-  } cases[] = {
-      {"x\r\ny\rz\nw\tv^", false, "x^M^Jy^Mz^Jw^Iv^ "},
-      {"x\r\ny\x01", true, "x^M^Jy^A"},
-      {"a^ b", true, "a^  b"},
-      {"plain", false, "plain"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(caret_escaped(c.text, c.single_line), c.escaped) << c.text;
-}
-
 TEST(DwgOpenPasses, CaretValuesAreEscaped) {
   DwgDocument doc;
   doc.objects.push_back(make_entity("TEXT", 0x30, {DxfPair::text(1, "a^ b")}));

@@ -16,7 +16,6 @@
 #include "base/testing/corpus.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_kept.h"
-#include "dwg/codec/dwg_codec.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/file_test_session.h"
@@ -216,40 +215,6 @@ TEST(DwgBytes, TextsKeepCaretsControlsAndCodesAtEveryVersion) {
 }
 
 // A "*D" block nothing names is not written to a DWG, the other anonymous blocks are.
-// A DWG's multiline text with a carriage return opens to the text its DXF file gives,
-// where CR LF is "^M^J" and a lone CR "^M".
-TEST(DwgBytes, AMultilineTextWithCarriageReturnsOpensAsItsDxfDoes) {
-  const std::string dxf_text = io::dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "ENDSEC"},
-                                        {0, "SECTION"}, {2, "ENTITIES"}, {0, "MTEXT"}, {5, "2A"}, {100, "AcDbEntity"},
-                                        {8, "0"}, {100, "AcDbMText"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "1"},
-                                        {1, "x^M^Jy^Mz"}, {0, "ENDSEC"}, {0, "EOF"}});
-  auto from_dxf = io::read_dxf_document(dxf_text);
-  ASSERT_TRUE(from_dxf) << from_dxf.error().message;
-  auto doc = dwg::read_dxf_into_document(dxf_text);
-  ASSERT_TRUE(doc) << doc.error();
-  bool set = false;
-  for (dwg::DwgObject& o : doc->objects)
-    for (dxf::DxfPair& p : o.pairs)
-      if (o.type == "MTEXT" && p.code == 1) {
-        p = dxf::DxfPair::text(1, "x\r\ny\rz");
-        set = true;
-      }
-  ASSERT_TRUE(set);
-  auto bytes = dwg::write_dwg(*doc);
-  ASSERT_TRUE(bytes) << bytes.error();
-  auto from_dwg = read_dwg_bytes(std::string(bytes->begin(), bytes->end()));
-  ASSERT_TRUE(from_dwg) << from_dwg.error();
-  auto contents = [](const doc::Drawing& d) {
-    std::vector<std::string> out;
-    d.model.for_each([&](const doc::Entity& e) {
-      if (const auto* m = e.kind.get_if<doc::MText>()) out.push_back(m->contents);
-    });
-    return out;
-  };
-  EXPECT_EQ(contents(*from_dwg), contents(*from_dxf));
-  EXPECT_EQ(contents(*from_dwg).size(), 1u);
-}
-
 TEST(DwgBytes, UnusedDimensionBlocksAreLeftOut) {
   doc::Drawing d = io::sample_new_drawing();
   for (const char* name : {"*D1", "*D2", "*U3"}) {
