@@ -41,7 +41,13 @@ def leader_lines(ml):
 
 
 def style_name(doc, ml):
-    return doc.entitydb[ml.dxf.style_handle].dxf.name
+    # A multileader style's name is its entry in the style dictionary; the record's own
+    # name group is left empty.
+    styles = doc.rootdict["ACAD_MLEADERSTYLE"]
+    for name, handle in styles.items():
+        if (handle if isinstance(handle, str) else handle.dxf.handle) == ml.dxf.style_handle:
+            return name
+    return None
 
 
 class MultileadersReadByEzdxf(librecad_print.PrintedFilesTestCase):
