@@ -4,10 +4,8 @@
 
 #include <fmt/format.h>
 
-#include <sys/mman.h>
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 #include <tbb/parallel_reduce.h>
 
@@ -19,6 +17,7 @@
 #include "dwg/bridge/open_passes.h"
 #include "dwg/bridge/read_report_messages.h"
 #include "dwg/bridge/read_repairs.h"
+#include "dwg/codec/fresh_memory.h"
 
 namespace quodra::dwg {
 
@@ -46,21 +45,6 @@ bool undecoded_among_left_out(const DwgDocument& doc, const TypeCounts& left_out
   for (const auto& [type, n] : undecoded)
     if (auto it = left_out.find(type); it == left_out.end() || it->second < n) return false;
   return true;
-}
-
-// Faults in fresh memory on all cores before one thread fills it: the list of a large
-// drawing's pairs is about a hundred megabytes, and the kernel clearing its pages for
-// the one thread that first writes them was a third of that thread's time. Only a hint:
-// a kernel without it leaves the pages to the first write.
-void populate_side_by_side(void* data, std::size_t bytes) {
-  constexpr std::size_t kSlice = std::size_t(4) << 20;
-  if (bytes < 2 * kSlice) return;
-  const auto first = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t page = 4096, begin = (first + page - 1) & ~(page - 1), end = (first + bytes) & ~(page - 1);
-  tbb::parallel_for(std::size_t(0), (end - begin + kSlice - 1) / kSlice, [&](std::size_t k) {
-    const std::uintptr_t from = begin + k * kSlice, to = std::min<std::uintptr_t>(end, from + kSlice);
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-  });
 }
 
 std::uint64_t data_bytes(const std::vector<dxf::DxfPair>& pairs) {
@@ -178,6 +162,7 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
     std::size_t expected = doc.header.size() + 64 + 8 * doc.classes.size();
     for (const auto& o : doc.objects) expected += 1 + o.pairs.size();
     result.pairs.reserve(expected + expected / 64);
+    // The list of a large drawing's pairs is about a hundred megabytes.
     populate_side_by_side(result.pairs.data(), result.pairs.capacity() * sizeof(dxf::DxfPair));
     // The passes' lookups are made from the document while its pairs are written.
     std::expected<void, std::string> written;

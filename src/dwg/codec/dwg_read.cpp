@@ -6,11 +6,13 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
+#include "dwg/codec/fresh_memory.h"
 #include "dwg/codec/objects/block_records.h"
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/objects/read_finish.h"
@@ -238,33 +240,60 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   // Most records depend on nothing but their own bytes. Those that do are decoded again,
   // one after the other in map order: a table's merged cells draw on one budget for the
   // whole file, the block table tells the block records how to number their names, and a
-  // record that failed may have failed on either.
-  std::vector<std::optional<std::expected<DecodedRecord, std::string>>> decoded(map->size());
+  // record that failed may have failed on either. Each record is decoded into its place
+  // in map order; one that cannot be framed leaves its failure beside it instead.
+  std::vector<DecodedRecord> records;
+  resize_populated(records, map->size());
+  std::vector<std::unique_ptr<std::string>> unframed(map->size());
+  auto take = [&](std::size_t i, std::expected<DecodedRecord, std::string> rec) {
+    if (rec) {
+      records[i] = std::move(*rec);
+      unframed[i].reset();
+    } else {
+      records[i] = DecodedRecord();
+      unframed[i] = std::make_unique<std::string>(std::move(rec.error()));
+    }
+  };
   std::vector<char> again(map->size(), 0);
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, map->size(), 256), [&](const tbb::blocked_range<std::size_t>& r) {
     for (std::size_t i = r.begin(); i != r.end(); ++i) {
       if (entries[i] != Entry::Decode) continue;
       std::uint64_t budget = kMergedCellBudget;
       RecordDecodeEnv own{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &budget};
-      auto& rec = decoded[i] = decode_record(objects, std::uint64_t((*map)[i].offset), own);
-      again[i] = budget != kMergedCellBudget || !*rec || !(*rec)->failure.empty() || (*rec)->object.type == "TABLE" ||
-                 (*rec)->object.type == "BLOCK_RECORD";
+      take(i, decode_record(objects, std::uint64_t((*map)[i].offset), own));
+      const DecodedRecord& rec = records[i];
+      again[i] = budget != kMergedCellBudget || unframed[i] || !rec.failure.empty() || rec.object.type == "TABLE" ||
+                 rec.object.type == "BLOCK_RECORD";
     }
   });
   obj::start_block_naming(&doc, header.handles.paper_space);
   std::uint64_t merged_cell_budget = kMergedCellBudget;
   RecordDecodeEnv env{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &merged_cell_budget};
   for (std::size_t i = 0; i < map->size(); ++i)
-    if (again[i]) decoded[i] = decode_record(objects, std::uint64_t((*map)[i].offset), env);
+    if (again[i]) take(i, decode_record(objects, std::uint64_t((*map)[i].offset), env));
 
-  // The records kept are settled in map order, with their notices; they then move to
-  // their places side by side.
+  // The records kept are settled in map order, with their notices; when some are left
+  // out, the others then move to their places side by side.
   std::vector<std::size_t> place(map->size(), SIZE_MAX);
   std::size_t kept = 0;
   std::uint64_t max_handle = 0;
   bool overlap_noted = false;
+  // Which records are kept as they were decoded, with nothing to note, is found side by
+  // side: the walk in map order then reads no record but the others.
+  std::vector<char> plain(map->size(), 0);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, map->size(), 1024), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+      if (entries[i] != Entry::Decode) continue;
+      plain[i] = !unframed[i] && records[i].object.handle == (*map)[i].handle && records[i].failure.empty();
+    }
+  });
   for (std::size_t i = 0; i < map->size(); ++i) {
     const auto& e = (*map)[i];
+    if (plain[i]) {
+      max_handle = std::max(max_handle, e.handle);
+      place[i] = kept++;
+      continue;
+    }
     if (entries[i] == Entry::Repeated) {
       ++report.left_out;
       report.notices.push_back({fmt::format("the object map lists handle {:X} twice or at a bad offset", e.handle), std::nullopt});
@@ -277,12 +306,12 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
       overlap_noted = true;
       continue;
     }
-    auto& rec = *decoded[i];
-    if (!rec) {
+    if (unframed[i]) {
       ++report.left_out;
-      report.notices.push_back({fmt::format("object {:X}: {}", e.handle, rec.error()), std::nullopt});
+      report.notices.push_back({fmt::format("object {:X}: {}", e.handle, *unframed[i]), std::nullopt});
       continue;
     }
+    DecodedRecord* rec = &records[i];
     if (rec->object.handle != e.handle) {
       // The record is not the one the map names: keep it raw under the map's handle.
       if (rec->failure.empty()) rec->failure = "its handle differs from the object map's";
@@ -307,15 +336,17 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     max_handle = std::max(max_handle, e.handle);
     place[i] = kept++;
   }
-  std::vector<DecodedRecord> records(kept);
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, map->size(), 1024), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i)
-      if (place[i] != SIZE_MAX) {
-        records[place[i]] = std::move(**decoded[i]);
-        decoded[i].reset();
-      }
-  });
-  std::vector<std::optional<std::expected<DecodedRecord, std::string>>>().swap(decoded);
+  std::vector<std::unique_ptr<std::string>>().swap(unframed);
+  if (kept != records.size()) {
+    std::vector<DecodedRecord> compact;
+    resize_populated(compact, kept);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, map->size(), 1024),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t i = r.begin(); i != r.end(); ++i)
+                          if (place[i] != SIZE_MAX) compact[place[i]] = std::move(records[i]);
+                      });
+    records.swap(compact);
+  }
 
   if (keep_records) {
     *keep_records = std::move(records);

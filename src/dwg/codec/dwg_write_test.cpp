@@ -1,5 +1,6 @@
 // Writing DWG and reading it back: the empty drawing, a small drawing, the corpus
 // sample through DXF and back, and damaged files failing as values.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -288,6 +289,46 @@ TEST(DwgWrite, DamagedCopiesFailAsValues) {
   auto r = read_dwg(broken);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error(), "");
+}
+
+// A map entry that repeats a handle is left out alone: every other record, before the
+// repeat or after it, reads as in the sound file.
+TEST(DwgWrite, ARepeatedMapEntryLeavesOutOnlyItself) {
+  auto file = *write_dwg(line_and_circle_document());
+  const auto sound = read_dwg(file);
+  ASSERT_TRUE(sound) << sound.error();
+  std::size_t slot = 6;
+  for (std::size_t i = 0; i < 6; ++i)
+    if (file[0x19 + 9 * i] == r2000::kObjectMap) slot = i;
+  ASSERT_LT(slot, 6u);
+  std::uint64_t at = 0;
+  for (int k = 0; k < 4; ++k) at |= std::uint64_t(file[0x1A + 9 * slot + k]) << (8 * k);
+  auto entries = r2000::read_object_map(file, at, nullptr);
+  ASSERT_TRUE(entries) << entries.error();
+  ASSERT_GT(entries->size(), 4u);
+  const r2000::MapEntry repeated = (*entries)[entries->size() / 2];
+  entries->insert(entries->begin() + std::ptrdiff_t(entries->size() / 2), repeated);
+  const std::uint64_t map_at = file.size();
+  const auto map = r2000::encode_object_map(*entries);
+  file.insert(file.end(), map.begin(), map.end());
+  for (int k = 0; k < 4; ++k) file[0x1A + 9 * slot + k] = std::uint8_t(map_at >> (8 * k));
+  const std::uint16_t crc = crc16(0, std::span(file).first(0x19 + 54)) ^ r2000::file_header_crc_mask(6);
+  file[0x19 + 54] = std::uint8_t(crc & 0xFF);
+  file[0x19 + 55] = std::uint8_t(crc >> 8);
+
+  auto read = read_dwg(file);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->report.left_out, 1u);
+  ASSERT_EQ(read->report.notices.size(), 1u);
+  EXPECT_EQ(read->report.notices[0].message,
+            fmt::format("the object map lists handle {:X} twice or at a bad offset", repeated.handle));
+  const auto got = by_handle(read->document), want = by_handle(sound->document);
+  ASSERT_EQ(got.size(), want.size());
+  for (const auto& [handle, o] : want) {
+    ASSERT_TRUE(got.contains(handle)) << std::hex << handle;
+    EXPECT_EQ(got.at(handle)->type, o->type) << std::hex << handle;
+    EXPECT_EQ(got.at(handle)->pairs, o->pairs) << std::hex << handle;
+  }
 }
 
 // What the writer cannot write whole is named: a solid without modeller text is left out

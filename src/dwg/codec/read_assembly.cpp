@@ -10,6 +10,7 @@
 #include <tbb/parallel_for.h>
 
 #include "base/ascii.h"
+#include "dwg/codec/fresh_memory.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/objects/block_records.h"
 
@@ -191,7 +192,7 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
   // The objects move into place side by side, and what else the records held goes with
   // them: freed on one thread, it took longer than the moves.
   doc.objects.clear();
-  doc.objects.resize(order.size());
+  resize_populated(doc.objects, order.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, order.size(), 1024),
                     [&](const tbb::blocked_range<std::size_t>& range) {
                       for (std::size_t k = range.begin(); k != range.end(); ++k) {
@@ -217,10 +218,23 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
 }
 
 void name_layout_blocks(std::vector<DecodedRecord>& records, std::uint64_t active_paper_space) {
+  // The blocks and block records are found side by side first: they are a few among a
+  // large drawing's records, and the walks below read only them.
+  std::vector<char> is_block(records.size(), 0);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 4096),
+                    [&](const tbb::blocked_range<std::size_t>& range) {
+                      for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                        const std::string_view t = records[i].object.type;
+                        is_block[i] = t == "BLOCK" || t == "BLOCK_RECORD";
+                      }
+                    });
+  std::vector<DecodedRecord*> blocks;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (is_block[i]) blocks.push_back(&records[i]);
   std::unordered_map<std::uint64_t, std::string> block_names;
   std::unordered_set<std::string> used;
-  for (const auto& r : records) {
-    const DwgObject& o = r.object;
+  for (const DecodedRecord* r : blocks) {
+    const DwgObject& o = r->object;
     if (o.is_entity && o.type == "BLOCK")
       if (const auto* p = find_pair(o, 2); p && std::holds_alternative<dxf::DxfString>(p->value))
         block_names.emplace(o.owner, dxf::pair_value_to_string(*p));
@@ -233,8 +247,8 @@ void name_layout_blocks(std::vector<DecodedRecord>& records, std::uint64_t activ
     return true;
   };
   int k = 0;
-  for (auto& r : records) {
-    DwgObject& o = r.object;
+  for (DecodedRecord* r : blocks) {
+    DwgObject& o = r->object;
     if (o.type != "BLOCK_RECORD" || o.handle == active_paper_space || o.undecoded()) continue;
     // The bare name, or the bare name made unique by the record's own handle.
     const std::string_view current = record_name(o);
