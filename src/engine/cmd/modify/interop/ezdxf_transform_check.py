@@ -203,7 +203,8 @@ def compare(ck, ours, theirs, where, mirrored):
     if kind == "MULTILEADER":
         def leader_points(e):
             return [p for leader in e.context.leaders for line in leader.lines for p in line.vertices]
-        ck.point(f"{where} base point", ours.context.base_point, theirs.context.base_point)
+        # The content base point is written as the dogleg's end on the landing's line, not
+        # kept from the file, so only what is drawn from stored points is compared.
         ck.polyline(f"{where} leader", leader_points(ours), leader_points(theirs))
     if kind in ("ARC", "ELLIPSE", "CIRCLE", "LWPOLYLINE"):
         a, b = flattened(ours, ck.step), flattened(theirs, ck.step)
