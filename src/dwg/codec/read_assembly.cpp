@@ -81,6 +81,12 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
   // Children by owner, in handle order (the map gives records in handle order).
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> children;
   for (std::size_t i = 0; i < n; ++i) children[brief[i].owner].push_back(i);
+  // Which records own any, found side by side: most are entities that own nothing, and
+  // the walk below then looks none of them up among the owners (it did twice for each).
+  std::vector<char> owns(n, 0);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 4096), [&](const tbb::blocked_range<std::size_t>& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) owns[i] = children.contains(brief[i].handle);
+  });
 
   std::vector<char> placed(n, 0);
   std::vector<std::size_t> order;
@@ -146,7 +152,7 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
     for (std::size_t i : list)
       if (chained[i] != m) chain.push_back(i);
     for (std::size_t i : chain) {
-      if (!place(i)) continue;
+      if (!place(i) || !owns[i]) continue;
       if (depth < 2) self(brief[i].handle, self, depth + 1);
       for (std::size_t k : kids(brief[i].handle))
         if (brief[k].seqend) place(k);

@@ -190,6 +190,12 @@ void plan_document(const DwgDocument& doc, Out& out) {
     auto it = children.find(owner);
     return owner == 0 || it == children.end() ? none : it->second;
   };
+  // Which records own any, found side by side: most are entities that own nothing, and
+  // the plan's one thread then looks none of them up among the owners.
+  std::vector<char> owns(objs.size(), 0);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, objs.size(), 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) owns[i] = objs[i].handle != 0 && children.contains(objs[i].handle);
+  });
   std::vector<char> written(objs.size(), 0);
   auto emit = [&](std::size_t i) {
     if (written[i]) return;
@@ -240,6 +246,7 @@ void plan_document(const DwgDocument& doc, Out& out) {
   // An entity and its sub-entities (vertices, attributes, then the SEQEND).
   auto emit_entity = [&](std::size_t i) {
     emit(i);
+    if (!owns[i]) return;
     std::size_t seqend = objs.size();
     for (std::size_t k : kids(objs[i].handle)) {
       if (!objs[k].is_entity) continue;
