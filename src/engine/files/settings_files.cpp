@@ -67,11 +67,13 @@ std::expected<std::string, std::string> read(const Table& t, std::string_view na
 std::expected<void, std::string> write(const Table& t, std::string_view name, std::string_view bytes) {
   auto path = path_of(t, name);
   if (!path) return std::unexpected(path.error());
+  // During an assistant turn nothing is touched, and the refusal names the file as every
+  // other refusal of these tables does.
+  if (assistant_flag()) return std::unexpected(named(name, assistant_refusal()));
   if (auto made = create_folder_unless_assistant(path->parent_path()); !made) return std::unexpected(made.error().message);
   fs::path temp = *path;
   temp += ".quodra-tmp";
   // The bytes reach the disk before the rename, so a crash never leaves an empty table.
-  if (assistant_flag()) return std::unexpected(named(name, assistant_refusal()));
   {
     UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (fd.get() < 0) {

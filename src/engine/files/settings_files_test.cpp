@@ -50,7 +50,12 @@ TEST(SettingsFiles, ReadWriteDeleteWithLimitsAndRules) {
     AssistantScope scope(true);
     EXPECT_EQ(read_plotter_file("A4.plotter.json").error(),
               "A4.plotter.json: Scrivel can't open or save files; ask the user.");
+    EXPECT_EQ(write_plotter_file("A4.plotter.json", "zzz").error(),
+              "A4.plotter.json: Scrivel can't open or save files; ask the user.");
+    EXPECT_EQ(write_plot_style_file("new.ctb", "z").error(), "new.ctb: Scrivel can't open or save files; ask the user.");
   }
+  EXPECT_EQ(read_plotter_file("A4.plotter.json"), "{}");
+  EXPECT_FALSE(fs::exists(dir.path / "plotstyles" / "new.ctb"));
   set_settings_folder(std::nullopt);
   EXPECT_EQ(read_plotter_file("A4.plotter.json").error(), "there is no settings folder for plotter configurations");
   EXPECT_EQ(read_plotter_file(".plotter.json").error(), "`.plotter.json` is not a plotter configuration file name");

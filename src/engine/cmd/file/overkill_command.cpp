@@ -248,8 +248,7 @@ class OverkillCommand final : public InteractiveCommand {
   StepResult run(Session& session) {
     auto counts = run_overkill(session, handles_, options_);
     if (!counts) return std::unexpected(counts.error());
-    std::string_view text = overkill_message(*counts);
-    const std::string message(text);
+    const std::string message = overkill_message(*counts);
     std::size_t start = 0;
     while (start <= message.size()) {
       std::size_t end = message.find('\n', start);

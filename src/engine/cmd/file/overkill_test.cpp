@@ -170,6 +170,9 @@ TEST(Overkill, TypedCommandWithPreselection) {
   EXPECT_NE(std::find(s.history.begin(), s.history.end(), "Invalid option keyword."), s.history.end());
   ASSERT_TRUE(submit_typed_line(s, "").has_value());
   EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
+  // The message is echoed line by line, whole.
+  const auto last_two = std::vector<std::string>(s.history.end() - 2, s.history.end());
+  EXPECT_EQ(last_two, (std::vector<std::string>{"1 duplicate(s) deleted", "0 overlapping object(s) or segment(s) deleted"}));
   EXPECT_TRUE(s.current_document()->selection.empty());
   EXPECT_FALSE(s.running.has_value());
 }
