@@ -35,6 +35,8 @@ struct DrawingObjects {
   std::vector<StoredObject> classes;
   std::vector<StoredObject> proxies;
   std::map<std::string, Handle> named_dictionary;          // name -> dictionary handle
+  /// The names of `named_dictionary` in the order the file listed them.
+  std::vector<std::string> named_dictionary_order;
   std::map<std::uint64_t, std::vector<RawTag>> extension_data;  // owner handle -> groups
   std::map<std::string, std::vector<RawTag>> context_data;  // keyed sections of context data
   /// Upper-case block name -> the extension dictionary its block record had in the file

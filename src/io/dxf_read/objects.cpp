@@ -113,7 +113,8 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
     if (r.type == "DICTIONARY" && !octx.root_seen) {
       octx.root_seen = true;
       for (auto& [name, handle] : dictionary_entries(r.pairs))
-        if (auto h = doc::parse_hex_handle(handle)) kept.named_dictionary.emplace(name, *h);
+        if (auto h = doc::parse_hex_handle(handle))
+          if (kept.named_dictionary.emplace(name, *h).second) kept.named_dictionary_order.push_back(name);
     }
     if (rebuilt_by_model(r.type) || total >= kRetainedObjectCap) continue;
     if (auto why = unsound_kept_record(r.type, r.pairs)) {

@@ -247,9 +247,19 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     ctx.kept_objects.push_back({&o, std::move(h)});
     collect_xdata_apps(o.tags, ctx.xdata_apps);
   }
+  // The root entries in the order the file listed them; any made since, by name.
+  std::vector<const std::string*> entry_order;
+  std::unordered_set<std::string_view> listed;
+  for (const std::string& name : k.named_dictionary_order)
+    if (k.named_dictionary.contains(name) && listed.insert(name).second) entry_order.push_back(&name);
   for (const auto& [name, h] : k.named_dictionary)
+    if (!listed.contains(name)) entry_order.push_back(&name);
+  for (const std::string* name : entry_order) {
+    const doc::Handle h = k.named_dictionary.at(*name);
     if (tops.contains(h.value))
-      if (auto it = ctx.kept_handle_map.find(h.value); it != ctx.kept_handle_map.end()) ctx.kept_root_entries.emplace_back(name, it->second);
+      if (auto it = ctx.kept_handle_map.find(h.value); it != ctx.kept_handle_map.end())
+        ctx.kept_root_entries.emplace_back(*name, it->second);
+  }
   for (const doc::StoredObject& o : k.dictionaries) {
     if (o.owner.value == 0 || by_handle.contains(o.owner.value)) continue;
     const doc::SharedEntity* e = doc::entity_by_handle(d, o.owner);

@@ -66,7 +66,7 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
       {0, "SECTION"}, {2, "OBJECTS"},
       {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"},
       {3, "acad_group"}, {350, "B0"}, {3, "LOOP"}, {350, "C0"}, {3, "VantelNotes"}, {350, "E0"},
-      {3, "SECOND_APP"}, {350, "F0"},
+      {3, "ANOTHER_APP"}, {350, "F0"},
       {0, "DICTIONARY"}, {5, "A0"}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"}, {330, "C"},
       {100, "AcDbDictionary"}, {3, "one"}, {350, "A1"}, {3, "two"}, {350, "A2"}, {3, "gone"}, {350, "FFFF"},
       {0, "XRECORD"}, {5, "A1"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "first"},
@@ -115,6 +115,10 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
   const doc::StoredObject* app = kept_named(*back, "OTHER_APP");
   ASSERT_TRUE(app);
   EXPECT_NE(app->handle.value, 0xA0u) << "kept objects get new handles";
+  const std::vector<std::string>& entries = back->objects->named_dictionary_order;
+  auto entry_at = [&](const std::string& n) { return std::find(entries.begin(), entries.end(), n) - entries.begin(); };
+  ASSERT_LT(std::size_t(entry_at("ANOTHER_APP")), entries.size());
+  EXPECT_LT(entry_at("OTHER_APP"), entry_at("ANOTHER_APP")) << "kept root entries in the order read, not by name";
   EXPECT_EQ(texts(*app, 3), (std::vector<std::string>{"one", "two"})) << "an entry naming nothing is dropped";
   std::vector<std::string> xs;
   for (const doc::StoredObject& x : back->objects->xrecords)
