@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace quodra::dwg {
 struct DwgRead {
   DwgDocument document;
   DwgReadReport report;
+  /// What the decoded records held besides the document's objects, freed with the read.
+  std::shared_ptr<const void> leftovers;
 };
 
 /// One section locator of a file before 2004 (record number, file offset, size).

@@ -46,7 +46,7 @@ void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocum
                     });
 }
 
-void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandles& h, DwgDocument& doc) {
+void order_into_document(std::vector<DecodedRecord>& records, const HeaderHandles& h, DwgDocument& doc) {
   const std::size_t n = records.size();
   // What the ordering reads of each record, made side by side and kept together: the
   // walks below go over every record several times, and a record's own fields lie far
@@ -195,18 +195,15 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
     if (!brief[i].is_entity) place(i);
   for (std::size_t i = 0; i < n; ++i) place(i);
 
-  // The objects move into place side by side, and what else the records held goes with
-  // them: freed on one thread, it took longer than the moves.
+  // The objects move into place side by side; what else the records held stays with them.
   doc.objects.clear();
   resize_populated(doc.objects, order.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, order.size(), 1024),
                     [&](const tbb::blocked_range<std::size_t>& range) {
                       for (std::size_t k = range.begin(); k != range.end(); ++k) {
                         doc.objects[k] = std::move(records[order[k]].object);
-                        records[order[k]] = DecodedRecord();
                       }
                     });
-  std::vector<DecodedRecord>().swap(records);
   doc.reindex();
 
   // DWG does not store a viewport's number; DXF numbers a layout's viewports from 1 in

@@ -20,8 +20,10 @@ void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocum
 /// each block record's BLOCK, its entities along their prev/next chain (sub-entities
 /// after their parent), ENDBLK; then the other objects, the root dictionary first.
 /// Records that fit nowhere come last in handle order. Viewports without a number (69
-/// of 0) are numbered from 1 in their layout's order.
-void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandles& handles, DwgDocument& doc);
+/// of 0) are numbered from 1 in their layout's order. The records are left with what
+/// the document does not take (their name references and lists of owned entities), for
+/// the caller to free when it will.
+void order_into_document(std::vector<DecodedRecord>& records, const HeaderHandles& handles, DwgDocument& doc);
 
 /// Files may name the block record of every layout "*Paper_Space" (which the record
 /// codec may have made unique with the record's handle); DXF needs the
