@@ -32,6 +32,19 @@ std::string dxf_text(const DwgDocument& doc) {
   return out;
 }
 
+// A 2000 file whose object map is `entries`, appended and pointed at from the header.
+void replace_object_map(std::vector<std::uint8_t>& file, std::span<const r2000::MapEntry> entries) {
+  const std::uint64_t map_at = file.size();
+  const auto map = r2000::encode_object_map(entries);
+  file.insert(file.end(), map.begin(), map.end());
+  for (std::size_t i = 0; i < 6; ++i)
+    if (file[0x19 + 9 * i] == r2000::kObjectMap)
+      for (int k = 0; k < 4; ++k) file[0x1A + 9 * i + k] = std::uint8_t(map_at >> (8 * k));
+  const std::uint16_t crc = crc16(0, std::span(file).first(0x19 + 54)) ^ r2000::file_header_crc_mask(6);
+  file[0x19 + 54] = std::uint8_t(crc & 0xFF);
+  file[0x19 + 55] = std::uint8_t(crc >> 8);
+}
+
 // The decoded records by handle, for comparing two documents pair by pair.
 std::map<std::uint64_t, const DwgObject*> by_handle(const DwgDocument& doc) {
   std::map<std::uint64_t, const DwgObject*> m;
@@ -256,15 +269,7 @@ TEST(DwgWrite, DamagedCopiesFailAsValues) {
     file.insert(file.end(), record.begin(), record.end());
     std::vector<r2000::MapEntry> entries;
     for (std::uint64_t h = 0x1000; h < 0x1000 + 3000; ++h) entries.push_back({h, std::int64_t(record_at)});
-    const std::uint64_t map_at = file.size();
-    const auto map = r2000::encode_object_map(entries);
-    file.insert(file.end(), map.begin(), map.end());
-    for (std::size_t i = 0; i < 6; ++i)
-      if (file[0x19 + 9 * i] == r2000::kObjectMap)
-        for (int k = 0; k < 4; ++k) file[0x1A + 9 * i + k] = std::uint8_t(map_at >> (8 * k));
-    const std::uint16_t crc = crc16(0, std::span(file).first(0x19 + 54)) ^ r2000::file_header_crc_mask(6);
-    file[0x19 + 54] = std::uint8_t(crc & 0xFF);
-    file[0x19 + 55] = std::uint8_t(crc >> 8);
+    replace_object_map(file, entries);
     auto read = read_dwg(file);
     ASSERT_TRUE(read) << read.error();
     EXPECT_GT(read->report.left_out, 2900u);
@@ -297,24 +302,16 @@ TEST(DwgWrite, ARepeatedMapEntryLeavesOutOnlyItself) {
   auto file = *write_dwg(line_and_circle_document());
   const auto sound = read_dwg(file);
   ASSERT_TRUE(sound) << sound.error();
-  std::size_t slot = 6;
-  for (std::size_t i = 0; i < 6; ++i)
-    if (file[0x19 + 9 * i] == r2000::kObjectMap) slot = i;
-  ASSERT_LT(slot, 6u);
   std::uint64_t at = 0;
-  for (int k = 0; k < 4; ++k) at |= std::uint64_t(file[0x1A + 9 * slot + k]) << (8 * k);
+  for (std::size_t i = 0; i < 6; ++i)
+    if (file[0x19 + 9 * i] == r2000::kObjectMap)
+      for (int k = 0; k < 4; ++k) at |= std::uint64_t(file[0x1A + 9 * i + k]) << (8 * k);
   auto entries = r2000::read_object_map(file, at, nullptr);
   ASSERT_TRUE(entries) << entries.error();
   ASSERT_GT(entries->size(), 4u);
   const r2000::MapEntry repeated = (*entries)[entries->size() / 2];
   entries->insert(entries->begin() + std::ptrdiff_t(entries->size() / 2), repeated);
-  const std::uint64_t map_at = file.size();
-  const auto map = r2000::encode_object_map(*entries);
-  file.insert(file.end(), map.begin(), map.end());
-  for (int k = 0; k < 4; ++k) file[0x1A + 9 * slot + k] = std::uint8_t(map_at >> (8 * k));
-  const std::uint16_t crc = crc16(0, std::span(file).first(0x19 + 54)) ^ r2000::file_header_crc_mask(6);
-  file[0x19 + 54] = std::uint8_t(crc & 0xFF);
-  file[0x19 + 55] = std::uint8_t(crc >> 8);
+  replace_object_map(file, *entries);
 
   auto read = read_dwg(file);
   ASSERT_TRUE(read) << read.error();
