@@ -2474,6 +2474,38 @@ TEST(DxfWriter, RecordsTheDrawingLacksAreMadeOnlyForWhatEntitiesName) {
   EXPECT_EQ(records_of(spaced_pairs, "STYLE").size(), spaced_doc.text_styles.size());
 }
 
+// The header's dimension variables describe a style of the drawing's own: with none of
+// the current name there are none, even when the file gets a made-up record of that name
+// because a dimension names it.
+TEST(DxfWriter, HeaderDimensionVariablesComeOnlyFromTheDrawingsOwnStyle) {
+  struct Case {
+    const char* style;                   // the drawing's one dimension style
+    std::optional<std::string> current;  // DIMSTYLE in the header
+    bool written;
+  };
+  for (const Case& c : {Case{"Other", std::nullopt, false}, Case{"Other", "OTHER", true},
+                        Case{"Other", "Standard", false}, Case{"standard", std::nullopt, true}}) {
+    doc::Drawing d = sample_dimensions_drawing();  // its dimensions name Standard
+    d.dim_styles.resize(1);
+    d.dim_styles.front().name = c.style;
+    d.dim_styles.front().arrow_size = 7.0;
+    (void)doc::remove_header_var(d.header, "DIMSTYLE");
+    if (c.current) doc::set_header_text(d.header, "DIMSTYLE", *c.current);
+    const auto pairs = document_to_dxf_pairs(d, 5);
+    SCOPED_TRACE(std::string(c.style) + " / " + c.current.value_or("none"));
+    if (std::string_view(c.style) == "Other") {
+      ASSERT_FALSE(record_pairs(pairs, "DIMSTYLE", "Standard").empty()) << "a record is made for the dimensions";
+    }
+    const DxfPair* asz = header_value(pairs, "$DIMASZ");
+    ASSERT_EQ(asz != nullptr, c.written);
+    if (asz) {
+      EXPECT_EQ(std::get<double>(asz->value), 7.0);
+    } else {
+      EXPECT_FALSE(header_value(pairs, "$DIMTXT"));
+    }
+  }
+}
+
 // The group 7 values of every MTEXT of the file.
 std::vector<std::string> mtext_styles(const std::vector<DxfPair>& pairs) {
   std::vector<std::string> styles;

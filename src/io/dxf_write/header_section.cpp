@@ -186,12 +186,14 @@ void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWrite
   std::string name = "Standard";
   if (const auto* v = doc::header_var(d.header, "DIMSTYLE"); v && std::holds_alternative<std::string>(*v))
     name = std::get<std::string>(*v);
+  // Only the drawing's own styles: one made up for the file describes no setting of the
+  // drawing, and none matching means the header has no dimension variables.
   const doc::DimStyle* s = nullptr;
-  for (const doc::DimStyle* x : written_records(d.dim_styles, ctx.references, ReferenceContent::Symbol::DimStyle))
-    if (base::ascii_iequal(x->name, name)) {
-      s = x;
-      break;
-    }
+  const std::size_t own = std::min(ctx.own_dim_styles, d.dim_styles.size());
+  for (std::size_t i = 0; i < own && !s; ++i) {
+    const doc::DimStyle& x = d.dim_styles[i];
+    if (base::ascii_iequal(x.name, name) && ctx.references.written(ReferenceContent::Symbol::DimStyle, x.name)) s = &x;
+  }
   if (!s) return;
   for (const doc::DimVariable& f : doc::dim_variable_table()) {
     if (f.variable == "DIMSCALE") continue;

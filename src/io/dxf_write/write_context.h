@@ -151,6 +151,10 @@ struct DxfWriteContext {
   /// pairs are, when that record waits for the extents too.
   std::optional<std::pair<std::size_t, std::size_t>> active_view_at;
 
+  /// How many of the save copy's dimension styles are the drawing's own: those after
+  /// them were made up for entities naming a style the drawing lacks.
+  std::size_t own_dim_styles = 0;
+
   std::string model_record;
   std::vector<LayoutBlock> layouts;
   std::vector<WrittenBlock> blocks;

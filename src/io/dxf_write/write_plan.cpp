@@ -386,6 +386,7 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
   const std::size_t space_dimensions = u.dimensions.size();  // those of blocks follow
   for (const auto& [name, b] : d.blocks) scan(u, ctx, ctx.references.entities(*b), true);
   keep_named_symbols(d, u, ctx.references);
+  ctx.own_dim_styles = d.dim_styles.size();
   add_missing_records(d, u);
 
   const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d, ctx.references);
