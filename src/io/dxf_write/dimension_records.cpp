@@ -49,13 +49,10 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
   const doc::DimOverrides& all = overrides ? *overrides : none;
   for (auto it = all.begin(); it != all.end(); ++it) {
     // An override may name its field by key ("textHeight") or by variable ("DIMTXT"); when
-    // two name one field, the later one is the one the renderer applies, so only it is written.
+    // two name one field both are written in key order, and readers, as the renderer
+    // does, take the later one.
     const std::optional<std::string_view> field = doc::dim_style_field_name(it->first);
     if (!field) continue;
-    bool superseded = false;
-    for (auto later = std::next(it); later != all.end() && !superseded; ++later)
-      superseded = doc::dim_style_field_name(later->first) == field;
-    if (superseded) continue;
     const doc::DimVariable* f = nullptr;
     for (const doc::DimVariable& c : doc::dim_variable_table())
       if (*field == c.field) f = &c;

@@ -2029,7 +2029,7 @@ std::vector<std::pair<int, std::string>> dstyle_pairs(const doc::Drawing& d) {
 // (handle 0) and turns DIMSAH on like any first or second arrow block, a separator is the
 // code point of its character, and a number beyond 16 bits is left out, not cut.
 // A new drawing with one aligned dimension in model space that carries one style override.
-doc::Drawing drawing_with_dimension_override(std::string_view key, const nlohmann::json& value) {
+doc::Drawing drawing_with_dimension_overrides(const std::vector<std::pair<std::string, nlohmann::json>>& overrides) {
   doc::Drawing d = sample_new_drawing();
   doc::Dimension dim;
   dim.kind.v = doc::DimKind::Aligned{};
@@ -2037,9 +2037,13 @@ doc::Drawing drawing_with_dimension_override(std::string_view key, const nlohman
   dim.p14 = {10, 0, 0};
   dim.defpt = dim.text_mid = {5, 3, 0};
   dim.overrides.emplace();
-  (*dim.overrides)[std::string(key)] = value;
+  for (const auto& [key, value] : overrides) (*dim.overrides)[key] = value;
   (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
   return d;
+}
+
+doc::Drawing drawing_with_dimension_override(std::string_view key, const nlohmann::json& value) {
+  return drawing_with_dimension_overrides({{std::string(key), value}});
 }
 
 // The anonymous blocks take their handles and places in the order dimension blocks,
@@ -2070,8 +2074,12 @@ TEST(DxfWriter, DimensionOverridesAreWrittenAsOtherReadersApplyThem) {
     const char* field;
     nlohmann::json value;
     Pairs want;
+    const char* second = nullptr;  // a further override naming the same field
+    nlohmann::json second_value = {};
   };
   const Case cases[] = {
+      // both, in key order: readers take the later one, as the renderer does
+      {"DIMASZ", 0.5, {{1070, "41"}, {1040, "0.5"}, {1070, "41"}, {1040, "0.25"}}, "arrowSize", 0.25},
       {"arrowBlock1", "", {{1070, "343"}, {1005, "0"}, {1070, "173"}, {1070, "1"}}},
       {"arrowBlock2", "  ", {{1070, "344"}, {1005, "0"}, {1070, "173"}, {1070, "1"}}},
       {"arrowBlock", "", {{1070, "342"}, {1005, "0"}}},
@@ -2082,7 +2090,9 @@ TEST(DxfWriter, DimensionOverridesAreWrittenAsOtherReadersApplyThem) {
       {"jogAngle", 45.0, {{1070, "50"}, {1040, "0.7853981633974483"}}},
   };
   for (const Case& c : cases) {
-    const doc::Drawing d = drawing_with_dimension_override(c.field, c.value);
+    std::vector<std::pair<std::string, nlohmann::json>> overrides = {{c.field, c.value}};
+    if (c.second) overrides.emplace_back(c.second, c.second_value);
+    const doc::Drawing d = drawing_with_dimension_overrides(overrides);
     EXPECT_EQ(dstyle_pairs(d), c.want) << c.field << " " << c.value.dump();
   }
 }
