@@ -2176,6 +2176,30 @@ TEST(DxfWriter, ImageObjectsComeInTheirOrder) {
   EXPECT_GT(std::stoull(dict_handle, nullptr, 16), std::stoull(first_reactor[0].second, nullptr, 16));
 }
 
+// An image entity met twice, here its handle in model space and again in a block, is
+// one use of its definition: one reactor, the one the written images name.
+TEST(DxfWriter, AnImageMetTwiceHasOneReactor) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Entity e;
+  e.handle = {0x7001};
+  doc::Image img;
+  img.size = {4, 3};
+  img.path = "/maps/site.png";
+  e.kind = img;
+  doc::store_upsert_entity(d.model, e);
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "B";
+  block->entities = doc::new_entity_store();
+  doc::store_upsert_entity(block->entities, e);
+  d.blocks["B"] = block;
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  const auto reactors = records_of(pairs, "IMAGEDEF_REACTOR");
+  ASSERT_EQ(reactors.size(), 1u);
+  const auto images = records_of(pairs, "IMAGE");
+  ASSERT_FALSE(images.empty());
+  for (const auto& r : images) EXPECT_EQ(values_of(r, 360).at(0), values_of(reactors[0], 5).at(0));
+}
+
 // A file's own DIMSAH beside a first arrow block is written once, not once more.
 TEST(DxfWriter, KeptDimsahIsWrittenOnceBesideArrowBlocks) {
   const std::string file = dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "DIMENSION"}, {5, "100"}, {8, "0"}, {2, ""},

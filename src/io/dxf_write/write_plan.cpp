@@ -529,6 +529,9 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     std::set<std::string> used_entries;
     std::map<std::string, std::uint64_t> next_entry;
     for (const doc::Entity* e : u.images) {
+      // A handle met twice (a damaged file) is one image: a second reactor would name it
+      // again with no image naming the reactor.
+      if (ctx.images.contains(e->handle.value)) continue;
       const auto* img = e->kind.get_if<doc::Image>();
       auto it = std::find_if(ctx.image_defs.begin(), ctx.image_defs.end(),
                              [&](const ImageDefPlan& p) { return p.path == img->path && p.name == img->name; });
