@@ -410,10 +410,11 @@ struct MergedRange {
   std::int32_t top = 0, left = 0, bottom = 0, right = 0;
 };
 
-// What the merged ranges make of one cell: an anchor's spans, or covered by a range.
+// What the merged ranges make of one cell: every cell of a range is merged; its anchor
+// (top, left) carries the range's spans and the cells it covers spans of 0.
 struct CellMerge {
   std::int32_t span_cols = 1, span_rows = 1;
-  bool inside = false;
+  bool merged = false;
 };
 
 // The ranges as the table can hold them: cut at its last row and column, inverted and
@@ -438,12 +439,10 @@ std::vector<CellMerge> cell_merges(std::span<const MergedRange> ranges, std::int
     for (std::int64_t i = std::max<std::int64_t>(top, 0); i <= bottom; ++i)
       for (std::int64_t j = std::max<std::int64_t>(left, 0); j <= right; ++j) {
         CellMerge& c = out[std::size_t(i * cols + j)];
-        if (i == top && j == left) {
-          c.span_cols = std::int32_t(std::min<std::uint64_t>(span_cols, 2147483647));
-          c.span_rows = std::int32_t(std::min<std::uint64_t>(span_rows, 2147483647));
-        } else {
-          c.inside = true;
-        }
+        c.merged = true;
+        const bool anchor = i == top && j == left;
+        c.span_cols = anchor ? std::int32_t(std::min<std::uint64_t>(span_cols, 2147483647)) : 0;
+        c.span_rows = anchor ? std::int32_t(std::min<std::uint64_t>(span_rows, 2147483647)) : 0;
       }
   }
   return out;
@@ -524,7 +523,7 @@ bool decode_table_content(DecodeContext& ctx, std::vector<dxf::DxfPair>& v, cons
       const CellStyle& cs = c.style;
       const CellMerge& merge = merges[std::size_t(i) * std::size_t(cols) + std::size_t(j)];
       const std::int32_t span_cols = merge.span_cols, span_rows = merge.span_rows;
-      const bool inside = merge.inside;
+      const bool merged_cell = merge.merged;
       std::uint32_t over = 0;
       std::uint8_t edges = 0;
       CellOverrides o;
@@ -575,7 +574,7 @@ bool decode_table_content(DecodeContext& ctx, std::vector<dxf::DxfPair>& v, cons
       }
       g.integer(171, c.block ? 2 : 1);
       g.integer(172, edges);
-      g.integer(173, inside ? 1 : 0);
+      g.integer(173, merged_cell ? 1 : 0);
       g.integer(174, c.block && format && (format->flags & kFormatAutoScale) ? 1 : 0);
       g.integer(175, span_cols);
       g.integer(176, span_rows);

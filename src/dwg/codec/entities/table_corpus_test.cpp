@@ -52,8 +52,45 @@ std::map<std::uint64_t, std::vector<std::string>> tables(const DwgDocument& doc,
   return out;
 }
 
-void expect_same_tables(const DwgDocument& got, const DwgDocument& want, bool block_names) {
-  const auto a = tables(got, block_names), b = tables(want, block_names);
+// A cell list with its merges in the form the read gives a 2010 and later table, which
+// marks every cell of a range merged and gives the cells the anchor covers spans of 0;
+// other programs write the anchor unmarked and the covered cells with spans of 1.
+std::vector<std::string> with_read_merges(std::vector<std::string> pairs) {
+  std::size_t cols = 0;
+  struct Cell {
+    std::size_t merged = 0, span_cols = 0, span_rows = 0;  // positions in `pairs`
+  };
+  std::vector<Cell> cells;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::string code = pairs[i].substr(0, pairs[i].find('='));
+    if (code == "171") cells.emplace_back();
+    if (code == "92" && cells.empty() && cols == 0) cols = std::stoul(pairs[i].substr(3));
+    if (cells.empty()) continue;
+    Cell& c = cells.back();
+    std::size_t* at = code == "173" ? &c.merged : code == "175" ? &c.span_cols : code == "176" ? &c.span_rows : nullptr;
+    if (at && *at == 0) *at = i;  // the cell's own, not those of its value
+  }
+  auto value = [&](std::size_t at) { return at ? std::stoul(pairs[at].substr(4)) : 1ul; };
+  for (std::size_t k = 0; cols && k < cells.size(); ++k) {
+    const std::size_t span_cols = value(cells[k].span_cols), span_rows = value(cells[k].span_rows);
+    if (span_cols < 2 && span_rows < 2) continue;
+    for (std::size_t r = 0; r < span_rows; ++r)
+      for (std::size_t c = 0; c < span_cols; ++c) {
+        const std::size_t n = k + r * cols + c;
+        if (n >= cells.size() || !cells[n].merged || !cells[n].span_cols || !cells[n].span_rows) continue;
+        pairs[cells[n].merged] = "173=1";
+        if (n == k) continue;
+        pairs[cells[n].span_cols] = "175=0";
+        pairs[cells[n].span_rows] = "176=0";
+      }
+  }
+  return pairs;
+}
+
+void expect_same_tables(const DwgDocument& got, const DwgDocument& want, bool block_names, bool read_merges = false) {
+  auto a = tables(got, block_names), b = tables(want, block_names);
+  if (read_merges)
+    for (auto& [h, pairs] : b) pairs = with_read_merges(std::move(pairs));
   ASSERT_EQ(b.size(), 2u);
   for (const auto& [h, pairs] : b) {
     SCOPED_TRACE(handle_text(h));
@@ -78,7 +115,7 @@ TEST(TableCorpus, TheSample2007TablesReadAsTheirTwin) {
 }
 
 // From 2010 on the record holds the table's content structure; read, it gives the cell
-// list its twin has.
+// list its twin has, with the merges marked as the read marks them.
 TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
   QUODRA_CORPUS_OR_SKIP();
   for (const char* version : {"AC1024", "AC1027", "AC1032"}) {
@@ -89,7 +126,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
     ASSERT_TRUE(read) << read.error();
     auto twin = read_dxf_into_document(slurp_string(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
-    expect_same_tables(read->document, *twin, true);
+    expect_same_tables(read->document, *twin, true, true);
   }
 }
 
@@ -227,7 +264,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterSavedComeBackEqual) {
     auto twin = read_dxf_into_document(slurp_string(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
     ASSERT_EQ(twin->version, s.file_version);
-    expect_same_tables(reread(*twin), *twin, false);
+    expect_same_tables(reread(*twin), *twin, false, true);
   }
 }
 
@@ -294,7 +331,7 @@ TEST(TableCorpus, ATableWhoseStyleIsLeftOutComesBackWithTheDefault) {
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->document.object(0x87), nullptr);
   expect_default_style_and_drop(back->document, *twin);
-  expect_same_tables(back->document, *twin, false);
+  expect_same_tables(back->document, *twin, false, true);
 }
 
 }  // namespace

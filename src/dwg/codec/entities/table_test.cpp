@@ -189,10 +189,10 @@ TEST(TableContent, MergedRangesAreCutToTheTableAndTheBudget) {
                             {0, 0, 0, 0},                   // one cell
                             {2, 0, 1, 0},                   // inverted
                             {-0x7FFFFFFF - 1, 0, 0x7FFFFFFF, 0}}};  // far more than the budget
-  const std::string plain = "173=0 175=1 176=1", covered = "173=1 175=1 176=1";
+  const std::string plain = "173=0 175=1 176=1", covered = "173=1 175=0 176=0";
   std::vector<DxfPair> out;
   ASSERT_TRUE(decode_table(table_record(n), out));
-  EXPECT_EQ(merge_marks(out), (std::vector<std::string>{plain, plain, plain, plain, "173=0 175=2 176=2", covered,
+  EXPECT_EQ(merge_marks(out), (std::vector<std::string>{plain, plain, plain, plain, "173=1 175=2 176=2", covered,
                                                         plain, covered, covered}));
   // Four cells left in the file's budget: the range is used and the budget spent; with
   // three, it is passed over.
@@ -200,7 +200,7 @@ TEST(TableContent, MergedRangesAreCutToTheTableAndTheBudget) {
     std::uint64_t budget = left;
     out.clear();
     ASSERT_TRUE(decode_table(table_record(n), out, &budget));
-    EXPECT_EQ(merge_marks(out)[4], left == 4 ? "173=0 175=2 176=2" : plain);
+    EXPECT_EQ(merge_marks(out)[4], left == 4 ? "173=1 175=2 176=2" : plain);
     EXPECT_EQ(budget, left == 4 ? 0u : 3u);
   }
 }
@@ -248,9 +248,9 @@ const std::vector<std::string> kTable = {
     "93=4194312", "94=0", "95=0", "96=0", "40=0.05", "140=0.18", "141=1.0", "141=0.75", "141=0.75", "142=2.5",
     "142=3.0",
     // The title, over both columns, and the cell it covers.
-    "171=1", "172=0", "173=0", "174=0", "175=2", "176=1", "91=33", "178=0", "145=0.0", "170=5", "140=0.3", "92=0",
+    "171=1", "172=0", "173=1", "174=0", "175=2", "176=1", "91=33", "178=0", "145=0.0", "170=5", "140=0.3", "92=0",
     "301=CELL_VALUE", "93=6", "90=4", "1=Title", "94=0", "300=", "302=Title", "304=ACVALUE_END",
-    "171=1", "172=0", "173=1", "174=0", "175=1", "176=1", "91=0", "178=0", "145=0.0", "92=0", "301=CELL_VALUE",
+    "171=1", "172=0", "173=1", "174=0", "175=0", "176=0", "91=0", "178=0", "145=0.0", "92=0", "301=CELL_VALUE",
     "93=7", "90=0", "94=0", "300=", "302=", "304=ACVALUE_END",
     // A filled cell holding a whole number; a block scaled to fit, with its right edge.
     "171=1", "172=0", "173=0", "174=0", "175=1", "176=1", "91=6", "178=0", "145=90.0", "63=1", "283=0", "92=0",
@@ -280,19 +280,20 @@ TEST(TableContent, ACellListWrittenReadsBackTheSame) {
   EXPECT_EQ(got.size(), kTable.size());
 }
 
-// The file keeps merged ranges, not merge flags: flags that disagree with the spans (our
-// DXF writer marks the first cell of a range, not the cells it covers) and a span past
-// the grid's edge still write the table, which reads back with the ranges the spans give.
+// The file keeps merged ranges, not merge flags: flags that disagree with the spans,
+// covered cells with spans of 1 rather than 0, and a span past the grid's edge still
+// write the table, which reads back with the ranges the spans give.
 TEST(TableContent, MergesFollowTheSpansWhateverTheFlagsSay) {
-  auto index_of = [](const std::string& pair) {
-    return std::size_t(std::find(kTable.begin(), kTable.end(), pair) - kTable.begin());
+  auto index_of = [](const std::string& pair, std::size_t from = 0) {
+    return std::size_t(std::find(kTable.begin() + std::ptrdiff_t(from), kTable.end(), pair) - kTable.begin());
   };
-  const std::size_t title_span = index_of("175=2"), covered_flag = index_of("173=1");
-  auto flags_on_first = kTable, span_past_edge = kTable;
-  flags_on_first[title_span - 2] = "173=1";
-  flags_on_first[covered_flag] = "173=0";
+  const std::size_t title_span = index_of("175=2"), covered = index_of("171=1", title_span);
+  auto no_flags = kTable, covered_spans_one = kTable, span_past_edge = kTable;
+  no_flags[title_span - 2] = no_flags[covered + 2] = "173=0";
+  covered_spans_one[covered + 4] = "175=1";
+  covered_spans_one[covered + 5] = "176=1";
   span_past_edge[title_span] = "175=3";
-  for (const auto& table : {flags_on_first, span_past_edge}) {
+  for (const auto& table : {no_flags, covered_spans_one, span_past_edge}) {
     Streams st;
     ASSERT_TRUE(encode_table(pairs_of(table), st));
     std::vector<DxfPair> out;
