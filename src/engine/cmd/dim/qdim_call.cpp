@@ -30,31 +30,20 @@ std::expected<std::vector<Vec2>, CommandError> point_list(const Json& args, std:
   return *points;
 }
 
-double angle_from(Vec2 c, Vec2 p) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
-
-// References of one new dimension: a radial one to the circle or arc it measures, the
-// others to the objects under their measured points, found in one index for the run.
-std::vector<doc::DimAssoc> run_assoc(const doc::Dimension& dim, std::optional<doc::Handle> circle,
-                                     const SnapPointIndex& index) {
-  using S = doc::DimSnap;
+// References of one new dimension: the objects under its measured points, found in one
+// index for the run. A radius or diameter dimension names only its point on the curve,
+// p15, which a circle's snap points (its centre) do not hold.
+std::vector<doc::DimAssoc> run_assoc(const doc::Dimension& dim, const SnapPointIndex& index) {
+  std::vector<std::pair<std::string_view, doc::Vec3>> named;
+  if (std::holds_alternative<doc::DimKind::Radius>(dim.kind.v) || std::holds_alternative<doc::DimKind::Diameter>(dim.kind.v)) {
+    named = {{"p15", dim.p15}};
+  } else {
+    named = {{"p13", dim.p13}};
+    if (!std::holds_alternative<doc::DimKind::Ordinate>(dim.kind.v)) named.push_back({"p14", dim.p14});
+  }
   std::vector<doc::DimAssoc> out;
-  if (std::holds_alternative<doc::DimKind::Radius>(dim.kind.v)) {
-    if (circle) out = {{"defpt", *circle, S{S::Center{}}}, {"p15", *circle, S{S::OnCircle{angle_from(dim.defpt.xy(), dim.p15.xy())}}}};
-    return out;
-  }
-  if (std::holds_alternative<doc::DimKind::Diameter>(dim.kind.v)) {
-    const Vec2 c = (dim.defpt.xy() + dim.p15.xy()) * 0.5;
-    if (circle)
-      out = {{"defpt", *circle, S{S::OnCircle{angle_from(c, dim.defpt.xy())}}},
-             {"p15", *circle, S{S::OnCircle{angle_from(c, dim.p15.xy())}}}};
-    return out;
-  }
-  const bool ordinate = std::holds_alternative<doc::DimKind::Ordinate>(dim.kind.v);
-  for (std::string_view name : {std::string_view("p13"), std::string_view("p14")}) {
-    if (ordinate && name == "p14") break;
-    const doc::Vec3 p = name == "p13" ? dim.p13 : dim.p14;
+  for (const auto& [name, p] : named)
     if (std::optional<SnapTarget> t = find_snap_point(index, p.x, p.y)) out.push_back({std::string(name), t->handle, t->snap});
-  }
   return out;
 }
 
@@ -110,7 +99,7 @@ HandlerResult qdim_api(Session& session, const Json& args) {
   Json out = Json::array();
   for (std::size_t i = 0; i < run->dimensions.size(); ++i) {
     doc::Dimension& dim = run->dimensions[i];
-    if (assoc) dim.assoc = run_assoc(dim, run->circle_owners[i], index);
+    if (assoc) dim.assoc = run_assoc(dim, index);
     measure_dimension(*slot->drawing, dim);
     std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(dim));
     if (!h) {

@@ -79,8 +79,6 @@ std::expected<QdimGeometry, CommandError> qdim_collect_geometry(const Session& s
   for (doc::Handle h : handles) {
     const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
     if (!e || !*e) continue;
-    const bool circular = (*e)->kind.is<doc::Circle>() || (*e)->kind.is<doc::Arc>();
-    const std::optional<doc::Handle> owner = circular ? std::optional(h) : std::nullopt;
     for (const geom::Curve& c : doc::entity_curves((*e)->kind)) {
       bool ok = true;
       if (const auto* s = std::get_if<geom::Segment>(&c)) {
@@ -92,11 +90,11 @@ std::expected<QdimGeometry, CommandError> qdim_collect_geometry(const Session& s
           const geom::ArcGeom& a = piece.arc;
           const double first = piece.ccw ? a.start_angle : a.end_angle, last = piece.ccw ? a.end_angle : a.start_angle;
           ok = point(arc_point(a, first)) && point(arc_point(a, last));
-          g.circles.push_back({a.center, a.radius, owner});
+          g.circles.push_back({a.center, a.radius});
         }
       } else if (const auto* ci = std::get_if<geom::CircleGeom>(&c)) {
         ok = point(ci->center);
-        g.circles.push_back({ci->center, ci->radius, owner});
+        g.circles.push_back({ci->center, ci->radius});
       } else if (const auto* p = std::get_if<geom::CurvePoint>(&c)) {
         ok = point(p->p);
       }
@@ -143,7 +141,6 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
                                    ? new_dimension_value(session, {doc::DimKind::Radius{}}, c.center, {}, {}, p15)
                                    : new_dimension_value(session, {doc::DimKind::Diameter{}}, c.center - u * c.radius,
                                                          {}, {}, p15));
-      run.circle_owners.push_back(c.owner);
     }
     if (run.dimensions.empty())
       return std::unexpected(invalid_params(kQdimName, "select circles or arcs for radius or diameter dimensions"));
@@ -181,7 +178,6 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
     for (Vec2 p : kept)
       run.dimensions.push_back(new_dimension_value(session, {doc::DimKind::Ordinate{!vert}}, origin, p,
                                                    vert ? Vec2{at.x, p.y} : Vec2{p.x, at.y}));
-    run.circle_owners.resize(run.dimensions.size());
     return run;
   }
   if (kept.size() < 2)
@@ -211,7 +207,6 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
     });
     for (std::size_t i = 0; i < others.size(); ++i) add(base, others[i], i);
   }
-  run.circle_owners.resize(run.dimensions.size());
   return run;
 }
 

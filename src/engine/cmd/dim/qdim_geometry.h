@@ -39,7 +39,6 @@ CommandError qdim_mode_error(std::string_view text);
 struct QdimCircle {
   geom::Vec2 center;
   double radius = 0;
-  std::optional<doc::Handle> owner;  // the circle or arc entity it came from, if one
 };
 
 struct QdimGeometry {
@@ -60,11 +59,9 @@ std::optional<std::size_t> qdim_find_point(const std::vector<geom::Vec2>& points
 /// freed place, the builder sorts them anyway.
 void qdim_remove_points(std::vector<geom::Vec2>& points, const std::vector<geom::Vec2>& remove, double tolerance);
 
-/// Where each new dimension's circle came from, for its references (same length as the
-/// dimensions; none for the point-based modes).
+/// The new dimensions of one run.
 struct QdimRun {
   std::vector<doc::Dimension> dimensions;
-  std::vector<std::optional<doc::Handle>> circle_owners;
 };
 
 /// The dimensions of one run; `vertical` none picks the direction from `at`.

@@ -95,11 +95,12 @@ TEST_F(Qdim, ObjectsGiveTheirPointsAndCircles) {
   ASSERT_EQ(radius.size(), 1u);
   EXPECT_NEAR(radius[0]->p15.x, 30 + 4 * std::numbers::sqrt2 / 2, 1e-12);
   EXPECT_NEAR(radius[0]->p15.y, 4 * std::numbers::sqrt2 / 2, 1e-12);
-  ASSERT_EQ(radius[0]->assoc.size(), 2u);
-  EXPECT_EQ(radius[0]->assoc[1].handle, c);
+  // Only p15 is looked up, and a circle's one snap point is its centre: no reference.
+  EXPECT_TRUE(radius[0]->assoc.empty());
   const auto diameter = run({{"handle", doc::handle_hex(c)}, {"at", {40, 0}}, {"mode", "d"}});
   EXPECT_DOUBLE_EQ(diameter[0]->defpt.x, 26);
   EXPECT_DOUBLE_EQ(diameter[0]->p15.x, 34);
+  EXPECT_TRUE(diameter[0]->assoc.empty());
 
   header("DIMASSOC", std::int64_t{0});
   EXPECT_TRUE(run({{"handles", {doc::handle_hex(l)}}, {"at", {0, 8}}})[0]->assoc.empty());
