@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "doc/drawing.h"
-#include "engine/blocks/block_editor_session.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/files/autosave.h"
 #include "engine/files/autosave_files.h"
 #include "engine/files/autosave_log.h"
@@ -36,13 +36,11 @@ std::string make_owner_id() {
   return std::to_string(::getpid()) + "-" + hex;
 }
 
-bool has_unsaved_changes(const DocumentSlot& d) { return d.drawing != d.saved_drawing; }
-
 bool autosave_is_current(const AutosaveDocState& st, const DocumentSlot& d) {
   if (!st.has_snapshot) return false;
   auto drawing = st.autosaved_drawing.lock();
   auto base = st.autosaved_base.lock();
-  return drawing && base && drawing == d.drawing && base == d.drawing;
+  return drawing && base && drawing == d.drawing && base == document_base_drawing(d);
 }
 
 void reset_state(AutosaveDocState& st) { st = AutosaveDocState{}; }
@@ -73,7 +71,7 @@ std::vector<Job> plan(Autosaver& s, const std::vector<DocumentSlot>& docs, doubl
   for (const DocumentSlot& d : docs) {
     if (s.in_flight.contains(d.id)) continue;
     AutosaveDocState& st = s.states[d.id];
-    if (!has_unsaved_changes(d)) {
+    if (!document_has_unsaved_changes(d)) {
       if (st.file) deletes.push_back(Job{st.file, {}, nullptr, d.id});
       reset_state(st);
       continue;
@@ -87,7 +85,7 @@ std::vector<Job> plan(Autosaver& s, const std::vector<DocumentSlot>& docs, doubl
     if (!force && double(minutes) * 60.0 > now - *st.changed_at) continue;
     if (!st.file) st.file = (fs::path(folder) / autosave_file_name(d.title, s.owner_id, d.id)).string();
     st.autosaved_drawing = d.drawing;
-    st.autosaved_base = d.drawing;
+    st.autosaved_base = document_base_drawing(d);
     st.has_snapshot = true;
     st.changed_at.reset();
     writes.push_back(Job{std::nullopt, *st.file, drawing_to_write(d), d.id});
@@ -232,7 +230,7 @@ std::size_t autosave_on_fault(Autosaver& s, const std::vector<DocumentSlot>& doc
   finish_all(s);
   std::size_t count = 0;
   for (const DocumentSlot& d : docs) {
-    if (!has_unsaved_changes(d)) continue;
+    if (!document_has_unsaved_changes(d)) continue;
     auto it = s.states.find(d.id);
     if (it != s.states.end() && it->second.file && autosave_is_current(it->second, d)) ++count;
   }
@@ -254,11 +252,12 @@ std::size_t autosave_all_now(Autosaver& s, const std::vector<DocumentSlot>& docs
 
 void adopt_autosave_file(Autosaver& s, const std::vector<DocumentSlot>& docs, std::uint64_t uid, const fs::path& path) {
   std::string title = "Drawing";
-  std::shared_ptr<const doc::Drawing> drawing;
+  std::shared_ptr<const doc::Drawing> drawing, base;
   for (const DocumentSlot& d : docs)
     if (d.id == uid) {
       title = d.title;
       drawing = d.drawing;
+      base = document_base_drawing(d);
     }
   fs::path chosen = path;
   if (path.has_parent_path()) {
@@ -275,7 +274,7 @@ void adopt_autosave_file(Autosaver& s, const std::vector<DocumentSlot>& docs, st
   st.file = chosen.string();
   if (drawing) {
     st.autosaved_drawing = drawing;
-    st.autosaved_base = drawing;
+    st.autosaved_base = base;
     st.has_snapshot = true;
   }
   s.states[uid] = std::move(st);

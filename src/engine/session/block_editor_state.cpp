@@ -32,6 +32,19 @@ std::shared_ptr<const BlockEditorState> block_editor_state(const DocumentSlot& s
   return it == r.states.end() ? nullptr : it->second;
 }
 
+bool document_has_unsaved_changes(const DocumentSlot& slot) {
+  // A save made from the editor wrote the working drawing with its block put back.
+  if (slot.drawing == slot.saved_drawing) return false;
+  if (auto state = block_editor_state(slot))
+    return state->parent.drawing != slot.saved_drawing || slot.drawing != state->opened;
+  return true;
+}
+
+DrawingPtr document_base_drawing(const DocumentSlot& slot) {
+  auto state = block_editor_state(slot);
+  return state ? state->parent.drawing : slot.drawing;
+}
+
 void set_block_editor_state(DocumentSlot& slot, std::shared_ptr<const BlockEditorState> state) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);

@@ -31,6 +31,15 @@ struct BlockEditorState {
 /// null. It is kept per document beside the slot, so that the slot stays as it is for
 /// every reader that only asks whether the editor is open.
 std::shared_ptr<const BlockEditorState> block_editor_state(const DocumentSlot& slot);
+/// True when the document holds what its file does not: outside the Block Editor, its
+/// drawing is not the one saved; inside, the drawing set aside is not the one saved, or
+/// the block changed since it was entered or last saved (opening the editor is no change).
+bool document_has_unsaved_changes(const DocumentSlot& slot);
+
+/// The drawing the document's own edits are made to: the drawing the Block Editor sets
+/// aside while it is open, else the document's drawing.
+DrawingPtr document_base_drawing(const DocumentSlot& slot);
+
 /// Opens (a state) or closes (null) the Block Editor's record of the document and sets
 /// its block_editor_open flag to match.
 void set_block_editor_state(DocumentSlot& slot, std::shared_ptr<const BlockEditorState> state);

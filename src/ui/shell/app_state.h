@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/settings/app_storage.h"
@@ -395,7 +396,7 @@ double program_ms();
 
 /// True while a LISP evaluation runs or an interactive command is active.
 bool session_busy(const engine::Session& session);
-bool document_has_unsaved_changes(const engine::DocumentSlot& slot);
+using engine::document_has_unsaved_changes;
 std::size_t unsaved_document_count(const engine::Session& session);
 
 void request_repaint(AppState& app);

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "doc/drawing.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/audit_commands.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/file/file_ops.h"
@@ -103,6 +104,36 @@ TEST(AutosaveService, WritesChangedDrawingsAndDeletesSavedOnes) {
   EXPECT_FALSE(fs::exists(file));
   autosave_exit_clean(service);
   EXPECT_TRUE(names_in(dir.path).empty());
+  set_save_file_path("");
+}
+
+TEST(AutosaveService, TheBlockEditorCountsOnlyRealEditsAndCopiesTheWholeDrawing) {
+  TempDir dir;
+  install_drawing_hooks();
+  set_save_file_path(dir.path.string());
+  set_save_time_minutes(10);
+  Session s = new_session();
+  new_drawing_document(s, true);
+  add_line(s, 1);
+  DocumentSlot& doc = s.documents[0];
+  doc.saved_drawing = doc.drawing;
+  ASSERT_TRUE(open_block_editor(doc, "Door", true).has_value());
+  Autosaver service;
+  // Opening the editor is no change: nothing to copy, nothing left for recovery.
+  EXPECT_EQ(autosave_on_fault(service, s.documents), 0u);
+  EXPECT_TRUE(names_in(dir.path).empty());
+  // An edit in the editor: the copy holds the drawing with the block written back.
+  add_line(s, 2);
+  EXPECT_EQ(autosave_on_fault(service, s.documents), 1u);
+  const std::string file = *service.states.at(doc.id).file;
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto copy = read_drawing_file(bytes, file);
+  ASSERT_TRUE(copy.has_value()) << copy.error().message_text();
+  EXPECT_EQ(copy->model.count(), 1u);
+  ASSERT_TRUE(copy->blocks.contains("Door"));
+  EXPECT_EQ(copy->blocks.at("Door")->entities.count(), 1u);
+  autosave_exit_clean(service);
   set_save_file_path("");
 }
 
