@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "doc/drawing.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/file_test_session.h"
 #include "engine/cmd/file/save_drawing.h"
+#include "engine/cmd/file/save_request.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 
@@ -152,6 +154,30 @@ TEST(PreparedSave, TheJobsBytesAreWhatTheSaveWrites) {
   EXPECT_EQ(slurp(path), bytes);
   EXPECT_FALSE(s.current_document()->modified());
   EXPECT_EQ(s.current_document()->path, path);
+  EXPECT_FALSE(s.prepared_save.has_value());
+}
+
+// In the Block Editor the save writes the drawing set aside with the edited block put
+// back: that is what is encoded ahead, and the save takes it.
+TEST(PreparedSave, InTheBlockEditorTheWholeDrawingIsEncodedAhead) {
+  TempDir dir;
+  Session s = session_with_line();
+  ASSERT_TRUE(open_block_editor(*s.current_document(), "Door", true).has_value());
+  doc::Drawing& working = doc::drawing_make_mut(s.current_document()->drawing);
+  (void)doc::add_entity(working, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {2, 2, 0}});
+  const std::string path = (dir.path / "door.dxf").string();
+  auto request = save_request_for(s, "saveas", Json{{"path", path}});
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->source, s.current_document()->drawing);
+  EXPECT_EQ(request->drawing->model.count(), 1u);
+  ASSERT_TRUE(request->drawing->blocks.contains("Door"));
+  EXPECT_EQ(request->drawing->blocks.at("Door")->entities.count(), 1u);
+  FileWriterResult r = run_on_worker({request->drawing, request->path, request->options, request->source});
+  ASSERT_TRUE(r.outcome.has_value());
+  const std::string bytes = *r.outcome;
+  s.prepared_save = prepared_save_from(std::move(r));
+  ASSERT_TRUE(saveas_api(s, Json{{"path", path}}).has_value());
+  EXPECT_EQ(slurp(path), bytes);
   EXPECT_FALSE(s.prepared_save.has_value());
 }
 

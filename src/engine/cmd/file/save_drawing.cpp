@@ -16,7 +16,6 @@
 #include "engine/files/base64_text.h"
 #include "engine/files/drawing_to_write.h"
 #include "engine/files/file_access.h"
-#include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
 
@@ -73,12 +72,13 @@ std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session
         "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
   const DrawingPtr saved = doc->drawing;
   // An encoding made ahead serves only the very save it was made for: the same target
-  // text, options and document drawing, outside the Block Editor. Any other is dropped,
-  // and the drawing encoded now.
+  // text, options and document drawing. In the Block Editor every change to what the
+  // save writes (an edit, saving or leaving the block) replaces the document drawing.
+  // Any other is dropped, and the drawing encoded now.
   std::optional<PreparedSave> prepared = std::exchange(session.prepared_save, std::nullopt);
   std::expected<std::string, CommandError> bytes;
   if (prepared && drawing_kind && prepared->path == path && prepared->binary == options.binary &&
-      prepared->version == options.version && prepared->drawing && prepared->drawing == doc->drawing && !block_editor_state(*doc)) {
+      prepared->version == options.version && prepared->drawing && prepared->drawing == doc->drawing) {
     if (!prepared->bytes)
       return std::unexpected(CommandError::invalid_params(std::string(command), prepared->bytes.error()));
     bytes = std::move(*prepared->bytes);

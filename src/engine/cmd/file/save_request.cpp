@@ -3,11 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/drawing_to_write.h"
 #include "engine/files/file_access.h"
-#include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -36,7 +34,9 @@ std::optional<SaveRequest> save_request_for(const Session& session, std::string_
   const FileKind kind = file_kind_from_extension(*path);
   if (kind != FileKind::Dxf && kind != FileKind::Dwg && kind != FileKind::Dwt) return std::nullopt;
   if (options.binary && kind != FileKind::Dxf) return std::nullopt;
-  if (doc->drawing->reference_edit || block_editor_state(*doc)) return std::nullopt;
+  if (doc->drawing->reference_edit) return std::nullopt;
+  // In the Block Editor this is the drawing set aside with the edited block written
+  // back, as the save writes it, never the working drawing on screen.
   return SaveRequest{*path, drawing_to_write(*doc), options, doc->drawing};
 }
 

@@ -19,8 +19,7 @@ struct SaveRequest {
 };
 
 /// For "qsave" and "saveas" with their arguments: the encoding to make ahead, or none
-/// when the save would not write a drawing file (the command then reports why) or the
-/// Block Editor is open (its save is made from the editor's state, encoded at once).
+/// when the save would not write a drawing file (the command then reports why).
 std::optional<SaveRequest> save_request_for(const Session& session, std::string_view command, const Json& args);
 
 }  // namespace quodra::engine
