@@ -4,6 +4,8 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/operations.h"
+#include "engine/session/prompt.h"
 
 namespace quodra::engine {
 namespace {
@@ -242,6 +244,49 @@ TEST_F(TypedLayout, VpclipWithASelectedViewportAsksForTheBoundary) {
   type("c");
   EXPECT_FALSE(running());
   EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->clip.has_value());
+}
+
+// A missed pick is answered and the prompt stays, so a script or a LISP call carries on.
+TEST_F(TypedLayout, VpclipAnswersAMissAndKeepsItsPrompt) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  auto made = call("mview", Json{{"p1", {0, 0}}, {"p2", {10, 10}}});
+  ASSERT_TRUE(made);
+  const doc::Handle vp = handle_of((*made)["viewports"][0]);
+  const doc::Handle far_line =
+      *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), doc::Line{{50, 50, 0}, {60, 50, 0}});
+  struct Case {
+    const char* what;
+    bool viewport_first;
+    CommandInput miss;
+    const char* echo;
+    const char* prompt;
+  };
+  const Case cases[] = {
+      {"a point on no viewport", false, CommandInput::point(-1000, -1000), "No viewport found there.",
+       "Select viewport to clip"},
+      {"handles holding no viewport", false, CommandInput::handles({far_line}),
+       "No viewport found there.", "Select viewport to clip"},
+      {"a point on no object", true, CommandInput::point(-1000, -1000), "No object found.",
+       "Select clipping object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc().selection.clear();
+    if (c.viewport_first) doc().selection = {vp};
+    type("vpclip");
+    EXPECT_TRUE(submit_input(s, c.miss).has_value());
+    EXPECT_EQ(last_echo(), c.echo);
+    ASSERT_TRUE(running());
+    EXPECT_EQ(active_prompt(s)->text, c.prompt);
+    input(CommandInput::cancel());
+  }
+  EXPECT_FALSE(entity(vp)->kind.get_if<doc::Viewport>()->clip.has_value());
+
+  // The whole script runs: Enter ends VPCLIP and the next command goes on.
+  doc().selection.clear();
+  const auto ran = run_script(s, "VPCLIP\n-1000,-1000\n\nLAYOUT\nNEW\nAfter\n");
+  ASSERT_TRUE(ran) << ran.error().text();
+  EXPECT_TRUE(has_layout("After"));
 }
 
 }  // namespace

@@ -436,7 +436,8 @@ StepResult VpclipCommand::input(Session& session, const CommandInput& input) {
         return Step::Continue;
       }
       if (!found) {
-        return std::unexpected(CommandError::message("No viewport found there."));
+        session_echo(session, "No viewport found there.");
+        return Step::Continue;
       }
       viewport_ = *found;
       state_ = State::ClipObject;
@@ -445,7 +446,8 @@ StepResult VpclipCommand::input(Session& session, const CommandInput& input) {
     case State::ClipObject: {
       if (auto p = point_of(input)) {
         if (auto h = pick_object_at_point(session, p->x, p->y)) return clip_by(session, *h);
-        return std::unexpected(CommandError::message("No object found."));
+        session_echo(session, "No object found.");
+        return Step::Continue;
       }
       if (const auto* hs = handles_of(input)) {
         if (hs->size() == 1) return clip_by(session, hs->front());
