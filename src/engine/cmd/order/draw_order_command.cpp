@@ -72,8 +72,9 @@ StepResult DrawOrderCommand::input(Session& session, const CommandInput& in) {
   SelectionStep step = select_objects_step(selection_, session, in);
   if (std::holds_alternative<SelectionStep::Pending>(step.v)) return Step::Continue;
   if (std::holds_alternative<SelectionStep::Nothing>(step.v)) {
-    // No reference objects still goes through the apply step, which names the failure.
-    if (phase_ == Phase::References) return finish(session, {});
+    // Declining to pick references ends the command quietly, as declining to pick the
+    // objects does; only a chosen reference set that turns out empty is reported.
+    if (phase_ == Phase::References) set_selection(session, {});
     return Step::Done;
   }
   std::vector<doc::Handle> chosen = std::get<SelectionStep::Done>(step.v).handles;

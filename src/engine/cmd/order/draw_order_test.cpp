@@ -1,4 +1,5 @@
 // Draw order by call and typed, annotations to the front and hatches to the back.
+#include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -163,14 +164,15 @@ TEST_F(DrawOrderTest, Typed) {
   EXPECT_FALSE(s.running);
   EXPECT_EQ(order(), at({0, 2, 5, 1, 3, 4, 6, 7, 8, 9}));
 
-  // Pick-first: the preset form goes straight to the references; Enter there moves nothing
-  // and says why.
+  // Pick-first: the preset form goes straight to the references; Enter there ends the
+  // command, moves nothing and writes nothing.
   set_selection(s, {ten[9]});
   type("draworder.under");
   EXPECT_EQ(prompt_line().rfind("Select reference objects", 0), 0u);
+  const std::size_t lines = s.history.size();
   enter();
   EXPECT_FALSE(s.running);
-  EXPECT_EQ(last_echo(), "no reference objects");
+  EXPECT_EQ(std::count(s.history.begin() + lines, s.history.end(), "no reference objects"), 0);
   EXPECT_TRUE(doc().selection.empty());
   EXPECT_EQ(order().back(), ten[9]);
 
