@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_value.h"
+#include "doc/handle_text.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/session/session.h"
 #include "engine/session/typed_point.h"
@@ -154,6 +155,11 @@ std::optional<doc::Handle> json_handle(const json& value) {
     if (i >= 0) return doc::Handle{static_cast<std::uint64_t>(i)};
   }
   return std::nullopt;
+}
+
+std::optional<doc::Handle> json_handle_plus(const json& value) {
+  if (value.is_string()) return doc::parse_hex_handle_plus(value.get_ref<const std::string&>());
+  return json_handle(value);
 }
 
 std::expected<std::vector<doc::Handle>, CommandError> args_handles(const Session& session, const json& args) {

@@ -59,6 +59,9 @@ std::expected<std::optional<double>, CommandError> require_positive_number_arg(c
 /// One handle from hexadecimal text or a non-negative JSON integer.
 std::optional<doc::Handle> json_handle(const nlohmann::json& value);
 
+/// As `json_handle`, with the text also allowed a leading '+' (after trimming).
+std::optional<doc::Handle> json_handle_plus(const nlohmann::json& value);
+
 /// The objects a call works on: `handles` (an array), else `handle`, else the current
 /// selection (empty without a document).
 std::expected<std::vector<doc::Handle>, CommandError> args_handles(const Session& session, const nlohmann::json& args);

@@ -11,7 +11,6 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
-#include "doc/handle_text.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layout/viewport_clip.h"
 #include "engine/layouts/floating_viewports.h"
@@ -102,8 +101,7 @@ HandlerResult mview_object_api(Session& session, const Json& args) {
   std::optional<doc::Handle> object;
   if (args.is_object() && args.contains("object")) {
     // A handle text may carry a plus sign; a number is read as the handle's value.
-    const Json& given = args["object"];
-    object = given.is_string() ? doc::parse_hex_handle_plus(given.get_ref<const std::string&>()) : json_handle(given);
+    object = json_handle_plus(args["object"]);
   }
   if (!object) return std::unexpected(mview_error("`object` (a closed object's handle) is required"));
   auto made = viewport_from_boundary(session, *layout, *object);

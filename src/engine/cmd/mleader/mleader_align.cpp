@@ -130,7 +130,7 @@ HandlerResult mleaderalign_api(Session& session, const Json& args) {
   if (args.is_object()) {
     auto present = [&](const char* key) { return args.contains(key) && !args[key].is_null(); };
     if (present("to")) {
-      reference = json_handle(args["to"]);
+      reference = json_handle_plus(args["to"]);
       if (!reference) return std::unexpected(refused("`to` must be an object handle"));
     }
     const std::optional<std::string> option_text =

@@ -48,7 +48,8 @@ TEST_F(MleaderAlign, CurrentKeepsThePositionAlongTheLineAndSpacingSetsIt) {
   EXPECT_EQ(landing(c), (geom::Vec2{-1, 0}));
   EXPECT_EQ(landing(ref), (geom::Vec2{0, 0}));
 
-  align({a, b, c}, {{"to", hex(ref)}, {"spacing", 2}, {"direction", {{0, 0}, {1, 0}}}});
+  // The reference may be written with a plus sign and blanks around it.
+  align({a, b, c}, {{"to", " +" + hex(ref) + " "}, {"spacing", 2}, {"direction", {{0, 0}, {1, 0}}}});
   EXPECT_EQ(landing(a), (geom::Vec2{2, 0}));
   EXPECT_EQ(landing(b), (geom::Vec2{4, 0}));
   EXPECT_EQ(landing(c), (geom::Vec2{-2, 0}));

@@ -174,7 +174,7 @@ std::expected<void, CommandError> move_mleader_content(Session& session, doc::Ha
 
 HandlerResult mleaderedit_api(Session& session, const Json& args) {
   std::optional<doc::Handle> handle =
-      args.is_object() && args.contains("handle") ? json_handle(args["handle"]) : std::nullopt;
+      args.is_object() && args.contains("handle") ? json_handle_plus(args["handle"]) : std::nullopt;
   if (!handle) {
     std::expected<std::vector<doc::Handle>, CommandError> hs = args_handles(session, args);
     if (!hs) return std::unexpected(hs.error());

@@ -47,6 +47,22 @@ TEST_F(MleaderEdit, RemovesByIndexAndByNearestPoint) {
   EXPECT_EQ(ml(h)->leaders, (std::vector<std::vector<V3>>{{{0, 5, 0}}}));
 }
 
+TEST_F(MleaderEdit, TakesTheHandleAsTrimmedHexWithAnOptionalPlus) {
+  const doc::Handle h = three();
+  const std::string hx = hex(h);
+  std::string lower = hx;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t lines = 3;
+  for (const std::string& given : {" +" + hx + " ", "+" + lower, "\t" + hx}) {
+    auto r = call("mleaderedit", Json{{"handle", given}, {"points", {{20, 0}}}});
+    ASSERT_TRUE(r) << given << ": " << r.error().text();
+    EXPECT_EQ(ml(h)->leaders.size(), ++lines) << given;
+  }
+  for (const std::string& given : {std::string("+"), "++" + hx, "-" + hx})
+    expect_refused("mleaderedit", Json{{"handle", given}, {"points", {{20, 0}}}},
+                   "`handle`: \"" + given + "\" is not an object handle (a hex string such as \"1A2\")");
+}
+
 TEST_F(MleaderEdit, RefusesBadCallsAndChangesNothing) {
   const doc::Handle h = three();
   const doc::Handle bare = mleader({}, {0, 0, 0});
