@@ -3,6 +3,8 @@
 // copies, and the small text and path operations the export relies on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -210,6 +212,15 @@ TEST(CompareSupport, TextFormsStemsAndPaths) {
   std::string p = "img.png";
   resolve_relative_path(p, std::nullopt);
   EXPECT_EQ(p, "img.png");
+
+  // A folder comes back absolute and without a trailing separator, a bare name giving the
+  // current folder itself.
+  const std::string cwd = std::filesystem::current_path().string();
+  using Folder = std::optional<std::string>;
+  for (auto [in, out] : {std::pair<Folder, Folder>{"plan.dxf", cwd}, {"a/b/plan.dxf", cwd + "/a/b"},
+                         {"a/../plan.dxf", cwd}, {"/x/./y/p.dxf", "/x/y"}, {"/p.dxf", "/"}, {"/", std::nullopt},
+                         {"", std::nullopt}, {std::nullopt, std::nullopt}})
+    EXPECT_EQ(absolute_folder_of(in), out) << in.value_or("(none)");
 }
 
 TEST(CompareHash, WhatTheFingerprintsCover) {

@@ -109,7 +109,11 @@ std::optional<std::string> absolute_folder_of(const std::optional<std::string>& 
   if (folder.empty()) folder = ".";
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-  return ec ? folder.string() : absolute.lexically_normal().string();
+  if (ec) return folder.string();
+  // "." and ".." leave a trailing separator after normalising; a folder is named without one.
+  std::filesystem::path normal = absolute.lexically_normal();
+  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+  return normal.string();
 }
 
 std::string real_compare_text(double v) {
