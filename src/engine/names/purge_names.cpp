@@ -15,7 +15,6 @@
 #include "engine/names/wildcard.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
-#include "text/mtext_codes.h"
 
 namespace quodra::engine {
 
@@ -255,9 +254,9 @@ bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
     return false;
   }
   if (const auto* t = e.get_if<doc::Text>()) return base::trim_unicode(t->value).empty();
-  // An MText is judged by what it shows: paragraph and line breaks are white space, and
-  // formatting codes with nothing to format leave it empty.
-  if (const auto* m = e.get_if<doc::MText>()) return base::trim_unicode(text::mtext_to_plain_text(m->contents)).empty();
+  // Formatting codes count as text: an MText holding only a paragraph break or a font
+  // change is the user's and is kept.
+  if (const auto* m = e.get_if<doc::MText>()) return base::trim_unicode(m->contents).empty();
   return false;
 }
 
