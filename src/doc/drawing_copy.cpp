@@ -18,26 +18,96 @@ SavedDrawingView::SavedDrawingView(const Drawing& source) : source_(&source) {
   end_reference_edit(*owned_, *source.reference_edit);
 }
 
-void end_reference_edit(Drawing& d, const ReferenceEdit& edit) {
+PreEditSpaces::PreEditSpaces(const Drawing& d) {
+  if (d.reference_edit) decide(d, *d.reference_edit);
+}
+
+void PreEditSpaces::decide(const Drawing& d, const ReferenceEdit& edit) {
+  auto left_out = [&](const EntityStore& store) -> std::unordered_set<std::uint64_t>& {
+    for (auto& [s, handles] : left_out_)
+      if (s == &store) return handles;
+    return left_out_.emplace_back(&store, std::unordered_set<std::uint64_t>()).second;
+  };
+  // Whether the store still holds the handle once those before it are passed by.
+  auto holds = [&](const EntityStore& store, std::uint64_t h) {
+    if (!store.indexes(Handle{h})) return false;
+    for (const auto& [s, handles] : left_out_)
+      if (s == &store) return !handles.contains(h);
+    return true;
+  };
+  // Each goes from the model when it holds it, else from the first layout that does.
+  auto pass_by = [&](std::uint64_t h) {
+    if (holds(d.model, h)) return void(left_out(d.model).insert(h));
+    for (const DrawingLayout& l : d.layouts)
+      if (holds(l.entities, h)) return void(left_out(l.entities).insert(h));
+  };
   // Only the copies the edit placed go: objects that joined the working set, and those
   // drawn while it was open, are objects of the drawing in their own right.
   for (const auto& placed : edit.placed)
-    if (placed[0] == kPlacedCopy) remove_entity_by_handle(d, Handle{placed[2]});
-  for (const auto& original : edit.originals) remove_entity_by_handle(d, Handle{original[0]});
-  if (d.model.indexes(edit.reference)) {
-    set_entity_visible(d.model, edit.reference, edit.reference_visible);
+    if (placed[0] == kPlacedCopy) pass_by(placed[2]);
+  for (const auto& original : edit.originals) pass_by(original[0]);
+  const EntityStore* store = nullptr;
+  if (holds(d.model, edit.reference.value)) {
+    store = &d.model;
   } else {
     for (const DrawingLayout& l : d.layouts) {
-      if (!l.entities.indexes(edit.reference)) continue;
-      // The first layout of that name takes the flag (names may repeat in a damaged file).
-      for (DrawingLayout& named : d.layouts)
+      if (!holds(l.entities, edit.reference.value)) continue;
+      // The first layout of that name holds the reference shown (names may repeat in a
+      // damaged file).
+      for (const DrawingLayout& named : d.layouts)
         if (named.name == l.name) {
-          set_entity_visible(named.entities, edit.reference, edit.reference_visible);
+          store = &named.entities;
           break;
         }
       break;
     }
   }
+  if (store && holds(*store, edit.reference.value)) {
+    if (const SharedEntity* e = store->find(edit.reference)) {
+      auto shown = std::make_shared<Entity>(**e);
+      shown->common.visible = edit.reference_visible;
+      reference_store_ = store;
+      reference_ = std::move(shown);
+    }
+  }
+}
+
+const Entity* PreEditSpaces::look(const EntityStore& store, const Entity& e) const {
+  for (const auto& [s, handles] : left_out_)
+    if (s == &store && handles.contains(e.handle.value)) return nullptr;
+  if (reference_ && &store == reference_store_ && e.handle == reference_->handle) return reference_.get();
+  return &e;
+}
+
+const Entity* PreEditSpaces::find(const Drawing& d, Handle h) const {
+  if (const SharedEntity* e = store_entity_by_handle(d.model, h); e && *e)
+    if (const Entity* w = as_was(d.model, **e)) return w;
+  for (const DrawingLayout& l : d.layouts)
+    if (const SharedEntity* e = store_entity_by_handle(l.entities, h); e && *e)
+      if (const Entity* w = as_was(l.entities, **e)) return w;
+  return nullptr;
+}
+
+bool PreEditSpaces::holds(const Drawing& d, Handle h) const {
+  return idle() ? entity_by_handle(d, h) != nullptr : find(d, h) != nullptr;
+}
+
+void end_reference_edit(Drawing& d, const ReferenceEdit& edit) {
+  PreEditSpaces before;
+  before.decide(d, edit);
+  // The stores the decision names are the drawing's own.
+  auto own = [&](const EntityStore* s) -> EntityStore& {
+    if (s == &d.model) return d.model;
+    for (DrawingLayout& l : d.layouts)
+      if (s == &l.entities) return l.entities;
+    return d.model;
+  };
+  for (const auto& [s, handles] : before.left_out_) {
+    EntityStore& store = own(s);
+    for (std::uint64_t h : handles) store_remove_entity(store, Handle{h});
+  }
+  if (before.reference_)
+    set_entity_visible(own(before.reference_store_), edit.reference, edit.reference_visible);
   d.reference_edit.reset();
 }
 

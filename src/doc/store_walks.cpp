@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/detail/digits.h"
+#include "doc/drawing_copy.h"
 #include "doc/header_vars.h"
 #include "doc/plot_style_mode.h"
 #include "doc/entity/transform.h"
@@ -260,7 +261,8 @@ bool entity_uses_named_plot_style(const Entity& e) {
 }
 
 std::vector<std::string> used_plot_style_names(const Drawing& d,
-                                               const std::unordered_set<const BlockDefinition*>* blocks_left_out) {
+                                               const std::unordered_set<const BlockDefinition*>* blocks_left_out,
+                                               const PreEditSpaces* spaces) {
   std::vector<std::string> out;
   std::unordered_set<std::string> seen;
   auto add = [&](std::string_view raw) {
@@ -272,20 +274,26 @@ std::vector<std::string> used_plot_style_names(const Drawing& d,
   // Entities in a row mostly name one style: a repeat of the last name adds nothing.
   std::string_view last;
   bool have_last = false;
+  auto note = [&](const Entity& e) {
+    if (!have_last || e.common.plot_style() != last) {
+      add(e.common.plot_style());
+      last = e.common.plot_style();
+      have_last = true;
+    }
+    if (const auto* vp = e.kind.get_if<Viewport>())
+      for (const auto& [layer, style] : vp->layer_plot_styles) add(style);
+  };
   auto store = [&](ChunkList chunks) {
-    walk(chunks, [&](const Entity& e) {
-      if (!have_last || e.common.plot_style() != last) {
-        add(e.common.plot_style());
-        last = e.common.plot_style();
-        have_last = true;
-      }
-      if (const auto* vp = e.kind.get_if<Viewport>())
-        for (const auto& [layer, style] : vp->layer_plot_styles) add(style);
-    });
+    walk(chunks, note);
     return false;
   };
-  store(d.model.chunks());
-  each_list(WalkScope::layouts(d), store);
+  if (spaces && !spaces->idle()) {
+    spaces->for_each(d.model, note);
+    for (const DrawingLayout& l : d.layouts) spaces->for_each(l.entities, note);
+  } else {
+    store(d.model.chunks());
+    each_list(WalkScope::layouts(d), store);
+  }
   for (const auto& [name, block] : d.blocks)
     if (block && !(blocks_left_out && blocks_left_out->contains(block.get()))) store(block->entities.chunks());
   if (const HeaderValue* v = header_var(d.header, "CPLOTSTYLE"))

@@ -19,6 +19,8 @@
 
 namespace quodra::doc {
 
+class PreEditSpaces;
+
 using ChunkList = std::span<const SharedChunk>;
 
 /// Where a walk looks: one chunk list, the paper spaces of every layout in list order,
@@ -80,9 +82,11 @@ bool entity_uses_named_plot_style(const Entity& e);
 /// viewport's layer overrides) of model space, the layouts and the blocks refer to, in
 /// the order first met (layers, model space, layouts, blocks, then CPLOTSTYLE); trimmed,
 /// special names left out, repeats told apart by Unicode lower case. The entities of the
-/// blocks of `blocks_left_out` are not counted.
+/// blocks of `blocks_left_out` are not counted; the spaces' entities are those of `spaces`
+/// when given.
 std::vector<std::string> used_plot_style_names(const Drawing& d,
-                                               const std::unordered_set<const BlockDefinition*>* blocks_left_out = nullptr);
+                                               const std::unordered_set<const BlockDefinition*>* blocks_left_out = nullptr,
+                                               const PreEditSpaces* spaces = nullptr);
 /// The constraints all of whose references name an entity of the store, as copies.
 std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint> constraints, const EntityStore& store);
 

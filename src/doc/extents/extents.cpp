@@ -1,4 +1,5 @@
 // Entity and space extents by kind.
+#include "doc/drawing_copy.h"
 #include "doc/extents/extents.h"
 
 #include <algorithm>
@@ -476,8 +477,10 @@ Extents store_extents(const Drawing& d, const EntityStore& store, const ExtentsS
     BlockExtentsCache& cache = caches.local();
     Extents box;
     for (std::size_t i = range.begin(); i != range.end(); ++i)
-      for (const SharedEntity& e : chunks[i]->entities)
-        if (shown_in_space(d, *e, *layers, false)) box = geom::extents_union(box, entity_extents_at_scale(d, *e, 0, true, cache));
+      for (const SharedEntity& shared : chunks[i]->entities) {
+        const Entity* e = substitutes.spaces ? substitutes.spaces->as_was(store, *shared) : shared.get();
+        if (e && shown_in_space(d, *e, *layers, false)) box = geom::extents_union(box, entity_extents_at_scale(d, *e, 0, true, cache));
+      }
     if (box.is_empty()) return;
     std::lock_guard lock(mu);
     total = geom::extents_union(total, box);

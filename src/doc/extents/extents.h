@@ -21,6 +21,7 @@ struct BlockDefinition;
 struct Drawing;
 struct Entity;
 class EntityStore;
+class PreEditSpaces;
 
 /// The state of one measuring pass over one unchanged drawing: the box of each block's
 /// shown members by nesting depth, and the drawing's layer states read once. A caller
@@ -55,6 +56,8 @@ struct BlockExtentsCache {
 struct ExtentsSubstitutes {
   const std::unordered_set<const BlockDefinition*>* empty_blocks = nullptr;  ///< see BlockExtentsCache
   const std::unordered_map<std::uint64_t, const BlockDefinition*>* dimension_blocks = nullptr;
+  /// The space's entities as they were before an open reference edit (none: as they are).
+  const PreEditSpaces* spaces = nullptr;
 };
 
 /// Blocks nested this deep add nothing (which also ends a block that holds itself).
@@ -75,7 +78,8 @@ geom::Extents accumulate_entity_extents(const Drawing& drawing, const Entity& en
 /// Model space (no name) or the paper space of the layout with exactly that name
 /// (none: empty): every entity that is visible, not on a frozen layer and not hidden;
 /// layers that are off count; the members of `substitutes.empty_blocks` do not, and a
-/// dimension of `substitutes.dimension_blocks` shows that block. Measured in parallel.
+/// dimension of `substitutes.dimension_blocks` shows that block; the entities are those of
+/// `substitutes.spaces` when given. Measured in parallel.
 geom::Extents space_extents(const Drawing& drawing, std::optional<std::string_view> layout,
                             const ExtentsSubstitutes& substitutes = {});
 /// The same over one entity store of the drawing.

@@ -44,10 +44,10 @@ void block_end(DxfPairWriter& w, std::string_view record, bool paper) {
 
 // A viewport of ID 1 is the layout's own view of the sheet; readers expect it first.
 void write_paper_entities(EntityWriteArgs& a, const doc::DrawingLayout& l) {
-  l.entities.for_each([&](const doc::Entity& e) {
+  a.ctx.references.for_each_written(l.entities, [&](const doc::Entity& e) {
     if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id == 1) write_entity_pairs(a, e);
   });
-  l.entities.for_each([&](const doc::Entity& e) {
+  a.ctx.references.for_each_written(l.entities, [&](const doc::Entity& e) {
     if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id == 1) return;
     write_entity_pairs(a, e);
   });
@@ -212,6 +212,14 @@ class ModelShares final : public PendingShares {
   }
 
  private:
+  // The piece's entities as the file holds them.
+  void write_chunks(EntityWriteArgs& pa, const ModelPiece& p) const {
+    const ReferenceContent& refs = ctx_.references;
+    for (std::size_t c = p.first; c < p.last; ++c)
+      for (const auto& e : chunks_[c]->entities)
+        if (const doc::Entity* held = refs.written(drawing_.model, *e)) write_entity_pairs(pa, *held);
+  }
+
   void write(ModelPiece& p, DxfPairWriter& w, bool make_bytes) {
     EntityWriteArgs pa{w, drawing_, ctx_, owner_, paper_};
     std::size_t n = 0;
@@ -222,14 +230,12 @@ class ModelShares final : public PendingShares {
       p.out.bytes.emplace();
       p.out.bytes->reserve(n * kReservedBytesPerEntity);
       w.write_bytes_to(&*p.out.bytes, &p.out.records, &*text_);
-      for (std::size_t c = p.first; c < p.last; ++c)
-        for (const auto& e : chunks_[c]->entities) write_entity_pairs(pa, *e);
+      write_chunks(pa, p);
       w.write_bytes_to(nullptr, nullptr);
       return;
     }
     w.pairs.reserve(n * kReservedPairsPerEntity);
-    for (std::size_t c = p.first; c < p.last; ++c)
-      for (const auto& e : chunks_[c]->entities) write_entity_pairs(pa, *e);
+    write_chunks(pa, p);
     if (make_bytes && !w.pairs.empty()) {
       p.out.bytes = format_(w.pairs);
       p.out.records = record_type_counts(w.pairs);
@@ -278,7 +284,7 @@ void write_model_entities(EntityWriteArgs& a) {
   const std::size_t threads = std::min<std::size_t>(hw == 0 ? 1 : hw, 8);
   if (a.drawing.model.count() < kSharedWriteEntities || threads < 2) {
     a.w.pairs.reserve(a.w.pairs.size() + a.drawing.model.count() * kReservedPairsPerEntity);
-    a.drawing.model.for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
+    a.ctx.references.for_each_written(a.drawing.model, [&](const doc::Entity& e) { write_entity_pairs(a, e); });
     return;
   }
   std::vector<ModelPiece> pieces;

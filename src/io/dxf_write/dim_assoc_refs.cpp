@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "io/dxf_write/write_context.h"
-#include "io/entity_lookup.h"
 
 namespace quodra::io {
 
@@ -57,11 +56,11 @@ bool no_reference_kind(const doc::Entity& e) { return e.kind.is<doc::Polyline3d>
 
 }  // namespace
 
-DimAssocRefs dimension_assoc_refs(const doc::Drawing& d, const doc::Dimension& dim) {
+DimAssocRefs dimension_assoc_refs(const doc::Drawing& d, const ReferenceContent& refs, const doc::Dimension& dim) {
   DimAssocRefs out;
   if (std::holds_alternative<doc::DimKind::Radius>(dim.kind.v) || std::holds_alternative<doc::DimKind::Diameter>(dim.kind.v)) {
     for (const doc::DimAssoc& a : dim.assoc) {
-      const doc::Entity* e = find_in_spaces(d, a.handle);
+      const doc::Entity* e = refs.space_entity(d, a.handle);
       const doc::Vec3* c = nullptr;
       if (!e) continue;
       if (const auto* ci = e->kind.get_if<doc::Circle>()) c = &ci->center;
@@ -89,7 +88,7 @@ DimAssocRefs dimension_assoc_refs(const doc::Drawing& d, const doc::Dimension& d
         break;
       }
     if (!a) continue;
-    const doc::Entity* e = find_in_spaces(d, a->handle);
+    const doc::Entity* e = refs.space_entity(d, a->handle);
     if (!e || no_reference_kind(*e)) continue;
     std::optional<OsnapPointRef> r;
     if (const auto* pl = e->kind.get_if<doc::LwPolyline>()) {
@@ -110,7 +109,7 @@ DimAssocRefs dimension_assoc_refs(const doc::Drawing& d, const doc::Dimension& d
           },
           a->snap.v);
       if (x.intersection) {
-        const doc::Entity* o = find_in_spaces(d, doc::Handle{x.other});
+        const doc::Entity* o = refs.space_entity(d, doc::Handle{x.other});
         if (!o || o->kind.is<doc::LwPolyline>() || no_reference_kind(*o)) continue;
       }
       r = x;

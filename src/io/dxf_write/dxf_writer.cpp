@@ -38,9 +38,7 @@ std::uint64_t entities_kept_on_reading(const doc::Drawing& d, const DxfWriteCont
   auto count = [&](const doc::Entity& e) {
     if (const auto* m = e.kind.get_if<doc::MLeader>()) n += mleader_part_count(*m);
   };
-  d.model.for_each(count);
-  for (const auto& l : d.layouts) l.entities.for_each(count);
-  for (const auto& [name, b] : d.blocks) ctx.references.entities(*b).for_each(count);
+  ctx.references.for_each_entity(d, count);
   return n;
 }
 
@@ -54,9 +52,7 @@ std::uint64_t save_handle_seed(const doc::Drawing& d, const ReferenceContent& re
   if (d.handle_seed != end || first >= end) return d.handle_seed;
   bool held = false;
   auto check = [&](const doc::Entity& e) { held = held || (e.handle.value >= first && e.handle.value < end); };
-  d.model.for_each(check);
-  for (const auto& l : d.layouts) l.entities.for_each(check);
-  for (const auto& [name, b] : d.blocks) references.entities(*b).for_each(check);
+  references.for_each_entity(d, check);
   return held ? d.handle_seed : first;
 }
 
@@ -67,9 +63,7 @@ std::uint64_t first_kept_handle(const doc::Drawing& d, const ReferenceContent& r
   auto above = [&](const doc::Entity& e) {
     if (e.handle.value >= first) first = e.handle.value == UINT64_MAX ? UINT64_MAX : e.handle.value + 1;
   };
-  d.model.for_each(above);
-  for (const auto& l : d.layouts) l.entities.for_each(above);
-  for (const auto& [name, b] : d.blocks) references.entities(*b).for_each(above);
+  references.for_each_entity(d, above);
   return first;
 }
 
@@ -95,13 +89,12 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   ctx.content_version = content_version == 255 ? dxf_version : std::min<std::uint8_t>(content_version, 5);
 
   // The save copy: shares every entity chunk with the drawing; the plan may add the
-  // records that entities name but the tables lack. An open reference edit is ended in
-  // the copy, so the file holds neither its working entities nor the edited reference
-  // hidden (autosave writes while an edit is open). What attached references brought in
-  // stays in the copy: the walks below pass it by. The handle seed and the blocks made
-  // for dimensions are the plan's, not the copy's.
+  // records that entities name but the tables lack. An open reference edit (autosave
+  // writes while one is open) and what attached references brought in stay in the copy:
+  // the walks below pass them by, so the file holds neither the edit's working entities
+  // nor the edited reference hidden. The handle seed and the blocks made for dimensions
+  // are the plan's, not the copy's.
   doc::Drawing d = drawing;
-  if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
   ctx.references = ReferenceContent(d);
   const std::uint64_t seed = save_handle_seed(d, ctx.references);
   if (ctx.dxf_version >= 4) ctx.acis_records = doc::acis_record_handles(d);
@@ -119,7 +112,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   }
   build_write_plan(d, w, ctx, *plan);
   w.holds_entity = [&d, &ctx](std::uint64_t h) {
-    if (doc::entity_by_handle(d, doc::Handle{h})) return true;
+    if (ctx.references.holds_space_entity(d, doc::Handle{h})) return true;
     return std::any_of(ctx.blocks.begin(), ctx.blocks.end(), [&](const WrittenBlock& b) {
       return b.def && doc::store_entity_by_handle(ctx.references.entities(*b.def), doc::Handle{h});
     });
@@ -135,9 +128,9 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   write_classes_section(w, d, ctx);
   note_output_classes(w, ctx);
   write_tables_section(w, d, ctx);
-  note_output_record_names(w, d);
+  note_output_record_names(w, d, ctx.references);
   write_blocks_section(w, d, ctx);
-  note_output_record_names(w, d);
+  note_output_record_names(w, d, ctx.references);
   // Where the file is written while the model space's shares are made, its first bytes
   // wait for the box: measured before the section's threads take the cores, it is there
   // sooner.

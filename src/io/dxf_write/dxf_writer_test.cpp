@@ -800,7 +800,7 @@ TEST(DxfWriter, AnOpenReferenceEditIsLeftOut) {
   doc::Entity ref{doc::Handle{0x100}, {}, doc::Insert{"B"}};
   ref.common.visible = false;
   d.model.upsert(ref);
-  d.model.upsert(doc::Entity{doc::Handle{0x101}, {}, doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  d.model.upsert(doc::Entity{doc::Handle{0x101}, {}, doc::Line{{0, 0, 0}, {50, 40, 0}}});
   // An object of the drawing that joined the working set is no copy: the file keeps it.
   d.model.upsert(doc::Entity{doc::Handle{0x102}, {}, doc::Line{{0, 0, 0}, {2, 1, 0}}});
   doc::ReferenceEdit edit;
@@ -816,8 +816,17 @@ TEST(DxfWriter, AnOpenReferenceEditIsLeftOut) {
   EXPECT_NE(back->model.find(doc::Handle{0x102}), nullptr);
   ASSERT_NE(back->model.find(doc::Handle{0x100}), nullptr);
   EXPECT_TRUE((*back->model.find(doc::Handle{0x100}))->common.visible);
+  // The working copy is not measured either: the file's extents are those of the rest.
+  const auto* ext = doc::header_var(back->header, "EXTMAX");
+  ASSERT_NE(ext, nullptr);
+  ASSERT_TRUE(std::holds_alternative<geom::Vec3>(*ext));
+  EXPECT_DOUBLE_EQ(std::get<geom::Vec3>(*ext).x, 2.0);
+  EXPECT_DOUBLE_EQ(std::get<geom::Vec3>(*ext).y, 1.0);
+  // The drawing keeps its edit as it was.
   EXPECT_NE(d.model.find(doc::Handle{0x101}), nullptr);
-  EXPECT_TRUE(d.reference_edit);
+  EXPECT_FALSE((*d.model.find(doc::Handle{0x100}))->common.visible);
+  EXPECT_EQ(d.model.count(), 3u);
+  EXPECT_EQ(d.reference_edit, edit);
 }
 
 // A dimension of model space takes the block it names only when nothing else uses it:

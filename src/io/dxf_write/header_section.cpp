@@ -351,7 +351,8 @@ std::size_t insert_header_extents(std::vector<dxf::DxfPair>& pairs, const geom::
 geom::Extents saved_model_extents(const doc::Drawing& d, const DxfWriteContext& ctx) {
   return render::space_extents(
       d, std::nullopt,
-      {ctx.references.contents_left_out(), ctx.made_dimension_graphics.empty() ? nullptr : &ctx.made_dimension_graphics});
+      {ctx.references.contents_left_out(), ctx.made_dimension_graphics.empty() ? nullptr : &ctx.made_dimension_graphics,
+       &ctx.references.spaces()});
 }
 
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {

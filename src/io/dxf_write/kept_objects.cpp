@@ -38,10 +38,10 @@ std::optional<std::uint64_t> handle_value(std::string_view text) {
 // An extension dictionary is written with the entity that owns it when the entity is
 // kept raw (also a region still as its modeler record), or is a block reference (whose
 // dynamic-block data hangs there).
-bool owned_by_written_entity(const doc::Drawing& d, std::uint64_t owner) {
-  const doc::SharedEntity* e = doc::entity_by_handle(d, doc::Handle{owner});
-  if (!e || !*e) return false;
-  const doc::EntityKind& k = (*e)->kind;
+bool owned_by_written_entity(const doc::Drawing& d, const ReferenceContent& refs, std::uint64_t owner) {
+  const doc::Entity* e = refs.space_entity(d, doc::Handle{owner});
+  if (!e) return false;
+  const doc::EntityKind& k = e->kind;
   const auto* region = k.get_if<doc::Region>();
   return k.is<doc::Unknown>() || k.is<doc::Insert>() || (region && doc::region_keeps_modeler_record(*region));
 }
@@ -121,7 +121,7 @@ class WrittenEntities {
   WrittenEntities(const doc::Drawing& d, const DxfWriteContext& ctx) : d_(d), ctx_(ctx) {}
 
   bool contains(std::uint64_t h) {
-    if (doc::entity_by_handle(d_, doc::Handle{h})) return true;
+    if (ctx_.references.holds_space_entity(d_, doc::Handle{h})) return true;
     if (!in_blocks_) {
       in_blocks_.emplace();
       for (const WrittenBlock& b : ctx_.blocks)
@@ -192,12 +192,12 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     pending.emplace_back(&rec, std::move(ext));
   }
   for (const auto& [handle, tags] : k.extension_data) {
-    const doc::SharedEntity* e = doc::entity_by_handle(d, doc::Handle{handle});
+    const doc::Entity* e = ctx.references.space_entity(d, doc::Handle{handle});
     // Raw entities carry their head in their own pairs; block references and
     // associative dimensions have a dictionary of the writer's making.
-    if (!e || !*e || !written_with_own_head(**e, ctx) || ctx.dim_assoc.contains(handle)) continue;
+    if (!e || !written_with_own_head(*e, ctx) || ctx.dim_assoc.contains(handle)) continue;
     RecordExtension ext = record_extension_from_tags(tags);
-    if ((*e)->kind.is<doc::Insert>()) ext.xdictionary = 0;
+    if (e->kind.is<doc::Insert>()) ext.xdictionary = 0;
     DxfWriteContext::KeptRecord& rec = ctx.kept_entities[handle];
     if (ext.xdictionary != 0 && by_handle.contains(ext.xdictionary)) record_tops.emplace(ext.xdictionary, handle_text(handle));
     pending.emplace_back(&rec, std::move(ext));
@@ -226,7 +226,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
       if (owner != 0 && owner != ctx.kept_root_handle && !by_handle.contains(owner)) {
         // The extension dictionary of an entity the model does not hold is written
         // with it, when the entity still is.
-        result = owned_by_written_entity(d, owner);
+        result = owned_by_written_entity(d, ctx.references, owner);
         break;
       }
       if (owner == 0 || owner == ctx.kept_root_handle) break;
@@ -262,9 +262,9 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
   }
   for (const doc::StoredObject& o : k.dictionaries) {
     if (o.owner.value == 0 || by_handle.contains(o.owner.value)) continue;
-    const doc::SharedEntity* e = doc::entity_by_handle(d, o.owner);
+    const doc::Entity* e = ctx.references.space_entity(d, o.owner);
     auto it = ctx.kept_handle_map.find(o.handle.value);
-    if (e && *e && (*e)->kind.get_if<doc::Insert>() && it != ctx.kept_handle_map.end())
+    if (e && e->kind.get_if<doc::Insert>() && it != ctx.kept_handle_map.end())
       ctx.kept_entity_xdicts.emplace(o.owner.value, it->second);
   }
   // Other programs' extended data of block records is written back with them, one
@@ -285,7 +285,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
         auto obj = h ? ctx.kept_handle_map.find(*h) : ctx.kept_handle_map.end();
         if (rec != ctx.kept_owner_handles.end()) t.value = rec->second;
         else if (obj != ctx.kept_handle_map.end()) t.value = obj->second;
-        else if (!h || !doc::entity_by_handle(d, doc::Handle{*h})) whole = false;
+        else if (!h || !ctx.references.holds_space_entity(d, doc::Handle{*h})) whole = false;
       }
       if (whole) {
         ctx.xdata_apps.emplace_back(base::trim_ascii(group.front().value));
@@ -332,7 +332,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     if (auto x = renumbered(o.handle.value)) w.kept_record_refs.insert_or_assign(o.handle.value, *x);
     else if (o.handle.value == ctx.kept_root_handle && !ctx.objects.root.empty())
       w.kept_record_refs.insert_or_assign(o.handle.value, ctx.objects.root);
-    else if (!doc::entity_by_handle(d, o.handle)) w.kept_record_refs.try_emplace(o.handle.value, "0");
+    else if (!ctx.references.holds_space_entity(d, o.handle)) w.kept_record_refs.try_emplace(o.handle.value, "0");
   });
   for (auto& [handle, rec] : ctx.kept_entities)
     if (!rec.reactors.empty()) {
@@ -342,7 +342,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     }
 }
 
-void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d) {
+void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d, const ReferenceContent& refs) {
   if (!d.objects || d.objects->handle_refs.empty()) return;
   SymbolRecordSections records;
   for (const auto& piece : w.pieces)
@@ -354,14 +354,14 @@ void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d) {
     if (auto [it, fresh] = by_name.try_emplace(key, h); !fresh && h < it->second) it->second = h;
   for (const auto& [old, key] : d.objects->handle_refs) {
     // An entity made since the read may have come to hold that handle; it keeps it.
-    if (doc::entity_by_handle(d, doc::Handle{old})) continue;
+    if (refs.holds_space_entity(d, doc::Handle{old})) continue;
     auto it = by_name.find(key);
     w.kept_record_refs.insert_or_assign(old, it == by_name.end() ? std::string("0") : handle_text(it->second));
   }
 }
 
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
-  note_output_record_names(w, d);
+  note_output_record_names(w, d, ctx.references);
   WrittenEntities entities(d, ctx);
   // A reference resolves to a written kept object, to the root dictionary, or to an
   // entity written, in a space or in a block (whose handles are kept); anything else is

@@ -307,7 +307,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.integer(71, g->selectable ? 1 : 0);
     // A member that is gone would be a reference to nothing in the file.
     for (doc::Handle m : g->members)
-      if (doc::entity_by_handle(d, m)) w.handle(340, m.value);
+      if (ctx.references.holds_space_entity(d, m)) w.handle(340, m.value);
   }
 
   Entries mleaders;

@@ -12,8 +12,9 @@ namespace {
 
 // The blocks the entities of a store name: references', dimensions' (their graphics and
 // arrowheads) and multileaders'.
-void note_named_blocks(const doc::EntityStore& store, std::vector<std::string>& out) {
-  store.for_each([&](const doc::Entity& e) {
+template <class Walk>
+void note_named_blocks(const Walk& walk, std::vector<std::string>& out) {
+  walk([&](const doc::Entity& e) {
     if (const auto* i = e.kind.get_if<doc::Insert>()) {
       out.push_back(i->block);
     } else if (const auto* dim = e.kind.get_if<doc::Dimension>()) {
@@ -27,7 +28,7 @@ void note_named_blocks(const doc::EntityStore& store, std::vector<std::string>& 
 
 }  // namespace
 
-ReferenceContent::ReferenceContent(const doc::Drawing& d) {
+ReferenceContent::ReferenceContent(const doc::Drawing& d) : spaces_(d) {
   bool any = false;
   for (const auto& [name, block] : d.blocks) {
     if (block->xref_path) contents_left_out_.insert(block.get());
@@ -37,10 +38,16 @@ ReferenceContent::ReferenceContent(const doc::Drawing& d) {
   // What the drawing's own objects and styles name, and in turn what the blocks of
   // references among those name.
   std::vector<std::string> named;
-  note_named_blocks(d.model, named);
-  for (const doc::DrawingLayout& l : d.layouts) note_named_blocks(l.entities, named);
+  auto space = [this](const doc::EntityStore& s) {
+    return [this, p = &s](const auto& f) { spaces_.for_each(*p, f); };
+  };
+  auto block_of = [](const doc::BlockDefinition& b) {
+    return [p = &b](const auto& f) { p->entities.for_each(f); };
+  };
+  note_named_blocks(space(d.model), named);
+  for (const doc::DrawingLayout& l : d.layouts) note_named_blocks(space(l.entities), named);
   for (const auto& [name, block] : d.blocks)
-    if (!is_dependent_name(name) && !block->xref_path) note_named_blocks(block->entities, named);
+    if (!is_dependent_name(name) && !block->xref_path) note_named_blocks(block_of(*block), named);
   for (const doc::DimStyle& s : d.dim_styles)
     if (!is_dependent_name(s.name))
       for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block})
@@ -51,7 +58,7 @@ ReferenceContent::ReferenceContent(const doc::Drawing& d) {
     named.pop_back();
     if (!is_dependent_name(n)) continue;
     for (const auto& [name, block] : d.blocks)
-      if (base::ascii_iequal(name, n) && used.insert(name).second) note_named_blocks(block->entities, named);
+      if (base::ascii_iequal(name, n) && used.insert(name).second) note_named_blocks(block_of(*block), named);
   }
   for (const auto& [name, block] : d.blocks)
     if (is_dependent_name(name) && !used.contains(name)) {

@@ -4,7 +4,8 @@
 // objects use, directly or through other blocks), a reference's own block keeps its
 // record without the content loaded into it, and the reference|symbol records go but
 // for those that something written names (a linetype a layer draws with, a text style
-// of an own text).
+// of an own text). An open reference edit is passed by the same way: the file holds the
+// spaces as they were before it.
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
+#include "doc/drawing_copy.h"
 
 namespace quodra::io {
 
@@ -41,6 +43,30 @@ class ReferenceContent {
     return records_left_out_.empty() ? nullptr : &records_left_out_;
   }
 
+  /// The entity of a space (the model's or a layout's store) as the file holds it: null
+  /// for one an open reference edit placed; the edited reference as it was shown.
+  const doc::Entity* written(const doc::EntityStore& space, const doc::Entity& e) const {
+    return spaces_.as_was(space, e);
+  }
+  /// Each entity of a space as the file holds it, in the space's order.
+  template <class F>
+  void for_each_written(const doc::EntityStore& space, F&& f) const {
+    spaces_.for_each(space, f);
+  }
+  /// Each entity the file holds, of the model, the layouts and then the blocks.
+  template <class F>
+  void for_each_entity(const doc::Drawing& d, F&& f) const {
+    for_each_written(d.model, f);
+    for (const doc::DrawingLayout& l : d.layouts) for_each_written(l.entities, f);
+    for (const auto& [name, b] : d.blocks) entities(*b).for_each(f);
+  }
+  /// The spaces as the file holds them (every entity as it is, unless an edit is open).
+  const doc::PreEditSpaces& spaces() const { return spaces_; }
+  /// The entity of the model or a layout of this handle as the file holds it (model
+  /// space first); null when the file holds none.
+  const doc::Entity* space_entity(const doc::Drawing& d, doc::Handle h) const { return spaces_.find(d, h); }
+  bool holds_space_entity(const doc::Drawing& d, doc::Handle h) const { return spaces_.holds(d, h); }
+
   /// Notes that something the file holds names a symbol: one named reference|name is
   /// then written too.
   void keep(Symbol kind, std::string_view name);
@@ -48,6 +74,7 @@ class ReferenceContent {
   bool written(Symbol kind, std::string_view name) const;
 
  private:
+  doc::PreEditSpaces spaces_;
   std::unordered_set<const doc::BlockDefinition*> records_left_out_, contents_left_out_;
   std::array<std::set<std::string>, 5> kept_;  // upper-cased reference|name symbols still written
 };

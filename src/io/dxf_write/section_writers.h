@@ -36,7 +36,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
 /// Points the references that kept pairs make to symbol records of the file read at the
 /// records of those names among the TABLES, BLOCKS and OBJECTS written so far
 /// (w.kept_record_refs); called as each of those sections is done.
-void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d);
+void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d, const ReferenceContent& refs);
 /// The pairs of one standard cell style in a TABLESTYLE record: text style, height,
 /// alignment, text colour, fill, then the six borders' widths, visibility and colours,
 /// each in border order (top, inside horizontal, bottom, left, inside vertical, right).

@@ -57,7 +57,7 @@ void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewpor
   w.real(45, v.view_height);
   // A clip boundary that was erased, or the viewport itself, would leave a reference to
   // nothing (or a loop) that other readers reject: the viewport is then written unclipped.
-  const bool clipped = v.clip && *v.clip != e.handle && doc::entity_by_handle(a.drawing, *v.clip);
+  const bool clipped = v.clip && *v.clip != e.handle && a.ctx.references.holds_space_entity(a.drawing, *v.clip);
   std::int64_t flags = 0;
   if (!(!v.on && a.ctx.content_version_given)) flags |= 0x8000;
   if (v.locked) flags |= 0x4000;

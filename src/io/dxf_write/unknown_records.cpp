@@ -38,7 +38,7 @@ dxf::DxfPair kept_entity_reference(const EntityWriteArgs& a, const doc::RawTag& 
     return dxf::DxfPair::text(t.code, it->second);
   if (auto it = a.w.kept_record_refs.find(h->value); it != a.w.kept_record_refs.end())
     return dxf::DxfPair::text(t.code, it->second);
-  if (doc::entity_by_handle(a.drawing, *h)) return dxf::DxfPair::text(t.code, handle_text(h->value));
+  if (ctx.references.holds_space_entity(a.drawing, *h)) return dxf::DxfPair::text(t.code, handle_text(h->value));
   return dxf::DxfPair::text(t.code, "0");
 }
 

@@ -114,7 +114,7 @@ struct DimAssocRefs {
 };
 
 /// The references of one dimension; entities are looked up in model and paper space.
-DimAssocRefs dimension_assoc_refs(const doc::Drawing& d, const doc::Dimension& dim);
+DimAssocRefs dimension_assoc_refs(const doc::Drawing& d, const ReferenceContent& refs, const doc::Dimension& dim);
 
 /// A kept file object written again: the record and its new handle.
 struct KeptObjectPlan {

@@ -74,7 +74,7 @@ void note_common(Used& u, const doc::Common& c) {
 }
 
 void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dims_and_tables) {
-  store.for_each([&](const doc::Entity& e) {
+  ctx.references.for_each_written(store, [&](const doc::Entity& e) {
     note_common(u, e.common);
     // A multileader written as its parts (before 2007) carries no extended data there, so
     // its applications would be names that reading the file back drops.
@@ -228,7 +228,7 @@ std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const s
                                           const DxfWriteContext& ctx) {
   std::vector<std::uint64_t> drawn;
   drawn.reserve(store.count());
-  store.for_each([&](const doc::Entity& e) {
+  ctx.references.for_each_written(store, [&](const doc::Entity& e) {
     if (auto it = ctx.mleader_part_handles.find(e.handle.value);
         it != ctx.mleader_part_handles.end() && e.kind.is<doc::MLeader>())
       drawn.insert(drawn.end(), it->second.begin(), it->second.end());
@@ -304,12 +304,13 @@ struct DimensionBlockPlan {
 // A layout whose paper space has viewports but not its sheet's own (ID 1) gets one made
 // up on saving, before its first viewport: readers take the first viewport of a sheet
 // for the sheet.
-std::unordered_map<std::uint64_t, std::size_t> overall_viewport_layouts(const doc::Drawing& d) {
+std::unordered_map<std::uint64_t, std::size_t> overall_viewport_layouts(const doc::Drawing& d,
+                                                                       const ReferenceContent& refs) {
   std::unordered_map<std::uint64_t, std::size_t> out;
   for (std::size_t i = 0; i < d.layouts.size(); ++i) {
     std::optional<std::uint64_t> first;
     bool has_sheet = false;
-    d.layouts[i].entities.for_each([&](const doc::Entity& e) {
+    refs.for_each_written(d.layouts[i].entities, [&](const doc::Entity& e) {
       const auto* v = e.kind.get_if<doc::Viewport>();
       if (!v || has_sheet) return;
       if (v->id == 1) has_sheet = true;
@@ -334,8 +335,9 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const Refere
       for (const doc::RawTag& t : u->tags)
         if (t.code == 2) referenced.insert(base::ascii_to_upper(t.value));
   };
-  d.model.for_each([&](const doc::Entity& e) { note(e, false); });
-  for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each([&](const doc::Entity& e) { note(e, false); });
+  refs.for_each_written(d.model, [&](const doc::Entity& e) { note(e, false); });
+  for (const doc::DrawingLayout& l : d.layouts)
+    refs.for_each_written(l.entities, [&](const doc::Entity& e) { note(e, false); });
   for (const auto& [name, b] : d.blocks) refs.entities(*b).for_each([&](const doc::Entity& e) { note(e, true); });
   DimensionBlockPlan plan;
   orphan_dimension_block_names(d.blocks, referenced, plan.free_names);
@@ -349,8 +351,8 @@ DimensionBlockPlan reusable_dimension_blocks(const doc::Drawing& d, const Refere
     std::string up = base::ascii_to_upper(b->name);
     if (plan.free_names.contains(up) && taken.insert(up).second) plan.kept.emplace(e.handle.value, std::move(b));
   };
-  d.model.for_each(keep);
-  for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each(keep);
+  refs.for_each_written(d.model, keep);
+  for (const doc::DrawingLayout& l : d.layouts) refs.for_each_written(l.entities, keep);
   return plan;
 }
 
@@ -437,7 +439,7 @@ std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start) { r
 void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx, WritePlanStart& start) {
   using Symbol = ReferenceContent::Symbol;
   const ReferenceContent& references = ctx.references;
-  ctx.overall_viewport_layouts = overall_viewport_layouts(d);
+  ctx.overall_viewport_layouts = overall_viewport_layouts(d, references);
   ctx.model_record = w.new_handle();
   const Used& u = start.u;
 
@@ -566,7 +568,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   for (const doc::Entity* e : u.dimensions) {
     const auto* dim = e->kind.get_if<doc::Dimension>();
     if (dim->assoc.empty() || ctx.dim_assoc.contains(e->handle.value)) continue;
-    DimAssocRefs refs = dimension_assoc_refs(d, *dim);
+    DimAssocRefs refs = dimension_assoc_refs(d, references, *dim);
     if (refs.refs.empty()) continue;
     std::string xdict = w.new_handle();
     ctx.dim_assoc.emplace(e->handle.value, std::make_pair(std::move(xdict), w.new_handle()));
@@ -595,7 +597,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
         {w.new_handle(), "VANTEL_LAYERSTATES", payload_text_chunks(encode_layer_states_payload(d.layer_states))});
   if (auto t = plot_styles_payload_text(d.plot_style_tables))
     o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
-  if (auto t = annotation_payload_text(d, references.records_left_out()))
+  if (auto t = annotation_payload_text(d, references.records_left_out(), &references.spaces()))
     o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", payload_text_chunks(*t)});
   // The cell-style payload's number is taken whether or not it is written. A DXF file
   // keeps the cell styles with each TABLESTYLE; only the text for the DWG route, whose
@@ -622,7 +624,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     o.plot_styles.emplace_back(std::string(n), std::move(h));
   };
   for (const std::string& n : d.plot_style_names) add_plot_style(n);
-  for (const std::string& n : doc::used_plot_style_names(d, references.contents_left_out())) add_plot_style(n);
+  for (const std::string& n : doc::used_plot_style_names(d, references.contents_left_out(), &references.spaces())) add_plot_style(n);
 
   o.model_layout = w.new_handle();
   for (LayoutBlock& lb : ctx.layouts) lb.layout_handle = w.new_handle();
@@ -632,7 +634,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
 
   for (const auto& [hatch, sources] : u.hatch_sources)
     for (doc::Handle s : sources)
-      if (doc::entity_by_handle(d, s)) {
+      if (references.holds_space_entity(d, s)) {
         auto& list = w.reactors[s.value];
         std::string h = handle_text(hatch);
         if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
@@ -646,7 +648,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   // range: reading the file back keeps them as entities.
   if (ctx.content_version < 2) {
     auto parts = [&](const doc::EntityStore& store) {
-      store.for_each([&](const doc::Entity& e) {
+      references.for_each_written(store, [&](const doc::Entity& e) {
         const auto* m = e.kind.get_if<doc::MLeader>();
         if (!m) return;
         std::vector<std::uint64_t>& handles = ctx.mleader_part_handles[e.handle.value];

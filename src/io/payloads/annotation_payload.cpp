@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/drawing_copy.h"
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "base/utf8.h"
@@ -98,7 +99,8 @@ std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_vi
 }
 
 std::optional<std::string> annotation_payload_text(const doc::Drawing& d,
-                                                   const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out) {
+                                                   const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out,
+                                                   const doc::PreEditSpaces* spaces) {
   std::string scale = doc::header_text_or(d.header, "CANNOSCALE", "1:1");
   std::int64_t all = 1;
   if (const doc::HeaderValue* v = doc::header_var(d.header, "ANNOALLVISIBLE"))
@@ -108,13 +110,15 @@ std::optional<std::string> annotation_payload_text(const doc::Drawing& d,
     if (b && b->annotative && !(blocks_left_out && blocks_left_out->contains(b.get()))) blocks.push_back(name);
   Json objects = Json::array();
   auto add = [&](const doc::EntityStore& store) {
-    store.for_each([&](const doc::Entity& e) {
+    auto note = [&](const doc::Entity& e) {
       if (e.common.anno_scales().empty() || !doc::takes_anno_scales(e.kind)) return;
       Json o = Json::object();
       o["handle"] = fmt::format("{:X}", e.handle.value);
       o["scales"] = scales_json(std::span(e.common.anno_scales().begin(), e.common.anno_scales().end()));
       objects.push_back(std::move(o));
-    });
+    };
+    if (spaces) spaces->for_each(store, note);
+    else store.for_each(note);
   };
   add(d.model);
   for (const doc::DrawingLayout& l : d.layouts) add(l.entities);

@@ -12,6 +12,10 @@
 
 #include "doc/drawing.h"
 
+namespace quodra::doc {
+class PreEditSpaces;
+}
+
 namespace quodra::io {
 
 struct AnnoObject {
@@ -33,9 +37,10 @@ std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_vi
 
 /// The payload text of a drawing, or none when it holds only the defaults (scale "1:1",
 /// all-scales 1, no annotative block, no annotative entity with scales); the blocks of
-/// `blocks_left_out` are not counted.
+/// `blocks_left_out` are not counted; the spaces' entities are those of `spaces` when given.
 std::optional<std::string> annotation_payload_text(
-    const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr);
+    const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr,
+    const doc::PreEditSpaces* spaces = nullptr);
 
 /// Applies a version-1 payload of at most 1,000,000 blocks and objects, checking each
 /// value as it goes; false when it was refused.
