@@ -211,10 +211,10 @@ std::expected<std::vector<doc::Handle>, CommandError> paste_clipboard(Session& s
 static std::expected<std::pair<doc::Handle, std::string>, CommandError> paste_clipboard_as_block(Session& session,
                                                                                                 geom::Vec2 at) {
   constexpr std::string_view id = "pasteblock";
-  DocumentSlot* doc = session.current_document();
-  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const Clipboard& clip = session_clipboard();
   if (clip.objects.empty()) return std::unexpected(invalid_params_str(id, "the clipboard is empty"));
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   DrawingPtr working = doc->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
   const auto renames = merge_clipboard_snapshot(d, clip);

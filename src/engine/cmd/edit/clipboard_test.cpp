@@ -138,6 +138,22 @@ TEST_F(EditFixture, CopyingNothingEmptiesTheClipboard) {
             "command `pasteclip` is not available right now: the clipboard is empty");
 }
 
+// Paste as block reports an empty clipboard as its own argument error and touches nothing.
+TEST_F(EditFixture, PasteAsBlockWithAnEmptyClipboardChangesNothing) {
+  line(0, 0, 1, 1);
+  ASSERT_TRUE(call("copyclip", Json::object()));  // nothing selected: the clipboard empties
+  const auto* before = doc().drawing.get();
+  const std::uint64_t seed = doc().drawing->handle_seed;
+  const std::size_t steps = doc().undo.steps.size();
+  auto r = call("pasteblock", Json{{"at", {5, 5}}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "invalid parameters for `pasteblock`: the clipboard is empty");
+  EXPECT_EQ(doc().drawing.get(), before);
+  EXPECT_EQ(doc().drawing->handle_seed, seed);
+  EXPECT_EQ(doc().undo.steps.size(), steps);
+  EXPECT_EQ(doc().drawing->blocks.size(), before->blocks.size());
+}
+
 TEST_F(EditFixture, CutLeavesLockedObjects) {
   lock_layer("L");
   Handle a = line(0, 0, 1, 0), b = line(0, 1, 1, 1), c = line(0, 2, 1, 2, "L");
