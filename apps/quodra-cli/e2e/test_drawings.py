@@ -104,7 +104,7 @@ class Drawings(h.CliTest):
                     self.assertEqual((status, out, err), (1, "", f"error: {self.path(name)}: {reason}\n"))
 
     def test_info_counts_what_the_user_drew(self):
-        # Each layout's sheet viewport comes with the drawing and is not counted.
+        # A saved new drawing gives back its layouts empty: only what was drawn counts.
         self.run_ok("run", "--save", self.path("empty.dxf"))
         self.run_ok("run", "--cmd", 'line {"points":[[0,0],[1,1]]}', "--save", self.path("one.dxf"))
         for name, count in [("empty.dxf", 0), ("one.dxf", 1)]:

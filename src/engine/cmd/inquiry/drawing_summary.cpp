@@ -23,21 +23,12 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
-#include "engine/spatial/shown.h"
 
 namespace quodra::engine {
 
 namespace {
 
 std::string hex_handle(doc::Handle h) { return doc::handle_hex(h); }
-
-std::uint64_t counted_entities(const doc::EntityStore& store, bool paper) {
-  std::uint64_t n = store.count();
-  // Every layout comes with its sheet's own viewport; no one drew it, so it is not
-  // counted as an entity of the drawing.
-  if (paper) store.for_each([&](const doc::Entity& e) { n -= is_sheet_viewport(e) ? 1 : 0; });
-  return n;
-}
 
 }  // namespace
 
@@ -98,7 +89,7 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
     std::vector<KindCounts> per_chunk(chunks.size(), KindCounts{});
     tbb::parallel_for(std::size_t(0), chunks.size(), [&](std::size_t i) {
       for (const doc::SharedEntity& e : chunks[i]->entities)
-        if (!is_sheet_viewport(*e)) ++per_chunk[i][static_cast<std::size_t>(e->kind.tag())];
+        ++per_chunk[i][static_cast<std::size_t>(e->kind.tag())];
     });
     for (const KindCounts& c : per_chunk)
       for (std::size_t k = 0; k < c.size(); ++k)
@@ -113,8 +104,10 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   const std::optional<std::string> edited = block_editor_block_name(session);
   out["blockEditor"] = edited ? Json(*edited) : Json(nullptr);
   out["space"] = layout ? *layout : std::string("Model");
-  std::uint64_t total = counted_entities(d.model, false);
-  for (const doc::DrawingLayout& l : d.layouts) total += counted_entities(l.entities, true);
+  // Every stored entity counts, a layout's own sheet viewport too: the listing beside
+  // it names that viewport, and the counts must agree with it.
+  std::uint64_t total = d.model.count();
+  for (const doc::DrawingLayout& l : d.layouts) total += l.entities.count();
   out["entityCount"] = total;
   Json c = Json::object();
   for (auto& [k, v] : counts) c[std::string(k)] = v;

@@ -44,6 +44,28 @@ TEST(DrawingInspect, EmptyDrawingAndLimits) {
   EXPECT_EQ((*drawing_inspect_api(s, Json::object()))["counts"], (Json{{"Line", 3}}));
 }
 
+TEST(DrawingInspect, ALayoutCountsEveryEntityItHolds) {
+  // The sheet's own viewport (id 1) is listed, so it is counted too.
+  Session s = new_session();
+  new_drawing_document(s, true);
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {1, 1, 0}});
+  for (int id : {1, 2}) {
+    doc::Viewport vp;
+    vp.center = {100, 100, 0};
+    vp.width = 200, vp.height = 150;
+    vp.view_center = {0, 0}, vp.view_height = 100;
+    vp.id = id;
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::paper("Layout1"), doc::default_common(), vp));
+  }
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::paper("Layout1"), doc::default_common(), doc::Line{{5, 5, 0}, {50, 5, 0}}));
+  s.current_document()->current_layout = "Layout1";
+  Json r = *drawing_inspect_api(s, Json::object());
+  EXPECT_EQ(r["counts"], (Json{{"Line", 1}, {"Viewport", 2}}));
+  EXPECT_EQ(r["entities"].size(), 3u);
+  EXPECT_EQ(r["entityCount"], 4);
+}
+
 TEST(DrawingInspect, NamesTheBlockOpenInTheBlockEditor) {
   Session s = new_session();
   new_drawing_document(s, true);
