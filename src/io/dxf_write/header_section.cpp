@@ -284,12 +284,15 @@ std::string dxf_write_code_page(const doc::Drawing& d, std::uint8_t dxf_version)
   if (dxf_version >= 2) return fallback;
   const auto* v = doc::header_var(d.header, "DWGCODEPAGE");
   if (!v || !std::holds_alternative<std::string>(*v)) return fallback;
-  std::string_view name = base::trim_ascii(std::get<std::string>(*v));
+  std::string_view name = base::trim_unicode(std::get<std::string>(*v));
   if (name.size() > 32 || std::any_of(name.begin(), name.end(), [](char c) { return (unsigned char)c >= 0x80; }))
     return fallback;
   auto cp = dxf::lookup_code_page(name);
   if (!cp) return fallback;
-  // Other readers know the code pages by these spellings only.
+  // Other readers know the code pages by these spellings only: given "ansi 1251" or
+  // "big5" as the drawing holds them, they decode the file's text as another code page.
+  // A UTF-8 or ASCII drawing is written in 1252, which they show as typed where the
+  // "\U+" escapes of a plain-ASCII file stay escapes.
   using E = dxf::Encoding;
   if (const auto* e = std::get_if<dxf::Encoding>(&*cp)) {
     switch (*e) {
