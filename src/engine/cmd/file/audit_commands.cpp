@@ -143,9 +143,8 @@ std::expected<RecoverableAutosave, CommandError> pick_recoverable_file(const Jso
 }  // namespace
 
 HandlerResult drawing_recovery_handler(Session& session, const Json& args) {
-  // The action is taken in any letter case; a refusal quotes it as the caller wrote it.
-  const std::string given = text_member(args, "action").value_or("list");
-  std::string action = given;
+  // The action is taken in any letter case, and a refusal quotes it as it was taken.
+  std::string action = text_member(args, "action").value_or("list");
   for (char& c : action)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   const auto files = recoverable_files();
@@ -162,7 +161,7 @@ HandlerResult drawing_recovery_handler(Session& session, const Json& args) {
     return files_json(recoverable_files());
   }
   return std::unexpected(
-      CommandError::invalid_params("drawingrecovery", "unknown action `" + given + "` (list, open or discard)"));
+      CommandError::invalid_params("drawingrecovery", "unknown action `" + action + "` (list, open or discard)"));
 }
 
 namespace {

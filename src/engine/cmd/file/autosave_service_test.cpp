@@ -185,12 +185,12 @@ TEST(AutosaveService, AKilledRunsDrawingIsRecovered) {
   ASSERT_TRUE(left.has_value());
   EXPECT_TRUE((*left)["files"].empty());
   EXPECT_TRUE(names_in(dir.path).empty());
-  // Actions are taken in any case; a refused one is quoted as it was given.
+  // Actions are taken in any case; a refused one is quoted in lower case.
   EXPECT_TRUE(drawing_recovery_handler(s, Json{{"action", "LIST"}}).has_value());
   auto unknown = drawing_recovery_handler(s, Json{{"action", "Zap"}});
   ASSERT_FALSE(unknown.has_value());
   EXPECT_EQ(unknown.error().text(),
-            "invalid parameters for `drawingrecovery`: unknown action `Zap` (list, open or discard)");
+            "invalid parameters for `drawingrecovery`: unknown action `zap` (list, open or discard)");
   set_save_file_path("");
 }
 
