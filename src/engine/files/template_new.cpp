@@ -70,7 +70,7 @@ std::optional<HandlerResult> new_from_template(Session& session, const Json& arg
       set_current_view(slot, centre, std::fmax(b->y - a->y, 1e-6));
     }
   }
-  return Json{{"index", index}, {"title", title}, {"template", *path}};
+  return Json{{"index", index}, {"title", title}};
 }
 
 }  // namespace quodra::engine

@@ -246,6 +246,14 @@ TEST(Documents, CloseAndSwitchKeepTheRightDocumentCurrent) {
   auto made = new_api(s, Json{{"metric", false}, {"template", "."}});
   ASSERT_TRUE(made.has_value());
   EXPECT_EQ((*made)["index"], 1);
+  // From a template the answer is the same: where the drawing stands and its title.
+  install_drawing_hooks();
+  TempDir dir;
+  const std::string plan = (dir.path / "plan.dxf").string();
+  std::ofstream(plan, std::ios::binary) << *write_drawing_file(doc::new_drawing(), plan, {});
+  auto templated = new_api(s, Json{{"template", plan}});
+  ASSERT_TRUE(templated.has_value()) << templated.error().text();
+  EXPECT_EQ(*templated, (Json{{"index", 2}, {"title", s.documents[2].title}}));
   ASSERT_TRUE(switch_api(s, Json{{"index", 0}}).has_value());
   EXPECT_EQ(s.current, 0u);
   ASSERT_TRUE(closeall_api(s, Json()).has_value());
