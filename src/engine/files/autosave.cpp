@@ -36,9 +36,9 @@ std::jthread start_autosave(std::filesystem::path path, AutosaveWriter writer, A
     try {
       autosave_job(std::move(path), std::move(writer), std::move(state));
     } catch (const std::exception& e) {
-      log_record(LogLevel::Error, kAutosaveLogTarget, std::string("autosave failed: ") + e.what());
+      log_record(LogLevel::Warning, kAutosaveLogTarget, std::string("autosave failed: ") + e.what());
     } catch (...) {
-      log_record(LogLevel::Error, kAutosaveLogTarget, "autosave failed");
+      log_record(LogLevel::Warning, kAutosaveLogTarget, "autosave failed");
     }
   });
 }

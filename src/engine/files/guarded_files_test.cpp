@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include <sys/wait.h>
@@ -187,8 +188,14 @@ TEST(Autosave, WritesOnItsThreadAndLogs) {
   EXPECT_EQ(read_bytes_unless_assistant(target).value(), "0\nEOF\nautosave.dxf");
 
   start_autosave(dir.path / "x.dxf", writer, nullptr).join();
+  // A worker that ends abnormally is a failed write like any other: a warning.
+  AutosaveWriter throwing = [](const AutosaveState&, std::string_view) -> std::expected<std::string, std::string> {
+    throw std::runtime_error("boom");
+  };
+  start_autosave(dir.path / "y.dxf", throwing, state).join();
   set_log_sink({});
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], std::make_pair(LogLevel::Warning, std::string("autosave failed: boom")));
   EXPECT_EQ(lines[0], std::make_pair(LogLevel::Info, "autosaved " + target.string()));
   EXPECT_EQ(lines[1], std::make_pair(LogLevel::Warning, "autosave " + (dir.path / "x.dxf").string() + ": no drawing"));
 }
