@@ -35,7 +35,7 @@ class AreaCommand final : public InteractiveCommand {
  public:
   explicit AreaCommand(bool volume) : volume_(volume) {}
 
-  std::string_view name() const override { return "AREA"; }
+  std::string_view name() const override { return volume_ ? "MEASUREGEOM" : "AREA"; }
 
   Prompt prompt(Session& s) override {
     if (!waiting_.empty()) {

@@ -115,7 +115,8 @@ TEST_F(AreaInquiry, ObjectsAndVolumes) {
 
   // The volume form, as MEASUREGEOM's Volume starts it.
   CommandPtr volume = make_area_command(true);
-  EXPECT_EQ(volume->name(), "AREA");
+  EXPECT_EQ(volume->name(), "MEASUREGEOM");
+  EXPECT_EQ(make_area_command(false)->name(), "AREA");
   for (auto p : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 3.0}}) (void)volume->input(s, CommandInput::point(p.first, p.second));
   EXPECT_EQ(*volume->input(s, CommandInput::enter()), Step::Continue);
   EXPECT_EQ(volume->prompt(s).text, "Specify height");
