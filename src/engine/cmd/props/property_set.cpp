@@ -138,12 +138,12 @@ std::string paragraphs(std::string_view given) {
   return out;
 }
 
-// The Z of a `position` given as [x, y, z] or {x, y, z}, or `positionZ`.
+// The Z of a `position` given as [x, y, z] or {x, y, z}.
 std::optional<double> position_z(const Json& args) {
   if (const Json* p = member(args, "position"))
     if (std::expected<std::optional<double>, CommandError> z = json_point_z(kCommand, "position", *p); z && *z)
       return **z;
-  return number(args, "positionZ");
+  return std::nullopt;
 }
 
 geom::Vec3 rotated_about(geom::Vec3 p, geom::Vec3 c, double delta) {
@@ -318,11 +318,13 @@ void set_text_position(doc::Text& t, const Json& args, AppliedKeys& applied) {
     t.insert.x += dx, t.insert.y += dy;
     if (t.align_pt) t.align_pt->x += dx, t.align_pt->y += dy;
   }
-  if (std::optional<double> z = position_z(args)) {
-    t.insert.z = *z;
-    if (t.align_pt) t.align_pt->z = *z;
-    if (member(args, "positionZ")) applied.add("positionZ");
-  }
+  auto set_z = [&t](double z) {
+    t.insert.z = z;
+    if (t.align_pt) t.align_pt->z = z;
+  };
+  // `positionZ` comes after `position`, so it wins over a Z given inside the point.
+  if (std::optional<double> z = position_z(args)) set_z(*z);
+  if (std::optional<double> z = number(args, "positionZ")) set_z(*z), applied.add("positionZ");
   if (aligned_or_fit(t.halign) && t.align_pt) {
     if (std::optional<double> x = number(args, "alignmentX")) t.align_pt->x = *x, applied.add("alignmentX");
     if (std::optional<double> y = number(args, "alignmentY")) t.align_pt->y = *y, applied.add("alignmentY");
@@ -360,10 +362,8 @@ void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, Applie
   if (std::optional<geom::Vec2> p = point(args, "position")) m.insert.x = p->x, m.insert.y = p->y, applied.add("position");
   if (std::optional<double> x = number(args, "positionX")) m.insert.x = *x, applied.add("positionX");
   if (std::optional<double> y = number(args, "positionY")) m.insert.y = *y, applied.add("positionY");
-  if (std::optional<double> z = position_z(args)) {
-    m.insert.z = *z;
-    if (member(args, "positionZ")) applied.add("positionZ");
-  }
+  // A multiline text takes its Z only from `positionZ`, never from `position`.
+  if (std::optional<double> z = number(args, "positionZ")) m.insert.z = *z, applied.add("positionZ");
 }
 
 // An attribute definition keeps its place when justified: the point that anchored it

@@ -561,6 +561,32 @@ TEST_F(PropsTest, TextsAndAttributeDefinitionsKeepTheirAnchorWhenJustified) {
   EXPECT_EQ(set({t}, {{"justify", " ML"}})["ignored"], Json({"justify"}));
 }
 
+// A text takes its Z from `position` and then from `positionZ`; a multiline text only
+// from `positionZ`. The Z given is the Z the object ends with.
+TEST_F(PropsTest, TextsTakeTheirZFromPositionZOverPosition) {
+  struct Case {
+    Json args;
+    double text_z, mtext_z;
+  };
+  const Case cases[] = {
+      {{{"position", {4, 5, 6}}}, 6, 3},
+      {{{"position", {4, 5, 6}}, {"positionZ", 9}}, 9, 9},
+      {{{"position", {{"x", 4}, {"y", 5}, {"z", 6}}}, {"positionZ", -1}}, -1, -1},
+      {{{"position", {4, 5}}, {"positionZ", 9}}, 9, 9},
+      {{{"position", {4, 5}}}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    const doc::Handle t = add(doc::Text{.insert = {1, 2, 3}, .value = "A"});
+    (void)set({t}, {{"justify", "TR"}});
+    const doc::Handle m = add(doc::MText{.insert = {1, 2, 3}, .height = 1, .contents = "M"});
+    Json args = c.args;
+    EXPECT_EQ(set({t, m}, args)["ignored"], Json::array()) << c.args.dump();
+    EXPECT_EQ(kind<doc::Text>(t).insert.z, c.text_z) << c.args.dump();
+    EXPECT_EQ(kind<doc::Text>(t).align_pt->z, c.text_z) << c.args.dump();
+    EXPECT_EQ(kind<doc::MText>(m).insert, (geom::Vec3{4, 5, c.mtext_z})) << c.args.dump();
+  }
+}
+
 }  // namespace
 }  // namespace quodra::engine
 
