@@ -18,7 +18,6 @@
 #include "doc/dim_overrides.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
-#include "engine/args/backquoted_names.h"
 #include "engine/args/call_args.h"
 #include "engine/args/property_values.h"
 #include "engine/names/layer_names.h"
@@ -641,7 +640,9 @@ std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kin
   }
   // At most eight names, each cut, so that a flood of keys still gives a message that can be read.
   constexpr std::size_t kNamesShown = 8;
-  std::vector<std::string> names = backquoted_names(refused, kNamesShown);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < std::min(refused.size(), kNamesShown); ++i)
+    names.emplace_back(base::first_chars(refused[i], 40));
   if (refused.size() > kNamesShown) names.push_back(fmt::format("and {} more", refused.size() - kNamesShown));
   if (dimension) accepted.emplace_back("dimension style variables (a field such as textHeight, or a DIM* name)");
   return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(names),

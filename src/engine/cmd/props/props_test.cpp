@@ -122,7 +122,7 @@ TEST_F(PropsTest, DescribeFiltersByTypeNameIgnoringCase) {
 TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
   const doc::Handle l = line(0, 0, 1, 0);
   EXPECT_EQ(set_error({l}, {{"radius", 2}}),
-            "invalid parameters for `properties.set`: can't set `radius` on the selected objects (Line); they take "
+            "invalid parameters for `properties.set`: can't set radius on the selected objects (Line); they take "
             "layer, color, linetype, lineweight, ltscale, thickness, transparency, plotStyle, visible, annotative, "
             "start, end, length, angle");
   // Eight names at most, each cut to its first 40 characters (not bytes), then a count.
@@ -134,10 +134,10 @@ TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
   many[accented] = 1;
   std::string cut_accented;
   for (int i = 0; i < 40; ++i) cut_accented += "\u00e9";
-  EXPECT_NE(set_error({l}, many).find("can't set `abcdefghijklmnopqrstuvwxyzabcdefghijklmn`, `ka`, `kb`, `kc`, `kd`, "
-                                      "`ke`, `kf`, `kg`, and 4 more on"),
+  EXPECT_NE(set_error({l}, many).find("can't set abcdefghijklmnopqrstuvwxyzabcdefghijklmn, ka, kb, kc, kd, ke, kf, kg, "
+                                      "and 4 more on"),
             std::string::npos);
-  EXPECT_NE(set_error({l}, {{accented, 1}}).find("can't set `" + cut_accented + "` on"), std::string::npos);
+  EXPECT_NE(set_error({l}, {{accented, 1}}).find("can't set " + cut_accented + " on"), std::string::npos);
   // A circle among the objects takes it; null values are never refused.
   const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
   Json r = set({l, c}, {{"radius", 2}, {"diameter", nullptr}});
@@ -505,7 +505,7 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   (void)set({d}, {{"dimLineColor", 5}});
   EXPECT_EQ(kind<doc::Dimension>(d).overrides->at("dimLineColor").get(), doc::color_to_json(doc::Color::index(5)));
 
-  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set `scale` on"), std::string::npos);
+  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set scale on"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"textHeight", 0}}).find("`textHeight` must be a positive number"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"dimStyle", "None"}}).find("dimension style `None` not found"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"precision", 2.0}}).find("`precision` must be 0 to 8 decimal places"), std::string::npos);
