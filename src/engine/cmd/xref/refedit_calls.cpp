@@ -384,9 +384,15 @@ StepResult WorkingSetCommand::start(Session& session) {
 }
 
 Prompt WorkingSetCommand::prompt(Session&) {
-  if (mode_ == Mode::Ask)
-    return prompt_with_default(
-        prompt_with_keywords(new_prompt("Enter an option", false, false, true, false, true), {"Add", "Remove"}), "Add");
+  if (mode_ == Mode::Ask) {
+    // The text names the keywords and the default itself and is shown as written.
+    Prompt p = prompt_with_default(
+        prompt_with_keywords(new_prompt("Enter an option [Add/Remove] <Add>", false, false, true, false, true),
+                             {"Add", "Remove"}),
+        "Add");
+    p.verbatim = true;
+    return p;
+  }
   Prompt p = object_selection_prompt(selection_);
   p.text = mode_ == Mode::Remove ? "Select objects to remove" : "Select objects to add";
   return p;

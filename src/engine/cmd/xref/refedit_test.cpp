@@ -251,6 +251,10 @@ TEST_F(RefEdit, TypedRefeditAndRefclose) {
                          "the changes.");
   EXPECT_TRUE(doc().selection.empty());
   type("refset");
+  const Prompt choose = s.running->command->prompt(s);
+  EXPECT_EQ(prompt_line_text(choose), "Enter an option [Add/Remove] <Add>");
+  EXPECT_EQ(choose.keywords, (std::vector<std::string>{"Add", "Remove"}));
+  EXPECT_EQ(choose.default_keyword, "Add");
   type("r");
   EXPECT_EQ(s.running->command->prompt(s).text, "Select objects to remove");
   input(CommandInput::handles({drawing().reference_edit->working_set[0]}));
