@@ -105,13 +105,13 @@ std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimSt
     if (i < second.size()) second[i] = true;
   auto lines = [&](bool after) {
     for (std::size_t i = 0; i < g.polylines.size(); ++i) {
-      if (late[i] != after || g.polylines[i].size() < 2) continue;
+      if (late[i] != after || g.polylines[i].empty()) continue;
       const DimPart part = g.polyline_kinds[i] == 0 ? DimPart::DimLine
                            : second[i]                ? DimPart::ExtLine2
                                                       : DimPart::ExtLine1;
       const std::vector<Vec2>& pts = g.polylines[i];
       if (!segments_as_lines) {
-        add(part, polyline_piece(pts));
+        out.push_back(dimension_piece_entity(props_of(part), pts));
         continue;
       }
       for (std::size_t k = 1; k < pts.size(); ++k)
@@ -163,14 +163,18 @@ std::string block_text_contents(std::string_view text) {
 
 }  // namespace
 
+doc::Entity dimension_piece_entity(const doc::Common& common, const std::vector<geom::Vec2>& chain) {
+  return doc::Entity{doc::Handle{0}, common, polyline_piece(chain)};
+}
+
 std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const doc::Entity& entity) {
   const auto* dim = entity.kind.get_if<doc::Dimension>();
   if (!dim) return {};
   doc::DimStyle style;
   const DimGraphics g = dimension_graphics(drawing, *dim, &style, DimTextGeometry::Skipped);
   return dimension_pieces(g, style, text_to_dxf_percent_codes(g.display_text), false, [&](DimPart part) {
+    // Extended data comes along; the explode loop decides what its pieces keep.
     doc::Common c = entity.common;
-    c.set_xdata({});
     if (part == DimPart::Background && !style.text_fill_color.is_by_block()) c.color = style.text_fill_color;
     return c;
   });

@@ -11,7 +11,8 @@ namespace quodra::render {
 
 /// The pieces of the entity, in order, each with handle 0; none when the kind cannot
 /// be exploded (or a block reference names a missing block). The drawing is not
-/// changed. Pieces of everything but block references carry no extended data.
+/// changed. Pieces of block references and dimensions keep the extended data; those of
+/// the other kinds carry none.
 std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawing, const doc::Entity& entity);
 
 /// The objects of an associative array: each item that shows the array's source block
@@ -19,6 +20,11 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
 /// reference. None for other entities and for arrays whose block no longer matches.
 std::optional<std::vector<doc::Entity>> explode_associative_array(const doc::Drawing& drawing,
                                                                   const doc::Entity& entity);
+
+/// One point chain of a dimension's graphics as an entity with the given properties and
+/// handle 0: a Line for two points, else an open LwPolyline through them (one point gives
+/// one vertex).
+doc::Entity dimension_piece_entity(const doc::Common& common, const std::vector<geom::Vec2>& chain);
 
 /// A dimension's lines, arrowhead solids and middle-centre text, from its graphics.
 std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const doc::Entity& entity);

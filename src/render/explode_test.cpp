@@ -45,6 +45,38 @@ TEST(ExplodeDimension, BackgroundBeforeFramesAndTextLast) {
   EXPECT_EQ(text->contents, "%%c4.0000");
   EXPECT_EQ(text->attach, 5);
   EXPECT_EQ(pieces.back().common.color, doc::Color::index(1));
+  e.common.set_xdata({doc::RawTag{1001, "APP"}, doc::RawTag{1000, "x"}});
+  for (const doc::Entity& piece : explode_dimension(d, e)) EXPECT_EQ(piece.common.xdata(), e.common.xdata());
+}
+
+// Each point chain keeps its points in order; only two points make a Line, and a
+// polyline stays open even when it comes back to its start.
+TEST(ExplodeDimension, PointChainsBecomeLinesOrOpenPolylines) {
+  doc::Common common;
+  common.layer = "DIMS";
+  common.set_xdata({doc::RawTag{1001, "APP"}, doc::RawTag{1000, "x"}});
+  const std::vector<std::vector<geom::Vec2>> chains = {{}, {{1, 2}}, {{0, 0}, {3, 4}}, {{0, 0}, {1, 0}, {0, 0}}};
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain.size());
+    const doc::Entity piece = dimension_piece_entity(common, chain);
+    EXPECT_EQ(piece.handle, doc::Handle{0});
+    EXPECT_EQ(piece.common, common);
+    if (chain.size() == 2) {
+      const auto* line = piece.kind.get_if<doc::Line>();
+      ASSERT_TRUE(line);
+      EXPECT_EQ(line->a, (doc::Vec3{0, 0, 0}));
+      EXPECT_EQ(line->b, (doc::Vec3{3, 4, 0}));
+      continue;
+    }
+    const auto* pl = piece.kind.get_if<doc::LwPolyline>();
+    ASSERT_TRUE(pl);
+    EXPECT_FALSE(pl->closed);
+    ASSERT_EQ(pl->vertices.size(), chain.size());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      EXPECT_EQ(pl->vertices[i].p, chain[i]);
+      EXPECT_EQ(pl->vertices[i].bulge, 0.0);
+    }
+  }
 }
 
 // A dimension's block content: on the dimension's layer, each part with only the style's
