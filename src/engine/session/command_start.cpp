@@ -117,8 +117,9 @@ std::expected<CommandPtr, CommandError> made_command(Session& session, const Com
   try {
     return entry.factory(session);
   } catch (...) {
-    // An exception's text or a thrown text, as the command guard reports its faults.
-    return std::unexpected(CommandError::internal(std::string(entry.id), panic_message(std::current_exception())));
+    // An exception's text or a thrown text; a failure without one leaves the error bare.
+    return std::unexpected(
+        CommandError::internal(std::string(entry.id), failure_message(std::current_exception()).value_or("")));
   }
 }
 

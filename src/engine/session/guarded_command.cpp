@@ -109,20 +109,22 @@ InteractiveCommand* unguarded_command(InteractiveCommand* command) {
   return command;
 }
 
-std::string panic_message(std::exception_ptr failure) {
-  if (!failure) return "panic";
+std::optional<std::string> failure_message(std::exception_ptr failure) {
+  if (!failure) return std::nullopt;
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& ex) {
     return ex.what();
   } catch (const char* text) {
-    return text ? std::string(text) : std::string("panic");
+    if (text) return std::string(text);
   } catch (const std::string& text) {
     return text;
   } catch (...) {
-    return "panic";
   }
+  return std::nullopt;
 }
+
+std::string panic_message(std::exception_ptr failure) { return failure_message(std::move(failure)).value_or("panic"); }
 
 CommandError publish_panic_error(std::exception_ptr failure) {
   return CommandError::internal("publish", panic_message(std::move(failure)));

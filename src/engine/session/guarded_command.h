@@ -15,7 +15,10 @@ namespace quodra::engine {
 /// interface parts that read a running command's own state.
 InteractiveCommand* unguarded_command(InteractiveCommand* command);
 
-/// The failure's own text (an exception's what(), a thrown text), else "panic".
+/// The failure's own text (an exception's what(), a thrown text); none for a failure
+/// that carries no text.
+std::optional<std::string> failure_message(std::exception_ptr failure);
+/// failure_message, else "panic".
 std::string panic_message(std::exception_ptr failure);
 /// A failure caught in the publish handler as Internal("publish", its text).
 CommandError publish_panic_error(std::exception_ptr failure);

@@ -954,7 +954,7 @@ TEST(Documents, ZoomExtentsCountsLayersThatAreOff) {
 
 }  // namespace
 // A fault inside a command's factory is that command's internal error, with the text
-// the failure carries.
+// the failure carries, or none when it carries none.
 TEST(CommandRoad, AFactoryFaultIsTheCommandsInternalError) {
   static const Catalog c = make_catalog({
       CommandSpec{.id = "thrown", .title = "Thrown",
@@ -969,7 +969,7 @@ TEST(CommandRoad, AFactoryFaultIsTheCommandsInternalError) {
   Session s = new_session();
   s.catalog = &c;
   new_drawing_document(s, false);
-  for (auto [id, text] : {std::pair{"thrown", "no memory for the preview"}, {"text", "bad state"}, {"other", "panic"}}) {
+  for (auto [id, text] : {std::pair{"thrown", "no memory for the preview"}, {"text", "bad state"}, {"other", ""}}) {
     auto r = start_command(s, id);
     ASSERT_FALSE(r.has_value()) << id;
     EXPECT_EQ(r.error(), CommandError::internal(id, text)) << id;
