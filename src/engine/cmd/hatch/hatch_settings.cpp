@@ -188,10 +188,12 @@ std::expected<bool, CommandError> apply_hatch_setting(HatchSettings& settings, S
       return true;
     }
     case HatchSetting::Angle: {
+      // The pattern angle is relative to the pattern's own axes: only the unit is the
+      // drawing's, ANGBASE plays no part, and a clockwise sense flips the sign once.
       AngleSettings as = angle_settings(slot->drawing->header);
-      auto v = parse_angle_text(as, text);
-      if (!v || !std::isfinite(*v)) return false;
-      double a = as.clockwise ? -*v : *v;
+      auto v = parse_angle(text, as.aunits);
+      if (!v || !std::isfinite(v->radians)) return false;
+      double a = as.clockwise ? -v->radians : v->radians;
       settings.angle = a;
       doc::set_header_var(header(), "HPANG", a);
       return true;

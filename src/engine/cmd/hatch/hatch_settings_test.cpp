@@ -119,9 +119,24 @@ TEST_F(SettingsFixture, TypedChanges) {
   EXPECT_EQ(*doc::header_var(drawing().header, "HPSCALE"), doc::HeaderValue(2.5));
   EXPECT_EQ(*doc::header_var(drawing().header, "HPORIGINMODE"), doc::HeaderValue(std::int64_t{3}));
 
-  set_var("ANGDIR", std::int64_t{1});  // clockwise: the typed angle is kept as typed
-  ASSERT_TRUE(*apply_hatch_setting(st, s, HatchSetting::Angle, "30"));
-  EXPECT_NEAR(st.angle, geom::kPi / 6, 1e-12);
+  // The typed angle takes the drawing's unit but not its zero direction; a clockwise
+  // sense flips its sign once.
+  struct Turn {
+    std::int64_t angdir;
+    double angbase;
+    std::int64_t aunits;
+    const char* text;
+    double stored;
+  };
+  for (Turn t : {Turn{1, 0, 0, "30", -geom::kPi / 6}, Turn{0, geom::kPi / 2, 0, "30", geom::kPi / 6},
+                 Turn{0, 0, 0, "30", geom::kPi / 6}, Turn{1, geom::kPi / 2, 2, "100", -geom::kPi / 2}}) {
+    set_var("ANGDIR", t.angdir);
+    set_var("ANGBASE", t.angbase);
+    set_var("AUNITS", t.aunits);
+    ASSERT_TRUE(*apply_hatch_setting(st, s, HatchSetting::Angle, t.text)) << t.text;
+    EXPECT_NEAR(st.angle, t.stored, 1e-12) << t.angdir << " " << t.angbase;
+    EXPECT_NEAR(std::get<double>(*doc::header_var(drawing().header, "HPANG")), t.stored, 1e-12);
+  }
 
   s.current = 5;
   EXPECT_EQ(apply_hatch_setting(st, s, HatchSetting::Scale, "2").error().text(), "no active document");
