@@ -82,8 +82,6 @@ HandlerResult tablestyle_api(Session& session, const Json& args) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   IgnoredKeys ignored;
   if (const std::optional<std::string> name = style_name(args)) {
-    // A refused cell style puts the drawing back as it was before this call.
-    const DrawingPtr before = slot->drawing;
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     doc::TableStyle& style = find_or_append(d.table_styles, *name, doc::TableStyle{});
     set_number(args, "textHeight", style.text_height, above_zero, ignored);
@@ -94,14 +92,10 @@ HandlerResult tablestyle_api(Session& session, const Json& args) {
       Json cell = *it;
       cell["style"] = *name;
       const CommandSpec* entry = find_command(command_catalog(), "tablestyle.cellstyle");
-      if (!entry || !entry->handler) {
-        slot->drawing = before;
-        return std::unexpected(CommandError::unknown_command("tablestyle.cellstyle"));
-      }
-      if (HandlerResult r = entry->handler(session, cell); !r) {
-        slot->drawing = before;
-        return std::unexpected(r.error());
-      }
+      // A refused cell style is the answer, but the table style made or changed above
+      // stays: the caller asked for it and can see it in the next list.
+      if (!entry || !entry->handler) return std::unexpected(CommandError::unknown_command("tablestyle.cellstyle"));
+      if (HandlerResult r = entry->handler(session, cell); !r) return std::unexpected(r.error());
     }
     if (arg_bool(args, "current", true)) doc::set_header_text(doc::drawing_make_mut(slot->drawing).header, "CTABLESTYLE", *name);
   }

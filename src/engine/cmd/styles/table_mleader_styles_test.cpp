@@ -56,11 +56,19 @@ TEST_F(AnnotationStyles, TableStyleCellStyleGoesThroughTheCellStyleCall) {
   ASSERT_TRUE(report);
   EXPECT_TRUE(std::any_of(report->cell_styles.begin(), report->cell_styles.end(),
                           [](const doc::CellStyle& c) { return c.name == "Notes"; }));
-  auto r = call("tablestyle", {{"name", "Second"}, {"cellStyle", {{"name", 5}}}});
-  ASSERT_FALSE(r);
-  EXPECT_NE(r.error().text().find("tablestyle.cellstyle"), std::string::npos) << r.error().text();
-  // A refused cell style leaves the drawing as it was: no half-made table style.
-  EXPECT_FALSE(table_style("Second"));
+  // A refused cell style is the answer unchanged, and the table style made before it stays.
+  struct Refused {
+    const char* style;
+    Json cell;
+  };
+  for (const Refused& c : {Refused{"Second", {{"name", 5}}}, Refused{"Rep2", {{"name", ""}}}}) {
+    auto r = call("tablestyle", {{"name", c.style}, {"cellStyle", c.cell}});
+    ASSERT_FALSE(r) << c.style;
+    EXPECT_EQ(r.error().text(), "invalid parameters for `tablestyle.cellstyle`: `name` of the cell style is required");
+    EXPECT_TRUE(table_style(c.style)) << c.style;
+  }
+  const Json listed = ok("tablestyle", Json::object())["styles"];
+  EXPECT_EQ(listed.back()["name"], "Rep2");
 }
 
 TEST_F(AnnotationStyles, MultileaderStyleDefaultsRangesAndCurrent) {
