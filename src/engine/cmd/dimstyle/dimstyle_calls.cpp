@@ -16,6 +16,7 @@
 #include "engine/cmd/dimstyle/dim_style_vars.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
 #include "engine/dimensions/dimension_overrides.h"
+#include "engine/names/name_references.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -92,17 +93,37 @@ HandlerResult dimstyle_rename_api(Session& session, const Json& args) {
   if (!from) return std::unexpected(dimstyle_refusal(id, "`from` is required"));
   const std::string* to = text_member(args, "to");
   if (!to || base::trim_unicode(*to).empty()) return std::unexpected(dimstyle_refusal(id, "`to` is required"));
-  // RENAME owns the renaming of a style with every reference to it; its refusals are
-  // given under this call's name.
-  const CommandSpec* rename = find_command(command_catalog(), "rename");
-  if (!rename || !rename->handler) return std::unexpected(CommandError::not_available(std::string(id), "RENAME is not available"));
-  HandlerResult r = rename->handler(session, Json{{"table", "dimstyle"}, {"from", *from}, {"to", *to}});
-  if (!r) {
-    CommandError e = r.error();
-    if (auto* p = std::get_if<CommandError::InvalidParams>(&e.v)) p->name = std::string(id);
-    return std::unexpected(std::move(e));
-  }
-  return dim_styles_result(*current_drawing(session));
+  const std::string target(base::trim_unicode(*to));
+  if (!is_valid_style_name(target)) return std::unexpected(dimstyle_refusal(id, "bad style name"));
+  const doc::Drawing* d0 = current_drawing(session);
+  if (!d0) return std::unexpected(CommandError::no_active_document());
+  if (base::ascii_iequal(*from, "Standard"))
+    return std::unexpected(dimstyle_refusal(id, "the Standard style cannot be renamed"));
+  if (!base::ascii_iequal(target, *from) && style_index(*d0, target) < d0->dim_styles.size())
+    return std::unexpected(dimstyle_refusal(id, fmt::format("a dimension style `{}` already exists", target)));
+  const std::size_t index = style_index(*d0, *from);
+  if (index == d0->dim_styles.size()) return std::unexpected(dimstyle_refusal(id, "no such dimension style"));
+  doc::Drawing& d = writable_drawing(session);
+  const bool current = base::ascii_iequal(current_dim_style_name(d), *from);
+  d.dim_styles[index].name = target;
+  if (current) doc::set_header_text(d.header, "DIMSTYLE", target);
+  // Dimensions, leaders and tolerances name their style; they follow, in blocks too.
+  auto style_of = [](auto& kind) -> auto* {
+    using Name = std::conditional_t<std::is_const_v<std::remove_reference_t<decltype(kind)>>, const std::string, std::string>;
+    Name* none = nullptr;
+    if (auto* x = kind.template get_if<doc::Dimension>()) return &x->style;
+    if (auto* x = kind.template get_if<doc::Leader>()) return &x->style;
+    if (auto* x = kind.template get_if<doc::Tolerance>()) return &x->style;
+    return none;
+  };
+  rewrite_entity_references(
+      d,
+      [&](const doc::Entity& e) {
+        const std::string* s = style_of(e.kind);
+        return s && base::ascii_iequal(*s, *from);
+      },
+      [&](doc::Entity& e) { *style_of(e.kind) = target; });
+  return dim_styles_result(d);
 }
 
 HandlerResult dimstyle_delete_api(Session& session, const Json& args) {

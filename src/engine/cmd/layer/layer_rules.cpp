@@ -98,28 +98,6 @@ std::expected<std::optional<std::string>, CommandError> layer_linetype_arg(const
       invalid_params(command, "linetype `" + std::string(*text) + "` is not loaded (load it with LINETYPE)"));
 }
 
-void for_each_space_store(doc::Drawing& d, const std::function<void(doc::EntityStore&)>& fn) {
-  fn(d.model);
-  for (doc::DrawingLayout& l : d.layouts) fn(l.entities);
-  if (d.block_editor_saved) {
-    // The Block Editor shows a block in place of model space; the drawing's own model
-    // and layouts wait aside and are as much part of the drawing.
-    auto saved = std::make_shared<doc::BlockEditorSaved>(*d.block_editor_saved);
-    fn(saved->model);
-    for (auto& [name, store] : saved->layouts) fn(store);
-    d.block_editor_saved = std::move(saved);
-  }
-}
-
-void for_each_space_store(const doc::Drawing& d, const std::function<void(const doc::EntityStore&)>& fn) {
-  fn(d.model);
-  for (const doc::DrawingLayout& l : d.layouts) fn(l.entities);
-  if (d.block_editor_saved) {
-    fn(d.block_editor_saved->model);
-    for (const auto& [name, store] : d.block_editor_saved->layouts) fn(store);
-  }
-}
-
 namespace {
 
 bool in_folded(const std::vector<std::string>& folded, std::string_view name) {

@@ -16,6 +16,7 @@
 #include "engine/args/property_values.h"
 #include "engine/args/result_echo.h"
 #include "engine/names/layer_names.h"
+#include "engine/names/name_references.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -43,11 +44,6 @@ std::expected<std::optional<std::string>, CommandError> layer_linetype_arg(const
                                                                           std::string_view command,
                                                                           const nlohmann::json& args);
 
-/// Every entity store a layer edit reaches, writable: model space, the layouts' paper
-/// spaces, and (when the Block Editor holds them aside) the set-aside model and layouts.
-/// Blocks are not included: callers take only the blocks they change.
-void for_each_space_store(doc::Drawing& d, const std::function<void(doc::EntityStore&)>& fn);
-void for_each_space_store(const doc::Drawing& d, const std::function<void(const doc::EntityStore&)>& fn);
 
 /// The entities on a folded layer-name set are given `to` as their layer, in every
 /// space and every block (blocks of external references only when `xrefs`); blocks

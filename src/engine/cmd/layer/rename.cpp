@@ -35,27 +35,6 @@ bool is_valid_symbol_name(std::string_view name) {
   return name.find_first_of("<>/\\\":;?*|,=`") == std::string_view::npos;
 }
 
-// Applies `update` to every entity that `test` selects: model space, the layouts, then
-// the blocks that hold one (the others stay shared).
-void rewrite_entity_references(doc::Drawing& d, const std::function<bool(const doc::Entity&)>& test,
-                               const std::function<void(doc::Entity&)>& update) {
-  auto rewrite = [&](doc::EntityStore& store) {
-    std::vector<doc::Handle> hs;
-    for (const auto& chunk : store.chunks())
-      for (const auto& e : chunk->entities)
-        if (test(*e)) hs.push_back(e->handle);
-    for (doc::Handle h : hs) doc::store_edit_entity(store, h, update);
-  };
-  for_each_space_store(d, rewrite);
-  for (auto& [name, block] : d.blocks) {
-    if (!block) continue;
-    bool any = false;
-    for (const auto& chunk : block->entities.chunks())
-      for (const auto& e : chunk->entities) any = any || test(*e);
-    if (any) rewrite(doc::make_block_unique(block).entities);
-  }
-}
-
 doc::Drawing* writable(Session& session) {
   DocumentSlot* doc = session.current_document();
   return doc && doc->drawing ? &doc::drawing_make_mut(doc->drawing) : nullptr;
@@ -139,66 +118,6 @@ HandlerResult rename_record(Session& session, std::vector<Record> doc::Drawing::
   doc::Drawing& d = *writable(session);
   (d.*table)[index].name = std::string(to);
   return Json(old);  // the caller rewrites the references it knows of
-}
-
-// No character the drawing file formats forbid in a symbol name, 1 to 255 bytes.
-bool is_valid_style_name(std::string_view name) {
-  name = base::trim_unicode(name);
-  return !name.empty() && name.size() <= 255 && name.find_first_of("/<>\\:;?*|,=~\"`") == std::string_view::npos;
-}
-
-template <typename Record>
-const Record* record_named(const std::vector<Record>& records, std::string_view name) {
-  auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return iequal(r.name, name); });
-  return it == records.end() ? nullptr : &*it;
-}
-
-// Dimension styles: checks the new name (trimmed), refuses Standard, a clash
-// and an unknown style, then renames the record and the header variable naming the
-// current one. Answers the writable drawing and the new name.
-template <typename Style>
-std::expected<std::pair<doc::Drawing*, std::string>, CommandError> rename_style_record(
-    Session& session, std::vector<Style> doc::Drawing::*table, std::string_view header, std::string_view noun,
-    std::string_view missing, std::string_view from, std::string_view to_arg) {
-  std::string to(base::trim_unicode(to_arg));
-  if (to.empty()) return std::unexpected(refuse("`to` is required"));
-  if (!is_valid_style_name(to)) return std::unexpected(refuse("bad style name"));
-  const doc::Drawing* d0 = readable(session);
-  if (!d0) return std::unexpected(CommandError::no_active_document());
-  if (iequal(from, "Standard")) return std::unexpected(refuse("the Standard style cannot be renamed"));
-  if (!iequal(to, from) && record_named(d0->*table, to))
-    return std::unexpected(refuse(fmt::format("a {} `{}` already exists", noun, to)));
-  const Style* found = record_named(d0->*table, from);
-  if (!found) return std::unexpected(refuse(std::string(missing)));
-  const std::size_t index = static_cast<std::size_t>(found - (d0->*table).data());
-  doc::Drawing& d = *writable(session);
-  (d.*table)[index].name = to;
-  rename_header(d, header, "Standard", from, to);
-  return std::pair{&d, std::move(to)};
-}
-
-HandlerResult rename_dim_style(Session& session, std::string_view from, std::string_view to_arg) {
-  auto renamed = rename_style_record(session, &doc::Drawing::dim_styles, "DIMSTYLE", "dimension style",
-                                     "no such dimension style", from, to_arg);
-  if (!renamed) return std::unexpected(renamed.error());
-  doc::Drawing& d = *renamed->first;
-  const std::string& to = renamed->second;
-  auto style_of = [](auto& kind) -> auto* {
-    using Name = std::conditional_t<std::is_const_v<std::remove_reference_t<decltype(kind)>>, const std::string, std::string>;
-    Name* none = nullptr;
-    if (auto* x = kind.template get_if<doc::Dimension>()) return &x->style;
-    if (auto* x = kind.template get_if<doc::Leader>()) return &x->style;
-    if (auto* x = kind.template get_if<doc::Tolerance>()) return &x->style;
-    return none;
-  };
-  rewrite_entity_references(
-      d,
-      [&](const doc::Entity& e) {
-        const std::string* s = style_of(e.kind);
-        return s && iequal(*s, from);
-      },
-      [&](doc::Entity& e) { *style_of(e.kind) = to; });
-  return Json(nullptr);
 }
 
 // The stored plot style names, then the names in use that are not stored (exactly).
@@ -319,7 +238,11 @@ HandlerResult rename_api(Session& session, const Json& args) {
     if (!r) return r;
     return Json(nullptr);
   }
-  if (table == "dimstyle") return rename_dim_style(session, *from, *to);
+  if (table == "dimstyle") {
+    auto r = run_catalog_handler(session, "dimstyle.rename", Json{{"from", *from}, {"to", *to}});
+    if (!r) return r;
+    return Json(nullptr);
+  }
   if (table == "plotstyle") return rename_plot_style(session, *from, *to);
   return std::unexpected(refuse("unsupported table"));
 }

@@ -2,6 +2,7 @@
 // drawing as it was, and every reference following the new name.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json_value.h"
@@ -73,22 +74,24 @@ struct RenameFixture {
 TEST(Rename, StyleRefusalsLeaveTheDrawingAsItWas) {
   RenameFixture f;
   const doc::SharedDrawing before = f.s.current_document()->drawing;
-  // Text styles are renamed by style.rename, whose refusals come back as they are.
-  const std::string text_cases[][4] = {
-      {"style", "Standard", "X", "the Standard style cannot be renamed"},
-      {"style", "Notes", "  ", "`to` is required"},
-      {"style", "Notes", "standard", "a text style `standard` already exists"},
-      {"textstyle", "Nowhere", "Labels", "no such style"},
+  // Text and dimension styles are renamed by their own style commands, whose refusals
+  // come back as they are, under those commands' names.
+  const std::string delegated[][5] = {
+      {"style", "Standard", "X", "style.rename", "the Standard style cannot be renamed"},
+      {"style", "Notes", "  ", "style.rename", "`to` is required"},
+      {"style", "Notes", "standard", "style.rename", "a text style `standard` already exists"},
+      {"textstyle", "Nowhere", "Labels", "style.rename", "no such style"},
+      {"dimstyle", "STANDARD", "X", "dimstyle.rename", "the Standard style cannot be renamed"},
+      {"dimstyle", "Arch", "Standard", "dimstyle.rename", "a dimension style `Standard` already exists"},
+      {"dimstyle", "Nowhere", "Free", "dimstyle.rename", "no such dimension style"},
+      {"dimstyle", "Arch", std::string(256, 'x'), "dimstyle.rename", "bad style name"},
+      {"dimstyle", "Arch", " a,b ", "dimstyle.rename", "bad style name"},
   };
-  for (const auto& [table, from, to, message] : text_cases)
+  for (const auto& [table, from, to, id, message] : delegated)
     EXPECT_EQ(f.call({{"table", table}, {"from", from}, {"to", to}}),
-              std::string("error: invalid parameters for `style.rename`: ") + message)
+              fmt::format("error: invalid parameters for `{}`: {}", id, message))
         << table << " " << from << " -> " << to;
   const std::string cases[][4] = {
-      {"dimstyle", "STANDARD", "X", "the Standard style cannot be renamed"},
-      {"dimstyle", "Arch", "Standard", "a dimension style `Standard` already exists"},
-      {"dimstyle", "Nowhere", "Free", "no such dimension style"},
-      {"dimstyle", "Arch", std::string(256, 'x'), "bad style name"},
       {"plotstyle", "NORMAL", "Ink", "the Normal plot style cannot be renamed"},
       {"plotstyle", "Pen1", "bycolor", "invalid plot style name"},
       {"plotstyle", "Pen1", "*Ink", "invalid plot style name"},
