@@ -33,6 +33,16 @@ void add_line(Session& s, double x) {
   (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {x, 1, 0}});
 }
 
+// A session with one new drawing whose autosaves go into `dir` every ten minutes.
+Session session_saving_into(const TempDir& dir) {
+  install_drawing_hooks();
+  set_save_file_path(dir.path.string());
+  set_save_time_minutes(10);
+  Session s = new_session();
+  new_drawing_document(s, true);
+  return s;
+}
+
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -79,11 +89,7 @@ TEST(AutosaveFiles, LocksTellLiveRunsFromEndedOnes) {
 
 TEST(AutosaveService, WritesChangedDrawingsAndDeletesSavedOnes) {
   TempDir dir;
-  install_drawing_hooks();
-  set_save_file_path(dir.path.string());
-  set_save_time_minutes(10);
-  Session s = new_session();
-  new_drawing_document(s, true);
+  Session s = session_saving_into(dir);
   Autosaver service;
   // A change waits for its interval.
   add_line(s, 1);
@@ -109,11 +115,7 @@ TEST(AutosaveService, WritesChangedDrawingsAndDeletesSavedOnes) {
 
 TEST(AutosaveService, TheBlockEditorCountsOnlyRealEditsAndCopiesTheWholeDrawing) {
   TempDir dir;
-  install_drawing_hooks();
-  set_save_file_path(dir.path.string());
-  set_save_time_minutes(10);
-  Session s = new_session();
-  new_drawing_document(s, true);
+  Session s = session_saving_into(dir);
   add_line(s, 1);
   DocumentSlot& doc = s.documents[0];
   doc.saved_drawing = doc.drawing;
