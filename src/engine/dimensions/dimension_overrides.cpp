@@ -114,7 +114,7 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
   // Every name and value is judged before any dimension changes.
   Json ignored = Json::array();
   std::string ignored_text;
-  std::vector<std::pair<std::string, Json>> settings;  // field key, value
+  std::vector<std::pair<std::string, Json>> settings;  // name as given, value
   for (const auto& [key, value] : named) {
     const std::optional<std::string_view> field = doc::dim_style_field_name(key);
     if (!field || *field == "name") {
@@ -129,20 +129,21 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
       ignored_text += (ignored_text.empty() ? "" : ", ") + key;
       continue;
     }
-    settings.emplace_back(std::string(*field), std::move(*accepted));
+    settings.emplace_back(key, std::move(*accepted));
   }
   // Clear empties each dimension's overrides before the valid ones are stored.
   if (!clear && settings.empty())
     return std::unexpected(invalid_params("dimoverride", fmt::format("no valid dimension variables given (ignored: {})", ignored_text)));
 
   // Every dimension handled counts as changed and is drawn again, also when its
-  // overrides already held these values.
+  // overrides already held these values. Each override keeps the name the caller gave
+  // it and replaces those of every other name for its field.
   DimensionEdit edit = [&](doc::Dimension& dim) {
     doc::DimOverrides map = dim.overrides.value_or(doc::DimOverrides{});
     if (clear) map.clear();
-    for (const auto& [field, value] : settings) {
-      (void)take_overrides_of_field(map, field);
-      map.insert_or_assign(field, base::JsonValue(value));
+    for (const auto& [name, value] : settings) {
+      (void)take_overrides_of_field(map, name);
+      map.insert_or_assign(name, base::JsonValue(value));
     }
     dim.overrides = map.empty() ? std::nullopt : std::optional<doc::DimOverrides>(std::move(map));
     return true;

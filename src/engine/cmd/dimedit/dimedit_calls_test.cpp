@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "doc/dim_overrides.h"
+#include "doc/dim_style.h"
 #include "doc/entity_edits.h"
 #include "engine/cmd/dimedit/dimedit_test_support.h"
 #include "engine/dimensions/dimension_overrides.h"
@@ -108,15 +109,23 @@ TEST_F(DimeditCalls, DimteditMovesJustifiesAndTurnsTheText) {
   EXPECT_EQ(error_of("dimtedit", {{"handle", hex(l)}}), "invalid parameters for `dimtedit`: select dimensions");
 }
 
-TEST_F(DimeditCalls, OverridesAreStoredOncePerFieldAndBadValuesAreIgnored) {
+TEST_F(DimeditCalls, OverridesKeepTheirNameOncePerFieldAndBadValuesAreIgnored) {
   const doc::Handle a = linear({0, 0}, {10, 0}, 5), b = linear({0, 0}, {10, 0}, 8);
   HandlerResult r = call("dimoverride", {{"handles", hexes({a, b})}, {"dimtxt", 0.25}, {"DIMFOO", 1}});
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(*r, Json({{"changed", 2}, {"ignored", {"DIMFOO"}}}));
-  EXPECT_EQ(*dim(a).overrides, (doc::DimOverrides{{"textHeight", base::JsonValue(Json(0.25))}}));
+  EXPECT_EQ(*dim(a).overrides, (doc::DimOverrides{{"dimtxt", base::JsonValue(Json(0.25))}}));
   // Another spelling of the same field replaces it.
   ASSERT_TRUE(call("dimoverride", {{"handle", hex(a)}, {"textHeight", 0.5}}));
   EXPECT_EQ(*dim(a).overrides, (doc::DimOverrides{{"textHeight", base::JsonValue(Json(0.5))}}));
+
+  ASSERT_TRUE(call("dimoverride", {{"handle", hex(a)}, {"scale", 1}}));
+  ASSERT_TRUE(call("dimoverride", {{"handle", hex(a)}, {"DIMSCALE", 2}}));
+  EXPECT_EQ(*dim(a).overrides, (doc::DimOverrides{{"DIMSCALE", base::JsonValue(Json(2))},
+                                                  {"textHeight", base::JsonValue(Json(0.5))}}));
+  const doc::DimStyle effective = doc::dim_style_with_overrides(doc::standard_dim_style(), dim(a).overrides);
+  EXPECT_EQ(effective.scale, 2.0);
+  EXPECT_EQ(effective.text_height, 0.5);
 
   const doc::SharedDrawing before = doc().drawing;
   EXPECT_EQ(error_of("dimoverride", {{"handle", hex(a)}, {"DIMTXT", "tall"}, {"DIMBAR", 2}}),
@@ -140,7 +149,7 @@ TEST_F(DimeditCalls, OverridesAreStoredOncePerFieldAndBadValuesAreIgnored) {
   EXPECT_FALSE(dim(b).overrides);
   ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"DIMASZ", 0.3}}));
   ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"clear", true}, {"DIMTXT", 0.4}}));
-  EXPECT_EQ(*dim(b).overrides, (doc::DimOverrides{{"textHeight", base::JsonValue(Json(0.4))}}));
+  EXPECT_EQ(*dim(b).overrides, (doc::DimOverrides{{"DIMTXT", base::JsonValue(Json(0.4))}}));
   ASSERT_TRUE(call("dimoverride", {{"handles", hexes({a, b})}, {"clear", true}}));
   EXPECT_FALSE(dim(a).overrides);
   EXPECT_FALSE(dim(b).overrides);
@@ -154,7 +163,7 @@ TEST_F(DimeditCalls, OverrideTextGoesWithTheStyleOverrides) {
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, Json({{"changed", 1}, {"ignored", {"DIMNOPE"}}}));
   EXPECT_EQ(dim(a).text, "A");
-  EXPECT_EQ(dim(a).overrides->at("scale").get(), Json(2));
+  EXPECT_EQ(dim(a).overrides->at("DIMSCALE").get(), Json(2));
   // A text that is not a string shows the measurement again.
   ASSERT_TRUE(call("dimoverride", {{"handle", hex(a)}, {"text", 5}}));
   EXPECT_EQ(dim(a).text, "");

@@ -93,7 +93,7 @@ TEST_F(DimeditTyped, DimoverrideCollectsPairsThenTheDimensions) {
   pick({a, b});
   type("");
   EXPECT_EQ(last_echo(), "2 dimension(s) changed.");
-  EXPECT_EQ(dim(b).overrides->at("textHeight").get(), Json(0.1));
+  EXPECT_EQ(dim(b).overrides->at("dimtxt").get(), Json(0.1));
   type("dimoverride");
   type("c");
   pick({a});
