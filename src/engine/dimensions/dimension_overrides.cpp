@@ -43,7 +43,9 @@ std::unordered_map<std::string, F> styles_by_name(const std::vector<doc::DimStyl
 }
 
 // The value an override of the field takes, when the field can hold it: numbers must be
-// finite, the style must accept the value within its range, and a text style must exist.
+// finite, the style must accept the value within its range, and a text style must exist:
+// drawing files hold a dimension's text style override as a reference to the style's
+// record, so one naming a missing style could not be saved and would be lost.
 std::optional<Json> accepted_override(const doc::Drawing& drawing, std::string_view field, const Json& value) {
   if (value.is_number() && !std::isfinite(value.get<double>())) return std::nullopt;
   if (field == "textStyle" && !(value.is_string() && doc::text_style_by_name(drawing, value.get<std::string>())))
