@@ -460,7 +460,11 @@ Extents space_extents(const Drawing& d, std::optional<std::string_view> layout, 
   return store ? store_extents(d, *store, substitutes) : Extents{};
 }
 
-Extents store_extents(const Drawing& d, const EntityStore& store, const ExtentsSubstitutes& substitutes) {
+namespace {
+
+// off_matters: a layer that is off hides what is on it, the entity's own layer and the
+// layers of its block members alike.
+Extents store_box(const Drawing& d, const EntityStore& store, const ExtentsSubstitutes& substitutes, bool off_matters) {
   const auto& chunks = store.chunks();
   const auto layers = std::make_shared<const LayerStates>(d);
   // One pass state per worker thread; each shares the layer states read once.
@@ -479,7 +483,8 @@ Extents store_extents(const Drawing& d, const EntityStore& store, const ExtentsS
     for (std::size_t i = range.begin(); i != range.end(); ++i)
       for (const SharedEntity& shared : chunks[i]->entities) {
         const Entity* e = substitutes.spaces ? substitutes.spaces->as_was(store, *shared) : shared.get();
-        if (e && shown_in_space(d, *e, *layers, false)) box = geom::extents_union(box, entity_extents_at_scale(d, *e, 0, true, cache));
+        if (e && shown_in_space(d, *e, *layers, off_matters))
+          box = geom::extents_union(box, entity_extents_at_scale(d, *e, 0, !off_matters, cache));
       }
     if (box.is_empty()) return;
     std::lock_guard lock(mu);
@@ -487,6 +492,14 @@ Extents store_extents(const Drawing& d, const EntityStore& store, const ExtentsS
   });
   return total;
 }
+
+}  // namespace
+
+Extents store_extents(const Drawing& d, const EntityStore& store, const ExtentsSubstitutes& substitutes) {
+  return store_box(d, store, substitutes, false);
+}
+
+Extents store_shown_extents(const Drawing& d, const EntityStore& store) { return store_box(d, store, {}, true); }
 
 // One entity at a time: the layer table is searched, not gathered.
 bool entity_is_shown(const Drawing& d, const Entity& e) {

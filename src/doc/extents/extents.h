@@ -85,6 +85,9 @@ geom::Extents space_extents(const Drawing& drawing, std::optional<std::string_vi
 /// The same over one entity store of the drawing.
 geom::Extents store_extents(const Drawing& drawing, const EntityStore& store,
                             const ExtentsSubstitutes& substitutes = {});
+/// The box of the entities entity_is_shown holds: as store_extents, except that layers
+/// that are off take no part, neither the entity's own nor its block members'.
+geom::Extents store_shown_extents(const Drawing& drawing, const EntityStore& store);
 
 /// Visible, on a layer that is on and not frozen (or on no known layer), not hidden.
 bool entity_is_shown(const Drawing& drawing, const Entity& entity);

@@ -123,6 +123,7 @@ struct DocumentSlot {
   struct ShownBox {
     std::weak_ptr<const doc::Drawing> drawing;
     const doc::EntityStore* store = nullptr;
+    bool off_layers_count = true;  // the zoom box, or the inquiries' box of what is shown
     geom::Extents box;
   };
   mutable std::optional<ShownBox> shown_box;

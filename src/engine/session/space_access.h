@@ -18,5 +18,8 @@ geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store
 
 /// shown_extents of a store of the slot's drawing, measured once for each drawing.
 geom::Extents shown_extents(const DocumentSlot& slot, const doc::EntityStore& store);
+/// The box the inquiries report and bound areas by: only what is shown counts, so
+/// layers that are off take no part either. Measured once for each drawing too.
+geom::Extents inquiry_extents(const DocumentSlot& slot, const doc::EntityStore& store);
 
 }  // namespace quodra::engine

@@ -94,7 +94,7 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
     for (const KindCounts& c : per_chunk)
       for (std::size_t k = 0; k < c.size(); ++k)
         if (c[k]) counts[ENTITY_TYPE_NAMES[k]] += c[k];
-    box = shown_extents(*doc, *store);
+    box = inquiry_extents(*doc, *store);
   }
 
   Json out = Json::object();

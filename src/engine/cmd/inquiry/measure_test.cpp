@@ -138,6 +138,36 @@ TEST_F(ObjectArea, ShapesClassifyAndMeasure) {
   EXPECT_EQ(undo_steps(), 0u);
 }
 
+// The inspection's extents and the area bound of the shape analysis cover only what is
+// shown: a circle on a layer that is off or frozen takes no part.
+TEST_F(ObjectArea, ExtentsAndAreaBoundCoverOnlyShownEntities) {
+  add(pline({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true));
+  add(pline({{90, -10}, {110, -10}, {110, 10}, {90, 10}}, true));
+  const doc::Handle circle = add(doc::Circle{{0, 0, 0}, 50}, "Off");
+  struct Case {
+    bool on, frozen;
+    Json extents;
+    std::size_t implausible;
+  };
+  const Json shown_box = Json::parse("[[0.0,-10.0],[110.0,10.0]]");
+  for (const Case& c : {Case{true, false, Json::parse("[[-50.0,-50.0],[110.0,50.0]]"), 0}, {false, false, shown_box, 1},
+                        {true, true, shown_box, 1}}) {
+    // A new drawing, as a command's commit gives one: the inquiries measure each drawing once.
+    doc().drawing = std::make_shared<doc::Drawing>(*doc().drawing);
+    for (doc::Layer& l : edit().layers)
+      if (l.name == "Off") l.on = c.on, l.frozen = c.frozen;
+    SCOPED_TRACE(::testing::Message() << "on " << c.on << " frozen " << c.frozen);
+    EXPECT_EQ((*call("drawing.inspect", {{"entities", false}}))["extents"], c.extents);
+    const Json implausible = (*call("shapes", Json::object()))["selfCheck"]["implausible"];
+    ASSERT_EQ(implausible.size(), c.implausible);
+    if (c.implausible) {
+      EXPECT_EQ(implausible[0]["handle"], hex(circle));
+      EXPECT_EQ(implausible[0]["bound"], 2200.0);
+      EXPECT_EQ(implausible[0]["reason"], "area is larger than the drawing extents");
+    }
+  }
+}
+
 TEST(FirstSelfCrossing, SkippedPastTheCap) {
   geom::BulgePolyline big;
   for (int i = 0; i < 4001; ++i) big.vertices.push_back({{std::cos(i * 1e-3), std::sin(i * 1e-3)}});

@@ -204,7 +204,7 @@ HandlerResult shapes_api(Session& session, const Json& args) {
   const doc::EntityStore* store = doc::space_entities(d, space);
   if (!store) return shapes_result(0, *offset, false, Json::array(), ScanSummary{});
 
-  const geom::Extents extents = shown_extents(*slot, *store);
+  const geom::Extents extents = inquiry_extents(*slot, *store);
   const double extents_area = extents.is_empty() ? std::numeric_limits<double>::infinity()
                                                  : finite_span(extents.min.x, extents.max.x) *
                                                        finite_span(extents.min.y, extents.max.y);
