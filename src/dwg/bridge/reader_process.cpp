@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <atomic>
 #include <cerrno>
@@ -192,31 +193,36 @@ struct PairReader {
     pos += n;
     return true;
   }
-  // The next pair; false when the bytes hold no whole pair there. With `checked`, the
-  // texts must be UTF-8, as a DXF file's are once read.
-  bool pair(dxf::DxfPair& p, bool checked) {
+  // The next pair into `p`; false when the bytes hold no whole pair there. With
+  // `checked`, the texts must be UTF-8, as a DXF file's are once read. Without `p` the
+  // pair is only checked: nothing is built, so the check of a large reply makes no texts.
+  bool pair(dxf::DxfPair* p, bool checked) {
+    std::int32_t code = 0;
     std::uint8_t kind = 0;
-    if (!take(&p.code, sizeof p.code) || !take(&kind, 1)) return false;
+    if (!take(&code, sizeof code) || !take(&kind, 1)) return false;
+    if (p) p->code = code;
     std::string_view s;
     switch (kind) {
       case 0:
+      case 4:
         if (!text(s) || (checked && !base::is_valid_utf8(s))) return false;
-        p.value.emplace<0>(s);
+        if (p && kind == 0) p->value.emplace<0>(s);
+        if (p && kind == 4) p->value.emplace<4>(dxf::DxfRaw{dxf::DxfString(s)});
         return true;
       case 1:
-        return take(&p.value.emplace<1>(), sizeof(double));
-      case 2:
-        return take(&p.value.emplace<2>(), sizeof(std::int64_t));
+      case 2: {
+        if (bytes.size() - pos < 8) return false;
+        if (p && kind == 1) std::memcpy(&p->value.emplace<1>(), bytes.data() + pos, 8);
+        if (p && kind == 2) std::memcpy(&p->value.emplace<2>(), bytes.data() + pos, 8);
+        pos += 8;
+        return true;
+      }
       case 3: {
         std::uint8_t b = 2;
         if (!take(&b, 1) || b > 1) return false;
-        p.value.emplace<3>(b == 1);
+        if (p) p->value.emplace<3>(b == 1);
         return true;
       }
-      case 4:
-        if (!text(s) || (checked && !base::is_valid_utf8(s))) return false;
-        p.value.emplace<4>(dxf::DxfRaw{dxf::DxfString(s)});
-        return true;
       default:
         return false;
     }
@@ -264,9 +270,8 @@ std::optional<std::expected<DwgHandOver, std::string>> parse_reply(std::string_v
   tbb::parallel_for(std::size_t(0), result.blocks.size(), [&](std::size_t i) {
     const DwgHandOver::Block& b = result.blocks[i];
     PairReader block{reply.substr(b.at, b.size)};
-    dxf::DxfPair p;
     for (std::uint64_t k = 0; k < b.pairs && sound; ++k)
-      if (!block.pair(p, true)) sound = false;
+      if (!block.pair(nullptr, true)) sound = false;
     if (block.pos != b.size) sound = false;
   });
   if (!sound) return std::nullopt;
@@ -337,6 +342,16 @@ std::shared_ptr<const char> map_whole(int fd, std::size_t size, bool unmap_aside
       }
     ::munmap(at, size);
   });
+}
+
+/// A file from which the reader's reply is worth checking on all cores.
+constexpr std::size_t kLargeInput = std::size_t(1) << 20;
+
+/// Has every thread of the pool run once, so that the pool's threads are there.
+void start_worker_threads() {
+  tbb::parallel_for(
+      0, tbb::this_task_arena::max_concurrency(),
+      [](int) { std::this_thread::sleep_for(std::chrono::microseconds(50)); }, tbb::simple_partitioner());
 }
 
 void kill_and_reap(pid_t pid) {
@@ -439,7 +454,7 @@ std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_strea
         const DwgHandOver::Block& b = held->blocks[i];
         PairReader in{held->reply.substr(b.at, b.size)};
         pairs.reserve(b.pairs);
-        for (std::uint64_t k = 0; k < b.pairs; ++k) in.pair(pairs.emplace_back(), false);
+        for (std::uint64_t k = 0; k < b.pairs; ++k) in.pair(&pairs.emplace_back(), false);
       },
       count, limit);
 }
@@ -477,6 +492,9 @@ std::expected<DwgHandOver, std::string> run_reader_program(const std::string& pr
     return std::unexpected(start_failure(program, rc));
   }
   const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
+  // A large reply is checked on all cores: their threads are started while the reader
+  // works, not once the reply is in.
+  if (bytes.size() >= kLargeInput) start_worker_threads();
   const bool ended = wait_for_end(fds[0], deadline);
   ::close(fds[0]);
   // Sealed, the reply cannot change or be mapped for writing again, whatever the reader
