@@ -138,9 +138,14 @@ const DimVariable* find_dim_variable(std::string_view variable) {
   return nullptr;
 }
 
-std::optional<std::string_view> dim_variable_of_field(std::string_view key) {
+const DimVariable* find_dim_variable_of_field(std::string_view key) {
   for (const DimVariable& v : kDimVariables)
-    if (v.field == key) return v.variable;
+    if (v.field == key) return &v;
+  return nullptr;
+}
+
+std::optional<std::string_view> dim_variable_of_field(std::string_view key) {
+  if (const DimVariable* v = find_dim_variable_of_field(key)) return v->variable;
   return std::nullopt;
 }
 

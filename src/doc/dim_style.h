@@ -143,6 +143,8 @@ struct DimVariable {
 std::span<const DimVariable> dim_variable_table();
 /// The entry of an upper-case dimension variable name; none for any other name.
 const DimVariable* find_dim_variable(std::string_view variable);
+/// The dimension variable that stands for a style field key ("textHeight" → DIMTXT), or null.
+const DimVariable* find_dim_variable_of_field(std::string_view key);
 /// The structured form: one member per field, in declared order; non-finite reals null.
 nlohmann::json dim_style_to_value(const DimStyle& s);
 /// One member of the structured form by its key (null for an unknown key).

@@ -137,9 +137,7 @@ doc::Entity* edit_read_entity(doc::Drawing& d, doc::Handle h) {
 
 void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx) {
   for (const DxfReadContext::DimOverrideRef& r : ctx.dim_override_refs) {
-    const doc::DimVariable* f = nullptr;
-    for (const doc::DimVariable& c : doc::dim_variable_table())
-      if (r.field == c.field) f = &c;
+    const doc::DimVariable* f = doc::find_dim_variable_of_field(r.field);
     if (!f) continue;
     const auto& names = f->kind == doc::DimVariable::TextStyle ? ctx.text_style_names
                         : f->kind == doc::DimVariable::Block   ? ctx.block_record_names

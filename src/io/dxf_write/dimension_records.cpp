@@ -53,9 +53,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
     // does, take the later one.
     const std::optional<std::string_view> field = doc::dim_style_field_name(it->first);
     if (!field) continue;
-    const doc::DimVariable* f = nullptr;
-    for (const doc::DimVariable& c : doc::dim_variable_table())
-      if (*field == c.field) f = &c;
+    const doc::DimVariable* f = doc::find_dim_variable_of_field(*field);
     if (!f) continue;
     const nlohmann::json& j = it->second.get();
     switch (f->kind) {
