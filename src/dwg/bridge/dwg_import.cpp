@@ -75,6 +75,11 @@ std::string format_megabytes(std::uint64_t bytes) {
   return fmt::format("{:.1f} MB", mb);
 }
 
+std::string dwg_too_large_message(std::uint64_t length, std::uint64_t max_dwg_bytes) {
+  return fmt::format("DWG: the file is {}, larger than the {} Quodra opens", format_megabytes(length),
+                     format_megabytes(max_dwg_bytes));
+}
+
 std::uint64_t declared_section_bytes(const DwgSectionMap& map) {
   std::uint64_t largest = 0, sum_of_totals = 0;
   for (const auto& s : map.sections) {
@@ -95,8 +100,7 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
                                                  std::uint64_t max_dxf_bytes, const DwgReaderOps& ops) {
   const std::uint64_t length = bytes.size();
   if (length > max_dwg_bytes)
-    return std::unexpected(fmt::format("DWG: the file is {}, larger than the {} Quodra opens", format_megabytes(length),
-                                       format_megabytes(max_dwg_bytes)));
+    return std::unexpected(dwg_too_large_message(length, max_dwg_bytes));
   const auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 
   // The damage check reads only the section map, so that a map declaring gigabytes is

@@ -55,6 +55,9 @@ struct DwgReaderOps {
 /// "12.5 MB" (bytes ÷ 1,048,576, one decimal), "512 MB" from 100 MB on.
 std::string format_megabytes(std::uint64_t bytes);
 
+/// The refusal of a file of `length` bytes, larger than `max_dwg_bytes`.
+std::string dwg_too_large_message(std::uint64_t length, std::uint64_t max_dwg_bytes);
+
 /// The largest size a section map declares (saturating): section totals, page counts
 /// times their largest page, page size sums, locator sizes and the sum of all totals.
 std::uint64_t declared_section_bytes(const DwgSectionMap& map);

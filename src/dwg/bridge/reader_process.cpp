@@ -459,23 +459,18 @@ std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_strea
       count, limit);
 }
 
-std::expected<DwgHandOver, std::string> run_reader_program(const std::string& program, std::string_view bytes,
-                                                         std::uint64_t max_dwg_bytes, std::uint64_t max_dxf_bytes,
-                                                         const ReaderLimits& limits) {
-  // The file goes over in memory of its own, so that the reader maps it and the parent
-  // never waits on a pipe to write it; the reply comes back the same way.
-  const int input = lift(::memfd_create("dwg-reader-input", MFD_CLOEXEC));
-  if (input < 0) return std::unexpected(start_failure(program, errno));
-  if (!write_all(input, bytes.data(), bytes.size()) || ::lseek(input, 0, SEEK_SET) != 0) {
-    const int e = errno;
-    ::close(input);
-    return std::unexpected(start_failure(program, e));
-  }
+namespace {
+
+/// Runs the reader on `input` (its `input_size` bytes), which stays the caller's to close.
+std::expected<DwgHandOver, std::string> run_reader_on(const std::string& program, int input, std::uint64_t input_size,
+                                                      std::uint64_t max_dwg_bytes, std::uint64_t max_dxf_bytes,
+                                                      const ReaderLimits& limits) {
+  // The reply comes back in memory the parent makes, so that nobody waits on a pipe.
   const int reply = lift(::memfd_create("dwg-reader-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   int fds[2] = {-1, -1};
   if (reply < 0 || ::pipe2(fds, O_CLOEXEC) != 0 || (fds[0] = lift(fds[0])) < 0 || (fds[1] = lift(fds[1])) < 0) {
     const int e = errno;
-    for (int fd : {fds[0], fds[1], reply, input})
+    for (int fd : {fds[0], fds[1], reply})
       if (fd >= 0) ::close(fd);
     return std::unexpected(start_failure(program, e));
   }
@@ -484,7 +479,6 @@ std::expected<DwgHandOver, std::string> run_reader_program(const std::string& pr
                                          std::to_string(limits.cpu_seconds), std::to_string(limits.max_reply_bytes)};
   pid_t pid = 0;
   const int rc = spawn_reader(program, args, input, reply, fds[1], pid);
-  ::close(input);
   ::close(fds[1]);
   if (rc != 0) {
     ::close(fds[0]);
@@ -494,7 +488,7 @@ std::expected<DwgHandOver, std::string> run_reader_program(const std::string& pr
   const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
   // A large reply is checked on all cores: their threads are started while the reader
   // works, not once the reply is in.
-  if (bytes.size() >= kLargeInput) start_worker_threads();
+  if (input_size >= kLargeInput) start_worker_threads();
   const bool ended = wait_for_end(fds[0], deadline);
   ::close(fds[0]);
   // Sealed, the reply cannot change or be mapped for writing again, whatever the reader
@@ -531,6 +525,24 @@ std::expected<DwgHandOver, std::string> run_reader_program(const std::string& pr
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !parsed) return std::unexpected(std::string(kReaderFailed));
   if (*parsed) (*parsed)->reply_memory = std::move(memory);
   return std::move(*parsed);
+}
+
+}  // namespace
+
+std::expected<DwgHandOver, std::string> run_reader_program(const std::string& program, std::string_view bytes,
+                                                         std::uint64_t max_dwg_bytes, std::uint64_t max_dxf_bytes,
+                                                         const ReaderLimits& limits) {
+  // The bytes go over in memory of their own, which the reader maps.
+  const int input = lift(::memfd_create("dwg-reader-input", MFD_CLOEXEC));
+  if (input < 0) return std::unexpected(start_failure(program, errno));
+  if (!write_all(input, bytes.data(), bytes.size()) || ::lseek(input, 0, SEEK_SET) != 0) {
+    const int e = errno;
+    ::close(input);
+    return std::unexpected(start_failure(program, e));
+  }
+  auto r = run_reader_on(program, input, bytes.size(), max_dwg_bytes, max_dxf_bytes, limits);
+  ::close(input);
+  return r;
 }
 
 int reader_program_main(int argc, char** argv, const ReaderWork& work) {
@@ -597,6 +609,19 @@ std::string reader_program_path() {
     if (::access(beside.c_str(), X_OK) == 0) return beside.string();
   }
   return QUODRA_DWG_READER_BUILT;
+}
+
+std::expected<DwgHandOver, std::string> import_dwg_file_isolated(int file, std::uint64_t size,
+                                                               std::uint64_t max_dwg_bytes,
+                                                               std::uint64_t max_dxf_bytes) {
+  if (size > max_dwg_bytes) return std::unexpected(dwg_too_large_message(size, max_dwg_bytes));
+  // Lifted, as the parent's other descriptors are, above the numbers the reader's take.
+  const int input = ::fcntl(file, F_DUPFD_CLOEXEC, kFirstHandedFd);
+  if (input < 0) return std::unexpected(start_failure(reader_program_path(), errno));
+  auto r = run_reader_on(reader_program_path(), input, size, max_dwg_bytes, max_dxf_bytes,
+                         reader_limits_for(size, max_dxf_bytes));
+  ::close(input);
+  return r;
 }
 
 std::expected<DwgHandOver, std::string> import_dwg_isolated(std::string_view bytes, std::uint64_t max_dwg_bytes,

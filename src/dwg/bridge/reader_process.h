@@ -79,4 +79,10 @@ std::string reader_program_path();
 std::expected<DwgHandOver, std::string> import_dwg_isolated(std::string_view bytes, std::uint64_t max_dwg_bytes,
                                                           std::uint64_t max_dxf_bytes);
 
+/// The same for `file`, a regular file of `size` bytes open for reading, which the
+/// reader maps where it lies: nothing of it is read or copied here.
+std::expected<DwgHandOver, std::string> import_dwg_file_isolated(int file, std::uint64_t size,
+                                                               std::uint64_t max_dwg_bytes,
+                                                               std::uint64_t max_dxf_bytes);
+
 }  // namespace quodra::dwg

@@ -33,9 +33,10 @@ struct FileHooks {
   /// reader may give their memory back as it reads, so that a large file is not held
   /// whole beside the drawing made of it.
   std::function<std::expected<doc::Drawing, std::string>(std::string bytes, const std::string& path)> open_taken;
-  /// A drawing file opened from its path while it is still read (optional): nothing when
-  /// the file is not for that road, which `open_taken` then reads.
-  std::function<std::optional<doc::Drawing>(const std::string& path)> open_large;
+  /// A drawing file opened from its path, without reading it whole first (optional): a
+  /// large DXF while it is still read, a DWG by the reader where it lies. Nothing when the
+  /// file is not for that road, which `open_taken` then reads.
+  std::function<std::optional<std::expected<doc::Drawing, std::string>>(const std::string& path)> open_large;
   /// The read of RECOVER (optional; `open` serves without it): what can be read of a
   /// damaged file rather than nothing.
   std::function<std::expected<RecoveredDrawing, std::string>(std::string_view bytes, const std::string& path)> recover;

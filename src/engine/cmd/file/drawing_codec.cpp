@@ -2,6 +2,10 @@
 // doors: the reader in a child process, the writer through DXF text.
 #include "engine/cmd/file/drawing_codec.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 
 #include "base/byte_sink.h"
@@ -23,6 +27,25 @@ namespace {
 bool has_dwg_signature(std::string_view bytes) {
   return bytes.size() >= 7 && bytes.substr(0, 4) == "AC10" && std::isdigit(static_cast<unsigned char>(bytes[4])) &&
          std::isdigit(static_cast<unsigned char>(bytes[5]));
+}
+
+// A DWG the plain road would open (a drawing's name, a regular file within the limit)
+// goes to the reader as it lies, not read here first; nothing for any other file.
+std::optional<std::expected<doc::Drawing, std::string>> open_dwg_where_it_lies(const std::string& path) {
+  if (!is_drawing_kind_path(path)) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  char head[7];
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kDrawingFileLimit ||
+      ::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+      !has_dwg_signature(std::string_view(head, sizeof head)))
+    return std::nullopt;
+  return read_dwg_file(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
 std::expected<doc::Drawing, DrawingFileError> read_dxf(std::string_view bytes, std::string* taken) {
@@ -208,9 +231,10 @@ void install_drawing_hooks() {
     if (!d) return std::unexpected(d.error().message_text());
     return std::move(*d);
   };
-  hooks.open_large = [](const std::string& path) -> std::optional<doc::Drawing> {
-    if (file_kind_from_extension(path) != FileKind::Dxf) return std::nullopt;
-    return io::read_large_dxf_file(path, kDrawingFileLimit);
+  hooks.open_large = [](const std::string& path) -> std::optional<std::expected<doc::Drawing, std::string>> {
+    if (file_kind_from_extension(path) == FileKind::Dxf)
+      if (auto d = io::read_large_dxf_file(path, kDrawingFileLimit)) return std::move(*d);
+    return open_dwg_where_it_lies(path);
   };
   hooks.recover = [](std::string_view bytes, const std::string& path) -> std::expected<RecoveredDrawing, std::string> {
     auto d = read_drawing_file(bytes, path);

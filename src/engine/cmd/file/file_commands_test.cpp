@@ -33,6 +33,7 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
 #include "engine/session/operations.h"
+#include "io/dxf_write/dxf_writer.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "engine/undo/undo_steps.h"
@@ -662,6 +663,40 @@ TEST(FileCommands, LargeDxfOpensLikeAnyOther) {
       if (const auto* t = e.kind.get_if<doc::Text>()) decoded = t->value == "90\xC2\xB0";
     });
     EXPECT_EQ(decoded, !late.empty());
+  }
+}
+
+// A DWG opened by its path goes to the reader as it lies: it opens as its bytes do,
+// under any drawing's name, and a damaged one is refused in the reader's words.
+TEST(FileCommands, ADwgFileOpensAsItsBytesDo) {
+  TempDir dir;
+  Session s = session_with_line();
+  auto saved = write_dwg_bytes(*s.current_document()->drawing, 1);
+  ASSERT_TRUE(saved) << saved.error();
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    bool keeps_path;
+  } cases[] = {{"plan.dwg", *saved, true},
+               {"plan.dxf", *saved, true},
+               {"plan.bin", *saved, false},
+               {"bad.dwg", "AC1015 and nothing a reader could use", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir.path / c.name).string();
+    spit(path, c.bytes);
+    auto from_bytes = read_dwg_bytes(c.bytes);
+    auto opened = open_api(s, Json{{"path", path}});
+    if (!from_bytes) {
+      ASSERT_FALSE(opened.has_value());
+      EXPECT_EQ(opened.error(), CommandError::invalid_params("open", from_bytes.error()));
+      continue;
+    }
+    ASSERT_TRUE(opened.has_value()) << message_of(opened.error());
+    const DocumentSlot& doc = *s.current_document();
+    EXPECT_EQ(doc.path, c.keeps_path ? std::optional(path) : std::nullopt);
+    EXPECT_EQ(doc.drawing->model.count(), 1u);
+    EXPECT_EQ(io::write_dxf(*doc.drawing, {}), io::write_dxf(*from_bytes, {}));
   }
 }
 

@@ -47,10 +47,10 @@ std::string open_refusal_text(std::string_view name, std::string_view reason) {
 
 std::string unsupported_read_message(const std::string& name) { return "can't open a file of this kind: " + name; }
 
-std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes) {
-  // The reader runs in a child process, so that a fault in it cannot take the open
-  // drawings with it.
-  auto imported = dwg::import_dwg_isolated(bytes, dwg::kMaxDwgBytes, dwg::kMaxDxfBytes);
+namespace {
+
+// The drawing the reader handed over, or why there is none.
+std::expected<doc::Drawing, std::string> drawing_handed_over(std::expected<dwg::DwgHandOver, std::string> imported) {
   if (!imported) return std::unexpected(std::move(imported.error()));
   std::vector<std::string> warnings = std::move(imported->warnings);
   const std::uint64_t count = imported->unreadable_records;
@@ -66,6 +66,18 @@ std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes) 
     n = n > UINT64_MAX - count ? UINT64_MAX : n + count;
   }
   return std::move(*drawing);
+}
+
+}  // namespace
+
+// The reader runs in a child process, so that a fault in it cannot take the open
+// drawings with it.
+std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes) {
+  return drawing_handed_over(dwg::import_dwg_isolated(bytes, dwg::kMaxDwgBytes, dwg::kMaxDxfBytes));
+}
+
+std::expected<doc::Drawing, std::string> read_dwg_file(int file, std::uint64_t size) {
+  return drawing_handed_over(dwg::import_dwg_file_isolated(file, size, dwg::kMaxDwgBytes, dwg::kMaxDxfBytes));
 }
 
 std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& drawing, std::uint8_t version) {

@@ -74,6 +74,9 @@ std::expected<RecoveredDrawing, std::string> salvage_refused_file(std::string_vi
 /// warning names their types).
 inline constexpr std::string_view kDwgLeftOutKind = "DWG object records";
 std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes);
+/// The same for `file`, a regular file of `size` bytes open for reading, which the reader
+/// maps where it lies.
+std::expected<doc::Drawing, std::string> read_dwg_file(int file, std::uint64_t size);
 std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& drawing, std::uint8_t version);
 
 }  // namespace quodra::engine

@@ -49,12 +49,14 @@ std::expected<std::size_t, CommandError> open_bytes(Session& session, std::strin
 }
 
 std::expected<std::size_t, CommandError> open_drawing_file(Session& session, const std::string& path) {
-  // A large DXF is parsed while it is read; what the plain road would refuse or read
-  // otherwise takes that road.
+  // A large DXF is parsed while it is read, and a DWG is read by the reader where it
+  // lies; what the plain road would refuse or read otherwise takes that road.
   if (const FileHooks* hooks = file_hooks(); hooks && hooks->open_large && !assistant_flag() &&
                                              refuse_control_characters(std::filesystem::path(path)))
-    if (auto drawing = hooks->open_large(path))
-      return add_opened_document(session, LoadedDrawing{std::move(*drawing), path, path, false});
+    if (auto drawing = hooks->open_large(path)) {
+      if (!*drawing) return std::unexpected(CommandError::invalid_params("open", std::move(drawing->error())));
+      return add_opened_document(session, LoadedDrawing{std::move(**drawing), path, path, false});
+    }
   auto bytes = read_named_file(path);
   if (!bytes) return std::unexpected(bytes.error());
   auto loaded = read_loaded_drawing_taken(std::move(*bytes), path, path);
