@@ -88,13 +88,12 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   ctx.content_version_given = content_version != 255;
   ctx.content_version = content_version == 255 ? dxf_version : std::min<std::uint8_t>(content_version, 5);
 
-  // The save copy: shares every entity chunk with the drawing; the plan may add the
-  // records that entities name but the tables lack. An open reference edit (autosave
-  // writes while one is open) and what attached references brought in stay in the copy:
-  // the walks below pass them by, so the file holds neither the edit's working entities
-  // nor the edited reference hidden. The handle seed and the blocks made for dimensions
-  // are the plan's, not the copy's.
-  doc::Drawing d = drawing;
+  // The drawing is only read. The records that entities name but the tables lack are the
+  // plan's (`ctx.records`), as are the handle seed and the blocks made for dimensions. An
+  // open reference edit (autosave writes while one is open) and what attached references
+  // brought in stay in the drawing: the walks below pass them by, so the file holds
+  // neither the edit's working entities nor the edited reference hidden.
+  const doc::Drawing& d = drawing;
   ctx.references = ReferenceContent(d);
   const std::uint64_t seed = save_handle_seed(d, ctx.references);
   if (ctx.dxf_version >= 4) ctx.acis_records = doc::acis_record_handles(d);
@@ -119,7 +118,7 @@ std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std:
   };
 
   // The model space box is the slowest part of the header: it is measured while the
-  // sections are written (from here on they only read the copy) and put in at the end.
+  // sections are written (which only read the drawing) and put in at the end.
   ctx.extents_later = true;
   std::future<geom::Extents> extents = std::async(std::launch::async, [&d, &ctx] {
     return saved_model_extents(d, ctx);

@@ -180,6 +180,57 @@ TEST(DxfWriter, NamesEntitiesUseGetRecordsWhereTheTablesLackThem) {
   for (const char* linetype : {"Dash 2", "Center 9"}) EXPECT_TRUE(has_record("LTYPE", linetype)) << linetype;
 }
 
+// The records the file adds for names the drawing lacks are the file's alone: the drawing
+// keeps its tables as they were, and what the save looks up by name finds the added ones as
+// the drawing's own (the text of a dimension made into a block keeps a style that only a
+// text names, through an override, rather than falling back to Standard).
+TEST(DxfWriter, RecordsAddedForNamesTheDrawingLacksStayOutOfIt) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Text text;
+  text.style = "Notes";
+  text.value = "n";
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), text);
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Insert{.block = "Missing"});
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.defpt = {5, -3, 0};
+  dim.p14 = {10, 2, 0};
+  dim.style = "Site";
+  dim.overrides = doc::DimOverrides{{"DIMTXSTY", base::JsonValue(nlohmann::json("Notes"))}};
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+  const doc::Drawing before = d;
+
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  EXPECT_EQ(d.text_styles, before.text_styles);
+  EXPECT_EQ(d.dim_styles, before.dim_styles);
+  EXPECT_EQ(d.linetypes, before.linetypes);
+  EXPECT_EQ(d.blocks, before.blocks);
+  EXPECT_EQ(d.mleader_styles, before.mleader_styles);
+  EXPECT_EQ(d.table_styles, before.table_styles);
+  EXPECT_EQ(d.mline_styles, before.mline_styles);
+
+  auto record_of = [&](std::string_view type, std::string_view name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+      if (pairs[i].code == 0 && text_of(pairs[i]) == type)
+        for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+          if (pairs[k].code == 2 && text_of(pairs[k]) == name) return i;
+    return std::nullopt;
+  };
+  EXPECT_TRUE(record_of("STYLE", "Notes"));
+  EXPECT_TRUE(record_of("DIMSTYLE", "Site"));
+  EXPECT_TRUE(record_of("BLOCK_RECORD", "Missing"));
+  EXPECT_TRUE(record_of("BLOCK", "Missing"));
+  // The dimension's block holds its text in the style the override names.
+  const std::optional<std::size_t> block = record_of("BLOCK", "*D1");
+  ASSERT_TRUE(block);
+  std::optional<std::string> style;
+  for (std::size_t i = *block + 1; i < pairs.size() && !(pairs[i].code == 0 && text_of(pairs[i]) == "ENDBLK"); ++i)
+    if (pairs[i].code == 0 && text_of(pairs[i]) == "MTEXT")
+      for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+        if (pairs[k].code == 7) style = std::string(text_of(pairs[k]));
+  EXPECT_EQ(style, "Notes");
+}
+
 // Worker threads write the text of the entities they share straight as bytes: those are
 // the bytes of the same pairs formatted one by one, also for kept extended data, values
 // that need escapes or run long, and reals at the ends of their range.

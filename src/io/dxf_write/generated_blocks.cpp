@@ -1,7 +1,7 @@
 // Anonymous block content of tables.
 #include "io/dxf_write/generated_blocks.h"
 
-#include "doc/drawing_lookup.h"
+#include "io/dxf_write/file_records.h"
 #include "render/table_layout.h"
 
 namespace quodra::io {
@@ -21,7 +21,8 @@ doc::Entity entity(const std::string& layer, doc::EntityKind k, doc::Color color
 
 }  // namespace
 
-std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::Table& t, const std::string& layer) {
+std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const FileRecords& records, const doc::Table& t,
+                                              const std::string& layer) {
   // The table's record places the block at its insertion point, so the block holds the
   // layout in its own coordinates: the first fragment's top left corner at the origin.
   // It is the layout the renderer draws, so other programs show what we show.
@@ -40,9 +41,9 @@ std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::
     out.push_back(entity(layer, doc::Line{{b.start.x, b.start.y, 0}, {b.end.x, b.end.y, 0}}, b.color, b.lineweight));
   for (const render::TableCellText& text : layout.texts) {
     doc::MText m = render::table_text_mtext(text);
-    // A cell style may name a text style the drawing lacks; the file would then name a
+    // A cell style may name a text style the file lacks; the text would then name a
     // style no record defines.
-    if (!doc::text_style_by_name(d, m.style)) m.style = "Standard";
+    if (!records.text_style(m.style)) m.style = "Standard";
     out.push_back(entity(layer, std::move(m), text.color));
   }
   return out;

@@ -9,9 +9,12 @@
 
 namespace quodra::io {
 
+class FileRecords;
+
 /// The cell fills, borders and texts of a table in the block's own coordinates: its top left
 /// corner at the origin, where the table record's insertion point puts it; every entity on
-/// `layer` (the table's own).
-std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::Table& t, const std::string& layer);
+/// `layer` (the table's own). A text names a style of `records` (those of the file written).
+std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const FileRecords& records, const doc::Table& t,
+                                              const std::string& layer);
 
 }  // namespace quodra::io

@@ -5,6 +5,7 @@
 
 #include "doc/drawing.h"
 #include "doc/table_style.h"
+#include "io/dxf_write/file_records.h"
 
 namespace quodra::io {
 namespace {
@@ -17,7 +18,8 @@ TEST(TableBlock, EveryFragmentInBlockCoordinates) {
   t.title = t.header = false;
   t.cells = {{doc::TableCell{"a"}}, {doc::TableCell{}, doc::TableCell{"b"}}};
   t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Down, false, false, 1, {}, 0.5, {}};
-  std::vector<doc::Entity> out = table_block_entities(doc::new_drawing(), t, "0");
+  const doc::Drawing d = doc::new_drawing();
+  std::vector<doc::Entity> out = table_block_entities(d, FileRecords(d, {}), t, "0");
   std::vector<doc::Line> lines;
   std::vector<doc::MText> texts;
   for (const doc::Entity& e : out) {
@@ -54,7 +56,7 @@ TEST(TableBlock, PiecesOnTheTablesLayer) {
   t.row_heights = {5, 5};
   t.cells = {{doc::TableCell{"a"}, doc::TableCell{}}, {doc::TableCell{}, doc::TableCell{"b"}}};
   std::size_t solids = 0, lines = 0, texts = 0, wide = 0;
-  for (const doc::Entity& e : table_block_entities(d, t, "Walls")) {
+  for (const doc::Entity& e : table_block_entities(d, FileRecords(d, {}), t, "Walls")) {
     EXPECT_EQ(e.common.layer, "Walls");
     EXPECT_EQ(e.common.linetype, "ByLayer");
     if (e.kind.is<doc::Line>()) {

@@ -189,11 +189,11 @@ void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWrite
   // Only the drawing's own styles: one made up for the file describes no setting of the
   // drawing, and none matching means the header has no dimension variables.
   const doc::DimStyle* s = nullptr;
-  const std::size_t own = std::min(ctx.own_dim_styles, d.dim_styles.size());
-  for (std::size_t i = 0; i < own && !s; ++i) {
-    const doc::DimStyle& x = d.dim_styles[i];
-    if (base::ascii_iequal(x.name, name) && ctx.references.written(ReferenceContent::Symbol::DimStyle, x.name)) s = &x;
-  }
+  for (const doc::DimStyle& x : d.dim_styles)
+    if (base::ascii_iequal(x.name, name) && ctx.references.written(ReferenceContent::Symbol::DimStyle, x.name)) {
+      s = &x;
+      break;
+    }
   if (!s) return;
   for (const doc::DimVariable& f : doc::dim_variable_table()) {
     if (f.variable == "DIMSCALE") continue;

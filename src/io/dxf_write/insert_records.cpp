@@ -9,9 +9,8 @@ namespace quodra::io {
 namespace {
 
 // The properties of the ATTDEF of the same tag in the referenced block, or defaults.
-doc::Common definition_common(const doc::Drawing& d, const DxfWriteContext& ctx, const doc::Insert& ins,
-                              std::string_view tag) {
-  doc::SharedBlock b = doc::block_by_name(d, ins.block);
+doc::Common definition_common(const DxfWriteContext& ctx, const doc::Insert& ins, std::string_view tag) {
+  doc::SharedBlock b = ctx.records.block(ins.block);
   doc::Common found;
   if (!b) return found;
   bool done = false;
@@ -50,7 +49,7 @@ void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e) {
   write_kept_xdata(w, xdata_of(e.common));
   if (ins.attribs.empty()) return;
   for (const doc::Attrib& at : ins.attribs) {
-    doc::Common def = definition_common(a.drawing, a.ctx, ins, at.tag);
+    doc::Common def = definition_common(a.ctx, ins, at.tag);
     doc::Common res = def;
     if (at.props.layer) res.layer = *at.props.layer;
     if (at.props.color) res.color = *at.props.color;

@@ -81,20 +81,21 @@ std::string proxy_class_name(const doc::DrawingObjects& k, const doc::StoredObje
 }
 
 // Whether the file holds the symbol record a kept extension belongs to.
-bool record_written(const doc::Drawing& d, const ReferenceContent& refs, std::string_view type, std::string_view name) {
+bool record_written(const doc::Drawing& d, const DxfWriteContext& ctx, std::string_view type, std::string_view name) {
+  const ReferenceContent& refs = ctx.references;
   auto named = [&](const auto& list) {
     return std::any_of(list.begin(), list.end(), [&](const auto& r) { return base::ascii_iequal(base::trim_ascii(r.name), name); });
   };
   using Symbol = ReferenceContent::Symbol;
   auto written = [&](const auto& list, Symbol kind) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& r) {
-      return base::ascii_iequal(base::trim_ascii(r.name), name) && refs.written(kind, r.name);
+    return std::any_of(list.begin(), list.end(), [&](const auto* r) {
+      return base::ascii_iequal(base::trim_ascii(r->name), name) && refs.written(kind, r->name);
     });
   };
   if (type == "LAYER") return named(d.layers);
-  if (type == "LTYPE") return written(d.linetypes, Symbol::Linetype);
-  if (type == "STYLE") return written(d.text_styles, Symbol::TextStyle);
-  if (type == "DIMSTYLE") return written(d.dim_styles, Symbol::DimStyle);
+  if (type == "LTYPE") return written(ctx.records.linetypes(), Symbol::Linetype);
+  if (type == "STYLE") return written(ctx.records.text_styles(), Symbol::TextStyle);
+  if (type == "DIMSTYLE") return written(ctx.records.dim_styles(), Symbol::DimStyle);
   if (type == "VIEW") return named(d.views);
   if (type == "UCS") return named(d.ucss);
   return false;
@@ -180,7 +181,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     if (!key.starts_with(kRecordExtensionPrefix)) continue;
     std::string_view rest = std::string_view(key).substr(kRecordExtensionPrefix.size());
     std::size_t space = rest.find(' ');
-    if (space == std::string_view::npos || !record_written(d, ctx.references, rest.substr(0, space), rest.substr(space + 1)))
+    if (space == std::string_view::npos || !record_written(d, ctx, rest.substr(0, space), rest.substr(space + 1)))
       continue;
     RecordExtension ext = record_extension_from_tags(tags);
     DxfWriteContext::KeptRecord& rec = ctx.kept_records[std::string(rest)];

@@ -76,10 +76,9 @@ void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::ML
 
 // The attribute values of a block content, each under the handle of the first
 // attribute definition of the block with its tag; values without one are left out.
-void write_content_attributes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
-                              const doc::Insert& content) {
+void write_content_attributes(DxfPairWriter& w, const DxfWriteContext& ctx, const doc::Insert& content) {
   if (content.attribs.empty()) return;
-  doc::SharedBlock block = doc::block_by_name(d, content.block);
+  doc::SharedBlock block = ctx.records.block(content.block);
   if (!block) return;
   std::vector<std::pair<std::uint64_t, const std::string*>> defs;
   ctx.references.entities(*block).for_each([&](const doc::Entity& e) {
@@ -107,10 +106,10 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   const bool has_block = m.block && block != "0";
   const doc::MText* text = has_block ? nullptr : (m.text ? &*m.text : nullptr);
   double style_height = 0.18, style_gap = 0.09;
-  for (const doc::MLeaderStyle& s : a.drawing.mleader_styles)
-    if (base::ascii_iequal(s.name, m.style) && a.ctx.references.written(ReferenceContent::Symbol::MLeaderStyle, s.name)) {
-      style_height = s.text_height;
-      style_gap = s.landing_gap;
+  for (const doc::MLeaderStyle* s : a.ctx.records.mleader_styles())
+    if (base::ascii_iequal(s->name, m.style) && a.ctx.references.written(ReferenceContent::Symbol::MLeaderStyle, s->name)) {
+      style_height = s->text_height;
+      style_gap = s->landing_gap;
       break;
     }
   // The dogleg runs from the landing towards the content.
@@ -176,7 +175,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     // Insert point, rotation and scale about the block's base point, as a reference
     // places the block.
     doc::Vec3 base{};
-    if (doc::SharedBlock def = doc::block_by_name(a.drawing, b.block)) base = def->base_point;
+    if (doc::SharedBlock def = a.ctx.records.block(b.block)) base = def->base_point;
     const double c = std::cos(b.rotation), s = std::sin(b.rotation);
     const double sx = b.scale.x, sy = b.scale.y, sz = b.scale.z;
     const double mtx[16] = {sx * c, -sy * s, 0, b.insert.x - (sx * c * base.x - sy * s * base.y),
@@ -234,7 +233,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     w.point(10, m.block->scale);
     w.real(43, m.block->rotation);
     w.integer(176, 1);
-    write_content_attributes(w, a.drawing, a.ctx, *m.block);
+    write_content_attributes(w, a.ctx, *m.block);
   }
   w.integer(293, 0);
   w.integer(294, 0);

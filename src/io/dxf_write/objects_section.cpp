@@ -223,7 +223,7 @@ std::int64_t cell_border_width(const doc::Lineweight& lw) {
   return lineweight_number(lw);
 }
 
-void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::TableStyle& s, std::string_view h,
+void write_table_style(DxfPairWriter& w, const FileRecords& records, const doc::TableStyle& s, std::string_view h,
                        std::string_view owner) {
   object_head(w, "TABLESTYLE", h, owner);
   w.text(100, "AcDbTableStyle");
@@ -236,7 +236,7 @@ void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::Table
   w.integer(281, s.header ? 0 : 1);
   for (const char* n : {"Data", "Header", "Title"}) {
     doc::CellStyle c = doc::table_cell_style(s, n);
-    const std::string_view text_style = doc::text_style_by_name(d, c.text_style) ? c.text_style : "Standard";
+    const std::string_view text_style = records.text_style(c.text_style) ? c.text_style : "Standard";
     for (dxf::DxfPair& p : cell_style_to_dxf_pairs(c, text_style)) w.pair(std::move(p));
   }
   std::vector<std::string> own = cell_styles_xdata_strings(s);
@@ -314,23 +314,24 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   for (const auto& [n, h] : o.mleader_style_handles) mleaders.emplace_back(n, h);
   dictionary(w, mleader_dict, o.root, mleaders, true, false);
   const std::vector<const doc::MLeaderStyle*> mleader_styles =
-      written_records(d.mleader_styles, ctx.references, ReferenceContent::Symbol::MLeaderStyle);
+      written_records(ctx.records.mleader_styles(), ctx.references, ReferenceContent::Symbol::MLeaderStyle);
   for (std::size_t i = 0; i < mleader_styles.size() && i < o.mleader_style_handles.size(); ++i)
     write_mleader_style(w, ctx, *mleader_styles[i], o.mleader_style_handles[i].second, mleader_dict);
 
   Entries mlines;
   for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(std::string(base::trim_unicode(n)), h);
   dictionary(w, o.mline_styles, o.root, mlines, true, false);
-  for (std::size_t i = 0; i < d.mline_styles.size() && i < o.mline_style_handles.size(); ++i)
-    write_mline_style(w, d.mline_styles[i], o.mline_style_handles[i].second, o.mline_styles);
+  const std::vector<const doc::MLineStyle*>& mline_styles = ctx.records.mline_styles();
+  for (std::size_t i = 0; i < mline_styles.size() && i < o.mline_style_handles.size(); ++i)
+    write_mline_style(w, *mline_styles[i], o.mline_style_handles[i].second, o.mline_styles);
 
   Entries tables;
   for (const auto& [n, h] : o.table_style_handles) tables.emplace_back(n, h);
   dictionary(w, o.table_styles, o.root, tables, true, false);
   const std::vector<const doc::TableStyle*> table_styles =
-      written_records(d.table_styles, ctx.references, ReferenceContent::Symbol::TableStyle);
+      written_records(ctx.records.table_styles(), ctx.references, ReferenceContent::Symbol::TableStyle);
   for (std::size_t i = 0; i < table_styles.size() && i < o.table_style_handles.size(); ++i)
-    write_table_style(w, d, *table_styles[i], o.table_style_handles[i].second, o.table_styles);
+    write_table_style(w, ctx.records, *table_styles[i], o.table_style_handles[i].second, o.table_styles);
 
   Entries styles = {{"Normal", o.normal_placeholder}};
   for (const auto& [n, h] : o.plot_styles) styles.emplace_back(n, h);

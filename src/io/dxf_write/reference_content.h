@@ -84,12 +84,12 @@ inline bool is_dependent_name(std::string_view name) { return name.find('|') != 
 
 /// The records of one symbol table that the file holds, in their order.
 template <class Record>
-std::vector<const Record*> written_records(const std::vector<Record>& records, const ReferenceContent& refs,
+std::vector<const Record*> written_records(const std::vector<const Record*>& records, const ReferenceContent& refs,
                                            ReferenceContent::Symbol kind) {
   std::vector<const Record*> out;
   out.reserve(records.size());
-  for (const Record& r : records)
-    if (refs.written(kind, r.name)) out.push_back(&r);
+  for (const Record* r : records)
+    if (refs.written(kind, r->name)) out.push_back(r);
   return out;
 }
 

@@ -21,11 +21,11 @@ std::int64_t separator_code(std::string_view text);
 
 /// The choices of the plan that take no handle.
 struct WritePlanStart;
-/// What must be known before the first handle is taken: the names the entities use (`d`
-/// gains the records they name but the tables lack), the blocks written as they are,
+/// What must be known before the first handle is taken: the names the entities use (and
+/// the records they name but the tables lack, in `ctx.records`), the blocks written as they are,
 /// and how each dimension gets its graphics, with the blocks made for those that need
 /// one.
-std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContext& ctx);
+std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx);
 /// The entities of the dimension blocks made for the file, which reading it back keeps.
 std::uint64_t entities_of_made_dimension_blocks(const WritePlanStart& start);
 /// Takes every handle of the plan (layouts, blocks, generated blocks, OBJECTS) and

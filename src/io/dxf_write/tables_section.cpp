@@ -188,9 +188,9 @@ struct PendingStyle {
 
 // Linetypes come before the STYLE table, so their elements first take a placeholder and
 // are pointed at their style once its records (and handles) are written.
-std::vector<PendingStyle> write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+std::vector<PendingStyle> write_ltype_table(DxfPairWriter& w, DxfWriteContext& ctx) {
   std::vector<PendingStyle> pending;
-  const std::vector<const doc::Linetype*> linetypes = written_records(d.linetypes, ctx.references, Symbol::Linetype);
+  const std::vector<const doc::Linetype*> linetypes = written_records(ctx.records.linetypes(), ctx.references, Symbol::Linetype);
   std::string t = table_head(w, "LTYPE", linetypes.size());
   for (const doc::Linetype* written : linetypes) {
     const doc::Linetype& lt = *written;
@@ -279,11 +279,12 @@ void write_layer_table(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteCo
   w.text(0, "ENDTAB");
 }
 
-void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+void write_style_table(DxfPairWriter& w, DxfWriteContext& ctx) {
   // Shape files named by linetype shape elements that are not text styles.
   std::vector<std::string> shapes;
-  const std::vector<const doc::TextStyle*> styles = written_records(d.text_styles, ctx.references, Symbol::TextStyle);
-  for (const doc::Linetype* lt : written_records(d.linetypes, ctx.references, Symbol::Linetype))
+  const std::vector<const doc::TextStyle*> styles =
+      written_records(ctx.records.text_styles(), ctx.references, Symbol::TextStyle);
+  for (const doc::Linetype* lt : written_records(ctx.records.linetypes(), ctx.references, Symbol::Linetype))
     for (const doc::LinetypeElement& e : lt->elements) {
       // An element with a text is a text element, even when it has a shape number too.
       if (e.text || !e.shape || !e.style) continue;
@@ -334,12 +335,12 @@ void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext&
   w.text(0, "ENDTAB");
 }
 
-void resolve_linetype_styles(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
-                             const std::vector<PendingStyle>& pending) {
+void resolve_linetype_styles(DxfPairWriter& w, const DxfWriteContext& ctx, const std::vector<PendingStyle>& pending) {
   // An element whose style the file lacks points at Standard, else at the first text
   // style, so that readers always find a style record there.
   std::string fallback = writer_handle_by_name(ctx, "Standard");
-  const std::vector<const doc::TextStyle*> styles = written_records(d.text_styles, ctx.references, Symbol::TextStyle);
+  const std::vector<const doc::TextStyle*> styles =
+      written_records(ctx.records.text_styles(), ctx.references, Symbol::TextStyle);
   if (fallback == "0" && !styles.empty()) fallback = writer_handle_by_name(ctx, styles.front()->name);
   for (const PendingStyle& p : pending) {
     const doc::LinetypeElement& e = *p.element;
@@ -436,14 +437,14 @@ const doc::DimVariable* dim_variable_by_code(int code) {
   return nullptr;
 }
 
-void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+void write_dimstyle_table(DxfPairWriter& w, DxfWriteContext& ctx) {
   w.text(0, "TABLE");
   w.text(2, "DIMSTYLE");
   std::string t = w.new_handle();
   w.text(5, t);
   w.text(330, "0");
   w.text(100, "AcDbSymbolTable");
-  const std::vector<const doc::DimStyle*> styles = written_records(d.dim_styles, ctx.references, Symbol::DimStyle);
+  const std::vector<const doc::DimStyle*> styles = written_records(ctx.records.dim_styles(), ctx.references, Symbol::DimStyle);
   w.integer(70, std::int64_t(styles.size()));
   w.text(100, "AcDbDimStyleTable");
   w.integer(71, 0);
@@ -610,14 +611,14 @@ void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
   w.text(0, "SECTION");
   w.text(2, "TABLES");
   write_vport_table(w, d, ctx);
-  const std::vector<PendingStyle> pending = write_ltype_table(w, d, ctx);
+  const std::vector<PendingStyle> pending = write_ltype_table(w, ctx);
   write_layer_table(w, d, ctx);
-  write_style_table(w, d, ctx);
-  resolve_linetype_styles(w, d, ctx, pending);
+  write_style_table(w, ctx);
+  resolve_linetype_styles(w, ctx, pending);
   write_view_table(w, d, ctx);
   write_ucs_table(w, d, ctx);
   write_appid_table(w, ctx);
-  write_dimstyle_table(w, d, ctx);
+  write_dimstyle_table(w, ctx);
   write_block_record_table(w, ctx);
 }
 

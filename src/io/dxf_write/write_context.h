@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
+#include "io/dxf_write/file_records.h"
 #include "io/dxf_write/reference_content.h"
 #include "io/dxf_write/text_escape.h"
 
@@ -151,9 +152,8 @@ struct DxfWriteContext {
   /// pairs are, when that record waits for the extents too.
   std::optional<std::pair<std::size_t, std::size_t>> active_view_at;
 
-  /// How many of the save copy's dimension styles are the drawing's own: those after
-  /// them were made up for entities naming a style the drawing lacks.
-  std::size_t own_dim_styles = 0;
+  /// The records of the file's tables: the drawing's and those the plan adds.
+  FileRecords records;
 
   std::string model_record;
   std::vector<LayoutBlock> layouts;

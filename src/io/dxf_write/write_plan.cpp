@@ -1,6 +1,6 @@
 // The handle plan of one save: which layouts, blocks and generated blocks are written
 // under which handles, the OBJECTS handles, and the records entities name but the
-// tables lack (added to the save copy so that every reference in the file resolves).
+// tables lack (added to the file's tables, so that every reference in the file resolves).
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -168,57 +168,67 @@ void keep_named_symbols(const doc::Drawing& d, const Used& u, ReferenceContent& 
 }
 
 // The table styles the file holds, in their order.
-std::vector<doc::TableStyle> written_table_styles(const doc::Drawing& d, const ReferenceContent& refs) {
+std::vector<doc::TableStyle> written_table_styles(const FileRecords& records, const ReferenceContent& refs) {
   std::vector<doc::TableStyle> out;
-  for (const doc::TableStyle& s : d.table_styles)
-    if (refs.written(ReferenceContent::Symbol::TableStyle, s.name)) out.push_back(s);
+  for (const doc::TableStyle* s : records.table_styles())
+    if (refs.written(ReferenceContent::Symbol::TableStyle, s->name)) out.push_back(*s);
   return out;
 }
 
 // Records that entities name but the drawing lacks: other readers strip an entity's
 // linetype or text style, or fail on its dimension style, when the file has no such
-// record, so the save copy gets a plain record of each. Layers and the standard records
+// record, so the file gets a plain record of each. Layers and the standard records
 // are written only as the drawing holds them: readers take a missing one as its default.
-void add_missing_records(doc::Drawing& d, Used& u) {
+// The graphics made from the drawing (of dimensions and tables) and its extents take a
+// missing style as the standard one, which is what an added style holds, and a missing
+// block as an empty one: they come out the same without the added records.
+FileRecords::Added missing_records(const doc::Drawing& d, Used& u) {
+  FileRecords::Added a;
   auto name_of = [](const auto& x) -> std::string_view { return x.name; };
+  auto named = [&](const auto& own, const auto& added, std::string_view n) {
+    return has_named(own, n, name_of) || has_named(added, n, name_of);
+  };
   for (const doc::MLineStyle& s : d.mline_styles)
     for (const doc::MLineElement& el : s.elements) note_linetype(u, el.linetype);
   // A missing built-in linetype gets its built-in dashes, so that it draws as it did.
   std::optional<std::vector<doc::Linetype>> builtin;
   for (const std::string& n : u.linetypes)
-    if (!has_named(d.linetypes, n, name_of)) {
+    if (!named(d.linetypes, a.linetypes, n)) {
       if (!builtin) builtin = doc::standard_linetypes_for(d);
       auto it = std::find_if(builtin->begin(), builtin->end(), [&](const doc::Linetype& l) { return base::ascii_iequal(l.name, n); });
-      d.linetypes.push_back(it != builtin->end() ? *it : doc::Linetype{n, "", {}});
+      a.linetypes.push_back(it != builtin->end() ? *it : doc::Linetype{n, "", {}});
     }
   for (const std::string& n : u.text_styles)
-    if (!n.empty() && !has_named(d.text_styles, n, name_of)) {
+    if (!n.empty() && !named(d.text_styles, a.text_styles, n)) {
       doc::TextStyle s = doc::standard_text_style();
       s.name = n;
-      d.text_styles.push_back(s);
+      a.text_styles.push_back(s);
     }
   for (const std::string& n : u.dim_styles)
-    if (!n.empty() && !has_named(d.dim_styles, n, name_of)) {
+    if (!n.empty() && !named(d.dim_styles, a.dim_styles, n)) {
       doc::DimStyle s = doc::standard_dim_style();
       s.name = n;
-      d.dim_styles.push_back(s);
+      a.dim_styles.push_back(s);
     }
+  std::set<std::string> added_blocks;  // upper-cased: one spelling of a name gets the block
   for (const std::string& n : u.blocks)
-    if (!n.empty() && !is_layout_block_name(n) && !doc::block_by_name(d, n))
-      d.blocks.emplace(n, std::make_shared<doc::BlockDefinition>(doc::new_block_definition(n)));
-  if (!has_named(d.mleader_styles, "Standard", name_of)) d.mleader_styles.insert(d.mleader_styles.begin(), doc::standard_mleader_style());
-  if (!has_named(d.table_styles, "Standard", name_of)) d.table_styles.insert(d.table_styles.begin(), doc::standard_table_style());
-  if (!has_named(d.mline_styles, "Standard", name_of)) d.mline_styles.insert(d.mline_styles.begin(), doc::standard_mline_style());
+    if (!n.empty() && !is_layout_block_name(n) && !doc::block_by_name(d, n) &&
+        added_blocks.insert(base::ascii_to_upper(n)).second)
+      a.blocks.emplace(n, std::make_shared<doc::BlockDefinition>(doc::new_block_definition(n)));
+  if (!has_named(d.mleader_styles, "Standard", name_of)) a.mleader_standard = doc::standard_mleader_style();
+  if (!has_named(d.table_styles, "Standard", name_of)) a.table_standard = doc::standard_table_style();
+  if (!has_named(d.mline_styles, "Standard", name_of)) a.mline_standard = doc::standard_mline_style();
   // A multiline names its style without the blanks around the name, as its record's
-  // lookup of the style does; a style without a name cannot be named, so it is not written.
+  // lookup of the style does.
   for (std::size_t i = 0; i < u.mline_styles.size(); ++i) {
     const std::string_view name = base::trim_unicode(u.mline_styles[i]);
-    if (has_named(d.mline_styles, name, name_of)) continue;
+    if (named(d.mline_styles, a.mline_styles, name) || (a.mline_standard && base::ascii_iequal(name, "Standard")))
+      continue;
     doc::MLineStyle s = *u.mline_defs[i];
     s.name = std::string(name);
-    d.mline_styles.push_back(s);
+    a.mline_styles.push_back(s);
   }
-  std::erase_if(d.mline_styles, [](const doc::MLineStyle& s) { return base::trim_unicode(s.name).empty(); });
+  return a;
 }
 
 // The sort table of one space; none while it draws in the order of its handles.
@@ -268,11 +278,11 @@ std::string image_entry_name(const doc::Image& img, std::set<std::string>& used,
   return candidate;
 }
 
-std::string unique_anonymous(const doc::Drawing& d, std::set<std::string>& taken, char letter, std::size_t& n) {
+std::string unique_anonymous(const FileRecords& records, std::set<std::string>& taken, char letter, std::size_t& n) {
   for (;;) {
     std::string name = std::string("*") + letter + std::to_string(++n);
     std::string up = base::ascii_to_upper(name);
-    if (taken.contains(up) || doc::block_by_name(d, name)) continue;
+    if (taken.contains(up) || records.block(name)) continue;
     taken.insert(up);
     return name;
   }
@@ -378,7 +388,7 @@ struct WritePlanStart {
   std::uint64_t made_entities = 0;
 };
 
-std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContext& ctx) {
+std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx) {
   auto start = std::make_shared<WritePlanStart>();
   if (d.objects)
     for (const doc::StoredObject& c : d.objects->classes) ctx.read_class_names.push_back(kept_class_name(c));
@@ -388,18 +398,17 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
   const std::size_t space_dimensions = u.dimensions.size();  // those of blocks follow
   for (const auto& [name, b] : d.blocks) scan(u, ctx, ctx.references.entities(*b), true);
   keep_named_symbols(d, u, ctx.references);
-  ctx.own_dim_styles = d.dim_styles.size();
-  add_missing_records(d, u);
+  ctx.records = FileRecords(d, missing_records(d, u));
 
   const DimensionBlockPlan dim_plan = reusable_dimension_blocks(d, ctx.references);
   std::set<std::string>& taken = start->taken;
-  for (const auto& [name, b] : d.blocks) {
-    if (is_layout_block_name(name) || name.empty() || !ctx.references.record_written(*b)) continue;
+  ctx.records.for_each_block([&](const std::string& name, const doc::SharedBlock& b) {
+    if (is_layout_block_name(name) || name.empty() || !ctx.references.record_written(*b)) return;
     std::string up = base::ascii_to_upper(name);
-    if (dim_plan.free_names.contains(up)) continue;
-    if (!taken.insert(up).second) continue;  // a second spelling of one name
+    if (dim_plan.free_names.contains(up)) return;
+    if (!taken.insert(up).second) return;  // a second spelling of one name
     start->written.push_back(name);
-  }
+  });
   std::set<std::string> held = taken;  // the blocks a dimension may name so far
   for (std::size_t i = 0; i < u.dimensions.size(); ++i) {
     const doc::Entity* e = u.dimensions[i];
@@ -420,13 +429,13 @@ std::shared_ptr<WritePlanStart> start_write_plan(doc::Drawing& d, DxfWriteContex
       c.named = *dim->block;
       continue;
     }
-    c.name = kept != dim_plan.kept.end() ? kept->second->name : unique_anonymous(d, taken, 'D', start->dn);
+    c.name = kept != dim_plan.kept.end() ? kept->second->name : unique_anonymous(ctx.records, taken, 'D', start->dn);
     render::DimensionBlock made = render::dimension_block(d, *dim, e->common.layer);
     c.made = std::move(made.entities);
-    // An override may name a text style the drawing lacks; the file would then name a
-    // style no record defines.
+    // An override may name a text style the file lacks; the text would then name a style
+    // no record defines.
     for (doc::Entity& piece : c.made)
-      if (auto* m = piece.kind.get_if<doc::MText>(); m && !doc::text_style_by_name(d, m->style)) m->style = "Standard";
+      if (auto* m = piece.kind.get_if<doc::MText>(); m && !ctx.records.text_style(m->style)) m->style = "Standard";
     c.measured = MadeDimension{made.measurement, made.text_position};
     held.insert(base::ascii_to_upper(c.name));
     start->made_entities += c.made.size();
@@ -453,7 +462,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   }
   std::set<std::string>& taken = start.taken;
   for (const std::string& name : start.written) {
-    WrittenBlock wb{name, w.new_handle(), d.blocks.at(name).get()};
+    WrittenBlock wb{name, w.new_handle(), ctx.records.block(name).get()};
     ctx.block_handles.emplace(base::ascii_to_upper(name), wb.record_handle);
     ctx.blocks.push_back(std::move(wb));
   }
@@ -508,18 +517,18 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     }
     ctx.block_handles.emplace(base::ascii_to_upper(name), ctx.block_handles.at(up));
   };
-  for (const doc::DimStyle& s : d.dim_styles)
-    if (references.written(Symbol::DimStyle, s.name))
-      for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block})
+  for (const doc::DimStyle* s : ctx.records.dim_styles())
+    if (references.written(Symbol::DimStyle, s->name))
+      for (const std::string* n : {&s->arrow_block, &s->arrow_block1, &s->arrow_block2, &s->leader_arrow_block})
         arrow_block(*n);
   for (const doc::Entity* e : u.dimensions)
     for (const std::string& n : override_arrow_block_names(*e->kind.get_if<doc::Dimension>())) arrow_block(n);
 
   for (const doc::Entity* e : u.tables) {
     GeneratedBlock g;
-    g.name = unique_anonymous(d, taken, 'T', tn);
+    g.name = unique_anonymous(ctx.records, taken, 'T', tn);
     g.record_handle = w.new_handle();
-    g.entities = table_block_entities(d, *e->kind.get_if<doc::Table>(), e->common.layer);
+    g.entities = table_block_entities(d, ctx.records, *e->kind.get_if<doc::Table>(), e->common.layer);
     g.flags = 1;
     ctx.block_handles.emplace(base::ascii_to_upper(g.name), g.record_handle);
     ctx.table_blocks.emplace(e->handle.value, std::make_pair(g.name, g.record_handle));
@@ -563,7 +572,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   // section lists them; the groups and the multileader-style dictionary take theirs when
   // that section starts.
   o.mline_styles = w.new_handle();
-  for (const doc::MLineStyle& s : d.mline_styles) o.mline_style_handles.emplace_back(s.name, w.new_handle());
+  for (const doc::MLineStyle* s : ctx.records.mline_styles()) o.mline_style_handles.emplace_back(s->name, w.new_handle());
   // Associative dimensions: an extension dictionary and a DIMASSOC object each.
   for (const doc::Entity* e : u.dimensions) {
     const auto* dim = e->kind.get_if<doc::Dimension>();
@@ -575,10 +584,10 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     ctx.dim_assoc_refs.emplace(e->handle.value, std::move(refs));
   }
 
-  for (const doc::TableStyle& s : d.table_styles)
-    if (references.written(Symbol::TableStyle, s.name)) o.table_style_handles.emplace_back(s.name, w.new_handle());
-  for (const doc::MLeaderStyle& s : d.mleader_styles)
-    if (references.written(Symbol::MLeaderStyle, s.name)) o.mleader_style_handles.emplace_back(s.name, w.new_handle());
+  for (const doc::TableStyle* s : ctx.records.table_styles())
+    if (references.written(Symbol::TableStyle, s->name)) o.table_style_handles.emplace_back(s->name, w.new_handle());
+  for (const doc::MLeaderStyle* s : ctx.records.mleader_styles())
+    if (references.written(Symbol::MLeaderStyle, s->name)) o.mleader_style_handles.emplace_back(s->name, w.new_handle());
 
   o.root = w.new_handle();
   o.groups = w.new_handle();
@@ -603,7 +612,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   // keeps the cell styles with each TABLESTYLE; only the text for the DWG route, whose
   // table styles lose their extended data, needs the payload.
   std::string cell_styles_handle = w.new_handle();
-  if (auto t = ctx.content_version_given ? kept_cell_styles_text(written_table_styles(d, references)) : std::nullopt)
+  if (auto t = ctx.content_version_given ? kept_cell_styles_text(written_table_styles(ctx.records, references)) : std::nullopt)
     o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", payload_text_chunks(*t)});
 
   o.scale_list = w.new_handle();
