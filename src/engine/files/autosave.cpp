@@ -1,4 +1,4 @@
-// The autosave worker: one thread per autosave, holding a share of the drawing.
+// The autosave job: one write of a share of the drawing, run on a worker thread.
 #include "engine/files/autosave.h"
 
 #include <exception>
@@ -20,27 +20,24 @@ std::expected<void, std::string> write_autosave_dxf(const std::filesystem::path&
   return {};
 }
 
-bool autosave_job(std::filesystem::path path, AutosaveWriter writer, AutosaveState state) {
-  auto result = write_autosave_dxf(path, writer, state);
-  if (result) {
-    if (log_enabled(LogLevel::Info)) log_record(LogLevel::Info, kAutosaveLogTarget, "autosaved " + path.string());
-  } else if (log_enabled(LogLevel::Warning)) {
-    log_record(LogLevel::Warning, kAutosaveLogTarget, "autosave " + path.string() + ": " + result.error());
-  }
-  state.reset();  // the job's share of the drawing ends here, not when the thread object goes
-  return result.has_value();
-}
-
-std::jthread start_autosave(std::filesystem::path path, AutosaveWriter writer, AutosaveState state) {
-  return std::jthread([path = std::move(path), writer = std::move(writer), state = std::move(state)]() mutable {
-    try {
-      autosave_job(std::move(path), std::move(writer), std::move(state));
-    } catch (const std::exception& e) {
-      log_record(LogLevel::Warning, kAutosaveLogTarget, std::string("autosave failed: ") + e.what());
-    } catch (...) {
-      log_record(LogLevel::Warning, kAutosaveLogTarget, "autosave failed");
+bool autosave_job(std::filesystem::path path, AutosaveWriter writer, AutosaveState state) noexcept {
+  // The job runs on a worker thread of its own: nothing may leave it, and a job that
+  // ends abnormally is a failed write like any other.
+  try {
+    auto result = write_autosave_dxf(path, writer, state);
+    if (result) {
+      if (log_enabled(LogLevel::Info)) log_record(LogLevel::Info, kAutosaveLogTarget, "autosaved " + path.string());
+    } else if (log_enabled(LogLevel::Warning)) {
+      log_record(LogLevel::Warning, kAutosaveLogTarget, "autosave " + path.string() + ": " + result.error());
     }
-  });
+    state.reset();  // the job's share of the drawing ends here, not when the thread object goes
+    return result.has_value();
+  } catch (const std::exception& e) {
+    log_record(LogLevel::Warning, kAutosaveLogTarget, std::string("autosave failed: ") + e.what());
+  } catch (...) {
+    log_record(LogLevel::Warning, kAutosaveLogTarget, "autosave failed");
+  }
+  return false;
 }
 
 }  // namespace quodra::engine

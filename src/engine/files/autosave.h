@@ -1,4 +1,4 @@
-// Writing one autosave on a worker thread of its own, logging the outcome.
+// Writing one autosave, the body of a worker thread of its own, logging the outcome.
 #pragma once
 
 #include <expected>
@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace quodra::doc {
 struct Drawing;
@@ -25,13 +24,10 @@ using AutosaveWriter = std::function<std::expected<std::string, std::string>(con
 std::expected<void, std::string> write_autosave_dxf(const std::filesystem::path& path, const AutosaveWriter& writer,
                                                     const AutosaveState& state);
 
-/// The body of an autosave thread: writes, logs "autosaved {path}" (information) or
-/// "autosave {path}: {failure}" (warning) under `vantel_engine::autosave::native`,
-/// releases its share of the state and tells whether the file was written.
-bool autosave_job(std::filesystem::path path, AutosaveWriter writer, AutosaveState state);
-
-/// Starts `autosave_job` on a new thread (whose assistant flag is clear); a failure
-/// inside the job is caught at the thread's boundary and logged.
-std::jthread start_autosave(std::filesystem::path path, AutosaveWriter writer, AutosaveState state);
+/// The body of an autosave worker thread (whose assistant flag is clear): writes, logs
+/// "autosaved {path}" (information) or "autosave {path}: {failure}" (warning) under
+/// `vantel_engine::autosave::native`, releases its share of the state and tells whether
+/// the file was written. A failure thrown inside is caught and logged as a warning.
+bool autosave_job(std::filesystem::path path, AutosaveWriter writer, AutosaveState state) noexcept;
 
 }  // namespace quodra::engine

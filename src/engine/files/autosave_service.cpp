@@ -128,13 +128,7 @@ void write_jobs(Autosaver& s, std::vector<Job> jobs) {
     try {
       std::thread worker([path, drawing = std::move(job.drawing), outcome]() mutable {
         ::pthread_setname_np(::pthread_self(), "autosave");
-        bool ok = false;
-        try {
-          ok = autosave_job(path, encode_autosave, std::move(drawing));
-        } catch (...) {
-          ok = false;
-        }
-        outcome->store(ok ? 1 : 2);
+        outcome->store(autosave_job(path, encode_autosave, std::move(drawing)) ? 1 : 2);
       });
       s.in_flight.insert(job.uid);
       s.pending.push_back(AutosaveWorker{job.uid, std::move(worker), outcome});

@@ -182,17 +182,17 @@ TEST(Autosave, WritesOnItsThreadAndLogs) {
   const fs::path target = dir.path / "sub" / "d.dxf";
   {
     AssistantScope scope(true);  // the autosave thread does not inherit the flag
-    start_autosave(target, writer, state).join();
+    std::thread([&] { autosave_job(target, writer, state); }).join();
   }
   EXPECT_EQ(state.use_count(), 1);  // the job released its share
   EXPECT_EQ(read_bytes_unless_assistant(target).value(), "0\nEOF\nautosave.dxf");
 
-  start_autosave(dir.path / "x.dxf", writer, nullptr).join();
+  std::thread([&] { autosave_job(dir.path / "x.dxf", writer, nullptr); }).join();
   // A worker that ends abnormally is a failed write like any other: a warning.
   AutosaveWriter throwing = [](const AutosaveState&, std::string_view) -> std::expected<std::string, std::string> {
     throw std::runtime_error("boom");
   };
-  start_autosave(dir.path / "y.dxf", throwing, state).join();
+  std::thread([&] { autosave_job(dir.path / "y.dxf", throwing, state); }).join();
   set_log_sink({});
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], std::make_pair(LogLevel::Warning, std::string("autosave failed: boom")));
