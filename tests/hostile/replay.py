@@ -696,15 +696,15 @@ CASES = [
               ("angle", "DIMLINEAR 0,0 5,0 A abc"), ("point", "LINE abc"), ("keyword", "SCALELISTEDIT X"),
               ("selection", "ERASE abc")]],
       ]],
-    # A literal holds no more than its value may: a number a real holds, a string no
-    # longer than the 8 MB a built-in makes.
-    *[dict(name=f"a_script_reading_{name}_fails_and_saves_nothing", fixed_by="trust", status=1,
+    # A huge literal is read as its value, in one pass over the text: a number past what a
+    # real holds is an infinity, a long string is kept whole.
+    *[dict(name=f"a_script_reading_{name}_reads_it_and_saves", fixed_by="trust", status=0,
            setup=(lambda text: lambda d: ["run", "--script-file", d.write("s.lsp", text), "--save", d("o.dxf")])(text),
-           check=(lambda message: lambda t, d, status, out, err, before: (
-               t.assertIn(message, err), not_written("o.dxf")(t, d, status, out, err, before)))(message))
-      for name, text, message in [
-          ("a_number_of_100001_digits", f"(setq a {'1' * 100001})", "number out of range on input"),
-          ("a_string_of_20_mb", f'(setq a "{"x" * (20 << 20)}")', "string longer than 8388608 bytes on input"),
+           check=(lambda shown: lambda t, d, status, out, err, before: (
+               t.assertIn(shown, err), written("o.dxf")(t, d, status, out, err, before)))(shown))
+      for name, text, shown in [
+          ("a_number_of_100001_digits", f"(setq a {'1' * 100001})", "1.#INF"),
+          ("a_string_of_20_mb", f'(setq a "{"x" * (20 << 20)}") (strlen a)', str(20 << 20)),
       ]],
     dict(name="a_lisp_file_cut_short_by_a_full_disk_fails_with_its_reason", fixed_by="failures", status=1,
          setup=lambda d: ["run", "--script", lisp_write("/dev/full")],

@@ -205,23 +205,23 @@ TEST(Reader, NestingIsBoundedWithoutRecursion) {
             std::string(2001, '(') + "..." + std::string(2001, ')'));
 }
 
-// A literal holds what a value may: a number a real holds, a string no longer than a
-// built-in may make.
-TEST(Reader, LiteralsAreBoundedLikeTheValuesTheyMake) {
-  for (const std::string& number : {std::string("1e999"), std::string("-1e999"), std::string(100001, '1')}) {
-    auto r = lisp_read_all("(setq a " + number + ")");
-    ASSERT_FALSE(r.has_value()) << number.substr(0, 10);
-    EXPECT_EQ(r.error().message, "number out of range on input");
+// A literal too large for its type reads as the nearest value, not as an error.
+TEST(Reader, HugeLiteralsReadAsTheNearestValue) {
+  const struct {
+    std::string literal;
+    const char* printed;
+  } numbers[] = {{"1e400", "1.#INF"}, {"-1e400", "-1.#INF"}, {std::string(100001, '1'), "1.#INF"},
+                 {"-" + std::string(100001, '1'), "-1.#INF"}, {"1e-999", "0.0"}};
+  for (const auto& [literal, printed] : numbers) {
+    auto r = lisp_read_all("(setq a " + literal + ")");
+    ASSERT_TRUE(r.has_value()) << literal.substr(0, 10) << ": " << r.error().message;
+    EXPECT_EQ(lisp_value_to_text(lisp_car(lisp_cdr(lisp_cdr(r->front()))), true), printed) << literal.substr(0, 10);
   }
-  auto tiny = lisp_read_one("1e-999");
-  ASSERT_TRUE(tiny.has_value());
-  EXPECT_EQ(tiny->as_real(), 0.0);
-  EXPECT_EQ(lisp_read_one('"' + std::string(kLispMaxText, 'x') + '"')->text().size(), kLispMaxText);
-  for (const std::string& tail : {std::string("x\""), std::string("\\101\"")}) {
-    auto r = lisp_read_one('"' + std::string(kLispMaxText, 'x') + tail);
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().message, "string longer than 8388608 bytes on input");
-  }
+  // A string literal is kept whole, however long, escapes included.
+  auto text = lisp_read_one('"' + std::string(kLispMaxText, 'x') + "\\101\"");
+  ASSERT_TRUE(text.has_value()) << text.error().message;
+  EXPECT_EQ(text->text().size(), kLispMaxText + 1);
+  EXPECT_EQ(text->text().back(), 'A');
 }
 
 TEST(Printer, ListsPastTheElementBoundEndInDots) {

@@ -1,7 +1,6 @@
 #include "engine/lisp/reader.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 
 namespace quodra::lisp {
@@ -39,9 +38,9 @@ void append_utf8(std::string& out, unsigned cp) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A number token whose value no real holds (1e999, or a hundred thousand digits) is
-// refused rather than read as infinity.
-std::optional<LispValue> token_value(std::string_view tok) {
+// A number token too large for a real (1e999, or a hundred thousand digits) reads as the
+// nearest real, an infinity, which prints as 1.#INF or -1.#INF.
+LispValue token_value(std::string_view tok) {
   // Integer: optional sign and digits only.
   {
     std::size_t i = tok[0] == '+' || tok[0] == '-' ? 1 : 0;
@@ -78,9 +77,7 @@ std::optional<LispValue> token_value(std::string_view tok) {
     }
     if (ok && i == n) {
       std::string s(tok);
-      const double v = std::strtod(s.c_str(), nullptr);
-      if (!std::isfinite(v)) return std::nullopt;
-      return LispValue::real(v);
+      return LispValue::real(std::strtod(s.c_str(), nullptr));
     }
   }
   if (tok.size() == 3 && (tok[0] | 0x20) == 'n' && (tok[1] | 0x20) == 'i' && (tok[2] | 0x20) == 'l') return LispValue();
@@ -136,7 +133,6 @@ std::variant<LispValue, LispEndOfInput, LispError> lisp_read_datum(LispReader& r
           closed = true;
           break;
         }
-        if (s.size() > kLispMaxText) break;
         if (d != '\\') {
           s += d;
           continue;
@@ -158,8 +154,6 @@ std::variant<LispValue, LispEndOfInput, LispError> lisp_read_datum(LispReader& r
             }
         }
       }
-      // The same bound as the longest text a built-in may make.
-      if (s.size() > kLispMaxText) return error("string longer than 8388608 bytes on input");
       if (!closed) return error("malformed string on input");
       r.pos = i;
       datum = lisp_string_value(std::move(s));
@@ -190,7 +184,6 @@ std::variant<LispValue, LispEndOfInput, LispError> lisp_read_datum(LispReader& r
         continue;
       }
       datum = token_value(tok);
-      if (!datum) return error("number out of range on input");
     }
     // Hand the complete datum to the open frames.
     while (true) {
