@@ -81,12 +81,8 @@ std::vector<doc::PrinterInfo> system_printers() {
   if (!hooks || !hooks->list || assistant_flag()) return {};
   auto listed = hooks->list();
   if (!listed) return {};
-  // The names are taken in ASCII lower-case order and cut to the first 1000, so the
-  // same printers are kept whatever order the spooler lists them in; the records are
-  // then shown in full lower-case order.
-  std::stable_sort(listed->begin(), listed->end(), [](const doc::PrinterInfo& a, const doc::PrinterInfo& b) {
-    return name_order_lowercase_ascii(a.name, b.name);
-  });
+  // In the order the spooler lists them, so that of two printers named alike the first
+  // listed stays with its own description and default flag.
   std::vector<doc::PrinterInfo> out;
   for (std::size_t i = 0; i < listed->size() && i < 1000; ++i) {
     const doc::PrinterInfo& p = (*listed)[i];
@@ -96,9 +92,6 @@ std::vector<doc::PrinterInfo> system_printers() {
       continue;
     out.push_back(p);
   }
-  std::stable_sort(out.begin(), out.end(), [](const doc::PrinterInfo& a, const doc::PrinterInfo& b) {
-    return name_order_lowercase(a.name, b.name);
-  });
   return out;
 }
 

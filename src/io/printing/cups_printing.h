@@ -23,9 +23,7 @@ struct CupsTools {
   std::string lp = "/usr/bin/lp";
 };
 
-// How many printers a listing reads: the plotting side sorts them and keeps the first
-// 1000, so more are read than it keeps, and still a bounded number.
-inline constexpr std::size_t kMaxPrinters = 100000;
+inline constexpr std::size_t kMaxPrinters = 1000;
 
 /// True for a device URI of the spooler's file device ("file:", ASCII case ignored).
 bool port_writes_to_file(std::string_view device_uri);

@@ -77,22 +77,24 @@ TEST_F(Plotters, DevicesInTheirOrderAndShadows) {
                 listed[4] + ", Office)");
 }
 
-TEST_F(Plotters, SystemPrintersInNameOrderWhateverTheSpoolersOrder) {
+TEST_F(Plotters, SystemPrintersInTheSpoolersOrderFirstOfANameWins) {
   testing::fake_printers().printers = {{"zeta", "", false, false},
+                                       {"Office", " port USB001 ", true, false},
                                        {"Alpha", "", false, false},
-                                       {"beta", "", false, false},
-                                       {"_Lab", "", false, false}};
+                                       {" office ", "dup", false, false}};
   std::vector<std::string> got;
   for (const doc::PrinterInfo& p : system_printers()) got.push_back(p.name);
-  EXPECT_EQ(got, (std::vector<std::string>{"_Lab", "Alpha", "beta", "zeta"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"zeta", "Office", "Alpha"}));
+  // The default printer keeps its flag and description though a later one shares its name.
+  EXPECT_EQ(find_plot_device(" office ")->description, "System printer: port USB001 (default)");
 
-  // Of 1001 printers listed last name first, the first 1000 names are kept.
+  // Of 1001 printers, the first 1000 listed are kept.
   testing::fake_printers().printers.clear();
   for (int i = 1000; i >= 0; --i) testing::fake_printers().printers.push_back({fmt::format("p{:04}", i), "", false, false});
   const auto kept = system_printers();
   ASSERT_EQ(kept.size(), 1000u);
-  EXPECT_EQ(kept.front().name, "p0000");
-  EXPECT_EQ(kept.back().name, "p0999");
+  EXPECT_EQ(kept.front().name, "p1000");
+  EXPECT_EQ(kept.back().name, "p0001");
 }
 
 TEST_F(Plotters, BuiltInDevicesReadAndCopiedOnly) {

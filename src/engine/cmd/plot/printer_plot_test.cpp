@@ -53,7 +53,7 @@ TEST_F(PrinterPlots, RefusedPrints) {
   };
   for (const Case& c : {Case{{{"device", "Disk"}}, "printer `Disk` writes a file: give its `path`"},
                         {{{"device", "Nowhere"}},
-                         "unknown plotter `Nowhere` (devices: Quodra PDF, Quodra PNG, Quodra SVG, Disk, Office)"}})
+                         "unknown plotter `Nowhere` (devices: Quodra PDF, Quodra PNG, Quodra SVG, Office, Disk)"}})
     EXPECT_EQ(refusal("plot", c.args), "invalid parameters for `plot`: " + c.message);
   testing::fake_printers().print_error = "lp: The printer or class does not exist.";
   EXPECT_EQ(refusal("plot", {{"device", "Office"}}), "invalid parameters for `plot`: lp: The printer or class does not exist.");

@@ -15,6 +15,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/plotter_config.h"
+#include "engine/args/sort_orders.h"
 #include "engine/cmd/plot/plot_run.h"
 #include "engine/plotting/plot_call.h"
 #include "engine/plotting/plot_devices.h"
@@ -324,7 +325,16 @@ void note_plot_request() { ++plot_memory().plot_requests; }
 PlotDeviceChoices plot_device_choices(const doc::Drawing& drawing, double now_ms) {
   PlotDialogMemory& m = plot_memory();
   if (!m.devices || !(now_ms - m.devices_built_ms < 2000) || now_ms < m.devices_built_ms) {
-    m.devices = std::make_shared<const std::vector<doc::PlotterConfig>>(engine::list_plot_devices());
+    std::vector<doc::PlotterConfig> devices = engine::list_plot_devices();
+    // The printers are offered in name order, whatever order the spooler lists them in.
+    auto first = std::find_if(devices.begin(), devices.end(),
+                              [](const doc::PlotterConfig& c) { return c.output == doc::PlotOutput::Printer; });
+    auto last = std::find_if(first, devices.end(),
+                             [](const doc::PlotterConfig& c) { return c.output != doc::PlotOutput::Printer; });
+    std::stable_sort(first, last, [](const doc::PlotterConfig& a, const doc::PlotterConfig& b) {
+      return engine::name_order_lowercase(a.name, b.name);
+    });
+    m.devices = std::make_shared<const std::vector<doc::PlotterConfig>>(std::move(devices));
     m.devices_built_ms = now_ms;
   }
   return {engine::plot_style_table_names(drawing), *m.devices};
