@@ -144,7 +144,7 @@ HandlerResult plotter_new_action(const Json& args) {
   if (auto files = list_plotter_files())
     for (const std::string& f : *files)
       if (base::ascii_iequal(f, *file))
-        return std::unexpected(plotter_error(fmt::format("a plotter file `{}` already exists", f)));
+        return std::unexpected(plotter_error(fmt::format("a plotter file `{}` already exists", *file)));
   doc::PlotterConfig config;
   const bool copied = args.contains("from") && args.at("from").is_string();
   if (copied) {

@@ -170,6 +170,10 @@ TEST_F(Plotters, RefusalsLeaveTheFolderAsItWas) {
     EXPECT_EQ(refusal(c.args), "invalid parameters for `plottermanager`: " + c.message) << c.args.dump();
   std::ifstream in(plotters() / "Strip.plotter.json");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  // A file taken in another letter case is named as the new configuration would name it.
+  file("draft.plotter.json", config_text("Other"));
+  EXPECT_EQ(refusal({{"action", "new"}, {"name", "Draft"}}),
+            "invalid parameters for `plottermanager`: a plotter file `Draft.plotter.json` already exists");
   Json copy = manage({{"action", "new"}, {"name", "Office copy"}, {"from", "Office"}});
   EXPECT_EQ(copy["output"], "pdf");
   EXPECT_EQ(copy["description"], "");
