@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -330,6 +331,52 @@ TEST(DwgWrite, ARepeatedMapEntryLeavesOutOnlyItself) {
 
 // What the writer cannot write whole is named: a solid without modeller text is left out
 // (an empty shell would open as nothing) and a text longer than a DWG text holds is cut.
+// The object map reads back chunk by chunk: a chunk failing its CRC is counted, and of
+// several faults the first in the map's order is the one told.
+TEST(DwgWrite, ObjectMapChunksAndTheirFaults) {
+  std::vector<r2000::MapEntry> entries;
+  for (std::uint64_t h = 1; h <= 3000; ++h) entries.push_back({h * 3, std::int64_t(h * 1000)});
+  const auto map = r2000::encode_object_map(entries);
+  const auto size_at = [&](std::size_t at) { return (std::size_t(map[at]) << 8) | map[at + 1]; };
+  std::vector<std::size_t> starts;  // of each chunk, the closing one last
+  for (std::size_t at = 0; at < map.size(); at += size_at(at) + 2) starts.push_back(at);
+  ASSERT_GT(starts.size(), 4u);
+  const auto body_end = [&](std::size_t k) { return starts[k] + size_at(starts[k]); };
+  const struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> spoil;
+    std::size_t bad_chunks;
+    std::string failure;  // none when the entries read back
+  } cases[] = {
+      {"sound", [](auto&) {}, 0, ""},
+      {"a CRC", [&](auto& m) { m[body_end(1)] ^= 1; }, 1, ""},
+      {"an entry cut", [&](auto& m) { m[body_end(2) - 1] |= 0x80; }, 0, "the object map is damaged"},
+      {"the end cut", [&](auto& m) { m.resize(starts.back()); }, 0, "the object map runs past the end of the file"},
+      {"an entry, then the end", [&](auto& m) { m[body_end(1) - 1] |= 0x80, m.resize(starts[3] + 1); }, 0,
+       "the object map is damaged"},
+      {"a chunk size", [&](auto& m) { m[starts[2]] = 0, m[starts[2] + 1] = 1; }, 0, "the object map is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = map;
+    c.spoil(m);
+    std::size_t bad = 0;
+    auto read = r2000::read_object_map(m, 0, &bad);
+    if (!c.failure.empty()) {
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error(), c.failure);
+      continue;
+    }
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(bad, c.bad_chunks);
+    ASSERT_EQ(read->size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ((*read)[i].handle, entries[i].handle);
+      EXPECT_EQ((*read)[i].offset, entries[i].offset);
+    }
+  }
+}
+
 TEST(DwgWrite, SolidsWithoutModellerTextAreLeftOutAndCutTextsNamed) {
   using dxf::DxfPair;
   for (DwgFileVersion v : {DwgFileVersion::R2000, DwgFileVersion::R2018}) {

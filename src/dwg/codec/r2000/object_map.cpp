@@ -3,6 +3,11 @@
 #include "dwg/codec/bit_stream.h"
 #include "dwg/codec/r2000/r2000_file.h"
 
+#include <tbb/parallel_for.h>
+
+#include <atomic>
+#include <optional>
+
 namespace quodra::dwg::r2000 {
 namespace {
 
@@ -65,29 +70,59 @@ void put_mc(std::vector<std::uint8_t>& out, std::int64_t value) {
 
 std::expected<std::vector<MapEntry>, std::string> read_object_map(std::span<const std::uint8_t> file,
                                                                   std::uint64_t offset, std::size_t* bad_chunks) {
-  std::vector<MapEntry> out;
-  std::uint64_t pos = offset;
-  for (;;) {
-    if (pos + 2 > file.size()) return std::unexpected(std::string("the object map runs past the end of the file"));
-    const std::size_t size = (std::size_t(file[pos]) << 8) | file[pos + 1];
-    if (size < 2 || pos + size + 2 > file.size())
-      return std::unexpected(std::string("the object map is damaged"));
-    const auto chunk = file.subspan(std::size_t(pos), size);
-    const std::uint16_t stored = std::uint16_t((file[pos + size] << 8) | file[pos + size + 1]);
-    if (crc16(0xC0C1, chunk) != stored && bad_chunks) ++*bad_chunks;
-    if (size == 2) return out;
-    std::size_t p = 2;
-    std::int64_t handle = 0, location = 0;
-    while (p < size) {
-      std::int64_t dh = 0, dl = 0;
-      if (!read_modular(chunk, p, false, dh) || !read_modular(chunk, p, true, dl))
-        return std::unexpected(std::string("the object map is damaged"));
-      handle += dh;
-      location += dl;
-      out.push_back({std::uint64_t(handle), location});
+  // The chunks are found one after the other, then read side by side: each counts its
+  // handles and places from zero. What fails first in the map's order is what is told.
+  struct Chunk {
+    std::span<const std::uint8_t> bytes;
+    std::uint16_t stored = 0;
+    std::vector<MapEntry> entries;
+    bool sound = true;
+  };
+  std::vector<Chunk> chunks;
+  std::optional<std::string> cut;  // why the walk stopped short of the closing chunk
+  for (std::uint64_t pos = offset;;) {
+    if (pos + 2 > file.size()) {
+      cut = "the object map runs past the end of the file";
+      break;
     }
+    const std::size_t size = (std::size_t(file[pos]) << 8) | file[pos + 1];
+    if (size < 2 || pos + size + 2 > file.size()) {
+      cut = "the object map is damaged";
+      break;
+    }
+    const auto stored = std::uint16_t((file[pos + size] << 8) | file[pos + size + 1]);
+    chunks.push_back({file.subspan(std::size_t(pos), size), stored});
+    if (size == 2) break;
     pos += size + 2;
   }
+  std::atomic<std::size_t> bad = 0;
+  tbb::parallel_for(std::size_t(0), chunks.size(), [&](std::size_t k) {
+    Chunk& c = chunks[k];
+    if (crc16(0xC0C1, c.bytes) != c.stored) ++bad;
+    std::size_t p = 2;
+    std::int64_t handle = 0, location = 0;
+    while (p < c.bytes.size()) {
+      std::int64_t dh = 0, dl = 0;
+      if (!read_modular(c.bytes, p, false, dh) || !read_modular(c.bytes, p, true, dl)) {
+        c.sound = false;
+        return;
+      }
+      handle += dh;
+      location += dl;
+      c.entries.push_back({std::uint64_t(handle), location});
+    }
+  });
+  if (bad_chunks) *bad_chunks += bad;
+  std::size_t total = 0;
+  for (const Chunk& c : chunks) {
+    if (!c.sound) return std::unexpected(std::string("the object map is damaged"));
+    total += c.entries.size();
+  }
+  if (cut) return std::unexpected(std::move(*cut));
+  std::vector<MapEntry> out;
+  out.reserve(total);
+  for (const Chunk& c : chunks) out.insert(out.end(), c.entries.begin(), c.entries.end());
+  return out;
 }
 
 std::vector<std::uint8_t> encode_object_map(std::span<const MapEntry> entries) {

@@ -2,7 +2,11 @@
 // classes sections of paged files.
 #include "dwg/codec/r2004/paged_sections.h"
 
+#include <tbb/parallel_for.h>
+
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "dwg/codec/code_page_text.h"
 #include "dwg/codec/le_bytes.h"
@@ -28,16 +32,22 @@ std::expected<PagedSections, std::string> read_paged_sections(std::span<const st
                         {"AcDb:Handles", &out.handles, true},
                         {"AcDb:AcDbObjects", &out.objects, true},
                         {"AcDb:Template", &out.template_bytes, false}};
-  for (const auto& w : wants) {
+  // The sections unpack side by side, each its pages side by side too; the failure told
+  // is the first section's in this order either way.
+  std::optional<std::string> failures[std::size(wants)];
+  tbb::parallel_for(std::size_t(0), std::size(wants), [&](std::size_t i) {
+    const Want& w = wants[i];
     const SectionInfo* s = c->section(w.name);
     if (!s) {
-      if (w.required) return std::unexpected(std::string("the DWG file has no ") + w.name + " section");
-      continue;
+      if (w.required) failures[i] = std::string("the DWG file has no ") + w.name + " section";
+      return;
     }
     auto data = read_section(file, *c, *s);
-    if (!data) return std::unexpected(data.error());
-    *w.into = std::move(*data);
-  }
+    if (data) *w.into = std::move(*data);
+    else failures[i] = std::move(data.error());
+  });
+  for (auto& f : failures)
+    if (f) return std::unexpected(std::move(*f));
   out.container = std::move(*c);
   return out;
 }
