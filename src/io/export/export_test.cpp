@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -278,7 +277,10 @@ TEST(SvgOutput, LayoutPlotKeepsTheOffsetOnPaper) {
   ASSERT_TRUE(svg);
   // The viewBox is the paper; the origin sits 10 mm right of and above its corner.
   EXPECT_NE(svg->find("viewBox=\"0 0 297.000000 210.000000\""), std::string::npos) << *svg;
-  EXPECT_NE(svg->find("points=\"10.000000,200.000000 20.000000,200.000000 \""), std::string::npos) << *svg;
+  EXPECT_NE(svg->find("<polyline fill=\"none\" stroke=\"#000000\" stroke-width=\"0.250000\" stroke-linecap=\"round\" "
+                      "stroke-linejoin=\"round\" points=\"10.000000,200.000000 20.000000,200.000000 \"/>"),
+            std::string::npos)
+      << *svg;
   auto model = run_plot(d, std::nullopt, json::parse(R"j({"output":"svg","center":false})j"));
   EXPECT_EQ(model.error().message(),
             "model-space plot offsets are not supported for SVG; choose PDF/PNG or center the plot");
@@ -317,36 +319,73 @@ doc::Drawing curve_drawing() {
   return d;
 }
 
-TEST(SvgOutput, CurvesAreWrittenAsCurves) {
-  const std::string svg = export_svg_text(curve_drawing(), std::nullopt, std::nullopt, false);
-  // Nothing was flattened into points: every curve is one element of a few numbers.
-  EXPECT_EQ(count_of(svg, "<polyline"), 0u) << svg;
-  EXPECT_EQ(count_of(svg, "<circle"), 1u) << svg;
-  EXPECT_EQ(count_of(svg, "<ellipse"), 2u) << svg;  // the ellipse, and the block's circle
-  EXPECT_EQ(count_of(svg, "<path"), 4u) << svg;
-  const std::regex arc_command("[0-9]A[0-9]");
-  EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), arc_command), std::sregex_iterator()), 4) << svg;
-  EXPECT_LT(svg.size(), 3000u) << svg;
+// The centre and the largest and smallest distance from it of a polyline's points
+// (`x,y ` pairs): a flattened circle has both distances near its radius.
+struct Spread {
+  geom::Vec2 centre;
+  double least = 0, most = 0;
+};
+Spread spread_of(const std::vector<geom::Vec2>& pts) {
+  geom::Vec2 lo = pts.front(), hi = pts.front();
+  for (geom::Vec2 p : pts) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  Spread s{{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2}, 1e300, 0};
+  for (geom::Vec2 p : pts) {
+    const double r = std::hypot(p.x - s.centre.x, p.y - s.centre.y);
+    s.least = std::min(s.least, r);
+    s.most = std::max(s.most, r);
+  }
+  return s;
+}
 
-  // Many circles take a few dozen bytes each, not hundreds of points.
-  doc::Drawing many = doc::new_metric_drawing();
-  for (int i = 0; i < 1000; ++i)
-    (void)doc::add_entity(many, doc::Space::model(), doc::Common{}, doc::Circle{{i * 10.0, 0, 0}, 50});
-  EXPECT_LT(export_svg_text(many, std::nullopt, std::nullopt, false).size(), 1000u * 150);
+// Both roads write nothing but the writer's elements: no attributes of their own on the
+// root, no groups, curves as the polylines they were drawn as.
+TEST(SvgOutput, RoadsWriteTheWritersDocument) {
+  doc::Drawing dot = doc::new_metric_drawing();
+  (void)doc::add_entity(dot, doc::Space::model(), doc::Common{}, doc::Point{{0, 0, 0}});
+  EXPECT_EQ(export_svg_text(dot, std::nullopt, std::nullopt, true),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1.0000000 1.0000000\" width=\"1600\" "
+            "height=\"1600\"><rect width=\"100%\" height=\"100%\" fill=\"white\"/><circle cx=\"0.5000000\" "
+            "cy=\"0.5000000\" r=\"0.0006667\" fill=\"#000000\"/></svg>");
 
-  // A curve whose stroke a later pass changed is written as its points.
-  DisplayPrimitive stroke;
-  stroke.count = 3;
-  DisplayList cut = list_of({stroke}, {{1, 0}, {0, 1}, {-1, 0.5}});
-  cut.curves.push_back({0, {0, 0}, {1, 0}, {0, 1}, 0.0, std::numbers::pi});
-  EXPECT_EQ(count_of(write_svg(cut, std::nullopt, false, 1), "<polyline"), 1u);
-  cut.vertices[2] = {-1, 0};
-  EXPECT_EQ(count_of(write_svg(cut, std::nullopt, false, 1), "<path"), 1u);
+  const doc::Drawing d = curve_drawing();
+  static const std::regex element(
+      "<polyline fill=\"none\" stroke=\"#[0-9a-f]{6}\" stroke-width=\"[0-9.]+\" stroke-linecap=\"round\" "
+      "stroke-linejoin=\"round\" points=\"([^\"]*)\"/>");
+  for (const bool plot : {false, true}) {
+    const std::string svg =
+        plot ? *plot_svg(d, std::nullopt, opts("{}")) : export_svg_text(d, std::nullopt, std::nullopt, false);
+    static const std::regex head(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 [0-9.]+ [0-9.]+\" width=\"1600\" "
+        "height=\"[0-9]+\"><rect width=\"100%\" height=\"100%\" fill=\"white\"/>");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, head, std::regex_constants::match_continuous)) << svg.substr(0, 400);
+    std::vector<std::vector<geom::Vec2>> lines;
+    auto at = m[0].second;
+    while (std::regex_search(at, svg.cend(), m, element, std::regex_constants::match_continuous)) {
+      std::istringstream in(m[1].str());
+      std::vector<geom::Vec2> pts;
+      double x, y;
+      char comma;
+      while (in >> x >> comma >> y) pts.push_back({x, y});
+      lines.push_back(std::move(pts));
+      at = m[0].second;
+    }
+    EXPECT_EQ(std::string(at, svg.cend()), "</svg>") << plot;
+    // A circle, two arcs, an ellipse, an elliptical arc and the block's circle and arc,
+    // each one polyline; the first is the circle of radius 5, flattened within 0.001.
+    ASSERT_EQ(lines.size(), 7u) << plot;
+    const Spread c = spread_of(lines[0]);
+    EXPECT_NEAR(c.least, 5, 0.002) << plot;
+    EXPECT_NEAR(c.most, 5, 0.002) << plot;
+    EXPECT_GT(lines[0].size(), 20u);
+  }
 }
 
 // Our own SVG imports like any other file: under the mapping of its viewBox and width,
-// with layers named from its labels, its background as a rectangle, and the attributes
-// of its own namespace ignored. The curves keep their shapes and places up to that scale.
+// its background as a rectangle, every stroke a polyline through the points written.
 TEST(SvgOutput, OwnFileImportsLikeAnyOther) {
   const doc::Drawing d = curve_drawing();
   for (const bool plot : {false, true}) {
@@ -358,21 +397,25 @@ TEST(SvgOutput, OwnFileImportsLikeAnyOther) {
     auto back = import_svg(svg);
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(doc::header_int_or(back->header, "INSUNITS", -1), 4);
-    EXPECT_TRUE(doc::layer_by_name(*back, "Walls___North"));
-    EXPECT_TRUE(doc::layer_by_name(*back, "Doors____Frames"));
     std::vector<doc::Entity> got;
     back->model.for_each([&](const doc::Entity& e) { got.push_back(e); });
     ASSERT_EQ(got.size(), 8u) << svg;
     EXPECT_TRUE(got[0].kind.is<doc::LwPolyline>()) << "the white background";
-    const auto* circle = got[1].kind.get_if<doc::Circle>();
-    const auto* ellipse = got[4].kind.get_if<doc::Ellipse>();
-    ASSERT_TRUE(circle && ellipse);
-    EXPECT_EQ(got[1].common.layer, "Walls___North");
-    EXPECT_NEAR(circle->radius, 5 * s, 1e-6);
-    const geom::Vec2 apart = ellipse->center.xy() - circle->center.xy();
-    EXPECT_NEAR(apart.x, 70 * s, 1e-6);
-    EXPECT_NEAR(apart.y, 0, 1e-6);
-    EXPECT_NEAR(ellipse->ratio, 0.4, 1e-9);
+    std::vector<std::vector<geom::Vec2>> lines;
+    for (std::size_t i = 1; i < got.size(); ++i) {
+      const auto* pl = got[i].kind.get_if<doc::LwPolyline>();
+      ASSERT_TRUE(pl) << i;
+      std::vector<geom::Vec2> pts;
+      for (const auto& v : pl->vertices) pts.push_back(v.p);
+      lines.push_back(std::move(pts));
+    }
+    // The circle of radius 5 and the full ellipse 70 units right of it, at the page's scale.
+    const Spread circle = spread_of(lines[0]), ellipse = spread_of(lines[3]);
+    EXPECT_NEAR(circle.least, 5 * s, 0.002 * s);
+    EXPECT_NEAR(circle.most, 5 * s, 0.002 * s);
+    EXPECT_NEAR(ellipse.centre.x - circle.centre.x, 70 * s, 0.002 * s);
+    EXPECT_NEAR(ellipse.centre.y - circle.centre.y, 0, 0.002 * s);
+    EXPECT_NEAR(ellipse.least / ellipse.most, 0.4, 1e-3);
   }
 }
 
@@ -747,67 +790,8 @@ TEST(PlotRequest, LayoutMarginsWorkOnACopy) {
 
 // ---- texts in outline faces ----
 
-// The path data of every glyph definition of an SVG, in order.
-std::vector<std::string> svg_glyph_paths(const std::string& svg) {
-  std::vector<std::string> out;
-  static const std::regex def("<path id=\"g[0-9]+\" d=\"([^\"]*)\"");
-  for (std::sregex_iterator it(svg.begin(), svg.end(), def), end; it != end; ++it) out.push_back((*it)[1]);
-  return out;
-}
-
-// A text's glyphs share one group's transform and fill and are placed by offsets along
-// its baseline; each must land where its own placement puts it, upright, turned and
-// mirrored alike.
-TEST(OutlineText, SvgGlyphRunsLandWhereEachGlyphIsPlaced) {
-  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
-  const doc::Drawing d = outline_text_drawing("OXO", 10);
-  render::RenderOptions o;
-  o.vector_output = true;
-  o.glyph_outlines = true;
-  const render::DisplayList list = render::render_view(d, std::nullopt, o, true);
-  ASSERT_EQ(list.glyphs.size(), 9u);
-  const std::string svg = write_svg(list, std::nullopt, false, 1, SvgSource{});
-  std::smatch frame;
-  ASSERT_TRUE(std::regex_search(svg, frame, std::regex("quodra:transform=\"matrix\\(1 0 0 -1 (\\S+) (\\S+)\\)\"")));
-  const double left = std::stod(frame[1]), top = std::stod(frame[2]);
-  // Every use's origin in the frame, in order, from its group's matrix and offset.
-  std::vector<Vec2> at;
-  static const std::regex piece(
-      "<g transform=\"matrix\\(([^)]*)\\)\" fill=\"[^\"]*\">|</g>|<use href=\"#g[0-9]+\"( x=\"([^\"]*)\")?( transform=\"matrix\\(([^)]*)\\)\")?");
-  std::array<double, 6> m{};
-  std::size_t groups = 0;
-  for (std::sregex_iterator it(svg.begin(), svg.end(), piece), end; it != end; ++it) {
-    const std::smatch& k = *it;
-    auto matrix = [](const std::string& t) {
-      std::array<double, 6> v{};
-      std::istringstream in(t);
-      for (double& e : v) in >> e;
-      return v;
-    };
-    if (k[1].matched) {
-      m = matrix(k[1]);
-      ++groups;
-    } else if (k[5].matched) {
-      const auto own = matrix(k[5]);
-      at.push_back({own[4], own[5]});
-    } else if (k.str(0).starts_with("<use")) {
-      const double x = k[3].matched ? std::stod(k[3]) : 0.0;
-      at.push_back({m[4] + m[0] * x, m[5] + m[1] * x});
-    }
-  }
-  EXPECT_EQ(groups, 3u) << svg.substr(0, 3000);
-  EXPECT_EQ(count_of(svg, " y=\""), 0u);
-  ASSERT_EQ(at.size(), list.glyphs.size());
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    const Vec2 want{list.glyphs[i].origin.x - left, top - list.glyphs[i].origin.y};
-    EXPECT_NEAR(at[i].x, want.x, 1e-5) << i;
-    EXPECT_NEAR(at[i].y, want.y, 1e-5) << i;
-  }
-}
-
 // A view drawn side by side is written from its workers' lists without merging them:
-// the text is that of the merged list. Layer groups, glyph groups and curves run across
-// the lists' ends and the stretches'.
+// the text is that of the merged list, across the lists' ends and the stretches'.
 TEST(SvgOutput, ListsDrawnSideBySideWriteAsTheirMerge) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
   doc::Drawing d = doc::new_drawing();
@@ -815,60 +799,38 @@ TEST(SvgOutput, ListsDrawnSideBySideWriteAsTheirMerge) {
   tt.name = "Outline";
   tt.font = "DejaVuSans.ttf";
   d.text_styles.push_back(tt);
-  for (const char* name : {"A", "B", "C"}) {
-    doc::Layer l;
-    l.name = name;
-    d.layers.push_back(l);
-  }
   for (int i = 0; i < 3000; ++i) {
-    doc::Common c;
-    c.layer = std::string(1, static_cast<char>('A' + (i / 37) % 3));
     const double x = (i % 40) * 3.0, y = (i / 40) * 2.0;
     switch (i % 5) {
-      case 0: (void)doc::add_entity(d, doc::Space::model(), c, doc::Circle{{x, y, 0}, 0.7}); break;
-      case 1: (void)doc::add_entity(d, doc::Space::model(), c, doc::Arc{{x, y, 0}, 0.6, 0.3, 2.8}); break;
-      case 2: (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{x, y, 0}, {x + 1, y + 0.5, 0}}); break;
+      case 0: (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Circle{{x, y, 0}, 0.7}); break;
+      case 1: (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Arc{{x, y, 0}, 0.6, 0.3, 2.8}); break;
+      case 2: (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{x, y, 0}, {x + 1, y + 0.5, 0}}); break;
       default: {
         doc::Text t;
         t.insert = {x, y, 0};
         t.height = 0.4;
         t.value = i % 4 ? "Quick brown fox" : "Oh";
         t.style = "Outline";
-        (void)doc::add_entity(d, doc::Space::model(), c, t);
+        (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
       }
     }
   }
-  render::RenderOptions o;
-  o.vector_output = true;
-  o.glyph_outlines = true;
+  const render::RenderOptions o;
   const std::vector<DisplayList> parts = render::render_view_parts(d, std::nullopt, o, false);
   const DisplayList merged = render::render_view(d, std::nullopt, o, false);
   ASSERT_GT(parts.size(), 4u);
   ASSERT_GT(merged.primitives.size(), 8192u);  // several stretches
-  ASSERT_FALSE(merged.curves.empty());
-  SvgSource src;
-  for (const doc::Layer& l : d.layers) src.layers.push_back(l.name);
   base::StringSink sink;
-  ASSERT_TRUE(write_svg_to(sink, parts, std::nullopt, false, 1, src));
-  const std::string want = write_svg(merged, std::nullopt, false, 1, src);
-  EXPECT_GT(count_of(want, "<use "), 10000u);
+  ASSERT_TRUE(write_svg_to(sink, parts, std::nullopt, false, 1));
+  const std::string want = write_svg(merged, std::nullopt, false, 1);
+  EXPECT_EQ(count_of(want, "<polyline ") + count_of(want, "<path "), merged.primitives.size());
   EXPECT_TRUE(sink.text == want);
-  // Every glyph is defined once, numbered in the order of its first use, before it.
-  static const std::regex ref("<path id=\"g([0-9]+)\"|href=\"#g([0-9]+)\"");
-  std::size_t defined = 0;
-  for (std::sregex_iterator it(want.begin(), want.end(), ref), end; it != end; ++it) {
-    if ((*it)[1].matched) EXPECT_EQ(std::stoul((*it)[1]), ++defined);
-    else EXPECT_LE(std::stoul((*it)[2]), defined);
-  }
-  EXPECT_GT(defined, 10u);
 }
 
-// The SVG is written in stretches side by side: layer groups that run across a
-// stretch's end are still one group each, numbered in order, every group closed.
-TEST(SvgOutput, LayerGroupsRunAcrossStretches) {
+// Strokes written in stretches side by side come out once each, in draw order.
+TEST(SvgOutput, StrokesAcrossStretchesKeepTheirOrder) {
   std::vector<DisplayPrimitive> prims;
   std::vector<Vec2> v;
-  DisplayList list;
   for (std::uint32_t i = 0; i < 40000; ++i) {
     DisplayPrimitive p;
     p.kind = PrimitiveKind::Stroke;
@@ -877,39 +839,35 @@ TEST(SvgOutput, LayerGroupsRunAcrossStretches) {
     prims.push_back(p);
     v.push_back({double(i % 100), double(i / 100)});
     v.push_back({double(i % 100) + 0.5, double(i / 100)});
-    list.primitive_layers.push_back(i < 10000 ? 0 : i < 16384 ? 1 : i < 30000 ? 2 : 1);
   }
-  DisplayList l = list_of(std::move(prims), std::move(v));
-  l.primitive_layers = std::move(list.primitive_layers);
-  SvgSource src;
-  src.layers = {"A", "B", "C"};
-  const std::string svg = write_svg(l, std::nullopt, false, 1, src);
-  std::vector<std::string> labels;
-  static const std::regex group("<g id=\"layer([0-9]+)\" inkscape:groupmode=\"layer\" inkscape:label=\"([^\"]*)\"");
-  for (std::sregex_iterator it(svg.begin(), svg.end(), group), end; it != end; ++it) {
-    EXPECT_EQ((*it)[1], std::to_string(labels.size() + 1));
-    labels.push_back((*it)[2]);
-  }
-  EXPECT_EQ(labels, (std::vector<std::string>{"A", "B", "C", "B"}));
-  EXPECT_EQ(count_of(svg, "<g "), count_of(svg, "</g>"));
-  EXPECT_EQ(count_of(svg, "<polyline"), 40000u);
+  const std::string svg = write_svg(list_of(std::move(prims), std::move(v)), ExportWindow{0, 0, 100, 400}, false, 1);
+  static const std::regex start("points=\"([0-9.]+),([0-9.]+) ");
+  std::uint32_t i = 0;
+  bool in_order = true;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), start), end; it != end; ++it, ++i)
+    in_order = in_order && std::stod((*it)[1]) == double(i % 100) && std::stod((*it)[2]) == 400.0 - double(i / 100);
+  EXPECT_EQ(i, 40000u);
+  EXPECT_TRUE(in_order);
 }
 
-TEST(OutlineText, EachGlyphIsWrittenOnceAsItsOutlineAndPlacedWhereItRecurs) {
+// SVG writes a text in an outline face as the triangles of its glyphs, one fill each;
+// PDF draws each glyph once from its outline and places it where it recurs.
+TEST(OutlineText, SvgFillsGlyphsAndPdfPlacesEachOutlineOnce) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
   const doc::Drawing d = outline_text_drawing("OXO", 10);
   for (const std::string& svg : {export_svg_text(d, std::nullopt, std::nullopt, true),
                                  *plot_svg_text(d, std::nullopt, ExportOptions{})}) {
-    // O and X once each, placed nine times; no glyph is written as triangles.
-    const std::vector<std::string> paths = svg_glyph_paths(svg);
-    ASSERT_EQ(paths.size(), 2u) << svg.substr(0, 2000);
-    EXPECT_EQ(count_of(svg, "<use href=\"#g"), 9u);
-    EXPECT_EQ(count_of(svg, "<path fill="), 0u);
-    // The O: its outline and its hole, each of quadratic pieces as the face has them.
-    EXPECT_EQ(count_of(paths[0], "M"), 2u) << paths[0];
-    EXPECT_EQ(count_of(paths[0], "Z"), 2u) << paths[0];
-    EXPECT_GE(count_of(paths[0], "Q"), 8u) << paths[0];
-    EXPECT_LT(paths[0].size(), 1200u);
+    EXPECT_EQ(count_of(svg, "<use"), 0u);
+    EXPECT_EQ(count_of(svg, "<defs"), 0u);
+    static const std::regex fill("<path fill=\"#[0-9a-f]{6}\" d=\"((M[0-9.]+ [0-9.]+L[0-9.]+ [0-9.]+L[0-9.]+ [0-9.]+Z)+)\"/>");
+    std::vector<std::size_t> triangles;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), fill), end; it != end; ++it)
+      triangles.push_back(count_of((*it)[1], "Z"));
+    // Nine glyphs: the O with its hole needs more triangles than the X.
+    ASSERT_EQ(triangles.size(), 9u) << svg.substr(0, 2000);
+    EXPECT_GT(triangles[0], 20u);
+    EXPECT_GT(triangles[0], triangles[1]);
+    EXPECT_EQ(triangles[0], triangles[2]);
   }
   ExportOptions o;
   o.text_as_geometry = true;

@@ -2,45 +2,32 @@
 // that feed it (a view export with hairlines, and the SVG road of a plot request).
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "io/export/export.h"
 #include "render/display_list.h"
 
 namespace quodra::io {
 
-/// What a drawing's SVG says of where it came from, so that reading the file back gives
-/// the drawing's own coordinates, units and layers.
-struct SvgSource {
-  /// Layer names by the index `primitive_layers` holds; a primitive without one is on
-  /// layer "0".
-  std::vector<std::string> layers;
-  /// The drawing's units code (as INSUNITS) of the list's units, when known.
-  std::optional<std::int64_t> units;
-};
-
 /// The view is the window when it is a proper rectangle (drawn edge to edge), else the
 /// list's extents with a 2% margin. With `use_widths`, stroke widths are the
 /// primitives' millimetres divided by `width_scale`; otherwise every stroke is a
-/// hairline of 1/1500 of the view. Strokes that are pieces of ellipses (`curves`) are
-/// written as circles, ellipses and arcs. With a source, the root says where the file
-/// came from and the primitives are grouped by layer: consecutive primitives of one
-/// layer share a group, so the draw order is kept.
+/// hairline of 1/1500 of the view. One element per primitive, in draw order: strokes
+/// as polylines, fills as their triangles, points as dots, infinite lines as lines long
+/// enough to cross the view.
 std::string write_svg(const render::DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
-                      double width_scale, const std::optional<SvgSource>& source = std::nullopt);
+                      double width_scale);
 /// The same text handed to the sink a piece at a time as it is made; false when the
 /// sink refused a piece (the rest is not made).
 bool write_svg_to(base::ByteSink& sink, const render::DisplayList& list, std::optional<ExportWindow> window,
-                  bool use_widths, double width_scale, const std::optional<SvgSource>& source = std::nullopt);
+                  bool use_widths, double width_scale);
 /// The same for the lists of one picture in draw order, written as the list that
 /// appending them in turn would give.
 bool write_svg_to(base::ByteSink& sink, std::span<const render::DisplayList> lists, std::optional<ExportWindow> window,
-                  bool use_widths, double width_scale, const std::optional<SvgSource>& source = std::nullopt);
+                  bool use_widths, double width_scale);
 
 /// The SVG road of a plot request, from ready options.
 std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, std::optional<std::string_view> layout,

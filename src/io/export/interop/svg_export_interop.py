@@ -1,15 +1,15 @@
 #!/usr/bin/python3
 """A drawing of circles, arcs and ellipses, drawn plainly and through block references
 that scale unevenly and mirror, is written by ezdxf, converted to SVG by quodra-cli and
-read back to DXF. svgelements reads the curves of the SVG, which must lie on ezdxf's own
-geometry of the drawing, layer by layer; rsvg-convert draws the SVG and the same drawing
-written as polylines, which must give one picture; and the DXF read back, imported like
-any other SVG, must hold the drawing's geometry at the page's scale on layers named from
-the groups' labels.
+read back to DXF. The SVG holds only the writer's elements (the white background and
+one polyline per stroke, with no groups and nothing on the root beyond its size);
+svgelements reads its strokes, which must lie on ezdxf's own geometry of the drawing;
+rsvg-convert draws the SVG and the same drawing written as polylines through ezdxf's
+points, which must give one picture; and the DXF read back, imported like any other SVG,
+must hold the drawing's geometry at the page's scale.
 
 Usage: svg_export_interop.py QUODRA_CLI
 """
-import copy
 import io
 import os
 import re
@@ -21,7 +21,7 @@ import xml.etree.ElementTree as ET
 import numpy as np
 import ezdxf
 from ezdxf import path as ezpath
-from svgelements import SVG, Shape, Path, Move
+from svgelements import SVG, Shape, Path
 
 HERE = os.path.dirname(__file__)
 sys.path.insert(0, os.path.join(HERE, "../../../../tests/support"))
@@ -29,16 +29,13 @@ sys.path.insert(0, os.path.join(HERE, "../../svg_import/interop"))
 import cli_run  # noqa: E402
 from svg_import_interop import point_to_polylines, ink_grid, dilate  # noqa: E402
 
-NS = {"svg": "http://www.w3.org/2000/svg", "inkscape": "http://www.inkscape.org/namespaces/inkscape",
-      "quodra": "urn:x-quodra:svg"}
-LABEL = "{%s}label" % NS["inkscape"]
-for _prefix, _uri in NS.items():
-    ET.register_namespace("" if _prefix == "svg" else _prefix, _uri)
+SVG_NS = "http://www.w3.org/2000/svg"
+ET.register_namespace("", SVG_NS)
 LAYERS = ["Walls", "Doors & 'frames'"]
-# The layers an import makes of their groups' labels.
-IMPORTED_LAYERS = {"Walls": "Walls", "Doors & 'frames'": "Doors____frames"}
 # Written with six decimals on a drawing of about 200 units; flattened by ezdxf within 0.001.
 TOLERANCE = 0.01
+# What every stroke of a view export says besides its colour, width and points.
+STROKE = {"fill": "none", "stroke-linecap": "round", "stroke-linejoin": "round"}
 
 
 def write_drawing(path):
@@ -63,75 +60,75 @@ def write_drawing(path):
     doc.saveas(path)
 
 
-def reference_by_layer(dxf_file):
-    """ezdxf's geometry of the drawing as polylines by layer; block content on layer 0
-    takes its reference's layer."""
-    out = {}
+def reference_lines(dxf_file):
+    """ezdxf's geometry of the drawing's model space as polylines."""
+    out = []
     for e in ezdxf.readfile(dxf_file).modelspace():
-        pieces = [(v, e.dxf.layer if v.dxf.layer == "0" else v.dxf.layer) for v in e.virtual_entities()] \
-            if e.dxftype() == "INSERT" else [(e, e.dxf.layer)]
-        for piece, layer in pieces:
+        pieces = list(e.virtual_entities()) if e.dxftype() == "INSERT" else [e]
+        for piece in pieces:
             pts = list(ezpath.make_path(piece).flattening(0.001))
-            out.setdefault(layer, []).append(np.array([[p.x, p.y] for p in pts]))
+            out.append(np.array([[p.x, p.y] for p in pts]))
     return out
 
 
-def svg_by_layer(svg_file):
-    """Each layer group of the file read by svgelements, as sampled points in drawing
-    units: the root's own transform maps its user units back onto the drawing."""
-    tree = ET.parse(svg_file)
-    root = tree.getroot()
-    matrix = [float(v) for v in re.findall(r"[-0-9.e]+", root.get("{%s}transform" % NS["quodra"]))]
-    assert matrix[:4] == [1, 0, 0, -1], matrix
-    left, top = matrix[4], matrix[5]
+def frame_of(lines):
+    """The view of an export of everything: the extents with a margin of 2% of the
+    larger side; its left and top edges, width and height."""
+    pts = np.concatenate(lines)
+    (x0, y0), (x1, y1) = pts.min(axis=0), pts.max(axis=0)
+    m = 0.02 * max(x1 - x0, y1 - y0)
+    return x0 - m, y1 + m, x1 - x0 + 2 * m, y1 - y0 + 2 * m
+
+
+def check_document(svg_file):
+    """The root holds only the namespace and the size, its children the background and
+    polylines in the writer's form."""
+    root = ET.parse(svg_file).getroot()
+    assert root.tag == "{%s}svg" % SVG_NS, root.tag
+    assert sorted(root.attrib) == ["height", "viewBox", "width"], root.attrib
+    raw = open(svg_file, encoding="utf-8").read()
+    assert raw.count("xmlns") == 1 and "\n" not in raw, raw[:300]
+    children = list(root)
+    assert children[0].tag == "{%s}rect" % SVG_NS and children[0].get("fill") == "white"
+    for c in children[1:]:
+        assert c.tag == "{%s}polyline" % SVG_NS, c.tag
+        assert {k: c.get(k) for k in STROKE} == STROKE, c.attrib
+    return root, len(children) - 1
+
+
+def svg_lines(svg_file, left, top):
+    """The strokes of the file read by svgelements, as sampled points in drawing units."""
+    root = ET.parse(svg_file).getroot()
     # User units one to one, so that no fitting into a picture size moves them.
     view = root.get("viewBox").split()
     root.set("width", view[2])
     root.set("height", view[3])
-    out = {}
-    for group in root.findall("svg:g", NS):
-        alone = copy.deepcopy(root)
-        for child in list(alone):
-            alone.remove(child)
-        alone.append(group)
-        lines = []
-        for e in SVG.parse(_as_file(alone)).elements():
-            if not isinstance(e, Shape):
-                continue
-            for seg in Path(e.segments(transformed=True)):
-                if isinstance(seg, Move) or seg.start is None or seg.end is None:
-                    continue
-                pts = [seg.point(t) for t in np.linspace(0.0, 1.0, 256)]
-                lines.append(np.array([[p.x + left, top - p.y] for p in pts]))
-        out.setdefault(group.get(LABEL), []).extend(lines)
-    return out
-
-
-def _as_file(element):
-    return io.BytesIO(ET.tostring(element))
+    root.remove(list(root)[0])  # the background
+    lines = []
+    for e in SVG.parse(io.BytesIO(ET.tostring(root))).elements():
+        if not isinstance(e, Shape):
+            continue
+        pts = [(seg.end.x, seg.end.y) for seg in Path(e.segments(transformed=True)) if seg.end is not None]
+        lines.append(np.array([[x + left, top - y] for x, y in pts]))
+    return lines
 
 
 def compare(what, ref, ours, tolerance=TOLERANCE):
-    assert sorted(ref) == sorted(ours), f"{what}: layers {sorted(ours)}, expected {sorted(ref)}"
-    worst = 0.0
-    for layer in ref:
-        away = point_to_polylines(np.concatenate(ref[layer]), ours[layer]).max()
-        extra = point_to_polylines(np.concatenate(ours[layer]), ref[layer]).max()
-        assert away < tolerance and extra < tolerance, (
-            f"{what}, layer {layer}: the drawing passes {away:.4f} from it, it lies {extra:.4f} off the drawing")
-        worst = max(worst, away, extra)
-    return worst
+    away = point_to_polylines(np.concatenate(ref), ours).max()
+    extra = point_to_polylines(np.concatenate(ours), ref).max()
+    assert away < tolerance and extra < tolerance, (
+        f"{what}: the drawing passes {away:.4f} from it, it lies {extra:.4f} off the drawing")
+    return max(away, extra)
 
 
-def polyline_svg(svg_text, ref):
+def polyline_svg(svg_text, ref, left, top):
     """The same file with the drawing written as polylines through ezdxf's points."""
-    left, top = [float(v) for v in re.search(r'quodra:transform="matrix\(1 0 0 -1 (\S+) (\S+)\)"', svg_text).groups()]
     width = re.search(r'stroke-width="([^"]+)"', svg_text).group(1)
-    head = svg_text[:svg_text.index('<g id="layer1"')]
+    head = svg_text[:svg_text.index("<polyline")]
     body = "".join(
         '<polyline fill="none" stroke="#000000" stroke-width="%s" points="%s"/>'
         % (width, " ".join(f"{x - left:.6f},{top - y:.6f}" for x, y in line))
-        for lines in ref.values() for line in lines)
+        for line in ref)
     return head + body + "</svg>"
 
 
@@ -145,7 +142,7 @@ def check_picture(work, svg_file, ref_svg):
     missing = (theirs & ~dilate(ours)).sum() / max(theirs.sum(), 1)
     extra = (ours & ~dilate(theirs)).sum() / max(ours.sum(), 1)
     assert missing < 0.01 and extra < 0.01, (
-        f"the pictures differ: {missing:.1%} of the polylines not drawn by the curves, {extra:.1%} the other way")
+        f"the pictures differ: {missing:.1%} of ezdxf's polylines not drawn by ours, {extra:.1%} the other way")
     return max(missing, extra)
 
 
@@ -157,15 +154,18 @@ def main():
         cli_run.run(cli, "convert", "curves.dxf", "curves.svg", cwd=work)
         svg_file = os.path.join(work, "curves.svg")
         svg_text = open(svg_file, encoding="utf-8").read()
-        # Curves stay curves: the only points the file holds are the line's two.
-        assert re.findall(r'points="([^"]*)"', svg_text) == ["3.000000,71.847522 153.000000,71.847522 "], svg_text
-        assert len(svg_text) < 8000, len(svg_text)
+        ref = reference_lines(dxf_file)
+        root, strokes = check_document(svg_file)
+        # Five curves and a line, and the three blocks' three curves each.
+        assert strokes == 15, strokes
+        left, top, w, h = frame_of(ref)
+        view = [float(v) for v in root.get("viewBox").split()]
+        assert abs(view[2] - w) < 0.002 and abs(view[3] - h) < 0.002, (view, w, h)
 
-        ref = reference_by_layer(dxf_file)
-        shapes = compare("svgelements of the SVG", ref, svg_by_layer(svg_file))
+        shapes = compare("svgelements of the SVG", ref, svg_lines(svg_file, left, top))
         ref_svg = os.path.join(work, "polylines.svg")
         with open(ref_svg, "w", encoding="utf-8") as f:
-            f.write(polyline_svg(svg_text, ref))
+            f.write(polyline_svg(svg_text, ref, left, top))
         picture = check_picture(work, svg_file, ref_svg)
 
         cli_run.run(cli, "convert", "curves.svg", "back.dxf", cwd=work)
@@ -174,16 +174,12 @@ def main():
         assert back.header.get("$INSUNITS") == 4, back.header.get("$INSUNITS")
         # The page is 1600 pixels wide at 96 to the inch; the viewBox's bottom left lands
         # on the origin.
-        left, top = [float(v) for v in re.search(r'quodra:transform="matrix\(1 0 0 -1 (\S+) (\S+)\)"', svg_text).groups()]
-        view = [float(v) for v in re.search(r'viewBox="([^"]*)"', svg_text).group(1).split()]
         s = 1600 * 25.4 / 96 / view[2]
-        expected = {IMPORTED_LAYERS[layer]: [np.column_stack((s * (line[:, 0] - left), s * (line[:, 1] - top + view[3])))
-                                             for line in lines] for layer, lines in ref.items()}
-        got = reference_by_layer(os.path.join(work, "back.dxf"))
-        assert len(got.pop("0")) == 1, "only the white background lies outside the layer groups"
-        # Elliptical arcs come back flattened, with chords about 0.05 user units high.
-        read_back = compare("the SVG read back", expected, got, (TOLERANCE + 0.05) * s) / s
-        print(f"curves within {shapes:.5f}, read back within {read_back:.5f}, pictures {picture:.2%} apart")
+        expected = [np.column_stack((s * (line[:, 0] - left), s * (line[:, 1] - top + view[3]))) for line in ref]
+        got = reference_lines(os.path.join(work, "back.dxf"))
+        assert len(got) == strokes + 1, "the strokes and the white background"
+        read_back = compare("the SVG read back", expected, got[1:], TOLERANCE * s) / s
+        print(f"strokes within {shapes:.5f}, read back within {read_back:.5f}, pictures {picture:.2%} apart")
     print("ok")
 
 
