@@ -237,10 +237,7 @@ std::expected<bool, CommandError> plotter_from_args(std::string_view command, co
     if (given) return std::unexpected(unknown_plotter_error(command, base::trim_unicode(name)));
     return false;
   }
-  auto settled = configured_device_from_args(command, args, *device, given, s);
-  // A built-in device is kept under its display name, as the stored form writes it.
-  if (auto builtin = doc::builtin_plot_device(device->name)) s.device = std::string(builtin->second);
-  return settled;
+  return configured_device_from_args(command, args, *device, given, s);
 }
 
 std::expected<void, CommandError> plot_settings_from_args(std::string_view command, const json& args, bool model,
