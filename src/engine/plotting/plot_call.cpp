@@ -123,10 +123,12 @@ std::expected<std::optional<geom::Extents>, CommandError> model_plot_window(cons
 // options: its output format, its resolution and, when asked or when no page setup
 // applies, its paper. Built-in devices and saved configurations are treated alike; a
 // system printer named by the call keeps `device` so that the plot goes to the printer.
-std::expected<Json, CommandError> plot_device_args(Session& session, const Json& args, std::string_view command) {
+std::expected<Json, CommandError> plot_device_args(Session& session, const Json& call_args, std::string_view command) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  if (!args.is_object()) return args;
+  // Arguments that are not an object count as none: the page setup's device still applies.
+  static const Json kNoArguments = Json::object();
+  const Json& args = call_args.is_object() ? call_args : kNoArguments;
   std::string device;
   const bool given = args.contains("device") && args.at("device").is_string();
   std::optional<std::string_view> sheet;
@@ -144,19 +146,13 @@ std::expected<Json, CommandError> plot_device_args(Session& session, const Json&
   // A device named for model space sets its page setup aside, so that the device's
   // paper and orientation apply.
   const bool page_applies = page && !(given && !sheet);
-  Json out = args;
-  if (device.empty() || base::ascii_iequal(base::trim_unicode(device), "none")) {
-    out.erase("device");
-    return out;
-  }
+  if (device.empty() || base::ascii_iequal(base::trim_unicode(device), "none")) return args;
   std::optional<doc::PlotterConfig> config = find_plot_device(device);
   // Drawings from elsewhere name devices of their own machines, and a page setup's
   // printer may be gone: such a sheet still plots, to the file format the call asks for.
-  if (!given && (!config || config->output == doc::PlotOutput::Printer)) {
-    out.erase("device");
-    return out;
-  }
+  if (!given && (!config || config->output == doc::PlotOutput::Printer)) return args;
   if (!config) return std::unexpected(unknown_plotter_error(command, device));
+  Json out = args;
   if (config->output == doc::PlotOutput::Printer && command == "plot") {
     out["device"] = config->name;
     out.erase("output");

@@ -88,6 +88,10 @@ TEST_F(PlotCall, TheDeviceChoosesTheOutput) {
   edit().model_page_setup->device = "Some office printer";
   auto foreign = call("plot", Json::object());
   EXPECT_TRUE(foreign) << "a device the page setup names but we lack: " << error_of(foreign);
+  edit().model_page_setup->device = "Vantel PNG";
+  auto bare = call("plot", Json::array());
+  ASSERT_TRUE(bare) << error_of(bare);
+  EXPECT_EQ((*bare)["data"].get<std::string>().substr(0, 4), "iVBO") << "arguments that are not an object count as none";
   auto pdf = call("exportpdf", Json{{"device", "Quodra PNG"}});
   ASSERT_TRUE(pdf);
   EXPECT_EQ((*pdf)["data"].get<std::string>().substr(0, 4), "JVBE") << "EXPORTPDF always writes PDF";
