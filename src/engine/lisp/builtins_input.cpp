@@ -47,7 +47,7 @@ LispBuiltinResult request(LispContext& ctx, LispInputKind kind, std::string prom
     ctx.interp.pending_initget.reset();
   }
   r.spaces = spaces;
-  if (ctx.session) lisp_show_pending_output(*ctx.session, ctx.interp, true);
+  if (ctx.session) lisp_show_output_at_request(*ctx.session, ctx.interp);
   return LispOutcome::Suspend{std::move(r)};
 }
 

@@ -73,6 +73,21 @@ void lisp_show_pending_output(engine::Session& session, LispInterpreter& interp,
   }
 }
 
+void lisp_show_output_at_request(engine::Session& session, LispInterpreter& interp) {
+  std::string_view out = interp.pending_output;
+  while (!out.empty()) {
+    const std::size_t lf = out.find('\n');
+    std::string_view line = out.substr(0, lf);
+    out.remove_prefix(lf == std::string_view::npos ? out.size() : lf + 1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A prompt follows, so no blank line is kept before it.
+    if (line.empty()) continue;
+    engine::session_echo(session, line);
+    interp.output_echoed_at = session.history.size();
+  }
+  interp.pending_output.clear();
+}
+
 LispAnswer lisp_answer_enter(const LispInputRequest& r) {
   if (r.kind == K::String) return lisp_string_value("");
   if (!(r.bits & 1)) return LispValue();

@@ -476,6 +476,10 @@ TEST_F(Lisp, StructuredCallsAnswerRequestsFromTheirInputs) {
   EXPECT_EQ(r["output"], (engine::Json{"a", "b", "; error: bad argument type: consp: 1"}));
   EXPECT_EQ(r["error"], "bad argument type: consp: 1");
   EXPECT_FALSE(r.contains("value"));
+  // Output shown at a request keeps no empty line.
+  r = lisp("(princ \"ab\\ncd\\n\\n\\r\\nef\") (getint)", {1});
+  EXPECT_EQ(r["output"], (engine::Json{"ab", "cd", "ef"}));
+  EXPECT_EQ(r["value"], "1");
   // ALERT shows what was printed before it, then its own lines.
   r = lisp("(princ \"before\") (alert \"one\\r\\ntwo\\n\") (princ \"after\") (princ)");
   EXPECT_EQ(r["output"], (engine::Json{"before", "one", "two", "after"}));
