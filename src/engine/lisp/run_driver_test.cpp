@@ -112,7 +112,7 @@ TEST_F(RunDriver, TheRestOfALineWaitsForACommandFunctionThatGoesOnOverFrames) {
     EXPECT_FALSE(s.running.has_value()) << script;
     EXPECT_FALSE(s.script_running) << script;
   }
-  EXPECT_TRUE(echoed("; error: malformed list on input"));
+  EXPECT_TRUE(echoed("\t; error: malformed list on input"));
   EXPECT_EQ(value_of("b"), "2");
 }
 
@@ -400,7 +400,7 @@ TEST_F(RunDriver, AStartupFileThatFailsDoesNotStopTheStart) {
   startup_files("(defun s::startup () (setq started t)) (car 1)", "(setq b 2");
   engine::lisp_frame_step(s);
   EXPECT_TRUE(echoed("; error: bad argument type: consp: 1"));
-  EXPECT_TRUE(echoed("acaddoc.lsp: ; error: malformed list on input")) << "an unreadable file is named";
+  EXPECT_TRUE(echoed("acaddoc.lsp: \t; error: malformed list on input")) << "an unreadable file is named";
   EXPECT_EQ(value_of("started"), "T");
 
   // Without a start-up folder nothing is read or called.

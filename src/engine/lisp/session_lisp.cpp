@@ -31,7 +31,8 @@ namespace {
 using engine::CommandError;
 using engine::Session;
 
-std::string reader_error_text(const LispError& e) { return "; error: " + e.message; }
+// A reader error is set off from the echoed line by a leading tab.
+std::string reader_error_text(const LispError& e) { return "\t; error: " + e.message; }
 
 std::uint64_t current_document_id(const Session& s) {
   const engine::DocumentSlot* doc = s.current_document();

@@ -55,7 +55,7 @@ TEST_F(Lisp, TypedLinesPrintTheirValueAndKeepBindings) {
   EXPECT_EQ(typed("(setq a 5)"), "5");
   EXPECT_EQ(typed("!a"), "5");
   EXPECT_EQ(typed("(car 5)"), "; error: bad argument type: consp: 5");
-  EXPECT_EQ(typed("(+ 1"), "; error: malformed list on input");
+  EXPECT_EQ(typed("(+ 1"), "\t; error: malformed list on input");
   EXPECT_EQ(typed("(progn (princ \"hello\") (princ))"), "hello");
   // A line feed that starts printed text leaves no blank line; two in a row leave one.
   type("(+ 1 2)");
@@ -485,7 +485,10 @@ TEST_F(Lisp, StructuredCallsAnswerRequestsFromTheirInputs) {
   EXPECT_EQ(r["output"], (engine::Json{"before", "one", "two", "after"}));
   auto bad = call("lisp", {{"code", "("}});
   ASSERT_FALSE(bad.has_value());
-  EXPECT_EQ(bad.error().text(), "invalid parameters for `lisp`: ; error: malformed list on input");
+  EXPECT_EQ(bad.error().text(), "invalid parameters for `lisp`: \t; error: malformed list on input");
+  auto unread = call("appload", {{"name", "open.lsp"}, {"text", "("}});
+  ASSERT_FALSE(unread.has_value());
+  EXPECT_EQ(unread.error().text(), "\t; error: malformed list on input");
   EXPECT_EQ(call("lisp", engine::Json::object()).error().text(), "invalid parameters for `lisp`: `code` is required");
 }
 

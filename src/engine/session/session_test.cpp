@@ -611,7 +611,7 @@ TEST(Lines, ScriptsRunLineByLine) {
   std::string huge(1 << 20, 'x');
   EXPECT_FALSE(run_script(s, huge).has_value());
   EXPECT_TRUE(submit_typed_line(s, "((((((((((").has_value());
-  EXPECT_EQ(s.history.back(), "; error: malformed list on input");
+  EXPECT_EQ(s.history.back(), "\t; error: malformed list on input");
   EXPECT_FALSE(submit_typed_line(s, "move {\"a\":" + std::string(1000, '[')).has_value());
   EXPECT_EQ(s.current_document()->drawing, before);
 
@@ -639,7 +639,7 @@ TEST(Lines, AScriptLineThatLeavesAnExpressionOpenIsOneLispError) {
       EXPECT_EQ(ran, std::unexpected(CommandError::unknown_command(*c.unknown))) << c.script;
     else
       EXPECT_TRUE(ran.has_value()) << c.script;
-    EXPECT_EQ(std::ranges::count(s.history, std::string("; error: malformed list on input")), 1) << c.script;
+    EXPECT_EQ(std::ranges::count(s.history, std::string("\t; error: malformed list on input")), 1) << c.script;
     EXPECT_EQ(std::ranges::count(s.history, std::string("3")), 0) << c.script;
     EXPECT_EQ(entity_count(s), c.entities) << c.script;
   }
@@ -684,12 +684,12 @@ TEST(Lines, RefusalsEchoedByCommandsAndUnreadableLispStopAWatchedScript) {
        "coordinates. Nothing was changed",
        1},
       {"SETVAR OSMODE abc LINE 0,0 1,1 ", "invalid parameters for `setvar`: invalid value for OSMODE"},
-      {"(progn (setq a 1\nLINE 0,0 1,1 ", "; error: malformed list on input"},
+      {"(progn (setq a 1\nLINE 0,0 1,1 ", "\t; error: malformed list on input"},
       {"XATTACH nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf can't be attached: nosuch.dxf: file not found"},
       {"-XREF D nosuch\nLINE 0,0 1,1 ", "no xref matches \"nosuch\""},
       {"OPEN nosuch.dxf\nLINE 0,0 1,1 ", "nosuch.dxf: No such file or directory"},
       {"APPLOAD notes.txt\nLINE 0,0 1,1 ", "notes.txt: not a LISP file (APPLOAD loads .lsp files)"},
-      {"APPLOAD " + unreadable + "\nLINE 0,0 1,1 ", "; error: malformed list on input"},
+      {"APPLOAD " + unreadable + "\nLINE 0,0 1,1 ", "\t; error: malformed list on input"},
       // Every kind of prompt that refuses an answer: the next line is never its answer.
       {"LTSCALE abc\nLINE 0,0 1,1 ", "Requires a positive number."},
       {"LTSCALE -1\nLINE 0,0 1,1 ", "Requires a positive number."},
