@@ -13,10 +13,12 @@ namespace quodra::engine {
 namespace {
 
 // An entry whose precondition holds with no drawing open, such as RECOVER, which asks for
-// the file it opens: its command runs without a document (and without a snapshot).
+// the file it opens, or that has none at all, such as the calculator: its command runs
+// without a document (and without a snapshot). Entries that need a drawing say so with
+// `require_document`.
 bool runs_without_document(const Session& session, std::string_view id) {
   const CommandSpec* entry = session.catalog ? find_command(*session.catalog, id) : nullptr;
-  return entry && entry->precondition && !entry->precondition(session);
+  return entry && (!entry->precondition || !entry->precondition(session));
 }
 
 bool refused_for_assistant(std::string_view id) {

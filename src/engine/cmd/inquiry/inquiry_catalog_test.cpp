@@ -35,5 +35,20 @@ TEST(InquiryCatalog, RowsInOrderAndOnlyTheCalculatorRunsWithoutADrawing) {
   }
 }
 
+// Typed, the calculator starts and answers with nothing open; a row that needs a drawing
+// is still refused at its start.
+TEST(InquiryCatalog, TypedCalculatorAnswersWithoutADrawing) {
+  Session s = new_session();
+  ASSERT_TRUE(submit_typed_line(s, "cal").has_value());
+  ASSERT_TRUE(submit_typed_line(s, "1+2").has_value());
+  EXPECT_EQ(s.history.back(), "3");
+  EXPECT_FALSE(s.running);
+
+  Outcome refused = submit_typed_line(s, "list");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text(), "command `list` is not available right now: no drawing open");
+  EXPECT_FALSE(s.running);
+}
+
 }  // namespace
 }  // namespace quodra::engine
