@@ -144,7 +144,7 @@ TEST_F(ConstraintCalls, SettingsAndDisplayAreClampedAndKept) {
   EXPECT_TRUE(drawing().parametric.settings.infer);
 }
 
-TEST_F(ConstraintCalls, AutoTypesAreKindNamesTrimmedAndAnEmptyListInfersNothing) {
+TEST_F(ConstraintCalls, AutoTypesAreKindNamesTrimmedAndAnEmptyListInfersEveryKind) {
   Json forty = Json::array();
   for (int i = 0; i < 40; ++i) forty.push_back(i % 2 ? "Vertical" : " tangent ");
   struct Case {
@@ -166,11 +166,26 @@ TEST_F(ConstraintCalls, AutoTypesAreKindNamesTrimmedAndAnEmptyListInfersNothing)
       EXPECT_EQ((*r)["autoTypes"], Json(c.stored));
     }
   }
-  // With inference on and no kind named, a line drawn onto another's end gets nothing.
-  line(0, 0, 10, 0);
-  ASSERT_TRUE(call("constraintsettings", {{"infer", true}, {"autoTypes", Json::array()}}));
-  ASSERT_TRUE(call("line", {{"points", {{10, 0}, {10, 6}}}}));
-  EXPECT_TRUE(drawing().constraints.empty());
+  // With inference on, a line drawn onto another's end gets every inferable kind that
+  // holds when the list is empty, and nothing when the list names none of them.
+  struct Inferred {
+    Json auto_types;
+    std::vector<std::string> kinds;
+  };
+  const std::vector<Inferred> inferred = {
+      {{"Equal", "Fix"}, {}},
+      {Json::array(), {"Coincident", "Vertical", "Perpendicular"}},
+  };
+  double y = 0;
+  for (const Inferred& c : inferred) {
+    y += 100;
+    line(0, y, 10, y);
+    ASSERT_TRUE(call("constraintsettings", {{"infer", true}, {"autoTypes", c.auto_types}}));
+    ASSERT_TRUE(call("line", {{"points", {{10, y}, {10, y + 6}}}}));
+    std::vector<std::string> kinds;
+    for (const doc::Constraint& k : drawing().constraints) kinds.push_back(k.kind);
+    EXPECT_EQ(kinds, c.kinds) << c.auto_types.dump();
+  }
 }
 
 TEST_F(ConstraintCalls, TypedCommandsAskPickAndApply) {
