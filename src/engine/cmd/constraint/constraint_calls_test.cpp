@@ -84,6 +84,13 @@ TEST_F(ConstraintCalls, DimensionalCallsNameMeasureAndReSolveOnParameterChange) 
   auto gone = call("delconstraint", {{"handles", {hex(c)}}});
   ASSERT_TRUE(gone);
   EXPECT_EQ((*gone)["removed"], 1);
+  // An "expr" given as text wins over "value" even when empty, and an empty expression
+  // holds the measured size: the line is not resized to 5.
+  const doc::Handle b = line(0, 30, 7, 30);
+  auto empty = call("dcaligned", {{"h1", hex(b)}, {"expr", ""}, {"value", 5}});
+  ASSERT_TRUE(empty) << empty.error().text();
+  EXPECT_EQ((*empty)["expr"], "7");
+  EXPECT_NEAR(line_at(b).b.x, 7, 1e-9);
 }
 
 TEST_F(ConstraintCalls, RefusalsKeepTheDrawingAndAddNoUndoStep) {
