@@ -88,8 +88,16 @@ TEST_F(ToolProcess, AStreamHeldOpenAfterTheToolEndsCountsAsEmpty) {
 }
 
 TEST(ToolErrorText, JoinsTrimmedLines) {
-  EXPECT_EQ(tool_error_text("  first  \r\n\r\n second\r\n", "lp"), "first second");
-  EXPECT_EQ(tool_error_text(" \n\t\n", "lp"), "lp failed");
+  struct Case {
+    std::string_view err, name, want;
+  };
+  const Case cases[] = {
+      {"  first  \r\n\r\n second\r\n", "lp", "first second"},
+      {" \n\t\n", "lp", "lp failed"},
+      {"#< CLIXML\r\n  <Objs Version=\"1.1.0.1\">\n", "powershell", "powershell failed"},
+      {"#< CLIXML\nno printer\n<Objs/>\nx <Objs\n", "powershell", "no printer x <Objs"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tool_error_text(c.err, c.name), c.want) << c.err;
   EXPECT_EQ(tool_error_text(std::string(900, 'x'), "lp").size(), 500u);
 }
 

@@ -185,7 +185,9 @@ std::string tool_error_text(std::string_view err, std::string_view name) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string_view line = base::trim_unicode(std::string_view(text).substr(start, end - start));
-    if (!line.empty()) {
+    // PowerShell can write its errors as a serialized stream: a "#<" header and an XML
+    // body, neither of which means anything to the user.
+    if (!line.empty() && !line.starts_with("#<") && !line.starts_with("<Objs")) {
       if (!joined.empty()) joined += ' ';
       joined += line;
     }
