@@ -49,7 +49,7 @@ TEST(WindowValue, ReadsFourOrderedFiniteNumbers) {
                         {"0,0,inf,1", "x1 must be a finite number, got `inf`"},
                         {"0, 0,1,1", "y0 must be a finite number, got ` 0`"},
                         {"5,0,1,1", "need x0 < x1 and y0 < y1 (lower-left corner first)"},
-                        {"0,0,2e12,1", "export window: coordinates must lie within ±1000000000000"}}) {
+                        {"0,0,2e12,1", "export window: coordinates must lie within ±1e12"}}) {
     auto r = parse_window_value(c.text);
     ASSERT_FALSE(r) << c.text;
     EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();

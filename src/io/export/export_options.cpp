@@ -169,7 +169,8 @@ std::expected<void, std::string> validate_export_window(double x0, double y0, do
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
     return std::unexpected(std::string("export window: coordinates must be finite numbers"));
   double m = std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)});
-  if (m > kMaxWindowCoordinate) return std::unexpected(std::string("export window: coordinates must lie within ±1000000000000"));
+  // Written in exponent form: thirteen digits are hard to read at a glance.
+  if (m > kMaxWindowCoordinate) return std::unexpected(std::string("export window: coordinates must lie within ±1e12"));
   double w = x1 - x0, h = y1 - y0, tol = std::max(m, 1.0) * 1e-9;
   if (w >= tol && h >= tol) return {};
   return std::unexpected(fmt::format("export window: width and height must be positive (got {} x {})",

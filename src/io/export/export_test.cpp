@@ -142,7 +142,7 @@ TEST(ExportOptions, RequestChecksReportTheirMessages) {
   for (const char* bad : {R"j({"offset":null})j", R"j({"offset":[1,2,3]})j", R"j({"offset":[1e6,0]})j"})
     EXPECT_EQ(parse_plot_offset(json::parse(bad)).error(), offset_msg) << bad;
   EXPECT_EQ(validate_export_window(0, 0, 0, 10).error(), "export window: width and height must be positive (got 0 x 10)");
-  EXPECT_EQ(validate_export_window(-2e12, 0, 0, 1).error(), "export window: coordinates must lie within ±1000000000000");
+  EXPECT_EQ(validate_export_window(-2e12, 0, 0, 1).error(), "export window: coordinates must lie within ±1e12");
   EXPECT_EQ(validate_export_window(0, 0, NAN, 1).error(), "export window: coordinates must be finite numbers");
   EXPECT_TRUE(validate_export_window(0, 0, 0.5, 1));
   EXPECT_FALSE(export_options_from_json("{\"paper\":"));
