@@ -112,11 +112,6 @@ DisplayList expand_instances(const InstancedDisplay& view, std::uint64_t point_b
     for (geom::Vec2& v : placed.fill_vertices) v = inst.transform.apply(v);
     for (TextBox& box : placed.text_boxes)
       for (geom::Vec2& c : box.corners) c = inst.transform.apply(c);
-    for (CurvePiece& c : placed.curves) {
-      c.center = inst.transform.apply(c.center);
-      c.u = inst.transform.apply_vector(c.u);
-      c.v = inst.transform.apply_vector(c.v);
-    }
     for (DisplayPrimitive& p : placed.primitives) p.entity = inst.entity;
     placed.extents = {};
     for (const geom::Vec2& v : placed.vertices) placed.extents.add(v);

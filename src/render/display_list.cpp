@@ -84,10 +84,6 @@ void append_rest(DisplayList& dest, DisplayList&& source, std::size_t old_prims)
     dest.primitive_layers.insert(dest.primitive_layers.end(), source.primitive_layers.begin(),
                                  source.primitive_layers.end());
   }
-  for (CurvePiece c : source.curves) {
-    c.primitive += static_cast<std::uint32_t>(old_prims);
-    dest.curves.push_back(c);
-  }
   keep_faces(dest, source);
   dest.text_boxes.insert(dest.text_boxes.end(), source.text_boxes.begin(), source.text_boxes.end());
   add_extents(dest.extents, source.extents);

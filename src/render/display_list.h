@@ -135,17 +135,6 @@ struct SheetInfo {
   double mm_per_unit = 1.0;
 };
 
-/// A stroke that is exactly one piece of an ellipse (a circle, an arc or an elliptical
-/// arc, after any affine transform): the points `center + u·cos t + v·sin t` for t from
-/// `start` over `sweep` (negative: t decreasing). The stroke's own points are this curve
-/// flattened and stay the picture for every output; a vector output may draw the curve.
-struct CurvePiece {
-  std::uint32_t primitive = 0;
-  Vec2 center, u, v;
-  double start = 0.0, sweep = 0.0;
-  friend bool operator==(const CurvePiece&, const CurvePiece&) = default;
-};
-
 /// What a render left out because one of its limits stopped it: block references it met
 /// nested kMaxBlockDepth deep (drawn without their blocks), fills with more edges than
 /// the fill may take (kMaxScanFillEdges), array references with more columns or rows than
@@ -170,15 +159,14 @@ struct LeftOut {
 
 /// Primitives in draw order (later ones paint over earlier ones). Invariants: every
 /// primitive's range lies inside its point array; `pending_styles` is never longer
-/// than `primitives`, nor is `primitive_layers`; `curves` are in ascending primitive
-/// order; `extents` holds only finite points of strokes, fills and dots.
+/// than `primitives`, nor is `primitive_layers`; `extents` holds only finite points of
+/// strokes, fills and dots.
 struct DisplayList {
   std::optional<SheetInfo> sheet;
   ListArray<DisplayPrimitive> primitives;
   ListArray<Vec2> vertices;
   ListArray<Vec2> fill_vertices;
   std::vector<std::uint32_t> primitive_layers;
-  std::vector<CurvePiece> curves;
   ListArray<GlyphRecord> glyphs;
   // The font bytes the glyph records name, each once: every road that copies records
   // from one list into another carries these along (keep_faces).

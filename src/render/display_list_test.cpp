@@ -512,38 +512,6 @@ TEST(RenderView, LayoutShowsViewportContentsClipped) {
 // For vector files circles, arcs and ellipses keep their exact curve, mapped as their
 // points are (here through a viewport), and every primitive its layer; a curve the
 // viewport cuts is left to its points.
-TEST(RenderView, VectorOutputKeepsWholeCurvesAndLayers) {
-  doc::Drawing d = doc::new_drawing();
-  d.layers.push_back(doc::new_layer("Walls"));
-  const auto index = static_cast<std::uint32_t>(d.layers.size() - 1);
-  doc::Common walls;
-  walls.layer = "Walls";
-  (void)doc::add_entity(d, doc::Space::model(), walls, doc::Circle{{50, 35, 0}, 10});
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Circle{{50, 0, 0}, 10});
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}});
-  add_sheet_viewport(d, 60);
-
-  RenderOptions o;
-  o.vector_output = true;
-  const DisplayList model = render_view(d, std::nullopt, o, false);
-  ASSERT_EQ(model.curves.size(), 2u);
-  EXPECT_EQ(model.curves[0], (CurvePiece{0, {50, 35}, {10, 0}, {0, 10}, 0.0, geom::kTau}));
-  EXPECT_EQ(model.primitive_layers, (std::vector<std::uint32_t>{index, 0, 0}));
-
-  const DisplayList sheet = render_view(d, "Sheet", o, false);
-  ASSERT_EQ(sheet.curves.size(), 1u);
-  const CurvePiece& c = sheet.curves[0];
-  EXPECT_EQ(sheet.primitives.at(c.primitive).kind, PrimitiveKind::Stroke);
-  EXPECT_NEAR(c.center.x, 5, 1e-12);
-  EXPECT_NEAR(c.center.y, 4, 1e-12);
-  EXPECT_NEAR(c.u.x, 1, 1e-12);
-  // The frame has no entity's layer; the viewport's content keeps its own.
-  ASSERT_EQ(sheet.primitive_layers.size(), sheet.primitives.size());
-  EXPECT_EQ(sheet.primitive_layers[c.primitive], index);
-
-  EXPECT_TRUE(render_view(d, std::nullopt, RenderOptions{}, false).curves.empty());
-}
-
 TEST(RenderOptions, PointSizeReference) {
   doc::Drawing d = mixed_drawing(100);
   doc::set_header_var(d.header, "PDMODE", doc::HeaderValue{std::int64_t{3}});

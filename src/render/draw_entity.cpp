@@ -175,44 +175,14 @@ class Drawer {
     if (mask && ctx_.list.primitives.size() > before) ctx_.list.primitives.back().kind = PrimitiveKind::Mask;
   }
 
-  // A curve of an ellipse's points, kept exactly beside them when it came out as one
-  // unbroken stroke (no dashes, no linetype text).
-  void ellipse_curve(std::span<const Vec2> pts, Vec2 c, Vec2 u, Vec2 v, double start, double sweep) {
-    const std::size_t before = ctx_.list.primitives.size();
-    curve(pts);
-    if (!ctx_.options->vector_output || ctx_.list.primitives.size() != before + 1 || pts.empty()) return;
-    const DisplayPrimitive& p = ctx_.list.primitives.back();
-    const Affine2& t = ds_.transform;
-    const auto& vs = ctx_.list.vertices;
-    if (p.kind != PrimitiveKind::Stroke || p.count != pts.size() || !(vs[p.first] == t.apply(pts.front())) ||
-        !(vs[p.first + p.count - 1] == t.apply(pts.back())))
-      return;
-    const CurvePiece piece{static_cast<std::uint32_t>(before), t.apply(c), t.apply_vector(u), t.apply_vector(v),
-                           start, sweep};
-    const double det = piece.u.x * piece.v.y - piece.u.y * piece.v.x;
-    if (!geom::is_finite(piece.center) || !std::isfinite(det) || det == 0 || !std::isfinite(start) ||
-        !std::isfinite(sweep) || sweep == 0)
-      return;
-    ctx_.list.curves.push_back(piece);
-  }
-
   void draw(const doc::Line& l) { curve(std::array<Vec2, 2>{l.a.xy(), l.b.xy()}); }
-  void draw(const doc::Circle& c) {
-    const Vec2 o = c.center.xy();
-    ellipse_curve(arc_pts(o, c.radius, 0.0, geom::kTau, tol_), o, {c.radius, 0}, {0, c.radius}, 0.0, geom::kTau);
-  }
+  void draw(const doc::Circle& c) { curve(arc_pts(c.center.xy(), c.radius, 0.0, geom::kTau, tol_)); }
   void draw(const doc::Arc& a) {
     double sweep = a.end - a.start;
     if (sweep <= 0) sweep += geom::kTau;
-    const Vec2 o = a.center.xy();
-    ellipse_curve(arc_pts(o, a.radius, a.start, sweep, tol_), o, {a.radius, 0}, {0, a.radius}, a.start, sweep);
+    curve(arc_pts(a.center.xy(), a.radius, a.start, sweep, tol_));
   }
-  void draw(const doc::Ellipse& e) {
-    double sweep = e.end - e.start;
-    if (sweep <= 0) sweep += geom::kTau;
-    const Vec2 maj = e.major.xy();
-    ellipse_curve(ellipse_pts(e, tol_), e.center.xy(), maj, {-maj.y * e.ratio, maj.x * e.ratio}, e.start, sweep);
-  }
+  void draw(const doc::Ellipse& e) { curve(ellipse_pts(e, tol_)); }
   void draw(const doc::LwPolyline& p) {
     geom::BulgePolyline bp{p.vertices, p.closed};
     bool wide = p.const_width > 0;

@@ -49,7 +49,7 @@ void render_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& e
         ctx.list.primitives[i].transparency = std::max(ctx.list.primitives[i].transparency, f);
     }
   }
-  if (ctx.plot_output || ctx.options->vector_output) {
+  if (ctx.plot_output) {
     const std::size_t l = ctx.list.primitive_layers.size();
     if (ctx.list.primitives.size() <= l) return;
     const std::uint32_t index = entity_layer_index(ds, entity.common);

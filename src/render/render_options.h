@@ -38,9 +38,6 @@ struct RenderOptions {
   /// Objects on layers whose plot flag is off are drawn (the canvas); exports and plots
   /// leave them out, as plot output always does.
   bool unplotted_layers = true;
-  /// Circles, arcs and ellipses keep their exact curve beside their points (`curves`),
-  /// and every primitive its layer (`primitive_layers`), for vector files.
-  bool vector_output = false;
   /// Filled outline glyphs go to the output as placements (`glyphs`, each with a convex
   /// stand-in fill that keeps the extents and the clipping right) instead of their
   /// triangles: for writers that draw a glyph from its outline once per glyph.

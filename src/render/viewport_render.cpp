@@ -76,7 +76,7 @@ void draw_viewport_border(RenderContext& ctx, const doc::Drawing& d, const doc::
   const std::array<Vec2, 5> frame{c - half, Vec2{c.x + half.x, c.y - half.y}, c + half, Vec2{c.x - half.x, c.y + half.y},
                                   c - half};
   emit_hairline(ctx, ds, st.color, frame);
-  if (ctx.plot_output || ctx.options->vector_output)
+  if (ctx.plot_output)
     ctx.list.primitive_layers.resize(ctx.list.primitives.size(), entity_layer_index(ds, e.common));
 }
 
@@ -258,10 +258,7 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
   std::unordered_map<std::size_t, const GlyphRecord*> stand_ins;
   for (const GlyphRecord& g : source.glyphs)
     if (g.stand_in && g.primitive < source.primitives.size()) stand_ins.emplace(g.primitive, &g);
-  std::size_t next_curve = 0;
   for (std::size_t pi = 0; pi < source.primitives.size(); ++pi) {
-    while (next_curve < source.curves.size() && source.curves[next_curve].primitive < pi) ++next_curve;
-    const bool has_curve = next_curve < source.curves.size() && source.curves[next_curve].primitive == pi;
     const DisplayPrimitive& p = source.primitives[pi];
     const auto& src = uses_fill_vertices(p.kind) ? source.fill_vertices : source.vertices;
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
@@ -292,18 +289,7 @@ void clip_merge_display_list(DisplayList& dest, const DisplayList& source, const
       case PrimitiveKind::Stroke: {
         // A stroke of one point (a line of no length) stays a dot where it is inside.
         if (pts.size() == 1) pts.push_back(pts[0]);
-        std::size_t pieces = 0;
-        bool whole = false;
-        for_each_clipped_piece(clip, pts, [&](const std::vector<Vec2>& piece) {
-          ++pieces;
-          whole = piece == pts;
-          push(piece, PrimitiveKind::Stroke);
-        });
-        // A curve the clip leaves whole stays a curve.
-        if (has_curve && pieces == 1 && whole) {
-          dest.curves.push_back(source.curves[next_curve]);
-          dest.curves.back().primitive = static_cast<std::uint32_t>(dest.primitives.size() - 1);
-        }
+        for_each_clipped_piece(clip, pts, [&](const std::vector<Vec2>& piece) { push(piece, PrimitiveKind::Stroke); });
         break;
       }
       case PrimitiveKind::Fill:

@@ -247,29 +247,6 @@ TEST(ViewportRender, ClippedViewportStopsAtItsBoundary) {
   EXPECT_NEAR(owned(r, line, PrimitiveKind::Stroke).at(0).front().x, 30, 1e-9);
 }
 
-// For vector files a circle the clip boundary leaves whole keeps its exact curve; one
-// it cuts is left to its points.
-TEST(ViewportRender, ClippedViewportKeepsWholeCurves) {
-  Sheet s;
-  const doc::Handle boundary =
-      *doc::add_entity(s.d, doc::Space::paper("Sheet"), doc::Common{}, doc::Circle{{50, 50, 0}, 15});
-  s.record(s.viewport).clip = boundary;
-  (void)s.model(doc::Circle{{0, 0, 0}, 5});
-  (void)s.model(doc::Circle{{10, 0, 0}, 14});
-  RenderOptions o;
-  o.vector_output = true;
-  const DisplayList l = s.render(o);
-  std::vector<double> radii;
-  for (const CurvePiece& c : l.curves) {
-    EXPECT_EQ(l.primitives.at(c.primitive).kind, PrimitiveKind::Stroke);
-    radii.push_back(geom::length(c.u));
-  }
-  ASSERT_EQ(radii.size(), 2u);  // the inner circle's, then the boundary's own
-  EXPECT_NEAR(radii[0], 5, 1e-9);
-  EXPECT_NEAR(radii[1], 15, 1e-9);
-  EXPECT_EQ(l.primitive_layers.size(), l.primitives.size());
-}
-
 TEST(ViewportRender, WhatDrawsNothing) {
   struct Case {
     const char* what;
