@@ -62,6 +62,9 @@ NESTED_MINSERT_DXF = (
     "70\n30000\n71\n30000\n44\n3\n45\n3\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nC\n"
     "10\n0\n20\n0\n70\n30000\n71\n30000\n44\n90000\n45\n90000\n0\nENDSEC\n0\nEOF\n")
 
+# The same arrays of arrays of a point: an SVG writes each drawn copy as its own element.
+NESTED_MINSERT_POINT_DXF = NESTED_MINSERT_DXF.replace("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n", "0\nPOINT\n8\n0\n10\n0\n20\n0\n")
+
 
 def long_text_dxf(kind, chars):
     """One TEXT or MTEXT of `chars` letters without a space, a single word (an MTEXT's in
@@ -752,11 +755,12 @@ CASES = [
           ("an_array_of_arrays_of_30000_squared", NESTED_MINSERT_DXF,
            "block instances go past the 2000000 block instances and entities one picture draws", ("pdf", "png")),
       ] for ext in exts],
-    # An SVG draws its million circles at its own fine tolerance: about 100 MB of file in
-    # 4 GB of address space, in seconds.
+    # An SVG writes every drawn copy as an element of its own: its two million points stay
+    # within a bounded file and address space, in seconds. (Circles there are polylines at
+    # the export's fine tolerance, so the same array of circles fills the point budget.)
     dict(name="an_svg_of_an_array_of_arrays_of_30000_squared_draws_its_limit_and_tells_it", fixed_by="bounded-work",
          status=0, seconds=30, memory=4 << 30,
-         setup=lambda d: ["convert", d.write("in.dxf", NESTED_MINSERT_DXF), d("out.svg")],
+         setup=lambda d: ["convert", d.write("in.dxf", NESTED_MINSERT_POINT_DXF), d("out.svg")],
          check=lambda t, d, status, out, err, before: (
              t.assertIn("block instances go past the 2000000 block instances and entities one picture draws", err),
              t.assertLess(os.path.getsize(d("out.svg")), 256 << 20),
