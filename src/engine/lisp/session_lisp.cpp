@@ -689,7 +689,9 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
           if constexpr (std::is_same_v<T, CI::Enter>) {
             return lisp_answer_enter(req);
           } else if constexpr (std::is_same_v<T, CI::Point>) {
-            return lisp_answer_point(session, req, {in.x, in.y, 0, true});
+            // A typed point brings its z along; any other point lies in the plane.
+            const double z = session.modifier_state ? session.modifier_state->z : 0.0;
+            return lisp_answer_point(session, req, {in.x, in.y, z, true});
           } else if constexpr (std::is_same_v<T, CI::Pick>) {
             return lisp_answer_point(session, req, {in.pick.point.x, in.pick.point.y, 0, true});
           } else if constexpr (std::is_same_v<T, CI::Keyword>) {

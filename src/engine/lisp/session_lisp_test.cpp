@@ -648,6 +648,13 @@ TEST_F(Lisp, PointModifiersTypedAtAPointRequestAnswerIt) {
       // A plain point, and a keyword of the request that is also a snap word, answer as before.
       {"(getpoint \"W: \")", {{"4,5", ""}}, "(4.0 5.0 0.0)"},
       {"(progn (initget \"Mid\") (getpoint))", {{"mid", ""}}, "\"Mid\""},
+      // A filter takes its coordinates, z too, from the first point and the rest from the second.
+      {"(getpoint)", {{".z", ".Z of:"}, {"5,6,7", "(need XY):"}, {"1,2,3", ""}}, "(1.0 2.0 7.0)"},
+      {"(getpoint)", {{".xz", ".XZ of:"}, {"5,6,7", "(need Y):"}, {"1,2,3", ""}}, "(5.0 2.0 7.0)"},
+      {"(getpoint)", {{".xy", ".XY of:"}, {"5,6,7", "(need Z):"}, {"1,2,3", ""}}, "(5.0 6.0 3.0)"},
+      {"(getpoint)", {{".y", ".Y of:"}, {"5,6,7", "(need XZ):"}, {"1,2,3", ""}}, "(1.0 6.0 3.0)"},
+      {"(getpoint)", {{"m2p", "First point of mid:"}, {"0,0,2", "Second point of mid:"}, {"4,2,6", ""}},
+       "(2.0 1.0 4.0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request + " " + c.steps.front().first);

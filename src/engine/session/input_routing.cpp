@@ -258,10 +258,10 @@ Outcome submit_typed_point(Session& session, double x, double y, double z, Typed
     echo_refused_input(session, "Invalid point.");
     return {};
   }
-  // The typed z travels with the point only when it goes straight to the command;
-  // through point modifiers the point is a new one.
+  // The typed z travels with the point to the command or, through point modifiers, to
+  // the filter that may take it.
+  session.modifier_state = TypedPoint{x, y, z, form, true};
   if (session.point_modifiers.empty()) {
-    session.modifier_state = TypedPoint{x, y, z, form, true};
     // "@length<angle" also offers its length and direction, for a command that can
     // place the segment by them rather than by the point (LINE from a deferred tangent).
     const geom::Vec2 d{x - session.last_point.x, y - session.last_point.y};

@@ -138,6 +138,8 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
     return {};
   }
   geom::Vec2 p{x, y};
+  // Only a typed point has a z; a picked one lies in the plane.
+  double z = session.modifier_state ? session.modifier_state->z : 0.0;
   std::vector<PointModifier>& stack = session.point_modifiers;
   while (!stack.empty()) {
     PointModifier m = stack.back();
@@ -156,20 +158,24 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
       case Kind::MidBetween:
         if (!m.stored) {
           m.stored = p;
+          m.stored_z = z;
           stack.push_back(m);
           set_last_point(session, p);
           return {};
         }
         p = (*m.stored + p) * 0.5;
+        z = (m.stored_z + z) * 0.5;
         break;
       case Kind::Filter:
         if (!m.stored) {
           m.stored = p;
+          m.stored_z = z;
           stack.push_back(m);
           return {};
         }
         if (m.filter.x) p.x = m.stored->x;
         if (m.filter.y) p.y = m.stored->y;
+        if (m.filter.z) z = m.stored_z;
         break;
       case Kind::AngleOverride: {
         const double t = geom::dot(p - m.base, m.dir);
@@ -195,6 +201,7 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
           // tangent or perpendicular, or a snap through a viewport, reaches it as such.
           if (stack.empty()) return submit_snapped_point(session, p, snap.result);
           p = snap.result.point;
+          z = 0;
           break;
         }
         if (m.modes & (kOsnapExtension | kOsnapParallel))
@@ -245,8 +252,16 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
       }
     }
   }
-  if (lisp_point_request(session))
-    if (auto lisp = lisp_wait_hooks().take_input; lisp && lisp(session, CommandInput::point(p.x, p.y))) return {};
+  if (lisp_point_request(session)) {
+    // A LISP request takes the finished point with its z.
+    session.modifier_state = TypedPoint{p.x, p.y, z, TypedPoint::Form::Absolute, true};
+    if (auto lisp = lisp_wait_hooks().take_input; lisp && lisp(session, CommandInput::point(p.x, p.y))) {
+      session.modifier_state.reset();
+      return {};
+    }
+  }
+  // A command is given a point in the plane, as before the modifiers.
+  session.modifier_state.reset();
   return deliver_input(session, CommandInput::point(p.x, p.y));
 }
 

@@ -22,6 +22,7 @@ struct PointModifier {
   std::uint32_t modes = 0;   // SnapOverride, SnapSecond: the object snap bits
   geom::Vec2 base, dir;      // AngleOverride: the line the point is projected onto
   std::optional<geom::Vec2> stored;
+  double stored_z = 0;  // Filter, MidBetween: the z of the stored point
   friend bool operator==(const PointModifier&, const PointModifier&) = default;
 };
 
