@@ -38,8 +38,7 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
                                                                  std::optional<double> radius, bool integers) {
   if (auto ok = check_levelled_selection(kSurveyExportCmd, handles.size()); !ok) return std::unexpected(ok.error());
   for (doc::Handle h : handles)
-    if (auto ok = check_in_current_space(session, kSurveyExportCmd, h); !ok)
-      return std::unexpected(CommandError::message(fmt::format("object {} is not in the current space", doc::handle_hex(h))));
+    if (auto ok = check_in_current_space(session, kSurveyExportCmd, h); !ok) return std::unexpected(ok.error());
   const LevelledPoints lp = collect_levelled_points(session, handles, radius, integers);
   std::set<std::pair<double, double>> selected_at;
   for (const LevelledPoint& p : lp.points) selected_at.insert(plan_key(p.at.x, p.at.y));

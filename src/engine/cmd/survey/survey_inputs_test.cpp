@@ -48,6 +48,25 @@ TEST_F(SurveyInputs, SpaceOfTheCommand) {
   EXPECT_TRUE(check_in_current_space(s, "longsection", h));
 }
 
+TEST_F(SurveyInputs, CommandsRefuseAnObjectOfAnotherSpaceAlike) {
+  face({{{0, 0, 1}, {10, 0, 1}, {10, 10, 3}, {0, 10, 3}}});
+  edit().layouts.push_back(doc::DrawingLayout{.name = "Sheet"});
+  doc::LwPolyline ring;
+  for (geom::Vec2 p : {geom::Vec2{1, 1}, {9, 1}, {9, 9}, {1, 9}}) ring.vertices.push_back({p});
+  ring.closed = true;
+  const doc::Handle paper = *doc::add_entity(edit(), doc::Space::paper("Sheet"), doc::default_common(), ring);
+  const std::string h = hex(paper);
+  for (const auto& [id, args] : std::initializer_list<std::pair<std::string, Json>>{
+           {"lotarea", {{"handles", {h}}}},
+           {"surfacearea", {{"boundary", h}}},
+           {"surveyexport", {{"handles", {h}}}},
+       }) {
+    auto r = call(id, args);
+    ASSERT_FALSE(r) << id;
+    EXPECT_EQ(r.error().text(), "invalid parameters for `" + id + "`: object " + h + " is not in the current space");
+  }
+}
+
 TEST(CurveFollowing, ArcsInChords) {
   // A half circle of radius 10: chords of 2 degrees, 90 of them.
   auto half = follow_polyline_curves({{{0, 0}, 1.0}, {{20, 0}}}, false);
