@@ -13,6 +13,7 @@
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 #include "engine/state/command_error.h"
+#include "engine/units/units_note.h"
 #include "geom/types.h"
 #include "survey/ground_surface.h"
 
@@ -64,12 +65,6 @@ std::expected<double, CommandError> section_scale_arg(std::string_view command, 
 std::expected<std::optional<double>, CommandError> optional_number_arg(const Json& args, std::string_view command,
                                                                        std::string_view key);
 
-/// The drawing-units note when INSUNITS is set and is neither unitless nor metres.
-std::optional<std::string> units_note(const Session& session);
-/// Echoes the units note and adds it to the result as its warning.
-Json add_units_note(Session& session, Json result);
-/// Sets the result's warning, after a line feed when it holds one already.
-void add_warning(Json& result, std::string_view text);
 /// Echoes the text, then add_warning.
 void warn(Session& session, Json& result, std::string_view text);
 

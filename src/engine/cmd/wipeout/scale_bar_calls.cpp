@@ -15,25 +15,13 @@
 #include "engine/args/call_args.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
-#include "engine/units/drawing_units_name.h"
+#include "engine/units/units_note.h"
 
 namespace quodra::engine {
 
 namespace {
 
 constexpr std::string_view kCommand = "scalebar";
-
-// The bar counts one drawing unit as one metre; other units get a note.
-void add_units_note(Session& session, const doc::Drawing& d, Json& result) {
-  const doc::HeaderValue* v = doc::header_var(d.header, "INSUNITS");
-  const std::int64_t units = v ? doc::header_value_as_int(*v).value_or(0) : 0;
-  if (units == 0 || units == 6) return;
-  const std::string note =
-      fmt::format("\nunits are {}: the scale bar counts one drawing unit as one metre",
-                  drawing_units_name(units).value_or("of an unknown kind"));
-  session_echo(session, std::string_view(note).substr(1));
-  result["warning"] = note;
-}
 
 double round6(double v) { return std::round(v * 1e6) / 1e6; }
 
@@ -98,8 +86,7 @@ HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBar
               {"divisions", blocks},
               {"message", fmt::format("Scale bar 1:{}: {} m in {} division{}", settings.scale, length, blocks,
                                       blocks == 1 ? "" : "s")}};
-  add_units_note(session, *slot->drawing, result);
-  return result;
+  return add_units_note(session, std::move(result));
 }
 
 HandlerResult scale_bar_api(Session& session, const Json& args) {

@@ -152,8 +152,10 @@ TEST_F(ScaleBars, UnitsNoteOutsideMetres) {
   ASSERT_TRUE(r) << r.error().text();
   ASSERT_TRUE(r->contains("warning"));
   const std::string note = (*r)["warning"];
-  EXPECT_EQ(note.rfind("\nunits are feet", 0), 0u);
-  EXPECT_EQ(last_echo(), note.substr(1));
+  EXPECT_EQ(note,
+            "This drawing's units are Feet; the survey tools assume 1 unit = 1 m. Set the drawing units to Meters "
+            "(UNITS command) if this survey is in metres.");
+  EXPECT_EQ(last_echo(), note);
   doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "INSUNITS", doc::HeaderValue{std::int64_t(6)});
   EXPECT_FALSE(call("scalebar", {{"at", {0, 0}}, {"scale", 1000}})->contains("warning"));
 }
