@@ -467,10 +467,10 @@ std::expected<std::string, std::string> new_control_token() {
   return out;
 }
 
-std::expected<ControlServerStarted, std::string> start_control_server(std::uint16_t port,
-                                                                      std::shared_ptr<ui::UiRequestQueue> queue,
-                                                                      std::function<void()> wake,
-                                                                      ControlLimits limits) {
+std::expected<ControlServerStarted, ControlServerFailure> start_control_server(std::uint16_t port,
+                                                                         std::shared_ptr<ui::UiRequestQueue> queue,
+                                                                         std::function<void()> wake,
+                                                                         ControlLimits limits) {
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -481,7 +481,7 @@ std::expected<ControlServerStarted, std::string> start_control_server(std::uint1
     std::string text = fmt::format("control server failed to bind 127.0.0.1:{}: {}", port, std::strerror(errno));
     if (listener >= 0) ::close(listener);
     log(Level::Error, kControlLogTarget, text);
-    return std::unexpected(text);
+    return std::unexpected(ControlServerFailure{true, text});
   }
   socklen_t length = sizeof address;
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -496,8 +496,8 @@ std::expected<ControlServerStarted, std::string> start_control_server(std::uint1
   if (token_error) {
     ::close(listener);
     std::string text = fmt::format("control server not started: could not write the control token: {}", *token_error);
-    log(Level::Error, kControlLogTarget, text);
-    return std::unexpected(text);
+    log(Level::Warn, kControlLogTarget, text);
+    return std::unexpected(ControlServerFailure{false, text});
   }
   ControlServerStarted started{bound, {}};
   if (auto path = mcp::control_token_path(bound)) started.token_path = *path;

@@ -41,12 +41,20 @@ struct ControlServerStarted {
   std::filesystem::path token_path;
 };
 
+/// Why the server did not start. A port that could not be bound may be held by another
+/// program, which a client would then reach in this program's place; a token file that
+/// could not be written leaves only this program without its channel.
+struct ControlServerFailure {
+  bool bind_failed = false;
+  std::string message;
+};
+
 /// Binds 127.0.0.1:port, writes the token file and starts the listener thread (never
-/// joined). A failure is logged and returned; the program runs on without the channel.
-std::expected<ControlServerStarted, std::string> start_control_server(std::uint16_t port,
-                                                                      std::shared_ptr<ui::UiRequestQueue> queue,
-                                                                      std::function<void()> wake,
-                                                                      ControlLimits limits = {});
+/// joined). A failure is logged and returned.
+std::expected<ControlServerStarted, ControlServerFailure> start_control_server(std::uint16_t port,
+                                                                         std::shared_ptr<ui::UiRequestQueue> queue,
+                                                                         std::function<void()> wake,
+                                                                         ControlLimits limits = {});
 
 /// 64 lowercase hexadecimal digits from 32 bytes of the system's random source.
 std::expected<std::string, std::string> new_control_token();

@@ -82,7 +82,7 @@ struct Server : ::testing::Test {
     ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
     queue = std::make_shared<ui::UiRequestQueue>(capacity);
     auto started = start_control_server(0, queue, nullptr, limits);
-    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(started) << started.error().message;
     port = started->port;
     token = mcp::read_control_token(port).value();
     // A stand-in for the UI thread: answers every request with its method.

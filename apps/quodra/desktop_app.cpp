@@ -579,10 +579,13 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   if (startup.args.control) {
     auto started = start_control_server(*startup.args.control, app.ui_request_queue, [] { g_wakeup.now(); });
     // Asked for a control channel, the program must not run on without one as if all
-    // were well: whatever holds the port would be taken for this program.
+    // were well when another program may hold the port: that one would be taken for this
+    // program. A token file that cannot be written costs only the channel, as logged.
     if (!started) {
-      control_failure_ = started.error();
-      close_ = true;
+      if (started.error().bind_failed) {
+        control_failure_ = started.error().message;
+        close_ = true;
+      }
     } else {
       control_token_path_ = started->token_path;
     }

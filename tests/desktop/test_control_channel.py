@@ -7,7 +7,9 @@ import re
 import socket
 import struct
 import subprocess
+import shutil
 import sys
+import tempfile
 import time
 
 from desktop_harness import Desktop, ended_by_itself, run, window_geometry, xdotool
@@ -128,6 +130,25 @@ def test_a_taken_control_port_ends_the_program_with_a_failing_status(program):
         holder.stdout.close()
 
 
+def test_an_unwritable_token_file_leaves_the_program_running_without_its_channel(program):
+    # A token folder others may read is refused; nothing else holds the port, so the
+    # program runs on, only without the channel, and says why in its log.
+    runtime = tempfile.mkdtemp(prefix="quodra-e2e-runtime-")
+    os.mkdir(os.path.join(runtime, "quodra"), mode=0o755)
+    os.chmod(os.path.join(runtime, "quodra"), 0o755)
+    d = Desktop(program, ["--control", "0"], env={"XDG_RUNTIME_DIR": runtime}, control=False)
+    try:
+        d.window()
+        log = d.wait_for_log("first frame on screen")
+        assert "control server not started: could not write the control token: " in log, log
+        assert "private folder" in log, log
+        assert d.proc.poll() is None, "the program ended"
+        assert os.listdir(os.path.join(runtime, "quodra")) == []
+    finally:
+        d.cleanup()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
 def test_the_token_file_goes_when_the_program_is_ended(program):
     d = Desktop(program)
     try:
@@ -145,4 +166,5 @@ def test_the_token_file_goes_when_the_program_is_ended(program):
 if __name__ == "__main__":
     run([test_mcp_client_draws_lists_and_takes_a_screenshot,
          test_a_taken_control_port_ends_the_program_with_a_failing_status,
+         test_an_unwritable_token_file_leaves_the_program_running_without_its_channel,
          test_the_token_file_goes_when_the_program_is_ended])
