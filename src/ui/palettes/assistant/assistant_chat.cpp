@@ -23,7 +23,6 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/canvas/assistant_overlay.h"
-#include "ui/look/display_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
@@ -174,15 +173,9 @@ void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& 
   if (text.empty() || state.pending || !app.assistant || prefs.assistant_consent != AssistantConsent::On ||
       !account_allows_instructions(app))
     return;
+  // With no drawing open nothing is sent; the instruction stays in its box.
   const engine::DocumentSlot* slot = app.session.current_document();
-  if (!slot) {
-    // With no drawing open the instruction is not lost: it works on a new blank drawing.
-    engine::Session& s = app.session;
-    ++s.untitled_counter;
-    engine::add_document(s, new_shared_imperial_drawing(), "Drawing" + std::to_string(s.untitled_counter), std::nullopt);
-    slot = s.current_document();
-    if (!slot) return;
-  }
+  if (!slot) return;
   const std::uint64_t drawing = slot->id;
   if (add_saturating(chat_pictures(state, drawing), state.pending_pictures.size()) > kChatPictureLimit) {
     state.picture_notice = kChatFullOfPictures;

@@ -220,19 +220,18 @@ TEST_F(PanelTurns, RefusedOrBlockedInstructionsChangeNothing) {
   EXPECT_TRUE(service.requests().empty()) << "nothing reached the service";
 }
 
-TEST_F(PanelTurns, AnInstructionWithNoDrawingOpenWorksOnANewImperialOne) {
+TEST_F(PanelTurns, AnInstructionWithNoDrawingOpenDoesNothing) {
   FakeService service(Json::array({line_turn_reply(0), text_reply("Drew a line.")}));
   connect(service);
   app->session.documents.clear();
   ASSERT_FALSE(app->session.current_document());
-  run_turn("draw a line");
-  const engine::DocumentSlot* slot = app->session.current_document();
-  ASSERT_TRUE(slot);
-  EXPECT_FALSE(slot->path);
-  EXPECT_EQ(doc::header_int_or(slot->drawing->header, "INSUNITS", -1), 1) << "inches";
-  EXPECT_EQ(doc::header_int_or(slot->drawing->header, "MEASUREMENT", -1), 0);
-  EXPECT_EQ(entities(), 1u);
-  EXPECT_FALSE(service.requests().empty());
+  state.instruction = "draw a line";
+  send_instruction(*app, state, prefs);
+  EXPECT_FALSE(state.pending);
+  EXPECT_TRUE(app->session.documents.empty()) << "no drawing is made for it";
+  EXPECT_EQ(state.instruction, "draw a line");
+  EXPECT_FALSE(state.panel_error);
+  EXPECT_TRUE(service.requests().empty());
 }
 
 TEST_F(PanelTurns, AFailingOrStalledServiceLeavesTheDrawingAsItWas) {

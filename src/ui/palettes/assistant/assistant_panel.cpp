@@ -580,8 +580,8 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
       requests.push_back(PanelRequest::StopTurn);
   }
   const bool allowed = account_allows_instructions(app);
-  const bool can_send = !chat.pending && allowed && !base::trim_unicode(chat.instruction).empty() &&
-                        total <= kChatPictureLimit;
+  const bool can_send = !chat.pending && app.session.current_document() && allowed &&
+                        !base::trim_unicode(chat.instruction).empty() && total <= kChatPictureLimit;
   if (can_send && enter) requests.push_back(PanelRequest::SendInstruction);
   gap_of(2);
   if (chat.pending) {
