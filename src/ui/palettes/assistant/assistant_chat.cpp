@@ -104,13 +104,31 @@ std::string context_number_text(double x) {
   return s == "-0" ? "0" : s;
 }
 
-std::string drawing_context_text(const AppState& app, double canvas_aspect) {
+namespace {
+
+// Width over height of the canvas, which docked panels leave narrower or lower than the
+// window.
+double canvas_aspect(const AppState& app) {
+  if (app.control.canvas_rect)
+    if (const std::optional<std::array<float, 4>> rect = app.control.canvas_rect()) {
+      const double w = (*rect)[2], h = (*rect)[3];
+      if (w > 0 && h > 0 && std::isfinite(w / h)) return w / h;
+    }
+  return 1.5;
+}
+
+}  // namespace
+
+std::string drawing_context_text(const AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->drawing) return {};
   std::string name = last_path_part(slot->title);
   if (name.empty() && slot->path) name = last_path_part(*slot->path);
   const doc::HeaderMap& header = slot->drawing->header;
-  const std::int64_t units = doc::header_int_or(header, "INSUNITS", 0);
+  // Only a whole number names the units: a text "4" is not read as one.
+  const doc::HeaderValue* insunits = doc::header_var(header, "INSUNITS");
+  const std::int64_t units =
+      insunits && std::holds_alternative<std::int64_t>(*insunits) ? std::get<std::int64_t>(*insunits) : 0;
   const std::string_view unit_name =
       units >= 0 && units < static_cast<std::int64_t>(kContextUnitNames.size()) ? kContextUnitNames[units] : "Unitless";
   std::string space = "Model";
@@ -119,8 +137,7 @@ std::string drawing_context_text(const AppState& app, double canvas_aspect) {
                 ? fmt::format("layout {} (model space in a viewport)", chat_preview_text(*slot->current_layout))
                 : fmt::format("layout {}", chat_preview_text(*slot->current_layout));
   const engine::SpaceView view = engine::current_view(*slot);
-  const double aspect = canvas_aspect > 0 && std::isfinite(canvas_aspect) ? canvas_aspect : 1.5;
-  const double w = view.height * aspect, h = view.height;
+  const double w = view.height * canvas_aspect(app), h = view.height;
   std::string selected = "0";
   if (!slot->selection.empty()) {
     std::string handles;
@@ -168,7 +185,7 @@ bool account_allows_instructions(const AppState& app) {
          std::holds_alternative<assistant::CreditsLine::DeveloperConnection>(line.value);
 }
 
-void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& prefs, double canvas_aspect) {
+void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& prefs) {
   const std::string text(base::trim_unicode(state.instruction));
   if (text.empty() || state.pending || !app.assistant || prefs.assistant_consent != AssistantConsent::On ||
       !account_allows_instructions(app))
@@ -182,7 +199,7 @@ void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& 
     return;
   }
   state.panel_error.reset();
-  std::string context = drawing_context_text(app, canvas_aspect);
+  std::string context = drawing_context_text(app);
   // The kept routines travel once, and again only when they changed.
   std::string routines;
   if (auto listed = run_command_from_ui(app, "routine.list", base::JsonValue(nlohmann::json::object())))

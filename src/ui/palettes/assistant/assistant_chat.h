@@ -109,8 +109,9 @@ std::string turn_undo_label(std::string_view instruction);
 /// Appends the item, dropping the oldest beyond kChatItemLimit.
 void push_chat_item(DrawingChat& chat, ChatItem item);
 
-/// The six-line context of the active drawing sent with an instruction.
-std::string drawing_context_text(const AppState& app, double canvas_aspect);
+/// The six-line context of the active drawing sent with an instruction; its view has
+/// the canvas's shape (1.5 wide to 1 high before the canvas was laid out).
+std::string drawing_context_text(const AppState& app);
 /// The kept routines of a routine listing ({"routines": [{name, does, asks}]}) as data
 /// for the assistant, by name; empty without routines.
 std::string kept_routines_text(const nlohmann::json& listing);
@@ -123,7 +124,7 @@ std::string context_number_text(double x);
 bool account_allows_instructions(const AppState& app);
 
 /// Starts a turn from the instruction box; a refusal becomes the panel error.
-void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& prefs, double canvas_aspect = 1.5);
+void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& prefs);
 /// Applies the back end's events; true when the pending turn finished.
 bool pump_assistant_events(AppState& app, AssistantChatState& state);
 void finish_turn(AppState& app, AssistantChatState& state, const assistant::TurnOutcome& outcome);

@@ -3,10 +3,12 @@
 // derives from chats.
 #include "ui/palettes/assistant/assistant_chat.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <chrono>
 
 #include "dock/screen_rect.h"
@@ -301,10 +303,35 @@ TEST(ChatTexts, TheContextNamesTheDrawingAndItsView) {
   slot.title = "/work/site.dxf";
   ASSERT_TRUE(engine::set_current_view(slot, {6, 4.5}, 10));
   slot.selection.assign(250, doc::Handle{0x2A});
-  const std::string text = drawing_context_text(*app, 2.0);
+  // Docked panels leave the canvas 800 by 400 in a square window: the canvas's shape counts.
+  app->window.inner_size = [] { return std::pair<float, float>{1000, 1000}; };
+  app->control.canvas_rect = [] { return std::optional(std::array<float, 4>{0, 173, 800, 400}); };
+  const std::string text = drawing_context_text(*app);
   EXPECT_TRUE(text.starts_with("Drawing: site.dxf\nUnits: ")) << text;
   EXPECT_NE(text.find("\nSpace: Model\nView: [[-4,-0.5],[16,9.5]]\nSelected: 250 [2A, "), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+
+  for (const std::array<float, 4> rect : {std::array<float, 4>{0, 0, 800, 0}, std::array<float, 4>{0, 0, 0, 400}}) {
+    app->control.canvas_rect = [rect] { return std::optional(rect); };
+    EXPECT_NE(drawing_context_text(*app).find("View: [[-1.5,-0.5],[13.5,9.5]]"), std::string::npos) << rect[2];
+  }
+  app->control.canvas_rect = [] { return std::optional<std::array<float, 4>>(); };
+  EXPECT_NE(drawing_context_text(*app).find("View: [[-1.5,-0.5],[13.5,9.5]]"), std::string::npos) << "not laid out";
+}
+
+TEST(ChatTexts, TheUnitsAreNamedOnlyFromAWholeNumber) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  doc::HeaderMap& header = doc::drawing_make_mut(app->session.current_document()->drawing).header;
+  const std::pair<doc::HeaderValue, std::string_view> cases[] = {
+      {std::int64_t{4}, "Millimeters"}, {std::int64_t{24}, "US Survey Mile"}, {std::int64_t{25}, "Unitless"},
+      {std::int64_t{-1}, "Unitless"},   {std::string("4"), "Unitless"},      {4.0, "Unitless"}};
+  for (const auto& [value, name] : cases) {
+    doc::set_header_var(header, "INSUNITS", value);
+    EXPECT_NE(drawing_context_text(*app).find(fmt::format("\nUnits: {}\n", name)), std::string::npos) << name;
+  }
+  doc::remove_header_var(header, "INSUNITS");
+  EXPECT_NE(drawing_context_text(*app).find("\nUnits: Unitless\n"), std::string::npos);
 }
 
 TEST(ChatList, KeepsAtMostItsLimitAndDrawsOnlyWhatShows) {

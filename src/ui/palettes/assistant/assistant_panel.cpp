@@ -742,10 +742,7 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
   AssistantChatState& chat = state.chat;
   for (PanelRequest r : requests) switch (r) {
       case PanelRequest::SendInstruction: {
-        double aspect = 1.5;
-        if (app.window.inner_size)
-          if (auto [w, h] = app.window.inner_size(); w > 0 && h > 0) aspect = w / h;
-        send_instruction(app, chat, prefs, aspect);
+        send_instruction(app, chat, prefs);
         state.box_emptied = chat.instruction.empty();
         break;
       }
