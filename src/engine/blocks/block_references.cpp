@@ -18,6 +18,7 @@
 #include "doc/header_vars.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
+#include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {
@@ -171,15 +172,6 @@ std::int64_t insertion_target(const doc::Drawing& d) {
 }
 
 }  // namespace
-
-std::string_view insunits_name(std::int64_t code) {
-  static constexpr std::string_view kNames[25] = {
-      "Unitless",   "Inches",      "Feet",        "Miles",         "Millimeters",        "Centimeters", "Meters",
-      "Kilometers", "Microinches", "Mils",        "Yards",         "Angstroms",          "Nanometers",  "Microns",
-      "Decimeters", "Decameters",  "Hectometers", "Gigameters",    "Astronomical Units", "Light Years", "Parsecs",
-      "US Survey Feet", "US Survey Inch", "US Survey Yard", "US Survey Mile"};
-  return code >= 0 && code <= 24 ? kNames[code] : kNames[0];
-}
 
 std::string format_unit_scale(double factor) {
   if (factor >= 0.000001 && factor < 1e9) {

@@ -63,8 +63,6 @@ double insunits_factor(std::int64_t source, std::int64_t target);
 /// INSUNITSDEFSOURCE) to the drawing's INSUNITS (or INSUNITSDEFTARGET).
 double insertion_unit_factor(const doc::Drawing& drawing, const doc::BlockDefinition& block);
 
-/// The name of an INSUNITS code ("Unitless" for 0 and unknown codes).
-std::string_view insunits_name(std::int64_t code);
 /// A unit factor as text: up to nine decimals for 1e-6 to 1e9, else the shortest
 /// exponent form ("1e13", "2.54e-8").
 std::string format_unit_scale(double factor);

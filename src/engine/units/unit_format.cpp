@@ -179,4 +179,13 @@ std::string format_angle(double angle, std::int64_t aunits, std::int64_t auprec)
   }
 }
 
+std::string_view insunits_name(std::int64_t code) {
+  static constexpr std::string_view kNames[25] = {
+      "Unitless",   "Inches",      "Feet",        "Miles",         "Millimeters",        "Centimeters", "Meters",
+      "Kilometers", "Microinches", "Mils",        "Yards",         "Angstroms",          "Nanometers",  "Microns",
+      "Decimeters", "Decameters",  "Hectometers", "Gigameters",    "Astronomical Units", "Light Years", "Parsecs",
+      "US Survey Feet", "US Survey Inch", "US Survey Yard", "US Survey Mile"};
+  return code >= 0 && code <= 24 ? kNames[code] : kNames[0];
+}
+
 }  // namespace quodra::engine

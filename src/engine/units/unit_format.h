@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quodra::engine {
 
@@ -21,6 +22,9 @@ std::string format_angle(double angle, std::int64_t aunits, std::int64_t auprec)
 
 /// 0 for a value that would print as a full turn at that precision, else the value.
 double wrap_full_turn(double value, double full_turn, int precision);
+
+/// The name of an INSUNITS code ("Unitless" for 0 and unknown codes).
+std::string_view insunits_name(std::int64_t code);
 
 /// Degrees as "45d30'0\"" with the fields the precision asks for.
 std::string format_dms(double degrees, int precision);

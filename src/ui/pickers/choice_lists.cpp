@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "engine/blocks/block_references.h"
+#include "engine/units/unit_format.h"
 #include "survey/point_file.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"

@@ -7,6 +7,7 @@
 #include "engine/blocks/block_references.h"
 #include "engine/cmd/block/block_test_support.h"
 #include "engine/session/block_editor_state.h"
+#include "engine/units/unit_format.h"
 
 namespace quodra::engine {
 namespace {

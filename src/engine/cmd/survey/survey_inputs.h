@@ -13,7 +13,7 @@
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 #include "engine/state/command_error.h"
-#include "engine/units/units_note.h"
+#include "engine/annotation/units_note.h"
 #include "geom/types.h"
 #include "survey/ground_surface.h"
 

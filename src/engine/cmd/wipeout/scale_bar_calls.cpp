@@ -15,7 +15,7 @@
 #include "engine/args/call_args.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
-#include "engine/units/units_note.h"
+#include "engine/annotation/units_note.h"
 
 namespace quodra::engine {
 

@@ -17,6 +17,7 @@
 #include "engine/blocks/block_references.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/units/unit_format.h"
 #include "text/unicode.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"

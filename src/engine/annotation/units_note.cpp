@@ -1,5 +1,5 @@
 // The drawing-units note and the result warning it goes into.
-#include "engine/units/units_note.h"
+#include "engine/annotation/units_note.h"
 
 #include <fmt/format.h>
 
@@ -7,8 +7,8 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "engine/blocks/block_references.h"
 #include "engine/session/session.h"
+#include "engine/units/unit_format.h"
 
 namespace quodra::engine {
 
