@@ -68,7 +68,7 @@ void paint_layer_freeze_icon(const IconCanvas& c) {
     };
     for (const auto& seg : arm) {
       const IconPoint a = turned(seg[0]), b = turned(seg[1]);
-      icon_segment(c, a.x, a.y, b.x, b.y, c.accent, c.stroke_width);
+      icon_segment(c, a.x, a.y, b.x, b.y, c.stroke, c.stroke_width);
     }
   }
 }
@@ -86,9 +86,9 @@ void paint_layer_current_icon(const IconCanvas& c) {
 void paint_layer_previous_icon(const IconCanvas& c) {
   icon_small_layer_stack(c);
   const float width = 1.2f * c.stroke_width;
-  if (width > 0) icon_arc_n(c, 16.833f, 7.833f, 5.833f, 160, -60, 22, c.accent, width);
+  if (width > 0) icon_arc_n(c, 16.833f, 7.833f, 5.833f, 160, -60, 22, c.stroke, width);
   icon_fill_triangle(c, badge_point(5.5f, 17), badge_point(5.3143044f, 13.694623f), badge_point(7.9140396f, 14.734517f),
-                     c.accent);
+                     c.stroke);
 }
 
 bool draw_layer_state_to_zoom_icons(const IconCanvas& c, int id) {

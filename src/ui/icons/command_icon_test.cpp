@@ -144,12 +144,12 @@ TEST(CommandIcon, LayerToolBadgesUseTheBadgeGrid) {
     draw_command_icon(c, id);
     return std::vector<RecordedShape>(p.shapes.begin() + kStack, p.shapes.end());
   };
-  // The snowflake: 15 accent segments; the first V's arms meet on the axis 3.6 badge
+  // The snowflake: 15 segments in the stroke colour; the first V's arms meet on the axis 3.6 badge
   // units below its top end, and the axis turned by 60 degrees ends at badge (19.7942, 7.5).
   const auto flake = shapes_of(267, forest());
   ASSERT_EQ(flake.size(), 15u);
   for (const RecordedShape& s : flake) EXPECT_EQ(s.points.size(), 2u);
-  EXPECT_EQ(flake[1].colour, forest()[24]);
+  for (const RecordedShape& s : flake) EXPECT_EQ(s.colour, forest()[23]);
   EXPECT_NEAR(flake[1].points[1].y, -3 + 6.6f * 20 / 24, 1e-4f);
   EXPECT_NEAR(flake[5].points[0].x, 6 + 19.7942f * 20 / 24, 1e-3f);
   EXPECT_NEAR(flake[5].points[0].y, -3 + 7.5f * 20 / 24, 1e-3f);
@@ -169,9 +169,11 @@ TEST(CommandIcon, LayerToolBadgesUseTheBadgeGrid) {
   const auto arrow = shapes_of(270, forest(), 0);
   ASSERT_EQ(arrow.size(), 1u);
   EXPECT_EQ(arrow[0].kind, RecordedShape::Kind::Fill);
+  EXPECT_EQ(arrow[0].colour, forest()[23]);
   const auto arc = shapes_of(270, forest());
   ASSERT_EQ(arc.size(), 2u);
   EXPECT_EQ(arc[0].points.size(), 23u);
+  EXPECT_EQ(arc[0].colour, forest()[23]);
 }
 
 TEST(CommandIcon, ArcMethodsMarkTheirFirstGivenPointLarger) {
