@@ -22,6 +22,7 @@
 #include "ui/dialogs/plotstyles/plot_style_props.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/prompt_rows.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -318,7 +319,8 @@ std::vector<std::size_t> picked_style_indices(const NameListSelection& picks, co
 
 std::vector<std::string> plot_style_linetype_names(const doc::Drawing& drawing) {
   std::vector<std::string> names;
-  for (const doc::Linetype& l : drawing.linetypes) names.push_back(l.name);
+  for (const doc::Linetype& l : drawing.linetypes)
+    if (is_listed_linetype(l.name)) names.push_back(l.name);
   for (const doc::Linetype& l : doc::standard_linetypes())
     if (std::ranges::none_of(drawing.linetypes, [&](const doc::Linetype& o) { return base::ascii_iequal(o.name, l.name); }))
       names.push_back(l.name);

@@ -62,7 +62,9 @@ TEST(PlotStyleManager, PicksFollowClicksRunsAndToggles) {
 
 TEST(PlotStyleManager, LinetypeNamesAreTheDrawingsThenTheBuiltInOnesItLacks) {
   doc::Drawing d = doc::new_drawing();
-  d.linetypes = {doc::simple_linetype("dashed", "", {0.5, -0.25}), doc::simple_linetype("Mine", "", {1, -1})};
+  // ByBlock and ByLayer are table entries but not linetypes a plot style can name.
+  d.linetypes = {doc::simple_linetype("ByBlock", "", {}), doc::simple_linetype("dashed", "", {0.5, -0.25}),
+                 doc::simple_linetype("BYLAYER", "", {}), doc::simple_linetype("Mine", "", {1, -1})};
   const std::vector<std::string> names = plot_style_linetype_names(d);
   ASSERT_GE(names.size(), 3u);
   EXPECT_EQ(names[0], "dashed");
