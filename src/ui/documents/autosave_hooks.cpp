@@ -6,6 +6,7 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "ui/documents/documents.h"
+#include "ui/settings/autosave_settings.h"
 
 namespace quodra::ui {
 
@@ -21,7 +22,7 @@ std::vector<RecoveryOffer> list_offers(const engine::Autosaver& service) {
 
 void start_autosave(Documents& docs, std::unique_ptr<engine::Autosaver>& service,
                     const std::filesystem::path& default_folder) {
-  if (engine::save_file_path().empty()) engine::set_save_file_path(default_folder.string());
+  use_default_autosave_folder(default_folder.string());
   auto started = std::make_unique<engine::Autosaver>();
   if (const std::string folder = engine::save_file_path(); !folder.empty()) engine::remove_orphan_locks(folder);
   docs.recovery_offers = list_offers(*started);

@@ -24,6 +24,7 @@
 #include "ui/control/interface_report.h"
 #include "ui/documents/save_prompts.h"
 #include "ui/look/translation.h"
+#include "ui/settings/autosave_settings.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/shell/run_commands.h"
@@ -788,6 +789,8 @@ TEST(Autosave, FolderSettingAndSchedule) {
   std::unique_ptr<engine::Autosaver> service;
   start_autosave(docs, service, f.dir.path / "autosave");
   EXPECT_EQ(engine::save_file_path(), (f.dir.path / "autosave").string());
+  // The default folder serves the autosave but is not pinned into the store.
+  EXPECT_EQ(json::parse(autosave_settings_text())["saveFilePath"], "");
   ASSERT_TRUE(service);
   EXPECT_TRUE(docs.recovery_offers.empty());
   EXPECT_EQ(refresh_recovery_offers(docs, nullptr), 0u);
@@ -796,6 +799,10 @@ TEST(Autosave, FolderSettingAndSchedule) {
   std::unique_ptr<engine::Autosaver> other;
   start_autosave(again, other, f.dir.path / "elsewhere");
   EXPECT_EQ(engine::save_file_path(), (f.dir.path / "autosave").string());
+  // A folder the user chose is stored as it stands.
+  engine::set_save_file_path((f.dir.path / "mine").string());
+  EXPECT_EQ(json::parse(autosave_settings_text())["saveFilePath"], (f.dir.path / "mine").string());
+  engine::set_save_file_path((f.dir.path / "autosave").string());
 
   // The frame's periodic step: nothing due until a drawing changes, then SAVETIME after.
   FakeHost host;

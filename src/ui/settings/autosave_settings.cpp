@@ -8,6 +8,22 @@
 
 namespace quodra::ui {
 
+namespace {
+
+// The folder filled in because none was set; empty while the user's own folder rules.
+std::string& default_folder() {
+  static std::string folder;
+  return folder;
+}
+
+}  // namespace
+
+void use_default_autosave_folder(const std::string& folder) {
+  if (!engine::save_file_path().empty()) return;
+  engine::set_save_file_path(folder);
+  default_folder() = folder;
+}
+
 void restore_autosave_settings(std::string_view stored) {
   const nlohmann::json j = nlohmann::json::parse(stored, nullptr, false);
   if (!j.is_object()) return;
@@ -23,8 +39,10 @@ void restore_autosave_settings(std::string_view stored) {
 
 std::string autosave_settings_text() {
   // nlohmann's object keeps its keys in byte order: backup, saveFilePath, savetime.
+  std::string folder = engine::save_file_path();
+  if (!default_folder().empty() && folder == default_folder()) folder.clear();
   const nlohmann::json j{{"savetime", engine::save_time_minutes()},
-                         {"saveFilePath", engine::save_file_path()},
+                         {"saveFilePath", folder},
                          {"backup", engine::isavebak()}};
   return j.dump();
 }

@@ -15,7 +15,12 @@ inline constexpr std::uint32_t kMaxStoredSaveTime = 600;
 /// Applies what the stored text holds: each key on its own, a missing or ill-typed one
 /// (or a text that is no JSON object) leaving its setting as it is.
 void restore_autosave_settings(std::string_view stored);
-/// {"backup":…,"saveFilePath":…,"savetime":…} of the current settings.
+/// {"backup":…,"saveFilePath":…,"savetime":…} of the current settings. A folder that is
+/// only the default filled in at start is stored as "", so the store keeps following
+/// the configuration folder.
 std::string autosave_settings_text();
+/// Fills SAVEFILEPATH with `folder` when it is unset, remembering that this is the
+/// default rather than the user's choice.
+void use_default_autosave_folder(const std::string& folder);
 
 }  // namespace quodra::ui
