@@ -16,6 +16,7 @@
 namespace quodra::ui {
 
 struct AppState;
+enum class AssistantConsent : std::uint8_t;
 
 namespace panel_action {
 struct OpenAccount {};
@@ -28,10 +29,11 @@ using AssistantPanelAction = std::variant<panel_action::OpenAccount, panel_actio
 
 inline constexpr std::uint32_t kFewestSteps = 5, kMostSteps = 60;
 
-/// What the settings menu reads. Turning off is offered while no turn runs.
+/// What the settings menu reads. Turning off is offered while the assistant is on; a
+/// running turn does not hold it back, since turning off stops that turn first.
 struct AssistantMenuSettings {
   std::uint32_t steps = 25;
-  std::optional<std::uint64_t> running_turn;
+  std::optional<AssistantConsent> not_on;  // the switch's value when it is not on
 };
 
 /// "Steps per instruction" and a whole-number drag value from 5 to 60.

@@ -88,7 +88,7 @@ TEST(AssistantInputMenu, AChosenEntryGoesBackToTheBoxWithItsSelection) {
   EXPECT_EQ(state.chat.instruction, "draw a red circle") << "the field, not the menu, changes the text";
 }
 
-TEST(AssistantSettingsMenu, StepsAreKeptInRangeAndTurningOffWaitsForTheTurn) {
+TEST(AssistantSettingsMenu, StepsAreKeptInRangeAndTurningOffStopsTheRunningTurn) {
   auto app = new_app_state(engine::new_session());
   AssistantPanelState state;
   AppPrefs prefs;
@@ -99,15 +99,41 @@ TEST(AssistantSettingsMenu, StepsAreKeptInRangeAndTurningOffWaitsForTheTurn) {
   state.panel_actions = {panel_action::SetSteps{2}};
   run_panel_actions(*app, state, prefs);
   EXPECT_EQ(prefs.assistant_step_limit, kFewestSteps);
-  state.chat.pending = PendingTurn{};
-  state.panel_actions = {panel_action::TurnOff{}};
-  run_panel_actions(*app, state, prefs);
-  EXPECT_EQ(prefs.assistant_consent, AssistantConsent::On);
-  state.chat.pending.reset();
+  // No turn: the switch goes off and nothing else happens.
   state.panel_actions = {panel_action::TurnOff{}};
   run_panel_actions(*app, state, prefs);
   EXPECT_EQ(prefs.assistant_consent, AssistantConsent::Declined);
+  EXPECT_FALSE(state.chat.stop_sent);
+  // A running turn is asked to stop as Stop does, and the switch goes off.
+  prefs.assistant_consent = AssistantConsent::On;
+  state.chat.pending = PendingTurn{};
+  app->assistant_turn.emplace();
+  state.panel_actions = {panel_action::TurnOff{}};
+  run_panel_actions(*app, state, prefs);
+  EXPECT_EQ(prefs.assistant_consent, AssistantConsent::Declined);
+  ASSERT_TRUE(state.chat.pending);
+  EXPECT_TRUE(state.chat.pending->stop_requested);
+  EXPECT_TRUE(app->assistant_turn->stop_requested);
+  EXPECT_TRUE(state.chat.stop_sent);
   EXPECT_TRUE(state.panel_actions.empty());
+}
+
+// The panel lends no turn to the menu: turning off is offered until the switch is off.
+TEST(AssistantSettingsMenu, TurningOffIsOfferedWhileTheSwitchIsOn) {
+  auto app = new_app_state(engine::new_session());
+  testing::PointerFrames ui(*app);
+  AssistantMenuSettings settings{25, std::nullopt};
+  std::vector<AssistantPanelAction> actions;
+  ui.body = [&] { assistant_settings_menu(*app, settings, actions); };
+  ui.build();
+  const ObservedElement* entry = ui.find("Turn off Scrivel", "menuitem");
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(entry->enabled);
+  settings.not_on = AssistantConsent::Declined;
+  ui.build();
+  entry = ui.find("Turn off Scrivel", "menuitem");
+  ASSERT_TRUE(entry);
+  EXPECT_FALSE(entry->enabled);
 }
 
 }  // namespace

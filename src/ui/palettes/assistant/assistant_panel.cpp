@@ -305,9 +305,9 @@ void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs&
   ImGui::SetNextWindowPos(under, ImGuiCond_Always, {1, 0});
   if (ImGui::BeginPopup("vt-assistant-settings-menu")) {
     observe_current_window(app.control, "Scrivel settings", "menu");
-    const AssistantChatState& chat = state.chat;
-    const AssistantMenuSettings settings{prefs.assistant_step_limit,
-                                         chat.pending ? std::optional(chat.pending->turn_id) : std::nullopt};
+    const AssistantMenuSettings settings{
+        prefs.assistant_step_limit,
+        prefs.assistant_consent == AssistantConsent::On ? std::nullopt : std::optional(prefs.assistant_consent)};
     assistant_settings_menu(app, settings, state.panel_actions);
     ImGui::EndPopup();
   }
@@ -830,7 +830,10 @@ void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& pref
     if (std::holds_alternative<panel_action::OpenAccount>(action)) {
       (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
     } else if (std::holds_alternative<panel_action::TurnOff>(action)) {
-      if (!state.chat.pending) prefs.assistant_consent = AssistantConsent::Declined;
+      // A running turn is stopped as Stop does; its last events still arrive with the
+      // chat's frame, which runs whether or not the panel is on.
+      request_stop(app, state.chat);
+      prefs.assistant_consent = AssistantConsent::Declined;
     } else {
       prefs.assistant_step_limit = std::clamp(std::get<panel_action::SetSteps>(action).steps, kFewestSteps, kMostSteps);
     }
