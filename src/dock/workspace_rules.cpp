@@ -60,11 +60,12 @@ DockError close_remembering(Workspace& w, Panel panel) {
 
 std::optional<std::string> check_dock_workspace(const Workspace& w) {
   if (DockError e = validate_dock_model(w.layout); e != DockError::None) return std::string(dock_error_message(e));
-  if (!w.layout.root || !holds_canvas(tree_panels(*w.layout.root)))
-    return std::string("The panel layout must contain its document view");
+  // The layout is the main tree and its floating windows: a canvas that floats is in it.
+  if (!holds_canvas(dock_panels(w.layout))) return std::string("The panel layout must contain its document view");
   for (const DockWindow& win : w.layout.floating)
     if (holds_canvas(tree_panels(win.root))) return std::string("The document view cannot float");
-  if (auto problem = canvas_placement_problem(*w.layout.root)) return problem;
+  if (w.layout.root)
+    if (auto problem = canvas_placement_problem(*w.layout.root)) return problem;
   for (const HiddenPanel& h : w.hidden)
     if (over_canvas(h.location)) return std::string("A hidden panel cannot restore over the document view");
   return std::nullopt;

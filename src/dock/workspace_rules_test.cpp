@@ -28,7 +28,7 @@ TEST(WorkspaceRules, TheDocumentViewStaysInTheMainTreeAlone) {
   beside.hidden.push_back({Panel::assistant, DockLocation{{}, Panel::canvas, placement::Split{DockZone::Left}, {}, {}, {}, {}}});
   Case cases[] = {
       {"empty layout", Workspace{}, "The panel layout must contain its document view"},
-      {"floating canvas", floating, "The panel layout must contain its document view"},
+      {"floating canvas", floating, "The document view cannot float"},
       {"shared tabs", with_root(make_tabs({Panel::canvas, Panel::layers})), "The document view cannot share a tab group"},
       {"stacked", with_root(DockNode(node::Stack{{StackEntry{Panel::canvas, true, {}}}})), "The document view cannot be collapsed"},
       {"docked",
