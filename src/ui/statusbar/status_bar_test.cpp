@@ -185,6 +185,57 @@ TEST(StatusBar, TheViewportScaleListScrollsWithinItsMost) {
   }
 }
 
+// Outside an entered viewport the controls follow the one selected viewport of the
+// layout, never its overall one nor a selection of two.
+TEST(StatusBar, ViewportControlsFollowTheOneSelectedViewport) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", "Sheet A"}}));
+  ASSERT_TRUE(run_command_from_ui(*app, "layout.set", nlohmann::json{{"name", "Sheet A"}}));
+  engine::DocumentSlot& slot = *app->session.current_document();
+  std::optional<doc::Handle> overall, floating;
+  doc::space_entities(*slot.drawing, "Sheet A")->for_each([&](const doc::Entity& e) {
+    if (const auto* v = e.kind.get_if<doc::Viewport>()) (v->id == 1 ? overall : floating) = e.handle;
+  });
+  ASSERT_TRUE(floating);
+  if (!overall) {  // the sheet's own viewport, as a drawing read from a file holds it
+    doc::EntityStore& store = *doc::space_entities_mut(doc::drawing_make_mut(slot.drawing), doc::Space::paper("Sheet A"));
+    doc::Entity sheet = **doc::store_entity_by_handle(store, *floating);
+    sheet.handle = doc::Handle{floating->value + 0x1000};
+    sheet.kind.get_if<doc::Viewport>()->id = 1;
+    overall = sheet.handle;
+    store.upsert(std::move(sheet));
+  }
+  slot.active_viewport_handle.reset();
+  testing::PointerFrames f(*app, {1, 1});
+  f.body = [&] { show_status_bar(*app, 0, 400, 1400); };
+  struct Case {
+    const char* name;
+    std::vector<doc::Handle> selection;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false},
+      {"the layout's viewport", {*floating}, true},
+      {"the overall viewport", {*overall}, false},
+      {"two viewports", {*floating, *overall}, false},
+  };
+  for (const Case& c : cases) {
+    slot.selection = c.selection;
+    f.build();
+    EXPECT_EQ(f.find("Viewport scale", "button") != nullptr, c.shown) << c.name;
+    EXPECT_EQ(f.find("Viewport locked", "button") != nullptr, c.shown) << c.name;
+    EXPECT_EQ(status_viewport(*app).has_value(), c.shown) << c.name;
+  }
+  slot.selection = {*floating};
+  f.build();
+  f.click(testing::element_centre(*f.find("Viewport locked", "button")));
+  const auto shown = status_viewport(*app);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->handle, *floating);
+  EXPECT_TRUE(shown->viewport.locked);
+}
+
 // Model space's annotation scale list marks the current scale and ends with
 // "Scale List...", which opens the scale list editor.
 TEST(StatusBar, TheAnnotationScaleListEndsWithTheScaleListEditor) {
