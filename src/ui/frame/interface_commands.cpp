@@ -12,6 +12,7 @@
 
 #include "base/json_text.h"
 #include "base/utf8.h"
+#include "dock/change_json.h"
 #include "dock/dock_helpers.h"
 #include "dock/dock_request.h"
 #include "dock/workspace_json.h"
@@ -167,6 +168,36 @@ UiCommandAnswer open_razivoduz(AppState& app, UiState& ui) {
   return done_null();
 }
 
+// The path from `n` to the split whose second part is the tab group holding the
+// assistant; 0 steps into a split's first part, 1 into its second.
+std::optional<dock::NodePath> assistant_panel_path(const dock::DockNode& n) {
+  const dock::node::Split* s = n.split();
+  if (!s) return std::nullopt;
+  if (const dock::node::Tabs* t = s->second->tabs();
+      t && std::find(t->panels.begin(), t->panels.end(), dock::Panel::assistant) != t->panels.end())
+    return dock::NodePath{};
+  for (std::uint8_t side : {0, 1})
+    if (auto inner = assistant_panel_path(side == 0 ? *s->first : *s->second)) {
+      inner->insert(inner->begin(), side);
+      return inner;
+    }
+  return std::nullopt;
+}
+
+// The assistant opens where it was; one that was nowhere open gets a fixed 320 points
+// beside the canvas, so the chat does not take half of the window.
+UiCommandAnswer open_assistant_panel(AppState& app, UiState& ui) {
+  const bool was_open = panel_open(ui, "assistant");
+  if (UiCommandAnswer a = dock_panel(app, ui, "open", "assistant"); a.kind != Answered::Done || was_open) return a;
+  const auto w = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
+  const auto path = w && w->layout.root ? assistant_panel_path(*w->layout.root) : std::nullopt;
+  if (!path) return done_null();
+  auto resized = apply_dock_action(
+      ui, false, Json{{"operation", "resizeSplit"}, {"path", dock::node_path_to_json(*path)}, {"size", Json{{"FixedSecond", 320.0}}}});
+  if (!resized) return failed(std::move(resized.error()));
+  return done_null();
+}
+
 // The panel an id opens: the interface's panel ids, and the classic words typed alone.
 std::string_view panel_of(std::string_view id, bool no_arguments) {
   if (id == "ui.panel.layers") return "layers";
@@ -184,6 +215,7 @@ std::string_view panel_of(std::string_view id, bool no_arguments) {
 
 UiCommandAnswer panel_command(AppState& app, UiState& ui, std::string_view id, const Json& p) {
   if (std::string_view word = panel_of(id, p.is_null()); word == "razivOduz") return open_razivoduz(app, ui);
+  else if (word == "assistant") return open_assistant_panel(app, ui);
   else if (!word.empty()) return dock_panel(app, ui, "open", word);
   if (id == "ui.toggle.razivoduz")
     return panel_open(ui, "razivOduz") ? dock_panel(app, ui, "close", "razivOduz") : open_razivoduz(app, ui);

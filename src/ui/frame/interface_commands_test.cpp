@@ -1,5 +1,6 @@
 #include "ui/frame/interface_commands.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -221,6 +222,49 @@ TEST(InterfaceCommands, PanelsOpenInTheDockAndShowTheirCheckMarks) {
   EXPECT_EQ(interface_checked_state(ui, "ui.saveversion.2018"), false);
   EXPECT_EQ(interface_checked_state(ui, "ui.theme"), std::nullopt);
   EXPECT_EQ(interface_checked_state(ui, "line"), std::nullopt);
+}
+
+// The assistant opens where it was; a docked one that was nowhere open is held at 320
+// points beside the canvas, one that was open keeps the width the user gave it.
+TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
+  auto split_with = [](const char* first, const char* second) {
+    return Json::parse(fmt::format(R"({{"version": 2, "locked": false, "layout": {{"root": {{"Split": {{"axis": "Horizontal",
+        "size": {{"FixedSecond": 196.0}}, "first": {{"Tabs": {{"panels": ["{}"], "active": 0}}}},
+        "second": {{"Tabs": {{"panels": ["{}"], "active": 0}}}}}}}}, "floating": []}}, "hidden": [], "saved": null}})",
+                                   first, second));
+  };
+  auto split_size = [](const UiState& ui) { return workspace_to_json(ui.docking)["layout"]["root"]["Split"]["size"]; };
+  struct Case {
+    const char* name;
+    Json layout;
+    bool close_first;
+    Json size;
+  };
+  const Case cases[] = {
+      {"already docked", split_with("canvas", "assistant"), false, Json{{"FixedSecond", 196.0}}},
+      {"closed, second part", split_with("canvas", "assistant"), true, Json{{"FixedSecond", 320.0}}},
+      {"closed, first part", split_with("assistant", "canvas"), true, Json{{"FixedSecond", 196.0}}},
+  };
+  auto bare = [](Handler& h) { h.settings.ui.show_toolsets = h.settings.ui.show_palettes = false; };
+  for (const Case& c : cases) {
+    Handler h;
+    bare(h);
+    h.settings.ui.docking = workspace_from_json(c.layout).value();
+    if (c.close_first)
+      ASSERT_TRUE(apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "assistant"}})) << c.name;
+    EXPECT_EQ(handle_ui_command(*h.app, "ui.panel.assistant", base::JsonValue()).kind, K::Done) << c.name;
+    EXPECT_EQ(interface_checked_state(h.settings.ui, "ui.panel.assistant"), true) << c.name;
+    EXPECT_EQ(split_size(h.settings.ui), c.size) << c.name;
+  }
+  // A floating assistant is only brought forward: no split changes.
+  Handler h;
+  bare(h);
+  Json floating = split_with("canvas", "externalReferences");
+  floating["layout"]["floating"] = Json::parse(R"([{"id": 3, "panels": ["assistant"], "active": 0, "rect": [10, 10, 300, 400]}])");
+  h.settings.ui.docking = workspace_from_json(floating).value();
+  const Json before = workspace_to_json(h.settings.ui.docking);
+  EXPECT_EQ(handle_ui_command(*h.app, "scrivel", base::JsonValue()).kind, K::Done);
+  EXPECT_EQ(workspace_to_json(h.settings.ui.docking)["layout"]["root"], before["layout"]["root"]);
 }
 
 TEST(InterfaceCommands, HistoryViewAndClearing) {
