@@ -19,14 +19,11 @@ bool entity_is_selectable(const doc::Drawing& drawing, const doc::Entity& entity
   return entity_is_shown(drawing, entity) && !is_sheet_viewport(entity);
 }
 
-std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity) {
-  if (!entity.kind.is<doc::Text>() && !entity.kind.is<doc::MText>()) return std::nullopt;
-  // The frame it is drawn with: a text of a space at the current annotation scale, a
-  // block member (in no space) as stored.
+namespace {
+
+std::optional<std::array<geom::Vec2, 4>> corners_as_shown(const doc::Drawing& drawing, const doc::Entity& entity,
+                                                          const doc::AnnoVisibility& shown) {
   using Shown = doc::AnnoVisibility::Kind;
-  const doc::AnnoVisibility shown = !entity.common.anno_scales().empty() && doc::entity_by_handle(drawing, entity.handle)
-                                        ? doc::shown_at_anno_scale(drawing, entity)
-                                        : doc::AnnoVisibility::plain();
   if (shown.kind == Shown::Hidden) return std::nullopt;
   std::optional<doc::Entity> scaled;
   if (shown.kind == Shown::Scaled && shown.factor != 1.0) scaled = doc::entity_at_anno_ratio(entity, shown.factor);
@@ -39,6 +36,31 @@ std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& dr
   for (geom::Vec2 p : out)
     if (!geom::is_finite(p)) return std::nullopt;
   return out;
+}
+
+bool is_text(const doc::Entity& entity) { return entity.kind.is<doc::Text>() || entity.kind.is<doc::MText>(); }
+
+}  // namespace
+
+std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity) {
+  if (!is_text(entity)) return std::nullopt;
+  // The frame it is drawn with: a text of a space at the current annotation scale, a
+  // block member (in no space) as stored.
+  const doc::AnnoVisibility shown = !entity.common.anno_scales().empty() && doc::entity_by_handle(drawing, entity.handle)
+                                        ? doc::shown_at_anno_scale(drawing, entity)
+                                        : doc::AnnoVisibility::plain();
+  return corners_as_shown(drawing, entity, shown);
+}
+
+std::optional<std::array<geom::Vec2, 4>> text_box_corners_in_viewport(const doc::Drawing& drawing,
+                                                                      const doc::Entity& entity, double scale) {
+  if (!is_text(entity)) return std::nullopt;
+  // Through a floating viewport annotation shows at the viewport's scale, whatever the
+  // model's current one.
+  const doc::AnnoVisibility shown = entity.common.anno_scales().empty()
+                                        ? doc::AnnoVisibility::plain()
+                                        : doc::shown_at_anno_factor(drawing, entity, 1.0 / scale);
+  return corners_as_shown(drawing, entity, shown);
 }
 
 }  // namespace quodra::engine

@@ -27,5 +27,9 @@ bool entity_is_selectable(const doc::Drawing& drawing, const doc::Entity& entity
 /// frame it is drawn with at the current annotation scale (none where it is hidden);
 /// a block member's is its own.
 std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity);
+/// The same frame of a model-space text as a floating viewport shows it, `scale` paper
+/// units a model unit: an annotative text takes the viewport's scale.
+std::optional<std::array<geom::Vec2, 4>> text_box_corners_in_viewport(const doc::Drawing& drawing,
+                                                                      const doc::Entity& entity, double scale);
 
 }  // namespace quodra::engine

@@ -10,6 +10,7 @@
 #include "doc/block_definition.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/session/document_views.h"
 #include "engine/session/session.h"
 #include "engine/spatial/shown.h"
 #include "ui/canvas/canvas.h"
@@ -121,15 +122,28 @@ void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransf
 std::optional<std::array<geom::Vec2, 4>> hover_text_box(HoverBoxCache& cache, const engine::DocumentSlot& slot,
                                                         doc::Handle handle) {
   if (!slot.drawing) return std::nullopt;
+  // Work carried through a floating viewport hovers model space, seen at its scale.
+  std::optional<std::uint64_t> viewport;
+  std::optional<double> scale;
+  if (slot.current_layout)
+    if (const auto active = engine::active_viewport(slot)) {
+      viewport = active->first.value;
+      scale = active->second.height / active->second.view_height;
+    }
   HoverBoxCache::Key key{handle.value, slot.drawing.get(), engine::content_revision(slot), slot.current_layout,
-                         slot.active_viewport_handle ? std::optional(slot.active_viewport_handle->value) : std::nullopt};
+                         viewport, scale};
   if (cache.key == key) return cache.box;
   const doc::Drawing& d = *slot.drawing;
   const doc::SharedEntity* e = nullptr;
-  if (const doc::EntityStore* space = doc::space_entities(d, slot.current_layout)) e = space->find(handle);
+  const std::optional<std::string_view> space =
+      scale ? std::nullopt : std::optional<std::string_view>(slot.current_layout);
+  if (const doc::EntityStore* store = doc::space_entities(d, space)) e = store->find(handle);
+  const bool through_viewport = e && scale;
   for (auto it = d.blocks.begin(); !e && it != d.blocks.end(); ++it)
     if (it->second) e = it->second->entities.find(handle);
-  cache.box = e ? engine::text_box_corners(d, **e) : std::nullopt;
+  cache.box = !e                 ? std::nullopt
+              : through_viewport ? engine::text_box_corners_in_viewport(d, **e, *scale)
+                                 : engine::text_box_corners(d, **e);
   cache.key = std::move(key);
   ++cache.computed;
   return cache.box;

@@ -57,7 +57,8 @@ struct HoverBoxCache {
     const void* drawing = nullptr;
     std::uint64_t change_counter = 0;
     std::optional<std::string> layout;
-    std::optional<std::uint64_t> viewport;
+    std::optional<std::uint64_t> viewport;  ///< the floating viewport work goes through
+    std::optional<double> viewport_scale;
     friend bool operator==(const Key&, const Key&) = default;
   };
   std::optional<Key> key;

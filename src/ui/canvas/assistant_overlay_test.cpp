@@ -9,6 +9,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/spatial/shown.h"
 #include "ui/shell/run_commands.h"
 #include "ui/canvas/test_canvas_for_tests.h"
 
@@ -102,6 +103,23 @@ TEST(HoverTextBox, TextsOfTheSpaceAndOfBlocksHaveBoxesLookedUpOncePerKey) {
   doc::Handle member{};
   block->entities.for_each([&](const doc::Entity& e) { member = e.handle; });
   EXPECT_TRUE(hover_text_box(cache, c.doc(), member)) << "a block member's text";
+}
+
+TEST(HoverTextBox, AModelTextHoveredThroughAViewportHasItsBox) {
+  testing::TestCanvas c;
+  doc::Text text;
+  text.value = "HELLO";
+  text.height = 10;
+  const doc::Handle h = c.add(text);
+  ASSERT_TRUE(run_command_from_ui(*c.app, "layout.set", nlohmann::json{{"name", "Layout1"}}));
+  ASSERT_TRUE(run_command_from_ui(*c.app, "mview", nlohmann::json{{"p1", {0, 0}}, {"p2", {40, 40}}}));
+  HoverBoxCache cache;
+  EXPECT_FALSE(hover_text_box(cache, c.doc(), h)) << "on the paper the model's text is not there";
+  ASSERT_TRUE(run_command_from_ui(*c.app, "mspace", nlohmann::json::object()));
+  const auto box = hover_text_box(cache, c.doc(), h);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box, engine::text_box_corners(*c.doc().drawing, **doc::entity_by_handle(*c.doc().drawing, h)));
+  EXPECT_EQ(cache.computed, 2u);
 }
 
 TEST(HoverTextBox, OutlineAndFillScaleAllFourChannels) {
