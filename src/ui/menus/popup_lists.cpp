@@ -48,32 +48,6 @@ bool rect_shown(ImVec2 min, ImVec2 max) {
 
 
 
-// A list up to `max_height` high: the height its content took in the last frame, so a
-// short list is not padded out; a first frame starts at the most.
-void scroll_area(const char* id, float max_height, const std::function<void()>& body) {
-  ImGuiStorage* memory = ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID(id);
-  ImGui::PushID(id);
-  const ImGuiID width_key = ImGui::GetID("width");
-  ImGui::PopID();
-  const float height = std::min(memory->GetFloat(key, max_height), max_height);
-  // A pop-up that takes its contents' size is only as wide as the area already is: the
-  // area asks for the width its rows took, so that they are not cut away, and for the
-  // room of its scroll bar when it scrolls.
-  const float width = std::max(memory->GetFloat(width_key, 0.0f), ImGui::GetContentRegionAvail().x);
-  float content = height, rows_width = 0;
-  if (ImGui::BeginChild(id, {width, height})) {
-    body();
-    const ImGuiWindow* area = ImGui::GetCurrentWindow();
-    content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
-    rows_width = area->DC.CursorMaxPos.x - area->DC.CursorStartPos.x;
-    if (content > height) rows_width += ImGui::GetStyle().ScrollbarSize;
-  }
-  ImGui::EndChild();
-  memory->SetFloat(key, std::max(content, 1.0f));
-  memory->SetFloat(width_key, rows_width);
-}
-
 }  // namespace
 
 const std::array<std::span<const ToolbarCommand>, 8> TOOLBAR_GROUPS = {
@@ -185,6 +159,31 @@ void select_by_type_list(AppState& app, std::span<const SelectTypeEntry> entries
     if (clicked) chosen = RunWithArguments{"select", nlohmann::json{{"handles", entries[i].handles}}};
   }
 }
+
+void scroll_area(const char* id, float max_height, const std::function<void()>& body) {
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(id);
+  ImGui::PushID(id);
+  const ImGuiID width_key = ImGui::GetID("width");
+  ImGui::PopID();
+  const float height = std::min(memory->GetFloat(key, max_height), max_height);
+  // A pop-up that takes its contents' size is only as wide as the area already is: the
+  // area asks for the width its rows took, so that they are not cut away, and for the
+  // room of its scroll bar when it scrolls.
+  const float width = std::max(memory->GetFloat(width_key, 0.0f), ImGui::GetContentRegionAvail().x);
+  float content = height, rows_width = 0;
+  if (ImGui::BeginChild(id, {width, height})) {
+    body();
+    const ImGuiWindow* area = ImGui::GetCurrentWindow();
+    content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
+    rows_width = area->DC.CursorMaxPos.x - area->DC.CursorStartPos.x;
+    if (content > height) rows_width += ImGui::GetStyle().ScrollbarSize;
+  }
+  ImGui::EndChild();
+  memory->SetFloat(key, std::max(content, 1.0f));
+  memory->SetFloat(width_key, rows_width);
+}
+
 
 void scroll_list_360(const std::function<void()>& body) { scroll_area("scroll_list_360", 360, body); }
 

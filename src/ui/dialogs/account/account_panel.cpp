@@ -16,6 +16,7 @@
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/palettes/assistant/routine_keep.h"
@@ -516,9 +517,8 @@ void show_account_tab(AppState& app) {
   if (account_tab_upkeep(state, view, mode, ImGui::GetFrameCount())) requests.push_back(assistant::Refresh{});
   if (const auto wait = account_repaint_after(view, account_clock_ms()); wait && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::milliseconds(*wait));
-  if (ImGui::BeginChild("cc-account-tab", {560, options_scroll_height(ImGui::GetCursorPosY())}))
-    account_panel_body(app, mode, view, state, requests);
-  ImGui::EndChild();
+  scroll_area("cc-account-tab", options_scroll_height(ImGui::GetCursorPosY()),
+              [&] { account_panel_body(app, mode, view, state, requests); });
   if (app.assistant)
     for (assistant::AccountRequest& r : requests) forward_account_request(app, std::move(r));
 }

@@ -574,7 +574,7 @@ void put_option(OptionsDraft& draft, const std::string& key, Json value) {
 
 float options_scroll_height(float used) {
   const float screen = ImGui::GetMainViewport()->WorkSize.y;
-  return std::max(160.0f, std::min(screen - 113 - std::max(0.0f, used), 420.0f));
+  return std::max(160.0f, screen - 113 - std::max(0.0f, used));
 }
 
 float preview_side(double size) { return std::isfinite(size) ? float(std::clamp(size, 1.0, 32.0)) : 1.0f; }

@@ -68,7 +68,8 @@ float preview_side(double size);
 bool apply_options(AppState& app, OptionsDraft& draft);
 
 /// The height of a page's scroll area when `used` points of the page are taken above it:
-/// what the screen leaves, at least 160 and at most 420 points.
+/// what the screen leaves, at least 160 points. The area is only as high as its content
+/// up to that, and as wide as the page.
 float options_scroll_height(float used);
 
 /// One frame of the dialog "options" (or "options:PAGE").

@@ -210,6 +210,19 @@ TEST_F(OptionsFrames, ChangesStandAtOnceTabsChangeThePageAndCloseCloses) {
   EXPECT_EQ(option("GRIPS"), 0);
 }
 
+TEST_F(OptionsFrames, TheAccountAndRoutinesAreasReachDownTheScreenButTakeOnlyTheirContent) {
+  testing::PointerFrames& f = frames("routines");
+  f.build();  // the area starts at the most and takes its content's height from then on
+  f.build();
+  const ObservedElement* window = f.find("Options", "dialog");
+  ASSERT_TRUE(window);
+  EXPECT_LT(window->height, 800 - 113 - 50) << "a short list is not padded out to the most";
+  std::vector<float> heights;
+  f.body = [&] { heights = {options_scroll_height(50), options_scroll_height(-5), options_scroll_height(700)}; };
+  f.build();
+  EXPECT_EQ(heights, (std::vector<float>{800 - 113 - 50, 800 - 113, 160}));
+}
+
 TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
   struct Case {
     const char* page;

@@ -12,6 +12,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/options/options_dialog.h"
 #include "ui/look/translation.h"
+#include "ui/menus/popup_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -161,9 +162,8 @@ void show_routines_tab(AppState& app, bool& keep_open) {
   // The reload may have changed the list: an inline row whose routine went closes now.
   (void)routines_tab_upkeep(state, kept_routine_names(app), ImGui::GetFrameCount(), false);
   std::vector<RoutineRequest> requests;
-  if (ImGui::BeginChild("cc-routines-tab", {560, options_scroll_height(ImGui::GetCursorPosY())}))
-    routines_tab_body(app, state, requests);
-  ImGui::EndChild();
+  scroll_area("cc-routines-tab", options_scroll_height(ImGui::GetCursorPosY()),
+              [&] { routines_tab_body(app, state, requests); });
   for (const RoutineRequest& r : requests)
     if (run_routine_action(app, state, routines_page_action_of(r))) keep_open = false;
 }
