@@ -369,10 +369,12 @@ struct AppState {
   /// An in-place field of the open dialog that held the keyboard lately (a layer being
   /// renamed): Escape then ends its edit and leaves the dialog open.
   TextFocusMarker dialog_field_edit;
-  /// A temporary override key held with Shift at a point prompt: its letter is kept from
-  /// the command line, typed, repeated or let go late, and `used` says a pick was made.
+  /// The letter of a temporary override key held with Shift at a point prompt, kept
+  /// from the command line while the key is down: a pick made meanwhile used it as the
+  /// override, else it is typed when the key comes up.
   struct HeldOverrideLetter {
     std::uint32_t kind = 0, snap_mode = 0;
+    std::vector<char32_t> text;
     bool used = false;
     std::string notice;  ///< the status-bar text that says the override acts
   } held_override_letter;

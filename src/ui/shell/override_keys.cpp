@@ -51,8 +51,9 @@ engine::TemporaryOverride override_for(AppState& app, const HeldKeys& held) {
   return o;
 }
 
-// What the status bar says while an override key is held: what it does to the pick.
-std::string override_notice(const engine::TemporaryOverride& o, char32_t key, bool used) {
+// What the status bar says while an override key is held: what it does to the pick, and
+// that letting go without a pick types its letter.
+std::string override_notice(const engine::TemporaryOverride& o, char32_t key, char32_t letter, bool used) {
   std::string what;
   switch (o.kind) {
     case engine::TemporaryOverride::SnapOff: what = "running object snaps toggled"; break;
@@ -61,16 +62,22 @@ std::string override_notice(const engine::TemporaryOverride& o, char32_t key, bo
     case engine::TemporaryOverride::OneSnap: what = std::string(engine::osnap_mode_name(o.snap_mode)) + " snap only"; break;
     default: what = "object snaps, grid snap and tracking off"; break;
   }
-  std::string k;
+  std::string k, l;
   base::append_utf8(k, key);
+  base::append_utf8(l, letter);
   if (used) return fmt::format("Shift+{}: {} for this pick", k, what);
-  return fmt::format("Shift+{} held: {} for a pick", k, what);
+  return fmt::format("Shift+{} held: {} for a pick; let go without one to type {}", k, what, l);
 }
 
-// The override key came up (or stopped counting). Its letter was an override key press,
-// so it never reaches the command line, whether a pick used the override or not.
-void end_override_hold(AppState& app) {
+// The override key came up (or stopped counting): its letter reaches the command line
+// ahead of this frame's typing, unless a pick used the override meanwhile.
+void give_back_letter(AppState& app, std::vector<RawEvent>& events) {
   AppState::HeldOverrideLetter& h = app.held_override_letter;
+  if (!h.used) {
+    std::vector<RawEvent> letters;
+    for (char32_t c : h.text) letters.push_back(TextEvent{c});
+    events.insert(events.begin(), letters.begin(), letters.end());
+  }
   if (!h.notice.empty() && app.status_notice.text == h.notice) app.status_notice.text.reset();
   h = {};
 }
@@ -145,7 +152,7 @@ void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEve
   if (o.kind >= engine::TemporaryOverride::SnapOff && typing_past(events, held, o)) o = {};
   AppState::HeldOverrideLetter& h = app.held_override_letter;
   const bool takes_letter = o.kind >= engine::TemporaryOverride::SnapOff;
-  if (!(takes_letter && h.kind == o.kind && h.snap_mode == o.snap_mode)) end_override_hold(app);
+  if (!(takes_letter && h.kind == o.kind && h.snap_mode == o.snap_mode)) give_back_letter(app, events);
   app.session.temporary_override = o;
   if (!takes_letter) return;
   // The key is down: its letter waits until it is known whether a pick uses it.
@@ -156,11 +163,12 @@ void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEve
     if (!t) return false;
     const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
     if (typed.kind != o.kind || typed.snap_mode != o.snap_mode) return false;
+    if (h.text.empty()) h.text.push_back(t->code_point);  // the key's repeats type nothing more
     return true;
   });
   if (held.pointer_down) h.used = true;
   const char32_t key = held.keys.empty() ? kNoKeyChar : key_char(held.keys.front());
-  h.notice = override_notice(o, key, h.used);
+  h.notice = override_notice(o, key, h.text.empty() ? key : h.text.front(), h.used);
   set_status_message(app, h.notice);
 }
 

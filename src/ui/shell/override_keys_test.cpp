@@ -83,9 +83,10 @@ TEST(OverrideKeys, WhenNothingIsOverridden) {
   EXPECT_EQ(typed.size(), 1u);  // nothing taken from the command line
 }
 
-// The letter of an override key held with Shift at a point prompt never reaches the
-// command line, whether or not a pick used the override before the key came up.
-TEST(OverrideKeys, AHeldLetterIsNeverTyped) {
+// A letter typed with Shift at a point prompt (C to close a polyline, the E of Extents)
+// reaches the command line once its key is up; only a pick made while the key is held
+// uses the override, and then the letter is not typed.
+TEST(OverrideKeys, AHeldLetterIsTypedUnlessAPickUsedIt) {
   const Modifiers shift{false, true, false, false, false};
   const HeldKeys shift_c{shift, {kKeyC}, false};
   auto app = asking("pline");
@@ -95,17 +96,16 @@ TEST(OverrideKeys, AHeldLetterIsNeverTyped) {
   EXPECT_EQ(app->session.temporary_override.snap_mode, 4u);
   ASSERT_EQ(down.size(), 1u);  // the letter waits while the key is down
   ASSERT_TRUE(app->status_notice.text);
-  EXPECT_EQ(*app->status_notice.text, "Shift+C held: Center snap only for a pick");
+  EXPECT_EQ(*app->status_notice.text, "Shift+C held: Center snap only for a pick; let go without one to type C");
   std::vector<RawEvent> repeat{KeyEvent{kKeyC, 0, KeyRole::Other, true, true}, TextEvent{U'C'}};
   apply_override_keys(*app, shift_c, repeat);
   EXPECT_EQ(repeat.size(), 1u);
-  // The key comes up without a pick, Shift still down, Enter pressed in the same frame:
-  // only the Enter reaches the command line.
+  // The key comes up, Shift still down, Enter pressed in the same frame: C goes first.
   std::vector<RawEvent> up{KeyEvent{kKeyEnter}};
   apply_override_keys(*app, HeldKeys{shift, {}, false}, up);
   EXPECT_EQ(app->session.temporary_override.kind, O::Ortho);
-  ASSERT_EQ(up.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<KeyEvent>(up[0]));
+  ASSERT_EQ(up.size(), 2u);
+  EXPECT_EQ(std::get<TextEvent>(up[0]).code_point, U'C');
   EXPECT_FALSE(app->status_notice.text);
 
   // Held over a pick: the override acted, and the letter is dropped when the key is up,
@@ -121,14 +121,14 @@ TEST(OverrideKeys, AHeldLetterIsNeverTyped) {
   EXPECT_FALSE(std::ranges::any_of(late, [](const RawEvent& e) { return std::holds_alternative<TextEvent>(e); }));
   EXPECT_EQ(app->session.temporary_override.kind, O::None);
 
-  // Another key down with it ends the override: the new key types, the held one does not.
+  // Another key down with it is typing: the held letter goes ahead of the new one.
   std::vector<RawEvent> first{TextEvent{U'E'}};
   apply_override_keys(*app, HeldKeys{shift, {kKeyE}, false}, first);
-  EXPECT_TRUE(first.empty());
   std::vector<RawEvent> second{TextEvent{U'x'}};
   apply_override_keys(*app, HeldKeys{Modifiers{}, {kKeyE, kKeyX}, false}, second);
-  ASSERT_EQ(second.size(), 1u);
-  EXPECT_EQ(std::get<TextEvent>(second[0]).code_point, U'x');
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(std::get<TextEvent>(second[0]).code_point, U'E');
+  EXPECT_EQ(std::get<TextEvent>(second[1]).code_point, U'x');
 
   // A frame whose events go on past the letter (the command line takes a batch of typed
   // keys at once, the toolkit still shows E held): typing, kept in order.
