@@ -245,6 +245,7 @@ bool is_transparent(const Image& s) {
 std::expected<AssistantPicture, PictureError> encode(DecodedPicture picture, PictureOrientation orientation) {
   std::optional<Image> decoded = to_image(std::move(picture));
   if (!decoded) return std::unexpected(PictureError::NotAPicture);
+  const std::uint32_t source_long_side = std::max(decoded->width, decoded->height);
   auto [w, h] = fit_picture_size(decoded->width, decoded->height);
   Image img = orient(scale_to(std::move(*decoded), w, h), orientation);
   const bool transparent = is_transparent(img);
@@ -272,6 +273,7 @@ std::expected<AssistantPicture, PictureError> encode(DecodedPicture picture, Pic
   out.data = std::make_shared<const std::string>(std::move(*bytes));
   out.width = img.width;
   out.height = img.height;
+  out.source_long_side = source_long_side;
   if (img.width <= kPreviewSide && img.height <= kPreviewSide) {
     out.preview_width = img.width;
     out.preview_height = img.height;

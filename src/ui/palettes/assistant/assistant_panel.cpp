@@ -762,14 +762,7 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
         // An empty clipboard changes nothing; a picture it cannot take says why.
         std::optional<ClipboardPicture> shot = read_clipboard_picture();
         if (!shot) break;
-        std::expected<assistant::AssistantPicture, assistant::PictureError> picture =
-            assistant::picture_from_rgba(shot->width, shot->height, std::move(shot->pixels));
-        if (!picture) {
-          chat.picture_notice = static_cast<std::uint8_t>(picture.error());
-          break;
-        }
-        chat.pending_pictures.push_back(std::move(*picture));
-        chat.picture_notice = kNoPictureNotice;
+        attach_picture(chat, assistant::picture_from_rgba(shot->width, shot->height, std::move(shot->pixels)));
         break;
       }
       case PanelRequest::AddPictures:

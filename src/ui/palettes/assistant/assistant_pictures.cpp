@@ -59,8 +59,13 @@ void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std
     chat.picture_notice = static_cast<std::uint8_t>(bytes.error());
     return;
   }
-  std::expected<assistant::AssistantPicture, assistant::PictureError> picture =
-      assistant::picture_from_file_bytes(*bytes);
+  attach_picture(chat, assistant::picture_from_file_bytes(*bytes));
+}
+
+void attach_picture(AssistantChatState& chat,
+                    std::expected<assistant::AssistantPicture, assistant::PictureError> picture) {
+  if (picture && picture->source_long_side > kAttachLongSideLimit)
+    picture = std::unexpected(assistant::PictureError::TooLarge);
   if (!picture) {
     chat.picture_notice = static_cast<std::uint8_t>(picture.error());
     return;

@@ -23,14 +23,21 @@ struct AssistantChatState;
 inline constexpr std::size_t kPendingPictureLimit = 4;
 // Notices of the pictures; the reader's refusals (0 to 3) keep their own numbers.
 inline constexpr std::uint8_t kFourPendingNotice = 4;
+// The chat takes pictures of at most this many pixels on their longer side, as its
+// too-many-pixels notice tells; the reader's own side limit is a larger one.
+inline constexpr std::uint32_t kAttachLongSideLimit = 5000;
 
 /// The notice's sentence, translated; none for 255.
 std::string picture_notice_text(std::uint8_t code);
 
 /// Attaches the picture file at `path` to the next instruction, or sets the notice that
-/// says why not: four pending already, a chat that would pass its limit, or the reader's
-/// refusal. `drawing` is the current drawing (0 without one).
+/// says why not: four pending already, a chat that would pass its limit, a picture too
+/// many pixels long, or the reader's refusal. `drawing` is the current drawing (0 without one).
 void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std::string& path);
+/// Attaches a picture the reader made (from a file or the clipboard) and clears the notice,
+/// or sets the notice of the reader's refusal or of a picture too many pixels long.
+void attach_picture(AssistantChatState& chat,
+                    std::expected<assistant::AssistantPicture, assistant::PictureError> picture);
 
 /// Whether a file's name makes it a picture a drop brings to the chat: its last extension
 /// is one of the picture formats, in any letter case.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assistant/picture_codecs.h"
 #include "engine/session/session.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/palettes/assistant/assistant_chat.h"
@@ -97,6 +98,33 @@ TEST(AssistantPictures, FilesAreAttachedWithinTheLimitsOrSayWhyNot) {
   EXPECT_EQ(chosen.pending_pictures.size(), 1u);
   EXPECT_EQ(chosen.picture_notice, 0) << "the second file is not a picture";
   fs::remove_all(dir);
+}
+
+// The chat's pixel limit is on the longer side as read, not on the scaled-down copy sent.
+TEST(AssistantPictures, PicturesLongerThanTheChatTakesSayTooManyPixels) {
+  struct Case {
+    std::uint32_t w, h;
+    bool taken;
+  };
+  for (const Case& c : {Case{5000, 1, true}, Case{1, 5000, true}, Case{5001, 1, false}, Case{1, 5001, false}}) {
+    AssistantChatState chat;
+    chat.picture_notice = 0;
+    std::vector<std::uint8_t> pixels(std::size_t(c.w) * c.h * 4, 90);
+    attach_picture(chat, assistant::picture_from_rgba(c.w, c.h, std::move(pixels)));
+    EXPECT_EQ(chat.pending_pictures.size(), c.taken ? 1u : 0u) << c.w << "x" << c.h;
+    EXPECT_EQ(chat.picture_notice, c.taken ? kNoPictureNotice : 2) << c.w << "x" << c.h;
+  }
+  // A file takes the same road.
+  const fs::path file = fs::temp_directory_path() / ("quodra_wide_" + std::to_string(::getpid()) + ".png");
+  const std::optional<std::string> wide =
+      assistant::codecs::encode_png_rgba(std::vector<std::uint8_t>(5001 * 4, 200), 5001, 1);
+  ASSERT_TRUE(wide);
+  std::ofstream(file, std::ios::binary) << *wide;
+  AssistantChatState chat;
+  add_picture_file(chat, 7, file.string());
+  EXPECT_TRUE(chat.pending_pictures.empty());
+  EXPECT_EQ(chat.picture_notice, 2);
+  fs::remove(file);
 }
 
 TEST(AssistantPictures, PictureFilesAreKnownByTheirLastExtension) {
