@@ -17,7 +17,9 @@ bool matches(const WheelModifiers& set, const Modifiers& held) {
 
 WheelScrollZoom wheel_scroll_and_zoom(std::span<const RawEvent> events, const WheelOptions& options,
                                       double screen_height) {
-  WheelScrollZoom out;
+  // The sums start from -0, the neutral element of addition: a frame without wheel
+  // movement gives -0, and any movement, +0 included, gives itself.
+  WheelScrollZoom out{.scroll_x = -0.0, .scroll_y = -0.0};
   double zoom_sum = 0;
   for (const RawEvent& e : events) {
     const auto* w = std::get_if<ScrollEvent>(&e);

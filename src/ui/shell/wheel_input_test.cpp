@@ -42,6 +42,8 @@ TEST(WheelInput, ScrollAndZoomOfAFrame) {
     EXPECT_DOUBLE_EQ(w.scroll_y, c.y) << c.what;
     EXPECT_DOUBLE_EQ(w.zoom, c.zoom) << c.what;
   }
+  EXPECT_TRUE(std::signbit(wheel_scroll_and_zoom({}, options, 700).scroll_y));  // no movement: -0
+  EXPECT_FALSE(std::signbit(wheel_scroll_and_zoom(std::vector<RawEvent>{wheel(0, 0)}, options, 700).scroll_y));
 }
 
 TEST(WheelInput, TheInstantScrollTakesTheToolkitsPlace) {
