@@ -10,6 +10,7 @@
 #include "engine/session/session.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/gpu/rgba_texture.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
@@ -182,19 +183,40 @@ void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant
   observe_last_item_as(app.control, ImGui::GetID("picture"), label, "image");
 }
 
+std::pair<float, float> picture_chip_size(float label_width, float label_height, float preview_width) {
+  return {label_width + preview_width + 30, std::max(label_height, kChipThumbnail) + 8};
+}
+
 bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
                           const std::string& caption, std::size_t index) {
+  constexpr float kMargin = 4, kRemoveSide = 14;
+  const float scale = kTextSmallSize / kTextBodySize;
+  const ImVec2 text = ImGui::CalcTextSize(caption.c_str());
+  const float label_w = text.x * scale, label_h = text.y * scale;
+  const auto [preview_w, preview_h] = thumbnail_size(picture.width, picture.height, kChipThumbnail);
+  const auto [chip_w, chip_h] = picture_chip_size(label_w, label_h, preview_w);
+  const float inner_h = chip_h - 2 * kMargin;
+
   ImGui::PushID(static_cast<int>(index));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 end{at.x + chip_w, at.y + chip_h};
+  const Palette palette = theme_palette();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(at, end, packed(palette[palette_index::kWindowFill]), 3.0f);
+  list->AddRect(at, end, packed(palette[palette_index::kSecondaryText]), 3.0f, 0, 1.0f);
   ImGui::BeginGroup();
+  ImGui::SetCursorScreenPos({at.x + kMargin, at.y + kMargin + (inner_h - preview_h) / 2});
   picture_thumbnail(app, textures, picture, kChipThumbnail);
-  ImGui::SameLine(0, 6);
-  ImGui::SetWindowFontScale(kTextSmallSize / kTextBodySize);
-  ImGui::AlignTextToFramePadding();
+  ImGui::SetCursorScreenPos({at.x + kMargin + preview_w + 2, at.y + kMargin + (inner_h - label_h) / 2});
+  ImGui::SetWindowFontScale(scale);
   ImGui::TextUnformatted(caption.c_str());
   ImGui::SetWindowFontScale(1);
   observe_last_item_as(app.control, ImGui::GetID("caption"), caption, "text");
-  ImGui::SameLine(0, 6);
-  const bool remove = text_button_with_tip(app.control, kRemovePictureIcon, 18, "Remove this picture", false);
+  ImGui::SetCursorScreenPos({end.x - kMargin - kRemoveSide, at.y + kMargin + (inner_h - kRemoveSide) / 2});
+  const bool remove = text_button_with_tip(app.control, kRemovePictureIcon, kRemoveSide, "Remove this picture", false);
+  // The chip's whole place is the group's, whatever its content took.
+  ImGui::SetCursorScreenPos(at);
+  ImGui::Dummy({chip_w, chip_h});
   ImGui::EndGroup();
   ImGui::PopID();
   return remove;

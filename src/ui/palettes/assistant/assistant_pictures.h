@@ -105,8 +105,12 @@ class PictureTextures {
 /// The preview in a square `box`: the texture, or a faint placeholder while it has none.
 void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
                        float box);
-/// A pending picture's chip: its thumbnail, `caption` and a remove button; true when the
-/// remove button was clicked.
+/// The size of a pending picture's chip around a label and a preview of the given sizes:
+/// a 4-point margin all round, the preview, a 2-point gap, the label, a 6-point gap and
+/// the 14-point remove button, at least the 32-point preview box high.
+std::pair<float, float> picture_chip_size(float label_width, float label_height, float preview_width);
+/// A pending picture's chip: a framed thumbnail, `caption` and a remove button; true when
+/// the remove button was clicked.
 bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
                           const std::string& caption, std::size_t index);
 /// The thumbnails of a sent instruction's pictures, in order.

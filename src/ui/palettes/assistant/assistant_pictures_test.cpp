@@ -31,6 +31,17 @@ TEST(AssistantPictures, ThumbnailsKeepTheirShapeWithinTheBox) {
   }
 }
 
+TEST(AssistantPictures, AChipFramesItsLabelAndPreview) {
+  struct Case {
+    float label_w, label_h, preview_w, w, h;
+  };
+  for (const Case& c : {Case{60, 14, 32, 122, 40}, Case{60, 40, 1, 91, 48}, Case{0, 0, 32, 62, 40}}) {
+    const auto [w, h] = picture_chip_size(c.label_w, c.label_h, c.preview_w);
+    EXPECT_FLOAT_EQ(w, c.w) << c.label_w << " " << c.preview_w;
+    EXPECT_FLOAT_EQ(h, c.h) << c.label_h;
+  }
+}
+
 TEST(AssistantPictures, HintTexts) {
   EXPECT_EQ(tier_hover_text(false), "For most drawing work\nAbout 2\xE2\x80\x93" "20 credits an instruction");
   EXPECT_EQ(tier_hover_text(true),
