@@ -58,7 +58,7 @@ void show_graphics_notice(AppState& app) {
   // It opens at 340 by 420 points and the user may resize it; the text wraps at its width.
   ImGui::SetNextWindowSize(ImVec2(340, 420), ImGuiCond_Appearing);
   bool dismiss = false;
-  if (gui::Begin("Graphics error###vt_gpu_notice", nullptr, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin("Graphics error###cc_gpu_notice", nullptr, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, "Graphics error", "dialog");
     ImGui::PushTextWrapPos(0.0f);
     const std::vector<std::string> lines = graphics_notice_lines(notice);

@@ -57,7 +57,7 @@ TEST(GraphicsNotice, OpensAtItsDefaultSizeWhateverItsText) {
   show_graphics_notice(*app);
   frame.next();
   show_graphics_notice(*app);
-  const ImGuiWindow* window = ImGui::FindWindowByName("Graphics error###vt_gpu_notice");
+  const ImGuiWindow* window = ImGui::FindWindowByName("Graphics error###cc_gpu_notice");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Size.x, 340.0f);
   EXPECT_EQ(window->Size.y, 420.0f);
