@@ -101,10 +101,8 @@ void app_ui_frame(AppState& app) {
         if (!path.empty()) open_file_from_ui(app, path);
     // Whatever the keys do, a copy made since the last frame reaches the system clipboard.
     deliver_clipboard_copy(app);
-    // A popup has the keyboard while it is open, but for the drafting aids' function keys;
-    // a text field or the in-place text editor keeps the keys it types with.
-    handle_keyboard_shortcuts(app, toolkit_text_edit_active() || sheet_text_active(app),
-                              ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
+    // A text field or the in-place text editor keeps the keys it types with.
+    handle_keyboard_shortcuts(app, toolkit_text_edit_active() || sheet_text_active(app));
   }
   const double start = program_ms();
   observe_frame_start(app.control);

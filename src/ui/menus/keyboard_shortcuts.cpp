@@ -71,14 +71,6 @@ const std::vector<ParsedShortcut>& parsed_shortcut_table() {
   return table;
 }
 
-// The function keys that switch a drafting aid (those of the status bar's toggles): they
-// open nothing, so they act while a menu is open, as they do over the status bar's own
-// menus, which stay open while snap modes are ticked.
-bool drafting_toggle_key(const KeyboardShortcut& row) {
-  static constexpr std::string_view kToggles[] = {"osnap", "isoplane", "grid", "ortho", "snap", "polar", "otrack", "dynmode"};
-  return row.keys.starts_with('F') && std::ranges::find(kToggles, row.id) != std::end(kToggles);
-}
-
 // Takes every press of the chord out of the events, with the text that press typed (a
 // digit of Ctrl+1 arrives as text as well, right after its key); true when there was one.
 // With `repeats` a key repeat counts as a press too.
@@ -127,34 +119,33 @@ void run_shortcut(AppState& app, std::string_view id) {
 
 
 std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEvent>& events, bool text_focus,
-                                                bool apple, bool menu_open) {
+                                                bool apple) {
   static const KeyChord razivoduz = *parse_key_chord(kRazivoduzKeys), quit = *parse_key_chord(kQuitKeys);
   std::vector<std::string_view> ids;
   // RazivOduz's chord is taken like Escape: a held key's repeats are presses as well.
-  if (!menu_open && take_chord(events, razivoduz, apple, true)) ids.push_back("ui.toggle.razivoduz");
+  if (take_chord(events, razivoduz, apple, true)) ids.push_back("ui.toggle.razivoduz");
   if (text_focus) return ids;
-  if (!menu_open)
-    for (std::string_view id : clipboard_event_commands(app, events, apple)) ids.push_back(id);
+  for (std::string_view id : clipboard_event_commands(app, events, apple)) ids.push_back(id);
   // The table's rows in table order: a Shift row takes its press before its plain twin
   // can, and presses made together run in the table's order, not the order typed.
   for (const ParsedShortcut& s : parsed_shortcut_table())
-    if ((!menu_open || drafting_toggle_key(*s.row)) && take_chord(events, s.chord, apple) &&
+    if (take_chord(events, s.chord, apple) &&
         std::find(ids.begin(), ids.end(), s.row->id) == ids.end())
       ids.push_back(s.row->id);
-  if (!menu_open && take_chord(events, quit, apple)) ids.push_back("ui.quit");
+  if (take_chord(events, quit, apple)) ids.push_back("ui.quit");
   // The assistant's drawing is not the user's to change while it works.
   if (app.assistant_turn && !nested_command_flag())
     std::erase_if(ids, [](std::string_view id) { return !is_ui_command_id(id); });
   return ids;
 }
 
-void handle_keyboard_shortcuts(AppState& app, bool text_focus, bool menu_open) {
+void handle_keyboard_shortcuts(AppState& app, bool text_focus) {
   // The closing prompts have the keyboard until the drawings are closed or kept.
   const bool closing = app.close_requested || app.close_retry || app.exit_after_close_flow ||
                        (app.services.close_flow_running && app.services.close_flow_running(app));
   if (closing) return;
   for (std::string_view id :
-       shortcut_commands(app, command_line_state(app).frame_events, text_focus, kAppleKeys, menu_open))
+       shortcut_commands(app, command_line_state(app).frame_events, text_focus, kAppleKeys))
     run_shortcut(app, id);
 }
 

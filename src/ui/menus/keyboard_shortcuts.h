@@ -34,13 +34,13 @@ inline constexpr std::string_view kRazivoduzKeys = "Cmd+8";
 /// pressed (a paste reads the system clipboard's text first), then the table's in table
 /// order. While `text_focus` (a text field or the in-place text editor has the keyboard)
 /// only the RazivOduz chord is taken: the other keys are the field's. While the
-/// assistant works only interface commands are given. While `menu_open` (a menu or list
-/// has the keyboard) only the function keys of the drafting aids (F3, F5, F7 to F12) act.
+/// assistant works only interface commands are given. An open menu or popup does not
+/// hold the keys back: none of them takes these chords itself.
 std::vector<std::string_view> shortcut_commands(AppState& app, std::vector<RawEvent>& events, bool text_focus,
-                                                bool apple, bool menu_open = false);
+                                                bool apple);
 
 /// Once a frame, before the canvas and the command line see the frame's keys: runs the
 /// shortcut commands. Nothing while the window is closing.
-void handle_keyboard_shortcuts(AppState& app, bool text_focus, bool menu_open = false);
+void handle_keyboard_shortcuts(AppState& app, bool text_focus);
 
 }  // namespace quodra::ui

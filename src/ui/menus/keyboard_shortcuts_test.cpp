@@ -140,7 +140,7 @@ TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
     const char* what;
     std::vector<KeyEvent> keys;
     Ids ids;
-    bool text_focus = false, apple = false, assistant = false, menu_open = false;
+    bool text_focus = false, apple = false, assistant = false;
   };
   const Modifiers alt_shift{.shift = true, .alt = true};
   const Case cases[] = {
@@ -169,18 +169,13 @@ TEST(KeyboardShortcuts, AFramesKeysGiveTheirCommandsInOrder) {
        {"copyclip"}, false, true},
       {"while the assistant works", {press(kKeyV, kShortcutCtrl), press(kKey9, kShortcutCtrl)},
        {"ui.toggle.cmdline"}, false, false, true},
-      {"a menu open: only the drafting aids' function keys",
-       {press(kKeyF3), press(kKeyF1), press(kKeyF2), press(kKeyZ, kShortcutCtrl),
-        press(kKeyV, kShortcutCtrl), press(kKey8, kShortcutCtrl), press(kKeyF7), press(kKeyF8),
-        press(kKeyQ, kShortcutCtrl)},
-       {"osnap", "grid", "ortho"}, false, false, false, true},
   };
   for (const Case& c : cases) {
     auto app = new_app_state(engine::new_session());
     engine::new_drawing_document(app->session, true);
     if (c.assistant) app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
     std::vector<RawEvent> events(c.keys.begin(), c.keys.end());
-    EXPECT_EQ(shortcut_commands(*app, events, c.text_focus, c.apple, c.menu_open), c.ids) << c.what;
+    EXPECT_EQ(shortcut_commands(*app, events, c.text_focus, c.apple), c.ids) << c.what;
   }
 }
 
