@@ -305,9 +305,9 @@ std::string_view auto_language_code(std::span<const std::string> locale_candidat
 
 std::string_view resolve_interface_language(std::uint8_t setting, std::span<const std::string> candidates,
                                             const std::function<bool(std::string_view)>& displayable) {
-  // The chosen language, or for auto the system's; either stands only when the interface can draw it.
-  const std::string_view code =
-      setting >= 1 && setting <= kLanguages.size() ? kLanguages[setting - 1].code : auto_language_code(candidates);
+  if (setting >= 1 && setting <= kLanguages.size()) return kLanguages[setting - 1].code;
+  // The system's language, when the interface can show it.
+  const std::string_view code = auto_language_code(candidates);
   return displayable(code) ? code : std::string_view("en");
 }
 

@@ -149,8 +149,8 @@ std::vector<std::string> interface_locale_candidates(const std::optional<std::st
 bool language_displayable(std::string_view code);
 
 /// The language in force for a stored setting (0 "auto", 1-19 a row of LANGUAGES): a
-/// fixed setting gives its code, "auto" the first candidate `match_locale` accepts; either
-/// stands only when `displayable` says yes for it, else "en". Settings past 19 count as "auto".
+/// fixed setting gives its code; "auto" the first candidate `match_locale` accepts,
+/// provided `displayable` says yes for it, else "en". Settings past 19 count as "auto".
 std::string_view resolve_interface_language(std::uint8_t setting, std::span<const std::string> candidates,
                                             const std::function<bool(std::string_view)>& displayable);
 /// `resolve_interface_language` with `language_displayable`.

@@ -136,19 +136,15 @@ TEST(Translation, LocalesMatchByPrimarySubtag) {
   for (auto [locale, code] : cases) EXPECT_EQ(match_locale(locale), code) << locale;
 }
 
-TEST(Translation, TheLanguageInForceNeedsFontsThatShowIt) {
+TEST(Translation, AutoFollowsTheFirstMatchingCandidateWhenItsFontsExist) {
   auto yes = [](std::string_view) { return true; };
   auto no_chinese = [](std::string_view code) { return code != "zh"; };
-  auto only_latin = [](std::string_view code) { return code != "zh" && code != "ko" && code != "ar" && code != "vi"; };
   using V = std::vector<std::string>;
   EXPECT_EQ(resolve_interface_language(0, V{"nb-NO"}, yes), "en");
   EXPECT_EQ(resolve_interface_language(0, V{"nb-NO", "fr-CA", "de-DE"}, yes), "fr");
   EXPECT_EQ(resolve_interface_language(0, V{}, yes), "en");
   EXPECT_EQ(resolve_interface_language(0, V{"zh-CN"}, no_chinese), "en");
-  // A language chosen outright falls back too when no font covers it.
-  for (std::uint8_t setting : {10, 12, 14, 19}) EXPECT_EQ(resolve_interface_language(setting, V{}, only_latin), "en");
-  EXPECT_EQ(resolve_interface_language(10, V{}, yes), "zh");
-  EXPECT_EQ(resolve_interface_language(12, V{"zh"}, no_chinese), "ko");
+  EXPECT_EQ(resolve_interface_language(10, V{}, no_chinese), "zh");  // an explicit choice stands
   EXPECT_EQ(resolve_interface_language(4, V{"de"}, yes), "pt-BR");
 }
 
