@@ -250,8 +250,9 @@ TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
     Handler h;
     bare(h);
     h.settings.ui.docking = workspace_from_json(c.layout).value();
-    if (c.close_first)
+    if (c.close_first) {
       ASSERT_TRUE(apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "assistant"}})) << c.name;
+    }
     EXPECT_EQ(handle_ui_command(*h.app, "ui.panel.assistant", base::JsonValue()).kind, K::Done) << c.name;
     EXPECT_EQ(interface_checked_state(h.settings.ui, "ui.panel.assistant"), true) << c.name;
     EXPECT_EQ(split_size(h.settings.ui), c.size) << c.name;
