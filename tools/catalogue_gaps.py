@@ -46,7 +46,7 @@ RIBBON_TAB = re.compile(r'\bT\(\s*' + STRING)
 UI = "src/ui/"
 TABLES = [
     # Unit, colour, lineweight and object-kind names.
-    ("src/engine/blocks/block_references.cpp", "insunits_name"),
+    ("src/engine/units/unit_format.cpp", "insunits_name"),
     (UI + "palettes/properties/current_rows.cpp", "INSUNITS_NAMES"),
     (UI + "palettes/assistant/assistant_chat.cpp", "kContextUnitNames"),
     (UI + "look/display_helpers.h", "ENTITY_KIND_NAMES"),
