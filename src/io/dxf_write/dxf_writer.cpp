@@ -17,7 +17,6 @@
 #include "base/byte_sink.h"
 #include "base/utf8.h"
 #include "dxf/code_page.h"
-#include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
 #include "doc/store_walks.h"
