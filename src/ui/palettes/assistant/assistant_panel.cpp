@@ -240,13 +240,17 @@ constexpr std::array<const char*, 5> kNoticeParagraphs = {
     "Each instruction is one undo step, and you can keep or undo what it changed."};
 
 void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
-  const ImU32 text = packed(theme_palette()[palette_index::kText]);
+  const Palette palette = theme_palette();
+  const ImU32 text = packed(palette[palette_index::kText]), bullet = packed(palette[palette_index::kSecondaryText]);
   panel_text(tr_string("Scrivel, the drawing assistant"), text);
   panel_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
                        "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
              text);
   for (const char* item : kSentItems) {
-    ImGui::Bullet();
+    ImGui::Dummy({6, 0});
+    ImGui::SameLine(0, 0);
+    panel_text("\xC2\xB7", bullet);  // a middle dot, the same in every language
+    ImGui::SameLine();
     panel_text(tr_string(item), text);
   }
   for (const char* paragraph : kNoticeParagraphs) panel_text(tr_string(paragraph), text);
