@@ -32,16 +32,21 @@ namespace {
 constexpr float kRoutineTextColumn = 300.0f;
 
 
-// The name, and after it the day it was kept where that is known.
-void routine_row_plain(AppState& app, const KeptRoutine& routine) {
+// The name, and after it the first line of the description or the day it was kept where
+// that is known.
+void routine_row_plain(AppState& app, const KeptRoutine& routine, bool description_in_row) {
   const std::string name = chat_preview_text(routine.name);
   ImGui::BeginGroup();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(name.c_str());
   observe_panel_text(app, name);
-  if (const std::string kept(base::first_chars(chat_preview_text(routine.kept), 10)); !kept.empty()) {
+  const std::string after =
+      description_in_row ? chat_preview_text(std::string_view(routine.does).substr(0, routine.does.find('\n')))
+                         : std::string(base::first_chars(chat_preview_text(routine.kept), 10));
+  if (!after.empty()) {
     ImGui::SameLine();
-    panel_small_text(kept, packed(theme_palette()[palette_index::kSecondaryText]));
+    panel_small_text(after, packed(theme_palette()[palette_index::kSecondaryText]));
+    observe_panel_text(app, after);
   }
   ImGui::EndGroup();
 }
@@ -53,10 +58,11 @@ float button_row_width(std::initializer_list<const char*> captions) {
   return w;
 }
 
-void routine_row(AppState& app, const KeptRoutine& routine, std::vector<RoutineRequest>& requests) {
+void routine_row(AppState& app, const KeptRoutine& routine, bool description_in_row,
+                 std::vector<RoutineRequest>& requests) {
   const float start = ImGui::GetCursorPosX();
   const float avail = ImGui::GetContentRegionAvail().x;
-  routine_row_plain(app, routine);
+  routine_row_plain(app, routine, description_in_row);
   const float used = ImGui::GetItemRectSize().x;
   // A narrow panel moves the column left so that the buttons stay in view.
   const float column = std::min(kRoutineTextColumn, avail - button_row_width({"Run", "Rename", "Delete"}));
@@ -121,6 +127,7 @@ KeptRowMode row_mode_in(const KeptRowsView& rows, std::string_view name) {
 
 KeptRowsView rows_view_of(KeptRoutinesListState& state) {
   KeptRowsView rows;
+  rows.description_in_row = true;
   if (state.rename) {
     rows.renamed = &state.rename->name;
     rows.rename_text = &state.rename->text;
@@ -139,15 +146,16 @@ void kept_routine_row(AppState& app, const KeptRowsView& rows, const KeptRoutine
   const std::string* message = rows.message && rows.message->first == routine.name ? &rows.message->second : nullptr;
   ImGui::PushID(routine.name.c_str());
   if (mode == KeptRowMode::Normal) {
-    routine_row(app, routine, requests);
+    routine_row(app, routine, rows.description_in_row, requests);
   } else if (mode == KeptRowMode::ConfirmDelete) {
-    routine_row_plain(app, routine);
+    routine_row_plain(app, routine, rows.description_in_row);
     routine_delete_confirm(app, preview_colour, requests, routine.name);
   } else {
     rename_routine_row(app, rows, requests);
     if (message) show_assistant_notice(app, *message, message_colour);
   }
-  if (const std::string preview = chat_preview_text(routine.does); !preview.empty()) {
+  if (const std::string preview = rows.description_in_row ? std::string() : chat_preview_text(routine.does);
+      !preview.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, preview_colour);
     ImGui::TextUnformatted(preview.c_str());
     ImGui::PopStyleColor();

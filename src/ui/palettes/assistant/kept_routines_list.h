@@ -89,6 +89,9 @@ struct KeptRowsView {
   TextFocusMarker* focus_mark = nullptr;
   const std::string* confirming = nullptr;                        ///< the routine whose delete is asked about
   const std::pair<std::string, std::string>* message = nullptr;  ///< routine, text
+  /// The assistant panel's rows: the description's first line beside the name, in place of
+  /// the day kept and of the preview line under the row.
+  bool description_in_row = false;
 };
 
 /// The list's body: the rows, the routines folder and the loader's report.

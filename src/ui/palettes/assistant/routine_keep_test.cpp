@@ -16,6 +16,7 @@
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/kept_routines_list.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
@@ -209,6 +210,34 @@ TEST_F(KeptRoutines, TheListRenamesAndDeletesAfterAsking) {
   run_routine_requests(*app, list, false);
   for (int i = 0; i < 5; ++i) app_logic_frame(*app);
   EXPECT_EQ(entities(), 1u);
+}
+
+// The assistant panel's list shows the description's first line beside the name; the options
+// page's rows (the shared body with the flag left off) the day kept.
+TEST(KeptRoutineRows, TheRowTextFollowsItsHost) {
+  auto app = new_app_state(engine::new_session());
+  testing::PointerFrames ui(*app);
+  const std::vector<KeptRoutine> routines = {{"short", "Draws a box\nsecond line", "2026-01-05"}};
+  app->session.routines.routines = {{"short", "", {}}};
+  KeptRoutinesListState panel{.routines = routines};
+  std::vector<RoutineRequest> requests;
+  struct Case {
+    bool in_panel;
+    std::vector<std::string> shown, not_shown;
+  };
+  for (const Case& c : {Case{true, {"short", "Draws a box"}, {"2026-01-05", "Draws a box second line"}},
+                        Case{false, {"short", "2026-01-05"}, {"Draws a box"}}}) {
+    ui.body = [&] {
+      if (c.in_panel) kept_routines_list(*app, panel);
+      else kept_routines_body(*app, routines, KeptRowsView{}, requests);
+    };
+    ui.build();
+    for (const std::string& text : c.shown) EXPECT_TRUE(ui.find(text, "text")) << text << c.in_panel;
+    for (const std::string& text : c.not_shown) EXPECT_FALSE(ui.find(text, "text")) << text << c.in_panel;
+    const ObservedElement* run = ui.find("Run", "button");
+    ASSERT_TRUE(run);
+    EXPECT_GE(run->left, 300) << "the buttons start at the column";
+  }
 }
 
 TEST(KeptRoutinesReport, NamesTheFilesThatAreNoRoutinesAndTheOnesOverTheLimit) {
