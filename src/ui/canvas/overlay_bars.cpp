@@ -144,7 +144,6 @@ void compare_bar_contents(const BarColours& c, const CompareCounts& counts, std:
 
 void assistant_banner_contents(const BarColours& c, bool& stop) {
   bar_bold_text(c.text, tr("Scrivel is working"));
-  bar_text(c.secondary, "\xE2\x80\x94");
   if (bar_button("Stop")) stop = true;
   ImGui::NewLine();
 }
