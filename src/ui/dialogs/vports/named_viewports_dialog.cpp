@@ -29,8 +29,14 @@ std::optional<std::string>& remembered_vports_selection() {
 
 ImU32 vports_colour(const Rgba& c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
+constexpr float kPreviewWidth = 180, kPreviewHeight = 120;
+constexpr float kNameWidth = 160;
+
+// The title in the interface language, under one window id whatever the language.
+std::string window_title() { return tr_string("Named Viewports") + "###namedvp"; }
+
 void paint_vports_preview(std::span<const doc::VportTile> tiles) {
-  const ImVec2 size(180, 120);
+  const ImVec2 size(kPreviewWidth, kPreviewHeight);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(size);
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -82,9 +88,9 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
     ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
-    if (gui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse)) {
-      observe_current_window(app.control, "Named Viewports", "dialog");
-      ImGui::TextUnformatted("Open a drawing first.");
+    if (gui::Begin(window_title().c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+      observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
+      ImGui::TextUnformatted(tr("Open a drawing first."));
     }
     ImGui::End();
     return;
@@ -94,52 +100,52 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string> selected = named_viewports_selection(view.saved, remembered, view.current);
   bool restore = false, close = false;
   std::optional<nlohmann::json> delete_call;
-  ImGui::SetNextWindowSize({420, 0}, ImGuiCond_FirstUseEver);
-  if (gui::Begin("Named Viewports###namedvp", &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
-    observe_current_window(app.control, "Named Viewports", "dialog");
+  ImGui::SetNextWindowSize({400, 420}, ImGuiCond_FirstUseEver);
+  if (gui::Begin(window_title().c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+    observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
     if (view.model_space) {
-      const std::string heading = "Current name: " + view.current.value_or("*Active");
-      ImGui::TextUnformatted(heading.c_str());
+      ImGui::TextUnformatted(tr_fill("Current name: {name}", {{"name", view.current.value_or("*Active")}}).c_str());
     } else {
-      ImGui::TextDisabled("Saved model space configurations to place in this layout");
+      ImGui::TextDisabled("%s", tr("Saved model space configurations to place in this layout"));
     }
     ImGui::Separator();
-    if (view.saved.empty()) ImGui::TextUnformatted("This drawing has no named viewport configurations.");
-    // A short list with the chosen configuration's preview beside it.
-    const doc::ViewportConfig* chosen = nullptr;
-    if (ImGui::BeginChild("namedvp_list", ImVec2(200, 120))) {
+    if (view.saved.empty()) ImGui::TextUnformatted(tr("This drawing has no named viewport configurations."));
+    // One row per configuration, its name beside its preview; the list takes the height the
+    // buttons leave.
+    const float buttons = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
+    if (ImGui::BeginChild("namedvp_list", ImVec2(0, -buttons))) {
       for (const doc::ViewportConfig& c : view.saved) {
         ImGui::PushID(c.name.c_str());
         const bool is_selected = selected && *selected == c.name;
         // A double-click restores the configuration at once, as Restore does.
-        if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick, ImVec2(180, 0))) {
+        if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick,
+                            ImVec2(kNameWidth, kPreviewHeight))) {
           selected = c.name;
           if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) restore = true;
         }
         observe_last_item(app.control, c.name, "option", true, is_selected);
+        ImGui::SameLine();
+        paint_vports_preview(c.tiles);
         ImGui::PopID();
       }
     }
     ImGui::EndChild();
-    for (const doc::ViewportConfig& c : view.saved)
-      if (selected && *selected == c.name) chosen = &c;
-    ImGui::SameLine();
-    paint_vports_preview(chosen ? std::span<const doc::VportTile>(chosen->tiles) : std::span<const doc::VportTile>());
     ImGui::Separator();
     ImGui::BeginDisabled(!selected);
-    if (gui::Button("Restore")) restore = true;
+    if (gui::Button(tr("Restore"))) restore = true;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
-                                               : "Place this configuration's viewports in the layout");
-    observe_last_item(app.control, "Restore", "button", selected.has_value());
+      ImGui::SetTooltip("%s", view.model_space ? tr("Show this configuration's viewports")
+                                               : tr("Place this configuration's viewports in the layout"));
+    observe_last_item(app.control, tr_string("Restore"), "button", selected.has_value());
     ImGui::SameLine();
-    if (gui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Delete the saved configuration");
-    observe_last_item(app.control, "Delete", "button", selected.has_value());
+    if (gui::Button(tr("Delete")) && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+      ImGui::SetTooltip("%s", tr("Delete the saved configuration"));
+    observe_last_item(app.control, tr_string("Delete"), "button", selected.has_value());
     ImGui::EndDisabled();
     ImGui::SameLine();
-    close = gui::Button("Close");
-    observe_last_item(app.control, "Close", "button");
+    close = gui::Button(tr("Close"));
+    observe_last_item(app.control, tr_string("Close"), "button");
   }
   ImGui::End();
   if (selected) remembered = selected;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -67,7 +68,7 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", "Three"}}));
   EXPECT_EQ(engine::named_vports_view(app->session).current, "Three");
 
-  // The dialog's own texts stay as written whatever the interface language.
+  // The dialog's texts show in the interface language; the names stay as saved.
   ScopedInterfaceLanguage german("de");
   testing::PointerFrames f(*app);
   bool keep_open = true;
@@ -80,26 +81,30 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
     f.click(testing::element_centre(*e));
   };
   f.build();
+  const ObservedElement* dialog = f.find("Benannte Ansichtsfenster", "dialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->width, 400);
+  EXPECT_EQ(dialog->height, 420);
   const ObservedElement* three = f.find("Three", "option");
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(three->selected, true);  // the live tiling's configuration
-  // The names stand one under another; the one preview is beside the list, not between them.
+  // Each row holds its own preview, so the rows stand at least a preview's height apart.
   const ObservedElement* two_row = f.find("Two", "option");
   ASSERT_NE(two_row, nullptr);
-  EXPECT_LT(std::abs(three->top - two_row->top), 2 * ImGui::GetFrameHeight());
+  EXPECT_GE(std::abs(two_row->top - three->top), 120);
   click("Two", "option");
-  click("Restore", "button");
+  click("Wiederherstellen", "button");
   EXPECT_FALSE(keep_open);
   EXPECT_EQ(engine::vports_tile_count(app->session), 2u);
 
   keep_open = true;
-  click("Delete", "button");  // the remembered "Two"
+  click("L\u00f6schen", "button");  // the remembered "Two"
   EXPECT_TRUE(keep_open);
   const engine::NamedVportsView after = engine::named_vports_view(app->session);
   ASSERT_EQ(after.saved.size(), 1u);
   EXPECT_EQ(after.saved[0].name, "Three");
   EXPECT_EQ(after.current, std::nullopt);
-  click("Close", "button");
+  click("Schlie\u00dfen", "button");
   EXPECT_FALSE(keep_open);
 
   // A click on one name, then a double-click on another, restores the second.
