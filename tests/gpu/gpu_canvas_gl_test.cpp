@@ -17,7 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/drawing_lookup.h"
+#include "engine/session/document_views.h"
+#include "engine/session/operations.h"
 #include "render/raster_output.h"
+#include "render/test_drawing.h"
+#include "ui/canvas/canvas.h"
+#include "ui/frame/frame_logic.h"
+#include "ui/frame/frame_ui.h"
+#include "ui/shell/app_state.h"
 #include "ui/gpu/gpu_canvas.h"
 #include "ui/shell/hidden_gl_window.h"
 
@@ -514,6 +522,59 @@ TEST_F(GpuCanvasGl, PaintsThroughImGuiWithTheDragPreview) {
   for (int x : {1, 128, 254}) EXPECT_GT(pixel(moved, x, 31)[1], 200) << x;  // edge to edge, at y = 80.25
   ImGui_ImplOpenGL3_Shutdown();
   ImGui::DestroyContext();
+}
+
+// The desktop's selection highlight goes through the GPU overlay: a pan of a few points
+// keeps the vertex origin, so it moves the batches without building or uploading them.
+TEST_F(GpuCanvasGl, ASelectionPannedByAFewPointsKeepsItsBatches) {
+  ImGuiContext* imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(800, 600);
+  ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+  {
+    std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+    engine::add_document(app->session, std::make_shared<const doc::Drawing>(render::mixed_drawing(60)), "sel",
+                         std::nullopt);
+    auto frame = [&] {
+      io.DeltaTime = 1.0f / 60;
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui::NewFrame();
+      app_logic_frame(*app);
+      app_ui_frame(*app);
+      ImGui::Render();
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    engine::DocumentSlot& slot = *app->session.current_document();
+    const doc::EntityStore& model = *doc::space_entities(*slot.drawing, std::nullopt);
+    model.for_each([&](const doc::Entity& e) {
+      if (slot.selection.size() < 8) slot.selection.push_back(e.handle);
+    });
+    frame();
+    CanvasState& cs = canvas_state(*app);
+    ASSERT_TRUE(cs.gpu && cs.transform);
+    ASSERT_TRUE(cs.selection_overlay.key);
+    const std::uint64_t key = *cs.selection_overlay.key;
+    const std::uint64_t uploads = cs.gpu->status().uploads;
+    const engine::ViewState view = engine::current_working_view(slot);
+    ASSERT_TRUE(engine::set_working_view(slot, view.center + geom::Vec2{3 / cs.transform->scale, 0}, view.height));
+    frame();
+    frame();
+    EXPECT_EQ(cs.selection_overlay.key, key);
+    EXPECT_EQ(cs.gpu->status().uploads, uploads);
+    // Another object selected is another key, built and uploaded once.
+    model.for_each([&](const doc::Entity& e) {
+      if (slot.selection.size() < 9 && std::ranges::find(slot.selection, e.handle) == slot.selection.end())
+        slot.selection.push_back(e.handle);
+    });
+    frame();
+    frame();
+    EXPECT_NE(cs.selection_overlay.key, key);
+    EXPECT_EQ(cs.gpu->status().uploads, uploads + 1);
+  }
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(imgui);
 }
 
 }  // namespace

@@ -31,12 +31,6 @@ constexpr std::uint32_t kChangeOverlaySlot = 5;
 constexpr float kChangeOverlayWidth = 2.0f;
 constexpr std::size_t kAssistantPurple = 37;
 
-
-gpu::Rgba premultiplied(const Rgba& c) {
-  auto m = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * c.a / 255.0)); };
-  return {m(c.r), m(c.g), m(c.b), c.a};
-}
-
 }  // namespace
 
 AssistantOverlayState& assistant_overlay_state(AppState& app) {

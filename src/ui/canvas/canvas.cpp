@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <span>
 #include <unordered_set>
 #include <variant>
@@ -56,7 +57,6 @@
 #include "ui/cmdline/layout.h"
 #include "ui/cmdline/dynamic_tooltip.h"
 #include "ui/cmdline/point_entry.h"
-#include "ui/gpu/change_key.h"
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
@@ -80,6 +80,8 @@ constexpr float kCanvasDragThreshold = 16.0f;
 // to this many points.
 constexpr double kLassoStep = 2.0;
 constexpr std::size_t kMaxLassoPoints = 100000;
+// The renderer slot of the selection highlight.
+constexpr std::uint32_t kSelectionOverlaySlot = 2;
 
 float distance(ScreenPoint a, ScreenPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -681,6 +683,7 @@ struct FramePainter {
   std::vector<doc::Handle> highlighted;
   std::vector<doc::Entity> hover_preview;
   std::optional<std::array<ScreenPoint, 4>> paper;  ///< the sheet's corners on screen
+  bool viewport_masked = false;  ///< the active viewport's clip outline is in the stencil mask
 
   engine::Session& s() { return app.session; }
   bool through_viewport() const { return slot && slot->current_layout && engine::active_viewport(*slot); }
@@ -735,32 +738,28 @@ struct FramePainter {
     const HighlightStyle style = selection_highlight_style(s().settings.selectioneffect);
     // Through a floating viewport the selected model objects are not in the layout's
     // list: they are drawn from a list of their own, in the model view.
-    if (cs.gpu && cs.display.list && !through_viewport()) return paint_selection_highlight_picture(colour, style);
-    rebuild_selection_display_list(cs.selection_list, *slot, highlighted, t.scale);
-    paint_highlight(*draw, t, cs.selection_list.list, colour, style);
-  }
-
-  // With the GPU renderer the set's primitives of the drawing's list are drawn into a
-  // picture of the canvas, again only when the list, the set, the view or the look
-  // changes; the frame shows the picture.
-  void paint_selection_highlight_picture(Rgba colour, const HighlightStyle& style) {
-    const float ppp = ImGui::GetIO().DisplayFramebufferScale.x;
-    gpu::ChangeKey k;
-    k.u64(cs.display.serial).f64(t.center_x).f64(t.center_y).f64(t.scale).f64(t.twist);
-    k.f64(t.min_x).f64(t.min_y).f64(t.max_x).f64(t.max_y).f64(ppp);
-    k.u32(packed(colour)).f64(style.width).u8(style.dashed).u64(highlighted.size());
-    k.bytes({reinterpret_cast<const std::uint8_t*>(highlighted.data()), highlighted.size() * sizeof(doc::Handle)});
-    const std::uint64_t key = k.finish();
-    HighlightPicture& picture = cs.selection_picture;
-    if (picture.key != key) {
-      const std::vector<std::size_t> shown =
-          primitives_of_entities(*cs.display.list, highlighted, cs.selection_positions, cs.display.serial);
-      draw_highlight_image(picture.image, *cs.display.list, shown, t, ppp, style);
-      picture.texture.upload(picture.image, colour);
-      picture.key = key;
-    }
-    if (picture.texture.id())
-      draw->AddImage(ImTextureID(std::intptr_t(picture.texture.id())), {t.min_x, t.min_y}, {t.max_x, t.max_y});
+    const bool own_list = !cs.gpu || through_viewport() || !cs.display.list;
+    if (own_list) rebuild_selection_display_list(cs.selection_list, *slot, highlighted, t.scale);
+    if (!cs.gpu) return paint_highlight(*draw, t, cs.selection_list.list, colour, style);
+    std::vector<std::uint64_t> handles(highlighted.size());
+    std::ranges::transform(highlighted, handles.begin(), [](doc::Handle h) { return h.value; });
+    const render::DisplayList& list = own_list ? cs.selection_list.list : *cs.display.list;
+    // The batches are built again only when the source, the set, the vertex origin or
+    // the look changes: a pan or zoom moves them through the view uniform alone. The
+    // own list's keys carry bit 63, which the main list's serials never reach.
+    const std::uint64_t source = own_list ? cs.selection_list.generation | (std::uint64_t{1} << 63) : cs.display.serial;
+    auto gather = [&] {
+      if (!own_list) return primitives_of_entities(list, highlighted, cs.selection_positions, cs.display.serial);
+      std::vector<std::size_t> all(list.primitives.size());
+      std::iota(all.begin(), all.end(), std::size_t{0});
+      return all;
+    };
+    // Inside a clipped viewport the highlight keeps to the outline the viewport's
+    // contents drew into the stencil mask this frame.
+    const std::uint8_t clip_mode = own_list && viewport_masked ? 2 : 0;
+    gpu::paint_gpu_overlay(*cs.gpu, *draw, view_of(t), rect_of(t), list, source, gather, handles, premultiplied(colour),
+                           style.width, style.dashed, cs.selection_overlay, clip_mode, kSelectionOverlaySlot);
+    paint_display_primitives(*draw, t, list, cs.selection_overlay.infinite_lines, colour, style.width, style.dashed);
   }
 
   void paint_grips() {
@@ -989,9 +988,11 @@ struct FramePainter {
               window.request_repaint_after(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(ms))));
           };
           const ViewportFrame frame{sheet, program_ms(), clip_supported(), options.leave_out};
-          if (auto plan = update_viewport_cache(cs.viewport_cache, s(), frame, repaint_after))
+          if (auto plan = update_viewport_cache(cs.viewport_cache, s(), frame, repaint_after)) {
+            viewport_masked = cs.gpu && plan->clip;
             paint_viewport_cache(cs.viewport_cache, cs.gpu.get(), *draw, *plan, sheet, options.background,
                                  options.show_lineweights);
+          }
           paint_drawing(cs, *draw, sheet, options);
           ask_for_rested_picture(app, cs, sheet);
           paint_sheet_text(app, *draw, t, background);

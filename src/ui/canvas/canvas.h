@@ -18,10 +18,10 @@
 #include "ui/canvas/command_preview.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/canvas/entity_lists.h"
-#include "ui/canvas/highlight_image.h"
 #include "ui/canvas/shift_space_cycling.h"
 #include "ui/canvas/viewport_cache.h"
 #include "ui/gpu/gpu_canvas.h"
+#include "ui/gpu/gpu_overlay.h"
 #include "ui/shell/raw_input.h"
 
 namespace quodra::ui {
@@ -68,14 +68,6 @@ struct HoverPick {
 struct CyclingBadge {
   bool shown = false;
   std::optional<ScreenPoint> probed_at;
-};
-
-/// The selection highlight as a picture of the canvas, with the key of what it was
-/// last drawn from (the drawing's list, the set, the view and the look).
-struct HighlightPicture {
-  std::optional<std::uint64_t> key;
-  HighlightImage image;
-  HighlightTexture texture;
 };
 
 struct CanvasState {
@@ -129,8 +121,9 @@ struct CanvasState {
   /// painted through the interface painter.
   std::unique_ptr<gpu::GpuCanvas> gpu;
   bool gpu_tried = false;
-  /// With the GPU renderer, the selection highlight is shown from this picture.
-  HighlightPicture selection_picture;
+  /// With the GPU renderer, the selection highlight's batches, whether drawn from the
+  /// drawing's list or from the selection's own.
+  gpu::OverlayCache selection_overlay;
   HandlePositionCache selection_positions;  ///< the display list's index by handle
   std::optional<std::string> gpu_failure;
   /// The in-place text editor and the canvas's menus, made when first used.

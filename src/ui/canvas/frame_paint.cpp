@@ -83,6 +83,11 @@ HighlightStyle hover_highlight_style(std::uint8_t previeweffect) {
 
 HighlightStyle selection_highlight_style(std::uint8_t selectioneffect) { return {1.5f, selectioneffect == 0}; }
 
+std::array<std::uint8_t, 4> premultiplied(Rgba c) {
+  auto m = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * c.a / 255.0)); };
+  return {m(c.r), m(c.g), m(c.b), c.a};
+}
+
 void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool closed, Rgba colour, float width,
                   float on, float off, float start) {
   if (points.size() < 2 || !(on > 0) || !(off >= 0)) return;

@@ -96,6 +96,8 @@ struct HighlightStyle {
 };
 HighlightStyle hover_highlight_style(std::uint8_t previeweffect);
 HighlightStyle selection_highlight_style(std::uint8_t selectioneffect);
+/// The colour with each channel times its alpha, as the GPU renderer blends it.
+std::array<std::uint8_t, 4> premultiplied(Rgba c);
 
 /// Draws the primitives in one colour with the style; construction lines and rays run
 /// across the canvas.
