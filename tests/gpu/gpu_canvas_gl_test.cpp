@@ -264,16 +264,30 @@ TEST_F(GpuCanvasGl, TwistTurnsThePictureAboutTheViewCentre) {
   EXPECT_EQ(pixel(turned, 128 + 30, 96 - 4), (std::array<int, 3>{33, 40, 48}));
 }
 
-TEST_F(GpuCanvasGl, CallsWithoutTheirBatchesOrScreenDrawNothing) {
+// A call whose batches have not arrived draws the slot's earlier ones in its own view;
+// a screen of no height draws nothing but still writes the view, with a height of 1; a
+// slot out of range does nothing.
+TEST_F(GpuCanvasGl, CallsWithoutTheirBatchesDrawTheSlotsEarlierOnes) {
   const render::DisplayList list = scene();
+  const auto first = paint(list, 1, kView);
   win_.clear(kBackground);
-  DrawCall call = canvas_->drawing_call(list, 1, kView, kRect, {});
-  canvas_->draw(call, {kWidth, 0, 0, 0, 1});  // a screen of no height
+  DrawCall call = canvas_->drawing_call(list, 1, {54, 48, 2, 0}, kRect, {});
+  canvas_->draw(call, {kWidth, 0, 0, 0, 1});
+  EXPECT_EQ(canvas_->view_screen(0), (std::array<float, 2>{float(kWidth), 1}));
+  EXPECT_EQ(pixel(win_.read(), 2 * 35 + 20, kHeight - 2 * 15), (std::array<int, 3>{33, 40, 48}));
   call.key ^= 1;  // batches that never arrived, and nothing waiting
   call.upload = std::make_shared<GpuBatchSlot>();
   canvas_->draw(call, kFramebuffer);
+  EXPECT_EQ(canvas_->view_screen(0), (std::array<float, 2>{float(kWidth), float(kHeight)}));
+  const auto panned = win_.read();
+  // Moving the view 10 units left moves the picture 20 pixels right.
+  EXPECT_EQ(pixel(panned, 2 * 35 + 20, kHeight - 2 * 15), pixel(first, 2 * 35, kHeight - 2 * 15));
+  EXPECT_EQ(canvas_->status().uploads, 1u);
+
+  win_.clear(kBackground);
   call.slot = 6;
   canvas_->draw(call, kFramebuffer);
+  EXPECT_FALSE(canvas_->view_screen(6));
   const auto img = win_.read();
   for (int y = 0; y < kHeight; y += 7)
     for (int x = 0; x < kWidth; x += 7) ASSERT_EQ(pixel(img, x, y), (std::array<int, 3>{33, 40, 48})) << x << "," << y;

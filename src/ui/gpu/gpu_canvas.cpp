@@ -418,7 +418,12 @@ struct GpuCanvas::Gl {
     return out;
   }
 
-  void draw_slot(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear);
+  void draw_slot(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear) {
+    write_view(slot, call, fb, linear);
+    draw_batches(slot, call, fb);
+  }
+  void write_view(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear);
+  void draw_batches(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb);
   // Timed to the end of the GPU's work, which the frame waits for anyway.
   void finished_drawing(std::chrono::steady_clock::time_point start) {
     glFinish();
@@ -812,7 +817,7 @@ void GpuCanvas::add_callback(ImDrawList& draw_list, DrawCall call) {
 
 void GpuCanvas::draw(const DrawCall& call, const FramebufferInfo& fb) {
   gl_->check(*monitor_, "before the canvas draw");
-  if (call.slot >= kSlots || fb.width <= 0 || fb.height <= 0) return;
+  if (call.slot >= kSlots) return;
   {
     const SavedState saved;
     draw_now(call, fb);
@@ -820,25 +825,32 @@ void GpuCanvas::draw(const DrawCall& call, const FramebufferInfo& fb) {
   gl_->check(*monitor_, "in the canvas draw");
 }
 
-void GpuCanvas::draw_now(const DrawCall& call, const FramebufferInfo& fb) {
+void GpuCanvas::draw_now(const DrawCall& asked, const FramebufferInfo& fb) {
   Gl& gl = *gl_;
-  ViewSlot& slot = gl.slots[call.slot];
-  if (slot.key != call.key && call.upload) {
+  ViewSlot& slot = gl.slots[asked.slot];
+  if (slot.key != asked.key && asked.upload) {
     std::optional<GpuBatches> waiting;
     {
-      std::lock_guard lock(call.upload->mutex);
-      waiting = std::exchange(call.upload->batches, std::nullopt);
+      std::lock_guard lock(asked.upload->mutex);
+      waiting = std::exchange(asked.upload->batches, std::nullopt);
     }
-    if (waiting) gl.install(slot, std::move(*waiting), call.key);
+    if (waiting) gl.install(slot, std::move(*waiting), asked.key);
   }
-  if (slot.key != call.key) return;  // its batches have not arrived yet
-  if (call.clip_mode != 0 && gl.stencil_bits == 0) return;
   const bool linear = gl.srgb_target && glIsEnabled(GL_FRAMEBUFFER_SRGB);
+  // The view is written even when nothing is drawn with it, so that the slot's
+  // uniform always follows the latest call.
+  gl.write_view(slot, asked, fb, linear);
+  if (!slot.key || fb.width <= 0 || fb.height <= 0) return;
+  // Until the call's own batches arrive the slot's earlier ones are drawn in its view,
+  // under their own key, so that a picture made of them is drawn again when they do.
+  DrawCall call = asked;
+  call.key = *slot.key;
+  if (call.clip_mode != 0 && gl.stencil_bits == 0) return;
   // The picture holds colours as drawn for a target without conversion.
   const bool drawing = call.slot == kDrawingSlot && call.clip_mode == 0;
   if (drawing && !linear && picture_options_.enabled && !draws_directly() && draw_through_picture(call, fb)) return;
   const auto start = std::chrono::steady_clock::now();
-  gl.draw_slot(slot, call, fb, linear);
+  gl.draw_batches(slot, call, fb);
   if (drawing && picture_options_.enabled && picture_options_.direct_below_ms > 0) gl.finished_drawing(start);
 }
 
@@ -846,18 +858,23 @@ bool GpuCanvas::draws_directly() const {
   return picture_options_.direct_below_ms > 0 && gl_->drawing_ms && *gl_->drawing_ms < picture_options_.direct_below_ms;
 }
 
-void GpuCanvas::Gl::draw_slot(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear) {
+// A screen of no width or height is written as 1, which keeps the shader's divisions
+// finite.
+void GpuCanvas::Gl::write_view(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear) {
   const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
   const ViewUniform v{{call.u[0], call.u[1], call.scale * p, linear ? 1.0f : 0.0f},
-                      {(call.centre[0] - fb.origin_x) * p, (call.centre[1] - fb.origin_y) * p, float(fb.width),
-                       float(fb.height)},
+                      {(call.centre[0] - fb.origin_x) * p, (call.centre[1] - fb.origin_y) * p,
+                       float(std::max(fb.width, 1)), float(std::max(fb.height, 1))},
                       {p, call.dash_period, 0, 0},
                       {call.linear[0], call.linear[1], call.linear[2], call.linear[3]},
                       {call.offset[0], call.offset[1], 0, 0}};
   glBindBuffer(GL_UNIFORM_BUFFER, slot.ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof v, &v);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, slot.ubo);
+}
 
+void GpuCanvas::Gl::draw_batches(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb) {
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, slot.ubo);
   if (!scissor_to(call.clip, fb)) return;
   glEnable(GL_BLEND);
   glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
@@ -958,6 +975,17 @@ bool GpuCanvas::shows_drawing(const ViewTransform& view, const PixelRect& rect) 
 }
 
 bool GpuCanvas::clip_supported() const { return gl_->stencil_bits > 0; }
+
+std::optional<std::array<float, 2>> GpuCanvas::view_screen(std::uint32_t slot) const {
+  if (slot >= kSlots) return std::nullopt;
+  GLint bound = 0;
+  glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &bound);
+  ViewUniform v{};
+  glBindBuffer(GL_UNIFORM_BUFFER, gl_->slots[slot].ubo);
+  glGetBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof v, &v);
+  glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(bound));
+  return std::array<float, 2>{v.b[2], v.b[3]};
+}
 
 GpuStatus GpuCanvas::status() const {
   GpuStatus s;

@@ -183,6 +183,9 @@ class GpuCanvas {
   bool shows_drawing(const ViewTransform& view, const PixelRect& rect) const;
 
   GpuStatus status() const;
+  /// The screen width and height (device pixels) that a slot's view uniform holds, read
+  /// back from the GPU; none for a slot out of range.
+  std::optional<std::array<float, 2>> view_screen(std::uint32_t slot) const;
   /// The framebuffer has a stencil buffer, so draws can be limited to a clip mask.
   bool clip_supported() const;
   const std::shared_ptr<GpuDeviceMonitor>& monitor() const { return monitor_; }
