@@ -91,10 +91,10 @@ std::span<const LiveTool> live_tools() {
 
 namespace {
 
-// A name is its entry's, or the entry's followed by ':' and what the window makes of the
-// rest (a page, for one).
+// A name is its entry's, exactly. Options alone also takes "options:" and a page, and
+// reads the page from the whole name; "units:x" is no name of Drawing Units.
 bool dialog_entry_takes(const DialogEntry& e, std::string_view name) {
-  return name == e.name || (name.size() > e.name.size() && name.starts_with(e.name) && name[e.name.size()] == ':');
+  return name == e.name || (e.name == "options" && name.starts_with("options:"));
 }
 
 // The top-level windows Begin made since the frame's count of windows stood at `first`:

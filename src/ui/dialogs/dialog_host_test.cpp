@@ -23,7 +23,7 @@ void hands_on(AppState&, UiState& ui, bool& keep_open) {
 }
 
 constexpr LiveTool kTools[] = {live};
-constexpr DialogEntry kDialogs[] = {{"stays", stays}, {"closes", closes}, {"first", hands_on}};
+constexpr DialogEntry kDialogs[] = {{"stays", stays}, {"closes", closes}, {"first", hands_on}, {"options", stays}};
 
 TEST(DialogHost, DispatchesByExactNameAndClearsWhatClosed) {
   testing::HeadlessFrame frame;
@@ -38,9 +38,12 @@ TEST(DialogHost, DispatchesByExactNameAndClearsWhatClosed) {
       {"closes", std::nullopt, 0},
       {"first", "second", 0},       // a follow-up dialog keeps its name
       {"Stays", std::nullopt, 0},   // names are case-sensitive; an unknown one is cleared
-      {"stays:page", "stays:page", 1},  // the entry's name, a colon and what the window reads
-      {"stayspage", std::nullopt, 0},
-      {"stays:", "stays:", 1},
+      {"stays:page", std::nullopt, 0},  // only Options takes a page after a colon
+      {"stays:", std::nullopt, 0},
+      {"options", "options", 1},
+      {"options:display", "options:display", 1},
+      {"options:", "options:", 1},
+      {"optionsdisplay", std::nullopt, 0},
   };
   for (const Case& c : cases) {
     UiState ui;
@@ -54,6 +57,10 @@ TEST(DialogHost, DispatchesByExactNameAndClearsWhatClosed) {
   UiState none;
   show_dialogs_from(app, none, kTools, kDialogs);
   EXPECT_FALSE(none.dialog);
+  // The route that opens a dialog by name asks the same question of the real table.
+  EXPECT_TRUE(dialog_available("units"));
+  EXPECT_TRUE(dialog_available("options:account"));
+  EXPECT_FALSE(dialog_available("units:x"));
 }
 
 bool g_cancelled = false;
