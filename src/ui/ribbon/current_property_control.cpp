@@ -263,8 +263,8 @@ void current_property_control(AppState& app, CurrentPropertyKind kind, float x0,
   if (drawing) {
     ImGuiStorage* memory = ImGui::GetStateStorage();
     const ImGuiID flag_id = ImGui::GetID("more_colors");
-    // Kept while the pop-up is closed: a colour list left on its picker opens on it again.
-    bool more_colours = memory->GetBool(flag_id, false);
+    // The picker lasts while the pop-up stays open: a closed one opens again on the short list.
+    bool more_colours = ImGui::IsPopupOpen("popup") && memory->GetBool(flag_id, false);
     const float width = std::max(ix1 - bx0, more_colours ? 300.0f : 200.0f);
     if (clicked) ImGui::OpenPopup("popup");
     ImGui::SetNextWindowPos(v2(bx0, iy1));
