@@ -414,7 +414,7 @@ void text_pointer(AppState& app, SheetTextState& st, const CanvasTransform& t, b
     if (io.MouseClickedCount[ImGuiMouseButton_Left] >= 2)
       edit.select_word_at(at);
     else
-      edit.move_to(at, io.KeyShift);
+      edit.move_to(at, false);  // a press starts afresh, Shift or not; a drag extends from it
     st.dragging = io.MouseClickedCount[ImGuiMouseButton_Left] < 2;
     st.caret_shown_at = now_seconds();
     return;

@@ -5,6 +5,7 @@
 #include "ui/textedit/sheet_text.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <numbers>
 
@@ -83,7 +84,10 @@ TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
   TextCanvas c;
   c.double_click(504, 412);
   ASSERT_TRUE(sheet_text_active(*c.app));
-  c.click(500.5f, 412);  // at the text's left end
+  c.key(kKeyEnd);
+  ImGui::GetIO().KeyShift = true;  // a Shift+click moves the caret and selects nothing
+  c.click(500.5f, 412);            // at the text's left end
+  ImGui::GetIO().KeyShift = false;
   c.type(">");
   c.key(kKeyEnd);
   c.type("<");
