@@ -279,11 +279,13 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
   const engine::Settings before = engine::drafting_grid_settings(app.session);
   engine::Settings values = before;
   ImGui::SetNextWindowSize({470, 0}, ImGuiCond_FirstUseEver);
-  const std::string title = fmt::format("{}###dsettings_dialog", tr("Drafting Settings"));
+  // Named by the untranslated title, so it keeps its place when the language changes.
+  const std::string title = fmt::format("{}###Drafting Settings", tr("Drafting Settings"));
   if (gui::Begin(title.c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drafting Settings", "dialog");
-    // As tall as the screen allows; a short screen scrolls the page.
+    // As tall as the screen allows below its default place (60 points down); a short
+    // screen scrolls the page. A window the screen's full height would run off its foot.
     const float room = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 120);
     if (ImGui::BeginChild("drafting_settings_scroll", {450, room}))
       drafting_settings_body(app, values, typed);
