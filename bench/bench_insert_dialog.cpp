@@ -52,7 +52,7 @@ void BM_InsertDialogOpen2000(benchmark::State& state) {
       frame.next(ImVec2(600, 300));
     }
   }
-  state.counters["pictures"] = double(ui::block_dialogs(*app).previews.entries.size());
+  state.counters["pictures"] = double(ui::block_dialogs(*app).row_pictures.by_key.size());
 }
 BENCHMARK(BM_InsertDialogOpen2000)->Unit(benchmark::kMillisecond);
 

@@ -77,16 +77,20 @@ struct InsertDialogState {
   const void* names_of = nullptr;  ///< the drawing `names` was built from
 };
 
-/// A block's picture, kept while what it shows (the block definition, or the drawing for
-/// "<Current Drawing>") is the same object.
-struct BlockPreviewEntry {
-  std::shared_ptr<const void> source;
-  std::shared_ptr<const render::DisplayList> list;
-};
-/// Block pictures of one document, built a few at a time as rows come into view.
+/// The one block picture kept for the naming dialogs: it holds while the document, its
+/// revision and the upper-cased name stay the same, since layers and styles shape it too.
 struct BlockPreviewCache {
   std::uint64_t document_id = 0;
-  std::map<std::string, BlockPreviewEntry> entries;  ///< by upper-cased name
+  std::uint64_t revision = 0;
+  std::string key;
+  std::shared_ptr<const render::DisplayList> list;
+};
+/// The Insert dialog's row pictures of one document revision, built a few at a time as
+/// rows come into view.
+struct BlockRowPictures {
+  std::uint64_t document_id = 0;
+  std::uint64_t revision = 0;
+  std::map<std::string, std::shared_ptr<const render::DisplayList>> by_key;  ///< by upper-cased name
 };
 
 /// The attribute prompt's edit state, kept while the same request stays current.
@@ -102,7 +106,8 @@ struct BlockDialogs {
   std::optional<BlockDefinitionDialogState> definition;
   AttributeDialogState attribute;
   std::optional<InsertDialogState> insert;
-  BlockPreviewCache previews;
+  std::optional<BlockPreviewCache> block_preview_cache;
+  BlockRowPictures row_pictures;
   std::optional<AttributePromptState> prompt;
   /// The name typed in Edit Block Definition and Save Block As, and their last refusal.
   std::string block_name_input;
@@ -159,11 +164,12 @@ void show_attribute_order_dialog(AppState& app, UiState& ui, bool& keep_open);
 // Insert.
 /// Block names the Insert dialog lists: every block not named with a leading '*'.
 std::vector<std::string> insertable_block_names(const doc::Drawing& drawing);
-/// The picture of a block of the current drawing, from the cache or built now; none
-/// without a document or such a block.
+/// The picture of a block of the current drawing, from the one kept picture or built now
+/// (then kept in its place); none without a document or such a block.
 std::shared_ptr<const render::DisplayList> block_preview(AppState& app, std::string_view name);
-/// The cached picture only: none when it still has to be built.
-std::shared_ptr<const render::DisplayList> cached_block_preview(AppState& app, std::string_view name);
+/// The picture of an Insert dialog row: the kept one, else built now when `build` is set;
+/// none when it still has to be built or there is no such block.
+std::shared_ptr<const render::DisplayList> block_row_picture(AppState& app, std::string_view name, bool build);
 /// A box of `w` by `h` points showing the list fitted with a 12-point margin, or the
 /// caption centred when there is nothing to show.
 void block_preview_box(const render::DisplayList* list, std::string_view caption, float w, float h);

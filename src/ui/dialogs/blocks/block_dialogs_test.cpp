@@ -281,18 +281,32 @@ TEST_F(BlockDialogsTest, AttributeManagerCountsTheSpacesTheBlockEditorSetAside) 
   EXPECT_EQ(count_block_references(drawing(), "DOOR"), 4u);
 }
 
-TEST_F(BlockDialogsTest, PreviewsAreCachedWhileTheBlockIsTheSame) {
+TEST_F(BlockDialogsTest, OnePreviewIsKeptUntilTheNameOrTheDrawingChanges) {
   add_block("DOOR", false, 1000);
+  add_block("WINDOW");
   std::shared_ptr<const render::DisplayList> first = block_preview(*app, "door");
   ASSERT_TRUE(first);
-  EXPECT_FALSE(first->primitives.empty());
+  ASSERT_FALSE(first->primitives.empty());
   EXPECT_NEAR(first->extents.max.x - first->extents.min.x, 1000, 1e-6);
   EXPECT_EQ(block_preview(*app, "DOOR"), first);
-  EXPECT_EQ(cached_block_preview(*app, "DOOR"), first);
-  add_block("DOOR", false, 10);  // redefined: a new definition object
-  EXPECT_FALSE(cached_block_preview(*app, "DOOR"));
-  EXPECT_NE(block_preview(*app, "DOOR"), first);
   EXPECT_FALSE(block_preview(*app, "NONE"));
+  EXPECT_EQ(block_preview(*app, "DOOR"), first) << "an unknown name leaves the kept picture";
+  ASSERT_TRUE(block_preview(*app, "WINDOW"));
+  EXPECT_NE(block_preview(*app, "DOOR"), first) << "only one picture is kept";
+  EXPECT_FALSE(block_row_picture(*app, "DOOR", false));
+  const auto row = block_row_picture(*app, "DOOR", true);
+  EXPECT_EQ(block_row_picture(*app, "door", false), row);
+
+  // The block object stays the same, but its line on layer 0 now draws red.
+  const auto before = block_preview(*app, "DOOR");
+  ASSERT_TRUE(engine::run_command_handler(app->session, "layer.set", Json{{"name", "0"}, {"color", "Red"}}));
+  const auto after = block_preview(*app, "DOOR");
+  ASSERT_TRUE(after);
+  EXPECT_NE(after, before);
+  ASSERT_FALSE(after->primitives.empty());
+  EXPECT_EQ(after->primitives.front().red, 255);
+  EXPECT_EQ(after->primitives.front().green, 0);
+  EXPECT_FALSE(block_row_picture(*app, "DOOR", false)) << "the rows' pictures of the old drawing are dropped";
 }
 
 TEST_F(BlockDialogsTest, AttributePromptFeedsEveryValueToInsert) {

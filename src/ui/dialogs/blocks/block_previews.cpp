@@ -1,6 +1,6 @@
 // Block pictures: a block's own entities (or the drawing's model space for "<Current
-// Drawing>") drawn by the renderer, kept while the block definition (or the drawing) is
-// the same object, and painted fitted into a box.
+// Drawing>") drawn by the renderer, kept while the document's revision is the same, and
+// painted fitted into a box.
 #include <imgui.h>
 
 #include <algorithm>
@@ -43,22 +43,9 @@ std::shared_ptr<const render::DisplayList> render_picture(const doc::Drawing& d,
   return std::make_shared<const render::DisplayList>(std::move(first));
 }
 
-// The cache of the current document, emptied when another document is current.
-BlockPreviewCache* preview_cache(AppState& app, const engine::DocumentSlot*& slot) {
-  slot = app.session.current_document();
-  if (!slot || !slot->drawing) return nullptr;
-  BlockPreviewCache& cache = block_dialogs(app).previews;
-  if (cache.document_id != slot->id) {
-    cache.entries.clear();
-    cache.document_id = slot->id;
-  }
-  return &cache;
-}
-
 // What a name shows: the block's entities, or model space for "<Current Drawing>"; in the
 // Block Editor both come from the drawing outside the editor when it has them.
 struct PictureSource {
-  std::shared_ptr<const void> identity;
   const doc::Drawing* drawing = nullptr;
   const doc::EntityStore* store = nullptr;
 };
@@ -66,33 +53,52 @@ struct PictureSource {
 std::optional<PictureSource> picture_source(const engine::DocumentSlot& slot, std::string_view name) {
   std::shared_ptr<const engine::BlockEditorState> editor = engine::block_editor_state(slot);
   const engine::DrawingPtr& host = editor && editor->parent.drawing ? editor->parent.drawing : slot.drawing;
-  if (base::ascii_iequal(name, engine::kCurrentDrawing)) return PictureSource{host, host.get(), &host->model};
+  if (base::ascii_iequal(name, engine::kCurrentDrawing)) return PictureSource{host.get(), &host->model};
   for (const engine::DrawingPtr* d : {&host, &slot.drawing})
-    if (doc::SharedBlock b = doc::block_by_name(**d, name)) return PictureSource{b, d->get(), &b->entities};
+    if (doc::SharedBlock b = doc::block_by_name(**d, name)) return PictureSource{d->get(), &b->entities};
   return std::nullopt;
+}
+
+const engine::DocumentSlot* current_slot(AppState& app) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  return slot && slot->drawing ? slot : nullptr;
+}
+
+std::shared_ptr<const render::DisplayList> render_named(const engine::DocumentSlot& slot, std::string_view name) {
+  std::optional<PictureSource> source = picture_source(slot, name);
+  return source ? render_picture(*source->drawing, *source->store) : nullptr;
 }
 
 }  // namespace
 
-std::shared_ptr<const render::DisplayList> cached_block_preview(AppState& app, std::string_view name) {
-  const engine::DocumentSlot* slot = nullptr;
-  BlockPreviewCache* cache = preview_cache(app, slot);
-  if (!cache) return nullptr;
-  std::optional<PictureSource> source = picture_source(*slot, name);
-  if (!source) return nullptr;
-  auto it = cache->entries.find(base::ascii_to_upper(name));
-  return it != cache->entries.end() && it->second.source == source->identity ? it->second.list : nullptr;
+std::shared_ptr<const render::DisplayList> block_preview(AppState& app, std::string_view name) {
+  const engine::DocumentSlot* slot = current_slot(app);
+  if (!slot) return nullptr;
+  std::string key = base::ascii_to_upper(name);
+  const std::uint64_t revision = engine::content_revision(*slot);
+  std::optional<BlockPreviewCache>& cache = block_dialogs(app).block_preview_cache;
+  if (cache && cache->document_id == slot->id && cache->revision == revision && cache->key == key) return cache->list;
+  auto list = render_named(*slot, name);
+  if (!list) return nullptr;  // the kept picture stays as it was
+  cache = BlockPreviewCache{slot->id, revision, std::move(key), list};
+  return list;
 }
 
-std::shared_ptr<const render::DisplayList> block_preview(AppState& app, std::string_view name) {
-  if (auto cached = cached_block_preview(app, name)) return cached;
-  const engine::DocumentSlot* slot = nullptr;
-  BlockPreviewCache* cache = preview_cache(app, slot);
-  if (!cache) return nullptr;
-  std::optional<PictureSource> source = picture_source(*slot, name);
-  if (!source) return nullptr;
-  auto list = render_picture(*source->drawing, *source->store);
-  cache->entries[base::ascii_to_upper(name)] = {source->identity, list};
+std::shared_ptr<const render::DisplayList> block_row_picture(AppState& app, std::string_view name, bool build) {
+  const engine::DocumentSlot* slot = current_slot(app);
+  if (!slot) return nullptr;
+  BlockRowPictures& rows = block_dialogs(app).row_pictures;
+  const std::uint64_t revision = engine::content_revision(*slot);
+  if (rows.document_id != slot->id || rows.revision != revision) {
+    rows.by_key.clear();
+    rows.document_id = slot->id;
+    rows.revision = revision;
+  }
+  std::string key = base::ascii_to_upper(name);
+  if (auto it = rows.by_key.find(key); it != rows.by_key.end()) return it->second;
+  if (!build) return nullptr;
+  auto list = render_named(*slot, name);
+  if (list) rows.by_key.emplace(std::move(key), list);
   return list;
 }
 

@@ -139,9 +139,9 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
     while (clipper.Step())
       for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
         const std::string& n = s.names[static_cast<std::size_t>(i)];
-        std::shared_ptr<const render::DisplayList> picture = cached_block_preview(app, n);
+        std::shared_ptr<const render::DisplayList> picture = block_row_picture(app, n, false);
         if (!picture && built < kPreviewsPerFrame) {
-          picture = block_preview(app, n);
+          picture = block_row_picture(app, n, true);
           ++built;
         }
         if (!picture) request_repaint(app);  // the next frame builds more
