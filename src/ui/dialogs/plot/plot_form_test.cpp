@@ -256,13 +256,13 @@ TEST(PlotDevicePanel, PaperChoicesFollowTheDevice) {
   EXPECT_TRUE(plot_style_table_chosen("monochrome.ctb"));
 }
 
-// Only the table spelt exactly as stored is marked: one in another letter case is a
-// different choice, and picking it reports it.
-TEST(PlotDevicePanel, TheStoredTableIsMarkedOnlyWhenSpeltTheSame) {
+// A plot style table stored in another letter case than the list spells it is still the
+// one marked, and choosing it again changes nothing.
+TEST(PlotDevicePanel, TheStoredTableIsMarkedWhateverItsLetterCase) {
   auto app = new_app_state(engine::new_session());
   doc::PlotSettings s;
   s.plot_style_table = "monochrome.ctb";
-  const std::vector<std::string> tables{"acad.ctb", "Monochrome.ctb", "monochrome.ctb"};
+  const std::vector<std::string> tables{"acad.ctb", "Monochrome.ctb"};
   std::optional<PlotFormChange> change;
   testing::PointerFrames f(*app);
   f.body = [&] {
@@ -274,15 +274,12 @@ TEST(PlotDevicePanel, TheStoredTableIsMarkedOnlyWhenSpeltTheSame) {
   const ObservedElement* box = f.find("Plot style table", "combo");
   ASSERT_TRUE(box);
   f.click(testing::element_centre(*box));
-  for (auto [table, selected] : {std::pair{"acad.ctb", false}, {"Monochrome.ctb", false}, {"monochrome.ctb", true}}) {
-    const ObservedElement* listed = f.find(table, "item");
-    ASSERT_TRUE(listed) << table;
-    EXPECT_EQ(listed->selected, selected) << table;
-  }
-  f.click(testing::element_centre(*f.find("Monochrome.ctb", "item")));
-  ASSERT_TRUE(change);
-  EXPECT_EQ(change->key, "plotStyleTable");
-  EXPECT_EQ(change->value.get(), "Monochrome.ctb");
+  const ObservedElement* listed = f.find("Monochrome.ctb", "item");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->selected, true);
+  EXPECT_EQ(f.find("acad.ctb", "item")->selected, false);
+  f.click(testing::element_centre(*listed));
+  EXPECT_FALSE(change);
 }
 
 // A sheet's plot shows no Scale field, but its lineweights can still follow the scale.
