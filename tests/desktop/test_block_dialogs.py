@@ -107,18 +107,24 @@ def test_define_insert_and_manage_a_block(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def test_double_click_in_edit_block_definition_opens_the_block(program):
+def test_double_click_in_edit_block_definition_only_names_the_block(program):
     d = Desktop(program)
     try:
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
-        line = execute(d, "line", {"points": [[0, 0], [10, 0]]})["handles"]
-        execute(d, "block", {"name": "Door", "base": [0, 0], "handles": line, "keep": "retain"})
+        for name, y in (("Door", 0), ("Window", 20)):
+            line = execute(d, "line", {"points": [[0, y], [10, y]]})["handles"]
+            execute(d, "block", {"name": name, "base": [0, y], "handles": line, "keep": "retain"})
         typed_line("BEDIT")
         door = shown_element(d, "option", "Door")
         x, y, w, h = door["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wait_until("Door chosen", lambda: [e for e in elements(d, "option", "Door") if e["selected"]])
+        frames_later(d, 3)
+        assert not closed(d, "Edit Block Definition"), "a double-click closed the dialog"
+        assert not [e for e in elements(d, "button", "Close Block Editor") if e["visible"]]
+        click_element(window, shown_element(d, "button", "OK"))
         wait_until("the dialog closed", lambda: closed(d, "Edit Block Definition"))
         wait_until("the Block Editor open",
                    lambda: [e for e in elements(d, "button", "Close Block Editor") if e["visible"]])
@@ -128,4 +134,4 @@ def test_double_click_in_edit_block_definition_opens_the_block(program):
 
 
 if __name__ == "__main__":
-    run([test_define_insert_and_manage_a_block, test_double_click_in_edit_block_definition_opens_the_block])
+    run([test_define_insert_and_manage_a_block, test_double_click_in_edit_block_definition_only_names_the_block])

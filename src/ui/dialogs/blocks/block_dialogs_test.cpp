@@ -440,6 +440,24 @@ TEST_F(BlockDialogsTest, BlockEditorDialogsFollowTheEditedBlock) {
   EXPECT_TRUE(prepare_block_editor_dialog(*app, "bclose"));
 }
 
+// Only OK or Enter confirms Edit Block Definition: a double-click on a name fills the field.
+TEST_F(BlockDialogsTest, DoubleClickOnAListedBlockOnlyNamesIt) {
+  add_block("alpha");
+  ASSERT_TRUE(prepare_block_editor_dialog(*app, "bedit"));
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_bedit_dialog(*app, ui, open); };
+  f.build();
+  f.build();
+  const ObservedElement* alpha = f.find("alpha", "option");
+  ASSERT_TRUE(alpha);
+  f.double_click(testing::element_centre(*alpha));
+  EXPECT_EQ(block_dialogs(*app).block_name_input, "alpha");
+  EXPECT_TRUE(open);
+  EXPECT_FALSE(app->session.current_document()->block_editor_open);
+}
+
 TEST_F(BlockDialogsTest, DialogsOpenOnlyWhereTheyHaveSomethingToShow) {
   EXPECT_EQ(block_dialog_of("bmake"), "block");
   EXPECT_EQ(block_dialog_of("-insert"), "");
