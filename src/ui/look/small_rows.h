@@ -40,8 +40,8 @@ nlohmann::json dimcon_apply_params(const DimconEdit& edit);
 /// A spinner of `spinner_size` points, then the text in the colour.
 void saving_notice_row(std::string_view text, Rgba colour, float spinner_size);
 
-/// The body of a value drop-down: `list` drawn in a vertical scroll area at most 240
-/// points high.
+/// The body of a value drop-down: `list` drawn in a vertical scroll area as wide as its
+/// widest entry and at most 240 points high.
 void value_suggestion_scroll(const std::function<void()>& list);
 
 }  // namespace quodra::ui

@@ -17,6 +17,7 @@
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -168,6 +169,33 @@ TEST(QuickProperties, RotationsFollowTheDrawingsAngleFrame) {
             (Json{{"handles", handles}, {"rotation", 270.0}}));
   EXPECT_EQ(quick_properties_params(handles, {"layer", Json("A")}, {0, 0, true}).get(),
             (Json{{"handles", handles}, {"layer", "A"}}));
+}
+
+TEST(QuickSelect, AValueSuggestionIsPickedFromItsMenu) {
+  auto app = new_app_state(engine::new_session());
+  const doc::Drawing d = doc::new_drawing();
+  QuickSelectState s = default_quick_select_state();
+  s.property = "color";
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    if (ImGui::BeginTable("qs", 2)) {
+      ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+      ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
+      quick_select_rows(s, false, Rgba{}, &d);
+      ImGui::EndTable();
+    }
+  };
+  f.build();
+  f.build();  // the table settles its column widths in the first frame
+  const ObservedElement* menu = f.find("Value list", "button");
+  ASSERT_NE(menu, nullptr);
+  f.click(testing::element_centre(*menu));
+  f.build();
+  const ObservedElement* red = f.find("Red", "button");
+  ASSERT_NE(red, nullptr) << "the menu lists the colours";
+  f.click(testing::element_centre(*red));
+  EXPECT_EQ(s.value, "Red") << "a click on the entry lands inside the menu";
+  EXPECT_EQ(f.find("Red", "button"), nullptr) << "the choice closes the menu";
 }
 
 struct QuickApp {
