@@ -3,8 +3,8 @@ colour-dependent table gets a description typed into its first style, then a col
 picked from the colour pop-up and a screening dragged to 50 on its first two styles;
 Save As writes the table file through the system's file dialog, and an independent
 reader finds the same values in it. A damaged table file chosen with Load... is named
-and refused, and the drawing keeps the tables it had. A table renamed in the manager
-and given to the layout is the one the saved drawing's layout names. A named table
+and refused, and the drawing keeps the tables it had. A table chosen in the manager and
+given to the layout is the one the saved drawing's layout names. A named table
 gains a style typed beside Add and loses it by Remove; Normal cannot be removed, and
 a colour-dependent table offers neither."""
 import os
@@ -13,7 +13,7 @@ import shutil
 import tempfile
 
 from desktop_harness import (answering_file_dialog, Desktop, click_element, elements, execute, frames_later, keys_taken, run,
-                             shown_element, typed_line, wait_until, xdotool)
+                             shown_element, wait_until, xdotool)
 
 DXF = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n0\nENDSEC\n0\nEOF\n"
 
@@ -40,6 +40,13 @@ def type_into(window, d, field, text):
     xdotool("key", "Return")
 
 
+def choose_table(d, window, name):
+    """`name` chosen in the manager's table box."""
+    click_element(window, shown_element(d, "combobox", "Plot style table"))
+    click_element(window, shown_element(d, "option", name))
+    wait_until(f"{name} chosen", lambda: not elements(d, "option", name))
+
+
 def new_table_first_style(d, window):
     """The manager opened by STYLESMANAGER on a new colour-dependent table, with its first
     style picked; the table's name."""
@@ -48,10 +55,8 @@ def new_table_first_style(d, window):
     click_element(window, shown_element(d, "button", "New CTB"))
     name = wait_until("the new table", lambda: [t["name"] for t in execute(d, "stylesmanager", {"action": "list"})[
         "tables"] if t["inDrawing"]])[0]
-    # The table shown stays selected; the new one is chosen from the list.
-    click_element(window, shown_element(d, "listitem", name))
-    wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
-    click_element(window, shown_element(d, "listitem", "Color_1"))
+    # The table shown stays selected; the new one, chosen in the box, starts on its first style.
+    choose_table(d, window, name)
     wait_until("Color_1 picked", lambda: [e for e in elements(d, "listitem", "Color_1") if e.get("selected")])
     return name
 
@@ -117,7 +122,7 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def test_rename_a_table_and_give_it_to_the_layout(program):
+def test_give_a_table_to_the_layout(program):
     import ezdxf
     root = tempfile.mkdtemp(prefix="quodra-ctb-")
     path = os.path.join(root, "sheet.dxf")
@@ -132,19 +137,9 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
         xdotool("key", "Return")
         click_element(window, shown_element(d, "button", "New CTB"))
         made = "new.ctb"
-        click_element(window, shown_element(d, "listitem", made))
-        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", made) if e.get("selected")])
-        click_element(window, shown_element(d, "textbox", "Table name"))
-        wait_until("the Table name field focused", lambda: [e for e in elements(d, "textbox", "Table name") if e["focused"]])
-        # The old name is cleared key by key: a select-all sent while the field is still
-        # taking the focus goes to the window behind it.
-        xdotool("key", "End")
-        xdotool("key", "--delay", "40", *["BackSpace"] * (len(made) + 3))
-        keys_taken(d, "x" * (len(made) + 4))  # the End and each BackSpace
-        typed_line("sheets")
-        wait_until(f"{made} renamed", lambda: [e for e in elements(d, "listitem", "sheets.ctb") if e.get("selected")])
+        choose_table(d, window, made)
         click_element(window, shown_element(d, "button", "Use for this layout"))
-        shown_element(d, "label", "Layout Layout1: sheets.ctb")
+        shown_element(d, "label", "Layout Layout1: new.ctb")
 
         out = os.path.join(root, "saved.dxf")
         execute(d, "saveas", {"path": out})
@@ -153,7 +148,7 @@ def test_rename_a_table_and_give_it_to_the_layout(program):
             "print(doc.layouts.get('Layout1').dxf_layout.dxf.current_style_sheet)"), out],
             capture_output=True, text=True)
         assert check.returncode == 0, check.stderr
-        assert check.stdout.strip() == "sheets.ctb", check.stdout
+        assert check.stdout.strip() == "new.ctb", check.stdout
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)
@@ -175,8 +170,7 @@ def test_add_and_remove_a_named_style(program):
         click_element(window, shown_element(d, "button", "New STB"))
         name = wait_until("the new table", lambda: [t["name"] for t in execute(d, "stylesmanager", {"action": "list"})[
             "tables"] if t["inDrawing"] and t["name"].endswith(".stb")])[0]
-        click_element(window, shown_element(d, "listitem", name))
-        wait_until("the new table chosen", lambda: [e for e in elements(d, "listitem", name) if e.get("selected")])
+        choose_table(d, window, name)
         assert not shown_element(d, "button", "Add")["enabled"]
         type_into(window, d, shown_element(d, "textbox", "New style"), "  Hidden  ")
         click_element(window, shown_element(d, "button", "Add"))
@@ -199,5 +193,5 @@ def test_add_and_remove_a_named_style(program):
 
 
 if __name__ == "__main__":
-    run([test_edit_a_pen_colour_and_save_the_table, test_rename_a_table_and_give_it_to_the_layout,
+    run([test_edit_a_pen_colour_and_save_the_table, test_give_a_table_to_the_layout,
          test_add_and_remove_a_named_style])

@@ -44,6 +44,7 @@ using Json = nlohmann::json;
 struct PlotStyleManagerState {
   std::string table;  // the table being edited; empty: the first listed
   NameListSelection picks;  // the picked styles, by name
+  std::string picks_table;  // the table whose styles `picks` names
   std::string new_style;    // the name typed for a style to add to a named table
   std::string message;                         // the last refusal of a button, shown in the window
   std::string notice;                          // the last file written or read
@@ -83,43 +84,20 @@ std::optional<Json> run_styles_call(AppState& app, const Json& args) {
 
 ImVec4 manager_palette_colour(std::size_t index) { return ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[index])); }
 
-// The chosen table's own rows: its name, description and table-wide settings.
-void table_rows(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable& t,
-                std::optional<PlotStyleManagerCall>& call) {
-  auto set = [&](std::string field, Json args) { call = PlotStyleManagerCall{"stylesmanager", std::move(field), std::move(args)}; };
-  if (!ImGui::BeginTable("pstyle_table_grid", 2, ImGuiTableFlags_SizingFixedFit)) return;
-  plot_style_label_cell("Table name");
-  const bool builtin = doc::builtin_plot_style_table(t.name).has_value();
-  const bool own = std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) { return base::ascii_iequal(o.name, t.name); });
-  ImGui::BeginDisabled(builtin && !own);
-  if (auto to = committed_text_field(app, "pstyle_table_name", t.name, "", tr("Table name"), true))
-    set("table.name", Json{{"action", "rename"}, {"name", t.name}, {"to", *to}});
-  ImGui::EndDisabled();
-  plot_style_refusal_line(app, kept_style_manager().refusal, "table.name");
-  plot_style_label_cell("Table description");
-  if (auto text = committed_text_field(app, "pstyle_table_desc", t.description, "", tr("Table description")))
-    set("table.description", Json{{"action", "set"}, {"name", t.name}, {"description", *text}});
-  plot_style_refusal_line(app, kept_style_manager().refusal, "table.description");
-  plot_style_label_cell("Scale factor");
-  bool apply = t.apply_scale_factor;
-  if (gui::Checkbox(tr("Apply global scale factor to non-ISO linetypes"), &apply))
-    set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name}, {"applyScaleFactor", apply}});
-  observe_last_item(app.control, tr_string("Apply global scale factor to non-ISO linetypes"), "checkbox", true,
-                    t.apply_scale_factor);
+// The chosen table's description, and a word on where an edit of it lands.
+void description_row(AppState& app, const doc::Drawing& d, const doc::PlotStyleTable& t,
+                     std::optional<PlotStyleManagerCall>& call) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Table description"));
   ImGui::SameLine();
-  ImGui::BeginDisabled(!t.apply_scale_factor);
-  const NumberEntry factor = number_field(fmt::format("##pstyle_scale|{}", t.name).c_str(), t.scale_factor, 90);
-  observe_last_item(app.control, tr_string("Scale factor"), "field", t.apply_scale_factor);
-  ImGui::EndDisabled();
-  // A text that is no number is sent as nothing, so the command's refusal says what it takes.
-  if (factor.kind != NumberEntry::Kind::None)
-    set("table.scaleFactor", Json{{"action", "set"}, {"name", t.name},
-                                  {"scaleFactor", factor.kind == NumberEntry::Kind::Value ? Json(factor.value) : Json(nullptr)}});
-  plot_style_refusal_line(app, kept_style_manager().refusal, "table.scaleFactor");
-  ImGui::EndTable();
+  if (auto text = committed_text_field(app, "pstyle_table_desc", t.description, "", tr("Table description")))
+    call = PlotStyleManagerCall{"stylesmanager", "table.description",
+                                Json{{"action", "set"}, {"name", t.name}, {"description", *text}}};
+  plot_style_refusal_line(app, kept_style_manager().refusal, "table.description");
+  const bool own = std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) { return base::ascii_iequal(o.name, t.name); });
   if (!own) {
     ImGui::PushStyleColor(ImGuiCol_Text, manager_palette_colour(22));
-    ImGui::TextUnformatted(builtin ? tr("A built-in table: editing it keeps an edited copy in the drawing.")
+    ImGui::TextUnformatted(doc::builtin_plot_style_table(t.name) ? tr("A built-in table: editing it keeps an edited copy in the drawing.")
                                    : tr("A table from the plot styles folder: editing it keeps an edited copy in the drawing."));
     ImGui::PopStyleColor();
   }
@@ -132,7 +110,7 @@ void layout_row(AppState& app, const doc::DrawingLayout& layout, const std::stri
   const std::string line = tr_fill("Layout {name}: {table}", {{"name", layout.name}, {"table", used.empty() ? tr_string("None") : used}});
   ImGui::AlignTextToFramePadding();
   ImGui::TextColored(manager_palette_colour(21), "%s", line.c_str());
-  observe_last_item(app.control, line, "label");
+  observe_last_item_as(app.control, ImGui::GetID("pstyle_layout_line"), line, "label");
   ImGui::SameLine();
   const bool differs = !selected.empty() && !base::ascii_iequal(base::trim_ascii(used), selected);
   ImGui::BeginDisabled(!differs);
@@ -158,10 +136,6 @@ void run_manager_call(AppState& app, const PlotStyleManagerCall& call) {
   }
   s.refusal.reset();
   s.message.clear();
-  const Json& result = done->get();
-  // A renamed table stays the one shown, under its new name.
-  if (call.field == "table.name" && result.is_object() && result.contains("to") && result.at("to").is_string())
-    s.table = result.at("to").get<std::string>();
 }
 
 void hover_text(const char* text);
@@ -255,7 +229,6 @@ void choose_table_file(AppState& app, FileDialogKind kind, const std::string& ta
       s.notice = "Loaded " + *path;
       if (done->contains("name") && done->at("name").is_string()) {
         s.table = done->at("name").get<std::string>();
-        s.picks = {};
       }
     } else {
       s.notice.clear();
@@ -272,6 +245,7 @@ void hover_text(const char* text) {
 // the user was looking at stays selected; only the drawing's own tables can be deleted.
 void table_buttons(AppState& app, const std::string& table, bool own) {
   PlotStyleManagerState& s = kept_style_manager();
+  ImGui::SameLine();
   ImGui::BeginDisabled(table.empty());
   if (gui::Button(tr("Copy"))) (void)run_styles_call(app, Json{{"action", "new"}, {"from", table}});
   observe_last_item(app.control, tr_string("Copy"), "button", !table.empty());
@@ -297,12 +271,41 @@ void table_buttons(AppState& app, const std::string& table, bool own) {
   }
   ImGui::SameLine();
   ImGui::BeginDisabled(!own);
-  if (gui::Button(tr("Delete")) && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) {
-    s.table.clear();
-    s.picks = {};
-  }
+  if (gui::Button(tr("Delete")) && run_styles_call(app, Json{{"action", "delete"}, {"name", table}})) s.table.clear();
   observe_last_item(app.control, tr_string("Delete"), "button", own);
   ImGui::EndDisabled();
+}
+
+// The table chooser and the buttons that make, load, save and delete tables.
+void table_row(AppState& app, const std::vector<std::string>& names, const std::string& table, bool own) {
+  PlotStyleManagerState& s = kept_style_manager();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr("Plot style table"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(200);
+  if (gui::BeginCombo("##pstyle_table", s.table.c_str())) {
+    for (const std::string& n : names) {
+      const bool on = n == s.table;
+      if (gui::Selectable(n.c_str(), on)) s.table = n;
+      observe_item_here(n, "option", true, on);
+    }
+    ImGui::EndCombo();
+  }
+  observe_last_item(app.control, tr_string("Plot style table"), "combobox");
+  table_buttons(app, table, own);
+}
+
+// A table chosen anew starts with its first style picked; a picked style that is gone
+// from the table drops out of the picks, the others keeping their order.
+void follow_picked_table(PlotStyleManagerState& s, const doc::PlotStyleTable& t) {
+  if (!base::ascii_iequal(s.picks_table, t.name)) {
+    s.picks_table = t.name;
+    s.picks = {};
+    if (!t.styles.empty()) s.picks = {{t.styles.front().name}, t.styles.front().name};
+  }
+  std::erase_if(s.picks.selected, [&](const std::string& name) {
+    return std::ranges::none_of(t.styles, [&](const doc::PlotStyle& style) { return base::ascii_iequal(style.name, name); });
+  });
 }
 
 }  // namespace
@@ -338,7 +341,6 @@ Json plot_style_load_params(const std::string& path) {
 
 void open_plot_style_manager_at(UiState& ui, std::string_view table, std::string_view back) {
   PlotStyleManagerState& s = kept_style_manager();
-  if (!base::ascii_iequal(s.table, table)) s.picks = {};
   s.table = std::string(table);
   s.back = std::string(back);
   s.back_frame = ImGui::GetFrameCount();
@@ -353,7 +355,7 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
   else s.back.clear();
   const engine::DocumentSlot* slot = app.session.current_document();
   std::optional<PlotStyleManagerCall> call;
-  ImGui::SetNextWindowSize({900, 0}, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize({760, 520}, ImGuiCond_FirstUseEver);
   // The window keeps one identity, and so one place, whatever the interface language.
   const std::string title = tr_string("Plot Style Manager");
   if (gui::Begin((title + "###stylesmanager_dialog").c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
@@ -371,29 +373,27 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
       if (!listed(s.table)) {
         const std::string used = layout ? std::string(base::trim_ascii(layout->plot_settings.plot_style_table)) : std::string();
         s.table = !used.empty() && listed(used) ? used : names.empty() ? std::string() : names.front();
-        s.picks = {};
       }
       const std::optional<doc::PlotStyleTable> t =
           s.table.empty() ? std::nullopt : doc::find_plot_style_table(d, s.table);
-      if (layout) {
-        layout_row(app, *layout, t ? t->name : std::string(), call);
-        ImGui::Separator();
+      const bool own = t && std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) {
+                         return base::ascii_iequal(o.name, t->name);
+                       });
+      table_row(app, names, t ? t->name : std::string(), own);
+      if (!s.message.empty()) {
+        ImGui::PushTextWrapPos(0);
+        ImGui::TextColored(kStyleManagerWarning, "%s", s.message.c_str());
+        ImGui::PopTextWrapPos();
+        observe_last_item_as(app.control, ImGui::GetID("pstyle_message"), s.message, "notice");
+      } else if (!s.notice.empty()) {
+        ImGui::TextDisabled("%s", s.notice.c_str());
+        observe_last_item_as(app.control, ImGui::GetID("pstyle_message"), s.notice, "status");
       }
-      if (ImGui::BeginChild("psm_tables", {180, 420}, true)) {
-        for (const std::string& n : names) {
-          const bool on = base::ascii_iequal(n, s.table);
-          if (gui::Selectable(n.c_str(), on) && !on) {
-            s.table = n;
-            s.picks = {};
-          }
-          observe_last_item(app.control, n, "listitem", true, on);
-        }
-      }
-      ImGui::EndChild();
-      ImGui::SameLine();
-      ImGui::BeginGroup();
+      if (layout) layout_row(app, *layout, t ? t->name : std::string(), call);
+      ImGui::Separator();
       if (t) {
-        table_rows(app, d, *t, call);
+        follow_picked_table(s, *t);
+        description_row(app, d, *t, call);
         ImGui::Separator();
         ImGui::Text("%s (%zu styles)", t->name.c_str(), t->styles.size());
         style_list(app, *t, call);
@@ -403,25 +403,12 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
         if (auto edit = plot_style_props_column(app, *t, picked_style_indices(s.picks, *t), linetypes, s.refusal))
           call = PlotStyleManagerCall{"stylesmanager", std::move(edit->field), std::move(edit->params)};
         ImGui::EndGroup();
+        ImGui::Separator();
+        if (show_prompt_row(PromptRow::PlotStyleManagerClose, {}, prompt_accent()) == RowAnswer::Close) keep_open = false;
       } else {
         ImGui::TextUnformatted(tr("No plot style tables."));
       }
-      ImGui::EndGroup();
-      const bool own = t && std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) {
-                         return base::ascii_iequal(o.name, t->name);
-                       });
-      table_buttons(app, t ? t->name : std::string(), own);
-      if (!s.message.empty()) {
-        ImGui::PushTextWrapPos(0);
-        ImGui::TextColored(kStyleManagerWarning, "%s", s.message.c_str());
-        ImGui::PopTextWrapPos();
-        observe_last_item(app.control, s.message, "notice");
-      } else if (!s.notice.empty()) {
-        ImGui::TextDisabled("%s", s.notice.c_str());
-        observe_last_item(app.control, s.notice, "status");
-      }
     }
-    if (show_prompt_row(PromptRow::PlotStyleManagerClose, {}, prompt_accent()) == RowAnswer::Close) keep_open = false;
   }
   ImGui::End();
   if (call) run_manager_call(app, *call);
@@ -429,7 +416,8 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
   // The chosen table, its picked styles and the typed style name stay for the next time
   // the manager opens.
   const std::string back = std::exchange(s.back, {});
-  s = PlotStyleManagerState{.table = std::move(s.table), .picks = std::move(s.picks), .new_style = std::move(s.new_style)};
+  s = PlotStyleManagerState{.table = std::move(s.table), .picks = std::move(s.picks), .picks_table = std::move(s.picks_table),
+                            .new_style = std::move(s.new_style)};
   if (!back.empty()) ui.dialog = back;
 }
 

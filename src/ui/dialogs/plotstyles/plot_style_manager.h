@@ -1,6 +1,6 @@
 // The Plot Style Manager: lists the plot style tables the drawing sees (its own, the
-// plot styles folder's and the built-in ones), renames and describes the chosen table,
-// sets its table-wide settings, edits its styles and gives it to the current layout.
+// plot styles folder's and the built-in ones), describes the chosen table, edits
+// its styles and gives it to the current layout.
 // Every change goes through the "stylesmanager" or "pagesetup" command; loading and
 // saving a table file ask for the file first.
 #pragma once

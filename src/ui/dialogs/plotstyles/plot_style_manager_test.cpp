@@ -105,40 +105,83 @@ TEST(PlotStyleManager, EditsReachTheTableAndRefusalsChangeNothing) {
   }
 }
 
-TEST(PlotStyleManager, ListsTablesAndPicksAStyle) {
+// Chooses `name` in the table box; the name the box marks as chosen.
+void choose_table(testing::PointerFrames& f, std::string_view name) {
+  f.build();
+  f.click(testing::element_centre(*f.find("Plot style table", "combobox")));
+  f.build();
+  const ObservedElement* option = f.find(name, "option");
+  ASSERT_NE(option, nullptr) << name;
+  f.click(testing::element_centre(*option));
+  f.build();
+}
+
+std::string chosen_table(testing::PointerFrames& f) {
+  f.build();
+  f.click(testing::element_centre(*f.find("Plot style table", "combobox")));
+  f.build();
+  std::string chosen;
+  for (const ObservedElement& e : f.app.control.observed)
+    if (e.role == "option" && e.selected == std::optional<bool>(true)) chosen = e.label;
+  f.click(testing::element_centre(*f.find("Plot style table", "combobox")));
+  f.build();
+  return chosen;
+}
+
+TEST(PlotStyleManager, ATableChosenAnewStartsOnItsFirstStyle) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
   ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager", base::JsonValue(Json{{"action", "new"}, {"name", "a.ctb"}})));
+  ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager", base::JsonValue(Json{{"action", "new"}, {"name", "b.stb"}})));
+  UiState ui;
+  bool keep_open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_plot_style_manager(*app, ui, keep_open); };
+  auto picked = [&](std::string_view style) {
+    f.build();
+    const ObservedElement* e = f.find(style, "listitem");
+    return e ? e->selected : std::nullopt;
+  };
+  f.build();
+  f.build();
+  // Opened, the first listed table shows with its first style picked.
+  const std::string first = chosen_table(f);
+  EXPECT_FALSE(first.empty());
+  choose_table(f, "a.ctb");
+  EXPECT_EQ(picked("Color_1"), std::optional<bool>(true));
+  EXPECT_EQ(picked("Color_2"), std::optional<bool>(false));
+  f.click(testing::element_centre(*f.find("Color_2", "listitem")));
+  // Choosing the shown table again keeps the picks; another table starts on its first.
+  choose_table(f, "a.ctb");
+  EXPECT_EQ(picked("Color_2"), std::optional<bool>(true));
+  choose_table(f, "b.stb");
+  EXPECT_EQ(picked("Normal"), std::optional<bool>(true));
+  choose_table(f, "a.ctb");
+  EXPECT_EQ(picked("Color_1"), std::optional<bool>(true));
+  EXPECT_EQ(picked("Color_2"), std::optional<bool>(false));
+  f.click(testing::element_centre(*f.find("Color_2", "listitem")));
+  f.build();
+  f.click(testing::element_centre(*f.find("Close", "button")));
+  EXPECT_FALSE(keep_open);
+  // Opened again, it shows the table and the pick it was closed with.
+  keep_open = true;
+  f.build();
+  EXPECT_EQ(chosen_table(f), "a.ctb");
+  EXPECT_EQ(picked("Color_2"), std::optional<bool>(true));
+  EXPECT_EQ(picked("Color_1"), std::optional<bool>(false));
+}
+
+// With no drawing open the window holds the notice alone.
+TEST(PlotStyleManager, WithoutADrawingOnlyTheNoticeShows) {
+  auto app = new_app_state(engine::new_session());
   UiState ui;
   bool keep_open = true;
   testing::PointerFrames f(*app);
   f.body = [&] { show_plot_style_manager(*app, ui, keep_open); };
   f.build();
   f.build();
-  const ObservedElement* table = f.find("a.ctb", "listitem");
-  ASSERT_NE(table, nullptr);
-  f.click(testing::element_centre(*table));
-  f.build();
-  const ObservedElement* first = f.find("Color_1", "listitem");
-  ASSERT_NE(first, nullptr);
-  f.click(testing::element_centre(*first));
-  f.build();
-  ASSERT_NE(f.find("Description", "textbox"), nullptr);
-  EXPECT_EQ(f.find("Color_1", "listitem")->selected, std::optional<bool>(true));
-  EXPECT_EQ(f.find("Color_2", "listitem")->selected, std::optional<bool>(false));
-  f.click(testing::element_centre(*f.find("Color_2", "listitem")));
-  f.build();
-  const ObservedElement* close = f.find("Close", "button");
-  ASSERT_NE(close, nullptr);
-  f.click(testing::element_centre(*close));
-  EXPECT_FALSE(keep_open);
-  // Opened again, it shows the table and the pick it was closed with.
-  keep_open = true;
-  f.build();
-  f.build();
-  ASSERT_NE(f.find("Color_2", "listitem"), nullptr);
-  EXPECT_EQ(f.find("Color_2", "listitem")->selected, std::optional<bool>(true));
-  EXPECT_EQ(f.find("Color_1", "listitem")->selected, std::optional<bool>(false));
+  for (const ObservedElement& e : f.app.control.observed) EXPECT_EQ(e.role, "dialog") << e.label << " " << e.role;
+  EXPECT_TRUE(keep_open);
 }
 
 // Opened from the Plot or Page Setup dialog, the manager shows that dialog's table and
@@ -165,8 +208,7 @@ TEST(PlotStyleManager, OpenedToEditATableReturnsToItsDialog) {
   f.build();
   open_plot_style_manager_at(ui, "b.ctb", "plot");
   f.build();
-  ASSERT_NE(f.find("b.ctb", "listitem"), nullptr);
-  EXPECT_EQ(f.find("b.ctb", "listitem")->selected, std::optional<bool>(true));
+  EXPECT_EQ(chosen_table(f), "b.ctb");
   close();
   EXPECT_EQ(ui.dialog, std::optional<std::string>("plot"));
 
@@ -200,10 +242,10 @@ TEST(PlotStyleManager, ATableFileIsLoadedUnderItsFileName) {
   }
 }
 
-// Home and Enter in these frames' key map.
-constexpr int kManagerHomeKey = 4, kManagerEnterKey = 5;
+// Enter in these frames' key map.
+constexpr int kManagerEnterKey = 5;
 
-TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
+TEST(PlotStyleManager, TheTableIsDescribedAndGivenToTheLayout) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
   for (const char* name : {"a.ctb", "ba.ctb"})
@@ -214,7 +256,6 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
   testing::PointerFrames f(*app);
   f.body = [&] { show_plot_style_manager(*app, ui, keep_open); };
   ImGuiIO& io = ImGui::GetIO();
-  io.KeyMap[ImGuiKey_Home] = kManagerHomeKey;
   io.KeyMap[ImGuiKey_Enter] = kManagerEnterKey;
   auto at = [&](std::string_view label, std::string_view role) {
     f.build();
@@ -231,7 +272,7 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
   auto type = [&](const char* text) { f.type(text); };
   const doc::Drawing* d = nullptr;
   auto drawing = [&]() -> const doc::Drawing& { return *(d = app->session.current_document()->drawing.get()); };
-  f.click(at("a.ctb", "listitem"));
+  choose_table(f, "a.ctb");
 
   f.click(at("Table description", "textbox"));
   type("Pens");
@@ -239,33 +280,19 @@ TEST(PlotStyleManager, TheTableIsDescribedRenamedAndGivenToTheLayout) {
 
   EXPECT_EQ(doc::find_plot_style_table(drawing(), "a.ctb")->description, "Pens");
 
-  // A clash is refused beside the name; the next name is taken and stays chosen.
-  auto rename_with_prefix = [&](const char* prefix) {
-    f.click(at("Table name", "textbox"));
-    press(kManagerHomeKey);
-    type(prefix);
-    press(kManagerEnterKey);
-  };
-  rename_with_prefix("b");
-  EXPECT_NE(f.find("invalid parameters for `stylesmanager`: plot style table `ba.ctb` already exists", "notice"), nullptr);
-  rename_with_prefix("z");
-  EXPECT_TRUE(doc::find_plot_style_table(drawing(), "za.ctb"));
-  EXPECT_FALSE(doc::find_plot_style_table(drawing(), "a.ctb"));
-  EXPECT_EQ(f.find("za.ctb", "listitem")->selected, std::optional<bool>(true));
-
   f.click(at("Use for this layout", "button"));
-  EXPECT_EQ(doc::layout_by_name(drawing(), "Layout1")->plot_settings.plot_style_table, "za.ctb");
+  EXPECT_EQ(doc::layout_by_name(drawing(), "Layout1")->plot_settings.plot_style_table, "a.ctb");
   EXPECT_FALSE(f.find("Use for this layout", "button")->enabled);
 
   // A typed screening is kept within 0 to 100, so the command never refuses one.
   ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager",
-                                  base::JsonValue(Json{{"action", "set"}, {"name", "za.ctb"},
+                                  base::JsonValue(Json{{"action", "set"}, {"name", "a.ctb"},
                                                        {"style", Json{{"name", "Color_1"}, {"screening", 30}}}})));
   f.click(at("Color_1", "listitem"));
   f.double_click(at("Screening", "field"));
   type("150");
   press(kManagerEnterKey);
-  EXPECT_EQ(doc::find_plot_style_table(drawing(), "za.ctb")->styles[0].screening, 100);
+  EXPECT_EQ(doc::find_plot_style_table(drawing(), "a.ctb")->styles[0].screening, 100);
   EXPECT_EQ(f.find("invalid parameters for `stylesmanager`: `screening` must be 0 to 100", "notice"), nullptr);
 }
 
