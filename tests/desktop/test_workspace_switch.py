@@ -1,6 +1,6 @@
 """The workspace and the in-window menu bar switched by typing at the command line, as a
 user does: a first start shows the ribbon without the menu bar; WSCURRENT asks for the
-workspace and takes "Tool Sets" with its menu bar, MENUBAR 0 hides the menu bar; after a
+workspace and takes "Tool Sets" with its menu bar, MENUBAR 0 on one line hides the menu bar; after a
 restart with the same settings folder both are as they were left."""
 from desktop_harness import Desktop, run, wait_until, xdotool
 
@@ -37,6 +37,7 @@ def test_kept_after_restart(program):
         assert interface_state(first)["inWindowMenu"] is True
         typed("MENUBAR 0")
         wait_until("the menu bar hidden", lambda: interface_state(first)["inWindowMenu"] is False)
+        assert history(first)[-1] == "Command: MENUBAR", history(first)  # sent whole, not as a prompt
 
         first.proc.terminate()  # a close request, like the window's close button
         assert first.proc.wait(15) == 0

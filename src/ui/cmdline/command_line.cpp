@@ -222,11 +222,19 @@ void answer_save_as_prompt(AppState& app, CommandLineState& cl) {
   save_as_typed_name(app, std::string(name));
 }
 
-// The line begins with the word SAVEAS: what follows it is a file name.
-bool begins_with_save_as(std::string_view line) {
+// The line's first word, in any case, is SAVEAS (a file name follows it), MENUBAR or
+// WSCURRENT (the new value follows it on the same line).
+bool begins_with_word_taking_text(std::string_view line) {
   line = base::trim_unicode(line);
-  const std::size_t end = line.find_first_of(" \t");
-  return base::ascii_iequal(line.substr(0, end), "saveas");
+  std::size_t end = 0;
+  while (end < line.size()) {
+    std::size_t at = end;
+    if (base::is_unicode_space(base::next_code_point(line, at))) break;
+    end = at;
+  }
+  const std::string_view word = line.substr(0, end);
+  return base::ascii_iequal(word, "saveas") || base::ascii_iequal(word, "menubar") ||
+         base::ascii_iequal(word, "wscurrent");
 }
 
 }  // namespace
@@ -236,7 +244,7 @@ bool blank_is_text(AppState& app, std::string_view line) {
   if (prompt_takes_text(app.session) || open_lisp_expression(line)) return true;
   if (prompt_shown(app.session)) return false;
   if (app.services.pending_prompt && !app.services.pending_prompt(app).empty()) return true;
-  return cl.save_as_prompt.has_value() || begins_with_save_as(line);
+  return cl.save_as_prompt.has_value() || begins_with_word_taking_text(line);
 }
 
 void ask_save_as_name(AppState& app) {

@@ -56,8 +56,9 @@ bool leave_keys_to_controls(std::vector<RawEvent>& events);
 
 /// Whether a blank typed after `line` is part of it rather than Enter: at a prompt that
 /// takes free text and no point or number, at the interface's Save As file-name
-/// question, inside a LISP expression not yet closed, and after SAVEAS typed at an idle
-/// command line (the file name follows it; SAVEAS alone asks for one).
+/// question, inside a LISP expression not yet closed, and after SAVEAS, MENUBAR or
+/// WSCURRENT typed at an idle command line (the file name or new value follows it; the
+/// word alone asks for one).
 bool blank_is_text(AppState& app, std::string_view line);
 
 /// Asks for the Save As file name on the command line (file dialogs are off).

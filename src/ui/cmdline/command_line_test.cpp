@@ -126,6 +126,18 @@ TEST_F(CommandLineTest, BlankIsTextOnlyAtATextPrompt) {
   EXPECT_EQ(running(), "");
 }
 
+// A switch typed with its new value on one line: the blanks stay in the line, so Enter
+// sends it whole. Another word still takes a blank as Enter.
+TEST_F(CommandLineTest, BlanksAfterASwitchWordAreText) {
+  for (std::string_view typed : {"WSCURRENT Tool Sets", "MenuBar 1", "wscurrent  ribbon"}) {
+    type(typed);
+    EXPECT_EQ(cl.line, typed);
+    press("escape");
+  }
+  type("wscurrentx ");
+  EXPECT_EQ(cl.line, "") << "a longer word is not the switch";
+}
+
 // A LISP expression is one token to the session: its blanks must not end the line
 // before it closes. Parentheses inside its strings do not count.
 TEST_F(CommandLineTest, BlanksInsideAnOpenLispExpressionAreText) {
