@@ -26,7 +26,9 @@ std::optional<std::pair<std::string, std::uint64_t>> read_type_count(const nlohm
   const auto type = v.find("type");
   if (type == v.end() || !type->is_string()) return std::nullopt;
   std::uint64_t count = 0;
-  if (const auto c = v.find("count"); c != v.end() && c->is_number_unsigned()) count = c->get<std::uint64_t>();
+  // A count built in the program may be a signed integer; a non-negative one counts.
+  if (const auto c = v.find("count"); c != v.end() && c->is_number_integer())
+    if (c->is_number_unsigned() || c->get<std::int64_t>() >= 0) count = c->get<std::uint64_t>();
   return std::pair{type->get<std::string>(), count};
 }
 

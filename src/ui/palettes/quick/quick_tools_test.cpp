@@ -72,6 +72,9 @@ TEST(QuickSelect, ListsReadWhatTheEngineOffers) {
   EXPECT_EQ(qs_type_entries(types), (std::vector<std::pair<std::string, std::string>>{
                                         {"Multiple", "Multiple"}, {"Line (12)", "Line"}, {"Arc (0)", "Arc"},
                                         {"Circle (0)", "Circle"}}));
+  const Json signed_count = {{"types", {{{"type", "Ellipse"}, {"count", std::int64_t{3}}}}}};
+  take_quick_select_info(s, &signed_count);
+  EXPECT_EQ(s.type_counts, (std::vector<std::pair<std::string, std::uint64_t>>{{"Ellipse", 3}}));
   take_quick_select_info(s, nullptr);  // a refusal: only "Multiple" and no properties are left
   EXPECT_EQ(s.type_counts, (std::vector<std::pair<std::string, std::uint64_t>>{}));
   EXPECT_TRUE(s.properties.empty());
