@@ -185,7 +185,37 @@ def test_a_file_left_open_is_written_when_the_program_ends(program):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def test_escape_on_the_failure_notice_leaves_the_lisp_question_asked(program):
+    # The notice of failed opens goes first; the Escape that dismisses it is its own and
+    # must not answer the LISP question shown after it.
+    folder = tempfile.mkdtemp(prefix="quodra-e2e-lsp-")
+    script = os.path.join(folder, "late.lsp")
+    with open(script, "w") as f:
+        f.write("(setq from-late 5)\n")
+    d = Desktop(program, args=[script, os.path.join(folder, "missing.dxf")])
+    try:
+        d.focused_window(700, 400)
+
+        def dialog(label):
+            return [e for e in d.call("ui.elements", {"role": "dialog"})["result"] if e["label"] == label and e["visible"]]
+        wait_until("the failure notice", lambda: dialog("Quodra"))
+        assert not dialog("Load LISP file?")
+        frames_later(d)
+        xdotool("key", "Escape")
+        wait_until("the question", lambda: dialog("Load LISP file?"))
+        frames_later(d, 5)
+        assert dialog("Load LISP file?")
+        assert not [line for line in history(d) if "was not loaded" in line]
+        # The question's own Escape answers it.
+        xdotool("key", "Escape")
+        wait_until("the refusal", lambda: script + " was not loaded." in history(d))
+    finally:
+        d.cleanup()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 if __name__ == "__main__":
     run([test_startup_files_and_long_runs, test_opened_lisp_files_ask_before_loading,
          test_closing_waits_for_a_running_loop, test_a_quit_key_during_a_loop_asks_once_the_loop_is_stopped,
-         test_a_file_left_open_is_written_when_the_program_ends])
+         test_a_file_left_open_is_written_when_the_program_ends,
+         test_escape_on_the_failure_notice_leaves_the_lisp_question_asked])

@@ -58,6 +58,9 @@ struct Wiring {
   bool file_prompt_handled = false;
   std::string file_prompt_command;  ///< the command whose prompt the dialog answers
   bool recovery_open = false;
+  /// The frame whose Escape dismissed the notice of failed opens: the LISP question
+  /// shown next in that frame must not take the same key as its answer.
+  int escape_taken_frame = -1;
   // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
 };
@@ -534,7 +537,9 @@ void lisp_load_question(AppState& app, Wiring& w) {
     observe_current_window(app.control, "Load LISP file?", "dialog");
     const std::optional<RowAnswer> row = draw_prompt_body(app, layout);
     if (row == RowAnswer::Load) answer = true;
-    if (row == RowAnswer::DontLoad || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = false;
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) &&
+                        w.escape_taken_frame != ImGui::GetFrameCount();
+    if (row == RowAnswer::DontLoad || escape) answer = false;
     end_modal_dialog(answer.has_value());
   }
   if (answer) {
@@ -624,8 +629,10 @@ void install_document_services(AppState& app, UiState* settings,
   // The notice of drawings that could not be opened goes with Escape (or its one button),
   // unless the close prompt, which takes Escape itself, is up. Enter does not answer it.
   s.notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
-    if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, false))
+    if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, false)) {
       w->docs.open_failures = OpenFailures{};
+      w->escape_taken_frame = ImGui::GetFrameCount();
+    }
   };
   // The notice of failed opens is itself a modal prompt: while it is the one shown, Escape
   // answers it before the pop-ups' Escape or the command line take it.
@@ -635,6 +642,7 @@ void install_document_services(AppState& app, UiState* settings,
         !std::string_view(modal->Name).ends_with("###cc_open_failed") || !take_dismiss_keys(keys, false))
       return false;
     w->docs.open_failures = OpenFailures{};
+    w->escape_taken_frame = ImGui::GetFrameCount();
     return true;
   };
   s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue& params) {
