@@ -85,12 +85,16 @@ std::string summarize_object_types(const std::map<std::string, std::uint64_t>& c
 
 void draw_prompt_title(const std::string& title) {
   const ImU32 text = packed(theme_palette()[palette_index::kText]);
-  // Bold: the toolkit has one weight, so the title is drawn twice a pixel apart.
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 1, at.y), text, title.c_str());
   ImGui::PushStyleColor(ImGuiCol_Text, text);
   ImGui::TextUnformatted(title.c_str());
   ImGui::PopStyleColor();
+  // Bold: the toolkit has one weight, so the title is struck again a pixel to the right.
+  // The copy follows where the line was placed, not the cursor before it: a table cell
+  // lowers its first line to the row's text baseline. The item's own width wraps the
+  // copy where the line wrapped.
+  const ImVec2 at = ImGui::GetItemRectMin();
+  ImGui::GetWindowDrawList()->AddText(nullptr, 0, ImVec2(at.x + 1, at.y), text, title.c_str(), nullptr,
+                                      ImGui::GetItemRectSize().x + 1);
 }
 
 PromptLayout open_failed_layout(std::span<const std::string> messages, std::size_t more) {

@@ -4,6 +4,8 @@
 
 #include "ui/documents/save_prompts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "engine/session/operations.h"
@@ -158,6 +160,43 @@ TEST(SavePrompts, MainButtonTakesTheStrongAccentAndThePrimaryText) {
       EXPECT_EQ(a.fill, c.fill) << theme_name(c.theme);
       EXPECT_EQ(a.text, c.text) << theme_name(c.theme);
     }).join();
+}
+
+// A bold title is its line struck twice a pixel apart, on the same baseline wherever it
+// stands: alone, or first in a table cell whose row a framed control has lowered.
+TEST(SavePrompts, BoldTitleIsStruckTwiceOnOneLine) {
+  auto app = new_app_state(engine::new_session());
+  for (const bool in_cell : {false, true}) {
+    testing::PointerFrames f(*app);
+    float first_top = 0, second_top = 0, first_left = 0, second_left = 0;
+    f.body = [&] {
+      const bool table = in_cell && ImGui::BeginTable("grid", 2);
+      if (table) {
+        ImGui::TableNextColumn();
+        bool on = false;
+        ImGui::Checkbox("framed", &on);
+        ImGui::TableNextColumn();
+      }
+      ImDrawList* draw = ImGui::GetWindowDrawList();
+      const int from = draw->VtxBuffer.Size;
+      draw_prompt_title("Grip size");
+      const int half = (draw->VtxBuffer.Size - from) / 2;
+      ASSERT_GT(half, 0);
+      first_top = second_top = first_left = second_left = 1e9f;
+      for (int n = 0; n < 2 * half; ++n) {
+        const ImVec2 p = draw->VtxBuffer[from + n].pos;
+        float& top = n < half ? first_top : second_top;
+        float& left = n < half ? first_left : second_left;
+        top = std::min(top, p.y);
+        left = std::min(left, p.x);
+      }
+      if (table) ImGui::EndTable();
+    };
+    f.build();
+    f.build();
+    EXPECT_FLOAT_EQ(second_top, first_top) << in_cell;
+    EXPECT_NEAR(std::abs(second_left - first_left), 1, 0.01) << in_cell;
+  }
 }
 
 }  // namespace
