@@ -227,11 +227,11 @@ void show_title_panel(AppState& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[palette_index::kWindowFill]));
-    if (ImGui::BeginViewportSideBar("##qz_ribbon_app", ImGui::GetMainViewport(), ImGuiDir_Up, kCaptionHeight,
-                                    kBarFlags)) {
+    const float height = top_row_height(app);
+    if (ImGui::BeginViewportSideBar("##cc_ribbon_app", ImGui::GetMainViewport(), ImGuiDir_Up, height, kBarFlags)) {
       observe_current_window(app.control, "Title Row", "toolbar");
       const ImVec2 o = ImGui::GetWindowPos();
-      row(o.x, o.y, o.x + ImGui::GetWindowWidth(), o.y + kCaptionHeight);
+      row(o.x, o.y, o.x + ImGui::GetWindowWidth(), o.y + height);
     }
     ImGui::End();
     ImGui::PopStyleColor();

@@ -8,6 +8,7 @@
 #include "doc/drawing.h"
 #include "ui/frame/interface_frames_for_tests.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
 namespace {
@@ -80,6 +81,35 @@ TEST_F(TitleRowFrames, CustomizeMenuFlipsTheMenuBarOnlyWhenItsItemIsClicked) {
   ASSERT_TRUE(click("menuitem", "Show Menu Bar"));
   EXPECT_FALSE(app->flags.in_window_menu);
   EXPECT_FALSE(listed("menuitem", "Show Menu Bar"));
+}
+
+// The ribbon workspace's application strip: a bar of its own without the program's
+// window frame, the window's caption with it; short only while the shell asks.
+TEST_F(TitleRowFrames, TheApplicationStripIsShortOnlyWhileTheShellAsksForIt) {
+  app->flags.ribbon_workspace = true;
+  auto frame = std::make_shared<WindowFrame>();
+  const struct {
+    bool own_frame, short_strip;
+    const char *role, *label;
+    float height;
+  } cases[] = {
+      {false, false, "toolbar", "Title Row", 30},
+      {true, false, "titlebar", "Title Bar", 30},
+      {true, true, "titlebar", "Title Bar", 28},
+  };
+  for (const auto& c : cases) {
+    frame->shell.short_app_strip = c.short_strip;
+    app->window_frame = c.own_frame ? frame : nullptr;
+    build();
+    build();
+    const ObservedElement* strip = listed(c.role, c.label);
+    ASSERT_TRUE(strip) << c.label;
+    EXPECT_EQ(strip->height, c.height) << c.label << " " << c.short_strip;
+    if (c.own_frame) {
+      ASSERT_TRUE(listed("button", "Close"));
+      EXPECT_EQ(listed("button", "Close")->height, c.height) << "the window buttons fill the strip";
+    }
+  }
 }
 
 TEST_F(TitleRowFrames, TitleToolbarOfTheToolSetsWorkspaceRunsItsCommands) {

@@ -86,16 +86,16 @@ void follow_title_drag(WindowFrame& f) {
 
 enum class Glyph { Minimize, Maximize, Restore, Close };
 
-bool window_button(AppState& app, const char* id, const char* label, Glyph glyph, ImVec2 at, bool danger) {
+bool window_button(AppState& app, const char* id, const char* label, Glyph glyph, ImVec2 at, float height, bool danger) {
   ImGui::SetCursorScreenPos(at);
-  const bool clicked = ImGui::InvisibleButton(id, ImVec2(kButtonWidth, kCaptionHeight));
+  const bool clicked = ImGui::InvisibleButton(id, ImVec2(kButtonWidth, height));
   observe_last_item(app.control, label, "button");
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 end(at.x + kButtonWidth, at.y + kCaptionHeight);
+  const ImVec2 end(at.x + kButtonWidth, at.y + height);
   if (ImGui::IsItemHovered())
     dl->AddRectFilled(at, end, danger ? IM_COL32(196, 43, 28, 255) : ImGui::GetColorU32(ImGuiCol_ButtonHovered));
   const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
-  const float cx = std::floor(at.x + kButtonWidth / 2) + 0.5f, cy = std::floor(at.y + kCaptionHeight / 2) + 0.5f;
+  const float cx = std::floor(at.x + kButtonWidth / 2) + 0.5f, cy = std::floor(at.y + height / 2) + 0.5f;
   switch (glyph) {
     case Glyph::Minimize:
       dl->AddLine(ImVec2(cx - 5, cy), ImVec2(cx + 5, cy), ink);
@@ -116,17 +116,17 @@ bool window_button(AppState& app, const char* id, const char* label, Glyph glyph
   return clicked;
 }
 
-void window_buttons(AppState& app, WindowFrame& f, ImVec2 at) {
-  if (window_button(app, "##qz_window_minimize", "Minimize", Glyph::Minimize, at, false))
+void window_buttons(AppState& app, WindowFrame& f, ImVec2 at, float height) {
+  if (window_button(app, "##qz_window_minimize", "Minimize", Glyph::Minimize, at, height, false))
     (void)window_command(app, "ui.window.minimize");
   at.x += kButtonWidth;
   const bool maximized = f.restore_rect.has_value();
   if (window_button(app, "##qz_window_maximize", maximized ? "Restore Down" : "Maximize",
-                    maximized ? Glyph::Restore : Glyph::Maximize, at, false))
+                    maximized ? Glyph::Restore : Glyph::Maximize, at, height, false))
     toggle_maximized(f);
   at.x += kButtonWidth;
   // The close goes through the interface's close flow, like every other way of closing.
-  if (window_button(app, "##qz_window_close", "Close", Glyph::Close, at, true))
+  if (window_button(app, "##qz_window_close", "Close", Glyph::Close, at, height, true))
     (void)handle_ui_command(app, "ui.window.close", base::JsonValue());
 }
 
@@ -246,33 +246,40 @@ std::uint8_t edges_at(float x, float y, float width, float height) {
   return e;
 }
 
+float top_row_height(const AppState& app) {
+  const WindowFrame* f = app.window_frame.get();
+  return app.flags.ribbon_workspace && f && f->shell.short_app_strip ? 28.0f : kCaptionHeight;
+}
+
 bool window_caption(AppState& app, const CaptionRow& row) {
   WindowFrame* f = own_caption(app);
   if (!f) return false;
   ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float height = top_row_height(app);
+  const char* id = app.flags.ribbon_workspace ? "##cc_ribbon_app" : "##qz_caption";
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  if (ImGui::BeginViewportSideBar("##qz_caption", vp, ImGuiDir_Up, kCaptionHeight, kPlainFlags)) {
+  if (ImGui::BeginViewportSideBar(id, vp, ImGuiDir_Up, height, kPlainFlags)) {
     const ImVec2 origin = ImGui::GetWindowPos();
     const float width = ImGui::GetWindowWidth();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + kCaptionHeight), ImGui::GetColorU32(ImGuiCol_MenuBarBg));
+    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), ImGui::GetColorU32(ImGuiCol_MenuBarBg));
     // The row less the buttons and a margin moves the window.
     const float buttons_x = origin.x + width - kWindowButtonsWidth;
     // The row's own buttons come first, so that they, not the drag area, take the pointer.
-    if (row) row(origin.x, origin.y, buttons_x - 6, origin.y + kCaptionHeight);
-    title_bar_drag_area(app, {origin.x, origin.y, buttons_x - 6, origin.y + kCaptionHeight}, {});
+    if (row) row(origin.x, origin.y, buttons_x - 6, origin.y + height);
+    title_bar_drag_area(app, {origin.x, origin.y, buttons_x - 6, origin.y + height}, {});
     // The caption reads as the title rows do; the system's own title names the drawing first.
     const std::string title = bar_title_text(app);
     const ImVec2 text = ImGui::CalcTextSize(title.c_str());
     const float tx = std::max(origin.x + 12, origin.x + (width - text.x) / 2);
     if (tx + text.x <= buttons_x - 12) {
-      const float ty = std::floor(origin.y + (kCaptionHeight - text.y) / 2);
+      const float ty = std::floor(origin.y + (height - text.y) / 2);
       dl->AddText(ImVec2(std::floor(tx), ty), ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
       observe_area(app.control, "window_caption_title", title, "text", std::floor(tx), ty, std::floor(tx) + text.x,
                    ty + text.y);
     }
-    window_buttons(app, *f, ImVec2(buttons_x, origin.y));
+    window_buttons(app, *f, ImVec2(buttons_x, origin.y), height);
   }
   ImGui::End();
   ImGui::PopStyleVar(2);

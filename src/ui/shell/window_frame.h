@@ -47,6 +47,9 @@ struct WindowShell {
   std::function<std::optional<WindowRect>()> rect;
   /// The work area of the monitor the window is on (the screen less its panels).
   std::function<std::optional<WindowRect>()> work_area;
+  /// Set by a shell whose window state wants the ribbon's application strip 28 points
+  /// high rather than 30; this desktop's shell leaves it clear.
+  bool short_app_strip = false;
 };
 
 /// Bits of the edges a resize moves.
@@ -75,6 +78,11 @@ struct WindowFrame {
 };
 
 inline constexpr float kCaptionHeight = 30.0f;
+
+/// The height of the window's top row: in the ribbon workspace the application strip
+/// "cc_ribbon_app" (the program's own caption, or a bar of its own under the system's),
+/// 30 points or 28 while the shell asks for the short strip; elsewhere 30.
+float top_row_height(const AppState& app);
 inline constexpr float kWindowButtonsWidth = 138.0f;  ///< minimize, maximize, close: 46 each
 inline constexpr float kEdgeThickness = 5.0f;
 /// The smallest inner size the window may take (logical points).
