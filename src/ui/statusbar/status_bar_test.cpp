@@ -91,6 +91,29 @@ TEST(StatusBar, LayoutTabMenus) {
   EXPECT_EQ(slot->current_layout, slot->drawing->layouts.back().name) << "the new layout is made current";
 }
 
+// On a narrow bar the toggles left over are check boxes in the overflow list: a click
+// runs that toggle once and closes the list, and the box always shows the setting.
+TEST(StatusBar, AnOverflowToggleRunsOnceAndClosesTheList) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  testing::PointerFrames f(*app, {1, 1});
+  f.body = [&] { show_status_bar(*app, 0, kStatusBarHeight, 700); };
+  auto open_list = [&] {
+    f.build();
+    ASSERT_TRUE(f.find("More status bar buttons", "button"));
+    f.click(testing::element_centre(*f.find("More status bar buttons", "button")));
+    ASSERT_TRUE(f.find("Show/Hide Lineweight", "checkbox"));
+  };
+  const bool before = app->session.settings.lwdisplay;
+  open_list();
+  EXPECT_EQ(f.find("Show/Hide Lineweight", "checkbox")->selected, std::optional<bool>(before));
+  f.click(testing::element_centre(*f.find("Show/Hide Lineweight", "checkbox")));
+  EXPECT_EQ(app->session.settings.lwdisplay, !before) << "run exactly once";
+  EXPECT_FALSE(f.find("Show/Hide Lineweight", "checkbox")) << "the list closes";
+  open_list();
+  EXPECT_EQ(f.find("Show/Hide Lineweight", "checkbox")->selected, std::optional<bool>(!before));
+}
+
 // Layouts that do not fit the bar are reached through the overflow button's list, which
 // lists them all and scrolls rather than growing past its height.
 TEST(StatusBar, LayoutsBehindTheOverflowButton) {
