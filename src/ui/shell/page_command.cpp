@@ -53,7 +53,7 @@ std::string short_number_text(double value) {
 
 NumberEntry number_entry_from_text(std::string_view typed, std::string_view shown) {
   const std::string_view trimmed = base::trim_unicode(typed);
-  if (typed == shown || trimmed.empty()) return {};
+  if (trimmed == shown || trimmed.empty()) return {};
   const std::optional<double> v = base::parse_decimal_real(trimmed);
   if (!v || !std::isfinite(*v)) return {NumberEntry::Kind::Invalid, 0};
   return {NumberEntry::Kind::Value, *v};

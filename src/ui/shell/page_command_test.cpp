@@ -31,6 +31,8 @@ TEST(PageCommand, NumberTextsAndEntries) {
   };
   const Typed cases[] = {
       {"1", K::None, 0},         // the text shown, untouched
+      {"1 ", K::None, 0},        // the text shown, with spaces around it
+      {" 1 ", K::None, 0},       {"2", K::Value, 2},
       {"   ", K::None, 0},       // blank
       {" 0.5 ", K::Value, 0.5},  {"-1", K::Value, -1}, {"1e400", K::Invalid, 0},
       {"abc", K::Invalid, 0},    {"inf", K::Invalid, 0}, {"1,5", K::Invalid, 0},
