@@ -25,8 +25,17 @@ TEST(InterfaceHelpers, TypeCountsReadFromTheEngineList) {
 }
 
 TEST(InterfaceHelpers, ListFilters) {
-  for (const char* name : {"BYLAYER", "ByBlock", "bylayer"}) EXPECT_FALSE(is_listed_linetype(name)) << name;
-  for (const char* name : {"Continuous", "", "ByLayer2", "By Layer"}) EXPECT_TRUE(is_listed_linetype(name)) << name;
+  const struct {
+    const char* name;
+    bool listed, listed_exact;
+  } linetypes[] = {
+      {"ByLayer", false, false}, {"ByBlock", false, false}, {"BYLAYER", false, true}, {"byblock", false, true},
+      {"Continuous", true, true}, {"", true, true},        {"ByLayer2", true, true}, {"By Layer", true, true},
+  };
+  for (const auto& c : linetypes) {
+    EXPECT_EQ(is_listed_linetype(c.name), c.listed) << c.name;
+    EXPECT_EQ(is_listed_linetype_exact(c.name), c.listed_exact) << c.name;
+  }
 
 }
 
