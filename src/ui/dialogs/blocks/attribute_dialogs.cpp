@@ -92,8 +92,9 @@ void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
   w.enabled = true;
   ImGui::EndDisabled();
   w.check("Lock position", s.lock_position);
-  // Multiple-line attributes take neither Fit nor Align.
-  if (w.check("Multiple lines", s.multiline) && s.multiline && (s.justify == "F" || s.justify == "A")) s.justify = "L";
+  // Multiple-line attributes are offered neither Fit nor Align, but one chosen before
+  // stays until another entry is chosen.
+  w.check("Multiple lines", s.multiline);
   ImGui::Dummy({190, 8});
   strong_heading("Insertion Point");
   ImGui::BeginDisabled(s.align_below);

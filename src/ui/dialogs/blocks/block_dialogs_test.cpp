@@ -222,6 +222,34 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
   }
 }
 
+// Ticking "Multiple lines" leaves out Align and Fit from the list, but a justification
+// chosen before stays, with the fields it disables.
+TEST_F(BlockDialogsTest, AttdefMultipleLinesKeepsAlignAndFit) {
+  AttributeDialogState& s = block_dialogs(*app).attribute;
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_attdef_dialog(*app, ui, open); };
+  for (const std::string justify : {"A", "F"}) {
+    reset_attribute_dialog(s, &drawing());
+    s.justify = justify;
+    s.multiline = false;
+    f.build();
+    f.build();
+    const ObservedElement* box = f.find("Multiple lines");
+    ASSERT_NE(box, nullptr);
+    f.click(testing::element_centre(*box));
+    ASSERT_TRUE(s.multiline) << justify;
+    EXPECT_EQ(s.justify, justify);
+    const ObservedElement* rotation = f.find("Rotation", "field");
+    ASSERT_NE(rotation, nullptr);
+    EXPECT_FALSE(rotation->enabled) << justify;
+    const ObservedElement* height = f.find("Text height", "field");
+    ASSERT_NE(height, nullptr);
+    EXPECT_EQ(height->enabled, justify == "F") << justify;
+  }
+}
+
 TEST(AttributeOrder, MovesStayInsideTheList) {
   AttributeDialogState s;
   s.attribute_rows = {{"A", "", ""}, {"B", "", ""}, {"C", "", ""}};
