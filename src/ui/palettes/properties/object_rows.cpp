@@ -55,9 +55,8 @@ struct Rows {
   json handles() const { return json(c.handles); }
 
   // A number row that writes {"handles", key: number}.
-  void number(std::string_view caption, std::string_view key, std::string shown, bool positive = false) {
+  void number(std::string_view caption, std::string_view key, std::string shown) {
     ObjectRow r{.caption = std::string(caption), .shown = std::move(shown), .widget = RowWidget::Number, .salt = std::string(key)};
-    r.positive_only = positive;
     r.edit = [h = handles(), key = std::string(key)](const RowCommit& v) -> std::optional<base::JsonValue> {
       return json{{"handles", h}, {key, number_json(std::get<double>(v))}};
     };
@@ -91,7 +90,7 @@ void line_rows(Rows& r, const doc::Line& l) {
   const double dx = l.b.x - l.a.x, dy = l.b.y - l.a.y;
   r.read_only("Delta X", r.distance(dx));
   r.read_only("Delta Y", r.distance(dy));
-  r.number("Length", "length", r.distance(std::hypot(dx, dy)), true);
+  r.number("Length", "length", r.distance(std::hypot(dx, dy)));
   r.number("Angle", "angle", degrees_text(std::atan2(dy, dx)));
 }
 
@@ -115,7 +114,7 @@ void hatch_rows(Rows& r, const doc::Hatch& h) {
     return json{{"handles", hs}, {"pattern", std::get<std::string>(v)}};
   };
   r.out.push_back(std::move(pattern));
-  r.number("Scale", "scale", four(h.scale), true);
+  r.number("Scale", "scale", four(h.scale));
   r.number("Angle", "angle", degrees_text(h.angle));
 }
 
@@ -189,12 +188,12 @@ std::vector<ObjectRow> geometry_rows(const ObjectRowContext& context, const doc:
     const std::array<double, 2> at{c->center.x, c->center.y};
     r.point_part("Center X", "cx", "center", at, 0);
     r.point_part("Center Y", "cy", "center", at, 1);
-    r.number("Radius", "radius", r.distance(c->radius), true);
-    r.number("Diameter", "diameter", r.distance(2 * c->radius), true);
-    r.number("Circumference", "circumference", r.distance(geom::kTau * c->radius), true);
-    r.number("Area", "area", four(std::numbers::pi * c->radius * c->radius), true);
+    r.number("Radius", "radius", r.distance(c->radius));
+    r.number("Diameter", "diameter", r.distance(2 * c->radius));
+    r.number("Circumference", "circumference", r.distance(geom::kTau * c->radius));
+    r.number("Area", "area", four(std::numbers::pi * c->radius * c->radius));
   } else if (const auto* a = k.get_if<doc::Arc>()) {
-    r.number("Radius", "radius", r.distance(a->radius), true);
+    r.number("Radius", "radius", r.distance(a->radius));
     r.number("Start angle", "startAngle", degrees_text(a->start));
     r.number("End angle", "endAngle", degrees_text(a->end));
   } else if (const auto* pl = k.get_if<doc::LwPolyline>()) {
@@ -249,7 +248,6 @@ std::optional<RowSection> viewport_section(const ObjectRowContext& context) {
   custom.shown = common(vps, [](const doc::Viewport* v) { return viewport_scale_number_text(*v); });
   if (!any_locked) {
     custom.widget = RowWidget::Number;
-    custom.positive_only = true;
     custom.edit = [](const RowCommit& v) -> std::optional<base::JsonValue> {
       return json{{"scale", number_json(std::get<double>(v))}};
     };

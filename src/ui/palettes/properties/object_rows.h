@@ -55,7 +55,6 @@ struct ObjectRow {
   std::vector<std::string> names;  ///< Names: the entries, in order, as committed
   bool translate_names = false;    ///< Names: entries are shown translated
   bool translate_shown = false;    ///< the shown text is translated when drawn
-  bool positive_only = false;      ///< Number: zero, negative or non-finite reads as no number
   bool flag = false;               ///< Toggle: the current state
   /// The slot's new content for a committed value; none writes nothing (a choice equal to
   /// what the row shows, for the rows that compare).

@@ -58,7 +58,6 @@ TEST(GeometryRows, LineShowsEndsDeltasLengthAndAngleAndSendsWholePoints) {
   EXPECT_EQ(commit(row(rows, "End Y"), 3.0), (json{{"handles", {hex}}, {"end", {5.0, 3.0}}}));
   EXPECT_EQ(commit(row(rows, "Start X"), 0.5), (json{{"handles", {hex}}, {"start", {0.5, 2.0}}}));
   EXPECT_EQ(commit(row(rows, "Length"), 7.0), (json{{"handles", {hex}}, {"length", 7.0}}));
-  EXPECT_TRUE(row(rows, "Length").positive_only);
   EXPECT_EQ(commit(row(rows, "End X"), std::nan("")), (json{{"handles", {hex}}, {"end", {nullptr, 2.0}}}));
 }
 

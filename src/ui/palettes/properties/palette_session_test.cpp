@@ -13,6 +13,7 @@
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -153,6 +154,57 @@ TEST_F(PaletteFixture, ColorRowSwatchFollowsTheShownColour) {
   EXPECT_TRUE(painted({red}, red_rgb));
   EXPECT_FALSE(painted({red, green}, red_rgb));
   EXPECT_FALSE(painted({red, green}, green_rgb));
+}
+
+// A number row sends whatever reads as a number; what the circle cannot take comes back
+// ignored and is said beside the row, and only text that reads as no number is called so.
+TEST_F(PaletteFixture, NumberRowsSendEveryNumberAndTheEngineJudgesIt) {
+  struct Case {
+    const char* row;
+    const char* typed;
+    double radius, center_x;
+    const char* beside;  // the message beside the row, or "" for none
+  };
+  for (const Case& c : {Case{"Radius", "-5", 5, 0, "Radius: that value can't be used here."},
+                        Case{"Diameter", "0", 5, 0, "Diameter: that value can't be used here."},
+                        Case{"Area", "-1", 5, 0, "Area: that value can't be used here."},
+                        Case{"Radius", "7", 7, 0, ""}, Case{"Center X", "-5", 5, -5, ""},
+                        Case{"Circumference", "abc", 5, 0, "Not a number or distance: abc"}}) {
+    clear_row_refusal();
+    const doc::Handle h = add(doc::Circle{{}, 5});
+    doc().selection = {h};
+    UiState ui;
+    testing::PointerFrames f(*app, {1200, 800});
+    f.body = [&] { show_properties_palette(*app, ui); };
+    f.build();
+    f.build();
+    const ObservedElement* field = f.find(c.row, "field");
+    ASSERT_NE(field, nullptr) << c.row;
+    f.click({field->left + field->width - 3, field->top + field->height / 2});
+    // Ctrl+A selects the shown value; the typing replaces it; Enter commits.
+    constexpr int kA = 6, kEnter = 5;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_A] = kA;
+    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    for (int key : {kA, kEnter}) {
+      if (key == kEnter) f.type(c.typed);
+      io.KeyCtrl = key == kA;
+      io.KeyMods = io.KeyCtrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+      io.KeysDown[key] = true;
+      f.build();
+      io.KeysDown[key] = false;
+      io.KeyCtrl = false;
+      f.build();
+    }
+    const auto* circle = entity(h).kind.get_if<doc::Circle>();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_DOUBLE_EQ(circle->radius, c.radius) << c.row << " " << c.typed;
+    EXPECT_DOUBLE_EQ(circle->center.x, c.center_x) << c.row << " " << c.typed;
+    EXPECT_EQ(row_refusal() ? row_refusal()->message : "", c.beside) << c.row << " " << c.typed;
+    if (row_refusal()) {
+      EXPECT_EQ(row_refusal()->row, c.row);
+    }
+  }
 }
 
 }  // namespace

@@ -40,15 +40,8 @@ std::optional<std::string> text_value_field(std::uint32_t id, std::string_view v
   return palette_text_field(id, value);
 }
 
-std::optional<double> number_value_field(std::uint32_t id, std::string_view value, std::optional<std::string>& invalid,
-                                         bool positive_only) {
-  const std::optional<std::string> edited = text_value_field(id, value);
-  std::optional<double> v = keep_invalid_distance_text(edited, invalid);
-  if (v && positive_only && !(*v > 0 && std::isfinite(*v))) {
-    invalid = *edited;
-    return std::nullopt;
-  }
-  return v;
+std::optional<double> number_value_field(std::uint32_t id, std::string_view value, std::optional<std::string>& invalid) {
+  return keep_invalid_distance_text(text_value_field(id, value), invalid);
 }
 
 void distance_value_field(std::string_view value, std::string_view key, std::span<const std::string> handles,

@@ -34,9 +34,9 @@ nlohmann::json number_or_null(double v);
 /// The field over `value`; the committed text, or nothing.
 std::optional<std::string> text_value_field(std::uint32_t id, std::string_view value);
 /// The field, its committed text read as a number or distance; text that does not read
-/// (or, with `positive_only`, a value not above 0) goes to `invalid` and gives nothing.
-std::optional<double> number_value_field(std::uint32_t id, std::string_view value, std::optional<std::string>& invalid,
-                                         bool positive_only = false);
+/// goes to `invalid` and gives nothing. A value the objects cannot take is the engine's
+/// to refuse.
+std::optional<double> number_value_field(std::uint32_t id, std::string_view value, std::optional<std::string>& invalid);
 /// A number row keyed by `key` and the handles: a parsed commit sets
 /// {"handles": [...], key: number} in the object parameters.
 void distance_value_field(std::string_view value, std::string_view key, std::span<const std::string> handles,
