@@ -104,10 +104,7 @@ void show_layer_grid(Frame& f, float height) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
       ImGui::TableSetColumnIndex(static_cast<int>(i));
       if (std::string_view(labels[i]) == "Name") {
-        const bool descending = f.state.sort_descending;
         name_sort_header(f.state.sort_descending, strong);
-        // Sorting anew is asked for: a row held where a rename left it takes its place.
-        if (f.state.sort_descending != descending) f.state.held_order.reset();
         continue;
       }
       ImGui::PushStyleColor(ImGuiCol_Text, packed(strong));
@@ -164,20 +161,12 @@ float max_text_width(std::span<const std::string_view> texts, float start) {
   return widest;
 }
 
-void run_layer_commands(AppState& app, const PendingCommands& pending, LayerManagerState& state,
-                        std::span<const doc::Layer> shown) {
+void run_layer_commands(AppState& app, const PendingCommands& pending, LayerManagerState& state) {
   if (pending.empty()) return;
   state.refusal.reset();
   for (const PendingCommand& c : pending) {
     auto result = run_command_from_ui(app, c.id, c.params);
-    if (result) {
-      const nlohmann::json& p = c.params.get();
-      if (c.id == "layer.set" && p.contains("newName") && p["newName"].is_string() && p.contains("name") &&
-          p["name"].is_string())
-        hold_layer_order(state, shown, p["name"].get_ref<const std::string&>(),
-                         p["newName"].get_ref<const std::string&>());
-      continue;
-    }
+    if (result) continue;
     state.refusal = LayerRefusal{c.layer, c.field, result.error()};
     // A layer that was not made has no row to rename.
     if (c.id == "layer.new") state.rename.reset();
@@ -193,23 +182,18 @@ void show_layer_manager(AppState& app, UiState&, bool& keep_open) {
   }
   // The frame works on its own snapshot of the drawing: the commands run below replace it.
   const std::shared_ptr<const doc::Drawing> drawing = slot->drawing;
-  LayerManagerView view = build_layer_manager_view(*slot, state);
+  const LayerManagerView view = build_layer_manager_view(*slot, state);
   PendingCommands pending;
   const char* title = view.viewport ? "Layer Properties Manager \xE2\x80\x94 current viewport" : "Layer Properties Manager";
   const std::string window = std::string(tr(title)) + "###lpm_window";
   ImGui::SetNextWindowSize(ImVec2(1180, 440), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSizeConstraints(ImVec2(640, 32), ImVec2(FLT_MAX, FLT_MAX));
   if (gui::Begin(window.c_str(), &keep_open)) {
-    // Opened again: the rows stand sorted.
-    if (ImGui::IsWindowAppearing() && state.held_order) {
-      state.held_order.reset();
-      view = build_layer_manager_view(*slot, state);
-    }
     Frame f{app, *drawing, view, state, pending, theme_palette()};
     show_layer_manager_body(f);
   }
   ImGui::End();
-  run_layer_commands(app, pending, state, view.rows);
+  run_layer_commands(app, pending, state);
 }
 
 }  // namespace quodra::ui

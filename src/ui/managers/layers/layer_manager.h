@@ -22,10 +22,8 @@ LayerManagerState& layer_manager_state(AppState& app);
 
 /// Runs the frame's commands in order; the last refusal, with the cell that asked for
 /// it, is kept in the state for the grid and the status line (a frame that runs
-/// commands and has none refused clears it). A rename that is made holds the order of
-/// the rows `shown`, so that the renamed row stays where it was.
-void run_layer_commands(AppState& app, const PendingCommands& pending, LayerManagerState& state,
-                        std::span<const doc::Layer> shown);
+/// commands and has none refused clears it).
+void run_layer_commands(AppState& app, const PendingCommands& pending, LayerManagerState& state);
 
 /// The largest laid-out width of the texts in the interface font, from `start`; widths
 /// that are not numbers are ignored.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -71,30 +70,6 @@ void sort_layer_rows(std::vector<doc::Layer>& rows, bool descending) {
   if (descending) std::reverse(rows.begin(), rows.end());
 }
 
-void hold_layer_order(LayerManagerState& state, std::span<const doc::Layer> shown, std::string_view old_name,
-                      std::string_view new_name) {
-  std::vector<std::string> held;
-  held.reserve(shown.size());
-  for (const doc::Layer& l : shown)
-    held.push_back(text::unicode_lower(same_layer_name(l.name, old_name) ? new_name : std::string_view(l.name)));
-  state.held_order = std::move(held);
-}
-
-void apply_held_layer_order(std::vector<doc::Layer>& rows, std::span<const std::string> held) {
-  std::unordered_map<std::string, std::size_t> place;
-  place.reserve(held.size());
-  for (std::size_t i = 0; i < held.size(); ++i) place.emplace(held[i], i);
-  std::vector<std::size_t> rank(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto it = place.find(text::unicode_lower(rows[i].name));
-    rank[i] = it == place.end() ? held.size() : it->second;
-  }
-  std::vector<std::size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank[a] < rank[b]; });
-  reorder_layer_rows(rows, order);
-}
-
 bool layer_row_listed(const doc::Layer& layer, const LayerManagerState& state,
                       const std::unordered_set<std::string>& used) {
   if (state.used_only && !used.contains(base::ascii_to_lower(layer.name))) return false;
@@ -122,7 +97,6 @@ LayerManagerView build_layer_manager_view(const engine::DocumentSlot& slot, cons
     v.plot_style_names = engine::available_plot_style_names(d);
   v.rows = d.layers;
   sort_layer_rows(v.rows, state.sort_descending);
-  if (state.held_order) apply_held_layer_order(v.rows, *state.held_order);
   v.total = v.rows.size();
   std::erase_if(v.rows, [&](const doc::Layer& l) { return !layer_row_listed(l, state, v.used_layers); });
   return v;

@@ -48,11 +48,6 @@ struct LayerManagerState {
   bool sort_descending = false;
   bool used_only = false;
   std::optional<LayerRefusal> refusal;
-  /// The rows' order when a rename ended (names lower-cased, the new name in the old
-  /// one's place): a renamed row stays where it was, under the pointer, rather than
-  /// jumping to its sorted place and leaving another layer where the next click lands.
-  /// Kept until the window opens again or the sort direction changes.
-  std::optional<std::vector<std::string>> held_order;
 };
 
 /// The floating viewport the user works through, with what the grid shows of it.
@@ -86,11 +81,6 @@ std::unordered_set<std::string> scan_used_layers(const doc::Drawing& d, std::uin
 /// prefix first), reversed when `descending`.
 void sort_layer_rows(std::vector<doc::Layer>& rows, bool descending);
 
-/// Holds the order of the rows shown, with `old_name`'s row taking `new_name`.
-void hold_layer_order(LayerManagerState& state, std::span<const doc::Layer> shown, std::string_view old_name,
-                      std::string_view new_name);
-/// Puts the rows held in `held` in that order, ahead of the others (in their order).
-void apply_held_layer_order(std::vector<doc::Layer>& rows, std::span<const std::string> held);
 
 /// Whether a layer is listed: used (when only used ones are), and its lower-cased name
 /// matched by the lower-cased filter.

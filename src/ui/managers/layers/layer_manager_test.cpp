@@ -208,7 +208,9 @@ TEST(LayerManager, TheGridKeepsItsHeightInATallWindow) {
   EXPECT_FLOAT_EQ(grid->OuterRect.GetHeight(), 330);
 }
 
-TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
+// The rows are sorted afresh every frame: a renamed layer moves to its sorted place at
+// once, and layers made while the window is open take theirs.
+TEST(LayerManager, RowsStaySortedAfterARenameAndNewLayers) {
   testing::HeadlessFrame frame;
   ManagerFixture f;
   constexpr int kEnter = 5;
@@ -217,7 +219,7 @@ TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
   frame.next();
   f.frame();
   // "Walls", the third row, renamed "Area", which sorts second.
-  layer_manager_state(*f.app).rename = {"Walls", "Area"};
+  layer_manager_state(*f.app).rename = {"Walls", "  Area  "};
   for (int i = 0; i < 3; ++i) {
     frame.next();
     f.frame();
@@ -228,27 +230,23 @@ TEST(LayerManager, ARenamedRowStaysUnderThePointerUntilTheManagerOpensAgain) {
     f.frame();
   }
   ASSERT_NO_THROW(f.layer("Area"));
-  // A click on a row's On toggle: pointer over it, pressed, let go.
-  auto click_on = [&](std::size_t row) {
-    frame.next();
-    f.frame();
-    const ImVec2 on = f.control("On/Off", row);
-    for (bool down : {false, true, false}) {
-      frame.next(on, down);
-      f.frame();
-    }
-  };
-  // The next click on the third row's toggle reaches the layer renamed there.
-  click_on(2);
-  EXPECT_FALSE(f.layer("Area").on);
-  EXPECT_TRUE(f.layer("Defpoints").on);
-
-  // Opened again, the rows stand sorted: "Area" second.
-  frame.next();  // a frame without the window closes it
+  for (const char* name : {"b", "C", "a1", "X"})
+    ASSERT_TRUE(run_command_from_ui(*f.app, "layer.new", nlohmann::json{{"name", name}}));
   frame.next();
   f.frame();
-  click_on(1);
-  EXPECT_TRUE(f.layer("Area").on);
+  std::vector<std::string> names;
+  const LayerManagerState& state = layer_manager_state(*f.app);
+  for (const doc::Layer& l : build_layer_manager_view(*f.app->session.current_document(), state).rows)
+    names.push_back(l.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "a1", "Area", "b", "C", "Defpoints", "X"}));
+  // The third row's toggle is the renamed layer's.
+  const ImVec2 on = f.control("On/Off", 2);
+  for (bool down : {false, true, false}) {
+    frame.next(on, down);
+    f.frame();
+  }
+  EXPECT_FALSE(f.layer("Area").on);
+  EXPECT_TRUE(f.layer("a1").on);
 }
 
 }  // namespace
