@@ -96,7 +96,9 @@ double degrees_of_radians(double radians) {
 UnitDirection unit_direction(double radians) {
   const double c = std::cos(radians), s = std::sin(radians);
   const double degrees = std::round(radians * kDegPerRad);
-  if (!(std::abs(degrees) < 1e9) || radians_of_turn_fraction(degrees, 360) != radians) return {c, s};
+  if (!(std::abs(degrees) < 1e9) ||
+      (degrees * kRadPerDeg != radians && radians_of_turn_fraction(degrees, 360) != radians))
+    return {c, s};
   const long turn = std::lround(std::fmod(degrees, 360.0));
   const long d = turn < 0 ? turn + 360 : turn;
   if (d % 30 != 0 && d % 45 != 0) return {c, s};
@@ -200,7 +202,7 @@ std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t auni
   if (last == 'g') {
     auto v = number(base::trim_unicode(t.substr(0, t.size() - 1)));
     if (!v) return std::nullopt;
-    return done(radians_of_turn_fraction(*v, 400), false);
+    return done(*v * 0.9 * kRadPerDeg, false);
   }
   if (last == 'r') {
     auto v = number(base::trim_unicode(t.substr(0, t.size() - 1)));
@@ -211,7 +213,7 @@ std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t auni
     auto v = parse_dms(base::trim_unicode(t.substr(1, t.size() - 2)));
     if (v && *v >= 0 && *v <= 90) {
       double deg = t.front() == 'n' ? (last == 'e' ? 90 - *v : 90 + *v) : (last == 'e' ? 270 + *v : 270 - *v);
-      return done(radians_of_turn_fraction(deg, 360), true);
+      return done(deg * kRadPerDeg, true);
     }
   }
   if (t.size() == 1 && aunits == 4) {
@@ -224,11 +226,11 @@ std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t auni
     }
   }
   if (auto v = number(t)) {
-    if (aunits == 2) return done(radians_of_turn_fraction(*v, 400), false);
+    if (aunits == 2) return done(*v * 0.9 * kRadPerDeg, false);
     if (aunits == 3) return done(*v, false);
-    return done(radians_of_turn_fraction(*v, 360), false);
+    return done(*v * kRadPerDeg, false);
   }
-  if (auto v = parse_dms(t)) return done(radians_of_turn_fraction(*v, 360), false);
+  if (auto v = parse_dms(t)) return done(*v * kRadPerDeg, false);
   return std::nullopt;
 }
 

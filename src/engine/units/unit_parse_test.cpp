@@ -64,21 +64,22 @@ TEST(ParseAngle, EveryForm) {
   for (const char* bad : {"n", "n 100 e", "d30'", "45d61'", "", "xg", "1e400"}) EXPECT_FALSE(parse_angle(bad, 0)) << bad;
 }
 
-TEST(ParseAngle, DegreesAndGradsGiveTheNearestRadians) {
-  // Reference values: the double nearest the exact angle. A plain product with a
-  // rounded pi/180 is a step off for 15, 30, 60, 120 and 330 degrees and for 33 grads.
+TEST(ParseAngle, DegreesAndGradsAreMultipliedByARoundedPiOver180) {
+  // A typed angle is the number times 0.017453292519943295 (grads times 0.9 first), so
+  // 30 degrees is 0.5235987755982988, a step below the double nearest pi/6, and turned
+  // back by the plain degree factor it is 29.999999999999996.
   struct Case {
     const char* text;
     std::int64_t aunits;
     double radians;
     bool absolute = false;
   } cases[] = {
-      {"30", 0, 0.5235987755982989},  {"30", 1, 0.5235987755982989},  {"30", 4, 0.5235987755982989},
-      {"-30", 0, -0.5235987755982989}, {"15", 0, 0.26179938779914946}, {"60", 0, 1.0471975511965979},
-      {"120", 1, 2.0943951023931957},  {"330", 0, 5.759586531581288},   {"90", 0, std::numbers::pi / 2},
-      {"180", 0, std::numbers::pi},    {"0", 0, 0},                     {"3e1", 0, 0.5235987755982989},
-      {"30d", 0, 0.5235987755982989},  {"30", 2, 0.47123889803846897}, {"33g", 0, 0.5183627878423159},
-      {"30", 3, 30},                   {"N 60d E", 0, 0.5235987755982989, true},
+      {"30", 0, 0.5235987755982988},  {"30", 1, 0.5235987755982988},  {"30", 4, 0.5235987755982988},
+      {"-30", 0, -0.5235987755982988}, {"15", 0, 0.2617993877991494},  {"60", 0, 1.0471975511965976},
+      {"120", 1, 2.0943951023931953},  {"330", 0, 5.759586531581287},   {"90", 0, std::numbers::pi / 2},
+      {"180", 0, std::numbers::pi},    {"0", 0, 0},                     {"3e1", 0, 0.5235987755982988},
+      {"30d", 0, 0.5235987755982988},  {"30", 2, 0.47123889803846897}, {"33g", 0, 0.5183627878423158},
+      {"30", 3, 30},                   {"N 60d E", 0, 0.5235987755982988, true},
   };
   for (const Case& c : cases) {
     auto r = parse_angle(c.text, c.aunits);
@@ -86,6 +87,7 @@ TEST(ParseAngle, DegreesAndGradsGiveTheNearestRadians) {
     EXPECT_EQ(r->radians, c.radians) << c.text << " " << c.aunits;
     EXPECT_EQ(r->absolute, c.absolute) << c.text;
   }
+  EXPECT_EQ(parse_angle("30", 0)->radians * (180 / std::numbers::pi), 29.999999999999996);
 }
 
 TEST(DegreesOfRadians, ShowsTheDegreesThatReadBackAsTheSameRadians) {

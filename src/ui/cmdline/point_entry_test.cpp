@@ -59,7 +59,7 @@ TEST(PointEntry, EnterWritesTheExplicitForm) {
       {"12,5", PointInputContext{}, {0, 0}, "#12,5"}, // no base point
       {"10<90", based_at(2, 3), {2, 3}, "@10<<90"},
       // The degrees are written as they come out of the radians, not rounded.
-      {"10<30", based_at(2, 3), {2, 3}, "@10<<30.000000000000004"},
+      {"10<30", based_at(2, 3), {2, 3}, "@10<<29.999999999999996"},
       {",5", based_at(0, 0), {0, 0}, "@3,5"},         // x from the cursor
       {"-0.0,1", based_at(0, 0), {0, 0}, "@-0,1"},
   };
