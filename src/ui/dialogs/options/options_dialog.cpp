@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "dxf/drawing_version.h"
 #include "ui/dialogs/account/account_panel.h"
 #include "ui/dialogs/options/routines_tab.h"
 #include "ui/documents/save_prompts.h"
@@ -156,7 +157,12 @@ struct OptPage {
     return clicked && !selected;
   }
   void choice_combo(const char* id, const char* caption, const char* key, std::span<const OptChoice> choices) {
-    const std::string current = text(key);
+    choice_combo(id, caption, key, choices, text(key));
+  }
+  // `current` is the value shown and marked, which may be a stored text read into one of
+  // the choices.
+  void choice_combo(const char* id, const char* caption, const char* key, std::span<const OptChoice> choices,
+                    const std::string& current) {
     std::string shown = current;
     for (const OptChoice& c : choices)
       if (c.value == current) shown = tr_string(c.label);
@@ -316,6 +322,17 @@ void display_page(OptPage& p) {
   p.hint("Screen magnifiers, screen readers and recorders follow the system cursor.");
 }
 
+// The year a stored save version names ("AC1027" is 2013); one that names none of the
+// six shows as 2018.
+std::string save_version_year(std::string_view stored) {
+  const std::uint8_t index = dxf::version_index_from_text(stored);
+  std::string year;
+  dxf::drawing_version_year(index == dxf::kUnknownVersion ? dxf::DrawingVersion::R2018
+                                                          : static_cast<dxf::DrawingVersion>(index),
+                            year);
+  return year;
+}
+
 void files_page(OptPage& p) {
   if (begin_option_grid("options_files")) {
     p.row_label("Save new drawings as");
@@ -324,7 +341,8 @@ void files_page(OptPage& p) {
     ImGui::SameLine();
     if (p.radio("DWG", dwg)) p.put("saveFormat", "dwg");
     p.row_label("Default save version");
-    p.choice_combo("##options_save_version", "Default save version", "saveVersion", kVersionChoices);
+    p.choice_combo("##options_save_version", "Default save version", "saveVersion", kVersionChoices,
+                   save_version_year(p.text("saveVersion")));
     p.row_label("Units of new drawings");
     const bool metric = p.whole("MEASUREINIT") != 0;
     if (p.radio("Imperial (inches)", !metric)) p.put("MEASUREINIT", 0);

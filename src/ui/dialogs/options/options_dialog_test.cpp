@@ -178,6 +178,29 @@ TEST_F(OptionsFrames, ListsChooseTheirValues) {
   EXPECT_EQ(option("workspace"), "ribbon");
 }
 
+// A save version stored in another spelling shows as its year, marked in the list; one
+// naming no version shows as 2018. Choosing the marked year sends nothing.
+TEST_F(OptionsFrames, AStoredSaveVersionShowsAsItsYear) {
+  const struct {
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"AC1027", "2013"}, {"R2004", "2004"}, {"bogus", "2018"}, {"", "2018"}};
+  for (const auto& c : cases) {
+    settings.ui.save_version = c.stored;
+    testing::PointerFrames& f = frames("files");
+    click(f, "Default save version", "combobox");
+    // The open box is listed by the text it shows.
+    ASSERT_NE(f.find(c.shown, "combobox"), nullptr) << c.stored;
+    for (const char* year : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
+      const ObservedElement* e = f.find(year, "option");
+      ASSERT_NE(e, nullptr) << year;
+      EXPECT_EQ(e->selected, std::string_view(year) == c.shown) << c.stored << " " << year;
+    }
+    click(f, c.shown, "option");
+    EXPECT_EQ(settings.ui.save_version, c.stored);
+  }
+}
+
 // A colour's Default button is listed under the caption and word the user reads.
 TEST_F(OptionsFrames, DefaultButtonsAreListedInTheInterfaceLanguage) {
   ScopedInterfaceLanguage german("de");
