@@ -138,5 +138,38 @@ TEST(DesktopSettingsTest, AStoreOfValidJsonWithValuesOfTheWrongKindIsNamedAndKep
   }
 }
 
+// 3D-mouse settings that cannot be read leave the defaults and say nothing; the file
+// is written again at the next save, like any other start.
+TEST(DesktopSettingsTest, StoredMouseSettingsThatCannotBeReadLeaveTheDefaultsSilently) {
+  SpaceMouseSettings from_array;
+  from_array.enabled = false;
+  from_array.pan_speed = 2.0;
+  const std::pair<const char*, SpaceMouseSettings> cases[] = {
+      {"5", SpaceMouseSettings{}},
+      {R"(\"fast\")", SpaceMouseSettings{}},
+      {"true", SpaceMouseSettings{}},
+      {"null", SpaceMouseSettings{}},
+      {R"({\"panSpeed\": 9})", SpaceMouseSettings{}},
+      {"[false, 2]", from_array},
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    engine::TempDir tmp;
+    const std::string text =
+        std::string(R"({"vantel.prefs": "{\"spacemouse\": )") + value + R"(, \"animations\": \"off\"}"})";
+    std::ofstream(tmp.path / "ui-storage.json") << text;
+    engine::Session session = engine::new_session();
+    OneRun run = start(tmp.path, session);
+    EXPECT_TRUE(run.settings.start_notices.empty()) << run.settings.start_notices[0];
+    EXPECT_TRUE(run.settings.start_stderr.empty());
+    EXPECT_EQ(run.settings.prefs.spacemouse, expected);
+    EXPECT_EQ(run.settings.ui.animations, AnimationPref::Off);
+    run.settings.ui.theme = Theme::Light;
+    EXPECT_TRUE(save(run, session));
+    engine::Session next = engine::new_session();
+    EXPECT_EQ(start(tmp.path, next).settings.ui.theme, Theme::Light);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui

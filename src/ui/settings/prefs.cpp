@@ -86,6 +86,8 @@ std::string save_prefs(const UiState& ui, const AppPrefs& app) {
 }
 
 // The first known member whose value has a type this version never writes there.
+// "spacemouse" is not among them: what cannot be read there leaves the defaults,
+// without a word, and is written over at the next save like any default.
 std::optional<std::string> prefs_type_problem(const json& doc) {
   static constexpr std::pair<const char*, json::value_t> kTypes[] = {
       {"animations", json::value_t::string},        {"interfaceLanguage", json::value_t::string},
@@ -93,7 +95,7 @@ std::optional<std::string> prefs_type_problem(const json& doc) {
       {"saveVersion", json::value_t::string},       {"theme", json::value_t::string},
       {"themeDefault", json::value_t::string},      {"workspace", json::value_t::string},
       {"lispDir", json::value_t::string},           {"recentFiles", json::value_t::array},
-      {"assistant", json::value_t::object},         {"spacemouse", json::value_t::object}};
+      {"assistant", json::value_t::object}};
   for (const auto& [key, type] : kTypes)
     if (auto it = doc.find(key); it != doc.end() && it->type() != type)
       return fmt::format("the preference `{}` holds {} where {} was expected", key, it->type_name(),
