@@ -256,8 +256,6 @@ std::expected<ReleaseQueryOutcome, std::string> query_releases(const UpdateHttpC
         return std::unexpected(std::string("unreadable answer from GitHub (stream did not contain valid UTF-8)"));
       return ReleasesFresh{std::move(got.body)};
     case 404: return ReleasesNotFound{};
-    // No entity tag is sent, but a cache on the way may still answer so.
-    case 304: return ReleasesNotModified{};
     case 403:
     case 429: {
       auto readable = [](const std::string* v) {

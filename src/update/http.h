@@ -79,11 +79,10 @@ struct ReleasesFresh {
   std::string body;
 };
 struct ReleasesNotFound {};
-struct ReleasesNotModified {};
 struct ReleasesRateLimited {};
-using ReleaseQueryOutcome = std::variant<ReleasesFresh, ReleasesNotFound, ReleasesRateLimited, ReleasesNotModified>;
+using ReleaseQueryOutcome = std::variant<ReleasesFresh, ReleasesNotFound, ReleasesRateLimited>;
 
-/// The release list: 200 gives the body (at most 16 MiB), 404 not found, 304 not modified, a 403 with a
+/// The release list: 200 gives the body (at most 16 MiB), 404 not found, a 403 with a
 /// rate-limit signal or a 429 rate limited; other answers fail with their message.
 std::expected<ReleaseQueryOutcome, std::string> query_releases(const UpdateHttpClient& client, const std::string& url);
 

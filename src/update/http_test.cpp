@@ -44,7 +44,6 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
     auto r = query_releases(client, server.url(path));
     if (!r) return r.error();
     if (std::holds_alternative<ReleasesFresh>(*r)) return "fresh:" + std::get<ReleasesFresh>(*r).body;
-    if (std::holds_alternative<ReleasesNotModified>(*r)) return "not modified";
     return std::holds_alternative<ReleasesNotFound>(*r) ? "not found" : "rate limited";
   };
   struct Case { const char* path; const char* outcome; };
@@ -53,7 +52,7 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
                         {"/retry-5", "rate limited"}, {"/retrymin", "rate limited"},
                         {"/retryhuge", "GitHub refused the request (HTTP 403)"}, {"/retrydate", "GitHub refused the request (HTTP 403)"},
                         {"/429", "rate limited"}, {"/401", "GitHub answered HTTP 401"}, {"/missing", "not found"},
-                        {"/304", "not modified"},
+                        {"/304", "GitHub answered HTTP 304"},
                         {"/utf8", "unreadable answer from GitHub (stream did not contain valid UTF-8)"}})
     EXPECT_EQ(kind(c.path), c.outcome) << c.path;
   EXPECT_EQ(server.requests().front().header("accept") ? *server.requests().front().header("accept") : "",

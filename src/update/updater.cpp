@@ -47,8 +47,7 @@ CheckOutcome check_for_release(const AppDescriptor& app, const UpdateHttpClient&
   const std::string running = running_version_text(app, version_text);
   auto answer = query_releases(client, app.api_base + "/repos/" + app.repository + "/releases?per_page=30");
   if (!answer) return CheckFailed{answer.error()};
-  if (std::holds_alternative<ReleasesNotFound>(*answer) || std::holds_alternative<ReleasesNotModified>(*answer))
-    return CheckNoUpdate{};
+  if (std::holds_alternative<ReleasesNotFound>(*answer)) return CheckNoUpdate{};
   if (std::holds_alternative<ReleasesRateLimited>(*answer)) return CheckFailed{"GitHub's request limit was reached"};
   auto releases = parse_release_list(std::get<ReleasesFresh>(*answer).body, ReleaseSite{app.web_base, app.repository});
   if (!releases) return CheckFailed{releases.error()};

@@ -95,7 +95,7 @@ TEST_F(UpdaterCheck, UpToDateNotFoundAndFailures) {
   struct Case { const char* running; int status; bool asked; const char* outcome; };
   for (const Case& c : {Case{"1.0.13", 200, true, "up to date"}, {"1.0.13-dev", 200, true, "up to date"},
                         {"not a version", 200, true, "up to date"}, {"1.0.12", 404, true, "up to date"},
-                        {"1.0.12", 304, true, "up to date"},
+                        {"1.0.12", 304, true, "GitHub answered HTTP 304"},
                         {"1.0.12", 429, true, "GitHub's request limit was reached"},
                         {"1.0.12", 500, true, "GitHub answered HTTP 500"}, {"1.0.12", 500, false, "idle"}}) {
     status = c.status;
