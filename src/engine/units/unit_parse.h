@@ -40,8 +40,9 @@ double radians_of_turn_fraction(double value, double per_turn);
 /// 29.999999999999996 or 30.000000000000004.
 double degrees_of_radians(double radians);
 
-/// The unit direction (cos a, sin a), exact where the angle is the nearest double of
-/// a whole number of degrees that is a multiple of 30 or 45: 30 degrees gives y = 0.5
+/// The unit direction (cos a, sin a), exact where the angle is a whole number of degrees
+/// that is a multiple of 30 or 45, as typed (times π/180) or as the nearest double of
+/// its exact value: 30 degrees gives y = 0.5
 /// and 90 gives (0, 1), not the cosine of a rounded π/2.
 struct UnitDirection {
   double x = 1.0;
