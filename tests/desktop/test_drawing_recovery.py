@@ -55,7 +55,10 @@ def test_killed_run_offers_its_copies(program):
         # Escape does not put the notice away: only Later does.
         xdotool("key", "Escape")
         frames_later(second, 5)
-        shown_element(second, "dialog", "Drawing Recovery")
+        notice = shown_element(second, "dialog", "Drawing Recovery")["rect"]
+        # Later stands at the right end of its row, as the other notices' buttons do.
+        later = settled_element(second, "button", "Later")["rect"]
+        assert later[0] + later[2] > notice[0] + notice[2] - 24 and later[0] > notice[0] + notice[2] / 2, (later, notice)
         opens = wait_until("two rows", lambda: (lambda b: b if len(b) == 2 else None)(buttons(second, "Open ")))
         titles = sorted(e["label"][len("Open "):] for e in opens)
         assert titles == sorted(lines), (titles, lines)

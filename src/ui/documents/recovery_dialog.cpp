@@ -63,7 +63,7 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
   observe_text_here(kKeepNote);
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 8));
-  const bool later = show_prompt_row(PromptRow::RecoveryLater, {}, prompt_accent()) == RowAnswer::Later;
+  const bool later = show_prompt_row(PromptRow::RecoveryLater, {}, prompt_accent(), kWidth) == RowAnswer::Later;
   observe_item_here("Later", "button");
   if (asked.open) {
     if (auto opened = recover_offer(docs, host, service, *asked.open); !opened) host.report_message(opened.error());
