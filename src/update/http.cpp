@@ -239,7 +239,12 @@ std::expected<HttpAnswer, HttpFailure> http_get(const UpdateHttpClient& client, 
   curl_easy_cleanup(curl);
   // A time limit of the progress callback is a transport failure, not the caller's stop.
   if (t.stop_reason) return std::unexpected(HttpFailure{*t.stop_reason, t.stopped_by_caller});
-  if (rc != CURLE_OK) return std::unexpected(HttpFailure{errbuf[0] ? errbuf : curl_easy_strerror(rc), false});
+  if (rc != CURLE_OK) {
+    // libcurl names no error of its own for this; its text is the only sign.
+    const bool bad_length = rc == CURLE_WEIRD_SERVER_REPLY && t.head_at &&
+                            std::string_view(errbuf).find("Content-Length") != std::string_view::npos;
+    return std::unexpected(HttpFailure{errbuf[0] ? errbuf : curl_easy_strerror(rc), false, bad_length});
+  }
   return std::move(t.answer);
 }
 
@@ -305,6 +310,8 @@ FetchedBytes fetch_release_bytes(const UpdateHttpClient& client, const std::stri
   });
   const std::string host = url_host_text(url);
   if (too_large) return TooLarge{host + " sent more than " + std::to_string(limit) + " bytes"};
+  if (!got.result && got.result.error().unreadable_length)
+    return FetchFailed{host + " sent an answer with an unreadable length"};
   if (!got.result) return FetchFailed{"couldn't reach " + host + " (" + got.result.error().text + ")"};
   if (got.result->status == 404) return Fetched{};
   if (got.result->status != 200) return FetchFailed{host + " answered HTTP " + std::to_string(got.result->status)};

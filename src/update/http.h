@@ -62,9 +62,12 @@ struct HttpStream {
 
 /// Why a request ended without a complete answer: `stopped` when a callback stopped it
 /// (`text` is then the callback's reason), else the transport's error text.
+/// `unreadable_length` when the server answered with a length that cannot be read: the
+/// answer's end is then unknown, so it is refused rather than read.
 struct HttpFailure {
   std::string text;
   bool stopped = false;
+  bool unreadable_length = false;
 };
 
 enum class HttpProfile { Api, Download };

@@ -74,6 +74,9 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
     } else if (r.path == "/cut") {
       c.send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n");
       c.send(k1000.substr(0, 10));  // and the connection closes
+    } else if (r.path == "/lengthabc" || r.path == "/length-5") {
+      c.send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + r.path.substr(7) + "\r\n\r\n");
+      c.send(k1000);
     } else if (r.path == "/gone") c.answer(500, "");
     else c.answer(404, "");
   });
@@ -93,6 +96,14 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
   EXPECT_FALSE(std::get<Fetched>(missing).bytes);
   EXPECT_EQ(std::get<FetchFailed>(fetch_release_bytes(client, server.url("/gone"), 10)).message,
             url_host_text(server.url("")) + " answered HTTP 500");
+
+  // A length that cannot be read leaves the answer's end unknown: it is refused, and said
+  // so, not taken for an unreachable host.
+  for (const char* path : {"/lengthabc", "/length-5"}) {
+    auto bad = fetch_release_bytes(client, server.url(path), 1000);
+    ASSERT_TRUE(std::holds_alternative<FetchFailed>(bad)) << path;
+    EXPECT_EQ(std::get<FetchFailed>(bad).message, url_host_text(server.url("")) + " sent an answer with an unreadable length");
+  }
 
   // A body that breaks off is an unreadable answer, not an unreachable host.
   auto cut = fetch_release_bytes(client, server.url("/cut"), 1000);
