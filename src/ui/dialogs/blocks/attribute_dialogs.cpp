@@ -16,6 +16,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
@@ -329,7 +330,7 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     if (ImGui::BeginTable("battorder_grid", 3, ImGuiTableFlags_RowBg)) {
       for (const char* h : {"Tag", "Prompt", "Default"}) {
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(tr(h));
+        draw_prompt_title(tr_string(h));
       }
       for (std::size_t i = 0; i < s.attribute_rows.size(); ++i) {
         const AttributeOrderRow& r = s.attribute_rows[i];

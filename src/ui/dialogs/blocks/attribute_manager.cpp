@@ -17,6 +17,7 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
@@ -211,7 +212,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   ImGui::Separator();
   if (has_tag) {
     const AttributeSummary& r = *selected;
-    ImGui::TextUnformatted(tr_fill("Edit attribute {tag}", {{"tag", r.tag}}).c_str());
+    draw_prompt_title(tr_fill("Edit attribute {tag}", {{"tag", r.tag}}));
     const auto edit = [&](const char* key, Json value) {
       pending = battman_request(Json{{"name", block}, {"action", "edit"}, {"tag", r.tag}, {key, std::move(value)}}, apply);
     };
@@ -252,8 +253,8 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
       ImGui::PopID();
       ImGui::EndTable();
     }
-    ImGui::Separator();
   }
+  ImGui::Separator();
   w.check("Apply changes to existing references", apply);
   ImGui::End();
   stored_block = block;
