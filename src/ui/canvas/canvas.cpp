@@ -597,7 +597,7 @@ void paint_drawing(CanvasState& cs, ImDrawList& draw, const CanvasTransform& t, 
   if (!cs.display.list) return;
   if (!cs.gpu) {
     gpu::paint_display_list(draw, view_of(t), rect_of(t), *cs.display.list, options.background, options.show_lineweights,
-                            std::nullopt);
+                            options.leave_out);
     return;
   }
   if (cs.display.batches) {

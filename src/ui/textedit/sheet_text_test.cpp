@@ -65,6 +65,34 @@ TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
   EXPECT_EQ(c.value(), "NOTE");
 }
 
+// The stored text is not drawn under the one being edited: emptied in the editor, a red
+// text leaves no red on the canvas until the edit ends.
+TEST(SheetTextEditor, TheEditedTextIsDrawnOnlyByTheEditor) {
+  testing::TestCanvas c;
+  doc::Common red = doc::default_common();
+  red.color = doc::Color::index(1);
+  doc::Text t;
+  t.height = 2;
+  t.value = "NOTE";
+  ASSERT_TRUE(doc::add_entity(doc::drawing_make_mut(c.doc().drawing), doc::Space::model(), red, t));
+  ++c.doc().change_counter;
+  const auto red_vertices = [&] {
+    c.frame();
+    int n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) n += (v.col & 0xFFFFFF) == 0x0000FF && (v.col >> 24);
+    return n;
+  };
+  ASSERT_GT(red_vertices(), 0);
+  c.double_click(504, 412);
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.key(kKeyEnd);
+  for (int i = 0; i < 4; ++i) c.key(kKeyBackspace);
+  EXPECT_EQ(red_vertices(), 0);
+  c.key(kKeyEscape);
+}
+
 TEST(SheetTextEditor, TheOpenEditIsATextFieldToTheControlChannel) {
   TextCanvas c;
   auto fields = [&] {
