@@ -155,20 +155,23 @@ Outcome attempt(const UpdateHttpClient& client, const std::string& url, const fs
   std::vector<std::string> headers{"Accept-Encoding: identity"};
   if (have != 0) headers.push_back("Range: bytes=" + std::to_string(have) + "-");
   auto got = http_get(client, HttpProfile::Download, url, headers, stream);
+  // Progress means bytes beyond what the part file held before this attempt: a server that
+  // ignores the range and sends the same first bytes again has brought nothing new.
+  const bool progressed = written > have;
   if (decided) {
-    decided->progress = written > offset;
+    decided->progress = progressed;
     return *decided;
   }
   if (!got) {
     if (!head_seen) return {Next::Retry, "couldn't connect: " + got.error().text, false};
     file.sync();
-    return {Next::Retry, "the connection dropped: " + got.error().text, written > offset};
+    return {Next::Retry, "the connection dropped: " + got.error().text, progressed};
   }
   if (!file.sync()) return {Next::Stop, "couldn't save the download (" + error_text(errno) + ")"};
   if (total != 0 && written < total)
     return {Next::Retry,
             "the connection closed early (" + std::to_string(written) + " of " + std::to_string(total) + " bytes)",
-            written > offset};
+            progressed};
   return {Next::Verify, ""};
 }
 

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
 #include "update/http.h"
+#include "update/log.h"
 #include "update/testing/test_files.h"
 #include "update/testing/test_http_server.h"
 
@@ -156,6 +160,27 @@ TEST_F(Download, StallingServerEndsInAPauseAndCancelRemovesThePart) {
   control = 2;
   EXPECT_EQ(run(server.url("/pkg.zip"), payload.size(), sha256_hex(payload)).error(), "cancelled");
   EXPECT_FALSE(fs::exists(part));
+}
+
+TEST_F(Download, SameBytesAgainAreNoProgress) {
+  // Ignores the range: a fresh 200 each time that breaks off after the same first bytes.
+  TestHttpServer server([&](const TestRequest&, TestConnection& c) {
+    c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nabc");
+  });
+  client.retry_unit = std::chrono::milliseconds(1);
+  auto log = update_log("velder_update::http");
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  log->sinks().push_back(sink);
+  const std::string url = server.url("/pkg.zip");
+  auto r = run(url, 10, sha256_hex("abcdefghij"));
+  log->sinks().pop_back();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "paused");
+  EXPECT_EQ(server.requests().size(), 8u);
+  const auto lines = sink->last_formatted();
+  EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& l) {
+    return l.find(url + ": no progress after 8 attempts; pausing") != std::string::npos;
+  }));
 }
 
 TEST_F(Download, UnreadablePartialAnswerIsRetried) {

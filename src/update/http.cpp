@@ -271,14 +271,8 @@ std::expected<ReleaseQueryOutcome, std::string> query_releases(const UpdateHttpC
       };
       const std::string* remaining = a.header("x-ratelimit-remaining");
       if (readable(remaining) && *remaining == "0") return ReleasesRateLimited{};
-      if (const std::string* retry = a.header("retry-after"); readable(retry)) {
-        // A number of seconds in the signed 64-bit range; a date does not count.
-        std::string_view r = base::trim_ascii(*retry);
-        const bool negative = !r.empty() && r[0] == '-';
-        if (!r.empty() && (r[0] == '+' || r[0] == '-')) r.remove_prefix(1);
-        const std::uint64_t most = negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX);
-        if (auto n = read_decimal_u64(r); n && *n <= most && !r.empty() && r[0] != '+') return ReleasesRateLimited{};
-      }
+      // Any retry-after counts, a number of seconds or a date alike.
+      if (a.header("retry-after")) return ReleasesRateLimited{};
       if (a.status == 429) return ReleasesRateLimited{};
       return std::unexpected("GitHub refused the request (HTTP " + std::to_string(a.status) + ")");
     }

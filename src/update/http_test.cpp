@@ -50,7 +50,7 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
   for (const Case& c : {Case{"/ok", "fresh:[]"}, {"/remaining0", "rate limited"},
                         {"/remaining12", "GitHub refused the request (HTTP 403)"}, {"/retry30", "rate limited"},
                         {"/retry-5", "rate limited"}, {"/retrymin", "rate limited"},
-                        {"/retryhuge", "GitHub refused the request (HTTP 403)"}, {"/retrydate", "GitHub refused the request (HTTP 403)"},
+                        {"/retryhuge", "rate limited"}, {"/retrydate", "rate limited"},
                         {"/429", "rate limited"}, {"/401", "GitHub answered HTTP 401"}, {"/missing", "not found"},
                         {"/304", "GitHub answered HTTP 304"},
                         {"/utf8", "unreadable answer from GitHub (stream did not contain valid UTF-8)"}})
