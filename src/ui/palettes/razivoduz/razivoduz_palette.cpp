@@ -60,10 +60,14 @@ bool razivoduz_button(AppState& app, std::string_view label, bool enabled = true
   return clicked;
 }
 
-bool razivoduz_link(AppState& app, const std::string& text, ImU32 colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  const bool clicked = gui::Selectable(text.c_str(), false, ImGuiSelectableFlags_None, ImGui::CalcTextSize(text.c_str()));
-  ImGui::PopStyleColor();
+// A text that takes a click. `id` is its own in the current id scope, so that a row whose
+// expression and answer read the same has two links; the text is drawn as it stands, "##"
+// and all, since the toolkit would cut a label there.
+bool razivoduz_link(AppState& app, const char* id, const std::string& text, ImU32 colour) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool clicked =
+      ImGui::Selectable(id, false, ImGuiSelectableFlags_None, ImGui::CalcTextSize(text.c_str(), nullptr, false));
+  ImGui::GetWindowDrawList()->AddText(at, colour, text.c_str(), text.c_str() + text.size());
   observe_last_item(app.control, text, "text");
   return clicked;
 }
@@ -136,7 +140,7 @@ void razivoduz_units_section(RazivOduzState& state, AppState& app, ImU32 accent)
   ImGui::TableNextColumn();
   if (razivoduz_button(app, "Convert")) convert_units(state, app);
   ImGui::TableNextColumn();
-  if (!c.result.empty() && razivoduz_link(app, c.result, accent)) state.expression += c.result;
+  if (!c.result.empty() && razivoduz_link(app, "##result", c.result, accent)) state.expression += c.result;
   ImGui::EndTable();
 }
 
@@ -145,7 +149,7 @@ void razivoduz_variables_section(RazivOduzState& state, AppState& app, ImU32 wea
   for (std::size_t i = 0; i < state.vars.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const auto& [name, value] = state.vars[i];
-    if (razivoduz_link(app, name, ImGui::GetColorU32(ImGuiCol_Text))) state.expression += name;
+    if (razivoduz_link(app, "##name", name, ImGui::GetColorU32(ImGuiCol_Text))) state.expression += name;
     ImGui::SameLine();
     razivoduz_weak("= " + razivoduz_value_text(value.get()), weak);
     ImGui::SameLine();
@@ -169,11 +173,11 @@ void razivoduz_history_section(RazivOduzState& state, AppState& app, ImU32 weak,
   for (std::size_t k = 0; k < std::min(n, kRazivOduzShownHistory); ++k) {
     const auto& [expr, answer] = state.history[n - 1 - k];
     ImGui::PushID(static_cast<int>(k));
-    if (razivoduz_link(app, expr, ImGui::GetColorU32(ImGuiCol_Text))) taken = expr;
+    if (razivoduz_link(app, "##expression", expr, ImGui::GetColorU32(ImGuiCol_Text))) taken = expr;
     ImGui::SameLine();
     razivoduz_weak("=", weak);
     ImGui::SameLine();
-    if (razivoduz_link(app, answer, accent)) taken = razivoduz_bracketed(answer);
+    if (razivoduz_link(app, "##answer", answer, accent)) taken = razivoduz_bracketed(answer);
     ImGui::PopID();
   }
   if (taken) state.expression = *taken;
