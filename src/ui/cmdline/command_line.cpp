@@ -368,20 +368,12 @@ void command_line_enter(AppState& app) {
     if (cl.recall_list.size() > kRecallLimit) cl.recall_list.erase(cl.recall_list.begin());
   }
   if (shown) remember_recent_answer(cl, text);
-  // A blank line answers the interface's own question too (and leaves it unchanged).
-  const bool asked = app.services.pending_prompt && !app.services.pending_prompt(app).empty();
-  if (!text.empty() || asked) {
-    std::optional<std::string> completion;
-    if (!shown && !trimmed.empty() && trimmed.find(' ') == std::string_view::npos) {
-      std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, kept_routine_names(s, trimmed));
-      if (!found.empty()) completion = base::ascii_to_lower(found.front().insert);
-    }
-    (void)submit_command_line(app, explicit_entry.value_or(text), completion);
-    return;
+  std::optional<std::string> completion;
+  if (!shown && !trimmed.empty() && trimmed.find(' ') == std::string_view::npos) {
+    std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, kept_routine_names(s, trimmed));
+    if (!found.empty()) completion = base::ascii_to_lower(found.front().insert);
   }
-  if (repeat_survey_command(app)) return;  // through its dialog again
-  if (engine::Outcome r = engine::submit_input(s, engine::CommandInput::enter()); !r)
-    engine::session_echo(s, r.error().text());
+  (void)submit_command_line(app, explicit_entry.value_or(text), completion);
 }
 
 void command_line_type(AppState& app, std::string_view text) {

@@ -217,6 +217,8 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
   const bool waiting_for_input = engine::active_prompt(app.session).has_value() && app.session.running.has_value();
   if (!waiting_for_input && !app.session.lisp_running && app.services.typed_line)
     if (auto answered = app.services.typed_line(app, line)) return *answered;
+  // Enter on an empty line repeats a survey command through its dialog again.
+  if (!waiting_for_input && trimmed.empty() && repeat_survey_command(app)) return {};
   std::string first_word;
   if (!waiting_for_input && !trimmed.empty()) {
     std::size_t end = 0;

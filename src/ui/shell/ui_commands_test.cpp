@@ -1,5 +1,6 @@
 #include "ui/shell/ui_commands.h"
 
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,27 @@ TEST(RunCommands, OutcomesReachTheHistory) {
   std::size_t before = app->session.documents.size();
   ASSERT_TRUE(run_command_from_ui(*app, "ui.sample", nlohmann::json::object()));
   EXPECT_EQ(app->session.documents.size(), before + 1);
+}
+
+TEST(RunCommands, AnEmptyLineRepeatsASurveyCommandThroughItsDialog) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  std::vector<std::string> asked;
+  app->services.ui_command = [&asked](AppState&, std::string_view id, const base::JsonValue&) {
+    asked.emplace_back(id);
+    return UiCommandAnswer{id == "surveyimport" ? UiCommandAnswer::Kind::Done : UiCommandAnswer::Kind::NotUi, {}};
+  };
+  app->session.repeat_command = "surveyimport";
+  for (std::string_view line : {"", "\n", "  "}) {
+    asked.clear();
+    ASSERT_TRUE(submit_command_line(*app, line));
+    EXPECT_EQ(asked, std::vector<std::string>{"surveyimport"}) << "[" << line << "]";
+  }
+  // Any other command is repeated by the engine, without the interface being asked.
+  app->session.repeat_command = "regen";
+  asked.clear();
+  (void)submit_command_line(*app, "\n");
+  EXPECT_EQ(std::ranges::count(asked, "surveyimport"), 0);
 }
 
 }  // namespace
