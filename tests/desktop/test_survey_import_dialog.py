@@ -1,6 +1,6 @@
 """Importing survey points as a user does: SURVEYIMPORT typed at the command line asks the
-file dialog for a point file, the dialog shows its first lines with the separator read
-from them, starts from the PENZD column order and names the row it cannot read by its line; Import places
+file dialog for a point file, the dialog shows its first lines and nothing the file
+itself does not hold, starts from the PENZD column order; Import places
 the points, the command line reports the skipped line, Enter on the empty command line
 asks again, Escape closes an open order list before the dialog, and the saved drawing
 holds the points."""
@@ -30,10 +30,9 @@ def test_import_points_through_the_dialog(program):
         typed_line("SURVEYIMPORT")
         shown_element(d, "dialog", "Import Survey Points")
         shown_element(d, "text", "2,110.5,210.0,6.25,KERB")
-        shown_element(d, "text", "Columns separated by commas")
         shown_element(d, "combobox", "PENZD")
-        bad = [e for e in elements(d, "text") if e["label"].startswith("Line 3: ")]
-        assert bad, elements(d, "text")
+        extra = [e["label"] for e in elements(d, "text") if e["label"].startswith(("Columns separated", "Line "))]
+        assert not extra, extra
 
         click_element(window, shown_element(d, "button", "Import"))
         wait_until("the dialog closing", lambda: not elements(d, "dialog", "Import Survey Points"))

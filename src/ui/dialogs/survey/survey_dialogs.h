@@ -32,9 +32,6 @@ struct SurveyImportDialog {
   bool label = true;
   std::uint8_t metres = 0;  ///< 0 off, 1 on, 2 not offered
   std::uint8_t order = 0;
-  std::optional<std::string> separator;
-  std::vector<std::string> problems;  ///< of `order`, measured again when it changes
-  std::uint8_t problems_order = 0;
   bool popup_open = false;  ///< a pop-up of the dialog was open when the last frame ended
 };
 

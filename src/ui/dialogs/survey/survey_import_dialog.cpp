@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -42,28 +43,6 @@ std::string cannot_read_message(const std::string& path, const std::error_code& 
   return tr_fill("Can't read {file}: {error}", {{"file", path}, {"error", ec.message()}});
 }
 
-// The rows of the head that the reader would see whole: a cut last line is left out.
-std::string_view complete_survey_lines(std::string_view head) {
-  const std::size_t last = head.find_last_of("\n\r");
-  return last == std::string_view::npos ? head : head.substr(0, last);
-}
-
-// The rows of the head's complete lines that `order` cannot read.
-std::vector<survey::BadRow> unreadable_survey_rows(std::string_view head, std::uint8_t order) {
-  auto file = survey::parse_survey_points(complete_survey_lines(head), survey::ALL_SURVEY_POINT_ORDERS[order]);
-  if (!file) return {};
-  return std::move(file->bad_rows);
-}
-
-bool survey_unquoted(std::string_view row, char c) {
-  bool quoted = false;
-  for (char x : row) {
-    if (x == '"') quoted = !quoted;
-    if (!quoted && x == c) return true;
-  }
-  return false;
-}
-
 void survey_gap(float points) { ImGui::Dummy({1, points}); }
 
 enum class SurveyImportAction { None, Import, Cancel };
@@ -78,11 +57,6 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
   ImGui::TextUnformatted(shown.c_str());
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", d.path.c_str());
-  if (d.separator) {
-    const std::string said = tr_fill("Columns separated by {separator}", {{"separator", tr(*d.separator)}});
-    ImGui::TextUnformatted(said.c_str());
-    survey_observe_text(app, said);
-  }
   ImGui::PopStyleColor();
   survey_gap(6);
   ImGui::TextUnformatted(tr("First lines of the file"));
@@ -90,12 +64,7 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   survey_gap(8);
 
   survey_order_combo(app, "survey_import_order", d.order, palette);
-  if (d.preview && d.problems_order != d.order) {
-    d.problems = survey_head_problems(*d.preview, d.order);
-    d.problems_order = d.order;
-  }
   const std::uint32_t warning = packed(palette[palette_index::kWarning]);
-  for (const std::string& problem : d.problems) survey_note(app, problem, warning);
   survey_gap(4);
   gui::Checkbox(tr("Label points"), &d.label);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Write each point's number, level and description beside it"));
@@ -125,8 +94,13 @@ std::expected<std::string, std::string> read_survey_preview(const std::string& p
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (ec) return std::unexpected(cannot_read_message(path, ec));
   if (!std::filesystem::is_regular_file(status)) return std::unexpected(tr_string("That isn't a file that can be read."));
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(cannot_read_message(path, std::make_error_code(std::errc::permission_denied)));
+  // The stream keeps no reason of its own; the failed open left it in errno.
+  if (!in) {
+    const int why = errno != 0 ? errno : EIO;
+    return std::unexpected(cannot_read_message(path, std::error_code(why, std::generic_category())));
+  }
   std::string bytes(kSurveyHeadBytes, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) return std::unexpected(cannot_read_message(path, std::make_error_code(std::errc::io_error)));
@@ -134,47 +108,9 @@ std::expected<std::string, std::string> read_survey_preview(const std::string& p
   return preview_text(bytes);
 }
 
-SurveyHeadGuess guess_survey_head(std::string_view head) {
-  SurveyHeadGuess guess;
-  const std::string_view rows = complete_survey_lines(head);
-  // The separator of the first row that holds data, the earliest one in the row first,
-  // as the reader settles it.
-  for (std::size_t start = 0; start <= rows.size();) {
-    std::size_t end = rows.find('\n', start);
-    if (end == std::string_view::npos) end = rows.size();
-    std::string_view row = base::trim_unicode(rows.substr(start, end - start));
-    start = end + 1;
-    if (row.empty() || row.starts_with('#') || row.starts_with("//")) continue;
-    std::size_t best = row.size();
-    guess.separator = "spaces";
-    for (auto [c, name] : {std::pair{'\t', "tabs"}, {';', "semicolons"}, {',', "commas"}}) {
-      const std::size_t at = row.find(c);
-      if (at != std::string_view::npos && at < best && survey_unquoted(row, c)) {
-        best = at;
-        guess.separator = name;
-      }
-    }
-    break;
-  }
-  return guess;
-}
-
-std::vector<std::string> survey_head_problems(std::string_view head, std::uint8_t order) {
-  std::vector<std::string> out;
-  for (const survey::BadRow& bad : unreadable_survey_rows(head, order))
-    out.push_back(tr_fill("Line {line}: {reason}", {{"line", fmt::format("{}", bad.line)}, {"reason", bad.message}}));
-  return out;
-}
-
 SurveyImportDialog new_survey_import(const std::string& path, std::uint64_t document) {
-  SurveyImportDialog d{read_survey_preview(path), path, std::nullopt, document};
-  if (d.preview) {
-    // Every opening starts from PENZD; the user picks the order the file was written in.
-    d.separator = guess_survey_head(*d.preview).separator;
-    d.problems = survey_head_problems(*d.preview, d.order);
-  }
-  d.problems_order = d.order;
-  return d;
+  // Every opening starts from PENZD; the user picks the order the file was written in.
+  return SurveyImportDialog{read_survey_preview(path), path, std::nullopt, document};
 }
 
 std::uint8_t metres_option_state(const AppState& app) {

@@ -1,5 +1,5 @@
 // The Import Survey Points dialog: SURVEYIMPORT started without arguments asks for a
-// point file, shows its first lines with the column separator read from them, and
+// point file, shows its first lines, and
 // imports it through the catalog's `surveyimport` with the chosen order, labels and
 // units.
 #pragma once
@@ -23,16 +23,7 @@ struct AppState;
 /// read.
 std::expected<std::string, std::string> read_survey_preview(const std::string& path);
 
-/// What the dialog reads from a file head: the column separator of its first row ("commas",
-/// "tabs", "semicolons", "spaces"; none without a row).
-struct SurveyHeadGuess {
-  std::optional<std::string> separator;
-};
-SurveyHeadGuess guess_survey_head(std::string_view head);
-/// "Line N: reason" for each row of the complete lines of `head` that `order` cannot read.
-std::vector<std::string> survey_head_problems(std::string_view head, std::uint8_t order);
-
-/// The head of `path` read once, its separator and the defaults (order PENZD); `metres`
+/// The head of `path` read once and the defaults (order PENZD); `metres`
 /// is left for the caller.
 SurveyImportDialog new_survey_import(const std::string& path, std::uint64_t document);
 /// 2 when there is no drawing or its units are metres already; else 1 when the space the

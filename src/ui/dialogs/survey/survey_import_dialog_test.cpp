@@ -48,21 +48,6 @@ TEST(SurveyPreviewText, ReadsOnlyTheHeadOfARegularFile) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(SurveyHeadGuess, SeparatorFromTheFirstRows) {
-  struct Case {
-    std::string head;
-    std::optional<std::string> separator;
-  } cases[] = {
-      {"# site\n1,100.0,200.0,5.5,TREE\n2,101,201,5.6,KERB\n", "commas"},
-      {"100.0\t200.0\t5.5\n101\t201\t5.6\n", "tabs"},
-      {"100 200 5.5 TREE\n101 201 5.6 KERB\n", "spaces"},
-      {"1;100;200;5\n", "semicolons"},
-      {"", std::nullopt},
-      {"100,200,5\n101,201,6\n102,2", "commas"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(guess_survey_head(c.head).separator, c.separator) << c.head;
-}
-
 TEST(SurveyImportDialogOpening, StartsFromPenzdWhateverTheFileHolds) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / fmt::format("quodra-enz-{}.txt", getpid());
   {
@@ -72,17 +57,8 @@ TEST(SurveyImportDialogOpening, StartsFromPenzdWhateverTheFileHolds) {
   const SurveyImportDialog d = new_survey_import(file.string(), 7);
   std::filesystem::remove(file);
   EXPECT_EQ(SURVEY_COLUMN_ORDERS[d.order], "PENZD");
-  EXPECT_EQ(d.separator, std::optional<std::string>("commas"));
   EXPECT_TRUE(d.label);
   EXPECT_FALSE(d.error);
-}
-
-TEST(SurveyHeadGuess, RowsTheOrderCannotReadAreNamedByLine) {
-  const std::string head = "1,100,200,5,A\n2,101,201,6,B\n3,abc,201,6,C\n4,102,202,7,D\n";
-  const auto problems = survey_head_problems(head, 0);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_TRUE(problems[0].starts_with("Line 3: ")) << problems[0];
-  EXPECT_TRUE(survey_head_problems("1,100,200,5,A\n", 0).empty());
 }
 
 TEST(SurveyImportArgs, TheChoicesAsTheCommandTakesThem) {
