@@ -220,6 +220,10 @@ std::expected<HttpAnswer, HttpFailure> http_get(const UpdateHttpClient& client, 
     if (!client.proxy->bypasses(host)) proxy_address = client.proxy->address();
   }
   curl_easy_setopt(curl, CURLOPT_PROXY, proxy_address.c_str());
+  // The exceptions were applied above by the updater's own rules; libcurl must not read
+  // NO_PROXY/no_proxy again by its rules (a leading dot matching the domain itself, an
+  // empty NO_PROXY falling through to no_proxy).
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
   if (!proxy_address.empty()) {
     if (client.proxy->user_name) curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, client.proxy->user_name->c_str());
     if (client.proxy->password) curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, client.proxy->password->c_str());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "update/testing/test_http_server.h"
 
 namespace quodra::update {
@@ -134,9 +136,22 @@ TEST(UpdateHttp, ProxyCarriesOtherHostsAndLoopbackGoesDirect) {
   ASSERT_TRUE(std::holds_alternative<FetchFailed>(far));
   ASSERT_EQ(proxy.requests().size(), 1u);
   EXPECT_EQ(proxy.requests().front().path, "releases.example:443");
+  // The exceptions are the updater's alone: no_proxy variables read by the transport's own
+  // rules would send b.example direct here.
+  struct Env { const char* upper; const char* lower; };
+  for (const Env& e : {Env{".b.example", nullptr}, {"", "b.example"}}) {
+    setenv("NO_PROXY", e.upper, 1);
+    if (e.lower) setenv("no_proxy", e.lower, 1);
+    const auto before = proxy.requests().size();
+    fetch_release_bytes(client, "https://b.example/f", 100);
+    unsetenv("NO_PROXY");
+    unsetenv("no_proxy");
+    ASSERT_EQ(proxy.requests().size(), before + 1) << e.upper;
+    EXPECT_EQ(proxy.requests().back().path, "b.example:443");
+  }
   auto plain = fetch_release_bytes(client, "http://releases.example/list", 100);
   ASSERT_TRUE(std::holds_alternative<FetchFailed>(plain));
-  EXPECT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy.requests().size(), 3u);
   // The release query uses the proxied profile even for loopback; the exception keeps it direct.
   auto near = query_releases(client, direct.url("/repos"));
   ASSERT_TRUE(near) << near.error();
