@@ -4,21 +4,16 @@
 
 namespace quodra::dock {
 
-std::vector<Panel> move_group_candidates(const DockModel& model, const std::vector<Panel>& group,
-                                         const CapabilityPolicy& policy) {
-  std::vector<Panel> out;
-  if (group.empty()) return out;
-  for (Panel p : group)
-    if (!effective_capabilities(policy, p).movable) return out;
-  std::vector<PanelLocation> places;
-  for (Panel c : join_candidates(model, group.front(), policy)) {
-    if (std::find(group.begin(), group.end(), c) != group.end()) continue;
-    const auto loc = locate_panel(model, c);
-    if (!loc || std::find(places.begin(), places.end(), *loc) != places.end()) continue;
-    places.push_back(*loc);
-    out.push_back(c);
-  }
-  return out;
+std::vector<Panel> move_group_targets(const DockModel& model, Panel context, const std::vector<Panel>& group,
+                                      const CapabilityPolicy& policy) {
+  const bool movable = !group.empty() && std::all_of(group.begin(), group.end(), [&](Panel p) {
+    return effective_capabilities(policy, p).movable;
+  });
+  return movable ? join_candidates(model, context, policy) : std::vector<Panel>{};
+}
+
+change::MoveGroup move_group_change(Panel context, Panel target) {
+  return change::MoveGroup{context, target::At{target, placement::Group{}}};
 }
 
 }  // namespace quodra::dock

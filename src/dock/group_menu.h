@@ -1,5 +1,5 @@
-// What the group menu of a tab group offers beyond its fixed entries: the other groups
-// its panels can join, one entry per group.
+// What the group menu of a tab group offers beyond its fixed entries: the panels its
+// whole group can move to, and the move each of them queues.
 #pragma once
 
 #include <vector>
@@ -8,9 +8,13 @@
 
 namespace quodra::dock {
 
-/// The first joinable panel of every other tab group, in layout order; none while the
-/// layout is locked or some panel of the group may not move.
-std::vector<Panel> move_group_candidates(const DockModel& model, const std::vector<Panel>& group,
-                                         const CapabilityPolicy& policy);
+/// Every panel outside the context panel's group that takes tabs, in the layout's panel
+/// order; none while the layout is locked or some panel of the group may not move.
+std::vector<Panel> move_group_targets(const DockModel& model, Panel context, const std::vector<Panel>& group,
+                                      const CapabilityPolicy& policy);
+
+/// The move that choosing `target` queues: the context panel's group becomes a new group
+/// next to the target's group, at the height it has.
+change::MoveGroup move_group_change(Panel context, Panel target);
 
 }  // namespace quodra::dock

@@ -9,17 +9,45 @@ namespace {
 
 using namespace testing;
 
-TEST(GroupMenu, MoveGroupToListsEachOtherGroupOnce) {
+// The canvas beside Layers+Properties in the main area, and a column holding Tool Sets
+// above Assistant+External References.
+DockModel layout() {
+  return model(hsplit(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})),
+                      dock(ColumnSide::End, {{{P::toolSets}, {P::assistant, P::externalReferences}}})));
+}
+
+TEST(GroupMenu, MoveGroupToListsEveryPanelOutsideTheGroup) {
   const AppPanelHost host;
-  const DockModel m = model(hsplit(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})),
-                                   dock(ColumnSide::End, {{{P::toolSets}, {P::assistant, P::externalReferences}}})));
   const auto open = CapabilityPolicy::from_host(host, false);
-  // Layers and properties share a group: one entry; the canvas takes no tabs.
-  EXPECT_EQ(move_group_candidates(m, {P::assistant, P::externalReferences}, open),
-            (std::vector<Panel>{P::layers, P::toolSets}));
-  EXPECT_TRUE(move_group_candidates(m, {P::assistant, P::externalReferences}, CapabilityPolicy::from_host(host, true))
-                  .empty());
-  EXPECT_TRUE(move_group_candidates(m, {P::canvas}, open).empty());  // the canvas does not move
+  const auto locked = CapabilityPolicy::from_host(host, true);
+  struct Case {
+    Panel context;
+    std::vector<Panel> group;
+    CapabilityPolicy policy;
+    std::vector<Panel> targets;
+  };
+  // Every panel of another group counts, not just one per group; the canvas takes no tabs.
+  const std::vector<Case> cases = {
+      {P::assistant, {P::assistant, P::externalReferences}, open, {P::layers, P::properties, P::toolSets}},
+      {P::externalReferences, {P::assistant, P::externalReferences}, open, {P::layers, P::properties, P::toolSets}},
+      {P::toolSets, {P::toolSets}, open, {P::layers, P::properties, P::assistant, P::externalReferences}},
+      {P::assistant, {P::assistant, P::externalReferences}, locked, {}},
+      {P::canvas, {P::canvas}, open, {}},  // the canvas does not move
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(move_group_targets(layout(), c.context, c.group, c.policy), c.targets) << panel_word(c.context);
+}
+
+TEST(GroupMenu, ChoosingATargetMakesANewGroupBesideItsGroup) {
+  const AppPanelHost host;
+  const auto open = CapabilityPolicy::from_host(host, false);
+  EXPECT_EQ(move_group_change(P::assistant, P::toolSets),
+            (change::MoveGroup{P::assistant, target::At{P::toolSets, placement::Group{false, std::nullopt}}}));
+  // The whole group goes above the target's group, not into its tabs.
+  DockModel m = layout();
+  ASSERT_TRUE(apply_checked_dock_change(m, move_group_change(P::externalReferences, P::toolSets), open));
+  EXPECT_EQ(m, model(hsplit(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})),
+                            dock(ColumnSide::End, {{{P::assistant, P::externalReferences}, {P::toolSets}}}))));
 }
 
 }  // namespace

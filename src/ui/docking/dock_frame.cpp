@@ -290,13 +290,12 @@ void Frame::group_menu(Panel p, const std::vector<Panel>& group, bool minimized,
         bounds);
     queue(dock::change::MoveGroup{p, dock::target::Float{dock::DockRect{r.min_x, r.min_y, r.width(), r.height()}}});
   }
-  const std::vector<Panel> others =
-      move_ok ? dock::move_group_candidates(model, group, policy) : std::vector<Panel>{};
+  const std::vector<Panel> others = dock::move_group_targets(model, p, group, policy);
   if (!others.empty() && gui::BeginMenu(l.move_group_to.c_str())) {
     scroll_list_360([&] {
       for (Panel c : others)
         if (gui::MenuItem(text(c).c_str())) {
-          queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
+          queue(dock::move_group_change(p, c));
           // An entry inside the scroll area does not close the menus around it by itself.
           ImGui::CloseCurrentPopup();
         }
