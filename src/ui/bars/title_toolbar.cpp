@@ -64,11 +64,35 @@ float toolbar_row(AppState& app, float x, float button_top, std::size_t groups, 
   return x;
 }
 
-// The compact toolbar's row: every command, for the scroll area around it.
-std::optional<std::string_view> small_toolbar_row(AppState& app, float x, float button_top, bool blocked) {
-  std::optional<std::string_view> chosen;
-  toolbar_row(app, x, button_top, kToolbarGroups, blocked, chosen);
-  return chosen;
+// A button of three dots at `at`, `width` wide, announced and hovered as `label`; true
+// when clicked.
+bool dots_button(AppState& app, const char* id, const char* label, ImVec2 at, float width, bool blocked) {
+  ImGui::SetCursorScreenPos(at);
+  const bool clicked = ImGui::InvisibleButton(id, ImVec2(width, kButton));
+  const ImRect r = GImGui->LastItemData.Rect;
+  if (ImGui::IsItemHovered()) hover_fill(r);
+  const ImVec2 centre = r.GetCenter();
+  for (float dx : {-5.0f, 0.0f, 5.0f})
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(centre.x + dx, centre.y), 1.5f, packed(theme_palette()[20]));
+  observe_last_item(app.control, label, "button", !blocked);
+  item_hover_text(tr(label));
+  return clicked;
+}
+
+// Too narrow for any group: one button at the row's start opens a menu of every command
+// of the toolbar; a choice lands in `chosen`.
+void compact_toolbar_menu(AppState& app, const ImRect& room, float button_top, bool blocked,
+                          std::optional<std::string>& chosen) {
+  ImGui::PushClipRect(room.Min, room.Max, true);
+  const bool clicked =
+      dots_button(app, "toolbar_small_button", "More toolbar commands", ImVec2(room.Min.x, button_top), kButton, blocked);
+  ImGui::PopClipRect();
+  if (begin_anchored_popup("toolbar_small", clicked)) {
+    std::array<std::size_t, kToolbarGroups> all{};
+    for (std::size_t g = 0; g < kToolbarGroups; ++g) all[g] = g;
+    toolbar_overflow_list(app, all, chosen);
+    ImGui::EndPopup();
+  }
 }
 
 }  // namespace
@@ -81,6 +105,11 @@ std::array<float, kToolbarGroups> toolbar_group_widths() {
 
 std::optional<std::size_t> fit_with_overflow(std::span<const float> widths, float available, float gap,
                                              float overflow_width) {
+  constexpr std::size_t kMaxItems = 4096;
+  constexpr float kMaxWidth = 1'000'000;
+  if (widths.size() > kMaxItems) return std::nullopt;
+  for (float w : widths)
+    if (!(w > 0 && w <= kMaxWidth)) return std::nullopt;  // also refuses NaN and infinities
   float all = 0;
   for (float w : widths) all += w;
   if (!widths.empty()) all += gap * float(widths.size() - 1);
@@ -125,30 +154,12 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
   std::optional<std::string_view> chosen;
   std::optional<std::string> more_chosen;
   if (!kept) {
-    // Too narrow for any group: the whole row scrolls sideways in the room there is, its
-    // scroll bar thin enough to leave the buttons whole.
-    const float width = std::max(1.0f, right - left - 8);
-    ImGui::SetCursorScreenPos(ImVec2(left + 4, row_top));
-    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 6);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    if (ImGui::BeginChild("toolbar_small", ImVec2(width, f), false, ImGuiWindowFlags_HorizontalScrollbar)) {
-      const ImVec2 origin = ImGui::GetCursorScreenPos();
-      chosen = small_toolbar_row(app, origin.x, origin.y + 1, blocked);
-    }
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
+    compact_toolbar_menu(app, ImRect(left + 4, row_top, right - 4, row_top + f), button_top, blocked, more_chosen);
   } else {
     const float x = toolbar_row(app, x0, button_top, *kept, blocked, chosen);
     if (*kept < kToolbarGroups) {
-      ImGui::SetCursorScreenPos(ImVec2(x, button_top));
-      const bool clicked = ImGui::InvisibleButton("toolbar_more", ImVec2(kOverflowWidth, kButton));
-      const ImRect r = GImGui->LastItemData.Rect;
-      if (ImGui::IsItemHovered()) hover_fill(r);
-      const ImVec2 centre = r.GetCenter();
-      for (float dx : {-5.0f, 0.0f, 5.0f})
-        ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(centre.x + dx, centre.y), 1.5f, packed(palette[20]));
-      observe_last_item(app.control, "More toolbar commands", "button", !blocked);
-      item_hover_text(tr("More toolbar commands"));
+      const bool clicked = dots_button(app, "toolbar_more", "More toolbar commands", ImVec2(x, button_top),
+                                       kOverflowWidth, blocked);
       if (begin_anchored_popup("toolbar_more_menu", clicked)) {
         std::vector<std::size_t> overflowing;
         for (std::size_t g = *kept; g < kToolbarGroups; ++g) overflowing.push_back(g);

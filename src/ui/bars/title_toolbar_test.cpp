@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/session/operations.h"
 #include "ui/menus/popup_lists.h"
 #include "ui/shell/app_state.h"
@@ -46,39 +48,51 @@ TEST(TitleToolbar, LabelsCarryShortcutsInThePlatformsNotation) {
   EXPECT_EQ(toolbar_button_label(command("plot"), false), "Print");
 }
 
-// Too narrow for even the overflow button, the row still offers every command: all of
-// them in one row that scrolls sideways within the bar, each running its command.
-TEST(TitleToolbar, NarrowRowScrollsThroughEveryCommand) {
+// Too narrow for even the overflow button, the row is one menu of every command.
+TEST(TitleToolbar, NarrowRowIsAMenuOfEveryCommand) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
-  testing::PointerFrames f(*app, {150, 120});
+  testing::PointerFrames f(*app, {150, 400});
   f.body = [&] { show_title_bar_and_toolbar(*app, 0, 0, 150, 28, 34); };
   f.build();
-  const std::vector<ObservedElement> buttons = f.listed("button");
-  ASSERT_EQ(buttons.size(), 24u);
-  EXPECT_EQ(buttons.front().label, "New Drawing (Ctrl+N)");
-  EXPECT_EQ(buttons.front().left, 4);
-  EXPECT_GE(buttons.front().top, 28);
-  EXPECT_LE(buttons.front().top + buttons.front().height, 28 + 34);
-  EXPECT_FALSE(f.find("More toolbar commands", "button"));
+  const std::vector<ObservedElement> row = f.listed("button");
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(row[0].label, "More toolbar commands");
+  EXPECT_EQ(row[0].left, 4);
+  EXPECT_GE(row[0].top, 28);
+  EXPECT_LE(row[0].top + row[0].height, 28 + 34);
 
-  // Scrolled far enough, a command near the end comes into reach.
-  const char* label = "Measure Distance";
-  ASSERT_TRUE(f.find(label, "button"));
-  EXPECT_GT(f.find(label, "button")->left, 150) << "beyond the bar until scrolled";
-  for (int i = 0; i < 60 && f.find(label, "button")->left + 26 > 146; ++i) {
-    ImGui::Render();  // a wheel step given before the frame begins, which takes it in
-    ImGui::GetIO().MousePos = {75, 45};
-    ImGui::GetIO().MouseWheelH = -2;
-    ImGui::NewFrame();
-    f.draw();
-  }
-  const ObservedElement* dist = f.find(label, "button");
-  ASSERT_LE(dist->left + dist->width, 146);
-  ASSERT_GE(dist->left, 4);
+  f.click(testing::element_centre(row[0]));
+  EXPECT_EQ(f.listed("button").size(), 1u + 24u);
+  const ObservedElement* dist = f.find("Measure Distance", "button");
+  ASSERT_NE(dist, nullptr);
   f.click(testing::element_centre(*dist));
+  EXPECT_EQ(f.find("Measure Distance", "button"), nullptr);
   ASSERT_TRUE(app->session.running);
   EXPECT_EQ(app->session.running->name, "dist");
+}
+
+// Widths beyond what a row can hold give the compact menu, never a partial row.
+TEST(TitleToolbar, FitRefusesWidthsBeyondItsLimits) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::vector<float> widths;
+    float available;
+    std::optional<std::size_t> kept;
+  };
+  const std::vector<Case> cases = {
+      {{std::numeric_limits<float>::quiet_NaN(), 10}, 100, std::nullopt},
+      {{inf}, 1e9, std::nullopt},
+      {{-5, 10}, 100, std::nullopt},
+      {{0, 10}, 100, std::nullopt},
+      {{2e6}, 1e9, std::nullopt},
+      {{1e6}, 1e9, 1},
+      {std::vector<float>(4097, 1), 1e9, std::nullopt},
+      {std::vector<float>(4096, 1), 1e9, 4096},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fit_with_overflow(c.widths, c.available, 1, 30), c.kept)
+        << c.widths.size() << " widths, first " << c.widths.front();
 }
 
 TEST(TitleToolbar, TheGroupsThatDoNotFitAreButtonsOfTheMorePopupAndRunTheirCommand) {
