@@ -96,7 +96,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
           for (const std::string& n : doc::plot_style_table_names(d)) {
             auto t = doc::find_plot_style_table(d, n);
             if (!t || t->kind != doc::PlotStyleKind::Named) continue;
-            if (gui::Selectable(n.c_str(), base::ascii_iequal(n, shown)))
+            if (gui::Selectable(n.c_str(), n == shown))
               pagesetup = nlohmann::json{{"layout", *slot->current_layout}, {"plotStyleTable", n}};
           }
           ImGui::EndCombo();
