@@ -153,6 +153,10 @@ void observe_labelled_by(ObservedControls& controls, std::uint64_t label) {
     e->labelled_by = label;
 }
 
+void observe_labelled_by_here(std::uint64_t label) {
+  if (g_observing) observe_labelled_by(*g_observing, label);
+}
+
 void observe_current_window(ObservedControls& controls, std::string label, std::string role) {
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return;

@@ -90,6 +90,8 @@ void stop_observing(const ObservedControls& controls);
 void observe_splitter_here(std::string label, bool horizontal, const std::optional<ObservedValue>& value);
 /// The control recorded last is named by the control `label` (a text drawn beside it).
 void observe_labelled_by(ObservedControls& controls, std::uint64_t label);
+/// The same for the application whose frame is being observed.
+void observe_labelled_by_here(std::uint64_t label);
 /// The id a text drawn in the current id scope is listed under (`observe_text_here`).
 std::uint64_t text_id_here(std::string_view text);
 

@@ -109,12 +109,17 @@ void rgb_fields(doc::Rgb& rgb) {
     if (i > 0) ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(letters[i]);
+    observe_text_here(letters[i]);
+    const std::uint64_t letter = text_id_here(letters[i]);
     ImGui::SameLine();
     int v = *bytes[i];
     ImGui::PushID(i);
     ImGui::SetNextItemWidth(52);
     if (ImGui::DragInt("##byte", &v, 1.0f, 0, 255, "%d", ImGuiSliderFlags_AlwaysClamp))
       *bytes[i] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    // Assistive technology and the control channel find each field by its letter.
+    observe_item_here(letters[i], "spinbutton");
+    observe_labelled_by_here(letter);
     ImGui::PopID();
   }
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
@@ -120,6 +121,32 @@ TEST(ColourPicker, TrueColourEditorOpensForTrueColoursAndAppliesTheTriple) {
   g.body = [] { return show_color_picker("q", doc::Color::by_layer(), true); };
   g.draw();
   EXPECT_EQ(g.click({g.origin.x + 5, g.grid_top() + 5}), doc::Color::index(10));  // index mode for ByLayer
+}
+
+// Each byte field of the true colour editor is listed as a number field named by the
+// letter drawn beside it, so that it can be found and typed into without coordinates.
+TEST(ColourPicker, TrueColourFieldsAreNamedByTheirLetters) {
+  ColourPickerFrames f;
+  ObservedControls seen;
+  f.body = [&] {
+    observe_frame_start(seen);
+    return show_color_picker("p", doc::Color::rgb(10, 20, 30), true);
+  };
+  f.draw();
+  f.draw();
+  stop_observing(seen);
+  auto find = [&](std::string_view label, std::string_view role) -> const ObservedElement* {
+    for (const ObservedElement& e : seen.observed)
+      if (e.label == label && e.role == role) return &e;
+    return nullptr;
+  };
+  for (const char* letter : {"R", "G", "B"}) {
+    const ObservedElement* field = find(letter, "spinbutton");
+    const ObservedElement* text = find(letter, "text");
+    ASSERT_TRUE(field && text) << letter;
+    EXPECT_EQ(field->labelled_by, text->id) << letter;
+    EXPECT_GT(field->left, text->left) << letter;
+  }
 }
 
 TEST(ColourPicker, SwatchControlOpensThePickerAndClosesOnAPick) {
