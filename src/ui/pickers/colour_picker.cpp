@@ -136,7 +136,8 @@ void color_mode_tabs(bool& true_colour) {
   observe_item_here("True Color", "tab", true, true_colour);
 }
 
-std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Color& current, bool by_layer_block) {
+std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Color& current, bool by_layer_block,
+                                            doc::Rgb* editing) {
   ColorResult result;
   ImGui::PushID(id.data(), id.data() + id.size());
   ImGuiStorage* storage = ImGui::GetStateStorage();
@@ -167,6 +168,7 @@ std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Colo
     hsv_chooser(rgb);
     rgb_fields(rgb);
     storage->SetInt(rgb_key, pack(rgb));
+    if (editing) *editing = rgb;
     if (gui::Button(tr("Apply true color"))) {
       result = doc::Color::rgb(rgb.r, rgb.g, rgb.b);
       storage->SetInt(rgb_key, kNoTriple);

@@ -48,7 +48,10 @@ void color_mode_tabs(bool& true_colour);
 /// triple being edited are kept under `id` between frames: the first showing opens on
 /// the true-colour editor for a true colour, and the triple starts from the current
 /// colour (index 7 standing for ByLayer and ByBlock) until "Apply true color" picks it.
-std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Color& current, bool by_layer_block);
+/// `editing`, when given, receives the triple the true-colour editor shows this frame
+/// and is left alone while the index grid is shown.
+std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Color& current, bool by_layer_block,
+                                            doc::Rgb* editing = nullptr);
 
 /// The compact control `width` × 20 points: a swatch of `rgb` (none without one) and
 /// `name`; a click opens the picker below it in a pop-up 300 points wide, which a pick

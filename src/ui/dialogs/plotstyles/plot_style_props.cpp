@@ -37,6 +37,12 @@ using Json = nlohmann::json;
 constexpr float kPropsFieldWidth = 260;
 constexpr float kPropsChoiceWidth = 200;
 constexpr int kNoScreening = INT_MIN;
+constexpr int kNoColor = -1;
+
+int props_pack(doc::Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
+doc::Rgb props_unpack(int v) {
+  return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
 
 // The edit buffers of the committed fields, kept only while a field holds the focus.
 std::unordered_map<ImGuiID, std::string>& committed_field_buffers() {
@@ -274,8 +280,14 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   if (toggled) c.edit("color", use_object ? Json(nullptr) : Json("#000000"));
   if (!own || use_object) return;
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color; });
+  // The colour being picked is held until the pop-up closes, however it closes: a pick,
+  // "Apply true color" or a click outside it all settle what it shows.
   ImGui::PushID("pstyle_color");
-  const ImVec4 shown(own->r / 255.0f, own->g / 255.0f, own->b / 255.0f, 1.0f);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("temp");
+  const int kept = storage->GetInt(key, kNoColor);
+  doc::Rgb color = kept == kNoColor ? *own : props_unpack(kept);
+  const ImVec4 shown(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f);
   if (gui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
                        ImVec2(48, ImGui::GetFrameHeight())))
     ImGui::OpenPopup("picker");
@@ -283,15 +295,23 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(mixed ? std::string(c.varies).c_str() : plot_style_color_text(*own).c_str());
+  bool open = false;
   if (ImGui::BeginPopup("picker")) {
     // Index colours print as their palette's RGB: a plot style holds RGB alone.
-    if (auto picked = show_color_picker("pstyle_color_picker", props_picker_color(*own), false)) {
+    if (auto picked = show_color_picker("pstyle_color_picker", props_picker_color(*own), false, &color)) {
       ImGui::CloseCurrentPopup();
       const doc::Color white = doc::Color::index(7);
-      const doc::Rgb rgb = doc::color_to_rgb(*picked, white, white);
-      if (!(rgb == *own) || mixed) c.edit("color", plot_style_color_text(rgb));
+      color = doc::color_to_rgb(*picked, white, white);
+    } else {
+      open = true;
     }
     ImGui::EndPopup();
+  }
+  if (open) {
+    storage->SetInt(key, props_pack(color));
+  } else if (kept != kNoColor) {
+    storage->SetInt(key, kNoColor);
+    if (!(color == *own) || mixed) c.edit("color", plot_style_color_text(color));
   }
   ImGui::PopID();
 }

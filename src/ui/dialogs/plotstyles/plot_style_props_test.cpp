@@ -172,6 +172,34 @@ TEST(PlotStyleProps, TheColourCellTogglesTheObjectColourAndPicksFromThePopup) {
   EXPECT_EQ(p.sent(), one("B", "color", "#000000"));
 }
 
+TEST(PlotStyleProps, TheColourBeingPickedIsSentWhenThePopupCloses) {
+  PropsFrames p;
+  const ImVec2 outside{1100, 700};
+  // Opened and closed unchanged: the style keeps its red, nothing to send.
+  p.f.click(p.at("Style color", "button"));
+  p.f.click(outside);
+  EXPECT_TRUE(p.edits.empty());
+
+  // A colour moved in the true-colour square is held while the pop-up is open, then sent.
+  p.f.click(p.at("Style color", "button"));
+  p.f.click(p.at("True Color", "tab"));
+  const ObservedElement* tab = p.f.find("Index Color", "tab");
+  ASSERT_NE(tab, nullptr);
+  p.f.click({tab->left + 40, tab->top + tab->height + 90});  // inside the square, off its red corner
+  EXPECT_TRUE(p.edits.empty());
+  p.f.click(outside);
+  ASSERT_EQ(p.edits.size(), 1u);
+  const std::string sent = p.sent()["style"]["color"].get<std::string>();
+  EXPECT_EQ(sent.size(), 7u);
+  EXPECT_NE(sent, "#ff0000");
+
+  // Red beside a style of the object's colour: closing sends the shown red for both.
+  p.pick({1, 2});
+  p.f.click(p.at("Style color", "button"));
+  p.f.click(outside);
+  EXPECT_EQ(p.sent(), both("color", "#ff0000"));
+}
+
 TEST(PlotStyleProps, TextFieldsCommitOnlyAChangedText) {
   PropsFrames p;
   const ImVec2 field = p.at("Description", "textbox");
