@@ -19,7 +19,7 @@ namespace {
 constexpr float kCaptionSize = 11.5f, kCaptionLeft = 10.0f, kCaptionTop = 8.0f;
 constexpr float kAxisLabelSize = 13.0f, kAxisLabelAt = 70.0f;
 constexpr const char* kUcsMenu = "ucs_icon_menu";
-constexpr std::size_t kHoverHighlightEntry = 25;  // #9CC6FF in the built-in palettes
+constexpr std::size_t kHoverHighlightEntry = 29;  // #9CC6FF in the built-in palettes
 
 ScreenPoint along(ScreenPoint o, ScreenPoint d, float k) { return {o.x + d.x * k, o.y + d.y * k}; }
 

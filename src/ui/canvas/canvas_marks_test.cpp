@@ -46,6 +46,21 @@ TEST(CanvasMarks, HitBoxesCoverTheArmsAndTheirLabels) {
   EXPECT_FALSE(over_ucs_icon(kCanvas, std::numbers::pi / 2, {96 + 75, 786}));
 }
 
+TEST(CanvasMarks, HoveredIconIsRepaintedInTheHighlightBlue) {
+  testing::TestCanvas tc;
+  const auto blue_drawn = [] {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == IM_COL32(0x9c, 0xc6, 0xff, 255)) return true;
+    return false;
+  };
+  tc.move(500, 300);
+  EXPECT_FALSE(blue_drawn());
+  tc.move(36 + 40, 786);
+  EXPECT_TRUE(blue_drawn());
+}
+
 TEST(CanvasMarks, IconMenuOpensOnEitherButtonAndHidesTheIcon) {
   testing::TestCanvas tc;
   const auto hide_button = [&]() -> std::optional<ScreenPoint> {

@@ -30,8 +30,8 @@ namespace quodra::ui {
 namespace {
 
 namespace tip_colour {
-constexpr std::size_t kFill = 49, kBorder = 46, kText = 20, kSecondary = 21, kLabel = 22, kFieldFill = 9,
-                      kFieldBorder = 22, kAccent = 26, kSelected = 50;
+constexpr std::size_t kFill = 40, kBorder = 46, kText = 20, kSecondary = 21, kLabel = 22, kFieldFill = 9,
+                      kFieldBorder = 14, kAccent = 26, kSelected = 48;
 }
 
 constexpr float kTipTextSize = 11.5f, kTipFieldSize = 10.0f;

@@ -32,7 +32,13 @@ struct TooltipTest : ::testing::Test {
     place.cursor = std::pair{x, y};
     ImGui::NewFrame();
     command_line_panel(*app, place);
-    ImGui::EndFrame();
+    ImGui::Render();
+  }
+  // Whether the box, drawn over everything, used this colour.
+  bool drawn_in(std::uint32_t colour) {
+    for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer)
+      if (v.col == colour) return true;
+    return false;
   }
   engine::Prompt prompt() { return *engine::active_prompt(app->session); }
 };
@@ -74,6 +80,9 @@ TEST_F(TooltipTest, TheOptionsListIsHoveredAndClicked) {
   frame(cx, cy, {1, 1});
   EXPECT_EQ(cl.option_rows[1].rect, row);
   EXPECT_EQ(cl.option_chips->highlighted, 1u);
+  // The dark palette's see-through tooltip background and its selected-row blue.
+  EXPECT_TRUE(drawn_in(IM_COL32(0x34, 0x3c, 0x4a, 240)));
+  EXPECT_TRUE(drawn_in(IM_COL32(0x2f, 0x5e, 0xa8, 255)));
   EXPECT_FALSE(choose_dynamic_option_at(*app, row.min_x - 5, cy));
   ASSERT_TRUE(choose_dynamic_option_at(*app, cx, cy));
   EXPECT_FALSE(cl.option_chips);
