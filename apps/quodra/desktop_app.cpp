@@ -404,6 +404,10 @@ void send_window_command(SDL_Window* w, const ui::WindowCommand& c) {
     case K::Minimize:
       SDL_MinimizeWindow(w);
       break;
+    case K::Restore:
+      if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w, 0);
+      SDL_RestoreWindow(w);
+      break;
     case K::Place:
       SDL_SetWindowPosition(w, c.rect.x, c.rect.y);
       SDL_SetWindowSize(w, c.rect.width, c.rect.height);
@@ -440,6 +444,8 @@ std::shared_ptr<ui::WindowFrame> make_window_frame(SDL_Window* w, bool ribbon_wo
   frame->shell.send = [w](const ui::WindowCommand& c) { send_window_command(w, c); };
   frame->shell.rect = [w] { return std::optional<ui::WindowRect>(window_rect(w)); };
   frame->shell.work_area = [w] { return work_area_of(w); };
+  frame->shell.maximized = [w] { return (SDL_GetWindowFlags(w) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0; };
+  frame->shell.focused = [w] { return (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0; };
   return frame;
 }
 

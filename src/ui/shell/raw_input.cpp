@@ -73,7 +73,7 @@ bool press_reaches_window_frame(const AppState& app, double x, double y) {
   const WindowFrame* f = app.window_frame.get();
   if (!f || f->decorations || !app.window.inner_size) return false;
   const auto [w, h] = app.window.inner_size();
-  if (!f->restore_rect && edges_at(float(x), float(y), w, h) != 0) return true;
+  if (!window_maximized(*f) && edges_at(float(x), float(y), w, h) != 0) return true;
   if (y >= 0 && y <= top_row_height(app) && x >= w - kWindowButtonsWidth && x <= w) return true;
   const auto inside = [&](const dock::ScreenRect& r) { return x >= r.min_x && x <= r.max_x && y >= r.min_y && y <= r.max_y; };
   if (!f->drag_area || !inside(*f->drag_area) || std::ranges::any_of(f->drag_area_buttons, inside)) return false;

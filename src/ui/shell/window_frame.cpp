@@ -7,7 +7,11 @@
 #include <cmath>
 
 #include "ui/look/interface_zoom.h"
+#include "ui/icons/icon_canvas.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
+#include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -86,28 +90,49 @@ void follow_title_drag(WindowFrame& f) {
 
 enum class Glyph { Minimize, Maximize, Restore, Close };
 
-bool window_button(AppState& app, const char* id, const char* label, Glyph glyph, ImVec2 at, float height, bool danger) {
+constexpr std::size_t kCaptionHighlight = 13, kCloseRed = 52;
+
+bool window_button(AppState& app, const char* id, const char* label, Glyph glyph, ImVec2 at, float height, bool close,
+                   bool focused) {
   ImGui::SetCursorScreenPos(at);
   const bool clicked = ImGui::InvisibleButton(id, ImVec2(kButtonWidth, height));
-  observe_last_item(app.control, label, "button");
+  const bool hovered = ImGui::IsItemHovered(), pressed = hovered && ImGui::IsItemActive();
+  icon_tab_button(app.control, clicked, label, std::nullopt, false);
+  if (hovered) {
+    const std::string_view shown = tr(std::string_view(label));
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+    ImGui::EndTooltip();
+  }
+  const Palette palette = theme_palette();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 end(at.x + kButtonWidth, at.y + height);
-  if (ImGui::IsItemHovered())
-    dl->AddRectFilled(at, end, danger ? IM_COL32(196, 43, 28, 255) : ImGui::GetColorU32(ImGuiCol_ButtonHovered));
-  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+  const Rgba back = palette[close ? kCloseRed : kCaptionHighlight];
+  if (pressed || hovered) {
+    const float strength = close ? (pressed ? 0.85f : 1.0f) : (pressed ? 1.0f : 0.6f);
+    dl->AddRectFilled(at, end, packed(icon_tint(back, strength)));
+  }
+  // The title glyph entries are barely lighter than the dark palettes' caption, so the
+  // glyph takes the text colours: the text, or the secondary text without the focus.
+  const Rgba ink_colour = close && (pressed || hovered) ? Rgba{255, 255, 255, 255}
+                          : focused                     ? palette[palette_index::kText]
+                                                        : palette[palette_index::kSecondaryText];
+  const ImU32 ink = packed(ink_colour);
   const float cx = std::floor(at.x + kButtonWidth / 2) + 0.5f, cy = std::floor(at.y + height / 2) + 0.5f;
   switch (glyph) {
     case Glyph::Minimize:
       dl->AddLine(ImVec2(cx - 5, cy), ImVec2(cx + 5, cy), ink);
       break;
     case Glyph::Maximize:
-      dl->AddRect(ImVec2(cx - 5, cy - 5), ImVec2(cx + 5, cy + 5), ink);
+      dl->AddRect(ImVec2(cx - 5, cy - 5), ImVec2(cx + 5, cy + 5), ink, 1.0f);
       break;
-    case Glyph::Restore:
-      dl->AddRect(ImVec2(cx - 5, cy - 3), ImVec2(cx + 3, cy + 5), ink);
-      dl->AddLine(ImVec2(cx - 3, cy - 5), ImVec2(cx + 5, cy - 5), ink);
-      dl->AddLine(ImVec2(cx + 5, cy - 5), ImVec2(cx + 5, cy + 3), ink);
+    case Glyph::Restore: {
+      dl->AddRect(ImVec2(cx - 5, cy - 3), ImVec2(cx + 3, cy + 5), ink, 1.0f);
+      // The window behind.
+      const ImVec2 behind[5] = {{cx - 3, cy - 3}, {cx - 3, cy - 5}, {cx + 5, cy - 5}, {cx + 5, cy + 3}, {cx + 3, cy + 3}};
+      dl->AddPolyline(behind, 5, ink, ImDrawFlags_None, 1.0f);
       break;
+    }
     case Glyph::Close:
       dl->AddLine(ImVec2(cx - 5, cy - 5), ImVec2(cx + 5, cy + 5), ink);
       dl->AddLine(ImVec2(cx + 5, cy - 5), ImVec2(cx - 5, cy + 5), ink);
@@ -117,16 +142,17 @@ bool window_button(AppState& app, const char* id, const char* label, Glyph glyph
 }
 
 void window_buttons(AppState& app, WindowFrame& f, ImVec2 at, float height) {
-  if (window_button(app, "##qz_window_minimize", "Minimize", Glyph::Minimize, at, height, false))
+  const bool focused = !f.shell.focused || f.shell.focused();
+  if (window_button(app, "##qz_window_minimize", "Minimize", Glyph::Minimize, at, height, false, focused))
     (void)window_command(app, "ui.window.minimize");
   at.x += kButtonWidth;
-  const bool maximized = f.restore_rect.has_value();
+  const bool maximized = window_maximized(f);
   if (window_button(app, "##qz_window_maximize", maximized ? "Restore Down" : "Maximize",
-                    maximized ? Glyph::Restore : Glyph::Maximize, at, height, false))
-    toggle_maximized(f);
+                    maximized ? Glyph::Restore : Glyph::Maximize, at, height, false, focused))
+    (void)window_command(app, maximized ? "ui.window.restore" : "ui.window.maximize");
   at.x += kButtonWidth;
   // The close goes through the interface's close flow, like every other way of closing.
-  if (window_button(app, "##qz_window_close", "Close", Glyph::Close, at, height, true))
+  if (window_button(app, "##qz_window_close", "Close", Glyph::Close, at, height, true, focused))
     (void)handle_ui_command(app, "ui.window.close", base::JsonValue());
 }
 
@@ -204,10 +230,10 @@ void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<
   if (ImGui::IsItemActivated() && !on_button) {
     if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
       f->moving = false;
-      toggle_maximized(*f);
+      (void)window_command(app, window_maximized(*f) ? "ui.window.restore" : "ui.window.maximize");
     } else {
       // A maximized window stays where it is until it is restored.
-      f->moving = !f->restore_rect && start_drag(*f);
+      f->moving = !window_maximized(*f) && start_drag(*f);
     }
   }
   follow_title_drag(*f);
@@ -289,7 +315,7 @@ bool window_caption(AppState& app, const CaptionRow& row) {
 void window_edges_and_commands(AppState& app) {
   WindowFrame* f = app.window_frame.get();
   if (!f) return;
-  if (!f->decorations && !f->restore_rect) resize_edges(*f);
+  if (!f->decorations && !window_maximized(*f)) resize_edges(*f);
   const bool ribbon = app.flags.ribbon_workspace;
   if (f->ribbon_workspace_seen != ribbon) {
     f->ribbon_workspace_seen = ribbon;
@@ -315,8 +341,11 @@ UiCommandAnswer window_command(AppState& app, std::string_view id) {
   if (id == "ui.window.minimize") {
     f->queue.push_back({WindowCommand::Kind::Minimize, false, {}, {}});
   } else if (id == "ui.window.maximize") {
-    if (!f->restore_rect) toggle_maximized(*f);
+    if (!window_maximized(*f)) toggle_maximized(*f);
   } else if (id == "ui.window.restore") {
+    // Asked of the system whatever the window's state, so that a window maximized by
+    // other means comes back too; the program's own maximize goes back to its place.
+    f->queue.push_back({WindowCommand::Kind::Restore, false, {}, {}});
     if (f->restore_rect) toggle_maximized(*f);
   } else {
     return {};
@@ -324,6 +353,8 @@ UiCommandAnswer window_command(AppState& app, std::string_view id) {
   request_repaint(app);
   return {K::Done, {}};
 }
+
+bool window_maximized(const WindowFrame& f) { return f.restore_rect || (f.shell.maximized && f.shell.maximized()); }
 
 void toggle_maximized(WindowFrame& f) {
   if (f.restore_rect) {

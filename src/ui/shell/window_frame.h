@@ -33,7 +33,8 @@ struct WindowRect {
 };
 
 struct WindowCommand {
-  enum class Kind : std::uint8_t { Decorations, Title, Minimize, Place };
+  /// Restore: the window leaves the system's own maximized or full-screen state.
+  enum class Kind : std::uint8_t { Decorations, Title, Minimize, Place, Restore };
   Kind kind = Kind::Place;
   bool on = false;    ///< Decorations: the system frame on
   std::string text;   ///< Title
@@ -47,6 +48,11 @@ struct WindowShell {
   std::function<std::optional<WindowRect>()> rect;
   /// The work area of the monitor the window is on (the screen less its panels).
   std::function<std::optional<WindowRect>()> work_area;
+  /// Whether the system has the window maximized or full screen (by its window manager,
+  /// a shortcut or the program's own request); unset: never.
+  std::function<bool()> maximized;
+  /// Whether the window has the keyboard focus; unset: always.
+  std::function<bool()> focused;
   /// Set by a shell whose window state wants the ribbon's application strip 28 points
   /// high rather than 30; this desktop's shell leaves it clear.
   bool short_app_strip = false;
@@ -120,6 +126,9 @@ void window_edges_and_commands(AppState& app);
 
 /// `ui.window.minimize`, `ui.window.maximize` and `ui.window.restore`; NotUi for other ids.
 UiCommandAnswer window_command(AppState& app, std::string_view id);
+
+/// Whether the window is maximized, by the program itself or as the system reports it.
+bool window_maximized(const WindowFrame& frame);
 
 /// Maximize or restore by the program itself: the window fills its monitor's work
 /// area, and goes back to where it was.

@@ -1,6 +1,7 @@
 #include "ui/shell/window_frame.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 
@@ -170,8 +171,87 @@ TEST_F(WindowFrameCommands, WindowCommandsQueueInOrderAndMaximizeRestoresWhereTh
   place = {0, 0, 1920, 1040};
   EXPECT_TRUE(run_command_from_ui(*app, "ui.window.restore", base::JsonValue()).has_value());
   run_frame();
-  ASSERT_EQ(kinds(), std::vector<K>{K::Place});
-  EXPECT_EQ(sent[0].rect, (WindowRect{100, 100, 1000, 700}));
+  ASSERT_EQ(kinds(), (std::vector<K>{K::Restore, K::Place}));
+  EXPECT_EQ(sent[1].rect, (WindowRect{100, 100, 1000, 700}));
+}
+
+// A window the system maximized (its window manager, a shortcut) counts as maximized:
+// no edges, the caption offers Restore Down, and maximizing again asks nothing. Restore
+// is asked of the system whatever the state.
+TEST_F(WindowFrameCommands, TheSystemsMaximizedStateCountsAndRestoreIsAlwaysAsked) {
+  using K = WindowCommand::Kind;
+  bool system_maximized = true;
+  app->window_frame->shell.maximized = [&] { return system_maximized; };
+  app->flags.ribbon_workspace = true;
+  run_frame();
+  sent.clear();
+  const auto frame_with_edges = [&] {
+    HeadlessFrame f;
+    observe_frame_start(app->control);
+    window_caption(*app);
+    window_edges_and_commands(*app);
+    return ImGui::FindWindowByName("##qz_edge_top") != nullptr;
+  };
+  const auto offers = [&](std::string_view label) {
+    return std::ranges::find(app->control.observed, std::string(label), &ObservedElement::label) !=
+           app->control.observed.end();
+  };
+  EXPECT_FALSE(frame_with_edges());
+  EXPECT_TRUE(offers("Restore Down"));
+  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.maximize", base::JsonValue()).has_value());
+  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.restore", base::JsonValue()).has_value());
+  system_maximized = false;
+  EXPECT_TRUE(frame_with_edges());
+  EXPECT_TRUE(offers("Maximize"));
+  EXPECT_EQ(kinds(), std::vector<K>{K::Restore});
+  EXPECT_FALSE(app->window_frame->restore_rect);
+  sent.clear();
+  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.restore", base::JsonValue()).has_value());
+  run_frame();
+  EXPECT_EQ(kinds(), std::vector<K>{K::Restore});
+}
+
+// Hovered, a caption button shows its name as a tooltip and lights up at 60 %; Close is
+// red with a white cross, a deeper red while pressed; without the focus the glyphs dim.
+TEST_F(WindowFrameCommands, CaptionButtonsShowTheirStates) {
+  bool focused = true;
+  app->window_frame->shell.focused = [&] { return focused; };
+  HeadlessFrame f;
+  const auto frame_at = [&](ImVec2 at, bool down = false) {
+    for (int i = 0; i < 2; ++i) {
+      f.next(at, down);
+      window_caption(*app);
+    }
+  };
+  // Whether the colour was drawn on the buttons (right of `from`).
+  const float right = ImGui::GetIO().DisplaySize.x;
+  const auto drawn = [&](ImU32 colour, float from = 138) {
+    for (const ImGuiWindow* w : GImGui->Windows)
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if (v.col == colour && v.pos.x >= right - from) return true;
+    return false;
+  };
+  const auto tooltip_shown = [] {
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    return tip && tip->Active;
+  };
+  // The dark palette: highlight #5C677C, text #D7DBE0, secondary text #A3AAB4.
+  frame_at({right - 138 + 23, 15});
+  EXPECT_TRUE(tooltip_shown());
+  EXPECT_TRUE(drawn(IM_COL32(55, 62, 74, 153)));
+  EXPECT_TRUE(drawn(IM_COL32(0xd7, 0xdb, 0xe0, 255)));
+  frame_at({right - 23, 15});
+  EXPECT_TRUE(drawn(IM_COL32(0xc4, 0x2b, 0x1c, 255)));
+  EXPECT_TRUE(drawn(IM_COL32(255, 255, 255, 255), 46));
+  frame_at({right - 23, 15}, true);
+  EXPECT_TRUE(drawn(IM_COL32(167, 37, 24, 217)));
+  frame_at({-1, -1});
+  EXPECT_FALSE(tooltip_shown());
+  focused = false;
+  frame_at({-1, -1});
+  EXPECT_TRUE(drawn(IM_COL32(0xa3, 0xaa, 0xb4, 255)));
+  EXPECT_FALSE(drawn(IM_COL32(0xd7, 0xdb, 0xe0, 255)));
+  EXPECT_FALSE(app->close_requested);
 }
 
 // A double click on the free part of a title row maximizes the window; one on a button
