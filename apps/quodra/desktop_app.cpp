@@ -551,13 +551,12 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   // The 3D mouse's commands and settings window, before the others.
   app.services.ui_command = [this, next = std::move(app.services.ui_command)](
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
-    ui::UiCommandAnswer answer = ui::spacemouse_command(a, spacemouse_ui_, settings_->prefs.spacemouse, id, params);
+    ui::UiCommandAnswer answer = ui::spacemouse_command(a, settings_->ui, spacemouse_ui_, settings_->prefs.spacemouse, id, params);
     if (answer.kind != ui::UiCommandAnswer::Kind::NotUi || !next) return answer;
     return next(a, id, params);
   };
-  app.services.prompts = [this, next = std::move(app.services.prompts)](ui::AppState& a) {
-    if (next) next(a);
-    ui::spacemouse_settings_window(a, spacemouse_ui_, settings_->prefs.spacemouse);
+  app.services.spacemouse_window = [this](ui::AppState& a, bool& open) {
+    ui::spacemouse_settings_window(a, spacemouse_ui_, settings_->prefs.spacemouse, open);
   };
   {
     // The start page names the release, without the source revision.
@@ -647,6 +646,7 @@ void DesktopApp::spacemouse_step() {
   SpaceMouseFrameState frame;
   frame.window_focused = window_focused(window_);
   frame.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  frame.settings_shown = settings_->ui.dialog == "spacemouse";
   spacemouse_frame(*spacemouse_, *state_, spacemouse_ui_, settings_->prefs.spacemouse, frame, MonoClock::now());
 }
 

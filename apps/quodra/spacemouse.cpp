@@ -387,7 +387,7 @@ void spacemouse_frame(SpaceMouseHandle& handle, ui::AppState& app, ui::SpaceMous
 
   const bool canvas_known = app.control.canvas_rect && app.control.canvas_rect().has_value();
   const bool closing = app.close_requested || app.close_retry || app.exit_after_close_flow;
-  if (!settings.enabled || !frame.window_focused || mouse.settings_open || closing || !canvas_known ||
+  if (!settings.enabled || !frame.window_focused || frame.settings_shown || closing || !canvas_known ||
       frame.popup_open) {
     handle.moving = false;
     return;

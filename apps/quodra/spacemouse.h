@@ -140,6 +140,7 @@ std::unique_ptr<SpaceMouseHandle> start_spacemouse(std::function<void()> wake);
 struct SpaceMouseFrameState {
   bool window_focused = false;
   bool popup_open = false;
+  bool settings_shown = false;  ///< the 3D mouse settings window
 };
 
 /// The per-frame step on the UI thread: status copies and their announcement, the

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include "doc/header_vars.h"
 #include "engine/session/document_views.h"
 #include "engine/session/operations.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::app {
@@ -232,6 +235,7 @@ TEST(SpaceMouse, TheReaderGoesThroughItsStatusesAndRetries) {
 // The interface side: the commands and the frame step on an application state.
 struct SpaceMouseApp : ::testing::Test {
   std::unique_ptr<ui::AppState> app = ui::new_app_state(engine::new_session());
+  ui::UiState ui_state = ui::default_ui_state();
   ui::SpaceMouseUi mouse;
   ui::SpaceMouseSettings settings;
   SpaceMouseHandle handle;
@@ -241,7 +245,7 @@ struct SpaceMouseApp : ::testing::Test {
     engine::new_drawing_document(app->session, true);
     engine::set_current_view(*app->session.current_document(), {0, 0}, 100);
     app->services.ui_command = [this](ui::AppState& a, std::string_view id, const base::JsonValue& p) {
-      return ui::spacemouse_command(a, mouse, settings, id, p);
+      return ui::spacemouse_command(a, ui_state, mouse, settings, id, p);
     };
     app->control.canvas_rect = [] { return std::optional<std::array<float, 4>>({{0, 0, 800, 600}}); };
   }
@@ -416,22 +420,57 @@ TEST_F(SpaceMouseApp, SettingsAreCheckedAsAWhole) {
   // Settings given outside "settings" are not taken for settings, and open no window.
   ASSERT_TRUE(run("ui.spacemouse", {{"panSpeed", 1}}));
   EXPECT_EQ(settings.pan_speed, 1.5);
-  EXPECT_FALSE(mouse.settings_open);
+  EXPECT_FALSE(ui_state.dialog);
   auto not_settings = run("ui.spacemouse", {{"settings", true}});
   ASSERT_FALSE(not_settings);
   EXPECT_EQ(not_settings.error(), "invalid type: boolean `true`, expected struct Settings");
   // Without arguments the window opens, and the status comes back all the same.
   const auto opened = run("ui.spacemouse", nullptr);
   ASSERT_TRUE(opened);
-  EXPECT_TRUE(mouse.settings_open);
+  EXPECT_EQ(ui_state.dialog, "spacemouse");
   EXPECT_EQ(opened->get()["status"], "unavailable");
   ASSERT_TRUE(run("ui.spacemouse", {{"settings", {false}}}));  // the array form, by position
   device(S::Connected, 0.5, 0);
   EXPECT_FALSE(settings.enabled);
-  mouse.settings_open = false;
   frame();
   frame();
   EXPECT_EQ(view().center.x, 0);
+}
+
+// The window is the dialog host's "spacemouse": the name opens it whoever sets it, and
+// the view holds still while it shows.
+TEST_F(SpaceMouseApp, TheDialogNameShowsTheSettingsWindow) {
+  ui::testing::HeadlessFrame toolkit;
+  const auto host_frame = [&] {
+    ui::show_dialogs_from(*app, ui_state, {}, ui::dialog_table());
+    toolkit.next();
+  };
+  // A program without the window lets the name go.
+  ui_state.dialog = "spacemouse";
+  host_frame();
+  EXPECT_FALSE(ui_state.dialog);
+
+  app->services.spacemouse_window = [this](ui::AppState& a, bool& open) {
+    ui::spacemouse_settings_window(a, mouse, settings, open);
+  };
+  ASSERT_TRUE(run("ui.spacemouse", nullptr));
+  host_frame();
+  EXPECT_EQ(ui_state.dialog, "spacemouse");
+  ASSERT_EQ(app->dialog_windows.size(), 1u);
+  const ImGuiWindow* window = ImGui::FindWindowByName("###qz_spacemouse");
+  ASSERT_TRUE(window);
+  EXPECT_EQ(app->dialog_windows[0], window->ID);
+
+  settings.enabled = true;
+  device(S::Connected, 0.5, 0);
+  for (bool shown : {true, false}) {
+    const double before = view().center.x;
+    for (int i = 0; i < 3; ++i) {
+      now += 20ms;
+      spacemouse_frame(handle, *app, mouse, settings, {true, false, shown}, now);
+    }
+    EXPECT_EQ(view().center.x != before, !shown) << shown;
+  }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "ui/palettes/quick/quick_select.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/spacemouse_ui.h"
 #include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
@@ -79,6 +80,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"about", show_about_dialog},
       DialogEntry{"parameters", show_parameters_manager},
       DialogEntry{"csettings", show_constraint_settings},
+      DialogEntry{"spacemouse", show_spacemouse_settings},
   };
   return kDialogs;
 }

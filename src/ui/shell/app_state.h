@@ -83,6 +83,9 @@ struct ShellServices {
   std::function<void(AppState&, float x, float y, float width, float height)> start_page;
   std::function<void(AppState&)> dialogs;       ///< the open dialog and the always-live tool windows
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
+  /// The 3D mouse settings window for one frame, shown by the dialog host; its close
+  /// button clears the flag.
+  std::function<void(AppState&, bool& open)> spacemouse_window;
   /// Before anything is drawn: a notice of `prompts` that is up takes its keys out of the
   /// frame's key events (Escape and Enter dismiss it).
   std::function<void(AppState&, std::vector<RawEvent>& keys)> notice_keys;

@@ -109,14 +109,14 @@ std::string_view spacemouse_status_text(SpaceMouseStatus status) {
   return "";
 }
 
-UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
+UiCommandAnswer spacemouse_command(AppState& app, UiState& ui, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
                                    std::string_view id, const base::JsonValue& params) {
   const Json& p = params.get();
   if (id == "ui.spacemouse") {
     // No arguments open the window; {"settings": …} replaces the settings as a whole
     // (keys left out take their defaults); anything else only asks for the status.
     if (p.is_null()) {
-      mouse.settings_open = true;
+      ui.dialog = "spacemouse";
       request_repaint(app);
     } else if (p.is_object() && p.contains("settings")) {
       auto checked = checked_spacemouse_settings(p["settings"]);
@@ -136,11 +136,10 @@ UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMous
   return {};
 }
 
-void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings) {
-  if (!mouse.settings_open) return;
+void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings, bool& open) {
   ImGui::SetNextWindowSize(ImVec2(340, 420), ImGuiCond_Appearing);
   const std::string title = fmt::format("{}###qz_spacemouse", tr("3D Mouse"));
-  if (gui::Begin(title.c_str(), &mouse.settings_open, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse)) {
     const std::string status(tr(spacemouse_status_text(mouse.status)));
     ImGui::TextWrapped("%s", status.c_str());
     // Texts have no id of their own: each is listed under one made from it.
@@ -175,6 +174,13 @@ void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSe
     }
   }
   ImGui::End();
+}
+
+void show_spacemouse_settings(AppState& app, UiState&, bool& keep_open) {
+  if (app.services.spacemouse_window)
+    app.services.spacemouse_window(app, keep_open);
+  else
+    keep_open = false;
 }
 
 }  // namespace quodra::ui

@@ -33,27 +33,30 @@ std::string_view spacemouse_status_name(SpaceMouseStatus status);
 std::string_view spacemouse_status_text(SpaceMouseStatus status);
 
 /// What the interface keeps of the 3D mouse: its copies of the reader's status, the
-/// calibration asked for in the interface (taken by the next frame step) and whether
-/// the settings window is open.
+/// calibration asked for in the interface (taken by the next frame step). The settings
+/// window is open while the dialog name is "spacemouse".
 struct SpaceMouseUi {
   SpaceMouseStatus status = SpaceMouseStatus::Unavailable;
   std::optional<std::string> device_name;
   std::optional<std::string> message;
   bool calibrate_requested = false;
-  bool settings_open = false;
 };
 
-/// `ui.spacemouse` (with null arguments opens the settings window; with {"settings": …}
+/// `ui.spacemouse` (with null arguments names the settings window as the dialog to show,
+/// replacing any other; with {"settings": …}
 /// checks and replaces the settings; either way answers {"settings", "status", "device",
 /// "detail"}), `ui.spacemouse.calibrate` and `ui.spacemouse.navigate`
 /// {"pan": [x, y], "zoom": factor}: the view moves by the pan in fractions of the visible
 /// width and height and its height is divided by the factor, outside the view history;
 /// it answers {"center": [x, y], "height": h}, or null while navigation is turned off.
 /// NotUi for other ids.
-UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
+UiCommandAnswer spacemouse_command(AppState& app, UiState& ui, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
                                    std::string_view id, const base::JsonValue& params);
 
-/// The "3D Mouse" settings window, while it is open.
-void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings);
+/// The "3D Mouse" settings window for one frame; its close button clears `open`.
+void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings, bool& open);
+/// The dialog host's "spacemouse": the program's settings window (`spacemouse_window` of
+/// the services); a program without one closes the name at once.
+void show_spacemouse_settings(AppState& app, UiState& ui, bool& keep_open);
 
 }  // namespace quodra::ui
