@@ -91,12 +91,14 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-// A body held to `limit` bytes; one byte more fails as a capped reader would.
+// A body held to `limit` bytes; one byte more stops the transfer and marks it too large.
 struct CappedBody {
   std::uint64_t limit;
   std::string bytes;
+  bool over = false;
   std::optional<std::string> operator()(std::string_view chunk) {
     if (chunk.size() > limit - bytes.size()) {
+      over = true;
       const std::uint64_t cap = limit == UINT64_MAX ? limit : limit + 1;
       return "the response body is larger than request limit: " + std::to_string(cap);
     }
@@ -110,6 +112,7 @@ struct SmallGet {
   std::expected<HttpAnswer, HttpFailure> result;
   std::string body;
   std::optional<std::string> read_error;
+  bool over_limit = false;  // a 200 answer's body went past the limit
 };
 
 SmallGet small_get(const UpdateHttpClient& client, HttpProfile profile, const std::string& url,
@@ -133,8 +136,10 @@ SmallGet small_get(const UpdateHttpClient& client, HttpProfile profile, const st
     out.read_error = out.result.error().text;
     out.result = std::move(head);
   } else if (!out.result && out.result.error().stopped) {
-    if (head.status == 200 && out.result.error().text.starts_with("the response body is larger"))
+    if (head.status == 200 && capped.over) {
       out.read_error = out.result.error().text;
+      out.over_limit = true;
+    }
     if (head.status != 200 || out.read_error) out.result = std::move(head);
   }
   out.body = std::move(capped.bytes);
@@ -291,6 +296,8 @@ std::expected<std::optional<std::string>, std::string> fetch_release_text(const 
   if (got.result->status == 404) return std::optional<std::string>();
   if (got.result->status != 200)
     return std::unexpected(url_host_text(url) + " answered HTTP " + std::to_string(got.result->status));
+  if (got.over_limit)
+    return std::unexpected("unreadable answer (the answer is larger than " + std::to_string(kTextLimit) + " bytes)");
   if (got.read_error) return std::unexpected("unreadable answer (" + *got.read_error + ")");
   if (!base::is_valid_utf8(got.body)) return std::unexpected(std::string("unreadable answer (stream did not contain valid UTF-8)"));
   return std::optional<std::string>(std::move(got.body));
@@ -307,7 +314,7 @@ FetchedBytes fetch_release_bytes(const UpdateHttpClient& client, const std::stri
     return std::nullopt;
   });
   const std::string host = url_host_text(url);
-  if (too_large) return TooLarge{host + " sent more than " + std::to_string(limit) + " bytes"};
+  if (too_large || got.over_limit) return TooLarge{host + " sent more than " + std::to_string(limit) + " bytes"};
   if (!got.result && got.result.error().unreadable_length)
     return FetchFailed{host + " sent an answer with an unreadable length"};
   if (!got.result) return FetchFailed{"couldn't reach " + host + " (" + got.result.error().text + ")"};

@@ -105,7 +105,7 @@ struct FetchFailed {
 using FetchedBytes = std::variant<Fetched, TooLarge, FetchFailed>;
 
 /// A small file as bytes, held to `limit`: a declared length over it is TooLarge before
-/// any body byte is read, a longer body fails.
+/// any body byte is read, and so is a body that runs past it.
 FetchedBytes fetch_release_bytes(const UpdateHttpClient& client, const std::string& url, std::uint64_t limit);
 
 /// http://localhost:port, http://127.0.0.1:port or http://[::1]:port (port required).

@@ -79,6 +79,9 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
     } else if (r.path == "/lengthabc" || r.path == "/length-5") {
       c.send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + r.path.substr(7) + "\r\n\r\n");
       c.send(k1000);
+    } else if (r.path == "/huge-text") {
+      c.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+      c.send(std::string(4194305, 'x'));
     } else if (r.path == "/gone") c.answer(500, "");
     else c.answer(404, "");
   });
@@ -90,9 +93,8 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
   ASSERT_TRUE(std::holds_alternative<TooLarge>(declared));
   EXPECT_EQ(std::get<TooLarge>(declared).message, url_host_text(server.url("")) + " sent more than 1000 bytes");
   auto undeclared = fetch_release_bytes(client, server.url("/undeclared"), 1000);
-  ASSERT_TRUE(std::holds_alternative<FetchFailed>(undeclared));
-  EXPECT_EQ(std::get<FetchFailed>(undeclared).message,
-            "unreadable answer (the response body is larger than request limit: 1001)");
+  ASSERT_TRUE(std::holds_alternative<TooLarge>(undeclared));
+  EXPECT_EQ(std::get<TooLarge>(undeclared).message, url_host_text(server.url("")) + " sent more than 1000 bytes");
   auto missing = fetch_release_bytes(client, server.url("/nothing"), 1000);
   ASSERT_TRUE(std::holds_alternative<Fetched>(missing));
   EXPECT_FALSE(std::get<Fetched>(missing).bytes);
@@ -114,6 +116,10 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
   auto cut_text = fetch_release_text(client, server.url("/cut"));
   ASSERT_FALSE(cut_text);
   EXPECT_TRUE(cut_text.error().starts_with("unreadable answer (")) << cut_text.error();
+
+  auto huge = fetch_release_text(client, server.url("/huge-text"));
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error(), "unreadable answer (the answer is larger than 4194304 bytes)");
 
   auto text = fetch_release_text(client, server.url("/exact"));
   ASSERT_TRUE(text && *text);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "update/app_descriptor.h"
 #include "update/http.h"
@@ -60,10 +61,12 @@ TEST(UpdateKeys, SignaturesVerifyOnlyUntouchedListsByKnownKeys) {
 struct ReleaseHost {
   std::mutex mutex;
   std::map<std::string, std::string> files;  // path -> bytes
+  std::set<std::string> unsized;               // paths served without Content-Length
   TestHttpServer server{[this](const TestRequest& r, TestConnection& c) {
     std::lock_guard lock(mutex);
     auto it = files.find(r.path);
     if (it == files.end()) c.answer(404, "");
+    else if (unsized.contains(r.path)) c.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + it->second);
     else c.answer(200, it->second);
   }};
   std::string base() const { return server.url("/o/r/releases/download/"); }
@@ -165,8 +168,12 @@ TEST_F(SignedRelease, SignatureBesideTheListAndOversizedSignatures) {
   host.files["/o/r/releases/download/v2.1.0/SHA256SUMS.txt.minisig"] = std::string(4097, 'x');
   EXPECT_EQ(install(big).error(), "couldn't fetch the release's checksums (" + url_host_text(host.base()) +
                                       " sent more than 4096 bytes). Try again");
-  auto picked = pick_signed_release(app, {big}, client);  // while selecting, only passed over
-  ASSERT_TRUE(picked);
+  // While selecting, only passed over, also when no length tells the size beforehand.
+  Release unsized = make("2.2.0");
+  host.files["/o/r/releases/download/v2.2.0/SHA256SUMS.txt.minisig"] = std::string(4097, 'x');
+  host.unsized.insert("/o/r/releases/download/v2.2.0/SHA256SUMS.txt.minisig");
+  auto picked = pick_signed_release(app, {big, unsized}, client);
+  ASSERT_TRUE(picked) << picked.error();
   EXPECT_FALSE(*picked);
 }
 
