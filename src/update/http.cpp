@@ -292,10 +292,10 @@ std::expected<ReleaseQueryOutcome, std::string> query_releases(const UpdateHttpC
 std::expected<std::optional<std::string>, std::string> fetch_release_text(const UpdateHttpClient& client,
                                                                           const std::string& url) {
   SmallGet got = small_get(client, HttpProfile::Api, url, {}, kTextLimit);
-  if (!got.result) return std::unexpected("couldn't reach " + url_host_text(url) + " (" + got.result.error().text + ")");
+  if (!got.result) return std::unexpected("couldn't reach " + url + " (" + got.result.error().text + ")");
   if (got.result->status == 404) return std::optional<std::string>();
   if (got.result->status != 200)
-    return std::unexpected(url_host_text(url) + " answered HTTP " + std::to_string(got.result->status));
+    return std::unexpected(url + " answered HTTP " + std::to_string(got.result->status));
   if (got.over_limit)
     return std::unexpected("unreadable answer (the answer is larger than " + std::to_string(kTextLimit) + " bytes)");
   if (got.read_error) return std::unexpected("unreadable answer (" + *got.read_error + ")");
@@ -314,12 +314,12 @@ FetchedBytes fetch_release_bytes(const UpdateHttpClient& client, const std::stri
     return std::nullopt;
   });
   const std::string host = url_host_text(url);
-  if (too_large || got.over_limit) return TooLarge{host + " sent more than " + std::to_string(limit) + " bytes"};
+  if (too_large || got.over_limit) return TooLarge{url + " sent more than " + std::to_string(limit) + " bytes"};
   if (!got.result && got.result.error().unreadable_length)
     return FetchFailed{host + " sent an answer with an unreadable length"};
-  if (!got.result) return FetchFailed{"couldn't reach " + host + " (" + got.result.error().text + ")"};
+  if (!got.result) return FetchFailed{"couldn't reach " + url + " (" + got.result.error().text + ")"};
   if (got.result->status == 404) return Fetched{};
-  if (got.result->status != 200) return FetchFailed{host + " answered HTTP " + std::to_string(got.result->status)};
+  if (got.result->status != 200) return FetchFailed{url + " answered HTTP " + std::to_string(got.result->status)};
   if (got.read_error) return FetchFailed{"unreadable answer (" + *got.read_error + ")"};
   return Fetched{std::move(got.body)};
 }

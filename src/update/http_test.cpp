@@ -91,15 +91,19 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
   EXPECT_EQ(std::get<Fetched>(exact).bytes->size(), 1000u);
   auto declared = fetch_release_bytes(client, server.url("/declared"), 1000);
   ASSERT_TRUE(std::holds_alternative<TooLarge>(declared));
-  EXPECT_EQ(std::get<TooLarge>(declared).message, url_host_text(server.url("")) + " sent more than 1000 bytes");
+  EXPECT_EQ(std::get<TooLarge>(declared).message, server.url("/declared") + " sent more than 1000 bytes");
   auto undeclared = fetch_release_bytes(client, server.url("/undeclared"), 1000);
   ASSERT_TRUE(std::holds_alternative<TooLarge>(undeclared));
-  EXPECT_EQ(std::get<TooLarge>(undeclared).message, url_host_text(server.url("")) + " sent more than 1000 bytes");
+  EXPECT_EQ(std::get<TooLarge>(undeclared).message, server.url("/undeclared") + " sent more than 1000 bytes");
   auto missing = fetch_release_bytes(client, server.url("/nothing"), 1000);
   ASSERT_TRUE(std::holds_alternative<Fetched>(missing));
   EXPECT_FALSE(std::get<Fetched>(missing).bytes);
   EXPECT_EQ(std::get<FetchFailed>(fetch_release_bytes(client, server.url("/gone"), 10)).message,
-            url_host_text(server.url("")) + " answered HTTP 500");
+            server.url("/gone") + " answered HTTP 500");
+  EXPECT_EQ(fetch_release_text(client, server.url("/gone")).error(), server.url("/gone") + " answered HTTP 500");
+  for (const std::string& down : {std::get<FetchFailed>(fetch_release_bytes(client, "http://127.0.0.1:1/x", 10)).message,
+                                  fetch_release_text(client, "http://127.0.0.1:1/x").error()})
+    EXPECT_TRUE(down.starts_with("couldn't reach http://127.0.0.1:1/x (")) << down;
 
   // A length that cannot be read leaves the answer's end unknown: it is refused, and said
   // so, not taken for an unreachable host.

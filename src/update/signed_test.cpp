@@ -166,8 +166,8 @@ TEST_F(SignedRelease, SignatureBesideTheListAndOversizedSignatures) {
 
   Release big = make("2.1.0");
   host.files["/o/r/releases/download/v2.1.0/SHA256SUMS.txt.minisig"] = std::string(4097, 'x');
-  EXPECT_EQ(install(big).error(), "couldn't fetch the release's checksums (" + url_host_text(host.base()) +
-                                      " sent more than 4096 bytes). Try again");
+  EXPECT_EQ(install(big).error(), "couldn't fetch the release's checksums (" + host.base() +
+                                      "v2.1.0/SHA256SUMS.txt.minisig sent more than 4096 bytes). Try again");
   // While selecting, only passed over, also when no length tells the size beforehand.
   Release unsized = make("2.2.0");
   host.files["/o/r/releases/download/v2.2.0/SHA256SUMS.txt.minisig"] = std::string(4097, 'x');
