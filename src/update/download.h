@@ -28,8 +28,8 @@ struct DownloadProgress {
 
 using ProgressCallback = std::function<void(const DownloadProgress&)>;
 
-/// The part file of a destination: "{file name}.{listed size}.part" in its folder.
-std::filesystem::path part_file_path(const std::filesystem::path& destination, std::uint64_t listed_size);
+/// The part file of a destination: "." + its file name + ".part", in its folder.
+std::filesystem::path part_file_path(const std::filesystem::path& destination);
 
 /// Brings the file to `destination`. Success means the destination's SHA-256 equals
 /// `checksum`. Fails with a message; exactly "paused" (part file kept for resuming) or

@@ -75,7 +75,7 @@ TEST_F(Download, CutDownloadResumesWithARange) {
                                   control, [&](const DownloadProgress& p) { seen.push_back(p); });
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(read_file(dir / "pkg.zip"), payload);
-  EXPECT_FALSE(fs::exists(part_file_path(dir / "pkg.zip", payload.size())));
+  EXPECT_FALSE(fs::exists(part_file_path(dir / "pkg.zip")));
   auto reqs = server.requests();
   ASSERT_EQ(reqs.size(), 3u);
   EXPECT_FALSE(reqs[0].header("range"));
@@ -91,14 +91,31 @@ TEST_F(Download, CutDownloadResumesWithARange) {
 
 TEST_F(Download, PartFileSurvivesAPauseAndIsContinued) {
   fs::create_directories(dir);
-  // The part file a paused download leaves beside the destination, named with the listed size.
-  const fs::path part = dir / ("pkg.zip." + std::to_string(payload.size()) + ".part");
+  // The part file a paused download leaves beside the destination.
+  const fs::path part = dir / ".pkg.zip.part";
   std::ofstream(part, std::ios::binary) << payload.substr(0, 1234);
   TestHttpServer server([&](const TestRequest& r, TestConnection& c) { serve_ranges(payload, r, c); });
   ASSERT_TRUE(run(server.url("/pkg.zip"), payload.size(), sha256_hex(payload)));
   EXPECT_EQ(*server.requests().at(0).header("range"), "bytes=1234-");
   EXPECT_FALSE(fs::exists(part));
   EXPECT_EQ(read_file(dir / "pkg.zip"), payload);
+}
+
+TEST_F(Download, PartFileOfAnotherBuildIsNotKept) {
+  // Left by a build of the same name: longer than listed it is dropped before any request;
+  // shorter it is resumed, fails the digest and is fetched once more from the start.
+  struct Case { std::size_t stale; std::vector<bool> ranged; };
+  for (const Case& c : {Case{payload.size() + 5, {false}}, Case{700, {true, false}}}) {
+    fs::create_directories(dir);
+    std::ofstream(part_file_path(dir / "pkg.zip"), std::ios::binary) << std::string(c.stale, 'z');
+    TestHttpServer server([&](const TestRequest& r, TestConnection& conn) { serve_ranges(payload, r, conn); });
+    ASSERT_TRUE(run(server.url("/pkg.zip"), payload.size(), sha256_hex(payload))) << c.stale;
+    EXPECT_EQ(read_file(dir / "pkg.zip"), payload);
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), c.ranged.size()) << c.stale;
+    for (std::size_t i = 0; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].header("range") != nullptr, c.ranged[i]) << c.stale;
+    fs::remove_all(dir);
+  }
 }
 
 TEST_F(Download, TamperedFileIsFetchedOnceMoreThenRefused) {
@@ -110,7 +127,7 @@ TEST_F(Download, TamperedFileIsFetchedOnceMoreThenRefused) {
   EXPECT_EQ(r.error(), "the download doesn't match its published checksum, so it wasn't installed");
   EXPECT_EQ(server.requests().size(), 2u);
   EXPECT_FALSE(fs::exists(dir / "pkg.zip"));
-  EXPECT_FALSE(fs::exists(part_file_path(dir / "pkg.zip", payload.size())));
+  EXPECT_FALSE(fs::exists(part_file_path(dir / "pkg.zip")));
 }
 
 TEST_F(Download, RefusalsThatEndTheDownload) {
@@ -155,7 +172,7 @@ TEST_F(Download, StallingServerEndsInAPauseAndCancelRemovesThePart) {
   EXPECT_EQ(server.requests().size(), 8u);
 
   fs::create_directories(dir);
-  const fs::path part = part_file_path(dir / "pkg.zip", payload.size());
+  const fs::path part = part_file_path(dir / "pkg.zip");
   std::ofstream(part) << "half";
   control = 2;
   EXPECT_EQ(run(server.url("/pkg.zip"), payload.size(), sha256_hex(payload)).error(), "cancelled");
@@ -185,7 +202,7 @@ TEST_F(Download, SameBytesAgainAreNoProgress) {
 
 TEST_F(Download, UnreadablePartialAnswerIsRetried) {
   fs::create_directories(dir);
-  std::ofstream(part_file_path(dir / "pkg.zip", payload.size()), std::ios::binary) << payload.substr(0, 40);
+  std::ofstream(part_file_path(dir / "pkg.zip"), std::ios::binary) << payload.substr(0, 40);
   std::atomic<int> calls{0};
   TestHttpServer server([&](const TestRequest& r, TestConnection& c) {
     if (calls++ == 0) c.answer(206, payload.substr(40), {"Content-Range: items 40-99/100"});
