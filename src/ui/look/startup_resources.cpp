@@ -27,10 +27,16 @@ namespace {
 
 constexpr std::string_view kDefaultRepository = "quodra/quodra";
 constexpr std::string_view kPublisher = "Quodra";
-// No signing key is published for this build yet: without a key the updater takes no
-// release, and the repository override stays off.
+#ifndef QUODRA_UPDATE_KEYS
+#define QUODRA_UPDATE_KEYS ""
+#endif
+// The key lines are the build's setting QUODRA_UPDATE_KEYS, empty unless a release build
+// sets them: without a key the updater takes no release, and the repository override
+// stays off.
 constexpr std::string_view kTrustedKeys =
-    "# Quodra release signing keys, one minisign public key per line.\n";
+    "# Quodra release signing keys: minisign public keys, one a line.\n"
+    "# First the release key, which signs every release; then the spare key, which\n"
+    "# signs only when the release key is lost or replaced.\n" QUODRA_UPDATE_KEYS;
 
 std::optional<text::SystemFontFile> best_for_language(std::string_view lang) {
   auto found = text::system_font_files("sans-serif", lang, 1);
