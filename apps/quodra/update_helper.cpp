@@ -91,7 +91,7 @@ const update::AppDescriptor& desktop_update_app() {
     a.other_exe_names = d.extra_assets;
     a.publisher = d.publisher;
     a.update_keys = d.trusted_keys;
-    a.icon = app_icon_png();
+    a.icon = update_icon_png();
     a.accent = d.accent;
     std::vector<std::string> warnings;
     a = apply_update_host_settings(std::move(a),

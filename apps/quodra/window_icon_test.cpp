@@ -18,6 +18,22 @@ TEST(WindowIcon, TheBuiltInIconDecodesToAnOpaqueCentreAndClearCorners) {
   EXPECT_EQ(alpha(128, 128), 255);
 }
 
+TEST(WindowIcon, TheUpdaterIconIsTheSamePictureAt128) {
+  auto icon = decode_png_rgba(update_icon_png());
+  ASSERT_TRUE(icon.has_value()) << icon.error();
+  ASSERT_EQ(icon->width, 128);
+  ASSERT_EQ(icon->height, 128);
+  auto big = decode_png_rgba(app_icon_png());
+  ASSERT_TRUE(big.has_value());
+  auto px = [](const RgbaImage& im, int x, int y, int c) {
+    return int(im.pixels[(std::size_t(y) * std::size_t(im.width) + std::size_t(x)) * 4 + std::size_t(c)]);
+  };
+  EXPECT_EQ(px(*icon, 0, 0, 3), 0);
+  EXPECT_EQ(px(*icon, 64, 64, 3), 255);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(px(*icon, 20, 20, c), px(*big, 41, 41, c), 4) << c;  // the tile
+  EXPECT_EQ(update_icon_png().data(), update_icon_png().data());  // made once
+}
+
 TEST(WindowIcon, BadBytesAreRefusedWithAReason) {
   const std::span<const std::uint8_t> good = app_icon_png();
   std::vector<std::uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
