@@ -95,6 +95,12 @@ Step finish_refused(Session& session, std::string_view message);
 struct DragTransform {
   geom::Affine2 transform;
   std::vector<doc::EntityKind> extra;
+  /// The objects of the drawing that move.
+  std::vector<doc::Handle> handles;
+  /// Set when what moves is this list instead (objects outside the drawing, such as the
+  /// clipboard's, which outlives the frame), with a version that changes with its content.
+  const std::vector<doc::Entity>* entities = nullptr;
+  std::uint64_t entities_version = 0;
 };
 
 /// The frame of a multiline text being placed.

@@ -16,23 +16,49 @@ void preview_entities_from_geometries(const std::vector<doc::EntityKind>& geomet
   }
 }
 
+namespace {
+
+void add_line(std::vector<doc::EntityKind>& geometry, geom::Vec2 a, geom::Vec2 b) {
+  geometry.push_back(doc::Line{{a.x, a.y, 0}, {b.x, b.y, 0}});
+}
+
+void add_tracking_line(const Session& session, geom::Vec2 cursor, std::vector<doc::EntityKind>& geometry) {
+  if (session.point_modifiers.empty()) return;
+  const PointModifier& top = session.point_modifiers.back();
+  if (top.kind == PointModifier::Kind::Tracking && top.stored) add_line(geometry, *top.stored, cursor);
+}
+
+bool lisp_waits(Session& session) {
+  const LispWaitHooks& lisp = lisp_wait_hooks();
+  return lisp.prompt && lisp.prompt(session);
+}
+
+}  // namespace
+
 std::vector<doc::Entity> session_preview(Session& session, geom::Vec2 cursor) {
   std::vector<doc::EntityKind> geometry;
   std::vector<doc::Entity> out;
-  auto line = [&](geom::Vec2 a, geom::Vec2 b) { geometry.push_back(doc::Line{{a.x, a.y, 0}, {b.x, b.y, 0}}); };
-  const LispWaitHooks& lisp = lisp_wait_hooks();
-  if (lisp.prompt && lisp.prompt(session)) {
-    if (lisp.rubber_band)
-      for (const auto& [a, b] : lisp.rubber_band(session, cursor)) line(a, b);
+  if (lisp_waits(session)) {
+    if (const LispWaitHooks& lisp = lisp_wait_hooks(); lisp.rubber_band)
+      for (const auto& [a, b] : lisp.rubber_band(session, cursor)) add_line(geometry, a, b);
   } else if (session.running) {
     geometry = session.running->command->preview(session, cursor);
     out = session.running->command->preview_entities(session, cursor);
   }
-  if (!session.point_modifiers.empty()) {
-    const PointModifier& top = session.point_modifiers.back();
-    if (top.kind == PointModifier::Kind::Tracking && top.stored) line(*top.stored, cursor);
-  }
+  add_tracking_line(session, cursor, geometry);
   if (!geometry.empty()) preview_entities_from_geometries(geometry, current_properties(session), out);
+  return out;
+}
+
+std::optional<DragPreview> drag_preview(Session& session, geom::Vec2 cursor) {
+  if (!session.running || lisp_waits(session)) return std::nullopt;
+  std::optional<DragTransform> drag = session.running->command->drag_transform(session);
+  if (!drag) return std::nullopt;
+  DragPreview out{std::move(*drag), {}};
+  std::vector<doc::EntityKind> geometry = std::move(out.drag.extra);
+  out.drag.extra.clear();
+  add_tracking_line(session, cursor, geometry);
+  preview_entities_from_geometries(geometry, current_properties(session), out.extra);
   return out;
 }
 

@@ -2,9 +2,11 @@
 // for a point.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "doc/entity/entity.h"
+#include "engine/session/command.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -21,5 +23,14 @@ void preview_entities_from_geometries(const std::vector<doc::EntityKind>& geomet
 /// point on top of the point modifiers to the cursor. The command's own preview entities
 /// come first; the geometry follows in the current properties.
 std::vector<doc::Entity> session_preview(Session& session, geom::Vec2 cursor);
+
+/// The running command's drag at the cursor, with its extra geometry as entities in the
+/// current properties and then the line from a tracking point, as `session_preview` has
+/// them. None while a LISP request waits or when the command drags nothing.
+struct DragPreview {
+  DragTransform drag;
+  std::vector<doc::Entity> extra;
+};
+std::optional<DragPreview> drag_preview(Session& session, geom::Vec2 cursor);
 
 }  // namespace quodra::engine

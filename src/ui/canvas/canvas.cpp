@@ -794,7 +794,9 @@ struct FramePainter {
   // transparency when the drawing shows those, and through the floating viewport the
   // work goes through, onto the paper.
   void paint_preview_entities() {
-    paint_command_preview(s(), cs.preview, *draw, sheet, {cs.cursor_point->x, cs.cursor_point->y}, rgb(background));
+    const geom::Vec2 cursor{cs.cursor_point->x, cs.cursor_point->y};
+    if (cs.gpu && paint_gpu_drag_preview(s(), cs.preview, *cs.gpu, *draw, sheet, cursor, rgb(background))) return;
+    paint_command_preview(s(), cs.preview, *draw, sheet, cursor, rgb(background));
   }
 
   void paint_selection_window() {

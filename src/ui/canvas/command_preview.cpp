@@ -18,6 +18,7 @@
 #include "ui/canvas/entity_lists.h"
 #include "ui/gpu/change_key.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/gpu/gpu_canvas.h"
 
 namespace quodra::ui {
 
@@ -127,6 +128,50 @@ const render::DisplayList* update_preview_cache(PreviewCache& cache, const engin
   cache.key = key;
   ++cache.renders;
   return cache.list.get();
+}
+
+namespace {
+
+// What the dragged objects' batches are built from; the drag's transform is not part of
+// it, so moving the pointer only moves them.
+std::uint64_t drag_preview_key(const engine::DocumentSlot& slot, std::int32_t zoom, const gpu::Rgb& background,
+                               const engine::DragTransform& drag, bool transparency) {
+  gpu::ChangeKey k;
+  k.u64(slot.id).u64(engine::content_revision(slot)).u64(slot.display_generation);
+  k.u32(static_cast<std::uint32_t>(zoom)).u8(background[0]).u8(background[1]).u8(background[2]);
+  k.u64(drag.handles.size());
+  for (doc::Handle h : drag.handles) k.u64(h.value);
+  k.u8(transparency ? 1 : 0);
+  if (drag.entities) k.u8(1).u64(drag.entities_version);
+  return k.finish();
+}
+
+}  // namespace
+
+bool paint_gpu_drag_preview(engine::Session& session, PreviewCache& cache, gpu::GpuCanvas& gpu, ImDrawList& draw,
+                            const CanvasTransform& view, geom::Vec2 cursor, const gpu::Rgb& background) {
+  const engine::DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing || (slot->current_layout && engine::active_viewport(*slot))) return false;
+  const std::optional<engine::DragPreview> drag = engine::drag_preview(session, cursor);
+  if (!drag) return false;
+  const std::int32_t zoom = gpu::preview_zoom_level(view.scale);
+  const bool transparency = session.settings.transparencyDisplay;
+  const gpu::ViewTransform v{view.center_x, view.center_y, view.scale, view.twist};
+  const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
+  const auto render = [&] {
+    ++cache.drag_renders;
+    render::RenderOptions options = preview_render_options(std::ldexp(1.0, zoom));
+    options.point_size_reference = engine::current_view(*slot).height;
+    options.transparency = transparency;
+    if (drag->drag.entities) return render_entity_slice(*slot->drawing, *drag->drag.entities, options);
+    return render_entities_by_handle(*slot->drawing, drag->drag.handles, options);
+  };
+  gpu.paint_drag_preview(draw, drag_preview_key(*slot, zoom, background, drag->drag, transparency), render,
+                         drag->drag.transform, v, rect, background);
+  const render::DisplayList* extra = update_preview_cache(cache, session, drag->extra, view.scale);
+  if (extra && !extra->primitives.empty())
+    gpu::paint_display_list(draw, v, rect, *extra, background, session.settings.lwdisplay, std::nullopt);
+  return true;
 }
 
 void paint_command_preview(engine::Session& session, PreviewCache& cache, ImDrawList& draw,

@@ -26,10 +26,15 @@ struct Session;
 
 namespace quodra::ui {
 
+namespace gpu {
+class GpuCanvas;
+}
+
 struct PreviewCache {
   std::optional<std::uint64_t> key;
   std::shared_ptr<const render::DisplayList> list;  ///< on the paper while through a viewport
   std::uint64_t renders = 0;
+  std::uint64_t drag_renders = 0;  ///< renders of the dragged objects for the GPU
   /// What the key was last taken from: the key's other inputs hashed alone, and the
   /// entities. Equal entities write equal text, so a preview that stands still skips the
   /// text; a NaN anywhere makes an entity unequal to itself and the text is written.
@@ -56,5 +61,13 @@ const render::DisplayList* update_preview_cache(PreviewCache& cache, const engin
 /// against the background.
 void paint_command_preview(engine::Session& session, PreviewCache& cache, ImDrawList& draw,
                            const CanvasTransform& sheet, geom::Vec2 cursor, const gpu::Rgb& background);
+
+/// While the running command drags objects, on the GPU: their batches, built once for
+/// what is dragged, the drawing and the zoom level (rounded log2 of the scale), moved by
+/// the drag's transform every frame; then the drag's extra geometry as interface shapes.
+/// False, with nothing painted, when the command drags nothing or the work goes through
+/// a floating viewport (its preview belongs on the paper).
+bool paint_gpu_drag_preview(engine::Session& session, PreviewCache& cache, gpu::GpuCanvas& gpu, ImDrawList& draw,
+                            const CanvasTransform& view, geom::Vec2 cursor, const gpu::Rgb& background);
 
 }  // namespace quodra::ui

@@ -507,8 +507,9 @@ class PasteCommand : public InteractiveCommand {
   }
   std::optional<DragTransform> drag_transform(Session& session) override {
     if (clipboard_empty() || mode_ == 2) return std::nullopt;
-    geom::Vec2 d = session.cursor_point - session_clipboard().base_point;
-    return DragTransform{geom::Affine2::translation(d.x, d.y), {}};
+    const Clipboard& clip = session_clipboard();
+    geom::Vec2 d = session.cursor_point - clip.base_point;
+    return DragTransform{geom::Affine2::translation(d.x, d.y), {}, {}, &clip.objects, clip.generation};
   }
 
  private:

@@ -237,7 +237,7 @@ class MocoroCommand final : public InteractiveCommand {
     const geom::Vec2 c = session.cursor_point;
     std::optional<geom::Affine2> t = transform_at(c);
     if (!t) return std::nullopt;
-    return DragTransform{*t, {doc::Line{{base_.x, base_.y, 0}, {c.x, c.y, 0}}}};
+    return DragTransform{*t, {doc::Line{{base_.x, base_.y, 0}, {c.x, c.y, 0}}}, handles_, nullptr, 0};
   }
 
  private:

@@ -194,7 +194,7 @@ class SelectThenCommand : public InteractiveCommand {
     const geom::Vec2 c = session.cursor_point;
     std::optional<geom::Affine2> t = cursor_transform(c);
     if (!t) return std::nullopt;
-    return DragTransform{*t, {band_line(*b, c)}};
+    return DragTransform{*t, {band_line(*b, c)}, handles_, nullptr, 0};
   }
 
  protected:
