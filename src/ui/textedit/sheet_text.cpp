@@ -530,9 +530,10 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
   } else {
     st.panel.column.reset();
   }
-  const double height = st.edit->height_in_effect().value_or(1.0);
-  const double reference = height > 0 ? height : 1.0;
-  st.panel.ruler_scale = float(reference * st.display_factor * t.scale);
+  const double height = st.edit->height_in_effect().value_or(0.0);
+  // The strip's height field needs a usable reference even for a text of no height.
+  const double reference = std::isfinite(height) && height > 0 ? height : 0.2;
+  st.panel.ruler_scale = ruler_scale_or_default(float(height * st.display_factor * t.scale));
 
   ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
   ImGui::SetNextWindowSize(ImVec2(place.width, 0));
