@@ -441,6 +441,7 @@ std::optional<dock::MonitorSize> NativeDockHost::monitor_size(const Window&) con
 void NativeDockHost::begin_body(Window& w) {
   main_context_ = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(w.context);
+  set_drawing_child_window(true);
   ImGuiIO& io = ImGui::GetIO();
   int width = 0, height = 0, fb_w = 0, fb_h = 0;
   SDL_GetWindowSize(w.sdl, &width, &height);
@@ -515,6 +516,7 @@ void NativeDockHost::end_body(Window& w) {
   const bool settling = data && w.settle.another_frame(*data, had_input);
   const bool held = ImGui::IsAnyMouseDown();
   ImGui::SetCurrentContext(main_context_);
+  set_drawing_child_window(false);
   // The main context's frame is still running: the shared atlas stays locked for it.
   ImGui::GetIO().Fonts->Locked = true;
   SDL_GL_MakeCurrent(w.sdl, w.gl);

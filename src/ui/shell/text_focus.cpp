@@ -9,6 +9,11 @@ namespace quodra::ui {
 
 namespace {
 
+// Set while a panel's own window (a detached dock window with its own toolkit context)
+// is drawn. Keys typed there reach that window alone while one of its fields holds
+// them, so its fields never need to hold the command line off.
+bool drawing_child_window = false;
+
 void record_text_focus(const AppState& app, TextFocusMarker& marker) {
   marker.frame = app.frames_shown;
   marker.window_focused = !app.window.has_input_focus || app.window.has_input_focus();
@@ -19,9 +24,11 @@ void record_text_focus(const AppState& app, TextFocusMarker& marker) {
 std::uint64_t text_focus_frame(const AppState& app) { return app.frames_shown; }
 
 void mark_text_focus(const AppState& app, unsigned id, TextFocusMarker& marker) {
-  if (id == 0 || ImGui::GetCurrentContext() == nullptr || ImGui::GetActiveID() != id) return;
+  if (drawing_child_window || id == 0 || ImGui::GetCurrentContext() == nullptr || ImGui::GetActiveID() != id) return;
   record_text_focus(app, marker);
 }
+
+void set_drawing_child_window(bool drawing) { drawing_child_window = drawing; }
 
 void take_text_focus(const AppState& app, TextFocusMarker& marker) {
   ImGui::SetKeyboardFocusHere();

@@ -26,7 +26,11 @@ struct TextFocusMarker {
 std::uint64_t text_focus_frame(const AppState& app);
 /// Right after the text field `id` was drawn: when it holds the keyboard focus, the
 /// marker records this frame; otherwise the marker stays as it was.
+/// A field drawn in a detached window of its own (see `set_drawing_child_window`) never
+/// records.
 void mark_text_focus(const AppState& app, unsigned id, TextFocusMarker& marker);
+/// Between the start and the end of drawing a detached window's body.
+void set_drawing_child_window(bool drawing);
 
 /// Right after an in-place field of the open dialog is drawn (a name edited in a list):
 /// while it holds the keyboard, Escape ends its edit and does not cancel the dialog.

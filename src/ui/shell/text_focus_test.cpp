@@ -3,6 +3,12 @@
 #include <cstdint>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "engine/session/session.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -23,6 +29,27 @@ TEST(TextFocus, AMarkerCountsInItsFrameAndTheNextWhileTheWindowHadTheFocus) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(text_focus_recent(c.marker, c.frame), c.recent) << c.marker.frame << " at " << c.frame;
+}
+
+TEST(TextFocus, OnlyAFieldOfTheMainWindowRecordsItsFocus) {
+  const auto app = new_app_state(engine::new_session());
+  app->frames_shown = 77;
+  testing::HeadlessFrame frame;
+  ImGui::Begin("panel");
+  const ImGuiID id = ImGui::GetID("field");
+  ImGui::SetActiveID(id, ImGui::GetCurrentWindow());
+  for (const bool child : {true, false}) {
+    TextFocusMarker marker{5, true};
+    set_drawing_child_window(child);
+    mark_text_focus(*app, id, marker);
+    set_drawing_child_window(false);
+    EXPECT_EQ(marker.frame, child ? 5u : 77u) << child;
+  }
+  TextFocusMarker other{5, true};
+  mark_text_focus(*app, id + 1, other);  // a field without the focus
+  EXPECT_EQ(other.frame, 5u);
+  ImGui::ClearActiveID();
+  ImGui::End();
 }
 
 TEST(TextFocus, AMenuClosedInThePreviousFrameStillHoldsTheKeys) {
