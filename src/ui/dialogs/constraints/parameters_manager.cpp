@@ -12,6 +12,7 @@
 #include "ui/canvas/constraint_overlay.h"
 #include "ui/canvas/edit_filters.h"
 #include "ui/dialogs/constraints/dialog_text_fields.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
@@ -25,6 +26,7 @@ namespace {
 
 const ImVec4 kParError{1.0f, 138 / 255.0f, 106 / 255.0f, 1.0f};
 const ImVec4 kParHeading{0.62f, 0.71f, 0.84f, 1.0f};
+constexpr float kParMinColumn = 60;  // no column narrower, the delete column included
 
 std::map<const void*, ParametersManagerMemory>& par_memories() {
   static std::map<const void*, ParametersManagerMemory> memories;
@@ -121,8 +123,13 @@ void parameters_manager_body(AppState& app, const std::vector<engine_records::Ro
     ImGui::TableSetupColumn(tr("Expression"), ImGuiTableColumnFlags_WidthFixed, 150);
     ImGui::TableSetupColumn(tr("Value"), ImGuiTableColumnFlags_WidthFixed, 70);
     ImGui::TableSetupColumn(tr("Type"), ImGuiTableColumnFlags_WidthFixed, 110);
-    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, 50);
-    ImGui::TableHeadersRow();
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, kParMinColumn);
+    // The headers are bold labels, not the toolkit's sorting header cells.
+    ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
+    for (const char* header : {"Name", "Expression", "Value", "Type", ""}) {
+      ImGui::TableNextColumn();
+      if (*header) draw_prompt_title(tr_string(header));
+    }
     for (auto [kind, title] : {std::pair{"dimensional", "Dimensional Constraint Parameters"}, std::pair{"user", "User Parameters"}}) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
