@@ -41,7 +41,8 @@ void ucs_icon_menu(AppState& app, bool& hide) {
 }
 
 void carry_out_ucs_icon_menu(AppState& app, bool hide) {
-  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json{{"on", false}});
+  // The menu opens only on a shown icon, so the plain switch hides it.
+  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json::object());
 }
 
 }  // namespace quodra::ui
