@@ -201,9 +201,9 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Scale"), "field", !s.scale_to_fit);
     rows.hover("Paper units per drawing unit, or a ratio such as 1:50");
+    rows.check("Scale lineweights", options.scale_lineweights, "scaleLineweights",
+               "Scale lineweights with the plot scale");
   }
-  // A sheet plots at its own scale, which its lineweights may still follow.
-  rows.check("Scale lineweights", options.scale_lineweights, "scaleLineweights", "Scale lineweights with the plot scale");
   if (options.show_center) rows.check("Center the plot", s.center, "center", nullptr);
   rows.check("Plot object lineweights", s.lineweights || options.plot_with_plot_styles, "lineweights",
              options.plot_with_plot_styles ? "Plotting with plot styles plots lineweights" : nullptr,

@@ -282,23 +282,29 @@ TEST(PlotDevicePanel, TheStoredTableIsMarkedWhateverItsLetterCase) {
   EXPECT_FALSE(change);
 }
 
-// A sheet's plot shows no Scale field, but its lineweights can still follow the scale.
-TEST(PlotDevicePanel, ScaleLineweightsShowsWithoutTheScaleRow) {
-  auto app = new_app_state(engine::new_session());
-  doc::PlotSettings s;
-  PlotPanelOptions options{{"layout"}};
-  options.show_scale = false;
-  std::optional<PlotFormChange> change;
-  testing::PointerFrames f(*app);
-  f.body = [&] { plot_device_panel(*app, "test", s, options, PlotPanelSources{{}, plot_test_devices()}, std::nullopt, change); };
-  f.build();
-  f.build();
-  EXPECT_FALSE(f.find("Scale", "field"));
-  const ObservedElement* box = f.find("Scale lineweights", "checkbox");
-  ASSERT_TRUE(box);
-  f.click(testing::element_centre(*box));
-  ASSERT_TRUE(change);
-  EXPECT_EQ(change->key, "scaleLineweights");
+// The scale rows come and go together: a sheet plots at its own scale, and the form
+// offers its scale for lineweights only beside the Scale field.
+TEST(PlotDevicePanel, TheScaleRowsShowOnlyWhereTheScaleIsOffered) {
+  for (const bool show_scale : {true, false}) {
+    auto app = new_app_state(engine::new_session());
+    doc::PlotSettings s;
+    PlotPanelOptions options{{"layout"}};
+    options.show_scale = show_scale;
+    std::optional<PlotFormChange> change;
+    testing::PointerFrames f(*app);
+    f.body = [&] {
+      plot_device_panel(*app, "test", s, options, PlotPanelSources{{}, plot_test_devices()}, std::nullopt, change);
+    };
+    f.build();
+    f.build();
+    EXPECT_EQ(f.find("Scale", "field") != nullptr, show_scale);
+    const ObservedElement* box = f.find("Scale lineweights", "checkbox");
+    ASSERT_EQ(box != nullptr, show_scale);
+    if (!box) continue;
+    f.click(testing::element_centre(*box));
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->key, "scaleLineweights");
+  }
 }
 
 TEST(PageSetupManager, ListingImportAndEdits) {
