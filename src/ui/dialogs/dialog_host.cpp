@@ -142,7 +142,8 @@ void take_dialog_escape(AppState& app, std::vector<RawEvent>& keys) {
   if (!focus || app.dialog_windows.empty()) return;
   const ImGuiID root = focus->RootWindow ? focus->RootWindow->ID : focus->ID;
   if (std::ranges::find(app.dialog_windows, root) == app.dialog_windows.end()) return;
-  const bool field_edit = text_focus_recent(app.dialog_field_edit, text_focus_frame(app));
+  // Typing in a field: Escape takes back the typing, and a second press closes the dialog.
+  const bool field_edit = text_focus_recent(app.dialog_field_edit, text_focus_frame(app)) || toolkit_text_typed();
   if (take_dismiss_keys(keys, false) && !field_edit) app.cancel_dialog = true;
 }
 

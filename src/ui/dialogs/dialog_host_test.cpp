@@ -117,5 +117,58 @@ TEST(DialogHost, AShownDialogKeepsThePointerAndTakesEscape) {
   EXPECT_EQ(clicks, 1);
 }
 
+void field_body(AppState&, UiState&, bool& keep_open) {
+  if (!keep_open) g_cancelled = true;
+  ImGui::SetNextWindowPos(ImVec2(500, 300));
+  ImGui::SetNextWindowSize(ImVec2(200, 100));
+  ImGui::Begin("Field dialog", &keep_open);
+  static char text[16] = "50";
+  ImGui::SetCursorScreenPos(ImVec2(520, 340));
+  ImGui::SetNextItemWidth(120);
+  ImGui::InputText("##value", text, sizeof text);
+  ImGui::End();
+}
+
+// Escape while a value is typed in a field takes the typing back and leaves the dialog
+// open; with nothing typed, or on the next press, it closes the dialog.
+TEST(DialogHost, EscapeInAFieldBeingTypedInKeepsTheDialog) {
+  constexpr DialogEntry kField[] = {{"field", field_body}};
+  for (const bool typed : {true, false}) {
+    testing::HeadlessFrame frame;
+    constexpr int kEscapeKey = 3;
+    ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kEscapeKey;
+    AppState app;
+    UiState ui;
+    ui.dialog = "field";
+    g_cancelled = false;
+    auto one_frame = [&](ImVec2 mouse, bool down) {
+      show_dialogs_from(app, ui, {}, kField);
+      frame.next(mouse, down);
+    };
+    auto escape = [&] {
+      std::vector<RawEvent> keys{KeyEvent{kKeyEscape, 0, KeyRole::Escape, true}};
+      take_dialog_escape(app, keys);
+      EXPECT_TRUE(keys.empty()) << typed;
+      one_frame({-1, -1}, false);
+    };
+    one_frame({-1, -1}, false);
+    for (bool down : {false, true, false, false}) one_frame({560, 348}, down);
+    if (typed) {
+      ImGui::GetIO().AddInputCharacter('4');
+      one_frame({-1, -1}, false);
+      one_frame({-1, -1}, false);
+      escape();
+      EXPECT_EQ(ui.dialog, "field");
+      ImGui::GetIO().KeysDown[kEscapeKey] = true;  // the field's own Escape
+      one_frame({-1, -1}, false);
+      ImGui::GetIO().KeysDown[kEscapeKey] = false;
+      one_frame({-1, -1}, false);
+    }
+    escape();
+    EXPECT_TRUE(g_cancelled) << typed;
+    EXPECT_FALSE(ui.dialog) << typed;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui

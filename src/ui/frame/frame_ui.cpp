@@ -37,7 +37,8 @@ namespace {
 
 // Escape closes the innermost open menu (of the menu bar, a shortcut menu, a list) and
 // goes no further: it does not also cancel the command at the command line. A dialog
-// with the focus and the expanded history take Escape the same way, and a notice takes
+// with the focus (unless a field of it is being typed in) and the expanded history take
+// Escape the same way, and a notice takes
 // Escape and Enter, before anything else of the frame sees them.
 void take_menu_and_notice_keys(AppState& app) {
   std::vector<RawEvent>& keys = command_line_state(app).frame_events;

@@ -3,6 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string>
+#include <string_view>
+
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -57,6 +60,20 @@ bool toolkit_text_edit_active() {
   if (ImGui::GetCurrentContext() == nullptr) return false;
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   return g.IO.WantTextInput && g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+}
+
+bool toolkit_text_typed() {
+  if (!toolkit_text_edit_active()) return false;
+  const ImGuiInputTextState& state = ImGui::GetCurrentContext()->InputTextState;
+  const std::string_view initial =
+      state.InitialTextA.Size > 0 ? std::string_view(state.InitialTextA.Data) : std::string_view();
+  if (state.TextW.Size <= 0) return !initial.empty();
+  // The wide buffer is the one the toolkit keeps up to date while typing.
+  std::string now(static_cast<std::size_t>(state.CurLenW) * 4 + 1, '\0');
+  const int n = ImTextStrToUtf8(now.data(), static_cast<int>(now.size()), state.TextW.Data,
+                                state.TextW.Data + state.CurLenW);
+  now.resize(static_cast<std::size_t>(n));
+  return now != initial;
 }
 
 bool keyboard_on_controls() {

@@ -61,6 +61,10 @@ bool toolkit_text_edit_recent();
 /// after an Enter that left a field it still says yes, and the keys typed right after
 /// the Enter would reach neither the field nor what has the keyboard after it.
 bool toolkit_text_edit_active();
+/// A toolkit text field holds the keyboard and its text is no longer the one it took the
+/// keyboard with: Escape there ends the typing (the field brings its old text back) and
+/// goes no further.
+bool toolkit_text_typed();
 
 /// Whether a control holds the keyboard focus in the current toolkit context, in a
 /// window that takes the navigation keys (the drawing's and the command line's do not).
