@@ -86,7 +86,7 @@ bool ask_file_name(AppState& app, Wiring& w, const engine::DocumentSlot& doc, bo
   }
   const std::string name = suggested_save_name(doc.title, w.settings->save_format == SaveFormat::Dwg);
   return start_dialog(app, w, Wiring::Purpose::SaveAs,
-                      save_drawing_as_dialog(suggest_path_in_drawing_folder(doc.path, name)));
+                      save_file_dialog(suggest_path_in_drawing_folder(doc.path, name)));
 }
 
 // What the application object gives the documents.

@@ -56,15 +56,17 @@ std::string suggest_path_in_drawing_folder(const std::optional<std::string>& dra
   return (folder / fs::path(std::string(name))).string();
 }
 
-FileDialogRequest save_drawing_as_dialog(std::string_view suggested_path, const Translate& tr) {
+FileDialogRequest save_file_dialog(std::string_view suggested_path, const Translate& tr) {
   FileDialogRequest r;
   r.kind = FileDialogKind::Save;
   place_save(r, suggested_path);
   r.filters = {{"Drawing (DXF)", {"dxf"}}, {"Drawing (DWG)", {"dwg"}}, {"Drawing Template (DWT)", {"dwt"}},
-               {"SVG", {"svg"}},           {"PNG", {"png"}},           {"PDF", {"pdf"}},
+               {"SVG", {"svg", "svgz"}},   {"PNG", {"png"}},           {"PDF", {"pdf"}},
                {"Plot style table (CTB)", {"ctb"}}, {"Plot style table (STB)", {"stb"}}};
   const std::string lower = base::ascii_to_lower(r.file_name);
-  std::ranges::stable_partition(r.filters, [&](const FileFilter& f) { return lower.ends_with("." + f.extensions[0]); });
+  std::ranges::stable_partition(r.filters, [&](const FileFilter& f) {
+    return std::ranges::any_of(f.extensions, [&](const std::string& e) { return lower.ends_with("." + e); });
+  });
   r.filters = translated(tr, std::move(r.filters));
   return r;
 }

@@ -56,7 +56,7 @@ FileDialogRequest open_drawing_dialog(const Translate& tr = {});
 /// opens in its own default folder.
 std::string suggest_path_in_drawing_folder(const std::optional<std::string>& drawing_path, std::string_view name);
 /// The eight save formats, those matching the suggested name's extension first.
-FileDialogRequest save_drawing_as_dialog(std::string_view suggested_path, const Translate& tr = {});
+FileDialogRequest save_file_dialog(std::string_view suggested_path, const Translate& tr = {});
 FileDialogRequest open_routine_dialog(std::string_view start_folder, const Translate& tr = {});
 FileDialogRequest open_survey_points_dialog(const Translate& tr = {});
 FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Translate& tr = {});

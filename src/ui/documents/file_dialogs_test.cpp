@@ -25,8 +25,9 @@ TEST(FileDialogFilters, SaveAsPutsTheSuggestedKindFirst) {
   for (const Case& c : {Case{"/work/Plan.PDF", "PDF", "Drawing (DXF)", "Plan.PDF", "/work"},
                         Case{"Drawing1.dxf", "Drawing (DXF)", "Drawing (DWG)", "Drawing1.dxf", ""},
                         Case{"/a/b/x.DWG", "Drawing (DWG)", "Drawing (DXF)", "x.DWG", "/a/b"},
-                        Case{"/a/notes.txt", "Drawing (DXF)", "Drawing (DWG)", "notes.txt", "/a"}}) {
-    const FileDialogRequest r = save_drawing_as_dialog(c.suggested);
+                        Case{"/a/notes.txt", "Drawing (DXF)", "Drawing (DWG)", "notes.txt", "/a"},
+                        Case{"map.svgz", "SVG", "Drawing (DXF)", "map.svgz", ""}}) {
+    const FileDialogRequest r = save_file_dialog(c.suggested);
     EXPECT_EQ(r.kind, FileDialogKind::Save);
     ASSERT_EQ(r.filters.size(), 8u);
     EXPECT_EQ(r.filters[0].label, c.first) << c.suggested;
@@ -34,7 +35,7 @@ TEST(FileDialogFilters, SaveAsPutsTheSuggestedKindFirst) {
     EXPECT_EQ(r.file_name, c.name);
     EXPECT_EQ(r.folder, c.folder);
   }
-  EXPECT_EQ(request_labels(save_drawing_as_dialog("/work/Plan.PDF")),
+  EXPECT_EQ(request_labels(save_file_dialog("/work/Plan.PDF")),
             (std::vector<std::string>{"PDF", "Drawing (DXF)", "Drawing (DWG)", "Drawing Template (DWT)", "SVG", "PNG",
                                       "Plot style table (CTB)", "Plot style table (STB)"}));
 }
@@ -148,7 +149,7 @@ TEST(FileDialogs, TheProgramGetsAnArgumentVectorAndItsAnswerComesByPoll) {
 TEST(FileDialogs, WithoutAProgramTheDialogIsDrawnInTheWindow) {
   for (std::optional<std::string> program : {std::optional<std::string>(), std::optional<std::string>("/no/such/zenity")}) {
     FileDialogs dialogs(program);
-    ASSERT_TRUE(dialogs.start(save_drawing_as_dialog("/work/Plan.dxf")));
+    ASSERT_TRUE(dialogs.start(save_file_dialog("/work/Plan.dxf")));
     ASSERT_TRUE(dialogs.in_window());
     EXPECT_EQ(dialogs.in_window_request()->file_name, "Plan.dxf");
     EXPECT_FALSE(dialogs.poll());

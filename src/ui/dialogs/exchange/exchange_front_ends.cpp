@@ -52,11 +52,8 @@ UiCommandAnswer run_exchange_command(AppState& app, std::string_view word) {
     request = open_drawing_dialog();
   } else {
     const bool pdf = command == "publish";
-    request.kind = FileDialogKind::Save;
+    request = save_file_dialog(exchange_file_stem(doc->path) + (pdf ? ".pdf" : ".svg"));
     request.title = pdf ? "Publish" : "Export";
-    request.file_name = exchange_file_stem(doc->path) + (pdf ? ".pdf" : ".svg");
-    request.filters = pdf ? std::vector<FileFilter>{{"PDF", {"pdf"}}}
-                          : std::vector<FileFilter>{{"SVG", {"svg"}}, {"PDF", {"pdf"}}, {"PNG", {"png"}}, {"DXF", {"dxf"}}};
   }
   const bool asked =
       app.services.choose_file(app, request, [id = std::string(command)](AppState& a, const std::optional<std::string>& path) {

@@ -56,11 +56,15 @@ TEST(ExchangeFrontEnds, AsksForTheFileThenRunsTheCommand) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].kind, FileDialogKind::Save);
   EXPECT_EQ(asked[0].file_name, "Drawing.pdf");
+  EXPECT_EQ(asked[0].filters, save_file_dialog("Drawing.pdf").filters);
+  ASSERT_EQ(asked[0].filters.size(), 8u);
+  EXPECT_EQ(asked[0].filters[0].label, "PDF");
   EXPECT_TRUE(fs::is_empty(dir));
 
   answer = (dir / "sheet.svg").string();
   EXPECT_EQ(run_exchange_command(*app, "export").kind, K::Done);
   EXPECT_EQ(asked.back().file_name, "Drawing.svg");
+  EXPECT_EQ(asked.back().filters.front(), (FileFilter{"SVG", {"svg", "svgz"}}));
   EXPECT_TRUE(fs::exists(dir / "sheet.svg"));
 
   // A refused import is said once.
