@@ -1,4 +1,4 @@
-// Base64 writing, and lenient reading.
+// Base64 writing, and strict and lenient reading.
 #include "engine/files/base64_text.h"
 
 #include <cstdint>
@@ -27,9 +27,13 @@ std::string encode_base64(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> decode_base64_lenient(std::string_view text) {
+namespace {
+
+// The bytes of Base64 digits; the lenient reading also takes the URL-safe digits and skips
+// "=", blanks and line breaks.
+std::optional<std::string> decode_digits(std::string_view text, bool lenient) {
   std::string out;
-  out.reserve(text.size() / 4 * 3);
+  out.reserve(text.size() / 4 * 3 + 2);
   std::uint32_t acc = 0;
   int bits = 0;
   for (unsigned char c : text) {
@@ -37,9 +41,9 @@ std::optional<std::string> decode_base64_lenient(std::string_view text) {
     if (c >= 'A' && c <= 'Z') v = c - 'A';
     else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
     else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+' || c == '-') v = 62;
-    else if (c == '/' || c == '_') v = 63;
-    else if (c == '=' || c == ' ' || c == '\r' || c == '\n') continue;
+    else if (c == '+' || (lenient && c == '-')) v = 62;
+    else if (c == '/' || (lenient && c == '_')) v = 63;
+    else if (lenient && (c == '=' || c == ' ' || c == '\r' || c == '\n')) continue;
     else return std::nullopt;
     acc = (acc << 6) | static_cast<std::uint32_t>(v);
     bits += 6;
@@ -50,5 +54,18 @@ std::optional<std::string> decode_base64_lenient(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  std::size_t pad = 0;
+  while (pad < 2 && pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
+  if (pad > 0 && text.size() % 4 != 0) return std::nullopt;
+  const std::string_view body = text.substr(0, text.size() - pad);
+  if (body.size() % 4 == 1) return std::nullopt;
+  return decode_digits(body, false);
+}
+
+std::optional<std::string> decode_base64_lenient(std::string_view text) { return decode_digits(text, true); }
 
 }  // namespace quodra::engine

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "assistant/pictures.h"
 #include "doc/drawing.h"
 #include "engine/cmd/plot/plot_test_support.h"
 #include "engine/plotting/plot_devices.h"
@@ -358,36 +359,38 @@ TEST(PageSetupManager, ClosingTheWindowDropsThePendingImport) {
   EXPECT_FALSE(pending_page_setup_import());
 }
 
-TEST(PlotPreviewView, FitsPansAndZoomsAboutThePointer) {
-  // A picture larger than the region is shrunk to fit; a smaller one is never enlarged.
-  EXPECT_EQ(preview_image_rect({}, 760, 540, 1520, 540), (std::array<float, 4>{0, 135, 760, 405}));
-  EXPECT_EQ(preview_image_rect({}, 760, 540, 100, 50), (std::array<float, 4>{330, 245, 430, 295}));
-  EXPECT_EQ(preview_image_rect({1, 10, -5}, 760, 540, 100, 50), (std::array<float, 4>{340, 240, 440, 290}));
-  PreviewView v;
-  const std::array<float, 4> before = preview_image_rect(v, 760, 540, 760, 540);
-  zoom_preview_at(v, 3, 100, 200, 760, 540);
-  const std::array<float, 4> after = preview_image_rect(v, 760, 540, 760, 540);
-  // The picture's point under the pointer stays under it.
-  const float u = (100 - before[0]) / (before[2] - before[0]), w = (200 - before[1]) / (before[3] - before[1]);
-  EXPECT_NEAR(after[0] + u * (after[2] - after[0]), 100, 1e-3);
-  EXPECT_NEAR(after[1] + w * (after[3] - after[1]), 200, 1e-3);
-  for (int i = 0; i < 100; ++i) zoom_preview_at(v, 1, 0, 0, 760, 540);
-  EXPECT_EQ(v.zoom, 64);
-  for (int i = 0; i < 100; ++i) zoom_preview_at(v, -1, 0, 0, 760, 540);
-  EXPECT_EQ(v.zoom, 0.25f);
+TEST(PlotPreviewView, FitsThePictureWithoutEnlargingIt) {
+  EXPECT_EQ(preview_image_rect(760, 540, 1520, 540), (std::array<float, 4>{0, 135, 760, 405}));
+  EXPECT_EQ(preview_image_rect(760, 540, 760, 2160), (std::array<float, 4>{285, 0, 475, 540}));
+  EXPECT_EQ(preview_image_rect(760, 540, 100, 50), (std::array<float, 4>{330, 245, 430, 295}));
+  EXPECT_EQ(preview_image_rect(760, 540, 0, 50), (std::array<float, 4>{0, 0, 0, 0}));
 }
 
-TEST(PlotPreviewView, ZoomingInPastThePixelsAsksForMoreDetail) {
+TEST(PlotPreviewView, ResultsWithoutAPictureSayWhy) {
+  const std::string no_image = "the preview has no image";
+  const std::string not_decoded(assistant::picture_error_text(assistant::PictureError::NotAPicture));
   struct Case {
-    int detail;
-    float magnification;
-    int expected;
+    nlohmann::json result;
+    std::string failure;
+  } cases[] = {
+      {nlohmann::json::array(), no_image},
+      {{{"data", 5}}, no_image},
+      {{{"data", ""}}, no_image},
+      {{{"data", "QUJD"}}, not_decoded},   // standard Base64 of bytes that are no picture
+      {{{"data", "QUI="}}, not_decoded},
+      {{{"data", "QUJD\n"}}, no_image},   // line breaks, blanks and the URL-safe alphabet are not standard
+      {{{"data", "QU JD"}}, no_image},
+      {{{"data", "a-b_"}}, no_image},
+      {{{"data", "QUI"}}, not_decoded},    // unpadded is still the standard alphabet
+      {{{"data", "QUI=="}}, no_image},     // padding past a multiple of four
+      {{{"data", "Q=UI"}}, no_image},      // padding inside the text
+      {{{"data", "QUJDR"}}, no_image},     // a sixth of a byte left over
   };
-  // Pixels up to 1.5 points keep the picture; zooming out never drops detail; four times
-  // the fitted resolution is the most.
-  for (const Case& c : {Case{1, 1.0f, 1}, {1, 1.5f, 1}, {1, 1.6f, 2}, {1, 3.5f, 4}, {2, 0.5f, 2}, {1, 64.0f, 4},
-                        {4, 16.0f, 4}, {0, 0.0f, 1}})
-    EXPECT_EQ(preview_detail(c.detail, c.magnification), c.expected) << c.detail << " at " << c.magnification;
+  for (const Case& c : cases) {
+    const auto picture = sheet_picture(c.result);
+    ASSERT_FALSE(picture) << c.result.dump();
+    EXPECT_EQ(picture.error(), c.failure) << c.result.dump();
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -43,17 +42,12 @@ struct RenderedPreview {
   std::string caption;
   std::string failure;
   std::uint64_t generation = 0;
-  int detail = 1;
 };
 
 struct PreviewMemory {
   std::uint64_t generation = 0;
   std::optional<PreviewPlotRequest> request;
   std::optional<RenderedPreview> shown;
-  PreviewView view;
-  // The resolution the next render asks for, as a multiple of the one that fits the sheet
-  // into the region.
-  int detail = 1;
   bool plot_now = false;
 };
 
@@ -65,8 +59,6 @@ PreviewMemory& preview_memory() {
 void drop_shown(PreviewMemory& m) {
   if (m.shown) gpu::release_texture(m.shown->texture);
   m.shown.reset();
-  m.view = {};
-  m.detail = 1;
 }
 
 std::string preview_text_member(const Json& j, const char* key) {
@@ -77,16 +69,8 @@ std::string preview_text_member(const Json& j, const char* key) {
 RenderedPreview render_preview(AppState& app, const PreviewMemory& m) {
   RenderedPreview out;
   out.generation = m.generation;
-  out.detail = m.detail;
-  engine::HandlerResult r;
-  if (m.request) {
-    Json args = m.request->args;
-    if (auto dpi = args.find("resolution"); dpi != args.end() && dpi->is_number()) *dpi = dpi->get<double>() * m.detail;
-    r = engine::run_command_handler(app.session, "plot", args);
-  } else {
-    // Rendered well past the region's width, the sheet stays sharp until zoomed in.
-    r = engine::run_command_handler(app.session, "preview", Json{{"width", kPreviewWidth * m.detail}});
-  }
+  engine::HandlerResult r = m.request ? engine::run_command_handler(app.session, "plot", m.request->args)
+                                      : engine::run_command_handler(app.session, "preview", Json{{"width", kPreviewWidth}});
   if (!r) {
     out.failure = r.error().text();
     return out;
@@ -116,73 +100,35 @@ bool preview_button(AppState& app, const char* caption) {
   return pressed;
 }
 
-// The picture in its region: the wheel zooms about the pointer, a drag pans.
-void preview_picture(AppState& app, PreviewMemory& m, const RenderedPreview& p) {
+// The picture in its region, fitted and never enlarged.
+void preview_picture(AppState& app, const RenderedPreview& p) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
-  ImGui::InvisibleButton("##preview_sheet", {kRegionW, kRegionH});
+  ImGui::Dummy({kRegionW, kRegionH});
   observe_last_item(app.control, tr_string("Preview sheet"), "image");
-  PreviewView& view = m.view;
-  if (ImGui::IsItemHovered()) {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (io.MouseWheel != 0)
-      zoom_preview_at(view, io.MouseWheel, io.MousePos.x - origin.x, io.MousePos.y - origin.y, kRegionW, kRegionH);
-    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) view = {};
-  }
-  if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
-    const ImVec2 d = ImGui::GetIO().MouseDelta;
-    view.pan_x += d.x;
-    view.pan_y += d.y;
-  }
-  const std::array<float, 4> r = preview_image_rect(view, kRegionW, kRegionH, p.width, p.height);
-  // Zoomed in past the picture's pixels, the sheet is rendered again in more detail;
-  // the view stays as it is, since the picture keeps its size in the region.
-  m.detail = preview_detail(p.detail, p.width > 0 ? (r[2] - r[0]) / p.width : 0);
+  const std::array<float, 4> r = preview_image_rect(kRegionW, kRegionH, p.width, p.height);
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->PushClipRect(origin, {origin.x + kRegionW, origin.y + kRegionH}, true);
   draw->AddRectFilled(origin, {origin.x + kRegionW, origin.y + kRegionH}, IM_COL32(96, 96, 96, 255));
   draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(p.texture)),
                  {origin.x + r[0], origin.y + r[1]}, {origin.x + r[2], origin.y + r[3]});
-  draw->PopClipRect();
 }
 
 }  // namespace
 
 std::expected<SheetPicture, std::string> sheet_picture(const Json& result) {
   const std::string data = result.is_object() ? preview_text_member(result, "data") : std::string();
-  std::optional<std::string> bytes = data.empty() ? std::nullopt : engine::decode_base64_lenient(data);
+  std::optional<std::string> bytes = data.empty() ? std::nullopt : engine::decode_base64(data);
   if (!bytes) return std::unexpected("the preview has no image");
   auto picture = assistant::decode_picture_rgba(*bytes);
-  if (!picture) return std::unexpected("the preview's image can't be read");
+  if (!picture) return std::unexpected(std::string(assistant::picture_error_text(picture.error())));
   return SheetPicture{gpu::upload_rgba_texture(picture->width, picture->height, picture->pixels.data()),
                       static_cast<float>(picture->width), static_cast<float>(picture->height)};
 }
 
-std::array<float, 4> preview_image_rect(const PreviewView& view, float region_w, float region_h, float image_w,
-                                        float image_h) {
+std::array<float, 4> preview_image_rect(float region_w, float region_h, float image_w, float image_h) {
   if (!(image_w > 0) || !(image_h > 0)) return {0, 0, 0, 0};
   const float fit = std::min({1.0f, region_w / image_w, region_h / image_h});
-  const float w = image_w * fit * view.zoom, h = image_h * fit * view.zoom;
-  const float cx = region_w / 2 + view.pan_x, cy = region_h / 2 + view.pan_y;
-  return {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
-}
-
-int preview_detail(int detail, float magnification) {
-  int out = std::max(detail, 1);
-  while (out < kMaxPreviewDetail && magnification > 1.5f) {
-    out *= 2;
-    magnification /= 2;
-  }
-  return out;
-}
-
-void zoom_preview_at(PreviewView& view, float notches, float x, float y, float region_w, float region_h) {
-  const float zoom = std::clamp(view.zoom * std::pow(1.25f, notches), 0.25f, 64.0f);
-  const float k = zoom / view.zoom;
-  // The picture's centre moves away from the pointer by the zoom's ratio.
-  const float cx = region_w / 2 + view.pan_x, cy = region_h / 2 + view.pan_y;
-  view.pan_x = x + (cx - x) * k - region_w / 2;
-  view.pan_y = y + (cy - y) * k - region_h / 2;
-  view.zoom = zoom;
+  const float w = image_w * fit, h = image_h * fit;
+  return {(region_w - w) / 2, (region_h - h) / 2, (region_w + w) / 2, (region_h + h) / 2};
 }
 
 void note_preview_request() {
@@ -202,10 +148,6 @@ bool take_plot_now() { return std::exchange(preview_memory().plot_now, false); }
 void show_plot_preview(AppState& app, UiState& ui, bool& keep_open) {
   PreviewMemory& m = preview_memory();
   if (m.shown && m.shown->generation != m.generation) drop_shown(m);
-  if (m.shown && m.shown->detail != m.detail) {
-    gpu::release_texture(m.shown->texture);
-    m.shown.reset();
-  }
   if (!m.shown) m.shown = render_preview(app, m);
   const RenderedPreview& p = *m.shown;
   bool print = false, close = false, escape = false;
@@ -219,8 +161,7 @@ void show_plot_preview(AppState& app, UiState& ui, bool& keep_open) {
       ImGui::TextWrapped("%s", p.failure.c_str());
     } else {
       ImGui::TextUnformatted(p.caption.c_str());
-      preview_picture(app, m, p);
-      ImGui::TextDisabled("%s", tr("Wheel: zoom, drag: pan, double-click: whole sheet"));
+      preview_picture(app, p);
     }
     print = preview_button(app, "Print...");
     ImGui::SameLine();

@@ -1,6 +1,6 @@
 // The Plot Preview window: the sheet as the plot writes it, rendered once per request
 // by the engine (the `preview` command, or `plot` with the Plot dialog's settings) and
-// shown as a picture that pans and zooms; "Print..." goes on to plot.
+// shown fitted to its region; "Print..." goes on to plot.
 #pragma once
 
 #include <array>
@@ -37,23 +37,8 @@ bool take_plot_now();
 /// The "preview" dialog.
 void show_plot_preview(AppState& app, UiState& ui, bool& keep_open);
 
-/// How the picture lies in its region: zoom 1 fits it (never enlarging), the pan moves
-/// its centre off the region's centre, in points.
-struct PreviewView {
-  float zoom = 1;
-  float pan_x = 0, pan_y = 0;
-};
-/// The picture's rectangle (left, top, right, bottom) in a region of `region_w` by
-/// `region_h` points whose top left is at the origin.
-std::array<float, 4> preview_image_rect(const PreviewView& view, float region_w, float region_h, float image_w,
-                                        float image_h);
-/// How many times the fitted resolution a picture shown at `magnification` region points
-/// per picture pixel is rendered at: doubled while its pixels would show larger than 1.5
-/// points, at most kMaxPreviewDetail times, never less than `detail`.
-inline constexpr int kMaxPreviewDetail = 4;
-int preview_detail(int detail, float magnification);
-/// A wheel step at a point of the region: the zoom changes by a factor of 1.25 a notch,
-/// within 1/4 to 64, and the point under the pointer stays where it is.
-void zoom_preview_at(PreviewView& view, float notches, float x, float y, float region_w, float region_h);
+/// The picture's rectangle (left, top, right, bottom), centred in a region of `region_w`
+/// by `region_h` points whose top left is at the origin: fitted, never enlarged.
+std::array<float, 4> preview_image_rect(float region_w, float region_h, float image_w, float image_h);
 
 }  // namespace quodra::ui
