@@ -156,7 +156,8 @@ void show_parameters_manager(AppState& app, UiState&, bool& keep_open) {
     if (ran) memory.refused.reset();
     else memory.refused = std::pair{name, ran.error()};
   }
-  if (!keep_open) par_memories().erase(ImGui::GetCurrentContext());
+  // The filter outlasts the window for the program run; an edit in progress does not.
+  if (!keep_open) memory = ParametersManagerMemory{.filter = std::move(memory.filter)};
 }
 
 }  // namespace quodra::ui

@@ -124,6 +124,15 @@ TEST_F(ParametersWindow, TheSearchFieldFiltersTheRowsAndNamesItself) {
   f.build();
   EXPECT_EQ(f.find("d1 = 10", "label"), nullptr);
   EXPECT_NE(f.find("d2 = 6", "label"), nullptr);
+
+  // Closed and opened again, the window keeps its filter.
+  keep_open = false;
+  f.build();
+  keep_open = true;
+  f.build();
+  f.build();
+  EXPECT_EQ(f.find("d1 = 10", "label"), nullptr);
+  EXPECT_NE(f.find("d2 = 6", "label"), nullptr);
 }
 
 }  // namespace
