@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <ranges>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -597,7 +598,8 @@ bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, fl
 }
 
 bool start_constraint_label_edit(const doc::Drawing& d, ConstraintOverlayState& state, ScreenPoint mouse) {
-  for (const PlacedDimension& p : state.layout.dimensions) {
+  // Labels are drawn in order, so of overlapping ones the last lies on top.
+  for (const PlacedDimension& p : std::views::reverse(state.layout.dimensions)) {
     if (!p.labelled) continue;
     if (!(mouse.x >= p.lo_x && mouse.x < p.hi_x && mouse.y >= p.lo_y && mouse.y < p.hi_y)) continue;
     if (p.constraint >= d.constraints.size()) return false;

@@ -79,6 +79,21 @@ TEST(ConstraintOverlay, OverlappingBarsStackDownwardAtMostTwelveTimes) {
   EXPECT_EQ(tall.place({10, 10, 20, 22}).y, 10 + 12 * 24);
 }
 
+TEST(ConstraintOverlay, OfOverlappingLabelsTheLastOneIsEdited) {
+  doc::Drawing d;
+  d.constraints = {doc::Constraint{.id = 1, .kind = "Distance", .name = "d1", .expr = "10"},
+                   doc::Constraint{.id = 2, .kind = "Distance", .name = "d2", .expr = "20"}};
+  ConstraintOverlayState state;
+  for (std::size_t i : {0u, 1u})
+    state.layout.dimensions.push_back(
+        PlacedDimension{.constraint = i, .labelled = true, .lo_x = 10.0f * static_cast<float>(i), .lo_y = 0, .hi_x = 10.0f * static_cast<float>(i) + 40, .hi_y = 12});
+  ASSERT_TRUE(start_constraint_label_edit(d, state, {15, 6}));  // inside both
+  EXPECT_EQ(state.editing->name, "d2");
+  ASSERT_TRUE(start_constraint_label_edit(d, state, {5, 6}));   // inside the first only
+  EXPECT_EQ(state.editing->name, "d1");
+  EXPECT_FALSE(start_constraint_label_edit(d, state, {60, 6}));
+}
+
 TEST(ConstraintOverlay, ReferencePointsAndDimensionGeometry) {
   doc::Drawing d = doc::new_metric_drawing();
   const doc::Handle line = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
