@@ -163,5 +163,18 @@ TEST(ColourPicker, SwatchControlOpensThePickerAndClosesOnAPick) {
   EXPECT_EQ(f.click({f.origin.x + 14, f.origin.y + 60}), std::nullopt);
 }
 
+TEST(ColourPicker, SwatchPopupShowsTheWholeStandardRow) {
+  ColourPickerFrames f;
+  f.body = [] { return color_swatch_label("c", doc::Color::index(1), true, 150); };
+  f.draw();
+  f.click({f.origin.x + 40, f.origin.y + 10});
+  // Index 255 is the row's last cell, 290 to 308 points after the pop-up's padding;
+  // a click outside the pop-up would close it and pick nothing.
+  const float x = f.origin.x + ImGui::GetStyle().WindowPadding.x + 300;
+  std::optional<doc::Color> picked;
+  for (float dy = 24; dy < 200 && !picked; dy += 1) picked = f.click({x, f.origin.y + dy});
+  EXPECT_EQ(picked, doc::Color::index(255));
+}
+
 }  // namespace
 }  // namespace quodra::ui
