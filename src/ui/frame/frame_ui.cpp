@@ -83,6 +83,15 @@ void command_line_area(AppState& app, Area area) {
                  cl.bar_rect.max_x, cl.bar_rect.max_y);
 }
 
+// The file tab bar along the top of the area, which keeps what lies below it.
+void show_file_tabs(AppState& app, Area& area) {
+  const float h = app.services.file_tabs(app, area.pos.x, area.pos.y, area.size.x);
+  observe_area(app.control, "file_tabs", "File Tabs", "tabbar", area.pos.x, area.pos.y, area.pos.x + area.size.x,
+               area.pos.y + h);
+  area.pos.y += h;
+  area.size.y -= h;
+}
+
 }  // namespace
 
 void app_ui_frame(AppState& app) {
@@ -128,18 +137,18 @@ void app_ui_frame(AppState& app) {
   area.size.y -= show_status_bar(app, area.pos.x, area.pos.y + area.size.y, area.size.x);
   if (const float h = show_ribbon_strip(app, area.pos.x, area.pos.y, area.size.x); h > 0)
     area = {{area.pos.x, area.pos.y + h}, {area.size.x, area.size.y - h}};
-  if (app.flags.show_file_tabs && app.services.file_tabs) {
-    const float h = app.services.file_tabs(app, area.pos.x, area.pos.y, area.size.x);
-    observe_area(app.control, "file_tabs", "File Tabs", "tabbar", area.pos.x, area.pos.y, area.pos.x + area.size.x,
-                 area.pos.y + h);
-    area.pos.y += h;
-    area.size.y -= h;
-  }
+  // The file tabs are a bar of their own in the tool-sets workspace and over the start
+  // page; in the ribbon workspace with a drawing shown they sit inside the central area,
+  // above the drawing and between the docked panels.
+  const bool file_tabs = app.flags.show_file_tabs && app.services.file_tabs;
+  const bool tabs_in_central_area = file_tabs && ribbon && !start_page_shown(app);
+  if (file_tabs && !tabs_in_central_area) show_file_tabs(app, area);
   show_toolsets_strip(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   // The drawings keep what the panels leave; the command line floats over them.
   if (app.services.central_area)
     if (auto left = app.services.central_area(app, area.pos.x, area.pos.y, area.size.x, area.size.y))
       area = Area{ImVec2((*left)[0], (*left)[1]), ImVec2((*left)[2], (*left)[3])};
+  if (tabs_in_central_area) show_file_tabs(app, area);
   const bool start_page = start_page_shown(app) && app.services.start_page;
   if (start_page)
     app.services.start_page(app, area.pos.x, area.pos.y, area.size.x, area.size.y);

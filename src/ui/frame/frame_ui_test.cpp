@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
@@ -165,6 +166,43 @@ TEST(FrameUi, TheFirstFrameLaysTheCanvasOutAsTheNextOnesDo) {
   EXPECT_GT(first[3], 0);
   EXPECT_GE(first[1], first[4]);  // below the menu bar
   EXPECT_EQ(first, canvas_and_bar());
+}
+
+TEST(FrameUi, FileTabsAreABarOrLieInTheCentralArea) {
+  // The central area hands back its drawing room 100 points lower; the tabs drawn inside
+  // it start there.
+  struct Case {
+    bool ribbon, drawing, start_tab, shown;
+    const char* expected;  // "" none, "bar" before the central area, "central" inside it
+  };
+  for (const Case c : {Case{false, true, false, true, "bar"}, Case{true, false, false, true, "bar"},
+                       Case{true, true, true, true, "bar"}, Case{true, true, false, true, "central"},
+                       Case{false, true, false, false, ""}, Case{true, true, false, false, ""}}) {
+    auto app = new_app_state(engine::new_session());
+    if (c.drawing) engine::new_drawing_document(app->session, true);
+    app->flags.ribbon_workspace = c.ribbon;
+    app->flags.start_tab = c.start_tab;
+    app->flags.show_file_tabs = c.shown;
+    std::string drawn;
+    float central_top = 0, tabs_top = -1;
+    app->services.central_area = [&](AppState&, float x, float y, float w, float h) {
+      central_top = y + 100;
+      return std::optional<std::array<float, 4>>(std::array<float, 4>{x, central_top, w, h - 100});
+    };
+    app->services.file_tabs = [&](AppState&, float, float y, float) {
+      drawn = central_top > 0 ? "central" : "bar";
+      tabs_top = y;
+      return 26.0f;
+    };
+    HeadlessFrame frame;
+    app_ui_frame(*app);
+    ImGui::Render();
+    const std::string at = fmt::format("ribbon {} drawing {} start {} shown {}", c.ribbon, c.drawing, c.start_tab, c.shown);
+    EXPECT_EQ(drawn, c.expected) << at;
+    if (drawn == "central") {
+      EXPECT_EQ(tabs_top, central_top) << at;
+    }
+  }
 }
 
 // One frame of the interface with the keys and characters the window delivered for it.
