@@ -22,10 +22,19 @@ constexpr std::size_t kToolSelectedFill = 11, kToolHoverFill = 13, kToolContent 
 
 bool last_item_enabled() { return (GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled) == 0; }
 
+// The tab of a window that last took the keyboard focus by a click, under this key of the
+// window's storage.
+ImGuiID clicked_focus_key() { return ImHashStr("icon_tab_click_focus"); }
+
 // The toolkit gives the first control of a window that appears its focus by itself and
-// hides focus marks until the keyboard moves the focus: the frame shows only then, as
-// the dock tabs' does.
-bool last_item_shows_focus() { return ImGui::IsItemFocused() && !GImGui->NavDisableHighlight; }
+// hides focus marks until the keyboard moves the focus: the frame shows then, as the dock
+// tabs' does, and on a tab that took the focus by a click, which the toolkit also hides.
+bool last_item_shows_focus() {
+  if (!ImGui::IsItemFocused()) return false;
+  const ImGuiContext& g = *GImGui;
+  return !g.NavDisableHighlight ||
+         g.CurrentWindow->StateStorage.GetInt(clicked_focus_key()) == static_cast<int>(g.LastItemData.ID);
+}
 
 // An outline `width` wide drawn inside the rectangle: the toolkit strokes along the path,
 // so the path runs half the width in from the edge.
@@ -128,7 +137,10 @@ void icon_tab_button(ObservedControls& controls, bool clicked, std::string_view 
   ImGuiWindow* window = g.CurrentWindow;
   // A window that skips its items added none: the last item is another control's.
   if (window->SkipItems) return;
-  if (tab && clicked && g.LastItemData.ID != 0) ImGui::SetFocusID(g.LastItemData.ID, window);
+  if (tab && clicked && g.LastItemData.ID != 0) {
+    ImGui::SetFocusID(g.LastItemData.ID, window);
+    window->StateStorage.SetInt(clicked_focus_key(), static_cast<int>(g.LastItemData.ID));
+  }
   if (last_item_shows_focus()) paint_focus_frame(window->DrawList, g.LastItemData.Rect, 2, 1, theme_palette()[kToolFocus]);
   observe_last_item(controls, std::string(tr(caption)), tab ? "tab" : "button", last_item_enabled(), selected);
 }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/look/combo_box.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -145,6 +147,10 @@ TEST(ToolButtons, TabsTakeTheFocusWhenClickedAndButtonsDoNot) {
     EXPECT_EQ(f.listed("Model")->selected, tab ? std::nullopt : std::optional<bool>(false));
     EXPECT_TRUE(f.click(control, element_centre(*f.listed("Model"))));
     EXPECT_EQ(GImGui->NavId == id, tab) << tab;
+    // The clicked tab shows its focus frame in the focus colour; the button shows none.
+    const ImU32 focus = packed(theme_palette()[26]);
+    const ImDrawList* list = ImGui::FindWindowByName("tools")->DrawList;
+    EXPECT_EQ(std::ranges::any_of(list->VtxBuffer, [&](const ImDrawVert& v) { return v.col == focus; }), tab) << tab;
   }
 }
 
