@@ -121,9 +121,12 @@ bool text_button_with_tip(ObservedControls& controls, std::uint16_t icon, float 
   ImGui::PushID(icon);
   const bool clicked = icon_button({tip, side, side, selected, side, icon}, style);
   ImGui::PopID();
+  // The control channel lists the English tip; a screen reader reads it in the interface
+  // language.
   observe_last_item(controls, std::string(tip), "button", last_item_enabled(), selected);
+  const std::string_view shown = tr(tip);
+  if (shown != tip) observe_spoken_name(controls, std::string(shown));
   if (ImGui::IsItemHovered()) {
-    const std::string_view shown = tr(tip);
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     ImGui::EndTooltip();

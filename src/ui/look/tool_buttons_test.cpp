@@ -13,6 +13,7 @@
 
 #include "ui/look/combo_box.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/translation.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -92,6 +93,18 @@ TEST(ToolButtons, IconButtonsAreListedClickedAndTipped) {
   EXPECT_FALSE(f.click(disabled, at));
   ASSERT_TRUE(f.listed("New Drawing"));
   EXPECT_FALSE(f.listed("New Drawing")->enabled);
+}
+
+TEST(ToolButtons, AScreenReaderReadsTheTipInTheInterfaceLanguage) {
+  // The control channel lists the English tip in every language.
+  for (const auto& [language, spoken] : {std::pair<const char*, std::optional<std::string>>{"en", std::nullopt},
+                                         {"de", "Neue Zeichnung"}}) {
+    const ScopedInterfaceLanguage scope(language);
+    ButtonFrames f;
+    f.draw([&] { text_button_with_tip(f.app->control, 112, 24, "New Drawing", false); });
+    ASSERT_TRUE(f.listed("New Drawing")) << language;
+    EXPECT_EQ(f.listed("New Drawing")->spoken_name, spoken) << language;
+  }
 }
 
 TEST(ToolButtons, SizesOutsideTheRangeShowNothing) {

@@ -140,7 +140,9 @@ const gchar* node_name(AtkObject* o) {
   switch (n->kind) {
     case NodeKind::Application: return kToolkit;
     case NodeKind::Window: return n->impl->shown.title.c_str();
-    case NodeKind::Control: return n->element ? n->element->label.c_str() : "";
+    case NodeKind::Control:
+      if (!n->element) return "";
+      return n->element->spoken_name ? n->element->spoken_name->c_str() : n->element->label.c_str();
   }
   return "";
 }
@@ -536,7 +538,7 @@ void AtspiBridge::Impl::apply(AccessSnapshot next) {
     now.push_back(n);
     if (old) {  // the previous snapshot's element, still alive in `before`
       AtkObject* o = ATK_OBJECT(n);
-      if (old->label != e.label) g_object_notify(G_OBJECT(o), "accessible-name");
+      if (old->label != e.label || old->spoken_name != e.spoken_name) g_object_notify(G_OBJECT(o), "accessible-name");
       if (old->enabled != e.enabled) notify_state(o, ATK_STATE_ENABLED, e.enabled);
       if (old->visible != e.visible) notify_state(o, ATK_STATE_SHOWING, e.visible);
       if (old->selected != e.selected) notify_state(o, ATK_STATE_SELECTED, e.selected.value_or(false));

@@ -157,6 +157,11 @@ void observe_labelled_by_here(std::uint64_t label) {
   if (g_observing) observe_labelled_by(*g_observing, label);
 }
 
+void observe_spoken_name(ObservedControls& controls, std::string name) {
+  if (ObservedElement* e = find_observed(controls, last_item(*ImGui::GetCurrentContext()).data->ID))
+    e->spoken_name = std::move(name);
+}
+
 void observe_current_window(ObservedControls& controls, std::string label, std::string role) {
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (!window) return;

@@ -36,11 +36,14 @@ struct ObservedElement {
   std::optional<bool> selected;
   /// What only assistive technology is told: the orientation of a bar (true when it lies
   /// horizontally), the quantity it adjusts, whether it takes increase and decrease
-  /// requests, and the control whose text names it.
+  /// requests, the control whose text names it, and the name it reads when that is not
+  /// the label (a label the control channel lists in English, read in the interface
+  /// language).
   std::optional<bool> horizontal;
   std::optional<ObservedValue> value;
   bool adjustable = false;
   std::optional<std::uint64_t> labelled_by;
+  std::optional<std::string> spoken_name;
   friend bool operator==(const ObservedElement&, const ObservedElement&) = default;
 };
 
@@ -92,6 +95,9 @@ void observe_splitter_here(std::string label, bool horizontal, const std::option
 void observe_labelled_by(ObservedControls& controls, std::uint64_t label);
 /// The same for the application whose frame is being observed.
 void observe_labelled_by_here(std::uint64_t label);
+/// The toolkit's last item, recorded already, is read by assistive technology under this
+/// name; the control channel keeps listing its label.
+void observe_spoken_name(ObservedControls& controls, std::string name);
 /// The id a text drawn in the current id scope is listed under (`observe_text_here`).
 std::uint64_t text_id_here(std::string_view text);
 
