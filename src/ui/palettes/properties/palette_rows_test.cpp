@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,29 @@ TEST(PaletteRecords, KindNamesAndHandleTexts) {
   EXPECT_EQ(handle_text(doc::Handle{0x10}), "10");
   EXPECT_EQ(handle_text(doc::Handle{0}), "0");
   EXPECT_EQ(handle_text(doc::Handle{UINT64_MAX}), "FFFFFFFFFFFFFFFF");
+}
+
+TEST(ValueBox, TheArrowLooksTheSameWhetherTheBoxIsActiveOrNot) {
+  testing::HeadlessFrame frame;
+  ImGui::Begin("boxes");
+  // The colours painted inside the arrow's square at the right end of each box.
+  auto arrow_colours = [](bool active) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int first = dl->VtxBuffer.Size;
+    value_box("Continuous", true, active);
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const float cy = (ImGui::GetItemRectMin().y + max.y) / 2;
+    std::vector<ImU32> colours;
+    for (int i = first; i < dl->VtxBuffer.Size; ++i) {
+      const ImDrawVert& v = dl->VtxBuffer[i];
+      if (std::abs(v.pos.x - (max.x - 10)) <= 5.5f && std::abs(v.pos.y - cy) <= 5.5f) colours.push_back(v.col);
+    }
+    return colours;
+  };
+  const std::vector<ImU32> active = arrow_colours(true);
+  EXPECT_FALSE(active.empty());
+  EXPECT_EQ(arrow_colours(false), active);
+  ImGui::End();
 }
 
 TEST(PaletteRecords, LengthUnitsDefaultWhenAbsentOrNotIntegers) {

@@ -43,7 +43,8 @@ bool value_box(std::string_view text, bool show_arrow, bool active) {
   dl->PopClipRect();
   if (show_arrow) {
     const float cx = max.x - 10, cy = (min.y + max.y) / 2;
-    paint_command_icon(dl, cx - 5.5f, cy - 5.5f, cx + 5.5f, cy + 5.5f, kDropArrowIcon, !active);
+    // An inactive box is a look of the box, not a disabled control: the arrow keeps its colours.
+    paint_command_icon(dl, cx - 5.5f, cy - 5.5f, cx + 5.5f, cy + 5.5f, kDropArrowIcon, false);
   }
   observe_palette_item(text, "value");
   return clicked;
