@@ -204,7 +204,9 @@ bool backdrop() {
   // drop the prompt's pressed button every frame).
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::SetCursorPos(ImVec2(0, 0));
-  const bool clicked = ImGui::InvisibleButton("##backdrop", vp->Size);
+  // Counted at the press: the window over it takes the focus back every frame, which
+  // would drop a press held until the release.
+  const bool clicked = ImGui::InvisibleButton("##backdrop", vp->Size, ImGuiButtonFlags_PressedOnClick);
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
@@ -465,8 +467,6 @@ std::optional<update::PromptAnswer> show_startup_prompt(ui::AppState& app, IconC
   return choice;
 }
 
-enum class CheckResultChoice { None, Close, CheckAgain };
-
 CheckResultChoice show_check_result(ui::AppState& app, IconCache& icons, bool escape, const update::Updater& u) {
   if (std::holds_alternative<update::StatusIdle>(u.status)) return CheckResultChoice::None;
   CheckResultChoice choice = CheckResultChoice::None;
@@ -627,6 +627,11 @@ class UpdatePanel {
   bool result_reported_ = false;
   bool escape_ = false;
 };
+
+CheckResultChoice check_result_window(ui::AppState& app, const update::Updater& updater, bool escape) {
+  IconCache no_picture{IconDecoder{}};
+  return show_check_result(app, no_picture, escape, updater);
+}
 
 void install_update_panel(ui::AppState& app, const update::AppDescriptor& program, std::string_view version_text,
                           IconDecoder decode_icon) {

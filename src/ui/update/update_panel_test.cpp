@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/session/session.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+#include "update/app_descriptor.h"
+#include "update/updater.h"
+
 namespace quodra::ui {
 namespace {
 
@@ -23,6 +29,40 @@ TEST(UpdatePanel, PromptPaletteFollowsThemeAndAccent) {
   EXPECT_EQ(light.background, (Rgb3{255, 255, 255}));
   EXPECT_EQ(light.text, (Rgb3{20, 20, 25}));
   EXPECT_FALSE(light.dark);
+}
+
+// The window sits in the middle of the screen; the dimmed backdrop covers the rest.
+TEST(UpdatePanel, ClickOnTheBackdropClosesTheCheckResultWindow) {
+  struct Case {
+    update::UpdateStatus status;
+    ImVec2 at;
+    CheckResultChoice expected;
+  };
+  const Case cases[] = {
+      {update::StatusUpToDate{}, {5, 5}, CheckResultChoice::Close},
+      {update::StatusChecking{}, {200, 500}, CheckResultChoice::Close},
+      {update::StatusUpToDate{}, {600, 400}, CheckResultChoice::None},  // inside the window
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+    testing::HeadlessFrame frame;
+    const update::AppDescriptor program;
+    update::Updater updater(program, "1.0.12");
+    updater.status = c.status;
+    CheckResultChoice choice = CheckResultChoice::None;
+    auto draw = [&](ImVec2 mouse, bool down) {
+      frame.next(mouse, down);
+      if (const CheckResultChoice now = check_result_window(*app, updater, false); now != CheckResultChoice::None)
+        choice = now;
+    };
+    draw({-1, -1}, false);
+    draw(c.at, false);
+    EXPECT_EQ(choice, CheckResultChoice::None);
+    draw(c.at, true);
+    draw(c.at, true);
+    draw(c.at, false);
+    EXPECT_EQ(choice, c.expected) << c.at.x << "," << c.at.y;
+  }
 }
 
 }  // namespace
