@@ -281,13 +281,19 @@ void stop_plot_run(AppState& app) {
   conclude_plot_run(app, ignored);
 }
 
+}  // namespace
+
+std::string default_plot_base_name() { return "Drawing"; }
+
 std::string plot_file_suggestion(const AppState& app, const std::string& target, const std::string& extension) {
   std::string stem;
-  if (const engine::DocumentSlot* doc = app.session.current_document())
-    stem = std::filesystem::path(doc->path.value_or(doc->title)).stem().string();
-  if (stem.empty()) stem = "Drawing";
+  if (const engine::DocumentSlot* doc = app.session.current_document(); doc && doc->path)
+    stem = std::filesystem::path(*doc->path).stem().string();
+  if (stem.empty()) stem = default_plot_base_name();
   return fmt::format("{}-{}.{}", stem, target, extension);
 }
+
+namespace {
 
 void plot_now(AppState& app, UiState& ui, bool& keep_open, const PlotDialogState& state,
               const PlotDeviceChoices& choices) {

@@ -143,6 +143,23 @@ void plot_to(PlotDialogFrames& f, const std::filesystem::path& file) {
   EXPECT_FALSE(f.shows("OK")) << "no second plot while one runs";
 }
 
+TEST(PlotDialog, ProposedFileNameFollowsTheDrawingFileElseDrawing) {
+  struct Case {
+    std::optional<std::string> path;
+    std::string target, extension, expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, "Model", "pdf", "Drawing-Model.pdf"},  // a new drawing: not its title "Drawing1"
+      {"/plans/site.v2.dwg", "Sheet1", "png", "site.v2-Sheet1.png"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+    engine::add_document(app->session, std::make_shared<const doc::Drawing>(doc::new_drawing()), "Drawing1", c.path);
+    EXPECT_EQ(plot_file_suggestion(*app, c.target, c.extension), c.expected);
+  }
+  EXPECT_EQ(plot_file_suggestion(*new_app_state(engine::new_session()), "Model", "pdf"), "Drawing-Model.pdf");
+}
+
 TEST(PlotDialog, APlotRunsOnAWorkerAndClosesTheDialogWhenWritten) {
   PlotDialogFrames f;
   engine::TempDir dir;
