@@ -19,8 +19,8 @@ struct RgbaImage {
 /// The icon's PNG bytes as built into the program.
 std::span<const std::uint8_t> app_icon_png();
 
-/// The icon the updater's windows show: 128 × 128 RGBA, made once, on first use, from the
-/// window's picture by averaging each 2 × 2 block. Empty if that picture cannot be read.
+/// The icon the updater's windows show, as built into the program: the window's picture at
+/// 128 × 128 RGBA, each 2 × 2 block averaged.
 std::span<const std::uint8_t> update_icon_png();
 
 /// Decodes PNG bytes of any colour type into RGBA. Refuses what is not a PNG, is damaged,

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace quodra::app {
@@ -30,8 +32,22 @@ TEST(WindowIcon, TheUpdaterIconIsTheSamePictureAt128) {
   };
   EXPECT_EQ(px(*icon, 0, 0, 3), 0);
   EXPECT_EQ(px(*icon, 64, 64, 3), 255);
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(px(*icon, 20, 20, c), px(*big, 41, 41, c), 4) << c;  // the tile
-  EXPECT_EQ(update_icon_png().data(), update_icon_png().data());  // made once
+  // Every pixel is its 2 × 2 block of the window's picture, so a picture drawn anew without
+  // its smaller copy shows here.
+  int off = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      int alpha = 0;
+      for (int d = 0; d < 4; ++d) alpha += px(*big, 2 * x + d % 2, 2 * y + d / 2, 3);
+      if (std::abs(px(*icon, x, y, 3) - alpha / 4) > 1) ++off;
+      if (alpha < 4 * 255) continue;  // colours are compared where the block is opaque
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int d = 0; d < 4; ++d) sum += px(*big, 2 * x + d % 2, 2 * y + d / 2, c);
+        if (std::abs(px(*icon, x, y, c) - sum / 4) > 1) ++off;
+      }
+    }
+  EXPECT_EQ(off, 0);
 }
 
 TEST(WindowIcon, BadBytesAreRefusedWithAReason) {

@@ -1,6 +1,8 @@
 """Draws the program's window icon, 256 x 256 RGBA: a rounded tile with a drafting
-circle, its centre mark and a dimension stroke. Run it again after changing the picture:
-    /usr/bin/python3 apps/quodra/resources/make_icon.py apps/quodra/resources/icon.png
+circle, its centre mark and a dimension stroke; and the updater windows' icon, the same
+picture at 128 x 128. Run it again after changing the picture:
+    /usr/bin/python3 apps/quodra/resources/make_icon.py apps/quodra/resources/icon.png \
+        apps/quodra/resources/icon-128.png
 The picture is made of distances to a few shapes, so its edges are smooth without any
 drawing library."""
 import math
@@ -59,6 +61,24 @@ def png(width, height, rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
+def half(rows):
+    """Averages each 2 x 2 block, colours weighted by their alpha so that clear pixels do
+    not darken the edge."""
+    out = []
+    for y in range(0, len(rows), 2):
+        row = bytearray()
+        for x in range(0, len(rows[y]) // 4, 2):
+            block = [rows[y + dy][4 * (x + dx):4 * (x + dx) + 4] for dy in (0, 1) for dx in (0, 1)]
+            alpha = sum(p[3] for p in block)
+            for c in range(3):
+                row.append((sum(p[c] * p[3] for p in block) + alpha // 2) // alpha if alpha else 0)
+            row.append((alpha + 2) // 4)
+        out.append(bytes(row))
+    return out
+
+
 rows = [b"".join(pixel(x, y) for x in range(SIZE)) for y in range(SIZE)]
-with open(sys.argv[1], "wb") as f:
-    f.write(png(SIZE, SIZE, rows))
+small = half(rows)
+for path, width, picture in ((sys.argv[1], SIZE, rows), (sys.argv[2], SIZE // 2, small)):
+    with open(path, "wb") as f:
+        f.write(png(width, width, picture))
