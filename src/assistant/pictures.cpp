@@ -245,7 +245,6 @@ bool is_transparent(const Image& s) {
 std::expected<AssistantPicture, PictureError> encode(DecodedPicture picture, PictureOrientation orientation) {
   std::optional<Image> decoded = to_image(std::move(picture));
   if (!decoded) return std::unexpected(PictureError::NotAPicture);
-  const std::uint32_t source_long_side = std::max(decoded->width, decoded->height);
   auto [w, h] = fit_picture_size(decoded->width, decoded->height);
   Image img = orient(scale_to(std::move(*decoded), w, h), orientation);
   const bool transparent = is_transparent(img);
@@ -273,7 +272,6 @@ std::expected<AssistantPicture, PictureError> encode(DecodedPicture picture, Pic
   out.data = std::make_shared<const std::string>(std::move(*bytes));
   out.width = img.width;
   out.height = img.height;
-  out.source_long_side = source_long_side;
   if (img.width <= kPreviewSide && img.height <= kPreviewSide) {
     out.preview_width = img.width;
     out.preview_height = img.height;
@@ -338,10 +336,13 @@ std::expected<codecs::Decoded, PictureError> decode_file(std::string_view bytes)
 
 }  // namespace
 
-std::expected<AssistantPicture, PictureError> picture_from_file_bytes(std::string_view bytes) {
+std::expected<AssistantPicture, PictureError> picture_from_file_bytes(std::string_view bytes,
+                                                                      std::uint32_t long_side_limit) {
   try {
     std::expected<codecs::Decoded, PictureError> decoded = decode_file(bytes);
     if (!decoded) return std::unexpected(decoded.error());
+    if (std::max(decoded->picture.width, decoded->picture.height) > long_side_limit)
+      return std::unexpected(PictureError::TooLarge);
     return encode(std::move(decoded->picture), decoded->orientation);
   } catch (const std::exception&) {
     return std::unexpected(PictureError::NotAPicture);
@@ -362,8 +363,10 @@ std::expected<DecodedPicture, PictureError> decode_picture_rgba(std::string_view
 }
 
 std::expected<AssistantPicture, PictureError> picture_from_rgba(std::uint32_t width, std::uint32_t height,
-                                                                std::vector<std::uint8_t> pixels) {
+                                                                std::vector<std::uint8_t> pixels,
+                                                                std::uint32_t long_side_limit) {
   std::vector<std::uint8_t> taken = std::move(pixels);  // released on every road
+  if (std::max(width, height) > long_side_limit) return std::unexpected(PictureError::TooLarge);
   const std::uint64_t area = std::uint64_t(width) * height;
   if (area >= (1ull << 62)) return std::unexpected(PictureError::TooLarge);
   if (auto e = codecs::check_declared_size(width, height, area * 4)) return std::unexpected(*e);

@@ -25,7 +25,6 @@ struct AssistantPicture {
   std::shared_ptr<const std::vector<std::uint8_t>> preview;  // 8-bit RGBA, rows from the top
   std::uint32_t preview_width = 0;
   std::uint32_t preview_height = 0;
-  std::uint32_t source_long_side = 0;  // the longer side as read, before any scaling
 
   /// The form a message sends (media type and the shared bytes).
   Picture message_picture() const { return Picture{media_type, data}; }
@@ -74,14 +73,18 @@ std::pair<std::uint32_t, std::uint32_t> fit_picture_size(std::uint32_t width, st
 /// Scales, turns, encodes within the budget and previews a decoded picture.
 std::expected<AssistantPicture, PictureError> encode_assistant_picture(DecodedPicture picture,
                                                                        PictureOrientation orientation);
-/// A picture file's content, recognised by its signature (never by a name).
-std::expected<AssistantPicture, PictureError> picture_from_file_bytes(std::string_view bytes);
+/// A picture file's content, recognised by its signature (never by a name). A picture
+/// longer than `long_side_limit` pixels is refused as TooLarge before it is scaled.
+std::expected<AssistantPicture, PictureError> picture_from_file_bytes(std::string_view bytes,
+                                                                      std::uint32_t long_side_limit = kPictureSideLimit);
 /// A picture file's content decoded and turned upright, as 8-bit RGBA (a picture the
 /// clipboard offers), under the same limits.
 std::expected<DecodedPicture, PictureError> decode_picture_rgba(std::string_view bytes);
-/// A screen capture: 8-bit RGBA, rows from the top; the buffer is taken over.
+/// A screen capture: 8-bit RGBA, rows from the top; the buffer is taken over. Refused as
+/// TooLarge, before any work, when longer than `long_side_limit` pixels.
 std::expected<AssistantPicture, PictureError> picture_from_rgba(std::uint32_t width, std::uint32_t height,
-                                                                std::vector<std::uint8_t> pixels);
+                                                                std::vector<std::uint8_t> pixels,
+                                                                std::uint32_t long_side_limit = kPictureSideLimit);
 /// The bytes of a picture file (regular files only, at most 20 MiB); refused while an
 /// assistant turn runs on this thread.
 std::expected<std::string, PictureError> read_picture_file(const std::string& path);

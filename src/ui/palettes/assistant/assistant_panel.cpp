@@ -770,7 +770,7 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
         // An empty clipboard changes nothing; a picture it cannot take says why.
         std::optional<ClipboardPicture> shot = read_clipboard_picture();
         if (!shot) break;
-        attach_picture(chat, assistant::picture_from_rgba(shot->width, shot->height, std::move(shot->pixels)));
+        attach_picture_pixels(chat, shot->width, shot->height, std::move(shot->pixels));
         break;
       }
       case PanelRequest::AddPictures:

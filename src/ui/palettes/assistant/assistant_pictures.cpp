@@ -32,6 +32,17 @@ std::uint64_t sent_and_pending(const AssistantChatState& chat, std::uint64_t dra
   return sent > UINT64_MAX - pending ? UINT64_MAX : sent + pending;
 }
 
+// Attaches a picture the reader made and clears the notice, or sets the notice of its refusal.
+void attach_picture(AssistantChatState& chat,
+                    std::expected<assistant::AssistantPicture, assistant::PictureError> picture) {
+  if (!picture) {
+    chat.picture_notice = static_cast<std::uint8_t>(picture.error());
+    return;
+  }
+  chat.pending_pictures.push_back(std::move(*picture));
+  chat.picture_notice = kNoPictureNotice;
+}
+
 }  // namespace
 
 std::string picture_notice_text(std::uint8_t code) {
@@ -60,19 +71,12 @@ void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std
     chat.picture_notice = static_cast<std::uint8_t>(bytes.error());
     return;
   }
-  attach_picture(chat, assistant::picture_from_file_bytes(*bytes));
+  attach_picture(chat, assistant::picture_from_file_bytes(*bytes, kAttachLongSideLimit));
 }
 
-void attach_picture(AssistantChatState& chat,
-                    std::expected<assistant::AssistantPicture, assistant::PictureError> picture) {
-  if (picture && picture->source_long_side > kAttachLongSideLimit)
-    picture = std::unexpected(assistant::PictureError::TooLarge);
-  if (!picture) {
-    chat.picture_notice = static_cast<std::uint8_t>(picture.error());
-    return;
-  }
-  chat.pending_pictures.push_back(std::move(*picture));
-  chat.picture_notice = kNoPictureNotice;
+void attach_picture_pixels(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
+                           std::vector<std::uint8_t> pixels) {
+  attach_picture(chat, assistant::picture_from_rgba(width, height, std::move(pixels), kAttachLongSideLimit));
 }
 
 bool is_picture_file_name(std::string_view path) {

@@ -34,10 +34,10 @@ std::string picture_notice_text(std::uint8_t code);
 /// says why not: four pending already, a chat that would pass its limit, a picture too
 /// many pixels long, or the reader's refusal. `drawing` is the current drawing (0 without one).
 void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std::string& path);
-/// Attaches a picture the reader made (from a file or the clipboard) and clears the notice,
-/// or sets the notice of the reader's refusal or of a picture too many pixels long.
-void attach_picture(AssistantChatState& chat,
-                    std::expected<assistant::AssistantPicture, assistant::PictureError> picture);
+/// Attaches a picture the clipboard offers (8-bit RGBA, rows from the top) and clears the
+/// notice, or sets the notice of the reader's refusal or of a picture too many pixels long.
+void attach_picture_pixels(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
+                           std::vector<std::uint8_t> pixels);
 
 /// Whether a file's name makes it a picture a drop brings to the chat: its last extension
 /// is one of the picture formats, in any letter case.

@@ -121,7 +121,7 @@ TEST(AssistantPictures, PicturesLongerThanTheChatTakesSayTooManyPixels) {
     AssistantChatState chat;
     chat.picture_notice = 0;
     std::vector<std::uint8_t> pixels(std::size_t(c.w) * c.h * 4, 90);
-    attach_picture(chat, assistant::picture_from_rgba(c.w, c.h, std::move(pixels)));
+    attach_picture_pixels(chat, c.w, c.h, std::move(pixels));
     EXPECT_EQ(chat.pending_pictures.size(), c.taken ? 1u : 0u) << c.w << "x" << c.h;
     EXPECT_EQ(chat.picture_notice, c.taken ? kNoPictureNotice : 2) << c.w << "x" << c.h;
   }
