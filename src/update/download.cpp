@@ -163,6 +163,7 @@ Outcome attempt(const UpdateHttpClient& client, const std::string& url, const fs
     return *decided;
   }
   if (!got) {
+    if (got.error().unreadable_length) return {Next::Retry, "the server sent an answer with an unreadable length", false};
     if (!head_seen) return {Next::Retry, "couldn't connect: " + got.error().text, false};
     file.sync();
     return {Next::Retry, "the connection dropped: " + got.error().text, progressed};

@@ -212,5 +212,26 @@ TEST_F(Download, UnreadablePartialAnswerIsRetried) {
   EXPECT_EQ(server.requests().size(), 2u);
 }
 
+// A length the server garbled ends the attempt as an answer that came, not as no connection.
+TEST_F(Download, AnswerWithAnUnreadableLengthIsRetriedAndSaidSo) {
+  std::atomic<int> calls{0};
+  TestHttpServer server([&](const TestRequest& r, TestConnection& c) {
+    if (calls++ == 0) c.send("HTTP/1.1 200 OK\r\nContent-Length: abc\r\nConnection: close\r\n\r\n" + payload);
+    else serve_ranges(payload, r, c);
+  });
+  auto log = update_log("velder_update::http");
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  log->sinks().push_back(sink);
+  const std::string url = server.url("/pkg.zip");
+  auto ok = run(url, payload.size(), sha256_hex(payload));
+  log->sinks().pop_back();
+  ASSERT_TRUE(ok) << ok.error();
+  EXPECT_EQ(server.requests().size(), 2u);
+  const auto lines = sink->last_formatted();
+  EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& l) {
+    return l.find(url + ": the server sent an answer with an unreadable length; retrying") != std::string::npos;
+  })) << (lines.empty() ? "" : lines.back());
+}
+
 }  // namespace
 }  // namespace quodra::update

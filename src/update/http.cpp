@@ -113,7 +113,12 @@ struct SmallGet {
   std::string body;
   std::optional<std::string> read_error;
   bool over_limit = false;  // a 200 answer's body went past the limit
+  // The server's length could not be read, so the answer's end is unknown and it was
+  // refused: an answer that came, not a server out of reach.
+  bool unreadable_length = false;
 };
+
+std::string unreadable_length_text(const std::string& url) { return url + " sent an answer with an unreadable length"; }
 
 SmallGet small_get(const UpdateHttpClient& client, HttpProfile profile, const std::string& url,
                    const std::vector<std::string>& headers, std::uint64_t limit,
@@ -142,6 +147,7 @@ SmallGet small_get(const UpdateHttpClient& client, HttpProfile profile, const st
     }
     if (head.status != 200 || out.read_error) out.result = std::move(head);
   }
+  out.unreadable_length = !out.result && out.result.error().unreadable_length;
   out.body = std::move(capped.bytes);
   return out;
 }
@@ -292,6 +298,7 @@ std::expected<ReleaseQueryOutcome, std::string> query_releases(const UpdateHttpC
 std::expected<std::optional<std::string>, std::string> fetch_release_text(const UpdateHttpClient& client,
                                                                           const std::string& url) {
   SmallGet got = small_get(client, HttpProfile::Api, url, {}, kTextLimit);
+  if (got.unreadable_length) return std::unexpected(unreadable_length_text(url));
   if (!got.result) return std::unexpected("couldn't reach " + url + " (" + got.result.error().text + ")");
   if (got.result->status == 404) return std::optional<std::string>();
   if (got.result->status != 200)
@@ -313,10 +320,8 @@ FetchedBytes fetch_release_bytes(const UpdateHttpClient& client, const std::stri
       }
     return std::nullopt;
   });
-  const std::string host = url_host_text(url);
   if (too_large || got.over_limit) return TooLarge{url + " sent more than " + std::to_string(limit) + " bytes"};
-  if (!got.result && got.result.error().unreadable_length)
-    return FetchFailed{host + " sent an answer with an unreadable length"};
+  if (got.unreadable_length) return FetchFailed{unreadable_length_text(url)};
   if (!got.result) return FetchFailed{"couldn't reach " + url + " (" + got.result.error().text + ")"};
   if (got.result->status == 404) return Fetched{};
   if (got.result->status != 200) return FetchFailed{url + " answered HTTP " + std::to_string(got.result->status)};

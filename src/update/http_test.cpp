@@ -108,9 +108,11 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
   // A length that cannot be read leaves the answer's end unknown: it is refused, and said
   // so, not taken for an unreachable host.
   for (const char* path : {"/lengthabc", "/length-5"}) {
+    const std::string said = server.url(path) + " sent an answer with an unreadable length";
     auto bad = fetch_release_bytes(client, server.url(path), 1000);
     ASSERT_TRUE(std::holds_alternative<FetchFailed>(bad)) << path;
-    EXPECT_EQ(std::get<FetchFailed>(bad).message, url_host_text(server.url("")) + " sent an answer with an unreadable length");
+    EXPECT_EQ(std::get<FetchFailed>(bad).message, said);
+    EXPECT_EQ(fetch_release_text(client, server.url(path)).error(), said);
   }
 
   // A body that breaks off is an unreadable answer, not an unreachable host.
