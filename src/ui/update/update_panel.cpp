@@ -1,6 +1,7 @@
 // The update windows drawn in immediate mode over a dimmed backdrop, and the per-frame
 // driving of the updater service.
 #include "ui/update/update_panel.h"
+#include "ui/update/update_panel_for_tests.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

@@ -14,7 +14,6 @@
 
 namespace quodra::update {
 struct AppDescriptor;
-class Updater;
 }
 
 namespace quodra::ui {
@@ -39,12 +38,6 @@ struct IconImage {
 };
 /// Decodes the PNG picture of a program; none when it does not decode.
 using IconDecoder = std::function<std::optional<IconImage>(std::span<const std::uint8_t> png)>;
-
-enum class CheckResultChoice { None, Close, CheckAgain };
-/// Draws the check-result window of `updater`'s status for one frame, as the panel does
-/// but without the program's picture, and tells what the user chose: Close for the
-/// cross, OK, Escape or a click on the dimmed backdrop beside it.
-CheckResultChoice check_result_window(AppState& app, const update::Updater& updater, bool escape);
 
 /// Plugs the panel into the shell's interface commands and prompts; the panel lives as
 /// long as those services. `program` is the program kept up to date, `version_text` its

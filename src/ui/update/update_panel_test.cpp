@@ -5,6 +5,7 @@
 #include "engine/session/session.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/update/update_panel_for_tests.h"
 #include "update/app_descriptor.h"
 #include "update/updater.h"
 
