@@ -434,6 +434,8 @@ std::optional<ui::WindowRect> work_area_of(SDL_Window* w) {
   return ui::WindowRect{a->x, a->y, a->width, a->height};
 }
 
+bool window_focused(SDL_Window* w) { return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
 // The window goes without the system's frame in the ribbon workspace, where the
 // interface draws its own caption; it is still hidden, so it first shows as it will stay.
 std::shared_ptr<ui::WindowFrame> make_window_frame(SDL_Window* w, bool ribbon_workspace) {
@@ -445,7 +447,7 @@ std::shared_ptr<ui::WindowFrame> make_window_frame(SDL_Window* w, bool ribbon_wo
   frame->shell.rect = [w] { return std::optional<ui::WindowRect>(window_rect(w)); };
   frame->shell.work_area = [w] { return work_area_of(w); };
   frame->shell.maximized = [w] { return (SDL_GetWindowFlags(w) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0; };
-  frame->shell.focused = [w] { return (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0; };
+  frame->shell.focused = [w] { return window_focused(w); };
   return frame;
 }
 
@@ -461,8 +463,6 @@ void set_window_icon(SDL_Window* w) {
   SDL_SetWindowIcon(w, image);
   SDL_FreeSurface(image);
 }
-
-bool window_focused(SDL_Window* w) { return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 // The start's phases, for finding where its time goes (QUODRA_LOG=quodra::start=debug).
 void start_phase(std::string_view what) {
