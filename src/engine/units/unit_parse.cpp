@@ -81,6 +81,16 @@ double radians_of_turn_fraction(double value, double per_turn) {
   return q + r / half;
 }
 
+namespace {
+
+// Whether `radians` is what whole or typed `degrees` give, by either road an angle is
+// read by: the plain product with π/180 or the once-rounded conversion.
+bool is_degrees(double degrees, double radians) {
+  return degrees * kRadPerDeg == radians || radians_of_turn_fraction(degrees, 360) == radians;
+}
+
+}  // namespace
+
 double degrees_of_radians(double radians) {
   const double degrees = radians * kDegPerRad;
   if (!std::isfinite(degrees) || degrees == 0) return degrees;
@@ -89,16 +99,13 @@ double degrees_of_radians(double radians) {
   double typed = degrees;
   std::from_chars(buf, end, typed);
   if (typed == degrees) return degrees;
-  const bool reads_back = radians_of_turn_fraction(typed, 360) == radians || typed * kRadPerDeg == radians;
-  return reads_back ? typed : degrees;
+  return is_degrees(typed, radians) ? typed : degrees;
 }
 
 UnitDirection unit_direction(double radians) {
   const double c = std::cos(radians), s = std::sin(radians);
   const double degrees = std::round(radians * kDegPerRad);
-  if (!(std::abs(degrees) < 1e9) ||
-      (degrees * kRadPerDeg != radians && radians_of_turn_fraction(degrees, 360) != radians))
-    return {c, s};
+  if (!(std::abs(degrees) < 1e9) || !is_degrees(degrees, radians)) return {c, s};
   const long turn = std::lround(std::fmod(degrees, 360.0));
   const long d = turn < 0 ? turn + 360 : turn;
   if (d % 30 != 0 && d % 45 != 0) return {c, s};

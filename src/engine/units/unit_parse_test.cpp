@@ -107,11 +107,13 @@ TEST(UnitDirection, ExactAtThirtyAndFortyFiveDegreeMultiples) {
       {0, 1, 0},   {30, h, 0.5},  {45, q, q},   {60, 0.5, h},   {90, 0, 1},     {135, -q, q},
       {180, -1, 0}, {210, -h, -0.5}, {270, 0, -1}, {-30, h, -0.5}, {390, h, 0.5},  {-720, 1, 0},
   };
-  for (const Case& c : cases) {
-    const UnitDirection u = unit_direction(radians_of_turn_fraction(c.degrees, 360));
-    EXPECT_EQ(u.x, c.x) << c.degrees;
-    EXPECT_EQ(u.y, c.y) << c.degrees;
-  }
+  // Each angle as a typed angle is read and as a number of degrees times π/180.
+  for (const Case& c : cases)
+    for (double r : {radians_of_turn_fraction(c.degrees, 360), c.degrees * (std::numbers::pi / 180)}) {
+      const UnitDirection u = unit_direction(r);
+      EXPECT_EQ(u.x, c.x) << c.degrees << " as " << r;
+      EXPECT_EQ(u.y, c.y) << c.degrees << " as " << r;
+    }
   // Other angles are the plain cosine and sine.
   for (double r : {0.1, 1.0, radians_of_turn_fraction(10, 360), radians_of_turn_fraction(15, 360)}) {
     EXPECT_EQ(unit_direction(r).x, std::cos(r)) << r;
