@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/own_code_files.h"
 #include "engine/log/engine_log.h"
@@ -45,38 +46,13 @@ std::vector<std::string> lines_since(const Session& s, std::size_t mark) {
   return {s.history.begin() + static_cast<std::ptrdiff_t>(mark), s.history.end()};
 }
 
-std::optional<std::string> base64_decode(std::string_view in) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string out;
-  std::uint32_t acc = 0;
-  int bits = 0, pad = 0;
-  std::size_t count = 0;
-  for (char c : in) {
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-    ++count;
-    if (c == '=') {
-      ++pad;
-      continue;
-    }
-    if (pad) return std::nullopt;
-    int v = value(c);
-    if (v < 0) return std::nullopt;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
-  if (count % 4 != 0 || pad > 2) return std::nullopt;
-  return out;
+// Loaded file data may be wrapped in lines; its blanks and line breaks are not part of it.
+std::optional<std::string> decode_wrapped_base64(std::string_view in) {
+  std::string digits;
+  digits.reserve(in.size());
+  for (char c : in)
+    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') digits += c;
+  return engine::decode_base64(digits);
 }
 
 LispValue lisp_input_from_json(const nlohmann::json& j) {
@@ -200,7 +176,7 @@ std::expected<std::variant<LispFileText, std::string>, engine::CommandError> rea
   if (const std::string* text = str("text")) {
     file.source = *text;
   } else if (const std::string* data = str("data")) {
-    std::optional<std::string> bytes = base64_decode(*data);
+    std::optional<std::string> bytes = decode_wrapped_base64(*data);
     if (!bytes) return std::unexpected(CommandError::invalid_params("appload", "invalid base64"));
     file.source = base::utf8_lossy(*bytes);
   } else if (const std::string* path = str("path"); path && !base::trim_unicode(*path).empty()) {

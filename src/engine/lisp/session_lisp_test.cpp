@@ -514,8 +514,12 @@ TEST_F(Lisp, ApploadLoadsAndReportsNewCommands) {
             "invalid parameters for `appload`: `path`, or `name` with `data` (base64) or `text`, is required");
   EXPECT_EQ(call("appload", {{"path", "/nonexistent/a.lsp"}}).error().text(),
             "invalid parameters for `appload`: /nonexistent/a.lsp: can't read the file");
-  r = call("appload", {{"data", "KCsgMSAyKQ=="}});
-  EXPECT_EQ((*r)["value"], "3");
+  for (const char* data : {"KCsgMSAyKQ==", "KCsg\r\nMSAy\tKQ= =\n"}) {
+    r = call("appload", {{"data", data}});
+    ASSERT_TRUE(r.has_value()) << data;
+    EXPECT_EQ((*r)["value"], "3") << data;
+  }
+  EXPECT_EQ(call("appload", {{"data", "KCsgMS=AyKQ=="}}).error().text(), "invalid parameters for `appload`: invalid base64");
 }
 
 TEST_F(Lisp, ScriptsMixCommandsAndLisp) {
