@@ -263,7 +263,7 @@ TEST(PlotDevicePanel, TheStoredTableIsMarkedWhateverItsLetterCase) {
   auto app = new_app_state(engine::new_session());
   doc::PlotSettings s;
   s.plot_style_table = "monochrome.ctb";
-  const std::vector<std::string> tables{"acad.ctb", "Monochrome.ctb"};
+  const std::vector<std::string> tables{"office.ctb", "Monochrome.ctb"};
   std::optional<PlotFormChange> change;
   testing::PointerFrames f(*app);
   f.body = [&] {
@@ -278,7 +278,7 @@ TEST(PlotDevicePanel, TheStoredTableIsMarkedWhateverItsLetterCase) {
   const ObservedElement* listed = f.find("Monochrome.ctb", "item");
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->selected, true);
-  EXPECT_EQ(f.find("acad.ctb", "item")->selected, false);
+  EXPECT_EQ(f.find("office.ctb", "item")->selected, false);
   f.click(testing::element_centre(*listed));
   EXPECT_FALSE(change);
 }
