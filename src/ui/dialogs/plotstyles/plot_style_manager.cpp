@@ -376,6 +376,8 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
       }
       const std::optional<doc::PlotStyleTable> t =
           s.table.empty() ? std::nullopt : doc::find_plot_style_table(d, s.table);
+      // A name given in another letter case takes the table's own spelling, so the box marks it.
+      if (t) s.table = t->name;
       const bool own = t && std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) {
                          return base::ascii_iequal(o.name, t->name);
                        });

@@ -206,7 +206,7 @@ TEST(PlotStyleManager, OpenedToEditATableReturnsToItsDialog) {
     EXPECT_FALSE(keep_open);
   };
   f.build();
-  open_plot_style_manager_at(ui, "b.ctb", "plot");
+  open_plot_style_manager_at(ui, "B.CTB", "plot");  // a layout may store it in another letter case
   f.build();
   EXPECT_EQ(chosen_table(f), "b.ctb");
   close();
