@@ -362,6 +362,7 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
     observe_current_window(app.control, title, "dialog");
     if (!slot || !slot->drawing) {
       ImGui::TextUnformatted(tr("Open a drawing first."));
+      observe_last_item(app.control, tr_string("Open a drawing first."), "text");
     } else {
       const doc::Drawing& d = *slot->drawing;
       const std::vector<std::string> names = doc::plot_style_table_names(d);

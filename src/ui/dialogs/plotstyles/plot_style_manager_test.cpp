@@ -180,7 +180,9 @@ TEST(PlotStyleManager, WithoutADrawingOnlyTheNoticeShows) {
   f.body = [&] { show_plot_style_manager(*app, ui, keep_open); };
   f.build();
   f.build();
-  for (const ObservedElement& e : f.app.control.observed) EXPECT_EQ(e.role, "dialog") << e.label << " " << e.role;
+  ASSERT_EQ(f.app.control.observed.size(), 2u);
+  EXPECT_TRUE(f.find("Plot Style Manager", "dialog"));
+  EXPECT_TRUE(f.find("Open a drawing first.", "text"));
   EXPECT_TRUE(keep_open);
 }
 
