@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -23,6 +22,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/exchange/exchange_front_ends.h"
 #include "ui/dialogs/plotstyles/plot_style_manager.h"
 #include "ui/dialogs/plot/plot_device_panel.h"
 #include "ui/dialogs/plot/plot_form.h"
@@ -283,14 +283,9 @@ void stop_plot_run(AppState& app) {
 
 }  // namespace
 
-std::string default_plot_base_name() { return "Drawing"; }
-
 std::string plot_file_suggestion(const AppState& app, const std::string& target, const std::string& extension) {
-  std::string stem;
-  if (const engine::DocumentSlot* doc = app.session.current_document(); doc && doc->path)
-    stem = std::filesystem::path(*doc->path).stem().string();
-  if (stem.empty()) stem = default_plot_base_name();
-  return fmt::format("{}-{}.{}", stem, target, extension);
+  const engine::DocumentSlot* doc = app.session.current_document();
+  return fmt::format("{}-{}.{}", exchange_file_stem(doc ? doc->path : std::nullopt), target, extension);
 }
 
 namespace {
