@@ -253,10 +253,13 @@ TEST(DrawingVersion, ParsesAcadverCodes) {
 }
 
 TEST(DrawingVersion, ParsesTypedVersions) {
-  struct Case { const char* text; std::uint8_t index; };
-  for (const Case& c : {Case{"R2018", 5}, {"r2013", 4}, {"2007", 2}, {"ac1027", 4}, {"R2000", 0},
-                        {"R AC1015", 255}, {"2019", 255}, {"18", 255}, {"", 255}, {"AC1009", 255}})
+  struct Case { const char* text; std::uint8_t index; const char* year; };
+  for (const Case& c : {Case{"R2018", 5, "2018"}, {"r2013", 4, "2013"}, {"2007", 2, "2007"}, {" ac1027 ", 4, "2013"},
+                        {"R2000", 0, "2000"}, {"R AC1015", 255, ""}, {"2019", 255, ""}, {"18", 255, ""}, {"", 255, ""},
+                        {"AC1009", 255, ""}}) {
     EXPECT_EQ(version_index_from_text(c.text), c.index) << c.text;
+    EXPECT_EQ(version_year_of(c.text), c.year) << c.text;
+  }
   std::string year;
   drawing_version_year(DrawingVersion::R2010, year);
   EXPECT_EQ(year, "2010");

@@ -57,6 +57,13 @@ void drawing_version_year(DrawingVersion version, std::string& out) {
   out += kYears.at(std::size_t(version));
 }
 
+std::string version_year_of(std::string_view text) {
+  const std::uint8_t index = version_index_from_text(text);
+  std::string year;
+  if (index != kUnknownVersion) drawing_version_year(DrawingVersion(index), year);
+  return year;
+}
+
 std::string_view drawing_version_acadver(DrawingVersion version) { return kAcadVer.at(std::size_t(version)); }
 
 }  // namespace quodra::dxf

@@ -23,6 +23,10 @@ std::uint8_t version_index_from_text(std::string_view text);
 /// Writes the version's four-character year ("2000" ... "2018") to out.
 void drawing_version_year(DrawingVersion version, std::string& out);
 
+/// The year of a version typed by a user or stored in settings ("AC1027" is "2013"),
+/// empty for one it does not name.
+std::string version_year_of(std::string_view text);
+
 /// The $ACADVER code of a version ("AC1015" ... "AC1032").
 std::string_view drawing_version_acadver(DrawingVersion version);
 

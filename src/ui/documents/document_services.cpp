@@ -176,9 +176,7 @@ void answer_save_as(AppState& app, Wiring& w, const std::optional<std::string>& 
     // A drawing's first file is written in the default version; later saves keep theirs.
     const engine::DocumentSlot* doc = app.session.current_document();
     if (doc && !doc->path) {
-      std::string year;
-      if (const std::uint8_t v = dxf::version_index_from_text(w.settings->save_version); v != dxf::kUnknownVersion)
-        dxf::drawing_version_year(static_cast<dxf::DrawingVersion>(v), year);
+      const std::string year = dxf::version_year_of(w.settings->save_version);
       if (!year.empty()) args["version"] = year;
     }
     auto saved = host.save_drawing("saveas", args);

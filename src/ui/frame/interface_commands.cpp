@@ -49,8 +49,6 @@ UiCommandAnswer done_value(Json value) { return {Answered::Done, {}, base::JsonV
 UiCommandAnswer done_null() { return {Answered::Done, {}, {}}; }
 UiCommandAnswer failed(std::string text) { return {Answered::Error, std::move(text), {}}; }
 
-constexpr std::array<std::string_view, 6> kSaveYears = {"2000", "2004", "2007", "2010", "2013", "2018"};
-
 const std::string* text_param(const Json& params, const char* key) {
   if (!params.is_object()) return nullptr;
   auto it = params.find(key);
@@ -95,10 +93,8 @@ UiCommandAnswer set_save_format(AppState& app, UiState& ui, SaveFormat format) {
 }
 
 UiCommandAnswer set_save_version(AppState& app, UiState& ui, std::string_view text) {
-  const std::uint8_t index = dxf::version_index_from_text(text);
-  std::string year;
-  if (index != dxf::kUnknownVersion) dxf::drawing_version_year(static_cast<dxf::DrawingVersion>(index), year);
-  if (std::find(kSaveYears.begin(), kSaveYears.end(), year) == kSaveYears.end())
+  const std::string year = dxf::version_year_of(text);
+  if (year.empty())
     return failed(fmt::format("unknown version \"{}\" (2000, 2004, 2007, 2010, 2013 or 2018)", base::first_chars(text, 40)));
   ui.save_version = year;
   log_line(app, fmt::format("New drawings will be saved as version {}", year));

@@ -115,10 +115,8 @@ std::expected<OptionKey, std::string> parse_option_key(std::string_view key, con
   if (key == "workspace") return choice(c.workspace, workspace_kind_from_name, "workspace must be ribbon or toolsets");
   if (key == "saveVersion") {
     const std::string text = value.is_string() ? value.get<std::string>() : base::json_text(value);
-    const std::uint8_t index = dxf::version_index_from_text(base::trim_unicode(text));
-    std::string year;
-    if (index != dxf::kUnknownVersion) dxf::drawing_version_year(static_cast<dxf::DrawingVersion>(index), year);
-    if (year.size() != 4) return refuse("saveVersion must be 2000, 2004, 2007, 2010, 2013 or 2018");
+    std::string year = dxf::version_year_of(text);
+    if (year.empty()) return refuse("saveVersion must be 2000, 2004, 2007, 2010, 2013 or 2018");
     c.save_version = std::move(year);
     return taken;
   }

@@ -129,11 +129,7 @@ std::optional<std::string> load_ui_state(UiState& ui, AppPrefs& app, std::string
     if (const std::string* f = text_member(doc, "saveFormat"))
       if (auto format = save_format_from_name(*f)) ui.save_format = *format;
   if (const std::string* v = text_member(doc, "saveVersion")) {
-    const std::uint8_t index = dxf::version_index_from_text(*v);
-    if (index != dxf::kUnknownVersion) {
-      ui.save_version.clear();
-      dxf::drawing_version_year(static_cast<dxf::DrawingVersion>(index), ui.save_version);
-    }
+    if (std::string year = dxf::version_year_of(*v); !year.empty()) ui.save_version = std::move(year);
   }
   if (auto it = doc.find("recentFiles"); it != doc.end() && it->is_array()) {
     ui.recent_files.clear();

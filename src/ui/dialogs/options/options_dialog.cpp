@@ -325,12 +325,8 @@ void display_page(OptPage& p) {
 // The year a stored save version names ("AC1027" is 2013); one that names none of the
 // six shows as 2018.
 std::string save_version_year(std::string_view stored) {
-  const std::uint8_t index = dxf::version_index_from_text(stored);
-  std::string year;
-  dxf::drawing_version_year(index == dxf::kUnknownVersion ? dxf::DrawingVersion::R2018
-                                                          : static_cast<dxf::DrawingVersion>(index),
-                            year);
-  return year;
+  const std::string year = dxf::version_year_of(stored);
+  return year.empty() ? std::string("2018") : year;
 }
 
 void files_page(OptPage& p) {
