@@ -64,7 +64,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"publish", show_publish_window},
       DialogEntry{"stylesmanager", show_plot_style_manager},
       DialogEntry{"plotstyle", show_current_plot_style},
-      DialogEntry{"options", show_options_dialog},
+      DialogEntry{"options", show_options_dialog, true},
       DialogEntry{"block", show_block_definition},
       DialogEntry{"attdef", show_attdef_dialog},
       DialogEntry{"battorder", show_attribute_order_dialog},
@@ -93,10 +93,11 @@ std::span<const LiveTool> live_tools() {
 
 namespace {
 
-// A name is its entry's, exactly. Options alone also takes "options:" and a page, and
-// reads the page from the whole name; "units:x" is no name of Drawing Units.
+// A name is its entry's, exactly, or, for an entry that takes a page, the entry's name,
+// a colon and the page; "units:x" is no name of Drawing Units.
 bool dialog_entry_takes(const DialogEntry& e, std::string_view name) {
-  return name == e.name || (e.name == "options" && name.starts_with("options:"));
+  return name == e.name ||
+         (e.takes_page && name.size() > e.name.size() && name.starts_with(e.name) && name[e.name.size()] == ':');
 }
 
 // The top-level windows Begin made since the frame's count of windows stood at `first`:

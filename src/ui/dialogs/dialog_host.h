@@ -25,8 +25,10 @@ using DialogBody = void (*)(AppState& app, UiState& ui, bool& keep_open);
 using LiveTool = void (*)(AppState& app, UiState& ui);
 
 struct DialogEntry {
-  std::string_view name;  ///< exact, case-sensitive; "NAME:more" is NAME's too
+  std::string_view name;  ///< exact, case-sensitive
   DialogBody body = nullptr;
+  /// Also takes "NAME:" and a page after it, which the body reads from the whole name.
+  bool takes_page = false;
 };
 
 /// The dialogs and always-live tools of the program.

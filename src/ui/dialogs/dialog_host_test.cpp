@@ -23,7 +23,7 @@ void hands_on(AppState&, UiState& ui, bool& keep_open) {
 }
 
 constexpr LiveTool kTools[] = {live};
-constexpr DialogEntry kDialogs[] = {{"stays", stays}, {"closes", closes}, {"first", hands_on}, {"options", stays}};
+constexpr DialogEntry kDialogs[] = {{"stays", stays}, {"closes", closes}, {"first", hands_on}, {"paged", stays, true}};
 
 TEST(DialogHost, DispatchesByExactNameAndClearsWhatClosed) {
   testing::HeadlessFrame frame;
@@ -38,12 +38,13 @@ TEST(DialogHost, DispatchesByExactNameAndClearsWhatClosed) {
       {"closes", std::nullopt, 0},
       {"first", "second", 0},       // a follow-up dialog keeps its name
       {"Stays", std::nullopt, 0},   // names are case-sensitive; an unknown one is cleared
-      {"stays:page", std::nullopt, 0},  // only Options takes a page after a colon
+      {"stays:page", std::nullopt, 0},  // only an entry that takes a page has one after a colon
       {"stays:", std::nullopt, 0},
-      {"options", "options", 1},
-      {"options:display", "options:display", 1},
-      {"options:", "options:", 1},
-      {"optionsdisplay", std::nullopt, 0},
+      {"paged", "paged", 1},
+      {"paged:display", "paged:display", 1},
+      {"paged:", "paged:", 1},
+      {"pageddisplay", std::nullopt, 0},
+      {"pagedx:y", std::nullopt, 0},
   };
   for (const Case& c : cases) {
     UiState ui;
