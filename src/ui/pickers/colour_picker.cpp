@@ -32,14 +32,6 @@ doc::Rgb display_rgb(const doc::Color& c) {
   return doc::color_to_rgb(c, white, white);
 }
 
-// The edited triple is kept packed as 0xRRGGBB; -1 marks it absent.
-constexpr int kNoTriple = -1;
-int pack(doc::Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
-doc::Rgb unpack(int v) {
-  return {static_cast<std::uint8_t>((v >> 16) & 0xff), static_cast<std::uint8_t>((v >> 8) & 0xff),
-          static_cast<std::uint8_t>(v & 0xff)};
-}
-
 std::uint8_t byte_of(float f) {
   const float x = std::floor(f * 255.0f + 0.5f);
   return static_cast<std::uint8_t>(x < 0 ? 0 : x > 255 ? 255 : x);
@@ -58,6 +50,12 @@ void hsv_chooser(doc::Rgb& rgb) {
 }
 
 }  // namespace
+
+int pack_rgb(doc::Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
+doc::Rgb unpack_rgb(int v) {
+  return {static_cast<std::uint8_t>((v >> 16) & 0xff), static_cast<std::uint8_t>((v >> 8) & 0xff),
+          static_cast<std::uint8_t>(v & 0xff)};
+}
 
 float index_swatch_frame_width(const doc::Color& current, std::uint8_t index, bool hovered) {
   if (const auto* i = std::get_if<doc::Color::Index>(&current.v); i && i->value == index) return 2;
@@ -165,15 +163,15 @@ std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Colo
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
   } else {
-    const int kept = storage->GetInt(rgb_key, kNoTriple);
-    doc::Rgb rgb = kept == kNoTriple ? display_rgb(current) : unpack(kept);
+    const int kept = storage->GetInt(rgb_key, kNoPackedRgb);
+    doc::Rgb rgb = kept == kNoPackedRgb ? display_rgb(current) : unpack_rgb(kept);
     hsv_chooser(rgb);
     rgb_fields(rgb);
-    storage->SetInt(rgb_key, pack(rgb));
+    storage->SetInt(rgb_key, pack_rgb(rgb));
     if (editing) *editing = rgb;
     if (gui::Button(tr("Apply true color"))) {
       result = doc::Color::rgb(rgb.r, rgb.g, rgb.b);
-      storage->SetInt(rgb_key, kNoTriple);
+      storage->SetInt(rgb_key, kNoPackedRgb);
     }
   }
   ImGui::PopID();

@@ -15,6 +15,12 @@ namespace quodra::ui {
 /// The colour a picker's pieces chose in this frame, or nothing.
 using ColorResult = std::optional<doc::Color>;
 
+/// A colour being edited is kept in the toolkit's per-window storage packed as 0xRRGGBB;
+/// kNoPackedRgb marks none kept.
+inline constexpr int kNoPackedRgb = -1;
+int pack_rgb(doc::Rgb c);
+doc::Rgb unpack_rgb(int v);
+
 /// The index grid: ten rows of 24 cells, row offset r holding 10 + r, 20 + r … 240 + r.
 /// The rows stand even offsets first, so the upper half holds the indices ending in an
 /// even digit; together they show 10 to 249 once.

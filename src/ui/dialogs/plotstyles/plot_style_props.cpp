@@ -37,12 +37,6 @@ using Json = nlohmann::json;
 constexpr float kPropsFieldWidth = 260;
 constexpr float kPropsChoiceWidth = 200;
 constexpr int kNoScreening = INT_MIN;
-constexpr int kNoColor = -1;
-
-int props_pack(doc::Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
-doc::Rgb props_unpack(int v) {
-  return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-}
 
 // The edit buffers of the committed fields, kept only while a field holds the focus.
 std::unordered_map<ImGuiID, std::string>& committed_field_buffers() {
@@ -285,8 +279,8 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   ImGui::PushID("pstyle_color");
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID("temp");
-  const int kept = storage->GetInt(key, kNoColor);
-  doc::Rgb color = kept == kNoColor ? *own : props_unpack(kept);
+  const int kept = storage->GetInt(key, kNoPackedRgb);
+  doc::Rgb color = kept == kNoPackedRgb ? *own : unpack_rgb(kept);
   const ImVec4 shown(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f);
   if (gui::ColorButton("##button", shown, ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoTooltip,
                        ImVec2(48, ImGui::GetFrameHeight())))
@@ -308,9 +302,9 @@ void plot_style_color_cell(const PlotStyleCells& c) {
     ImGui::EndPopup();
   }
   if (open) {
-    storage->SetInt(key, props_pack(color));
-  } else if (kept != kNoColor) {
-    storage->SetInt(key, kNoColor);
+    storage->SetInt(key, pack_rgb(color));
+  } else if (kept != kNoPackedRgb) {
+    storage->SetInt(key, kNoPackedRgb);
     if (!(color == *own) || mixed) c.edit("color", plot_style_color_text(color));
   }
   ImGui::PopID();
