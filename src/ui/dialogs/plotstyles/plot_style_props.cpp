@@ -211,7 +211,7 @@ void PlotStyleCells::edit(std::string_view field, const Json& value) const {
 }
 
 std::optional<std::string> committed_text_field(AppState& app, std::string_view id, std::string_view current,
-                                                std::string_view hint, std::string_view label, bool enter_only) {
+                                                std::string_view hint, std::string_view label) {
   const std::uint64_t label_id = text_id_here(label);
   ImGui::PushID(id.data(), id.data() + id.size());
   const ImGuiID key = ImGui::GetID("te");
@@ -224,14 +224,12 @@ std::optional<std::string> committed_text_field(AppState& app, std::string_view 
   ImGui::PopID();
   observe_last_item(app.control, std::string(label), "textbox");
   observe_labelled_by(app.control, label_id);
-  const bool entered = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
   if (ImGui::IsItemActive()) {
     buffers[key] = text;
     return std::nullopt;
   }
   if (kept != buffers.end()) buffers.erase(kept);
-  if (!ImGui::IsItemDeactivated() || text == current || (enter_only && !entered)) return std::nullopt;
+  if (!ImGui::IsItemDeactivated() || text == current) return std::nullopt;
   return text;
 }
 

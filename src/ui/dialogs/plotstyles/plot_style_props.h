@@ -82,11 +82,9 @@ void plot_style_refusal_line(AppState& app, const std::optional<PlotStyleRefusal
 
 /// A one-line field 260 points wide showing `current`, named by its row's `label`; the
 /// edit lives under `id` while the field holds the keyboard focus. Returns the text when
-/// the field is left (with `enter_only`, only by Enter) after an edit that changed it,
-/// byte for byte.
+/// the field is left after an edit that changed it, byte for byte.
 std::optional<std::string> committed_text_field(AppState& app, std::string_view id, std::string_view current,
-                                                std::string_view hint, std::string_view label,
-                                                bool enter_only = false);
+                                                std::string_view hint, std::string_view label);
 
 /// What the cells of one frame work on: the picked styles in table order (at least one),
 /// the table's name and the edit slot, which a later edit replaces.

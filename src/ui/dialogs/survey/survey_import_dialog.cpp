@@ -8,7 +8,6 @@
 #include <fstream>
 #include <system_error>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
@@ -18,7 +17,6 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
-#include "survey/point_file.h"
 #include "ui/dialogs/survey/survey_export_dialog.h"
 #include "ui/dialogs/survey/survey_symbols_dialog.h"
 #include "ui/documents/file_dialogs.h"

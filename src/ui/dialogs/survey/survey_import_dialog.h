@@ -6,10 +6,8 @@
 
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/json_value.h"
 #include "ui/dialogs/survey/survey_dialogs.h"
