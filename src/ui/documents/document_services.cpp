@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -58,9 +59,8 @@ struct Wiring {
   bool file_prompt_handled = false;
   std::string file_prompt_command;  ///< the command whose prompt the dialog answers
   bool recovery_open = false;
-  /// The frame whose Escape dismissed the notice of failed opens: the LISP question
-  /// shown next in that frame must not take the same key as its answer.
-  int escape_taken_frame = -1;
+  /// Escape reached the LISP question: it answers "Don't Load" when next drawn.
+  bool lisp_escaped = false;
   // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
 };
@@ -524,8 +524,10 @@ void lisp_load_question(AppState& app, Wiring& w) {
   // The save prompts and notices, the notice of failed opens and the recovery notice go
   // first.
   if (w.docs.lisp_loads_waiting.empty() || w.docs.close_flow || w.docs.save_loss_prompt || app.save_failure_text ||
-      !w.docs.open_failures.texts.empty() || w.recovery_open)
+      !w.docs.open_failures.texts.empty() || w.recovery_open) {
+    w.lisp_escaped = false;
     return drop_modal_dialog(kQuestion);
+  }
   const std::filesystem::path path(w.docs.lisp_loads_waiting.front().first);
   const std::string name = base::utf8_lossy(path.filename().string());
   const PromptLayout layout = lisp_load_layout(name.empty() ? base::utf8_lossy(path.string()) : name,
@@ -535,9 +537,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
     observe_current_window(app.control, "Load LISP file?", "dialog");
     const std::optional<RowAnswer> row = draw_prompt_body(app, layout);
     if (row == RowAnswer::Load) answer = true;
-    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) &&
-                        w.escape_taken_frame != ImGui::GetFrameCount();
-    if (row == RowAnswer::DontLoad || escape) answer = false;
+    if (row == RowAnswer::DontLoad || std::exchange(w.lisp_escaped, false)) answer = false;
     end_modal_dialog(answer.has_value());
   }
   if (answer) {
@@ -627,21 +627,27 @@ void install_document_services(AppState& app, UiState* settings,
   // The notice of drawings that could not be opened goes with Escape (or its one button),
   // unless the close prompt, which takes Escape itself, is up. Enter does not answer it.
   s.notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
-    if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, false)) {
+    if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, false))
       w->docs.open_failures = OpenFailures{};
-      w->escape_taken_frame = ImGui::GetFrameCount();
-    }
   };
-  // The notice of failed opens is itself a modal prompt: while it is the one shown, Escape
-  // answers it before the pop-ups' Escape or the command line take it.
+  // The notice of failed opens and the LISP question are modal prompts: while one is the
+  // one shown, Escape answers it (the question with "Don't Load") before the pop-ups'
+  // Escape or the command line take it.
   s.modal_notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
     const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
-    if (w->docs.open_failures.texts.empty() || w->docs.close_flow || w->docs.save_loss_prompt || !modal ||
-        !std::string_view(modal->Name).ends_with("###cc_open_failed") || !take_dismiss_keys(keys, false))
-      return false;
-    w->docs.open_failures = OpenFailures{};
-    w->escape_taken_frame = ImGui::GetFrameCount();
-    return true;
+    if (!modal || w->docs.close_flow || w->docs.save_loss_prompt) return false;
+    const std::string_view name(modal->Name);
+    if (!w->docs.open_failures.texts.empty() && name.ends_with("###cc_open_failed")) {
+      if (!take_dismiss_keys(keys, false)) return false;
+      w->docs.open_failures = OpenFailures{};
+      return true;
+    }
+    if (!w->docs.lisp_loads_waiting.empty() && name.ends_with("###cc_lisp_load")) {
+      if (!take_dismiss_keys(keys, false)) return false;
+      w->lisp_escaped = true;
+      return true;
+    }
+    return false;
   };
   s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue& params) {
     return answer_ui_command(a, *w, id, params.get());
