@@ -148,7 +148,6 @@ bool prepare_block_editor_dialog(AppState& app, std::string_view name) {
     if (!listed_match(names, initial)) initial = names.front();
     dialogs.block_name_input = initial;
     dialogs.block_dialog_error.reset();
-    dialogs.block_preview_cache.reset();
     dialogs.bedit_save_prompt = false;
     return true;
   }
