@@ -46,7 +46,7 @@ void assistant_settings_menu(AppState& app, const AssistantMenuSettings& setting
     ImGui::CloseCurrentPopup();
   }
   ImGui::Separator();
-  if (menu_entry(app, "Turn off Scrivel", !settings.not_on)) {
+  if (menu_entry(app, "Turn off Scrivel", settings.on)) {
     actions.push_back(panel_action::TurnOff{});
     ImGui::CloseCurrentPopup();
   }

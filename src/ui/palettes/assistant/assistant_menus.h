@@ -16,7 +16,6 @@
 namespace quodra::ui {
 
 struct AppState;
-enum class AssistantConsent : std::uint8_t;
 
 namespace panel_action {
 struct OpenAccount {};
@@ -33,7 +32,7 @@ inline constexpr std::uint32_t kFewestSteps = 5, kMostSteps = 60;
 /// running turn does not hold it back, since turning off stops that turn first.
 struct AssistantMenuSettings {
   std::uint32_t steps = 25;
-  std::optional<AssistantConsent> not_on;  // the switch's value when it is not on
+  bool on = true;  // the assistant's switch
 };
 
 /// "Steps per instruction" and a whole-number drag value from 5 to 60.

@@ -122,14 +122,14 @@ TEST(AssistantSettingsMenu, StepsAreKeptInRangeAndTurningOffStopsTheRunningTurn)
 TEST(AssistantSettingsMenu, TurningOffIsOfferedWhileTheSwitchIsOn) {
   auto app = new_app_state(engine::new_session());
   testing::PointerFrames ui(*app);
-  AssistantMenuSettings settings{25, std::nullopt};
+  AssistantMenuSettings settings{25, true};
   std::vector<AssistantPanelAction> actions;
   ui.body = [&] { assistant_settings_menu(*app, settings, actions); };
   ui.build();
   const ObservedElement* entry = ui.find("Turn off Scrivel", "menuitem");
   ASSERT_TRUE(entry);
   EXPECT_TRUE(entry->enabled);
-  settings.not_on = AssistantConsent::Declined;
+  settings.on = false;
   ui.build();
   entry = ui.find("Turn off Scrivel", "menuitem");
   ASSERT_TRUE(entry);

@@ -309,9 +309,8 @@ void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs&
   ImGui::SetNextWindowPos(under, ImGuiCond_Always, {1, 0});
   if (ImGui::BeginPopup("vt-assistant-settings-menu")) {
     observe_current_window(app.control, "Scrivel settings", "menu");
-    const AssistantMenuSettings settings{
-        prefs.assistant_step_limit,
-        prefs.assistant_consent == AssistantConsent::On ? std::nullopt : std::optional(prefs.assistant_consent)};
+    const AssistantMenuSettings settings{prefs.assistant_step_limit,
+                                         prefs.assistant_consent == AssistantConsent::On};
     assistant_settings_menu(app, settings, state.panel_actions);
     ImGui::EndPopup();
   }
