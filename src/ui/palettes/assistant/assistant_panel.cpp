@@ -436,11 +436,7 @@ void pending_picture_strip(AppState& app, AssistantPanelState& state) {
     const std::string caption = tr_fill("about {n} tokens", {{"n", format_grouped_number(picture_tokens(pending[i]))}});
     if (i > 0) {
       // The chips wrap to a new row where the next one would not fit.
-      const ImVec2 text = ImGui::CalcTextSize(caption.c_str());
-      const float scale = kTextSmallSize / kTextBodySize;
-      const float width = picture_chip_size(text.x * scale, text.y * scale,
-                                            thumbnail_size(pending[i].width, pending[i].height, 32).first)
-                              .first;
+      const float width = pending_chip_layout(pending[i], caption).w;
       ImGui::SameLine();
       if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
     }

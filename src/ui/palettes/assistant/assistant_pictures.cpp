@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "engine/session/session.h"
 #include "ui/documents/file_dialogs.h"
@@ -191,14 +192,22 @@ std::pair<float, float> picture_chip_size(float label_width, float label_height,
   return {label_width + preview_width + 30, std::max(label_height, kChipThumbnail) + 8};
 }
 
+PendingChipLayout pending_chip_layout(const assistant::AssistantPicture& picture, const std::string& caption) {
+  const float scale = kTextSmallSize / kTextBodySize;
+  const ImVec2 text = ImGui::CalcTextSize(caption.c_str());
+  PendingChipLayout l;
+  l.label_w = text.x * scale;
+  l.label_h = text.y * scale;
+  std::tie(l.preview_w, l.preview_h) = thumbnail_size(picture.width, picture.height, kChipThumbnail);
+  std::tie(l.w, l.h) = picture_chip_size(l.label_w, l.label_h, l.preview_w);
+  return l;
+}
+
 bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
                           const std::string& caption, std::size_t index) {
   constexpr float kMargin = 4, kRemoveSide = 14;
   const float scale = kTextSmallSize / kTextBodySize;
-  const ImVec2 text = ImGui::CalcTextSize(caption.c_str());
-  const float label_w = text.x * scale, label_h = text.y * scale;
-  const auto [preview_w, preview_h] = thumbnail_size(picture.width, picture.height, kChipThumbnail);
-  const auto [chip_w, chip_h] = picture_chip_size(label_w, label_h, preview_w);
+  const auto [label_w, label_h, preview_w, preview_h, chip_w, chip_h] = pending_chip_layout(picture, caption);
   const float inner_h = chip_h - 2 * kMargin;
 
   ImGui::PushID(static_cast<int>(index));

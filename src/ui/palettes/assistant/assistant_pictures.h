@@ -109,6 +109,12 @@ void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant
 /// a 4-point margin all round, the preview, a 2-point gap, the label, a 6-point gap and
 /// the 14-point remove button, at least the 32-point preview box high.
 std::pair<float, float> picture_chip_size(float label_width, float label_height, float preview_width);
+/// Where a pending picture's chip puts its label and preview, and its whole size, for
+/// `caption` in the small text of the current font.
+struct PendingChipLayout {
+  float label_w = 0, label_h = 0, preview_w = 0, preview_h = 0, w = 0, h = 0;
+};
+PendingChipLayout pending_chip_layout(const assistant::AssistantPicture& picture, const std::string& caption);
 /// A pending picture's chip: a framed thumbnail, `caption` and a remove button; true when
 /// the remove button was clicked.
 bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
