@@ -69,12 +69,12 @@ constexpr double kPiLo = 1.2246467991473532e-16;
 
 }  // namespace
 
-double radians_of_turn_fraction(double value, double per_turn) {
-  // value × π ÷ (per_turn / 2) in double-double: the product's rounding error is kept
-  // by the fused multiply-add, and so is the quotient's remainder.
-  const double half = per_turn / 2;
-  const double hi = value * kPiHi;
-  const double lo = std::fma(value, kPiHi, -hi) + value * kPiLo;
+double radians_of_degrees(double degrees) {
+  // degrees × π ÷ 180 in double-double: the product's rounding error is kept by the
+  // fused multiply-add, and so is the quotient's remainder.
+  constexpr double half = 180;
+  const double hi = degrees * kPiHi;
+  const double lo = std::fma(degrees, kPiHi, -hi) + degrees * kPiLo;
   if (!std::isfinite(hi)) return hi;
   const double q = hi / half;
   const double r = std::fma(-q, half, hi) + lo;
@@ -86,7 +86,7 @@ namespace {
 // Whether `radians` is what whole or typed `degrees` give, by either road an angle is
 // read by: the plain product with π/180 or the once-rounded conversion.
 bool is_degrees(double degrees, double radians) {
-  return degrees * kRadPerDeg == radians || radians_of_turn_fraction(degrees, 360) == radians;
+  return degrees * kRadPerDeg == radians || radians_of_degrees(degrees) == radians;
 }
 
 }  // namespace

@@ -29,10 +29,9 @@ std::optional<double> parse_fraction(std::string_view text);
 /// seconds must lie in 0..60.
 std::optional<double> parse_dms(std::string_view text);
 
-/// Radians of `value` in a unit of which `per_turn` make a full turn (360 for degrees,
-/// 400 for grads): the double nearest the exact value, where a plain product with a
-/// rounded π/180 may land a step away.
-double radians_of_turn_fraction(double value, double per_turn);
+/// Radians of `degrees`: the double nearest the exact value, where a plain product with
+/// a rounded π/180 may land a step away.
+double radians_of_degrees(double degrees);
 
 /// Degrees of a stored angle for showing: the plain product with 180/π, unless a
 /// decimal of 15 significant digits lies within its rounding and reads back (as a typed

@@ -92,12 +92,12 @@ TEST(ParseAngle, DegreesAndGradsAreMultipliedByARoundedPiOver180) {
 
 TEST(DegreesOfRadians, ShowsTheDegreesThatReadBackAsTheSameRadians) {
   // 30 read as a typed angle and as a number of degrees: a step apart, both shown as 30.
-  EXPECT_EQ(degrees_of_radians(radians_of_turn_fraction(30, 360)), 30.0);
+  EXPECT_EQ(degrees_of_radians(radians_of_degrees(30)), 30.0);
   EXPECT_EQ(degrees_of_radians(30 * (std::numbers::pi / 180)), 30.0);
   for (double d : {0.0, 45.0, 90.0, 123.456, 359.9, -30.0, 1e-9})
-    EXPECT_EQ(degrees_of_radians(radians_of_turn_fraction(d, 360)), d) << d;
+    EXPECT_EQ(degrees_of_radians(radians_of_degrees(d)), d) << d;
   // An angle no typed decimal gives keeps its plain product.
-  for (double r : {1.0, 0.1, std::nextafter(radians_of_turn_fraction(30, 360), 1.0)})
+  for (double r : {1.0, 0.1, std::nextafter(radians_of_degrees(30), 1.0)})
     EXPECT_EQ(degrees_of_radians(r), r * (180 / std::numbers::pi)) << r;
 }
 
@@ -109,13 +109,13 @@ TEST(UnitDirection, ExactAtThirtyAndFortyFiveDegreeMultiples) {
   };
   // Each angle as a typed angle is read and as a number of degrees times π/180.
   for (const Case& c : cases)
-    for (double r : {radians_of_turn_fraction(c.degrees, 360), c.degrees * (std::numbers::pi / 180)}) {
+    for (double r : {radians_of_degrees(c.degrees), c.degrees * (std::numbers::pi / 180)}) {
       const UnitDirection u = unit_direction(r);
       EXPECT_EQ(u.x, c.x) << c.degrees << " as " << r;
       EXPECT_EQ(u.y, c.y) << c.degrees << " as " << r;
     }
   // Other angles are the plain cosine and sine.
-  for (double r : {0.1, 1.0, radians_of_turn_fraction(10, 360), radians_of_turn_fraction(15, 360)}) {
+  for (double r : {0.1, 1.0, radians_of_degrees(10), radians_of_degrees(15)}) {
     EXPECT_EQ(unit_direction(r).x, std::cos(r)) << r;
     EXPECT_EQ(unit_direction(r).y, std::sin(r)) << r;
   }
