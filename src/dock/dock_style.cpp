@@ -31,6 +31,8 @@ DockStyle default_dock_style(const DockThemeColors& theme) {
   std::copy(std::begin(theme.further), std::end(theme.further), std::begin(s.further));
   std::copy(std::begin(theme.strokes), std::end(theme.strokes), std::begin(s.strokes));
   s.blocked_overlay = scale_color(theme.base, 0.6f);
+  s.window_fill = theme.window_fill;
+  s.window_stroke = theme.window_stroke;
   return s;
 }
 
@@ -38,7 +40,8 @@ bool dock_style_valid(const DockStyle& s) {
   if (!positive_size_ok(s.font.size) || !positive_size_ok(s.tab_bar_height) || !positive_size_ok(s.metrics[2]))
     return false;
   for (float v : {s.separator_thickness, s.min_panel_extent, s.tab_header_reserve, s.min_tab_width,
-                  s.column_bar_height, s.iconic_min_width, s.iconic_max_width, s.strokes[0].width, s.strokes[1].width})
+                  s.column_bar_height, s.iconic_min_width, s.iconic_max_width, s.strokes[0].width, s.strokes[1].width,
+                  s.window_stroke.width})
     if (!size_ok(v)) return false;
   for (float v : s.metrics)
     if (!size_ok(v)) return false;

@@ -38,6 +38,8 @@ struct DockThemeColors {
   DockColor native_window_fill;
   DockColor further[5];
   DockStroke strokes[2];
+  DockColor window_fill;     ///< behind a floating window drawn inside the main window
+  DockStroke window_stroke;  ///< that window's border, drawn outside it
 };
 
 struct DockLabels {
@@ -109,6 +111,8 @@ struct DockStyle {
   DockColor native_window_fill;
   DockColor further[5];
   DockColor blocked_overlay;  ///< the base colour scaled by 0.6
+  DockColor window_fill;
+  DockStroke window_stroke;
 
   DockLabels labels;
 };

@@ -25,6 +25,7 @@ TEST(DockStyle, DefaultPassesAndBadValuesFail) {
       {"font size 5000", [](DockStyle& s) { s.font.size = 5000.0f; }, false},
       {"tab bar height 0", [](DockStyle& s) { s.tab_bar_height = 0.0f; }, false},
       {"infinite stroke", [](DockStyle& s) { s.strokes[1].width = std::numeric_limits<float>::infinity(); }, false},
+      {"NaN window border", [](DockStyle& s) { s.window_stroke.width = std::nanf(""); }, false},
       {"separator 0", [](DockStyle& s) { s.separator_thickness = 0.0f; }, true},
       {"negative zero reserve", [](DockStyle& s) { s.tab_header_reserve = -0.0f; }, true},
       {"drop fraction 0.5", [](DockStyle& s) { s.drop_fraction = 0.5f; }, true},

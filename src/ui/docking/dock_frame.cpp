@@ -21,6 +21,7 @@
 #include "ui/docking/dock_columns.h"
 #include "ui/docking/dock_edge_search.h"
 #include "ui/docking/dock_widgets.h"
+#include "ui/docking/floating_window.h"
 #include "ui/docking/native_dock_window.h"
 #include "ui/look/elide_text.h"
 #include "ui/look/observed_widgets.h"
@@ -52,7 +53,6 @@ constexpr const char* kWindowName = "##qz_dock";
 constexpr float kTabPadding = 24.0f;  // a tab's caption stands half of it from either edge
 constexpr float kDividerReach = 3.0f;  // how far beyond a divider it takes the pointer
 constexpr float kStackButtonWidth = 18.0f;
-constexpr float kWindowTopEdge = 4.0f;  // above a floating group's bar, where its top edge resizes it
 constexpr std::uint8_t kBadInput = 5;
 constexpr float kDragBorder = 4.0f;  // the strip along the top of a tab bar that drags its group
 
@@ -716,8 +716,9 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
                                     [&](Panel p) { return dock::effective_capabilities(policy, p).closable; });
   const bool movable = !options.locked && std::all_of(window_panels.begin(), window_panels.end(),
                                                        [&](Panel p) { return flags(p)[1]; });
-  // A window that can be moved can be resized: a strip above its bar is its top edge's.
-  const float top = movable ? kWindowTopEdge : 0.0f;
+  // A window that can be moved can be resized, unless it is minimised to its header.
+  const bool resizable = movable && !w.minimized;
+  const float top = resizable ? kFloatingResizeStrip : 0.0f;
   const float bar_h = style.metrics[0];
   // A stored size outside what the window's panels allow is shown within those limits.
   constexpr float kMaxWindowExtent = 1'000'000.0f;
@@ -728,61 +729,40 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   const float max_h = dock::nan_min(dock::nan_max(limits.max_height + top + bar_h, min_h), kMaxWindowExtent);
   const float width = dock::nan_min(dock::nan_max(w.rect.width, min_w), max_w);
   // Minimised, a window keeps its bar, and the tab bar when it holds one group.
-  const float height = w.minimized ? (w.root.tabs() ? style.tab_bar_height : 0.0f) + bar_h + top
+  const float height = w.minimized ? (w.root.tabs() ? style.tab_bar_height : 0.0f) + bar_h
                                    : dock::nan_min(dock::nan_max(w.rect.height, min_h), max_h);
-  dock::ScreenRect r{w.rect.x, w.rect.y, w.rect.x + width, w.rect.y + height};
   const bool moving = state.window_move && state.window_move->window == w.id;
   // Dragged by its bar, the window follows the pointer, except in a frame where Escape
   // is pressed or the window lost the focus; every frame it follows, the move is queued.
   const bool follows = moving && !escape && !focus_lost && std::isfinite(pointer.x) && std::isfinite(pointer.y);
-  if (follows) {
-    r = {pointer.x - state.window_move->grab.x, pointer.y - state.window_move->grab.y,
-         pointer.x - state.window_move->grab.x + width, pointer.y - state.window_move->grab.y + height};
-  }
-  if (!dock::usable_rect(r)) return;
-  r = dock::fit_rect_in_bounds(r, bounds);
-  if (!dock::usable_rect(r)) return;
-  if (follows) {
-    dock::DockRect to = dock::dock_rect_from_corners({r.min_x, r.min_y, r.max_x, r.max_y});
-    if (w.minimized) to.height = w.rect.height;
-    queue(dock::change::MoveFloating{lead, to});
-  }
-  const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(lead));
+  const dock::ScreenPoint at = follows ? dock::ScreenPoint{pointer.x - state.window_move->grab.x,
+                                                           pointer.y - state.window_move->grab.y}
+                                       : dock::ScreenPoint{w.rect.x, w.rect.y};
+
+  FloatingWindowSpec spec;
+  spec.rect = {at.x, at.y, at.x + width, at.y + height};
+  spec.id = kFloatingPrefix + std::to_string(static_cast<int>(lead));
   // Held over a place where it would dock, the window lets that place show through.
-  const DockAlpha faded(moving && state.window_move->over_target ? 0.75f : 1.0f);
-  ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
-  ImGui::SetNextWindowSize(v2(r.width(), r.height()));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
-  // No border of the toolkit's: it would cut the outermost point, where the edges resize.
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse;
-  const bool shown = gui::Begin(name.c_str(), nullptr, window_flags);
-  ImGui::PopStyleVar(2);
+  spec.opacity = moving && state.window_move->over_target ? 0.75f : 1.0f;
+  spec.bounds = bounds;
+  spec.resizable = resizable;
+  // The edges resize it within the area and its panels' limits, but not while it moves.
+  spec.resize.smallest = {limits.min_width, limits.min_height + top + bar_h};
+  spec.resize.largest = {limits.max_width, limits.max_height + top + bar_h};
+  spec.resize.label = style.labels.resize_panel_window;
+  spec.resize.drag = &state.window_resize;
+  spec.resize.enabled = interactive && !state.drag && !moving;
+  spec.resize.cancel = escape;
   // A panel just opened here comes to the front, without taking the keyboard focus.
-  if (options.reveal_panel &&
-      std::find(window_panels.begin(), window_panels.end(), *options.reveal_panel) != window_panels.end())
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  if (shown) {
+  spec.raise = options.reveal_panel &&
+               std::find(window_panels.begin(), window_panels.end(), *options.reveal_panel) != window_panels.end();
+
+  // The bar moves the window (the move is queued when the button comes up), a double
+  // click on it minimises or restores the window, and its button closes the window.
+  const auto contents = [&](ImDrawList* window_draw, const dock::ScreenRect& c) {
     ImDrawList* outer = draw;
-    draw = ImGui::GetWindowDrawList();
-    const float bar_top = std::min(r.min_y + top, r.max_y);
-    const dock::ScreenRect bar{r.min_x, bar_top, r.max_x, std::min(bar_top + bar_h, r.max_y)};
-    draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, bar_top), dock_color(style.base));
-    // Its edges resize it within the area and its panels' limits; laid first, they take
-    // the pointer before the bar and the panels beneath them.
-    ResizeOutcome resized;
-    if (!w.minimized && movable && !moving) {
-      resized = resize_handles("window-resize", style.labels.resize_panel_window,
-                               {limits.min_width, limits.min_height + top + bar_h},
-                               {limits.max_width, limits.max_height + top + bar_h}, r, bounds, state.window_resize,
-                               interactive && !state.drag, escape);
-      if (resized.changed)
-        queue(dock::change::MoveFloating{lead, dock::dock_rect_from_corners({resized.rect.min_x, resized.rect.min_y,
-                                                                             resized.rect.max_x, resized.rect.max_y})});
-    }
-    // The bar moves the window (the move is queued when the button comes up), a double
-    // click on it minimises or restores the window, and its button closes the window.
+    draw = window_draw;
+    const dock::ScreenRect bar{c.min_x, c.min_y, c.max_x, std::min(c.min_y + bar_h, c.max_y)};
     DockBarSpec window_bar;
     window_bar.id = "move-window";
     window_bar.close = closable && style.floating_close_button;
@@ -798,7 +778,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       state.window_move = WindowMove{w.id, {press.x - w.rect.x, press.y - w.rect.y}};
     }
-    const TreeRef tree{&w.root, {r.min_x, bar.max_y, r.max_x, r.max_y}, index};
+    const TreeRef tree{&w.root, {c.min_x, bar.max_y, c.max_x, c.max_y}, index};
     if (!moving) window_bodies[w.id] = tree.rect;
     NodePath path;
     floating_tree = true;
@@ -810,11 +790,22 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
       lone_window_group = false;
     }
     floating_tree = false;
-    draw->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(style.base));
-    if (resized.grip) paint_resize_grip(draw, *resized.grip, accent());
     draw = outer;
+  };
+  // Minimised, only the window's header strip shows.
+  const FloatingWindowResponse shown = w.minimized ? show_floating_tab_header_window(spec, style, contents)
+                                                   : show_floating_group_window(spec, style, contents);
+  if (!dock::usable_rect(shown.rect)) return;
+  const dock::ScreenRect& r = shown.rect;
+  if (shown.resized && shown.resized->changed) {
+    const dock::ScreenRect& to = shown.resized->rect;
+    queue(dock::change::MoveFloating{lead, dock::dock_rect_from_corners({to.min_x, to.min_y, to.max_x, to.max_y})});
   }
-  ImGui::End();
+  if (follows) {
+    dock::DockRect to = dock::dock_rect_from_corners({r.min_x, r.min_y, r.max_x, r.max_y});
+    if (w.minimized) to.height = w.rect.height;
+    queue(dock::change::MoveFloating{lead, to});
+  }
   if (moving) moved_window = std::pair{lead, dock::DockRect{r.min_x, r.min_y, w.rect.width, w.rect.height}};
 }
 

@@ -118,6 +118,8 @@ dock::DockStyle program_dock_style() {
   theme.further[2] = color_of(ImGuiCol_TitleBg);       // tab bars
   theme.further[3] = color_of(ImGuiCol_Text);
   theme.further[4] = color_of(ImGuiCol_TextDisabled);
+  theme.window_fill = color_of(ImGuiCol_WindowBg);
+  theme.window_stroke = {1.0f, color_of(ImGuiCol_Border)};
   dock::DockStyle s = dock::default_dock_style(theme);
   s.min_panel_extent = 96.0f;
   s.font.size = 12.5f;
