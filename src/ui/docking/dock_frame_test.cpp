@@ -564,13 +564,14 @@ TEST(DockFrame, FloatingGroupsResizeByTheirEdgesAndMinimiseByADoubleClick) {
   ASSERT_NE(find(small.tabs, P::layers), nullptr);
   EXPECT_FALSE(find(small.tabs, P::layers)->active);
   EXPECT_EQ(find(small.bodies, P::layers), nullptr);
-  // 4 + 14 points of bar and the 26 of its tab bar: the window ends with its tab bar.
+  // 14 points of bar and the 26 of its tab bar: the window ends with its tab bar. It
+  // cannot be resized, so it has no strip above its bar.
   const dock::ScreenRect small_tab = find(small.tabs, P::layers)->rect;
-  EXPECT_EQ(small_tab.min_y, rect().y + 18);
+  EXPECT_EQ(small_tab.min_y, rect().y + 14);
   const std::string name = "##qz_float" + std::to_string(static_cast<int>(P::layers));
   const ImGuiWindow* shown = ImGui::FindWindowByName(name.c_str());
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->Size.y, 44);
+  EXPECT_EQ(shown->Size.y, 40);
   // Its tab brings it back.
   const ImVec2 tab = centre(find(small.tabs, P::layers)->rect);
   changes = tk.drag(m, tab, tab);
