@@ -14,8 +14,6 @@
 
 #include "doc/anno_scales.h"
 #include "doc/drawing.h"
-#include "doc/drawing_lookup.h"
-#include "doc/entity_store.h"
 #include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "engine/units/unit_format.h"
@@ -194,11 +192,10 @@ float annotation_scale_control(Bar& b, BarRequests& req, const engine::DocumentS
 // The lock and scale of the status viewport, right-aligned to `right`; their left edge,
 // or `right` while there is none.
 float viewport_status_controls(Bar& b, BarRequests& req, const engine::DocumentSlot* slot, float right) {
-  const std::optional<StatusViewport> shown = status_viewport(b.app);
-  if (!slot || !shown) return right;
-  const doc::Viewport* vp = &shown->viewport;
+  const std::optional<ViewportInUse> vp = viewport_in_use(b.app);
+  if (!slot || !vp) return right;
   const bool metric = doc::header_int_or(slot->drawing->header, "MEASUREMENT", 0) == 1;
-  const double scale = vp->view_height > 0 ? vp->height / vp->view_height : 0;
+  const double scale = vp->view_height > 0 ? vp->paper_height / vp->view_height : 0;
   std::optional<double> chosen;
   const float x = picker_face(b, "vp_scale", right, viewport_scale_label(scale, metric), "Viewport scale", [&] {
     scroll_list_360([&] { viewport_scale_choice_list(b.app, metric, scale, chosen); });
@@ -401,37 +398,14 @@ void toggle_row(Bar& b, BarRequests& req, const ToggleSplit& split, float x0) {
   show_toggle_popup(clicked, [&] { more_status_buttons_menu(b.app, split.overflow, req.toggle); });
 }
 
-}  // namespace
-
-std::optional<StatusViewport> status_viewport(const AppState& app) {
-  const engine::DocumentSlot* slot = app.session.current_document();
-  if (!slot || !slot->current_layout) return std::nullopt;
-  const doc::DrawingLayout* layout = doc::layout_by_name(*slot->drawing, *slot->current_layout);
-  if (!layout) return std::nullopt;
-  auto viewport_at = [&](doc::Handle h) -> const doc::Viewport* {
-    const doc::SharedEntity* e = doc::store_entity_by_handle(layout->entities, h);
-    return e ? (*e)->kind.get_if<doc::Viewport>() : nullptr;
-  };
-  if (slot->active_viewport_handle)
-    if (const doc::Viewport* vp = viewport_at(*slot->active_viewport_handle))
-      return StatusViewport{*slot->active_viewport_handle, *vp};
-  if (slot->selection.size() != 1) return std::nullopt;
-  // The overall viewport is the sheet itself, not a view the controls may scale or lock.
-  const doc::Viewport* vp = viewport_at(slot->selection.front());
-  if (!vp || vp->id == 1) return std::nullopt;
-  return StatusViewport{slot->selection.front(), *vp};
-}
-
-namespace {
-
 void carry_out(AppState& app, BarRequests& req) {
   if (req.new_layout) (void)run_command_from_ui(app, "layout.new", nlohmann::json::object());
   if (req.switch_to) (void)run_command_from_ui(app, "layout.set", nlohmann::json{{"name", *req.switch_to}});
   if (req.annotation_scale)
     (void)run_command_from_ui(app, "setvar", nlohmann::json{{"name", "CANNOSCALE"}, {"value", *req.annotation_scale}});
   if (req.edit_scale_list) start_command_from_ui(app, "scalelistedit");
-  if (const std::optional<StatusViewport> shown = status_viewport(app)) {
-    const std::string handle = doc::handle_hex(shown->handle);
+  if (const std::optional<ViewportInUse> vp = viewport_in_use(app)) {
+    const std::string handle = doc::handle_hex(vp->handle);
     if (req.lock_viewport) (void)run_command_from_ui(app, "viewport.lock", nlohmann::json{{"handle", handle}});
     if (req.viewport_scale)
       (void)run_command_from_ui(app, "viewport.set", nlohmann::json{{"handle", handle}, {"scale", *req.viewport_scale}});

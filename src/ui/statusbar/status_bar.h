@@ -9,21 +9,9 @@
 #include <span>
 #include <string>
 
-#include "doc/entity/sheet_kinds.h"
-
 namespace quodra::ui {
 
 struct AppState;
-
-/// A viewport of the current layout, as the bar's viewport controls show and change it.
-struct StatusViewport {
-  doc::Handle handle;
-  doc::Viewport viewport;
-};
-
-/// The entered viewport of the current layout; else the one object selected when it is
-/// a viewport of that layout other than its overall one; else none (and in model space).
-std::optional<StatusViewport> status_viewport(const AppState& app);
 
 /// The bar's height in points.
 inline constexpr float kStatusBarHeight = 26;

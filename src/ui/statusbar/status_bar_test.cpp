@@ -8,6 +8,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
 #include "engine/session/operations.h"
+#include "ui/bars/viewport_controls.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -248,15 +249,15 @@ TEST(StatusBar, ViewportControlsFollowTheOneSelectedViewport) {
     f.build();
     EXPECT_EQ(f.find("Viewport scale", "button") != nullptr, c.shown) << c.name;
     EXPECT_EQ(f.find("Viewport locked", "button") != nullptr, c.shown) << c.name;
-    EXPECT_EQ(status_viewport(*app).has_value(), c.shown) << c.name;
+    EXPECT_EQ(viewport_in_use(*app).has_value(), c.shown) << c.name;
   }
   slot.selection = {*floating};
   f.build();
   f.click(testing::element_centre(*f.find("Viewport locked", "button")));
-  const auto shown = status_viewport(*app);
+  const auto shown = viewport_in_use(*app);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->handle, *floating);
-  EXPECT_TRUE(shown->viewport.locked);
+  EXPECT_TRUE(shown->locked);
 }
 
 // Model space's annotation scale list marks the current scale and ends with
