@@ -21,9 +21,6 @@ namespace {
 constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kSwatchOutline{25, 25, 25, 255};
 constexpr float kComboHeight = 20;
-// The pop-up is at least this wide and grows to its rows: the standard row alone needs
-// 308 points plus the padding, and a narrower pop-up would cut off its last swatches.
-constexpr float kPopupMinWidth = 300;
 
 Rgba opaque(doc::Rgb c) { return {c.r, c.g, c.b, 255}; }
 
@@ -205,7 +202,7 @@ std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Col
   dl->AddText(nullptr, text_size, v2(a.x + 20, cy - text_size / 2), packed(palette[palette_index::kText]),
               shown.data(), shown.data() + shown.size());
   dl->PopClipRect();
-  ImGui::SetNextWindowSizeConstraints(ImVec2(kPopupMinWidth, 0), ImVec2(1e9f, 1e9f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(kColorPickerMinWidth, 0), ImVec2(1e9f, 1e9f));
   if (begin_anchored_popup("picker_popup", clicked)) {
     picked = show_color_picker(id, current, by_layer_block);
     if (picked) ImGui::CloseCurrentPopup();

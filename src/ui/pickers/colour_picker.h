@@ -49,6 +49,11 @@ void rgb_fields(doc::Rgb& rgb);
 /// The selectable buttons "Index Color" and "True Color" over the mode flag.
 void color_mode_tabs(bool& true_colour);
 
+/// The least width of a pop-up holding the picker. The pop-up must still grow to its rows
+/// past it: the standard row alone needs 308 points plus the padding, and a pop-up held
+/// narrower cuts off its last swatches.
+inline constexpr float kColorPickerMinWidth = 300;
+
 /// The picker's body, drawn into the current window or pop-up: the colour picked this
 /// frame, or nothing. `by_layer_block` offers ByLayer and ByBlock. The mode and the
 /// triple being edited are kept under `id` between frames: the first showing opens on
@@ -60,8 +65,8 @@ std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Colo
                                             doc::Rgb* editing = nullptr);
 
 /// The compact control `width` × 20 points: a swatch of `rgb` (none without one) and
-/// `name`; a click opens the picker below it in a pop-up 300 points wide, which a pick
-/// closes. The colour picked this frame, or nothing.
+/// `name`; a click opens the picker below it in a pop-up at least `kColorPickerMinWidth`
+/// wide and as wide as its rows, which a pick closes. The colour picked this frame, or nothing.
 std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Color& current,
                                              std::optional<doc::Rgb> rgb, std::string_view name, bool by_layer_block,
                                              float width);

@@ -265,10 +265,11 @@ void current_property_control(AppState& app, CurrentPropertyKind kind, float x0,
     const ImGuiID flag_id = ImGui::GetID("more_colors");
     // The picker lasts while the pop-up stays open: a closed one opens again on the short list.
     bool more_colours = ImGui::IsPopupOpen("popup") && memory->GetBool(flag_id, false);
-    const float width = std::max(ix1 - bx0, more_colours ? 300.0f : 200.0f);
+    const float width = std::max(ix1 - bx0, more_colours ? kColorPickerMinWidth : 200.0f);
     if (clicked) ImGui::OpenPopup("popup");
     ImGui::SetNextWindowPos(v2(bx0, iy1));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
+    // The picker's rows are wider than its least width; the short list keeps the box's.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(more_colours ? FLT_MAX : width, FLT_MAX));
     if (ImGui::BeginPopup("popup", ImGuiWindowFlags_AlwaysAutoResize)) {
       RibbonListLoan loan;
       loan.kind = static_cast<RibbonListKind>(kind);

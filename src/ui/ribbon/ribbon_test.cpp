@@ -181,6 +181,11 @@ TEST(Ribbon, PanelToolsAndPropertyControls) {
   f.click("Color 30");
   EXPECT_EQ(engine::get_system_variable(f.app->session, "CECOLOR"), nlohmann::json("30"));
   f.click("Color");
+  f.click("More Colors...");
+  f.draw();
+  f.click("Color 255");  // the standard row's last swatch, past a 300-point pop-up
+  EXPECT_EQ(engine::get_system_variable(f.app->session, "CECOLOR"), nlohmann::json("255"));
+  f.click("Color");
   EXPECT_NE(f.listed("More Colors..."), nullptr);
   f.click("More Colors...");
   f.click("Color");  // a click on the box closes the pop-up
