@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/scroll_area.h"
 
 namespace quodra::ui {
 
@@ -76,24 +77,9 @@ void saving_notice_row(std::string_view text, Rgba colour, float spinner_size) {
 }
 
 void value_suggestion_scroll(const std::function<void()>& list) {
-  // As wide as its widest entry and as high as the list was in the frame before, up to
-  // 240 points; then it scrolls. A pop-up sizes itself to what it holds, so an area left
-  // to take the rest of the width would shrink to nothing inside it.
-  ImGuiStorage* storage = ImGui::GetStateStorage();
-  const ImGuiID height_key = ImGui::GetID("value_suggestions_height");
-  const ImGuiID width_key = ImGui::GetID("value_suggestions_width");
-  const float height = std::clamp(storage->GetFloat(height_key, 240), 1.0f, 240.0f);
-  const float width = std::max(storage->GetFloat(width_key, 120), 1.0f);
-  if (ImGui::BeginChild("value_suggestions", {width, height}, false)) {
+  scroll_area("value_suggestions", 240, [&] {
     if (list) list();
-    const ImGuiWindow* area = ImGui::GetCurrentWindow();
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float content_height = ImGui::GetCursorPosY() + style.WindowPadding.y;
-    const float scrollbar = content_height > 240 ? style.ScrollbarSize : 0;
-    storage->SetFloat(height_key, content_height);
-    storage->SetFloat(width_key, area->DC.CursorMaxPos.x - area->Pos.x + area->WindowPadding.x + scrollbar);
-  }
-  ImGui::EndChild();
+  });
 }
 
 }  // namespace quodra::ui

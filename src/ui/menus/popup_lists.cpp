@@ -13,6 +13,7 @@
 #include "base/ascii.h"
 #include "engine/session/catalog.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/scroll_area.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
@@ -159,31 +160,6 @@ void select_by_type_list(AppState& app, std::span<const SelectTypeEntry> entries
     if (clicked) chosen = RunWithArguments{"select", nlohmann::json{{"handles", entries[i].handles}}};
   }
 }
-
-void scroll_area(const char* id, float max_height, const std::function<void()>& body) {
-  ImGuiStorage* memory = ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID(id);
-  ImGui::PushID(id);
-  const ImGuiID width_key = ImGui::GetID("width");
-  ImGui::PopID();
-  const float height = std::min(memory->GetFloat(key, max_height), max_height);
-  // A pop-up that takes its contents' size is only as wide as the area already is: the
-  // area asks for the width its rows took, so that they are not cut away, and for the
-  // room of its scroll bar when it scrolls.
-  const float width = std::max(memory->GetFloat(width_key, 0.0f), ImGui::GetContentRegionAvail().x);
-  float content = height, rows_width = 0;
-  if (ImGui::BeginChild(id, {width, height})) {
-    body();
-    const ImGuiWindow* area = ImGui::GetCurrentWindow();
-    content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
-    rows_width = area->DC.CursorMaxPos.x - area->DC.CursorStartPos.x;
-    if (content > height) rows_width += ImGui::GetStyle().ScrollbarSize;
-  }
-  ImGui::EndChild();
-  memory->SetFloat(key, std::max(content, 1.0f));
-  memory->SetFloat(width_key, rows_width);
-}
-
 
 void scroll_list_360(const std::function<void()>& body) { scroll_area("scroll_list_360", 360, body); }
 

@@ -97,10 +97,6 @@ std::string select_type_button_text(const SelectTypeEntry& entry);
 /// handles into `chosen`.
 void select_by_type_list(AppState& app, std::span<const SelectTypeEntry> entries, std::optional<RunWithArguments>& chosen);
 
-/// A vertical scroll area `id` as wide as the room left (or its rows, when wider) and up
-/// to `max_height` high: the height its content took in the last frame, so a short body
-/// is not padded out; a first frame starts at the most.
-void scroll_area(const char* id, float max_height, const std::function<void()>& body);
 /// A vertical scroll area around a pop-up list, at most 360 points high; shorter lists
 /// take their own height.
 void scroll_list_360(const std::function<void()>& body);

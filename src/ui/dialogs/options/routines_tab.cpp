@@ -11,8 +11,8 @@
 #include "base/utf8.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/options/options_dialog.h"
+#include "ui/look/scroll_area.h"
 #include "ui/look/translation.h"
-#include "ui/menus/popup_lists.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
