@@ -187,6 +187,17 @@ std::string_view trim_unicode(std::string_view text) {
   return text.substr(b, e - b);
 }
 
+FirstWord split_first_word(std::string_view text) {
+  text = trim_unicode(text);
+  std::size_t end = 0;
+  while (end < text.size()) {
+    std::size_t at = end;
+    if (is_unicode_space(next_code_point(text, at))) break;
+    end = at;
+  }
+  return {text.substr(0, end), trim_unicode(text.substr(end))};
+}
+
 std::string_view first_chars(std::string_view text, std::size_t n) {
   std::size_t i = 0;
   for (std::size_t k = 0; k < n && i < text.size(); ++k) next_code_point(text, i);

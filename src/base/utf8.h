@@ -48,6 +48,14 @@ bool is_unicode_space(char32_t c);
 /// (they are never white space).
 std::string_view trim_unicode(std::string_view text);
 
+/// The first word of the trimmed text, up to its first Unicode white space, and the rest
+/// after it, trimmed as well.
+struct FirstWord {
+  std::string_view word;
+  std::string_view rest;
+};
+FirstWord split_first_word(std::string_view text);
+
 /// The longest prefix of the text that holds at most n characters (an ill-formed
 /// sequence counts as one).
 std::string_view first_chars(std::string_view text, std::size_t n);

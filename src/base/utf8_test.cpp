@@ -69,5 +69,23 @@ TEST(Utf8, TrimAndCut) {
   EXPECT_EQ(first_chars("abc", 0), "");
 }
 
+TEST(Utf8, SplitFirstWord) {
+  struct Case {
+    std::string_view text, word, rest;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"  saveas  ", "saveas", ""},
+      {"\u3000menubar 1 ", "menubar", "1"},
+      {"saveas  my  plan.dwg\t", "saveas", "my  plan.dwg"},
+      {"a\xC0\xA0" "b c", "a\xC0\xA0" "b", "c"},  // an overlong blank is no blank
+  };
+  for (const Case& c : cases) {
+    const FirstWord split = split_first_word(c.text);
+    EXPECT_EQ(split.word, c.word) << c.text;
+    EXPECT_EQ(split.rest, c.rest) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::base

@@ -19,6 +19,7 @@
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/shell/workspace_switches.h"
 
 namespace quodra::ui {
 
@@ -222,19 +223,11 @@ void answer_save_as_prompt(AppState& app, CommandLineState& cl) {
   save_as_typed_name(app, std::string(name));
 }
 
-// The line's first word, in any case, is SAVEAS (a file name follows it), MENUBAR or
-// WSCURRENT (the new value follows it on the same line).
+// The line's first word, in any case, is SAVEAS (a file name follows it) or a switch that
+// takes its new value on the same line.
 bool begins_with_word_taking_text(std::string_view line) {
-  line = base::trim_unicode(line);
-  std::size_t end = 0;
-  while (end < line.size()) {
-    std::size_t at = end;
-    if (base::is_unicode_space(base::next_code_point(line, at))) break;
-    end = at;
-  }
-  const std::string_view word = line.substr(0, end);
-  return base::ascii_iequal(word, "saveas") || base::ascii_iequal(word, "menubar") ||
-         base::ascii_iequal(word, "wscurrent");
+  const std::string_view word = base::split_first_word(line).word;
+  return base::ascii_iequal(word, "saveas") || takes_value_on_line(word);
 }
 
 }  // namespace

@@ -221,14 +221,9 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
   if (!waiting_for_input && trimmed.empty() && repeat_survey_command(app)) return {};
   std::string first_word;
   if (!waiting_for_input && !trimmed.empty()) {
-    std::size_t end = 0;
-    while (end < trimmed.size()) {
-      std::size_t at = end;
-      if (base::is_unicode_space(base::next_code_point(trimmed, at))) break;
-      end = at;
-    }
-    first_word = base::ascii_to_lower(trimmed.substr(0, end));
-    std::string_view rest = base::trim_unicode(trimmed.substr(end));
+    const base::FirstWord split = base::split_first_word(trimmed);
+    first_word = base::ascii_to_lower(split.word);
+    std::string_view rest = split.rest;
     // A file name typed after SAVEAS is the name to save under, blanks included; SAVEAS
     // alone asks for one.
     if (first_word == "saveas" && !rest.empty() && !rest.starts_with('{') && !nested_command_flag()) {

@@ -147,6 +147,10 @@ std::string pending_prompt_text(const UiState& ui, SwitchPrompt prompt) {
   return {};
 }
 
+bool takes_value_on_line(std::string_view word) {
+  return base::ascii_iequal(word, "menubar") || base::ascii_iequal(word, "wscurrent");
+}
+
 std::optional<std::expected<void, std::string>> typed_prompt_line(AppState& app, DesktopSettings& settings,
                                                                   SwitchPrompt& prompt, std::string_view line) {
   if (nested_command_flag()) return std::nullopt;
@@ -156,15 +160,10 @@ std::optional<std::expected<void, std::string>> typed_prompt_line(AppState& app,
     engine::session_echo(app.session, pending_prompt_text(settings.ui, asked) + std::string(text));
     return apply_prompt_value(app, settings, asked, text);
   }
-  std::size_t end = 0;
-  while (end < text.size()) {
-    std::size_t at = end;
-    if (base::is_unicode_space(base::next_code_point(text, at))) break;
-    end = at;
-  }
-  const std::string word = base::ascii_to_lower(text.substr(0, end));
-  const std::string_view rest = base::trim_unicode(text.substr(end));
-  if ((word != "menubar" && word != "wscurrent") || rest.empty() || rest.starts_with('{')) return std::nullopt;
+  const base::FirstWord split = base::split_first_word(text);
+  const std::string word = base::ascii_to_lower(split.word);
+  const std::string_view rest = split.rest;
+  if (!takes_value_on_line(word) || rest.empty() || rest.starts_with('{')) return std::nullopt;
   engine::session_echo(app.session, "Command: " + base::ascii_to_upper(word));
   return apply_prompt_value(app, settings, word == "menubar" ? SwitchPrompt::Menubar : SwitchPrompt::Wscurrent, rest);
 }

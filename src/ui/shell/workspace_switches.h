@@ -28,6 +28,10 @@ enum class SwitchPrompt : std::uint8_t { None, Menubar, Wscurrent };
 UiCommandAnswer workspace_command(DesktopSettings& settings, SwitchPrompt& prompt, std::string_view id,
                                   const base::JsonValue& params);
 
+/// True for the switch words, in any case, whose new value may follow on the typed line:
+/// "menubar" and "wscurrent".
+bool takes_value_on_line(std::string_view word);
+
 /// A typed line answered here before the session sees it: the answer to a pending prompt,
 /// or "MENUBAR value" / "WSCURRENT name" on one line; none for any other line. The
 /// outcome is written to the command-line history.
