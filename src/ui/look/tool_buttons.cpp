@@ -121,6 +121,11 @@ bool text_button_with_tip(ObservedControls& controls, std::uint16_t icon, float 
   ImGui::PushID(icon);
   const bool clicked = icon_button({tip, side, side, selected, side, icon}, style);
   ImGui::PopID();
+  observe_tipped_button(controls, tip, selected);
+  return clicked;
+}
+
+void observe_tipped_button(ObservedControls& controls, std::string_view tip, std::optional<bool> selected) {
   // The control channel lists the English tip; a screen reader reads it in the interface
   // language.
   observe_last_item(controls, std::string(tip), "button", last_item_enabled(), selected);
@@ -131,7 +136,11 @@ bool text_button_with_tip(ObservedControls& controls, std::uint16_t icon, float 
     ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     ImGui::EndTooltip();
   }
-  return clicked;
+}
+
+void last_item_focus_frame() {
+  if (last_item_shows_focus())
+    paint_focus_frame(GImGui->CurrentWindow->DrawList, GImGui->LastItemData.Rect, 2, 1, theme_palette()[kToolFocus]);
 }
 
 void icon_tab_button(ObservedControls& controls, bool clicked, std::string_view caption, std::optional<bool> selected,
@@ -144,7 +153,7 @@ void icon_tab_button(ObservedControls& controls, bool clicked, std::string_view 
     ImGui::SetFocusID(g.LastItemData.ID, window);
     window->StateStorage.SetInt(clicked_focus_key(), static_cast<int>(g.LastItemData.ID));
   }
-  if (last_item_shows_focus()) paint_focus_frame(window->DrawList, g.LastItemData.Rect, 2, 1, theme_palette()[kToolFocus]);
+  last_item_focus_frame();
   observe_last_item(controls, std::string(tr(caption)), tab ? "tab" : "button", last_item_enabled(), selected);
 }
 

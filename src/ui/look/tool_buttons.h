@@ -76,6 +76,16 @@ bool icon_button(const IconButton& button, const IconButtonStyle& style);
 bool text_button_with_tip(ObservedControls& controls, std::uint16_t icon, float side, std::string_view tip,
                           bool selected);
 
+/// Lists the toolkit's last item as a "button" under the untranslated `tip`, with the
+/// selected state when one is given; a screen reader reads the translated tip, which is
+/// also the hover text.
+void observe_tipped_button(ObservedControls& controls, std::string_view tip,
+                           std::optional<bool> selected = std::nullopt);
+
+/// The focus frame around the toolkit's last item while it shows the keyboard focus and
+/// is larger than 4 × 4 points.
+void last_item_focus_frame();
+
 /// Finishes the button or tab the caller has just drawn as the toolkit's last item: a
 /// tab takes the keyboard focus when `clicked`; a focused control larger than 4 × 4
 /// points gets the focus frame; the control is listed under its translated caption with

@@ -97,13 +97,8 @@ bool window_button(AppState& app, const char* id, const char* label, Glyph glyph
   ImGui::SetCursorScreenPos(at);
   const bool clicked = ImGui::InvisibleButton(id, ImVec2(kButtonWidth, height));
   const bool hovered = ImGui::IsItemHovered(), pressed = hovered && ImGui::IsItemActive();
-  icon_tab_button(app.control, clicked, label, std::nullopt, false);
-  if (hovered) {
-    const std::string_view shown = tr(std::string_view(label));
-    ImGui::BeginTooltip();
-    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
-    ImGui::EndTooltip();
-  }
+  last_item_focus_frame();
+  observe_tipped_button(app.control, label);
   const Palette palette = theme_palette();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 end(at.x + kButtonWidth, at.y + height);

@@ -3,11 +3,17 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/look/interface_zoom.h"
+#include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
@@ -256,6 +262,29 @@ TEST_F(WindowFrameCommands, CaptionButtonsShowTheirStates) {
 
 // A double click on the free part of a title row maximizes the window; one on a button
 // the row leaves out does nothing to the window.
+// The caption buttons are listed under their English names in every language; a screen
+// reader reads them in the interface language.
+TEST_F(WindowFrameCommands, CaptionButtonsAreListedInEnglishAndSpokenTranslated) {
+  app->flags.ribbon_workspace = true;
+  using Spoken = std::optional<std::string>;
+  for (const auto& [language, close, minimize] :
+       {std::tuple<const char*, Spoken, Spoken>{"en", std::nullopt, std::nullopt},
+        {"de", "Schließen", "Minimieren"}}) {
+    const ScopedInterfaceLanguage scope(language);
+    HeadlessFrame f;
+    observe_frame_start(app->control);
+    window_caption(*app);
+    const auto listed = [&](std::string_view label) -> const ObservedElement* {
+      const auto it = std::ranges::find(app->control.observed, std::string(label), &ObservedElement::label);
+      return it == app->control.observed.end() ? nullptr : &*it;
+    };
+    ASSERT_TRUE(listed("Close") && listed("Minimize")) << language;
+    EXPECT_EQ(listed("Close")->role, "button");
+    EXPECT_EQ(listed("Close")->spoken_name, close) << language;
+    EXPECT_EQ(listed("Minimize")->spoken_name, minimize) << language;
+  }
+}
+
 TEST_F(WindowFrameCommands, DoubleClicksOnTheTitleRowSkipItsButtons) {
   HeadlessFrame f;
   const dock::ScreenRect button{100, 0, 130, 30};
