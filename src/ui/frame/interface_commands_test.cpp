@@ -257,7 +257,7 @@ TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
     EXPECT_EQ(interface_checked_state(h.settings.ui, "ui.panel.assistant"), true) << c.name;
     EXPECT_EQ(split_size(h.settings.ui), c.size) << c.name;
   }
-  // A floating assistant is only brought forward: no split changes.
+  // A floating assistant stays where it floats: it is neither docked in nor moved.
   Handler h;
   bare(h);
   Json floating = split_with("canvas", "externalReferences");
@@ -265,7 +265,11 @@ TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
   h.settings.ui.docking = workspace_from_json(floating).value();
   const Json before = workspace_to_json(h.settings.ui.docking);
   EXPECT_EQ(handle_ui_command(*h.app, "scrivel", base::JsonValue()).kind, K::Done);
-  EXPECT_EQ(workspace_to_json(h.settings.ui.docking)["layout"]["root"], before["layout"]["root"]);
+  const Json after = workspace_to_json(h.settings.ui.docking);
+  EXPECT_EQ(after["layout"]["root"], before["layout"]["root"]);
+  ASSERT_EQ(after["layout"]["floating"].size(), 1u);
+  EXPECT_EQ(after["layout"]["floating"][0]["panels"], before["layout"]["floating"][0]["panels"]);
+  EXPECT_EQ(after["layout"]["floating"][0]["rect"], before["layout"]["floating"][0]["rect"]);
 }
 
 TEST(InterfaceCommands, HistoryViewAndClearing) {

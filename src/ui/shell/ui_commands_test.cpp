@@ -101,7 +101,7 @@ TEST(RunCommands, AnEmptyLineRepeatsASurveyCommandThroughItsDialog) {
   app->session.repeat_command = "regen";
   asked.clear();
   (void)submit_command_line(*app, "\n");
-  EXPECT_EQ(std::ranges::count(asked, "surveyimport"), 0);
+  EXPECT_TRUE(asked.empty()) << asked.front();
 }
 
 }  // namespace
