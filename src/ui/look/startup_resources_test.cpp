@@ -34,11 +34,14 @@ TEST(StartupResources, RepositoryOverrideNeedsAKeyAndTheOwnerNameForm) {
   EXPECT_EQ(apply_repository_override(with_key, "me/fork/x").repository, with_key.repository);
   EXPECT_EQ(apply_repository_override(with_key, std::nullopt).repository, with_key.repository);
   // Without a trusted key nothing may redirect the update check.
+  UpdateDescriptor keyless = with_key;
+  keyless.trusted_keys = "# Quodra release signing keys\n";
+  EXPECT_EQ(trusted_key_count(keyless.trusted_keys), 0u);
+  EXPECT_EQ(apply_repository_override(keyless, "me/fork").repository, keyless.repository);
+  // The built-in keys read, whichever the build configured.
   const UpdateDescriptor built = default_update_descriptor();
   EXPECT_TRUE(built.trusted_keys.starts_with("# Quodra release signing keys"));
   EXPECT_TRUE(update::parse_update_keys(built.trusted_keys)) << "the built-in keys must read";
-  EXPECT_EQ(trusted_key_count(built.trusted_keys), 0u);  // this build sets no key
-  EXPECT_EQ(apply_repository_override(built, "me/fork").repository, built.repository);
   EXPECT_EQ(built.program_id, "quodra");
 }
 
