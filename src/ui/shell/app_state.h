@@ -377,7 +377,7 @@ struct AppState {
   /// override, else it is typed when the key comes up.
   struct HeldOverrideLetter {
     std::uint32_t kind = 0, snap_mode = 0;
-    std::vector<char32_t> text;
+    std::optional<char32_t> letter;
     bool used = false;
     std::string notice;  ///< the status-bar text that says the override acts
   } held_override_letter;

@@ -73,11 +73,7 @@ std::string override_notice(const engine::TemporaryOverride& o, char32_t key, ch
 // ahead of this frame's typing, unless a pick used the override meanwhile.
 void give_back_letter(AppState& app, std::vector<RawEvent>& events) {
   AppState::HeldOverrideLetter& h = app.held_override_letter;
-  if (!h.used) {
-    std::vector<RawEvent> letters;
-    for (char32_t c : h.text) letters.push_back(TextEvent{c});
-    events.insert(events.begin(), letters.begin(), letters.end());
-  }
+  if (!h.used && h.letter) events.insert(events.begin(), TextEvent{*h.letter});
   if (!h.notice.empty() && app.status_notice.text == h.notice) app.status_notice.text.reset();
   h = {};
 }
@@ -163,12 +159,12 @@ void apply_override_keys(AppState& app, const HeldKeys& held, std::vector<RawEve
     if (!t) return false;
     const engine::TemporaryOverride typed = engine::classify_temp_override(true, std::u32string(1, t->code_point));
     if (typed.kind != o.kind || typed.snap_mode != o.snap_mode) return false;
-    if (h.text.empty()) h.text.push_back(t->code_point);  // the key's repeats type nothing more
+    if (!h.letter) h.letter = t->code_point;  // the key's repeats type nothing more
     return true;
   });
   if (held.pointer_down) h.used = true;
   const char32_t key = held.keys.empty() ? kNoKeyChar : key_char(held.keys.front());
-  h.notice = override_notice(o, key, h.text.empty() ? key : h.text.front(), h.used);
+  h.notice = override_notice(o, key, h.letter.value_or(key), h.used);
   set_status_message(app, h.notice);
 }
 
