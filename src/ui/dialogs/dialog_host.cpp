@@ -143,9 +143,11 @@ void take_dialog_escape(AppState& app, std::vector<RawEvent>& keys) {
   if (!focus || app.dialog_windows.empty()) return;
   const ImGuiID root = focus->RootWindow ? focus->RootWindow->ID : focus->ID;
   if (std::ranges::find(app.dialog_windows, root) == app.dialog_windows.end()) return;
+  if (!take_dismiss_keys(keys, false)) return;
   // Typing in a field: Escape takes back the typing, and a second press closes the dialog.
+  // Only asked on a frame with Escape: it compares the field's whole text.
   const bool field_edit = text_focus_recent(app.dialog_field_edit, text_focus_frame(app)) || toolkit_text_typed();
-  if (take_dismiss_keys(keys, false) && !field_edit) app.cancel_dialog = true;
+  if (!field_edit) app.cancel_dialog = true;
 }
 
 
