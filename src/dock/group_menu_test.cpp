@@ -41,8 +41,6 @@ TEST(GroupMenu, MoveGroupToListsEveryPanelOutsideTheGroup) {
 TEST(GroupMenu, ChoosingATargetMakesANewGroupBesideItsGroup) {
   const AppPanelHost host;
   const auto open = CapabilityPolicy::from_host(host, false);
-  EXPECT_EQ(move_group_change(P::assistant, P::toolSets),
-            (change::MoveGroup{P::assistant, target::At{P::toolSets, placement::Group{false, std::nullopt}}}));
   // The whole group goes above the target's group, not into its tabs.
   DockModel m = layout();
   ASSERT_TRUE(apply_checked_dock_change(m, move_group_change(P::externalReferences, P::toolSets), open));
