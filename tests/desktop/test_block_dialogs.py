@@ -12,7 +12,7 @@ import ezdxf
 
 from test_drafting_settings import type_into_drag
 from desktop_harness import (Desktop, click_element, elements, execute, frames_later, input_taken, keys_taken, run,
-                             shown_element, typed_line, wait_until, xdotool)
+                             settled_element, shown_element, typed_line, wait_until, xdotool)
 
 
 def select_all():
@@ -77,7 +77,11 @@ def test_define_insert_and_manage_a_block(program):
             xdotool("key", "Return")
             frames_later(d)
         click_element(window, shown_element(d, "button", "OK"))
-        shown_element(d, "dialog", "Edit Attributes")
+        prompt = settled_element(d, "dialog", "Edit Attributes")
+        ok, cancel = settled_element(d, "button", "OK"), settled_element(d, "button", "Cancel")
+        # OK stands left of Cancel, and Cancel at the dialog's right edge.
+        assert ok["rect"][0] + ok["rect"][2] <= cancel["rect"][0], (ok["rect"], cancel["rect"])
+        assert prompt["rect"][0] + prompt["rect"][2] - (cancel["rect"][0] + cancel["rect"][2]) < 20, prompt["rect"]
         type_into(window, d, "textbox", "Room name", "Kitchen")
         click_element(window, shown_element(d, "button", "OK"))
         wait_until("the prompt closed", lambda: closed(d, "Edit Attributes"))

@@ -13,6 +13,7 @@
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/prompt_rows.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -93,7 +94,11 @@ void show_attribute_prompt_dialog(AppState& app) {
       ImGui::Dummy({0, 4});
     }
     const std::string grid = fmt::format("attribute-fields{}", block ? "insert-edit-attributes" : "edit-attribute-definition");
-    if (ImGui::BeginTable(grid.c_str(), 2)) {
+    // Half of the 10 / 6 point gaps stands on each side of a cell.
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
+    const bool table = ImGui::BeginTable(grid.c_str(), 2);
+    ImGui::PopStyleVar();
+    if (table) {
       for (std::size_t i = 0; i < std::min(labels.size(), s.values.size()); ++i) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
@@ -117,9 +122,11 @@ void show_attribute_prompt_dialog(AppState& app) {
     }
     if (s.error) w.coloured(palette[kWarningColour], *s.error);
     ImGui::Separator();
-    const DialogButtons b = w.ok_cancel("values");
-    ok = ok || b.ok;
-    cancel = b.cancel;
+    // Unlike the block dialogs' rows, this one stands at the right edge with OK left of Cancel.
+    const std::optional<RowAnswer> answer =
+        show_prompt_row(PromptRow::OkCancel, {}, prompt_accent(), ImGui::GetContentRegionAvail().x);
+    ok = ok || answer == RowAnswer::Accept;
+    cancel = answer == RowAnswer::Cancel;
   }
   ImGui::End();
   if (cancel) {
