@@ -37,6 +37,14 @@ def closed(d, title):
     return not [e for e in elements(d, "dialog", title) if e["visible"]]
 
 
+def ok_left_of_cancel(d, title):
+    """The dialog's buttons end at its right edge with Cancel, OK beside it."""
+    dialog = settled_element(d, "dialog", title)["rect"]
+    ok, cancel = settled_element(d, "button", "OK")["rect"], settled_element(d, "button", "Cancel")["rect"]
+    assert ok[0] + ok[2] <= cancel[0], (title, ok, cancel)
+    assert dialog[0] + dialog[2] - (cancel[0] + cancel[2]) < 20, (title, dialog, cancel)
+
+
 def test_define_insert_and_manage_a_block(program):
     root = tempfile.mkdtemp(prefix="quodra-blocks-")
     d = Desktop(program)
@@ -44,7 +52,7 @@ def test_define_insert_and_manage_a_block(program):
         window = d.focused_window(733, 411)
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
         typed_line("ATTDEF")
-        shown_element(d, "dialog", "Attribute Definition")
+        ok_left_of_cancel(d, "Attribute Definition")
         type_into(window, d, "textbox", "Tag", "ROOM")
         type_into(window, d, "textbox", "Prompt", "Room name")
         type_into(window, d, "textbox", "Default", "none")
@@ -55,7 +63,7 @@ def test_define_insert_and_manage_a_block(program):
         execute(d, "line", {"points": [[0, 0], [10, 0]]})
 
         typed_line("BLOCK")
-        shown_element(d, "dialog", "Block Definition")
+        ok_left_of_cancel(d, "Block Definition")
         type_into(window, d, "textbox", "Name", "ROOMTAG")
         click_element(window, shown_element(d, "button", "Select Objects"))
         wait_until("the dialog hidden", lambda: closed(d, "Block Definition"))
@@ -77,11 +85,7 @@ def test_define_insert_and_manage_a_block(program):
             xdotool("key", "Return")
             frames_later(d)
         click_element(window, shown_element(d, "button", "OK"))
-        prompt = settled_element(d, "dialog", "Edit Attributes")
-        ok, cancel = settled_element(d, "button", "OK"), settled_element(d, "button", "Cancel")
-        # OK stands left of Cancel, and Cancel at the dialog's right edge.
-        assert ok["rect"][0] + ok["rect"][2] <= cancel["rect"][0], (ok["rect"], cancel["rect"])
-        assert prompt["rect"][0] + prompt["rect"][2] - (cancel["rect"][0] + cancel["rect"][2]) < 20, prompt["rect"]
+        ok_left_of_cancel(d, "Edit Attributes")
         type_into(window, d, "textbox", "Room name", "Kitchen")
         click_element(window, shown_element(d, "button", "OK"))
         wait_until("the prompt closed", lambda: closed(d, "Edit Attributes"))

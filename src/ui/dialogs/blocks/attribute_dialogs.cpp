@@ -290,7 +290,7 @@ void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndDisabled();
     if (s.error) w.coloured(theme_palette()[kWarningColour], *s.error);
     ImGui::Separator();
-    b = w.ok_cancel(s.tag);
+    b = w.ok_cancel(s.tag, /*cancel_rightmost=*/true);
   }
   ImGui::End();
   if (b.cancel) keep_open = false;

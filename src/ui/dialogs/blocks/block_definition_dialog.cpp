@@ -117,7 +117,7 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
   w.check("Open in block editor", s.open_in_editor);
   if (s.error) w.coloured(palette[kWarningColour], *s.error);
   ImGui::Separator();
-  const DialogButtons b = w.ok_cancel(s.name);
+  const DialogButtons b = w.ok_cancel(s.name, /*cancel_rightmost=*/true);
   req.ok = b.ok;
   req.cancel = b.cancel;
 }

@@ -144,17 +144,23 @@ void DialogWidgets::group_frame(const char* title, const Palette& palette, const
   draw->ChannelsMerge();
 }
 
-DialogButtons DialogWidgets::ok_cancel(std::string_view text) {
+DialogButtons DialogWidgets::ok_cancel(std::string_view text, bool cancel_rightmost) {
   DialogButtons b;
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const char* ok = tr("OK");
-  const char* cancel = tr("Cancel");
-  const float width = ImGui::CalcTextSize(ok).x + ImGui::CalcTextSize(cancel).x + 4 * style.FramePadding.x +
-                      style.ItemSpacing.x;
-  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
   // OK waits for a name that is more than blanks.
-  const std::optional<RowAnswer> answer =
-      show_prompt_row(PromptRow::BlockNameOkCancel, {.name = base::trim_unicode(text)}, prompt_accent());
+  const std::string_view name = base::trim_unicode(text);
+  std::optional<RowAnswer> answer;
+  if (cancel_rightmost) {
+    answer = show_prompt_row(PromptRow::BlockNameOkCancel, {.name = name}, prompt_accent(),
+                             ImGui::GetContentRegionAvail().x);
+  } else {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const char* ok = tr("OK");
+    const char* cancel = tr("Cancel");
+    const float width = ImGui::CalcTextSize(ok).x + ImGui::CalcTextSize(cancel).x + 4 * style.FramePadding.x +
+                        style.ItemSpacing.x;
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+    answer = show_prompt_row(PromptRow::BlockNameOkCancel, {.name = name}, prompt_accent());
+  }
   b.ok = answer == RowAnswer::Accept;
   b.cancel = answer == RowAnswer::Cancel;
   return b;

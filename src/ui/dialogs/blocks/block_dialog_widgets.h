@@ -52,8 +52,9 @@ struct DialogWidgets {
   /// A frame with a 1-point border around a column at least 150 by 120 points, titled in
   /// the muted colour.
   void group_frame(const char* title, const Palette& palette, const std::function<void()>& body);
-  /// "OK", enabled while the trimmed `text` is not empty, and "Cancel" at the right edge.
-  DialogButtons ok_cancel(std::string_view text);
+  /// "Cancel" and "OK", OK enabled while the trimmed `text` is not empty, at the right
+  /// edge; Cancel first unless `cancel_rightmost`.
+  DialogButtons ok_cancel(std::string_view text, bool cancel_rightmost = false);
 };
 
 }  // namespace quodra::ui
