@@ -9,8 +9,8 @@ import shutil
 import subprocess
 import time
 
-from desktop_harness import (click_element, elements, frames_later, keys_taken, run, shown_element, wait_until,
-                             window_geometry)
+from desktop_harness import (click_element, elements, frames_later, keys_taken, run, settled_element, shown_element,
+                             wait_until, window_geometry)
 from test_canvas import xdotool
 from test_text_editing import open_text, press, running, screen_of
 
@@ -85,8 +85,12 @@ def test_escape_asks_before_dropping_a_change(program):
         xdotool("key", "ctrl+End")
         xdotool("type", "--delay", 60, "X")
         xdotool("key", "Escape")
-        shown_element(d, "button", "Don't Save")
+        dont = settled_element(d, "button", "Don't Save")["rect"]
         assert running(d), "Escape after a change ended the edit without asking"
+        # The question reads Save, Cancel, Don't Save from the left.
+        lefts = [[e["rect"][0] for e in elements(d, "button", label) if e["visible"] and abs(e["rect"][1] - dont[1]) < 2]
+                 for label in ("Save", "Cancel", "Don't Save")]
+        assert all(len(x) == 1 for x in lefts) and lefts == sorted(lefts), lefts
         # Escape in the question is its Cancel: the edit goes on with the typed text.
         xdotool("key", "Escape")
         wait_until("the question gone", lambda: not [e for e in elements(d, "button", "Don't Save") if e["visible"]])

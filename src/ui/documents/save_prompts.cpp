@@ -22,7 +22,13 @@ PromptLayout save_prompt_layout(std::vector<PromptLine> lines) {
 
 }  // namespace
 
-PromptLayout text_save_question_layout() { return save_prompt_layout({{tr("Save the changes to this text?")}}); }
+PromptLayout text_save_question_layout() {
+  // The text question reads Save, Cancel, Don't Save from the left; the close prompt
+  // lays the same buttons out from the right.
+  PromptLayout layout = save_prompt_layout({{tr("Save the changes to this text?")}});
+  layout.left_to_right = true;
+  return layout;
+}
 
 PromptLayout close_prompt_layout(const std::string& name) {
   return save_prompt_layout({{tr_fill("Save changes to {name}?", {{"name", name}})},
@@ -129,7 +135,7 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
   if (before_row) before_row();
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 10));
-  return show_prompt_row(layout.row, {}, save_prompt_accent(), layout.width);
+  return show_prompt_row(layout.row, {}, save_prompt_accent(), layout.left_to_right ? 0 : layout.width);
 }
 
 }  // namespace quodra::ui

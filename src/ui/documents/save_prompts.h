@@ -25,12 +25,14 @@ struct PromptLine {
   float gap_before = 0;    ///< points of space above the line
 };
 
-/// A prompt's body: fixed width, a bold title, its lines, and its button row.
+/// A prompt's body: fixed width, a bold title, its lines, and its button row, which runs
+/// from the right edge (its first button rightmost) unless `left_to_right`.
 struct PromptLayout {
   float width = 360;
   std::string title;
   std::vector<PromptLine> lines;
   PromptRow row = PromptRow::SaveChanges;
+  bool left_to_right = false;
 };
 
 PromptLayout text_save_question_layout();
