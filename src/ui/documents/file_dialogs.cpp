@@ -124,12 +124,7 @@ FileDialogRequest file_prompt_dialog(const engine::FileRequest& file, std::strin
     return r;
   }
   r.title = translated(tr, file.title);
-  // Survey points come as text or as comma-separated files alike.
-  if (command == "surveyimport") r.filters = {{translated(tr, "Survey points (TXT, CSV)"), {"txt", "csv"}}};
-  else if (command == "surveyvolume") r.filters = {{translated(tr, "Volume report (CSV)"), {"csv"}}};
-  // A layout template may be a drawing of either kind as well.
-  else if (file.extension == "dwt")
-    r.filters = {{translated(tr, "Templates and drawings (DWT, DWG, DXF)"), {"dwt", "dwg", "dxf"}}};
+  if (command == "surveyvolume") r.filters = {{translated(tr, "Volume report (CSV)"), {"csv"}}};
   else r.filters = {{base::ascii_to_upper(file.extension) + " files", {file.extension}}};
   return r;
 }

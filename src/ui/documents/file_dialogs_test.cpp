@@ -80,7 +80,9 @@ TEST(FileDialogFilters, APromptsFileRequestNamesItsTypeAndStartsInTheDrawingsFol
       {{"Points", "p.csv", "csv", true}, "surveyexport", std::nullopt, FileDialogKind::Save, "Export Survey Points",
        "p.csv", "", {{"Survey points (TXT, CSV)", {"txt", "csv"}}}},
       {{"Import", "", "txt", false}, "surveyimport", std::nullopt, FileDialogKind::Open, "Import", "", "",
-       {{"Survey points (TXT, CSV)", {"txt", "csv"}}}},
+       {{"TXT files", {"txt"}}}},
+      {{"Select Template", "", "dwt", false}, "layout", drawing, FileDialogKind::Open, "Select Template", "",
+       folder.string(), {{"DWT files", {"dwt"}}}},
       {{"Volume", "v.csv", "csv", true}, "surveyvolume", std::nullopt, FileDialogKind::Save, "Volume", "v.csv", "",
        {{"Volume report (CSV)", {"csv"}}}},
   };
