@@ -1,41 +1,14 @@
 #include "ui/look/name_text.h"
 
-#include <vector>
-
 #include "base/utf8.h"
 #include "text/unicode.h"
 
 namespace quodra::ui {
 
-namespace {
-
-bool is_upper_case(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z';
-  std::string one;
-  base::append_utf8(one, c);
-  // An upper-case letter changes when lower-cased and stays itself when upper-cased.
-  return text::unicode_lower(one) != one && text::unicode_upper(one) == one;
-}
-
-}  // namespace
-
-std::string humanize_identifier(std::string_view identifier) {
-  std::string out;
-  std::size_t i = 0;
-  bool first = true;
-  while (i < identifier.size()) {
-    const std::size_t start = i;
-    const char32_t c = base::next_code_point(identifier, i);
-    const std::string_view bytes = identifier.substr(start, i - start);
-    if (first) {
-      out += text::unicode_upper(bytes);
-      first = false;
-      continue;
-    }
-    if (is_upper_case(c)) out += ' ';
-    out += bytes;
-  }
-  return out;
+std::string upper_first(std::string_view key) {
+  std::size_t end = 0;
+  if (!key.empty()) base::next_code_point(key, end);
+  return text::unicode_upper(key.substr(0, end)) + std::string(key.substr(end));
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view text) {

@@ -9,7 +9,6 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "ui/look/name_text.h"
 #include "ui/palettes/quick/quick_memory.h"
 #include "ui/palettes/quick/quick_pickers.h"
 #include "ui/palettes/quick/quick_properties.h"
@@ -79,9 +78,6 @@ TEST(QuickSelect, ListsReadWhatTheEngineOffers) {
   EXPECT_EQ(s.type_counts, (std::vector<std::pair<std::string, std::uint64_t>>{}));
   EXPECT_TRUE(s.properties.empty());
 
-  for (const auto& [key, label] : std::vector<std::pair<std::string, std::string>>{
-           {"plotStyle", "Plot Style"}, {"ltscale", "Ltscale"}, {"centerX", "Center X"}, {"", ""}})
-    EXPECT_EQ(humanize_identifier(key), label) << key;
   for (const auto& [symbol, label] : std::vector<std::pair<std::string, std::string>>{
            {"!=", "<> Not Equal"}, {"*", "* Wildcard Match"}, {"~", "= Equals"}, {"", "= Equals"}})
     EXPECT_EQ(quick_select_operator_label(symbol), label) << symbol;
