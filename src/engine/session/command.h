@@ -6,6 +6,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -95,8 +96,9 @@ Step finish_refused(Session& session, std::string_view message);
 struct DragTransform {
   geom::Affine2 transform;
   std::vector<doc::EntityKind> extra;
-  /// The objects of the drawing that move.
-  std::vector<doc::Handle> handles;
+  /// The objects of the drawing that move: the command's own list, which lives as long as
+  /// the command, so a drag asked for every frame copies nothing.
+  std::span<const doc::Handle> handles;
   /// Set when what moves is this list instead (objects outside the drawing, such as the
   /// clipboard's, which outlives the frame), with a version that changes with its content.
   const std::vector<doc::Entity>* entities = nullptr;

@@ -80,5 +80,38 @@ TEST_F(SessionPreviewTest, ExtraGeometryTakesTheCurrentProperties) {
   EXPECT_EQ(drag[1].common, current_properties(s));
 }
 
+// A command that drags its own list of objects with a rubber band.
+class DragsTwo : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "DRAGSTWO"; }
+  Prompt prompt(Session&) override { return {}; }
+  StepResult input(Session&, const CommandInput&) override { return Step::Continue; }
+  std::optional<DragTransform> drag_transform(Session&) override {
+    return DragTransform{geom::Affine2::translation(1, 0), {doc::Line{{0, 0, 0}, {1, 0, 0}}}, handles_, nullptr, 0};
+  }
+  std::vector<doc::Handle> handles_{doc::Handle{7}, doc::Handle{9}};
+};
+
+// The drag keeps the command's objects and transform; its band becomes an entity in the
+// current properties, followed by the tracking line.
+TEST_F(SessionPreviewTest, DragPreviewTurnsTheBandIntoEntities) {
+  EXPECT_FALSE(drag_preview(s, {5, 5})) << "no command drags nothing";
+  s.running = RunningCommand{"dragstwo", {}, std::make_unique<DragsTwo>(), nullptr};
+  PointModifier tracking;
+  tracking.kind = PointModifier::Kind::Tracking;
+  tracking.stored = geom::Vec2{1, 2};
+  s.point_modifiers.push_back(tracking);
+  const std::optional<DragPreview> drag = drag_preview(s, {5, 5});
+  ASSERT_TRUE(drag);
+  EXPECT_EQ(std::vector(drag->drag.handles.begin(), drag->drag.handles.end()),
+            (std::vector{doc::Handle{7}, doc::Handle{9}}));
+  EXPECT_EQ(drag->drag.transform.apply({0, 0}), (geom::Vec2{1, 0}));
+  EXPECT_TRUE(drag->drag.extra.empty()) << "moved into the entities";
+  ASSERT_EQ(drag->extra.size(), 2u);
+  EXPECT_EQ(*drag->extra[0].kind.get_if<doc::Line>(), (doc::Line{{0, 0, 0}, {1, 0, 0}}));
+  EXPECT_EQ(*drag->extra[1].kind.get_if<doc::Line>(), (doc::Line{{1, 2, 0}, {5, 5, 0}}));
+  for (const doc::Entity& e : drag->extra) EXPECT_EQ(e.common, current_properties(s));
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -225,6 +225,7 @@ TEST_F(SelectThen, PreviewAndDragFollowTheCursor) {
   s.cursor_point = {-2, 0};
   auto drag = c->drag_transform(s);
   ASSERT_TRUE(drag);
+  EXPECT_EQ(std::vector(drag->handles.begin(), drag->handles.end()), std::vector{l});
   const geom::Vec2 p = drag->transform.apply({1, 0});
   EXPECT_NEAR(p.x, -1, 1e-12);
   EXPECT_NEAR(p.y, 0, 1e-12);
