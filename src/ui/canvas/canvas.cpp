@@ -725,12 +725,13 @@ struct FramePainter {
   }
 
   void paint_hover_highlight() {
+    const Rgba colour = palette[palette_index::kHoverHighlight];
     // A text shows the box it is laid out in rather than its strokes.
     if (std::optional<std::array<geom::Vec2, 4>> box =
             hover_text_box(assistant_overlay_state(app).hover, *slot, *cs.hover.handle))
-      return paint_hover_box(*draw, *box, t, palette[29]);
+      return paint_hover_box(*draw, *box, t, colour);
     rebuild_selection_display_list(cs.hover_list, *slot, std::span(&*cs.hover.handle, 1), t.scale);
-    paint_highlight(*draw, t, cs.hover_list.list, palette[29], hover_highlight_style(s().settings.previeweffect));
+    paint_highlight(*draw, t, cs.hover_list.list, colour, hover_highlight_style(s().settings.previeweffect));
   }
 
   void paint_selection_highlight() {

@@ -19,7 +19,6 @@ namespace {
 constexpr float kCaptionSize = 11.5f, kCaptionLeft = 10.0f, kCaptionTop = 8.0f;
 constexpr float kAxisLabelSize = 13.0f, kAxisLabelAt = 70.0f;
 constexpr const char* kUcsMenu = "ucs_icon_menu";
-constexpr std::size_t kHoverHighlightEntry = 29;  // #9CC6FF in the built-in palettes
 
 ScreenPoint along(ScreenPoint o, ScreenPoint d, float k) { return {o.x + d.x * k, o.y + d.y * k}; }
 
@@ -103,7 +102,7 @@ void ucs_icon_interaction(AppState& app, const MarkRect& rect, double twist, boo
     const AxisIcon icon = axis_icon_geometry(rect, twist);
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     draw.PushClipRect({rect.min_x, rect.min_y}, {rect.max_x, rect.max_y}, true);
-    const ImU32 colour = packed(theme_palette()[kHoverHighlightEntry]);
+    const ImU32 colour = packed(theme_palette()[palette_index::kHoverHighlight]);
     for (const ScreenPoint d : {icon.x_dir, icon.y_dir}) {
       const ScreenPoint end = along(icon.origin, d, kAxisArm);
       gpu::add_window_line(draw, {icon.origin.x, icon.origin.y}, {end.x, end.y}, colour, 2.0f);

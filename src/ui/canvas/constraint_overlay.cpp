@@ -547,7 +547,8 @@ void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDr
   std::ranges::sort(state.hovered, {}, &doc::Handle::value);
   state.hovered.erase(std::unique(state.hovered.begin(), state.hovered.end()), state.hovered.end());
   rebuild_selection_display_list(state.hover_list, *slot, state.hovered, view.scale);
-  paint_highlight(draw, view, state.hover_list.list, theme_palette()[29], {3.0f, false});
+  const Rgba hover_colour = theme_palette()[palette_index::kHoverHighlight];
+  paint_highlight(draw, view, state.hover_list.list, hover_colour, {3.0f, false});
 }
 
 bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, float cy, unsigned colour) {

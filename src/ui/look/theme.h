@@ -36,6 +36,7 @@ inline constexpr std::size_t kSecondaryText = 21;
 inline constexpr std::size_t kAccent = 26;
 inline constexpr std::size_t kStrongAccent = 27;
 inline constexpr std::size_t kSelection = 28;
+inline constexpr std::size_t kHoverHighlight = 29;  // #9CC6FF in the built-in palettes
 inline constexpr std::size_t kModelNeutral = 44;
 inline constexpr std::size_t kTooltipFill = 49;
 inline constexpr std::size_t kWarning = 51;
