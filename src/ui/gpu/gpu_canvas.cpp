@@ -837,8 +837,9 @@ void GpuCanvas::draw_now(const DrawCall& asked, const FramebufferInfo& fb) {
     if (waiting) gl.install(slot, std::move(*waiting), asked.key);
   }
   const bool linear = gl.srgb_target && glIsEnabled(GL_FRAMEBUFFER_SRGB);
-  // The view is written even when nothing is drawn with it, so that the slot's
-  // uniform always follows the latest call.
+  // Every call writes its own view into the slot, even one that then draws nothing, and
+  // binds it for the draw below (a drawing drawn through its picture rewrites it with the
+  // picture's view).
   gl.write_view(slot, asked, fb, linear);
   if (!slot.key || fb.width <= 0 || fb.height <= 0) return;
   // Until the call's own batches arrive the slot's earlier ones are drawn in its view,
@@ -873,8 +874,8 @@ void GpuCanvas::Gl::write_view(ViewSlot& slot, const DrawCall& call, const Frame
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, slot.ubo);
 }
 
+// Draws with the view `write_view` has just written and bound.
 void GpuCanvas::Gl::draw_batches(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb) {
-  glBindBufferBase(GL_UNIFORM_BUFFER, 0, slot.ubo);
   if (!scissor_to(call.clip, fb)) return;
   glEnable(GL_BLEND);
   glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
