@@ -97,8 +97,8 @@ void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransf
     return;
   }
   const std::uint64_t source = gpu::ChangeKey().u64(changes->revision).u64(cs.display.serial).finish();
-  const gpu::ViewTransform v{view.center_x, view.center_y, view.scale, view.twist};
-  const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
+  const gpu::ViewTransform v = view_of(view);
+  const gpu::PixelRect rect = rect_of(view);
   auto gather = [&] {
     std::vector<std::size_t> out;
     out.reserve(std::min(state.highlight.items.size(), kMaxHighlightPrimitives));

@@ -587,8 +587,6 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
   deliver_click(app, cs, t, *mouse);
 }
 
-gpu::ViewTransform view_of(const CanvasTransform& t) { return {t.center_x, t.center_y, t.scale, t.twist}; }
-gpu::PixelRect rect_of(const CanvasTransform& t) { return {t.min_x, t.min_y, t.max_x, t.max_y}; }
 gpu::Rgb rgb(Rgba c) { return {c.r, c.g, c.b}; }
 
 // The drawing's list: through the GPU renderer when there is one, else as interface

@@ -98,8 +98,8 @@ void paint_other_tiled_viewports(CanvasState& cs, ImDrawList& draw, std::span<co
     if (tile.current || !paintable(tile)) continue;
     ++picture;
     const CanvasTransform t = tile_transform(tile, twist);
-    const gpu::ViewTransform view{t.center_x, t.center_y, t.scale, t.twist};
-    const gpu::PixelRect rect{t.min_x, t.min_y, t.max_x, t.max_y};
+    const gpu::ViewTransform view = view_of(t);
+    const gpu::PixelRect rect = rect_of(t);
     draw.PushClipRect({t.min_x, t.min_y}, {t.max_x, t.max_y}, true);
     draw.AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(background));
     draw_canvas_grid(draw, grid, t, palette);

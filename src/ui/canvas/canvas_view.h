@@ -9,6 +9,7 @@
 
 #include "geom/types.h"
 #include "render/render_options.h"
+#include "ui/gpu/canvas_view.h"
 #include "ui/look/screen_point.h"
 
 namespace quodra::ui {
@@ -21,6 +22,10 @@ struct CanvasTransform {
   double scale = 1;                                  ///< UI points per drawing unit
   double twist = 0;                                  ///< radians
 };
+
+/// The transform's view and rectangle as the GPU painters take them.
+inline gpu::ViewTransform view_of(const CanvasTransform& t) { return {t.center_x, t.center_y, t.scale, t.twist}; }
+inline gpu::PixelRect rect_of(const CanvasTransform& t) { return {t.min_x, t.min_y, t.max_x, t.max_y}; }
 
 WorldPoint screen_to_world(const CanvasTransform& t, float x, float y);
 ScreenPoint world_to_screen(const CanvasTransform& t, double x, double y);

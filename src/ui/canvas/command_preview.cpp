@@ -34,6 +34,15 @@ void append_name(std::string& out, std::string_view name) {
   out.push_back(',');
 }
 
+// A preview drawn at `scale` points per drawing unit.
+render::RenderOptions preview_options(const engine::DocumentSlot& slot, const engine::Settings& settings,
+                                      double scale) {
+  render::RenderOptions options = preview_render_options(scale);
+  options.point_size_reference = engine::current_view(slot).height;
+  options.transparency = settings.transparencyDisplay;
+  return options;
+}
+
 }  // namespace
 
 void append_entity_text_form(std::string& out, const doc::Entity& e) {
@@ -112,13 +121,8 @@ const render::DisplayList* update_preview_cache(PreviewCache& cache, const engin
   cache.entities.assign(preview.begin(), preview.end());
   if (cache.list && cache.key == key) return cache.list.get();
 
-  const double m = std::ldexp(1.0, level);  // drawing units per point at the cached level
-  render::RenderOptions options;
-  options.curve_tolerance = 0.5 * m;
-  options.pixel_size = 2.0 * m;
-  options.point_size_reference = engine::current_view(*slot).height;
+  render::RenderOptions options = preview_options(*slot, session.settings, std::ldexp(1.0, -level));
   options.lineweights = session.settings.lwdisplay;
-  options.transparency = session.settings.transparencyDisplay;
   std::optional<render::DisplayList> list;
   if (viewport)
     list = render::render_entities_through_viewport(*slot->drawing, *slot->current_layout, viewport->first, preview,
@@ -156,13 +160,11 @@ bool paint_gpu_drag_preview(engine::Session& session, PreviewCache& cache, gpu::
   if (!drag) return false;
   const std::int32_t zoom = gpu::preview_zoom_level(view.scale);
   const bool transparency = session.settings.transparencyDisplay;
-  const gpu::ViewTransform v{view.center_x, view.center_y, view.scale, view.twist};
-  const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
+  const gpu::ViewTransform v = view_of(view);
+  const gpu::PixelRect rect = rect_of(view);
   const auto render = [&] {
     ++cache.drag_renders;
-    render::RenderOptions options = preview_render_options(std::ldexp(1.0, zoom));
-    options.point_size_reference = engine::current_view(*slot).height;
-    options.transparency = transparency;
+    const render::RenderOptions options = preview_options(*slot, session.settings, std::ldexp(1.0, zoom));
     if (drag->drag.entities) return render_entity_slice(*slot->drawing, *drag->drag.entities, options);
     return render_entities_by_handle(*slot->drawing, drag->drag.handles, options);
   };
@@ -179,8 +181,7 @@ void paint_command_preview(engine::Session& session, PreviewCache& cache, ImDraw
   const std::vector<doc::Entity> preview = engine::session_preview(session, cursor);
   const render::DisplayList* list = update_preview_cache(cache, session, preview, sheet.scale);
   if (!list || list->primitives.empty()) return;
-  gpu::paint_display_list(draw, {sheet.center_x, sheet.center_y, sheet.scale, sheet.twist},
-                          {sheet.min_x, sheet.min_y, sheet.max_x, sheet.max_y}, *list, background, session.settings.lwdisplay,
+  gpu::paint_display_list(draw, view_of(sheet), rect_of(sheet), *list, background, session.settings.lwdisplay,
                           std::nullopt);
 }
 

@@ -173,8 +173,8 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
 
 void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
                               std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed) {
-  const gpu::ViewTransform v{view.center_x, view.center_y, view.scale, view.twist};
-  const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
+  const gpu::ViewTransform v = view_of(view);
+  const gpu::PixelRect rect = rect_of(view);
   auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
   // A large selection is mostly off screen: its strokes and fills are dropped by their box.
   const render::Rect shown = visible_world_rect(view);

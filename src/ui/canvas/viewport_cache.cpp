@@ -198,8 +198,8 @@ void paint_viewport_cache(ViewportCache& cache, gpu::GpuCanvas* gpu, ImDrawList&
   const ImVec2 lo{std::max(float(plan.screen.min_x), v.min_x), std::max(float(plan.screen.min_y), v.min_y)};
   const ImVec2 hi{std::min(float(plan.screen.max_x), v.max_x), std::min(float(plan.screen.max_y), v.max_y)};
   if (!(lo.x < hi.x) || !(lo.y < hi.y)) return;
-  const gpu::ViewTransform view{v.center_x, v.center_y, v.scale, v.twist};
-  const gpu::PixelRect rect{v.min_x, v.min_y, v.max_x, v.max_y};
+  const gpu::ViewTransform view = view_of(v);
+  const gpu::PixelRect rect = rect_of(v);
   if (!gpu) {
     draw.PushClipRect(lo, hi, true);
     gpu::paint_display_list(draw, view, rect, *cache.list, background, show_lineweights, std::nullopt);
@@ -219,8 +219,8 @@ void paint_viewport_cache(ViewportCache& cache, gpu::GpuCanvas* gpu, ImDrawList&
       cache.mask_key = mask_key;
     }
     // The outline lies on the paper as it is now: it is drawn in the layout's own view.
-    const gpu::ViewTransform paper{canvas.center_x, canvas.center_y, canvas.scale, canvas.twist};
-    const gpu::PixelRect whole{canvas.min_x, canvas.min_y, canvas.max_x, canvas.max_y};
+    const gpu::ViewTransform paper = view_of(canvas);
+    const gpu::PixelRect whole = rect_of(canvas);
     const std::span<const geom::Vec2> outline = *plan.clip;
     const geom::Vec2 origin = cache.mask_origin;
     gpu->paint_batches(

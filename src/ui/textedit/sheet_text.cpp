@@ -580,8 +580,8 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
     st.drawn_scale = t.scale;
     st.drawn_factor = st.display_factor;
   }
-  const gpu::ViewTransform view{t.center_x, t.center_y, t.scale, t.twist};
-  const gpu::PixelRect rect{t.min_x, t.min_y, t.max_x, t.max_y};
+  const gpu::ViewTransform view = view_of(t);
+  const gpu::PixelRect rect = rect_of(t);
   gpu::paint_display_list(draw, view, rect, *st.drawn, {background.r, background.g, background.b}, false,
                           std::nullopt);
 
