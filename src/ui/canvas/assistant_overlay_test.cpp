@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <limits>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/session/document_views.h"
 #include "engine/spatial/shown.h"
 #include "ui/shell/run_commands.h"
 #include "ui/canvas/test_canvas_for_tests.h"
@@ -120,6 +122,35 @@ TEST(HoverTextBox, AModelTextHoveredThroughAViewportHasItsBox) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box, engine::text_box_corners(*c.doc().drawing, **doc::entity_by_handle(*c.doc().drawing, h)));
   EXPECT_EQ(cache.computed, 2u);
+}
+
+// Through a viewport an annotative text is boxed at the viewport's scale, not at the
+// model's current one.
+TEST(HoverTextBox, AnAnnotativeTextThroughAViewportIsBoxedAtTheViewportsScale) {
+  testing::TestCanvas c;
+  ASSERT_TRUE(run_command_from_ui(*c.app, "layout.set", nlohmann::json{{"name", "Layout1"}}));
+  ASSERT_TRUE(run_command_from_ui(*c.app, "mview", nlohmann::json{{"p1", {0, 0}}, {"p2", {40, 40}}}));
+  ASSERT_TRUE(run_command_from_ui(*c.app, "mspace", nlohmann::json::object()));
+  const auto viewport = engine::active_viewport(c.doc());
+  ASSERT_TRUE(viewport);
+  const double factor = viewport->second.view_height / viewport->second.height;
+  ASSERT_GT(std::fabs(factor - 1), 0.1) << "the viewport's scale must differ from the model's 1:1";
+  doc::Common common = doc::default_common();
+  common.anno_scales_mut() = {{"1:1", 1, 1}, {"VIEWPORT", 1, factor}};
+  doc::Text text;
+  text.value = "HELLO";
+  text.height = 1;
+  const doc::Handle h =
+      *doc::add_entity(doc::drawing_make_mut(c.doc().drawing), doc::Space::model(), common, doc::EntityKind{text});
+  ++c.doc().change_counter;
+
+  HoverBoxCache cache;
+  const auto box = hover_text_box(cache, c.doc(), h);
+  const auto at_model_scale = engine::text_box_corners(*c.doc().drawing, **doc::entity_by_handle(*c.doc().drawing, h));
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(at_model_scale);
+  const auto width = [](const std::array<geom::Vec2, 4>& b) { return std::hypot(b[1].x - b[0].x, b[1].y - b[0].y); };
+  EXPECT_NEAR(width(*box) / width(*at_model_scale), factor, 1e-6);
 }
 
 TEST(HoverTextBox, OutlineAndFillScaleAllFourChannels) {
