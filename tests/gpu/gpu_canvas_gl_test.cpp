@@ -538,113 +538,108 @@ TEST_F(GpuCanvasGl, PaintsThroughImGuiWithTheDragPreview) {
   ImGui::DestroyContext();
 }
 
+// The desktop over a drawing of mixed objects, drawn one interface frame at a time.
+struct AppFrames {
+  explicit AppFrames(const char* name) : imgui(ImGui::CreateContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(800, 600);
+    ready = ImGui_ImplOpenGL3_Init("#version 330 core");
+    app = new_app_state(engine::new_session());
+    engine::add_document(app->session, std::make_shared<const doc::Drawing>(render::mixed_drawing(60)), name,
+                         std::nullopt);
+  }
+  ~AppFrames() {
+    app.reset();
+    if (ready) ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(imgui);
+  }
+  void frame() {
+    ImGui::GetIO().DeltaTime = 1.0f / 60;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    app_logic_frame(*app);
+    app_ui_frame(*app);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  }
+
+  ImGuiContext* imgui;
+  bool ready = false;
+  std::unique_ptr<AppState> app;
+};
+
 // The desktop's selection highlight goes through the GPU overlay: a pan of a few points
 // keeps the vertex origin, so it moves the batches without building or uploading them.
 TEST_F(GpuCanvasGl, ASelectionPannedByAFewPointsKeepsItsBatches) {
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(800, 600);
-  ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
-  {
-    std::unique_ptr<AppState> app = new_app_state(engine::new_session());
-    engine::add_document(app->session, std::make_shared<const doc::Drawing>(render::mixed_drawing(60)), "sel",
-                         std::nullopt);
-    auto frame = [&] {
-      io.DeltaTime = 1.0f / 60;
-      ImGui_ImplOpenGL3_NewFrame();
-      ImGui::NewFrame();
-      app_logic_frame(*app);
-      app_ui_frame(*app);
-      ImGui::Render();
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    };
-    for (int i = 0; i < 3; ++i) frame();
-    engine::DocumentSlot& slot = *app->session.current_document();
-    const doc::EntityStore& model = *doc::space_entities(*slot.drawing, std::nullopt);
-    model.for_each([&](const doc::Entity& e) {
-      if (slot.selection.size() < 8) slot.selection.push_back(e.handle);
-    });
-    frame();
-    CanvasState& cs = canvas_state(*app);
-    ASSERT_TRUE(cs.gpu && cs.transform);
-    ASSERT_TRUE(cs.selection_overlay.key);
-    const std::uint64_t key = *cs.selection_overlay.key;
-    const std::uint64_t uploads = cs.gpu->status().uploads;
-    const engine::ViewState view = engine::current_working_view(slot);
-    ASSERT_TRUE(engine::set_working_view(slot, view.center + geom::Vec2{3 / cs.transform->scale, 0}, view.height));
-    frame();
-    frame();
-    EXPECT_EQ(cs.selection_overlay.key, key);
-    EXPECT_EQ(cs.gpu->status().uploads, uploads);
-    // Another object selected is another key, built and uploaded once.
-    model.for_each([&](const doc::Entity& e) {
-      if (slot.selection.size() < 9 && std::ranges::find(slot.selection, e.handle) == slot.selection.end())
-        slot.selection.push_back(e.handle);
-    });
-    frame();
-    frame();
-    EXPECT_NE(cs.selection_overlay.key, key);
-    EXPECT_EQ(cs.gpu->status().uploads, uploads + 1);
-  }
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui::DestroyContext(imgui);
+  AppFrames a("sel");
+  ASSERT_TRUE(a.ready);
+  for (int i = 0; i < 3; ++i) a.frame();
+  engine::DocumentSlot& slot = *a.app->session.current_document();
+  const doc::EntityStore& model = *doc::space_entities(*slot.drawing, std::nullopt);
+  model.for_each([&](const doc::Entity& e) {
+    if (slot.selection.size() < 8) slot.selection.push_back(e.handle);
+  });
+  a.frame();
+  CanvasState& cs = canvas_state(*a.app);
+  ASSERT_TRUE(cs.gpu && cs.transform);
+  ASSERT_TRUE(cs.selection_overlay.key);
+  const std::uint64_t key = *cs.selection_overlay.key;
+  const std::uint64_t uploads = cs.gpu->status().uploads;
+  const engine::ViewState view = engine::current_working_view(slot);
+  ASSERT_TRUE(engine::set_working_view(slot, view.center + geom::Vec2{3 / cs.transform->scale, 0}, view.height));
+  a.frame();
+  a.frame();
+  EXPECT_EQ(cs.selection_overlay.key, key);
+  EXPECT_EQ(cs.gpu->status().uploads, uploads);
+  // Another object selected is another key, built and uploaded once.
+  model.for_each([&](const doc::Entity& e) {
+    if (slot.selection.size() < 9 && std::ranges::find(slot.selection, e.handle) == slot.selection.end())
+      slot.selection.push_back(e.handle);
+  });
+  a.frame();
+  a.frame();
+  EXPECT_NE(cs.selection_overlay.key, key);
+  EXPECT_EQ(cs.gpu->status().uploads, uploads + 1);
 }
 
 // A drag on the GPU moves the dragged objects' batches: moving the pointer changes only
 // their transform, so nothing is rendered or uploaded again; zooming past a power of two
 // renders them anew.
 TEST_F(GpuCanvasGl, ADragMovesItsPreviewWithoutRebuildingIt) {
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(800, 600);
-  ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
-  {
-    std::unique_ptr<AppState> app = new_app_state(engine::new_session());
-    engine::add_document(app->session, std::make_shared<const doc::Drawing>(render::mixed_drawing(60)), "drag",
-                         std::nullopt);
-    auto frames = [&](float x, float y) {
-      io.MousePos = ImVec2(x, y);
-      for (int i = 0; i < 2; ++i) {
-        io.DeltaTime = 1.0f / 60;
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        app_logic_frame(*app);
-        app_ui_frame(*app);
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-      }
-    };
-    frames(400, 300);
-    engine::Session& s = app->session;
-    engine::DocumentSlot& slot = *s.current_document();
-    std::vector<doc::Handle> dragged;
-    doc::space_entities(*slot.drawing, std::nullopt)->for_each([&](const doc::Entity& e) {
-      if (dragged.size() < 8) dragged.push_back(e.handle);
-    });
-    ASSERT_TRUE(engine::start_command(s, "move"));
-    ASSERT_TRUE(engine::submit_input(s, engine::CommandInput::handles(dragged)));
-    ASSERT_TRUE(engine::submit_input(s, engine::CommandInput::enter()));
-    ASSERT_TRUE(engine::submit_input(s, engine::CommandInput::point(0, 0)));
-    CanvasState& cs = canvas_state(*app);
-    frames(400, 300);
-    ASSERT_TRUE(cs.gpu && cs.cursor_point);
-    EXPECT_EQ(cs.preview.drag_renders, 1u);
-    const std::uint64_t uploads = cs.gpu->status().uploads;
-    const geom::Vec2 before = s.cursor_point;
-    frames(460, 340);
-    EXPECT_NE(s.cursor_point, before);
-    EXPECT_EQ(cs.preview.drag_renders, 1u);
-    EXPECT_EQ(cs.gpu->status().uploads, uploads);
-    const engine::ViewState view = engine::current_working_view(slot);
-    ASSERT_TRUE(engine::set_working_view(slot, view.center, view.height / 4));
-    frames(460, 340);
-    EXPECT_EQ(cs.preview.drag_renders, 2u);
-    engine::cancel_command(s);
-  }
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui::DestroyContext(imgui);
+  AppFrames a("drag");
+  ASSERT_TRUE(a.ready);
+  auto frames = [&](float x, float y) {
+    ImGui::GetIO().MousePos = ImVec2(x, y);
+    a.frame();
+    a.frame();
+  };
+  frames(400, 300);
+  engine::Session& s = a.app->session;
+  engine::DocumentSlot& slot = *s.current_document();
+  std::vector<doc::Handle> dragged;
+  doc::space_entities(*slot.drawing, std::nullopt)->for_each([&](const doc::Entity& e) {
+    if (dragged.size() < 8) dragged.push_back(e.handle);
+  });
+  ASSERT_TRUE(engine::start_command(s, "move"));
+  ASSERT_TRUE(engine::submit_input(s, engine::CommandInput::handles(dragged)));
+  ASSERT_TRUE(engine::submit_input(s, engine::CommandInput::enter()));
+  ASSERT_TRUE(engine::submit_input(s, engine::CommandInput::point(0, 0)));
+  CanvasState& cs = canvas_state(*a.app);
+  frames(400, 300);
+  ASSERT_TRUE(cs.gpu && cs.cursor_point);
+  EXPECT_EQ(cs.preview.drag_renders, 1u);
+  const std::uint64_t uploads = cs.gpu->status().uploads;
+  const geom::Vec2 before = s.cursor_point;
+  frames(460, 340);
+  EXPECT_NE(s.cursor_point, before);
+  EXPECT_EQ(cs.preview.drag_renders, 1u);
+  EXPECT_EQ(cs.gpu->status().uploads, uploads);
+  const engine::ViewState view = engine::current_working_view(slot);
+  ASSERT_TRUE(engine::set_working_view(slot, view.center, view.height / 4));
+  frames(460, 340);
+  EXPECT_EQ(cs.preview.drag_renders, 2u);
+  engine::cancel_command(s);
 }
 
 }  // namespace
