@@ -34,7 +34,7 @@ constexpr std::size_t kFill = 40, kBorder = 46, kText = 20, kSecondary = 21, kLa
                       kFieldBorder = 14, kAccent = 26, kSelected = 48;
 }
 
-constexpr float kTipTextSize = 11.5f, kTipFieldSize = 10.0f;
+constexpr float kTipTextSize = 11.5f;
 // The box sits right of and above the pointer by these many points.
 constexpr float kTipRight = 18.0f, kTipAbove = 14.0f;
 constexpr float kMarkerRoom = 14.0f;
@@ -70,6 +70,7 @@ std::optional<geom::Vec2> canvas_cursor(AppState& app) {
 struct TipField {
   std::string label, value;
   bool active = false, fixed = false;
+  bool typed = false;  ///< the value is what the user typed, drawn in the accent colour
 };
 
 // The point being typed: its two fields with typed parts or live values.
@@ -92,8 +93,11 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
     fields[0] = {"X", format_distance_for_drawing(app, v.x)};
     fields[1] = {"Y", format_distance_for_drawing(app, v.y)};
   }
-  if (!e.first.empty()) fields[0].value = e.first;
-  if (!e.second.empty()) fields[1].value = e.second;
+  for (const auto& [field, typed] : {std::pair{&fields[0], &e.first}, {&fields[1], &e.second}}) {
+    if (typed->empty()) continue;
+    field->value = *typed;
+    field->typed = true;
+  }
   const bool second_fixed = !cl.line.empty() && typed_text_unchanged({cl.line, cl.locked_text});
   fields[0].fixed = e.split && engine::parse_distance(e.first).has_value();
   fields[1].fixed = second_fixed;
@@ -108,8 +112,8 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
   width += at_w;
   std::vector<float> label_w, field_w;
   for (const TipField& f : fields) {
-    label_w.push_back(tip_text_size(kTipFieldSize, f.label).x);
-    field_w.push_back(input_field_width(tip_text_size(kTipFieldSize, f.value).x, f.fixed));
+    label_w.push_back(tip_text_size(kTipTextSize, f.label).x);
+    field_w.push_back(input_field_width(tip_text_size(kTipTextSize, f.value).x, f.fixed));
     width += label_w.back() + 3 + field_w.back() + 6;
   }
   width += 6 + (marker ? kMarkerRoom : 0);
@@ -126,16 +130,17 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const TipField& f = fields[i];
     x += 6;
-    tip_text(dl, kTipFieldSize, x, mid - kTipFieldSize / 2, tip_colour::kLabel, f.label);
+    tip_text(dl, kTipTextSize, x, mid - kTipTextSize / 2, tip_colour::kLabel, f.label);
     x += label_w[i] + 3;
     const float h = text_h + 6;
     const ImVec2 a = v2(x, mid - h / 2), b = v2(x + field_w[i], mid + h / 2);
     dl->AddRectFilled(a, b, tip_colour_of(tip_colour::kFieldFill), 2);
     dl->AddRect(a, b, tip_colour_of(f.active ? tip_colour::kAccent : tip_colour::kFieldBorder), 2, 0,
                 f.active ? 1.5f : 1.0f);
-    tip_text(dl, kTipFieldSize, a.x + 5, mid - kTipFieldSize / 2, tip_colour::kText, f.value);
+    tip_text(dl, kTipTextSize, a.x + 5, mid - kTipTextSize / 2, f.typed ? tip_colour::kAccent : tip_colour::kText,
+             f.value);
     if (f.active) {
-      const float end = a.x + 5 + tip_text_size(kTipFieldSize, f.value).x + 1;
+      const float end = a.x + 5 + tip_text_size(kTipTextSize, f.value).x + 1;
       dl->AddLine(v2(end, a.y + 3), v2(end, b.y - 3), tip_colour_of(tip_colour::kText), 1);
     }
     if (f.fixed) draw_lock_glyph(*dl, b.x - 8, mid, theme_palette()[tip_colour::kAccent]);
