@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/utf8.h"
 #include "doc/drawing.h"
@@ -17,6 +18,8 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
+#include "ui/shell/window_keys.h"
 
 namespace quodra::ui::testing {
 
@@ -30,6 +33,17 @@ struct HeadlessImGui {
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    // The toolkit's text keys by the window system's numbers, as its backend maps them.
+    constexpr std::pair<int, int> kTextKeys[] = {
+        {ImGuiKey_Tab, kKeyTab},         {ImGuiKey_LeftArrow, kKeyLeft},     {ImGuiKey_RightArrow, kKeyRight},
+        {ImGuiKey_UpArrow, kKeyUp},      {ImGuiKey_DownArrow, kKeyDown},     {ImGuiKey_PageUp, kKeyPageUp},
+        {ImGuiKey_PageDown, kKeyPageDown}, {ImGuiKey_Home, kKeyHome},        {ImGuiKey_End, kKeyEnd},
+        {ImGuiKey_Insert, kKeyInsert},   {ImGuiKey_Delete, kKeyDelete},      {ImGuiKey_Backspace, kKeyBackspace},
+        {ImGuiKey_Space, kKeySpace},     {ImGuiKey_Enter, kKeyEnter},        {ImGuiKey_Escape, kKeyEscape},
+        {ImGuiKey_KeyPadEnter, kKeyKpEnter}, {ImGuiKey_A, kKeyA},            {ImGuiKey_C, kKeyC},
+        {ImGuiKey_V, kKeyV},             {ImGuiKey_X, kKeyX},                {ImGuiKey_Y, kKeyY},
+        {ImGuiKey_Z, kKeyZ}};
+    for (const auto& [key, code] : kTextKeys) io.KeyMap[key] = scancode_of_key(code);
   }
   ~HeadlessImGui() { ImGui::DestroyContext(); }
   HeadlessImGui(const HeadlessImGui&) = delete;
@@ -82,15 +96,29 @@ struct TestCanvas {
     for (int i = 0; i < 2; ++i) button(0, true), button(0, false);
     frame(1.0f);
   }
+  /// The characters reach the readers of the frame's events and the toolkit alike.
   void type(std::string_view s) {
     std::vector<RawEvent>& events = command_line_state(*app).frame_events;
     std::size_t i = 0;
-    while (i < s.size()) events.push_back(TextEvent{base::next_code_point(s, i)});
+    while (i < s.size()) {
+      const char32_t c = base::next_code_point(s, i);
+      events.push_back(TextEvent{c});
+      ImGui::GetIO().AddInputCharacter(unsigned(c));
+    }
     frame();
   }
+  /// One press of the key with the modifiers, let go before the next frame.
   void key(int code, Modifiers m = {}) {
+    ImGuiIO& io = ImGui::GetIO();
+    const int scancode = scancode_of_key(code);
+    const bool mapped = scancode > 0 && scancode < IM_ARRAYSIZE(io.KeysDown);
+    if (mapped && io.KeysDownDuration[scancode] >= 0) frame();  // the toolkit sees the last press let go first
     command_line_state(*app).frame_events.push_back(KeyEvent{code, 0, KeyRole::Other, true, false, m});
+    if (mapped) io.KeysDown[scancode] = true;
+    io.KeyCtrl = m.ctrl, io.KeyShift = m.shift, io.KeyAlt = m.alt, io.KeySuper = m.super;
     frame();
+    if (mapped) io.KeysDown[scancode] = false;
+    io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
   }
   /// The centre of the control drawn last frame with this label and role.
   std::optional<ScreenPoint> control(std::string_view label, std::string_view role) {

@@ -62,6 +62,10 @@ bool toolkit_text_edit_active() {
   return g.IO.WantTextInput && g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
 }
 
+bool widget_has_focus(unsigned id) {
+  return id != 0 && ImGui::GetCurrentContext() != nullptr && ImGui::GetActiveID() == id;
+}
+
 bool toolkit_text_typed() {
   if (!toolkit_text_edit_active()) return false;
   const ImGuiInputTextState& state = ImGui::GetCurrentContext()->InputTextState;

@@ -61,6 +61,9 @@ bool toolkit_text_edit_recent();
 /// after an Enter that left a field it still says yes, and the keys typed right after
 /// the Enter would reach neither the field nor what has the keyboard after it.
 bool toolkit_text_edit_active();
+/// Whether the toolkit's widget `id` holds the keyboard focus now; false also when no
+/// widget holds it.
+bool widget_has_focus(unsigned id);
 /// A toolkit text field holds the keyboard and its text is no longer the one it took the
 /// keyboard with: Escape there ends the typing (the field brings its old text back) and
 /// goes no further.

@@ -1,6 +1,7 @@
 #include "ui/textedit/sheet_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,7 @@
 #include "ui/shell/keys.h"
 #include "ui/shell/text_focus.h"
 #include "ui/textedit/mtext_format.h"
+#include "ui/textedit/sheet_text_field.h"
 #include "ui/textedit/sheet_text_overlay.h"
 
 namespace quodra::ui {
@@ -246,23 +248,20 @@ void copy_selection(const SheetTextEdit& e) {
 // What one key press did: the edit ends with Finish and is dropped with Escape.
 enum class KeyOutcome { Edited, Moved, Ignored, Finish, Escape };
 
+// The keys the editor keeps from the field: those that end or leave the edit, the moves
+// over the lines as the drawing lays them out, and the commands that know the text's
+// codes and formats (its undo, the clipboard). The field never sees them.
 KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
   const bool shift = k.modifiers.shift, ctrl = k.modifiers.ctrl || k.modifiers.super;
   switch (k.key) {
-    case kKeyLeft: e.move_left(shift, ctrl); return KeyOutcome::Moved;
-    case kKeyRight: e.move_right(shift, ctrl); return KeyOutcome::Moved;
     case kKeyUp: e.move_up(shift); return KeyOutcome::Moved;
     case kKeyDown: e.move_down(shift); return KeyOutcome::Moved;
     case kKeyHome: ctrl ? e.move_to(0, shift) : e.move_home(shift); return KeyOutcome::Moved;
     case kKeyEnd: ctrl ? e.move_to(e.size(), shift) : e.move_end(shift); return KeyOutcome::Moved;
-    case kKeyBackspace: e.backspace(ctrl); return KeyOutcome::Edited;
-    case kKeyDelete: e.erase_forward(ctrl); return KeyOutcome::Edited;
-    case kKeyTab:
-      // A single line takes no tab; in a multiline text Shift+Tab takes one off the
-      // start of the caret's paragraph.
-      if (!e.multiline()) return KeyOutcome::Ignored;
-      if (shift) return e.outdent() ? KeyOutcome::Edited : KeyOutcome::Ignored;
-      return e.insert(U"\t") ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    case kKeyDelete:
+      if (!shift || ctrl) return KeyOutcome::Ignored;  // the field's
+      e.erase_forward(false);
+      return KeyOutcome::Edited;
     case kKeyEnter:
     case kKeyKpEnter:
       // Enter breaks the paragraph of a multiline text and ends a single line;
@@ -290,6 +289,40 @@ KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
   }
 }
 
+// For the field's frame the toolkit does not see the editor's own keys pressed (all of
+// them while an input method composes); afterwards it sees them as they are.
+class KeysHiddenFromField {
+ public:
+  explicit KeysHiddenFromField(bool all) {
+    ImGuiIO& io = ImGui::GetIO();
+    const bool command = io.KeyCtrl || io.KeySuper || io.KeyAlt;
+    const auto hide = [&](int key) {
+      const int index = io.KeyMap[key];
+      if (index < 0 || index >= IM_ARRAYSIZE(io.KeysDownDuration) || io.KeysDownDuration[index] < 0) return;
+      hidden_.emplace_back(index, io.KeysDownDuration[index]);
+      io.KeysDownDuration[index] = -1;
+    };
+    for (int key = 0; key < ImGuiKey_COUNT; ++key) {
+      const bool editors = key == ImGuiKey_UpArrow || key == ImGuiKey_DownArrow || key == ImGuiKey_Home ||
+                           key == ImGuiKey_End || key == ImGuiKey_PageUp || key == ImGuiKey_PageDown ||
+                           key == ImGuiKey_Insert || key == ImGuiKey_Enter || key == ImGuiKey_KeyPadEnter ||
+                           key == ImGuiKey_Escape || key == ImGuiKey_A || key == ImGuiKey_C || key == ImGuiKey_V ||
+                           key == ImGuiKey_X || key == ImGuiKey_Y || key == ImGuiKey_Z ||
+                           (key == ImGuiKey_Delete && io.KeyShift && !io.KeyCtrl) || (key == ImGuiKey_Tab && command);
+      if (all || editors) hide(key);
+    }
+  }
+  ~KeysHiddenFromField() {
+    ImGuiIO& io = ImGui::GetIO();
+    for (const auto& [index, duration] : hidden_) io.KeysDownDuration[index] = duration;
+  }
+  KeysHiddenFromField(const KeysHiddenFromField&) = delete;
+  KeysHiddenFromField& operator=(const KeysHiddenFromField&) = delete;
+
+ private:
+  std::vector<std::pair<int, float>> hidden_;
+};
+
 // Up and Down go to the laid-out line above or below, wrapped lines included, at the
 // column kept over successive moves, and stay on the first or the last line; Home and
 // End go to the ends of the caret's laid-out line.
@@ -312,9 +345,95 @@ void move_by_lines(SheetTextState& st, int key, bool extend) {
   st.caret_shown_at = now_seconds();
 }
 
-// The frame's keys and characters go to the editor and no further; the command line
-// sees none of them while the editor owns the keyboard.
-void take_keys(AppState& app, SheetTextState& st) {
+// The toolkit's field holds characters up to U+FFFF only: each character beyond is lent
+// as a private character the text does not hold, taken back when the field is read.
+std::string lend_text(const std::u32string& chars, std::vector<std::pair<char32_t, char32_t>>& stand_ins) {
+  constexpr char32_t kFirst = 0xE000, kLast = 0xF8FF;
+  stand_ins.clear();
+  std::string out;
+  out.reserve(chars.size());
+  std::vector<bool> taken;  // the private characters the text holds itself
+  char32_t next = kLast;
+  for (char32_t c : chars) {
+    if (c <= 0xFFFF) {
+      base::append_utf8(out, c);
+      continue;
+    }
+    auto it = std::ranges::find(stand_ins, c, &std::pair<char32_t, char32_t>::second);
+    if (it == stand_ins.end()) {
+      if (taken.empty()) {
+        taken.assign(kLast - kFirst + 1, false);
+        for (char32_t p : chars)
+          if (p >= kFirst && p <= kLast) taken[p - kFirst] = true;
+      }
+      while (next >= kFirst && taken[next - kFirst]) --next;
+      if (next < kFirst) return {};  // no private character left: the field is not shown
+      it = stand_ins.insert(stand_ins.end(), {next--, c});
+    }
+    base::append_utf8(out, it->first);
+  }
+  return out;
+}
+
+std::u32string taken_text(std::string_view text, const std::vector<std::pair<char32_t, char32_t>>& stand_ins) {
+  std::u32string chars = base::utf8_to_u32(text);
+  if (!stand_ins.empty())
+    for (char32_t& c : chars)
+      if (auto it = std::ranges::find(stand_ins, c, &std::pair<char32_t, char32_t>::first); it != stand_ins.end())
+        c = it->second;
+  return chars;
+}
+
+constexpr unsigned kFieldId = 0x5e7e7f1du;
+
+// Where the field floats: at the caret's foot on screen.
+ScreenPoint field_anchor(const SheetTextState& st, const CanvasTransform& t) {
+  const std::array<geom::Vec2, 2> c = st.layout.caret_in_frame(st.edit->caret());
+  const ScreenPoint p = text_frame_segment_to_screen(c[0], c[1], t, st.layout.frame_transform())[0];
+  return std::isfinite(p.x) && std::isfinite(p.y) ? p : ScreenPoint{t.min_x, t.min_y};
+}
+
+// The typing goes through the field; what the editor changed beside it goes to the field
+// first, and what the field did comes back to the edit.
+void run_field(AppState& app, SheetTextState& st, const CanvasTransform& t, bool window_focused, bool editor_types) {
+  SheetTextEdit& edit = *st.edit;
+  const unsigned item = sheet_text_field_item(kFieldId);
+  if (edit.revision() != st.field_revision || edit.caret() != st.field_caret || edit.anchor() != st.field_anchor ||
+      !widget_has_focus(item)) {
+    st.field_text = lend_text(edit.chars(), st.stand_ins);
+    if (st.field_text.empty() && !edit.chars().empty()) return;
+    set_sheet_text_field(kFieldId, !edit.multiline(), st.field_text, edit.anchor(), edit.caret());
+    st.field_revision = edit.revision(), st.field_caret = edit.caret(), st.field_anchor = edit.anchor();
+  }
+  if (editor_types) ImGui::GetIO().InputQueueCharacters.resize(0);
+  {
+    const KeysHiddenFromField hidden(st.preedit.has_value());
+    show_sheet_text_field(field_anchor(st, t), !edit.multiline(), st.field_text, kFieldId, window_focused, st.field);
+  }
+  if (!st.field.changed && !st.field.has_cursor) return;
+  const std::size_t anchor = st.field.has_cursor ? st.field.cursor_end_a : edit.anchor();
+  const std::size_t caret = st.field.has_cursor ? st.field.cursor_end_b : edit.caret();
+  const std::uint64_t before = edit.revision();
+  if (st.field.changed) {
+    const std::u32string typed = taken_text(st.field_text, st.stand_ins);
+    if (edit.take_plain_text(typed, anchor, caret) && edit.revision() != before) publish(app, edit);
+    // What the edit refused or changed on the way stays to be lent again.
+    if (edit.chars() != typed) return;
+  } else {
+    edit.place(anchor, caret);
+  }
+  if (edit.revision() != before || edit.caret() != st.field_caret || edit.anchor() != st.field_anchor) {
+    st.caret_shown_at = now_seconds();
+    st.column.reset();
+  }
+  st.field_revision = edit.revision(), st.field_caret = edit.caret(), st.field_anchor = edit.anchor();
+}
+
+// The frame's keys and characters are the editor's and no further's; the command line
+// sees none of them while the editor owns the keyboard. The field types; the editor
+// keeps its own keys and an input method's composition, and types itself what the field
+// cannot take: characters beyond U+FFFF, and those of a frame the field lacked the keys in.
+void take_keys(AppState& app, SheetTextState& st, const CanvasTransform& t, bool window_focused) {
   std::vector<RawEvent>& events = command_line_state(app).frame_events;
   std::vector<RawEvent> mine;
   std::erase_if(events, [&](const RawEvent& e) {
@@ -324,6 +443,14 @@ void take_keys(AppState& app, SheetTextState& st) {
     mine.push_back(e);
     return true;
   });
+  const bool beyond = std::ranges::any_of(mine, [](const RawEvent& e) {
+    const auto* t = std::get_if<TextEvent>(&e);
+    return t && t->code_point > 0xFFFF;
+  });
+  // The field takes the keys from the frame after it got the focus on.
+  const bool editor_types = beyond || !st.field.had_focus;
+  st.field = {};
+  if (!st.question) run_field(app, st, t, window_focused, editor_types);
   for (std::size_t i = 0; i < mine.size(); ++i) {
     const RawEvent& e = mine[i];
     if (!st.edit) {
@@ -350,8 +477,8 @@ void take_keys(AppState& app, SheetTextState& st) {
     if (const auto* t = std::get_if<TextEvent>(&e)) {
       // What the input method commits ends its composition.
       st.preedit.reset();
-      // Tab arrives as its key; characters typed with Ctrl are shortcuts, not text.
-      if (t->code_point == U'\t') continue;
+      // Tab arrives as its key; the field has typed the rest.
+      if (!editor_types || t->code_point == U'\t') continue;
       const char32_t c = t->code_point;
       if (edit.insert(std::u32string_view(&c, 1))) publish(app, edit);
       st.caret_shown_at = now_seconds();
@@ -360,7 +487,6 @@ void take_keys(AppState& app, SheetTextState& st) {
     const auto& k = std::get<KeyEvent>(e);
     // During a composition the keys are the input method's; the text is left alone.
     if (!k.pressed || st.preedit) continue;
-    if (k.key == kKeyTab && !no_command_modifier(k.modifiers)) continue;
     if ((k.key == kKeyUp || k.key == kKeyDown || k.key == kKeyHome || k.key == kKeyEnd) &&
         no_command_modifier(k.modifiers)) {
       move_by_lines(st, k.key, k.modifiers.shift);
@@ -448,16 +574,25 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
     escape_typed(app, st);
     follow_offer(app, st);
   }
-  if (!st.edit) return false;
+  if (!st.edit) {
+    release_sheet_text_field(kFieldId);
+    return false;
+  }
   measure_width(app, *st.edit);
   if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
   const bool suppressed = app.assistant_turn && !app.inside_control_request;
-  st.owns_keyboard = !suppressed && !toolkit_text_edit_active();
+  // Another toolkit field holding the keyboard keeps it.
+  st.owns_keyboard =
+      !suppressed && (!toolkit_text_edit_active() || widget_has_focus(sheet_text_field_item(kFieldId)));
   // A composition lives only while the editor has the keyboard: focus moving elsewhere,
   // in the program or out of its window, drops it and the text stays as it was.
   const bool window_focused = !app.window.has_input_focus || app.window.has_input_focus();
   if (!st.owns_keyboard || !window_focused) st.preedit.reset();
-  if (st.owns_keyboard) take_keys(app, st);
+  if (st.owns_keyboard)
+    take_keys(app, st, t, window_focused);
+  else
+    st.field = {};
+  if (!st.edit) release_sheet_text_field(kFieldId);
   if (st.edit && !suppressed && !st.question) {
     if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit, st.display_factor);
     text_pointer(app, st, t, hovered, mouse);

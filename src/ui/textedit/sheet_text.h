@@ -13,11 +13,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "render/display_list.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/look/theme.h"
 #include "ui/textedit/mtext_panel.h"
+#include "ui/textedit/sheet_text_field.h"
 #include "ui/textedit/sheet_text_layout.h"
 #include "ui/textedit/sheet_text_model.h"
 
@@ -55,6 +58,14 @@ struct SheetTextState {
   /// none while nothing is being composed. It is not part of the edit.
   std::optional<std::string> preedit;
   std::size_t preedit_cursor = 0;
+  /// The plain text lent to the keyboard's field, as the field holds it, with the
+  /// characters it lends in place of those beyond its reach (stand-in, character), and
+  /// the edit's revision, caret and anchor when the field last agreed with it.
+  std::string field_text;
+  std::vector<std::pair<char32_t, char32_t>> stand_ins;
+  std::uint64_t field_revision = ~std::uint64_t{0};
+  std::size_t field_caret = 0, field_anchor = 0;
+  SheetTextFieldResult field;
   MTextPanelState panel;
   float strip_height = 70;
 };

@@ -213,7 +213,7 @@ bool SheetTextEdit::replace(std::size_t start, std::size_t end, std::u32string_v
   return true;
 }
 
-bool SheetTextEdit::insert(std::u32string_view text) {
+std::u32string SheetTextEdit::kept_text(std::u32string_view text) const {
   std::u32string kept;
   for (char32_t c : text) {
     // A single line keeps every line break it is given as a space, so text pasted from
@@ -226,9 +226,37 @@ bool SheetTextEdit::insert(std::u32string_view text) {
     if (c == U'\r') continue;
     if (typeable(c, multiline_)) kept.push_back(c);
   }
+  return kept;
+}
+
+bool SheetTextEdit::insert(std::u32string_view text) {
+  const std::u32string kept = kept_text(text);
   if (kept.empty()) return true;
   const auto [a, b] = selection();
   return replace(a, b, kept, kept.size() == 1 && a == b);
+}
+
+bool SheetTextEdit::take_plain_text(std::u32string_view text, std::size_t anchor, std::size_t caret) {
+  const std::u32string_view old(chars_);
+  std::size_t start = 0;
+  while (start < old.size() && start < text.size() && old[start] == text[start]) ++start;
+  std::size_t tail = 0;
+  while (tail < old.size() - start && tail < text.size() - start &&
+         old[old.size() - 1 - tail] == text[text.size() - 1 - tail])
+    ++tail;
+  const std::size_t end = old.size() - tail;
+  const std::u32string kept = kept_text(text.substr(start, text.size() - start - tail));
+  if (!replace(start, end, kept, kept.size() == 1 && start == end)) return false;
+  place(anchor, caret);
+  return true;
+}
+
+void SheetTextEdit::place(std::size_t anchor, std::size_t caret) {
+  anchor = std::min(anchor, chars_.size());
+  caret = std::min(caret, chars_.size());
+  if (anchor == anchor_ && caret == caret_) return;
+  move_to(anchor, false);
+  move_to(caret, true);
 }
 
 bool SheetTextEdit::insert_utf8(std::string_view text) { return insert(base::utf8_to_u32(text)); }
@@ -257,18 +285,6 @@ bool SheetTextEdit::new_paragraph() {
   if (!multiline_) return false;
   const auto [a, b] = selection();
   return replace(a, b, U"\n", false);
-}
-
-bool SheetTextEdit::outdent() {
-  if (!multiline_) return false;
-  std::size_t start = caret_;
-  while (start > 0 && chars_[start - 1] != U'\n') --start;
-  if (start >= chars_.size() || chars_[start] != U'\t') return false;
-  const std::size_t caret = caret_, anchor = anchor_;
-  if (!replace(start, start + 1, U"", false)) return false;
-  caret_ = caret > start ? caret - 1 : caret;
-  anchor_ = anchor > start ? anchor - 1 : anchor;
-  return true;
 }
 
 bool SheetTextEdit::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {

@@ -62,9 +62,12 @@ class SheetTextEdit {
   void erase_forward(bool word);
   /// A paragraph break in a multiline text; false (nothing done) in a single-line one.
   bool new_paragraph();
-  /// Takes one tab off the start of the caret's paragraph in a multiline text, the caret
-  /// and the selection staying on their characters; false when there is none to take.
-  bool outdent();
+  /// Takes the plain text as the keyboard's field left it: the part that differs between
+  /// the common start and end is replaced as `insert` would put it there, then the
+  /// selection runs from `anchor` to `caret`. False (nothing changes) past the limits.
+  bool take_plain_text(std::u32string_view text, std::size_t anchor, std::size_t caret);
+  /// The selection from `anchor` to the caret; nothing happens when it stands there already.
+  void place(std::size_t anchor, std::size_t caret);
 
   bool undo();
   bool redo();
@@ -125,6 +128,7 @@ class SheetTextEdit {
     std::size_t caret = 0, anchor = 0;
   };
   bool replace(std::size_t start, std::size_t end, std::u32string_view text, bool typing);
+  std::u32string kept_text(std::u32string_view text) const;
   void remember(bool typing);
   /// Takes the latest state off `from`, keeping the present one on `to`.
   bool restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to);

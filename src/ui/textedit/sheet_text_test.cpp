@@ -433,6 +433,32 @@ TEST(SheetTextEditor, TabIndentsOnlyAMultilineTextAndShiftTabTakesItBack) {
   EXPECT_EQ(e.caret(), 3u);
 }
 
+// The keyboard's field holds no character beyond U+FFFF: those of the text survive the
+// typing around them, and one typed goes in where the caret is.
+TEST(SheetTextEditor, CharactersBeyondTheBasicPlaneSurviveTheField) {
+  testing::TestCanvas c;
+  doc::Text t;
+  t.height = 2;
+  t.value = "N\U0001F600TE";
+  const doc::Handle h = c.add(t);
+  c.frame();
+  c.double_click(504, 412);
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.key(kKeyEnd);
+  c.type("x");
+  c.type("y");
+  c.type("\U0001F603");
+  c.key(kKeyLeft);
+  c.type("z");
+  c.key(kKeyBackspace);
+  c.type("w");
+  EXPECT_EQ(sheet_text_state(*c.app).edit->chars(), U"N\U0001F600TExyw\U0001F603");
+  c.key(kKeyEnter, kCtrl);
+  const doc::SharedEntity* e = doc::entity_by_handle(*c.doc().drawing, h);
+  ASSERT_TRUE(e);
+  EXPECT_EQ((*e)->kind.get_if<doc::Text>()->value, "N\U0001F600TExyw\U0001F603");
+}
+
 TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
   TextCanvas c;
   engine::Session& s = c.app->session;
