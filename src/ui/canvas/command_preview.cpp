@@ -152,6 +152,14 @@ std::uint64_t drag_preview_key(const engine::DocumentSlot& slot, std::int32_t zo
 
 }  // namespace
 
+render::DisplayList render_drag_preview(const engine::DocumentSlot& slot, const engine::Settings& settings,
+                                        const engine::DragTransform& drag, double view_scale) {
+  const double scale = std::ldexp(1.0, gpu::preview_zoom_level(view_scale));
+  const render::RenderOptions options = preview_options(slot, settings, scale);
+  if (drag.entities) return render_entity_slice(*slot.drawing, *drag.entities, options);
+  return render_entities_by_handle(*slot.drawing, drag.handles, options);
+}
+
 bool paint_gpu_drag_preview(engine::Session& session, PreviewCache& cache, gpu::GpuCanvas& gpu, ImDrawList& draw,
                             const CanvasTransform& view, geom::Vec2 cursor, const gpu::Rgb& background) {
   const engine::DocumentSlot* slot = session.current_document();
@@ -164,9 +172,7 @@ bool paint_gpu_drag_preview(engine::Session& session, PreviewCache& cache, gpu::
   const gpu::PixelRect rect = rect_of(view);
   const auto render = [&] {
     ++cache.drag_renders;
-    const render::RenderOptions options = preview_options(*slot, session.settings, std::ldexp(1.0, zoom));
-    if (drag->drag.entities) return render_entity_slice(*slot->drawing, *drag->drag.entities, options);
-    return render_entities_by_handle(*slot->drawing, drag->drag.handles, options);
+    return render_drag_preview(*slot, session.settings, drag->drag, view.scale);
   };
   gpu.paint_drag_preview(draw, drag_preview_key(*slot, zoom, background, drag->drag, transparency), render,
                          drag->drag.transform, v, rect, background);

@@ -21,7 +21,10 @@
 struct ImDrawList;
 
 namespace quodra::engine {
+struct DocumentSlot;
+struct DragTransform;
 struct Session;
+struct Settings;
 }
 
 namespace quodra::ui {
@@ -61,6 +64,11 @@ const render::DisplayList* update_preview_cache(PreviewCache& cache, const engin
 /// against the background.
 void paint_command_preview(engine::Session& session, PreviewCache& cache, ImDrawList& draw,
                            const CanvasTransform& sheet, geom::Vec2 cursor, const gpu::Rgb& background);
+
+/// The dragged objects rendered for a view of `view_scale` points per drawing unit, at
+/// the zoom level's scale, so the batches built from it hold for the whole level.
+render::DisplayList render_drag_preview(const engine::DocumentSlot& slot, const engine::Settings& settings,
+                                        const engine::DragTransform& drag, double view_scale);
 
 /// While the running command drags objects, on the GPU: their batches, built once for
 /// what is dragged, the drawing and the zoom level (rounded log2 of the scale), moved by

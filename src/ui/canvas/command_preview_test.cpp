@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
 #include "doc/header_vars.h"
 #include "doc/linetype.h"
+#include "engine/session/command.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "render/viewport_render.h"
@@ -138,6 +142,30 @@ TEST(CommandPreview, AHandleThatNamesNoViewportDrawsThePreviewAsItIs) {
   ASSERT_TRUE(f.frame());
   EXPECT_NEAR(f.cache.list->extents.max.x, 100, 1e-9);
   EXPECT_FALSE(render::render_entities_through_viewport(d, "Sheet", not_a_viewport, std::span(&f.line, 1), {}));
+}
+
+TEST(CommandPreview, ACurveIsDrawnFinerTheCloserTheView) {
+  // A radius-10 circle seen at 128 points per unit needs many more segments than seen at
+  // 1/128, in the command's preview and in a drag's; a scale passed upside down reverses it.
+  PreviewFixture f;
+  f.line.kind = doc::Circle{{50, 35, 0}, 10};
+  const std::vector<doc::Entity> dragged{f.line};
+  engine::DragTransform drag;
+  drag.entities = &dragged;
+  const auto points = [](const render::DisplayList& list) {
+    std::size_t n = 0;
+    for (const render::DisplayPrimitive& p : list.primitives) n += p.count;
+    return n;
+  };
+  const engine::DocumentSlot& slot = *f.session.current_document();
+  std::size_t near = 0, far = 0;
+  for (auto [scale, out] : {std::pair{128.0, &near}, std::pair{1.0 / 128, &far}}) {
+    f.scale = scale;
+    ASSERT_TRUE(f.frame());
+    *out = points(*f.cache.list);
+    EXPECT_EQ(points(render_drag_preview(slot, f.session.settings, drag, scale)), *out) << scale;
+  }
+  EXPECT_GT(near, 4 * std::max<std::size_t>(far, 1));
 }
 
 }  // namespace
