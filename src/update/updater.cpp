@@ -196,7 +196,7 @@ InstallOutcome install_release(const AppDescriptor& app, const InstallKind& kind
 }
 
 InstallAction Updater::install_update(const RepaintRequest& repaint, std::optional<PromptAnswer> answer,
-                                      bool work_saved) {
+                                      bool idle) {
   if (auto deadline = std::exchange(restart_deadline, std::nullopt)) {
     if (std::chrono::steady_clock::now() < *deadline) {
       if (offer)
@@ -218,7 +218,7 @@ InstallAction Updater::install_update(const RepaintRequest& repaint, std::option
     offer.reset();
     return ActNothing{};
   }
-  if (!work_saved) {
+  if (!idle) {
     offer->note = "Save or close your open work first; the update restarts the app.";
     return ActNothing{};
   }

@@ -92,9 +92,9 @@ class Updater {
   UpdateOffer make_offer(Release release) const;
 
   /// Once a frame while the update windows show: the restart after an installation, and
-  /// the prompt's answer (none while unanswered). `work_saved`: no drawing has unsaved
-  /// changes.
-  InstallAction install_update(const RepaintRequest& repaint, std::optional<PromptAnswer> answer, bool work_saved);
+  /// the prompt's answer (none while unanswered). `idle`: no drawing has unsaved changes
+  /// and no command runs; an installation waits for it.
+  InstallAction install_update(const RepaintRequest& repaint, std::optional<PromptAnswer> answer, bool idle);
 
   const AppDescriptor& app;
   std::string current_version;

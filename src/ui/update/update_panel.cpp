@@ -424,11 +424,6 @@ std::string release_version_text(std::string_view full) {
   return std::string(full.substr(0, full.find(' ')));
 }
 
-bool work_saved(const ui::AppState& app) {
-  for (const engine::DocumentSlot& d : app.session.documents)
-    if (d.modified()) return false;
-  return true;
-}
 
 std::optional<update::PromptAnswer> show_startup_prompt(ui::AppState& app, IconCache& icons, bool escape,
                                                         update::UpdateOffer& offer, const update::AppDescriptor& d) {
@@ -524,6 +519,13 @@ bool holds_update_key(const update::AppDescriptor& app) {
 
 }  // namespace
 
+bool interface_idle(const ui::AppState& app) {
+  if (ui::session_busy(app.session)) return false;
+  for (const engine::DocumentSlot& d : app.session.documents)
+    if (d.modified()) return false;
+  return true;
+}
+
 class UpdatePanel {
  public:
   UpdatePanel(const update::AppDescriptor& program, std::string_view version_text, IconDecoder decode_icon,
@@ -586,7 +588,7 @@ class UpdatePanel {
     }
     std::optional<update::PromptAnswer> answer;
     if (updater_.offer) answer = show_startup_prompt(app, icons_, escape, *updater_.offer, updater_.app);
-    update::InstallAction action = updater_.install_update(repaint, answer, work_saved(app));
+    update::InstallAction action = updater_.install_update(repaint, answer, interface_idle(app));
     if (const auto* page = std::get_if<update::ActOpenPage>(&action))
       open_in_browser(page->address);
     else if (std::holds_alternative<update::ActCloseProgram>(action))

@@ -15,4 +15,8 @@ enum class CheckResultChoice { None, Close, CheckAgain };
 /// cross, OK, Escape or a click on the dimmed backdrop beside it.
 CheckResultChoice check_result_window(AppState& app, const update::Updater& updater, bool escape);
 
+/// What the panel tells the updater before it installs: every open drawing is unchanged
+/// since it was saved and no command runs (an installation closes the program).
+bool interface_idle(const AppState& app);
+
 }  // namespace quodra::ui

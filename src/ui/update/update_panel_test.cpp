@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/run_commands.h"
 #include "ui/update/update_panel_for_tests.h"
 #include "update/app_descriptor.h"
 #include "update/updater.h"
@@ -64,6 +66,31 @@ TEST(UpdatePanel, ClickOnTheBackdropClosesTheCheckResultWindow) {
     draw(c.at, false);
     EXPECT_EQ(choice, c.expected) << c.at.x << "," << c.at.y;
   }
+}
+
+// Installing closes the program, so it waits for a command in progress as for unsaved
+// work. A release already installed stands in for the installation: past the wait the
+// updater says so instead of starting a download.
+TEST(UpdatePanel, InstallWaitsWhileACommandRuns) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  const update::AppDescriptor program;
+  update::Updater updater(program, "1.0.12");
+  updater.offer = updater.make_offer(update::Release{});
+  updater.installed_release = update::Release{};
+  const std::string wait = "Save or close your open work first; the update restarts the app.";
+
+  start_command_from_ui(*app, "line");
+  ASSERT_TRUE(app->session.running);
+  ASSERT_FALSE(app->session.current_document()->modified());
+  EXPECT_TRUE(std::holds_alternative<update::ActNothing>(
+      updater.install_update({}, update::PromptAnswer::Install, interface_idle(*app))));
+  EXPECT_EQ(updater.offer->note, wait);
+
+  engine::cancel_command(app->session);
+  ASSERT_FALSE(app->session.running);
+  updater.install_update({}, update::PromptAnswer::Install, interface_idle(*app));
+  EXPECT_EQ(updater.offer->note, "If Quodra stays open, the update is offered again the next time it starts.");
 }
 
 }  // namespace
