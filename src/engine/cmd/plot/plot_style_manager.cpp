@@ -301,12 +301,12 @@ HandlerResult rename_action(Session& session, const Json& args) {
 HandlerResult load_action(Session& session, const Json& args) {
   auto folder = folder_flag(args);
   if (!folder) return std::unexpected(folder.error());
-  std::string bytes, fallback, source;
+  std::string bytes, fallback;
   if (args.is_object() && args.contains("text")) {
     if (!args.at("text").is_string()) return std::unexpected(styles_error("`text` must be the table file's text"));
     bytes = args.at("text").get<std::string>();
   } else if (args.is_object() && args.contains("data")) {
-    auto decoded = args.at("data").is_string() ? decode_base64_lenient(args.at("data").get_ref<const std::string&>()) : std::nullopt;
+    auto decoded = args.at("data").is_string() ? decode_base64(args.at("data").get_ref<const std::string&>()) : std::nullopt;
     if (!decoded) return std::unexpected(styles_error("`data` must be the table file in base64"));
     bytes = std::move(*decoded);
   } else if (auto path = text_arg(args, "path")) {
@@ -319,13 +319,12 @@ HandlerResult load_action(Session& session, const Json& args) {
     bytes = std::move(*read);
     std::string last = fs::path(*path).filename().string();
     if (base::is_valid_utf8(last)) fallback = last;
-    source = *path;
   } else {
     return std::unexpected(styles_error("`path`, `text` or `data` is required"));
   }
   auto table = doc::read_plot_style_table(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  // A file that can't be read is named, so the user knows which one was refused.
-  if (!table) return std::unexpected(styles_error(source.empty() ? table.error() : fmt::format("{}: {}", source, table.error())));
+  // The reader's message is the same whichever road the bytes came by.
+  if (!table) return std::unexpected(styles_error(table.error()));
   std::string name(base::trim_unicode(text_arg(args, "name").value_or("")));
   if (name.empty()) name = std::string(base::trim_unicode(table->name));
   if (name.empty()) name = fallback;

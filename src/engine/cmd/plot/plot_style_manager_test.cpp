@@ -9,6 +9,7 @@
 #include "doc/plot_style_lookup.h"
 #include "engine/cmd/plot/plot_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/plot_style_folder.h"
 #include "engine/log/engine_log.h"
 
@@ -109,6 +110,10 @@ TEST_F(StylesManager, Refusals) {
       {{{"action", "load"}}, "`path`, `text` or `data` is required"},
       {{{"action", "load"}, {"text", 5}, {"data", "AAAA"}}, "`text` must be the table file's text"},
       {{{"action", "load"}, {"data", "!!"}}, "`data` must be the table file in base64"},
+      // Only the standard alphabet: no URL-safe digits, no blanks or line breaks.
+      {{{"action", "load"}, {"data", "QUJ-"}}, "`data` must be the table file in base64"},
+      {{{"action", "load"}, {"data", "QU JD"}}, "`data` must be the table file in base64"},
+      {{{"action", "load"}, {"data", "QUJD\n"}}, "`data` must be the table file in base64"},
       {{{"action", "save"}, {"name", "a.ctb"}, {"format", "pdf"}}, "`format` must be binary or json"},
   };
   for (const Case& c : cases)
@@ -126,16 +131,20 @@ TEST_F(StylesManager, SaveAndLoadBothForms) {
   EXPECT_EQ(loaded["inDrawing"], true);
   EXPECT_EQ(refusal({{"action", "load"}, {"path", ctb.string()}, {"name", "mine.stb"}}),
             "invalid parameters for `stylesmanager`: a colour-dependent table's name ends in .ctb");
-  // A file cut short is refused whole, by its name, and adds nothing.
+  // A file cut short is refused whole, with the reader's message as the same bytes
+  // sent as data get, and adds nothing.
   const fs::path cut = folder.dir.path / "cut.ctb";
+  std::string half;
   {
     std::ifstream in(ctb, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    half = bytes.substr(0, bytes.size() / 2);
+    std::ofstream(cut, std::ios::binary) << half;
   }
   const Json before = manage({{"action", "list"}});
   const std::string damaged = refusal({{"action", "load"}, {"path", cut.string()}});
-  EXPECT_TRUE(damaged.starts_with("invalid parameters for `stylesmanager`: " + cut.string() + ": ")) << damaged;
+  EXPECT_EQ(damaged, "invalid parameters for `stylesmanager`: the plot style table file is damaged");
+  EXPECT_EQ(damaged, refusal({{"action", "load"}, {"data", encode_base64(half)}}));
   EXPECT_EQ(manage({{"action", "list"}}), before);
   Json text = manage({{"action", "save"}, {"name", "default.stb"}});
   EXPECT_EQ(text["format"], "json");
@@ -144,7 +153,8 @@ TEST_F(StylesManager, SaveAndLoadBothForms) {
   EXPECT_TRUE(fs::exists(styles() / "shop.stb"));
   EXPECT_EQ(manage({{"action", "get"}, {"name", "SHOP.stb"}})["inFolder"], true);
   Json data = manage({{"action", "save"}, {"name", "shop.stb"}, {"format", "stb"}});
-  EXPECT_TRUE(data.contains("data"));
+  ASSERT_TRUE(data.contains("data"));
+  EXPECT_EQ(manage({{"action", "load"}, {"data", data["data"]}, {"name", "back"}})["name"], "back.stb");
   // A change of letter case alone leaves one file, under the new spelling.
   EXPECT_EQ(manage({{"action", "rename"}, {"name", "shop.stb"}, {"to", "Shop"}})["to"], "Shop.stb");
   EXPECT_TRUE(fs::exists(styles() / "Shop.stb"));
