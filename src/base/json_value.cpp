@@ -22,6 +22,8 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
 }
 JsonValue::~JsonValue() = default;
 
+JsonValue JsonValue::empty_object() { return JsonValue(nlohmann::json::object()); }
+
 bool operator==(const JsonValue& a, const JsonValue& b) { return a.get() == b.get(); }
 
 }  // namespace quodra::base

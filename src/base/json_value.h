@@ -20,6 +20,9 @@ class JsonValue {
   JsonValue& operator=(JsonValue&&) noexcept;
   ~JsonValue();
 
+  /// An empty JSON object, `{}`.
+  static JsonValue empty_object();
+
   const nlohmann::json& get() const { return *p_; }
   nlohmann::json& get() { return *p_; }
 

@@ -46,8 +46,8 @@ struct DimStyleManagerState {
   std::optional<std::string> status;
   /// The keys the last refused edit named, so that the message shows beside them.
   std::vector<std::string> status_keys;
-  base::JsonValue working;   ///< the style being edited, keyed by field name
-  base::JsonValue baseline;  ///< what OK compares the working copy with
+  base::JsonValue working = base::JsonValue::empty_object();  ///< the style being edited, keyed by field name
+  base::JsonValue baseline = base::JsonValue::empty_object();  ///< what OK compares the working copy with
   unsigned page = 0;  ///< 0..6, Lines .. Tolerances
   std::uint64_t document_id = 0;
   bool in_use_only = false;

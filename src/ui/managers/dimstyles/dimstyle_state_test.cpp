@@ -91,6 +91,8 @@ TEST(DimStyleEditOk, BeginEditKeepsThePageOfTheLastEdit) {
   DimStyleManagerState state;
   EXPECT_EQ(state.mode, DimStyleManagerMode::List);
   EXPECT_EQ(state.edit_kind, DimStyleEditKind::Modify);
+  EXPECT_EQ(state.working.get(), Json::object());
+  EXPECT_EQ(state.baseline.get(), Json::object());
   state.page = 4;
   begin_style_edit(state, "Wide", DimStyleEditKind::New, Json{{"arrowSize", 1.0}});
   EXPECT_EQ(state.page, 4u);
