@@ -108,12 +108,15 @@ TEST(RowWidgets, LinetypeSampleFitsThePatternTwice) {
   EXPECT_TRUE(linetype_sample_marks(5, 5, &dash_gap).empty());
 }
 
-TEST(RowWidgets, ATextFieldKeepsWithinItsColumn) {
+TEST(RowWidgets, ATextFieldIsAValueBoxHighAndKeepsWithinItsColumn) {
   testing::HeadlessFrame frame;
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize({240, 100});
   ImGui::Begin("palette_column", nullptr, ImGuiWindowFlags_NoDecoration);
+  const float available = ImGui::GetContentRegionAvail().x;
   (void)palette_text_field(7, "900.0000");
+  EXPECT_EQ(ImGui::GetItemRectSize().x, available - kValueBoxInset);
+  EXPECT_EQ(ImGui::GetItemRectSize().y, kValueBoxHeight);
   // Nothing of the field, its id included, is drawn past the column's right edge.
   const float drawn_to = ImGui::GetCurrentWindow()->DC.CursorMaxPos.x;
   const float column_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;

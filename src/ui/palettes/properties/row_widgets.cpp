@@ -72,7 +72,11 @@ std::optional<std::string> palette_text_field(std::uint32_t key, std::string_vie
   std::string buffer = it != buffers.end() ? it->second : std::string(text);
   ImGui::PushID(static_cast<int>(key));
   ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - kValueBoxInset, 1.0f));
+  // As high as the value boxes of the neighbouring rows, its text centred as theirs is.
+  const float pad_y = std::max((kValueBoxHeight - ImGui::GetFontSize()) / 2, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, v2(ImGui::GetStyle().FramePadding.x, pad_y));
   edit_text_field("##te", buffer);
+  ImGui::PopStyleVar();
   const bool focused = ImGui::IsItemActive();
   const bool left = ImGui::IsItemDeactivated();
   ImGui::PopID();
