@@ -216,7 +216,7 @@ std::optional<std::vector<doc::Entity>> explode_associative_array(const doc::Dra
   const geom::Affine2 t = doc::insert_transform(*ins, array->base_point.xy());
   std::vector<doc::Entity> out;
   array->entities.for_each([&](const doc::Entity& e) {
-    doc::Entity c{doc::Handle{0}, e.common, e.kind};
+    doc::Entity c{e.handle, e.common, e.kind};
     doc::transform_entity(c.kind, t);
     const auto* item = c.kind.get_if<doc::Insert>();
     // An item showing the source block gives the source's objects; a replaced item
@@ -227,7 +227,7 @@ std::optional<std::vector<doc::Entity>> explode_associative_array(const doc::Dra
     }
     const geom::Affine2 at = doc::insert_transform(*item, source->base_point.xy());
     source->entities.for_each([&](const doc::Entity& x) {
-      doc::Entity y{doc::Handle{0}, x.common, x.kind};
+      doc::Entity y{x.handle, x.common, x.kind};
       doc::transform_entity(y.kind, at);
       out.push_back(std::move(y));
     });
@@ -275,7 +275,11 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
       ++i;
     }
   } else if (const auto* ins = k.get_if<doc::Insert>()) {
-    if (std::optional<std::vector<doc::Entity>> items = explode_associative_array(drawing, entity)) return items;
+    if (std::optional<std::vector<doc::Entity>> items = explode_associative_array(drawing, entity)) {
+      // The copies carry the handles of the blocks' own entities; pieces carry none.
+      for (doc::Entity& item : *items) item.handle = doc::Handle{0};
+      return items;
+    }
     auto blk = doc::block_by_name(drawing, ins->block);
     if (!blk) return std::nullopt;
     geom::Affine2 t = doc::insert_transform(*ins, blk->base_point.xy());

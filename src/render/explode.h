@@ -17,7 +17,9 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
 
 /// The objects of an associative array: each item that shows the array's source block
 /// becomes that block's objects where the item stands, a replaced item stays a block
-/// reference. None for other entities and for arrays whose block no longer matches.
+/// reference. Each copy keeps the handle of the block entity it copies, so a caller that
+/// stores them must give them handles of their own. None for other entities and for
+/// arrays whose block no longer matches.
 std::optional<std::vector<doc::Entity>> explode_associative_array(const doc::Drawing& drawing,
                                                                   const doc::Entity& entity);
 

@@ -2,12 +2,14 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 
 #include "doc/header_vars.h"
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_engine.h"
 #include "engine/cmd/array/array_test_support.h"
 #include "engine/session/script_watch.h"
+#include "render/explode.h"
 
 namespace quodra::engine {
 namespace {
@@ -380,9 +382,40 @@ TEST_F(Arrays, ExplodeGivesTheObjectsOfEachItem) {
   edit().model.upsert(placed);
   doc::remove_entity_by_handle(edit(), c);
 
+  // The copies keep the handles of the entities they copy; EXPLODE's pieces carry none
+  // until they are stored.
+  const std::optional<doc::ArrayParams> params = doc::associative_array_of(drawing(), *entity(h));
+  ASSERT_TRUE(params);
+  std::vector<Handle> copied;
+  doc::block_by_name(drawing(), params->source)->entities.for_each([&](const doc::Entity& e) { copied.push_back(e.handle); });
+  ASSERT_EQ(copied.size(), 1u);
+  std::vector<Handle> kept;
+  const auto copies = render::explode_associative_array(drawing(), *entity(h));
+  ASSERT_TRUE(copies);
+  for (const doc::Entity& e : *copies) kept.push_back(e.handle);
+  Handle item_ref{0};
+  doc::block_by_name(drawing(), placed.kind.get_if<doc::Insert>()->block)->entities.for_each([&](const doc::Entity& e) {
+    if (e.kind.get_if<doc::Insert>()->block == replacement) item_ref = e.handle;
+  });
+  EXPECT_EQ(kept, (std::vector<Handle>{copied[0], copied[0], item_ref}));
+  const auto pieces = render::explode_entity(drawing(), *entity(h));
+  ASSERT_TRUE(pieces);
+  for (const doc::Entity& e : *pieces) EXPECT_EQ(e.handle, Handle{0});
+
+  const std::uint64_t seed = drawing().handle_seed;
   auto r = call("explode", {{"handles", {hex(h)}}});
   ASSERT_TRUE(r) << r.error().text();
   ASSERT_EQ((*r)["handles"].size(), 3u);
+  for (const Json& made_handle : (*r)["handles"]) EXPECT_GE(handle_of(made_handle).value, seed);
+  std::set<std::uint64_t> in_use;
+  std::size_t count = 0;
+  const auto note = [&](const doc::Entity& e) {
+    in_use.insert(e.handle.value);
+    ++count;
+  };
+  drawing().model.for_each(note);
+  for (const auto& [name, block] : drawing().blocks) block->entities.for_each(note);
+  EXPECT_EQ(in_use.size(), count);
   std::vector<doc::Line> lines;
   std::vector<doc::Insert> refs;
   drawing().model.for_each([&](const doc::Entity& e) {
