@@ -118,7 +118,7 @@ struct SmallGet {
   bool unreadable_length = false;
 };
 
-std::string unreadable_length_text(const std::string& url) { return url + " sent an answer with an unreadable length"; }
+std::string unreadable_length_text(const std::string& host) { return host + " sent an answer with an unreadable length"; }
 
 SmallGet small_get(const UpdateHttpClient& client, HttpProfile profile, const std::string& url,
                    const std::vector<std::string>& headers, std::uint64_t limit,
@@ -286,8 +286,16 @@ std::expected<ReleaseQueryOutcome, std::string> query_releases(const UpdateHttpC
       };
       const std::string* remaining = a.header("x-ratelimit-remaining");
       if (readable(remaining) && *remaining == "0") return ReleasesRateLimited{};
-      // Any retry-after counts, a number of seconds or a date alike.
-      if (a.header("retry-after")) return ReleasesRateLimited{};
+      // Only a number of seconds in the signed 64-bit range counts; a date does not.
+      if (const std::string* retry = a.header("retry-after"); readable(retry)) {
+        std::string_view r = base::trim_ascii(*retry);
+        const bool plus = r.starts_with('+');
+        if (plus) r.remove_prefix(1);
+        std::int64_t seconds = 0;
+        auto [end, ec] = std::from_chars(r.data(), r.data() + r.size(), seconds);
+        if (!(plus && r.starts_with('-')) && ec == std::errc() && end == r.data() + r.size())
+          return ReleasesRateLimited{};
+      }
       if (a.status == 429) return ReleasesRateLimited{};
       return std::unexpected("GitHub refused the request (HTTP " + std::to_string(a.status) + ")");
     }
@@ -297,20 +305,20 @@ std::expected<ReleaseQueryOutcome, std::string> query_releases(const UpdateHttpC
 
 std::expected<std::optional<std::string>, std::string> fetch_release_text(const UpdateHttpClient& client,
                                                                           const std::string& url) {
+  const std::string host = url_host_text(url);
   SmallGet got = small_get(client, HttpProfile::Api, url, {}, kTextLimit);
-  if (got.unreadable_length) return std::unexpected(unreadable_length_text(url));
-  if (!got.result) return std::unexpected("couldn't reach " + url + " (" + got.result.error().text + ")");
+  if (got.unreadable_length) return std::unexpected(unreadable_length_text(host));
+  if (!got.result) return std::unexpected("couldn't reach " + host + " (" + got.result.error().text + ")");
   if (got.result->status == 404) return std::optional<std::string>();
   if (got.result->status != 200)
-    return std::unexpected(url + " answered HTTP " + std::to_string(got.result->status));
-  if (got.over_limit)
-    return std::unexpected("unreadable answer (the answer is larger than " + std::to_string(kTextLimit) + " bytes)");
+    return std::unexpected(host + " answered HTTP " + std::to_string(got.result->status));
   if (got.read_error) return std::unexpected("unreadable answer (" + *got.read_error + ")");
   if (!base::is_valid_utf8(got.body)) return std::unexpected(std::string("unreadable answer (stream did not contain valid UTF-8)"));
   return std::optional<std::string>(std::move(got.body));
 }
 
 FetchedBytes fetch_release_bytes(const UpdateHttpClient& client, const std::string& url, std::uint64_t limit) {
+  const std::string host = url_host_text(url);
   bool too_large = false;
   SmallGet got = small_get(client, HttpProfile::Api, url, {}, limit, [&](const HttpAnswer& a) -> std::optional<std::string> {
     if (const std::string* len = a.header("content-length"))
@@ -320,12 +328,13 @@ FetchedBytes fetch_release_bytes(const UpdateHttpClient& client, const std::stri
       }
     return std::nullopt;
   });
-  if (too_large || got.over_limit) return TooLarge{url + " sent more than " + std::to_string(limit) + " bytes"};
-  if (got.unreadable_length) return FetchFailed{unreadable_length_text(url)};
-  if (!got.result) return FetchFailed{"couldn't reach " + url + " (" + got.result.error().text + ")"};
+  // Only a declared length is TooLarge; a body found longer on reading is an unreadable answer.
+  if (too_large) return TooLarge{host + " sent more than " + std::to_string(limit) + " bytes"};
+  if (got.unreadable_length) return FetchFailed{unreadable_length_text(host)};
+  if (!got.result) return FetchFailed{"couldn't reach " + host + " (" + got.result.error().text + ")"};
   if (got.result->status == 404) return Fetched{};
-  if (got.result->status != 200) return FetchFailed{url + " answered HTTP " + std::to_string(got.result->status)};
-  if (got.read_error) return FetchFailed{"unreadable answer (" + *got.read_error + ")"};
+  if (got.result->status != 200) return FetchFailed{host + " answered HTTP " + std::to_string(got.result->status)};
+  if (got.read_error) return FetchFailed{"unreadable answer (" + *got.read_error + ")", got.over_limit};
   return Fetched{std::move(got.body)};
 }
 

@@ -101,11 +101,12 @@ struct TooLarge {
 };
 struct FetchFailed {
   std::string message;
+  bool over_limit = false;  // the body ran past the limit with no length told beforehand
 };
 using FetchedBytes = std::variant<Fetched, TooLarge, FetchFailed>;
 
 /// A small file as bytes, held to `limit`: a declared length over it is TooLarge before
-/// any body byte is read, and so is a body that runs past it.
+/// any body byte is read; a body that runs past it is FetchFailed with `over_limit`.
 FetchedBytes fetch_release_bytes(const UpdateHttpClient& client, const std::string& url, std::uint64_t limit);
 
 /// http://localhost:port, http://127.0.0.1:port or http://[::1]:port (port required).

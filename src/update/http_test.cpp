@@ -35,6 +35,8 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
     else if (r.path == "/retryhuge") c.answer(403, "", {"Retry-After: 9223372036854775808"});
     else if (r.path == "/retrymin") c.answer(403, "", {"Retry-After: -9223372036854775808"});
     else if (r.path == "/retrydate") c.answer(403, "", {"Retry-After: Wed, 21 Oct 2015 07:28:00 GMT"});
+    else if (r.path == "/retryplus") c.answer(403, "", {"Retry-After:  +7 "});
+    else if (r.path == "/retryplusminus") c.answer(403, "", {"Retry-After: +-5"});
     else if (r.path == "/429") c.answer(429, "");
     else if (r.path == "/401") c.answer(401, "");
     else if (r.path == "/304") c.answer(304, "");
@@ -52,7 +54,9 @@ TEST(UpdateHttp, ReleaseQueryTellsRateLimitsFromRefusals) {
   for (const Case& c : {Case{"/ok", "fresh:[]"}, {"/remaining0", "rate limited"},
                         {"/remaining12", "GitHub refused the request (HTTP 403)"}, {"/retry30", "rate limited"},
                         {"/retry-5", "rate limited"}, {"/retrymin", "rate limited"},
-                        {"/retryhuge", "rate limited"}, {"/retrydate", "rate limited"},
+                        {"/retryplus", "rate limited"}, {"/retryplusminus", "GitHub refused the request (HTTP 403)"},
+                        {"/retryhuge", "GitHub refused the request (HTTP 403)"},
+                        {"/retrydate", "GitHub refused the request (HTTP 403)"},
                         {"/429", "rate limited"}, {"/401", "GitHub answered HTTP 401"}, {"/missing", "not found"},
                         {"/304", "GitHub answered HTTP 304"},
                         {"/utf8", "unreadable answer from GitHub (stream did not contain valid UTF-8)"}})
@@ -86,29 +90,34 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
     else c.answer(404, "");
   });
   UpdateHttpClient client("");
+  // Messages name the host and port, not the whole address.
+  const std::string host = server.url("").substr(std::string_view("http://").size());
   auto exact = fetch_release_bytes(client, server.url("/exact"), 1000);
   ASSERT_TRUE(std::holds_alternative<Fetched>(exact));
   EXPECT_EQ(std::get<Fetched>(exact).bytes->size(), 1000u);
   auto declared = fetch_release_bytes(client, server.url("/declared"), 1000);
   ASSERT_TRUE(std::holds_alternative<TooLarge>(declared));
-  EXPECT_EQ(std::get<TooLarge>(declared).message, server.url("/declared") + " sent more than 1000 bytes");
+  EXPECT_EQ(std::get<TooLarge>(declared).message, host + " sent more than 1000 bytes");
+  // Without a length the size shows only on reading: an unreadable answer, marked over the limit.
   auto undeclared = fetch_release_bytes(client, server.url("/undeclared"), 1000);
-  ASSERT_TRUE(std::holds_alternative<TooLarge>(undeclared));
-  EXPECT_EQ(std::get<TooLarge>(undeclared).message, server.url("/undeclared") + " sent more than 1000 bytes");
+  ASSERT_TRUE(std::holds_alternative<FetchFailed>(undeclared));
+  EXPECT_EQ(std::get<FetchFailed>(undeclared).message,
+            "unreadable answer (the response body is larger than request limit: 1001)");
+  EXPECT_TRUE(std::get<FetchFailed>(undeclared).over_limit);
   auto missing = fetch_release_bytes(client, server.url("/nothing"), 1000);
   ASSERT_TRUE(std::holds_alternative<Fetched>(missing));
   EXPECT_FALSE(std::get<Fetched>(missing).bytes);
   EXPECT_EQ(std::get<FetchFailed>(fetch_release_bytes(client, server.url("/gone"), 10)).message,
-            server.url("/gone") + " answered HTTP 500");
-  EXPECT_EQ(fetch_release_text(client, server.url("/gone")).error(), server.url("/gone") + " answered HTTP 500");
+            host + " answered HTTP 500");
+  EXPECT_EQ(fetch_release_text(client, server.url("/gone")).error(), host + " answered HTTP 500");
   for (const std::string& down : {std::get<FetchFailed>(fetch_release_bytes(client, "http://127.0.0.1:1/x", 10)).message,
                                   fetch_release_text(client, "http://127.0.0.1:1/x").error()})
-    EXPECT_TRUE(down.starts_with("couldn't reach http://127.0.0.1:1/x (")) << down;
+    EXPECT_TRUE(down.starts_with("couldn't reach 127.0.0.1:1 (")) << down;
 
   // A length that cannot be read leaves the answer's end unknown: it is refused, and said
   // so, not taken for an unreachable host.
   for (const char* path : {"/lengthabc", "/length-5"}) {
-    const std::string said = server.url(path) + " sent an answer with an unreadable length";
+    const std::string said = host + " sent an answer with an unreadable length";
     auto bad = fetch_release_bytes(client, server.url(path), 1000);
     ASSERT_TRUE(std::holds_alternative<FetchFailed>(bad)) << path;
     EXPECT_EQ(std::get<FetchFailed>(bad).message, said);
@@ -119,13 +128,14 @@ TEST(UpdateHttp, SmallFetchesAreHeldToTheirLimit) {
   auto cut = fetch_release_bytes(client, server.url("/cut"), 1000);
   ASSERT_TRUE(std::holds_alternative<FetchFailed>(cut));
   EXPECT_TRUE(std::get<FetchFailed>(cut).message.starts_with("unreadable answer (")) << std::get<FetchFailed>(cut).message;
+  EXPECT_FALSE(std::get<FetchFailed>(cut).over_limit);
   auto cut_text = fetch_release_text(client, server.url("/cut"));
   ASSERT_FALSE(cut_text);
   EXPECT_TRUE(cut_text.error().starts_with("unreadable answer (")) << cut_text.error();
 
   auto huge = fetch_release_text(client, server.url("/huge-text"));
   ASSERT_FALSE(huge);
-  EXPECT_EQ(huge.error(), "unreadable answer (the answer is larger than 4194304 bytes)");
+  EXPECT_EQ(huge.error(), "unreadable answer (the response body is larger than request limit: 4194305)");
 
   auto text = fetch_release_text(client, server.url("/exact"));
   ASSERT_TRUE(text && *text);

@@ -101,12 +101,12 @@ std::expected<std::variant<std::string, Missing>, std::string> fetch_checksum_fi
     if (f->bytes) return std::move(*f->bytes);
     return Missing{};
   }
-  if (auto* big = std::get_if<TooLarge>(&got)) {
-    if (strict) return fail(big->message);
-    if (auto log = update_log(kSignedLogTarget)) log->info("{}: {}: {}", app.name, release.tag_name, big->message);
-    return Missing{};
-  }
-  return fail(std::get<FetchFailed>(got).message);
+  // A file over its limit, declared so or found so on reading, only passes a candidate over.
+  auto* failed = std::get_if<FetchFailed>(&got);
+  const std::string& reason = failed ? failed->message : std::get<TooLarge>(got).message;
+  if (strict || (failed && !failed->over_limit)) return fail(reason);
+  if (auto log = update_log(kSignedLogTarget)) log->info("{}: {}: {}", app.name, release.tag_name, reason);
+  return Missing{};
 }
 
 }  // namespace

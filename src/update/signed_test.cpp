@@ -166,12 +166,14 @@ TEST_F(SignedRelease, SignatureBesideTheListAndOversizedSignatures) {
 
   Release big = make("2.1.0");
   host.files["/o/r/releases/download/v2.1.0/SHA256SUMS.txt.minisig"] = std::string(4097, 'x');
-  EXPECT_EQ(install(big).error(), "couldn't fetch the release's checksums (" + host.base() +
-                                      "v2.1.0/SHA256SUMS.txt.minisig sent more than 4096 bytes). Try again");
-  // While selecting, only passed over, also when no length tells the size beforehand.
+  const std::string at = host.server.url("").substr(std::string_view("http://").size());
+  EXPECT_EQ(install(big).error(), "couldn't fetch the release's checksums (" + at + " sent more than 4096 bytes). Try again");
   Release unsized = make("2.2.0");
   host.files["/o/r/releases/download/v2.2.0/SHA256SUMS.txt.minisig"] = std::string(4097, 'x');
   host.unsized.insert("/o/r/releases/download/v2.2.0/SHA256SUMS.txt.minisig");
+  EXPECT_EQ(install(unsized).error(), "couldn't fetch the release's checksums (unreadable answer (the response body is "
+                                      "larger than request limit: 4097)). Try again");
+  // While selecting, only passed over, also when no length tells the size beforehand.
   auto picked = pick_signed_release(app, {big, unsized}, client);
   ASSERT_TRUE(picked) << picked.error();
   EXPECT_FALSE(*picked);
