@@ -67,6 +67,7 @@
 #include "ui/shell/x11_window.h"
 #include "ui/textedit/sheet_text.h"
 #include "ui/update/update_panel.h"
+#include "main_window_shell.h"
 #include "update_helper.h"
 #include "window_icon.h"
 #include "window_placement.h"
@@ -370,56 +371,24 @@ FrameSize frame_size(SDL_Window* w) {
   return {left, top, right, bottom};
 }
 
-ui::WindowRect window_rect(SDL_Window* w);
-
 // Where the main window goes first: where the last run left it, else on the monitor the
-// system made it on. A maximized one fills its monitor's work area and restores to its
-// own place, as the caption's maximize does; it is made at that size already.
-void place_window(SDL_Window* w, ui::WindowFrame& frame, const std::optional<ui::MainWindowState>& remembered) {
+// system made it on. A maximized one opens maximized on its monitor, as the caption's
+// maximize leaves it, and restores to its own place.
+void place_window(SDL_Window* w, MainWindowShell& shell, const std::optional<ui::MainWindowState>& remembered) {
   const float scale = ui::desktop_content_scale(w);
   const ui::WindowRect made = window_rect(w);
   const std::optional<MainWindowPlace> p =
       main_window_placement(work_areas(), remembered_of(remembered), frame_size(w), scale > 0 ? scale : 1.0,
                             IntRect{made.x, made.y, made.width, made.height});
   if (!p) return;
-  IntRect at = p->inner;
+  const IntRect at = p->inner;
   if (p->maximized) {
-    frame.restore_rect = ui::WindowRect{at.x, at.y, at.width, at.height};
-    at = *p->maximized;
+    const IntRect& area = *p->maximized;
+    shell.open_maximized({at.x, at.y, at.width, at.height}, {area.x, area.y, area.width, area.height});
+    return;
   }
   SDL_SetWindowSize(w, at.width, at.height);
   SDL_SetWindowPosition(w, at.x, at.y);
-}
-
-void send_window_command(SDL_Window* w, const ui::WindowCommand& c) {
-  using K = ui::WindowCommand::Kind;
-  switch (c.kind) {
-    case K::Decorations:
-      SDL_SetWindowBordered(w, c.on ? SDL_TRUE : SDL_FALSE);
-      ui::set_window_decorated(w, c.on);
-      break;
-    case K::Title:
-      SDL_SetWindowTitle(w, c.text.c_str());
-      break;
-    case K::Minimize:
-      SDL_MinimizeWindow(w);
-      break;
-    case K::Restore:
-      if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w, 0);
-      SDL_RestoreWindow(w);
-      break;
-    case K::Place:
-      SDL_SetWindowPosition(w, c.rect.x, c.rect.y);
-      SDL_SetWindowSize(w, c.rect.width, c.rect.height);
-      break;
-  }
-}
-
-ui::WindowRect window_rect(SDL_Window* w) {
-  ui::WindowRect r;
-  SDL_GetWindowPosition(w, &r.x, &r.y);
-  SDL_GetWindowSize(w, &r.width, &r.height);
-  return r;
 }
 
 // The work area of the monitor that holds the window's centre (the first one when none
@@ -438,15 +407,15 @@ bool window_focused(SDL_Window* w) { return w && (SDL_GetWindowFlags(w) & SDL_WI
 
 // The window goes without the system's frame in the ribbon workspace, where the
 // interface draws its own caption; it is still hidden, so it first shows as it will stay.
-std::shared_ptr<ui::WindowFrame> make_window_frame(SDL_Window* w, bool ribbon_workspace) {
+std::shared_ptr<ui::WindowFrame> make_window_frame(SDL_Window* w, const std::shared_ptr<MainWindowShell>& shell,
+                                                   bool ribbon_workspace) {
   auto frame = std::make_shared<ui::WindowFrame>();
   frame->decorations = !ribbon_workspace;
   SDL_SetWindowBordered(w, frame->decorations ? SDL_TRUE : SDL_FALSE);
   ui::set_window_decorated(w, frame->decorations);
-  frame->shell.send = [w](const ui::WindowCommand& c) { send_window_command(w, c); };
+  frame->shell.send = [shell](const ui::WindowCommand& c) { shell->send(c); };
   frame->shell.rect = [w] { return std::optional<ui::WindowRect>(window_rect(w)); };
-  frame->shell.work_area = [w] { return work_area_of(w); };
-  frame->shell.maximized = [w] { return (SDL_GetWindowFlags(w) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0; };
+  frame->shell.maximized = [shell] { return shell->maximized(); };
   frame->shell.focused = [w] { return window_focused(w); };
   return frame;
 }
@@ -544,8 +513,9 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   flags_from_settings(*settings_, app.flags);
   if (window) {
     // Placed once it is known whether the window has the system's frame.
-    app.window_frame = make_window_frame(window, app.flags.ribbon_workspace);
-    place_window(window, *app.window_frame, settings_->main_window);
+    window_shell_ = std::make_shared<MainWindowShell>(window, [window] { return work_area_of(window); });
+    app.window_frame = make_window_frame(window, window_shell_, app.flags.ribbon_workspace);
+    place_window(window, *window_shell_, settings_->main_window);
   }
   install_shell_services(app, startup.env, settings_);
   // The 3D mouse's commands and settings window, before the others.
@@ -658,11 +628,11 @@ void DesktopApp::note_window_place() {
   if (!window_ || !settings_) return;
   const std::uint32_t flags = SDL_GetWindowFlags(window_);
   if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
-  const ui::WindowFrame* frame = state_->window_frame.get();
-  const bool own = frame && frame->restore_rect, system = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+  const std::optional<ui::WindowRect> own = window_shell_ ? window_shell_->own_restore_rect() : std::nullopt;
+  const bool system = (flags & SDL_WINDOW_MAXIMIZED) != 0;
   ui::MainWindowState place = settings_->main_window.value_or(ui::MainWindowState{});
   if (own || !system) {
-    const ui::WindowRect r = own ? *frame->restore_rect : window_rect(window_);
+    const ui::WindowRect r = own ? *own : window_rect(window_);
     place = {r.x, r.y, r.width, r.height, false};
   }
   place.maximized = own || system;
@@ -670,6 +640,7 @@ void DesktopApp::note_window_place() {
 }
 
 void DesktopApp::logic() {
+  if (window_shell_) window_shell_->follow_resize();
   note_window_place();
   ui::guarded_logic_frame(*state_, [this] {
     ui::app_logic_frame(*state_);

@@ -27,6 +27,7 @@ struct DesktopSettings;
 namespace quodra::app {
 
 struct SpaceMouseHandle;
+class MainWindowShell;
 
 /// What the start-up hands to the application's creation.
 struct StartupState {
@@ -73,6 +74,7 @@ class DesktopApp {
   std::unique_ptr<ui::AppState> state_;
   std::shared_ptr<ui::DesktopSettings> settings_;
   SDL_Window* window_;
+  std::shared_ptr<MainWindowShell> window_shell_;  ///< what the window's own frame asks of it
   bool close_ = false;
   std::optional<std::string> control_failure_;
   std::filesystem::path control_token_path_;

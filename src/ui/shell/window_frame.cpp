@@ -172,15 +172,15 @@ void resize_edge(WindowFrame& f, const char* id, ImVec2 pos, ImVec2 size, ImVec2
     ImGui::InvisibleButton("##edge", size);
     const ImVec2 m = ImGui::GetMousePos();
     const std::uint8_t under = edges_at(m.x, m.y, window_size.x, window_size.y);
-    if (ImGui::IsItemActivated()) f.resize_edges = under != 0 && start_drag(f) ? under : 0;
-    if (!ImGui::IsItemActive() && !ImGui::IsAnyItemActive()) f.resize_edges = 0;
-    if (ImGui::IsItemActive() && f.resize_edges) {
-      ImGui::SetMouseCursor(cursor_for(f.resize_edges));
-      if (const std::optional<ImVec2> d = drag_travel(f); d && (d->x != 0 || d->y != 0))
-        queue_place(f, resized_rect(f.press_rect, f.resize_edges, d->x, d->y));
-    } else if (ImGui::IsItemHovered() && under) {
-      ImGui::SetMouseCursor(cursor_for(under));
+    // The system carries out the resize from the press on; the edge only starts it.
+    if (ImGui::IsItemActivated()) {
+      f.resize_edges = under;
+      if (under && f.shell.send)
+        f.shell.send({WindowCommand::Kind::BeginResize, false, {}, {}, resize_direction(under)});
     }
+    if (!ImGui::IsAnyItemActive()) f.resize_edges = 0;
+    if (ImGui::IsItemActive() && f.resize_edges) ImGui::SetMouseCursor(cursor_for(f.resize_edges));
+    else if (ImGui::IsItemHovered() && under) ImGui::SetMouseCursor(cursor_for(under));
   }
   ImGui::End();
   ImGui::PopStyleVar(3);
@@ -249,6 +249,28 @@ WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, f
     r.y = bottom - r.height;
   }
   return r;
+}
+
+ResizeDirection resize_direction(std::uint8_t edges) {
+  using D = ResizeDirection;
+  if (edges & kEdgeTop) return edges & kEdgeLeft ? D::NorthWest : edges & kEdgeRight ? D::NorthEast : D::North;
+  if (edges & kEdgeBottom) return edges & kEdgeLeft ? D::SouthWest : edges & kEdgeRight ? D::SouthEast : D::South;
+  return edges & kEdgeLeft ? D::West : D::East;
+}
+
+std::uint8_t resize_edge_bits(ResizeDirection direction) {
+  using D = ResizeDirection;
+  switch (direction) {
+    case D::North: return kEdgeTop;
+    case D::South: return kEdgeBottom;
+    case D::East: return kEdgeRight;
+    case D::West: return kEdgeLeft;
+    case D::NorthEast: return kEdgeTop | kEdgeRight;
+    case D::SouthEast: return kEdgeBottom | kEdgeRight;
+    case D::NorthWest: return kEdgeTop | kEdgeLeft;
+    case D::SouthWest: return kEdgeBottom | kEdgeLeft;
+  }
+  return 0;
 }
 
 std::uint8_t edges_at(float x, float y, float width, float height) {
@@ -333,34 +355,16 @@ UiCommandAnswer window_command(AppState& app, std::string_view id) {
   using K = UiCommandAnswer::Kind;
   WindowFrame* f = app.window_frame.get();
   if (!f) return {};
-  if (id == "ui.window.minimize") {
-    f->queue.push_back({WindowCommand::Kind::Minimize, false, {}, {}});
-  } else if (id == "ui.window.maximize") {
-    if (!window_maximized(*f)) toggle_maximized(*f);
-  } else if (id == "ui.window.restore") {
-    // Asked of the system whatever the window's state, so that a window maximized by
-    // other means comes back too; the program's own maximize goes back to its place.
-    f->queue.push_back({WindowCommand::Kind::Restore, false, {}, {}});
-    if (f->restore_rect) toggle_maximized(*f);
-  } else {
-    return {};
-  }
+  // Asked whatever the window's state: the shell knows it best, and a window maximized
+  // or made full screen by other means comes back too.
+  if (id == "ui.window.minimize") f->queue.push_back({WindowCommand::Kind::Minimized, true, {}, {}});
+  else if (id == "ui.window.maximize") f->queue.push_back({WindowCommand::Kind::Maximized, true, {}, {}});
+  else if (id == "ui.window.restore") f->queue.push_back({WindowCommand::Kind::Maximized, false, {}, {}});
+  else return {};
   request_repaint(app);
   return {K::Done, {}};
 }
 
-bool window_maximized(const WindowFrame& f) { return f.restore_rect || (f.shell.maximized && f.shell.maximized()); }
-
-void toggle_maximized(WindowFrame& f) {
-  if (f.restore_rect) {
-    queue_place(f, *std::exchange(f.restore_rect, std::nullopt));
-    return;
-  }
-  const std::optional<WindowRect> now = f.shell.rect ? f.shell.rect() : std::nullopt;
-  const std::optional<WindowRect> area = f.shell.work_area ? f.shell.work_area() : std::nullopt;
-  if (!now || !area || area->width <= 0 || area->height <= 0) return;
-  f.restore_rect = *now;
-  queue_place(f, *area);
-}
+bool window_maximized(const WindowFrame& f) { return f.shell.maximized && f.shell.maximized(); }
 
 }  // namespace quodra::ui

@@ -1,7 +1,7 @@
 // The program's own window caption and edges, for a window made without the system's
 // frame: a title row with the drawing's title that moves the window when dragged and
 // maximizes it on a double click, the minimize, maximize and close buttons, and edges
-// that resize the window. The window keeps the system frame in the tool-sets workspace
+// from which the window is resized. The window keeps the system frame in the tool-sets workspace
 // and goes without it in the ribbon workspace. What the interface asks of the window
 // is queued during the frame and sent, in order, at its end.
 #pragma once
@@ -32,13 +32,20 @@ struct WindowRect {
   friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
+/// The edge or corner a resize drag starts from.
+enum class ResizeDirection : std::uint8_t { North, South, East, West, NorthEast, SouthEast, NorthWest, SouthWest };
+
+/// What the frame asks of the window. Minimized and Maximized ask for the state in `on`
+/// (Maximized false: restore, also out of full screen); BeginResize hands a resize drag
+/// from the edge or corner to the system, which follows the pointer until the button is
+/// let go; Place moves the window (a drag of the title row).
 struct WindowCommand {
-  /// Restore: the window leaves the system's own maximized or full-screen state.
-  enum class Kind : std::uint8_t { Decorations, Title, Minimize, Place, Restore };
+  enum class Kind : std::uint8_t { Decorations, Title, Minimized, Maximized, BeginResize, Place };
   Kind kind = Kind::Place;
-  bool on = false;    ///< Decorations: the system frame on
+  bool on = false;    ///< Decorations: the system frame on; Minimized, Maximized: the state asked for
   std::string text;   ///< Title
   WindowRect rect;    ///< Place: where the window goes
+  ResizeDirection direction = ResizeDirection::South;  ///< BeginResize
   friend bool operator==(const WindowCommand&, const WindowCommand&) = default;
 };
 
@@ -46,10 +53,8 @@ struct WindowCommand {
 struct WindowShell {
   std::function<void(const WindowCommand&)> send;
   std::function<std::optional<WindowRect>()> rect;
-  /// The work area of the monitor the window is on (the screen less its panels).
-  std::function<std::optional<WindowRect>()> work_area;
-  /// Whether the system has the window maximized or full screen (by its window manager,
-  /// a shortcut or the program's own request); unset: never.
+  /// Whether the window is maximized or full screen (by its window manager, a shortcut or
+  /// the program's own request); unset: never.
   std::function<bool()> maximized;
   /// Whether the window has the keyboard focus; unset: always.
   std::function<bool()> focused;
@@ -70,13 +75,12 @@ struct WindowFrame {
   std::string title_sent;
   std::vector<WindowCommand> queue;
 
-  // A move (by the title row) or resize (by the edges) under way.
+  /// The edges of a resize begun from them, for the pointer's shape while it is held.
   std::uint8_t resize_edges = 0;
+  // A move by the title row under way.
   bool moving = false;
   float press_x = 0, press_y = 0;  ///< the pointer on the screen at the press
   WindowRect press_rect;
-  /// The window's place before the program maximized it; none while not maximized.
-  std::optional<WindowRect> restore_rect;
   /// The title row's drag area and the controls on it as the last frame drew them; a
   /// press there still moves the window while held input waits.
   std::optional<dock::ScreenRect> drag_area;
@@ -103,6 +107,10 @@ std::string window_title_text(const AppState& app);
 /// the minimum puts it, the opposite edge stays).
 WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, float dy);
 
+/// The direction of a resize moving the edges (`EdgeBits`, not 0), and back.
+ResizeDirection resize_direction(std::uint8_t edges);
+std::uint8_t resize_edge_bits(ResizeDirection direction);
+
 /// The edges under a pointer at (x, y) in a window of the size, within the edge
 /// thickness (corners reach 12 points along each side); 0 when none.
 std::uint8_t edges_at(float x, float y, float width, float height);
@@ -124,14 +132,11 @@ bool window_caption(AppState& app, const CaptionRow& row = {});
 /// the queue in order.
 void window_edges_and_commands(AppState& app);
 
-/// `ui.window.minimize`, `ui.window.maximize` and `ui.window.restore`; NotUi for other ids.
+/// `ui.window.minimize` queues Minimized(true), `ui.window.maximize` Maximized(true) and
+/// `ui.window.restore` Maximized(false), whatever the window's state; NotUi for other ids.
 UiCommandAnswer window_command(AppState& app, std::string_view id);
 
-/// Whether the window is maximized, by the program itself or as the system reports it.
+/// Whether the window is maximized or full screen, as the shell reports it.
 bool window_maximized(const WindowFrame& frame);
-
-/// Maximize or restore by the program itself: the window fills its monitor's work
-/// area, and goes back to where it was.
-void toggle_maximized(WindowFrame& frame);
 
 }  // namespace quodra::ui

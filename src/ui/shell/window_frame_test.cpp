@@ -106,7 +106,6 @@ struct WindowFrameCommands : ::testing::Test {
     auto frame = std::make_shared<WindowFrame>();
     frame->shell.send = [this](const WindowCommand& c) { sent.push_back(c); };
     frame->shell.rect = [this] { return std::optional<WindowRect>(place); };
-    frame->shell.work_area = [] { return std::optional<WindowRect>(WindowRect{0, 0, 1920, 1040}); };
     app->window_frame = frame;
   }
   void run_frame() {
@@ -164,33 +163,58 @@ TEST_F(WindowFrameCommands, TheSystemFrameFollowsTheWorkspaceAndIsAskedForOnlyOn
   EXPECT_EQ(caption->label, "Quodra      " + app->session.current_document()->title + ".dwg");
 }
 
-TEST_F(WindowFrameCommands, WindowCommandsQueueInOrderAndMaximizeRestoresWhereTheWindowWas) {
+// The shell is asked whatever the window's state: a second maximize, a restore of a
+// window that is not maximized. Ids that only share the prefix are not the frame's.
+TEST_F(WindowFrameCommands, WindowCommandsReachTheShellInTheOrderGiven) {
   using K = WindowCommand::Kind;
   app->window_frame->decorations = true;  // a window made with the frame sends none of it
   app->flags.ribbon_workspace = false;
-  for (std::string_view id : {"ui.window.minimize", "ui.window.maximize", "ui.window.maximize"})
-    EXPECT_TRUE(run_command_from_ui(*app, id, base::JsonValue()).has_value()) << id;
   run_frame();
-  ASSERT_EQ(kinds(), (std::vector<K>{K::Minimize, K::Place, K::Title}));
-  EXPECT_EQ(sent[1].rect, (WindowRect{0, 0, 1920, 1040}));
   sent.clear();
-  place = {0, 0, 1920, 1040};
-  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.restore", base::JsonValue()).has_value());
+  for (std::string_view id : {"ui.window.minimize", "ui.window.maximize", "ui.window.maximize", "ui.window.restore"})
+    EXPECT_TRUE(run_command_from_ui(*app, id, base::JsonValue()).has_value()) << id;
+  for (std::string_view id : {"ui.window.", "ui.window.max", "ui.window.minimizeX", "ui.window.closed"})
+    EXPECT_EQ(window_command(*app, id).kind, UiCommandAnswer::Kind::NotUi) << id;
   run_frame();
-  ASSERT_EQ(kinds(), (std::vector<K>{K::Restore, K::Place}));
-  EXPECT_EQ(sent[1].rect, (WindowRect{100, 100, 1000, 700}));
+  const std::vector<WindowCommand> want{{K::Minimized, true}, {K::Maximized, true}, {K::Maximized, true},
+                                        {K::Maximized, false}};
+  EXPECT_EQ(sent, want);
+}
+
+// A press on an edge hands the resize to the shell at once, with the edge's direction;
+// the frame itself moves nothing while the drag goes on.
+TEST_F(WindowFrameCommands, AnEdgePressBeginsTheSystemsResize) {
+  using K = WindowCommand::Kind;
+  using D = ResizeDirection;
+  app->flags.ribbon_workspace = true;
+  struct Case {
+    ImVec2 at;
+    D want;
+  };
+  for (const Case& c : {Case{{10, 3}, D::NorthWest}, {{20, 3}, D::North}, {{1197, 400}, D::East},
+                        {{600, 797}, D::South}, {{1190, 797}, D::SouthEast}}) {
+    HeadlessFrame f;
+    const auto frame = [&] {
+      window_caption(*app);
+      window_edges_and_commands(*app);
+    };
+    frame();
+    sent.clear();
+    for (const auto& [at, down] : {std::pair{c.at, false}, {c.at, true}, {ImVec2(c.at.x - 40, c.at.y + 30), true}}) {
+      f.next(at, down);
+      frame();
+    }
+    EXPECT_EQ(sent, (std::vector<WindowCommand>{{K::BeginResize, false, {}, {}, c.want}})) << c.at.x << "," << c.at.y;
+  }
 }
 
 // A window the system maximized (its window manager, a shortcut) counts as maximized:
-// no edges, the caption offers Restore Down, and maximizing again asks nothing. Restore
-// is asked of the system whatever the state.
-TEST_F(WindowFrameCommands, TheSystemsMaximizedStateCountsAndRestoreIsAlwaysAsked) {
-  using K = WindowCommand::Kind;
+// no edges, and the caption offers Restore Down.
+TEST_F(WindowFrameCommands, TheShellsMaximizedStateHidesTheEdgesAndOffersRestore) {
   bool system_maximized = true;
   app->window_frame->shell.maximized = [&] { return system_maximized; };
   app->flags.ribbon_workspace = true;
   run_frame();
-  sent.clear();
   const auto frame_with_edges = [&] {
     HeadlessFrame f;
     observe_frame_start(app->control);
@@ -204,17 +228,9 @@ TEST_F(WindowFrameCommands, TheSystemsMaximizedStateCountsAndRestoreIsAlwaysAske
   };
   EXPECT_FALSE(frame_with_edges());
   EXPECT_TRUE(offers("Restore Down"));
-  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.maximize", base::JsonValue()).has_value());
-  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.restore", base::JsonValue()).has_value());
   system_maximized = false;
   EXPECT_TRUE(frame_with_edges());
   EXPECT_TRUE(offers("Maximize"));
-  EXPECT_EQ(kinds(), std::vector<K>{K::Restore});
-  EXPECT_FALSE(app->window_frame->restore_rect);
-  sent.clear();
-  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.restore", base::JsonValue()).has_value());
-  run_frame();
-  EXPECT_EQ(kinds(), std::vector<K>{K::Restore});
 }
 
 // Hovered, a caption button shows its name as a tooltip and lights up at 60 %; Close is
@@ -293,12 +309,9 @@ TEST_F(WindowFrameCommands, DoubleClicksOnTheTitleRowSkipItsButtons) {
   };
   ImGui::Render();
   double_click({115, 15});
-  EXPECT_FALSE(app->window_frame->restore_rect);
   EXPECT_TRUE(app->window_frame->queue.empty());
   double_click({300, 15});
-  EXPECT_EQ(app->window_frame->restore_rect, place);
-  ASSERT_EQ(app->window_frame->queue.size(), 1u);
-  EXPECT_EQ(app->window_frame->queue[0].rect, (WindowRect{0, 0, 1920, 1040}));
+  EXPECT_EQ(app->window_frame->queue, (std::vector<WindowCommand>{{WindowCommand::Kind::Maximized, true}}));
   ImGui::NewFrame();
 }
 

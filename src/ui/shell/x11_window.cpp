@@ -24,6 +24,19 @@ Display* x11_display(SDL_Window* window, Window* xwindow) {
   return info.info.x11.display;
 }
 
+// The pointer as the display has it now: on the screen, in the window, and the buttons held.
+struct PointerQuery {
+  Window root = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned mask = 0;
+};
+std::optional<PointerQuery> query_pointer(Display* display, Window xwindow) {
+  PointerQuery q;
+  Window child = 0;
+  if (!XQueryPointer(display, xwindow, &q.root, &child, &q.root_x, &q.root_y, &q.x, &q.y, &q.mask)) return std::nullopt;
+  return q;
+}
+
 }  // namespace
 
 void set_window_class(SDL_Window* window, const char* instance, const char* class_name) {
@@ -120,15 +133,78 @@ void raise_window_keeping_focus(SDL_Window* window) {
   XFlush(display);
 }
 
+bool window_manager_supports(SDL_Window* window, const char* hint) {
+  Display* display = x11_display(window, nullptr);
+  if (!display) return false;
+  const Atom wanted = XInternAtom(display, hint, False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096,
+                         False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+std::optional<ScreenPointer> pointer_on_screen(SDL_Window* window) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return std::nullopt;
+  const std::optional<PointerQuery> q = query_pointer(display, xwindow);
+  if (!q) return std::nullopt;
+  return ScreenPointer{q->root_x, q->root_y, (q->mask & Button1Mask) != 0};
+}
+
+bool begin_window_manager_resize(SDL_Window* window, int direction) {
+  Window xwindow = 0;
+  Display* display = x11_display(window, &xwindow);
+  if (!display) return false;
+  const std::optional<PointerQuery> q = query_pointer(display, xwindow);
+  if (!q) return false;
+  // The press's implicit grab is the program's; the window manager needs the pointer.
+  XUngrabPointer(display, CurrentTime);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xwindow;
+  e.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = q->root_x;
+  e.xclient.data.l[1] = q->root_y;
+  e.xclient.data.l[2] = direction;
+  e.xclient.data.l[3] = Button1;
+  e.xclient.data.l[4] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  // The release now goes to the window manager: the window is told of it here, or it
+  // would count the button as held and take the next press for none.
+  XEvent release{};
+  release.xbutton.type = ButtonRelease;
+  release.xbutton.display = display;
+  release.xbutton.window = xwindow;
+  release.xbutton.root = q->root;
+  release.xbutton.time = CurrentTime;
+  release.xbutton.x = q->x, release.xbutton.y = q->y;
+  release.xbutton.x_root = q->root_x, release.xbutton.y_root = q->root_y;
+  release.xbutton.state = q->mask;
+  release.xbutton.button = Button1;
+  release.xbutton.same_screen = True;
+  XSendEvent(display, xwindow, False, ButtonReleaseMask, &release);
+  XFlush(display);
+  return true;
+}
+
 std::optional<std::pair<int, int>> pointer_in_window(SDL_Window* window) {
   Window xwindow = 0;
   Display* display = x11_display(window, &xwindow);
   if (!display) return std::nullopt;
-  Window root = 0, child = 0;
-  int root_x = 0, root_y = 0, x = 0, y = 0;
-  unsigned mask = 0;
-  if (!XQueryPointer(display, xwindow, &root, &child, &root_x, &root_y, &x, &y, &mask)) return std::nullopt;
-  return std::pair<int, int>{x, y};
+  const std::optional<PointerQuery> q = query_pointer(display, xwindow);
+  if (!q) return std::nullopt;
+  return std::pair<int, int>{q->x, q->y};
 }
 
 float desktop_content_scale(SDL_Window* window) {

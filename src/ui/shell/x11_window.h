@@ -25,10 +25,25 @@ void set_window_below(SDL_Window* window, bool below);
 /// Asks for the window to stand in front of the others without giving it the focus (a
 /// restack request, which window managers honour where they allow it). Nothing off X11.
 void raise_window_keeping_focus(SDL_Window* window);
+/// Whether the running window manager names the hint (an atom such as
+/// "_NET_WM_MOVERESIZE") among those it supports; false without one and off X11.
+bool window_manager_supports(SDL_Window* window, const char* hint);
+/// Hands a resize drag with the first pointer button, from the edge or corner (the
+/// window manager's move-resize direction, 0 top left clockwise to 7 left), to the window
+/// manager, which follows the pointer until the button is let go; the window sees the
+/// button let go at once. False off X11.
+bool begin_window_manager_resize(SDL_Window* window, int direction);
 /// Where the pointer is relative to the window's content, asked of the display now
 /// (the window library knows only what its last events told it, and keeps it within
 /// the window); none when the display cannot tell.
 std::optional<std::pair<int, int>> pointer_in_window(SDL_Window* window);
+/// The pointer on the screen and whether its first button is held, asked of the display
+/// now; none when the display cannot tell.
+struct ScreenPointer {
+  int x = 0, y = 0;
+  bool primary_down = false;
+};
+std::optional<ScreenPointer> pointer_on_screen(SDL_Window* window);
 /// The desktop's content scale: its Xft.dpi setting over 96, 1 when it sets none.
 float desktop_content_scale(SDL_Window* window);
 
