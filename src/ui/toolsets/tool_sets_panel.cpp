@@ -25,8 +25,8 @@ namespace quodra::ui {
 namespace {
 
 // Palette entries.
-constexpr std::size_t kToolsBarFill = 8, kToolsTabSelected = 11, kToolsSeparator = 14, kToolsText = 20,
-                      kToolsTextSecondary = 21;
+constexpr std::size_t kToolsBarFill = 8, kToolsPanelFill = 10, kToolsTabSelected = 11, kToolsSeparator = 14,
+                      kToolsText = 20, kToolsTextSecondary = 21;
 constexpr float kToolsHeaderHeight = 28, kToolsTabWidth = 92, kGroupHeaderHeight = 22;
 constexpr float kLargeToolSide = 40, kSmallToolSide = 23;
 // Icons.
@@ -224,9 +224,15 @@ void tool_sets_host(AppState& app, UiState& ui, const dock::ScreenRect& region) 
   if (!(region.width() > 0) || !(region.height() > 0)) return;
   ToolSetReports reports;
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
-  constexpr ImGuiWindowFlags frame_flags =
-      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
-  if (ImGui::BeginChild("tool_sets", {region.width(), region.height()}, false, frame_flags)) {
+  constexpr ImGuiWindowFlags frame_flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  // The frame paints its own fill, square and without outline, so the dock's fill never shows.
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, packed(theme_palette()[kToolsPanelFill]));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0);
+  const bool open = ImGui::BeginChild("tool_sets", {region.width(), region.height()}, false, frame_flags);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  if (open) {
     observe_current_window(app.control, "Tool Sets", "panel");
     tool_sets_header(app, ui, region);
     const float body = region.height() - kToolsHeaderHeight;

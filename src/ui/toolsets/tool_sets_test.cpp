@@ -11,6 +11,8 @@
 
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -197,6 +199,27 @@ TEST(ToolSetsPanel, HeadersCloseCategoriesAndTheGearHidesTools) {
   // A second click on the gear closes its popup.
   f.click("Modify options");
   EXPECT_FALSE(f.listed("Show in Tool Sets", "menu"));
+}
+
+TEST(ToolSetsPanel, FillsItsWholeRegionWithThePanelColourSquare) {
+  PanelFrames f;
+  // The light palette tells the panel fill (10) from the window fill (8) under it.
+  const Palette& light = builtin_palette(PaletteKind::Light);
+  ASSERT_NE(packed(light[10]), packed(light[8]));
+  const PaletteKind before = current_palette_kind();
+  apply_theme_to_toolkit(PaletteKind::Light, false, std::nullopt);
+  f.region = {20, 30, 240, 700};
+  f.panel();
+  auto filled_at = [&light](ImVec2 at) {
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if (v.col == packed(light[10]) && v.pos.x == at.x && v.pos.y == at.y) return true;
+    return false;
+  };
+  // Square corners: no rounding and no margin between the region and the fill.
+  for (const ImVec2 corner : {ImVec2{20, 30}, ImVec2{240, 30}, ImVec2{20, 700}, ImVec2{240, 700}})
+    EXPECT_TRUE(filled_at(corner)) << corner.x << "," << corner.y;
+  apply_theme_to_toolkit(before, false, std::nullopt);
 }
 
 TEST(ToolSetsPanel, CollapseAndExpandThroughTheStrip) {
