@@ -19,10 +19,14 @@ namespace quodra::ui {
 
 namespace {
 
-bool prompt_asks_for_pattern(AppState& app) {
-  if (!app.session.running) return false;
+// The pattern in force when the active prompt asks for a hatch pattern name (empty when it
+// names none); none when it asks for something else.
+std::optional<std::string> pattern_prompt_current(AppState& app) {
+  if (!app.session.running) return std::nullopt;
   const std::optional<engine::Prompt> p = engine::active_prompt(app.session);
-  return p && p->choice == engine::PromptChoice::HatchPattern;
+  if (!p || p->choice != engine::PromptChoice::HatchPattern) return std::nullopt;
+  if (p->current_value) return *p->current_value;
+  return p->default_keyword.value_or("");
 }
 
 }  // namespace
@@ -35,7 +39,8 @@ std::optional<std::string> answer_pattern_prompt(AppState& app, std::string_view
 
 void hatch_pattern_filter_window(AppState& app) {
   if (app.assistant_turn && !app.inside_control_request && !nested_command_flag()) return;
-  if (!prompt_asks_for_pattern(app)) return;
+  const std::optional<std::string> current = pattern_prompt_current(app);
+  if (!current) return;
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({screen->WorkPos.x + screen->WorkSize.x - 640, screen->WorkPos.y + 120}, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize({322, 430}, ImGuiCond_FirstUseEver);
@@ -48,7 +53,7 @@ void hatch_pattern_filter_window(AppState& app) {
     edit_text_field("##hatch_pattern_filter", app.hatch_pattern_filter, 0, hint.c_str());
     observe_last_item(app.control, tr_string("Search for pattern"), "textbox");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint.c_str());
-    if (ImGui::BeginChild("hatch_pattern_swatches")) picked = pattern_swatch_picker(app, "", app.hatch_pattern_filter);
+    if (ImGui::BeginChild("hatch_pattern_swatches")) picked = pattern_swatch_picker(app, *current, app.hatch_pattern_filter);
     ImGui::EndChild();
   }
   ImGui::End();

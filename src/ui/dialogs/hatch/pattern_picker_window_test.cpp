@@ -30,6 +30,9 @@ TEST(HatchPatternWindow, ShownForThePatternPromptAndAnswersIt) {
   f.build();
   ASSERT_TRUE(f.find("Hatch Pattern", "dialog"));
   ASSERT_TRUE(f.find("SOLID", "tile"));
+  EXPECT_EQ(engine::active_prompt(app->session)->default_keyword, std::optional<std::string>("ANSI31"));
+  EXPECT_EQ(f.find("ANSI31", "tile")->selected, std::optional(true)) << "the pattern in force is marked";
+  EXPECT_EQ(f.find("SOLID", "tile")->selected, std::optional(false));
 
   app->hatch_pattern_filter = "  ansi3 ";
   f.build();
@@ -49,6 +52,11 @@ TEST(HatchPatternWindow, ShownForThePatternPromptAndAnswersIt) {
   ASSERT_TRUE(engine::submit_typed_line(app->session, ""));
   ASSERT_TRUE(engine::submit_typed_line(app->session, ""));
   ASSERT_TRUE(engine::submit_typed_line(app->session, "p"));
+  app->hatch_pattern_filter.clear();
+  f.build();
+  f.build();
+  EXPECT_EQ(f.find("ANSI37", "tile")->selected, std::optional(true)) << "the mark follows the pattern picked";
+  EXPECT_EQ(f.find("ANSI31", "tile")->selected, std::optional(false));
   EXPECT_EQ(answer_pattern_prompt(*app, "NOPE"), std::nullopt);
   EXPECT_TRUE(app->session.history.back().starts_with("Unknown pattern NOPE."));
   EXPECT_EQ(engine::active_prompt(app->session)->choice, engine::PromptChoice::HatchPattern);
