@@ -416,8 +416,9 @@ TEST(DrawEntity, LinetypeDashesAndByBlockColour) {
 
 TEST(RenderView, ParallelEqualsSerial) {
   // Plot output is drawn in parallel too, and must be the very list one worker draws,
-  // also where a small point budget stops it (it is then drawn again on one thread).
-  // Plot styles, by colour or by name, are drawn in parallel too.
+  // also where a point budget stops it, early or late, plot or not (what the workers
+  // left out would otherwise change from run to run). Plot styles, by colour or by
+  // name, are drawn in parallel too.
   struct Case {
     std::size_t n;
     bool plot;
@@ -425,7 +426,8 @@ TEST(RenderView, ParallelEqualsSerial) {
     const char* table = "";
   };
   for (const Case c : {Case{511, false, 100000000}, Case{512, false, 100000000}, Case{20000, false, 100000000},
-                       Case{20000, true, 100000000}, Case{20000, true, 3000}, Case{20000, false, 100000000, "grayscale.ctb"},
+                       Case{20000, true, 100000000}, Case{20000, true, 3000}, Case{20000, false, 3000},
+                       Case{20000, false, 150000}, Case{20000, false, 100000000, "grayscale.ctb"},
                        Case{20000, true, 100000000, "monochrome.stb"}}) {
     doc::Drawing d = mixed_drawing(c.n);
     RenderOptions o;
@@ -446,6 +448,7 @@ TEST(RenderView, ParallelEqualsSerial) {
     }
     EXPECT_EQ(p.extents, s.extents);
     EXPECT_EQ(p.block_instances, s.block_instances);
+    EXPECT_EQ(p.left_out, s.left_out);
   }
 }
 
@@ -745,7 +748,7 @@ TEST(DrawEntity, InstanceLimitIsSharedByParallelWorkers) {
   const DisplayList serial = render_view_serial(d, std::nullopt, RenderOptions{}, false);
   EXPECT_LT(serial.primitives.size(), kMaxBlockInstances);
   EXPECT_GT(serial.primitives.size(), kMaxBlockInstances - 2000);
-  EXPECT_EQ(parallel.primitives.size(), serial.primitives.size());
+  EXPECT_TRUE(parallel.primitives == serial.primitives);
   // What the limit left out is told alike: the instance it cut and the 1001 after it,
   // with every line they hold that was not drawn.
   EXPECT_EQ(serial.left_out.cut_instances, 1002u);

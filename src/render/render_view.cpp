@@ -6,9 +6,9 @@
 #include <utility>
 
 #include <fmt/format.h>
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include "doc/drawing_lookup.h"
 #include "doc/entity/array_copies.h"
@@ -54,15 +54,23 @@ void reserve_for_texts(RenderContext& ctx, std::span<const doc::Entity* const> e
 
 }  // namespace
 
-DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities) {
+DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities,
+                                bool* whole) {
   RenderContext ctx = new_render_context(shared.options, shared.plot_output, shared.styles);
   reserve_for_texts(ctx, entities);
   ctx.shared_instances = shared.instances;
   ctx.shared_units = shared.units;
+  // The counters only grow: below the limits after an entity, they were below them
+  // at every test the entity's drawing made.
+  bool below = true;
   for (const doc::Entity* e : entities) {
     render_entity(ctx, top_level_draw_state(*shared.drawing, e->handle.value), *e);
     report_shared_units(ctx);
+    if (below && (saturating_add(size_measure(ctx), 4) > ctx.options->point_budget ||
+                  (shared.instances && shared.instances->load() >= kMaxBlockInstances)))
+      below = false;
   }
+  if (whole) *whole = below;
   return take_display_list(ctx);
 }
 
@@ -130,25 +138,55 @@ DisplayList render_all(const doc::Drawing& drawing, std::optional<std::string_vi
                                                         kMinChunkEntities, kChunkEntities);
   const std::size_t chunks = (refs.size() + per_chunk - 1) / per_chunk;
   std::vector<DisplayList> parts(chunks);
+  std::vector<char> whole(chunks, 0);
   ChunkShared shared{std::make_shared<std::atomic<std::uint64_t>>(0), std::make_shared<std::atomic<std::uint64_t>>(0),
                      options, plot_output, &drawing, styles};
-  // One chunk per task: a task of several chunks taken last leaves the other workers
-  // idle while it finishes.
+  // One chunk at a time, taken in draw order: a worker holding several chunks taken
+  // last leaves the others idle while it finishes, and where a limit is reached the
+  // chunks before it are the ones drawn whole.
+  std::atomic<std::size_t> next{0};
+  const std::size_t workers = std::min<std::size_t>(chunks, static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()));
   tbb::parallel_for(
-      tbb::blocked_range<std::size_t>(0, chunks, 1),
-      [&](const tbb::blocked_range<std::size_t>& r) {
-        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+      std::size_t{0}, workers,
+      [&](std::size_t) {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
           std::size_t b = i * per_chunk, n = std::min(per_chunk, refs.size() - b);
-          parts[i] = render_entity_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n));
+          bool w = false;
+          parts[i] = render_entity_chunk(shared, std::span<const doc::Entity* const>(refs.data() + b, n), &w);
+          whole[i] = w;
         }
       },
       tbb::simple_partitioner());
-  // A plot comes out the same every time. Below the point and instance limits the
-  // workers draw what one worker would; where a limit was reached, what they left out
-  // depends on their timing, so the plot is drawn again by one worker.
-  if (plot_output && (saturating_add(shared.units->load(), 4) > options->point_budget ||
-                      shared.instances->load() >= kMaxBlockInstances))
-    return render_all(drawing, layout, request, plot_output, false, subset);
+  // A view comes out the same every time (an export's bytes, its size and extents, the
+  // picture). Below the point and instance limits the workers draw what one worker
+  // would; where a limit was reached, what they left out depends on their timing. The
+  // leading chunks one worker would have drawn the same are kept, and the rest is drawn
+  // after them by one worker, which past the limit skips each entity at once.
+  if (saturating_add(shared.units->load(), 4) > options->point_budget ||
+      shared.instances->load() >= kMaxBlockInstances) {
+    std::uint64_t units = 0, instances = 0;
+    std::size_t keep = 0;
+    for (; keep < chunks && whole[keep]; ++keep) {
+      const DisplayList& l = parts[keep];
+      const std::uint64_t u = saturating_add(saturating_add(units, l.vertices.size() + l.fill_vertices.size()),
+                                             saturating_add(l.stand_in_points, 4 * l.text_boxes.size()));
+      const std::uint64_t n = saturating_add(instances, l.block_instances);
+      if (saturating_add(u, 4) > options->point_budget || n >= kMaxBlockInstances) break;
+      units = u;
+      instances = n;
+    }
+    release_display_lists(std::vector<DisplayList>(std::make_move_iterator(parts.begin() + keep),
+                                                   std::make_move_iterator(parts.end())));
+    parts.resize(keep);
+    RenderContext rest = new_render_context(options, plot_output, styles);
+    rest.units_base = units;
+    rest.list.block_instances = instances;
+    for (std::size_t j = keep * per_chunk; j < refs.size(); ++j)
+      render_entity(rest, top_level_draw_state(drawing, refs[j]->handle.value), *refs[j]);
+    DisplayList tail = take_display_list(rest);
+    tail.block_instances -= std::min(tail.block_instances, instances);
+    parts.push_back(std::move(tail));
+  }
   if (keep_parts) {
     *keep_parts = std::move(parts);
     keep_parts->insert(keep_parts->begin(), take_display_list(ctx));

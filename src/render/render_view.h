@@ -82,7 +82,9 @@ struct ChunkShared {
 };
 
 /// Renders one slice of entities into a fresh list, reporting its points to the
-/// shared counter after every entity.
-DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities);
+/// shared counter after every entity. `whole`, when given, is set to whether no limit
+/// can have left anything of the slice out (the counters stayed below them throughout).
+DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities,
+                                bool* whole = nullptr);
 
 }  // namespace quodra::render
