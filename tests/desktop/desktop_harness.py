@@ -378,6 +378,19 @@ def elements(d, role, label=None):
     return reply["result"]
 
 
+def row_editors(d, caption):
+    """The visible widgets that properties rows captioned `caption` show beside their
+    caption: an editor starts at the caption cell's right edge, on its row."""
+    found = []
+    editors = [e for role in ("value", "field", "combo") for e in elements(d, role) if e["visible"]]
+    for cell in elements(d, "label", caption):
+        x, y, w, h = cell["rect"]
+        if cell["visible"]:
+            found += [e for e in editors
+                      if abs(e["rect"][0] - (x + w)) <= 12 and y <= e["rect"][1] + e["rect"][3] / 2 <= y + h]
+    return found
+
+
 def shown_element(d, role, label):
     """The control once it is shown where it stays (a popup is laid out hidden first)."""
     return wait_until(f"the {role} {label!r}", lambda: [e for e in elements(d, role, label) if e["visible"]])[0]

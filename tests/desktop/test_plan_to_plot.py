@@ -15,8 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, frames_later, keys_taken, run,
-                             settled_element, shown_element, wait_until, xdotool)
+from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, frames_later, keys_taken,
+                             row_editors, run, settled_element, shown_element, wait_until, xdotool)
 from test_aligned_dimension_pick import click_at
 from test_block_dialogs import type_into
 from test_canvas import inspect
@@ -230,14 +230,14 @@ def test_a_plan_drawn_saved_reopened_and_plotted(program):
 
         # The two inserted tables picked on the canvas and moved to it in the palette.
         enter(d, "PROPERTIES")
-        wait_until("the palette", lambda: visible(d, "property", "Layer"))
+        wait_until("the palette", lambda: row_editors(d, "Layer"))
         frames_later(d)
         to_screen = screen_of(d, window)  # the palette took the canvas's left side
         for y in (2000, 2800):
             click_at(d, to_screen, 4500 + 300, y)
         wait_until("both tables picked", lambda: sorted(inspect(d)["selection"]) == sorted(inserted))
         layer_row = wait_until("the palette's Layer row",
-                               lambda: [e for e in visible(d, "property", "Layer") if e["rect"][0] < 600])
+                               lambda: [e for e in row_editors(d, "Layer") if e["rect"][0] < 600])
         click_element(window, layer_row[0])
         furniture = settled_element(d, "menuitem", "Furniture")
         # The list drops from the row's box, not from wherever in it the click fell.

@@ -10,7 +10,8 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, elements, execute, frames_later, input_taken, run, wait_until, xdotool
+from desktop_harness import (Desktop, elements, execute, frames_later, input_taken, row_editors, run, wait_until,
+                             xdotool)
 
 
 def shown(d, role, label):
@@ -51,7 +52,7 @@ def test_a_colour_chosen_for_a_mixed_selection_is_saved(program):
     with palette_desktop(program, "palette.dxf") as (d, window, path):
         xdotool("type", "--delay", "20", "PROPERTIES")
         xdotool("key", "Return")
-        wait_until("the palette's current settings", lambda: shown(d, "property", "Text style"))
+        wait_until("the palette's current settings", lambda: row_editors(d, "Text style"))
 
         a = execute(d, "circle", {"center": [0, 0], "radius": 5})["handle"]
         b = execute(d, "circle", {"center": [20, 0], "radius": 5})["handle"]
@@ -85,14 +86,14 @@ def test_dimension_override_lists(program):
         dim = execute(d, "dimlinear", {"p1": [0, 0], "p2": [10, 0], "at": [5, -3]})["handle"]
         execute(d, "select", {"handles": [dim]})
 
-        click(window, wait_until("the Dim line linetype row", lambda: shown(d, "property", "Dim line linetype"))[0])
+        click(window, wait_until("the Dim line linetype row", lambda: row_editors(d, "Dim line linetype"))[0])
         items = wait_until("the linetype list", lambda: menu_items(d))
         assert items[0] == "ByBlock" and items.count("ByBlock") == 1 and "ByLayer" not in items, items
         assert "DASHED" in items, items
         xdotool("key", "Escape")
         wait_until("the list closed", lambda: not menu_items(d))
 
-        click(window, shown(d, "property", "Dim line color")[0])
+        click(window, row_editors(d, "Dim line color")[0])
         items = wait_until("the colour list", lambda: menu_items(d))
         assert items == ["ByBlock", "ByLayer", "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "White"], items
         click(window, shown(d, "listitem", "Blue")[0])
@@ -113,7 +114,7 @@ def test_ctrl_a_in_a_field_selects_its_text(program):
         viewport = execute(d, "mview", {"p1": [20, 20], "p2": [200, 150]})["viewports"][0]
         execute(d, "viewport.set", {"handles": [viewport], "scale": 1})
         execute(d, "select", {"handles": [viewport]})
-        click(window, wait_until("the Custom scale row", lambda: shown(d, "property", "Custom scale"))[0])
+        click(window, wait_until("the Custom scale row", lambda: row_editors(d, "Custom scale"))[0])
         wait_until("the field focused", lambda: [e for e in elements(d, "field", "Custom scale") if e["focused"]])
         xdotool("key", "ctrl+a")
         frames_later(d)

@@ -9,7 +9,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, elements, frames_later, run, wait_until, xdotool
+from desktop_harness import Desktop, elements, frames_later, row_editors, run, wait_until, xdotool
 
 # One circle, so that what the keys do to a typed line stands beside something kept.
 DXF = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n0\nENDSEC\n0\nEOF\n"
@@ -146,7 +146,7 @@ def test_ctrl_1_opens_properties_and_types_nothing(program):
         d.focused_window(800, 400)
         wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
         xdotool("key", "ctrl+1")
-        wait_until("the Properties palette", lambda: [e for e in elements(d, "property", "Text style") if e["visible"]])
+        wait_until("the Properties palette", lambda: row_editors(d, "Text style"))
         frames_later(d, 3)
         assert cmdline(d)["buffer"] == "", cmdline(d)["buffer"]
     finally:

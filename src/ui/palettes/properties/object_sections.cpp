@@ -14,6 +14,7 @@
 #include "ui/palettes/properties/described_view.h"
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_frame.h"
+#include "ui/palettes/properties/row_refusal.h"
 #include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/value_editors.h"
 #include "ui/pickers/pattern_gallery.h"
@@ -55,13 +56,13 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
       return std::nullopt;
     case RowWidget::Number: {
       std::optional<double> v = number_value_field(id, row.shown, rows.slots.invalid_text);
-      observe_last_item(rows.app.control, tr_string(row.caption), "field");
+      observe_row_widget(tr_string(row.caption), "field");
       if (v) return *v;
       return std::nullopt;
     }
     case RowWidget::Text: {
       std::optional<std::string> typed = text_value_field(id, row.shown);
-      observe_last_item(rows.app.control, tr_string(row.caption), "field");
+      observe_row_widget(tr_string(row.caption), "field");
       if (typed) return *typed;
       return std::nullopt;
     }
@@ -79,7 +80,7 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
         if (picked) ImGui::CloseCurrentPopup();
         ImGui::EndCombo();
       }
-      observe_last_item(rows.app.control, tr_string(row.caption), "combo");
+      observe_row_widget(tr_string(row.caption), "combo");
       if (picked && *picked != row.shown) return *picked;
       return std::nullopt;
     }

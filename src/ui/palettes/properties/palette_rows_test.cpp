@@ -10,15 +10,21 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "doc/layout.h"
+#include "engine/session/operations.h"
 #include "ui/palettes/properties/common_values.h"
 #include "ui/palettes/properties/current_rows.h"
 #include "ui/palettes/properties/header_row.h"
 #include "ui/palettes/properties/palette_records.h"
 #include "ui/palettes/properties/picker_lists.h"
 #include "ui/palettes/properties/properties_palette.h"
+#include "ui/palettes/properties/row_frame.h"
+#include "ui/palettes/properties/row_refusal.h"
 #include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/value_editors.h"
+#include "ui/look/translation.h"
+#include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -122,6 +128,60 @@ TEST(RowWidgets, ATextFieldIsAValueBoxHighAndKeepsWithinItsColumn) {
   const float column_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   ImGui::End();
   EXPECT_LE(drawn_to, column_right);
+}
+
+TEST(RowFrame, ARowIsAsHighAsItsLabelAndTheEditorSitsBesideIt) {
+  testing::HeadlessFrame frame;
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({400, 800});
+  ImGui::Begin("rows", nullptr, ImGuiWindowFlags_NoDecoration);
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const struct {
+    const char* label;
+    std::size_t lines;
+    float editor_height;
+  } cases[] = {
+      {"Color", 1, 20},
+      {"", 0, 20},
+      {"Plot style attached to", 2, 20},
+      {"A label that is much wider than one hundred and six points wide", 4, 20},
+      {"A label that is much wider than one hundred and six points wide", 4, 10},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(property_label_lines(c.label, kLabelWrapWidth).size(), c.lines) << c.label;
+    const float h = std::max(kLabelFontSize * static_cast<float>(c.lines), kMinRowHeight);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImVec2 editor_at;
+    property_row(c.label, Rgba{200, 200, 200, 255}, [&](std::uint32_t) {
+      editor_at = ImGui::GetCursorScreenPos();
+      ImGui::Dummy({100, c.editor_height});
+    });
+    EXPECT_EQ(ImGui::GetItemRectSize().y, h) << c.label;
+    EXPECT_EQ(ImGui::GetCursorScreenPos().y, origin.y + h + spacing) << c.label;
+    EXPECT_EQ(editor_at.x, origin.x + kLabelColumnWidth) << c.label;
+    EXPECT_EQ(editor_at.y, origin.y + (h - kValueBoxHeight) / 2) << c.label;
+  }
+  ImGui::End();
+}
+
+TEST(RowFrame, TheCaptionIsALabelInTheInterfaceLanguageThatNamesTheEditor) {
+  const ScopedInterfaceLanguage german("de");
+  auto app = new_app_state(engine::new_session());
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    PropertyEditSlots slots;
+    TrackedRowEdits tracked(slots, app.get());
+    property_row("Color", Rgba{200, 200, 200, 255}, [](std::uint32_t) { (void)value_box("ByLayer", true, false); });
+  };
+  f.build();
+  const ObservedElement* caption = f.find("Farbe", "label");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(f.find("Color"), nullptr);
+  EXPECT_EQ(caption->width, kLabelColumnWidth);
+  EXPECT_EQ(caption->height, kMinRowHeight);
+  const ObservedElement* value = f.find("ByLayer", "value");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->labelled_by, caption->id);
 }
 
 TEST(PickerLists, LineweightEntriesAndInheritedNames) {

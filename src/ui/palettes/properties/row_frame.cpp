@@ -17,8 +17,8 @@ namespace quodra::ui {
 namespace {
 // Refused input stands out in the same red on every theme.
 constexpr Rgba kRefusalColour{0xE0, 0x5A, 0x4E, 255};
-// Labels and band titles are set a little smaller than the editors' text.
-constexpr float kLabelFontSize = 12.5f, kSectionTitleFontSize = 11.5f;
+// Band titles are set a little smaller than the labels.
+constexpr float kSectionTitleFontSize = 11.5f;
 }  // namespace
 
 std::vector<std::string_view> property_label_lines(std::string_view text, float wrap_width) {
@@ -58,6 +58,9 @@ void property_row(std::string_view label, Rgba label_colour, const RowEditor& ed
   const ImRect cell(origin, v2(origin.x + kLabelColumnWidth, origin.y + h));
   ImGui::ItemSize(cell);
   ImGui::ItemAdd(cell, cell_id, nullptr, ImGuiItemFlags_NoNav);
+  TrackedRowEdits* tracked = TrackedRowEdits::current();
+  // The caption a screen reader reads for the row's widgets, in the interface language.
+  if (tracked && tracked->app()) observe_last_item(tracked->app()->control, std::string(text), "label");
   ImDrawList* dl = ImGui::GetWindowDrawList();
   float y = (cell.Min.y + cell.Max.y) / 2 - text_h / 2;
   for (std::string_view line : lines) {
@@ -66,15 +69,14 @@ void property_row(std::string_view label, Rgba label_colour, const RowEditor& ed
                 line.data() + line.size());
     y += line_h;
   }
-  ImGui::SameLine(0, 0);
+  // The editor is placed by hand beside the cell rather than on the cell's line, whose
+  // height would add its offset below the row.
   ImGui::SetCursorScreenPos(v2(origin.x + kLabelColumnWidth, origin.y + (h - 20) / 2));
   ImGui::BeginGroup();
-  TrackedRowEdits* tracked = TrackedRowEdits::current();
-  if (tracked) tracked->before_editor();
+  if (tracked) tracked->before_editor(cell_id);
   if (editor) editor(cell_id);
   if (tracked) tracked->after_editor(label);
   ImGui::EndGroup();
-  if (tracked && tracked->app()) observe_last_item_as(tracked->app()->control, cell_id, std::string(label), "property");
   ImGui::PopID();
   ImGui::EndGroup();
   if (const std::optional<RowRefusal>& refused = row_refusal(); refused && refused->row == label) {

@@ -21,6 +21,8 @@ inline constexpr float kLabelColumnWidth = 118;
 inline constexpr float kLabelWrapWidth = 106;
 inline constexpr float kMinRowHeight = 22;
 inline constexpr float kLabelRightGap = 6;
+/// Labels are set a little smaller than the editors' text.
+inline constexpr float kLabelFontSize = 12.5f;
 
 /// Draws into the rest of the row; gets the label cell's toolkit id.
 using RowEditor = std::function<void(std::uint32_t label_id)>;

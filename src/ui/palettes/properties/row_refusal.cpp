@@ -40,9 +40,13 @@ TrackedRowEdits::TrackedRowEdits(PropertyEditSlots& slots, AppState* app)
 TrackedRowEdits::~TrackedRowEdits() { g_tracked = outer_; }
 TrackedRowEdits* TrackedRowEdits::current() { return g_tracked; }
 
-void TrackedRowEdits::before_editor() { before_ = std::make_unique<Snapshot>(Snapshot{slots_}); }
+void TrackedRowEdits::before_editor(std::uint64_t label_cell) {
+  before_ = std::make_unique<Snapshot>(Snapshot{slots_});
+  row_label_ = label_cell;
+}
 
 void TrackedRowEdits::after_editor(std::string_view label) {
+  row_label_.reset();
   if (!before_) return;
   const PropertyEditSlots& a = before_->slots;
   const PropertyEditSlots& b = slots_;
@@ -58,6 +62,12 @@ void TrackedRowEdits::after_editor(std::string_view label) {
 void observe_palette_item(std::string_view label, std::string_view role) {
   if (g_tracked && g_tracked->app())
     observe_last_item(g_tracked->app()->control, std::string(label), std::string(role));
+}
+
+void observe_row_widget(std::string_view label, std::string_view role) {
+  if (!g_tracked || !g_tracked->app()) return;
+  observe_last_item(g_tracked->app()->control, std::string(label), std::string(role));
+  if (g_tracked->row_label()) observe_labelled_by(g_tracked->app()->control, *g_tracked->row_label());
 }
 
 }  // namespace quodra::ui

@@ -31,8 +31,8 @@ void keep_row_refusal_for(std::uint64_t scope);
 /// the slots, so that the outcome of the edit can be shown beside that row.
 class TrackedRowEdits {
  public:
-  /// `app`, when given, has each row's value area listed among the frame's controls
-  /// (role "property", labelled with the row's untranslated label).
+  /// `app`, when given, has each row's label cell listed among the frame's controls
+  /// (role "label", with the translated label) and the row's widgets named by it.
   explicit TrackedRowEdits(PropertyEditSlots& slots, AppState* app = nullptr);
   ~TrackedRowEdits();
   TrackedRowEdits(const TrackedRowEdits&) = delete;
@@ -42,8 +42,10 @@ class TrackedRowEdits {
 
   /// Used by `property_row` around its editor.
   static TrackedRowEdits* current();
-  void before_editor();
+  void before_editor(std::uint64_t label_cell);
   void after_editor(std::string_view label);
+  /// The label cell of the row whose editor is being drawn.
+  std::optional<std::uint64_t> row_label() const { return row_label_; }
   AppState* app() const { return app_; }
 
  private:
@@ -51,6 +53,7 @@ class TrackedRowEdits {
   AppState* app_;
   TrackedRowEdits* outer_;
   std::string last_row_;
+  std::optional<std::uint64_t> row_label_;
   struct Snapshot;
   std::unique_ptr<Snapshot> before_;
 };
@@ -58,5 +61,8 @@ class TrackedRowEdits {
 /// Lists the toolkit's last item among the frame's controls while a palette with an
 /// application draws its rows (the values and list entries the rows show).
 void observe_palette_item(std::string_view label, std::string_view role);
+/// The same for a widget of a row's editor, which assistive technology reads with the
+/// row's caption.
+void observe_row_widget(std::string_view label, std::string_view role);
 
 }  // namespace quodra::ui

@@ -42,7 +42,7 @@ void color_row(const SelectionRows& rows) {
   const std::string name = common.color ? doc::color_display_name(*common.color) : std::string(kVaries);
   const std::optional<doc::Color> picked = color_swatch_combo(
       std::to_string(id), common.color.value_or(doc::Color::by_layer()), common.swatch, name, true, width);
-  observe_palette_item(name, "value");
+  observe_row_widget(name, "value");
   if (picked) rows.slots.object_params = handles_params(handles, "color", doc::color_display_name(*picked));
 }
 

@@ -46,7 +46,7 @@ bool value_box(std::string_view text, bool show_arrow, bool active) {
     // An inactive box is a look of the box, not a disabled control: the arrow keeps its colours.
     paint_command_icon(dl, cx - 5.5f, cy - 5.5f, cx + 5.5f, cy + 5.5f, kDropArrowIcon, false);
   }
-  observe_palette_item(text, "value");
+  observe_row_widget(text, "value");
   return clicked;
 }
 
