@@ -108,14 +108,14 @@ def test_edit_a_pen_colour_and_save_the_table(program):
         assert check.returncode == 0, check.stderr
         assert check.stdout.split() == ["(0,", "0,", "255)", "pens", "50", "(0,", "0,", "255)", "-", "50"], check.stdout
 
-        # A table cut short is refused whole: named in the window, nothing added.
+        # A table cut short is refused whole: the reader's reason shows in the window, nothing added.
         damaged = os.path.join(root, "damaged.ctb")
         data = open(saved, "rb").read()
         open(damaged, "wb").write(data[: len(data) // 2])
         before = execute(d, "stylesmanager", {"action": "list"})["tables"]
         open(os.path.join(root, "answer"), "w").write(damaged + "\n")
         click_element(window, shown_element(d, "button", "Load..."))
-        notice = wait_until("the refusal", lambda: [e for e in elements(d, "notice") if "damaged.ctb" in e["label"]])
+        notice = wait_until("the refusal", lambda: [e for e in elements(d, "notice") if "table file is damaged" in e["label"]])
         assert execute(d, "stylesmanager", {"action": "list"})["tables"] == before, notice
     finally:
         d.cleanup()
