@@ -216,6 +216,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
     const auto edit = [&](const char* key, Json value) {
       pending = battman_request(Json{{"name", block}, {"action", "edit"}, {"tag", r.tag}, {key, std::move(value)}}, apply);
     };
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});  // 10 by 6 between cells
     if (ImGui::BeginTable("battman_edit", 2)) {
       const std::string scope = block + "/" + r.tag;
       ImGui::PushID(scope.c_str());
@@ -253,6 +254,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
       ImGui::PopID();
       ImGui::EndTable();
     }
+    ImGui::PopStyleVar();
   }
   ImGui::Separator();
   w.check("Apply changes to existing references", apply);

@@ -309,6 +309,21 @@ TEST_F(BlockDialogsTest, AttributeManagerCountsTheSpacesTheBlockEditorSetAside) 
   EXPECT_EQ(count_block_references(drawing(), "DOOR"), 4u);
 }
 
+// The edit rows stand 6 points apart.
+TEST_F(BlockDialogsTest, AttributeManagerSpacesTheEditRows) {
+  add_block("DOOR", true);
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_block_attribute_manager(*app, ui, open); };
+  f.build();
+  f.build();
+  const ObservedElement* tag = f.find("Tag", "textbox");
+  const ObservedElement* prompt = f.find("Prompt", "textbox");
+  ASSERT_TRUE(tag && prompt);
+  EXPECT_FLOAT_EQ(prompt->top - tag->top, tag->height + 6);
+}
+
 TEST_F(BlockDialogsTest, OnePreviewIsKeptUntilTheNameOrTheDrawingChanges) {
   add_block("DOOR", false, 1000);
   add_block("WINDOW");
