@@ -31,9 +31,11 @@ std::string bar_title_text(const AppState& app) {
 
 namespace {
 
-constexpr ImGuiWindowFlags kPlainFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+// The caption's buttons are controls the keyboard moves among; the resize edges are not.
+constexpr ImGuiWindowFlags kCaptionFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                           ImGuiWindowFlags_NoScrollWithMouse;
+constexpr ImGuiWindowFlags kPlainFlags = kCaptionFlags | ImGuiWindowFlags_NoNav;
 constexpr float kButtonWidth = kWindowButtonsWidth / 3;
 // How far a corner of the window reaches along its two sides.
 constexpr float kCornerReach = 12.0f;
@@ -211,7 +213,12 @@ std::string window_title_text(const AppState& app) {
 
 void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<const dock::ScreenRect> buttons) {
   ImGui::SetCursorScreenPos(ImVec2(rect.min_x, rect.min_y));
-  ImGui::InvisibleButton("titledrag", ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
+  // A press that moves the window leaves the keyboard where it was (with the command
+  // line), and the keys never stop on the drag area.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+  ImGui::InvisibleButton("titledrag", ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)),
+                         ImGuiButtonFlags_NoNavFocus);
+  ImGui::PopItemFlag();
   observe_last_item(app.control, "Title Bar", "titlebar");
   WindowFrame* f = app.window_frame.get();
   if (!f) return;
@@ -302,7 +309,7 @@ bool window_caption(AppState& app, const CaptionRow& row) {
   const char* id = app.flags.ribbon_workspace ? "##cc_ribbon_app" : "##qz_caption";
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  if (ImGui::BeginViewportSideBar(id, vp, ImGuiDir_Up, height, kPlainFlags)) {
+  if (ImGui::BeginViewportSideBar(id, vp, ImGuiDir_Up, height, kCaptionFlags)) {
     const ImVec2 origin = ImGui::GetWindowPos();
     const float width = ImGui::GetWindowWidth();
     ImDrawList* dl = ImGui::GetWindowDrawList();

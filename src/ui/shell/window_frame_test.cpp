@@ -13,10 +13,13 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/look/interface_zoom.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 namespace {
@@ -274,6 +277,52 @@ TEST_F(WindowFrameCommands, CaptionButtonsShowTheirStates) {
   EXPECT_TRUE(drawn(IM_COL32(0xa3, 0xaa, 0xb4, 255)));
   EXPECT_FALSE(drawn(IM_COL32(0xd7, 0xdb, 0xe0, 255)));
   EXPECT_FALSE(app->close_requested);
+}
+
+// The keyboard moves from the row's own buttons to the caption buttons and presses them;
+// a press that drags the window leaves the keyboard with the command line.
+TEST_F(WindowFrameCommands, TheKeyboardReachesAndPressesTheCaptionButtons) {
+  constexpr int kRight = 1, kSpace = 2;
+  HeadlessFrame f;
+  ImGuiIO& io = ImGui::GetIO();
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.KeyMap[ImGuiKey_RightArrow] = kRight;
+  io.KeyMap[ImGuiKey_Space] = kSpace;
+  const CaptionRow row = [](float x0, float y0, float, float) {
+    ImGui::SetCursorScreenPos({x0 + 4, y0 + 4});
+    ImGui::Button("probe", {30, 20});
+  };
+  const auto frame = [&](ImVec2 mouse, bool down, int key = -1) {
+    for (bool& k : io.KeysDown) k = false;
+    if (key >= 0) io.KeysDown[key] = true;
+    f.next(mouse, down);
+    window_caption(*app, row);
+  };
+  const auto click = [&](ImVec2 at) {
+    for (bool down : {false, true, false}) frame(at, down);
+    frame({-1, -1}, false);
+  };
+  const auto press = [&](int key) {
+    frame({-1, -1}, false, key);
+    frame({-1, -1}, false);
+    frame({-1, -1}, false);
+  };
+  click({300, 15});
+  EXPECT_FALSE(keyboard_on_controls()) << "the drag area takes no keyboard focus";
+  click({20, 15});
+  ASSERT_TRUE(keyboard_on_controls());
+  for (int i = 0; i < 3; ++i) press(kRight);  // Minimize, Maximize, Close
+  EXPECT_FALSE(app->close_requested);
+  // The focus frame (the palette's focus colour) outlines the button at the right end.
+  const ImU32 focus = packed(theme_palette()[26]);
+  const float right = io.DisplaySize.x;
+  bool framed = false;
+  for (const ImGuiWindow* w : GImGui->Windows)
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer) framed = framed || (v.col == focus && v.pos.x >= right - 46);
+  EXPECT_TRUE(framed);
+  press(kSpace);
+  EXPECT_TRUE(app->close_requested);
+  EXPECT_TRUE(app->window_frame->queue.empty()) << "neither Minimize nor Maximize was pressed";
 }
 
 // A double click on the free part of a title row maximizes the window; one on a button
