@@ -141,8 +141,9 @@ struct SheetInfo {
 /// are drawn (doc::kMaxArraySide) and the copies not drawn, texts longer than text::kMaxTextCharacters and their characters not
 /// drawn, texts whose glyphs need more than text::kTextPointBudget outline points and
 /// their glyphs not drawn, block instances met at the render's limit of instances
-/// (kMaxBlockInstances) and the entities inside them not drawn; counted where they
-/// were met.
+/// (kMaxBlockInstances) and the entities inside them not drawn, the entities of the
+/// view met once the render's point budget was spent (with that budget); counted where
+/// they were met.
 struct LeftOut {
   std::uint64_t deep_references = 0;
   std::uint64_t large_fills = 0;
@@ -154,6 +155,8 @@ struct LeftOut {
   std::uint64_t text_glyphs = 0;
   std::uint64_t cut_instances = 0;
   std::uint64_t instance_entities = 0;
+  std::uint64_t past_point_budget = 0;
+  std::uint64_t point_budget = 0;  ///< set with past_point_budget
   friend bool operator==(const LeftOut&, const LeftOut&) = default;
 };
 
@@ -288,6 +291,8 @@ inline void add_left_out(LeftOut& into, const LeftOut& more) {
   into.text_glyphs = saturating_add(into.text_glyphs, more.text_glyphs);
   into.cut_instances = saturating_add(into.cut_instances, more.cut_instances);
   into.instance_entities = saturating_add(into.instance_entities, more.instance_entities);
+  into.past_point_budget = saturating_add(into.past_point_budget, more.past_point_budget);
+  if (more.point_budget > into.point_budget) into.point_budget = more.point_budget;
 }
 
 }  // namespace quodra::render

@@ -728,6 +728,41 @@ TEST(RenderView, LeftOutNotices) {
                 "1 text has more than 8000000 outline points; 20 glyphs are not drawn",
                 "2 block instances go past the 2000000 block instances and entities one picture draws; 1 entity is "
                 "not drawn"}));
+  EXPECT_EQ(left_out_notices(LeftOut{.past_point_budget = 1, .point_budget = 100}),
+            (std::vector<std::string>{"1 entity goes past the 100 points one picture draws; it is not drawn"}));
+}
+
+// The entities a spent point budget leaves out are told, drawn on the parallel road
+// exports take or on one worker, and a line on a layer that does not plot is not among
+// them.
+TEST(RenderView, PointBudgetLeftOutIsTold) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Layer off;
+  off.name = "OFF";
+  off.plot = false;
+  d.layers.push_back(off);
+  for (int i = 0; i < 600; ++i) {
+    doc::Common c;
+    if (i == 599) c.layer = "OFF";
+    (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, double(i), 0}, {1, double(i), 0}});
+  }
+  RenderOptions o;
+  o.point_budget = 100;
+  o.unplotted_layers = false;
+  for (const bool plot : {false, true}) {
+    LeftOut total;
+    std::size_t drawn = 0;
+    {
+      LeftOutWatch watch;
+      for (const DisplayList& part : render_view_parts(d, std::nullopt, o, plot)) drawn += part.primitives.size();
+      total = watch.total();
+    }
+    EXPECT_EQ(drawn, 51u) << plot;
+    EXPECT_EQ(left_out_notices(total),
+              (std::vector<std::string>{"548 entities go past the 100 points one picture draws; they are not drawn"}))
+        << plot;
+    EXPECT_EQ(render_view_serial(d, std::nullopt, o, plot).left_out, total) << plot;
+  }
 }
 
 // The limit of instances and the entities inside them holds for the whole render: the

@@ -24,11 +24,21 @@ void render_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& e
   const doc::Drawing& d = *ds.drawing;
   if (!d.hidden_handles.empty() && d.hidden_handles.count(entity.handle.value)) return;
   if (ctx.options->stop && ctx.options->stop->load(std::memory_order_relaxed)) return;
-  if (size_measure(ctx) > ctx.options->point_budget) return;
+  const bool spent = size_measure(ctx) > ctx.options->point_budget;
   if (ctx.plot_output || !ctx.options->unplotted_layers) {
     // Objects on a layer that does not plot (Defpoints among them) stay off the sheet.
     const doc::Layer* layer = doc::layer_by_name(d, effective_layer(ds, entity.common));
     if (layer && !layer->plot) return;
+  }
+  if (spent) {
+    // An entity of the view itself counts; what a block it is drawn from holds goes
+    // with that block.
+    if (ds.depth == 0) {
+      LeftOut& l = ctx.list.left_out;
+      l.past_point_budget = saturating_add(l.past_point_budget, 1);
+      l.point_budget = ctx.options->point_budget;
+    }
+    return;
   }
   const auto saved_style = ctx.named_style;
   const auto saved_transparency = ctx.transparency;

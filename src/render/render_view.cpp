@@ -239,6 +239,9 @@ std::vector<std::string> left_out_notices(const LeftOut& l) {
     out.push_back(fmt::format("{} block {} past the {} block instances and entities one picture draws; {} {} not drawn",
                               n, one(n) ? "instance goes" : "instances go", kMaxBlockInstances, l.instance_entities,
                               one(l.instance_entities) ? "entity is" : "entities are"));
+  if (const std::uint64_t n = l.past_point_budget; n != 0)
+    out.push_back(fmt::format("{} {} past the {} points one picture draws; {} not drawn", n,
+                              one(n) ? "entity goes" : "entities go", l.point_budget, one(n) ? "it is" : "they are"));
   return out;
 }
 
