@@ -739,22 +739,22 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
                                                            pointer.y - state.window_move->grab.y}
                                        : dock::ScreenPoint{w.rect.x, w.rect.y};
 
-  FloatingWindowSpec spec;
-  spec.rect = {at.x, at.y, at.x + width, at.y + height};
-  spec.id = kFloatingPrefix + std::to_string(static_cast<int>(lead));
+  FloatingWindowSpec record;
+  record.rect = {at.x, at.y, at.x + width, at.y + height};
+  record.id = kFloatingPrefix + std::to_string(static_cast<int>(lead));
   // Held over a place where it would dock, the window lets that place show through.
-  spec.opacity = moving && state.window_move->over_target ? 0.75f : 1.0f;
-  spec.bounds = bounds;
-  spec.resizable = resizable;
+  record.opacity = moving && state.window_move->over_target ? 0.75f : 1.0f;
+  record.bounds = bounds;
+  record.resizable = resizable;
   // The edges resize it within the area and its panels' limits, but not while it moves.
-  spec.resize.smallest = {limits.min_width, limits.min_height + top + bar_h};
-  spec.resize.largest = {limits.max_width, limits.max_height + top + bar_h};
-  spec.resize.label = style.labels.resize_panel_window;
-  spec.resize.drag = &state.window_resize;
-  spec.resize.enabled = interactive && !state.drag && !moving;
-  spec.resize.cancel = escape;
+  record.resize.smallest = {limits.min_width, limits.min_height + top + bar_h};
+  record.resize.largest = {limits.max_width, limits.max_height + top + bar_h};
+  record.resize.label = style.labels.resize_panel_window;
+  record.resize.drag = &state.window_resize;
+  record.resize.enabled = interactive && !state.drag && !moving;
+  record.resize.cancel = escape;
   // A panel just opened here comes to the front, without taking the keyboard focus.
-  spec.raise = options.reveal_panel &&
+  record.raise = options.reveal_panel &&
                std::find(window_panels.begin(), window_panels.end(), *options.reveal_panel) != window_panels.end();
 
   // The bar moves the window (the move is queued when the button comes up), a double
@@ -793,8 +793,8 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
     draw = outer;
   };
   // Minimised, only the window's header strip shows.
-  const FloatingWindowResponse shown = w.minimized ? show_floating_tab_header_window(spec, style, contents)
-                                                   : show_floating_group_window(spec, style, contents);
+  const FloatingWindowResponse shown = w.minimized ? show_floating_tab_header_window(record, style, contents)
+                                                   : show_floating_group_window(record, style, contents);
   if (!dock::usable_rect(shown.rect)) return;
   const dock::ScreenRect& r = shown.rect;
   if (shown.resized && shown.resized->changed) {

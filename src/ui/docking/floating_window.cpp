@@ -16,18 +16,18 @@ namespace quodra::ui {
 
 namespace {
 
-FloatingWindowResponse show_floating_window(const FloatingWindowSpec& spec, const dock::DockStyle& style,
+FloatingWindowResponse show_floating_window(const FloatingWindowSpec& record, const dock::DockStyle& style,
                                             const FloatingContents& contents) {
   FloatingWindowResponse out;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const dock::ScreenRect bounds = spec.bounds.value_or(dock::ScreenRect{0, 0, display.x, display.y});
-  const dock::ScreenRect r = dock::fit_rect_in_bounds(spec.rect, bounds);
+  const dock::ScreenRect bounds = record.bounds.value_or(dock::ScreenRect{0, 0, display.x, display.y});
+  const dock::ScreenRect r = dock::fit_rect_in_bounds(record.rect, bounds);
   out.rect = r;
   // A window whose rectangle is still no rectangle (the bounds could not place it) is not shown.
   if (!dock::usable_rect(r)) return out;
 
   // A factor that is no number leaves the opacity as it is.
-  const DockAlpha faded(std::isfinite(spec.opacity) ? std::clamp(spec.opacity, 0.0f, 1.0f) : 1.0f);
+  const DockAlpha faded(std::isfinite(record.opacity) ? std::clamp(record.opacity, 0.0f, 1.0f) : 1.0f);
   ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
   ImGui::SetNextWindowSize(v2(r.width(), r.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
@@ -37,19 +37,19 @@ FloatingWindowResponse show_floating_window(const FloatingWindowSpec& spec, cons
   constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse |
                                             ImGuiWindowFlags_NoBackground;
-  out.shown = gui::Begin(spec.id.c_str(), nullptr, window_flags);
+  out.shown = gui::Begin(record.id.c_str(), nullptr, window_flags);
   ImGui::PopStyleVar(2);
-  if (spec.raise) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  if (record.raise) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   if (out.shown) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(style.window_fill));
     // In this toolkit the item laid first takes the pointer where items overlap, so the
     // handles are laid before the contents; the grip they show is painted last, on top.
-    if (spec.resizable && spec.resize.drag)
-      out.resized = resize_handles(spec.resize.id, spec.resize.label, spec.resize.smallest, spec.resize.largest, r,
-                                   bounds, *spec.resize.drag, spec.resize.enabled, spec.resize.cancel);
+    if (record.resizable && record.resize.drag)
+      out.resized = resize_handles(record.resize.id, record.resize.label, record.resize.smallest, record.resize.largest, r,
+                                   bounds, *record.resize.drag, record.resize.enabled, record.resize.cancel);
     out.contents = r;
-    if (spec.resizable) out.contents.min_y = std::min(r.min_y + kFloatingResizeStrip, r.max_y);
+    if (record.resizable) out.contents.min_y = std::min(r.min_y + kFloatingResizeStrip, r.max_y);
     contents(draw, out.contents);
     // The border lies outside the window, so that it covers none of the contents.
     const float w = style.window_stroke.width;
@@ -69,14 +69,14 @@ FloatingWindowResponse show_floating_window(const FloatingWindowSpec& spec, cons
 
 }  // namespace
 
-FloatingWindowResponse show_floating_group_window(const FloatingWindowSpec& spec, const dock::DockStyle& style,
+FloatingWindowResponse show_floating_group_window(const FloatingWindowSpec& record, const dock::DockStyle& style,
                                                   const FloatingContents& contents) {
-  return show_floating_window(spec, style, contents);
+  return show_floating_window(record, style, contents);
 }
 
-FloatingWindowResponse show_floating_tab_header_window(const FloatingWindowSpec& spec, const dock::DockStyle& style,
+FloatingWindowResponse show_floating_tab_header_window(const FloatingWindowSpec& record, const dock::DockStyle& style,
                                                        const FloatingContents& header) {
-  return show_floating_window(spec, style, header);
+  return show_floating_window(record, style, header);
 }
 
 }  // namespace quodra::ui

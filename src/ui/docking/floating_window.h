@@ -55,10 +55,10 @@ struct FloatingWindowResponse {
 using FloatingContents = std::function<void(ImDrawList* draw, const dock::ScreenRect& contents)>;
 
 /// A floating dock group: `contents` draws its move bar and its panels.
-FloatingWindowResponse show_floating_group_window(const FloatingWindowSpec& spec, const dock::DockStyle& style,
+FloatingWindowResponse show_floating_group_window(const FloatingWindowSpec& record, const dock::DockStyle& style,
                                                   const FloatingContents& contents);
 /// A floating strip holding only a header: `header` draws it.
-FloatingWindowResponse show_floating_tab_header_window(const FloatingWindowSpec& spec, const dock::DockStyle& style,
+FloatingWindowResponse show_floating_tab_header_window(const FloatingWindowSpec& record, const dock::DockStyle& style,
                                                        const FloatingContents& header);
 
 }  // namespace quodra::ui

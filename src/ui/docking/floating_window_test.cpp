@@ -35,11 +35,11 @@ struct Drawn {
   bool border_outside = true;
 };
 
-Drawn draw_window(FloatingWindowSpec spec, bool header = false) {
+Drawn draw_window(FloatingWindowSpec record, bool header = false) {
   static int serial = 0;
-  spec.id = "floating-test-" + std::to_string(++serial);
+  record.id = "floating-test-" + std::to_string(++serial);
   std::optional<WindowResizeDrag> drag;
-  spec.resize.drag = &drag;
+  record.resize.drag = &drag;
   const dock::DockStyle style = frame_style();
   Drawn d;
   int contents_end = 0;
@@ -48,9 +48,9 @@ Drawn draw_window(FloatingWindowSpec spec, bool header = false) {
     d.contents_alpha = static_cast<int>((dock_color(style.further[1]) >> IM_COL32_A_SHIFT) & 0xFF);
     contents_end = draw->VtxBuffer.Size;
   };
-  d.response = header ? show_floating_tab_header_window(spec, style, contents)
-                      : show_floating_group_window(spec, style, contents);
-  if (const ImGuiWindow* w = ImGui::FindWindowByName(spec.id.c_str()); w && d.contents) {
+  d.response = header ? show_floating_tab_header_window(record, style, contents)
+                      : show_floating_group_window(record, style, contents);
+  if (const ImGuiWindow* w = ImGui::FindWindowByName(record.id.c_str()); w && d.contents) {
     const ImVector<ImDrawVert>& v = w->DrawList->VtxBuffer;
     if (!v.empty()) d.fill_alpha = static_cast<int>((v[0].col >> IM_COL32_A_SHIFT) & 0xFF);
     const dock::ScreenRect& r = d.response.rect;
@@ -92,11 +92,11 @@ TEST(FloatingWindow, StaysInsideUsableBoundsAndDrawsAtItsOpacity) {
       {"opacity not a number", {10, 10, 210, 110}, bounds, {10, 10, 210, 110}, kNaN, 255},
   };
   for (const Case& c : cases) {
-    FloatingWindowSpec spec;
-    spec.rect = c.rect;
-    spec.bounds = c.bounds;
-    spec.opacity = c.opacity;
-    const Drawn d = draw_window(spec);
+    FloatingWindowSpec record;
+    record.rect = c.rect;
+    record.bounds = c.bounds;
+    record.opacity = c.opacity;
+    const Drawn d = draw_window(record);
     EXPECT_EQ(d.response.rect, c.shown) << c.name;
     EXPECT_EQ(d.contents, c.shown) << c.name;
     EXPECT_EQ(d.fill_alpha, c.alpha) << c.name;
@@ -121,11 +121,11 @@ TEST(FloatingWindow, ResizableContentsStartBelowTheTopStrip) {
       {"resizable, 2 points tall", false, true, {100, 100, 400, 102}, 102},
   };
   for (const Case& c : cases) {
-    FloatingWindowSpec spec;
-    spec.rect = c.rect;
-    spec.bounds = dock::ScreenRect{0, 0, 1000, 700};
-    spec.resizable = c.resizable;
-    const Drawn d = draw_window(spec, c.header);
+    FloatingWindowSpec record;
+    record.rect = c.rect;
+    record.bounds = dock::ScreenRect{0, 0, 1000, 700};
+    record.resizable = c.resizable;
+    const Drawn d = draw_window(record, c.header);
     ASSERT_TRUE(d.contents) << c.name;
     EXPECT_EQ(*d.contents, (dock::ScreenRect{c.rect.min_x, c.contents_top, c.rect.max_x, c.rect.max_y})) << c.name;
     EXPECT_EQ(d.response.resized.has_value(), c.resizable) << c.name;
