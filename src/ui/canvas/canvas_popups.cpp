@@ -41,8 +41,8 @@ void ucs_icon_menu(AppState& app, bool& hide) {
 }
 
 void carry_out_ucs_icon_menu(AppState& app, bool hide) {
-  // The menu opens only on a shown icon, so the plain switch hides it.
-  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json::object());
+  // Hide names the state it wants, so a repeated Hide never shows the icon again.
+  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json{{"on", false}});
 }
 
 }  // namespace quodra::ui
