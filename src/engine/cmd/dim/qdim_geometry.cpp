@@ -119,8 +119,12 @@ std::optional<std::size_t> qdim_find_point(const std::vector<Vec2>& points, Vec2
 
 void qdim_remove_points(std::vector<Vec2>& points, const std::vector<Vec2>& remove, double tolerance) {
   for (Vec2 r : remove)
-    while (std::optional<std::size_t> i = qdim_find_point(points, r, tolerance))
-      points.erase(points.begin() + static_cast<std::ptrdiff_t>(*i));  // the others keep their order
+    while (std::optional<std::size_t> i = qdim_find_point(points, r, tolerance)) {
+      // The last point takes the removed one's place: removal stays linear, and since the builder's
+      // stable sort keeps the first of points sharing a coordinate, this order decides which survives.
+      points[*i] = points.back();
+      points.pop_back();
+    }
 }
 
 std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,

@@ -128,11 +128,29 @@ TEST_F(Qdim, RemovedPointsAndTolerance) {
   EXPECT_EQ(run({{"add", pts}, {"at", {0, 5}}, {"remove", {{10.0000001, 0}}}, {"tolerance", 0}}).size(), 2u);
   EXPECT_EQ(run({{"add", pts}, {"at", {0, 5}}, {"remove", {{10, 0}}}, {"tolerance", 0}}).size(), 1u);
 
-  // Removing a point leaves the others in their order: of two points at one x, the
-  // earlier one stays the dimension's defining point.
-  std::vector<Vec2> kept = {{0, 0}, {5, 0}, {10, 1}, {10, 2}};
-  qdim_remove_points(kept, {{5, 0}}, 0);
-  EXPECT_EQ(kept, (std::vector<Vec2>{{0, 0}, {10, 1}, {10, 2}}));
+  // A removed point's place goes to the last point, so of two points at one x the one moved
+  // forward is the one dimensioned: (10, 0) rather than (10, 5).
+  const std::vector<const doc::Dimension*> moved =
+      run({{"add", {{0, 0}, {10, 5}, {20, 0}, {10, 0}}}, {"remove", {{0, 0}}}, {"at", {0, -5}}});
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0]->p13.x, 10);
+  EXPECT_EQ(moved[0]->p13.y, 0);
+  EXPECT_EQ(moved[0]->p14.x, 20);
+
+  struct Case {
+    std::vector<Vec2> points, remove, left;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {5, 0}, {10, 1}, {10, 2}}, {{5, 0}}, {{0, 0}, {10, 2}, {10, 1}}},
+      {{{0, 0}, {5, 0}, {10, 1}}, {{10, 1}}, {{0, 0}, {5, 0}}},                   // the match is the last point
+      {{{0, 0}, {5, 0}, {10, 1}, {5, 0}}, {{5, 0}}, {{0, 0}, {10, 1}}},           // the moved point matches too
+      {{{5, 0}, {5, 0}}, {{5, 0}, {7, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Vec2> left = c.points;
+    qdim_remove_points(left, c.remove, 0);
+    EXPECT_EQ(left, c.left) << "removing from " << c.points.size() << " points";
+  }
 }
 
 TEST_F(Qdim, RefusalsChangeNothing) {
