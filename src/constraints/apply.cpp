@@ -54,9 +54,12 @@ void write(doc::Entity& e, const LayoutRecord& r, std::span<const double> v, con
       break;
     case LayoutKind::Ellipse:
       if (auto* el = k.get_if<doc::Ellipse>(); el && v.size() > 4) {
-        const bool arc = r.flag_a && v.size() == 7;
+        // A flagged arc keeps its own parameters when its record lacks them, but they still
+        // follow an exchange of axes, or the arc would cover another stretch of the curve.
+        const bool arc = r.flag_a;
+        const bool solved_range = arc && v.size() == 7;
         double ax = v[2], ay = v[3], q = std::abs(v[4]);
-        double s = arc ? v[5] : el->start, t = arc ? v[6] : el->end;
+        double s = solved_range ? v[5] : el->start, t = solved_range ? v[6] : el->end;
         if (q > 1.000000001) {
           const double nx = -ay * q, ny = ax * q;
           ax = nx, ay = ny, q = 1 / q;

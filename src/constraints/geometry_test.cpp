@@ -218,6 +218,19 @@ TEST(WriteBack, NormalisesRadiiAnglesAndEllipsesAndKeepsSharedCopies) {
   EXPECT_NEAR(el->ratio, 0.5, 1e-12);
   EXPECT_NEAR(el->start, 1.0 + 1.5 * std::numbers::pi, 1e-12);  // reduced into [0, 2π)
   EXPECT_EQ(get(shared, c).get_if<doc::Circle>()->radius, 1);  // the earlier copy is untouched
+
+  // An arc record holding only the five axis values still turns the entity's own parameters.
+  doc::Drawing d5 = doc::new_drawing();
+  const Handle e5 = add(d5, doc::Ellipse{{0, 0, 0}, {4, 0, 0}, 0.5, 1.0, 2.0});
+  GeometryLayout l5 = layout_of(d5, {e5});
+  ASSERT_TRUE(l5.records.at(0).flag_a);
+  l5.records[0].count = 5;
+  l5.values.resize(5);
+  apply_layout_values(l5, d5, std::vector<double>{0, 0, 4, 0, 2});
+  const auto* el5 = get(d5, e5).get_if<doc::Ellipse>();
+  EXPECT_NEAR(el5->major.y, 8, 1e-12);
+  EXPECT_NEAR(el5->start, 1.0 + 1.5 * std::numbers::pi, 1e-12);
+  EXPECT_NEAR(el5->end, 2.0 - 0.5 * std::numbers::pi, 1e-12);
 }
 
 }  // namespace
