@@ -253,39 +253,63 @@ TEST(PlotDevicePanel, PaperChoicesFollowTheDevice) {
   EXPECT_TRUE(paper_choices(s, devices).empty()) << "a configuration without papers offers none";
   s.device = "Office";
   EXPECT_EQ(paper_choices(s, devices), (std::vector<std::string>{"Roll 610", "A4"}));
-  for (const char* none : {"", "   ", "NONE", "none"}) EXPECT_FALSE(plot_style_table_chosen(none)) << none;
-  EXPECT_TRUE(plot_style_table_chosen("monochrome.ctb"));
 }
 
-// A plot style table stored in another letter case than the list spells it is still the
-// one marked, and choosing it again changes nothing.
-TEST(PlotDevicePanel, TheStoredTableIsMarkedWhateverItsLetterCase) {
-  auto app = new_app_state(engine::new_session());
-  doc::PlotSettings s;
-  s.plot_style_table = "monochrome.ctb";
-  const std::vector<std::string> tables{"office.ctb", "Monochrome.ctb"};
-  std::optional<PlotFormChange> change;
-  testing::PointerFrames f(*app);
-  f.body = [&] {
-    plot_device_panel(*app, "test", s, PlotPanelOptions{{"extents"}}, PlotPanelSources{tables, plot_test_devices()},
-                      std::nullopt, change);
+// Only a blank name or "none" in any case means no table; any other name, another letter
+// case or surrounding spaces included, is a table of its own that the list marks only
+// where it is spelled the same.
+TEST(PlotDevicePanel, TheTableListMarksNoneOrTheExactName) {
+  struct Case {
+    const char* name;
+    bool is_table;  // shown as itself, None unmarked, Edit... enabled
+    bool listed_marked;
   };
-  f.build();
-  f.build();  // the grid measures its label column in the first frame
-  const ObservedElement* box = f.find("Plot style table", "combo");
-  ASSERT_TRUE(box);
-  f.click(testing::element_centre(*box));
-  const ObservedElement* listed = f.find("Monochrome.ctb", "item");
-  ASSERT_TRUE(listed);
-  EXPECT_EQ(listed->selected, true);
-  EXPECT_EQ(f.find("office.ctb", "item")->selected, false);
-  f.click(testing::element_centre(*listed));
-  EXPECT_FALSE(change);
+  const Case cases[] = {
+      {"", false, false},       {" \t ", false, false},         {"none", false, false},
+      {"NONE", false, false},   {" none ", true, false},         {"monochrome.ctb", true, true},
+      {"MONOCHROME.CTB", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = new_app_state(engine::new_session());
+    doc::PlotSettings s;
+    s.plot_style_table = c.name;
+    const std::vector<std::string> tables{"office.ctb", "monochrome.ctb"};
+    std::optional<PlotFormChange> change;
+    testing::PointerFrames f(*app);
+    f.body = [&] {
+      plot_device_panel(*app, "test", s, PlotPanelOptions{{"extents"}}, PlotPanelSources{tables, plot_test_devices()},
+                        std::nullopt, change);
+    };
+    f.build();
+    f.build();  // the grid measures its label column in the first frame
+    EXPECT_EQ(plot_style_table_chosen(c.name), c.is_table);
+    const ObservedElement* edit = f.find("Edit...", "button");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->enabled, c.is_table);
+    const ObservedElement* box = f.find("Plot style table", "combo");
+    ASSERT_TRUE(box);
+    f.click(testing::element_centre(*box));
+    const ObservedElement* none = f.find("None", "item");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->selected, !c.is_table);
+    const ObservedElement* listed = f.find("monochrome.ctb", "item");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->selected, c.listed_marked);
+    f.click(testing::element_centre(*listed));
+    if (c.listed_marked) {
+      EXPECT_FALSE(change);
+    } else {
+      ASSERT_TRUE(change);
+      EXPECT_EQ(change->key, "plotStyleTable");
+      EXPECT_EQ(change->value.get(), "monochrome.ctb");
+    }
+  }
 }
 
-// The scale rows come and go together: a sheet plots at its own scale, and the form
-// offers its scale for lineweights only beside the Scale field.
-TEST(PlotDevicePanel, TheScaleRowsShowOnlyWhereTheScaleIsOffered) {
+// The Scale field shows only where the scale is offered (a sheet plots at its own scale);
+// "Scale lineweights" shows either way.
+TEST(PlotDevicePanel, TheScaleFieldShowsOnlyWhereTheScaleIsOffered) {
   for (const bool show_scale : {true, false}) {
     auto app = new_app_state(engine::new_session());
     doc::PlotSettings s;
@@ -300,8 +324,7 @@ TEST(PlotDevicePanel, TheScaleRowsShowOnlyWhereTheScaleIsOffered) {
     f.build();
     EXPECT_EQ(f.find("Scale", "field") != nullptr, show_scale);
     const ObservedElement* box = f.find("Scale lineweights", "checkbox");
-    ASSERT_EQ(box != nullptr, show_scale);
-    if (!box) continue;
+    ASSERT_TRUE(box);
     f.click(testing::element_centre(*box));
     ASSERT_TRUE(change);
     EXPECT_EQ(change->key, "scaleLineweights");
