@@ -1,9 +1,9 @@
 """What the window tells the user besides the drawing: the title marks a drawing with
 unsaved changes and follows the current tab, a status message leaves the status bar
 after a few seconds without any input, the command history hides the drawing under it
-and its expanded list opens at the newest line, and a drawing cut off in the middle
-of its text is refused in plain words with RECOVER offered, which opens what can be read
-of it, also from a window with no drawing open."""
+and its expanded list opens at the newest line, a drawing cut off in the middle of its
+text is refused in plain words, and RECOVER opens what can be read of it from a window
+with no drawing open."""
 import json
 import os
 import re
@@ -140,25 +140,24 @@ def test_history_hides_the_drawing_and_opens_at_the_newest_line(program):
         d.cleanup()
 
 
-def test_a_cut_drawing_is_refused_in_plain_words_and_recovered(program):
+def test_a_cut_drawing_is_refused_in_plain_words(program):
     root = tempfile.mkdtemp(prefix="quodra-e2e-texts-")
     cut = write(root, "cut.dxf", DXF_CUT)
     d = Desktop(program, [cut])
     try:
-        window = d.focused_window(800, 300)
-        button = wait_until("the RECOVER offer", lambda: element(d, "Recover cut.dxf", "button"))
+        d.focused_window(800, 300)
+        wait_until("the notice", lambda: element(d, "OK", "button"))
         said = json.dumps(history(d))
-        assert f"{cut} could not be opened: unexpected end of file" in said, said
+        message = f"{cut} could not be opened: unexpected end of file"
+        assert message in said, said
         assert "invalid parameters" not in said, said
         assert d.call("drawing.inspect")["ok"] is False  # nothing was opened
-        x, y, w, h = button["rect"]
-        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
-        frames_later(d)
-        xdotool("click", "1")
-        opened = wait_until("the recovered drawing", lambda: (r := d.call("drawing.inspect")).get("ok") and r["result"])
-        assert opened["title"] == "cut.dxf" and opened["counts"] == {"Line": 2} and opened["dirty"], opened
-        assert any(line.startswith(f"{cut}: it is damaged at line ") for line in history(d)), history(d)
-        wait_until("the notice closing", lambda: not element(d, "Recover cut.dxf", "button"))
+        # The notice holds its message and OK, nothing more.
+        x, y, w, h = element(d, "Quodra", "dialog")["rect"]
+        inside = [(e["label"], e["role"]) for e in d.call("ui.elements")["result"] if e["role"] != "dialog"
+                  and x <= e["rect"][0] and e["rect"][0] + e["rect"][2] <= x + w
+                  and y <= e["rect"][1] and e["rect"][1] + e["rect"][3] <= y + h]
+        assert inside == [(message, "text"), ("OK", "button")], inside
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)
@@ -193,4 +192,4 @@ def test_recover_typed_with_no_drawing_open(program):
 if __name__ == "__main__":
     run([test_title_names_the_current_tab_after_the_product, test_status_message_leaves_by_itself,
          test_history_hides_the_drawing_and_opens_at_the_newest_line,
-         test_a_cut_drawing_is_refused_in_plain_words_and_recovered, test_recover_typed_with_no_drawing_open])
+         test_a_cut_drawing_is_refused_in_plain_words, test_recover_typed_with_no_drawing_open])

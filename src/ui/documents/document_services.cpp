@@ -489,29 +489,13 @@ void open_failures_notice(AppState& app, Wiring& w) {
   OpenFailures& f = w.docs.open_failures;
   // The close prompt of an open drawing and the save-loss prompt go first.
   if (f.texts.empty() || w.docs.save_loss_prompt || w.docs.close_flow) return drop_modal_dialog(kNotice);
-  std::optional<std::string> recover;
   std::optional<RowAnswer> answer;
   if (begin_modal_dialog(kNotice)) {
     observe_current_window(app.control, "Quodra", "dialog");
-    answer = draw_prompt_body(app, open_failed_layout(f.texts, f.overflow), [&] {
-      if (f.recoverable.empty()) return;
-      ImGui::Dummy(ImVec2(0, 4));
-      ImGui::TextWrapped("%s", tr("RECOVER reads what it can of a damaged drawing and opens it as a new one."));
-      for (const std::string& path : f.recoverable) {
-        const std::string label = "Recover " + base::utf8_lossy(std::filesystem::path(path).filename().string());
-        ImGui::PushID(path.c_str());
-        if (gui::Button(label.c_str())) recover = path;
-        ImGui::PopID();
-        observe_last_item(app.control, label, "button");
-      }
-    });
-    end_modal_dialog(answer.has_value() || recover.has_value());
+    answer = draw_prompt_body(app, open_failed_layout(f.texts, f.overflow));
+    end_modal_dialog(answer.has_value());
   }
-  if (recover) {
-    AppHost host(app, w);
-    (void)recover_failed_open(w.docs, host, *recover);
-    request_repaint(app);
-  } else if (answer) {
+  if (answer) {
     f = OpenFailures{};
     request_repaint(app);
   }

@@ -105,8 +105,6 @@ struct CloseFlow {
 struct OpenFailures {
   std::vector<std::string> texts;  // at most 8
   std::uint64_t overflow = 0;
-  /// Drawing files the reader refused, which RECOVER may read in part: at most 8.
-  std::vector<std::string> recoverable;
 };
 
 using RecoveryOffer = engine::RecoverableAutosave;
@@ -175,10 +173,6 @@ void answer_lisp_load(Documents& docs, DocumentsHost& host, bool load);
 void report_open_result(Documents& docs, DocumentsHost& host, const std::expected<nlohmann::json, std::string>& outcome);
 /// Once a frame: the finished reads become documents or failures. The number taken.
 std::size_t add_loaded_drawings(Documents& docs, DocumentsHost& host);
-/// RECOVER of a file the open failure notice offers it for: the drawing opens as far as
-/// it can be read, its report goes to the command line, and the offer goes. The failure
-/// text when RECOVER cannot read it either.
-std::expected<void, std::string> recover_failed_open(Documents& docs, DocumentsHost& host, const std::string& path);
 
 // Closing.
 void request_close(Documents& docs, DocumentsHost& host, std::vector<std::uint64_t> ids);

@@ -208,9 +208,8 @@ TEST(OpenFiles, DrawingsOpenInTheBackgroundAndFailuresAreReported) {
   EXPECT_EQ(host.recent.front(), a);
 }
 
-// A drawing cut off inside a pair: the failure says so of the file, and the notice
-// offers RECOVER, which opens what can be read of it.
-TEST(OpenFiles, ARefusedDrawingIsOfferedForRecovery) {
+// A refused drawing's failure names the file and gives the reader's reason.
+TEST(OpenFiles, ARefusedDrawingIsToldWithTheReadersReason) {
   engine::TempDir dir;
   FakeHost host;
   Documents docs;
@@ -223,7 +222,7 @@ TEST(OpenFiles, ARefusedDrawingIsOfferedForRecovery) {
   const std::string cut = (dir.path / "cut.dxf").string();
   std::ofstream(cut, std::ios::binary) << text.substr(0, text.find('\n', text.find("ENTITIES")) + 1) << "  0\n";
   const std::string missing = (dir.path / "missing.dxf").string();
-  // A release 14 file: no reading here takes that version, RECOVER's neither.
+  // A release 14 file: no reading here takes that version.
   const std::string r14 = (dir.path / "plan-r14.dwg").string();
   std::ofstream(r14, std::ios::binary) << "AC1014" << std::string(400, '\0');
   for (const std::string& p : {cut, missing, r14}) open_path_in_app(docs, host, p);
@@ -238,21 +237,6 @@ TEST(OpenFiles, ARefusedDrawingIsOfferedForRecovery) {
            t.ends_with("reading DWG version AC1014 is not supported yet (Quodra reads DWG 2000, 2004, 2007, 2010, "
                        "2013 and 2018)");
   })) << docs.open_failures.texts.back();
-  // Neither the missing file nor the one of an unread version is offered.
-  EXPECT_EQ(docs.open_failures.recoverable, std::vector<std::string>{cut});
-
-  ASSERT_TRUE(recover_failed_open(docs, host, cut).has_value());
-  ASSERT_EQ(host.titles(), std::vector<std::string>{"cut.dxf"});
-  EXPECT_TRUE(host.s.current_document()->modified());
-  EXPECT_TRUE(std::ranges::any_of(host.s.history, [&](const std::string& l) { return l.starts_with(cut + ": it is damaged at line "); }));
-  EXPECT_TRUE(docs.open_failures.texts.empty());
-  EXPECT_EQ(host.recent.front(), cut);
-  // A file RECOVER cannot read either stays offered, and the user is told why.
-  docs.open_failures.texts = {"x"};
-  docs.open_failures.recoverable = {missing};
-  EXPECT_FALSE(recover_failed_open(docs, host, missing).has_value());
-  EXPECT_EQ(docs.open_failures.recoverable, std::vector<std::string>{missing});
-  EXPECT_EQ(host.status.rfind("invalid parameters for `recover`: " + missing, 0), 0u) << host.status;
 }
 
 TEST(OpenFiles, AutolispFilesWaitOnceAndAtMostSixteen) {

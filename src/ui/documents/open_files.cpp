@@ -1,8 +1,6 @@
 // Opening paths from the interface: LISP files wait for consent, open drawings are
 // switched to, drawings being read are not read twice, the rest is read in the
 // background and added once a frame.
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -10,9 +8,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
-#include "engine/args/result_echo.h"
 #include "engine/cmd/file/document_files.h"
-#include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/files/file_access.h"
 #include "engine/log/engine_log.h"
@@ -34,17 +30,6 @@ bool is_lisp_path(const std::string& path) {
 
 bool same_text_or_components(const std::string& a, const std::string& b) {
   return a == b || std::filesystem::path(a) == std::filesystem::path(b);
-}
-
-// A drawing file that is there but could not be read: RECOVER may read part of it,
-// unless it is of a version nothing here reads.
-bool may_recover(const std::string& path) {
-  std::error_code ec;
-  if (!engine::is_drawing_kind_path(path) || !std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream file(std::filesystem::path(path), std::ios::binary);
-  std::array<char, 6> head{};
-  file.read(head.data(), head.size());
-  return engine::recovery_may_help(std::string_view(head.data(), std::size_t(file.gcount())));
 }
 
 }  // namespace
@@ -145,28 +130,11 @@ std::size_t add_loaded_drawings(Documents& docs, DocumentsHost& host) {
       else outcome = std::unexpected(added.error().text());
     } else {
       outcome = std::unexpected(std::move(read.outcome.error()));
-      std::vector<std::string>& offers = docs.open_failures.recoverable;
-      if (offers.size() < kMaxOpenFailures && may_recover(read.path) && std::ranges::find(offers, read.path) == offers.end())
-        offers.push_back(read.path);
     }
     if (!outcome) host.push_command_log(outcome.error());
     report_open_result(docs, host, outcome);
   }
   return finished.size();
-}
-
-std::expected<void, std::string> recover_failed_open(Documents& docs, DocumentsHost& host, const std::string& path) {
-  auto recovered = host.run_command("recover", nlohmann::json{{"path", path}});
-  if (!recovered) {
-    host.report_message(recovered.error());
-    return std::unexpected(std::move(recovered.error()));
-  }
-  engine::echo_result_message(host.session(), *recovered);
-  std::erase(docs.open_failures.recoverable, path);
-  // The notice has done its work once nothing is left to recover.
-  if (docs.open_failures.recoverable.empty()) docs.open_failures = OpenFailures{};
-  report_open_result(docs, host, *recovered);
-  return {};
 }
 
 }  // namespace quodra::ui

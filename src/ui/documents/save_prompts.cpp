@@ -114,8 +114,7 @@ PromptLayout open_failed_layout(std::span<const std::string> messages, std::size
   return layout;
 }
 
-std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout,
-                                          const std::function<void()>& before_row) {
+std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout) {
   const Palette palette = theme_palette();
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
@@ -132,7 +131,6 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
     // Texts have no id of their own: each line is listed under one made from it.
     observe_last_item_as(app.control, ImGui::GetID(line.text.c_str()), line.text, "text");
   }
-  if (before_row) before_row();
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0, 10));
   return show_prompt_row(layout.row, {}, save_prompt_accent(), layout.left_to_right ? 0 : layout.width);

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,10 +63,7 @@ PromptLayout save_loss_layout(const SaveLossTexts& texts);
 std::string summarize_object_types(const std::map<std::string, std::uint64_t>& counts);
 
 /// Draws the body in the current window; the answer of a pressed button.
-/// `before_row`, when given, draws more of the body between the lines and the gap above
-/// the buttons.
-std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout,
-                                          const std::function<void()>& before_row = {});
+std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& layout);
 /// A prompt's bold title line, in the text colour.
 void draw_prompt_title(const std::string& title);
 

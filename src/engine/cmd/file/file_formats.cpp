@@ -11,7 +11,6 @@
 #include "doc/header_vars.h"
 #include "dwg/bridge/dwg_save.h"
 #include "dwg/bridge/reader_process.h"
-#include "dwg/codec/dwg_codec.h"
 #include "dxf/drawing_version.h"
 #include "engine/cmd/file/lost_objects.h"
 #include "engine/files/file_access.h"
@@ -106,11 +105,6 @@ bool starts_with_binary_sentinel(std::string_view bytes) { return bytes.starts_w
 bool is_drawing_kind_path(std::string_view path) {
   const FileKind kind = file_kind_from_extension(std::string(path));
   return kind == FileKind::Dxf || kind == FileKind::Dwg || kind == FileKind::Dwt;
-}
-
-bool recovery_may_help(std::string_view head) {
-  return !dwg::unreadable_dwg_version(
-      std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()));
 }
 
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,

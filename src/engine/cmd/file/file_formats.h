@@ -33,10 +33,6 @@ bool starts_with_binary_sentinel(std::string_view bytes);
 /// DXF, DWG and DWT are drawing kinds; the others are exports.
 bool is_drawing_kind_path(std::string_view path);
 
-/// Whether RECOVER may read something of a drawing file that begins with `head` (its
-/// first bytes): not of a DWG file of a version no reading of ours takes.
-bool recovery_may_help(std::string_view head);
-
 /// "{name} could not be opened: {reason}": how a refused file is told to a user who named
 /// it (the desktop's open, typed OPEN), rather than to a caller of `open`.
 std::string open_refusal_text(std::string_view name, std::string_view reason);
