@@ -35,7 +35,6 @@ RowResponse colour_choice_row(AppState& app, Rgba colour, std::string_view label
   r.clicked = ImGui::InvisibleButton("row", ImVec2(w, 20));
   ImGui::PopID();
   r.hovered = ImGui::IsItemHovered();
-  icon_tab_button(app.control, r.clicked, label, selected, false);
   const ImVec2 b(a.x + w, a.y + 20);
   const Palette palette = theme_palette();
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -49,6 +48,8 @@ RowResponse colour_choice_row(AppState& app, Rgba colour, std::string_view label
   dl->AddRect(v2(s0.x + 0.5f, s0.y + 0.5f), v2(s1.x - 0.5f, s1.y - 0.5f), packed(Rgba{30, 30, 30, 255}), 1);
   dl->AddText(nullptr, 12.5f, v2(a.x + 22, cy - 6.25f), packed(palette[palette_index::kText]), shown.data(),
               shown.data() + shown.size());
+  // Last, so that the keyboard-focus frame lies over the fills.
+  icon_tab_button(app.control, r.clicked, label, selected, false);
   return r;
 }
 
