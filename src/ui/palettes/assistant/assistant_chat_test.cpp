@@ -150,11 +150,13 @@ TEST_F(PanelTurns, ATurnDrawsIsUndoneAndTheNextIsKept) {
   EXPECT_EQ(entities(), 1u) << "a kept turn is not undone from the panel";
 }
 
-// A turn that only erased: nothing to zoom to, and the Erased section lists its first 50
-// objects on one line each, then how many more there were.
-TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndCannotBeZoomed) {
+// A turn that only erased: its zoom is offered but leaves the view alone, and the Erased
+// section lists its first 50 objects on one line each, then how many more there were.
+TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndItsZoomChangesNothing) {
   testing::TurnedOnPanel panel;
   auto& [app, state, prefs] = panel;
+  engine::DocumentSlot& slot = *app->session.current_document();
+  ASSERT_TRUE(engine::set_current_view(slot, {40, -7}, 25));
   TurnChangeRecord record;
   record.drawing_id = app->session.current_document()->id;
   for (int i = 0; i < 51; ++i)
@@ -167,7 +169,15 @@ TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndCannotBeZoomed) {
   ui.build();
   const ObservedElement* zoom = ui.find("Zoom to changes", "button");
   ASSERT_TRUE(zoom);
-  EXPECT_FALSE(zoom->enabled);
+  EXPECT_TRUE(zoom->enabled);
+  ui.click(testing::element_centre(*zoom));
+  ui.build();
+  const engine::SpaceView view = engine::current_view(slot);
+  EXPECT_EQ(view.center.x, 40);
+  EXPECT_EQ(view.center.y, -7);
+  EXPECT_EQ(view.height, 25);
+  EXPECT_FALSE(state.chat.panel_error);
+  EXPECT_TRUE(state.chat.record) << "the zoom does not close the turn's review";
   const ObservedElement* erased = ui.find("Erased", "tree");
   ASSERT_TRUE(erased);
   ui.click(testing::element_centre(*erased));

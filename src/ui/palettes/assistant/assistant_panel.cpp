@@ -191,9 +191,8 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
   if (panel_button(app, "Undo")) requests.push_back(PanelRequest::UndoTurn);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
   ImGui::SameLine();
-  // Erased objects cannot be zoomed to: with nothing added or changed there is no target.
-  const bool zoomable = !record.changes.added.empty() || !record.changes.modified.empty();
-  if (panel_button(app, "Zoom to changes", zoomable)) requests.push_back(PanelRequest::ZoomToChanges);
+  // Always offered: with nothing left to show (an erase-only turn) the zoom leaves the view alone.
+  if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
   if (record.undo_refusal) panel_small_text(assistant_notice_text(*record.undo_refusal), kWarningColour);
   if (record.changes.erased.empty()) return;
   const bool erased_open = ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str());
