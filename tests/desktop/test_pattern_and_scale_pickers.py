@@ -9,7 +9,7 @@ import tempfile
 import ezdxf
 
 from desktop_harness import (Desktop, click_element, elements, execute, getvar, run, shown_element, typed_line,
-                             wait_until, xdotool)
+                             wait_until, window_geometry, xdotool)
 from test_canvas import inspect
 from test_canvas_lasso import command_line
 
@@ -50,6 +50,9 @@ def test_hatch_pattern_answered_from_the_floating_list(program):
         assert not pattern_window(d), "no pattern is asked for yet"
         typed_line("pattern")
         wait_until("the pattern list", lambda: pattern_window(d))
+        # First placed from the screen's own top-right corner, not from under the bars.
+        _, _, width, _ = window_geometry(window)
+        assert pattern_window(d)[0]["rect"][:2] == [width - 640, 120]
         click_element(window, shown_element(d, "tile", "ANSI37"))
         wait_until("the scale asked", lambda: "scale" in command_line(d).get("prompt", ""))
         wait_until("the list gone", lambda: not pattern_window(d))

@@ -42,7 +42,8 @@ void hatch_pattern_filter_window(AppState& app) {
   const std::optional<std::string> current = pattern_prompt_current(app);
   if (!current) return;
   const ImGuiViewport* screen = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({screen->WorkPos.x + screen->WorkSize.x - 640, screen->WorkPos.y + 120}, ImGuiCond_FirstUseEver);
+  // Measured from the screen's own edges, not the work area below the bars.
+  ImGui::SetNextWindowPos({screen->Pos.x + screen->Size.x - 640, screen->Pos.y + 120}, ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize({322, 430}, ImGuiCond_FirstUseEver);
   const std::string title = fmt::format("{}###hatch_pattern_window", tr("Hatch Pattern"));
   std::optional<std::string> picked;
