@@ -1,6 +1,7 @@
 #include "ui/palettes/layers/layers_panel.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <expected>
 
@@ -23,7 +24,13 @@ namespace {
 
 constexpr std::size_t kLayerFieldFill = 12, kRefusalText = 31;
 
-void vertical_gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
+// The next item starts `height` below the bottom of the line above: the toolkit's own item
+// spacing would otherwise be added on both sides of the gap.
+void vertical_gap(float height) {
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float bottom = window->DC.CursorPosPrevLine.y + window->DC.PrevLineSize.y;
+  ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, bottom + height});
+}
 
 // The commands a frame of the panel runs; the refusals among them are shown until a
 // later frame's commands all succeed.

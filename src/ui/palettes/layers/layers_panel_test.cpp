@@ -196,6 +196,25 @@ TEST(LayersPanel, ListToggleShowsAndHidesTheRows) {
   EXPECT_TRUE(f.ui.show_layer_list);
 }
 
+TEST(LayersPanel, ItemsAreSpacedByExactlyTheirGaps) {
+  LayerPanelFrames f;
+  const ObservedElement* tools = f.listed("Previous Layer").at(0);
+  const ObservedElement* field = f.listed("Walls", "combobox").at(0);
+  const ObservedElement* toggle = f.listed("Hide Layer List").at(0);
+  const ObservedElement* row = f.on_row("On/Off", "0");
+  ASSERT_TRUE(row);
+  const auto bottom = [](const ObservedElement* e) { return e->top + e->height; };
+  // The state field, as high as the current layer field, sits between its two gaps of 4.
+  struct Gap {
+    const char* between;
+    float from, to, expected;
+  };
+  for (const Gap& g : {Gap{"tools, field", bottom(tools), field->top, 4},
+                       {"field, toggle", bottom(field), toggle->top, 4 + field->height + 4},
+                       {"toggle, first row", bottom(toggle), row->top, 2}})
+    EXPECT_FLOAT_EQ(g.to - g.from, g.expected) << g.between;
+}
+
 TEST(LayersPanel, WithoutADrawingOnlyTheTitleAndToolsShow) {
   LayerPanelFrames f(false);
   for (const LayerTool& t : LAYER_TOOLS) EXPECT_EQ(f.listed(t.tip).size(), 1u) << t.tip;
