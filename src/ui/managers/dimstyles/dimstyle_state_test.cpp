@@ -303,5 +303,51 @@ TEST(DimStyleManagerWindow, ClosingStartsTheNextOpeningAfresh) {
   EXPECT_EQ(state.mode, DimStyleManagerMode::List);
 }
 
+TEST(DimStyleManagerWindow, TheRenameFieldTakesTheRenamedRowsPlace) {
+  testing::HeadlessFrame frame;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  doc::Drawing& d = doc::drawing_make_mut(app->session.current_document()->drawing);
+  d.dim_styles = {named_style("Standard"), named_style("Wide"), named_style("Plans")};
+  doc::set_header_text(d.header, "DIMSTYLE", "Standard");
+  UiState ui;
+  DimStyleManagerState& state = dimstyle_manager_state();
+  state = {};
+  bool open = true;
+  const auto draw = [&](ImVec2 mouse = {-1, -1}, bool down = false) {
+    frame.next(mouse, down);
+    app->control.observed.clear();
+    show_dimstyle_manager(*app, ui, open);
+  };
+  const auto find = [&](std::string_view label, std::string_view role) -> std::optional<ObservedElement> {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == label && e.role == role) return e;
+    return std::nullopt;
+  };
+  draw();
+  draw();
+  const ObservedElement wide = find("Wide", "row").value();
+  state.rename = {"Wide", "Narrow"};  // as if Rename was chosen and a new name typed
+  draw();
+  const std::optional<ObservedElement> field = find("Name", "field");
+  ASSERT_TRUE(field);
+  EXPECT_FALSE(find("Wide", "row"));
+  // A row's rectangle reaches half the item spacing beyond its text on each side.
+  EXPECT_NEAR(field->top, wide.top, 4);
+  EXPECT_NEAR(field->left, wide.left, 4);
+  EXPECT_GE(find("Plans", "row").value().top, field->top + field->height);  // the rows after it follow
+  // OK renames the style and gives the row back.
+  const ObservedElement ok = find("OK", "button").value();
+  const ImVec2 at{ok.left + ok.width / 2, ok.top + ok.height / 2};
+  draw(at);
+  draw(at, true);
+  draw(at);
+  draw();
+  EXPECT_FALSE(state.rename);
+  EXPECT_FALSE(find("Name", "field"));
+  EXPECT_TRUE(find("Narrow", "row"));
+  EXPECT_EQ(app->session.current_document()->drawing->dim_styles[1].name, "Narrow");
+}
+
 }  // namespace
 }  // namespace quodra::ui
