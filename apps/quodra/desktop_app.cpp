@@ -170,6 +170,11 @@ int button_of(std::uint8_t b) {
 }
 
 // A finger's place is a fraction of the window; the shell counts interface points.
+// The touch gesture's clock: seconds on the steady clock.
+double touch_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::pair<double, double> finger_point(SDL_Window* w, const SDL_TouchFingerEvent& f) {
   int width = 0, height = 0;
   SDL_GetWindowSize(w, &width, &height);
@@ -231,7 +236,7 @@ void take_window_event(SDL_Window* w, DesktopApp* app, const SDL_Event& e) {
     }
     case SDL_FINGERDOWN: {
       const auto [x, y] = finger_point(w, e.tfinger);
-      (void)g_touch.down(std::int64_t(e.tfinger.fingerId), x, y);
+      (void)g_touch.down(std::int64_t(e.tfinger.fingerId), x, y, touch_seconds());
       break;
     }
     case SDL_FINGERMOTION: {
@@ -872,6 +877,12 @@ LoopResult run_window_loop(StartupState startup) {
           std::lock_guard lock(g_wakeup.mutex);
           if (g_wakeup.repaint_at && *g_wakeup.repaint_at < until) until = *g_wakeup.repaint_at;
         }
+        // A finger held down becomes a long touch without another event.
+        if (const std::optional<double> due = g_touch.hold_due()) {
+          const auto wait = std::chrono::duration<double>(*due - touch_seconds());
+          until = std::min(until, std::chrono::steady_clock::now() +
+                                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait));
+        }
         const double wait = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
         if (SDL_WaitEventTimeout(&event, int(std::ceil(std::clamp(wait, 0.0, 30.0) * 1000)))) {
           take_event(window, &app, event);
@@ -884,6 +895,11 @@ LoopResult run_window_loop(StartupState startup) {
       }
       if (pace) ui::pace_frame(pacer);
       if (g_close_signal.exchange(false)) state.close_requested = true;
+      if (const std::optional<ui::LongTouchEvent> touch = g_touch.held(touch_seconds())) {
+        // The pointer goes to the finger, so that the touch acts on what lies under it.
+        g_events.push_back(ui::PointerMoveEvent{touch->x, touch->y, true});
+        g_events.push_back(*touch);
+      }
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
       const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -2,7 +2,8 @@
 on the canvas (and GRIDMODE follows), and with isometric snap (SNAPSTYL 1) the grid's
 lines turn to the isometric axes: vertical lines stay, level ones give way to slanted
 ones. The axis icon shows in the canvas's lower left corner, and a right click on it
-opens its menu, whose Hide UCS Icon takes it away."""
+opens its menu (so does Space once the icon has the focus), whose Hide UCS Icon takes
+it away."""
 import os
 import shutil
 import subprocess
@@ -130,7 +131,15 @@ def test_axis_icon_menu_hides_the_icon(program):
             reply = d.call("ui.elements", {"label": "Hide UCS Icon", "role": "button"})
             return reply["result"] if reply["ok"] and reply["result"] else None
 
-        button = wait_until("the axis icon's menu", hide_button)[0]
+        wait_until("the axis icon's menu", hide_button)
+        # The click gave the icon the keys: once Esc closed the menu, an arrow shows the
+        # focus and Space opens the menu again.
+        xdotool("key", "Escape")
+        wait_until("the menu closed", lambda: hide_button() is None)
+        xdotool("key", "Up")
+        frames_later(d, 2)
+        xdotool("key", "space")
+        button = wait_until("the axis icon's menu from the keyboard", hide_button)[0]
         bx, by, bw, bh = button["rect"]
         xdotool("mousemove", "--window", window, int(bx + bw / 2), int(by + bh / 2))
         xdotool("click", 1)

@@ -67,6 +67,7 @@
 #include "ui/shell/gl_context.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/text_focus.h"
 #include "ui/shell/wheel_input.h"
 #include "ui/textedit/sheet_text.h"
 
@@ -1145,9 +1146,14 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse |
-                                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNavInputs;
-  // The drawing's keys are the command line's: the keyboard navigation does not move from it.
-  const bool open = gui::Begin("##qz_canvas", nullptr, flags);
+                                     ImGuiWindowFlags_NoBackground;
+  // The drawing's keys are the command line's: the keyboard navigation does not move from
+  // it, except while the UCS icon holds the focus (a click on it gave it), as any control.
+  const ImGuiID region_id = ImHashStr("##qz_canvas");
+  const bool icon_focused = ucs_icon_focused(region_id);
+  if (icon_focused && !app.flags.show_ucs_icon) release_control_focus();
+  const bool icon_keys = icon_focused && app.flags.show_ucs_icon;
+  const bool open = gui::Begin("##qz_canvas", nullptr, flags | (icon_keys ? 0 : ImGuiWindowFlags_NoNavInputs));
   ImGui::PopStyleVar(2);
   // Behind every panel and the floating command line, whatever was created first.
   ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
@@ -1158,6 +1164,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   ImGui::InvisibleButton("canvas", {std::fmax(width, 1.0f), std::fmax(height, 1.0f)},
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                              ImGuiButtonFlags_MouseButtonMiddle);
+  ImGui::SetItemAllowOverlap();  // the UCS icon's boxes on it take their own clicks
   const bool item_hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   observe_last_item(app.control, "Canvas", "canvas");
 
@@ -1293,7 +1300,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   FramePainter{app, cs, t, sheet, mouse, hovered, tiles}.run();
   if (s.current_document()) show_dynamic_grip_list(app, t);
   if (s.current_document()) show_canvas_bars(app, *ImGui::GetWindowDrawList(), t);
-  if (app.flags.show_ucs_icon && !input_suppressed(app)) ucs_icon_interaction(app, mark_rect(t), t.twist, hovered);
+  if (app.flags.show_ucs_icon && !input_suppressed(app)) ucs_icon_interaction(app, mark_rect(t), t.twist);
   sheet_text_panels(app, t);
   if (cs.constraints) constraint_label_editor(app, *cs.constraints);
   ImGui::End();

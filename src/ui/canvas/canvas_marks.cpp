@@ -1,9 +1,12 @@
 #include "ui/canvas/canvas_marks.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
+#include <vector>
 
 #include "ui/canvas/canvas_popups.h"
 #include "ui/gpu/canvas_view.h"
@@ -11,6 +14,8 @@
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/command_line_state.h"
+#include "ui/shell/raw_input.h"
 
 namespace quodra::ui {
 
@@ -19,6 +24,7 @@ namespace {
 constexpr float kCaptionSize = 11.5f, kCaptionLeft = 10.0f, kCaptionTop = 8.0f;
 constexpr float kAxisLabelSize = 13.0f, kAxisLabelAt = 70.0f;
 constexpr const char* kUcsMenu = "ucs_icon_menu";
+constexpr const char* kUcsArmIds[2] = {"ucs_x", "ucs_y"};
 
 ScreenPoint along(ScreenPoint o, ScreenPoint d, float k) { return {o.x + d.x * k, o.y + d.y * k}; }
 
@@ -93,9 +99,37 @@ bool over_ucs_icon(const MarkRect& rect, double twist, ScreenPoint at) {
   return rect.contains(at) && (boxes[0].contains(at) || boxes[1].contains(at));
 }
 
-void ucs_icon_interaction(AppState& app, const MarkRect& rect, double twist, bool hovered) {
-  const ImGuiIO& io = ImGui::GetIO();
-  const bool over = hovered && ImGui::IsMousePosValid() && over_ucs_icon(rect, twist, {io.MousePos.x, io.MousePos.y});
+bool ucs_icon_focused(unsigned region_id) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g || g->NavId == 0) return false;
+  for (const char* arm : kUcsArmIds)
+    if (g->NavId == ImHashStr(arm, 0, region_id)) return true;
+  return false;
+}
+
+void ucs_icon_interaction(AppState& app, const MarkRect& rect, double twist) {
+  ImGuiWindow& window = *ImGui::GetCurrentWindow();
+  const std::array<MarkRect, 2> boxes = ucs_icon_hit_boxes(rect, twist);
+  // One item per arm box, so that the toolkit's hovering, clicks of either button and a
+  // Space press on the focused box all reach the icon as they reach any other control.
+  // A long touch moved the pointer to its point: it counts on a box the pointer is over.
+  std::vector<ImVec2> long_touches;
+  for (const RawEvent& e : command_line_state(app).frame_events)
+    if (const auto* t = std::get_if<LongTouchEvent>(&e)) long_touches.emplace_back(float(t->x), float(t->y));
+  bool over = false, clicked = false;
+  for (std::size_t arm = 0; arm < 2; ++arm) {
+    ImRect box(boxes[arm].min_x, boxes[arm].min_y, boxes[arm].max_x, boxes[arm].max_y);
+    box.ClipWithFull(window.ClipRect);
+    box.ClipWithFull(ImRect(rect.min_x, rect.min_y, rect.max_x, rect.max_y));
+    const ImGuiID id = ImHashStr(kUcsArmIds[arm], 0, window.IDStack.back());
+    if (box.GetWidth() <= 0 || box.GetHeight() <= 0 || !ImGui::ItemAdd(box, id)) continue;
+    bool hovered = false, held = false;
+    clicked |= ImGui::ButtonBehavior(box, id, &hovered, &held,
+                                     ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    clicked |= hovered && std::ranges::any_of(long_touches, [&](ImVec2 at) { return box.Contains(at); });
+    ImGui::RenderNavHighlight(box, id);
+    over |= hovered;
+  }
   if (over) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     ImGui::SetTooltip("UCS icon: World Coordinate System");
@@ -108,8 +142,8 @@ void ucs_icon_interaction(AppState& app, const MarkRect& rect, double twist, boo
       gpu::add_window_line(draw, {icon.origin.x, icon.origin.y}, {end.x, end.y}, colour, 2.0f);
     }
     draw.PopClipRect();
-    if (io.MouseClicked[ImGuiMouseButton_Left] || io.MouseClicked[ImGuiMouseButton_Right]) ImGui::OpenPopup(kUcsMenu);
   }
+  if (clicked) ImGui::OpenPopup(kUcsMenu);
   bool hide = false;
   if (ImGui::BeginPopup(kUcsMenu)) {
     ucs_icon_menu(app, hide);

@@ -41,10 +41,14 @@ void draw_axis_icon(ImDrawList& draw, const MarkRect& rect, double twist);
 std::array<MarkRect, 2> ucs_icon_hit_boxes(const MarkRect& rect, double twist);
 /// Whether the pointer is over the icon.
 bool over_ucs_icon(const MarkRect& rect, double twist, ScreenPoint at);
-/// The icon's pointer handling for one frame while it is shown on the canvas window:
-/// tooltip and highlight under the pointer, its menu opened by a click of either button,
-/// and hiding it when the menu says so. `hovered`: the pointer is over the canvas.
-void ucs_icon_interaction(AppState& app, const MarkRect& rect, double twist, bool hovered);
+/// The icon's handling for one frame while it is shown on the canvas window: its two
+/// boxes are the window's items "ucs_x" and "ucs_y", with the tooltip and the highlight
+/// while the pointer is over one; a click of either button on a box, or Space while a box
+/// holds the keyboard focus, or a long touch on a box, opens its menu, whose Hide entry
+/// switches the icon off.
+void ucs_icon_interaction(AppState& app, const MarkRect& rect, double twist);
+/// Whether one of the icon's boxes on the window `region_id` holds the keyboard focus.
+bool ucs_icon_focused(unsigned region_id);
 
 /// The padlock centred at (x, y) in the colour; a fully transparent colour draws no shackle.
 void draw_lock_glyph(ImDrawList& draw, float x, float y, Rgba colour);

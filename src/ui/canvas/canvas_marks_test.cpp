@@ -8,6 +8,9 @@
 #include <numbers>
 
 #include "ui/canvas/test_canvas_for_tests.h"
+#include "ui/shell/command_line_state.h"
+#include "ui/shell/raw_input.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 namespace {
@@ -61,13 +64,15 @@ TEST(CanvasMarks, HoveredIconIsRepaintedInTheHighlightBlue) {
   EXPECT_TRUE(blue_drawn());
 }
 
+std::optional<ScreenPoint> hide_button(testing::TestCanvas& tc) {
+  for (const ObservedElement& e : tc.app->control.observed)
+    if (e.label == "Hide UCS Icon") return ScreenPoint{e.left + e.width / 2, e.top + e.height / 2};
+  return std::nullopt;
+}
+
 TEST(CanvasMarks, IconMenuOpensOnEitherButtonAndHidesTheIcon) {
   testing::TestCanvas tc;
-  const auto hide_button = [&]() -> std::optional<ScreenPoint> {
-    for (const ObservedElement& e : tc.app->control.observed)
-      if (e.label == "Hide UCS Icon") return ScreenPoint{e.left + e.width / 2, e.top + e.height / 2};
-    return std::nullopt;
-  };
+  const auto hide_button = [&] { return quodra::ui::hide_button(tc); };
   for (const int button : {0, 1}) {
     tc.click(36 + 40, 786, button);
     EXPECT_TRUE(hide_button()) << button;
@@ -84,6 +89,50 @@ TEST(CanvasMarks, IconMenuOpensOnEitherButtonAndHidesTheIcon) {
   // Hidden, the icon no longer takes the pointer.
   tc.click(36 + 40, 786, 1);
   EXPECT_FALSE(hide_button());
+}
+
+TEST(CanvasMarks, ALongTouchOnEitherBoxOpensTheMenu) {
+  testing::TestCanvas tc;
+  const auto long_touch = [&](float x, float y) {
+    tc.move(x, y);  // the shell puts the pointer on the finger
+    std::vector<RawEvent>& events = command_line_state(*tc.app).frame_events;
+    events.push_back(LongTouchEvent{x, y});
+    tc.frame();
+    events.clear();
+    tc.frame();
+  };
+  long_touch(500, 300);
+  EXPECT_FALSE(hide_button(tc));
+  for (const ScreenPoint at : {ScreenPoint{36 + 75, 786}, ScreenPoint{36, 786 - 75}}) {
+    long_touch(at.x, at.y);
+    EXPECT_TRUE(hide_button(tc)) << at.x;
+    tc.click(500, 300);  // closes the menu
+    tc.app->session.window_corner.reset();
+  }
+}
+
+// A click on the icon gives it the keyboard focus, as any control: once an arrow key
+// shows the focus, Space opens the menu. A click elsewhere gives the keys back to the
+// command line.
+TEST(CanvasMarks, SpaceOnTheFocusedIconOpensItsMenu) {
+  testing::TestCanvas tc;
+  const auto press = [&](int key) {
+    prepare_keyboard_navigation(false);  // as the shell does before each frame
+    tc.key(key);
+    tc.frame();
+  };
+  EXPECT_FALSE(keyboard_on_controls());
+  tc.click(36 + 40, 786);
+  ASSERT_TRUE(hide_button(tc));
+  press(kKeyEscape);
+  ASSERT_FALSE(hide_button(tc));
+  EXPECT_TRUE(keyboard_on_controls());
+  press(kKeyUp);
+  press(kKeySpace);
+  EXPECT_TRUE(hide_button(tc));
+  tc.click(500, 300);  // closes the menu
+  tc.click(500, 300);
+  EXPECT_FALSE(keyboard_on_controls());
 }
 
 }  // namespace

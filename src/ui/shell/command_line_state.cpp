@@ -58,11 +58,11 @@ void keep_command_line_events(AppState& app, std::span<const RawEvent> events) {
   // Only this frame's: keys of a frame whose command line never ran are not replayed later.
   std::vector<RawEvent>& kept = command_line_state(app).frame_events;
   kept.clear();
-  // Compositions go to the in-canvas text editor, touch zooms and the wheel to the canvas.
+  // Compositions go to the in-canvas text editor, touches and the wheel to the canvas.
   for (const RawEvent& e : events)
     if (std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e) ||
         std::holds_alternative<CompositionEvent>(e) || std::holds_alternative<TouchZoomEvent>(e) ||
-        std::holds_alternative<ScrollEvent>(e))
+        std::holds_alternative<LongTouchEvent>(e) || std::holds_alternative<ScrollEvent>(e))
       kept.push_back(e);
 }
 

@@ -22,7 +22,8 @@ bool is_key_release(const RawEvent& e) {
 bool is_user_input(const RawEvent& e) {
   return std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e) ||
          std::holds_alternative<CompositionEvent>(e) || std::holds_alternative<PointerButtonEvent>(e) ||
-         std::holds_alternative<ScrollEvent>(e) || std::holds_alternative<TouchZoomEvent>(e);
+         std::holds_alternative<ScrollEvent>(e) || std::holds_alternative<TouchZoomEvent>(e) ||
+         std::holds_alternative<LongTouchEvent>(e);
 }
 
 bool is_escape_press(const RawEvent& e) {
@@ -119,7 +120,8 @@ void drop_withheld_releases(AppState& app, std::vector<RawEvent>& events) {
 
 // Sorts the frame's events while input must wait: typing is held, key releases and
 // pointer moves pass, pointer presses are withheld but for the middle button's and
-// those on the window's own frame, the wheel passes except while a save runs, and the
+// those on the window's own frame, a long touch is dropped, the wheel passes except
+// while a save runs, and the
 // quit key asks to close. True when Esc was pressed.
 bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
   const bool saving = app.services.background_save_running && app.services.background_save_running(app);
@@ -138,6 +140,8 @@ bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
                           : b->button == kMouseButtonLeft && press_reaches_window_frame(app, b->x, b->y);
       if (passes) kept.push_back(std::move(e));
       else app.withheld_buttons.push_back(b->button);
+    } else if (std::holds_alternative<LongTouchEvent>(e)) {
+      continue;  // as a press: gone, never delivered later
     } else if (std::holds_alternative<ScrollEvent>(e) || std::holds_alternative<TouchZoomEvent>(e)) {
       // The wheel and a touch zoom act at once, except while a file is written.
       if (!saving) kept.push_back(std::move(e));

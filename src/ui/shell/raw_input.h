@@ -73,8 +73,12 @@ struct TouchZoomEvent {
   double factor = 1;
   double x = 0, y = 0;
 };
+/// One finger held still on a touch screen, at its point in interface points.
+struct LongTouchEvent {
+  double x = 0, y = 0;
+};
 using RawEvent = std::variant<ModifierEvent, PointerMoveEvent, PointerButtonEvent, KeyEvent, TextEvent, ScrollEvent,
-                              FocusEvent, CompositionEvent, TouchZoomEvent>;
+                              FocusEvent, CompositionEvent, TouchZoomEvent, LongTouchEvent>;
 
 struct InputFrames;
 

@@ -45,5 +45,38 @@ TEST(TouchGesture, OnlyTwoFingersApartMakeSteps) {
   EXPECT_FALSE(g.moved(2, 200, 0));
 }
 
+// One finger held still for the hold time is one long touch at the point it touched;
+// moving beyond the slop, a second finger or lifting early makes none.
+TEST(TouchGesture, OneFingerHeldStillIsOneLongTouch) {
+  TouchGesture g;
+  g.down(1, 40, 700, 10.0);
+  EXPECT_EQ(g.hold_due(), std::optional<double>(10.5));
+  g.moved(1, 45, 705);  // within the slop
+  EXPECT_FALSE(g.held(10.49));
+  const std::optional<LongTouchEvent> touch = g.held(10.5);
+  ASSERT_TRUE(touch);
+  EXPECT_DOUBLE_EQ(touch->x, 40);
+  EXPECT_DOUBLE_EQ(touch->y, 700);
+  EXPECT_FALSE(g.held(12));  // once
+  EXPECT_FALSE(g.hold_due());
+
+  struct Case {
+    const char* what;
+    void (*between)(TouchGesture&);
+  };
+  const Case cases[] = {
+      {"moved beyond the slop", [](TouchGesture& t) { t.moved(1, 49, 700); }},
+      {"a second finger, even lifted again", [](TouchGesture& t) { t.down(2, 300, 300, 0.1), t.up(2); }},
+      {"lifted early", [](TouchGesture& t) { t.up(1); }},
+      {"forgotten", [](TouchGesture& t) { t.reset(); }},
+  };
+  for (const Case& c : cases) {
+    TouchGesture t;
+    t.down(1, 40, 700, 0);
+    c.between(t);
+    EXPECT_FALSE(t.held(5)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui
