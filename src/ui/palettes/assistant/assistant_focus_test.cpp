@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,10 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/palettes/assistant/panel_widgets.h"
+#include "ui/palettes/assistant/turned_on_panel_for_tests.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -117,6 +120,63 @@ TEST(PanelTexts, SmallTextsAreDrawnAtTheSmallSizeAndTheWindowKeepsItsOwn) {
   panel_text("Drew a line.", 0xFFFFFFFF);
   EXPECT_FLOAT_EQ(ImGui::GetItemRectSize().y, body);
   ImGui::End();
+}
+
+// The area of the panel's own child window named `id`, drawn in the last frame.
+const ImGuiWindow* panel_area(std::string_view id) {
+  for (const ImGuiWindow* w : GImGui->Windows)
+    if (w->ParentWindow && std::string_view(w->ParentWindow->Name).find("/dock-assistant_") != std::string_view::npos &&
+        std::string_view(w->Name).find("/" + std::string(id) + "_") != std::string_view::npos && w->Active)
+      return w;
+  return nullptr;
+}
+
+bool inside(const ImGuiWindow& area, const ObservedElement& e) {
+  return area.Rect().Contains(ImRect(e.left, e.top, e.left + e.width, e.top + e.height));
+}
+
+TEST(PanelTexts, TheNoticeAndTheHeaderStandInTheirOwnAreasAtTheirSizes) {
+  testing::TurnedOnPanel panel;
+  auto& [app, state, prefs] = panel;
+  testing::PointerFrames ui(*app);
+  ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 900}); };
+
+  prefs.assistant_consent = AssistantConsent::Unasked;
+  ui.build();
+  ui.build();
+  EXPECT_TRUE(ui.find("Scrivel", "panel"));
+  const ImGuiWindow* notice = panel_area("dock-assistant-notice");
+  ASSERT_TRUE(notice);
+  const ObservedElement* title = ui.find("Scrivel, the drawing assistant", "text");
+  const ObservedElement* not_now = ui.find("Not now", "button");
+  ASSERT_TRUE(title && not_now);
+  EXPECT_TRUE(inside(*notice, *title) && inside(*notice, *not_now));
+  EXPECT_FLOAT_EQ(title->height, 14);
+  // The line after the buttons begins one vertical item spacing below them (the cursor
+  // is kept to whole points).
+  EXPECT_NEAR(notice->DC.CursorPos.y - (not_now->top + not_now->height), 6, 0.5);
+  EXPECT_FALSE(panel_area("vt-assistant-top"));
+
+  prefs.assistant_consent = AssistantConsent::On;
+  ui.build();
+  ui.build();
+  EXPECT_TRUE(ui.find("Scrivel", "panel"));
+  const ImGuiWindow* top = panel_area("vt-assistant-top");
+  ASSERT_TRUE(top);
+  EXPECT_FALSE(panel_area("dock-assistant-notice"));
+  const ObservedElement* account = nullptr;
+  for (const ObservedElement& e : app->control.observed)
+    if (e.role == "text" && inside(*top, e)) account = &e;
+  ASSERT_TRUE(account);
+  EXPECT_FLOAT_EQ(account->height, 11.5f) << account->label;
+  // The area holds the whole header, and the tiers' highlights are not cut at its foot.
+  for (const char* label : {"Standard", "Precision", "New chat", "Scrivel settings"}) {
+    const ObservedElement* e = ui.find(label);
+    ASSERT_TRUE(e) << label;
+    EXPECT_TRUE(top->Rect().Contains(testing::element_centre(*e))) << label;
+  }
+  const ObservedElement* tier = ui.find("Standard", "radio");
+  EXPECT_LE(tier->top + tier->height, top->Rect().Max.y);
 }
 
 }  // namespace

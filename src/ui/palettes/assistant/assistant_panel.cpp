@@ -45,6 +45,8 @@ constexpr float kInputBoxHeight = 84.0f;
 constexpr std::uint16_t kAddPictureIcon = 139;
 
 constexpr ImU32 kWarningColour = kAssistantWarningColour;
+constexpr float kAccountRowHeight = 20.0f;
+constexpr float kHeaderGap = 4.0f;  // between the account line and the tiers
 
 void gap_of(float h) { ImGui::Dummy(ImVec2(0, h)); }
 
@@ -238,10 +240,14 @@ constexpr std::array<const char*, 5> kNoticeParagraphs = {
     "train its models on this data and keeps it only for a limited time.",
     "Each instruction is one undo step, and you can keep or undo what it changed."};
 
-void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
+void privacy_notice(AppState& app, ImU32 title_colour, std::vector<PanelRequest>& requests) {
+  constexpr float kTitleSize = 14;
   const Palette palette = theme_palette();
   const ImU32 text = packed(palette[palette_index::kText]), bullet = packed(palette[palette_index::kSecondaryText]);
-  panel_text(tr_string("Scrivel, the drawing assistant"), text);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {6, 6});
+  const std::string title = tr_string("Scrivel, the drawing assistant");
+  panel_text_at(title, title_colour, kTitleSize);
+  observe_panel_text(app, title);
   panel_text(tr_string("Scrivel carries out your instructions on the drawing with an AI model from an outside "
                        "provider. When you send an instruction, this goes through Quodra's server to that provider:"),
              text);
@@ -257,13 +263,34 @@ void privacy_notice(AppState& app, std::vector<PanelRequest>& requests) {
   if (panel_button(app, "Turn on")) requests.push_back(PanelRequest::TurnOn);
   ImGui::SameLine();
   if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
+  ImGui::PopStyleVar();
+}
+
+// The account text at the small size, on one line centred on the row's height from
+// `origin` to `right`: what does not fit ends in an ellipsis, whole on hover.
+void account_line_text(AppState& app, const std::string& text, bool warning, ImVec2 origin, float right,
+                       float row_height) {
+  const TextSizeScope sized(kTextSmallSize);
+  const ImU32 colour = warning ? kWarningColour : packed(theme_palette()[palette_index::kSecondaryText]);
+  const float text_height = ImGui::GetTextLineHeight();
+  const ImVec2 text_min{origin.x, origin.y + std::max(0.0f, (row_height - text_height) / 2)};
+  const ImVec2 text_max{std::max(origin.x, right), text_min.y + text_height};
+  ImGui::SetCursorScreenPos(text_min);
+  ImGui::Dummy({text_max.x - text_min.x, text_height});
+  if (ImGui::IsItemHovered() && ImGui::CalcTextSize(text.c_str()).x > text_max.x - text_min.x)
+    ImGui::SetTooltip("%s", text.c_str());
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), text_min, text_max, text_max.x, text_max.x, text.c_str(),
+                            nullptr, nullptr);
+  ImGui::PopStyleColor();
+  observe_last_item(app.control, text, "text");
 }
 
 // One row laid out from the right edge: the settings button, the account button, Apply,
 // then the account text in what is left on the left.
 void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, const AccountLine& line,
                       std::vector<PanelRequest>& requests) {
-  constexpr float kRowHeight = 20.0f;
+  constexpr float kRowHeight = kAccountRowHeight;
   constexpr std::uint16_t kSettingsIcon = 105;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
@@ -288,20 +315,7 @@ void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs&
   if (line.button && button(*line.button)) requests.push_back(PanelRequest::OpenAccountOptions);
   if (line.apply && button(tr_string("Apply"))) requests.push_back(PanelRequest::OpenAccountOptions);
   ImGui::PopStyleVar();
-  // The text keeps to one line: what does not fit ends in an ellipsis, whole on hover.
-  const ImU32 colour = line.warning ? kWarningColour : packed(theme_palette()[palette_index::kSecondaryText]);
-  const float text_height = ImGui::GetTextLineHeight();
-  const ImVec2 text_min{origin.x, origin.y + std::max(0.0f, (kRowHeight - text_height) / 2)};
-  const ImVec2 text_max{std::max(origin.x, right), text_min.y + text_height};
-  ImGui::SetCursorScreenPos(text_min);
-  ImGui::Dummy({text_max.x - text_min.x, text_height});
-  if (ImGui::IsItemHovered() && ImGui::CalcTextSize(line.text.c_str()).x > text_max.x - text_min.x)
-    ImGui::SetTooltip("%s", line.text.c_str());
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), text_min, text_max, text_max.x, text_max.x,
-                            line.text.c_str(), nullptr, nullptr);
-  ImGui::PopStyleColor();
-  observe_last_item(app.control, line.text, "text");
+  account_line_text(app, line.text, line.warning, origin, right, kRowHeight);
   ImGui::SetCursorScreenPos({origin.x, origin.y + kRowHeight});
   ImGui::Dummy({0, 0});
 
@@ -368,7 +382,7 @@ void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& p
   if (app.assistant && app.window.request_repaint_after)
     if (const auto wait = account_repaint_after(app.assistant->account_snapshot(), account_clock_ms()))
       app.window.request_repaint_after(std::chrono::milliseconds(*wait));
-  gap_of(4);
+  gap_of(kHeaderGap);
   tier_selector(app, state, prefs, credits, drawing, requests);
 }
 
@@ -845,10 +859,19 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
   if (ImGui::BeginChild("dock-assistant", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
     observe_current_window(app.control, "Scrivel", "panel");
+    constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoBackground;
     if (prefs.assistant_consent != AssistantConsent::On) {
-      privacy_notice(app, requests);
+      if (ImGui::BeginChild("dock-assistant-notice", {0, 0}, false, kArea))
+        privacy_notice(app, packed(theme_palette()[palette_index::kText]), requests);
+      ImGui::EndChild();
     } else {
-      account_header(app, state, prefs, drawing.value_or(0), requests);
+      // The header's rows have fixed heights: the account line, the gap, the tier row; and
+      // the half spacing a tier's highlight reaches below its row, which must not be cut.
+      const float spacing = ImGui::GetStyle().ItemSpacing.y;
+      const float top = kAccountRowHeight + kHeaderGap + 2.5f * spacing + ImGui::GetFrameHeight();
+      if (ImGui::BeginChild("vt-assistant-top", {0, top}, false, kArea | ImGuiWindowFlags_NoScrollbar))
+        account_header(app, state, prefs, drawing.value_or(0), requests);
+      ImGui::EndChild();
       account_rows(app, state);
       kept_routines_section(app, state);
       gap_of(4);

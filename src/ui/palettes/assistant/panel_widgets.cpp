@@ -21,16 +21,21 @@ void panel_text(const std::string& text, std::uint32_t colour) {
   ImGui::PopStyleColor();
 }
 
-void panel_small_text(const std::string& text, std::uint32_t colour) {
-  // The window's scale turns the font's own size into the small size, and back after.
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float kept = window->FontWindowScale;
+TextSizeScope::TextSizeScope(float size) : kept_(ImGui::GetCurrentWindow()->FontWindowScale) {
+  // The window's scale turns the font's own size into the asked size.
   const ImFont* font = ImGui::GetFont();
   const float base = font->FontSize * font->Scale;
-  ImGui::SetWindowFontScale(base > 0 ? kTextSmallSize / base : 1.0f);
-  panel_text(text, colour);
-  ImGui::SetWindowFontScale(kept);
+  ImGui::SetWindowFontScale(base > 0 ? size / base : 1.0f);
 }
+
+TextSizeScope::~TextSizeScope() { ImGui::SetWindowFontScale(kept_); }
+
+void panel_text_at(const std::string& text, std::uint32_t colour, float size) {
+  const TextSizeScope sized(size);
+  panel_text(text, colour);
+}
+
+void panel_small_text(const std::string& text, std::uint32_t colour) { panel_text_at(text, colour, kTextSmallSize); }
 
 bool panel_button(AppState& app, const std::string& label, bool enabled) {
   const std::string caption = tr_string(label);

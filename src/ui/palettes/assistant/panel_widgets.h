@@ -16,6 +16,21 @@ inline constexpr std::uint32_t kAssistantWarningColour = 0xFF30A0E0;  // packed 
 void panel_text(const std::string& text, std::uint32_t colour);
 /// Wrapped text in `colour` at the small size of the panel's explanatory texts.
 void panel_small_text(const std::string& text, std::uint32_t colour);
+/// Wrapped text in `colour`, `size` points high.
+void panel_text_at(const std::string& text, std::uint32_t colour, float size);
+
+/// While it lives, the current window's text is `size` points high; the window's own
+/// scale comes back after.
+class TextSizeScope {
+ public:
+  explicit TextSizeScope(float size);
+  ~TextSizeScope();
+  TextSizeScope(const TextSizeScope&) = delete;
+  TextSizeScope& operator=(const TextSizeScope&) = delete;
+
+ private:
+  float kept_;
+};
 /// A button with the translated caption; a disabled one is greyed and reports no click.
 bool panel_button(AppState& app, const std::string& label, bool enabled = true);
 /// Lists the text just drawn for the control port under an id of its own (texts have

@@ -19,18 +19,6 @@ constexpr float kCodeViewHeight = 240;
 constexpr float kDetailHeight = 160;
 constexpr float kStepTextSize = 12;
 
-// Text at `size` points: the window's scale turns the font's own size into it, and back.
-template <class Draw>
-void at_size(float size, Draw&& draw) {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float kept = window->FontWindowScale;
-  const ImFont* font = ImGui::GetFont();
-  const float base = font->FontSize * font->Scale;
-  ImGui::SetWindowFontScale(base > 0 ? size / base : 1.0f);
-  draw();
-  ImGui::SetWindowFontScale(kept);
-}
-
 }  // namespace
 
 std::string step_code_text(std::string_view code) {
@@ -61,11 +49,11 @@ void show_step_details(ObservedControls& controls, ChatTextSelection& selection,
     (void)copyable_text(code, step.text_colour, id, kCodeViewHeight);
     if (mono) ImGui::PopFont();
     observe_last_item_as(controls, ImGui::GetID(id.c_str()), code, "text");
-    if (!step.summary.empty())
-      at_size(kStepTextSize, [&] {
-        (void)selectable_text(controls, fmt::format("assistant-summary{}", step.position), step.summary,
-                              step.text_colour, selection);
-      });
+    if (!step.summary.empty()) {
+      const TextSizeScope sized(kStepTextSize);
+      (void)selectable_text(controls, fmt::format("assistant-summary{}", step.position), step.summary,
+                            step.text_colour, selection);
+    }
   } else {
     if (!step.expanded && !step.summary.empty()) panel_small_text(std::string(step.summary), step.summary_colour);
     (void)copyable_text(step.details.empty() ? step.summary : step.details, step.text_colour,
