@@ -169,12 +169,12 @@ int button_of(std::uint8_t b) {
   }
 }
 
-// A finger's place is a fraction of the window; the shell counts interface points.
 // The touch gesture's clock: seconds on the steady clock.
 double touch_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// A finger's place is a fraction of the window; the shell counts interface points.
 std::pair<double, double> finger_point(SDL_Window* w, const SDL_TouchFingerEvent& f) {
   int width = 0, height = 0;
   SDL_GetWindowSize(w, &width, &height);
