@@ -563,12 +563,12 @@ std::expected<double, std::string> convert_units(std::optional<std::string_view>
   if (!f || !g) return cannot();
   double w = value * *f / *g;
   if (std::isfinite(w) && w != 0) {
-    const double F = std::floor(std::log10(std::fabs(w)));
-    if (F >= -287 && F <= 313) {
-      const double scale = std::pow(10.0, 13 - F);
-      const double rounded = std::round(w * scale) / scale;
-      if (std::isfinite(rounded)) w = rounded;
-    }
+    // Through the decimal text: scaling by a power of ten is inexact for large or small
+    // magnitudes and would leave the last digit one unit off (1e18 read as 9.999999999999999e17).
+    const std::string digits = fmt::format("{:.13e}", w);
+    double rounded = w;
+    std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
+    if (std::isfinite(rounded)) w = rounded;
   }
   if (!std::isfinite(w)) return std::unexpected(std::string("result is not a finite number"));
   return w;

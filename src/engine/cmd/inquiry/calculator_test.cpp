@@ -138,6 +138,16 @@ TEST(Calculator, UnitsAndPicks) {
   EXPECT_EQ(convert_units("mass", "kg", "g", 1).error(), "unit type must be length, area, volume or angle, got `mass`");
   EXPECT_EQ(convert_units(std::nullopt, "m", "m2", 1).error(), "can't convert `m` to `m2`");
   EXPECT_EQ(convert_units(std::nullopt, "km", "um", 1e300).error(), "result is not a finite number");
+  // The result is the double nearest its 14-digit decimal in every range.
+  struct Rounded {
+    const char* from;
+    const char* to;
+    double value, want;
+  };
+  for (const Rounded& c : {Rounded{"km", "mm", 1e12, 1e18}, Rounded{"mm", "in", 25.4, 1}, Rounded{"mm", "km", 1, 1e-6},
+                           Rounded{"in", "mm", -1e15, -2.54e16}, Rounded{"mm", "in", 1, 0.039370078740157},
+                           Rounded{"km", "um", 1e290, 1e299}})
+    EXPECT_EQ(*convert_units("length", c.from, c.to, c.value), c.want) << c.value << c.from << "->" << c.to;
 
   EXPECT_EQ(calc_value_text(*compute_pick(PickMode::Angle, std::vector<geom::Vec2>{{0, 0}, {0, -1}})), "270");
   EXPECT_EQ(compute_pick(PickMode::Distance, std::vector<geom::Vec2>{{0, 0}}).error(), "2 point(s) are needed");
