@@ -36,7 +36,8 @@ def test_convert_and_evaluate(program):
         click_element(window, shown_element(d, "button", "Convert"))
         feet = execute(d, "cal", {"convert": {"type": "length", "from": "m", "to": "ft", "value": "1"}})["value"]
         assert abs(feet - 3.28084) < 1e-5, feet
-        shown_element(d, "text", repr(feet))
+        # The result is set at 12 points: its click area is that line plus the 4-point item spacing.
+        assert shown_element(d, "text", repr(feet))["rect"][3] == 16, shown_element(d, "text", repr(feet))
 
         click_element(window, shown_element(d, "textbox", "Expression"))
         xdotool("windowfocus", "--sync", window)  # a window manager would focus it on the click

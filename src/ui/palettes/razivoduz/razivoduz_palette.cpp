@@ -28,6 +28,8 @@ using nlohmann::json;
 
 constexpr std::size_t kRazivOduzShownHistory = 20;
 constexpr std::array<std::string_view, 4> kRazivOduzPicks = {"Point", "Distance", "Angle", "Intersection"};
+// The converter's result and the variable rows are set a little smaller than the interface text.
+constexpr float kRazivOduzLabelSize = 12;
 
 std::string razivoduz_trimmed(std::string_view s) { return std::string(base::trim_unicode(s)); }
 
@@ -60,14 +62,18 @@ bool razivoduz_button(AppState& app, std::string_view label, bool enabled = true
   return clicked;
 }
 
-// A text that takes a click. `id` is its own in the current id scope, so that a row whose
-// expression and answer read the same has two links; the text is drawn as it stands, "##"
-// and all, since the toolkit would cut a label there.
-bool razivoduz_link(AppState& app, const char* id, const std::string& text, ImU32 colour) {
+ImVec2 razivoduz_text_size(float size, const std::string& text) {
+  return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.c_str(), text.c_str() + text.size());
+}
+
+// A text that takes a click, at `size` points; the click area is the text's own extent.
+// `id` is its own in the current id scope, so that a row whose expression and answer read
+// the same has two links; the text is drawn as it stands, "##" and all, since the toolkit
+// would cut a label there.
+bool razivoduz_link(AppState& app, const char* id, const std::string& text, ImU32 colour, float size) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked =
-      ImGui::Selectable(id, false, ImGuiSelectableFlags_None, ImGui::CalcTextSize(text.c_str(), nullptr, false));
-  ImGui::GetWindowDrawList()->AddText(at, colour, text.c_str(), text.c_str() + text.size());
+  const bool clicked = ImGui::Selectable(id, false, ImGuiSelectableFlags_None, razivoduz_text_size(size, text));
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), size, at, colour, text.c_str(), text.c_str() + text.size());
   observe_last_item(app.control, text, "text");
   return clicked;
 }
@@ -76,6 +82,13 @@ void razivoduz_weak(const std::string& text, ImU32 weak) {
   ImGui::PushStyleColor(ImGuiCol_Text, weak);
   ImGui::TextUnformatted(text.c_str());
   ImGui::PopStyleColor();
+}
+
+// A plain text at `size` points.
+void razivoduz_sized(const std::string& text, ImU32 colour, float size) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(razivoduz_text_size(size, text));
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), size, at, colour, text.c_str(), text.c_str() + text.size());
 }
 
 std::expected<json, std::string> razivoduz_cal(AppState& app, json args) {
@@ -140,7 +153,7 @@ void razivoduz_units_section(RazivOduzState& state, AppState& app, ImU32 accent)
   ImGui::TableNextColumn();
   if (razivoduz_button(app, "Convert")) convert_units(state, app);
   ImGui::TableNextColumn();
-  if (!c.result.empty() && razivoduz_link(app, "##result", c.result, accent)) state.expression += c.result;
+  if (!c.result.empty() && razivoduz_link(app, "##result", c.result, accent, kRazivOduzLabelSize)) state.expression += c.result;
   ImGui::EndTable();
 }
 
@@ -149,9 +162,10 @@ void razivoduz_variables_section(RazivOduzState& state, AppState& app, ImU32 wea
   for (std::size_t i = 0; i < state.vars.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const auto& [name, value] = state.vars[i];
-    if (razivoduz_link(app, "##name", name, ImGui::GetColorU32(ImGuiCol_Text))) state.expression += name;
+    if (razivoduz_link(app, "##name", name, ImGui::GetColorU32(ImGuiCol_Text), kRazivOduzLabelSize))
+      state.expression += name;
     ImGui::SameLine();
-    razivoduz_weak("= " + razivoduz_value_text(value.get()), weak);
+    razivoduz_sized("= " + razivoduz_value_text(value.get()), weak, kRazivOduzLabelSize);
     ImGui::SameLine();
     if (gui::SmallButton("\xC3\x97")) removed = i;
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Delete"));
@@ -173,11 +187,11 @@ void razivoduz_history_section(RazivOduzState& state, AppState& app, ImU32 weak,
   for (std::size_t k = 0; k < std::min(n, kRazivOduzShownHistory); ++k) {
     const auto& [expr, answer] = state.history[n - 1 - k];
     ImGui::PushID(static_cast<int>(k));
-    if (razivoduz_link(app, "##expression", expr, ImGui::GetColorU32(ImGuiCol_Text))) taken = expr;
+    if (razivoduz_link(app, "##expression", expr, ImGui::GetColorU32(ImGuiCol_Text), ImGui::GetFontSize())) taken = expr;
     ImGui::SameLine();
     razivoduz_weak("=", weak);
     ImGui::SameLine();
-    if (razivoduz_link(app, "##answer", answer, accent)) taken = razivoduz_bracketed(answer);
+    if (razivoduz_link(app, "##answer", answer, accent, ImGui::GetFontSize())) taken = razivoduz_bracketed(answer);
     ImGui::PopID();
   }
   if (taken) state.expression = *taken;
