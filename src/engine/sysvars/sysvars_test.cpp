@@ -164,6 +164,10 @@ TEST(SetSysvar, DrawingVariables) {
   EXPECT_FALSE(apply_system_variable(s, "DIMJOGANG", 100));
   ASSERT_TRUE(apply_system_variable(s, "DIMTXT", " 0.3 "));
   EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 0.3);
+  // A lineweight typed at the prompt arrives as text and is read as the number.
+  ASSERT_TRUE(apply_system_variable(s, "DIMLWD", " 25 "));
+  EXPECT_EQ(get_system_variable(s, "DIMLWD"), json(25));
+  EXPECT_FALSE(apply_system_variable(s, "DIMLWE", true));
   // A new current style brings the dimension variables the header holds with it.
   doc::DimStyle big = doc::standard_dim_style();
   big.name = "Big";
