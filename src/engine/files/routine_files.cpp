@@ -24,12 +24,6 @@ namespace {
 
 constexpr std::uint64_t kRoutineFileLimit = 262144;
 
-std::string_view trim_spaces_and_newlines(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string truncate_with_ellipsis(std::string_view text, std::size_t n) {
@@ -154,7 +148,7 @@ CommandError routine_not_saved_error(const FileError& error) {
 }
 
 bool is_special_lisp_name(std::string_view name) {
-  const std::string_view t = trim_spaces_and_newlines(name);
+  const std::string_view t = base::trim_unicode(name);
   return (t.size() >= 2 && base::ascii_iequal(t.substr(0, 2), "c:")) || base::ascii_iequal(t, "S::STARTUP") ||
          base::ascii_iequal(t, "*error*");
 }

@@ -31,7 +31,8 @@ std::expected<void, FileError> replace_file_via_temp(const std::filesystem::path
 CommandError no_kept_routine_error(std::string_view name);
 /// "The routine was not saved: " and the file error's text.
 CommandError routine_not_saved_error(const FileError& error);
-/// "c:…" command functions, S::STARTUP and *error*.
+/// "c:…" command functions, S::STARTUP and *error*, with any Unicode white space around
+/// the name ignored: the names the assistant may not bind and routines may not define.
 bool is_special_lisp_name(std::string_view name);
 /// The first n characters, then "..." when any were cut.
 std::string truncate_with_ellipsis(std::string_view text, std::size_t n);

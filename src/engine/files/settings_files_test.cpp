@@ -162,8 +162,20 @@ TEST(RoutineFiles, ListingLimitsProblemsAndSaving) {
   EXPECT_EQ(no_kept_routine_error("MyRoutine").text(), "No kept routine is called MYROUTINE.");
   EXPECT_EQ(no_kept_routine_error(std::string(30, 'a')).text(),
             "No kept routine is called " + std::string(24, 'A') + "....");
-  for (const char* yes : {"c:go", " C:GO ", "c:", "s::startup", "*ERROR*"}) EXPECT_TRUE(is_special_lisp_name(yes)) << yes;
-  for (const char* no : {"startup", "error", "go"}) EXPECT_FALSE(is_special_lisp_name(no)) << no;
+}
+
+TEST(RoutineFiles, SpecialLispNamesIgnoreUnicodeWhiteSpaceAround) {
+  const struct {
+    const char* name;
+    bool special;
+  } cases[] = {
+      {"c:go", true},          {" C:GO ", true},       {"c:", true},
+      {"s::startup", true},    {"*ERROR* \r\n", true}, {" \u3000c:x\t", true},
+      {"\u00a0*Error*", true}, {"S::STARTUP\u2028", true},
+      {"startup", false},      {"error", false},       {"go", false},
+      {"c\u3000:go", false},   {"*ERROR*x", false},     {"\u3000", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_special_lisp_name(c.name), c.special) << c.name;
 }
 
 TEST(PrinterQuery, Lines) {

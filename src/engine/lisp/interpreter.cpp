@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/files/routine_files.h"
 #include "engine/lisp/printer.h"
 #include "engine/session/session.h"
 
@@ -632,27 +633,13 @@ std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX 
 
 }  // namespace
 
-bool is_special_lisp_name(std::string_view name) {
-  if (name.size() >= 2 && (name[0] == 'C' || name[0] == 'c') && name[1] == ':') return true;
-  auto upper_eq = [&](std::string_view w) {
-    if (name.size() != w.size()) return false;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      char c = name[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      if (c != w[i]) return false;
-    }
-    return true;
-  };
-  return upper_eq("S::STARTUP") || upper_eq("*ERROR*");
-}
-
 LispValue lisp_symbol_value(const LispInterpreter& interp, const LispValue& symbol) {
   auto it = interp.env.find(symbol.object());
   return it == interp.env.end() ? LispValue() : it->second;
 }
 
 std::expected<void, LispError> lisp_set_symbol(LispInterpreter& interp, const LispValue& symbol, LispValue value) {
-  if (engine::assistant_flag() && is_special_lisp_name(symbol.text()))
+  if (engine::assistant_flag() && engine::is_special_lisp_name(symbol.text()))
     return std::unexpected(LispError{"Scrivel can't do that; ask the user.", false});
   if (value.is_nil())
     interp.env.erase(symbol.object());

@@ -161,8 +161,6 @@ void lisp_put_back_previous_selection(LispInterpreter& interp, std::vector<doc::
 
 LispValue lisp_symbol_value(const LispInterpreter& interp, const LispValue& symbol);
 std::expected<void, LispError> lisp_set_symbol(LispInterpreter& interp, const LispValue& symbol, LispValue value);
-/// A c: command name, S::STARTUP or *ERROR*: names the assistant may not bind.
-bool is_special_lisp_name(std::string_view name);
 
 enum class LispFrameKind : std::uint8_t {
   ArgEval, HeadEval, Progn, If, Cond, And, Or, Setq, WhileTest, WhileBody, RepeatCount, RepeatBody,
