@@ -32,7 +32,8 @@ ImU32 vports_colour(const Rgba& c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 constexpr float kPreviewWidth = 180, kPreviewHeight = 120;
 constexpr float kNameWidth = 160;
 
-// The title in the interface language, under one window id whatever the language.
+// The title in the interface language, under one window id whatever the language; the
+// texts inside the window stay as written in every language.
 std::string window_title() { return tr_string("Named Viewports") + "###namedvp"; }
 
 void paint_vports_preview(std::span<const doc::VportTile> tiles) {
@@ -90,7 +91,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
     if (gui::Begin(window_title().c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
       observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
-      ImGui::TextUnformatted(tr("Open a drawing first."));
+      ImGui::TextUnformatted("Open a drawing first.");
     }
     ImGui::End();
     return;
@@ -104,12 +105,12 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   if (gui::Begin(window_title().c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
     if (view.model_space) {
-      ImGui::TextUnformatted(tr_fill("Current name: {name}", {{"name", view.current.value_or("*Active")}}).c_str());
+      ImGui::TextUnformatted((std::string("Current name: ") + view.current.value_or("*Active")).c_str());
     } else {
-      ImGui::TextDisabled("%s", tr("Saved model space configurations to place in this layout"));
+      ImGui::TextDisabled("Saved model space configurations to place in this layout");
     }
     ImGui::Separator();
-    if (view.saved.empty()) ImGui::TextUnformatted(tr("This drawing has no named viewport configurations."));
+    if (view.saved.empty()) ImGui::TextUnformatted("This drawing has no named viewport configurations.");
     // One row per configuration, its name beside its preview; the list takes the height the
     // buttons leave.
     const float buttons = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
@@ -132,20 +133,20 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::Separator();
     ImGui::BeginDisabled(!selected);
-    if (gui::Button(tr("Restore"))) restore = true;
+    if (gui::Button("Restore")) restore = true;
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", view.model_space ? tr("Show this configuration's viewports")
-                                               : tr("Place this configuration's viewports in the layout"));
-    observe_last_item(app.control, tr_string("Restore"), "button", selected.has_value());
+      ImGui::SetTooltip("%s", view.model_space ? "Show this configuration's viewports"
+                                               : "Place this configuration's viewports in the layout");
+    observe_last_item(app.control, "Restore", "button", selected.has_value());
     ImGui::SameLine();
-    if (gui::Button(tr("Delete")) && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
+    if (gui::Button("Delete") && selected) delete_call = nlohmann::json{{"name", *selected}, {"delete", true}};
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-      ImGui::SetTooltip("%s", tr("Delete the saved configuration"));
-    observe_last_item(app.control, tr_string("Delete"), "button", selected.has_value());
+      ImGui::SetTooltip("Delete the saved configuration");
+    observe_last_item(app.control, "Delete", "button", selected.has_value());
     ImGui::EndDisabled();
     ImGui::SameLine();
-    close = gui::Button(tr("Close"));
-    observe_last_item(app.control, tr_string("Close"), "button");
+    close = gui::Button("Close");
+    observe_last_item(app.control, "Close", "button");
   }
   ImGui::End();
   if (selected) remembered = selected;

@@ -68,7 +68,7 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", "Three"}}));
   EXPECT_EQ(engine::named_vports_view(app->session).current, "Three");
 
-  // The dialog's texts show in the interface language; the names stay as saved.
+  // Only the title shows in the interface language; the buttons and the names stay as written.
   ScopedInterfaceLanguage german("de");
   testing::PointerFrames f(*app);
   bool keep_open = true;
@@ -93,18 +93,18 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   ASSERT_NE(two_row, nullptr);
   EXPECT_GE(std::abs(two_row->top - three->top), 120);
   click("Two", "option");
-  click("Wiederherstellen", "button");
+  click("Restore", "button");
   EXPECT_FALSE(keep_open);
   EXPECT_EQ(engine::vports_tile_count(app->session), 2u);
 
   keep_open = true;
-  click("L\u00f6schen", "button");  // the remembered "Two"
+  click("Delete", "button");  // the remembered "Two"
   EXPECT_TRUE(keep_open);
   const engine::NamedVportsView after = engine::named_vports_view(app->session);
   ASSERT_EQ(after.saved.size(), 1u);
   EXPECT_EQ(after.saved[0].name, "Three");
   EXPECT_EQ(after.current, std::nullopt);
-  click("Schlie\u00dfen", "button");
+  click("Close", "button");
   EXPECT_FALSE(keep_open);
 
   // A click on one name, then a double-click on another, restores the second.
