@@ -67,6 +67,13 @@ def test_a_control_client_edits_the_expression_with_its_keys(program):
         shown_element(d, "text", "3*4")
         shown_element(d, "text", "12")
         assert not [e for e in elements(d, "text") if e["label"] in ("1+23*4", "93")]
+        # A failed evaluation shows the failure's own text under the field, one line at 11.5 points.
+        failure = d.call("engine.execute", {"command": "cal", "params": {"expr": "12+"}})
+        assert not failure["ok"], failure
+        for method, params in (("ui.text", {"text": "+"}), ("ui.key", {"key": "enter"})):
+            assert d.call(method, params)["ok"]
+            frames_later(d)
+        assert shown_element(d, "text", failure["error"])["rect"][3] == 11.5, elements(d, "text", failure["error"])
         d.check_alive()
     finally:
         d.cleanup()

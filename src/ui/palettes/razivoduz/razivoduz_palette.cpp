@@ -28,8 +28,10 @@ using nlohmann::json;
 
 constexpr std::size_t kRazivOduzShownHistory = 20;
 constexpr std::array<std::string_view, 4> kRazivOduzPicks = {"Point", "Distance", "Angle", "Intersection"};
-// The converter's result and the variable rows are set a little smaller than the interface text.
+// The converter's result and the variable rows are set a little smaller than the interface text,
+// and the message under the expression smaller still.
 constexpr float kRazivOduzLabelSize = 12;
+constexpr float kRazivOduzMessageSize = 11.5f;
 
 std::string razivoduz_trimmed(std::string_view s) { return std::string(base::trim_unicode(s)); }
 
@@ -62,8 +64,9 @@ bool razivoduz_button(AppState& app, std::string_view label, bool enabled = true
   return clicked;
 }
 
-ImVec2 razivoduz_text_size(float size, const std::string& text) {
-  return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.c_str(), text.c_str() + text.size());
+// `wrap` > 0 breaks the text into lines no wider than that.
+ImVec2 razivoduz_text_size(float size, const std::string& text, float wrap = 0) {
+  return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, wrap, text.c_str(), text.c_str() + text.size());
 }
 
 // A text that takes a click, at `size` points; the click area is the text's own extent.
@@ -84,11 +87,11 @@ void razivoduz_weak(const std::string& text, ImU32 weak) {
   ImGui::PopStyleColor();
 }
 
-// A plain text at `size` points.
-void razivoduz_sized(const std::string& text, ImU32 colour, float size) {
+// A plain text at `size` points, wrapped at `wrap` points when that is > 0.
+void razivoduz_sized(const std::string& text, ImU32 colour, float size, float wrap = 0) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(razivoduz_text_size(size, text));
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), size, at, colour, text.c_str(), text.c_str() + text.size());
+  ImGui::Dummy(razivoduz_text_size(size, text, wrap));
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), size, at, colour, text.c_str(), text.c_str() + text.size(), wrap);
 }
 
 std::expected<json, std::string> razivoduz_cal(AppState& app, json args) {
@@ -212,9 +215,8 @@ void razivoduz_body(RazivOduzState& state, AppState& app, ImU32 weak, ImU32 acce
     ImGui::SetKeyboardFocusHere(-1);
   }
   if (state.message) {
-    ImGui::PushStyleColor(ImGuiCol_Text, weak);
-    ImGui::TextWrapped("%s", state.message->c_str());
-    ImGui::PopStyleColor();
+    // A failure's text can be long: it wraps at the palette's right edge.
+    razivoduz_sized(*state.message, weak, kRazivOduzMessageSize, std::max(1.0f, ImGui::GetContentRegionAvail().x));
     observe_last_item_as(app.control, ImGui::GetID("qc-message"), *state.message, "text");
   }
   if (gui::Button("=")) evaluate_expression(state, app);
