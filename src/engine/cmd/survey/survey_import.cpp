@@ -14,6 +14,7 @@
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/session/current_properties.h"
 #include "engine/files/file_access.h"
+#include "engine/names/layer_names.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -130,14 +131,8 @@ std::expected<std::string, CommandError> layer_name_arg(std::string_view command
   };
   if (!it->is_string()) return bad();
   const std::string_view name = base::trim_unicode(it->get_ref<const std::string&>());
-  if (name.empty()) return bad();
-  // The limit counts characters, not bytes: a name in another script has as many.
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < name.size(); ++chars) {
-    const char32_t c = base::next_code_point(name, i);
-    if (is_control(c) || (c < 0x80 && kForbiddenLayerChars.find(char(c)) != std::string_view::npos)) return bad();
-  }
-  if (chars > 255) return bad();
+  // The trimmed name meets the rule every new layer name meets: at most 255 bytes of UTF-8.
+  if (!is_valid_layer_name(name)) return bad();
   return std::string(name);
 }
 

@@ -63,6 +63,8 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
   const std::string layer_fault =
       "invalid parameters for `surveyimport`: `layer` must be a layer name: not empty, at most 255 characters, none of "
       "< > / \\ \" : ; ? * | , = `";
+  std::string accented;
+  for (int i = 0; i < 128; ++i) accented += "\u00e9";  // 128 characters in 256 bytes
   const std::string required =
       "invalid parameters for `surveyimport`: `path` (a survey file) or `data` (its text) is required";
   for (const Case& c : {
@@ -81,6 +83,7 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
            Case{{{"data", "1,2,3"}, {"layer", ""}}, layer_fault},
            Case{{{"data", "1,2,3"}, {"layer", "a/b"}}, layer_fault},
            Case{{{"data", "1,2,3"}, {"layer", std::string(256, 'L')}}, layer_fault},
+           Case{{{"data", "1,2,3"}, {"layer", accented}}, layer_fault},
            Case{{{"data", "1,2,3"}, {"layer", "   "}}, layer_fault},
            Case{{{"data", "1,2,3"}, {"layer", 5}}, layer_fault},
            Case{{{"data", "1,2,3"}, {"path", ""}}, "invalid parameters for `surveyimport`: give `path` or `data`, not both"},
@@ -139,11 +142,12 @@ TEST_F(SurveyImport, UnitsNoteNamesTheUnit) {
   }
 }
 
-// A layer name is limited to 255 characters, however many bytes they take.
-TEST_F(SurveyImport, LayerNamesCountCharacters) {
-  std::string greek;
-  for (int i = 0; i < 200; ++i) greek += "\u03bb";  // 200 letters in 400 bytes
-  for (const std::string& name : {std::string(255, 'L'), greek}) {
+// A layer name is limited to 255 bytes of UTF-8, however few characters they make.
+TEST_F(SurveyImport, LayerNamesCountBytes) {
+  std::string accented;
+  for (int i = 0; i < 127; ++i) accented += "\u00e9";
+  accented += "L";  // 128 characters in 255 bytes
+  for (const std::string& name : {std::string(255, 'L'), accented}) {
     auto r = call("surveyimport", Json{{"data", "1,2,3"}, {"order", "ENZ"}, {"label", false}, {"layer", name}});
     ASSERT_TRUE(r) << r.error().text();
     EXPECT_EQ(model_entities().back()->common.layer, name);
