@@ -139,8 +139,8 @@ TEST(RayCommand, RaysFromOneStartAndTheCall) {
   std::vector<doc::Ray> r = model_of<doc::Ray>(s);
   ASSERT_EQ(r.size(), 3u);
   for (const doc::Ray& ray : r) EXPECT_EQ(ray.base, (geom::Vec3{1, 1, 0}));
-  EXPECT_NEAR(r[0].dir.x, 0.6, 1e-15);
-  EXPECT_NEAR(r[0].dir.y, 0.8, 1e-15);
+  // The difference divided by its length: 3/5 and 4/5 to the last bit.
+  EXPECT_EQ(r[0].dir, (geom::Vec3{0.6, 0.8, 0}));
   EXPECT_EQ(r[1].dir, (geom::Vec3{0, 1, 0}));
 
   const std::string e = "invalid parameters for `ray`: ";
@@ -149,12 +149,15 @@ TEST(RayCommand, RaysFromOneStartAndTheCall) {
   EXPECT_EQ(call_error(s, "ray", R"({"through": [1,0]})"), e + "`base` ([x, y]) is required");
   EXPECT_EQ(call_error(s, "ray", R"({"base": [0,0]})"), e + "`through` ([x, y]) is required");
   EXPECT_EQ(model_of<doc::Ray>(s).size(), 3u);
+  ASSERT_TRUE(call(s, "ray", R"({"base": [0,0], "through": [3,4]})"));
+  EXPECT_EQ(model_of<doc::Ray>(s).back().dir, (geom::Vec3{0.6, 0.8, 0}));
+  ASSERT_TRUE(call(s, "ray", R"({"base": [0,0], "through": [2e-9,0]})"));
+  EXPECT_EQ(model_of<doc::Ray>(s).back().dir, (geom::Vec3{1, 0, 0}));
   ASSERT_TRUE(call(s, "ray", R"({"base": [2,0], "through": [2,-3]})"));
   EXPECT_EQ(model_of<doc::Ray>(s).back().dir, (geom::Vec3{0, -1, 0}));
   // Points whose difference overflows still give their direction.
   ASSERT_TRUE(call(s, "ray", R"({"base": [-1e308,0], "through": [1e308,0]})"));
-  EXPECT_NEAR(model_of<doc::Ray>(s).back().dir.x, 1, 1e-15);
-  EXPECT_EQ(model_of<doc::Ray>(s).back().dir.y, 0);
+  EXPECT_EQ(model_of<doc::Ray>(s).back().dir, (geom::Vec3{1, 0, 0}));
 }
 
 }  // namespace

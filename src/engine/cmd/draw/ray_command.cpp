@@ -19,10 +19,10 @@ std::optional<geom::Vec2> ray_direction(geom::Vec2 base, geom::Vec2 through) {
   const geom::Vec2 d = through - base;
   const double len = geom::length(d);
   if (!(len > 1e-9)) return std::nullopt;
-  if (std::isfinite(len)) return d * (1 / len);
+  if (std::isfinite(len)) return d / len;
   // Points far apart near the largest real: the direction of the halved difference.
   const geom::Vec2 half = through * 0.5 - base * 0.5;
-  return half * (1 / geom::length(half));
+  return half / geom::length(half);
 }
 
 doc::EntityKind ray_geometry(geom::Vec2 base, geom::Vec2 dir) {
