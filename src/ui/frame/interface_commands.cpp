@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "dock/change_json.h"
 #include "dock/dock_helpers.h"
+#include "dock/dock_model.h"
 #include "dock/dock_request.h"
 #include "dock/workspace_json.h"
 #include "dxf/drawing_version.h"
@@ -142,7 +143,7 @@ UiCommandAnswer dock_panel(AppState& app, UiState& ui, std::string_view operatio
   auto applied = apply_dock_action(ui, false, Json{{"operation", operation}, {"panel", word}});
   if (!applied) return failed(std::move(applied.error()));
   if (applied->sets_reveal) app.panel_to_reveal = applied->reveal;
-  return done_null();
+  return done_value(dock_action_answer(ui));
 }
 
 // The quick calculator opens where it was; the first time it floats at the canvas's
@@ -161,17 +162,18 @@ UiCommandAnswer open_razivoduz(AppState& app, UiState& ui) {
   auto floated =
       apply_dock_action(ui, false, Json{{"operation", "float"}, {"panel", "razivOduz"}, {"rect", rect_to_json_array(rect)}});
   if (!floated) return failed(std::move(floated.error()));
-  return done_null();
+  return done_value(dock_action_answer(ui));
 }
 
-// The path from `n` to the split whose second part is the tab group holding the
-// assistant; 0 steps into a split's first part, 1 into its second.
+// The path from `n` to the split whose second part is the leaf (a tab group, a stack or a
+// side dock) holding the assistant; 0 steps into a split's first part, 1 into its second.
 std::optional<dock::NodePath> assistant_panel_path(const dock::DockNode& n) {
   const dock::node::Split* s = n.split();
   if (!s) return std::nullopt;
-  if (const dock::node::Tabs* t = s->second->tabs();
-      t && std::find(t->panels.begin(), t->panels.end(), dock::Panel::assistant) != t->panels.end())
-    return dock::NodePath{};
+  if (!s->second->split()) {
+    const std::vector<dock::Panel> leaf = dock::tree_panels(*s->second);
+    if (std::find(leaf.begin(), leaf.end(), dock::Panel::assistant) != leaf.end()) return dock::NodePath{};
+  }
   for (std::uint8_t side : {0, 1})
     if (auto inner = assistant_panel_path(side == 0 ? *s->first : *s->second)) {
       inner->insert(inner->begin(), side);
@@ -187,11 +189,11 @@ UiCommandAnswer open_assistant_panel(AppState& app, UiState& ui) {
   if (UiCommandAnswer a = dock_panel(app, ui, "open", "assistant"); a.kind != Answered::Done || was_open) return a;
   const auto w = dock::dock_workspace_from_json(workspace_to_json(ui.docking));
   const auto path = w && w->layout.root ? assistant_panel_path(*w->layout.root) : std::nullopt;
-  if (!path) return done_null();
+  if (!path) return done_value(dock_action_answer(ui));
   auto resized = apply_dock_action(
       ui, false, Json{{"operation", "resizeSplit"}, {"path", dock::node_path_to_json(*path)}, {"size", Json{{"FixedSecond", 320.0}}}});
   if (!resized) return failed(std::move(resized.error()));
-  return done_null();
+  return done_value(dock_action_answer(ui));
 }
 
 // The panel an id opens: the interface's panel ids, and the classic words typed alone.

@@ -225,14 +225,20 @@ TEST(InterfaceCommands, PanelsOpenInTheDockAndShowTheirCheckMarks) {
 }
 
 // The assistant opens where it was; a docked one that was nowhere open is held at 320
-// points beside the canvas, one that was open keeps the width the user gave it.
+// points beside the canvas, whichever kind of leaf holds it, and one that was open keeps
+// the width the user gave it. The answer is the workspace the dock operation left.
 TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
-  auto split_with = [](const char* first, const char* second) {
+  auto tabs = [](const char* panel) { return fmt::format(R"({{"Tabs": {{"panels": ["{}"], "active": 0}}}})", panel); };
+  auto split_of = [](const std::string& first, const std::string& second) {
     return Json::parse(fmt::format(R"({{"version": 2, "locked": false, "layout": {{"root": {{"Split": {{"axis": "Horizontal",
-        "size": {{"FixedSecond": 196.0}}, "first": {{"Tabs": {{"panels": ["{}"], "active": 0}}}},
-        "second": {{"Tabs": {{"panels": ["{}"], "active": 0}}}}}}}}, "floating": []}}, "hidden": [], "saved": null}})",
+        "size": {{"FixedSecond": 196.0}}, "first": {}, "second": {}}}}}, "floating": []}}, "hidden": [], "saved": null}})",
                                    first, second));
   };
+  auto split_with = [&](const char* first, const char* second) { return split_of(tabs(first), tabs(second)); };
+  const std::string side_dock = R"({"Dock": {"side": "End", "columns": [{"groups": [{"panels": ["assistant"], "active": 0,
+      "minimized": false, "height": null}], "width": 300.0, "iconic": false, "iconic_width": null}]}})";
+  const std::string stack = R"({"Stack": {"entries": [{"panel": "externalReferences", "open": true, "height": null},
+      {"panel": "assistant", "open": true, "height": null}]}})";
   auto split_size = [](const UiState& ui) { return workspace_to_json(ui.docking)["layout"]["root"]["Split"]["size"]; };
   struct Case {
     const char* name;
@@ -244,6 +250,8 @@ TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
       {"already docked", split_with("canvas", "assistant"), false, Json{{"FixedSecond", 196.0}}},
       {"closed, second part", split_with("canvas", "assistant"), true, Json{{"FixedSecond", 320.0}}},
       {"closed, first part", split_with("assistant", "canvas"), true, Json{{"FixedSecond", 196.0}}},
+      {"closed, side dock", split_of(tabs("canvas"), side_dock), true, Json{{"FixedSecond", 320.0}}},
+      {"closed, stack", split_of(tabs("canvas"), stack), true, Json{{"FixedSecond", 320.0}}},
   };
   auto bare = [](Handler& h) { h.settings.ui.show_toolsets = h.settings.ui.show_palettes = false; };
   for (const Case& c : cases) {
@@ -253,7 +261,9 @@ TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
     if (c.close_first) {
       ASSERT_TRUE(apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "assistant"}})) << c.name;
     }
-    EXPECT_EQ(handle_ui_command(*h.app, "ui.panel.assistant", base::JsonValue()).kind, K::Done) << c.name;
+    const UiCommandAnswer a = handle_ui_command(*h.app, "ui.panel.assistant", base::JsonValue());
+    EXPECT_EQ(a.kind, K::Done) << c.name;
+    EXPECT_EQ(a.value.get(), dock_action_answer(h.settings.ui)) << c.name;
     EXPECT_EQ(interface_checked_state(h.settings.ui, "ui.panel.assistant"), true) << c.name;
     EXPECT_EQ(split_size(h.settings.ui), c.size) << c.name;
   }
