@@ -64,6 +64,14 @@ bool razivoduz_button(AppState& app, std::string_view label, bool enabled = true
   return clicked;
 }
 
+// Places the next button of a row after the one before it, or at the row's left on a new
+// line when it would pass the palette's right edge, so a narrow palette cuts none off.
+void razivoduz_next_in_row(const std::string& shown) {
+  const float width = ImGui::CalcTextSize(shown.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
+  ImGui::SameLine();
+  if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+}
+
 // `wrap` > 0 breaks the text into lines no wider than that.
 ImVec2 razivoduz_text_size(float size, const std::string& text, float wrap = 0) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, wrap, text.c_str(), text.c_str() + text.size());
@@ -222,19 +230,19 @@ void razivoduz_body(RazivOduzState& state, AppState& app, ImU32 weak, ImU32 acce
   if (gui::Button("=")) evaluate_expression(state, app);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Evaluate"));
   observe_last_item(app.control, "=", "button");
-  ImGui::SameLine();
+  razivoduz_next_in_row(tr_string("Clear"));
   if (razivoduz_button(app, "Clear")) {
     state.expression.clear();
     state.message.reset();
   }
-  ImGui::SameLine();
+  razivoduz_next_in_row(tr_string("Paste to Command Line"));
   const std::string paste = razivoduz_trimmed(state.expression);
   if (razivoduz_button(app, "Paste to Command Line", !paste.empty()))
     if (auto given = submit_command_line(app, razivoduz_paste_text(paste)); !given) set_status_message(app, given.error());
   razivoduz_weak(tr_string("Get from the Drawing"), weak);
   bool enabled = !state.pick_pending;
   for (std::size_t i = 0; i < kRazivOduzPicks.size(); ++i) {
-    if (i > 0) ImGui::SameLine();
+    if (i > 0) razivoduz_next_in_row(tr_string(kRazivOduzPicks[i]));
     if (razivoduz_button(app, kRazivOduzPicks[i], enabled)) {
       enabled = false;
       state.pick_pending = true;

@@ -14,13 +14,14 @@ namespace {
 
 struct RazivOduzFrames : testing::BarFrames {
   RazivOduzState state;
+  float width = 400;
   RazivOduzFrames() {
     draw = [this] {
       app->control.observed.clear();
       ImGui::SetNextWindowPos({0, 0});
-      ImGui::SetNextWindowSize({400, 780});
+      ImGui::SetNextWindowSize({width, 780});
       ImGui::Begin("dock", nullptr, ImGuiWindowFlags_NoDecoration);
-      show_razivoduz_panel(*app, state, {0, 0, 400, 780});
+      show_razivoduz_panel(*app, state, {0, 0, width, 780});
       ImGui::End();
     };
   }
@@ -30,7 +31,42 @@ struct RazivOduzFrames : testing::BarFrames {
       if (e.role == "text" && e.label == label && nth-- == 0) return &e;
     return nullptr;
   }
+  const ObservedElement* button(std::string_view label) const {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.role == "button" && e.label == label) return &e;
+    return nullptr;
+  }
 };
+
+TEST_F(RazivOduzFrames, ButtonRowsWrapInsideANarrowPalette) {
+  const std::vector<std::vector<std::string>> rows{{"=", "Clear", "Paste to Command Line"},
+                                                   {"Point", "Distance", "Angle", "Intersection"}};
+  state.expression = "1+2";
+  for (const float w : {180.0f, 300.0f}) {
+    width = w;
+    build();
+    build();
+    bool wrapped = false;
+    for (const auto& row : rows) {
+      const ObservedElement* first = button(row.front());
+      const ObservedElement* before = first;
+      ASSERT_TRUE(first) << row.front();
+      for (const std::string& label : row) {
+        const ObservedElement* b = button(label);
+        ASSERT_TRUE(b) << label;
+        EXPECT_LE(b->left + b->width, w) << label << " at width " << w;
+        // A button that starts a new line starts it at the row's left.
+        if (b->top != before->top) {
+          wrapped = true;
+          EXPECT_GT(b->top, before->top) << label << " at width " << w;
+          EXPECT_EQ(b->left, first->left) << label << " at width " << w;
+        }
+        before = b;
+      }
+    }
+    EXPECT_EQ(wrapped, w < 200) << "at width " << w;
+  }
+}
 
 TEST_F(RazivOduzFrames, EveryTextOfAHistoryRowTakesItsClick) {
   // Newest first on screen: "28 = 28", "1##2 = 5", "[3,4] = 3,4".
