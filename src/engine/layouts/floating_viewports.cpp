@@ -109,6 +109,7 @@ std::optional<doc::Handle> viewport_under_point(const doc::Drawing& drawing, con
                                                 geom::Vec2 p) {
   std::optional<doc::Handle> found;
   sheet.for_each([&](const doc::Entity& e) {
+    if (found) return;
     const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
     if (!v || v->id == 1) return;
     std::optional<ClipPolygon> clip;

@@ -89,10 +89,10 @@ std::expected<std::vector<geom::PolyVertex>, StepResult> outline_step(PolygonBou
   return std::unexpected(StepResult(Step::Continue));
 }
 
-// The topmost floating viewport of the current sheet under the point, switched off or
-// not: turning viewports on starts from ones that are off. A click on a viewport's drawn
-// border lands a fraction outside it as often as inside: outside every viewport, the
-// one whose border (or clip object) lies within the pick box is taken.
+// The first floating viewport in store order of the current sheet under the point,
+// switched off or not: turning viewports on starts from ones that are off. A click on a
+// viewport's drawn border lands a fraction outside it as often as inside: outside every
+// viewport, the one whose border (or clip object) lies within the pick box is taken.
 std::optional<doc::Handle> sheet_viewport_at(const Session& session, geom::Vec2 p) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || !doc->current_layout) return std::nullopt;
