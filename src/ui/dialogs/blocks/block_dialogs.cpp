@@ -78,7 +78,7 @@ bool prepare_block_dialog(AppState& app, std::string_view name) {
 void block_dialogs_frame(AppState& app, UiState& ui) {
   resume_block_definition(app, ui);
   resume_insert_dialog(app, ui);
-  if (offer_authoring_prompt(app, ui)) ui.dialog = "authoring";
+  if (offer_authoring_prompt(app)) ui.dialog = "authoring";
   show_attribute_prompt_dialog(app);
 }
 

@@ -205,8 +205,9 @@ void show_bedit_dialog(AppState& app, UiState& ui, bool& keep_open);
 void show_bsaveas_dialog(AppState& app, UiState& ui, bool& keep_open);
 void show_bclose_prompt(AppState& app, UiState& ui, bool& keep_open);
 /// True once for a document opened from a file whose model space is itself a dynamic
-/// block, when nothing else is open: it is then offered to the Block Editor.
-bool offer_authoring_prompt(AppState& app, const UiState& ui);
+/// block, when no command runs: it is then offered to the Block Editor, in place of any
+/// dialog open at the time.
+bool offer_authoring_prompt(AppState& app);
 void show_authoring_prompt(AppState& app, UiState& ui, bool& keep_open);
 
 // Attribute prompt.

@@ -8,6 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_block_fixture.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -499,6 +500,25 @@ TEST_F(BlockDialogsTest, DoubleClickOnAListedBlockOnlyNamesIt) {
   EXPECT_EQ(block_dialogs(*app).block_name_input, "alpha");
   EXPECT_TRUE(open);
   EXPECT_FALSE(app->session.current_document()->block_editor_open);
+}
+
+// A drawing whose model space is a dynamic block asks about the Block Editor once, in
+// place of the dialog open when it was opened.
+TEST_F(BlockDialogsTest, AuthoringQuestionReplacesAnOpenDialog) {
+  engine::DocumentSlot& slot = *app->session.current_document();
+  slot.path = "/drawings/Plan.dwg";
+  doc::DrawingObjects& k = doc::drawing_objects_make_mut(edit().objects);
+  k.block_xdictionaries["*MODEL_SPACE"] = doc::Handle{0x90};
+  k.dictionaries.push_back(doc::testing::object("DICTIONARY", 0x90, 0x1F, {{3, "ACAD_ENHANCEDBLOCK"}, {360, "91"}}));
+  UiState ui;
+  ui.dialog = "qselect";
+  testing::PointerFrames f(*app);
+  f.body = [&] { block_dialogs_frame(*app, ui); };
+  f.build();
+  EXPECT_EQ(ui.dialog, "authoring");
+  ui.dialog = "qselect";
+  f.build();
+  EXPECT_EQ(ui.dialog, "qselect");
 }
 
 TEST_F(BlockDialogsTest, DialogsOpenOnlyWhereTheyHaveSomethingToShow) {

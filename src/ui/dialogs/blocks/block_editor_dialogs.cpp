@@ -291,12 +291,13 @@ void show_bclose_prompt(AppState& app, UiState&, bool& keep_open) {
   if (cancel) keep_open = false;
 }
 
-bool offer_authoring_prompt(AppState& app, const UiState& ui) {
+bool offer_authoring_prompt(AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->drawing) return false;
-  // Each document is looked at once, when it first becomes current.
+  // Each document is looked at once, when it first becomes current; the question then
+  // takes the place of any dialog open at that moment.
   if (!block_dialogs(app).authoring_checked.insert(slot->id).second) return false;
-  return slot->path && !slot->block_editor_open && !ui.dialog && !app.session.running &&
+  return slot->path && !slot->block_editor_open && !app.session.running &&
          doc::is_dynamic_block(*slot->drawing, "*Model_Space");
 }
 
