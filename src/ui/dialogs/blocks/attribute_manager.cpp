@@ -154,7 +154,10 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
 
   w.label(tr("Block:"));
   if (begin_combo_box("battman_blocks", block.c_str(), {180.0f, std::nullopt})) {
+    const bool had_tag = tag.has_value();
     battman_block_list(names, block, tag);
+    // A block chosen, the same one too, starts again from its first attribute.
+    if (had_tag && !tag) stored_tag.clear();
     end_combo_box();
   }
   observe_last_item(app.control, tr_string("Block:"), "combobox");

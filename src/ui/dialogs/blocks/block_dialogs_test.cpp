@@ -325,6 +325,41 @@ TEST_F(BlockDialogsTest, AttributeManagerSpacesTheEditRows) {
   EXPECT_FLOAT_EQ(prompt->top - tag->top, tag->height + 6);
 }
 
+// Choosing a block, the shown one too, starts again from its first attribute.
+TEST_F(BlockDialogsTest, AttributeManagerForgetsTheAttributeWhenABlockIsChosen) {
+  add_block("DOOR", true);
+  {
+    doc::Drawing& d = edit();
+    doc::BlockDefinition door = *d.blocks["DOOR"];
+    doc::AttDef w;
+    w.tag = "W";
+    doc::store_upsert_entity(door.entities, doc::Entity{*doc::take_handle(d), doc::default_common(), w});
+    d.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
+  }
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_block_attribute_manager(*app, ui, open); };
+  f.build();
+  f.build();
+  auto selected = [&](const char* tag) {
+    const ObservedElement* row = f.find(tag, "option");
+    return row && row->selected == true;
+  };
+  const ObservedElement* w_row = f.find("W", "option");
+  ASSERT_TRUE(w_row);
+  f.click(testing::element_centre(*w_row));
+  ASSERT_TRUE(selected("W"));
+  const ObservedElement* combo = f.find("Block:", "combobox");
+  ASSERT_TRUE(combo);
+  f.click(testing::element_centre(*combo));
+  const ObservedElement* door = f.find("DOOR", "option");
+  ASSERT_TRUE(door);
+  f.click(testing::element_centre(*door));
+  EXPECT_TRUE(selected("TAG"));
+  EXPECT_FALSE(selected("W"));
+}
+
 TEST_F(BlockDialogsTest, OnePreviewIsKeptUntilTheNameOrTheDrawingChanges) {
   add_block("DOOR", false, 1000);
   add_block("WINDOW");
