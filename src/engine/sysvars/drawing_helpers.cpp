@@ -20,12 +20,15 @@ namespace quodra::engine {
 std::string current_color_text(const doc::Drawing& d) {
   if (const doc::HeaderValue* v = doc::header_var(d.header, "CECOLOR_RGB")) {
     auto rgb = doc::header_value_as_int(*v);
-    if (rgb && *rgb >= 0 && *rgb <= 0xFFFFFF)
+    // A packed colour read from a file may carry bits above blue, green and red (the
+    // top byte of a 32-bit value); each component is its own byte.
+    if (rgb && *rgb >= 0 && *rgb <= 0xFFFFFFFF)
       return fmt::format("RGB:{},{},{}", (*rgb >> 16) & 0xFF, (*rgb >> 8) & 0xFF, *rgb & 0xFF);
   }
-  std::int64_t c = doc::header_int_or(d.header, "CECOLOR", 256);
-  if (c == 0) return "BYBLOCK";
-  if (c >= 1 && c <= 255) return std::to_string(c);
+  // The index is a 16-bit field: higher bits a file may carry do not change it.
+  const auto n = static_cast<std::uint16_t>(doc::header_int_or(d.header, "CECOLOR", 256));
+  if (n == 0) return "BYBLOCK";
+  if (n <= 255) return std::to_string(n);
   return "BYLAYER";
 }
 

@@ -7,6 +7,7 @@
 
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/script_watch.h"
 #include "engine/plotting/plot_style_names.h"
@@ -625,6 +626,33 @@ TEST_F(CurrentPropsTest, CurrentColourKeepsTheTrueColourBesideItsNearestIndex) {
   EXPECT_EQ(var("CECOLOR_RGB"), nullptr);
   for (const Json& bad : {Json("RGB:red"), Json(7.0), Json(257)})
     EXPECT_FALSE(call("setvar", Json{{"name", "CECOLOR"}, {"value", bad}})) << bad;
+}
+
+// Header values as a read file may hold them, shown by getvar CECOLOR.
+TEST_F(CurrentPropsTest, CurrentColourTextOfStoredValues) {
+  struct Case {
+    std::optional<std::int64_t> rgb, index;
+    const char* text;
+  };
+  const Case cases[] = {
+      {65280, std::nullopt, "RGB:0,255,0"},
+      {16777221, std::nullopt, "RGB:0,0,5"},     // a top byte above red
+      {4294967296, 7, "7"},                      // beyond 32 bits: not a colour
+      {-1, std::nullopt, "BYLAYER"},
+      {std::nullopt, 65541, "5"},                // only the low 16 bits count
+      {std::nullopt, 65536, "BYBLOCK"},
+      {std::nullopt, 256, "BYLAYER"},
+      {std::nullopt, std::nullopt, "BYLAYER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto& header = edit().header;
+    doc::remove_header_var(header, "CECOLOR_RGB");
+    doc::remove_header_var(header, "CECOLOR");
+    if (c.rgb) doc::set_header_var(header, "CECOLOR_RGB", doc::HeaderValue(*c.rgb));
+    if (c.index) doc::set_header_var(header, "CECOLOR", doc::HeaderValue(*c.index));
+    EXPECT_EQ((*call("getvar", Json{{"name", "CECOLOR"}}))["value"], c.text);
+  }
 }
 
 TEST_F(CurrentPropsTest, ValuesAreCheckedBeforeTheDrawingIsWritten) {
