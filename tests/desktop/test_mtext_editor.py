@@ -137,6 +137,34 @@ def test_ctrl_enter_during_a_zoom_makes_the_new_text(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_strip_colour_and_font_popups(program):
+    """The strip's pop-ups open over the edit that holds the keyboard: a swatch colours the
+    selected characters, and the Font combo lists its fonts."""
+    d, window, root = open_text(program, DXF)
+    try:
+        edit_text(d, window)
+        xdotool("key", "ctrl+Home")
+        for _ in range(3):
+            xdotool("key", "shift+Right")
+        frames_later(d)
+        click_element(window, shown_element(d, "button", "Text color"))
+        swatch = lambda: [e for e in elements(d, "button") if e["visible"] and e["label"].split("##")[0] == "Red"]
+        click_element(window, wait_until("the colour pop-up", swatch)[0])
+        wait_until("the pop-up closed", lambda: not swatch())
+        click_element(window, shown_element(d, "combobox", "Font"))
+        wait_until("the font list", lambda: [e for e in elements(d, "menuitem") if e["visible"]])
+        xdotool("key", "Escape")
+        wait_until("the font list closed", lambda: not [e for e in elements(d, "menuitem") if e["visible"]])
+        xdotool("key", "ctrl+Return")
+        wait_until("the end of the edit", lambda: not running(d))
+        contents, plain = saved_mtext(d, root)
+        assert "\\C1;Pla" in contents and plain == "Plain", (contents, plain)
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
     run([test_bold_and_a_new_paragraph, test_escape_asks_before_dropping_a_change,
-         test_ctrl_enter_during_a_zoom_makes_the_new_text])
+         test_ctrl_enter_during_a_zoom_makes_the_new_text, test_strip_colour_and_font_popups])

@@ -155,7 +155,12 @@ bool show_sheet_text_field(ScreenPoint anchor, bool single_line, std::string& te
       g.ActiveIdAllowOverlap = true;
       g.ActiveIdNoClearOnFocusLoss = true;
     }
-    if (want_focus && !had_focus && (focused == 0 || focused == item)) ImGui::SetKeyboardFocusHere(-1);
+    // Taking the focus brings the field's window forward, which closes every pop-up
+    // over it: a menu opened from the strip or the canvas would shut in the frame it
+    // opened. The field asks again once the pop-up is gone.
+    const bool popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    if (want_focus && !had_focus && !popup_open && (focused == 0 || focused == item))
+      ImGui::SetKeyboardFocusHere(-1);
     result.changed = changed ? 1 : 0;
     result.had_focus = had_focus ? 1 : 0;
   }
