@@ -119,8 +119,10 @@ TEST_F(SurveyOutput, ItemsGoOnTheirLayersAllOrNothing) {
   ASSERT_TRUE(handles) << handles.error().text();
   EXPECT_EQ(drawing().layers.size(), layers + 1);  // SECTION-TEXT only
   const doc::Entity* line = entity((*handles)[0]);
-  EXPECT_EQ(line->common.layer, "section-ground");
+  // The existing layer is reused unchanged, yet the item carries the survey layer's own spelling.
+  EXPECT_EQ(line->common.layer, "SECTION-GROUND");
   EXPECT_EQ(line->common.color, doc::Color::rgb(255, 0, 0));
+  EXPECT_EQ(drawing().layers[layers - 1].name, "section-ground");
   EXPECT_EQ(drawing().layers[layers - 1].color, doc::Color::index(1));
   const doc::Entity* centred = entity((*handles)[1]);
   EXPECT_TRUE(is_survey_output(centred->common));

@@ -106,17 +106,20 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_drawing(Session
   const DrawingPtr before = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
 
-  std::string names[std::size(survey::ALL_SURVEY_LAYERS)];
+  // A layer already there under another spelling is reused as it stands, but the items still carry the survey
+  // layer's own name, so the output reads the same whatever spelling the drawing happens to use.
+  bool ready[std::size(survey::ALL_SURVEY_LAYERS)] = {};
   for (const SurveyItem& item : items) {
-    std::string& name = names[static_cast<std::size_t>(item.layer)];
-    if (name.empty())
-      name = named_layer_or_new(d, survey_layer_name(item.layer), doc::Color::index(survey_layer_color(item.layer)));
+    bool& done = ready[static_cast<std::size_t>(item.layer)];
+    if (!done)
+      named_layer_or_new(d, survey_layer_name(item.layer), doc::Color::index(survey_layer_color(item.layer)));
+    done = true;
   }
   std::vector<doc::Handle> handles;
   handles.reserve(items.size());
   for (const SurveyItem& item : items) {
     doc::Common common = *props;
-    common.layer = names[static_cast<std::size_t>(item.layer)];
+    common.layer = std::string(survey_layer_name(item.layer));
     if (std::holds_alternative<SurveyText>(item.geometry)) common.set_xdata(survey_output_xdata());
     auto h = doc::add_entity(d, space, std::move(common), survey_item_geometry(item, style));
     if (!h) {
