@@ -77,7 +77,7 @@ def test_symbols_and_export_through_the_dialogs(program):
         wait_until("the export", lambda: closed(d, "Export Survey Points"))
         with open(os.path.join(root, "asked")) as f:
             asked = f.read()
-        assert "-points.txt" in asked and "Export Survey Points" in asked, asked
+        assert "Drawing1-points.txt" in asked and "Export Survey Points" in asked, asked
 
         with open(exported, newline="") as f:
             rows = list(csv.reader(f))

@@ -108,12 +108,11 @@ std::string survey_export_summary(const SurveyExportPreview& p) {
   return out;
 }
 
-std::string survey_export_file_name(std::optional<std::string_view> drawing_path) {
-  // A path's stem keeps ".hidden" and ".." whole; blanks around the name are dropped.
+std::string survey_export_file_name(std::optional<std::string_view> drawing_name) {
+  // The stem keeps ".hidden" and ".." whole; blanks belong to the name and stay.
   const std::string stem =
-      drawing_path ? std::filesystem::path(std::string(*drawing_path)).stem().string() : std::string();
-  const std::string_view name = base::trim_unicode(stem);
-  return name.empty() ? std::string("survey-points.txt") : std::string(name) + "-points.txt";
+      drawing_name ? std::filesystem::path(std::string(*drawing_name)).stem().string() : std::string();
+  return stem.empty() ? std::string("survey-points.txt") : stem + "-points.txt";
 }
 
 base::JsonValue survey_export_args(const std::vector<std::string>& handles, std::uint8_t order,
@@ -208,9 +207,8 @@ void show_survey_export(AppState& app, SurveyDialogs& dialogs) {
   end_modal_dialog(closed);
   if (closed) dialogs.export_points.reset();
   if (action == SurveyExportAction::Save) {
-    const std::optional<std::string> saved_path = doc->path;
     FileDialogRequest request = save_one_kind_dialog(
-        {suggest_path_in_drawing_folder(saved_path, survey_export_file_name(saved_path)), "Export Survey Points",
+        {suggest_path_in_drawing_folder(doc->path, survey_export_file_name(doc->title)), "Export Survey Points",
          "Survey points (TXT, CSV)", {"txt", "csv"}},
         tr_string);
     app.services.choose_file(app, request,

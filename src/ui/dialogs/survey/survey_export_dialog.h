@@ -27,9 +27,9 @@ std::string clip_preview_line(std::string_view text);
 SurveyExportPreview parse_survey_export_preview(const nlohmann::json& result);
 /// "Points to write: N", and "; other objects left out: M" when some are.
 std::string survey_export_summary(const SurveyExportPreview& preview);
-/// The file name offered: the drawing file's stem, trimmed, and "-points.txt", or
-/// "survey-points.txt" for a drawing never saved or a stem that is only blanks.
-std::string survey_export_file_name(std::optional<std::string_view> drawing_path);
+/// The file name offered: the stem of the drawing's name (saved or not) and "-points.txt",
+/// or "survey-points.txt" without a drawing or with an empty stem.
+std::string survey_export_file_name(std::optional<std::string_view> drawing_name);
 /// The `surveyexport` arguments: the handles and the order's text, and the path to write.
 base::JsonValue survey_export_args(const std::vector<std::string>& handles, std::uint8_t order,
                                    const std::optional<std::string>& path);
