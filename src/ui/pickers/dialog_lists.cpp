@@ -123,9 +123,12 @@ void mtext_color_list(EditorColorState& state) {
     const doc::Rgb c = doc::aci_palette()[n];
     // Listed under the colour's name, so that each swatch can be told from the others.
     const std::string label = fmt::format("{}##aci{}", tr(kFieldColors[n + 1].label), n);
-    if (gui::ColorButton(label.c_str(), {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1},
-                         ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, {18, 18}))
-      choose(text::CharIndexColor{n});
+    // A swatch has its own small rounding, whatever the frames around it have.
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
+    const bool clicked = gui::ColorButton(label.c_str(), {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1},
+                                          ImGuiColorEditFlags_NoTooltip | ImGuiColorEditFlags_NoDragDrop, {18, 18});
+    ImGui::PopStyleVar();
+    if (clicked) choose(text::CharIndexColor{n});
   }
   // The colour edit stays open while the user tries colours; each change applies at once.
   const doc::Rgb start = editor_color_rgb(state.current);
