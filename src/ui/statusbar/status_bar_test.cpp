@@ -1,5 +1,7 @@
 #include "ui/statusbar/status_bar.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 #include <nlohmann/json.hpp>
@@ -123,6 +125,8 @@ TEST(StatusBar, LayoutsBehindTheOverflowButton) {
   const std::size_t before = app->session.current_document()->drawing->layouts.size();
   for (int i = 1; i <= 40; ++i)
     ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", "Sheet " + std::to_string(i)}}));
+  const std::string long_name = "A very long layout name that runs well past two hundred points wide";
+  ASSERT_TRUE(run_command_from_ui(*app, "layout.new", nlohmann::json{{"name", long_name}}));
   testing::PointerFrames f(*app, {1, 1});
   f.body = [&] { show_status_bar(*app, 0, 400, 800); };
   f.build();
@@ -132,7 +136,10 @@ TEST(StatusBar, LayoutsBehindTheOverflowButton) {
   ASSERT_TRUE(more);
   f.click(testing::element_centre(*more));
   const std::vector<ObservedElement> items = f.listed("listitem");
-  ASSERT_EQ(items.size(), before + 41) << "Model and every layout";
+  ASSERT_EQ(items.size(), before + 42) << "Model and every layout";
+  const auto long_item = std::ranges::find(items, long_name, &ObservedElement::label);
+  ASSERT_NE(long_item, items.end());
+  EXPECT_GE(long_item->width, ImGui::CalcTextSize(long_name.c_str()).x) << "a long name is shown whole";
   ASSERT_FALSE(GImGui->OpenPopupStack.empty());
   const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
   ASSERT_TRUE(popup);
