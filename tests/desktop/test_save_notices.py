@@ -12,7 +12,7 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import (Desktop, elements, prompt_button, run, settled_prompt_button, wait_until,
+from desktop_harness import (Desktop, elements, frames_later, prompt_button, run, settled_prompt_button, wait_until,
                              xdotool)
 
 DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
@@ -87,6 +87,11 @@ def test_a_failed_save_shows_its_notice(program):
         assert open(path, "rb").read() == before
         assert os.listdir(folder) == ["plan.dxf"], os.listdir(folder)
 
+        # Only Escape alone answers it: held with Shift or Alt it leaves the notice up.
+        for chord in ("shift+Escape", "alt+Escape"):
+            xdotool("key", chord)
+            frames_later(d, 3)
+            assert notice_shown(d), chord
         # Escape dismisses it (its OK); the drawing stays as it was.
         xdotool("key", "Escape")
         wait_until("the notice going", lambda: not notice_shown(d))

@@ -475,7 +475,7 @@ void save_failure_notice(AppState& app, Wiring& w) {
     answer = draw_prompt_body(app, layout);
     // Escape answers OK; the window's key step keeps it from the command line.
     const ImGuiIO& io = ImGui::GetIO();
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && !io.KeyCtrl && !io.KeySuper) answer = RowAnswer::Dismiss;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && !io.KeyMods) answer = RowAnswer::Dismiss;
     end_modal_dialog(answer.has_value());
   }
   if (!answer) return;
