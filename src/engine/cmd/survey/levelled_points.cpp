@@ -152,7 +152,9 @@ LevelledPoints collect_levelled_points(const Session& session, const std::vector
   });
   out.ignored += selected.size() - found;
 
-  // Marks at bit-equal positions are one, under the index of the first.
+  // Marks at equal positions are one, under the index of the first. Equal, not bit-equal:
+  // 0 and -0 are one place, and two marks there would leave a level-0 point under the very
+  // text that gives it its level.
   std::vector<std::size_t> merged_index(marks.size());
   std::vector<bool> used(marks.size(), false);
   if (!texts.empty()) {
