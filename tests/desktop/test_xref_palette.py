@@ -1,5 +1,5 @@
-"""The External References palette as a user drives it: XREF typed at the command line
-opens it; "Attach DWG..." asks the file dialog for a drawing and places it; the row shows
+"""The External References palette as a user drives it: XRP, the user's own alias of XREF,
+typed at the command line opens it (while their alias of LINE still starts LINE); "Attach DWG..." asks the file dialog for a drawing and places it; the row shows
 the reference loaded, Unload and Reload change its status, a saved path to a file that is
 not there shows "Not Found" in the row and leaves the host's objects as they were, and the
 saved host keeps the reference with the path relative to its folder."""
@@ -31,7 +31,14 @@ def test_attach_unload_reload_and_missing_path(program):
         execute(d, "line", {"points": [[0, 0], [50, 0]]})
         execute(d, "saveas", {"path": host})
 
-        typed_line("XREF")
+        execute(d, "aliasedit", {"set": {"xrp": "xref", "lnn": "line"}})
+        xdotool("mousemove", "--window", window, 733, 600)
+        typed_line("LNN")
+        wait_until("LINE started by its alias", lambda: d.call("cmdline.state")["result"].get("running") == "line")
+        xdotool("key", "Escape")
+        wait_until("no command running", lambda: not d.call("cmdline.state")["result"].get("running"))
+        assert not elements(d, "panel", "External References")
+        typed_line("XRP")
         shown_element(d, "panel", "External References")
         shown_element(d, "text", "No external references are attached.")
 

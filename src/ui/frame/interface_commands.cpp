@@ -207,7 +207,6 @@ std::string_view panel_of(std::string_view id, bool no_arguments) {
     if (id == word) return "properties";
   if (id == "qc" || id == "razivoduz") return "razivOduz";
   if (id == "scrivel") return "assistant";
-  if (id == "xref" || id == "xr" || id == "externalreferences") return "externalReferences";
   return {};
 }
 
@@ -412,7 +411,7 @@ UiCommandAnswer interface_command(AppState& app, DesktopSettings& settings, Inte
     request_repaint(app);
     return done_null();
   }
-  if (UiCommandAnswer a = handle_xref_ui_command(app, id, params); a.kind != Answered::NotUi) return a;
+  if (UiCommandAnswer a = handle_xref_ui_command(app, settings.ui, id, params); a.kind != Answered::NotUi) return a;
   UiCommandAnswer a = settings_command(app, settings.ui, state.locale_candidates, id, p);
   if (a.kind != Answered::NotUi) request_repaint(app);
   return a;

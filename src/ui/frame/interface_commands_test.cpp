@@ -10,6 +10,7 @@
 
 #include "dock/dock_helpers.h"
 #include "dock/workspace_json.h"
+#include "engine/session/alias_file.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/settings/desktop_settings.h"
@@ -280,6 +281,31 @@ TEST(InterfaceCommands, TheAssistantReopensBesideTheCanvasAt320Points) {
   ASSERT_EQ(after["layout"]["floating"].size(), 1u);
   EXPECT_EQ(after["layout"]["floating"][0]["panels"], before["layout"]["floating"][0]["panels"]);
   EXPECT_EQ(after["layout"]["floating"][0]["rect"], before["layout"]["floating"][0]["rect"]);
+}
+
+// XREF opens its palette by any name the catalog resolves to it, the user's aliases as
+// much as the built-in ones; an alias of an engine command still reaches the engine.
+TEST(InterfaceCommands, EveryAliasOfXrefOpensTheExternalReferencesPalette) {
+  struct UserAliases {
+    UserAliases() { engine::load_alias_text("xrp, *xref\nlnn, *line\n", std::nullopt); }
+    ~UserAliases() { engine::load_alias_text("", std::nullopt); }
+  } aliases;
+  for (const char* id : {"xref", "xr", "externalreferences", "xrp"}) {
+    Handler h;
+    (void)apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "externalReferences"}});
+    ASSERT_EQ(interface_checked_state(h.settings.ui, "xref"), false) << id;
+    const UiCommandAnswer a = handle_ui_command(*h.app, id, base::JsonValue());
+    EXPECT_EQ(a.kind, K::Done) << id;
+    EXPECT_EQ(a.value.get(), dock_action_answer(h.settings.ui)) << id;
+    EXPECT_EQ(interface_checked_state(h.settings.ui, "xref"), true) << id;
+    EXPECT_EQ(h.app->panel_to_reveal, dock::Panel::externalReferences) << id;
+  }
+  Handler h;
+  EXPECT_EQ(handle_ui_command(*h.app, "lnn", base::JsonValue()).kind, K::NotUi);
+  // With arguments XREF is the engine's listing and changes, not the palette.
+  (void)apply_dock_action(h.settings.ui, false, Json{{"operation", "close"}, {"panel", "externalReferences"}});
+  EXPECT_EQ(handle_ui_command(*h.app, "xrp", Json{{"option", "reload"}}).kind, K::NotUi);
+  EXPECT_EQ(interface_checked_state(h.settings.ui, "xref"), false);
 }
 
 TEST(InterfaceCommands, HistoryViewAndClearing) {

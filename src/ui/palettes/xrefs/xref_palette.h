@@ -23,6 +23,7 @@ struct Drawing;
 namespace quodra::ui {
 
 struct AppState;
+struct UiState;
 
 struct XrefRow {
   std::string name;
@@ -64,9 +65,11 @@ const XrefRow* selected_xref_row(const std::vector<XrefRow>& rows, const std::op
 /// it is drawn, and a refusal shows as the status message.
 void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::ScreenRect& region);
 
-/// XREF (and its aliases) open the palette; XATTACH without arguments asks for a drawing in
-/// the file dialog. Anything else, or an id with arguments, is not answered here.
-UiCommandAnswer handle_xref_ui_command(AppState& app, std::string_view id, const base::JsonValue& params);
+/// XREF (and its aliases) open the palette in `ui`'s dock layout; XATTACH (and its aliases)
+/// without arguments asks for a drawing in the file dialog. Anything else, or an id with
+/// arguments, is not answered here.
+UiCommandAnswer handle_xref_ui_command(AppState& app, UiState& ui, std::string_view id,
+                                       const base::JsonValue& params);
 
 /// The chosen file of XATTACH's dialog: the attach command starts with the path (relative
 /// to the drawing's folder where it can be); a cancelled dialog starts the command to ask.
