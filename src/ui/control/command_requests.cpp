@@ -11,6 +11,7 @@
 #include "ui/control/control_params.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/raw_input.h"
 #include "ui/shell/run_commands.h"
 #include "ui/textedit/sheet_text.h"
 
@@ -122,7 +123,9 @@ ControlOutcome cmdline_key(AppState& app, const base::JsonValue& params, bool fr
   const std::string key = base::ascii_to_lower(param_str(params.get(), "key").value_or("enter"));
   std::optional<std::string> error;
   if (key == "esc" || key == "escape") {
-    if (!escape_in_ui(app)) engine::handle_escape(app.session);
+    // As the keyboard's Esc: while input waits, what was typed goes with the command.
+    if (input_waiting(app)) drop_held_input(app);
+    else if (!escape_in_ui(app)) engine::handle_escape(app.session);
   } else if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r) {
     error = r.error().text();
     engine::session_echo(app.session, *error);

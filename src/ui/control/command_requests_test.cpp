@@ -1,6 +1,8 @@
 #include "ui/control/command_requests.h"
 
 #include "ui/control/control_test_support.h"
+#include "ui/shell/command_line_state.h"
+#include "ui/shell/raw_input.h"
 
 namespace quodra::ui {
 namespace {
@@ -41,6 +43,26 @@ TEST_F(ControlFixture, KeysEnterAndEscape) {
   call("cmdline.input", {{"text", "3,4"}});
   EXPECT_EQ(call("cmdline.key", {{"key", "tab"}})["result"]["running"], nullptr);  // any other key is Enter
   EXPECT_EQ(model_count(), 1u);
+}
+
+// The control Esc while typing is held back drops it as the keyboard's Esc does.
+TEST_F(ControlFixture, EscapeWhileInputWaitsDropsTheHeldTyping) {
+  bool saving = true;
+  app->services.background_save_running = [&](const AppState&) { return saving; };
+  call("cmdline.input", {{"text", "line"}});
+  std::vector<RawEvent> typed = {TextEvent{U'x'}, TextEvent{U'y'}, TextEvent{U'z'}};
+  raw_input_hook(*app, typed, false);
+  ASSERT_EQ(app->held_input.size(), 3u);
+  Json escaped = call("cmdline.key", {{"key", "esc"}})["result"];
+  EXPECT_EQ(escaped["running"], nullptr);
+  EXPECT_TRUE(app->held_input.empty());
+  saving = false;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::vector<RawEvent> events;
+    raw_input_hook(*app, events, false);
+    EXPECT_TRUE(events.empty());
+  }
+  EXPECT_EQ(command_line_state(*app).line, "");
 }
 
 TEST_F(ControlFixture, TheAssistantSeesTheBriefStateAndItsRefusalsAsErrors) {

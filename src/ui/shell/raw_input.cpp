@@ -6,7 +6,6 @@
 #include "engine/session/operations.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/key_chords.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/window_frame.h"
 
@@ -29,12 +28,6 @@ bool is_user_input(const RawEvent& e) {
 bool is_escape_press(const RawEvent& e) {
   auto* k = std::get_if<KeyEvent>(&e);
   return k && k->pressed && k->role == KeyRole::Escape;
-}
-
-bool is_quit_press(const RawEvent& e) {
-  static const KeyChord quit = *parse_key_chord(kQuitKeys);
-  auto* k = std::get_if<KeyEvent>(&e);
-  return k && chord_pressed(quit, *k, kAppleKeys);
 }
 
 // One step of the menus' queued events: up to and including the first key release.
@@ -65,16 +58,19 @@ bool input_must_wait(const AppState& app) {
   return saving || app.session.lisp_running || control_wait;
 }
 
+bool input_waiting(const AppState& app) { return input_must_wait(app) || !app.held_input.empty(); }
+
 namespace {
 
-// While work runs, a press on the window's own frame still works: its edges resize it,
-// its minimize, maximize and close buttons answer, and its caption (off its controls)
-// moves it. Anything else pressed is withheld.
-bool press_reaches_window_frame(const AppState& app, double x, double y) {
+// While work runs, a press on the window's own frame still works: its edges resize it
+// (with the primary button only), its minimize, maximize and close buttons answer, and
+// its caption (off its controls) moves it. Anything else pressed is withheld.
+bool press_reaches_window_frame(const AppState& app, const PointerButtonEvent& b) {
   const WindowFrame* f = app.window_frame.get();
   if (!f || f->decorations || !app.window.inner_size) return false;
   const auto [w, h] = app.window.inner_size();
-  if (!window_maximized(*f) && edges_at(float(x), float(y), w, h) != 0) return true;
+  const double x = b.x, y = b.y;
+  if (!window_maximized(*f) && edges_at(float(x), float(y), w, h) != 0) return b.button == kMouseButtonLeft;
   if (y >= 0 && y <= top_row_height(app) && x >= w - kWindowButtonsWidth && x <= w) return true;
   const auto inside = [&](const dock::ScreenRect& r) { return x >= r.min_x && x <= r.max_x && y >= r.min_y && y <= r.max_y; };
   if (!f->drag_area || !inside(*f->drag_area) || std::ranges::any_of(f->drag_area_buttons, inside)) return false;
@@ -118,11 +114,11 @@ void drop_withheld_releases(AppState& app, std::vector<RawEvent>& events) {
   });
 }
 
-// Sorts the frame's events while input must wait: typing is held, key releases and
-// pointer moves pass, pointer presses are withheld but for the middle button's and
-// those on the window's own frame, a long touch is dropped, the wheel passes except
-// while a save runs, and the
-// quit key asks to close. True when Esc was pressed.
+// Sorts the frame's events while input must wait: typing (the quit key too, so that a
+// close never runs in the middle of the work) is held, key releases and pointer moves
+// pass, pointer presses are withheld but for the middle button's and those on the
+// window's own frame, a long touch is dropped, and the wheel passes except while a save
+// runs. True when Esc was pressed.
 bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
   const bool saving = app.services.background_save_running && app.services.background_save_running(app);
   std::vector<RawEvent> kept;
@@ -136,8 +132,7 @@ bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
         if (!(saving && b->button == kMouseButtonMiddle)) kept.push_back(std::move(e));
         continue;
       }
-      const bool passes = b->button == kMouseButtonMiddle ? !saving
-                          : b->button == kMouseButtonLeft && press_reaches_window_frame(app, b->x, b->y);
+      const bool passes = b->button == kMouseButtonMiddle ? !saving : press_reaches_window_frame(app, *b);
       if (passes) kept.push_back(std::move(e));
       else app.withheld_buttons.push_back(b->button);
     } else if (std::holds_alternative<LongTouchEvent>(e)) {
@@ -147,16 +142,8 @@ bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
       if (!saving) kept.push_back(std::move(e));
     } else if (!is_user_input(e) || is_key_release(e)) {
       kept.push_back(std::move(e));
-    } else if (is_escape_press(e) && app.session.lisp_yielded) {
-      // Esc stops a LISP run that goes on over frames; what was held back is dropped.
-      app.held_input.clear();
-      engine::cancel_yielded_lisp(app.session);
     } else if (is_escape_press(e)) {
       escape = true;
-    } else if (is_quit_press(e)) {
-      // The quit key asks as the window's close button does: the close waits for the
-      // work (or the Esc that stops it) and is not dropped with the held input.
-      app.close_requested = true;
     } else if (app.held_input.size() < kMaxHeldInput) {
       app.held_input.emplace_back(app.input_batch, std::move(e));
     }
@@ -199,7 +186,8 @@ void drop_held_input(AppState& app) {
   CommandLineState& cl = command_line_state(app);
   cl.line.clear();
   cl.recall.reset();
-  engine::cancel_command(app.session);
+  // A LISP run going on over frames is stopped as Esc stops it; otherwise the command.
+  if (!engine::cancel_yielded_lisp(app.session)) engine::cancel_command(app.session);
 }
 
 void hold_input(AppState& app, std::vector<RawEvent>& events) {

@@ -7,6 +7,7 @@
 
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/menus/keyboard_shortcuts.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/window_frame.h"
@@ -134,6 +135,37 @@ TEST(RawInput, WhileOtherWorkRunsTheWheelTheMiddleButtonAndTheWindowButtonsWork)
   EXPECT_TRUE(framed.empty());
 }
 
+TEST(RawInput, WhileASaveRunsTheCaptionTakesAnyButtonButOnlyThePrimaryResizes) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->services.background_save_running = [](const AppState&) { return true; };
+  app->window_frame = std::make_shared<WindowFrame>();
+  app->window_frame->drag_area = dock::ScreenRect{0, 0, 1062, 30};
+  app->window_frame->drag_area_buttons = {dock::ScreenRect{100, 0, 130, 30}};
+  app->window.inner_size = [] { return std::pair{1200.0f, 800.0f}; };
+  struct Case {
+    const char* what;
+    double x, y;
+    int button;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"right press on the caption", 500, 15, kMouseButtonRight, true},
+      {"right press on the caption buttons", 1190, 10, kMouseButtonRight, true},
+      {"right press on a caption control", 110, 15, kMouseButtonRight, false},
+      {"right press on the drawing", 600, 400, kMouseButtonRight, false},
+      {"right press on the left border", 2, 400, kMouseButtonRight, false},
+      {"primary press on the left border", 2, 400, kMouseButtonLeft, true},
+  };
+  for (const Case& c : cases) {
+    app->withheld_buttons.clear();
+    std::vector<RawEvent> frame = {PointerButtonEvent{c.x, c.y, c.button, true, {}}};
+    raw_input_hook(*app, frame, true);
+    EXPECT_EQ(frame.size() == 1, c.passes) << c.what;
+    EXPECT_EQ(app->withheld_buttons.empty(), c.passes) << c.what;
+  }
+}
+
 TEST(RawInput, WhileWorkRunsACompositionWaitsWithTheTypingAndATouchZoomActsLikeTheWheel) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
@@ -180,14 +212,40 @@ TEST(RawInput, EscapeStopsALispRunGoingOnOverFrames) {
   app->session.interactive = true;
   (void)engine::submit_typed_line(app->session, "(while t)");
   ASSERT_TRUE(app->session.lisp_yielded);
-  KeyEvent quit = key(81, true);  // Ctrl+Q
-  quit.modifiers.ctrl = true;
-  std::vector<RawEvent> frame = {quit, key(65, true), key(256, true, KeyRole::Escape)};
+  command_line_state(*app).line = "typed";
+  std::vector<RawEvent> frame = {key(65, true), key(256, true, KeyRole::Escape)};
   raw_input_hook(*app, frame, true);
   EXPECT_FALSE(app->session.lisp_running);
   EXPECT_TRUE(app->held_input.empty()) << "what was typed while it ran goes with it";
+  EXPECT_EQ(command_line_state(*app).line, "");
   EXPECT_EQ(app->session.history.back(), "; error: Function cancelled");
-  EXPECT_TRUE(app->close_requested) << "but not the quit key, which asks as the window's close button does";
+}
+
+// The quit key is typing like any other: it waits its turn behind the keys before it
+// (a close must not run in the middle of a save) and goes with them on Esc.
+TEST(RawInput, TheQuitKeyWhileASaveRunsIsHeldInOrder) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  bool saving = true;
+  app->services.background_save_running = [&](const AppState&) { return saving; };
+  KeyEvent quit = key(81, true);  // Ctrl+Q
+  quit.modifiers.ctrl = true;
+  std::vector<RawEvent> dropped = {key(65, true), quit, key(256, true, KeyRole::Escape)};
+  raw_input_hook(*app, dropped, true);
+  EXPECT_TRUE(app->held_input.empty());
+  EXPECT_FALSE(app->close_requested);
+
+  std::vector<RawEvent> held = {TextEvent{U'a'}, quit};
+  raw_input_hook(*app, held, true);
+  ASSERT_EQ(app->held_input.size(), 2u);
+  EXPECT_EQ(std::get<KeyEvent>(app->held_input.back().second).key, 81);
+  EXPECT_FALSE(app->close_requested);
+  saving = false;
+  std::vector<RawEvent> replay;
+  raw_input_hook(*app, replay, true);
+  EXPECT_TRUE(app->held_input.empty());
+  handle_keyboard_shortcuts(*app, false);
+  EXPECT_TRUE(app->close_requested) << "replayed, it asks to close as it does when typed";
 }
 
 TEST(RawInput, TypingHeldDuringASaveIsReplayedAKeyAFrameWithItsRelease) {
