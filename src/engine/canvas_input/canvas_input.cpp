@@ -100,10 +100,18 @@ std::expected<void, CommandError> finish_window_selection(Session& session, doub
   return {};
 }
 
-std::vector<doc::Handle> cycling_candidates(Session& session, double x, double y) {
-  if (!canvas_click_selects(session)) return {};
+bool selection_pick_allowed(Session& session) {
   const DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return {};
+  if (session.window_corner || !slot || !slot->drawing) return false;
+  const std::optional<Prompt> prompt = active_prompt(session);
+  if (!session.running && !(prompt && prompt->request)) return true;
+  if (session.running && session.selection_mode) return false;
+  return prompt && prompt_accepts_object_pick(*prompt);
+}
+
+std::vector<doc::Handle> cycling_candidates(Session& session, double x, double y) {
+  if (!selection_pick_allowed(session)) return {};
+  const DocumentSlot* slot = session.current_document();
   const double aperture =
       pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
   const std::optional<std::string> space = selection_layout(*slot);

@@ -37,8 +37,13 @@ std::expected<void, CommandError> finish_window_selection(Session& session, doub
 /// one with `remove` adds.
 void click_select_objects(Session& session, std::vector<doc::Handle> found, bool remove);
 
+/// Whether an object may be picked now, by selection cycling: a drawing is open, no
+/// window corner waits, and either no command runs and no request is pending, or the
+/// running command's prompt takes an object pick outside a selection mode.
+bool selection_pick_allowed(Session& session);
+
 /// The objects under the point within the pick aperture in the current space, the
-/// preferred one first; empty unless a click selects now.
+/// preferred one first; empty unless a pick is allowed now.
 std::vector<doc::Handle> cycling_candidates(Session& session, double x, double y);
 
 /// Hands the object chosen from the selection-cycling list to the running command. At

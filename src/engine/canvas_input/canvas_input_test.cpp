@@ -113,6 +113,37 @@ TEST(CanvasSelection, DragWindowNeedsPickdragAndASelectionPrompt) {
   EXPECT_FALSE(canvas_click_selects(f.session));  // the corner waits for its release
 }
 
+TEST(CanvasSelection, CyclingCandidatesWheneverThePromptTakesAnObjectPick) {
+  Fixture f;
+  const Handle a = f.add_line(-10, 0, 10, 0);
+  const Handle b = f.add_line(-10, 0.01, 10, 0.01);
+  const std::vector<Handle> both{a, b};
+  EXPECT_EQ(cycling_candidates(f.session, 0, 0), both);  // idle
+  Prompt one = new_prompt("Select object", false, false, false, true, false);
+  one.single_object = true;
+  Prompt whole = new_prompt("Select first line", true, false, false, false, false);
+  whole.accepts_pick = true;
+  Prompt located = new_prompt("Specify base point", true, false, false, false, false);
+  located.modifiers_at_select = true;
+  struct Case {
+    Prompt prompt;
+    bool picks;
+  };
+  for (const Case& c : {Case{new_prompt("Select objects", true, false, false, true, true), true},
+                        Case{one, true}, Case{whole, true},
+                        // The command finds the object under the point it is given.
+                        Case{new_prompt("Select arc or circle", true, false, false, false, true), true},
+                        Case{new_prompt("Specify first point", true, false, false, false, false), false},
+                        Case{located, false}}) {
+    f.run("test", c.prompt);
+    EXPECT_EQ(selection_pick_allowed(f.session), c.picks) << c.prompt.text;
+    EXPECT_EQ(cycling_candidates(f.session, 0, 0), c.picks ? both : std::vector<Handle>{}) << c.prompt.text;
+  }
+  f.run("erase", new_prompt("Select objects", true, false, false, true, true));
+  f.session.selection_mode = SelectionModeRecord{};  // a window being given by its corners
+  EXPECT_TRUE(cycling_candidates(f.session, 0, 0).empty());
+}
+
 TEST(CanvasNavigation, PanFollowsThePointerAlsoWhenTwisted) {
   for (double twist : {0.0, 0.7}) {
     Fixture f;

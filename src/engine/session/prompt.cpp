@@ -101,4 +101,9 @@ bool point_modifiers_apply(const Prompt& prompt) {
          (prompt.modifiers_at_select || prompt.text.compare(0, 6, "Select") != 0);
 }
 
+bool prompt_accepts_object_pick(const Prompt& prompt) {
+  if (prompt.select || prompt.accepts_pick || prompt.single_object) return true;
+  return prompt.point && !prompt.modifiers_at_select && prompt.text.starts_with("Select");
+}
+
 }  // namespace quodra::engine

@@ -114,4 +114,9 @@ std::string_view without_trailing_line_breaks(std::string_view text);
 /// Whether point modifiers (from, snap overrides, filters …) apply at this prompt.
 bool point_modifiers_apply(const Prompt& prompt);
 
+/// Whether the prompt takes an object picked on the canvas: an object selection, a pick
+/// passed whole, one object, or a point prompt that asks to select an object ("Select
+/// arc or circle"), where the command looks for the object under the point.
+bool prompt_accepts_object_pick(const Prompt& prompt);
+
 }  // namespace quodra::engine

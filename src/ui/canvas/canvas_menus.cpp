@@ -342,15 +342,6 @@ void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
   finish_frame(app, st);
 }
 
-bool cycling_pick_allowed(AppState& app) {
-  engine::Session& s = app.session;
-  const engine::DocumentSlot* slot = s.current_document();
-  if (s.window_corner || !slot || !slot->drawing) return false;
-  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
-  const bool idle = !s.running && !(prompt && prompt->request);
-  return idle || (prompt && (prompt->select || prompt->single_object));
-}
-
 void pick_cycled_object(AppState& app, doc::Handle h, geom::Vec2 point, bool shift) {
   engine::Session& s = app.session;
   const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
@@ -367,7 +358,7 @@ void pick_cycled_object(AppState& app, doc::Handle h, geom::Vec2 point, bool shi
 bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift) {
   engine::Session& s = app.session;
   // SELECTIONCYCLING 1 cycles without the list; only 2 shows it.
-  if (!s.settings.selectionCycling || s.settings.selectionCyclingDisplay < 2 || !cycling_pick_allowed(app))
+  if (!s.settings.selectionCycling || s.settings.selectionCyclingDisplay < 2 || !engine::selection_pick_allowed(s))
     return false;
   const engine::DocumentSlot* slot = s.current_document();
   const std::optional<engine::Prompt> prompt = engine::active_prompt(s);

@@ -68,9 +68,6 @@ void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered);
 /// click.
 bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift);
 
-/// Whether a click picks objects now: no window is being drawn, and either no command
-/// runs or its prompt selects objects.
-bool cycling_pick_allowed(AppState& app);
 /// Picks one object chosen among overlapping ones: handed to the running command's
 /// prompt (at the click's point), else selected by the PICKADD rules (`shift` removes).
 void pick_cycled_object(AppState& app, doc::Handle handle, geom::Vec2 point, bool shift);

@@ -5,9 +5,7 @@
 #include <variant>
 
 #include "engine/canvas_input/canvas_input.h"
-#include "engine/pick/picking.h"
 #include "engine/session/operations.h"
-#include "engine/session/session_picks.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/canvas/canvas_menus.h"
@@ -58,10 +56,6 @@ void shift_space_cycling(AppState& app, CanvasState& cs, const CanvasTransform& 
       std::vector<doc::Handle> found = engine::cycling_candidates(s, v.x, v.y);
       // Over one object or none there is nothing to choose: the Space stays typed.
       if (found.size() < 2) return;
-      // The object a plain click takes comes first, so that the first press shows another.
-      if (const std::optional<doc::Handle> plain = engine::pick_object_at_point(s, v.x, v.y))
-        if (const auto at = std::ranges::find(found, *plain); at != found.end())
-          std::rotate(found.begin(), at, at + 1);
       cs.cycling_candidates = CyclingCandidates{std::move(found), *mouse, 1};
     }
     // The Space chose an object; the command line must not also take it as Enter.
@@ -76,7 +70,7 @@ void shift_space_cycling(AppState& app, CanvasState& cs, const CanvasTransform& 
 bool pick_with_selection_cycling(AppState& app, CanvasState& cs, geom::Vec2 point, bool shift) {
   if (!cs.cycling_candidates) return false;
   const CyclingCandidates c = *std::exchange(cs.cycling_candidates, std::nullopt);
-  if (!cycling_pick_allowed(app) || c.handles.empty()) return false;
+  if (!engine::selection_pick_allowed(app.session) || c.handles.empty()) return false;
   pick_cycled_object(app, c.handles[c.index % c.handles.size()], point, shift);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/shell/keys.h"
+#include "ui/shell/run_commands.h"
 #include "ui/canvas/test_canvas_for_tests.h"
 
 namespace quodra::ui {
@@ -24,7 +25,7 @@ struct CyclingCanvas : testing::TestCanvas {
 
 TEST(ShiftSpaceCycling, StepsThroughTheObjectsUnderThePointerAndTheClickPicksOne) {
   CyclingCanvas c;
-  c.add_line(0);
+  const doc::Handle first = c.add_line(0);
   c.move(540, 420);
   // Over a single object there is nothing to choose: the Space stays for the command line.
   c.shift_space();
@@ -32,19 +33,13 @@ TEST(ShiftSpaceCycling, StepsThroughTheObjectsUnderThePointerAndTheClickPicksOne
   EXPECT_EQ(c.events().size(), 2u);
   c.events().clear();
 
-  c.add_line(0.01);
-  c.add_line(-0.01);
-  // The first press shows another object than the one a plain click takes.
-  c.click(540, 420);
-  ASSERT_EQ(c.doc().selection.size(), 1u);
-  const doc::Handle plain = c.doc().selection.front();
-  engine::set_selection(c.app->session, {});
+  const std::vector<doc::Handle> found{first, c.add_line(0.01), c.add_line(-0.01)};
+  c.events().clear();
+  // Kept in the order found; the first press shows the second of them.
   c.shift_space();
   ASSERT_TRUE(c.cs().cycling_candidates);
-  const std::vector<doc::Handle> found = c.cs().cycling_candidates->handles;
-  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(c.cs().cycling_candidates->handles, found);
   EXPECT_TRUE(c.events().empty());  // both the key and the typed blank were taken
-  EXPECT_EQ(found[0], plain);
   EXPECT_EQ(c.cs().hover.handle, found[1]);
   c.shift_space();
   EXPECT_EQ(c.cs().hover.handle, found[2]);
@@ -54,6 +49,23 @@ TEST(ShiftSpaceCycling, StepsThroughTheObjectsUnderThePointerAndTheClickPicksOne
   c.click(540, 420);
   EXPECT_FALSE(c.cs().cycling_candidates);
   EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{found[1]});
+}
+
+// At a prompt that picks one object the Space cycles rather than ending the command,
+// and the command's refusal of the picked object is shown.
+TEST(ShiftSpaceCycling, CyclesAtAPromptThatPicksOneObject) {
+  CyclingCanvas c;
+  c.add_line(0.01);
+  c.add_line(-0.01);
+  ASSERT_TRUE(submit_command_line(*c.app, "dimradius"));
+  c.move(540, 420);
+  c.shift_space();
+  ASSERT_TRUE(c.cs().cycling_candidates);
+  EXPECT_TRUE(c.events().empty());
+  c.click(540, 420);
+  ASSERT_TRUE(c.app->session.running);
+  EXPECT_EQ(engine::active_prompt(c.app->session)->text, "Select arc or circle");
+  EXPECT_EQ(c.app->session.history.back(), "Object selected is not a circle or arc.");
 }
 
 TEST(ShiftSpaceCycling, MovingAwayEndsTheCycling) {
