@@ -108,16 +108,18 @@ void run_layout_option(AppState& app, std::string_view keyword, std::optional<st
 }
 
 void run_layout_menu_action(AppState& app, std::string_view verb, std::string_view name) {
+  // A new layout that cannot be made or shown ends the action without a word, and so
+  // does the switch before a plot or page setup, which then runs where the user is.
   if (verb == "new") {
-    auto made = run_command_from_ui(app, "layout.new", nlohmann::json::object());
+    auto made = run_command_from_ui_quietly(app, "layout.new", nlohmann::json::object());
     if (!made) return;
     const nlohmann::json& r = made->get();
     if (r.is_object() && r.contains("name") && r["name"].is_string())
-      (void)run_command_from_ui(app, "layout.set", nlohmann::json{{"name", r["name"]}});
+      (void)run_command_from_ui_quietly(app, "layout.set", nlohmann::json{{"name", r["name"]}});
     return;
   }
   if (verb == "plot" || verb == "pagesetup") {
-    (void)run_command_from_ui(app, "layout.set", nlohmann::json{{"name", name}});
+    (void)run_command_from_ui_quietly(app, "layout.set", nlohmann::json{{"name", name}});
     return ui_run_command_id(app, verb);
   }
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kOptions = {

@@ -192,6 +192,13 @@ TEST(ShortcutMenus, LayoutActionsAnswerTheLayoutCommand) {
   ASSERT_EQ(layout_names(*app).size(), before + 1);
   EXPECT_EQ(app->session.current_document()->current_layout, layout_names(*app).back());
 
+  // The switch before a plot is tried quietly: an unknown tab still plots, where the user is.
+  const std::size_t asked = app->session.history.size();
+  run_menu_action(*app, "layout:plot:NoSuch");
+  ASSERT_GT(app->session.history.size(), asked);
+  EXPECT_EQ(app->session.history[asked], "Command: PLOT");
+  engine::cancel_command(app->session);
+
   // Unknown verbs and actions without a name do nothing.
   const std::vector<std::string> now = layout_names(*app);
   const std::size_t lines = app->session.history.size();
@@ -199,6 +206,12 @@ TEST(ShortcutMenus, LayoutActionsAnswerTheLayoutCommand) {
   EXPECT_EQ(layout_names(*app), now);
   EXPECT_FALSE(app->session.running);
   EXPECT_EQ(app->session.history.size(), lines);
+}
+
+TEST(ShortcutMenus, NewLayoutWithoutADrawingEndsSilently) {
+  auto app = new_app_state(engine::new_session());
+  run_menu_action(*app, "layout:new:Layout1");
+  EXPECT_TRUE(app->session.history.empty());
 }
 
 TEST(ShortcutMenus, LayerMenuSwitchesToTheOppositeStatesOfItsLayer) {

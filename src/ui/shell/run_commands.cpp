@@ -142,8 +142,10 @@ UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base
   return {K::Error, fmt::format("`{}` is not available yet", id)};
 }
 
-std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, std::string_view id,
-                                                                const base::JsonValue& params) {
+namespace {
+
+std::expected<base::JsonValue, std::string> run_structured_call(AppState& app, std::string_view id,
+                                                                const base::JsonValue& params, bool echo_failure) {
   const nlohmann::json& p = params.get();
   const bool nested = nested_command_flag();
   if (assistant_working(app)) {
@@ -162,7 +164,7 @@ std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, s
     UiCommandAnswer answer = handle_ui_command(app, id, params);
     if (answer.kind == UiCommandAnswer::Kind::Done) return std::move(answer.value);
     if (answer.kind == UiCommandAnswer::Kind::Error) {
-      engine::session_echo(app.session, answer.error);
+      if (echo_failure) engine::session_echo(app.session, answer.error);
       if (p.is_null()) remember_save_failure(app, id, answer.error);
       return std::unexpected(answer.error);
     }
@@ -171,7 +173,7 @@ std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, s
   if (!r) {
     std::string text = r.error().text();
     if (p.is_null()) remember_save_failure(app, id, text);
-    engine::session_echo(app.session, text);
+    if (echo_failure) engine::session_echo(app.session, text);
     return std::unexpected(std::move(text));
   }
   if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
@@ -181,6 +183,18 @@ std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, s
   if (id == "assistant.end") record_assistant_changes(app, *r);
   if (id == "assistant.begin" || id == "assistant.undo") forget_assistant_changes(app);
   return base::JsonValue(std::move(*r));
+}
+
+}  // namespace
+
+std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, std::string_view id,
+                                                                const base::JsonValue& params) {
+  return run_structured_call(app, id, params, true);
+}
+
+std::expected<base::JsonValue, std::string> run_command_from_ui_quietly(AppState& app, std::string_view id,
+                                                                        const base::JsonValue& params) {
+  return run_structured_call(app, id, params, false);
 }
 
 bool repeat_survey_command(AppState& app) {

@@ -24,6 +24,9 @@ bool assistant_working(const AppState& app);
 /// A command id run as a structured call with JSON arguments (null: none given).
 std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, std::string_view id,
                                                                 const base::JsonValue& params);
+/// The same call with its failure returned only, not echoed on the command line.
+std::expected<base::JsonValue, std::string> run_command_from_ui_quietly(AppState& app, std::string_view id,
+                                                                        const base::JsonValue& params);
 /// A command id started interactively.
 void start_command_from_ui(AppState& app, std::string_view id);
 
