@@ -121,13 +121,19 @@ def test_shift_space_cycles_between_overlapping_lines(program):
         assert len(first) == 1, first
         xdotool("key", "Escape")
         wait_until("the selection dropped", lambda: not inspect(d)["selection"])
-        xdotool("key", "shift+space")
-        frames_later(d, 3)
-        time.sleep(0.8)  # well apart from the first click, so that this one is no double click
-        xdotool("click", 1)
-        second = wait_until("the cycled pick", lambda: inspect(d)["selection"])
-        assert len(second) == 1 and second != first, (first, second)
-        middle = {h for h in first + second}
+        # One press highlights the second object found, two the first: they differ.
+        picks = []
+        for presses in (1, 2):
+            for _ in range(presses):
+                xdotool("key", "shift+space")
+                frames_later(d, 3)
+            time.sleep(0.8)  # well apart from the last click, so that this one is no double click
+            xdotool("click", 1)
+            picks.append(wait_until("the cycled pick", lambda: inspect(d)["selection"]))
+            xdotool("key", "Escape")
+            wait_until("the selection dropped", lambda: not inspect(d)["selection"])
+        assert all(len(p) == 1 for p in picks) and picks[0] != picks[1], (first, picks)
+        middle = {h for h in first + picks[0] + picks[1]}
         assert len(middle) == 2, middle
         # The Space went to the cycling, not to the command line as Enter.
         assert not any("Unknown command" in line for line in d.call("cmdline.state")["result"].get("history", []))
