@@ -41,6 +41,7 @@ TEST(Layout, RecordsSegmentsAndEllipseSweeps) {
   GeometryLayout l = layout_of(d, {closed, open, closed, two, e, t});
   ASSERT_EQ(l.records.size(), 4u);  // repeated handle once, text left out
   EXPECT_EQ(layout_record(l, e)->count, 5u);
+  EXPECT_TRUE(layout_record(l, closed)->flag_b);
   EXPECT_TRUE(ref_line(l, l.values, {closed, {Sub::Segment{2}}}));
   EXPECT_FALSE(ref_line(l, l.values, {open, {Sub::Segment{2}}}));
   EXPECT_FALSE(ref_line(l, l.values, {two, {Sub::Segment{1}}}));

@@ -115,6 +115,7 @@ std::optional<Candidate> candidate_of(const doc::Drawing& d, const doc::Entity& 
     if (pl->vertices.size() < 2 || used + 2 * pl->vertices.size() > kMaxLayoutValues) return std::nullopt;
     c.record.kind = LayoutKind::LwPolyline;
     c.record.flag_a = pl->closed;
+    c.record.flag_b = pl->closed;
     c.record.point_count = pl->vertices.size();
     for (const auto& v : pl->vertices) push(c.values, v.p);
   } else if (const auto* p = k.get_if<doc::Point>()) {

@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxLayoutValues = 4000;
 struct LayoutRecord {
   LayoutKind kind = LayoutKind::Line;
   bool flag_a = false;  // polyline: closed; ellipse: elliptical arc; spline: its points are fit points
-  bool flag_b = false;  // spline: its first and last points are the curve's ends
+  bool flag_b = false;  // polyline: closed again (nothing reads it); spline: its first and last points are the curve's ends
   std::uint64_t point_count = 0;
   doc::Handle handle;
   std::uint64_t first = 0;
