@@ -3,11 +3,23 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
+
+std::string at_most_decimals_format(double value, int most) {
+  // Past 1e15 a double has no decimals left to show and the digits would overrun the field.
+  if (!std::isfinite(value) || std::fabs(value) >= 1e15) return fmt::format("%.{}g", most);
+  const std::string shown = fmt::format("{:.{}f}", value, most);
+  const std::size_t last = shown.find_last_not_of('0');
+  const std::size_t point = shown.find('.');
+  return fmt::format("%.{}f", last == point ? 0 : last - point);
+}
 
 bool screening_percent_field(std::uint8_t& value) {
   int shown = std::min<int>(value, 100);

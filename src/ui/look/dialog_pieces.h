@@ -12,6 +12,11 @@ namespace quodra::ui {
 /// A drag field on a percentage, kept within 0 to 100 and shown with " %"; true when changed.
 bool screening_percent_field(std::uint8_t& value);
 
+/// The printf form a drag field shows `value` with: as few decimals as it needs, `most` at
+/// most, so 2.5 reads "2.5" and 1 reads "1" ("%.6g" would drop decimals from large values
+/// and write huge ones in exponent form).
+std::string at_most_decimals_format(double value, int most);
+
 /// The search text field, 170 points wide, with the hint "Search for parameter"; true
 /// when the text changed.
 bool parameter_search_field(std::string& text);

@@ -2,10 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <utility>
+
 #include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
+
+// Drag fields show a value with the decimals it has: a format with six significant digits
+// would show 1234.5678 as 1234.57 and 2500000 as 2.5e+06.
+TEST(DialogPieces, DragFormatShowsOnlyTheDecimalsAValueHas) {
+  const std::pair<double, const char*> six[] = {
+      {0, "%.0f"},          {2.5, "%.1f"},       {1234.5678, "%.4f"}, {2500000, "%.0f"},
+      {0.1234567, "%.6f"},  {-0.0000001, "%.0f"}, {-12.25, "%.2f"},   {1e300, "%.6g"},
+  };
+  for (const auto& [value, format] : six) EXPECT_EQ(at_most_decimals_format(value, 6), format) << value;
+  // What a field with four decimals at most reads, as the toolkit prints it.
+  const std::pair<double, const char*> four[] = {
+      {1, "1"}, {2.5, "2.5"}, {1000000, "1000000"}, {1.0 / 3, "0.3333"}, {0.99999, "1"}, {0.0001, "0.0001"},
+  };
+  for (const auto& [value, shown] : four) {
+    char text[64];
+    std::snprintf(text, sizeof text, at_most_decimals_format(value, 4).c_str(), value);
+    EXPECT_STREQ(text, shown) << value;
+  }
+}
 
 TEST(DialogPieces, OnlyTheExactPickCommandWithItsFlagClearFinishesAPick) {
   struct Case {

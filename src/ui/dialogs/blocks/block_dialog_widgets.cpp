@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/prompt_rows.h"
@@ -68,15 +69,6 @@ void DialogWidgets::radio(const char* caption, std::uint8_t& field, std::uint8_t
   observe_last_item(app.control, caption, "radio", enabled, field == value);
 }
 
-std::string at_most_six_decimals(double value) {
-  // Past 1e15 a double has no decimals left to show and the digits would overrun the field.
-  if (!std::isfinite(value) || std::fabs(value) >= 1e15) return "%.6g";
-  const std::string shown = fmt::format("{:.6f}", value);
-  const std::size_t last = shown.find_last_not_of('0');
-  const std::size_t point = shown.find('.');
-  return fmt::format("%.{}f", last == point ? 0 : last - point);
-}
-
 void DialogWidgets::coordinate(const char* axis, const char* id, double& value) {
   label(axis);
   decimal_drag(axis, id, value, 0.1f, 0, 0, 100);
@@ -86,7 +78,7 @@ bool DialogWidgets::decimal_drag(const char* caption, const char* id, double& va
                                  double hi, float width) {
   ImGui::SetNextItemWidth(width);
   const bool bounded = lo < hi;
-  const std::string format = at_most_six_decimals(value);
+  const std::string format = at_most_decimals_format(value, 6);
   const ImGuiSliderFlags flags = ImGuiSliderFlags_NoRoundToFormat | (bounded ? ImGuiSliderFlags_AlwaysClamp : 0);
   const bool changed = ImGui::DragScalar(id, ImGuiDataType_Double, &value, speed, bounded ? &lo : nullptr,
                                          bounded ? &hi : nullptr, format.c_str(), flags);

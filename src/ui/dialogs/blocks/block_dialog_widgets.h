@@ -16,10 +16,6 @@ struct AppState;
 /// Palette entries the dialogs draw with.
 inline constexpr std::size_t kBorderColour = 14, kListBackground = 42, kWarningColour = 51;
 
-/// The printf form that shows `value` with as few decimals as it needs, six at most
-/// ("%.6g" would drop decimals from large values and write huge ones in exponent form).
-std::string at_most_six_decimals(double value);
-
 /// A new row of a two-column grid: the translated label, then the cell its field goes in.
 void grid_label_cell(const char* label);
 

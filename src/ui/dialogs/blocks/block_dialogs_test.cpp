@@ -567,13 +567,3 @@ TEST_F(BlockDialogsTest, DialogsOpenOnlyWhereTheyHaveSomethingToShow) {
 
 }  // namespace
 }  // namespace quodra::ui
-
-// Drag fields show a value with the decimals it has, six at most: a format with six
-// significant digits would show 1234.5678 as 1234.57 and 2500000 as 2.5e+06.
-TEST(DialogDragFormat, ShowsAtMostSixDecimals) {
-  const std::pair<double, const char*> cases[] = {
-      {0, "%.0f"},          {2.5, "%.1f"},       {1234.5678, "%.4f"}, {2500000, "%.0f"},
-      {0.1234567, "%.6f"},  {-0.0000001, "%.0f"}, {-12.25, "%.2f"},   {1e300, "%.6g"},
-  };
-  for (const auto& [value, format] : cases) EXPECT_EQ(quodra::ui::at_most_six_decimals(value), format) << value;
-}

@@ -1,6 +1,7 @@
 #include "ui/dialogs/survey/survey_symbols_dialog.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/dialog_pieces.h"
 #include "ui/look/prompt_rows.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
@@ -89,8 +91,13 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
   ImGui::TextUnformatted(tr("Scale"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(120);
-  ImGui::DragScalar("##survey_symbols_scale", ImGuiDataType_Double, &d.scale, 0.01f, &kMinSymbolScale, &kMaxSymbolScale,
-                    "%.4f", ImGuiSliderFlags_AlwaysClamp);
+  // The field shows the decimals the scale has, four at most; a drag still moves in steps of
+  // 0.01 and keeps the scale to four decimals, while a typed scale stands as typed.
+  const std::string format = at_most_decimals_format(d.scale, 4);
+  if (ImGui::DragScalar("##survey_symbols_scale", ImGuiDataType_Double, &d.scale, 0.01f, &kMinSymbolScale,
+                        &kMaxSymbolScale, format.c_str(), ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoRoundToFormat) &&
+      !ImGui::TempInputIsActive(ImGui::GetItemID()))
+    d.scale = std::clamp(std::round(d.scale * 1e4) / 1e4, kMinSymbolScale, kMaxSymbolScale);
   out.scale_focused = ImGui::IsItemActive();
   observe_last_item(app.control, tr_string("Scale"), "field");
   ImGui::Dummy({1, 4});
