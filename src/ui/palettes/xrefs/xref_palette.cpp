@@ -22,7 +22,6 @@
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
-#include "ui/palettes/panel_title.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -265,7 +264,6 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
   if (ImGui::BeginChild("dock-xrefs", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
     observe_current_window(app.control, "External References", "panel");
-    panel_title("External References");
     xref_gap(6);
     xref_indent();
     if (xref_button(app, "Attach DWG...", true)) action = XrefStart{"xattach"};

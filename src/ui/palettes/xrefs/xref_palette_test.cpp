@@ -77,6 +77,24 @@ TEST(XrefPalette, ALongSavedPathIsShownWholeAndNotOfferedAsAnEdit) {
   EXPECT_FALSE(state.path_edit);
 }
 
+// The dock tab names the palette: its body opens with the tool row, 6 points down, and
+// draws no title of its own.
+TEST(XrefPalette, ToolRowOpensTheBodyWithNoTitleBand) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  XrefPaletteState state;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_xref_palette(*app, state, {0, 40, 800, 600}); };
+  f.build();
+  f.build();
+  const ObservedElement* attach = f.find("Attach DWG...", "button");
+  ASSERT_NE(attach, nullptr);
+  // The 6-point space plus the toolkit's spacing after it; a 26-point band would not fit.
+  EXPECT_GE(attach->top, 46);
+  EXPECT_LT(attach->top, 52);
+  EXPECT_EQ(f.find("External References", "text"), nullptr);
+}
+
 TEST(XrefRows, MissingReferencesShowTheirStatusInTheWarningColour) {
   Palette p{};
   p[palette_index::kText] = {1, 1, 1, 255};
