@@ -552,42 +552,43 @@ void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDr
 }
 
 bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, float cy, unsigned colour) {
-  // A 14-point square on a 16-unit grid, (8, 8) at the centre. A whole-point width takes
-  // the toolkit's cheap textured lines: a bar per object costs little.
-  constexpr float kStroke = 1.0f, kSide = 14, u = kSide / 16;
+  // A 14-point square on a 16-unit grid, (8, 8) at the centre. Strokes are 1.4 points,
+  // Equal's 1.6; a bar per object keeps the untextured lines cheap.
+  constexpr float kStroke = 1.4f, kSide = 14, u = kSide / 16;
   auto at = [&](float x, float y) { return ImVec2{cx + (x - 8) * u, cy + (y - 8) * u}; };
-  auto line = [&](float x0, float y0, float x1, float y1, float width = 1.0f) {
+  auto line = [&](float x0, float y0, float x1, float y1, float width) {
     draw.AddLine(at(x0, y0), at(x1, y1), colour, width);
   };
+  auto stroke = [&](float x0, float y0, float x1, float y1) { line(x0, y0, x1, y1, kStroke); };
   auto dot = [&](float x, float y, float r) { draw.AddCircleFilled(at(x, y), r * u, colour, 8); };
   if (kind == "Fix") {
     cov_lock_icon(draw, cx - kSide / 2, cy - kSide / 2, kSide, colour);
   } else if (kind == "Parallel") {
-    line(3, 13, 9, 3), line(7, 13, 13, 3);
+    stroke(3, 13, 9, 3), stroke(7, 13, 13, 3);
   } else if (kind == "Perpendicular") {
-    line(2.5f, 13, 13.5f, 13), line(8, 3, 8, 13);
+    stroke(2.5f, 13, 13.5f, 13), stroke(8, 3, 8, 13);
   } else if (kind == "Horizontal") {
-    line(2, 8, 14, 8), line(2, 5, 2, 11), line(14, 5, 14, 11);
+    stroke(2, 8, 14, 8), stroke(2, 5, 2, 11), stroke(14, 5, 14, 11);
   } else if (kind == "Vertical") {
-    line(8, 2, 8, 14), line(5, 2, 11, 2), line(5, 14, 11, 14);
+    stroke(8, 2, 8, 14), stroke(5, 2, 11, 2), stroke(5, 14, 11, 14);
   } else if (kind == "Collinear") {
-    line(2, 13, 14, 3);
+    stroke(2, 13, 14, 3);
     dot(4, 11.3f, 1.6f), dot(8, 8, 1.6f), dot(12, 4.7f, 1.6f);
   } else if (kind == "Coincident") {
-    line(2, 13, 8, 8), line(8, 8, 14, 12);
+    stroke(2, 13, 8, 8), stroke(8, 8, 14, 12);
     dot(8, 8, 2.4f);
   } else if (kind == "Concentric") {
     draw.AddCircle(at(8, 8), 6 * u, colour, 12, kStroke);
     draw.AddCircle(at(8, 8), 2.6f * u, colour, 8, kStroke);
   } else if (kind == "Tangent") {
     draw.AddCircle(at(8, 10), 4 * u, colour, 12, kStroke);
-    line(1.5f, 5.6f, 14.5f, 5.6f);
+    stroke(1.5f, 5.6f, 14.5f, 5.6f);
   } else if (kind == "Equal") {
     line(3, 6, 13, 6, 1.6f), line(3, 10.5f, 13, 10.5f, 1.6f);
   } else if (kind == "Smooth") {
     draw.AddBezierCubic(at(2, 13), at(8, 13), at(8, 3), at(14, 3), colour, kStroke, 8);
   } else if (kind == "Symmetric") {
-    for (float y : {2.0f, 6.0f, 10.0f}) line(8, y, 8, y + 2.4f);
+    for (float y : {2.0f, 6.0f, 10.0f}) stroke(8, y, 8, y + 2.4f);
     draw.AddTriangleFilled(at(6.5f, 4), at(6.5f, 12), at(1.5f, 8), colour);
     draw.AddTriangleFilled(at(9.5f, 4), at(14.5f, 8), at(9.5f, 12), colour);
   } else {

@@ -4,7 +4,9 @@
 #include "ui/canvas/constraint_overlay.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <numbers>
 #include <imgui.h>
 
@@ -183,6 +185,29 @@ TEST(ConstraintOverlay, EveryKindHasAnIconInsideItsCell) {
   }
   EXPECT_FALSE(paint_constraint_icon(draw, "Distance", 109, 209, 0xff000000));
   ImGui::EndFrame();
+}
+
+TEST(ConstraintOverlay, IconStrokesHaveTheirWidths) {
+  // Headless, without anti-aliasing, a horizontal stroke's vertices span exactly its width.
+  struct Case {
+    std::string_view kind;
+    float grid_y, width;
+  };
+  for (const Case& k : {Case{"Horizontal", 8, 1.4f}, Case{"Equal", 6, 1.6f}}) {
+    testing::HeadlessImGui imgui;
+    ImGui::NewFrame();
+    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    const int start = draw.VtxBuffer.Size;
+    ASSERT_TRUE(paint_constraint_icon(draw, k.kind, 109, 209, 0xff000000));
+    const float y = 209 + (k.grid_y - 8) * 14 / 16;
+    float lo = y, hi = y;
+    for (int i = start; i < draw.VtxBuffer.Size; ++i) {
+      const float vy = draw.VtxBuffer[i].pos.y;
+      if (std::abs(vy - y) < 1.5f) lo = std::min(lo, vy), hi = std::max(hi, vy);
+    }
+    EXPECT_NEAR(hi - lo, k.width, 1e-3) << k.kind;
+    ImGui::EndFrame();
+  }
 }
 
 // A line from (0, 0) to (10, 0) on the test canvas, held horizontal with its length d1.
