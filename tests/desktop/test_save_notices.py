@@ -98,11 +98,20 @@ def test_a_failed_save_shows_its_notice(program):
         assert drawing_info(d)["dirty"]
 
         # Closing asks; Save fails again, and the drawing stays open with the notice.
+        # The closing's line says why, and the save's error is not told a second time.
+        def couldnt_save_lines():
+            history = d.call("cmdline.state")["result"]["history"]
+            return history, [t for t in history if t.startswith("Couldn't save")]
+        told_before = len(couldnt_save_lines()[1])
         assert execute(d, "ui.quit")["ok"]
         wait_until("the close prompt", lambda: "Save changes to plan.dxf?" in texts(d))
         click(window, settled_prompt_button(d, "Save"))
         wait_until("the save-failed notice after Save", lambda: notice_shown(d))
         assert d.proc.poll() is None, "the program ended although its drawing was not saved"
+        history, told = couldnt_save_lines()
+        assert history[-1].startswith(f"plan.dxf was not saved (Couldn't save {path}"), history[-3:]
+        assert history[-1].endswith("); it stays open."), history[-3:]
+        assert len(told) == told_before, history[-3:]
         assert drawing_info(d)["dirty"]
         click(window, settled_prompt_button(d, "OK"))
         wait_until("the notice going", lambda: not notice_shown(d))

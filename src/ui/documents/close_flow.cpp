@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -40,6 +41,13 @@ bool work_running(Documents& docs, DocumentsHost& host) {
 }
 
 void end_flow(Documents& docs) { docs.close_flow.reset(); }
+
+// The closing ends on a drawing that could not be saved; the save's error, when it gave
+// one, says why.
+void report_not_saved(DocumentsHost& host, const std::string& title, const std::string& error) {
+  if (error.empty()) host.report_message(title + " was not saved; it stays open.");
+  else host.report_message(title + " was not saved (" + error + "); it stays open.");
+}
 
 }  // namespace
 
@@ -150,8 +158,17 @@ void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answe
     return;
   }
   end_flow(docs);
-  if (saved || saved.error().empty()) host.report_message(name + " was not saved; it stays open.");
-  else host.report_message(name + " was not saved (" + saved.error() + "); it stays open.");
+  report_not_saved(host, name, saved ? std::string() : saved.error());
+}
+
+bool closing_saves(const Documents& docs, std::uint64_t id) {
+  if (!docs.close_flow) return false;
+  const CloseFlow& flow = *docs.close_flow;
+  return flow.awaiting_save ? *flow.awaiting_save == id : flow.step == CloseFlow::Step::Asking && flow.asking == id;
+}
+
+void note_closing_save_failure(Documents& docs, std::uint64_t id, const std::string& text) {
+  if (docs.close_flow && docs.close_flow->awaiting_save == id) docs.close_flow->save_error = text;
 }
 
 void resume_close_after_save(Documents& docs, DocumentsHost& host) {
@@ -160,6 +177,7 @@ void resume_close_after_save(Documents& docs, DocumentsHost& host) {
     return;
   const std::uint64_t id = *docs.close_flow->awaiting_save;
   docs.close_flow->awaiting_save.reset();
+  const std::string error = std::exchange(docs.close_flow->save_error, {});
   host.drop_held_input();
   const auto index = document_index(host.session(), id);
   if (!index) {
@@ -173,7 +191,7 @@ void resume_close_after_save(Documents& docs, DocumentsHost& host) {
   }
   const std::string name = host.session().documents[*index].title;
   end_flow(docs);
-  host.report_message(name + " was not saved; it stays open.");
+  report_not_saved(host, name, error);
 }
 
 bool on_close_requested(Documents& docs, DocumentsHost& host) {

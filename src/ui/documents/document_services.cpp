@@ -95,7 +95,8 @@ class AppHost final : public DocumentsHost {
   AppHost(AppState& app, Wiring& w) : app_(app), w_(w) {}
   engine::Session& session() override { return app_.session; }
   std::expected<nlohmann::json, std::string> run_command(std::string_view id, const nlohmann::json& params) override {
-    auto r = run_command_from_ui(app_, id, base::JsonValue(params));
+    auto r = closing_saves_current(id) ? run_command_from_ui_quietly(app_, id, base::JsonValue(params))
+                                       : run_command_from_ui(app_, id, base::JsonValue(params));
     if (!r) return std::unexpected(std::move(r.error()));
     return r->get();
   }
@@ -113,7 +114,7 @@ class AppHost final : public DocumentsHost {
     // The frames go on while the file is written, so that its end is seen at once.
     if (started.kind == UiCommandAnswer::Kind::Done) return request_repaint(app_), nlohmann::json();
     if (started.kind == UiCommandAnswer::Kind::Error) {
-      ui::report_message(app_, started.error);
+      if (!closing_saves_current(id)) ui::report_message(app_, started.error);
       return std::unexpected(std::move(started.error));
     }
     // A save that runs at once (work running, nothing to encode ahead) fails as visibly
@@ -158,6 +159,12 @@ class AppHost final : public DocumentsHost {
   bool close_confirmed() const override { return app_.close_confirmed; }
 
  private:
+  // A save the closing makes: its failure is told in the closing's own line.
+  bool closing_saves_current(std::string_view id) const {
+    const engine::DocumentSlot* doc = app_.session.current_document();
+    return is_save_command(id) && doc && closing_saves(w_.docs, doc->id);
+  }
+
   AppState& app_;
   Wiring& w_;
 };
@@ -179,8 +186,12 @@ void answer_save_as(AppState& app, Wiring& w, const std::optional<std::string>& 
       const std::string year = dxf::version_year_of(w.settings->save_version);
       if (!year.empty()) args["version"] = year;
     }
+    const std::uint64_t id = doc ? doc->id : 0;
     auto saved = host.save_drawing("saveas", args);
-    if (!saved) remember_save_failure(app, "saveas", saved.error());
+    if (!saved) {
+      remember_save_failure(app, "saveas", saved.error());
+      if (doc) note_closing_save_failure(w.docs, id, saved.error());
+    }
   }
   resume_close_after_save(w.docs, host);
   sync_close_state(app, w);

@@ -98,6 +98,8 @@ struct CloseFlow {
   // The document whose save the flow waits for: a background save, or the name of a
   // drawing that has no file yet.
   std::optional<std::uint64_t> awaiting_save;
+  // Why that save failed, for the line that ends the closing.
+  std::string save_error;
   std::deque<std::uint64_t> queue;
   bool exit_after = false;
 };
@@ -185,6 +187,11 @@ void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answe
 /// Once the save the flow waits for has ended: its drawing closes when it was saved, else
 /// the flow ends. Nothing happens while the save or the question for its name goes on.
 void resume_close_after_save(Documents& docs, DocumentsHost& host);
+/// Whether the closing is saving that drawing now (its prompt's Save, or the save it
+/// waits for): the closing's own line then tells why the save failed.
+bool closing_saves(const Documents& docs, std::uint64_t id);
+/// A save of that drawing failed with `text`: kept for the closing that waits for it.
+void note_closing_save_failure(Documents& docs, std::uint64_t id, const std::string& text);
 /// The window's close request; true keeps the window open for now.
 bool on_close_requested(Documents& docs, DocumentsHost& host);
 /// A background save ended: a close request put off meanwhile starts, and a close

@@ -624,7 +624,7 @@ TEST(UiSave, SavesThatRunAtOnceOrNotAtAll) {
   EXPECT_EQ(host.recent, (std::vector<std::string>{b_path}));
 }
 
-TEST(UiSave, SaveFromTheClosePromptClosesOnceTheBackgroundSaveEnds) {
+TEST(UiSave, SaveFromTheClosePromptAwaitsTheBackgroundSaveAndItsOutcome) {
   engine::TempDir dir;
   SavingHost host;
   const std::string path = write_dxf_file(dir.path / "saved.dxf");
@@ -637,6 +637,20 @@ TEST(UiSave, SaveFromTheClosePromptClosesOnceTheBackgroundSaveEnds) {
   after_background_save(host.docs, host);
   EXPECT_TRUE(host.titles().empty());
   EXPECT_FALSE(host.docs.close_flow);
+
+  // A background save that fails: the closing ends, and its line gives the save's error.
+  const std::string nowhere = (dir.path / "missing" / "plan.dxf").string();
+  host.add("plan.dxf", nowhere, true);
+  close_all_documents(host.docs, host);
+  answer_close_prompt(host.docs, host, CloseAnswer::Save);
+  ASSERT_TRUE(host.background_save_running());
+  host.finish_save();
+  after_background_save(host.docs, host);
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"plan.dxf"}));
+  EXPECT_FALSE(host.docs.close_flow);
+  ASSERT_EQ(host.failures.size(), 1u);
+  EXPECT_EQ(host.history.back(), "plan.dxf was not saved (" + host.failures[0] + "); it stays open.");
+  EXPECT_TRUE(host.failures[0].starts_with("Couldn't save " + nowhere)) << host.failures[0];
 }
 
 // A save as DWG of a drawing with a solid the DWG writer can't keep (no modeler text).

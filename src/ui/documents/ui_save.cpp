@@ -72,8 +72,9 @@ void poll_ui_save(Documents& docs, DocumentsHost& host) {
   switch_to_document(host, *index);
   if (const engine::DocumentSlot* current = session.current_document(); !current || current->id != save.document_id) {
     const std::string text = fmt::format("{} was not saved: its drawing could not be made current.", save.file_name);
-    host.push_command_log(text);
+    if (!closing_saves(docs, save.document_id)) host.push_command_log(text);
     host.note_save_failure(save.command, text);
+    note_closing_save_failure(docs, save.document_id, text);
     host.repaint();
     return;
   }
@@ -81,7 +82,10 @@ void poll_ui_save(Documents& docs, DocumentsHost& host) {
   if (auto* result = std::get_if<2>(&received)) session.prepared_save = engine::prepared_save_from(std::move(*result));
   auto outcome = run_save_command(host, save.command, *save.params);
   session.prepared_save.reset();
-  if (!outcome) host.note_save_failure(save.command, outcome.error());
+  if (!outcome) {
+    host.note_save_failure(save.command, outcome.error());
+    note_closing_save_failure(docs, save.document_id, outcome.error());
+  }
   host.repaint();
 }
 
