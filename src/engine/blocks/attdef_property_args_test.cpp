@@ -34,6 +34,9 @@ TEST(AttdefPropertyArgs, RefusalsNameTheFirstBadKey) {
       {{{"height", 1e12}}, "height must be greater than 0"},
       {{{"widthFactor", 100.5}}, "widthFactor must be from 0 to 100"},
       {{{"oblique", 85.01}}, "oblique must be from -85 to 85 degrees"},
+      {{{"height", "big"}}, "height must be greater than 0"},
+      {{{"widthFactor", nullptr}}, "widthFactor must be from 0 to 100"},
+      {{{"oblique", "5"}}, "oblique must be from -85 to 85 degrees"},
   };
   for (const auto& c : cases) EXPECT_EQ(attdef_error_of(c.args), p + c.error) << c.args.dump();
 }
@@ -41,14 +44,13 @@ TEST(AttdefPropertyArgs, RefusalsNameTheFirstBadKey) {
 TEST(AttdefPropertyArgs, ValuesAreTrimmedConvertedOrPassedOver) {
   auto r = parse_attdef_args(kStyles, {{"tag", "  PART_NO "}, {"prompt", std::string(256, 'p')}, {"value", 5},
                                        {"default", "A"}, {"style", "standard"}, {"justify", " mc "},
-                                       {"height", "2.5"}, {"widthFactor", 100}, {"oblique", -85},
+                                       {"widthFactor", 100}, {"oblique", -85},
                                        {"rotation", -90}, {"invisible", 1}, {"constant", true}});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->tag, "PART_NO");
   EXPECT_EQ(r->value, "A");
   EXPECT_EQ(r->style, "Standard");
   EXPECT_EQ(r->justification, (std::pair{doc::TextHAlign::Center, doc::TextVAlign::Middle}));
-  EXPECT_FALSE(r->height);
   EXPECT_EQ(r->width_factor, 100);
   EXPECT_DOUBLE_EQ(*r->oblique, -85 * std::numbers::pi / 180);
   EXPECT_DOUBLE_EQ(*r->rotation, 1.5 * std::numbers::pi);
