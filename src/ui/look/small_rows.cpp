@@ -28,6 +28,12 @@ int grow_edited_text(ImGuiInputTextCallbackData* data) {
 
 }  // namespace
 
+void vertical_gap(float height) {
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float bottom = window->DC.CursorPosPrevLine.y + window->DC.PrevLineSize.y;
+  ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, bottom + height});
+}
+
 bool edit_text_field(const char* id, std::string& text, int flags, const char* hint) {
   flags |= ImGuiInputTextFlags_CallbackResize;
   return hint ? gui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, flags, grow_edited_text, &text)

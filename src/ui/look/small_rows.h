@@ -15,6 +15,10 @@
 
 namespace quodra::ui {
 
+/// A vertical space: the next item starts `height` points below the bottom of the line
+/// above, where a spacer item would get the toolkit's item spacing on both sides.
+void vertical_gap(float height);
+
 /// A text field editing `text` in place, however long it grows; `flags` are further
 /// toolkit input flags, `hint` the grey text shown while it is empty. True when edited.
 bool edit_text_field(const char* id, std::string& text, int flags = 0, const char* hint = nullptr);

@@ -1,7 +1,6 @@
 #include "ui/palettes/layers/layers_panel.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <expected>
 
@@ -9,6 +8,7 @@
 
 #include "engine/session/session.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/menus/shortcut_menus.h"
 #include "ui/observe/observe_ui.h"
@@ -23,14 +23,6 @@ namespace quodra::ui {
 namespace {
 
 constexpr std::size_t kLayerFieldFill = 12, kRefusalText = 31;
-
-// The next item starts `height` below the bottom of the line above: the toolkit's own item
-// spacing would otherwise be added on both sides of the gap.
-void vertical_gap(float height) {
-  const ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float bottom = window->DC.CursorPosPrevLine.y + window->DC.PrevLineSize.y;
-  ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, bottom + height});
-}
 
 // The commands a frame of the panel runs; the refusals among them are shown until a
 // later frame's commands all succeed.

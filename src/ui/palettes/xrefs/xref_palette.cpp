@@ -53,7 +53,6 @@ struct XrefRun {
 };
 using XrefAction = std::variant<std::monostate, XrefStart, XrefRun>;
 
-void xref_gap(float height) { ImGui::Dummy(ImVec2(0, height)); }
 
 void xref_indent() { ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kXrefIndent); }
 
@@ -264,12 +263,12 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
   if (ImGui::BeginChild("dock-xrefs", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
     observe_current_window(app.control, "External References", "panel");
-    xref_gap(6);
+    vertical_gap(6);
     xref_indent();
     if (xref_button(app, "Attach DWG...", true)) action = XrefStart{"xattach"};
     ImGui::SameLine();
     if (xref_button(app, "Reload All", !state.rows.empty())) action = XrefRun{"-xref", xref_option_params("reload", "*")};
-    xref_gap(6);
+    vertical_gap(6);
     if (state.rows.empty()) {
       xref_indent();
       ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kSecondaryText]));
@@ -288,12 +287,12 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
     }
     // The grid may have changed the selection.
     if (const XrefRow* row = selected_xref_row(state.rows, state.selected)) {
-      xref_gap(8);
+      vertical_gap(8);
       ImGui::Separator();
       xref_action_row(app, *row, action);
-      xref_gap(4);
+      vertical_gap(4);
       xref_type_row(app, *row, action);
-      xref_gap(4);
+      vertical_gap(4);
       xref_path_row(app, state, *row, action);
     }
   }

@@ -89,9 +89,11 @@ TEST(XrefPalette, ToolRowOpensTheBodyWithNoTitleBand) {
   f.build();
   const ObservedElement* attach = f.find("Attach DWG...", "button");
   ASSERT_NE(attach, nullptr);
-  // The 6-point space plus the toolkit's spacing after it; a 26-point band would not fit.
-  EXPECT_GE(attach->top, 46);
-  EXPECT_LT(attach->top, 52);
+  // Exactly 6 points above the tool row and 6 below it, with no toolkit spacing added.
+  EXPECT_FLOAT_EQ(attach->top, 46);
+  const ObservedElement* none = f.find("No external references are attached.", "text");
+  ASSERT_NE(none, nullptr);
+  EXPECT_FLOAT_EQ(none->top - (attach->top + attach->height), 6);
   EXPECT_EQ(f.find("External References", "text"), nullptr);
 }
 
