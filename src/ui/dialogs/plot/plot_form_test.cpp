@@ -255,10 +255,9 @@ TEST(PlotDevicePanel, PaperChoicesFollowTheDevice) {
   EXPECT_EQ(paper_choices(s, devices), (std::vector<std::string>{"Roll 610", "A4"}));
 }
 
-// Only a blank name or "none" in any case means no table; any other name, another letter
-// case or surrounding spaces included, is a table of its own that the list marks only
-// where it is spelled the same.
-TEST(PlotDevicePanel, TheTableListMarksNoneOrTheExactName) {
+// A blank name, or none in any case with blanks around it, means no table; the list marks
+// a table's row whatever the letter case of the stored name.
+TEST(PlotDevicePanel, TheTableListMarksNoneOrTheNameInAnyCase) {
   struct Case {
     const char* name;
     bool is_table;  // shown as itself, None unmarked, Edit... enabled
@@ -266,8 +265,8 @@ TEST(PlotDevicePanel, TheTableListMarksNoneOrTheExactName) {
   };
   const Case cases[] = {
       {"", false, false},       {" \t ", false, false},         {"none", false, false},
-      {"NONE", false, false},   {" none ", true, false},         {"monochrome.ctb", true, true},
-      {"MONOCHROME.CTB", true, false},
+      {"NONE", false, false},   {" none ", false, false},        {"\tNoNe ", false, false},
+      {"monochrome.ctb", true, true}, {"MONOCHROME.CTB", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
