@@ -18,6 +18,7 @@
 #include "doc/dim_overrides.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
 #include "engine/args/property_values.h"
 #include "engine/names/layer_names.h"
@@ -150,7 +151,6 @@ geom::Vec3 rotated_about(geom::Vec3 p, geom::Vec3 c, double delta) {
   const double dx = p.x - c.x, dy = p.y - c.y;
   return {c.x + co * dx - s * dy, c.y + s * dx + co * dy, p.z};
 }
-geom::Vec3 scaled_about(geom::Vec3 p, geom::Vec3 c, double f) { return {c.x + f * (p.x - c.x), c.y + f * (p.y - c.y), p.z}; }
 
 void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
   doc::Common& c = e.common;
@@ -229,16 +229,15 @@ void set_insert(doc::Insert& ins, const Json& args, AppliedKeys& applied) {
   }
   if (std::optional<double> s = number(args, "scale"); s && *s != 0.0) {
     if (*s > 0 && ins.scale.x > 0) {
+      // The attributes scale about the insertion point as entities would, so their angles
+      // and a multi-line attribute's columns follow the one transform rule.
       const double f = *s / ins.scale.x;
+      const geom::Affine2 t{f, 0, 0, f, ins.insert.x * (1 - f), ins.insert.y * (1 - f)};
       for (doc::Attrib& a : ins.attribs) {
-        a.text.insert = scaled_about(a.text.insert, ins.insert, f);
-        if (a.text.align_pt) a.text.align_pt = scaled_about(*a.text.align_pt, ins.insert, f);
-        a.text.height *= f;
-        if (a.multiline) {
-          a.multiline->mtext.insert = scaled_about(a.multiline->mtext.insert, ins.insert, f);
-          a.multiline->mtext.height *= f;
-          a.multiline->mtext.width *= f;
-        }
+        doc::EntityKind kind = a.text;
+        doc::transform_entity(kind, t);
+        if (doc::Text* text = kind.get_if<doc::Text>()) a.text = std::move(*text);
+        if (a.multiline) a.multiline = doc::transform_multiline_attrib(*a.multiline, t);
       }
     }
     ins.scale = {*s, *s, *s};

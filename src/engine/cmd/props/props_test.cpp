@@ -302,6 +302,22 @@ TEST_F(PropsTest, GeometryKeysOfEachKind) {
   EXPECT_EQ(kind<doc::Insert>(i).scale.z, -1.0);
   EXPECT_NEAR(kind<doc::Insert>(i).attribs[0].text.insert.y, 4.0, 1e-12);
 
+  // Scaling turns the attributes by the entity transform: a stored -30° comes back brought
+  // into [0, 2π), and a multi-line attribute's columns scale with its text.
+  doc::Insert ins2{.block = "B", .insert = {10, 0, 0}};
+  doc::MText columns{.insert = {12, 0, 0}, .height = 1, .width = 5};
+  columns.columns = doc::MTextColumns{.count = 2, .gutter = 1, .height = 3, .heights = {3, 2}};
+  ins2.attribs.push_back(doc::Attrib{.tag = "M", .text = doc::Text{.insert = {12, 0, 0}, .rotation = -kPi / 6},
+                                     .multiline = doc::MultilineAttrib{.mtext = columns}});
+  const doc::Handle i2 = add(ins2);
+  (void)set({i2}, {{"scale", 4}});
+  const doc::Attrib& m = kind<doc::Insert>(i2).attribs[0];
+  EXPECT_NEAR(m.text.rotation, 11 * kPi / 6, 1e-12);
+  EXPECT_NEAR(m.text.insert.x, 18.0, 1e-12);
+  EXPECT_DOUBLE_EQ(m.multiline->mtext.width, 20.0);
+  EXPECT_DOUBLE_EQ(m.multiline->mtext.columns->gutter, 4.0);
+  EXPECT_EQ(m.multiline->mtext.columns->heights, (std::vector<double>{12, 8}));
+
   doc::LwPolyline p;
   p.vertices = {{{0, 0}}, {{1, 0}}};
   const doc::Handle pl = add(p);
