@@ -13,6 +13,7 @@
 #include "base/json_value.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
+#include "ui/documents/save_prompts.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
@@ -123,9 +124,10 @@ struct DsPage {
     if (!changed) return std::nullopt;
     return text;
   }
+  // Headings are drawn bold, as the project's other dialog headings are.
   void heading(const char* text) {
     ImGui::Spacing();
-    ImGui::TextUnformatted(tr(text));
+    draw_prompt_title(tr_string(text));
   }
 };
 
