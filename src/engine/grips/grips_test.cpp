@@ -137,15 +137,42 @@ TEST(GripEdit, SplineFitPointRefitsTheCurve) {
 }
 
 TEST(GripPoints, PolylineDegenerateSegmentHasNoMidpoint) {
-  auto pl = polyline({{{0, 0}}, {{0, 0}}, {{10, 0}}, {{10, 10}}});
-  auto g = doc::entity_grip_points(pl);
-  // vertex 0, mid of segment 1, vertex 1, mid of segment 2, vertex 2, vertex 3
-  ASSERT_EQ(g.size(), 6u);
-  expect_near_named(g[1], {5, 0}, "grip 1");
-  expect_near_named(g[3], {10, 5}, "grip 3");
-  auto c = classify_polyline_grip(pl, 3);
-  ASSERT_TRUE(std::holds_alternative<PolylineGrip::Segment>(c.v));
-  EXPECT_EQ(std::get<PolylineGrip::Segment>(c.v).index, 2u);
+  // A zero-length straight segment gives no midpoint grip, and the midpoints after it
+  // move up one place: grip indices pack the midpoints that exist. The grip points, what
+  // an index names and the menu it offers must walk the same order.
+  enum Kind { V, S };
+  struct Grip { Kind kind; std::size_t index; Vec2 at; };
+  const std::vector<GripAction> vertex{GripAction::AddVertex, GripAction::RemoveVertex};
+  const std::vector<GripAction> straight{GripAction::AddVertex, GripAction::ToArc};
+  struct Case { const char* name; doc::LwPolyline pl; std::vector<Grip> grips; };
+  const Case cases[] = {
+      {"first segment degenerate",
+       polyline({{{0, 0}}, {{0, 0}}, {{10, 0}}, {{10, 10}}}),
+       {{V, 0, {0, 0}}, {S, 1, {5, 0}}, {V, 1, {0, 0}}, {S, 2, {10, 5}}, {V, 2, {10, 0}}, {V, 3, {10, 10}}}},
+      {"middle segment degenerate",
+       polyline({{{0, 90}}, {{20, 90}}, {{20, 90}}, {{20, 110}}}),
+       {{V, 0, {0, 90}}, {S, 0, {10, 90}}, {V, 1, {20, 90}}, {S, 2, {20, 100}}, {V, 2, {20, 90}}, {V, 3, {20, 110}}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Vec2> points = doc::entity_grip_points(c.pl);
+    ASSERT_EQ(points.size(), c.grips.size()) << c.name;
+    for (std::size_t i = 0; i < c.grips.size(); ++i) {
+      const Grip& g = c.grips[i];
+      SCOPED_TRACE(testing::Message() << c.name << ", grip " << i);
+      expect_near_named(points[i], g.at, "point");
+      const PolylineGrip named = classify_polyline_grip(c.pl, i);
+      if (g.kind == V) {
+        ASSERT_TRUE(std::holds_alternative<PolylineGrip::Vertex>(named.v));
+        EXPECT_EQ(std::get<PolylineGrip::Vertex>(named.v).index, g.index);
+      } else {
+        ASSERT_TRUE(std::holds_alternative<PolylineGrip::Segment>(named.v));
+        EXPECT_EQ(std::get<PolylineGrip::Segment>(named.v).index, g.index);
+      }
+      EXPECT_EQ(grip_menu_options(c.pl, i), g.kind == V ? vertex : straight);
+    }
+    EXPECT_TRUE(std::holds_alternative<PolylineGrip::None>(classify_polyline_grip(c.pl, c.grips.size()).v)) << c.name;
+    EXPECT_TRUE(grip_menu_options(c.pl, c.grips.size()).empty()) << c.name;
+  }
 }
 
 TEST(GripEdit, MenuOptionsAndTheirApplication) {

@@ -58,9 +58,10 @@ bool time_sensitive_right_click(AppState& app);
 void set_time_sensitive_right_click(AppState& app, bool on);
 
 /// Once a frame after the canvas's clicks: a right click over the canvas does what
-/// SHORTCUTMENU says (on a grip whose object offers options there, while no command
-/// runs, the grip turns hot and its options are the menu), and the open menu or cycling
-/// list is drawn and handled.
+/// SHORTCUTMENU says, and the open menu or cycling list is drawn and handled. On a grip
+/// whose object offers options there, while no command runs and neither Shift nor Ctrl
+/// is held, the grip's options are the menu; the grip turns hot only once one is chosen.
+/// With a command running or Shift or Ctrl held, a grip is clicked like the bare canvas.
 void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered);
 
 /// A click at a point where several objects lie under the pick box, while selection

@@ -178,6 +178,25 @@ TEST(CanvasRightClick, AGripWithOptionsHasThemAsItsMenu) {
   EXPECT_TRUE(c.item("Erase"));
   c.key(kKeyEscape);
 
+  // With Shift held or a command running, a grip is clicked like the bare canvas: the
+  // snap menu, or Enter to the command (the grip edit moves on to its next mode).
+  ImGui::GetIO().KeyShift = true;
+  c.click(420, 420, 1);
+  ImGui::GetIO().KeyShift = false;
+  EXPECT_TRUE(c.item("Endpoint"));
+  EXPECT_FALSE(c.item("Lengthen"));
+  c.key(kKeyEscape);
+  c.click(420, 420, 1);
+  const std::optional<ScreenPoint> stretch = c.item("Stretch");
+  ASSERT_TRUE(stretch);
+  c.click(stretch->x, stretch->y);
+  ASSERT_TRUE(c.app->session.running);
+  c.click(420, 420, 1);
+  EXPECT_FALSE(c.menus().menu);
+  ASSERT_TRUE(c.app->session.running);
+  EXPECT_TRUE(engine::active_prompt(c.app->session)->text.starts_with("** MOVE **"));
+  engine::cancel_command(c.app->session);
+
   // The object erased while its grip's menu is open leaves only the stretch entry.
   c.click(420, 420, 1);
   ASSERT_TRUE(c.item("Lengthen"));
