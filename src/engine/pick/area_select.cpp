@@ -210,7 +210,10 @@ double window_tolerance(const geom::Extents& box) {
   return std::max(width + height, 1e-9) / 2000;
 }
 
-Selection select_entities_in_box(const doc::Drawing& d, SpaceRef space, const geom::Extents& box, bool crossing) {
+namespace {
+
+Selection boxed_entities(const doc::Drawing& d, SpaceRef space, const geom::Extents& box, bool crossing,
+                         bool selectable_only) {
   Selection out;
   const doc::EntityStore* store = doc::space_entities(d, space);
   if (!store) return out;
@@ -218,11 +221,21 @@ Selection select_entities_in_box(const doc::Drawing& d, SpaceRef space, const ge
   const double tol = window_tolerance(box);
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
-    if (!entity_is_selectable(d, *c.entity)) continue;
+    if (selectable_only && !entity_is_selectable(d, *c.entity)) continue;
     std::optional<bool> t = text_in_box(d, c, box, crossing);
     if (t ? *t : entity_in_box(d, c, box, crossing, tol, near)) out.push_back(c.entity->handle);
   }
   return out;
+}
+
+}  // namespace
+
+Selection select_entities_in_box(const doc::Drawing& d, SpaceRef space, const geom::Extents& box, bool crossing) {
+  return boxed_entities(d, space, box, crossing, true);
+}
+
+Selection entities_in_box(const doc::Drawing& d, SpaceRef space, const geom::Extents& box, bool crossing) {
+  return boxed_entities(d, space, box, crossing, false);
 }
 
 Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const std::vector<Vec2>& pts) {

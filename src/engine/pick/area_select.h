@@ -32,7 +32,12 @@ Selection select_by_window(const doc::Drawing& drawing, SpaceRef space, double x
 /// 1e-9, over 2000; infinite sides of a finite box count as the largest real.
 double window_tolerance(const geom::Extents& box);
 
+/// What a window or crossing box selects: the entities the box tests keep, less those a
+/// user cannot pick (not shown, or a layout's sheet viewport).
 Selection select_entities_in_box(const doc::Drawing& drawing, SpaceRef space, const geom::Extents& box, bool crossing);
+/// The same box tests over every entity of the space, shown or not: for queries that
+/// count what the drawing holds, so a window narrows them only by place.
+Selection entities_in_box(const doc::Drawing& drawing, SpaceRef space, const geom::Extents& box, bool crossing);
 Selection select_by_polygon(const doc::Drawing& drawing, SpaceRef space, const std::vector<geom::Vec2>& points,
                             bool crossing);
 Selection select_entities_by_fence(const doc::Drawing& drawing, SpaceRef space, const std::vector<geom::Vec2>& points);

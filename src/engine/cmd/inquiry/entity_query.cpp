@@ -81,9 +81,10 @@ EntityQueryFilter entity_scan_filter(const doc::Drawing& d, SpaceRef space, std:
   filter.type = std::move(type);
   filter.layer = std::move(layer);
   if (window) {
-    // The same box test as a window or crossing selection, so a query sees what a pick would.
+    // The box tests of a window or crossing selection, but not its visibility rule: an
+    // entity on a layer that is off or frozen is counted with a window as without one.
     auto inside = std::make_shared<std::unordered_set<doc::Handle>>();
-    for (doc::Handle h : select_entities_in_box(d, space, *window, crossing)) inside->insert(h);
+    for (doc::Handle h : entities_in_box(d, space, *window, crossing)) inside->insert(h);
     filter.window = EntityQueryWindow{window->min, window->max, crossing,
                                       [inside](const doc::Entity& e, geom::Vec2, geom::Vec2, bool) {
                                         return inside->contains(e.handle);

@@ -43,7 +43,8 @@ std::expected<bool, CommandError> read_flag_arg(const Json& args, std::string_vi
                                                 std::string_view command);
 
 /// The kind, layer and window filter of an entity scan of one space (type and layer
-/// already ASCII lower-cased). The window test is that of a window or crossing pick.
+/// already ASCII lower-cased). The window test is the box test of a window or crossing
+/// pick, shown or not.
 EntityQueryFilter entity_scan_filter(const doc::Drawing& drawing, SpaceRef space, std::optional<std::string> type,
                                      std::optional<std::string> layer, const std::optional<geom::Extents>& window,
                                      bool crossing);

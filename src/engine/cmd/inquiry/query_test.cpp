@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/block_definition.h"
 #include "engine/cmd/inquiry/entity_query.h"
 #include "engine/pick/area_select.h"
 #include "engine/cmd/testing/session_fixture.h"
@@ -51,6 +52,40 @@ TEST_F(Queries, EntityFiltersAndPaging) {
   EXPECT_EQ(entities({{"limit", 0}})["entities"], Json::array());
   EXPECT_EQ(entities({{"offset", 9}})["returned"], 0);
   EXPECT_EQ(undo_steps(), 0u);
+}
+
+// A window narrows the query by place only: what is on a layer that is off or frozen, or
+// hidden, counts with a window as it does without one, while a window selection skips it.
+// Run twice so that the answer from the spatial index (a larger space) is checked too.
+TEST_F(Queries, WindowKeepsEntitiesThatAreNotShown) {
+  doc::BlockDefinition ring = doc::new_block_definition("Ring");
+  doc::store_upsert_entity(ring.entities,
+                           doc::Entity{*doc::take_handle(edit()), doc::default_common(), doc::Circle{{0, 0, 0}, 1}});
+  edit().blocks["Ring"] = std::make_shared<const doc::BlockDefinition>(std::move(ring));
+  const doc::Handle shown = add(doc::Circle{{3, 3, 0}, 0.5}, "MiXed");
+  add(doc::Circle{{3, 3, 0}, 0.5}, "Off");
+  add(doc::Circle{{3, 3, 0}, 0.5}, "Frz");
+  edit().hidden_handles.insert(add(doc::Circle{{3, 3, 0}, 0.5}).value);
+  add(doc::Insert{.block = "Ring", .insert = {5, 5, 0}}, "Frz");
+  for (doc::Layer& l : edit().layers) {
+    if (l.name == "Off") l.on = false;
+    if (l.name == "Frz") l.frozen = true;
+  }
+  const Json inside{{2, 2}, {4, 4}}, corner{{2, 2}, {4.2, 4.2}};
+  for (std::uint64_t extra : {0u, 300u}) {
+    for (std::uint64_t i = 0; i < extra; ++i) line(100.0 + i, 0, 100.0 + i, 1);
+    struct Case {
+      Json args;
+      std::uint64_t count;
+    };
+    for (const Case& c : {Case{Json::object(), 5 + extra}, {{{"window", inside}, {"crossing", false}}, 4},
+                          {{{"layer", "off"}}, 1}, {{{"layer", "off"}, {"window", inside}, {"crossing", false}}, 1},
+                          // the reference's frame alone meets this box
+                          {{{"layer", "FRZ"}, {"window", corner}}, 2}, {{{"window", corner}}, 5},
+                          {{{"window", {{10, 10}, {20, 20}}}}, 0}})
+      EXPECT_EQ(entities(c.args)["count"], c.count) << c.args << " beside " << extra;
+    EXPECT_EQ(select_entities_in_box(drawing(), std::nullopt, {{2, 2}, {4, 4}}, false), Selection{shown});
+  }
 }
 
 TEST_F(Queries, AssistantPagesHoldAtMost500) {
