@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -146,11 +147,43 @@ std::optional<std::string> parse_lpstat_default_line(std::string_view line) {
   return std::string(name);
 }
 
-std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_with(const CupsTools& tools) {
+namespace {
+
+// The spooler's queues with their devices, not yet marked default.
+std::expected<std::vector<doc::PrinterInfo>, std::string> spooler_devices(const CupsTools& tools) {
   auto devices = run_with_time_limit({tools.lpstat, {"-v"}, kPlainLocale}, kListSeconds);
   if (!devices) return std::unexpected(devices.error());
+  std::vector<doc::PrinterInfo> printers;
   // No scheduler or no printers: the user simply has none.
-  if (!devices->success) return std::vector<doc::PrinterInfo>{};
+  if (!devices->success) return printers;
+  const std::string text = base::utf8_lossy(devices->out);
+  for (std::string_view line : lines_of(text)) {
+    auto p = parse_lpstat_device_line(line);
+    if (!p) continue;
+    printers.push_back(std::move(*p));
+    if (printers.size() >= kMaxPrinters) break;
+  }
+  return printers;
+}
+
+// The queue must exist, and one whose device is a file only prints to a named file:
+// without a path the spooler would write wherever that device points.
+std::expected<void, std::string> check_printer(const CupsTools& tools, const std::string& name, bool to_path) {
+  auto printers = spooler_devices(tools);
+  if (!printers) return std::unexpected(printers.error());
+  auto it = std::find_if(printers->begin(), printers->end(),
+                         [&](const doc::PrinterInfo& p) { return base::ascii_iequal(p.name, name); });
+  if (it == printers->end()) return std::unexpected(fmt::format("there is no printer called '{}'", name));
+  if (!to_path && it->writes_to_file)
+    return std::unexpected(fmt::format("printer '{}' writes a file: give the file's path", name));
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_with(const CupsTools& tools) {
+  auto printers = spooler_devices(tools);
+  if (!printers || printers->empty()) return printers;
   auto dflt = run_with_time_limit({tools.lpstat, {"-d"}, kPlainLocale}, kListSeconds);
   if (!dflt) return std::unexpected(dflt.error());
   std::string default_name;
@@ -159,15 +192,8 @@ std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_wit
       default_name = std::move(*name);
       break;
     }
-  std::vector<doc::PrinterInfo> printers;
-  const std::string text = base::utf8_lossy(devices->out);
-  for (std::string_view line : lines_of(text)) {
-    auto p = parse_lpstat_device_line(line);
-    if (!p) continue;
-    p->is_default = !default_name.empty() && base::ascii_iequal(p->name, default_name);
-    printers.push_back(std::move(*p));
-    if (printers.size() >= kMaxPrinters) break;
-  }
+  for (doc::PrinterInfo& p : *printers)
+    p.is_default = !default_name.empty() && base::ascii_iequal(p.name, default_name);
   return printers;
 }
 
@@ -209,11 +235,13 @@ std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& to
   if (!(std::isfinite(w) && w > 0 && std::isfinite(h) && h > 0))
     return std::unexpected(fmt::format("the sheet for `{}` has no usable paper size", *printer));
 
-  // The spooler takes the sheet as vector PDF; its filters fit it to the printer.
+  // The sheet goes to the spooler as an image of the whole paper, 300 dots per inch
+  // unless the request asks otherwise.
   json render = request;
   render.erase("device");
   render.erase("path");
-  render["output"] = "pdf";
+  render["output"] = "png";
+  if (!render.contains("resolution")) render["resolution"] = 300;
   auto bytes = run_plot(drawing, layout, render, progress);
   if (progress && progress->cancelled()) return std::unexpected(std::string(kPlotCancelled));
   if (!bytes) return std::unexpected(bytes.error().message());
@@ -221,6 +249,7 @@ std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& to
   const std::optional<std::string> title_arg = string_argument(request, "title");
   const std::string title = doc::printable_prefix(default_print_title(title_arg, layout), 200);
   if (const std::optional<std::string> path = string_argument(request, "path")) {
+    if (auto known = check_printer(tools, *printer, true); !known) return std::unexpected(known.error());
     if (auto written = write_file_whole(*path, *bytes); !written) return std::unexpected(written.error());
     return fmt::format("{} wrote {}", *printer, *path);
   }
@@ -228,15 +257,21 @@ std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& to
   auto folder = private_job_folder();
   if (!folder) return std::unexpected(folder.error());
   static std::atomic<std::uint32_t> jobs{0};
-  const fs::path file = *folder / fmt::format("quodra-print-{}-{}.pdf", ::getpid(), jobs.fetch_add(1));
+  const fs::path file = *folder / fmt::format("quodra-print-{}-{}.png", ::getpid(), jobs.fetch_add(1));
   std::expected<ToolOutput, std::string> run = std::unexpected(std::string());
   if (auto written = write_new_file(file, *bytes); !written) {
     run = std::unexpected(written.error());
+  } else if (auto known = check_printer(tools, *printer, false); !known) {
+    run = std::unexpected(known.error());
   } else {
+    // The image covers the sheet's paper: the spooler scales it to the page it prints
+    // on, so a paper the printer lacks still takes the whole sheet, centred.
     const double short_side = std::min(w, h), long_side = std::max(w, h);
     ToolCommand lp{tools.lp,
                    {"-d", *printer, "-t", title, "-o",
-                    fmt::format("media=Custom.{}x{}mm", millimetres(short_side), millimetres(long_side)), file.string()},
+                    fmt::format("media=Custom.{}x{}mm", millimetres(short_side), millimetres(long_side)), "-o",
+                    "fit-to-page", "-o", setup->landscape ? "orientation-requested=4" : "orientation-requested=3",
+                    file.string()},
                    {}};
     run = run_with_time_limit(lp, kPrintSeconds);
   }

@@ -45,8 +45,10 @@ std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers();
 std::string default_print_title(std::optional<std::string_view> title, std::optional<std::string_view> layout);
 
 /// Prints one sheet of the plot request (`device` the printer; `title`; `path` to write
-/// the job to that file instead) as a PDF job; the user's message, or the error text.
-/// The job's temporary file lives in a private folder and is removed on every road.
+/// the image to that file instead) as a PNG image at `resolution` dots per inch (300 when
+/// absent); the user's message, or the error text. The printer must be one of the
+/// spooler's, and one whose device is a file needs `path`. The job's temporary file
+/// lives in a private folder and is removed on every road.
 /// With `progress`, its flag stops the sheet's rendering; a job stopped before it is
 /// handed to the spooler sends nothing and writes no file, and fails with kPlotCancelled.
 std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& tools, const doc::Drawing& drawing,

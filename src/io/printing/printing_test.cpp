@@ -145,33 +145,89 @@ TEST(PrinterDevices, FileDevicesWriteFiles) {
   EXPECT_FALSE(port_writes_to_file("ipp://host/file:"));
 }
 
-using CupsPrint = ToolFolder;
+// Printing against a stand-in spooler with an ordinary queue and one whose device is a file.
+class CupsPrint : public ToolFolder {
+ protected:
+  CupsTools spooler(const std::string& lp_body) {
+    return {script("lpstat",
+                   "[ \"$1\" = -v ] && printf 'device for Office: ipp://10.0.0.5/ipp/print\\n"
+                   "device for Disk: file:///tmp/out.prn\\n'"),
+            script("lp", lp_body)};
+  }
+  // The pixel size from a PNG's header.
+  static std::pair<std::uint32_t, std::uint32_t> png_size(const std::string& png) {
+    auto word = [&](std::size_t at) {
+      std::uint32_t v = 0;
+      for (std::size_t i = at; i < at + 4; ++i) v = v << 8 | static_cast<unsigned char>(png.at(i));
+      return v;
+    };
+    return {word(16), word(20)};
+  }
+};
 
-TEST_F(CupsPrint, SendsTheSheetAsPdfAndRemovesTheJobFile) {
+TEST_F(CupsPrint, SendsTheSheetAsAnImageAtItsResolutionAndRemovesTheJobFile) {
   // The stand-in keeps its arguments and a copy of the job.
-  const std::string lp = script("lp",
-                                "for a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
-                                "for a in \"$@\"; do last=\"$a\"; done; cp \"$last\" \"$(dirname \"$0\")/job.pdf\"\n"
-                                "echo 'request id is Office-7 (1 file(s))'");
-  auto r = print_plot_cups_with({"", lp}, one_line_drawing(), std::nullopt,
-                                {{"device", " Office "}, {"title", "Plan\tA"}});
-  ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(*r, "request id is Office-7 (1 file(s))");
-  std::string args = read(dir_ / "args");
-  std::string job_file = args.substr(args.rfind('\n', args.size() - 2) + 1);
-  job_file.pop_back();
-  EXPECT_EQ(args, "-d\nOffice\n-t\nPlanA\n-o\nmedia=Custom.210x297mm\n" + job_file + "\n");
-  EXPECT_FALSE(fs::exists(job_file));
-  EXPECT_FALSE(fs::exists(fs::path(job_file).parent_path()));
-  EXPECT_EQ(read(dir_ / "job.pdf").substr(0, 5), "%PDF-");
+  const CupsTools tools = spooler(
+      "for a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+      "for a in \"$@\"; do last=\"$a\"; done; cp \"$last\" \"$(dirname \"$0\")/job.png\"\n"
+      "echo 'request id is Office-7 (1 file(s))'");
+  struct Case {
+    nlohmann::json request;
+    std::string printer;
+    std::uint32_t width, height;  // A4 in pixels
+    std::string orientation;
+  };
+  for (const Case& c : {Case{{{"device", " Office "}, {"title", "Plan\tA"}}, "Office", 3508, 2480, "4"},
+                        {{{"device", "office"}, {"title", "Plan\tA"}, {"resolution", 150}}, "office", 1754, 1240, "4"},
+                        {{{"device", "Office"}, {"title", "Plan\tA"}, {"landscape", false}},
+                         "Office", 2480, 3508, "3"}}) {
+    auto r = print_plot_cups_with(tools, one_line_drawing(), std::nullopt, c.request);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, "request id is Office-7 (1 file(s))");
+    std::string args = read(dir_ / "args");
+    std::string job_file = args.substr(args.rfind('\n', args.size() - 2) + 1);
+    job_file.pop_back();
+    EXPECT_EQ(args, "-d\n" + c.printer + "\n-t\nPlanA\n-o\nmedia=Custom.210x297mm\n-o\nfit-to-page\n-o\n" +
+                        "orientation-requested=" + c.orientation + "\n" + job_file + "\n")
+        << c.request.dump();
+    EXPECT_EQ(fs::path(job_file).extension(), ".png");
+    EXPECT_FALSE(fs::exists(fs::path(job_file).parent_path()));
+    const std::string job = read(dir_ / "job.png");
+    ASSERT_EQ(job.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png_size(job), std::make_pair(c.width, c.height)) << c.request.dump();
+  }
+}
+
+TEST_F(CupsPrint, ThePrinterIsCheckedBeforeAnythingIsSentOrWritten) {
+  const CupsTools tools = spooler("touch \"$(dirname \"$0\")/sent\"; echo 'request id is Disk-1 (1 file(s))'");
+  const fs::path target = dir_ / "plan.png";
+  struct Case {
+    nlohmann::json request;
+    std::string message;
+  };
+  for (const Case& c : {Case{{{"device", "NoSuch"}}, "there is no printer called 'NoSuch'"},
+                        {{{"device", "NoSuch"}, {"path", target.string()}}, "there is no printer called 'NoSuch'"},
+                        {{{"device", " Disk "}}, "printer 'Disk' writes a file: give the file's path"},
+                        {{{"device", "disk"}}, "printer 'disk' writes a file: give the file's path"}}) {
+    auto r = print_plot_cups_with(tools, one_line_drawing(), std::nullopt, c.request);
+    ASSERT_FALSE(r) << c.request.dump();
+    EXPECT_EQ(r.error(), c.message);
+  }
+  // Without a spooler there are no printers at all.
+  auto none = print_plot_cups_with({script("down", "echo 'lpstat: Scheduler is not running.' >&2; exit 1"), tools.lp},
+                                   one_line_drawing(), std::nullopt, {{"device", "Office"}});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "there is no printer called 'Office'");
+  EXPECT_FALSE(fs::exists(dir_ / "sent"));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(CupsPrint, FailuresLeaveNoFileBehind) {
-  const std::string lp = script("lp",
-                                "for a in \"$@\"; do last=\"$a\"; done; echo \"$last\" > \"$(dirname \"$0\")/job\"\n"
-                                "echo 'lp: The printer or class does not exist.' >&2; exit 1");
+  const CupsTools tools =
+      spooler("for a in \"$@\"; do last=\"$a\"; done; echo \"$last\" > \"$(dirname \"$0\")/job\"\n"
+              "echo 'lp: The printer or class does not exist.' >&2; exit 1");
   const doc::Drawing d = one_line_drawing();
-  auto gone = print_plot_cups_with({"", lp}, d, std::nullopt, {{"device", "Office"}});
+  auto gone = print_plot_cups_with(tools, d, std::nullopt, {{"device", "Office"}});
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error(), "lp: The printer or class does not exist.");
   std::string job = read(dir_ / "job");
@@ -186,26 +242,26 @@ TEST_F(CupsPrint, FailuresLeaveNoFileBehind) {
                         {{{"device", 7}}, "the plot names no printer (`device`)"},
                         {{{"device", "Office"}, {"pages", nlohmann::json::array()}},
                          "`Office` takes one sheet per plot: plot each layout on its own"}}) {
-    auto r = print_plot_cups_with({"", lp}, d, std::nullopt, c.request);
+    auto r = print_plot_cups_with(tools, d, std::nullopt, c.request);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.message);
   }
 
-  const fs::path target = dir_ / "no-such-folder" / "plan.pdf";
-  auto unwritable = print_plot_cups_with({"", lp}, d, std::nullopt, {{"device", "Disk"}, {"path", target.string()}});
+  const fs::path target = dir_ / "no-such-folder" / "plan.png";
+  auto unwritable = print_plot_cups_with(tools, d, std::nullopt, {{"device", "Disk"}, {"path", target.string()}});
   ASSERT_FALSE(unwritable);
   EXPECT_EQ(unwritable.error().substr(0, target.string().size() + 2), target.string() + ": ");
   EXPECT_FALSE(fs::exists(target.parent_path()));
 }
 
 TEST_F(CupsPrint, AStoppedJobReachesNoSpoolerAndWritesNoFile) {
-  const std::string lp = script("lp", "touch \"$(dirname \"$0\")/sent\"; echo 'request id is Office-8 (1 file(s))'");
+  const CupsTools tools = spooler("touch \"$(dirname \"$0\")/sent\"; echo 'request id is Office-8 (1 file(s))'");
   PlotProgress stopped;
   stopped.cancel();
-  const fs::path target = dir_ / "plan.pdf";
+  const fs::path target = dir_ / "plan.png";
   for (const nlohmann::json& request : {nlohmann::json{{"device", "Office"}},
                                         nlohmann::json{{"device", "Disk"}, {"path", target.string()}}}) {
-    auto r = print_plot_cups_with({"", lp}, one_line_drawing(), std::nullopt, request, &stopped);
+    auto r = print_plot_cups_with(tools, one_line_drawing(), std::nullopt, request, &stopped);
     ASSERT_FALSE(r) << request.dump();
     EXPECT_EQ(r.error(), kPlotCancelled);
   }
@@ -214,13 +270,15 @@ TEST_F(CupsPrint, AStoppedJobReachesNoSpoolerAndWritesNoFile) {
 }
 
 TEST_F(CupsPrint, APathTakesTheJobAsAFile) {
-  const fs::path target = dir_ / "plan.pdf";
-  auto r = print_plot_cups_with({"", "/bin/false"}, one_line_drawing(), std::nullopt,
-                                {{"device", "Disk"}, {"path", target.string()}});
+  // Even a printer whose device is a file prints to the path it is given.
+  const fs::path target = dir_ / "plan.png";
+  const CupsTools tools = spooler("exit 1");
+  auto r = print_plot_cups_with(tools, one_line_drawing(), std::nullopt,
+                                {{"device", "Disk"}, {"path", target.string()}, {"resolution", 100}});
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, "Disk wrote " + target.string());
-  EXPECT_EQ(read(target).substr(0, 5), "%PDF-");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  EXPECT_EQ(png_size(read(target)), std::make_pair(1169u, 827u));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // lpstat, lp, the file
 }
 
 TEST(PrintTitle, DefaultsToTheSheet) {

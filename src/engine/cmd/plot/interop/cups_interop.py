@@ -1,12 +1,12 @@
 # Printing and publishing checked against a real print spooler: the test starts its own
 # cupsd (its own folder for configuration, spool, cache, state and logs, its own port on
 # 127.0.0.1) with one PDF queue that writes into that folder, and stops it afterwards.
-# quodra-cli lists the queue among its plot devices, a plot sent to it comes out as a PDF
-# that qpdf accepts with the sheet's paper, a queue that refuses jobs gives lp's message
-# and no output, and a publish of two layouts (and of another drawing's sheets) is one
-# PDF whose pages qpdf counts and pdfinfo measures. Nothing touches a system printer,
-# the system's spooler or a home folder. Sheet books (PDFBOOK), which need no spooler,
-# are checked by the same two programs.
+# quodra-cli lists the queue among its plot devices, a plot sent to it as a PNG image
+# comes out as a PDF that qpdf accepts with the sheet's paper, a queue that refuses jobs
+# gives lp's message and no output, and a publish of two layouts (and of another
+# drawing's sheets) is one PDF whose pages qpdf counts and pdfinfo measures. Nothing
+# touches a system printer, the system's spooler or a home folder. Sheet books
+# (PDFBOOK), which need no spooler, are checked by the same two programs.
 import json, os, pwd, grp, shutil, socket, subprocess, sys, tempfile, time, unittest
 
 import ezdxf
@@ -17,12 +17,13 @@ PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"
 QUEUE = "QuodraTest"
 
 # The queue's backend: what the spooler's filters make of the job (PostScript for this
-# driver) becomes a PDF in the test's folder.
+# driver) becomes a PDF in the test's folder, beside the type of the job as it was sent.
 BACKEND = """#!/bin/sh
 if [ $# -eq 0 ]; then echo 'file pdfdir:/ "Quodra test" "Quodra test PDF folder"'; exit 0; fi
 out="${DEVICE_URI#pdfdir:}"
 in="$6"
 [ -n "$in" ] || { in="$out/.job-$1.ps"; cat > "$in"; }
+echo "$CONTENT_TYPE" > "$out/type-$1"
 /usr/bin/gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile="$out/.job-$1.pdf" "$in" >&2 || exit 1
 mv "$out/.job-$1.pdf" "$out/job-$1.pdf"
 """
@@ -198,6 +199,9 @@ class PrintingThroughAPrivateSpooler(unittest.TestCase):
         self.assertIn("request id is", printed["message"])
 
         [job] = self.spooler.wait_for_jobs(1)
+        number = os.path.basename(job).removeprefix("job-").removesuffix(".pdf")
+        with open(os.path.join(self.spooler.out, "type-" + number)) as f:
+            self.assertEqual(f.read().strip(), "image/png")
         subprocess.run(["qpdf", "--check", job], check=True, capture_output=True)
         [(w, h)] = pdf_page_sizes(job)
         self.assertAlmostEqual(min(w, h), 297, delta=1)
