@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
+#include "survey/point_file.h"
 #include "survey/section_profile.h"
 
 namespace quodra::survey {
@@ -64,7 +65,7 @@ std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheet
     datum = *request.datum;
     if (!survey_usable(datum)) return std::unexpected(SurveyError::message("the datum must be a level within 1e9"));
     if (std::isfinite(lowest) && datum > lowest)
-      return std::unexpected(SurveyError::message(fmt::format("the datum must not be above the lowest ground level ({:.3f})", lowest)));
+      return std::unexpected(SurveyError::message(fmt::format("the datum must not be above the lowest ground level ({})", format_survey_number(lowest))));
   } else {
     if (runs.empty()) return std::unexpected(SurveyError::no_result("there is no ground along the section; give a datum to draw it anyway"));
     datum = std::floor(lowest + 1e-6) - 1;
@@ -133,7 +134,7 @@ std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheet
   grid({x0, yd}, {x0, y0});
   grid({x0 + 16 * k, yd}, {x0 + 16 * k, y0});
   grid({xr, yd}, {xr, y0});
-  text({x0 + k / 2, yd - r_d / 2 - k / 2}, 0, fmt::format("DATUM {:.3f}", datum), 0);
+  text({x0 + k / 2, yd - r_d / 2 - k / 2}, 0, "DATUM " + format_survey_number(datum), 0);
   text({x0 + k / 2, yd - r_d - r_x / 2 - k / 2}, 0, request.cross ? "OFFSET" : "CHAINAGE", 0);
   text({x0 + k / 2, yd - r_d - r_x - r_l / 2 - k / 2}, 0, "EXISTING LEVEL", 0);
   for (std::size_t i = 0; i < st.size(); ++i) {

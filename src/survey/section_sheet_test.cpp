@@ -30,6 +30,13 @@ TEST(SectionSheet, LongSectionTableAndGround) {
   EXPECT_EQ(ground.points.front(), (geom::Vec2{100 + 17 * k, 200 + table + 1.125 * 10}));
 }
 
+TEST(SectionSheet, ADatumJustBelowZeroReadsWithoutASign) {
+  SectionSheetRequest request{-0.0004, "X", {{{0, 1}, {10, 2}}}, {0, 10}, {0, 0}, 1000, 100, false};
+  auto sheet = layout_section_sheet(request);
+  ASSERT_TRUE(sheet) << sheet.error().text();
+  EXPECT_EQ(texts(*sheet).front(), "DATUM 0.000");
+}
+
 TEST(SectionSheet, StationsShownAndRefusals) {
   // Three stations at 0, 1 K and 10 K: the middle one keeps its ordinate but no figures.
   SectionSheetRequest request{15.0, "X", {{{0, 20}, {30, 20}}}, {0, 2.5, 25}, {0, 0}, 1000, 100, true};
@@ -50,6 +57,9 @@ TEST(SectionSheet, StationsShownAndRefusals) {
            Case{{std::nullopt, "X", {}, {5}, {0, 0}, 1000, 100, false}, "there is no ground along the section; give a datum to draw it anyway"},
            Case{{20.001, "X", {{{0, 20}, {10, 21}}}, {0, 10}, {0, 0}, 1000, 100, false},
                 "the datum must not be above the lowest ground level (20.000)"},
+           // A level just below zero reads 0.000, never -0.000.
+           Case{{0.0, "X", {{{0, -0.0004}, {10, 21}}}, {0, 10}, {0, 0}, 1000, 100, false},
+                "the datum must not be above the lowest ground level (0.000)"},
            Case{{std::nullopt, "X", {}, {}, {0, 0}, 1000, 100, false}, "a section needs at least one station"},
            Case{{std::nullopt, "X", {}, {2, 1}, {0, 0}, 1000, 100, false}, "section stations must be usable numbers in increasing order"},
            Case{{std::nullopt, "X", {}, {0}, {0, 0}, 200000, 100, false}, "section scales must be between 1:1 and 1:100000"},

@@ -15,6 +15,7 @@
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/session/current_properties.h"
 #include "engine/draw/draw_call_helpers.h"
+#include "survey/point_file.h"
 #include "survey/survey_error.h"
 
 namespace quodra::engine {
@@ -59,8 +60,8 @@ std::optional<geom::Vec3> project_on_levelled_line(const LevelledPair& pair, geo
 }
 
 std::string levelinterp_message(std::size_t count, const LevelledPair& pair, std::optional<double> spacing) {
-  return fmt::format("Placed {} levelled point{} on layer {} between levels {:.3f} and {:.3f}{}", count, plural(count),
-                     kLevelsLayer, pair.from.z, pair.to.z, spacing ? fmt::format(", every {} m", *spacing) : std::string());
+  return fmt::format("Placed {} levelled point{} on layer {} between levels {} and {}{}", count, plural(count),
+                     kLevelsLayer, survey::format_survey_number(pair.from.z), survey::format_survey_number(pair.to.z), spacing ? fmt::format(", every {} m", *spacing) : std::string());
 }
 
 std::expected<LevelledPair, CommandError> check_levelled_pair(geom::Vec3 from, geom::Vec3 to) {
@@ -114,8 +115,8 @@ HandlerResult levelat_api(Session& session, const Json& raw) {
   const std::optional<double> level = survey::surface_level_at(*surface, at->x - surface->origin.x, at->y - surface->origin.y);
   if (!level)
     return std::unexpected(CommandError::message(
-        fmt::format("({:.3f}, {:.3f}) is outside the ground surface on layer {}", at->x, at->y, *layer)));
-  Json result{{"level", *level}, {"message", fmt::format("Level = {:.3f}", *level)}};
+        fmt::format("({}, {}) is outside the ground surface on layer {}", survey::format_survey_number(at->x), survey::format_survey_number(at->y), *layer)));
+  Json result{{"level", *level}, {"message", fmt::format("Level = {}", survey::format_survey_number(*level))}};
   if (*label) {
     auto handles = place_level_points(session, {{at->x, at->y, *level}}, true);
     if (!handles) return std::unexpected(handles.error());
@@ -163,8 +164,8 @@ HandlerResult levelinterp_api(Session& session, const Json& raw) {
       const std::optional<geom::Vec3> at_line = project_on_levelled_line(*pair, points[i]);
       if (!at_line)
         return std::unexpected(invalid_params(
-            kInterp, fmt::format("`at` point {} ({:.3f}, {:.3f}) is beyond the ends of the line from `from` to `to`", i + 1,
-                                 points[i].x, points[i].y)));
+            kInterp, fmt::format("`at` point {} ({}, {}) is beyond the ends of the line from `from` to `to`", i + 1,
+                                 survey::format_survey_number(points[i].x), survey::format_survey_number(points[i].y))));
       stations.push_back(*at_line);
     }
   }

@@ -15,6 +15,7 @@
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/forms/entity_names.h"
 #include "engine/session/session.h"
+#include "survey/point_file.h"
 #include "survey/section_sheet.h"
 
 namespace quodra::engine {
@@ -181,8 +182,8 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
   const bool partly_off = laid->partly_off, off_surface = laid->off_surface;
   auto added = add_survey_drawing(session, sheet->items);
   if (!added) return std::unexpected(added.error());
-  std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {:.3f}", survey::format_chainage(stations.front()),
-                                    survey::format_chainage(stations.back()), stations.size(), sheet->datum);
+  std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {}", survey::format_chainage(stations.front()),
+                                    survey::format_chainage(stations.back()), stations.size(), survey::format_survey_number(sheet->datum));
   if (off_surface) {
     message += "; off the ground surface";
   } else if (partly_off) {

@@ -17,6 +17,7 @@
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
+#include "survey/point_file.h"
 
 namespace quodra::engine {
 
@@ -49,7 +50,7 @@ Prompt number_prompt(std::string_view text, double value) {
 }
 
 std::string datum_text(const std::optional<double>& datum) {
-  return datum ? fmt::format("{:.3f}", *datum) : std::string("Auto");
+  return datum ? survey::format_survey_number(*datum) : std::string("Auto");
 }
 
 }  // namespace

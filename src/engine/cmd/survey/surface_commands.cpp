@@ -102,9 +102,9 @@ HandlerResult volume_report(Session& session, const survey::GroundSurface& surfa
   const double net = v->cut - v->fill;
   const std::string net_text = format_grouped(std::abs(net), 3);
   const std::string side = net_text == "0.000" ? "" : net > 0 ? " (cut)" : " (fill)";
-  std::string message = fmt::format("Cut {} m³, fill {} m³, net {} m³{} over {} m² (formation level {:.3f})",
+  std::string message = fmt::format("Cut {} m³, fill {} m³, net {} m³{} over {} m² (formation level {})",
                                     format_grouped(v->cut, 3), format_grouped(v->fill, 3), net_text, side,
-                                    format_grouped(v->plan, 2), level);
+                                    format_grouped(v->plan, 2), survey::format_survey_number(level));
   if (auto w = surface_cover_warning(v->plan, v->covered)) message += "\n" + *w;
   Json result{{"plan", number_or_null(v->plan)},
               {"covered", number_or_null(v->covered)},
