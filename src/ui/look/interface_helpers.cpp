@@ -36,8 +36,6 @@ bool is_listed_linetype(std::string_view name) {
   return !base::ascii_iequal(name, "bylayer") && !base::ascii_iequal(name, "byblock");
 }
 
-bool is_listed_linetype_exact(std::string_view name) { return name != "ByLayer" && name != "ByBlock"; }
-
 std::optional<RibbonLauncher> ribbon_group_launcher(std::string_view group_name) {
   static constexpr std::pair<std::string_view, RibbonLauncher> kLaunchers[] = {
       {"Properties", {"ui.panel.properties", "Properties", 18}},

@@ -59,9 +59,6 @@ std::optional<std::pair<std::string, std::uint64_t>> read_type_count(const nlohm
 
 /// False for "ByLayer" and "ByBlock" in any ASCII case.
 bool is_listed_linetype(std::string_view name);
-/// False only for "ByLayer" and "ByBlock" as written: a linetype named in other letter
-/// case is a real one of the drawing.
-bool is_listed_linetype_exact(std::string_view name);
 
 /// The button in the corner of a ribbon panel group that opens the group's dialog.
 struct RibbonLauncher {

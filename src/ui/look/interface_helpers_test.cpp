@@ -27,16 +27,12 @@ TEST(InterfaceHelpers, TypeCountsReadFromTheEngineList) {
 TEST(InterfaceHelpers, ListFilters) {
   const struct {
     const char* name;
-    bool listed, listed_exact;
+    bool listed;
   } linetypes[] = {
-      {"ByLayer", false, false}, {"ByBlock", false, false}, {"BYLAYER", false, true}, {"byblock", false, true},
-      {"Continuous", true, true}, {"", true, true},        {"ByLayer2", true, true}, {"By Layer", true, true},
+      {"ByLayer", false}, {"ByBlock", false}, {"BYLAYER", false}, {"byblock", false},
+      {"Continuous", true}, {"", true},     {"ByLayer2", true}, {"By Layer", true},
   };
-  for (const auto& c : linetypes) {
-    EXPECT_EQ(is_listed_linetype(c.name), c.listed) << c.name;
-    EXPECT_EQ(is_listed_linetype_exact(c.name), c.listed_exact) << c.name;
-  }
-
+  for (const auto& c : linetypes) EXPECT_EQ(is_listed_linetype(c.name), c.listed) << c.name;
 }
 
 TEST(InterfaceHelpers, NoticeIsReplacedAndShownForFiveSeconds) {
