@@ -26,6 +26,9 @@ Prompt DynamicGripCommand::prompt(Session&) {
                         true, accepts_value_, false, false, false);
   p = prompt_with_keywords(std::move(p), {"eXit"});
   p.base_point = base_point_;
+  // A grip that takes no distance takes a typed number as text, to answer it, rather than
+  // as a point that far from the grip.
+  p.no_direct_distance = !accepts_value_;
   return p;
 }
 

@@ -178,6 +178,12 @@ TEST_F(DynBlockTest, GripDragAnswersTypedValuesAndLeavesQuietly) {
     input(CommandInput::keyword("Open"));
     EXPECT_EQ(last_echo(), "Requires a point.");
     ASSERT_TRUE(s.running);
+    // A typed number is no distance for a grip that takes none, and moves nothing.
+    const DrawingPtr held = doc().drawing;
+    type("25");
+    EXPECT_EQ(last_echo(), "Requires a point.");
+    EXPECT_EQ(doc().drawing, held);
+    ASSERT_TRUE(s.running);
     type(leave);
     EXPECT_FALSE(s.running) << leave;
     EXPECT_NE(last_echo(), "*Cancel*") << leave;
