@@ -395,6 +395,8 @@ TEST(LayerCommands, RenameNamedObjects) {
   const Case cases[] = {
       {{{"table", "block"}, {"from", " B"}, {"to", "Door"}}, "error: invalid parameters for `rename`: no such block"},
       {{{"table", "block"}, {"from", "B"}, {"to", "*D"}}, "error: invalid parameters for `rename`: invalid block name"},
+      {{{"table", "block"}, {"from", "*Model_Space"}, {"to", "Door"}},
+       "error: invalid parameters for `rename`: an anonymous block cannot be renamed"},
       {{{"table", "block"}, {"from", "b"}, {"to", " Door "}}, "null"},
       {{{"table", "tablestyle"}, {"from", "standard"}, {"to", "T"}},
        "error: invalid parameters for `rename`: the Standard style cannot be renamed"},

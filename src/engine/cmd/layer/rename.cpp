@@ -64,6 +64,8 @@ HandlerResult rename_block(Session& session, std::string_view from, std::string_
   if (const std::optional<std::string> edited = block_editor_block_name(session);
       edited && iequal(base::trim_unicode(from), *edited))
     return std::unexpected(refuse(fmt::format("block `{}` is open in the Block Editor; close it (BCLOSE) to rename it", *edited)));
+  // A name beginning with '*' is an anonymous or space block, whether or not it is listed.
+  if (from.starts_with('*')) return std::unexpected(refuse("an anonymous block cannot be renamed"));
   std::string old;
   for (const auto& [name, b] : d0->blocks)
     if (iequal(name, from)) {
