@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/session/session.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/pointer_frames_for_tests.h"
 #include "ui/textedit/mtext_panel.h"
@@ -232,6 +236,64 @@ TEST(MTextRuler, IndentsAndTabStops) {
   select(e, 0, e.size());
   mtext_add_tab_stop(e, 8);
   EXPECT_EQ(e.document().paragraphs[0].tab_stops.size(), e.document().paragraphs[1].tab_stops.size());
+}
+
+// Each part of the panel in its own palette colour: the border and the tab stops in the
+// accent, the ticks and numbers in the label colour, the resting markers in theirs, and
+// a hovered marker in the accent.
+TEST(MTextRuler, PanelPartsTakeTheirPaletteColours) {
+  auto app = new_app_state(engine::new_session());
+  SheetTextEdit e = mtext_edit("\\pi1,l3,t7;Plain");  // h 2: markers at 1.5 and 2 units, a tab at 3.5
+  e.move_to(0, false);
+  MTextPanelState panel;
+  panel.ruler_scale = 40;
+  testing::PointerFrames f(*app);
+  std::vector<ImDrawVert> drawn;
+  f.body = [&] {
+    const ImDrawList& dl = *ImGui::GetWindowDrawList();
+    const int from = dl.VtxBuffer.Size;
+    (void)show_mtext_editor_panel(*app, e, panel, 2, 1000);
+    drawn.assign(dl.VtxBuffer.begin() + from, dl.VtxBuffer.end());
+  };
+  const PaletteKind before = current_palette_kind();
+  apply_theme_to_toolkit(PaletteKind::Forest, false, std::nullopt);
+  const Palette& forest = builtin_palette(PaletteKind::Forest);
+  f.build();
+  f.build();
+  const ObservedElement* ruler = f.find("Ruler", "slider");
+  ASSERT_NE(ruler, nullptr);
+  const float l = ruler->left, t = ruler->top, b = t + 20, r = l + ruler->width;
+  // The colours of the visible vertices within a box, alpha left out.
+  auto colours_in = [&](float x0, float y0, float x1, float y1) {
+    std::set<ImU32> out;
+    for (const ImDrawVert& v : drawn)
+      if ((v.col >> 24) != 0 && v.pos.x >= x0 && v.pos.x <= x1 && v.pos.y >= y0 && v.pos.y <= y1)
+        out.insert(v.col & 0xFFFFFF);
+    return out;
+  };
+  auto only = [&](const std::vector<std::size_t>& entries) {
+    std::set<ImU32> out;
+    for (std::size_t i : entries) out.insert(packed(forest[i]) & 0xFFFFFF);
+    return out;
+  };
+  struct Part {
+    const char* name;
+    float x0, y0, x1, y1;
+    std::vector<std::size_t> entries;
+  };
+  const Part parts[] = {
+      {"top right corner: fill and border", r - 3, t - 60, r + 2, t - 10, {10, 26}},
+      {"tab stop", l + 139, b - 10, l + 145, b - 1, {26}},
+      {"long tick", l + 199, b - 8, l + 201, b, {22}},
+      {"number", l + 202, t, l + 212, t + 11, {22}},
+      {"first-line marker", l + 74, t, l + 86, t + 10, {23}},
+      {"left marker", l + 54, b - 11, l + 66, b, {23}},
+  };
+  for (const Part& p : parts) EXPECT_EQ(colours_in(p.x0, p.y0, p.x1, p.y1), only(p.entries)) << p.name;
+  f.build({l + 60, b - 5});
+  f.build({l + 60, b - 5});
+  EXPECT_EQ(colours_in(l + 54, b - 11, l + 66, b), only({26})) << "hovered";
+  apply_theme_to_toolkit(before, false, std::nullopt);
 }
 
 TEST(SheetTextOverlay, StripPlacement) {

@@ -166,15 +166,23 @@ void show_ruler(AppState& app, SheetTextEdit& edit, const MTextPanelState& panel
   const auto [left, right] = ruler_column(panel, origin.x, origin.x + width);
   const float s = ruler_scale_or_default(panel.ruler_scale);
   ImDrawList& dl = *ImGui::GetWindowDrawList();
-  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-  const ImU32 highlight = packed(theme_palette()[palette_index::kAccent]);
+  const Palette pal = theme_palette();
+  const ImU32 scale_ink = packed(pal[palette_index::kLabelText]);
+  const ImU32 marker_ink = packed(pal[palette_index::kIconInk]);
+  const ImU32 highlight = packed(pal[palette_index::kAccent]);
 
   const auto& paras = edit.document().paragraphs;
   const text::ParagraphFormat para = paras.empty() ? text::ParagraphFormat{} : paras[edit.current_paragraph()];
   const auto at = [&](double position) { return left + float(position / h) * s; };
 
-  // The indent markers come first: the first item under the pointer takes it.
+  // The indent markers come first: the first item under the pointer takes it. A marker
+  // at either end of the ruler straddles its edge, so the markers show and take the
+  // pointer up to half their width beyond it, within the host window: one at 0 stays
+  // whole and within reach.
   bool dragging = false;
+  const float window_left = ImGui::GetWindowPos().x, window_right = window_left + ImGui::GetWindowSize().x;
+  ImGui::PushClipRect(ImVec2(std::fmax(origin.x - 5, window_left), top),
+                      ImVec2(std::fmin(origin.x + width + 5, window_right), bottom), false);
   const float first_x = at(para.first_indent + para.left_indent), left_x = at(para.left_indent);
   for (int marker = 0; marker < 2; ++marker) {
     const float x = marker == 0 ? first_x : left_x;
@@ -188,12 +196,13 @@ void show_ruler(AppState& app, SheetTextEdit& edit, const MTextPanelState& panel
       dragging = true;
       mtext_drag_indent(edit, marker, ruler_position(ImGui::GetIO().MousePos.x, left, s, h));
     }
-    const ImU32 col = active || ImGui::IsItemHovered() ? highlight : ink;
+    const ImU32 col = active || ImGui::IsItemHovered() ? highlight : marker_ink;
     if (marker == 0)
       dl.AddTriangleFilled(ImVec2(x - 4, base_y), ImVec2(x + 4, base_y), ImVec2(x, base_y + 8), col);
     else
       dl.AddTriangleFilled(ImVec2(x - 4, base_y), ImVec2(x + 4, base_y), ImVec2(x, base_y - 8), col);
   }
+  ImGui::PopClipRect();
   observe_area(app.control, "mtext_ruler", "Ruler", "slider", origin.x, top, origin.x + width, bottom);
 
   ImGui::SetCursorScreenPos(origin);
@@ -210,16 +219,16 @@ void show_ruler(AppState& app, SheetTextEdit& edit, const MTextPanelState& panel
   }
 
   for (const RulerTick& t : ruler_ticks(left, right, s)) {
-    dl.AddLine(ImVec2(t.x, bottom - (t.long_tick ? 7.0f : 3.0f)), ImVec2(t.x, bottom), ink, 1.0f);
+    dl.AddLine(ImVec2(t.x, bottom - (t.long_tick ? 7.0f : 3.0f)), ImVec2(t.x, bottom), scale_ink, 1.0f);
     if (t.label) {
       const std::string label = fmt::format("{}", *t.label);
-      dl.AddText(ImGui::GetFont(), 8.0f, ImVec2(t.x + 2, top + 1), ink, label.c_str());
+      dl.AddText(ImGui::GetFont(), 8.0f, ImVec2(t.x + 2, top + 1), scale_ink, label.c_str());
     }
   }
   for (const text::TabStop& tab : para.tab_stops) {
     const float x = at(tab.position);
     const ImVec2 path[3] = {ImVec2(x, bottom - 9), ImVec2(x, bottom - 2), ImVec2(x + 4, bottom - 2)};
-    dl.AddPolyline(path, 3, ink, 0, 1.5f);
+    dl.AddPolyline(path, 3, highlight, 0, 1.5f);
   }
 }
 
@@ -391,7 +400,7 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   const ImVec2 end(start.x + width, ImGui::GetItemRectMax().y);
   dl.ChannelsSetCurrent(0);
   dl.AddRectFilled(start, end, packed(pal[palette_index::kPanelFill]));
-  dl.AddRect(start, end, packed(pal[palette_index::kSecondaryText]), 0, 0, 1.0f);
+  dl.AddRect(start, end, packed(pal[palette_index::kAccent]), 0, 0, 1.0f);
   dl.ChannelsMerge();
   // The text keeps the keyboard after a toolbar click: the editor takes the keys while
   // no text field wants them, and the toolbar has none but the height's.

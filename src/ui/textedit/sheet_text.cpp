@@ -650,14 +650,18 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
   }
   if (!st.edit->multiline()) return;
 
-  // The strip floats above the text, as wide as its one-line toolbar row asks.
+  // The strip floats above the text, as wide as its one-line toolbar row asks. The panel
+  // is what is placed, its left edge on the text's, which is where the ruler's 0 lies;
+  // the window's margin goes around it, inside the canvas, so that an indent marker at
+  // 0 shows whole and can be grabbed.
+  constexpr float kMargin = 6;
   std::optional<ScreenQuad> quad;
   if (std::optional<TextQuad> f = st.layout.frame_in_frame()) {
     const std::array<ScreenPoint, 4> q = text_frame_quad_to_screen(*f, t, st.layout.frame_transform());
     quad = ScreenQuad{q[0], q[1], q[2], q[3]};
   }
-  const ScreenBox canvas{t.min_x, t.min_y, t.max_x, t.max_y};
-  const StripPlace place = place_sheet_text_strip(quad, canvas, st.panel.top_row_width + 2 * 6, st.strip_height);
+  const ScreenBox room{t.min_x + kMargin, t.min_y, t.max_x - kMargin, t.max_y};
+  const StripPlace place = place_sheet_text_strip(quad, room, st.panel.top_row_width, st.strip_height);
   if (quad) {
     float lo = (*quad)[0].x, hi = lo;
     for (const ScreenPoint& p : *quad) lo = std::fmin(lo, p.x), hi = std::fmax(hi, p.x);
@@ -670,9 +674,9 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
   const double reference = std::isfinite(height) && height > 0 ? height : 0.2;
   st.panel.ruler_scale = ruler_scale_or_default(float(height * st.display_factor * t.scale));
 
-  ImGui::SetNextWindowPos(ImVec2(place.x, place.y));
-  ImGui::SetNextWindowSize(ImVec2(place.width, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
+  ImGui::SetNextWindowPos(ImVec2(place.x - kMargin, place.y));
+  ImGui::SetNextWindowSize(ImVec2(place.width + 2 * kMargin, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMargin, kMargin));
   constexpr ImGuiWindowFlags kStripFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
                                            ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
@@ -680,7 +684,7 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
   const std::uint64_t before = st.edit->revision();
   if (gui::Begin("##sheet_text_strip", nullptr, kStripFlags)) {
     observe_current_window(app.control, "Text Formatting", "toolbar");
-    answer = show_mtext_editor_panel(app, *st.edit, st.panel, reference, place.width - 12);
+    answer = show_mtext_editor_panel(app, *st.edit, st.panel, reference, place.width);
     st.strip_height = ImGui::GetWindowHeight();
   }
   ImGui::End();

@@ -433,6 +433,41 @@ TEST(SheetTextEditor, TabIndentsOnlyAMultilineTextAndShiftTabTakesItBack) {
   EXPECT_EQ(e.caret(), 3u);
 }
 
+// The strip's ruler starts at the text's left edge, where its 0 is, and an indent marker
+// at 0 is grabbed there, also on its half beyond the ruler's edge.
+TEST(SheetTextEditor, TheRulerStartsAtTheTextAndItsMarkersAtZeroCanBeDragged) {
+  TextCanvas c;
+  engine::Session& s = c.app->session;
+  for (const char* line : {"mtext", "-60,-10", "-30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  for (int i = 0; i < 4; ++i) c.frame();  // the strip settled on its measured size
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  const auto ruler = std::ranges::find_if(c.app->control.observed, [](const ObservedElement& e) {
+    return e.label == "Ruler" && e.role == "slider";
+  });
+  ASSERT_NE(ruler, c.app->control.observed.end());
+  const float text_left = 20, top = ruler->top;  // x -60 on the canvas, so the wide strip fits
+  EXPECT_FLOAT_EQ(ruler->left, text_left);
+
+  // 2.5 units of text height at 8 points each: 20 points to a ruler unit.
+  auto drag = [&](float from_x, float y, float to_x) -> const text::ParagraphFormat* {
+    c.move(from_x, y);
+    c.button(0, true);
+    c.move(to_x, y);
+    c.button(0, false);
+    c.frame(1.0f);  // past the double-click time
+    const std::optional<SheetTextEdit>& edit = sheet_text_state(*c.app).edit;
+    return edit ? &edit->document().paragraphs.at(0) : nullptr;
+  };
+  const text::ParagraphFormat* para = drag(text_left - 4, top + 15, text_left + 40);  // the left-indent marker
+  ASSERT_TRUE(para) << "the press ended the edit";
+  EXPECT_DOUBLE_EQ(para->left_indent, 5);
+  EXPECT_DOUBLE_EQ(para->first_indent, 0);
+  para = drag(text_left + 40, top + 5, text_left + 10);  // the first-line marker, left of the new indent
+  ASSERT_TRUE(para);
+  EXPECT_DOUBLE_EQ(para->left_indent, 5);
+  EXPECT_DOUBLE_EQ(para->first_indent, -3.75);
+}
+
 // The keyboard's field holds no character beyond U+FFFF: those of the text survive the
 // typing around them, and one typed goes in where the caret is.
 TEST(SheetTextEditor, CharactersBeyondTheBasicPlaneSurviveTheField) {
