@@ -86,7 +86,7 @@ bool ask_file_name(AppState& app, Wiring& w, const engine::DocumentSlot& doc, bo
   }
   const std::string name = suggested_save_name(doc.title, w.settings->save_format == SaveFormat::Dwg);
   return start_dialog(app, w, Wiring::Purpose::SaveAs,
-                      save_file_dialog(suggest_path_in_drawing_folder(doc.path, name)));
+                      save_file_dialog(suggest_path_in_drawing_folder(doc.path, name), tr_string));
 }
 
 // What the application object gives the documents.
@@ -283,7 +283,8 @@ void take_dialog_answer(AppState& app, Wiring& w) {
     case Wiring::Purpose::Recover:
       return report_open_result(w.docs, host, host.run_command("recover", nlohmann::json{{"path", path}}));
     case Wiring::Purpose::ExportPdf:
-      if (auto plotted = host.run_command("exportpdf", nlohmann::json{{"path", path}}); plotted)
+      // Quietly, so that a failure reaches the command line once, from here.
+      if (auto plotted = run_command_from_ui_quietly(app, "exportpdf", base::JsonValue(nlohmann::json{{"path", path}})))
         host.push_command_log(fmt::format("Plotted to {}", path));
       else
         report_message(app, plotted.error());
@@ -305,7 +306,7 @@ void take_dialog_answer(AppState& app, Wiring& w) {
 UiCommandAnswer quick_save_from_ui(AppState& app, Wiring& w, const engine::DocumentSlot* doc) {
   if (!doc) return {};
   if (!doc->path) {
-    if (nested_command_flag()) return {};
+    if (engine::assistant_flag()) return {};
     return ask_file_name(app, w, *doc, true), UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
   }
   AppHost host(app, w);
@@ -319,9 +320,15 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
   const UiCommandAnswer done{K::Done, {}};
   // The file flows that ask for a file run only for a call that may ask; a script's call
   // with a path is the engine command's. With FILEDIA 0 a typed command asks for its
-  // file on the command line; the interface's own ids still show their dialogs.
+  // file on the command line; the interface's own ids still show their dialogs. The
+  // user's file dialog never answers the assistant: its call goes to the engine, which
+  // refuses it the files.
   const bool interactive = interactive_call(id, base::JsonValue(params));
-  const bool by_dialog = interactive && (app.session.settings.filedia || id.starts_with("ui."));
+  const bool may_ask = interactive && !engine::assistant_flag();
+  // The interface's own file ids have no engine command to refuse them.
+  if (interactive && !may_ask && (id == "ui.open" || id == "ui.newtemplate" || id == "ui.saveas"))
+    return {K::Error, engine::CommandError::not_available(std::string(id), std::string(engine::kAssistantRefusal)).text()};
+  const bool by_dialog = may_ask && (app.session.settings.filedia || id.starts_with("ui."));
   const engine::DocumentSlot* doc = app.session.current_document();
   if (id == "open" || id == "ui.open") {
     if (!by_dialog) return {};
@@ -329,7 +336,7 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
     return done;
   }
   if (id == "ui.newtemplate") {
-    if (!interactive) return {};
+    if (!may_ask) return {};
     start_dialog(app, w, Wiring::Purpose::Template, open_drawing_dialog());
     return done;
   }
@@ -343,7 +350,8 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
     const std::string stem = std::filesystem::path(doc->title).stem().string();
     const std::string name = (stem.empty() ? std::string("Drawing") : stem) + ".pdf";
     start_dialog(app, w, Wiring::Purpose::ExportPdf,
-                 save_one_kind_dialog({suggest_path_in_drawing_folder(doc->path, name), "Export to PDF", "PDF", {"pdf"}}));
+                 save_one_kind_dialog({suggest_path_in_drawing_folder(doc->path, name), "Export to PDF", "PDF", {"pdf"}},
+                                      tr_string));
     return done;
   }
   if (id == "appload" || id == "ap") {
@@ -369,7 +377,7 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
   }
   if (id == "qsave") return interactive ? quick_save_from_ui(app, w, doc) : UiCommandAnswer{};
   if (id == "saveas" || id == "ui.saveas") {
-    if (!interactive) return {};
+    if (!may_ask) return {};
     if (!doc) {
       report_message(app, "Save As: no drawing to save");
       return done;

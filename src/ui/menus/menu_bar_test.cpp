@@ -15,6 +15,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/look/translation.h"
 #include "ui/shell/app_state.h"
@@ -148,9 +149,10 @@ TEST(MenuBar, WhileTheAssistantWorksOnlyInterfaceEntriesStayEnabled) {
   EXPECT_TRUE(entry_of(bar, "ui.workspace.ribbon")->enabled);
   EXPECT_FALSE(entry_of(bar, "ui.recent.0")->enabled);
   // A call made on the assistant's behalf sees the menus as they are.
-  set_nested_command_flag(true);
-  bar = build_menu_bar(*app);
-  set_nested_command_flag(false);
+  {
+    const engine::AssistantScope on_its_behalf(true);
+    bar = build_menu_bar(*app);
+  }
   EXPECT_TRUE(entry_of(bar, "erase")->enabled);
   EXPECT_TRUE(entry_of(bar, "ui.recent.0")->enabled);
 }
@@ -180,6 +182,17 @@ TEST(MenuBar, PanChosenDuringACommandPansInsideIt) {
   ASSERT_TRUE(s.running);
   EXPECT_EQ(s.running->name, "pan");
   EXPECT_FALSE(s.suspended);
+  ASSERT_TRUE(engine::submit_typed_line(s, ""));
+
+  // During the assistant's turn, its own call pans inside its command.
+  app->assistant_turn = AssistantTurn{s.current_document()->id, false};
+  ASSERT_TRUE(engine::submit_typed_line(s, "LINE 0,0"));
+  {
+    const engine::AssistantScope on_its_behalf(true);
+    ui_run_command_id(*app, "pan");
+  }
+  ASSERT_TRUE(s.running && s.suspended);
+  EXPECT_EQ(s.suspended->name, "line");
 }
 
 TEST(MenuBar, EditingIdsGoToTheTextFieldThatHasTheKeyboard) {

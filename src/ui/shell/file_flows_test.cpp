@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +12,16 @@
 #include <thread>
 
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 #include "ui/canvas/canvas.h"
+#include "ui/control/control_dispatch.h"
 #include "ui/documents/document_services.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/translation.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/ui_request.h"
 #include "ui/shell/ui_commands.h"
 
 namespace quodra::ui {
@@ -147,13 +152,26 @@ TEST_F(FileFlows, DialogsOpenOnlyForCallsThatMayAsk) {
   EXPECT_EQ(handle_ui_command(*app, "ui.open", base::JsonValue()).kind, K::Done);
   EXPECT_NE(dialog(), nullptr);
   app->session.settings.filedia = true;
-  // On the assistant's behalf a drawing without a file is not saved by a dialog: the
-  // engine refuses the file command.
+  // The user's file dialog never answers the assistant: a drawing without a file is not
+  // saved through one, and the engine refuses the file command instead.
   install();
-  set_nested_command_flag(true);
-  EXPECT_EQ(handle_ui_command(*app, "qsave", base::JsonValue()).kind, K::NotUi);
-  set_nested_command_flag(false);
+  {
+    const engine::AssistantScope on_its_behalf(true);
+    EXPECT_EQ(handle_ui_command(*app, "qsave", base::JsonValue()).kind, K::NotUi);
+    EXPECT_EQ(handle_ui_command(*app, "ui.saveas", base::JsonValue()).kind, K::Error);
+  }
   EXPECT_EQ(dialog(), nullptr);
+  for (const char* line : {"QSAVE", "saveas", "EXPORTPDF", "open", "recover", "ap", "ui.open", "ui.newtemplate"}) {
+    auto [request, waiter] = new_ui_request("cmdline.input", Json{{"text", line}}, true);
+    ControlOutcome outcome = run_control_request(*app, request);
+    const auto* now = std::get_if<ReplyNow>(&outcome);
+    ASSERT_NE(now, nullptr) << line;
+    const Json& answer = now->answer.get();
+    EXPECT_EQ(answer["ok"], false) << line << answer;
+    EXPECT_NE(answer.value("error", "").find("Scrivel can't do that"), std::string::npos) << line << answer;
+    EXPECT_EQ(dialog(), nullptr) << line;
+    EXPECT_FALSE(drawing().path) << line;
+  }
 }
 
 TEST_F(FileFlows, SaveDialogsSuggestTheDrawingsNameInItsFolder) {
@@ -181,6 +199,12 @@ TEST_F(FileFlows, SaveDialogsSuggestTheDrawingsNameInItsFolder) {
     EXPECT_EQ(dialog()->file_name, c.name) << c.id;
     EXPECT_EQ(dialog()->folder, c.folder) << c.id;
   }
+  // The dialog speaks the interface's language.
+  const ScopedInterfaceLanguage german("de");
+  install();
+  ASSERT_EQ(handle_ui_command(*app, "exportpdf", base::JsonValue()).kind, K::Done);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->title, "Als PDF exportieren");
 }
 
 // The default version goes with a drawing's first file only; a script's Save As with a
@@ -222,6 +246,9 @@ TEST_F(FileFlows, ChosenFilesGoToTheirCommands) {
   ASSERT_TRUE(settle([&] { return last_line() != "Plotted to " + pdf.string(); }));
   EXPECT_FALSE(fs::exists(unwritable));
   EXPECT_EQ(last_line().find("Plotted to"), std::string::npos) << last_line();
+  EXPECT_EQ(std::ranges::count(app->session.history, last_line()), 1) << last_line();
+  ASSERT_NE(app->status_notice.text, std::nullopt);
+  EXPECT_EQ(*app->status_notice.text, last_line());
 
   // A template makes a new drawing; the sample made here serves as one.
   const fs::path templ = dir / "base.dxf";

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 
@@ -47,9 +48,10 @@ TEST(UiCommands, EnabledWhileTheAssistantWorks) {
   EXPECT_FALSE(ui_command_enabled(*app, ""));
   EXPECT_FALSE(ui_command_enabled(*app, "line"));
   EXPECT_TRUE(ui_command_enabled(*app, "ui.panel.layers"));
-  set_nested_command_flag(true);
-  EXPECT_TRUE(ui_command_enabled(*app, "line"));
-  set_nested_command_flag(false);
+  {
+    const engine::AssistantScope on_its_behalf(true);
+    EXPECT_TRUE(ui_command_enabled(*app, "line"));
+  }
 
   EXPECT_EQ(run_command_from_ui(*app, "line", nlohmann::json::object()).error(), kAssistantWorking);
   EXPECT_EQ(submit_command_line(*app, "line").error(), kAssistantWorking);
