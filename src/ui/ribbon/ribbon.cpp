@@ -185,6 +185,8 @@ float show_ribbon_strip(AppState& app, float x, float y, float width) {
   ImGui::SetNextWindowSize(v2(width, height));
   MenuActions actions;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // The minimized strip is lower than the toolkit's smallest window.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   if (gui::Begin("cc_ribbon", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse)) {
     observe_current_window(app.control, "Ribbon", "toolbar");
     tab_row(app, shown_ribbon_tabs(layout), x, y, x + width);
@@ -196,7 +198,7 @@ float show_ribbon_strip(AppState& app, float x, float y, float width) {
     }
   }
   ImGui::End();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   run_menu_actions(app, actions);
   return height;
 }

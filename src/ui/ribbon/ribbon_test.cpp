@@ -87,6 +87,9 @@ TEST(Ribbon, MinimizeAndRestore) {
   f.click("Minimize the ribbon");
   EXPECT_TRUE(f.app->flags.ribbon_minimized);
   EXPECT_EQ(f.height, kRibbonTabRowHeight);
+  // The window itself is as low as the strip, so it covers nothing below it.
+  ASSERT_NE(f.listed("Ribbon"), nullptr);
+  EXPECT_FLOAT_EQ(f.listed("Ribbon")->height, kRibbonTabRowHeight);
   EXPECT_EQ(f.listed("Line"), nullptr);
   // A double click on a tab of the minimized ribbon restores it and leaves it restored.
   const ObservedElement home = *f.listed("Home");
