@@ -18,6 +18,7 @@
 #include "dock/dock_request.h"
 #include "dock/workspace_json.h"
 #include "dxf/drawing_version.h"
+#include "engine/files/plot_style_folder.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/dialogs/blocks/block_dialogs.h"
@@ -341,6 +342,8 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
     // Each PLOT starts from the drawing's page setups; each PREVIEW renders again.
     if (name == "plot") note_plot_request();
     if (name == "preview") note_preview_request();
+    // The manager lists the plot styles folder as it is now, tables copied in meanwhile too.
+    if (name == "stylesmanager") engine::clear_plot_style_cache();
     ui.dialog = std::string(name);
     request_repaint(app);
     return done_null();

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dock/dock_helpers.h"
 #include "dock/workspace_json.h"
+#include "engine/cmd/plot/plot_test_support.h"
+#include "engine/files/plot_style_folder.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
@@ -40,6 +44,22 @@ struct Handler {
   }
   std::string last_line() const { return app->session.history.empty() ? "" : app->session.history.back(); }
 };
+
+// Opening the Plot Style Manager by its word reads the plot styles folder again, so a
+// table copied in since the last look is listed.
+TEST(InterfaceCommands, StylesManagerReadsThePlotStylesFolderAgain) {
+  engine::testing::PlotSettingsFolder folder;
+  const std::filesystem::path styles = folder.dir.path / "plotstyles";
+  std::filesystem::create_directories(styles);
+  engine::clear_plot_style_cache();
+  EXPECT_TRUE(engine::plot_style_file_names().empty());
+  std::ofstream(styles / "added.ctb") << "x";
+  EXPECT_TRUE(engine::plot_style_file_names().empty()) << "the listing is cached";
+  Handler h;
+  const UiCommandAnswer opened = h.app->services.ui_command(*h.app, "stylesmanager", base::JsonValue(nullptr));
+  EXPECT_EQ(opened.kind, K::Done);
+  EXPECT_EQ(engine::plot_style_file_names(), (std::vector<std::string>{"added.ctb"}));
+}
 
 TEST(InterfaceCommands, SettingsIds) {
   struct Case {
