@@ -30,27 +30,12 @@ const doc::Dimension* chainable_dimension(const Session& session, doc::Handle h)
   return dim && chains(*dim) ? dim : nullptr;
 }
 
-// Whether the current space holds a dimension the command could chain onto.
-bool space_has_chainable_dimension(const Session& session) {
-  const doc::EntityStore* store = current_space_store(session);
-  bool found = false;
-  if (store)
-    store->for_each([&](const doc::Entity& e) {
-      if (const auto* d = e.kind.get_if<doc::Dimension>()) found = found || chains(*d);
-    });
-  return found;
-}
-
 }  // namespace
 
 StepResult ChainDimensionCommand::start(Session& session) {
+  // Without a dimension just made to go on from, the command does not start; Select
+  // chooses another base once it runs.
   if (chain_base_dimension(session)) return Step::Continue;
-  // The dimension last made may be gone (taken back with U) or of another kind: with
-  // linear dimensions in the drawing the user picks the one to go on from.
-  if (session.has_document() && space_has_chainable_dimension(session)) {
-    selecting_ = true;
-    return Step::Continue;
-  }
   return finish_refused(session, "No linear dimension to continue. Create one with DIMLINEAR first.");
 }
 

@@ -213,7 +213,6 @@ TEST_F(DimCommands, SelectPicksTheDimensionToGoOnFrom) {
   ASSERT_TRUE(call("dimlinear", {{"p1", {0, 0}}, {"p2", {10, 0}}, {"at", {5, 5}}}));
   const doc::Handle low = *s.last_dimension;
   ASSERT_TRUE(call("dimlinear", {{"p1", {0, 20}}, {"p2", {10, 20}}, {"at", {5, 25}}}));
-  const doc::Handle high = *s.last_dimension;
   type("dimcontinue");
   type("s");
   EXPECT_EQ(prompt_line(), "Select continued dimension:");
@@ -230,19 +229,13 @@ TEST_F(DimCommands, SelectPicksTheDimensionToGoOnFrom) {
   EXPECT_EQ(s.last_dimension, low) << "Undo goes back to the picked dimension";
   type("");
 
-  // The last dimension gone (taken back with U, or erased): with linear dimensions left
-  // in the drawing, the command asks for one instead of refusing.
+  // The last dimension gone (taken back with U, or erased): the command refuses to start,
+  // even with other linear dimensions in the drawing.
   ASSERT_TRUE(call("dimlinear", {{"p1", {0, 40}}, {"p2", {10, 40}}, {"at", {5, 45}}}));
   ASSERT_TRUE(call("erase", {{"handles", Json::array({doc::handle_hex(*s.last_dimension)})}}));
   type("dimbaseline");
-  EXPECT_EQ(running(), "DIMBASELINE");
-  EXPECT_EQ(prompt_line(), "Select base dimension:");
-  point(9, 25);  // nearer the second extension line of the upper one
-  EXPECT_EQ(s.last_dimension, high);
-  point(30, 20);
-  expect_near(last()->p13, {10, 20});
-  expect_near(last()->p14, {30, 20});
-  expect_near(last()->defpt, {5, 25.38});
+  EXPECT_EQ(running(), "");
+  EXPECT_EQ(last_echo(), "No linear dimension to continue. Create one with DIMLINEAR first.");
 }
 
 TEST_F(DimCommands, MovedLineMovesItsDimension) {
