@@ -30,47 +30,73 @@ namespace {
 
 ImVec4 bar_vec(const Rgba& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
 
-void bar_text(const Rgba& colour, std::string_view text) {
-  ImGui::AlignTextToFramePadding();
-  ImGui::PushStyleColor(ImGuiCol_Text, bar_vec(colour));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
-  ImGui::SameLine();
-}
-
-// The toolkit has no bold face here: the title is drawn twice, a little apart.
-void bar_bold_text(const Rgba& colour, std::string_view text) {
-  ImGui::AlignTextToFramePadding();
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float dy = ImGui::GetStyle().FramePadding.y;
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  const ImU32 c = ImGui::GetColorU32(bar_vec(colour));
-  draw->AddText({at.x, at.y + dy}, c, text.data(), text.data() + text.size());
-  draw->AddText({at.x + 0.7f, at.y + dy}, c, text.data(), text.data() + text.size());
-  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
-  ImGui::Dummy({size.x + 1.0f, ImGui::GetFrameHeight()});
-  ImGui::SameLine();
-}
-
-void bar_separator() {
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-  ImGui::SameLine();
-}
-
-// A button of a bar, listed for the control channel under its English label.
-bool bar_button(std::string_view label, std::string_view tooltip = {}, bool enabled = true) {
-  ImGui::BeginDisabled(!enabled);
-  const std::string shown = std::string(tr(label)) + "##" + std::string(label);
-  const bool clicked = gui::Button(shown.c_str());
-  ImGui::EndDisabled();
-  observe_item_here(std::string(label), "button", (ImGui::GetItemFlags() & ImGuiItemFlags_Disabled) == 0);
-  if (!tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-    const std::string_view tip = tr(tooltip);
-    ImGui::SetTooltip("%.*s", int(tip.size()), tip.data());
+// One row of a bar, left to right. Each item after the first follows the one before on
+// the same line, and nothing follows the last: the row ends at its last item, so the
+// frame's margin is the same on every side.
+class BarRow {
+ public:
+  // The toolkit sizes an area in whole points: a row of a fractional height (a 12.5-point
+  // font gives 18.5) would leave half a point more or less below it than above. The
+  // row's controls grow by that fraction, shared above and below their text.
+  BarRow() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float height = ImGui::GetFrameHeight();
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        {style.FramePadding.x, style.FramePadding.y + (std::ceil(height) - height) / 2});
   }
-  ImGui::SameLine();
-  return clicked && enabled;
-}
+  ~BarRow() { ImGui::PopStyleVar(); }
+  BarRow(const BarRow&) = delete;
+  BarRow& operator=(const BarRow&) = delete;
+
+  void text(const Rgba& colour, std::string_view text) {
+    next();
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushStyleColor(ImGuiCol_Text, bar_vec(colour));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopStyleColor();
+  }
+
+  // The toolkit has no bold face here: the title is drawn twice, a little apart.
+  void bold_text(const Rgba& colour, std::string_view text) {
+    next();
+    ImGui::AlignTextToFramePadding();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float dy = ImGui::GetStyle().FramePadding.y;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 c = ImGui::GetColorU32(bar_vec(colour));
+    draw->AddText({at.x, at.y + dy}, c, text.data(), text.data() + text.size());
+    draw->AddText({at.x + 0.7f, at.y + dy}, c, text.data(), text.data() + text.size());
+    const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+    ImGui::Dummy({size.x + 1.0f, ImGui::GetFrameHeight()});
+  }
+
+  void separator() {
+    next();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  }
+
+  // A button, listed for the control channel under its English label.
+  bool button(std::string_view label, std::string_view tooltip = {}, bool enabled = true) {
+    next();
+    ImGui::BeginDisabled(!enabled);
+    const std::string shown = std::string(tr(label)) + "##" + std::string(label);
+    const bool clicked = gui::Button(shown.c_str());
+    ImGui::EndDisabled();
+    observe_item_here(std::string(label), "button", (ImGui::GetItemFlags() & ImGuiItemFlags_Disabled) == 0);
+    if (!tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+      const std::string_view tip = tr(tooltip);
+      ImGui::SetTooltip("%.*s", int(tip.size()), tip.data());
+    }
+    return clicked && enabled;
+  }
+
+ private:
+  void next() {
+    if (started_) ImGui::SameLine();
+    started_ = true;
+  }
+  bool started_ = false;
+};
 
 // The bars at the top centre of the canvas.
 OverlayPlacement top_centre(std::string_view id, const CanvasTransform& view) {
@@ -98,54 +124,54 @@ BarColours bar_colours(const Palette& p) {
 
 void reference_edit_bar_contents(const BarColours& c, std::string_view reference, std::size_t working_set,
                                  BarCommand& slot) {
-  bar_bold_text(c.accent, tr("Edit Reference"));
-  bar_text(c.text, reference);
-  bar_text(c.secondary, tr_fill("Working set: {n}", {{"n", std::to_string(working_set)}}));
-  bar_separator();
-  if (bar_button("Add to Working Set")) slot = {"refset.add", BarCommand::Kind::Start};
-  if (bar_button("Remove from Working Set")) slot = {"refset.remove", BarCommand::Kind::Start};
-  bar_separator();
-  if (bar_button("Discard Changes")) slot = {"refclose.discard", BarCommand::Kind::Run};
-  if (bar_button("Save Changes")) slot = {"refclose.save", BarCommand::Kind::Run};
-  ImGui::NewLine();
+  BarRow row;
+  row.bold_text(c.accent, tr("Edit Reference"));
+  row.text(c.text, reference);
+  row.text(c.secondary, tr_fill("Working set: {n}", {{"n", std::to_string(working_set)}}));
+  row.separator();
+  if (row.button("Add to Working Set")) slot = {"refset.add", BarCommand::Kind::Start};
+  if (row.button("Remove from Working Set")) slot = {"refset.remove", BarCommand::Kind::Start};
+  row.separator();
+  if (row.button("Discard Changes")) slot = {"refclose.discard", BarCommand::Kind::Run};
+  if (row.button("Save Changes")) slot = {"refclose.save", BarCommand::Kind::Run};
 }
 
 void block_editor_bar_contents(const BarColours& c, std::string_view block, bool unsaved, BarCommand& slot) {
-  bar_bold_text(c.accent, tr("Block Editor"));
-  bar_text(c.text, block);
+  BarRow row;
+  row.bold_text(c.accent, tr("Block Editor"));
+  row.text(c.text, block);
   if (unsaved) {
-    bar_text(c.amber, "\xE2\x97\x8F");
+    row.text(c.amber, "\xE2\x97\x8F");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Unsaved changes"));
   }
-  bar_separator();
-  if (bar_button("Edit Block", "Edit another block")) slot = {"bedit", BarCommand::Kind::Start};
-  if (bar_button("Save Block", {}, unsaved)) slot = {"bsave", BarCommand::Kind::Run};
-  if (bar_button("Save Block As", {}, save_block_as_enabled(block))) slot = {"bsaveas", BarCommand::Kind::Start};
-  if (bar_button("Close Block Editor")) slot = {"bclose", BarCommand::Kind::Start};
-  ImGui::NewLine();
+  row.separator();
+  if (row.button("Edit Block", "Edit another block")) slot = {"bedit", BarCommand::Kind::Start};
+  if (row.button("Save Block", {}, unsaved)) slot = {"bsave", BarCommand::Kind::Run};
+  if (row.button("Save Block As", {}, save_block_as_enabled(block))) slot = {"bsaveas", BarCommand::Kind::Start};
+  if (row.button("Close Block Editor")) slot = {"bclose", BarCommand::Kind::Start};
 }
 
 void compare_bar_contents(const BarColours& c, const CompareCounts& counts, std::string_view other_name,
                           std::size_t changes, std::optional<std::size_t> selected, std::string_view& slot) {
   constexpr std::string_view kSquare = "\xE2\x96\xA0";
-  bar_text(c.green, kSquare);
-  bar_text(c.text, tr_fill("Only in this drawing: {n}", {{"n", std::to_string(counts.only_here)}}));
-  bar_text(c.red, kSquare);
-  bar_text(c.text, tr_fill("Only in {name}: {n}", {{"name", other_name}, {"n", std::to_string(counts.only_other)}}));
-  bar_text(c.text, tr_fill("Changed: {n}", {{"n", std::to_string(counts.changed)}}));
-  bar_separator();
-  if (changes > 0) bar_text(c.secondary, compare_position_text(changes, selected));
-  if (bar_button("\xE2\x97\x80", "Previous Change")) slot = "compare.previous";
-  if (bar_button("\xE2\x96\xB6", "Next Change")) slot = "compare.next";
-  if (bar_button("Export", "Export Comparison")) slot = "compareexport";
-  if (bar_button("\xC3\x97", "Close Comparison")) slot = "compareclose";
-  ImGui::NewLine();
+  BarRow row;
+  row.text(c.green, kSquare);
+  row.text(c.text, tr_fill("Only in this drawing: {n}", {{"n", std::to_string(counts.only_here)}}));
+  row.text(c.red, kSquare);
+  row.text(c.text, tr_fill("Only in {name}: {n}", {{"name", other_name}, {"n", std::to_string(counts.only_other)}}));
+  row.text(c.text, tr_fill("Changed: {n}", {{"n", std::to_string(counts.changed)}}));
+  row.separator();
+  if (changes > 0) row.text(c.secondary, compare_position_text(changes, selected));
+  if (row.button("\xE2\x97\x80", "Previous Change")) slot = "compare.previous";
+  if (row.button("\xE2\x96\xB6", "Next Change")) slot = "compare.next";
+  if (row.button("Export", "Export Comparison")) slot = "compareexport";
+  if (row.button("\xC3\x97", "Close Comparison")) slot = "compareclose";
 }
 
 void assistant_banner_contents(const BarColours& c, bool& stop) {
-  bar_bold_text(c.text, tr("Scrivel is working"));
-  if (bar_button("Stop")) stop = true;
-  ImGui::NewLine();
+  BarRow row;
+  row.bold_text(c.text, tr("Scrivel is working"));
+  if (row.button("Stop")) stop = true;
 }
 
 std::string compare_position_text(std::size_t changes, std::optional<std::size_t> selected) {

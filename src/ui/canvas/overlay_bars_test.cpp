@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/compare/drawing_compare.h"
@@ -15,6 +17,7 @@
 #include "engine/session/operations.h"
 #include "ui/shell/run_commands.h"
 #include "ui/canvas/test_canvas_for_tests.h"
+#include "ui/look/overlay_frames.h"
 
 namespace quodra::ui {
 namespace {
@@ -168,6 +171,57 @@ TEST(CompareBar, ShowsItsCountsAndRunsTheChosenStep) {
   ASSERT_NE(shown_button(c, "\xC3\x97"), nullptr);
   click_button(c, "\xC3\x97");
   EXPECT_FALSE(engine::session_comparison(c.app->session)) << "compareclose ran";
+}
+
+// The gaps between a bar's frame and its content, once the toolkit has fitted the bar:
+// from the frame to where the content begins, and from its last item to the frame.
+struct BarMargins {
+  float left, top, right, bottom;
+};
+
+BarMargins bar_margins(const std::function<void()>& content) {
+  testing::HeadlessImGui imgui;
+  // A font of 12.5 points, as on screen, makes the row 18.5 points high.
+  ImGui::GetIO().FontGlobalScale = 12.5f / 13.0f;
+  ImGui::GetStyle().ItemSpacing = {6, 4};
+  ImGui::GetStyle().FramePadding = {6, 3};
+  BarMargins m{};
+  for (int frame = 0; frame < 3; ++frame) {
+    ImGui::NewFrame();
+    ImVec2 start, end;
+    const OverlayResponse r = show_overlay_bar_area({"test-bar", 500, 28, 0.5f, 0}, {1, 2, 3, 255}, {4, 5, 6, 240}, false, [&] {
+      start = ImGui::GetCursorScreenPos();
+      content();
+      end = ImGui::GetItemRectMax();
+    });
+    m = {start.x - r.left, start.y - r.top, r.right - end.x, r.bottom - end.y};
+    ImGui::Render();
+  }
+  return m;
+}
+
+TEST(OverlayBarLook, EveryBarHasSixPointsOfMarginOnEverySide) {
+  const BarColours colours = bar_colours(theme_palette());
+  BarCommand command;
+  std::string_view chosen;
+  bool stop = false;
+  struct Case {
+    std::string_view bar;
+    std::function<void()> content;
+  };
+  const Case cases[] = {
+      {"reference edit", [&] { reference_edit_bar_contents(colours, "DOOR", 3, command); }},
+      {"block editor", [&] { block_editor_bar_contents(colours, "B1", true, command); }},
+      {"compare", [&] { compare_bar_contents(colours, {1, 2, 3}, "old.dxf", 4, 1, chosen); }},
+      {"assistant banner", [&] { assistant_banner_contents(colours, stop); }},
+  };
+  for (const Case& c : cases) {
+    const BarMargins m = bar_margins(c.content);
+    EXPECT_FLOAT_EQ(m.left, 6) << c.bar;
+    EXPECT_FLOAT_EQ(m.top, 6) << c.bar;
+    EXPECT_FLOAT_EQ(m.right, 6) << c.bar;
+    EXPECT_FLOAT_EQ(m.bottom, 6) << c.bar;
+  }
 }
 
 TEST(OverlayBarTexts, ComparePositionNamesTheSelectedChange) {

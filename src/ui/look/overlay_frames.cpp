@@ -34,6 +34,10 @@ OverlayResponse framed_area(const OverlayPlacement& at, const OverlayFrameStyle&
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {frame.margin_left, frame.margin_top});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.border);
+  // The frames drawn here fit their content however small it is: the toolkit's smallest
+  // window would add to the margin below a one-row bar.
+  const bool own_frame = fill != nullptr;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, own_frame ? ImVec2{1, 1} : style.WindowMinSize);
   int colours = 0;
   if (fill) ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(faded_by(*fill, opacity))), ++colours;
   if (border) ImGui::PushStyleColor(ImGuiCol_Border, packed(faded_by(*border, opacity))), ++colours;
@@ -49,7 +53,7 @@ OverlayResponse framed_area(const OverlayPlacement& at, const OverlayFrameStyle&
   }
   ImGui::End();
   ImGui::PopStyleColor(colours);
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar(4);
   return response;
 }
 
