@@ -45,9 +45,20 @@ OverlayResponse framed_area(const OverlayPlacement& at, const OverlayFrameStyle&
   OverlayResponse response;
   if (gui::Begin(id.c_str(), nullptr, kOverlayFlags)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    if (disabled) ImGui::BeginDisabled();
+    if (disabled) {
+      // The toolkit multiplies the painter's opacity by the disabled alpha as it is; the
+      // content gets the product held to 0..1, and the opacity as it was for an alpha
+      // that is not a number.
+      const float painter = ImGui::GetStyle().Alpha;
+      const float held = disabled_opacity(painter, style.DisabledAlpha);
+      ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, painter > 0 ? held / painter : 0.0f);
+      ImGui::BeginDisabled();
+    }
     content();
-    if (disabled) ImGui::EndDisabled();
+    if (disabled) {
+      ImGui::EndDisabled();
+      ImGui::PopStyleVar();
+    }
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     response = {pos.x, pos.y, pos.x + size.x, pos.y + size.y, ImGui::IsWindowHovered()};
   }

@@ -26,6 +26,22 @@ TEST(OverlayFrames, DisabledOpacityIsHeldToZeroToOne) {
     EXPECT_FLOAT_EQ(disabled_opacity(c.opacity, c.alpha), c.expected) << c.alpha;
 }
 
+TEST(OverlayFrames, ADisabledBarsContentIsPaintedAtTheHeldOpacity) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case { float disabled_alpha, content_alpha; };
+  for (const Case& c : {Case{0.6f, 0.6f}, {2, 1}, {nan, 1}}) {
+    testing::HeadlessFrame f;
+    ImGui::GetStyle().DisabledAlpha = c.disabled_alpha;
+    float painted = -1;
+    show_overlay_bar_area({"test-bar", 600, 20, 0.5f, 0}, Rgba{1, 2, 3, 255}, Rgba{4, 5, 6, 240}, true, [&] {
+      painted = ImGui::GetStyle().Alpha;
+      ImGui::Button("Go");
+    });
+    EXPECT_FLOAT_EQ(painted, c.content_alpha) << c.disabled_alpha;
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().Alpha, 1) << "restored after the bar";
+  }
+}
+
 // Clicks a bar's button over three frames: pointer in, press, release.
 bool clicked_bar(bool disabled) {
   testing::HeadlessFrame f;
