@@ -142,7 +142,8 @@ TEST(ReferenceEditBar, ShowsOnlyWhileTheDrawingIsReferenceEdited) {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   auto frame = [&] {
     ImGui::NewFrame();
-    show_reference_edit_bar(*app, {0, 20, 800, 600, 0, 0, 1, 0});
+    float top = 28;
+    show_reference_edit_bar(*app, {0, 20, 800, 600, 0, 0, 1, 0}, top);
     ImGui::Render();
     ImGuiWindow* bar = ImGui::FindWindowByName("vantel-edit-reference-bar");
     return bar != nullptr && bar->Active;
@@ -222,6 +223,38 @@ TEST(OverlayBarLook, EveryBarHasSixPointsOfMarginOnEverySide) {
     EXPECT_FLOAT_EQ(m.right, 6) << c.bar;
     EXPECT_FLOAT_EQ(m.bottom, 6) << c.bar;
   }
+}
+
+TEST(CompareBar, StandsBelowTheAssistantBannerWhileATurnRuns) {
+  TestCanvas c;
+  engine::DrawingComparison comparison;
+  comparison.document_id = c.doc().id;
+  comparison.other_name = "old.dxf";
+  comparison.other = c.doc().drawing;
+  engine::session_comparison(c.app->session) = comparison;
+  auto box = [](const char* name) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    return w && w->Active ? ImRect(w->Pos, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}) : ImRect();
+  };
+  c.frame();
+  c.frame();
+  const float alone = box("vantel-compare-overlay/bar").Min.y;
+  EXPECT_FLOAT_EQ(alone, 28) << "8 points below the canvas's top";
+
+  c.app->assistant_turn = AssistantTurn{c.doc().id, false};
+  c.frame();
+  c.frame();
+  const ImRect banner = box("vantel-assistant-banner"), bar = box("vantel-compare-overlay/bar");
+  ASSERT_GT(banner.GetHeight(), 0);
+  EXPECT_FLOAT_EQ(banner.Min.y, 28);
+  EXPECT_GT(bar.Min.y, banner.Max.y);
+  ASSERT_NE(shown_button(c, "Stop"), nullptr);
+  click_button(c, "Stop");
+  EXPECT_TRUE(c.app->assistant_turn->stop_requested) << "the banner's Stop is not covered";
+
+  c.app->assistant_turn.reset();
+  c.frame();
+  EXPECT_FLOAT_EQ(box("vantel-compare-overlay/bar").Min.y, alone);
 }
 
 TEST(OverlayBarTexts, ComparePositionNamesTheSelectedChange) {
