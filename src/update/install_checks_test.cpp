@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
 #include "update/app_descriptor.h"
 #include "update/asset_checks.h"
 #include "update/install_kind.h"
+#include "update/log.h"
 #include "update/pins.h"
 #include "update/release.h"
 
@@ -86,6 +90,9 @@ TEST(VersionPins, EntriesAndDamagedFiles) {
                         {R"({"apps":{"quodra":"Nightly"}})", "Managed(Nightly)"},
                         {R"({"apps":{"quodra":{"Pinned":"1.2.3"}}})", "Managed(Pinned(\"1.2.3\"))"},
                         {R"({"apps":{"quodra":{"Pinned":""}}})", "Managed(Pinned(\"\"))"},
+                        // quotes, backslashes and C0, DEL and C1 controls escaped; other text kept
+                        {R"({"apps":{"quodra":{"Pinned":"a\"b\\c\u0001\u007fd\u0085\u009f\u00a0\u00e9\t"}}})",
+                         "Managed(Pinned(\"a\\\"b\\\\c\\u{1}\\u{7f}d\\u{85}\\u{9f}\u00a0\u00e9\\u{9}\"))"},
                         {R"({"apps":{"quodra":"Stable"}})", "Stable"}, {R"({"apps":{"quodra":{"Stable":null}}})", "Stable"},
                         {R"({"apps":{"quodra":"Pinned"}})", "Unknown"}, {R"({"apps":{"quodra":{"Pinned":3}}})", "Unknown"},
                         {R"({"apps":{"quodra":"stable"}})", "Unknown"}, {R"({"apps":{"quodra":{}}})", "Unknown"},
@@ -108,6 +115,38 @@ TEST(VersionPins, EntriesAndDamagedFiles) {
   EXPECT_EQ(launcher_choice_text(current_launcher_choice("quodra")), "Stable");
   unsetenv("VELDER_VERSIONS_FILE");
   unsetenv("XDG_STATE_HOME");
+}
+
+// Only a file that isn't there is passed over in silence; any other failure to open or
+// read it is named, and the path is shown as valid UTF-8 whatever its bytes.
+TEST(VersionPins, UnreadableFilesAreNamedAndOnlyAMissingOneIsSilent) {
+  TempDir dir("pins_unreadable");
+  fs::create_directory(dir.path / "folder");
+  fs::create_symlink("loop", dir.path / "loop");
+  dir.write("bad\xff.json", "");
+  auto log = update_log("velder_update::pins");
+  struct Case { fs::path path; std::string warning; };
+  const std::string d = dir.path.string();
+  for (const Case& c : {Case{dir.path / "missing.json", ""},
+                        {dir.path / "folder", "couldn't read " + d + "/folder (Is a directory)"},
+                        {dir.path / "loop", "couldn't read " + d + "/loop (Too many levels of symbolic links)"},
+                        {"/proc/self/mem", "couldn't read /proc/self/mem ("},  // opens, but reading fails
+                        {dir.path / "bad\xff.json", d + "/bad\uFFFD.json is damaged ("}}) {
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
+    log->sinks().push_back(sink);
+    const VersionPins pins = load_version_pins(c.path);
+    log->sinks().pop_back();
+    EXPECT_TRUE(pins.empty());
+    const std::vector<std::string> lines = sink->last_formatted();
+    if (c.warning.empty()) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+      continue;
+    }
+    EXPECT_EQ(lines.size(), 1u) << c.path;
+    if (lines.empty()) continue;
+    EXPECT_NE(lines[0].find(c.warning), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("; every app follows stable releases"), std::string::npos) << lines[0];
+  }
 }
 
 TEST(InstallKind, PortableStandaloneAndBuildOutput) {

@@ -1,19 +1,20 @@
 // Reading the version pins file and one app's track.
 #include "update/pins.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json_sax.h"
 #include "base/json_parse.h"
+#include "base/utf8.h"
 #include "update/folders.h"
 #include "update/log.h"
 #include "base/overloads.h"
@@ -71,12 +72,16 @@ std::optional<VersionTrack> read_track(const Json& v) {
   return std::nullopt;
 }
 
+// Double quotes, backslashes and every control character (C0, DEL and C1) as backslash
+// sequences, so a pinned text can't break or fake a log line.
 std::string escaped(const std::string& s) {
   std::string out;
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += {'\\', c};
-    else if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{{{:x}}}", int(c));
-    else out += c;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t start = i;
+    const char32_t c = base::next_code_point(s, i);
+    if (c == U'"' || c == U'\\') out += {'\\', char(c)};
+    else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) out += fmt::format("\\u{{{:x}}}", unsigned(c));
+    else out.append(s, start, i - start);
   }
   return out;
 }
@@ -103,25 +108,35 @@ std::optional<std::filesystem::path> version_pins_path() {
 
 VersionPins load_version_pins(const std::filesystem::path& path) {
   auto log = update_log(kPinsLogTarget);
-  std::ifstream in(path, std::ios::binary);
-  std::error_code ec;
-  if (!in) {
+  const std::string shown = base::utf8_lossy(path.string());
+  auto unreadable = [&](int err) {
+    if (log) log->warn("couldn't read {} ({}); every app follows stable releases", shown, std::strerror(err));
+    return VersionPins{};
+  };
+  // Only a missing file is silent. Non-blocking, so that a pipe or a terminal at the path
+  // can't hold the check up; regular files read the same either way.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
     const int err = errno;
-    if (!std::filesystem::exists(path, ec)) return {};
-    if (log) log->warn("couldn't read {} ({}); every app follows stable releases", path.string(), std::strerror(err));
-    return {};
-  }
-  if (std::filesystem::is_directory(path, ec)) {
-    if (log) log->warn("couldn't read {} (Is a directory); every app follows stable releases", path.string());
-    return {};
+    return err == ENOENT ? VersionPins{} : unreadable(err);
   }
   // The file is the launcher's and small; an oversized one is damaged, not read whole.
   constexpr std::size_t kLimit = 1 << 20;
   std::string text(kLimit + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(std::size_t(in.gcount()));
+  std::size_t got = 0;
+  int read_error = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read_error = errno;
+    if (n <= 0) break;
+    got += std::size_t(n);
+  }
+  ::close(fd);
+  if (read_error) return unreadable(read_error);
+  text.resize(got);
   auto damaged = [&](const std::string& why) {
-    if (log) log->warn("{} is damaged ({}); every app follows stable releases", path.string(), why);
+    if (log) log->warn("{} is damaged ({}); every app follows stable releases", shown, why);
     return VersionPins{};
   };
   if (text.size() > kLimit) return damaged("the file is larger than 1 MiB");
