@@ -96,10 +96,10 @@ def labels(d, role):
 
 
 
-def press_escape(d, window):
+def press_escape(d, window, keys="Escape"):
     # No window manager runs under the virtual display: the focus is given directly.
     xdotool("windowfocus", "--sync", window)
-    xdotool("key", "Escape")
+    xdotool("key", keys)
 
 
 def check_for_updates(d):
@@ -126,7 +126,10 @@ def test_newer_signed_release_is_offered(program):
         assert "v1.0.12 to 2.0.0" in labels(d, "text")
         assert host.list_requests() == ["/repos/quodra/quodra/releases?per_page=30"], host.requests
         assert "/quodra/quodra/releases/download/v2.0.0/SHA256SUMS.txt.minisig" in host.requests, host.requests
-        # Escape puts the offer off.
+        # Escape puts the offer off; Shift+Escape is another key and leaves it up.
+        press_escape(d, d.window(), "shift+Escape")
+        frames_later(d, 5)
+        assert "DOWNLOAD" in labels(d, "button"), "Shift+Escape closed the prompt"
         press_escape(d, d.window())
         wait_until("the prompt to close", lambda: "DOWNLOAD" not in labels(d, "button"), timeout=10)
     finally:

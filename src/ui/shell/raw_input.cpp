@@ -251,6 +251,15 @@ bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter) {
          }) > 0;
 }
 
+bool consume_escape(std::vector<RawEvent>& events) {
+  return std::erase_if(events, [](const RawEvent& e) {
+           const auto* k = std::get_if<KeyEvent>(&e);
+           if (!k || !k->pressed || k->key != kKeyEscape) return false;
+           const Modifiers& m = k->modifiers;
+           return !m.ctrl && !m.shift && !m.alt && !m.super;
+         }) > 0;
+}
+
 std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived, double now_seconds) {
   std::vector<RawEvent> all = std::move(waiting);
   std::vector<double> since = std::move(waiting_since_);

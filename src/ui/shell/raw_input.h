@@ -115,6 +115,10 @@ bool input_waiting(const AppState& app);
 /// and Alt may be held, Ctrl and the command key not); true when there was one. Whoever
 /// takes them first in a frame answers them: a notice or a menu, not also the command line.
 bool take_dismiss_keys(std::vector<RawEvent>& events, bool enter);
+/// Takes the presses of Escape made with no modifier held (Caps Lock is a lock, not a
+/// modifier) out of the events; true when there was one. Escape with a modifier stays
+/// for whoever answers that combination.
+bool consume_escape(std::vector<RawEvent>& events);
 
 inline constexpr std::size_t kMaxHeldInput = 10000;
 

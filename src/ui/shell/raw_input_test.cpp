@@ -30,6 +30,30 @@ TEST(RawInput, TabBecomesTextOnlyWithoutAFocusedField) {
   EXPECT_EQ(app->input_batch, 2u);
 }
 
+// Escape with a modifier is another key combination: it is left for whoever answers it.
+TEST(RawInput, OnlyEscapeWithoutModifiersIsConsumed) {
+  struct Case {
+    Modifiers held;
+    bool pressed;
+    bool consumed;
+  };
+  const Case cases[] = {
+      {{}, true, true},
+      {{.caps = true}, true, true},  // a lock, not a modifier
+      {{}, false, false},            // a release
+      {{.shift = true}, true, false},
+      {{.ctrl = true}, true, false},
+      {{.alt = true}, true, false},
+      {{.super = true}, true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<RawEvent> events = {key(65, true), KeyEvent{kKeyEscape, 0, KeyRole::Escape, c.pressed, false, c.held}};
+    EXPECT_EQ(consume_escape(events), c.consumed) << c.held.shift << c.held.ctrl << c.held.alt << c.held.super;
+    EXPECT_EQ(events.size(), c.consumed ? 1u : 2u);
+    EXPECT_EQ(std::get<KeyEvent>(events[0]).key, 65);
+  }
+}
+
 TEST(RawInput, MenuEventsFeedOneStepPerFrame) {
   auto app = new_app_state(engine::new_session());
   app->menu_events = {key(65, true), key(65, false), key(66, true), key(66, false)};

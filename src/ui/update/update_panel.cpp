@@ -26,7 +26,7 @@
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/gl_context.h"
-#include "ui/shell/keys.h"
+#include "ui/shell/raw_input.h"
 #include "update/app_descriptor.h"
 #include "update/asset_checks.h"
 #include "update/process.h"
@@ -250,17 +250,14 @@ void end_window() {
 }
 
 // While an update window shows, the keyboard is its own: the frame's keys are taken
-// before the command line sees them (it would take Escape as its own), and Escape closes
-// the window. True when Escape was among them.
+// before the command line sees them (it would take Escape as its own), and Escape
+// without modifiers closes the window. True when that Escape was among them.
 bool take_frame_keys(ui::AppState& app) {
   std::vector<ui::RawEvent>& events = ui::command_line_state(app).frame_events;
-  bool escape = false;
-  std::erase_if(events, [&](const ui::RawEvent& e) {
-    if (const auto* k = std::get_if<ui::KeyEvent>(&e)) {
-      escape = escape || (k->pressed && k->key == kKeyEscape);
-      return true;
-    }
-    return std::holds_alternative<ui::TextEvent>(e) || std::holds_alternative<ui::CompositionEvent>(e);
+  const bool escape = ui::consume_escape(events);
+  std::erase_if(events, [](const ui::RawEvent& e) {
+    return std::holds_alternative<ui::KeyEvent>(e) || std::holds_alternative<ui::TextEvent>(e) ||
+           std::holds_alternative<ui::CompositionEvent>(e);
   });
   return escape;
 }
