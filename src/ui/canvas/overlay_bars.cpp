@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -55,6 +56,7 @@ class BarRow {
     ImGui::PushStyleColor(ImGuiCol_Text, bar_vec(colour));
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopStyleColor();
+    observe_item_here(std::string(text), "text");
   }
 
   // The toolkit has no bold face here: the title is drawn twice, a little apart.
@@ -80,7 +82,9 @@ class BarRow {
   bool button(std::string_view label, std::string_view tooltip = {}, bool enabled = true) {
     next();
     ImGui::BeginDisabled(!enabled);
-    const std::string shown = std::string(tr(label)) + "##" + std::string(label);
+    // Glyph labels (arrows, the cross) are the same in every language.
+    const bool glyph = std::ranges::none_of(label, [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) != 0; });
+    const std::string shown = std::string(glyph ? label : tr(label)) + "##" + std::string(label);
     const bool clicked = gui::Button(shown.c_str());
     ImGui::EndDisabled();
     observe_item_here(std::string(label), "button", (ImGui::GetItemFlags() & ImGuiItemFlags_Disabled) == 0);
@@ -179,6 +183,7 @@ void compare_bar_contents(const BarColours& c, const CompareCounts& counts, std:
 void assistant_banner_contents(const BarColours& c, bool& stop) {
   BarRow row;
   row.bold_text(c.text, tr("Scrivel is working"));
+  row.text(c.secondary, "\xE2\x80\x94");
   if (row.button("Stop")) stop = true;
 }
 

@@ -6,6 +6,8 @@
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -96,6 +98,12 @@ TEST(AssistantBanner, ShowsWhileTheAssistantWorksAndItsStopAsksTheTurnToStop) {
   c.frame();  // laid out where it stays
   ASSERT_NE(shown_button(c, "Stop"), nullptr);
   EXPECT_TRUE(shown_button(c, "Stop")->enabled);
+  // "Scrivel is working — Stop": the dash stands between the title and the button.
+  const auto dash = std::ranges::find_if(c.app->control.observed, [](const ObservedElement& e) {
+    return e.label == "\xE2\x80\x94" && e.role == "text";
+  });
+  ASSERT_NE(dash, c.app->control.observed.end());
+  EXPECT_LT(dash->left + dash->width, shown_button(c, "Stop")->left);
   click_button(c, "Stop");
   EXPECT_TRUE(c.app->assistant_turn->stop_requested);
   c.app->assistant_turn.reset();
