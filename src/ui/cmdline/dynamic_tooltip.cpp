@@ -35,6 +35,8 @@ constexpr std::size_t kFill = 40, kBorder = 46, kText = 20, kSecondary = 21, kLa
 }
 
 constexpr float kTipTextSize = 11.5f;
+// The values in a point display's fields are a size smaller than the prompt.
+constexpr float kFieldTextSize = 10.0f;
 // The box sits right of and above the pointer by these many points.
 constexpr float kTipRight = 18.0f, kTipAbove = 14.0f;
 constexpr float kMarkerRoom = 14.0f;
@@ -113,7 +115,7 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
   std::vector<float> label_w, field_w;
   for (const TipField& f : fields) {
     label_w.push_back(tip_text_size(kTipTextSize, f.label).x);
-    field_w.push_back(input_field_width(tip_text_size(kTipTextSize, f.value).x, f.fixed));
+    field_w.push_back(input_field_width(tip_text_size(kFieldTextSize, f.value).x, f.fixed));
     width += label_w.back() + 3 + field_w.back() + 6;
   }
   width += 6 + (marker ? kMarkerRoom : 0);
@@ -137,10 +139,9 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
     dl->AddRectFilled(a, b, tip_colour_of(tip_colour::kFieldFill), 2);
     dl->AddRect(a, b, tip_colour_of(f.active ? tip_colour::kAccent : tip_colour::kFieldBorder), 2, 0,
                 f.active ? 1.5f : 1.0f);
-    tip_text(dl, kTipTextSize, a.x + 5, mid - kTipTextSize / 2, f.typed ? tip_colour::kAccent : tip_colour::kText,
-             f.value);
+    tip_text(dl, kFieldTextSize, a.x + 5, mid - kFieldTextSize / 2, tip_colour::kText, f.value);
     if (f.active) {
-      const float end = a.x + 5 + tip_text_size(kTipTextSize, f.value).x + 1;
+      const float end = a.x + 5 + tip_text_size(kFieldTextSize, f.value).x + 1;
       dl->AddLine(v2(end, a.y + 3), v2(end, b.y - 3), tip_colour_of(tip_colour::kText), 1);
     }
     if (f.fixed) draw_lock_glyph(*dl, b.x - 8, mid, theme_palette()[tip_colour::kAccent]);
@@ -179,9 +180,8 @@ std::string tooltip_degrees(double radians, bool reduce) {
     if (!(d >= 0 && d < 360.0)) d = 0;
   }
   if (!std::isfinite(d)) d = 0;
+  // Reduced first, then kept to one decimal: just below a full turn reads 360.
   d = std::round(d * 10.0) / 10.0;
-  // Just below a full turn rounds up to it; the box shows that direction as 0.
-  if (reduce && d >= 360.0) d = 0;
   return fmt::format("{}", d + 0.0);  // + 0.0: no "-0"
 }
 

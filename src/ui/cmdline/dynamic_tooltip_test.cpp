@@ -58,7 +58,10 @@ TEST_F(TooltipTest, PromptTexts) {
   based.base_point = geom::Vec2{0, 10};
   EXPECT_EQ(dynamic_prompt_text(*app, based, geom::Vec2{0, 0}, false), p + "   10.0000  <  270\u00B0");
   EXPECT_EQ(dynamic_prompt_text(*app, based, geom::Vec2{5, 10}, false), p + "   5.0000  <  0\u00B0");
-  EXPECT_EQ(tooltip_degrees(-1e-9, true), "0");
+  // Reduced into [0, 360) before the one decimal is kept, so just below a full turn reads 360.
+  EXPECT_EQ(tooltip_degrees(-1e-9, true), "360");
+  EXPECT_EQ(tooltip_degrees(359.96 * std::numbers::pi / 180, true), "360");
+  EXPECT_EQ(tooltip_degrees(2 * std::numbers::pi, true), "0");
   EXPECT_EQ(tooltip_degrees(std::numbers::pi / 4, true), "45");
   EXPECT_EQ(tooltip_degrees(-std::numbers::pi / 2, false), "-90");
 }
