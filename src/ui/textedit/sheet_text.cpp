@@ -246,7 +246,7 @@ void copy_selection(const SheetTextEdit& e) {
 }
 
 // What one key press did: the edit ends with Finish and is dropped with Escape.
-enum class KeyOutcome { Edited, Moved, Ignored, Finish, Escape };
+enum class KeyOutcome { Edited, Moved, Ignored, Finish, Escape, PassedOn };
 
 // The keys the editor keeps from the field: those that end or leave the edit, the moves
 // over the lines as the drawing lays them out, and the commands that know the text's
@@ -254,8 +254,15 @@ enum class KeyOutcome { Edited, Moved, Ignored, Finish, Escape };
 KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
   const bool shift = k.modifiers.shift, ctrl = k.modifiers.ctrl || k.modifiers.super;
   switch (k.key) {
-    case kKeyUp: e.move_up(shift); return KeyOutcome::Moved;
-    case kKeyDown: e.move_down(shift); return KeyOutcome::Moved;
+    // Alt or Ctrl with an arrow is no caret move: it goes back to the frame's other handlers.
+    case kKeyUp:
+      if (ctrl || k.modifiers.alt) return KeyOutcome::PassedOn;
+      e.move_up(shift);
+      return KeyOutcome::Moved;
+    case kKeyDown:
+      if (ctrl || k.modifiers.alt) return KeyOutcome::PassedOn;
+      e.move_down(shift);
+      return KeyOutcome::Moved;
     case kKeyHome: ctrl ? e.move_to(0, shift) : e.move_home(shift); return KeyOutcome::Moved;
     case kKeyEnd: ctrl ? e.move_to(e.size(), shift) : e.move_end(shift); return KeyOutcome::Moved;
     case kKeyDelete:
@@ -496,6 +503,7 @@ void take_keys(AppState& app, SheetTextState& st, const CanvasTransform& t, bool
       case KeyOutcome::Edited: publish(app, edit); [[fallthrough]];
       case KeyOutcome::Moved: st.caret_shown_at = now_seconds(); break;
       case KeyOutcome::Ignored: break;
+      case KeyOutcome::PassedOn: events.push_back(e); break;
       case KeyOutcome::Finish: {
         // Ctrl+Enter on a new line of TEXT ends the command: after the line goes in,
         // the empty next line it offers ends it.

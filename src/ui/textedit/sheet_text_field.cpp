@@ -133,6 +133,11 @@ bool show_sheet_text_field(ScreenPoint anchor, bool single_line, std::string& te
     ImGuiIO& io = ImGui::GetIO();
     const bool clicked = std::exchange(io.MouseClicked[0], false), down = std::exchange(io.MouseDown[0], false);
     const bool double_clicked = std::exchange(io.MouseDoubleClicked[0], false);
+    // A single line takes a typed or committed line break as a space (a CR LF as two);
+    // the toolkit would drop it.
+    if (single_line)
+      for (ImWchar& c : io.InputQueueCharacters)
+        if (c == '\r' || c == '\n') c = ' ';
     if (single_line)
       changed = ImGui::InputText("##sheet_text_field", text.data(), text.capacity() + 1, flags, field_callback, &call);
     else

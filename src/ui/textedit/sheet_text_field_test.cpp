@@ -76,6 +76,15 @@ TEST(SheetTextField, AFullTextTakesNoMoreAndCanStillLoseCharacters) {
   }
 }
 
+TEST(SheetTextField, ASingleLineTakesLineBreaksAsSpaces) {
+  Field f;
+  f.single_line = true;
+  f.text = "NOTE";
+  f.focus();
+  f.type("a\r\nb");
+  EXPECT_EQ(f.text, "NOTEa  b");
+}
+
 TEST(SheetTextField, TabStaysWithTheFieldAndEditsOnlyAMultiLineText) {
   struct Case {
     bool single_line, shift;

@@ -545,6 +545,11 @@ TEST(SheetTextEditor, UpAndDownKeepTheirColumn) {
   EXPECT_EQ(e.caret(), 11u);  // the short line's end
   c.key(kKeyDown);
   EXPECT_EQ(e.caret(), 20u);  // back at the column it started from
+  // With Alt or Ctrl held an arrow moves no caret: the key is left to other handlers.
+  for (const Modifiers held : {Modifiers{.alt = true}, kCtrl}) {
+    c.key(kKeyUp, held);
+    EXPECT_EQ(e.caret(), 20u);
+  }
 }
 
 }  // namespace
