@@ -40,10 +40,11 @@ def pdf_checked(path, root):
     subprocess.run(["pdftoppm", "-r", "30", "-gray", "-f", "1", "-l", "1", path, stem], check=True)
     [page] = glob.glob(stem + "*.pgm")
     data = open(page, "rb").read()
-    # Past the header: the sheet is mostly white with the drawing's dark lines on it.
+    # Past the header: the sheet is mostly white with the drawing's lines on it. The job is
+    # an image at print resolution, so at this low one a thin line reads grey, not black.
     pixels = data[data.index(b"255\n") + 4:]
-    dark = sum(1 for b in pixels if b < 128)
-    assert 0 < dark < len(pixels) // 2, f"{dark} dark pixels of {len(pixels)}"
+    inked = sum(1 for b in pixels if b < 250)
+    assert 0 < inked < len(pixels) // 2, f"{inked} inked pixels of {len(pixels)}"
 
 
 def inside(e, box):
