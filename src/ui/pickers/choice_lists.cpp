@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/ascii.h"
 #include "engine/blocks/block_references.h"
@@ -300,10 +301,16 @@ void text_style_name_list(std::span<const std::string> names, std::string& curre
   if (const std::optional<std::size_t> chosen = picker_rows(exact_name_rows(names, current))) current = names[*chosen];
 }
 
+std::optional<std::string> picked_property_choice(std::span<const std::string> choices, std::string_view current) {
+  const std::optional<std::size_t> chosen = picker_rows(exact_name_rows(choices, current));
+  if (!chosen) return std::nullopt;
+  return choices[*chosen];
+}
+
 void property_choice_list(std::span<const std::string> choices, std::string_view current,
                           std::optional<std::string>& pending) {
-  const std::optional<std::size_t> chosen = picker_rows(exact_name_rows(choices, current));
-  if (chosen && choices[*chosen] != current) pending = choices[*chosen];
+  std::optional<std::string> chosen = picked_property_choice(choices, current);
+  if (chosen && *chosen != current) pending = std::move(chosen);
 }
 
 bool units_combo(const char* id_text, std::int64_t& value, std::span<const LabelledValue> options) {

@@ -171,5 +171,7 @@ void text_style_name_list(std::span<const std::string> names, std::string& curre
 /// replaces it.
 void property_choice_list(std::span<const std::string> choices, std::string_view current,
                           std::optional<std::string>& pending);
+/// The same list, giving the clicked choice whichever it is, the current one too.
+std::optional<std::string> picked_property_choice(std::span<const std::string> choices, std::string_view current);
 
 }  // namespace quodra::ui

@@ -246,6 +246,9 @@ TEST(ChoiceLists, TextJustificationsStylesAndPropertyChoices) {
   f.choose(choice_list, 0);
   f.choose(choice_list, 2);
   EXPECT_EQ(pending, std::optional<std::string>("Right"));
+  std::optional<std::string> picked;
+  f.choose([&] { if (auto p = picked_property_choice(choices, "Center")) picked = p; }, 1);
+  EXPECT_EQ(picked, std::optional<std::string>("Center"));
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ void style_choice_row(AppState& app, const StyleChoiceField& field, std::string_
     observe_last_item(app.control, field.label, "combobox");
     return;
   }
-  std::optional<std::string> pending;
-  property_choice_list(field.options, field.value, pending);
+  // Picking the style's own value sends it again all the same.
+  const std::optional<std::string> pending = picked_property_choice(field.options, field.value);
   end_combo_box();
   if (!pending) return;
   page.notice.reset();

@@ -186,27 +186,24 @@ TEST(StylePage, AnEditLeavesTheFamilysCommandWithoutMakingTheStyleCurrent) {
             (PageCommand{"style", Json{{"name", "Notes"}, {"upsideDown", true}, {"current", false}}}));
 }
 
-TEST(StylePage, AChoiceSendsOnlyAnotherValueThanTheStylesOwn) {
+TEST(StylePage, EveryPickedChoiceIsSentTheStylesOwnToo) {
   StylePageFrames p;
   p.page.command_id = "mleaderstyle";
   p.page.styles = {{"Leader", {StyleChoiceField{"textStyle", "Text style", "notes", {"Standard", "Notes", "notes"}}}}};
   p.page.current = p.page.selected = "Leader";
   p.f.build();
   p.f.build();  // the grid settles its columns in its second frame
-  struct Case {
-    const char* option;
-    bool sent;
-  };
-  // Names compare byte for byte: "Notes" is another choice than the style's "notes".
-  for (const Case& c : {Case{"notes", false}, {"Notes", true}, {"Standard", true}}) {
+  // Names compare byte for byte: "Notes" is another choice than the style's "notes", and
+  // picking "notes" itself sends it all the same.
+  for (const char* option : {"notes", "Notes", "Standard"}) {
+    p.page.notice = "old refusal";
+    p.f.build();  // the grid moves down under the error line
     p.click("Text style", "combobox");
-    const PageCommandSlot sent = p.click(c.option, "option");
+    const PageCommandSlot sent = p.click(option, "option");
     p.f.build();  // the frame after the pick shows the box closed
-    if (c.sent)
-      EXPECT_EQ(sent, (PageCommand{"mleaderstyle", Json{{"name", "Leader"}, {"textStyle", c.option}, {"current", false}}}))
-          << c.option;
-    else
-      EXPECT_FALSE(sent) << c.option;
+    EXPECT_EQ(sent, (PageCommand{"mleaderstyle", Json{{"name", "Leader"}, {"textStyle", option}, {"current", false}}}))
+        << option;
+    EXPECT_FALSE(p.page.notice) << option;
   }
 }
 
