@@ -33,6 +33,7 @@ DockStyle default_dock_style(const DockThemeColors& theme) {
   s.blocked_overlay = scale_color(theme.base, 0.6f);
   s.window_fill = theme.window_fill;
   s.window_stroke = theme.window_stroke;
+  s.focus_outline = {1.0f, theme.further[0]};
   return s;
 }
 

@@ -29,6 +29,7 @@ struct DockFont {
 struct DockStroke {
   float width = 1.0f;
   DockColor color;
+  friend bool operator==(const DockStroke&, const DockStroke&) = default;
 };
 
 /// The colours of the current theme the style is made from; the drawing code that reads
@@ -113,6 +114,9 @@ struct DockStyle {
   DockColor blocked_overlay;  ///< the base colour scaled by 0.6
   DockColor window_fill;
   DockStroke window_stroke;
+  /// Around the tab header holding the keyboard focus: the accent, 1 point wide. A width
+  /// that is not a positive number draws none.
+  DockStroke focus_outline;
 
   DockLabels labels;
 };

@@ -1,5 +1,8 @@
 #include "dock/tab_focus.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quodra::dock {
 
 std::optional<TabFocus> tab_focus_record(const DockModel& model, Panel panel, bool changes_queued) {
@@ -39,6 +42,16 @@ BlockedFocusStep step_blocked_focus(std::optional<double>& since, bool blocked, 
   since.reset();
   step.focus_main = true;
   return step;
+}
+
+std::optional<TabFocusRing> tab_focus_ring(const ScreenRect& header, const std::optional<DockStroke>& own,
+                                           const DockStroke& style_outline) {
+  if (!(header.width() > 4 && header.height() > 4)) return std::nullopt;
+  DockStroke stroke = own.value_or(style_outline);
+  if (!(std::isfinite(stroke.width) && stroke.width > 0)) return std::nullopt;
+  const ScreenRect ring{header.min_x + 2, header.min_y + 2, header.max_x - 2, header.max_y - 2};
+  stroke.width = std::min(stroke.width, std::min(ring.width(), ring.height()) / 2);
+  return TabFocusRing{ring, stroke};
 }
 
 std::optional<DockEvent> flyout_event(std::optional<Panel>& reported, std::optional<Panel> open) {

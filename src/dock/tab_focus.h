@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "dock/dock_model.h"
+#include "dock/dock_style.h"
+#include "dock/screen_rect.h"
 
 namespace quodra::dock {
 
@@ -40,6 +42,20 @@ struct BlockedFocusStep {
 /// One frame of the block timer: `since` is when the current block began (kept between
 /// frames), `new_block` says the block began this frame.
 BlockedFocusStep step_blocked_focus(std::optional<double>& since, bool blocked, bool new_block, double now);
+
+/// The ring drawn around a focused tab header: where its stroke runs and how.
+struct TabFocusRing {
+  ScreenRect rect;
+  DockStroke stroke;
+  friend bool operator==(const TabFocusRing&, const TabFocusRing&) = default;
+};
+
+/// The ring of a focused header: 2 points inside it, in the header's own outline when it
+/// has one, else in the style's. None on a header 4 points or less across either way, and
+/// none for a width that is not a positive number; a wider stroke than half the ring's
+/// smaller side is cut to that, so it never spills past the header's middle.
+std::optional<TabFocusRing> tab_focus_ring(const ScreenRect& header, const std::optional<DockStroke>& own,
+                                           const DockStroke& style_outline);
 
 inline constexpr std::uint8_t kNoPanelByte = 255;
 /// The notices of the dock's output: a main-tree group asked to be maximised or restored

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "dock/dock_changes.h"
 #include "dock/dock_test_models.h"
 
@@ -60,6 +62,37 @@ TEST(BlockedFocus, MainWindowTakesTheFocusOnlyAfterTheDelay) {
   EXPECT_FALSE(s.focus_main);
   s = step_blocked_focus(since, true, false, 20.3);
   EXPECT_FALSE(s.focus_main);
+}
+
+TEST(TabFocusRing, TheOwnOutlineOrTheStylesWithItsWidthKeptInsideTheHeader) {
+  DockThemeColors theme;
+  theme.further[0] = {0, 90, 200, 255};  // the accent
+  const DockStroke style = default_dock_style(theme).focus_outline;
+  const DockColor red{255, 0, 0, 255};
+  const ScreenRect header{10, 20, 110, 32};  // 12 high: the ring is 8 high
+  const ScreenRect ring{12, 22, 108, 30};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    ScreenRect header;
+    std::optional<DockStroke> own;
+    DockStroke style;
+    std::optional<TabFocusRing> ring;
+  } cases[] = {
+      {"the default: the accent, 1 wide", header, std::nullopt, style, TabFocusRing{ring, {1, theme.further[0]}}},
+      {"the header's own outline", header, DockStroke{1, red}, style, TabFocusRing{ring, {1, red}}},
+      {"own width 0 draws none", header, DockStroke{0, red}, style, std::nullopt},
+      {"own NaN draws none", header, DockStroke{nan, red}, style, std::nullopt},
+      {"own infinite draws none", header, DockStroke{inf, red}, style, std::nullopt},
+      {"own negative draws none", header, DockStroke{-1, red}, style, std::nullopt},
+      {"style width 0 draws none", header, std::nullopt, DockStroke{0, red}, std::nullopt},
+      {"10 on 12 high is cut to 4", header, DockStroke{10, red}, style, TabFocusRing{ring, {4, red}}},
+      {"the style's 10 is cut too", header, std::nullopt, DockStroke{10, red}, TabFocusRing{ring, {4, red}}},
+      {"3 wide shows none", ScreenRect{0, 0, 3, 20}, std::nullopt, style, std::nullopt},
+      {"a NaN corner shows none", ScreenRect{nan, 0, 100, 20}, std::nullopt, style, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tab_focus_ring(c.header, c.own, c.style), c.ring) << c.name;
 }
 
 TEST(FlyoutEvent, ReportedOnceForEachChangeWithNoneAs255) {

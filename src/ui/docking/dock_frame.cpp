@@ -408,8 +408,11 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
       focused_tab = p;
       focused_tab_id = ImGui::GetItemID();
       // The ring shows only while the keyboard moves the focus, not after a click.
-      if (!GImGui->NavDisableHighlight && r.width() > 4 && r.height() > 4)
-        draw->AddRect(v2(r.min_x + 2, r.min_y + 2), v2(r.max_x - 2, r.max_y - 2), dock_color(accent()), 0, 0, 1.0f);
+      const std::optional<dock::DockStroke> own = panels.focus_outline ? panels.focus_outline(p) : std::nullopt;
+      const std::optional<dock::TabFocusRing> ring = dock::tab_focus_ring(r, own, style.focus_outline);
+      if (!GImGui->NavDisableHighlight && ring)
+        draw->AddRect(v2(ring->rect.min_x, ring->rect.min_y), v2(ring->rect.max_x, ring->rect.max_y),
+                      dock_color(ring->stroke.color), 0, 0, ring->stroke.width);
     }
     if (interactive && ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup((id + "-menu").c_str());
     tab_menu(id + "-menu", p, tabs, minimized, in_column, r, rect);

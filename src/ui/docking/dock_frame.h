@@ -38,6 +38,9 @@ struct PanelCallbacks {
   /// True for a panel that draws its body in a window of its own (the canvas): the frame
   /// opens no region over its body and measures nothing there.
   std::function<bool(dock::Panel)> own_window;
+  /// The outline the panel's tab shows under the keyboard focus in place of the style's;
+  /// none (or no function) keeps the style's.
+  std::function<std::optional<dock::DockStroke>(dock::Panel)> focus_outline;
 };
 
 struct DockFrameOptions {
