@@ -119,8 +119,9 @@ bool run_routine_action(AppState& app, RoutinesTabState& state, const RoutinesPa
       state.row_error = std::pair{run->name, routine_error_text(kAssistantWorking)};
       return false;
     }
-    // As typed at the command line, so that the routine can ask for its inputs.
-    (void)submit_command_line(app, run->name);
+    // Started as a command by its name, in place of one that waits for input, so that the
+    // routine can ask for its own inputs.
+    start_command_from_ui(app, run->name);
     return true;
   }
   if (const auto* start = std::get_if<StartRename>(&action)) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/session/operations.h"
@@ -89,6 +90,16 @@ TEST_F(RoutinesTabActions, DeleteAsksFirstAndRunWaitsForTheAssistant) {
   ASSERT_TRUE(state.row_error);
   EXPECT_EQ(state.row_error->second, kAssistantWorking);
   app->assistant_turn.reset();
+
+  // Run starts the routine even while another command waits for a point.
+  ASSERT_TRUE(engine::submit_typed_line(app->session, "line"));
+  ASSERT_TRUE(app->session.running);
+  const std::size_t lines = app->session.history.size();
+  EXPECT_TRUE(run_routine_action(*app, state, routines_page_action::Run{"MARK"}));
+  EXPECT_TRUE(!app->session.running || app->session.running->name != "line");
+  EXPECT_EQ(std::count(app->session.history.begin() + std::ptrdiff_t(lines), app->session.history.end(),
+                       "Point or option keyword required."),
+            0);
 
   run_routine_action(*app, state, Delete{"MARK"});
   EXPECT_TRUE(names().empty());
