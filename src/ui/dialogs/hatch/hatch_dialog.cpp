@@ -308,7 +308,14 @@ bool apply_hatch_dialog(AppState& app) {
 }
 
 void hatch_dialog_body(AppState& app, HatchDialogState& s, HatchAction& action) {
-  if (ImGui::BeginTable("hatch_columns", 2, ImGuiTableFlags_SizingFixedFit)) {
+  // A table without borders puts its cell padding on each side of the boundary between
+  // its columns: half the gap on each side. The padding is read when the table begins, so
+  // the tables inside the columns keep theirs.
+  constexpr float kColumnGap = 16;
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(kColumnGap / 2, ImGui::GetStyle().CellPadding.y));
+  const bool columns = ImGui::BeginTable("hatch_columns", 2, ImGuiTableFlags_SizingFixedFit);
+  ImGui::PopStyleVar();
+  if (columns) {
     ImGui::TableSetupColumn("fill", ImGuiTableColumnFlags_WidthFixed, 340);
     ImGui::TableSetupColumn("boundaries", ImGuiTableColumnFlags_WidthFixed, 230);
     ImGui::TableNextRow();

@@ -1,6 +1,9 @@
 #include "ui/dialogs/hatch/hatch_dialog.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -8,6 +11,7 @@
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session_preview.h"
+#include "ui/look/translation.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -40,6 +44,13 @@ struct HatchDialogFlow : ::testing::Test {
     return hatch_dialog_command(*app, ui, word, params);
   }
   bool shown() const { return ui.dialog == std::optional<std::string>(std::string(kHatchDialogName)); }
+  // The dialog opened and drawn by `f` for two frames, after which its layout has settled.
+  void show_dialog(testing::PointerFrames& f, bool& keep_open) {
+    open_hatch_dialog(*app, ui, false);
+    f.body = [this, &keep_open] { show_hatch_dialog(*app, ui, keep_open); };
+    f.build();
+    f.build();
+  }
   // A pick of internal points on the canvas, ended with Enter, and the frame after it.
   void pick_points(std::initializer_list<geom::Vec2> points) {
     start_hatch_pick(*app, ui, HatchAction::Points);
@@ -123,12 +134,9 @@ TEST_F(HatchDialogFlow, AnotherDrawingDiscardsTheDialog) {
 }
 
 TEST_F(HatchDialogFlow, TheBodyShowsCountsAndEnablesOk) {
-  open_hatch_dialog(*app, ui, false);
   testing::PointerFrames f(*app);
   bool keep_open = true;
-  f.body = [&] { show_hatch_dialog(*app, ui, keep_open); };
-  f.build();
-  f.build();
+  show_dialog(f, keep_open);
   const ObservedElement* ok = f.find("OK", "button");
   ASSERT_NE(ok, nullptr);
   EXPECT_FALSE(ok->enabled) << "nothing picked yet";
@@ -147,6 +155,26 @@ TEST_F(HatchDialogFlow, TheBodyShowsCountsAndEnablesOk) {
   f.click(testing::element_centre(*f.find("Cancel", "button")));
   EXPECT_FALSE(keep_open);
   EXPECT_FALSE(app->hatch_dialog);
+}
+
+// The boundary column starts 340 + 16 points right of the pattern column's left edge, in
+// German too, where the labels are longer.
+TEST_F(HatchDialogFlow, TheBoundaryColumnStarts356PointsRightOfThePatternColumn) {
+  for (const char* language : {"en", "de"}) {
+    const ScopedInterfaceLanguage scoped(language);
+    testing::PointerFrames f(*app);
+    bool keep_open = true;
+    show_dialog(f, keep_open);
+    const ObservedElement* pattern = f.find(tr_string("Pattern"), "selectable");
+    const ObservedElement* pick = f.find(tr_string("Add: Pick points"), "button");
+    const ObservedElement* ok = f.find(tr_string("OK"), "button");
+    ASSERT_TRUE(pattern && pick && ok) << language;
+    // The pattern column starts at the dialog's left edge, where OK sits; a choice reaches
+    // half an item spacing further left, into the space before it.
+    EXPECT_FLOAT_EQ(pattern->left, ok->left - std::floor(ImGui::GetStyle().ItemSpacing.x / 2)) << language;
+    EXPECT_FLOAT_EQ(pick->left - ok->left, 340 + 16) << language;
+    app->hatch_dialog.reset();
+  }
 }
 
 }  // namespace
