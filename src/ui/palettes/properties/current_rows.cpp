@@ -16,6 +16,7 @@
 #include "engine/plotting/plot_style_names.h"
 #include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/block_editor_state.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/palettes/properties/common_values.h"
@@ -152,6 +153,14 @@ PlotRowFacts plot_row_facts(const doc::Drawing& drawing, const std::optional<std
   return f;
 }
 
+std::vector<std::string> current_linetype_choices(const doc::Drawing& drawing) {
+  std::vector<std::string> names = {"ByLayer", "ByBlock"};
+  // A drawing's table may hold records for these two as well; they are offered once.
+  for (const doc::Linetype& lt : drawing.linetypes)
+    if (is_listed_linetype(lt.name)) names.push_back(lt.name);
+  return names;
+}
+
 std::optional<std::string> block_editor_target(const engine::DocumentSlot& document) {
   if (!document.block_editor_open) return std::nullopt;
   const std::shared_ptr<const engine::BlockEditorState> state = engine::block_editor_state(document);
@@ -177,10 +186,8 @@ void show_current_rows(AppState& app, const engine::DocumentSlot& document, Prop
       set_pending(slots, "layer.current", json{{"name", *chosen}});
   });
   property_row("Linetype", label, [&](std::uint32_t) {
-    std::vector<std::string> names = {"ByLayer", "ByBlock"};
-    for (const doc::Linetype& lt : drawing.linetypes) names.push_back(lt.name);
-    if (std::optional<std::string> chosen =
-            picker_button("cur_linetype", current_text(header, "CELTYPE", "ByLayer"), names))
+    if (std::optional<std::string> chosen = picker_button(
+            "cur_linetype", current_text(header, "CELTYPE", "ByLayer"), current_linetype_choices(drawing)))
       set_pending(slots, "linetype", json{{"current", *chosen}});
   });
   setvar_number_row("Linetype scale", "CELTSCALE", "cur_celtscale",

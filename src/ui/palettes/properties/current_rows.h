@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doc/drawing.h"
 #include "doc/properties.h"
@@ -35,6 +36,10 @@ struct PlotRowFacts {
   std::string table_type = "Not available";
 };
 PlotRowFacts plot_row_facts(const doc::Drawing& drawing, const std::optional<std::string>& current_layout);
+
+/// The Linetype row's choices: "ByLayer", "ByBlock", then the drawing's other linetypes
+/// in the table's order.
+std::vector<std::string> current_linetype_choices(const doc::Drawing& drawing);
 
 /// The 25 insertion unit names in INSUNITS order.
 extern const std::array<std::string_view, 25> INSUNITS_NAMES;

@@ -312,6 +312,12 @@ TEST(CurrentRows, PlotRowsInModelSpaceAndInALayoutFoundIgnoringCase) {
   EXPECT_EQ(sheet.table_type, "Not available");
 }
 
+TEST(CurrentRows, LinetypeChoicesOfferByLayerAndByBlockOnce) {
+  doc::Drawing d;
+  for (const char* name : {"ByBlock", "BYLAYER", "Continuous", "DASHED"}) d.linetypes.push_back({.name = name});
+  EXPECT_EQ(current_linetype_choices(d), (std::vector<std::string>{"ByLayer", "ByBlock", "Continuous", "DASHED"}));
+}
+
 TEST(PropertiesPalette, RotationIsSentAsTheAbsoluteAngle) {
   constexpr double kQuarter = 1.5707963267948966;
   struct Case {
