@@ -174,8 +174,11 @@ bool selectable_text(ObservedControls& controls, std::string_view key, std::stri
     return boundary_at(font, size, text, lines[i], pointer.x - at.x);
   };
   if (ImGui::IsItemActivated()) {
-    selection = {field, hit(ImGui::GetIO().MousePos), 0, true};
-    selection.caret = selection.anchor;
+    // Shift+click extends the selection already in this text from its anchor; any other
+    // press starts a new, empty one at the pointer.
+    const std::size_t at_pointer = hit(ImGui::GetIO().MousePos);
+    if (ImGui::GetIO().KeyShift && selection.field == field) selection = {field, selection.anchor, at_pointer, true};
+    else selection = {field, at_pointer, at_pointer, true};
   }
   if (selection.field == field && selection.dragging) {
     if (ImGui::IsItemActive()) selection.caret = hit(ImGui::GetIO().MousePos);

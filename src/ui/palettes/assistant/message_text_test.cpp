@@ -87,5 +87,62 @@ TEST(MessageText, ADragSelectsPartOfTheTextAndARightClickAsksForTheMenu) {
   EXPECT_EQ(selected_part(text, selection, selection.field), "Then type") << "the right button keeps the selection";
 }
 
+TEST(MessageText, AShiftClickExtendsTheSelectionSoTheMenuCanCopyIt) {
+  testing::HeadlessFrame frame;
+  ObservedControls controls;
+  ChatTextSelection selection;
+  std::string menu_text;
+  const std::string text = "Then type SEVEN to run it again.";
+  ImVec2 at, size;
+  bool menu = false;
+  const auto draw = [&] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({600, 200});
+    ImGui::Begin("chat");
+    at = ImGui::GetCursorScreenPos();
+    menu = show_message_text(controls, "reply", text, 0xFFFFFFFF, selection, menu_text);
+    size = ImGui::GetItemRectSize();
+    ImGui::End();
+  };
+  const auto hold_shift = [](bool shift) {
+    // The frame's merged flags too, as the toolkit checks them when the frame ends.
+    ImGui::GetIO().KeyShift = shift;
+    ImGui::GetIO().KeyMods = shift ? ImGuiKeyModFlags_Shift : ImGuiKeyModFlags_None;
+  };
+  const auto click = [&](float x, bool shift) {
+    const float mid = at.y + size.y / 2;
+    hold_shift(shift);
+    frame.next({x, mid}, false);
+    draw();
+    frame.next({x, mid}, true);
+    draw();
+    frame.next({x, mid}, false);
+    draw();
+  };
+  const auto right_click = [&] {
+    const float mid = at.y + size.y / 2;
+    hold_shift(false);
+    ImGui::GetIO().MouseDown[1] = true;
+    frame.next({at.x + 1, mid}, false);
+    draw();
+    ImGui::GetIO().MouseDown[1] = false;
+    frame.next({at.x + 1, mid}, false);
+    draw();
+  };
+  draw();
+  const float after_type = at.x + ImGui::CalcTextSize("Then type").x;
+  const float after_seven = at.x + ImGui::CalcTextSize("Then type SEVEN").x;
+  click(at.x + 1, false);
+  click(after_type, true);
+  EXPECT_EQ(selected_part(text, selection, selection.field), "Then type");
+  click(after_seven, true);
+  EXPECT_EQ(selected_part(text, selection, selection.field), "Then type SEVEN") << "the anchor stays put";
+  right_click();
+  EXPECT_TRUE(menu);
+  EXPECT_EQ(menu_text, "Then type SEVEN");
+  click(after_type, false);
+  EXPECT_EQ(selected_part(text, selection, selection.field), "") << "a click without Shift starts afresh";
+}
+
 }  // namespace
 }  // namespace quodra::ui
