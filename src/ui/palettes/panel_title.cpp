@@ -24,4 +24,10 @@ dock::ScreenRect panel_title(std::string_view title) {
   return {at.x, at.y, at.x + width, at.y + kPanelTitleHeight};
 }
 
+bool begin_panel_body(const char* id, const dock::ScreenRect& region) {
+  ImGui::SetCursorScreenPos({region.min_x, region.min_y});
+  const ImVec2 size{std::max(region.width(), kPanelBodyMinSide), std::max(region.height(), kPanelBodyMinSide)};
+  return ImGui::BeginChild(id, size, false, ImGuiWindowFlags_NoBackground);
+}
+
 }  // namespace quodra::ui

@@ -53,8 +53,7 @@ void show_layers_panel(AppState& app, UiState& ui, LayersPanelState& state, cons
   const Rgba fill = palette[kLayerFieldFill], text = palette[palette_index::kText];
   LayerPanelSlots slots;
   PanelRuns runs{app};
-  ImGui::SetCursorScreenPos({region.min_x, region.min_y});
-  if (ImGui::BeginChild("dock-layers", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
+  if (begin_panel_body("dock-layers", region)) {
     observe_current_window(app.control, "Layers", "panel");
     panel_title("Layers");
     layer_toolbar_row(app, slots.tool_command);

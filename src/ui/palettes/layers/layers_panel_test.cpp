@@ -255,6 +255,22 @@ TEST(LayersPanel, ACurrentLayerThatIsNotInTheTableShowsAnEmptyField) {
   for (const ObservedElement* e : f.listed("", "listitem")) EXPECT_NE(e->selected, std::optional(true));
 }
 
+TEST(LayersPanel, ASqueezedPanelStillScrollsThroughSixtyFourPointsSquare) {
+  LayerPanelFrames f;
+  const auto body = [&] {
+    const auto found = f.listed("Layers", "panel");
+    return found.empty() ? dock::ScreenRect{} : dock::ScreenRect{found[0]->left, found[0]->top,
+                                                                   found[0]->left + found[0]->width,
+                                                                   found[0]->top + found[0]->height};
+  };
+  f.region = {10, 20, 40, 30};
+  f.draw();
+  EXPECT_EQ(body(), (dock::ScreenRect{10, 20, 74, 84}));
+  f.region = {10, 20, 310, 420};
+  f.draw();
+  EXPECT_EQ(body(), f.region) << "a roomy region is used as it is";
+}
+
 TEST(LayerDropDownRows, ClicksAppendTheirCallsInOrder) {
   LayerPanelFrames f;
   std::vector<RunWithArguments> pending;

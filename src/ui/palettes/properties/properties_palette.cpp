@@ -182,9 +182,8 @@ void show_properties_palette(AppState& app, const UiState& ui) {
 
 void properties_panel_host(AppState& app, const UiState& ui, float left, float top, float right, float bottom) {
   if (!(right > left) || !(bottom > top)) return;
-  ImGui::SetCursorScreenPos(v2(left, top));
   std::optional<std::string> picked;
-  if (ImGui::BeginChild("properties_panel", v2(right - left, bottom - top), false, ImGuiWindowFlags_NoBackground)) {
+  if (begin_panel_body("dock-properties", {left, top, right, bottom})) {
     observe_current_window(app.control, "Properties", "panel");
     show_properties_palette(app, ui);
     picked = show_window_shortcut_menu(app, "properties_menu", [&] { return palette_menu(app); });

@@ -22,6 +22,7 @@
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/palettes/panel_title.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -260,8 +261,7 @@ void show_xref_palette(AppState& app, XrefPaletteState& state, const dock::Scree
   state.selected = chosen ? std::optional<std::string>(chosen->name) : std::nullopt;
   const Palette palette = theme_palette();
   XrefAction action;
-  ImGui::SetCursorScreenPos({region.min_x, region.min_y});
-  if (ImGui::BeginChild("dock-xrefs", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
+  if (begin_panel_body("dock-xrefs", region)) {
     observe_current_window(app.control, "External References", "panel");
     vertical_gap(6);
     xref_indent();
