@@ -136,6 +136,8 @@ TEST(WorkspaceFileTest, DockPartsOfAnOlderOrNewerFormFallBackToTheDefault) {
     put(file, json{{"version", 1}, {"workspace", workspace}}.dump());
     RestoredWorkspace r = restore_workspace(tmp.path);
     EXPECT_TRUE(r.state) << r.message.value_or("");
+    // The layout is dropped quietly: the file as a whole was readable.
+    EXPECT_FALSE(r.message);
     return r.state.value_or(UiState{});
   };
   EXPECT_EQ(restore_with({{"docking", {{"layout", layout}}}, {"dockingVersion", 2}}).docking.layout.get(), layout);
@@ -146,13 +148,19 @@ TEST(WorkspaceFileTest, DockPartsOfAnOlderOrNewerFormFallBackToTheDefault) {
   EXPECT_EQ(restore_with({{"docking", {{"layout", sized}}}, {"dockingVersion", 2}}).docking.layout.get()["floating"][0]["rect"],
             json::parse("[900.0, 500.0, 1220.0, 900.0]"));
   // Without the form's version the dock members are not trusted.
-  EXPECT_EQ(restore_with({{"docking", {{"layout", layout}}}}).docking, default_workspace_for_kind(WorkspaceKind::Toolsets));
+  for (const json& version : {json(), json(1), json(2.0)}) {
+    json workspace = {{"docking", {{"layout", layout}}}};
+    if (!version.is_null()) workspace["dockingVersion"] = version;
+    EXPECT_EQ(restore_with(workspace).docking, default_workspace_for_kind(WorkspaceKind::Toolsets)) << version;
+  }
   // A dock tree this version cannot read, or one from a newer version, leaves the rest restored.
   UiState s = restore_with({{"docking", {{"version", 3}, {"layout", layout}}}, {"dockingVersion", 2}, {"showToolbar", false}});
   EXPECT_EQ(s.docking, default_workspace_for_kind(WorkspaceKind::Toolsets));
   EXPECT_FALSE(s.show_toolbar);
-  // A tree naming a panel this version does not know, or with sizes it cannot lay out.
+  // A tree naming a panel this version does not know, breaking a document-view rule, or
+  // with sizes it cannot lay out.
   for (const char* damaged : {R"({"root": {"Tabs": {"panels": ["notes"], "active": 0}}, "floating": []})",
+                              R"({"root": {"Tabs": {"panels": ["canvas", "layers"], "active": 0}}, "floating": []})",
                               R"({"root": {"Tabs": {"panels": ["canvas"], "active": 0}},
                                   "floating": [{"panels": ["layers"], "rect": [0, 0, -4, 1e30]}]})"})
     EXPECT_EQ(restore_with({{"docking", {{"layout", json::parse(damaged)}}}, {"dockingVersion", 2}}).docking,
