@@ -469,7 +469,8 @@ class PasteCommand : public InteractiveCommand {
     return mode_ == 0 ? "PASTECLIP" : mode_ == 1 ? "PASTEBLOCK" : "PASTEORIG";
   }
   StepResult start(Session& session) override {
-    if (clipboard_empty()) {
+    // PASTEBLOCK asks for its point first; the paste itself then reports an empty clipboard.
+    if (clipboard_empty() && mode_ != 1) {
       return finish_refused(session, "Clipboard is empty.");
     }
     if (mode_ != 2) return Step::Continue;

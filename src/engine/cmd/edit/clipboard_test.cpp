@@ -152,6 +152,15 @@ TEST_F(EditFixture, PasteAsBlockWithAnEmptyClipboardChangesNothing) {
   EXPECT_EQ(doc().drawing->handle_seed, seed);
   EXPECT_EQ(doc().undo.steps.size(), steps);
   EXPECT_EQ(doc().drawing->blocks.size(), before->blocks.size());
+
+  // Typed, it asks for the insertion point first; the paste then reports the empty clipboard.
+  ASSERT_TRUE(submit_typed_line(s, "pasteblock"));
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(active_prompt(s)->text, "Specify insertion point");
+  (void)submit_typed_line(s, "5,5");
+  ASSERT_FALSE(s.history.empty());
+  EXPECT_EQ(s.history.back(), "invalid parameters for `pasteblock`: the clipboard is empty");
+  EXPECT_EQ(doc().drawing.get(), before);
 }
 
 TEST_F(EditFixture, CutLeavesLockedObjects) {
