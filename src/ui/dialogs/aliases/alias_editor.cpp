@@ -224,10 +224,11 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
     edit_text_field("##filter", s.filter);
     observe_last_item(app.control, tr_string("Filter"), "textbox");
     s.selection_shown = false;
-    // Room for the form is kept while it is closed too, so that opening it moves nothing.
+    // Room for the form is kept while it is closed too, so that opening it moves nothing;
+    // a taller dialog leaves the list at its most and the room below it empty.
     const float below = 150.0f + 3 * ImGui::GetFrameHeightWithSpacing() + 8;
-    if (ImGui::BeginTable("alias_rows", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY,
-                          ImVec2(0, std::max(80.0f, ImGui::GetContentRegionAvail().y - below)))) {
+    const float list_height = std::min(kAliasListMaxHeight, std::max(80.0f, ImGui::GetContentRegionAvail().y - below));
+    if (ImGui::BeginTable("alias_rows", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY, ImVec2(0, list_height))) {
       alias_rows_body(app, alias_row_names(s.edited, builtin), s.edited, builtin, s);
       ImGui::EndTable();
     }

@@ -166,5 +166,32 @@ TEST(AliasEditor, MessageClearedByAddAndDiscardFilterKeptAsTyped) {
   EXPECT_FALSE(s.error);
 }
 
+// The list takes the dialog's spare height up to its cap; a taller dialog leaves it there.
+TEST(AliasEditor, ListHeightStopsAtItsCap) {
+  CleanAliases clean;
+  auto app = new_app_state(engine::new_session());
+  UiState ui;
+  bool keep_open = true;
+  testing::PointerFrames f(*app);
+  float dialog_height = 460;
+  f.body = [&] {
+    ImGui::SetWindowSize("###aliasedit_dialog", {480, dialog_height});
+    show_alias_editor(*app, ui, keep_open);
+  };
+  const auto list_height = [&] {
+    f.build();
+    f.build();
+    const ObservedElement* filter = f.find("Filter", "textbox");
+    const ObservedElement* add = f.find("Add\xE2\x80\xA6", "button");
+    EXPECT_TRUE(filter && add);
+    return add->top - (filter->top + filter->height) - 2 * ImGui::GetStyle().ItemSpacing.y;
+  };
+  const float short_list = list_height();
+  EXPECT_GT(short_list, 80.0f);
+  EXPECT_LT(short_list, kAliasListMaxHeight);
+  dialog_height = 780;
+  EXPECT_FLOAT_EQ(list_height(), kAliasListMaxHeight);
+}
+
 }  // namespace
 }  // namespace quodra::ui
