@@ -200,17 +200,6 @@ void resize_edges(WindowFrame& f) {
 
 }  // namespace
 
-std::string window_title_text(const AppState& app) {
-  // The product name, six blanks, then what the canvas area shows.
-  constexpr std::string_view kLead = "Quodra      ";
-  const engine::DocumentSlot* slot = app.session.current_document();
-  // The Start tab shows the start page, not the drawing behind it.
-  if (!slot || app.flags.start_tab) return std::string(kLead).append(tr(std::string_view("Start")));
-  // A name without any extension is taken for a drawing of the default format.
-  const bool has_dot = slot->title.find('.') != std::string::npos;
-  return std::string(kLead) + slot->title + (has_dot ? "" : ".dwg");
-}
-
 void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<const dock::ScreenRect> buttons) {
   ImGui::SetCursorScreenPos(ImVec2(rect.min_x, rect.min_y));
   // A press that moves the window leaves the keyboard where it was (with the command
@@ -349,7 +338,7 @@ void window_edges_and_commands(AppState& app) {
       f->queue.insert(f->queue.begin(), {WindowCommand::Kind::Decorations, !ribbon, {}, {}});
     }
   }
-  if (std::string title = window_title_text(app); title != f->title_sent) {
+  if (std::string title = bar_title_text(app); title != f->title_sent) {
     f->title_sent = title;
     f->queue.push_back({WindowCommand::Kind::Title, false, std::move(title), {}});
   }

@@ -21,7 +21,7 @@ namespace quodra::ui {
 
 struct AppState;
 
-/// The title of the title rows and of the program's own caption: "Quodra", six blanks and the current drawing's name, with
+/// The title of the title rows, of the program's own caption and of the system window: "Quodra", six blanks and the current drawing's name, with
 /// ".dwg" when the name has no '.'; "Start" in place of the name on the start page or
 /// without a drawing.
 std::string bar_title_text(const AppState& app);
@@ -98,9 +98,6 @@ inline constexpr float kEdgeThickness = 5.0f;
 /// The smallest inner size the window may take (logical points).
 inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 560;
 
-/// The window's title: the current drawing's title, "*" after it while the drawing has
-/// unsaved changes, and the program's name.
-std::string window_title_text(const AppState& app);
 
 /// The rectangle a resize gives: the press rectangle with the named edges moved by the
 /// pointer's travel, never smaller than the minimum (a left or top edge then stops where
