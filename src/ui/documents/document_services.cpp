@@ -397,15 +397,20 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   if (current != w.shown_current) app.flags.start_tab = false;
   ImGui::SetNextWindowPos(ImVec2(x, y));
   ImGui::SetNextWindowSize(ImVec2(width, kDocumentTabsHeight));
+  // An edge bar: no frame border or rounding, a separator along the edge facing the drawings.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[9]));
   DocumentTabChoice choice;
-  if (gui::Begin("##cc_file_tabs", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse))
+  if (gui::Begin("##cc_file_tabs", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse)) {
     choice = show_document_tabs(app, x, y, width, chrome_waits_for_dialog(app));
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(x, y + kDocumentTabsHeight - 1), ImVec2(x + width, y + kDocumentTabsHeight - 1),
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+  }
   ImGui::End();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
   AppHost host(app, w);
   carry_out_tab_choice(app, choice, [&](std::vector<std::uint64_t> ids) { request_close(w.docs, host, std::move(ids)); });
   w.shown_current = s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;

@@ -488,11 +488,16 @@ float show_status_bar(AppState& app, float left, float bottom, float width) {
   if (!app.flags.show_status_bar) return 0;
   ImGui::SetNextWindowPos(ImVec2(left, bottom - kStatusBarHeight));
   ImGui::SetNextWindowSize(ImVec2(width, kStatusBarHeight));
+  // An edge bar: no frame border or rounding, a separator along the edge facing the drawings.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   const bool open = gui::Begin("##qz_status", nullptr, kBarFlags);
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(4);
   if (open) {
+    const ImVec2 o = ImGui::GetWindowPos();
+    ImGui::GetWindowDrawList()->AddLine(o, ImVec2(o.x + width, o.y), ImGui::GetColorU32(ImGuiCol_Separator));
     observe_current_window(app.control, "Status Bar", "statusbar");
     status_bar_body(app);
   }
