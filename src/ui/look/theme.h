@@ -30,6 +30,7 @@ const Palette& builtin_palette(PaletteKind kind);
 namespace palette_index {
 inline constexpr std::size_t kWindowFill = 8;
 inline constexpr std::size_t kPanelFill = 10;
+inline constexpr std::size_t kBorder = 14;  // frames, separators and strong table borders
 inline constexpr std::size_t kModelBackground = 15;
 inline constexpr std::size_t kText = 20;
 inline constexpr std::size_t kSecondaryText = 21;

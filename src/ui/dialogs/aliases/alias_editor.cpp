@@ -12,6 +12,7 @@
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
+#include "ui/look/framed_group.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -234,8 +235,7 @@ void show_alias_editor(AppState& app, UiState&, bool& keep_open) {
     }
     list_buttons(app, s, builtin);
     if (s.form) {
-      ImGui::Separator();
-      alias_form_body(app, s.form->fields);
+      framed_group(kAliasFormMargin, theme_palette()[palette_index::kBorder], [&] { alias_form_body(app, s.form->fields); });
       if (s.form->fields.save)
         commit_alias_entry(s);
       else if (s.form->fields.discard) {

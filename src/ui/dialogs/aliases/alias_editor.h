@@ -53,6 +53,8 @@ struct AliasEditorState {
 inline constexpr std::size_t kMaxEditedAliases = 10000;
 /// The alias list scrolls in at most this many points, however tall the dialog.
 inline constexpr float kAliasListMaxHeight = 240.0f;
+/// The open edit form sits this many points inside its frame.
+inline constexpr float kAliasFormMargin = 6.0f;
 
 /// Every catalog alias in lower case to its command's id, in catalog order of first
 /// mention; an alias that is itself a command id is left out.

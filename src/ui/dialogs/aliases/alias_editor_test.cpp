@@ -1,6 +1,7 @@
 #include "ui/dialogs/aliases/alias_editor.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "ui/look/translation.h"
 #include <nlohmann/json.hpp>
@@ -25,6 +26,18 @@ struct CleanAliases {
   CleanAliases() { clear(); }
   ~CleanAliases() { clear(); }
   static void clear() { engine::load_alias_text("", std::nullopt); }
+};
+
+// The dialog itself, drawn in frames of its own, over an alias table emptied for it.
+struct OpenEditor {
+  CleanAliases clean;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  UiState ui;
+  bool keep_open = true;
+  testing::PointerFrames f{*app};
+  OpenEditor() {
+    f.body = [this] { show_alias_editor(*app, ui, keep_open); };
+  }
 };
 
 AliasEditorState with_form(AliasMap edited, std::string alias, std::string command,
@@ -140,14 +153,10 @@ TEST(AliasEditor, ListMarksBuiltInsAndFollowsTheFilter) {
 // The form's last complaint goes when the form is opened again or discarded, and the
 // filter field keeps the text as typed while the list matches it trimmed and lower-cased.
 TEST(AliasEditor, MessageClearedByAddAndDiscardFilterKeptAsTyped) {
-  CleanAliases clean;
-  auto app = new_app_state(engine::new_session());
-  UiState ui;
-  bool keep_open = true;
-  testing::PointerFrames f(*app);
-  f.body = [&] { show_alias_editor(*app, ui, keep_open); };
+  OpenEditor e;
+  testing::PointerFrames& f = e.f;
   f.build();
-  AliasEditorState& s = *app->alias_editor;
+  AliasEditorState& s = *e.app->alias_editor;
   s.edited = {{"zz", "zoom"}};
   s.filter = "  ZO ";
   f.build();
@@ -168,15 +177,12 @@ TEST(AliasEditor, MessageClearedByAddAndDiscardFilterKeptAsTyped) {
 
 // The list takes the dialog's spare height up to its cap; a taller dialog leaves it there.
 TEST(AliasEditor, ListHeightStopsAtItsCap) {
-  CleanAliases clean;
-  auto app = new_app_state(engine::new_session());
-  UiState ui;
-  bool keep_open = true;
-  testing::PointerFrames f(*app);
+  OpenEditor e;
+  testing::PointerFrames& f = e.f;
   float dialog_height = 460;
   f.body = [&] {
     ImGui::SetWindowSize("###aliasedit_dialog", {480, dialog_height});
-    show_alias_editor(*app, ui, keep_open);
+    show_alias_editor(*e.app, e.ui, e.keep_open);
   };
   const auto list_height = [&] {
     f.build();
@@ -191,6 +197,27 @@ TEST(AliasEditor, ListHeightStopsAtItsCap) {
   EXPECT_LT(short_list, kAliasListMaxHeight);
   dialog_height = 780;
   EXPECT_FLOAT_EQ(list_height(), kAliasListMaxHeight);
+}
+
+// The open form keeps its margin inside the frame: its controls start that far in from
+// the dialog's left edge, and the stretched fields stop that far short of the right one.
+TEST(AliasEditor, OpenFormKeepsItsMarginInsideTheFrame) {
+  OpenEditor e;
+  testing::PointerFrames& f = e.f;
+  f.build();
+  const ObservedElement add = *f.find("Add\xE2\x80\xA6", "button");
+  f.click(testing::element_centre(add));
+  const ObservedElement* save = f.find("Save alias", "button");
+  const ObservedElement* alias = f.find("Alias", "textbox");
+  ASSERT_TRUE(save && alias);
+  const ImGuiWindow* dialog = ImGui::FindWindowByName("###aliasedit_dialog");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FLOAT_EQ(save->left, add.left + kAliasFormMargin);
+  // The grid keeps a point at its right edge and above its first row, so those two sit
+  // within a point of the margin.
+  EXPECT_NEAR(alias->left + alias->width, dialog->ContentRegionRect.Max.x - kAliasFormMargin, 1.0f);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  EXPECT_NEAR(alias->top, add.top + add.height + style.ItemSpacing.y + kAliasFormMargin + style.CellPadding.y, 1.0f);
 }
 
 }  // namespace
