@@ -334,13 +334,9 @@ HandlerResult parameters_call(Session& s, const Json& args) {
   DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
-  // Names are looked up without the spaces around them: " d1 " is d1, never D1.
-  auto trimmed = [&](const char* key) -> std::optional<std::string_view> {
-    if (auto v = arg_str(args, key)) return base::trim_unicode(*v);
-    return std::nullopt;
-  };
-  const auto del = trimmed("delete");
-  const auto name = trimmed("name");
+  // Names are taken byte for byte: " d1 " is no parameter's name, and D1 is not d1.
+  const auto del = arg_str(args, "delete");
+  const auto name = arg_str(args, "name");
   const auto rename = arg_str(args, "rename");
   if (del) {
     const std::string n(*del);

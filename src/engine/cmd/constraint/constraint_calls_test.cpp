@@ -71,12 +71,14 @@ TEST_F(ConstraintCalls, DimensionalCallsNameMeasureAndReSolveOnParameterChange) 
   EXPECT_NEAR(line_at(a).b.x, 16, 1e-9);
   EXPECT_NEAR(entity(c)->kind.get_if<doc::Circle>()->radius, 4, 1e-9);
   EXPECT_EQ((*set)["message"], "d1 = 16 (16); r = d1 / 4 (4)");
-  // A name is looked up without the spaces around it, and otherwise byte for byte.
-  ASSERT_TRUE(call("parameters", {{"name", " d1 "}, {"value", 12}}));
-  EXPECT_NEAR(line_at(a).b.x, 12, 1e-9);
+  // A name is taken byte for byte: spaces around it or another letter case name nothing.
+  auto spaced = call("parameters", {{"name", " d1 "}, {"value", 12}});
+  ASSERT_FALSE(spaced);
+  EXPECT_EQ(spaced.error().text(), "invalid parameter name ` d1 `");
+  EXPECT_NEAR(line_at(a).b.x, 16, 1e-9);
   auto upper = call("parameters", {{"delete", " D1 "}});
   ASSERT_FALSE(upper);
-  EXPECT_EQ(upper.error().text(), "no parameter `D1`");
+  EXPECT_EQ(upper.error().text(), "no parameter ` D1 `");
   // The circle's radius depends on d1: deleting d1 would orphan it.
   auto del = call("delconstraint", {{"ids", {3}}});
   ASSERT_FALSE(del);
