@@ -19,6 +19,10 @@ namespace {
 
 std::uint8_t channel(double v) { return std::uint8_t(std::clamp(v, 0.0, 255.0)); }
 
+// How far beyond the canvas edge a highlight is still cut and kept, in points: a wide
+// stroke whose centre lies just outside still shows its near half.
+constexpr double kClipGrow = 16;
+
 }  // namespace
 
 std::vector<PaintStep> canvas_paint_steps(const FrameConditions& c) {
@@ -124,9 +128,8 @@ void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool
 std::vector<ScreenSegment> dashed_quad_outline(ScreenPoint screen_min, ScreenPoint screen_max,
                                                const std::array<ScreenPoint, 4>& q, float dash, float gap) {
   std::vector<ScreenSegment> out;
-  constexpr double kGrow = 16;
-  const double lo[2] = {double{screen_min.x} - kGrow, double{screen_min.y} - kGrow};
-  const double hi[2] = {double{screen_max.x} + kGrow, double{screen_max.y} + kGrow};
+  const double lo[2] = {double{screen_min.x} - kClipGrow, double{screen_min.y} - kClipGrow};
+  const double hi[2] = {double{screen_max.x} + kClipGrow, double{screen_max.y} + kClipGrow};
   if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1])) return out;
   const double period = double{dash} + gap;
   if (!(dash > 0) || !(gap >= 0) || !std::isfinite(period)) return out;
@@ -176,8 +179,15 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
   const gpu::ViewTransform v = view_of(view);
   const gpu::PixelRect rect = rect_of(view);
   auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
-  // A large selection is mostly off screen: its strokes and fills are dropped by their box.
-  const render::Rect shown = visible_world_rect(view);
+  // A large selection is mostly off screen: its strokes and fills are dropped by their box
+  // and cut to the view, grown so that what lies just outside still reaches over the edge.
+  render::Rect shown = visible_world_rect(view);
+  if (const double grow = kClipGrow / view.scale; std::isfinite(grow) && grow > 0) {
+    shown.min_x -= grow;
+    shown.min_y -= grow;
+    shown.max_x += grow;
+    shown.max_y += grow;
+  }
   auto off_screen = [&](std::span<const geom::Vec2> pts) {
     geom::Extents box;
     for (geom::Vec2 q : pts) box.add(q);

@@ -152,6 +152,34 @@ TEST(FramePaint, HighlightOfFillsMasksAndPoints) {
   ImGui::EndFrame();
 }
 
+// A stroke is kept while its centre line lies within 16 points of the canvas, so a wide
+// one just outside still shows the half that reaches over the edge.
+TEST(FramePaint, HighlightKeepsStrokesJustOutsideTheView) {
+  const testing::HeadlessImGui imgui(200, 200);
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  const CanvasTransform view{0, 0, 200, 200, 0.5, 0.5, 100, 0};
+  const struct {
+    double below;  // points between the canvas's bottom edge and the stroke's centre line
+    bool drawn;
+  } cases[] = {{0.5, true}, {15.0, true}, {17.0, false}};
+  for (const auto& c : cases) {
+    render::DisplayList list;
+    const double y = -0.5 - c.below / 100;
+    list.vertices = {{-0.2, y}, {1.2, y}};
+    list.primitives.push_back({.first = 0, .count = 2, .kind = render::PrimitiveKind::Stroke});
+    const int before = dl.VtxBuffer.Size;
+    paint_highlight(dl, view, list, {255, 255, 255, 255}, {3, false});
+    float top = 1e9f;
+    for (int i = before; i < dl.VtxBuffer.Size; ++i) top = std::min(top, dl.VtxBuffer[i].pos.y);
+    EXPECT_EQ(dl.VtxBuffer.Size > before, c.drawn) << c.below;
+    if (c.below < 1.5) {
+      EXPECT_LT(top, 200.0f) << c.below;  // its upper edge lies on the canvas
+    }
+  }
+  ImGui::EndFrame();
+}
+
 // Frames dashed over the drawing: each edge's dashes start at its own corner, also when
 // the corner lies far off screen, and edges with a corner that is no point are left out.
 TEST(FramePaint, DashedQuadOutline) {
