@@ -461,17 +461,13 @@ void status_bar_body(AppState& app) {
 void layout_list_popup(std::span<const std::string> names, std::optional<std::size_t> current,
                        std::optional<std::string>& target) {
   // A drawing with many layouts scrolls its list rather than filling the screen; the
-  // list is as wide as its longest name, so that no name is cut.
+  // popup around the list is 200 points wide, however long a name.
   const ImGuiStyle& style = ImGui::GetStyle();
   const auto label = [&](std::size_t i) { return i == 0 ? tr("Model") : names[i].c_str(); };
-  float widest = 0;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    widest = std::max(widest, ImGui::CalcTextSize(label(i), nullptr, true).x);
   const float rows = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(names.size()) - style.ItemSpacing.y;
   const float content = std::max(rows, 0.0f) + 2 * style.WindowPadding.y;
   const float height = std::min(kLayoutListMaxHeight, content);
-  const float scrollbar = content > height ? style.ScrollbarSize : 0;
-  ImGui::BeginChild("layout_list", ImVec2(widest + 2 * style.WindowPadding.x + scrollbar, height), false,
+  ImGui::BeginChild("layout_list", ImVec2(kLayoutListWidth - 2 * style.WindowPadding.x, height), false,
                     ImGuiWindowFlags_AlwaysUseWindowPadding);
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));

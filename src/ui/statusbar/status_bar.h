@@ -22,6 +22,8 @@ float show_status_bar(AppState& app, float left, float bottom, float width);
 
 /// The layout list scrolls within this height (points).
 inline constexpr float kLayoutListMaxHeight = 360;
+/// The layout list popup's width.
+inline constexpr float kLayoutListWidth = 200;
 
 /// The body of the layout list: "Model" (translated) and the layouts, the current one
 /// marked, in a scroll area at most `kLayoutListMaxHeight` high; a choice stores its name

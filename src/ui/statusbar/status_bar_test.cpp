@@ -139,10 +139,10 @@ TEST(StatusBar, LayoutsBehindTheOverflowButton) {
   ASSERT_EQ(items.size(), before + 42) << "Model and every layout";
   const auto long_item = std::ranges::find(items, long_name, &ObservedElement::label);
   ASSERT_NE(long_item, items.end());
-  EXPECT_GE(long_item->width, ImGui::CalcTextSize(long_name.c_str()).x) << "a long name is shown whole";
   ASSERT_FALSE(GImGui->OpenPopupStack.empty());
   const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
   ASSERT_TRUE(popup);
+  EXPECT_FLOAT_EQ(popup->Size.x, kLayoutListWidth) << "however long a name";
   EXPECT_LE(popup->Size.y, kLayoutListMaxHeight + 2 * ImGui::GetStyle().WindowPadding.y + 1);
   EXPECT_GT(items.back().top, items.front().top + kLayoutListMaxHeight) << "the list scrolls";
 
