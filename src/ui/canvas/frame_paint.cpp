@@ -198,6 +198,7 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
   const Rgba wash{colour.r, colour.g, colour.b, std::uint8_t(std::min(255.0f, colour.a * 0.5f + 0.5f))};
   // Strokes are cut to the view, their dashes running on across what the cut leaves out.
   std::vector<ScreenRun> runs;
+  std::vector<ImVec2> washed;  // the fills' triangles, three corners each
   auto stroke = [&](std::span<const geom::Vec2> pts) {
     const std::size_t n = view_polyline_runs(view, shown, pts, runs);
     for (std::size_t i = 0; i < n; ++i) push_run_shapes(draw, dashed, width, colour, runs[i]);
@@ -235,12 +236,27 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
           // Each chain is drawn as it comes: a closed loop already ends on its first point.
           for (const std::vector<geom::Vec2>& chain : render::fill_outline(pts)) stroke(chain);
         } else {
-          for (std::size_t t = 0; t + 3 <= pts.size(); t += 3) {
-            const ScreenPoint a = screen(pts[t]), b = screen(pts[t + 1]), c = screen(pts[t + 2]);
-            draw.AddTriangleFilled({a.x, a.y}, {b.x, b.y}, {c.x, c.y}, packed(wash));
-          }
+          for (std::size_t t = 0; t + 3 <= pts.size(); t += 3)
+            for (std::size_t k = t; k < t + 3; ++k) {
+              const ScreenPoint q = screen(pts[k]);
+              washed.push_back({q.x, q.y});
+            }
         }
         break;
+    }
+  }
+  // All washes go in one mesh over everything else: triangles of one fill that meet do
+  // not double their wash along the shared edge, and no stroke covers a wash.
+  const ImU32 wash_colour = packed(wash);
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+  // Each reserve may start a new vertex offset, so 16-bit indices stay in range.
+  constexpr std::size_t kChunk = 3 * 8192;
+  for (std::size_t from = 0; from < washed.size(); from += kChunk) {
+    const int n = int(std::min(kChunk, washed.size() - from));
+    draw.PrimReserve(n, n);
+    for (int i = 0; i < n; ++i) {
+      draw.PrimWriteIdx(ImDrawIdx(draw._VtxCurrentIdx));
+      draw.PrimWriteVtx(washed[from + std::size_t(i)], uv, wash_colour);
     }
   }
 }

@@ -104,7 +104,8 @@ std::array<std::uint8_t, 4> premultiplied(Rgba c);
 void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
                      const HighlightStyle& style);
 /// The same for the listed primitives only (indices past the list are skipped): strokes
-/// cut to the view grown by 16 points on every side, dashed 6 on and 4 off when asked.
+/// cut to the view grown by 16 points on every side, dashed 6 on and 4 off when asked;
+/// the washes of plain fills come last, in one mesh.
 void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
                               std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed);
 

@@ -133,10 +133,19 @@ TEST(FramePaint, HighlightOfFillsMasksAndPoints) {
     return out;
   };
   const std::vector<ImDrawVert> wash = painted(render::PrimitiveKind::Fill, 2);
-  ASSERT_FALSE(wash.empty());
-  for (const ImDrawVert& v : wash) {  // the toolkit's smoothing fringe fades out to nothing
-    const unsigned alpha = v.col >> IM_COL32_A_SHIFT & 0xFF;
-    EXPECT_TRUE(alpha == 128 || alpha == 0) << alpha;
+  ASSERT_EQ(wash.size(), 3u);  // one triangle, without a smoothing fringe along its edges
+  for (const ImDrawVert& v : wash) EXPECT_EQ(v.col >> IM_COL32_A_SHIFT & 0xFF, 128u);
+  {  // a fill listed before a stroke is still washed over it
+    render::DisplayList list;
+    list.fill_vertices = {{0, 0}, {1, 0}, {1, 1}};
+    list.vertices = {{0, 0.5}, {1, 0.5}};
+    list.primitives = {{.first = 0, .count = 3, .kind = render::PrimitiveKind::Fill},
+                       {.first = 0, .count = 2, .kind = render::PrimitiveKind::Stroke}};
+    const int before = dl.VtxBuffer.Size;
+    paint_highlight(dl, view, list, {255, 0, 0, 255}, {2, false});
+    ASSERT_GT(dl.VtxBuffer.Size - before, 3);
+    for (int i = before; i < dl.VtxBuffer.Size; ++i)
+      EXPECT_EQ(dl.VtxBuffer[i].col >> IM_COL32_A_SHIFT & 0xFF, i >= dl.VtxBuffer.Size - 3 ? 128u : 255u) << i;
   }
   const std::vector<ImDrawVert> mask = painted(render::PrimitiveKind::Mask, 2);
   ASSERT_FALSE(mask.empty());
