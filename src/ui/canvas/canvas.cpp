@@ -730,7 +730,7 @@ struct FramePainter {
             hover_text_box(assistant_overlay_state(app).hover, *slot, *cs.hover.handle))
       return paint_hover_box(*draw, *box, t, colour);
     rebuild_selection_display_list(cs.hover_list, *slot, std::span(&*cs.hover.handle, 1), t.scale);
-    paint_highlight(*draw, t, cs.hover_list.list, colour, hover_highlight_style(s().settings.previeweffect));
+    paint_pick_highlight(*draw, t, cs.hover_list.list, colour, hover_highlight_style(s().settings.previeweffect));
   }
 
   void paint_selection_highlight() {

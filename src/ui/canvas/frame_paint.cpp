@@ -174,6 +174,15 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
   paint_display_primitives(draw, view, list, all, colour, style.width, style.dashed);
 }
 
+void paint_pick_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
+                          const HighlightStyle& style) {
+  std::vector<std::size_t> fills, others;
+  for (std::size_t i = 0; i < list.primitives.size(); ++i)
+    (render::uses_fill_vertices(list.primitives[i].kind) ? fills : others).push_back(i);
+  paint_display_primitives(draw, view, list, fills, colour, style.width, false);
+  paint_display_primitives(draw, view, list, others, colour, style.width, style.dashed);
+}
+
 void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
                               std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed) {
   const gpu::ViewTransform v = view_of(view);
