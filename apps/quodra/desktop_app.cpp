@@ -645,7 +645,7 @@ void DesktopApp::note_window_place() {
 }
 
 void DesktopApp::logic() {
-  if (window_shell_) window_shell_->follow_resize();
+  if (window_shell_) window_shell_->each_frame();
   note_window_place();
   ui::guarded_logic_frame(*state_, [this] {
     ui::app_logic_frame(*state_);

@@ -108,10 +108,31 @@ void MainWindowShell::send(const ui::WindowCommand& c) {
     case K::Place:
       place(c.rect);
       break;
+    case K::BeginMove: {
+      if (!maximized()) break;
+      // Out of the maximized state before the window moves, never a maximized window
+      // somewhere else. Its normal size: the shell's own restore place, else the last
+      // one seen before the system maximized it.
+      const ui::WindowRect now = window_rect(window_);
+      std::optional<ui::WindowRect> normal = std::exchange(restore_rect_, std::nullopt);
+      if (!normal) normal = normal_rect_;
+      if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
+      if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+      if (normal && normal->width > 0 && normal->height > 0) {
+        const ui::WindowRect r = ui::unmaximized_rect(now, *normal, c.rect.x, c.rect.y);
+        // The size first: a window manager's own restore comes as a change of size,
+        // which the window library waits for, so that the move after it lands as asked.
+        SDL_SetWindowSize(window_, r.width, r.height);
+        SDL_SetWindowPosition(window_, r.x, r.y);
+      }
+      break;
+    }
   }
 }
 
-void MainWindowShell::follow_resize() {
+void MainWindowShell::each_frame() {
+  if (!maximized() && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+    normal_rect_ = window_rect(window_);
   if (!resize_) return;
   const ui::ScreenPointer p = screen_pointer(window_);
   if (!p.primary_down) {
@@ -129,6 +150,7 @@ void MainWindowShell::open_maximized(const ui::WindowRect& restore, const ui::Wi
   if (window_manager_maximizes()) {
     // The window manager maximizes it as it first shows it.
     place(restore);
+    normal_rect_ = restore;
     SDL_MaximizeWindow(window_);
     return;
   }

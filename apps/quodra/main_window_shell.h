@@ -2,7 +2,8 @@
 // carried out through the window library and the window manager. Where no window manager
 // takes a request (none runs, or it does not support it), the shell does the work itself:
 // it places the window on its monitor's work area to maximize it, and makes the window
-// follow the pointer through a resize drag.
+// follow the pointer through a resize drag. A drag of the title row takes a maximized
+// window back to its normal size under the pointer, whoever maximized it.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +28,10 @@ class MainWindowShell {
   void send(const ui::WindowCommand& command);
   /// Maximized or full screen, by the system or by the shell's own placing.
   bool maximized() const;
-  /// Each frame: a resize drag the shell carries out follows the pointer until the first
-  /// button is let go.
-  void follow_resize();
+  /// Each frame: the window's place is noted while it is neither maximized nor
+  /// minimized (the size a drag brings it back to), and a resize drag the shell carries
+  /// out follows the pointer until the first button is let go.
+  void each_frame();
   /// A window that opens maximized onto `area`, restoring to `restore`; still hidden.
   void open_maximized(const ui::WindowRect& restore, const ui::WindowRect& area);
   /// Where the window goes back to from the shell's own maximize; none otherwise.
@@ -50,6 +52,7 @@ class MainWindowShell {
   // What the window manager supports, asked once.
   std::optional<bool> wm_maximizes_, wm_resizes_;
   std::optional<ui::WindowRect> restore_rect_;
+  std::optional<ui::WindowRect> normal_rect_;
   std::optional<Resize> resize_;
 };
 

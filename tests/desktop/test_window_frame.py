@@ -1,7 +1,8 @@
 """The window's own caption in the ribbon workspace: made without the system's frame,
 the title row shows the drawing's title, a drag on it moves the window, a double click
-fills the screen and a second one puts it back, the close button closes the program;
-in the tool-sets workspace the window asks for the system's frame. The window carries
+fills the screen, a drag on the maximized row brings the window back to its size under
+the pointer, the restore button puts it back, the close button closes the program; in
+the tool-sets workspace the window asks for the system's frame. The window carries
 the program's icon. The virtual display has no window manager, so what the program
 does to its window is all there is."""
 import re
@@ -85,12 +86,23 @@ def test_own_caption(program):
         drag(x1 - 60 + 1, y1 - 40 + 1, 60, 40)
         wait_until("the resize back", lambda: geometry(window) == (x1, y1, w0, h0))
 
-        # A double click fills the screen (1600 × 1000); the restore button puts it back.
+        # A double click fills the screen (1600 × 1000).
+        def maximize():
+            x, y, _, _ = geometry(window)
+            xdo("mousemove", str(x + int(tx) + 200), str(y + int(ty) + 10))
+            frames_later(d)
+            xdo("click", "--repeat", "2", "--delay", "80", "1")
+            wait_until("maximize", lambda: geometry(window) == (0, 0, 1600, 1000))
+        maximize()
+        # A drag on the maximized row brings the window back to its size under the
+        # pointer, halfway along it as the pointer was on the screen, and carries it on.
+        drag(800, int(ty) + 10, 90, 90)
+        assert wait_until("the drag out of maximized", lambda: geometry(window) == (800 - w0 // 2 + 90, 90, w0, h0)
+                          or None), geometry(window)
+        assert element(d, "Maximize")
+        # Maximized again, the restore button puts it back where the drag left it.
         x1, y1, _, _ = geometry(window)
-        xdo("mousemove", str(x1 + int(tx) + 200), str(y1 + int(ty) + 10))
-        frames_later(d)
-        xdo("click", "--repeat", "2", "--delay", "80", "1")
-        wait_until("maximize", lambda: geometry(window) == (0, 0, 1600, 1000))
+        maximize()
         # The buttons are laid out again at the new width (the close button is 46 wide).
         restore = wait_until("the restore button", lambda: (e := element(d, "Restore Down")) and
                            e["rect"][0] + e["rect"][2] == 1600 - 46 and e)

@@ -1,7 +1,8 @@
 """The window's own caption under a window manager (openbox, on the test's own display):
 the caption's maximize and restore are the window manager's, which then counts the
 window as maximized, and a drag on the window's edge is a resize the window manager
-carries out; the interface takes the next click as usual."""
+carries out; the interface takes the next click as usual. A drag on the maximized
+window's row takes it out of that state under the pointer."""
 import subprocess
 
 from desktop_harness import Desktop, frames_later, run, wait_until
@@ -47,6 +48,16 @@ def test_maximize_and_resize_by_the_window_manager(program):
         frames_later(d)
         click(window, maximize)
         wait_until("maximized after the resize", lambda: maximized_by_the_window_manager(window))
+
+        # A drag on the maximized row takes the window out of the window manager's
+        # maximized state at its narrower size, under the pointer halfway along, and moves it.
+        mx, my, mw, _ = geometry(window)
+        title = wait_until("the maximized title row", lambda: (e := element(d, "Title Bar")) and e["rect"][2] > w0 and e)
+        frames_later(d)
+        drag(mx + mw // 2, my + int(title["rect"][1]) + 10, 90, 90)
+        assert wait_until("the drag out of maximized", lambda: geometry(window) == (
+            mx + mw // 2 - (w0 - 80) // 2 + 90, my + 90, w0 - 80, h0) or None), geometry(window)
+        assert not maximized_by_the_window_manager(window)
     finally:
         if d:
             d.cleanup()

@@ -81,7 +81,9 @@ std::optional<ImVec2> drag_travel(const WindowFrame& f) {
 // The drag itself: the window follows the pointer from where it was at the press.
 void follow_title_drag(WindowFrame& f) {
   if (!ImGui::IsItemActive()) f.moving = false;
-  if (!f.moving) return;
+  // At the press the pointer has not moved, but the shell may have put the window
+  // elsewhere: this frame's pointer in the window still belongs to the old place.
+  if (!f.moving || ImGui::IsItemActivated()) return;
   if (const std::optional<ImVec2> d = drag_travel(f); d && (d->x != 0 || d->y != 0)) {
     WindowRect moved = f.press_rect;
     moved.x += int(std::lround(d->x));
@@ -223,8 +225,14 @@ void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<
       f->moving = false;
       (void)window_command(app, window_maximized(*f) ? "ui.window.restore" : "ui.window.maximize");
     } else {
-      // A maximized window stays where it is until it is restored.
-      f->moving = !window_maximized(*f) && start_drag(*f);
+      f->moving = start_drag(*f);
+      // The shell is asked whatever the window's state: it brings a maximized window back
+      // to its normal size under the pointer, and the drag goes on from where that is.
+      if (f->moving && f->shell.send) {
+        f->shell.send({WindowCommand::Kind::BeginMove, false, {},
+                       {int(std::lround(f->press_x)), int(std::lround(f->press_y)), 0, 0}});
+        if (const std::optional<WindowRect> r = f->shell.rect()) f->press_rect = *r;
+      }
     }
   }
   follow_title_drag(*f);
@@ -245,6 +253,14 @@ WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, f
     r.y = bottom - r.height;
   }
   return r;
+}
+
+WindowRect unmaximized_rect(const WindowRect& maximized, const WindowRect& normal, int x, int y) {
+  const double along = maximized.width > 0 ? std::clamp(double(x - maximized.x) / maximized.width, 0.0, 1.0) : 0.5;
+  const int last_x = std::max(0, normal.width - 1), last_y = std::max(0, normal.height - 1);
+  const int into_x = std::min(int(std::lround(along * normal.width)), last_x);
+  const int into_y = std::clamp(y - maximized.y, 0, last_y);
+  return {x - into_x, y - into_y, normal.width, normal.height};
 }
 
 ResizeDirection resize_direction(std::uint8_t edges) {

@@ -38,13 +38,16 @@ enum class ResizeDirection : std::uint8_t { North, South, East, West, NorthEast,
 /// What the frame asks of the window. Minimized and Maximized ask for the state in `on`
 /// (Maximized false: restore, also out of full screen); BeginResize hands a resize drag
 /// from the edge or corner to the system, which follows the pointer until the button is
-/// let go; Place moves the window (a drag of the title row).
+/// let go; BeginMove starts a drag of the title row with the pointer at (rect.x, rect.y)
+/// on the screen: the shell makes the window ready to move (a maximized or full-screen
+/// one comes back to its normal size under the pointer, see `unmaximized_rect`), and
+/// the frame then moves it with Place, one a frame.
 struct WindowCommand {
-  enum class Kind : std::uint8_t { Decorations, Title, Minimized, Maximized, BeginResize, Place };
+  enum class Kind : std::uint8_t { Decorations, Title, Minimized, Maximized, BeginResize, Place, BeginMove };
   Kind kind = Kind::Place;
   bool on = false;    ///< Decorations: the system frame on; Minimized, Maximized: the state asked for
   std::string text;   ///< Title
-  WindowRect rect;    ///< Place: where the window goes
+  WindowRect rect;    ///< Place: where the window goes; BeginMove: the pointer (x, y), no size
   ResizeDirection direction = ResizeDirection::South;  ///< BeginResize
   friend bool operator==(const WindowCommand&, const WindowCommand&) = default;
 };
@@ -103,6 +106,11 @@ inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 560;
 /// pointer's travel, never smaller than the minimum (a left or top edge then stops where
 /// the minimum puts it, the opposite edge stays).
 WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, float dy);
+
+/// Where a maximized window goes when a drag of its title row starts with the pointer at
+/// (x, y): its normal size, placed so that the pointer keeps its place along the
+/// window's width in proportion and its distance from the top (within the window).
+WindowRect unmaximized_rect(const WindowRect& maximized, const WindowRect& normal, int x, int y);
 
 /// The direction of a resize moving the edges (`EdgeBits`, not 0), and back.
 ResizeDirection resize_direction(std::uint8_t edges);

@@ -380,6 +380,53 @@ TEST_F(WindowFrameCommands, ATitleDragMovesTheWindowByScreenPixelsWhenZoomed) {
   ImGui::NewFrame();
 }
 
+// A drag of a maximized window's title row asks the shell to start the move too; the
+// shell brings the window back to its normal size under the pointer, and the drag
+// carries it on from there, not from the maximized place.
+TEST_F(WindowFrameCommands, ATitleDragOfAMaximizedWindowStartsFromWhereTheShellRestoredIt) {
+  using K = WindowCommand::Kind;
+  bool maximized = true;
+  place = {0, 0, 1600, 1000};
+  app->window_frame->shell.maximized = [&] { return maximized; };
+  app->window_frame->shell.send = [&](const WindowCommand& c) {
+    sent.push_back(c);
+    if (c.kind == K::BeginMove && maximized) {
+      maximized = false;
+      place = {c.rect.x - 400, 0, 800, 600};
+    }
+  };
+  HeadlessFrame f;
+  ImGui::Render();
+  title_row_frame({200, 15}, false);
+  title_row_frame({200, 15}, true);
+  ASSERT_EQ(kinds(), std::vector<K>{K::BeginMove});
+  EXPECT_EQ(sent[0].rect, (WindowRect{200, 15, 0, 0}));
+  EXPECT_TRUE(app->window_frame->queue.empty()) << "the press itself moves nothing";
+  // The pointer went to (250, 25) on the screen, which is (450, 25) in the restored window.
+  title_row_frame({450, 25}, true);
+  ASSERT_FALSE(app->window_frame->queue.empty());
+  EXPECT_EQ(app->window_frame->queue.back(), (WindowCommand{K::Place, false, {}, {-150, 10, 800, 600}}));
+  EXPECT_EQ(sent.size(), 1u);
+  ImGui::NewFrame();
+}
+
+TEST(WindowFrame, AMaximizedWindowComesBackUnderThePointerAtItsNormalSize) {
+  struct Case {
+    WindowRect maximized;
+    int x, y;
+    WindowRect want;
+  } cases[] = {
+      {{0, 0, 1600, 1000}, 800, 15, {120, 0, 1360, 850}},   // the middle stays the middle
+      {{0, 0, 1600, 1000}, 0, 10, {0, 0, 1360, 850}},
+      {{0, 0, 1600, 1000}, 1599, 10, {240, 0, 1360, 850}},  // the last column stays inside
+      {{1600, 40, 1920, 1040}, 2080, 60, {1740, 40, 1360, 850}},  // a second monitor below a panel
+      {{0, 0, 1600, 1000}, 400, 950, {60, 101, 1360, 850}},  // deeper than the normal height
+      {{0, 0, 1600, 1000}, -30, 10, {-30, 0, 1360, 850}},   // the pointer off the window's left
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(unmaximized_rect(c.maximized, {200, 100, 1360, 850}, c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
 TEST(WindowFrame, WithoutAWindowTheWindowCommandsAreRefused) {
   auto app = new_app_state(engine::new_session());
   EXPECT_FALSE(run_command_from_ui(*app, "ui.window.maximize", base::JsonValue()).has_value());
