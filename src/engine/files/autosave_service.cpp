@@ -235,13 +235,23 @@ std::size_t autosave_all_now(Autosaver& s, const std::vector<DocumentSlot>& docs
   const double now = service_time(s);
   const std::string folder = save_file_path();
   std::vector<Job> jobs = plan(s, docs, now, save_time_minutes(), folder, true);
-  std::size_t writes = 0;
-  for (const Job& j : jobs) writes += j.delete_path ? 0 : 1;
+  std::set<std::uint64_t> written;
+  for (const Job& j : jobs)
+    if (!j.delete_path) written.insert(j.uid);
   s.emergency = true;
   write_jobs(s, std::move(jobs));
   s.last_heartbeat.reset();
   heartbeat(s, folder, now);
-  return writes;
+  // The caller tells the user how many copies were kept, so a write that fails on its
+  // worker must not be counted: wait for the workers and count what they wrote.
+  finish_all(s);
+  std::size_t count = 0;
+  for (const DocumentSlot& d : docs) {
+    if (!written.contains(d.id)) continue;
+    auto it = s.states.find(d.id);
+    if (it != s.states.end() && autosave_is_current(it->second, d)) ++count;
+  }
+  return count;
 }
 
 void adopt_autosave_file(Autosaver& s, const std::vector<DocumentSlot>& docs, std::uint64_t uid, const fs::path& path) {

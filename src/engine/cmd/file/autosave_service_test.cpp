@@ -113,6 +113,29 @@ TEST(AutosaveService, WritesChangedDrawingsAndDeletesSavedOnes) {
   set_save_file_path("");
 }
 
+TEST(AutosaveService, SavingEverythingNowCountsOnlyTheCopiesWritten) {
+  TempDir dir;
+  std::ofstream(dir.path / "plain") << "x";
+  Session s = session_saving_into(dir);
+  add_line(s, 1);
+  {
+    // The folder's parent is a file, so the worker's write fails.
+    set_save_file_path((dir.path / "plain" / "autosave").string());
+    Autosaver service;
+    EXPECT_EQ(autosave_all_now(service, s.documents), 0u);
+    EXPECT_TRUE(service.emergency);
+    autosave_exit_clean(service);
+  }
+  set_save_file_path(dir.path.string());
+  Autosaver service;
+  EXPECT_EQ(autosave_all_now(service, s.documents), 1u);
+  EXPECT_TRUE(fs::exists(*service.states.at(s.documents[0].id).file));
+  // Nothing changed since: no new copy, so nothing more to report.
+  EXPECT_EQ(autosave_all_now(service, s.documents), 0u);
+  autosave_exit_clean(service);
+  set_save_file_path("");
+}
+
 TEST(AutosaveService, TheBlockEditorCountsOnlyRealEditsAndCopiesTheWholeDrawing) {
   TempDir dir;
   Session s = session_saving_into(dir);
