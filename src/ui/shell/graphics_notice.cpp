@@ -55,10 +55,13 @@ void show_graphics_notice(AppState& app) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.4f), ImGuiCond_Appearing,
                           ImVec2(0.5f, 0.5f));
-  // It opens at 340 by 420 points and the user may resize it; the text wraps at its width.
+  // It opens at 340 by 420 points and the user may resize it. Its body is 440 points wide
+  // whatever the window's width, so each text keeps its lines; a narrower window scrolls.
   ImGui::SetNextWindowSize(ImVec2(340, 420), ImGuiCond_Appearing);
+  ImGui::SetNextWindowContentSize(ImVec2(440, 0));
   bool dismiss = false;
-  if (gui::Begin("Graphics error###cc_gpu_notice", nullptr, ImGuiWindowFlags_NoCollapse)) {
+  if (gui::Begin("Graphics error###cc_gpu_notice", nullptr,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar)) {
     observe_current_window(app.control, "Graphics error", "dialog");
     ImGui::PushTextWrapPos(0.0f);
     const std::vector<std::string> lines = graphics_notice_lines(notice);

@@ -50,17 +50,45 @@ TEST(GraphicsNotice, ALaterFailureReplacesTheErrorUntilDismissed) {
   EXPECT_EQ(app->graphics_notice->autosaved, 0u);  // no autosave service here
 }
 
-TEST(GraphicsNotice, OpensAtItsDefaultSizeWhateverItsText) {
+TEST(GraphicsNotice, OpensAtItsDefaultSizeWithABody440PointsWide) {
   auto app = new_app_state(engine::new_session());
   record_graphics_failure(*app, "GL_OUT_OF_MEMORY", 3, true);
+  const std::string headline = graphics_notice_lines(*app->graphics_notice)[0];
+  const auto element = [&](const std::string& label) {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == label) return e;
+    ADD_FAILURE() << "no element " << label;
+    return ObservedElement{};
+  };
   testing::HeadlessFrame frame;
-  show_graphics_notice(*app);
+  const auto draw = [&] {
+    observe_frame_start(app->control);
+    show_graphics_notice(*app);
+  };
+  draw();
   frame.next();
-  show_graphics_notice(*app);
-  const ImGuiWindow* window = ImGui::FindWindowByName("Graphics error###cc_gpu_notice");
+  draw();
+  ImGuiWindow* window = ImGui::FindWindowByName("Graphics error###cc_gpu_notice");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Size.x, 340.0f);
   EXPECT_EQ(window->Size.y, 420.0f);
+  // The headline wraps at 440 points, past the narrow window's edge, which then scrolls.
+  const ObservedElement narrow = element(headline);
+  EXPECT_GT(narrow.width, 340.0f);
+  EXPECT_LE(narrow.width, 440.0f);
+  EXPECT_TRUE(window->ScrollbarX);
+  // Widened, the window keeps the same body: the lines and the Details row stay in it.
+  ImGui::SetWindowSize(window, ImVec2(900, 420));
+  frame.next();
+  draw();
+  frame.next();
+  draw();
+  const ObservedElement wide = element(headline);
+  EXPECT_EQ(wide.width, narrow.width);
+  EXPECT_EQ(wide.height, narrow.height);
+  const ObservedElement details = element("Details");
+  EXPECT_LE(details.left + details.width, wide.left + 440.0f + ImGui::GetStyle().WindowPadding.x);
+  EXPECT_FALSE(window->ScrollbarX);
 }
 
 }  // namespace
