@@ -177,7 +177,10 @@ HandlerResult rename_api(Session& session, const Json& args) {
   if (!from) return std::unexpected(refuse("`from` is required"));
   if (!to) return std::unexpected(refuse("`to` is required"));
   if (table == "layer") {
-    auto r = run_catalog_handler(session, "layer.set", Json{{"name", *from}, {"newName", *to}});
+    // Looked up in the session's own catalog, as the call to rename itself was.
+    const CommandSpec* layer_set = session.catalog ? find_command(*session.catalog, "layer.set") : nullptr;
+    if (!layer_set || !layer_set->handler) return std::unexpected(refuse("no layer.set command"));
+    auto r = layer_set->handler(session, Json{{"name", *from}, {"newName", *to}});
     if (!r) return r;
     return Json(nullptr);
   }

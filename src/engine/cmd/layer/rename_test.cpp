@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
 #include "doc/header_vars.h"
+#include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -134,6 +135,13 @@ TEST(Rename, EveryReferenceFollowsTheNewName) {
   EXPECT_EQ(d.layers[0].plot_style, "Ink");
   EXPECT_EQ(f.entity(f.plotted).common.plot_style(), "Wash");
   EXPECT_EQ(f.entity(f.viewport).kind.get_if<doc::Viewport>()->layer_plot_styles[0].second, "Ink");
+}
+
+TEST(Rename, ALayerRenameNeedsLayerSetInTheSessionsCatalog) {
+  RenameFixture f;
+  const Catalog only_rename = make_catalog({*find_command(command_catalog(), "rename")});
+  f.s.catalog = &only_rename;
+  EXPECT_EQ(f.call({{"from", "0"}, {"to", "Walls"}}), "error: invalid parameters for `rename`: no layer.set command");
 }
 
 TEST(Rename, TypedStyleAndPlotStyleRenames) {
