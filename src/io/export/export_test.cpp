@@ -162,6 +162,13 @@ TEST(SheetGeometry, PageSetupFromRequest) {
   EXPECT_EQ(ps->width_mm, 5080);
   EXPECT_EQ(effective_page_setup(d, std::nullopt, opts(R"j({"paper":"B99"})j")).error(), "unknown paper size `B99`");
   EXPECT_EQ(effective_page_setup(d, std::string("Nope"), ExportOptions{}).error(), "no layout `Nope`");
+  // A stored page setup whose size is not a number plots on the smallest paper, not the largest.
+  d.model_page_setup = doc::PlotSettings{};
+  d.model_page_setup->width_mm = NAN;
+  d.model_page_setup->height_mm = 0.2;
+  ps = effective_page_setup(d, std::nullopt, ExportOptions{});
+  EXPECT_EQ(ps->width_mm, 1);
+  EXPECT_EQ(ps->height_mm, 1);
 }
 
 TEST(SheetGeometry, FrameAndPlacement) {

@@ -69,11 +69,9 @@ std::expected<doc::PlotSettings, std::string> effective_page_setup(const doc::Dr
   if (o.plot_with_plot_styles) ps.plot_with_plot_styles = *o.plot_with_plot_styles;
   if (o.scale_lineweights) ps.scale_lineweights = *o.scale_lineweights;
   if (!sheet && o.margins) ps.margins_mm = {o.margins->left, o.margins->bottom, o.margins->right, o.margins->top};
-  // NaN fails both comparisons and is taken as the smallest paper.
-  ps.width_mm = ps.width_mm <= kMaxPaperMm ? std::max(ps.width_mm, kMinPaperMm) : kMaxPaperMm;
-  ps.height_mm = ps.height_mm <= kMaxPaperMm ? std::max(ps.height_mm, kMinPaperMm) : kMaxPaperMm;
-  if (std::isnan(ps.width_mm)) ps.width_mm = kMinPaperMm;
-  if (std::isnan(ps.height_mm)) ps.height_mm = kMinPaperMm;
+  // A size that is not a number is taken as the smallest paper.
+  ps.width_mm = std::isnan(ps.width_mm) ? kMinPaperMm : std::clamp(ps.width_mm, kMinPaperMm, kMaxPaperMm);
+  ps.height_mm = std::isnan(ps.height_mm) ? kMinPaperMm : std::clamp(ps.height_mm, kMinPaperMm, kMaxPaperMm);
   return ps;
 }
 
