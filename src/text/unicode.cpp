@@ -54,6 +54,11 @@ bool is_nonspacing_mark(char32_t c) {
   return c <= 0x10FFFF && u_charDirection(static_cast<UChar32>(c)) == U_DIR_NON_SPACING_MARK;
 }
 
+bool is_upper_case(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return c <= 0x10FFFF && u_isUUppercase(static_cast<UChar32>(c));
+}
+
 namespace {
 
 std::string icu_case(std::string_view s, bool upper) {

@@ -17,6 +17,8 @@ bool is_rtl_char(char32_t c);
 bool text_has_rtl(std::string_view text);
 /// Bidirectional class NSM (non-spacing mark).
 bool is_nonspacing_mark(char32_t c);
+/// The Unicode Uppercase property (A to Z among ASCII).
+bool is_upper_case(char32_t c);
 
 /// Full Unicode lower-case mapping of a UTF-8 text.
 std::string unicode_lower(std::string_view s);

@@ -5,10 +5,17 @@
 
 namespace quodra::ui {
 
-std::string upper_first(std::string_view key) {
-  std::size_t end = 0;
-  if (!key.empty()) base::next_code_point(key, end);
-  return text::unicode_upper(key.substr(0, end)) + std::string(key.substr(end));
+std::string humanize_identifier(std::string_view identifier) {
+  std::string out;
+  std::size_t i = 0;
+  if (!identifier.empty()) base::next_code_point(identifier, i);
+  out += text::unicode_upper(identifier.substr(0, i));
+  while (i < identifier.size()) {
+    const std::size_t start = i;
+    if (text::is_upper_case(base::next_code_point(identifier, i))) out += ' ';
+    out += identifier.substr(start, i - start);
+  }
+  return out;
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view text) {

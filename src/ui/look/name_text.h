@@ -1,5 +1,5 @@
-// Text rules that panels and dialogs share for names: the caption an internal key is
-// shown by, and the wildcard match of name filters.
+// Text rules that panels and dialogs share for names: the caption an internal camel-case
+// identifier is shown by, and the wildcard match of name filters.
 #pragma once
 
 #include <string>
@@ -7,9 +7,10 @@
 
 namespace quodra::ui {
 
-/// The key with its first character upper-cased (the full Unicode mapping, so "ß" gives
-/// "SS") and the rest as it stands: "plotStyle" gives "PlotStyle", "aX" gives "AX".
-std::string upper_first(std::string_view key);
+/// The display caption of an identifier: the first character upper-cased (the full
+/// Unicode mapping, so "ß" gives "SS"), one blank before every later upper-case character
+/// ("plotStyle" gives "Plot Style", "ABC" gives "A B C"), everything else as it stands.
+std::string humanize_identifier(std::string_view identifier);
 
 /// On bytes, case-sensitive. A pattern holding neither '*' nor '?' matches every text that
 /// contains it (the empty pattern matches all); otherwise the whole text must match, '*'

@@ -5,16 +5,16 @@
 namespace quodra::ui {
 namespace {
 
-TEST(NameText, UpperFirst) {
+TEST(NameText, HumanizeIdentifier) {
   struct Case {
     const char* in;
     const char* out;
   };
-  // Only the first character changes; a later capital gets no blank before it.
-  for (const Case& c : {Case{"plotStyle", "PlotStyle"}, {"aX", "AX"}, {"ltscale", "Ltscale"}, {"ABC", "ABC"},
-                        {"", ""}, {"x", "X"}, {"\xC3\xB1" "and\xC3\xBA", "\xC3\x91" "and\xC3\xBA"},  // ñandú
-                        {"\xC3\x9F" "e", "SSe"}})  // ß
-    EXPECT_EQ(upper_first(c.in), c.out) << c.in;
+  for (const Case& c : {Case{"plotStyle", "Plot Style"}, {"vpFreezeNew", "Vp Freeze New"}, {"ABC", "A B C"},
+                        {"", ""}, {"x", "X"}, {"ltscale", "Ltscale"}, {"centerX", "Center X"},
+                        {"\xC3\x9F" "e\xC3\x91" "a", "SSe \xC3\x91" "a"},  // ßeÑa: "ß" maps to two letters
+                        {"\xC3\xA9t\xC3\x89", "\xC3\x89t \xC3\x89"}})  // étÉ
+    EXPECT_EQ(humanize_identifier(c.in), c.out) << c.in;
 }
 
 TEST(NameText, WildcardMatch) {

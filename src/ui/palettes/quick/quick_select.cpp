@@ -59,7 +59,7 @@ void property_list(QuickSelectState& s, Rgba fill) {
     int i = 0;
     for (const std::string& key : s.properties) {
       ImGui::PushID(i++);
-      const std::string label(tr(std::string_view(upper_first(key))));
+      const std::string label(tr(std::string_view(humanize_identifier(key))));
       if (gui::Selectable(label.c_str(), key == s.property)) s.property = key;
       observe_item_here(label, "listitem", true, key == s.property);
       ImGui::PopID();

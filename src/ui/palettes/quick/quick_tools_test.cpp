@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/translation.h"
 #include "ui/palettes/quick/quick_memory.h"
 #include "ui/palettes/quick/quick_pickers.h"
 #include "ui/palettes/quick/quick_properties.h"
@@ -195,6 +196,28 @@ TEST(QuickSelect, AValueSuggestionIsPickedFromItsMenu) {
   f.click(testing::element_centre(*red));
   EXPECT_EQ(s.value, "Red") << "a click on the entry lands inside the menu";
   EXPECT_EQ(f.find("Red", "button"), nullptr) << "the choice closes the menu";
+}
+
+TEST(QuickSelect, PropertiesAreListedByTheirCaptions) {
+  auto app = new_app_state(engine::new_session());
+  QuickSelectState s = default_quick_select_state();
+  s.properties = {"plotStyle", "centerX", "ltscale"};
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    if (ImGui::BeginTable("qs", 2)) {
+      quick_select_rows(s, false, Rgba{}, nullptr);
+      ImGui::EndTable();
+    }
+  };
+  auto items = [&] {
+    f.build();
+    std::vector<std::string> labels;
+    for (const ObservedElement& e : f.listed("listitem")) labels.push_back(e.label);
+    return labels;
+  };
+  EXPECT_EQ(items(), (std::vector<std::string>{"Plot Style", "Center X", "Ltscale"}));
+  ScopedInterfaceLanguage german("de");
+  EXPECT_EQ(items(), (std::vector<std::string>{"Plotstil", "Mittelpunkt X", "Ltscale"}));
 }
 
 struct QuickApp {
