@@ -245,6 +245,7 @@ void plot_style_screening_cell(const PlotStyleCells& c) {
   const int value = percent;
   ImGui::PopID();
   observe_last_item(c.app.control, tr_string("Screening"), "field");
+  observe_labelled_by(c.app.control, text_id_here(tr("Screening")));
   const bool active = ImGui::IsItemActive();
   const bool escaped = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const bool mixed =
@@ -272,6 +273,8 @@ void plot_style_color_cell(const PlotStyleCells& c) {
   if (toggled) c.edit("color", use_object ? Json(nullptr) : Json("#000000"));
   if (!own || use_object) return;
   const bool mixed = props_vary(c.picked, [](const doc::PlotStyle& p) { return p.color; });
+  // The row's label is drawn outside the id scope the button is drawn in.
+  const std::uint64_t label_id = text_id_here(tr("Color"));
   // The colour being picked is held until the pop-up closes, however it closes: a pick,
   // "Apply true color" or a click outside it all settle what it shows.
   ImGui::PushID("pstyle_color");
@@ -284,6 +287,7 @@ void plot_style_color_cell(const PlotStyleCells& c) {
                        ImVec2(48, ImGui::GetFrameHeight())))
     ImGui::OpenPopup("picker");
   observe_last_item(c.app.control, tr_string("Style color"), "button");
+  observe_labelled_by(c.app.control, label_id);
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(mixed ? std::string(c.varies).c_str() : plot_style_color_text(*own).c_str());

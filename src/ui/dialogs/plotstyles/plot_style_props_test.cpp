@@ -200,6 +200,23 @@ TEST(PlotStyleProps, TheColourBeingPickedIsSentWhenThePopupCloses) {
   EXPECT_EQ(p.sent(), both("color", "#ff0000"));
 }
 
+TEST(PlotStyleProps, EveryValueIsNamedByItsRowsLabel) {
+  PropsFrames p;  // style "A" has a colour of its own, so its colour button is drawn
+  struct Case {
+    const char* row;
+    const char* control;
+    const char* role;
+  };
+  for (const Case& c : {Case{"Description", "Description", "textbox"}, {"Color", "Style color", "button"},
+                        {"Screening", "Screening", "field"}, {"Line end style", "Line end style", "combobox"}}) {
+    const ObservedElement* label = p.f.find(c.row, "text");
+    const ObservedElement* control = p.f.find(c.control, c.role);
+    ASSERT_NE(label, nullptr) << c.row;
+    ASSERT_NE(control, nullptr) << c.control;
+    EXPECT_EQ(control->labelled_by, label->id) << c.control;
+  }
+}
+
 TEST(PlotStyleProps, TextFieldsCommitOnlyAChangedText) {
   PropsFrames p;
   const ImVec2 field = p.at("Description", "textbox");
