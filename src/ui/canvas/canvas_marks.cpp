@@ -83,7 +83,9 @@ void draw_axis_icon(ImDrawList& draw, const MarkRect& rect, double twist) {
     const ScreenPoint end = along(o, d, kAxisArm);
     gpu::add_window_line(draw, {o.x, o.y}, {end.x, end.y}, colour, 1.0f);
   }
-  draw.AddRect({o.x - 4.5f, o.y - 4.5f}, {o.x + 4.5f, o.y + 4.5f}, colour, 0.0f, 0, 1.0f);
+  // A 9 × 9 square on its edge's centre line; the painter strokes half a point inside the
+  // rectangle it is given.
+  draw.AddRect({o.x - 5.0f, o.y - 5.0f}, {o.x + 5.0f, o.y + 5.0f}, colour, 0.0f, 0, 1.0f);
   draw_axis_label(draw, along(o, icon.x_dir, kAxisLabelAt), icon.x_dir, tr("X"), colour);
   draw_axis_label(draw, along(o, icon.y_dir, kAxisLabelAt), icon.y_dir, tr("Y"), colour);
 }

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "ui/canvas/test_canvas_for_tests.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/text_focus.h"
@@ -31,6 +32,37 @@ TEST(CanvasMarks, AxisIconKeepsItsCornerWhateverTheTwist) {
   EXPECT_NEAR(turned.origin.y, 786, 1e-4);
   EXPECT_NEAR(turned.x_dir.y, -1, 1e-6);
   EXPECT_NEAR(turned.y_dir.x, -1, 1e-6);
+}
+
+TEST(CanvasMarks, TheSquareAtTheOriginIsStrokedNineByNineOnItsEdge) {
+  testing::HeadlessFrame toolkit;
+  // Without smoothing the stroke's corners are exactly where the painter put them.
+  ImDrawList draw(ImGui::GetDrawListSharedData());
+  draw._ResetForNewFrame();
+  draw.Flags = ImDrawListFlags_None;
+  draw.PushClipRectFullScreen();
+  draw.PushTextureID(ImGui::GetIO().Fonts->TexID);
+  draw_axis_icon(draw, kCanvas, 0);
+  const ScreenPoint o = axis_icon_geometry(kCanvas, 0).origin;
+  const auto painted = [&](float x, float y) {
+    const auto side = [&](const ImVec2& a, const ImVec2& b) {
+      return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    };
+    for (int i = 0; i + 2 < draw.IdxBuffer.Size; i += 3) {
+      const ImVec2 &a = draw.VtxBuffer[draw.IdxBuffer[i]].pos, &b = draw.VtxBuffer[draw.IdxBuffer[i + 1]].pos,
+                   &c = draw.VtxBuffer[draw.IdxBuffer[i + 2]].pos;
+      const float u = side(a, b), v = side(b, c), w = side(c, a);
+      if ((u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0)) return true;
+    }
+    return false;
+  };
+  // Across each edge, two points off the arms: the stroke runs from 4 to 5 points out.
+  for (const ScreenPoint d : {ScreenPoint{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+    const ScreenPoint along_edge{2 * std::fabs(d.y), 2 * std::fabs(d.x)};
+    for (const auto& [out, shown] : {std::pair{3.75f, false}, {4.25f, true}, {4.75f, true}, {5.25f, false}})
+      EXPECT_EQ(painted(o.x + along_edge.x + d.x * out, o.y + along_edge.y + d.y * out), shown)
+          << d.x << "," << d.y << " at " << out;
+  }
 }
 
 TEST(CanvasMarks, HitBoxesCoverTheArmsAndTheirLabels) {
