@@ -40,8 +40,6 @@ constexpr std::uint16_t kIconApplication = 140;
 constexpr std::uint16_t kIconCustomize = 108;
 constexpr std::uint16_t kIconHelp = 21;
 constexpr std::uint16_t kIconAssistant = 258;
-// The assistant entry's colour in the theme palette.
-constexpr std::size_t kAssistantColour = 24;
 
 // An invisible button over the rectangle; clicked when it was.
 bool area_button(const char* id, const dock::ScreenRect& r, bool enabled = true) {
@@ -186,7 +184,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
   const ToggleState assistant_state = toggle_state(app, "ui.panel.assistant");
   const bool assistant_checked = assistant_state == ToggleState::On;
   const bool assistant_clicked = area_button("ribbon_pilot", right.assistant, assistant_enabled);
-  fill(right.assistant, assistant_fill(palette[kAssistantColour], assistant_checked,
+  fill(right.assistant, assistant_fill(palette[palette_index::kAssistantAccent], assistant_checked,
                                        assistant_enabled && ImGui::IsItemHovered(), assistant_enabled));
   icon(centred_square(right.assistant.min_x + 13, mid, 16), kIconAssistant, !assistant_enabled);
   const float text_h = font->CalcTextSizeA(kTextBodySize, FLT_MAX, 0, assistant_text.c_str()).y;

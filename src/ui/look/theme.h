@@ -36,6 +36,7 @@ inline constexpr std::size_t kText = 20;
 inline constexpr std::size_t kSecondaryText = 21;
 inline constexpr std::size_t kLabelText = 22;
 inline constexpr std::size_t kIconInk = 23;  // icon strokes, also the MText ruler's indent markers
+inline constexpr std::size_t kAssistantAccent = 24;  // the assistant's entry and main button, check marks
 inline constexpr std::size_t kAccent = 26;
 inline constexpr std::size_t kStrongAccent = 27;
 inline constexpr std::size_t kSelection = 28;

@@ -22,6 +22,7 @@
 #include "engine/session/session.h"
 #include "ui/frame/frame_logic.h"
 #include "ui/palettes/assistant/assistant_panel.h"
+#include "ui/palettes/assistant/assistant_pictures.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
@@ -84,18 +85,21 @@ struct PanelTurns : ::testing::Test {
   }
   const DrawingChat& chat() { return state.chats[app->session.current_document()->id]; }
   std::size_t entities() { return app->session.current_document()->drawing->model.count(); }
-  // Frames until the turn ends (at most 20 s).
+  // Frames until the turn of `chat` ends (at most 20 s).
+  void finish_turn(AssistantChatState& chat) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (chat.pending && std::chrono::steady_clock::now() < until) {
+      app_logic_frame(*app);
+      assistant_chat_frame(*app, chat);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(chat.pending) << "the turn never ended";
+  }
   void run_turn(std::string words) {
     state.instruction = std::move(words);
     send_instruction(*app, state, prefs);
     ASSERT_TRUE(state.pending) << (state.panel_error ? state.panel_error->second : "not started");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (state.pending && std::chrono::steady_clock::now() < until) {
-      app_logic_frame(*app);
-      assistant_chat_frame(*app, state);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_FALSE(state.pending) << "the turn never ended";
+    finish_turn(state);
   }
 };
 
@@ -189,6 +193,37 @@ TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndItsZoomChangesNothing)
   EXPECT_EQ(lines.front(), "Line on layer Walls old");
   EXPECT_EQ(lines[49], "Line on layer L49");
   EXPECT_EQ(lines.back(), "and 1 more");
+}
+
+// The panel carries out a frame's requests in the order they were queued: a picture
+// removed before the send stays behind, one removed after it has gone with the message.
+TEST_F(PanelTurns, RequestsAreCarriedOutInTheOrderQueued) {
+  FakeService service(Json::array({text_reply("Seen."), text_reply("Seen.")}));
+  connect(service);
+  struct Case {
+    std::vector<AssistantPanelAction> requests;
+    std::vector<std::uint32_t> sent_widths;
+  };
+  const Case cases[] = {
+      {{panel_action::RemovePicture{0}, PanelRequest::SendInstruction}, {3}},
+      {{PanelRequest::SendInstruction, panel_action::RemovePicture{0}}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    AssistantPanelState panel;
+    AssistantChatState& chat = panel.chat;
+    chat.instruction = "what is this?";
+    attach_picture_pixels(chat, 2, 1, std::vector<std::uint8_t>(8, 200));
+    attach_picture_pixels(chat, 3, 1, std::vector<std::uint8_t>(12, 200));
+    ASSERT_EQ(chat.pending_pictures.size(), 2u);
+    run_panel_requests(*app, panel, prefs, c.requests);
+    ASSERT_TRUE(chat.pending) << c.sent_widths.size();
+    const auto& sent = std::get<chat::Instruction>(chat.chats[app->session.current_document()->id].items.back());
+    std::vector<std::uint32_t> widths;
+    for (const assistant::AssistantPicture& p : sent.pictures) widths.push_back(p.width);
+    EXPECT_EQ(widths, c.sent_widths);
+    EXPECT_TRUE(chat.pending_pictures.empty());
+    finish_turn(chat);
+  }
 }
 
 TEST_F(PanelTurns, RefusedOrBlockedInstructionsChangeNothing) {

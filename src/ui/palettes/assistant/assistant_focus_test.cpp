@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/palettes/assistant/turned_on_panel_for_tests.h"
@@ -122,17 +125,28 @@ TEST(PanelTexts, SmallTextsAreDrawnAtTheSmallSizeAndTheWindowKeepsItsOwn) {
   ImGui::End();
 }
 
-// The area of the panel's own child window named `id`, drawn in the last frame.
+// The panel's own child window named `id`, drawn in the last frame.
 const ImGuiWindow* panel_area(std::string_view id) {
-  for (const ImGuiWindow* w : GImGui->Windows)
-    if (w->ParentWindow && std::string_view(w->ParentWindow->Name).find("/dock-assistant_") != std::string_view::npos &&
-        std::string_view(w->Name).find("/" + std::string(id) + "_") != std::string_view::npos && w->Active)
+  const std::string segment = "/" + std::string(id) + "_";
+  for (const ImGuiWindow* w : GImGui->Windows) {
+    const std::string_view name(w->Name);
+    if (w->ParentWindow && w->Active && name.find("/vt-assistant-panel_") != std::string_view::npos &&
+        name.substr(name.rfind('/')).starts_with(segment))
       return w;
+  }
   return nullptr;
 }
 
 bool inside(const ImGuiWindow& area, const ObservedElement& e) {
   return area.Rect().Contains(ImRect(e.left, e.top, e.left + e.width, e.top + e.height));
+}
+
+// Whether a vertex of that colour was drawn inside the element in the last frame.
+bool painted_in(const ImGuiWindow& area, const ObservedElement& e, ImU32 colour) {
+  const ImRect r(e.left, e.top, e.left + e.width, e.top + e.height);
+  for (const ImDrawVert& v : area.DrawList->VtxBuffer)
+    if (v.col == colour && r.Contains(v.pos)) return true;
+  return false;
 }
 
 TEST(PanelTexts, TheNoticeAndTheHeaderStandInTheirOwnAreasAtTheirSizes) {
@@ -152,6 +166,10 @@ TEST(PanelTexts, TheNoticeAndTheHeaderStandInTheirOwnAreasAtTheirSizes) {
   ASSERT_TRUE(title && not_now);
   EXPECT_TRUE(inside(*notice, *title) && inside(*notice, *not_now));
   EXPECT_FLOAT_EQ(title->height, 14);
+  // The notice stands 12 points in from its area's edges, wrapped texts too.
+  EXPECT_FLOAT_EQ(title->left, notice->Pos.x + 12);
+  EXPECT_FLOAT_EQ(title->top, notice->Pos.y + 12);
+  EXPECT_FLOAT_EQ(notice->ContentRegionRect.Max.x, notice->Pos.x + notice->Size.x - 12);
   // The line after the buttons begins one vertical item spacing below them (the cursor
   // is kept to whole points).
   EXPECT_NEAR(notice->DC.CursorPos.y - (not_now->top + not_now->height), 6, 0.5);
@@ -177,6 +195,70 @@ TEST(PanelTexts, TheNoticeAndTheHeaderStandInTheirOwnAreasAtTheirSizes) {
   }
   const ObservedElement* tier = ui.find("Standard", "radio");
   EXPECT_LE(tier->top + tier->height, top->Rect().Max.y);
+}
+
+// "Turn on" is the notice's accent button, in the assistant's colour with a white
+// caption; "Not now" is a plain button.
+TEST(PanelTexts, TurnOnIsTheNoticesAccentButton) {
+  testing::TurnedOnPanel panel;
+  auto& [app, state, prefs] = panel;
+  prefs.assistant_consent = AssistantConsent::Unasked;
+  testing::PointerFrames ui(*app);
+  ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 900}); };
+  ui.build();
+  ui.build();
+  const ImGuiWindow* notice = panel_area("dock-assistant-notice");
+  const ObservedElement* turn_on = ui.find("Turn on", "button");
+  const ObservedElement* not_now = ui.find("Not now", "button");
+  ASSERT_TRUE(notice && turn_on && not_now);
+  const ImU32 accent = packed(theme_palette()[palette_index::kAssistantAccent]);
+  const ImU32 plain = ImGui::GetColorU32(ImGuiCol_Button), white = IM_COL32_WHITE;
+  ASSERT_NE(accent, plain);
+  EXPECT_TRUE(painted_in(*notice, *turn_on, accent));
+  EXPECT_TRUE(painted_in(*notice, *turn_on, white));
+  EXPECT_FALSE(painted_in(*notice, *turn_on, plain));
+  EXPECT_TRUE(painted_in(*notice, *not_now, plain));
+  EXPECT_FALSE(painted_in(*notice, *not_now, accent));
+}
+
+// The working panel: the header strip on top, the input strip at the panel's foot and
+// between them the transcript's region, at least 64 points each way, which holds the
+// chat 8 points in from its sides and 4 from its top and foot.
+TEST(PanelTexts, TheTranscriptStandsBetweenTheStripsWithItsMargins) {
+  for (const float height : {900.0f, 200.0f}) {
+    testing::TurnedOnPanel panel;
+    auto& [app, state, prefs] = panel;
+    testing::PointerFrames ui(*app);
+    ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, height}); };
+    ui.build();
+    ui.build();
+    const ImGuiWindow* top = panel_area("vt-assistant-top");
+    const ImGuiWindow* middle = panel_area("dock-assistant");
+    const ImGuiWindow* input = panel_area("vt-assistant-input");
+    const ImGuiWindow* chat = panel_area("vt-assistant-chat");
+    ASSERT_TRUE(top && middle && input && chat) << height;
+    EXPECT_EQ(chat->ParentWindow, middle) << height;
+    EXPECT_GE(middle->Size.y, 64) << height;
+    EXPECT_GE(middle->Pos.y, top->Rect().Max.y) << height;
+    EXPECT_GE(input->Pos.y, middle->Rect().Max.y) << height;
+    const ImRect inset(middle->Pos.x + 8, middle->Pos.y + 4, middle->Rect().Max.x - 8, middle->Rect().Max.y - 4);
+    EXPECT_FLOAT_EQ(chat->Pos.x, inset.Min.x) << height;
+    EXPECT_FLOAT_EQ(chat->Pos.y, inset.Min.y) << height;
+    EXPECT_FLOAT_EQ(chat->Rect().Max.x, inset.Max.x) << height;
+    EXPECT_NEAR(chat->Rect().Max.y, inset.Max.y, 0.5) << height;
+    for (const char* label : {"Tell Scrivel what to draw or change", "Send"}) {
+      const ObservedElement* e = ui.find(label);
+      ASSERT_TRUE(e) << label;
+      EXPECT_TRUE(inside(*input, *e)) << label << " " << height;
+    }
+    if (height == 900.0f) {
+      EXPECT_NEAR(input->Rect().Max.y, 900, 0.5) << "the input strip stands at the panel's foot";
+      float lowest = 0;
+      for (const ObservedElement& e : app->control.observed)
+        if (inside(*input, e)) lowest = std::max(lowest, e.top + e.height);
+      EXPECT_NEAR(input->Rect().Max.y, lowest, 0.5) << "as tall as what it holds";
+    }
+  }
 }
 
 }  // namespace

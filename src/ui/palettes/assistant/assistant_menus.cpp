@@ -42,12 +42,12 @@ void assistant_settings_menu(AppState& app, const AssistantMenuSettings& setting
   ImGui::Dummy(ImVec2(kSettingsMenuWidth, 0));
   steps_per_instruction_row(app, settings.steps, actions);
   if (menu_entry(app, "Account\xE2\x80\xA6", true)) {
-    actions.push_back(panel_action::OpenAccount{});
+    actions.push_back(PanelRequest::OpenAccountOptions);
     ImGui::CloseCurrentPopup();
   }
   ImGui::Separator();
   if (menu_entry(app, "Turn off Scrivel", settings.on)) {
-    actions.push_back(panel_action::TurnOff{});
+    actions.push_back(PanelRequest::SwitchOff);
     ImGui::CloseCurrentPopup();
   }
 }

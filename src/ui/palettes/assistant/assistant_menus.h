@@ -8,23 +8,14 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "dock/screen_rect.h"
+#include "ui/palettes/assistant/panel_requests.h"
 
 namespace quodra::ui {
 
 struct AppState;
-
-namespace panel_action {
-struct OpenAccount {};
-struct TurnOff {};
-struct SetSteps {
-  std::uint32_t steps;
-};
-}  // namespace panel_action
-using AssistantPanelAction = std::variant<panel_action::OpenAccount, panel_action::TurnOff, panel_action::SetSteps>;
 
 inline constexpr std::uint32_t kFewestSteps = 5, kMostSteps = 60;
 

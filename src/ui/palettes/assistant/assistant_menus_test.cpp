@@ -54,6 +54,7 @@ TEST(AssistantInputMenu, AChosenEntryGoesBackToTheBoxWithItsSelection) {
     gui::InputText("Other", other.data(), other.size());
   };
   ui.build();
+  ui.build();  // the input strip has its measured height
   const ObservedElement* found = ui.find("Tell Scrivel what to draw or change", "textbox");
   ASSERT_TRUE(found);
   const ObservedElement box = *found;
@@ -93,29 +94,24 @@ TEST(AssistantSettingsMenu, StepsAreKeptInRangeAndTurningOffStopsTheRunningTurn)
   AssistantPanelState state;
   AppPrefs prefs;
   prefs.assistant_consent = AssistantConsent::On;
-  state.panel_actions = {panel_action::SetSteps{99}};
-  run_panel_actions(*app, state, prefs);
+  run_panel_requests(*app, state, prefs, {panel_action::SetSteps{99}});
   EXPECT_EQ(prefs.assistant_step_limit, kMostSteps);
-  state.panel_actions = {panel_action::SetSteps{2}};
-  run_panel_actions(*app, state, prefs);
+  run_panel_requests(*app, state, prefs, {panel_action::SetSteps{2}});
   EXPECT_EQ(prefs.assistant_step_limit, kFewestSteps);
   // No turn: the switch goes off and nothing else happens.
-  state.panel_actions = {panel_action::TurnOff{}};
-  run_panel_actions(*app, state, prefs);
+  run_panel_requests(*app, state, prefs, {PanelRequest::SwitchOff});
   EXPECT_EQ(prefs.assistant_consent, AssistantConsent::Declined);
   EXPECT_FALSE(state.chat.stop_sent);
   // A running turn is asked to stop as Stop does, and the switch goes off.
   prefs.assistant_consent = AssistantConsent::On;
   state.chat.pending = PendingTurn{};
   app->assistant_turn.emplace();
-  state.panel_actions = {panel_action::TurnOff{}};
-  run_panel_actions(*app, state, prefs);
+  run_panel_requests(*app, state, prefs, {PanelRequest::SwitchOff});
   EXPECT_EQ(prefs.assistant_consent, AssistantConsent::Declined);
   ASSERT_TRUE(state.chat.pending);
   EXPECT_TRUE(state.chat.pending->stop_requested);
   EXPECT_TRUE(app->assistant_turn->stop_requested);
   EXPECT_TRUE(state.chat.stop_sent);
-  EXPECT_TRUE(state.panel_actions.empty());
 }
 
 // The panel lends no turn to the menu: turning off is offered until the switch is off.

@@ -13,6 +13,7 @@
 #include "assistant/account_inputs.h"
 #include "assistant/assistant_host.h"
 #include "assistant/pictures.h"
+#include "base/overloads.h"
 #include "base/utf8.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/account/account_panel.h"
@@ -139,7 +140,7 @@ void assistant_text_menu(AppState& app, AssistantPanelState& state) {
 }
 
 void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, std::size_t index,
-                    const Palette& palette) {
+                    const Palette& palette, std::vector<AssistantPanelAction>& requests) {
   const ImU32 text = packed(palette[palette_index::kText]);
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
   const std::string key = fmt::format("chat-text-{}", index);
@@ -155,7 +156,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
       open_text_menu(state, std::move(menu_text));
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
     activity_item(app, state, *a, index, StepHeaderColours{secondary, secondary});
-    if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), state.routine_actions);
+    if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), requests);
   } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
     // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.
     using K = assistant::TurnEndKind;
@@ -180,7 +181,7 @@ void activity_line(const PendingTurn& turn, ImU32 colour) {
 }
 
 void change_summary_row(AppState& app, const TurnChangeRecord& record, const Palette& palette,
-                        std::vector<PanelRequest>& requests) {
+                        std::vector<AssistantPanelAction>& requests) {
   const std::string summary = tr_fill("Added {added} \xC2\xB7 changed {modified} \xC2\xB7 erased {erased}",
                                       {{"added", std::to_string(record.added)},
                                        {"modified", std::to_string(record.modified)},
@@ -240,7 +241,7 @@ constexpr std::array<const char*, 5> kNoticeParagraphs = {
     "train its models on this data and keeps it only for a limited time.",
     "Each instruction is one undo step, and you can keep or undo what it changed."};
 
-void privacy_notice(AppState& app, ImU32 title_colour, std::vector<PanelRequest>& requests) {
+void privacy_notice(AppState& app, ImU32 title_colour, std::vector<AssistantPanelAction>& requests) {
   constexpr float kTitleSize = 14;
   const Palette palette = theme_palette();
   const ImU32 text = packed(palette[palette_index::kText]), bullet = packed(palette[palette_index::kSecondaryText]);
@@ -260,7 +261,9 @@ void privacy_notice(AppState& app, ImU32 title_colour, std::vector<PanelRequest>
   }
   for (const char* paragraph : kNoticeParagraphs) panel_text(tr_string(paragraph), text);
   gap_of(4);
-  if (panel_button(app, "Turn on")) requests.push_back(PanelRequest::TurnOn);
+  const std::uint32_t white = IM_COL32(255, 255, 255, 255);
+  if (panel_accent_button(app, "Turn on", packed(palette[palette_index::kAssistantAccent]), white))
+    requests.push_back(PanelRequest::TurnOn);
   ImGui::SameLine();
   if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
   ImGui::PopStyleVar();
@@ -288,8 +291,8 @@ void account_line_text(AppState& app, const std::string& text, bool warning, ImV
 
 // One row laid out from the right edge: the settings button, the account button, Apply,
 // then the account text in what is left on the left.
-void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, const AccountLine& line,
-                      std::vector<PanelRequest>& requests) {
+void account_line_row(AppState& app, const AppPrefs& prefs, const AccountLine& line,
+                      std::vector<AssistantPanelAction>& requests) {
   constexpr float kRowHeight = kAccountRowHeight;
   constexpr std::uint16_t kSettingsIcon = 105;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -324,13 +327,14 @@ void account_line_row(AppState& app, AssistantPanelState& state, const AppPrefs&
     observe_current_window(app.control, "Scrivel settings", "menu");
     const AssistantMenuSettings settings{prefs.assistant_step_limit,
                                          prefs.assistant_consent == AssistantConsent::On};
-    assistant_settings_menu(app, settings, state.panel_actions);
+    assistant_settings_menu(app, settings, requests);
     ImGui::EndPopup();
   }
 }
 
 void tier_selector(AppState& app, const AssistantPanelState& state, const AppPrefs& prefs,
-                   const assistant::CreditsLine& credits, std::uint64_t drawing, std::vector<PanelRequest>& requests) {
+                   const assistant::CreditsLine& credits, std::uint64_t drawing,
+                   std::vector<AssistantPanelAction>& requests) {
   const Palette palette = theme_palette();
   const bool stored_precision = prefs.assistant_tier == AssistantTier::Standard;
   const TierChoices choices = tier_choices(credits, stored_precision);
@@ -371,13 +375,13 @@ void tier_selector(AppState& app, const AssistantPanelState& state, const AppPre
 }
 
 void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
-                    std::vector<PanelRequest>& requests) {
+                    std::vector<AssistantPanelAction>& requests) {
   const AssistantChatState& chat = state.chat;
   auto it = chat.chats.find(drawing);
   const assistant::CreditsLine credits =
       app.assistant ? app.assistant->credits_line_now()
                     : assistant::CreditsLine{assistant::CreditsLine::Message{std::string(assistant::kTurnedOffText)}};
-  account_line_row(app, state, prefs, account_line(credits, it == chat.chats.end() ? 0 : it->second.cost), requests);
+  account_line_row(app, prefs, account_line(credits, it == chat.chats.end() ? 0 : it->second.cost), requests);
   // The line changes by itself when free credits end or a notice is due to be checked.
   if (app.assistant && app.window.request_repaint_after)
     if (const auto wait = account_repaint_after(app.assistant->account_snapshot(), account_clock_ms()))
@@ -442,7 +446,7 @@ void kept_routines_section(AppState& app, AssistantPanelState& state) {
   ImGui::TreePop();
 }
 
-void pending_picture_strip(AppState& app, AssistantPanelState& state) {
+void pending_picture_strip(AppState& app, AssistantPanelState& state, std::vector<AssistantPanelAction>& requests) {
   const std::vector<assistant::AssistantPicture>& pending = state.chat.pending_pictures;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 4});
   for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -453,7 +457,8 @@ void pending_picture_strip(AppState& app, AssistantPanelState& state) {
       ImGui::SameLine();
       if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
     }
-    if (pending_picture_chip(app, state.textures, pending[i], caption, i)) state.removed_picture = i;
+    if (pending_picture_chip(app, state.textures, pending[i], caption, i))
+      requests.push_back(panel_action::RemovePicture{i});
   }
   ImGui::PopStyleVar();
 }
@@ -508,7 +513,7 @@ void instruction_box_menu(AppState& app, AssistantPanelState& state, ImGuiID box
 }
 
 void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
-                      std::optional<std::uint64_t> drawing, std::vector<PanelRequest>& requests) {
+                      std::optional<std::uint64_t> drawing, std::vector<AssistantPanelAction>& requests) {
   AssistantChatState& chat = state.chat;
   const Palette palette = theme_palette();
   if (drawing && chat.panel_error && chat.panel_error->first == *drawing) {
@@ -529,7 +534,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
                            : tr_fill("Pictures use extra tokens: about {tokens} for these {n}.",
                                      {{"tokens", format_grouped_number(tokens)},
                                       {"n", std::to_string(chat.pending_pictures.size())}});
-    pending_picture_strip(app, state);
+    pending_picture_strip(app, state, requests);
     const bool standard = prefs.assistant_tier == AssistantTier::Standard;
     if (const std::string cost = picture_cost_sentence(app.assistant ? app.assistant->estimate_cost(standard, tokens)
                                                                       : std::nullopt);
@@ -618,6 +623,101 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
   if (add && enabled) requests.push_back(PanelRequest::AddPictures);
+}
+
+constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoBackground;
+constexpr float kLeastRegion = 64;
+const ImVec2 kNoticeMargins{12, 12};
+const ImVec2 kTranscriptMargins{8, 4};
+constexpr float kReviewMargin = 7;
+
+ImVec2 least_region(ImVec2 size) { return {std::max(kLeastRegion, size.x), std::max(kLeastRegion, size.y)}; }
+
+// A region whose content stands `margins` in from its edges.
+bool begin_framed_region(const char* id, ImVec2 size, ImVec2 margins, ImGuiWindowFlags flags) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margins);
+  const bool open = ImGui::BeginChild(id, size, false, flags | ImGuiWindowFlags_AlwaysUseWindowPadding);
+  ImGui::PopStyleVar();
+  return open;
+}
+
+// The toolkit needs a region's size before its content is drawn: a measured region is as
+// tall as its content was when last drawn under `key` (`guess` before that), and is
+// measured again each frame it is drawn.
+float measured_height(ImGuiID key, float guess) { return ImGui::GetStateStorage()->GetFloat(key, guess); }
+
+template <class Body>
+void measured_region(AppState& app, const char* id, ImGuiID key, float guess, ImVec2 margins, Body&& body) {
+  const float height = measured_height(key, guess);
+  float measured = height;
+  if (begin_framed_region(id, {0, height}, margins, kArea | ImGuiWindowFlags_NoScrollbar)) {
+    body();
+    const ImGuiWindow& window = *ImGui::GetCurrentWindow();
+    measured = std::ceil(window.DC.CursorMaxPos.y - window.DC.CursorStartPos.y + 2 * margins.y);
+  }
+  ImGui::EndChild();
+  ImGui::GetStateStorage()->SetFloat(key, measured);
+  if (measured != height) request_repaint(app);
+}
+
+// The input strip's identity changes with its picture content (how many pictures wait,
+// and whether the chat would be over its picture limit), so that new content is
+// measured afresh. Only its measurement goes by this identity: the strip's widgets keep
+// their ids, so the instruction box keeps the keyboard focus and its text while pictures
+// come and go.
+ImGuiID input_strip_identity(const AssistantChatState& chat, std::uint64_t sent_pictures) {
+  const ImGuiID plain = ImGui::GetID("vt-assistant-input");
+  const std::uint64_t pending = chat.pending_pictures.size();
+  const bool error = chat.picture_notice != kNoPictureNotice;
+  if (!error && pending == 0 && sent_pictures <= kChatPictureLimit) return plain;
+  const bool over = error || sent_pictures > kChatPictureLimit || sent_pictures + pending > kChatPictureLimit;
+  const ImGuiID counted = ImHashData(&pending, sizeof pending, plain);
+  return ImHashData(&over, sizeof over, counted);
+}
+
+// The top strip with the account line and the tiers, the account rows and kept routines
+// under it, the region of the transcript and, at the foot, the input strip.
+void working_panel(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
+                   std::optional<std::uint64_t> drawing, std::vector<AssistantPanelAction>& requests) {
+  // The header's rows have fixed heights: the account line, the gap, the tier row; and
+  // the half spacing a tier's highlight reaches below its row, which must not be cut.
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float top = kAccountRowHeight + kHeaderGap + 2.5f * spacing + ImGui::GetFrameHeight();
+  if (ImGui::BeginChild("vt-assistant-top", {0, top}, false, kArea | ImGuiWindowFlags_NoScrollbar))
+    account_header(app, state, prefs, drawing.value_or(0), requests);
+  ImGui::EndChild();
+  account_rows(app, state);
+  kept_routines_section(app, state);
+  gap_of(4);
+  DrawingChat no_chat;
+  auto it = drawing ? state.chat.chats.find(*drawing) : state.chat.chats.end();
+  DrawingChat& chat = it == state.chat.chats.end() ? no_chat : it->second;
+  if (drawing != state.list.drawing) {
+    state.list = ChatListLayout{};
+    state.list.drawing = drawing.value_or(0);
+  }
+
+  const float input_guess = kInputBoxHeight + 2 * ImGui::GetFrameHeightWithSpacing();
+  const ImGuiID input_key = input_strip_identity(state.chat, chat.pictures);
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  // The transcript takes what the input strip and the 4-point gap above it leave.
+  const float middle = room.y - measured_height(input_key, input_guess) - 4 - 2 * spacing;
+  if (begin_framed_region("dock-assistant", least_region({room.x, middle}), kTranscriptMargins,
+                          kArea | ImGuiWindowFlags_NoScrollbar)) {
+    const bool review =
+        state.chat.record && drawing && state.chat.record->drawing_id == *drawing && !state.chat.pending;
+    const ImGuiID review_key = ImGui::GetID("vt-assistant-review");
+    const float review_guess = 2 * ImGui::GetFrameHeightWithSpacing() + 2 * kReviewMargin;
+    const float below = review ? measured_height(review_key, review_guess) + spacing : 0;
+    chat_list(app, state, chat, std::max(1.0f, ImGui::GetContentRegionAvail().y - below), requests);
+    if (review)
+      measured_region(app, "vt-assistant-review", review_key, review_guess, {kReviewMargin, kReviewMargin},
+                      [&] { change_summary_row(app, *state.chat.record, theme_palette(), requests); });
+  }
+  ImGui::EndChild();
+  gap_of(4);
+  measured_region(app, "vt-assistant-input", input_key, input_guess, {0, 0},
+                  [&] { instruction_area(app, state, prefs, drawing, requests); });
 }
 
 }  // namespace
@@ -719,7 +819,8 @@ std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>&
   return {first, last};
 }
 
-void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, float height) {
+void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, float height,
+               std::vector<AssistantPanelAction>& requests) {
   const Palette palette = theme_palette();
   ChatListLayout& layout = state.list;
   if (ImGui::BeginChild("vt-assistant-chat", ImVec2(-FLT_MIN, height), false)) {
@@ -738,7 +839,7 @@ void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, flo
     for (std::size_t i = first; i < last; ++i) {
       const float top = ImGui::GetCursorPosY();
       ImGui::PushID(static_cast<int>(i));
-      draw_chat_item(app, state, chat.items[i], i, palette);
+      draw_chat_item(app, state, chat.items[i], i, palette, requests);
       ImGui::PopID();
       gap_of(4);
       layout.heights[i] = ImGui::GetCursorPosY() - top;
@@ -754,9 +855,10 @@ void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, flo
 }
 
 void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& prefs,
-                        const std::vector<PanelRequest>& requests) {
+                        std::vector<AssistantPanelAction> requests) {
   AssistantChatState& chat = state.chat;
-  for (PanelRequest r : requests) switch (r) {
+  const auto plain = [&](PanelRequest r) {
+    switch (r) {
       case PanelRequest::SendInstruction: {
         send_instruction(app, chat, prefs);
         state.box_emptied = chat.instruction.empty();
@@ -784,13 +886,6 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
       case PanelRequest::AddPictures:
         if (!chat.pending) (void)choose_picture_file(app, chat);
         break;
-      case PanelRequest::RemovePicture:
-        if (state.removed_picture && *state.removed_picture < chat.pending_pictures.size())
-          chat.pending_pictures.erase(chat.pending_pictures.begin() +
-                                      static_cast<std::ptrdiff_t>(*state.removed_picture));
-        state.removed_picture.reset();
-        chat.picture_notice = kNoPictureNotice;
-        break;
       case PanelRequest::KeepTurn: keep_turn(app, chat); break;
       case PanelRequest::UndoTurn: undo_turn(app, chat); break;
       case PanelRequest::ZoomToChanges: zoom_to_turn_changes(app, chat); break;
@@ -802,12 +897,33 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
         (void)handle_ui_command(app, "ui.dock",
                                 base::JsonValue(nlohmann::json{{"operation", "close"}, {"panel", "assistant"}}));
         break;
+      case PanelRequest::SwitchOff:
+        // A running turn is stopped as Stop does; its last events still arrive with the
+        // chat's frame, which runs whether or not the panel is on.
+        request_stop(app, chat);
+        prefs.assistant_consent = AssistantConsent::Declined;
+        break;
       case PanelRequest::OpenAccountOptions:
         (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
         break;
       case PanelRequest::TierQuick: prefs.assistant_tier = AssistantTier::Quick; break;
       case PanelRequest::TierStandard: prefs.assistant_tier = AssistantTier::Standard; break;
     }
+  };
+  for (AssistantPanelAction& request : requests)
+    std::visit(base::Overloads{
+                   plain,
+                   [&](const panel_action::SetSteps& s) {
+                     prefs.assistant_step_limit = std::clamp(s.steps, kFewestSteps, kMostSteps);
+                   },
+                   [&](const panel_action::RemovePicture& r) {
+                     auto& pending = chat.pending_pictures;
+                     if (r.index < pending.size()) pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(r.index));
+                     chat.picture_notice = kNoPictureNotice;
+                   },
+                   [&](RoutineAction& r) { run_routine_action(app, chat.chats, std::move(r)); },
+               },
+               request);
 }
 
 bool assistant_takes_pictures(const AppState& app, const AppPrefs& prefs) {
@@ -834,69 +950,29 @@ std::vector<std::string> take_dropped_pictures(AppState& app, AssistantPanelStat
   return take_dropped_pictures(state.chat, state.picture_drop_zone, now, std::move(dropped));
 }
 
-void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& prefs) {
-  for (const AssistantPanelAction& action : std::exchange(state.panel_actions, {})) {
-    if (std::holds_alternative<panel_action::OpenAccount>(action)) {
-      (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
-    } else if (std::holds_alternative<panel_action::TurnOff>(action)) {
-      // A running turn is stopped as Stop does; its last events still arrive with the
-      // chat's frame, which runs whether or not the panel is on.
-      request_stop(app, state.chat);
-      prefs.assistant_consent = AssistantConsent::Declined;
-    } else {
-      prefs.assistant_step_limit = std::clamp(std::get<panel_action::SetSteps>(action).steps, kFewestSteps, kMostSteps);
-    }
-  }
-}
-
 void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region) {
   if (!(region.width() > 0) || !(region.height() > 0)) return;
   state.picture_drop_zone =
       PictureDropZone{static_cast<std::uint64_t>(ImGui::GetFrameCount()), region, ImGui::GetCurrentContext()};
-  std::vector<PanelRequest> requests;
+  std::vector<AssistantPanelAction> requests;
   const engine::DocumentSlot* slot = app.session.current_document();
   const std::optional<std::uint64_t> drawing = slot ? std::optional(slot->id) : std::nullopt;
   ImGui::SetCursorScreenPos({region.min_x, region.min_y});
-  if (ImGui::BeginChild("dock-assistant", {region.width(), region.height()}, false, ImGuiWindowFlags_NoBackground)) {
+  if (ImGui::BeginChild("vt-assistant-panel", {region.width(), region.height()}, false, kArea)) {
     observe_current_window(app.control, "Scrivel", "panel");
-    constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoBackground;
     if (prefs.assistant_consent != AssistantConsent::On) {
-      if (ImGui::BeginChild("dock-assistant-notice", {0, 0}, false, kArea))
+      if (begin_framed_region("dock-assistant-notice", least_region(ImGui::GetContentRegionAvail()), kNoticeMargins,
+                              kArea))
         privacy_notice(app, packed(theme_palette()[palette_index::kText]), requests);
       ImGui::EndChild();
     } else {
-      // The header's rows have fixed heights: the account line, the gap, the tier row; and
-      // the half spacing a tier's highlight reaches below its row, which must not be cut.
-      const float spacing = ImGui::GetStyle().ItemSpacing.y;
-      const float top = kAccountRowHeight + kHeaderGap + 2.5f * spacing + ImGui::GetFrameHeight();
-      if (ImGui::BeginChild("vt-assistant-top", {0, top}, false, kArea | ImGuiWindowFlags_NoScrollbar))
-        account_header(app, state, prefs, drawing.value_or(0), requests);
-      ImGui::EndChild();
-      account_rows(app, state);
-      kept_routines_section(app, state);
-      gap_of(4);
-      DrawingChat no_chat;
-      auto it = drawing ? state.chat.chats.find(*drawing) : state.chat.chats.end();
-      DrawingChat& chat = it == state.chat.chats.end() ? no_chat : it->second;
-      if (drawing != state.list.drawing) {
-        state.list = ChatListLayout{};
-        state.list.drawing = drawing.value_or(0);
-      }
-      const float below = kInputBoxHeight + 110.0f + (state.chat.record ? 60.0f : 0.0f);
-      chat_list(app, state, chat, std::max(60.0f, ImGui::GetContentRegionAvail().y - below));
-      if (state.chat.record && drawing && state.chat.record->drawing_id == *drawing && !state.chat.pending)
-        change_summary_row(app, *state.chat.record, theme_palette(), requests);
-      gap_of(4);
-      instruction_area(app, state, prefs, drawing, requests);
-      if (state.removed_picture) requests.push_back(PanelRequest::RemovePicture);
+      working_panel(app, state, prefs, drawing, requests);
     }
   }
   ImGui::EndChild();
   state.textures.release_unused();
-  run_panel_requests(app, state, prefs, requests);
-  run_routine_actions(app, state.chat.chats, state.routine_actions);
+  run_panel_requests(app, state, prefs, std::move(requests));
   run_routine_requests(app, state.kept, state.chat.pending.has_value());
-  run_panel_actions(app, state, prefs);
 }
 
 }  // namespace quodra::ui

@@ -17,6 +17,7 @@
 #include "ui/palettes/assistant/assistant_menus.h"
 #include "ui/palettes/assistant/kept_routines_list.h"
 #include "ui/palettes/assistant/message_text.h"
+#include "ui/palettes/assistant/panel_requests.h"
 #include "ui/shell/text_focus.h"
 #include "ui/shell/window_drop.h"
 
@@ -24,24 +25,6 @@ namespace quodra::ui {
 
 struct AppState;
 struct AppPrefs;
-
-enum class PanelRequest : std::uint8_t {
-  SendInstruction,
-  StopTurn,
-  TurnOnFullUndo,
-  PastePicture,
-  AddPictures,
-  RemovePicture,  ///< the pending picture at `AssistantPanelState::removed_picture`
-  KeepTurn,
-  UndoTurn,
-  ZoomToChanges,
-  NewChat,
-  TurnOn,
-  NotNow,
-  TierQuick,
-  TierStandard,
-  OpenAccountOptions,  ///< the account line's button: the Account page of Options
-};
 
 /// The chat list's measured item heights, so that items out of view cost nothing.
 struct ChatListLayout {
@@ -69,12 +52,9 @@ struct AssistantPanelState {
   std::string email, code;   ///< typed into the sign-in rows
   PictureTextures textures;
   std::optional<PictureDropZone> picture_drop_zone;  ///< refreshed each frame the panel shows
-  std::optional<std::size_t> removed_picture;  ///< a chip's remove button was clicked
   std::string text_menu_text;  ///< what the text menu's Copy takes
   bool open_text_menu = false;  ///< a chat text was right-clicked in this frame
   ChatTextSelection text_selection;
-  std::vector<RoutineAction> routine_actions;
-  std::vector<AssistantPanelAction> panel_actions;
   KeptRoutinesListState kept;
   TextFocusMarker box_focus;  ///< the instruction box's
   MenuOpenMark input_menu;    ///< the instruction box's edit menu
@@ -102,9 +82,6 @@ bool assistant_focus_test(const AppState& app, const AssistantPanelState& state)
 /// Whether one of the assistant's menus is open, or closed in the previous frame: the
 /// frame's keys are the menu's.
 bool assistant_menu_open(const AppState& app, const AssistantPanelState& state);
-
-/// Carries out the settings menu's actions.
-void run_panel_actions(AppState& app, AssistantPanelState& state, AppPrefs& prefs);
 
 /// The account request of the sign-in rows: a code for a well-formed address, the
 /// sign-in for an eight-digit code; none for input that does not pass its check.
@@ -139,14 +116,15 @@ TierChoices tier_choices(const assistant::CreditsLine& line, bool stored_precisi
 std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>& heights, float scroll,
                                                        float view_height);
 
-/// Carries out the requests of a frame, in order.
+/// Carries out the requests of a frame in the order they were queued.
 void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& prefs,
-                        const std::vector<PanelRequest>& requests);
+                        std::vector<AssistantPanelAction> requests);
 
 /// One frame of the panel in `region` (screen points).
 void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region);
 
 /// The chat list alone, for the list's own measurements.
-void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, float height);
+void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, float height,
+               std::vector<AssistantPanelAction>& requests);
 
 }  // namespace quodra::ui

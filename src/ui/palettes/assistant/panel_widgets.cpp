@@ -46,6 +46,15 @@ bool panel_button(AppState& app, const std::string& label, bool enabled) {
   return clicked && enabled;
 }
 
+bool panel_accent_button(AppState& app, const std::string& label, std::uint32_t fill, std::uint32_t text) {
+  ImGui::PushStyleColor(ImGuiCol_Button, fill);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fill);
+  ImGui::PushStyleColor(ImGuiCol_Text, text);
+  const bool clicked = panel_button(app, label);
+  ImGui::PopStyleColor(3);
+  return clicked;
+}
+
 void observe_panel_text(AppState& app, const std::string& text) {
   observe_last_item_as(app.control, ImGui::GetID(("text:" + text).c_str()), text, "text");
 }

@@ -114,18 +114,14 @@ void keep_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, st
   }
 }
 
-void run_routine_actions(AppState& app, std::map<std::uint64_t, DrawingChat>& chats,
-                         std::vector<RoutineAction>& actions) {
-  for (RoutineAction& action : actions) {
-    if (const auto* keep = std::get_if<routine_action::Keep>(&action)) {
-      keep_routine(app, chats, keep->id, std::nullopt);
-    } else if (auto* keep_as = std::get_if<routine_action::KeepAs>(&action)) {
-      keep_routine(app, chats, keep_as->id, std::move(keep_as->name));
-    } else if (RecordedRoutine* r = find_chat_routine(chats, std::get<routine_action::Cancel>(action).id)) {
-      r->keep = keep_state::Idle{};
-    }
+void run_routine_action(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, RoutineAction action) {
+  if (const auto* keep = std::get_if<routine_action::Keep>(&action)) {
+    keep_routine(app, chats, keep->id, std::nullopt);
+  } else if (auto* keep_as = std::get_if<routine_action::KeepAs>(&action)) {
+    keep_routine(app, chats, keep_as->id, std::move(keep_as->name));
+  } else if (RecordedRoutine* r = find_chat_routine(chats, std::get<routine_action::Cancel>(action).id)) {
+    r->keep = keep_state::Idle{};
   }
-  actions.clear();
 }
 
 std::optional<std::string_view> notice_template_value(std::string_view pattern, std::string_view notice) {
@@ -227,7 +223,8 @@ void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t c
   observe_panel_text(app, shown);
 }
 
-void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy, std::vector<RoutineAction>& actions) {
+void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy,
+                               std::vector<AssistantPanelAction>& actions) {
   const Palette palette = theme_palette();
   ImGui::PushID(static_cast<int>(routine.id));
   if (std::holds_alternative<keep_state::Idle>(routine.keep)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/lisp/routine.h"
+#include "ui/palettes/assistant/panel_requests.h"
 #include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
@@ -41,20 +42,6 @@ struct RecordedRoutine {
   TextFocusMarker focus_mark;  ///< the name field's, while it has the keyboard focus
 };
 
-namespace routine_action {
-struct Keep {
-  std::uint64_t id;
-};
-struct KeepAs {
-  std::string name;
-  std::uint64_t id;
-};
-struct Cancel {
-  std::uint64_t id;
-};
-}  // namespace routine_action
-using RoutineAction = std::variant<routine_action::Keep, routine_action::KeepAs, routine_action::Cancel>;
-
 inline constexpr std::size_t kRoutineNameFieldChars = 48;
 
 /// The routine the worker reported (name, code, what it does and its inputs as JSON
@@ -70,9 +57,8 @@ RecordedRoutine* find_chat_routine(std::map<std::uint64_t, DrawingChat>& chats, 
 /// Keeps the routine under its own name or under `name`, and reads the answer.
 void keep_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, std::uint64_t id,
                   std::optional<std::string> name);
-/// Carries out the actions of a frame, in order.
-void run_routine_actions(AppState& app, std::map<std::uint64_t, DrawingChat>& chats,
-                         std::vector<RoutineAction>& actions);
+/// Carries out what the offer asked for.
+void run_routine_action(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, RoutineAction action);
 /// The value that fills the one {placeholder} of `pattern` so that it reads `notice`;
 /// none when the notice does not have the pattern's form or the value would be empty.
 std::optional<std::string_view> notice_template_value(std::string_view pattern, std::string_view notice);
@@ -83,6 +69,7 @@ std::string assistant_notice_text(std::string_view text);
 void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t colour);
 
 /// Draws the section under one chat step; `busy` while a turn runs.
-void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy, std::vector<RoutineAction>& actions);
+void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy,
+                               std::vector<AssistantPanelAction>& actions);
 
 }  // namespace quodra::ui

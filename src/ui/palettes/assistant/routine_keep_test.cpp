@@ -64,8 +64,7 @@ struct KeptRoutines : ::testing::Test {
 TEST_F(KeptRoutines, AFreeNameIsKeptAndTypingItRunsTheRoutine) {
   RecordedRoutine& r = offer("Seven");
   EXPECT_EQ(r.routine.name, "SEVEN") << "the name as the engine records it";
-  std::vector<RoutineAction> actions{routine_action::Keep{r.id}};
-  run_routine_actions(*app, chats, actions);
+  run_routine_action(*app, chats, routine_action::Keep{r.id});
   ASSERT_TRUE(std::holds_alternative<keep_state::Kept>(r.keep)) << r.error.value_or("");
   EXPECT_EQ(std::get<keep_state::Kept>(r.keep).name, "SEVEN");
   EXPECT_TRUE(fs::exists(folder / "SEVEN.lsp"));
@@ -104,10 +103,9 @@ TEST_F(KeptRoutines, ATakenNameAsksForAnotherUntilOneIsFree) {
 
   // A second offer of a kept name asks again; Cancel goes back to the offer.
   RecordedRoutine& again = offer("DrawSeven");
-  std::vector<RoutineAction> actions{routine_action::Keep{again.id}, routine_action::Cancel{again.id}};
-  run_routine_actions(*app, chats, actions);
+  run_routine_action(*app, chats, routine_action::Keep{again.id});
+  run_routine_action(*app, chats, routine_action::Cancel{again.id});
   EXPECT_TRUE(std::holds_alternative<keep_state::Idle>(again.keep));
-  EXPECT_TRUE(actions.empty());
 }
 
 TEST_F(KeptRoutines, OtherFailuresStayUnderTheOffer) {
