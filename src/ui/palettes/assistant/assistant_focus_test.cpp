@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/palettes/assistant/assistant_panel.h"
+#include "ui/palettes/assistant/assistant_pictures.h"
 #include "ui/palettes/assistant/panel_widgets.h"
 #include "ui/palettes/assistant/turned_on_panel_for_tests.h"
 #include "ui/shell/app_state.h"
@@ -257,6 +259,66 @@ TEST(PanelTexts, TheTranscriptStandsBetweenTheStripsWithItsMargins) {
       for (const ObservedElement& e : app->control.observed)
         if (inside(*input, e)) lowest = std::max(lowest, e.top + e.height);
       EXPECT_NEAR(input->Rect().Max.y, lowest, 0.5) << "as tall as what it holds";
+    }
+  }
+}
+
+// Content that shows for the first time is laid out in its first frame as in every frame
+// after: the input strip stands at the panel's foot, as tall as what it holds, and the
+// review block holds its texts 7 points in. A click aimed at what that frame showed
+// lands on it.
+TEST(PanelTexts, NewContentIsLaidOutRightInItsFirstFrame) {
+  testing::TurnedOnPanel panel;
+  auto& [app, state, prefs] = panel;
+  AssistantChatState& chat = state.chat;
+  const std::uint64_t drawing = app->session.current_document()->id;
+  const auto picture = [&] { attach_picture_pixels(chat, 40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 200)); };
+  testing::PointerFrames ui(*app);
+  ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 300, 900}); };
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"the working panel", [] {}},
+      {"a picture", picture},
+      {"four pictures in two rows", [&] { picture(), picture(), picture(); }},
+      {"a refusal and a picture notice",
+       [&] {
+         chat.panel_error = {drawing, std::string(kNeedsFullUndo)};
+         chat.picture_notice = kFourPendingNotice;
+       }},
+      {"a review with its erased objects listed",
+       [&] {
+         TurnChangeRecord record;
+         record.drawing_id = drawing;
+         record.erased = 2;
+         record.changes.erased = {{0x100, "Line", "Walls"}, {0x101, "Circle", "0"}};
+         record.undo_refusal = "The drawing changed after this instruction.";
+         chat.record = record;
+         state.erased_open = true;
+       }},
+  };
+  for (const auto& [what, change] : steps) {
+    change();
+    ui.build();
+    const std::vector<ObservedElement> first = app->control.observed;
+    const ImGuiWindow* input = panel_area("vt-assistant-input");
+    const ObservedElement* add = ui.find("Add a picture (uses extra tokens)", "button");
+    ASSERT_TRUE(input && add) << what;
+    EXPECT_NEAR(input->Rect().Max.y, 900, 0.5) << what;
+    EXPECT_TRUE(inside(*input, *add)) << what;
+    EXPECT_NEAR(add->top + add->height, input->Rect().Max.y, 0.5) << what << ": as tall as what it holds";
+    if (const ImGuiWindow* review = panel_area("vt-assistant-review")) {
+      const ObservedElement* summary = ui.find("Added 0 \xC2\xB7 changed 0 \xC2\xB7 erased 2", "text");
+      const ObservedElement* last = ui.find("Circle on layer 0", "text");
+      ASSERT_TRUE(summary && last) << what;
+      EXPECT_FLOAT_EQ(summary->top, review->Pos.y + 7) << what;
+      EXPECT_NEAR(last->top + last->height, review->Rect().Max.y - 7, 0.5) << what;
+    }
+    ui.build();
+    ASSERT_EQ(app->control.observed.size(), first.size()) << what;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      const ObservedElement &was = first[i], &now = app->control.observed[i];
+      EXPECT_EQ(std::tie(was.label, was.left, was.top, was.width, was.height),
+                std::tie(now.label, now.left, now.top, now.width, now.height))
+          << what;
     }
   }
 }

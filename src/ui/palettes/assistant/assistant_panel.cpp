@@ -180,14 +180,75 @@ void activity_line(const PendingTurn& turn, ImU32 colour) {
   panel_small_text(text, colour);
 }
 
-void change_summary_row(AppState& app, const TurnChangeRecord& record, const Palette& palette,
+constexpr float kReviewMargin = 7;
+
+// What a turn's review block shows. The block's height comes from these texts before it
+// is drawn, so that it and the transcript above it stand where they stay from the first
+// frame the review shows.
+struct ReviewTexts {
+  std::string summary;
+  std::optional<std::string> refusal;
+  std::string erased;              ///< the caption of the erased objects' list; empty when none were erased
+  std::vector<std::string> lines;  ///< that list's lines while it is open
+};
+
+ReviewTexts review_texts(const TurnChangeRecord& record, bool erased_open) {
+  ReviewTexts t;
+  t.summary = tr_fill("Added {added} \xC2\xB7 changed {modified} \xC2\xB7 erased {erased}",
+                      {{"added", std::to_string(record.added)},
+                       {"modified", std::to_string(record.modified)},
+                       {"erased", std::to_string(record.erased)}});
+  if (record.undo_refusal) t.refusal = assistant_notice_text(*record.undo_refusal);
+  if (record.changes.erased.empty()) return t;
+  t.erased = tr_string("Erased");
+  if (!erased_open) return t;
+  constexpr std::size_t kShown = 50;
+  for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i) {
+    const engine::ErasedObject& object = record.changes.erased[i];
+    // A layer name may be long or span lines; the list keeps one line per object.
+    t.lines.push_back(tr_fill("{kind} on layer {layer}",
+                              {{"kind", tr_string(object.type)}, {"layer", chat_preview_text(object.layer)}}));
+  }
+  // The count, not the list, which is cut for very large turns.
+  const std::uint64_t erased = std::max<std::uint64_t>(record.erased, record.changes.erased.size());
+  if (erased > kShown) t.lines.push_back(tr_fill("and {n} more", {{"n", std::to_string(erased - kShown)}}));
+  return t;
+}
+
+// Rows stacked as the toolkit stacks them, from a whole point down: each row starts on a
+// whole point `spacing` below the one before, and the stack ends at the last row's foot.
+class RowStack {
+ public:
+  void add(float height, float spacing) {
+    next_ = std::floor(next_ + height + spacing);
+    spacing_ = spacing;
+  }
+  float height() const { return next_ - spacing_; }
+
+ private:
+  float next_ = 0, spacing_ = 0;
+};
+
+// The review block's height, its margins included, `width` points wide.
+float review_height(const ReviewTexts& t, float width) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float inner = width - 2 * kReviewMargin, spacing = style.ItemSpacing.y;
+  RowStack rows;
+  rows.add(panel_small_text_height(t.summary, inner), spacing);
+  rows.add(ImGui::GetFrameHeight(), spacing);
+  if (t.refusal) rows.add(panel_small_text_height(*t.refusal, inner), spacing);
+  if (!t.erased.empty()) rows.add(ImGui::CalcTextSize(t.erased.c_str(), nullptr, false).y, spacing);
+  for (const std::string& line : t.lines) rows.add(panel_small_text_height(line, inner - style.IndentSpacing), spacing);
+  return rows.height() + 2 * kReviewMargin;
+}
+
+// `erased_open` is whether the erased objects' list is open; a click on its caption opens
+// or closes it from the next frame on, since this frame's height was worked out with the
+// list as it stood.
+void change_summary_row(AppState& app, const ReviewTexts& t, bool& erased_open, const Palette& palette,
                         std::vector<AssistantPanelAction>& requests) {
-  const std::string summary = tr_fill("Added {added} \xC2\xB7 changed {modified} \xC2\xB7 erased {erased}",
-                                      {{"added", std::to_string(record.added)},
-                                       {"modified", std::to_string(record.modified)},
-                                       {"erased", std::to_string(record.erased)}});
-  panel_small_text(summary, packed(palette[palette_index::kText]));
-  observe_last_item(app.control, summary, "text");
+  panel_small_text(t.summary, packed(palette[palette_index::kText]));
+  observe_last_item(app.control, t.summary, "text");
   if (panel_button(app, "Keep")) requests.push_back(PanelRequest::KeepTurn);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
   ImGui::SameLine();
@@ -196,30 +257,21 @@ void change_summary_row(AppState& app, const TurnChangeRecord& record, const Pal
   ImGui::SameLine();
   // Always offered: with nothing left to show (an erase-only turn) the zoom leaves the view alone.
   if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
-  if (record.undo_refusal) panel_small_text(assistant_notice_text(*record.undo_refusal), kWarningColour);
-  if (record.changes.erased.empty()) return;
-  const bool erased_open = ImGui::TreeNode("assistant-erased", "%s", tr_string("Erased").c_str());
-  observe_last_item(app.control, tr_string("Erased"), "tree");
-  if (erased_open) {
-    constexpr std::size_t kShown = 50;
-    const std::uint32_t colour = packed(palette[palette_index::kSecondaryText]);
-    for (std::size_t i = 0; i < record.changes.erased.size() && i < kShown; ++i) {
-      // A layer name may be long or span lines; the list keeps one line per object.
-      const std::string line =
-          tr_fill("{kind} on layer {layer}", {{"kind", tr_string(record.changes.erased[i].type)},
-                                              {"layer", chat_preview_text(record.changes.erased[i].layer)}});
-      panel_small_text(line, colour);
-      observe_panel_text(app, line);
-    }
-    // The count, not the list, which is cut for very large turns.
-    const std::uint64_t erased = std::max<std::uint64_t>(record.erased, record.changes.erased.size());
-    if (erased > kShown) {
-      const std::string more = tr_fill("and {n} more", {{"n", std::to_string(erased - kShown)}});
-      panel_small_text(more, colour);
-      observe_panel_text(app, more);
-    }
-    ImGui::TreePop();
+  if (t.refusal) panel_small_text(*t.refusal, kWarningColour);
+  if (t.erased.empty()) return;
+  const bool shown = erased_open;
+  ImGui::SetNextItemOpen(shown, ImGuiCond_Always);
+  erased_open = ImGui::TreeNodeEx("assistant-erased", ImGuiTreeNodeFlags_NoTreePushOnOpen, "%s", t.erased.c_str());
+  observe_last_item(app.control, t.erased, "tree");
+  if (erased_open != shown) request_repaint(app);
+  if (!shown) return;
+  const std::uint32_t colour = packed(palette[palette_index::kSecondaryText]);
+  ImGui::Indent();
+  for (const std::string& line : t.lines) {
+    panel_small_text(line, colour);
+    observe_panel_text(app, line);
   }
+  ImGui::Unindent();
 }
 
 constexpr std::array<const char*, 5> kSentItems = {
@@ -446,18 +498,110 @@ void kept_routines_section(AppState& app, AssistantPanelState& state) {
   ImGui::TreePop();
 }
 
-void pending_picture_strip(AppState& app, AssistantPanelState& state, std::vector<AssistantPanelAction>& requests) {
-  const std::vector<assistant::AssistantPicture>& pending = state.chat.pending_pictures;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 4});
-  for (std::size_t i = 0; i < pending.size(); ++i) {
-    const std::string caption = tr_fill("about {n} tokens", {{"n", format_grouped_number(picture_tokens(pending[i]))}});
-    if (i > 0) {
-      // The chips wrap to a new row where the next one would not fit.
-      const float width = pending_chip_layout(pending[i], caption).w;
-      ImGui::SameLine();
-      if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+constexpr float kInputGap = 2;     // between the input strip's rows
+constexpr float kChipGap = 4;      // between the pending pictures' chips, each way
+constexpr float kAddPictureSide = 22;
+
+// What the input strip shows around the instruction box this frame. The strip's height
+// comes from it before the strip is drawn, so that the strip stands at the panel's foot,
+// and its controls where they stay, from the first frame its content shows.
+struct InputStripContent {
+  std::optional<std::string> error;  ///< the drawing's last refusal
+  bool full_undo = false;            ///< under it, the offer to turn on full undo
+  std::optional<std::string> picture_notice;
+  std::vector<std::string> captions;  ///< the pending pictures' chips, in order
+  std::vector<PendingChipLayout> chips;
+  std::vector<std::size_t> chip_rows;  ///< the row each chip stands in
+  std::string hint;                    ///< what the pending pictures cost; empty without any
+  std::uint64_t total = 0;             ///< the chat's pictures with the pending ones
+};
+
+InputStripContent input_strip_content(AppState& app, const AssistantChatState& chat, const AppPrefs& prefs,
+                                      std::optional<std::uint64_t> drawing, float width) {
+  InputStripContent c;
+  if (drawing && chat.panel_error && chat.panel_error->first == *drawing) {
+    c.error = assistant_notice_text(chat.panel_error->second);
+    c.full_undo = chat.panel_error->second == kNeedsFullUndo;
+  }
+  c.total = drawing ? chat_total_pictures(chat, *drawing) : chat.pending_pictures.size();
+  std::uint8_t notice = chat.picture_notice;
+  if (notice == kNoPictureNotice && c.total > kChatPictureLimit) notice = kChatFullOfPictures;
+  if (notice != kNoPictureNotice) c.picture_notice = picture_notice_text(notice);
+  const std::vector<assistant::AssistantPicture>& pending = chat.pending_pictures;
+  if (pending.empty()) return c;
+  float x = 0;  // where the row's next chip starts
+  std::size_t row = 0;
+  for (const assistant::AssistantPicture& picture : pending) {
+    c.captions.push_back(tr_fill("about {n} tokens", {{"n", format_grouped_number(picture_tokens(picture))}}));
+    const PendingChipLayout chip = pending_chip_layout(picture, c.captions.back());
+    // The chips wrap to a new row where the next one would not fit.
+    if (!c.chips.empty()) {
+      x += kChipGap;
+      if (width - x < chip.w) {
+        ++row;
+        x = 0;
+      }
     }
-    if (pending_picture_chip(app, state.textures, pending[i], caption, i))
+    x += chip.w;
+    c.chips.push_back(chip);
+    c.chip_rows.push_back(row);
+  }
+  const std::uint64_t tokens = picture_tokens(pending);
+  c.hint = pending.size() == 1
+               ? tr_fill("Pictures use extra tokens: about {tokens} for this one.",
+                         {{"tokens", format_grouped_number(tokens)}})
+               : tr_fill("Pictures use extra tokens: about {tokens} for these {n}.",
+                         {{"tokens", format_grouped_number(tokens)}, {"n", std::to_string(pending.size())}});
+  const bool standard = prefs.assistant_tier == AssistantTier::Standard;
+  if (const std::string cost = picture_cost_sentence(app.assistant ? app.assistant->estimate_cost(standard, tokens)
+                                                                    : std::nullopt);
+      !cost.empty())
+    c.hint += " " + cost;
+  c.hint += " " + tr_string("They stay in this chat, and Scrivel reads them again with every later step and message, "
+                            "at a lower rate if you reply within 5 minutes.");
+  return c;
+}
+
+// The input strip's height, `width` points wide: its rows in the order instruction_area
+// draws them.
+float input_strip_height(const InputStripContent& c, float width) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y, button = ImGui::GetFrameHeight();
+  RowStack rows;
+  if (c.error) {
+    rows.add(panel_small_text_height(*c.error, width), spacing);
+    if (c.full_undo) rows.add(button, spacing);
+    rows.add(kInputGap, spacing);
+  }
+  if (c.picture_notice) rows.add(panel_small_text_height(*c.picture_notice, width), spacing);
+  if (!c.chips.empty()) {
+    float tallest = 0;
+    for (std::size_t i = 0; i < c.chips.size(); ++i) {
+      if (i > 0 && c.chip_rows[i] != c.chip_rows[i - 1]) {
+        rows.add(tallest, kChipGap);
+        tallest = 0;
+      }
+      tallest = std::max(tallest, c.chips[i].h);
+    }
+    rows.add(tallest, kChipGap);
+    rows.add(panel_small_text_height(c.hint, width), spacing);
+    rows.add(kInputGap, spacing);
+  }
+  rows.add(kInputBoxHeight, spacing);
+  rows.add(kInputGap, spacing);
+  rows.add(std::max(button, kAddPictureSide), spacing);
+  return rows.height();
+}
+
+void pending_picture_strip(AppState& app, AssistantPanelState& state, const InputStripContent& c,
+                           std::vector<AssistantPanelAction>& requests) {
+  const std::vector<assistant::AssistantPicture>& pending = state.chat.pending_pictures;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {kChipGap, kChipGap});
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (i > 0) {
+      ImGui::SameLine();
+      if (c.chip_rows[i] != c.chip_rows[i - 1]) ImGui::NewLine();
+    }
+    if (pending_picture_chip(app, state.textures, pending[i], c.captions[i], i))
       requests.push_back(panel_action::RemovePicture{i});
   }
   ImGui::PopStyleVar();
@@ -512,38 +656,21 @@ void instruction_box_menu(AppState& app, AssistantPanelState& state, ImGuiID box
   ImGui::EndPopup();
 }
 
-void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs& prefs,
-                      std::optional<std::uint64_t> drawing, std::vector<AssistantPanelAction>& requests) {
+void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, const InputStripContent& c,
+                      std::vector<AssistantPanelAction>& requests) {
   AssistantChatState& chat = state.chat;
   const Palette palette = theme_palette();
-  if (drawing && chat.panel_error && chat.panel_error->first == *drawing) {
-    panel_small_text(assistant_notice_text(chat.panel_error->second), kWarningColour);
-    if (chat.panel_error->second == kNeedsFullUndo && panel_button(app, "Turn on full undo"))
-      requests.push_back(PanelRequest::TurnOnFullUndo);
-    gap_of(2);
+  if (c.error) {
+    panel_small_text(*c.error, kWarningColour);
+    if (c.full_undo && panel_button(app, "Turn on full undo")) requests.push_back(PanelRequest::TurnOnFullUndo);
+    gap_of(kInputGap);
   }
-  const std::uint64_t total = drawing ? chat_total_pictures(chat, *drawing) : chat.pending_pictures.size();
-  std::uint8_t notice = chat.picture_notice;
-  if (notice == kNoPictureNotice && total > kChatPictureLimit) notice = kChatFullOfPictures;
-  if (notice != kNoPictureNotice) panel_small_text(picture_notice_text(notice), kWarningColour);
-  if (!chat.pending_pictures.empty()) {
-    const std::uint64_t tokens = picture_tokens(chat.pending_pictures);
-    std::string hint = chat.pending_pictures.size() == 1
-                           ? tr_fill("Pictures use extra tokens: about {tokens} for this one.",
-                                     {{"tokens", format_grouped_number(tokens)}})
-                           : tr_fill("Pictures use extra tokens: about {tokens} for these {n}.",
-                                     {{"tokens", format_grouped_number(tokens)},
-                                      {"n", std::to_string(chat.pending_pictures.size())}});
-    pending_picture_strip(app, state, requests);
-    const bool standard = prefs.assistant_tier == AssistantTier::Standard;
-    if (const std::string cost = picture_cost_sentence(app.assistant ? app.assistant->estimate_cost(standard, tokens)
-                                                                      : std::nullopt);
-        !cost.empty())
-      hint += " " + cost;
-    hint += " " + tr_string("They stay in this chat, and Scrivel reads them again with every later step and message, "
-                            "at a lower rate if you reply within 5 minutes.");
-    panel_small_text(hint, kWarningColour);
-    gap_of(2);
+  const std::uint64_t total = c.total;
+  if (c.picture_notice) panel_small_text(*c.picture_notice, kWarningColour);
+  if (!c.chips.empty()) {
+    pending_picture_strip(app, state, c, requests);
+    panel_small_text(c.hint, kWarningColour);
+    gap_of(kInputGap);
   }
 
   ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -604,7 +731,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   const bool can_send = !chat.pending && app.session.current_document() && allowed &&
                         !base::trim_unicode(chat.instruction).empty() && total <= kChatPictureLimit;
   if (can_send && enter) requests.push_back(PanelRequest::SendInstruction);
-  gap_of(2);
+  gap_of(kInputGap);
   if (chat.pending) {
     if (panel_button(app, "Stop")) requests.push_back(PanelRequest::StopTurn);
   } else if (panel_button(app, "Send", can_send)) {
@@ -618,7 +745,8 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   ImGui::SameLine();
   const bool enabled = may_add && limit == kNoPictureNotice;
   if (!enabled) ImGui::BeginDisabled();
-  const bool add = text_button_with_tip(app.control, kAddPictureIcon, 22, "Add a picture (uses extra tokens)", false);
+  const bool add =
+      text_button_with_tip(app.control, kAddPictureIcon, kAddPictureSide, "Add a picture (uses extra tokens)", false);
   if (!enabled) ImGui::EndDisabled();
   if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
@@ -629,7 +757,6 @@ constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoBackground;
 constexpr float kLeastRegion = 64;
 const ImVec2 kNoticeMargins{12, 12};
 const ImVec2 kTranscriptMargins{8, 4};
-constexpr float kReviewMargin = 7;
 
 ImVec2 least_region(ImVec2 size) { return {std::max(kLeastRegion, size.x), std::max(kLeastRegion, size.y)}; }
 
@@ -639,40 +766,6 @@ bool begin_framed_region(const char* id, ImVec2 size, ImVec2 margins, ImGuiWindo
   const bool open = ImGui::BeginChild(id, size, false, flags | ImGuiWindowFlags_AlwaysUseWindowPadding);
   ImGui::PopStyleVar();
   return open;
-}
-
-// The toolkit needs a region's size before its content is drawn: a measured region is as
-// tall as its content was when last drawn under `key` (`guess` before that), and is
-// measured again each frame it is drawn.
-float measured_height(ImGuiID key, float guess) { return ImGui::GetStateStorage()->GetFloat(key, guess); }
-
-template <class Body>
-void measured_region(AppState& app, const char* id, ImGuiID key, float guess, ImVec2 margins, Body&& body) {
-  const float height = measured_height(key, guess);
-  float measured = height;
-  if (begin_framed_region(id, {0, height}, margins, kArea | ImGuiWindowFlags_NoScrollbar)) {
-    body();
-    const ImGuiWindow& window = *ImGui::GetCurrentWindow();
-    measured = std::ceil(window.DC.CursorMaxPos.y - window.DC.CursorStartPos.y + 2 * margins.y);
-  }
-  ImGui::EndChild();
-  ImGui::GetStateStorage()->SetFloat(key, measured);
-  if (measured != height) request_repaint(app);
-}
-
-// The input strip's identity changes with its picture content (how many pictures wait,
-// and whether the chat would be over its picture limit), so that new content is
-// measured afresh. Only its measurement goes by this identity: the strip's widgets keep
-// their ids, so the instruction box keeps the keyboard focus and its text while pictures
-// come and go.
-ImGuiID input_strip_identity(const AssistantChatState& chat, std::uint64_t sent_pictures) {
-  const ImGuiID plain = ImGui::GetID("vt-assistant-input");
-  const std::uint64_t pending = chat.pending_pictures.size();
-  const bool error = chat.picture_notice != kNoPictureNotice;
-  if (!error && pending == 0 && sent_pictures <= kChatPictureLimit) return plain;
-  const bool over = error || sent_pictures > kChatPictureLimit || sent_pictures + pending > kChatPictureLimit;
-  const ImGuiID counted = ImHashData(&pending, sizeof pending, plain);
-  return ImHashData(&over, sizeof over, counted);
 }
 
 // The top strip with the account line and the tiers, the account rows and kept routines
@@ -697,27 +790,33 @@ void working_panel(AppState& app, AssistantPanelState& state, const AppPrefs& pr
     state.list.drawing = drawing.value_or(0);
   }
 
-  const float input_guess = kInputBoxHeight + 2 * ImGui::GetFrameHeightWithSpacing();
-  const ImGuiID input_key = input_strip_identity(state.chat, chat.pictures);
   const ImVec2 room = ImGui::GetContentRegionAvail();
-  // The transcript takes what the input strip and the 4-point gap above it leave.
-  const float middle = room.y - measured_height(input_key, input_guess) - 4 - 2 * spacing;
+  const InputStripContent input = input_strip_content(app, state.chat, prefs, drawing, room.x);
+  const float input_height = input_strip_height(input, room.x);
+  // The transcript takes what the input strip and the gap above it leave.
+  constexpr float kStripGap = 4;
+  const float middle = room.y - input_height - kStripGap - 2 * spacing;
   if (begin_framed_region("dock-assistant", least_region({room.x, middle}), kTranscriptMargins,
                           kArea | ImGuiWindowFlags_NoScrollbar)) {
     const bool review =
         state.chat.record && drawing && state.chat.record->drawing_id == *drawing && !state.chat.pending;
-    const ImGuiID review_key = ImGui::GetID("vt-assistant-review");
-    const float review_guess = 2 * ImGui::GetFrameHeightWithSpacing() + 2 * kReviewMargin;
-    const float below = review ? measured_height(review_key, review_guess) + spacing : 0;
+    const std::optional<ReviewTexts> texts =
+        review ? std::optional(review_texts(*state.chat.record, state.erased_open)) : std::nullopt;
+    const float review_h = texts ? review_height(*texts, ImGui::GetContentRegionAvail().x) : 0;
+    const float below = texts ? review_h + spacing : 0;
     chat_list(app, state, chat, std::max(1.0f, ImGui::GetContentRegionAvail().y - below), requests);
-    if (review)
-      measured_region(app, "vt-assistant-review", review_key, review_guess, {kReviewMargin, kReviewMargin},
-                      [&] { change_summary_row(app, *state.chat.record, theme_palette(), requests); });
+    if (texts) {
+      if (begin_framed_region("vt-assistant-review", {0, review_h}, {kReviewMargin, kReviewMargin},
+                              kArea | ImGuiWindowFlags_NoScrollbar))
+        change_summary_row(app, *texts, state.erased_open, theme_palette(), requests);
+      ImGui::EndChild();
+    }
   }
   ImGui::EndChild();
-  gap_of(4);
-  measured_region(app, "vt-assistant-input", input_key, input_guess, {0, 0},
-                  [&] { instruction_area(app, state, prefs, drawing, requests); });
+  gap_of(kStripGap);
+  if (begin_framed_region("vt-assistant-input", {0, input_height}, {0, 0}, kArea | ImGuiWindowFlags_NoScrollbar))
+    instruction_area(app, state, prefs, input, requests);
+  ImGui::EndChild();
 }
 
 }  // namespace

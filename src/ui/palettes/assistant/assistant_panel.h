@@ -58,6 +58,7 @@ struct AssistantPanelState {
   KeptRoutinesListState kept;
   TextFocusMarker box_focus;  ///< the instruction box's
   MenuOpenMark input_menu;    ///< the instruction box's edit menu
+  bool erased_open = false;   ///< the turn review's list of erased objects is open
 };
 
 /// Whether pictures may be attached now: the assistant turned on, an account state that

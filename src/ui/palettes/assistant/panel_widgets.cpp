@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+
 #include "ui/look/observed_widgets.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -36,6 +38,12 @@ void panel_text_at(const std::string& text, std::uint32_t colour, float size) {
 }
 
 void panel_small_text(const std::string& text, std::uint32_t colour) { panel_text_at(text, colour, kTextSmallSize); }
+
+float panel_small_text_height(const std::string& text, float width) {
+  const TextSizeScope sized(kTextSmallSize);
+  // The toolkit wraps at no less than a point, however little room is left.
+  return ImGui::CalcTextSize(text.c_str(), nullptr, false, std::max(width, 1.0f)).y;
+}
 
 bool panel_button(AppState& app, const std::string& label, bool enabled) {
   const std::string caption = tr_string(label);

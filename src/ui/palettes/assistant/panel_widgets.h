@@ -16,6 +16,8 @@ inline constexpr std::uint32_t kAssistantWarningColour = 0xFF30A0E0;  // packed 
 void panel_text(const std::string& text, std::uint32_t colour);
 /// Wrapped text in `colour` at the small size of the panel's explanatory texts.
 void panel_small_text(const std::string& text, std::uint32_t colour);
+/// How tall panel_small_text draws `text` where `width` points are left for it.
+float panel_small_text_height(const std::string& text, float width);
 /// Wrapped text in `colour`, `size` points high.
 void panel_text_at(const std::string& text, std::uint32_t colour, float size);
 
