@@ -117,7 +117,7 @@ std::vector<Json> error_result_blocks(std::string_view text) { return {tool_text
 ToolRun run_tool_call(mcp::ToolTarget& target, std::string_view name, const Json& input) {
   std::vector<std::string> names = tool_names(assistant_tool_list());
   if (std::find(names.begin(), names.end(), name) == names.end())
-    return ToolRun{error_result_blocks(fmt::format("unknown tool `{}`; the tools are {}", name, fmt::join(names, ", "))),
+    return ToolRun{error_result_blocks(fmt::format("unknown tool `{}`; the tools are {}", first_chars(name, 64), fmt::join(names, ", "))),
                    true};
   Json result;
   if (name == "routine") {

@@ -63,7 +63,8 @@ TEST(AssistantTools, UnknownToolNamesTheTools) {
   ScriptedTarget target;
   ToolRun r = run_tool_call(target, std::string(100, 'z'), Json::object());
   EXPECT_TRUE(r.error);
-  EXPECT_EQ(r.blocks[0]["text"], "unknown tool `" + std::string(100, 'z') +
+  // The name is echoed cut to its first 64 characters.
+  EXPECT_EQ(r.blocks[0]["text"], "unknown tool `" + std::string(64, 'z') +
                                      "`; the tools are command_line, script, execute, list_commands, inspect_drawing, "
                                      "query_entities, find_text, render, cancel, routine");
   EXPECT_TRUE(run_tool_call(target, "save", Json::object()).error);

@@ -8,13 +8,13 @@
 #include <unordered_set>
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include "base/utf8.h"
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/builtins_strings.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
+#include "text/unicode.h"
 
 namespace quodra::lisp {
 
@@ -272,15 +272,9 @@ LispBuiltinResult bi_substr(LispContext&, Args& a) {
 LispBuiltinResult bi_strcase(LispContext&, Args& a) {
   LISP_ARITY(a, 1, 2);
   NEED_STRINGS(a, 0, 1);
-  std::string_view s = a[0].text();
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
-  if (a.size() == 2 && !a[1].is_nil())
-    u.toLower();
-  else
-    u.toUpper();
-  std::string out;
-  u.toUTF8String(out);
-  return lisp_string_value(std::move(out));
+  // The plain Unicode mapping, whatever the user's locale: a routine gives the same text everywhere.
+  const std::string_view s = a[0].text();
+  return lisp_string_value(a.size() == 2 && !a[1].is_nil() ? text::unicode_lower(s) : text::unicode_upper(s));
 }
 LispBuiltinResult bi_itoa(LispContext&, Args& a) {
   LISP_ARITY(a, 1, 1);

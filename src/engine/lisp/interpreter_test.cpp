@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include "base/utf8.h"
 #include "engine/lisp/interpreter.h"
@@ -192,6 +193,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"(inters '(0 0) '(0.5 0.5) '(0 2) '(2 0))", "nil"},
                       Case{"(inters '(0 0) '(0.5 0.5) '(0 2) '(2 0) nil)", "(1.0 1.0)"},
                       Case{"(inters '(0 0 0) '(2 2 4) '(0 2 9) '(2 0 9))", "(1.0 1.0 2.0)"}));
+
+TEST(Strings, CaseMappingIgnoresTheUsersLocale) {
+  // Under a Turkish locale the locale's own mapping would give dotted and dotless i.
+  const icu::Locale before = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
+  Evaluator eval;
+  EXPECT_EQ(eval("(strcase \"i\")"), "\"I\"");
+  EXPECT_EQ(eval("(strcase \"I\" t)"), "\"i\"");
+  icu::Locale::setDefault(before, status);
+}
 
 TEST(Reader, NestingIsBoundedWithoutRecursion) {
   std::string ok = std::string(2000, '(') + std::string(2000, ')');
