@@ -11,6 +11,7 @@
 #include "doc/header_vars.h"
 #include "engine/detail/numbers.h"
 #include "engine/forms/json_helpers.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/state/undo_history.h"
@@ -156,7 +157,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "DWGNAME") return json(doc ? caller_visible_path(doc->title) : std::string());
   if (n == "DWGPREFIX") return json(doc && doc->path ? drawing_folder_prefix(*doc->path) : std::string());
   if (n == "DWGTITLED") return flag(doc && doc->path);
-  if (n == "DBMOD") return flag(doc && doc->modified());
+  if (n == "DBMOD") return flag(doc && document_has_unsaved_changes(*doc));
   if (n == "BLOCKEDITOR") return flag(doc && doc->block_editor_open);
   if (n == "UNDOCTL") return doc ? std::optional<json>(json(undo_control_bits(doc->undo))) : std::nullopt;
   if (n == "UNDOMARKS") return doc ? std::optional<json>(json(undo_marks_count(doc->undo))) : std::nullopt;

@@ -100,7 +100,8 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   Json out = Json::object();
   out["title"] = assistant ? path_file_name(doc->title) : doc->title;
   out["path"] = doc->path ? Json(assistant ? path_file_name(*doc->path) : *doc->path) : Json(nullptr);
-  out["dirty"] = doc->modified();
+  // Opening the Block Editor swaps in a working drawing; that alone is no change.
+  out["dirty"] = document_has_unsaved_changes(*doc);
   const std::optional<std::string> edited = block_editor_block_name(session);
   out["blockEditor"] = edited ? Json(*edited) : Json(nullptr);
   out["space"] = layout ? *layout : std::string("Model");

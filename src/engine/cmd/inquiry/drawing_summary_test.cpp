@@ -3,13 +3,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/block_definition.h"
 #include "doc/drawing.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
+#include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
+#include "engine/sysvars/sysvar_access.h"
 
 namespace quodra::engine {
 namespace {
+
+using DrawingInspectSaved = testing::SessionFixture;
 
 TEST(DrawingInspect, EmptyDrawingAndLimits) {
   Session s = new_session();
@@ -76,6 +82,27 @@ TEST(DrawingInspect, NamesTheBlockOpenInTheBlockEditor) {
   EXPECT_EQ((*drawing_inspect_api(s, Json::object()))["blockEditor"], "door");
   set_block_editor_state(*s.current_document(), nullptr);
   EXPECT_EQ((*drawing_inspect_api(s, Json::object()))["blockEditor"], nullptr);
+}
+
+TEST_F(DrawingInspectSaved, OpeningTheBlockEditorIsNoChangeAnEditInsideIs) {
+  doc::Drawing& d = edit();
+  doc::BlockDefinition door = doc::new_block_definition("door");
+  doc::store_upsert_entity(door.entities,
+                           doc::Entity{*doc::take_handle(d), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}}});
+  d.blocks["door"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
+  doc().saved_drawing = doc().drawing;
+  // The inspection and DBMOD answer the same question and must agree.
+  auto unsaved = [&] {
+    const Json inspected = *call("drawing.inspect", {{"entities", false}});
+    EXPECT_EQ(get_system_variable(s, "DBMOD"), inspected["dirty"].get<bool>() ? 1 : 0);
+    return inspected["dirty"].get<bool>();
+  };
+  EXPECT_FALSE(unsaved());
+  ASSERT_TRUE(open_block_editor(doc(), "door", false));
+  EXPECT_EQ((*call("drawing.inspect", Json::object()))["blockEditor"], "door");
+  EXPECT_FALSE(unsaved());
+  (void)line(0, 0, 0, 8);
+  EXPECT_TRUE(unsaved());
 }
 
 TEST(PathFileName, LastComponentOnly) {
