@@ -18,9 +18,9 @@ std::optional<std::vector<std::string>> available_plot_style_names(const doc::Dr
     if (t && t->kind == doc::PlotStyleKind::Named) return t;
     return std::nullopt;
   };
-  // Model space's page setup first, then the paper layouts in their order.
+  // Only the paper layouts offer names, in their order; model space's page setup counts
+  // for the plot style mode alone.
   std::vector<std::pair<std::string_view, std::optional<doc::PlotStyleTable>>> by_layout;
-  if (d.model_page_setup) by_layout.emplace_back("Model", named_table(*d.model_page_setup));
   for (const doc::DrawingLayout& l : d.layouts) by_layout.emplace_back(l.name, named_table(l.plot_settings));
   std::vector<const doc::PlotStyleTable*> tables;
   for (const auto& [name, t] : by_layout)

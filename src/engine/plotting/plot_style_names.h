@@ -12,7 +12,7 @@
 namespace quodra::engine {
 
 /// None unless the drawing prints through named plot styles. The styles of the named
-/// tables of the layouts' page setups (only the named layout's table when it has one),
+/// tables of the paper layouts' page setups (only the named layout's table when it has one),
 /// each name once (ASCII case ignored), never ByLayer, ByBlock, ByColor or empty; with no
 /// such table, "Normal" and the drawing's own plot style names.
 std::optional<std::vector<std::string>> available_plot_style_names(const doc::Drawing& drawing,

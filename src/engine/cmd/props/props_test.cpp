@@ -221,6 +221,18 @@ TEST_F(PropsTest, PlotStyleNamesTakeTheSpellingOfTheLayoutsTables) {
   edit().layouts.back().plot_settings.plot_style_table.clear();
   edit().plot_style_names = {"normal", "Ink"};
   EXPECT_EQ(available_plot_style_names(drawing()), (std::vector<std::string>{"Normal", "Ink"}));
+  // Model space's page setup offers no names, asked for by name or not.
+  doc::PlotStyleTable light{.name = "light.stb", .kind = doc::PlotStyleKind::Named};
+  light.styles = {doc::PlotStyle{.name = "Normal"}, doc::PlotStyle{.name = "Light"}};
+  edit().plot_style_tables.push_back(light);
+  edit().model_page_setup = doc::PlotSettings{};
+  edit().model_page_setup->plot_style_table = "light.stb";
+  edit().plot_style_names = {"Thin", "normal", "Thin", "ByColor", ""};
+  using Layout = std::optional<std::string_view>;
+  for (Layout layout : {Layout(), Layout("model")})
+    EXPECT_EQ(available_plot_style_names(drawing(), layout), (std::vector<std::string>{"Normal", "Thin"}));
+  (void)set({l}, {{"plotStyle", "LIGHT"}});
+  EXPECT_EQ(entity(l)->common.plot_style(), "LIGHT");
   set_var("PSTYLEMODE", doc::HeaderValue(std::int64_t{1}));
   EXPECT_FALSE(available_plot_style_names(drawing()));
 }
