@@ -43,6 +43,13 @@ def colours_in(path, origin, rect):
     return len(out.splitlines()) - 1
 
 
+def pixel(path, origin, x, y):
+    """The screenshot's colour at a window point."""
+    crop = f"1x1+{origin[0] + x}+{origin[1] + y}"
+    return subprocess.run(["convert", path, "-crop", crop, "-depth", "8", "txt:-"], capture_output=True, text=True,
+                          check=True).stdout.splitlines()[1].split()[2]
+
+
 def centre_of(geometry):
     return geometry["center"]["x"], geometry["center"]["y"]
 
@@ -88,6 +95,14 @@ def test_a_tool_draws_and_the_palette_collapses(program):
         strip = settled(d, "button", "Expand Tool Sets")
         assert not elements(d, "button", "Circle")
         assert strip["rect"][2] == 22, strip
+        # The canvas starts right after the strip and shows there: at x = 27, inside the
+        # toolkit's smallest window width, the strip's fill must not show.
+        canvas = elements(d, "canvas")[0]["rect"]
+        assert canvas[0] == 22, canvas
+        xdotool("mousemove", 0, 0)  # off the window: no crosshair, no hovered strip
+        frames_later(d)
+        shot, origin, row = d.screenshot("strip.png"), window_origin(window), int(canvas[1] + canvas[3] / 2)
+        assert pixel(shot, origin, 27, row) != pixel(shot, origin, 11, row)
         click(window, strip)
         wait_until("the palette back", lambda: elements(d, "button", "Circle"))
         assert not elements(d, "button", "Expand Tool Sets")

@@ -263,6 +263,8 @@ void show_toolsets_strip(AppState& app, float& left, float top, float& width, fl
   ImGui::SetNextWindowPos({left, top});
   ImGui::SetNextWindowSize({kToolsetsStripWidth, height});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  // The strip is narrower than the toolkit's smallest window, which would cover the canvas beside it.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1, 1});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[kToolsBarFill]));
   if (gui::Begin("cc_toolsets_strip", nullptr, kBarFlags)) {
@@ -275,7 +277,7 @@ void show_toolsets_strip(AppState& app, float& left, float top, float& width, fl
   }
   ImGui::End();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
   left += kToolsetsStripWidth;
   width -= kToolsetsStripWidth;
 }

@@ -245,6 +245,12 @@ TEST(ToolSetsPanel, CollapseAndExpandThroughTheStrip) {
   ASSERT_TRUE(expand);
   EXPECT_FLOAT_EQ(expand->width, kToolsetsStripWidth);
   EXPECT_FLOAT_EQ(expand->height, 400);
+  // The strip's window is no wider than the strip: the canvas beside it takes the pointer.
+  const ImGuiWindow* window = ImGui::FindWindowByName("cc_toolsets_strip");
+  ASSERT_TRUE(window);
+  EXPECT_FLOAT_EQ(window->Size.x, kToolsetsStripWidth);
+  strip({10 + kToolsetsStripWidth + 5, 200});
+  EXPECT_NE(GImGui->HoveredWindow, window);
   const ImVec2 at{expand->left + 11, expand->top + 200};  // anywhere on the strip
   strip(at);
   strip(at, true);
