@@ -399,6 +399,8 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   ImGui::SetNextWindowSize(ImVec2(width, kDocumentTabsHeight));
   // An edge bar: no frame border or rounding, a separator along the edge facing the drawings.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  // Lower than the toolkit's smallest window, which would lay its fill over the canvas's top.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1, 1});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[9]));
@@ -410,7 +412,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   }
   ImGui::End();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar(4);
   AppHost host(app, w);
   carry_out_tab_choice(app, choice, [&](std::vector<std::uint64_t> ids) { request_close(w.docs, host, std::move(ids)); });
   w.shown_current = s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;

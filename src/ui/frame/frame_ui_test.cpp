@@ -1,6 +1,7 @@
 #include "ui/frame/frame_ui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@
 #include "engine/session/operations.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/documents/document_services.h"
+#include "ui/documents/document_tabs.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -203,6 +205,22 @@ TEST(FrameUi, FileTabsAreABarOrLieInTheCentralArea) {
       EXPECT_EQ(tabs_top, central_top) << at;
     }
   }
+}
+
+TEST(FrameUi, TheFileTabsBarEndsWhereTheCanvasBegins) {
+  // The bar is lower than the toolkit's smallest window; grown to it, it would lay its
+  // fill over the canvas's top and take the pointer there.
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  install_document_services(*app, nullptr, std::nullopt);
+  app->flags.show_file_tabs = true;
+  HeadlessFrame frame;
+  app_ui_frame(*app);
+  const ImGuiWindow* tabs = ImGui::FindWindowByName("##cc_file_tabs");
+  const ImGuiWindow* canvas = ImGui::FindWindowByName("##qz_canvas");
+  ASSERT_TRUE(tabs && canvas);
+  EXPECT_FLOAT_EQ(tabs->Size.y, kDocumentTabsHeight);
+  EXPECT_FLOAT_EQ(tabs->Pos.y + tabs->Size.y, canvas->Pos.y);
 }
 
 // One frame of the interface with the keys and characters the window delivered for it.
