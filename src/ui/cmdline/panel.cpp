@@ -118,11 +118,14 @@ bool begin_overlay_window(const char* id, const CmdRect& r, ImGuiWindowFlags ext
   ImGui::SetNextWindowPos(v2(r.min_x, r.min_y));
   ImGui::SetNextWindowSize(v2(r.max_x - r.min_x, r.max_y - r.min_y));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
+  // The bar alone is lower than the toolkit's smallest window, which would take the
+  // pointer from the drawing below the bar.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, v2(1, 1));
   constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
   const bool shown = gui::Begin(id, nullptr, kFlags | extra);
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   return shown;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -92,6 +93,11 @@ TEST_F(PanelTest, APickOnTheCommandLineIsToldWhileAPointIsAwaited) {
   click(bar.min_x + 4, mid);
   EXPECT_EQ(told_count(), 0);
   ASSERT_TRUE(engine::start_command(app->session, "line"));
+  // With no history rows the bar stands alone, and just below it the drawing is uncovered.
+  const unsigned rows = std::exchange(command_line_state(*app).history_rows, 0u);
+  click(bar.min_x + 4, bar.max_y + 3);
+  EXPECT_EQ(told_count(), 0);
+  command_line_state(*app).history_rows = rows;
   click(bar.min_x + 4, mid);
   EXPECT_EQ(told_count(), 1);
   EXPECT_TRUE(app->session.running);
