@@ -107,7 +107,8 @@ std::vector<LayerListEntry> layer_list(const doc::Drawing& drawing) {
 std::string current_layer_name(const doc::Drawing& drawing) {
   const doc::HeaderValue* v = doc::header_var(drawing.header, "CLAYER");
   const std::string* text = v ? std::get_if<std::string>(v) : nullptr;
-  return text && !text->empty() ? *text : std::string("0");
+  // An empty name is the current layer as stored (new objects go on it), which no row matches.
+  return text ? *text : std::string("0");
 }
 
 const LayerListEntry* find_layer_entry(std::span<const LayerListEntry> entries, std::string_view name) {

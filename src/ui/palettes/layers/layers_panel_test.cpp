@@ -44,7 +44,7 @@ TEST(LayerList, CurrentLayerIsFoundIgnoringAsciiCaseOnly) {
     std::optional<std::string> found;  // the entry it finds
   };
   for (const Case& c : {Case{"WALLS", "WALLS", "Walls"}, {"walls", "walls", "Walls"}, {std::nullopt, "0", "0"},
-                        {"", "0", "0"}, {"Roof", "Roof", std::nullopt}}) {
+                        {"", "", std::nullopt}, {"Roof", "Roof", std::nullopt}}) {
     const engine::DrawingPtr d = three_layers(c.clayer);
     const std::vector<LayerListEntry> entries = layer_list(*d);
     ASSERT_EQ(entries.size(), 3u);
