@@ -15,6 +15,7 @@ import ezdxf
 
 from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, wait_until,
                              xdotool, window_geometry)
+from test_canvas_lasso import screen_of
 
 
 def inspect(d):
@@ -32,6 +33,12 @@ def prompt(d):
 def type_line(text):
     xdotool("type", "--delay", "30", text)
     xdotool("key", "Return")
+
+
+def ui_state(d):
+    reply = d.call("ui.inspect")
+    assert reply["ok"], reply
+    return reply["result"]
 
 
 def saved(d, root, name):
@@ -67,6 +74,23 @@ def test_typed_points_land_where_typed(program):
         lines = sorted((tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]) for e in saved(d, root, "broken.dxf")
                        .modelspace() if e.dxf.start.y == e.dxf.end.y == 20)
         assert lines == [((10, 20), (30, 20)), ((70, 20), (110, 20))], lines
+
+        # What a typed point leaves out comes from the snapped cursor, not the pointer:
+        # with the pointer just off the end (110, 70), ",5" after 0,30 ends at (110, 35).
+        execute(d, "setvar", {"name": "OSMODE", "value": 1})
+        type_line("LINE")
+        wait_until("LINE's first prompt", lambda: "first point" in prompt(d))
+        type_line("0,30")
+        wait_until("LINE's next prompt", lambda: "next point" in prompt(d))
+        x, y = screen_of(d, d.window())(110, 70)
+        xdotool("mousemove", x + 3, y - 2)
+        wait_until("the end snapped", lambda: (lambda u: u["cursor"] == [110, 70] and u["snap"])(ui_state(d)))
+        type_line(",5")
+        xdotool("key", "Return")
+        wait_until("the line from 0,30", lambda: inspect(d)["counts"].get("Line") == 5)
+        ends = [tuple(e.dxf.end)[:2] for e in saved(d, root, "snapped.dxf").modelspace()
+                if tuple(e.dxf.start)[:2] == (0, 30)]
+        assert ends == [(110, 35)], ends
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

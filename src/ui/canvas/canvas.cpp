@@ -205,6 +205,7 @@ void track_cursor(AppState& app, CanvasState& cs, const CanvasTransform& t, bool
   engine::Session& s = app.session;
   cs.snap_marker = {};
   cs.alignment.reset();
+  cs.snapped_point.reset();
   s.hover_snap.reset();
   if (!hovered || !mouse || input_suppressed(app) || !s.current_document()) {
     cs.cursor_point.reset();
@@ -235,13 +236,19 @@ void track_cursor(AppState& app, CanvasState& cs, const CanvasTransform& t, bool
     point = snapped && !(s.settings.autosnap & 2) ? v : WorldPoint{r.point.x, r.point.y};
     cs.snap_marker = r.snap;
     cs.alignment = r.alignment;
-    if (snapped) s.hover_snap = r.snap;
+    if (snapped) {
+      s.hover_snap = r.snap;
+      cs.snapped_point = WorldPoint{r.point.x, r.point.y};
+    }
     if (r.acquiring && app.window.request_repaint_after)
       app.window.request_repaint_after(std::chrono::milliseconds(100));
   }
-  // A point typed with dynamic input moves the cursor (and drops its snap) to what is typed.
+  // A point typed with dynamic input moves the cursor to what is typed and drops the snap
+  // marker and the snap the command's own preview would follow; the values not typed
+  // still come from the snapped point.
   if (point_prompt)
-    if (const std::optional<geom::Vec2> typed = typed_point_preview(app, {point.x, point.y})) {
+    if (const WorldPoint from = cs.snapped_point.value_or(point);
+        const std::optional<geom::Vec2> typed = typed_point_preview(app, {from.x, from.y})) {
       point = {typed->x, typed->y};
       cs.snap_marker = {};
       cs.alignment.reset();
@@ -293,6 +300,7 @@ void apply_snap_cycle(AppState& app, CanvasState& cs, const CanvasTransform& t, 
   cs.cursor_point = cs.last_cursor_point = WorldPoint{shown->point.x, shown->point.y};
   s.cursor_point = shown->point;
   s.hover_snap = *shown;
+  cs.snapped_point = WorldPoint{shown->point.x, shown->point.y};
   cs.snap_marker = std::move(*shown);
 }
 

@@ -83,6 +83,10 @@ struct CanvasState {
   bool ctrl_held = false, shift_held = false;
   std::optional<WorldPoint> cursor_point;
   WorldPoint last_cursor_point;
+  /// The point the object snap under the cursor gives this frame, with or without the
+  /// magnet; kept while typed values move the cursor and drop its marker, since what is
+  /// not typed is taken from it.
+  std::optional<WorldPoint> snapped_point;
   engine::SnapResult snap_marker;  ///< where None: nothing snapped
   std::optional<engine::TrackingResult> alignment;
   std::optional<PendingPress> press;

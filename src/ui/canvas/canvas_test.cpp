@@ -736,6 +736,65 @@ TEST(CanvasWidget, TabCyclesTheSnapAndTheClickTakesTheShownOne) {
   EXPECT_EQ(cs.snap_marker.point, running.point);
 }
 
+// A typed point takes what it leaves out from the snapped cursor point, magnet or not,
+// both in the preview and on Enter; the snap marker itself gives way to the typed point.
+TEST(CanvasWidget, ATypedPointTakesTheRestFromTheSnappedCursor) {
+  struct Case {
+    const char* name;
+    std::uint32_t autosnap;
+    float x, y;  // the pointer
+    bool snaps;  // onto the line's end (15, 10)
+  } cases[] = {
+      {"magnet", 39, 702, 419, true},
+      {"no magnet", 37, 702, 419, true},
+      {"nothing near", 39, 600, 300, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Canvas c;
+    engine::set_current_view(c.doc(), {10, 10}, 20);  // 40 points a unit, (10, 10) at (500, 420)
+    c.add_line(10, 10, 15, 10);
+    engine::Session& s = c.app->session;
+    s.settings.osmode = engine::kOsnapEnd;
+    s.settings.otrack = false;
+    s.settings.autosnap = k.autosnap;
+    // The whole frame: the canvas, then the command line over it, as the window runs them.
+    const auto frame = [&] {
+      ImGui::GetIO().MousePos = {k.x, k.y};
+      ImGui::NewFrame();
+      canvas_widget(*c.app, kX, kY, kW, kH);
+      const CanvasTransform& t = *canvas_state(*c.app).transform;
+      CanvasPlace place;
+      place.canvas = {kX, kY, kX + kW, kY + kH};
+      place.cursor = std::pair{k.x, k.y};
+      place.view = CanvasView{{t.center_x, t.center_y}, t.scale, t.twist, CmdRect{t.min_x, t.min_y, t.max_x, t.max_y}};
+      command_line_panel(*c.app, place);
+      ImGui::Render();
+    };
+    command_line_type(*c.app, "line 0,3 ");
+    frame();
+    frame();
+    const CanvasState& cs = canvas_state(*c.app);
+    EXPECT_EQ(cs.snap_marker.where != engine::SnapWhere::None, k.snaps);
+    const double pointer_y = c.under(k.x, k.y).y;
+    const double y = k.snaps ? 10 : pointer_y;
+    command_line_type(*c.app, "12,");
+    frame();
+    EXPECT_EQ(cs.snap_marker.where, engine::SnapWhere::None);
+    ASSERT_TRUE(cs.cursor_point);
+    EXPECT_EQ(cs.cursor_point->x, 12);
+    EXPECT_NEAR(cs.cursor_point->y, y, 1e-9);
+    ASSERT_TRUE(command_line_press(*c.app, "enter"));
+    std::optional<doc::Line> drawn;
+    c.doc().drawing->model.for_each([&](const doc::Entity& e) {
+      if (const auto* l = e.kind.get_if<doc::Line>(); l && l->a.y == 3) drawn = *l;
+    });
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->b.x, 12);
+    EXPECT_NEAR(drawn->b.y, y, 1e-9);
+  }
+}
+
 TEST(CanvasWidget, CyclingBadgeShowsWhereObjectsOverlapUnderThePickBox) {
   Canvas c;
   engine::set_current_view(c.doc(), {0, 0}, 100);  // 8 points a unit, (0, 0) at (500, 420)

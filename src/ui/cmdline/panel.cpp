@@ -426,8 +426,10 @@ bool paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace&
 void command_line_panel(AppState& app, const CanvasPlace& place) {
   CommandLineState& cl = command_line_state(app);
   if (place.cursor && place.view && place.view->scale > 0) {
+    // What typed values leave out comes from the snapped point when the canvas has one.
     const geom::Vec2 c = ScreenMap{place.canvas, *place.view}.world(place.cursor->first, place.cursor->second);
-    cl.cursor_world = std::pair{c.x, c.y};
+    const std::optional<WorldPoint>& snapped = canvas_state(app).snapped_point;
+    cl.cursor_world = snapped ? std::pair{snapped->x, snapped->y} : std::pair{c.x, c.y};
   }
   std::vector<RawEvent> events = std::exchange(cl.frame_events, {});
   const bool elsewhere = app.services.keys_elsewhere && app.services.keys_elsewhere(app);

@@ -168,9 +168,7 @@ std::optional<std::string> typed_point_command_text(AppState& app, std::optional
   if (!c) return std::nullopt;
   const std::optional<PointEntry> e = classify_point_entry(command_line_state(app).line, *c);
   if (!e) return std::nullopt;
-  geom::Vec2 at = cursor.value_or(s.cursor_point);
-  if (s.hover_snap) at = s.hover_snap->point;
-  return point_entry_command_text(*e, *c, at, {s.last_point.x, s.last_point.y});
+  return point_entry_command_text(*e, *c, cursor.value_or(s.cursor_point), {s.last_point.x, s.last_point.y});
 }
 
 std::optional<geom::Vec2> typed_point_preview(AppState& app, geom::Vec2 cursor) {

@@ -61,8 +61,9 @@ geom::Vec2 point_entry_preview(const PointEntry& entry, const PointInputContext&
 std::optional<std::string> point_entry_command_text(const PointEntry& entry, const PointInputContext& context,
                                                     geom::Vec2 cursor, geom::Vec2 last_point);
 
-/// The command line's typed text as an explicit entry for Enter, with the cursor (the
-/// snapped point when one is shown); none when it is no split pointer input.
+/// The command line's typed text as an explicit entry for Enter, against the command
+/// line's cursor point (the canvas's snapped point when it has one); none when it is no
+/// split pointer input.
 std::optional<std::string> typed_point_command_text(AppState& app, std::optional<geom::Vec2> cursor);
 
 /// Where the typed values put the cursor this frame: the locked dynamic-input fields,

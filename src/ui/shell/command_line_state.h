@@ -79,7 +79,8 @@ struct CommandLineState {
   /// pointer can move onto the rows.
   std::optional<std::pair<float, float>> options_anchor;
   std::vector<OptionRow> option_rows;
-  /// The cursor in drawing units as the last frame saw it over the canvas.
+  /// The cursor in drawing units as the last frame saw it over the canvas: the canvas's
+  /// snapped point when it had one, else the pointer's drawing position.
   std::optional<std::pair<double, double>> cursor_world;
   /// The frame's input as the window delivered it, waiting for the command line's turn.
   std::vector<RawEvent> frame_events;
