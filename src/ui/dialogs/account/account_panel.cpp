@@ -222,7 +222,7 @@ void computer_list(AppState& app, const AccountView& view, std::vector<assistant
     if (d.last_seen > 0) account_text(app, day_month_year(d.last_seen), c.secondary, kTextSmallSize);
     if (d.this_device) {
       account_text(app, tr_string("This computer"), c.secondary, kTextSmallSize);
-    } else if (account_button(app, "Remove", !view.busy)) {
+    } else if (panel_small_button(app, "Remove", !view.busy)) {
       requests.push_back(assistant::SignOut{d.id});
     }
     ImGui::PopID();

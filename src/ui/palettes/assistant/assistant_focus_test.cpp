@@ -197,6 +197,10 @@ TEST(PanelTexts, TheNoticeAndTheHeaderStandInTheirOwnAreasAtTheirSizes) {
   }
   const ObservedElement* tier = ui.find("Standard", "radio");
   EXPECT_LE(tier->top + tier->height, top->Rect().Max.y);
+  // "New chat" is captioned in the small text style: 11.5 points within the frame padding.
+  const ObservedElement* new_chat = ui.find("New chat", "button");
+  ASSERT_TRUE(new_chat);
+  EXPECT_FLOAT_EQ(new_chat->height, 11.5f + 2 * ImGui::GetStyle().FramePadding.y);
 }
 
 // "Turn on" is the notice's accent button, in the assistant's colour with a white

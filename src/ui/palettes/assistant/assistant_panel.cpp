@@ -423,7 +423,7 @@ void tier_selector(AppState& app, const AssistantPanelState& state, const AppPre
   const AssistantChatState& chat = state.chat;
   auto it = chat.chats.find(drawing);
   const bool has_items = it != chat.chats.end() && !it->second.items.empty();
-  if (panel_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
+  if (panel_small_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
 }
 
 void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,

@@ -54,6 +54,11 @@ bool panel_button(AppState& app, const std::string& label, bool enabled) {
   return clicked && enabled;
 }
 
+bool panel_small_button(AppState& app, const std::string& label, bool enabled) {
+  const TextSizeScope sized(kTextSmallSize);
+  return panel_button(app, label, enabled);
+}
+
 bool panel_accent_button(AppState& app, const std::string& label, std::uint32_t fill, std::uint32_t text) {
   ImGui::PushStyleColor(ImGuiCol_Button, fill);
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fill);

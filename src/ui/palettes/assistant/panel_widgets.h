@@ -35,6 +35,8 @@ class TextSizeScope {
 };
 /// A button with the translated caption; a disabled one is greyed and reports no click.
 bool panel_button(AppState& app, const std::string& label, bool enabled = true);
+/// The same in the small text style.
+bool panel_small_button(AppState& app, const std::string& label, bool enabled = true);
 /// The same filled with `fill` and captioned in `text` (colours packed as the toolkit
 /// packs them): the one choice a row puts first.
 bool panel_accent_button(AppState& app, const std::string& label, std::uint32_t fill, std::uint32_t text);
