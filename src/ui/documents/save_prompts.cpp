@@ -24,9 +24,12 @@ PromptLayout save_prompt_layout(std::vector<PromptLine> lines) {
 
 PromptLayout text_save_question_layout() {
   // The text question reads Save, Cancel, Don't Save from the left; the close prompt
-  // lays the same buttons out from the right.
+  // lays the same buttons out from the right. Its one line stands apart from the title
+  // and close over the buttons.
   PromptLayout layout = save_prompt_layout({{tr("Save the changes to this text?")}});
   layout.left_to_right = true;
+  layout.title_gap = 10;
+  layout.row_gap = 0;
   return layout;
 }
 
@@ -122,7 +125,7 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
   ImGui::Dummy(ImVec2(layout.width, 0));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + layout.width);
   draw_prompt_title(layout.title);
-  ImGui::Dummy(ImVec2(0, 4));
+  if (layout.title_gap > 0) ImGui::Dummy(ImVec2(0, layout.title_gap));
   for (const PromptLine& line : layout.lines) {
     if (line.gap_before > 0) ImGui::Dummy(ImVec2(0, line.gap_before));
     ImGui::PushStyleColor(ImGuiCol_Text, line.secondary ? secondary : text);
@@ -132,7 +135,7 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
     observe_last_item_as(app.control, ImGui::GetID(line.text.c_str()), line.text, "text");
   }
   ImGui::PopTextWrapPos();
-  ImGui::Dummy(ImVec2(0, 10));
+  if (layout.row_gap > 0) ImGui::Dummy(ImVec2(0, layout.row_gap));
   return show_prompt_row(layout.row, {}, save_prompt_accent(), layout.left_to_right ? 0 : layout.width);
 }
 

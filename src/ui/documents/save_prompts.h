@@ -32,6 +32,8 @@ struct PromptLayout {
   std::vector<PromptLine> lines;
   PromptRow row = PromptRow::SaveChanges;
   bool left_to_right = false;
+  float title_gap = 4;  ///< points of space below the title
+  float row_gap = 10;   ///< points of space above the buttons; 0 for the usual item spacing alone
 };
 
 PromptLayout text_save_question_layout();

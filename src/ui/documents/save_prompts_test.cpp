@@ -142,6 +142,43 @@ TEST(SavePrompts, ButtonsStandRightToLeftFromTheRightEdge) {
   }
 }
 
+// The text question sets its one line apart from the title by 10 points and puts the
+// buttons right under it; the close prompt keeps 4 points below its title and 10 above
+// its buttons. Each gap also holds the item spacing on both of its sides.
+TEST(SavePrompts, GapsAroundTheLinesOfTheTextQuestionAndTheClosePrompt) {
+  const struct {
+    PromptLayout layout;
+    const char *first, *last;
+    float title_gap, row_gap;
+  } cases[] = {
+      {text_save_question_layout(), "Save the changes to this text?", "Save the changes to this text?", 10, 0},
+      {close_prompt_layout("plan.dxf"), "Save changes to plan.dxf?",
+       "Your changes will be lost if you don't save them.", 4, 10},
+  };
+  auto app = new_app_state(engine::new_session());
+  for (const auto& c : cases) {
+    testing::PointerFrames f(*app);
+    float top = 0, spacing = 0, line = 0;
+    f.body = [&] {
+      top = ImGui::GetCursorScreenPos().y;
+      spacing = ImGui::GetStyle().ItemSpacing.y;
+      line = ImGui::GetTextLineHeight();
+      (void)draw_prompt_body(*app, c.layout);
+    };
+    f.build();
+    f.build();
+    const ObservedElement* first = f.find(c.first, "text");
+    const ObservedElement* last = f.find(c.last, "text");
+    const ObservedElement* button = f.find("Save", "button");
+    ASSERT_TRUE(first && last && button) << c.first;
+    // The body opens with a line of no height that sets its width, then the title.
+    const float title_bottom = top + spacing + line;
+    EXPECT_FLOAT_EQ(first->top - title_bottom, c.title_gap + 2 * spacing) << c.first;
+    const float row_gap = c.row_gap > 0 ? c.row_gap + 2 * spacing : spacing;
+    EXPECT_FLOAT_EQ(button->top - (last->top + last->height), row_gap) << c.first;
+  }
+}
+
 // The main answer's button is filled with the strong accent and labelled in the primary
 // text colour; in the forest theme the strong accent is not the plain accent.
 TEST(SavePrompts, MainButtonTakesTheStrongAccentAndThePrimaryText) {
