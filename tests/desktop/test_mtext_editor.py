@@ -91,6 +91,12 @@ def test_escape_asks_before_dropping_a_change(program):
         lefts = [[e["rect"][0] for e in elements(d, "button", label) if e["visible"] and abs(e["rect"][1] - dont[1]) < 2]
                  for label in ("Save", "Cancel", "Don't Save")]
         assert all(len(x) == 1 for x in lefts) and lefts == sorted(lefts), lefts
+        # An Escape with Shift or Alt held is no answer: the question stays.
+        for combo in ("shift+Escape", "alt+Escape"):
+            xdotool("key", combo)
+            frames_later(d, 8)
+            assert [e for e in elements(d, "button", "Don't Save") if e["visible"]], f"{combo} answered the question"
+            assert running(d)
         # Escape in the question is its Cancel: the edit goes on with the typed text.
         xdotool("key", "Escape")
         wait_until("the question gone", lambda: not [e for e in elements(d, "button", "Don't Save") if e["visible"]])

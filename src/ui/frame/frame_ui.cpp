@@ -28,6 +28,7 @@
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
 #include "ui/statusbar/status_bar.h"
+#include "ui/textedit/mtext_panel.h"
 #include "ui/textedit/sheet_text.h"
 #include "ui/toolsets/tool_sets_panel.h"
 
@@ -45,6 +46,9 @@ void take_menu_and_notice_keys(AppState& app) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   if (g.OpenPopupStack.Size > 0) {
     const ImGuiWindow* top = g.OpenPopupStack.back().Window;
+    // The text question answers only a plain Escape, which it takes itself when drawn;
+    // no other Escape closes it.
+    if (top && (top->Flags & ImGuiWindowFlags_Modal) && is_mtext_escape_question(top->Name)) return;
     if (top && (top->Flags & ImGuiWindowFlags_Modal) && app.services.modal_notice_keys &&
         app.services.modal_notice_keys(app, keys))
       return;

@@ -259,29 +259,6 @@ TEST(FrameUi, ShortcutsLeaveTheInPlaceTextEditorItsKeys) {
   EXPECT_EQ(s.current_document()->selection.size(), 1u);
 }
 
-// Escape closes the innermost popup before anything else sees it: in the question about
-// a changed text, that is the question's Cancel, and the edit goes on.
-TEST(FrameUi, EscapeInTheTextQuestionReturnsToTheText) {
-  auto app = new_app_state(engine::new_session());
-  engine::new_drawing_document(app->session, true);
-  engine::Session& s = app->session;
-  HeadlessFrame frame;
-  auto build = [&](std::vector<RawEvent> events) { build_frame(*app, std::move(events)); };
-  const KeyEvent escape{kKeyEscape, 0, KeyRole::Escape, true, false, {}};
-  for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
-  build({});
-  build({TextEvent{U'a'}});
-  build({escape});
-  ASSERT_TRUE(sheet_text_state(*app).question);
-  build({});
-  build({escape});
-  build({});
-  EXPECT_FALSE(sheet_text_state(*app).question);
-  ASSERT_TRUE(sheet_text_active(*app));
-  EXPECT_EQ(sheet_text_state(*app).edit->chars(), U"a");
-  EXPECT_TRUE(s.running);
-}
-
 // A key pressed in the frame about to be built, as the window delivered it.
 void press_in_frame(AppState& app, int key, Modifiers modifiers = {}) {
   const KeyRole role = key == kKeyEscape ? KeyRole::Escape : KeyRole::Other;
@@ -291,6 +268,75 @@ void press_in_frame(AppState& app, int key, Modifiers modifiers = {}) {
 bool observed(const AppState& app, std::string_view role, std::string_view label) {
   return std::ranges::any_of(app.control.observed,
                              [&](const ObservedElement& e) { return e.role == role && e.label == label; });
+}
+
+// The question about a changed text answers only a plain Escape, with its Cancel, and
+// the edit goes on; an Escape with modifiers leaves the question up and cancels nothing.
+TEST(FrameUi, OnlyAPlainEscapeAnswersTheTextQuestion) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  engine::Session& s = app->session;
+  HeadlessFrame frame;
+  auto build = [&](std::vector<RawEvent> events) { build_frame(*app, std::move(events)); };
+  auto escape = [](Modifiers m) { return KeyEvent{kKeyEscape, 0, KeyRole::Escape, true, false, m}; };
+  for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  build({});
+  build({TextEvent{U'a'}});
+  build({escape({})});
+  build({});
+  ASSERT_TRUE(observed(*app, "button", "Don't Save"));
+  for (const Modifiers m : {Modifiers{.shift = true}, Modifiers{.alt = true}, Modifiers{.ctrl = true},
+                            Modifiers{.super = true}}) {
+    build({escape(m)});
+    build({});
+    EXPECT_TRUE(observed(*app, "button", "Don't Save")) << m.shift << m.alt << m.ctrl << m.super;
+    EXPECT_TRUE(s.running);
+  }
+  build({escape({})});
+  build({});
+  EXPECT_FALSE(sheet_text_state(*app).question);
+  EXPECT_FALSE(observed(*app, "button", "Don't Save"));
+  ASSERT_TRUE(sheet_text_active(*app));
+  EXPECT_EQ(sheet_text_state(*app).edit->chars(), U"a");
+  EXPECT_TRUE(s.running);
+}
+
+// Another modal opened over the question (the notice of a failed open here) takes
+// Escape for itself, and the question, still unanswered, is back once it is gone.
+TEST(FrameUi, AModalOverTheTextQuestionLeavesItUnanswered) {
+  engine::install_drawing_hooks();
+  engine::TempDir dir;
+  const std::string broken = (dir.path / "broken.dxf").string();
+  std::ofstream(broken) << "garbage\n";
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  install_document_services(*app, nullptr, std::nullopt);
+  engine::Session& s = app->session;
+  HeadlessFrame frame;
+  auto build = [&](std::vector<RawEvent> events) { build_frame(*app, std::move(events)); };
+  const KeyEvent escape{kKeyEscape, 0, KeyRole::Escape, true, false, {}};
+  for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  build({});
+  build({TextEvent{U'a'}});
+  build({escape});
+  build({});
+  ASSERT_TRUE(observed(*app, "button", "Don't Save"));
+  app->services.open_path(*app, broken);
+  for (int i = 0; i < 500 && app->services.loaded_drawings_pending(*app); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app->services.add_loaded_drawings(*app);
+  }
+  build({});
+  build({});
+  ASSERT_TRUE(observed(*app, "button", "OK")) << "the notice is up";
+  EXPECT_TRUE(sheet_text_state(*app).question);
+  build({escape});
+  build({});
+  build({});
+  EXPECT_FALSE(observed(*app, "button", "OK"));
+  EXPECT_TRUE(observed(*app, "button", "Don't Save"));
+  EXPECT_TRUE(sheet_text_state(*app).question);
+  EXPECT_TRUE(s.running);
 }
 
 TEST(FrameUi, EscapeClosesAnOpenMenuWithoutCancellingTheCommand) {

@@ -1,6 +1,7 @@
 #include "ui/textedit/mtext_panel.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ struct MTextToolbarRow {
 namespace {
 
 constexpr const char* kEscapeQuestion = "Quodra###cc_mtext_escape_question";
+constexpr std::string_view kEscapeQuestionKey = "###cc_mtext_escape_question";
 constexpr float kIconButtonWidth = 22.0f;
 
 ImU32 text_colour() { return ImGui::GetColorU32(ImGuiCol_Text); }
@@ -407,12 +409,12 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
   return answer;
 }
 
-EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown) {
-  if (shown && !ImGui::IsPopupOpen(kEscapeQuestion)) {
-    // Escape closed the question: the same as its Cancel.
-    shown = false;
-    return EscapeAnswer::Cancel;
-  }
+EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown, std::vector<RawEvent>& keys) {
+  // The toolkit keeps one modal at a level, so another one opened meanwhile took the
+  // question's place: it waits, unanswered, until that one is gone.
+  if (!ImGui::IsPopupOpen(kEscapeQuestion))
+    if (const ImGuiWindow* other = ImGui::GetTopMostPopupModal(); other && (other->Active || other->WasActive))
+      return EscapeAnswer::None;
   EscapeAnswer answer = EscapeAnswer::None;
   shown = true;
   if (begin_modal_dialog(kEscapeQuestion)) {
@@ -421,10 +423,17 @@ EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown) {
     if (row == RowAnswer::Save) answer = EscapeAnswer::Save;
     if (row == RowAnswer::Cancel) answer = EscapeAnswer::Cancel;
     if (row == RowAnswer::DontSave) answer = EscapeAnswer::DontSave;
+    if (answer == EscapeAnswer::None && ImGui::GetTopMostPopupModal() == ImGui::GetCurrentWindow() &&
+        consume_escape(keys))
+      answer = EscapeAnswer::Cancel;
     end_modal_dialog(answer != EscapeAnswer::None);
   }
   if (answer != EscapeAnswer::None) shown = false;
   return answer;
+}
+
+bool is_mtext_escape_question(std::string_view window_name) {
+  return window_name.ends_with(kEscapeQuestionKey);
 }
 
 void drop_mtext_escape_question() { drop_modal_dialog(kEscapeQuestion); }

@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+#include "ui/shell/raw_input.h"
 
 namespace quodra::ui {
 
@@ -33,9 +37,12 @@ MTextPanelAnswer show_mtext_editor_panel(AppState& app, SheetTextEdit& edit, MTe
 
 enum class EscapeAnswer : std::uint8_t { Save = 0, DontSave = 1, Cancel = 2, None = 255 };
 /// The modal question "Save the changes to this text?", asked once a frame while it is
-/// pending. `shown` tells whether it was on screen in the frame before: a question that
-/// something else closed since (Escape closes the innermost popup) answers Cancel.
-EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown);
+/// pending. While it is the top-most modal, a press of Escape without modifiers among
+/// `keys` answers Cancel and is removed. While another modal lies over it, it waits
+/// unanswered and comes back once that one is gone. `shown` is set while it is asked.
+EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown, std::vector<RawEvent>& keys);
+/// True for the toolkit window name of the question, which takes its own Escape.
+bool is_mtext_escape_question(std::string_view window_name);
 /// Takes the question away unanswered.
 void drop_mtext_escape_question();
 

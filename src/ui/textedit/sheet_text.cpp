@@ -237,6 +237,11 @@ void escape_typed(AppState& app, SheetTextState& st) {
   drop_edit_and_cancel(app, st);
 }
 
+bool is_escape_key(const RawEvent& e) {
+  const auto* k = std::get_if<KeyEvent>(&e);
+  return k && k->key == kKeyEscape;
+}
+
 bool no_command_modifier(const Modifiers& m) { return !m.ctrl && !m.alt && !m.super; }
 
 void copy_selection(const SheetTextEdit& e) {
@@ -447,6 +452,8 @@ void take_keys(AppState& app, SheetTextState& st, const CanvasTransform& t, bool
     if (!std::holds_alternative<KeyEvent>(e) && !std::holds_alternative<TextEvent>(e) &&
         !std::holds_alternative<CompositionEvent>(e))
       return false;
+    // The question, drawn later in the frame, answers an Escape itself.
+    if (st.question && is_escape_key(e)) return false;
     mine.push_back(e);
     return true;
   });
@@ -645,7 +652,12 @@ void sheet_text_panels(AppState& app, const CanvasTransform& t) {
   SheetTextState& st = sheet_text_state(app);
   if (!st.edit) return drop_mtext_escape_question();
   if (st.question) {
-    switch (ask_mtext_escape_question(app, st.question_shown)) {
+    std::vector<RawEvent>& keys = command_line_state(app).frame_events;
+    const EscapeAnswer answer = ask_mtext_escape_question(app, st.question_shown, keys);
+    // An Escape the question did not answer (with modifiers, or while another modal lies
+    // over it) goes no further either: the command line would cancel the edit with it.
+    std::erase_if(keys, is_escape_key);
+    switch (answer) {
       case EscapeAnswer::Save: finish_sheet_text(app); break;
       case EscapeAnswer::DontSave: drop_edit_and_cancel(app, st); break;
       case EscapeAnswer::Cancel: st.question = false; break;
