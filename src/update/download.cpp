@@ -190,10 +190,10 @@ std::optional<std::string> wait_watching(std::chrono::milliseconds delay, std::c
 
 }  // namespace
 
-fs::path part_file_path(const fs::path& destination) {
-  // Bytes of another build of the same file name left here are caught by the size check
-  // (longer than listed: removed) or, once complete, by the digest (one fresh download).
-  return destination.parent_path() / ("." + destination.filename().string() + ".part");
+fs::path part_file_path(const fs::path& destination, std::uint64_t listed_size) {
+  // The listed size in the name keeps the bytes of another build of the same file name
+  // apart; one of the same size is still caught by the digest (one fresh download).
+  return destination.parent_path() / (destination.filename().string() + "." + std::to_string(listed_size) + ".part");
 }
 
 std::expected<std::string, std::string> file_sha256_hex(const fs::path& path) {
@@ -248,7 +248,7 @@ std::expected<void, std::string> download_release_file(const UpdateHttpClient& c
       return {};
     }
   }
-  const fs::path part = part_file_path(destination);
+  const fs::path part = part_file_path(destination, listed_size);
   const auto poll = std::min(std::chrono::milliseconds(100), client.retry_unit);
 
   auto stop = [&](const std::string& message) -> std::expected<void, std::string> {

@@ -28,8 +28,9 @@ struct DownloadProgress {
 
 using ProgressCallback = std::function<void(const DownloadProgress&)>;
 
-/// The part file of a destination: "." + its file name + ".part", in its folder.
-std::filesystem::path part_file_path(const std::filesystem::path& destination);
+/// The part file of a destination of the listed size: its file name + "." + the size +
+/// ".part", in its folder ("setup.msi.1234.part").
+std::filesystem::path part_file_path(const std::filesystem::path& destination, std::uint64_t listed_size);
 
 /// Brings the file to `destination`. Success means the destination's SHA-256 equals
 /// `checksum`. Fails with a message; exactly "paused" (part file kept for resuming) or

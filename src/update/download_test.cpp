@@ -75,7 +75,7 @@ TEST_F(Download, CutDownloadResumesWithARange) {
                                   control, [&](const DownloadProgress& p) { seen.push_back(p); });
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(read_file(dir / "pkg.zip"), payload);
-  EXPECT_FALSE(fs::exists(part_file_path(dir / "pkg.zip")));
+  EXPECT_FALSE(fs::exists(part_file_path(dir / "pkg.zip", payload.size())));
   auto reqs = server.requests();
   ASSERT_EQ(reqs.size(), 3u);
   EXPECT_FALSE(reqs[0].header("range"));
@@ -92,7 +92,7 @@ TEST_F(Download, CutDownloadResumesWithARange) {
 TEST_F(Download, PartFileSurvivesAPauseAndIsContinued) {
   fs::create_directories(dir);
   // The part file a paused download leaves beside the destination.
-  const fs::path part = dir / ".pkg.zip.part";
+  const fs::path part = dir / (std::string("pkg.zip.") + std::to_string(payload.size()) + ".part");
   std::ofstream(part, std::ios::binary) << payload.substr(0, 1234);
   TestHttpServer server([&](const TestRequest& r, TestConnection& c) { serve_ranges(payload, r, c); });
   ASSERT_TRUE(run(server.url("/pkg.zip"), payload.size(), sha256_hex(payload)));
@@ -107,7 +107,7 @@ TEST_F(Download, PartFileOfAnotherBuildIsNotKept) {
   struct Case { std::size_t stale; std::vector<bool> ranged; };
   for (const Case& c : {Case{payload.size() + 5, {false}}, Case{700, {true, false}}}) {
     fs::create_directories(dir);
-    std::ofstream(part_file_path(dir / "pkg.zip"), std::ios::binary) << std::string(c.stale, 'z');
+    std::ofstream(part_file_path(dir / "pkg.zip", payload.size()), std::ios::binary) << std::string(c.stale, 'z');
     TestHttpServer server([&](const TestRequest& r, TestConnection& conn) { serve_ranges(payload, r, conn); });
     ASSERT_TRUE(run(server.url("/pkg.zip"), payload.size(), sha256_hex(payload))) << c.stale;
     EXPECT_EQ(read_file(dir / "pkg.zip"), payload);
@@ -127,7 +127,7 @@ TEST_F(Download, TamperedFileIsFetchedOnceMoreThenRefused) {
   EXPECT_EQ(r.error(), "the download doesn't match its published checksum, so it wasn't installed");
   EXPECT_EQ(server.requests().size(), 2u);
   EXPECT_FALSE(fs::exists(dir / "pkg.zip"));
-  EXPECT_FALSE(fs::exists(part_file_path(dir / "pkg.zip")));
+  EXPECT_FALSE(fs::exists(part_file_path(dir / "pkg.zip", payload.size())));
 }
 
 TEST_F(Download, RefusalsThatEndTheDownload) {
@@ -172,7 +172,7 @@ TEST_F(Download, StallingServerEndsInAPauseAndCancelRemovesThePart) {
   EXPECT_EQ(server.requests().size(), 8u);
 
   fs::create_directories(dir);
-  const fs::path part = part_file_path(dir / "pkg.zip");
+  const fs::path part = part_file_path(dir / "pkg.zip", payload.size());
   std::ofstream(part) << "half";
   control = 2;
   EXPECT_EQ(run(server.url("/pkg.zip"), payload.size(), sha256_hex(payload)).error(), "cancelled");
@@ -202,7 +202,7 @@ TEST_F(Download, SameBytesAgainAreNoProgress) {
 
 TEST_F(Download, UnreadablePartialAnswerIsRetried) {
   fs::create_directories(dir);
-  std::ofstream(part_file_path(dir / "pkg.zip"), std::ios::binary) << payload.substr(0, 40);
+  std::ofstream(part_file_path(dir / "pkg.zip", payload.size()), std::ios::binary) << payload.substr(0, 40);
   std::atomic<int> calls{0};
   TestHttpServer server([&](const TestRequest& r, TestConnection& c) {
     if (calls++ == 0) c.answer(206, payload.substr(40), {"Content-Range: items 40-99/100"});
