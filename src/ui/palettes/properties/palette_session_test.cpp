@@ -6,6 +6,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
+#include "ui/look/translation.h"
 #include "ui/palettes/properties/palette_records.h"
 #include "ui/palettes/properties/properties_palette.h"
 #include "ui/palettes/properties/row_refusal.h"
@@ -120,6 +121,23 @@ TEST_F(PaletteFixture, DrawsBothBodiesAndFollowsTheSelectionInTheSameFrame) {
   frame.next();
   draw();
   EXPECT_EQ(selection_header_text(cached_selection_summary(doc().drawing, doc().selection)), "Circle");
+}
+
+TEST_F(PaletteFixture, TheLineweightRowNamesDefaultInTheInterfaceLanguage) {
+  const ScopedInterfaceLanguage german("de");
+  doc::Common c = doc::default_common();
+  c.lineweight = doc::Lineweight::default_weight();
+  doc().selection = {*doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(), c, doc::Line{})};
+  UiState ui;
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    ImGui::Begin("palette");
+    show_properties_palette(*app, ui);
+    ImGui::End();
+  };
+  f.build();
+  EXPECT_NE(f.find("Vorgabe", "value"), nullptr);
+  EXPECT_EQ(f.find("Default", "value"), nullptr);
 }
 
 // The Color row's swatch shows what the objects show on screen: the layer's colour for

@@ -76,7 +76,9 @@ void show_general_rows(const SelectionRows& rows) {
     menu_button("plot_style", translated_value(s.plot_style), [&] { plot_style_list(handles, *styles, slot); });
   });
   property_row("Lineweight", label, [&](std::uint32_t) {
-    menu_button("lineweight", translated_value(s.lineweight), [&] { lineweight_list(handles, slot); });
+    // "Default" is a lineweight name of its own, translated like ByLayer and ByBlock.
+    const std::string caption = s.lineweight == "Default" ? std::string(tr("Default")) : translated_value(s.lineweight);
+    menu_button("lineweight", caption, [&] { lineweight_list(handles, slot); });
   });
   property_row("Transparency", label, [&](std::uint32_t) {
     menu_button("transparency", translated_value(s.transparency),
