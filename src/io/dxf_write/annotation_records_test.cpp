@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,6 +181,25 @@ TEST(DxfDimensionRecord, ArcLengthDataHoldsTheCentre) {
     return RecordPairs{};
   }();
   EXPECT_EQ(group, (RecordPairs{{1000, "ARCLEN"}, {1002, "{"}, {1010, "0.0"}, {1020, "0.0"}, {1030, "0.0"}, {1002, "}"}}));
+}
+
+// The text rotation is saved in degrees as it stands, below zero or past a turn, and
+// reads back the same.
+TEST(DxfDimensionRecord, TextRotationKeepsItsSignAndTurns) {
+  for (const double degrees : {-30.0, 390.0}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::Dimension dim = linear_dimension();
+    dim.text_rotation = degrees * std::numbers::pi / 180;
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+    const std::vector<std::string> written = values(record_of(document_to_dxf_pairs(d, 0), h), 53);
+    ASSERT_EQ(written.size(), 1u) << degrees;
+    EXPECT_NEAR(std::stod(written[0]), degrees, 1e-9) << degrees;
+    const std::optional<doc::Drawing> back = saved_and_read(d);
+    ASSERT_TRUE(back) << degrees;
+    const auto* got = kind_of<doc::Dimension>(*back, h);
+    ASSERT_TRUE(got) << degrees;
+    EXPECT_DOUBLE_EQ(got->text_rotation, dim.text_rotation) << degrees;
+  }
 }
 
 // An array definition is kept as escaped payload text: no stored string holds two

@@ -442,8 +442,9 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
   if (d.block) before = d;
   if (plan.dim_style) d.style = *plan.dim_style, applied.add("dimStyle");
   if (std::optional<std::string_view> t = text(args, "textOverride")) d.text = std::string(*t), applied.add("textOverride");
+  // Not wrapped into one turn: a rotation of -30 is kept, and saved, as -30 degrees.
   if (std::optional<double> r = number(args, "textRotation"))
-    d.text_rotation = normalized(*r * kDegToRad), applied.add("textRotation");
+    d.text_rotation = *r * kDegToRad, applied.add("textRotation");
   const bool clear_all = flag(args, "clearOverrides").value_or(false);
   if (clear_all) {
     d.overrides.reset();

@@ -514,6 +514,12 @@ TEST_F(PropsTest, DimensionTextMovesFromWhereItIsDrawnAndKeepsTheStylesPattern) 
   EXPECT_EQ(kind<doc::Dimension>(cached).block, "*D7");
   (void)set({cached}, {{"textRotation", 30}});
   EXPECT_FALSE(kind<doc::Dimension>(cached).block);
+
+  // The rotation is the angle given, not wrapped into one turn.
+  for (const double degrees : {30.0, -30.0, 390.0}) {
+    (void)set({cached}, {{"textRotation", degrees}});
+    EXPECT_DOUBLE_EQ(kind<doc::Dimension>(cached).text_rotation, degrees * kPi / 180) << degrees;
+  }
 }
 
 TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
