@@ -92,7 +92,9 @@ std::vector<std::pair<std::string, base::JsonValue>> take_overrides_of_field(doc
   return taken;
 }
 
-ArgumentMap override_args_map(const Json& args) { return args_map_without(args, {"handles", "handle", "text"}); }
+// "text" is no style variable: the call that takes an override text removes it before
+// it comes here, so one that reaches this point is an unknown name like any other.
+ArgumentMap override_args_map(const Json& args) { return args_map_without(args, {"handles", "handle"}); }
 ArgumentMap dim_style_args_map(const Json& args) { return args_map_without(args, {"name", "current"}); }
 
 std::unordered_map<std::string, std::pair<std::string, std::string>> dim_style_posts_by_name(

@@ -225,7 +225,7 @@ TEST_F(DimeditCalls, OverrideKeyHelpers) {
   EXPECT_EQ(taken[0].first, "DIMTXT");
   EXPECT_EQ(taken[1].first, "textHeight");
   EXPECT_EQ(map.size(), 1u);
-  EXPECT_EQ(override_args_map(Json{{"handles", Json::array()}, {"text", "x"}, {"DIMSCALE", 2}, {"handle", "1A"}}).size(), 1u);
+  EXPECT_EQ(override_args_map(Json{{"handles", Json::array()}, {"text", "x"}, {"DIMSCALE", 2}, {"handle", "1A"}}).size(), 2u);
   EXPECT_EQ(dim_style_args_map(Json{{"name", "A"}, {"current", true}, {"textHeight", 0.2}}).count("textHeight"), 1u);
   std::vector<doc::DimStyle> styles(2);
   styles[0].name = "Arch", styles[0].post = "first";

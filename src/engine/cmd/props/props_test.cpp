@@ -548,6 +548,23 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   EXPECT_FALSE(kind<doc::Dimension>(d).overrides);
 }
 
+// The style override call takes no text of its own: `text` is a name it ignores and
+// lists, like any other that names no style variable, and the dimension's text stays.
+TEST_F(PropsTest, StyleOverridesListTextAmongTheIgnoredNames) {
+  doc::Dimension dim;
+  dim.text = "<> typ";
+  const doc::Handle d = add(dim);
+  HandlerResult r = call("dimstyle.override", {{"handles", handles({d})}, {"text", "abc"}, {"DIMTXT", 1}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(*r, (Json{{"changed", 1}, {"ignored", {"text"}}}));
+  EXPECT_EQ(kind<doc::Dimension>(d).text, "<> typ");
+  EXPECT_EQ(kind<doc::Dimension>(d).overrides->at("DIMTXT").get(), 1);
+  r = call("dimstyle.override", {{"handles", handles({d})}, {"text", "q"}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(),
+            "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: text)");
+}
+
 TEST_F(PropsTest, TextsAndAttributeDefinitionsKeepTheirAnchorWhenJustified) {
   doc::AttDef a;
   a.tag = "T";
