@@ -93,6 +93,25 @@ TEST(Queries, AnchorsListAPointOnceWhileSnapPartsListEveryPartAndTheSides) {
   EXPECT_TRUE(entity_snap_subs(d, Handle{0x999}).points.empty());
 }
 
+TEST(Queries, AnObjectWithoutADesignatedPointIsShownAtItsRepresentativePoint) {
+  doc::Drawing d = doc::new_drawing();
+  // A slanted major axis: the minor axis end lies a quarter turn counter-clockwise.
+  const Handle e = add(d, doc::Ellipse{{1, 1, 0}, {4, 2, 0}, 0.5});
+  geom::Spline sp;
+  sp.degree = 3;
+  sp.control = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+  sp.knots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+  const Handle s = add(d, sp), ins = add(d, doc::Insert{"missing", {5, 6, 0}});
+  const Handle ln = testing::line(d, 0, 0, 2, 0), c = add(d, doc::Circle{{0, 0, 0}, 1});
+  GeometryLayout l = layout_of(d, {e, s, ins, ln, c});
+  EXPECT_EQ(object_anchor_point(l, l.values, {e, {Sub::Whole{}}}), (geom::Vec2{0, 3}));
+  EXPECT_EQ(object_anchor_point(l, l.values, {s, {Sub::Whole{}}}), (geom::Vec2{2, 0}));
+  EXPECT_EQ(object_anchor_point(l, l.values, {ins, {Sub::Whole{}}}), (geom::Vec2{5, 6}));
+  EXPECT_FALSE(object_anchor_point(l, l.values, {ln, {Sub::Whole{}}}));
+  EXPECT_FALSE(object_anchor_point(l, l.values, {c, {Sub::Whole{}}}));
+  EXPECT_FALSE(object_anchor_point(l, std::span(l.values).first(3), {e, {Sub::Whole{}}}));  // values cut short
+}
+
 TEST(Compiler, FormsSignsAndValueChecks) {
   doc::Drawing d = doc::new_drawing();
   const Handle ln = add(d, doc::Line{{0, 0, 0}, {10, 0, 0}}), c = add(d, doc::Circle{{5, 0, 0}, 2});

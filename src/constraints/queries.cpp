@@ -171,6 +171,23 @@ std::optional<double> arc_sweep(const GeometryLayout& l, std::span<const double>
   return w <= 1e-14 ? 2 * std::numbers::pi : w;
 }
 
+std::optional<Vec2> object_anchor_point(const GeometryLayout& l, std::span<const double> values,
+                                        const doc::GeomRef& ref) {
+  auto s = slice(l, values, ref.handle);
+  if (!s) return std::nullopt;
+  const double* v = s->v;
+  switch (s->r->kind) {
+    case LayoutKind::Ellipse: return at(v, 0) + minor_axis_of(at(v, 2), v[4]);
+    case LayoutKind::Spline: {
+      const std::size_t k = 2 * (s->n / 2);
+      if (s->n == 0 || k + 1 >= s->r->count) return std::nullopt;
+      return at(v, k);
+    }
+    case LayoutKind::Insert: return at(v, 0);
+    default: return std::nullopt;
+  }
+}
+
 CurveFrame frame_from_derivatives(Vec2 p, Vec2 d, Vec2 s) {
   const double len = std::hypot(d.x, d.y);
   if (!(len > 1e-300) || !std::isfinite(len) || !geom::is_finite(p)) return {};

@@ -39,6 +39,11 @@ std::optional<EllipseRef> ref_ellipse(const GeometryLayout& l, std::span<const d
 std::optional<double> arc_sweep(const GeometryLayout& l, std::span<const double> v, const doc::GeomRef& ref);
 std::optional<CurveFrame> curve_end_frame(const GeometryLayout& l, std::span<const double> v, const doc::GeomRef& ref,
                                           bool at_end);
+/// A representative point of an object that has no designated point: the end of an
+/// ellipse's minor axis, a spline's middle control point, a block reference's insertion
+/// point; nothing for other kinds.
+std::optional<geom::Vec2> object_anchor_point(const GeometryLayout& l, std::span<const double> v,
+                                              const doc::GeomRef& ref);
 CurveFrame frame_from_derivatives(geom::Vec2 p, geom::Vec2 d, geom::Vec2 s);
 CurveFrame ellipse_frame_at(geom::Vec2 c, geom::Vec2 a, double q, double t);
 /// The frame at a clamped spline's first or last point; invalid for a spline that is

@@ -17,14 +17,7 @@ std::optional<geom::Vec2> reference_anchor(const GeometryLayout& l, std::span<co
   if (auto p = ref_point(l, v, r)) return p;
   if (auto s = ref_line(l, v, r)) return mid(s->p0, s->p1);
   if (auto c = ref_circle(l, v, r)) return geom::Vec2{c->c.x, c->c.y + c->r};
-  if (auto e = ref_ellipse(l, v, r)) return e->c + e->a;
-  const LayoutRecord* rec = layout_record(l, r.handle);
-  if (rec && rec->kind == LayoutKind::Insert && rec->first + 1 < v.size()) return geom::Vec2{v[rec->first], v[rec->first + 1]};
-  if (rec && rec->kind == LayoutKind::Spline) {
-    const std::size_t k = rec->first + 2 * (rec->point_count / 2);
-    if (k + 1 < v.size()) return geom::Vec2{v[k], v[k + 1]};
-  }
-  return std::nullopt;
+  return object_anchor_point(l, v, r);
 }
 
 }  // namespace
@@ -33,7 +26,6 @@ std::vector<ConstraintRow> constraint_rows(const doc::Drawing& d) {
   const ResidualSweep s = constraint_residuals(d);
   std::unordered_map<std::uint32_t, const ConstraintResidual*> reports;
   for (const ConstraintResidual& r : s.reports) reports.emplace(r.id, &r);
-  ParamEnv env = parameter_environment(d);
   std::vector<ConstraintRow> out;
   for (std::size_t i = 0; i < s.reports.size(); ++i) {
     const doc::Constraint& c = d.constraints[i];
@@ -47,9 +39,10 @@ std::vector<ConstraintRow> constraint_rows(const doc::Drawing& d) {
       if (auto a = reference_anchor(s.system.layout, s.system.x, r)) row.anchors.push_back(*a);
     row.name = c.name;
     row.expr = c.expr;
-    // The value the constraint asks for, not the one the geometry has now.
+    // What the geometry measures now, which differs from the expression while the
+    // constraint is unsatisfied.
     if (row.dimensional)
-      if (auto v = dimension_value(env, c)) row.value = *v;
+      if (auto v = measure_dimension(d, *kind, c.refs); v && std::isfinite(*v)) row.value = *v;
     auto it = reports.find(row.id);
     row.satisfied = it != reports.end() && it->second->built && it->second->largest <= s.tolerance;
     out.push_back(std::move(row));

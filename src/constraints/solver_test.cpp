@@ -174,7 +174,7 @@ TEST(Solver, AddingIsRefusedWhileAnyDimensionFailsToEvaluate) {
   EXPECT_EQ(line_of(d, a), line_of(before, a));
 }
 
-TEST(Solver, StatusRowsShowTheAskedValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow) {
+TEST(Solver, StatusRowsShowTheMeasuredValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow) {
   doc::Drawing d = doc::new_drawing();
   const Handle a = line(d, 0, 0, 10, 0), c = add(d, doc::Circle{{20, 0, 0}, 3}), r = add(d, doc::Circle{{40, 0, 0}, 2});
   const Handle e = add(d, doc::Ellipse{{60, 0, 0}, {4, 0, 0}, 0.5});
@@ -182,22 +182,30 @@ TEST(Solver, StatusRowsShowTheAskedValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow
   ASSERT_TRUE(add_constraint(d, make("Radius", {whole(c)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Radius", {whole(r)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Fix", {whole(e)}), {}));
+  // As read from a file, the stored expressions no longer match the geometry.
+  d.constraints.push_back({5, "Distance", {whole(a)}, "d1", "5"});
   d.constraints[1].expr = "5";    // the circle still has radius 3
   d.constraints[2].expr = "q+1";  // q is no parameter
   const std::vector<ConstraintRow> rows = constraint_rows(d);
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 5u);
   EXPECT_TRUE(rows[0].satisfied);
   ASSERT_EQ(rows[0].anchors.size(), 1u);
   EXPECT_EQ(rows[0].anchors[0], (geom::Vec2{5, 0}));
-  EXPECT_EQ(rows[1].value, 5.0);
+  EXPECT_EQ(rows[0].value, std::nullopt);
+  EXPECT_EQ(rows[1].value, 3.0);
   EXPECT_FALSE(rows[1].satisfied);
   EXPECT_EQ(rows[1].anchors, (std::vector<geom::Vec2>{{20, 3}}));
-  EXPECT_EQ(rows[2].value, std::nullopt);
+  EXPECT_EQ(rows[2].value, 2.0);  // the geometry still measures
   EXPECT_FALSE(rows[2].satisfied);
-  EXPECT_EQ(rows[3].anchors, (std::vector<geom::Vec2>{{64, 0}}));  // the end of the major axis
-  EXPECT_EQ(violated_constraints(d), (std::vector<std::uint32_t>{2}));
+  EXPECT_EQ(rows[3].anchors, (std::vector<geom::Vec2>{{60, 2}}));  // the end of the minor axis
+  EXPECT_EQ(rows[3].value, std::nullopt);
+  EXPECT_EQ(rows[4].kind, "Aligned");
+  EXPECT_EQ(rows[4].value, 10.0);
+  EXPECT_FALSE(rows[4].satisfied);
+  EXPECT_EQ(violated_constraints(d), (std::vector<std::uint32_t>{2, 5}));
   EXPECT_FALSE(constraints_satisfied(d));
   d.constraints[1].expr = "3";
+  d.constraints[4].expr = "10";
   EXPECT_TRUE(constraints_satisfied(d));  // the unbuildable dimension counts as neither
 }
 
