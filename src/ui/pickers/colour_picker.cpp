@@ -150,8 +150,10 @@ std::optional<doc::Color> show_color_picker(std::string_view id, const doc::Colo
     ImGui::Dummy(ImVec2(0, 6));
     standard_color_row(current, result);
     ImGui::PopStyleVar();
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-    ImGui::Dummy(ImVec2(0, 6));
+    constexpr float kRowGap = 4;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, kRowGap));
+    // 6 points below the standard row in all: the spacer's own height plus the row gap after it.
+    ImGui::Dummy(ImVec2(0, 6 - kRowGap));
     if (by_layer_block) by_layer_block_buttons(result);
     const std::string name = doc::color_display_name(current);
     const std::string line = tr_fill("Current: {color}", {{"color", tr(std::string_view(name))}});

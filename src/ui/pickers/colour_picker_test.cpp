@@ -95,6 +95,22 @@ TEST(ColourPicker, ByLayerAndByBlockOnlyWhereOffered) {
   }
 }
 
+TEST(ColourPicker, ByLayerStandsSixPointsBelowTheStandardRow) {
+  ColourPickerFrames f;
+  f.body = [] { return show_color_picker("p", doc::Color::index(3), true); };
+  f.draw();
+  // Down the left edge: the standard row's first swatch picks an index below 10.
+  float standard_bottom = -1, by_layer_top = -1;
+  for (float dy = 0; dy < 300 && by_layer_top < 0; dy += 1) {
+    const std::optional<doc::Color> c = f.click({f.origin.x + 5, f.origin.y + dy + 0.5f});
+    const auto* index = c ? std::get_if<doc::Color::Index>(&c->v) : nullptr;
+    if (index && index->value < 10) standard_bottom = dy + 1;
+    if (c == doc::Color::by_layer()) by_layer_top = dy;
+  }
+  ASSERT_GT(standard_bottom, 0);
+  EXPECT_EQ(by_layer_top - standard_bottom, 6);
+}
+
 TEST(ColourPicker, TrueColourEditorOpensForTrueColoursAndAppliesTheTriple) {
   {  // one toolkit context at a time
   ColourPickerFrames f;
