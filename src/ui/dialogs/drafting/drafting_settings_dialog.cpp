@@ -18,6 +18,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
+#include "ui/menus/entry_lists.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
@@ -30,25 +31,6 @@ namespace {
 using Json = nlohmann::json;
 constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 constexpr std::uint32_t kOsnapOff = 0x4000;
-
-struct DsOsnapBox {
-  std::uint32_t bit;
-  const char* label;
-};
-constexpr std::array<DsOsnapBox, 14> kDsOsnapBoxes = {{{0x1, "Endpoint"},
-                                                       {0x2, "Midpoint"},
-                                                       {0x4, "Center"},
-                                                       {0x400, "Geometric Center"},
-                                                       {0x8, "Node"},
-                                                       {0x10, "Quadrant"},
-                                                       {0x20, "Intersection"},
-                                                       {0x1000, "Extension"},
-                                                       {0x40, "Insertion"},
-                                                       {0x80, "Perpendicular"},
-                                                       {0x100, "Tangent"},
-                                                       {0x200, "Nearest"},
-                                                       {0x800, "Apparent Intersection"},
-                                                       {0x2000, "Parallel"}}};
 
 Json ds_pair(geom::Vec2 v) {
   const auto number = [](double x) { return std::isfinite(x) ? Json(x) : Json(nullptr); };
@@ -218,9 +200,9 @@ void ds_object_snap(DsPage& p) {
   if (p.check("Object Snap On (F3)", on)) s.osmode = on ? s.osmode & ~kOsnapOff : s.osmode | kOsnapOff;
   p.check("Object Snap Tracking On (F11)", s.otrack);
   if (ImGui::BeginTable("osnap_grid", 2)) {
-    for (const DsOsnapBox& box : kDsOsnapBoxes) {
+    for (const SnapModeName& mode : STATUS_SNAP_MODES) {
       ImGui::TableNextColumn();
-      p.check_bit(box.label, s.osmode, box.bit);
+      p.check_bit(std::string(mode.name).c_str(), s.osmode, mode.bit);
     }
     ImGui::EndTable();
   }
