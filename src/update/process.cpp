@@ -45,7 +45,13 @@ std::expected<Spawned, int> spawn(const ProcessCommand& c, bool capture) {
     envp.push_back(nullptr);
   }
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-  if (capture && (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0)) return std::unexpected(errno);
+  if (capture && ::pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(errno);
+  if (capture && ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    const int error = errno;
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    return std::unexpected(error);
+  }
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);

@@ -1,6 +1,10 @@
 #include "update/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace quodra::update {
 namespace {
@@ -38,6 +42,28 @@ TEST(ChildProcess, AMissingProgramDoesNotStart) {
   auto background = start_in_background(missing);
   ASSERT_FALSE(background);
   EXPECT_TRUE(background.error().starts_with("couldn't start it (")) << background.error();
+}
+
+TEST(ChildProcess, ARunThatCannotOpenItsSecondPipeLeavesNoDescriptorOpen) {
+  rlimit kept{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &kept), 0);
+  rlimit low = kept;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Take every free descriptor, then give back two: room for one pipe, not for two.
+  std::vector<int> held;
+  for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+  ASSERT_GE(held.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    ::close(held.back());
+    held.pop_back();
+  }
+  EXPECT_FALSE(run_with_time_limit(shell("true"), "test run", std::chrono::seconds(5)));
+  int back = 0;
+  for (int fd; back < 2 && (fd = ::dup(0)) >= 0; ++back) held.push_back(fd);
+  EXPECT_EQ(back, 2);
+  for (int fd : held) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &kept);
 }
 
 }  // namespace
