@@ -75,7 +75,7 @@ TABLES = [
     (UI + "dialogs/plotstyles/plot_style_props.h", "kPlotStyleJoinChoices"),
     (UI + "dialogs/plotstyles/plot_style_props.h", "kPlotStyleFillChoices"),
     (UI + "dialogs/constraints/constraint_settings.h", "kAutoConstrainKinds"),
-    (UI + "dialogs/drafting/drafting_settings_dialog.cpp", "kDsOsnapBoxes"),
+    (UI + "menus/entry_lists.cpp", "STATUS_SNAP_MODES"),
     (UI + "dialogs/options/options_dialog.cpp", re.compile(r'\{"[\w.-]+",\s*' + STRING + r'\}')),
     (UI + "managers/styles/style_fields.cpp", re.compile(r'style_(?:number|flag)\("\w+",\s*' + STRING)),
     (UI + "managers/layers/layer_manager_model.cpp", "layer_column_labels"),
