@@ -16,8 +16,8 @@ namespace quodra::engine {
 struct Session;
 
 /// The hatch pass: rebuilds, in the session's current drawing, those of the listed
-/// associative hatches whose boundary objects changed since `before`, and echoes what
-/// it reports.
+/// associative hatches whose boundary objects changed since `before`, ends the
+/// association of those made or changed off their objects, and echoes what it reports.
 using HatchFollowPass = void (*)(Session& session, const doc::Drawing& before, std::span<const doc::Handle> hatches);
 /// Sets the hatch pass; the program calls it once at start, with the command families.
 void install_hatch_follow_pass(HatchFollowPass pass);

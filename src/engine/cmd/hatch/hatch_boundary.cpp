@@ -51,6 +51,8 @@ geom::Extents shown_box(const doc::Drawing& d, const doc::EntityStore& store) {
   return box;
 }
 
+double flattening_of_size(double S) { return std::max(S, 1e-9) / 20000; }
+
 bool near_any_vertex(const std::vector<Vec2>& outline, Vec2 p, double dist) {
   for (Vec2 v : outline)
     if (geom::length(v - p) <= dist) return true;
@@ -114,6 +116,10 @@ double shoelace_area(const std::vector<Vec2>& poly) {
   return std::abs(sum) / 2;
 }
 
+double hatch_search_flattening(const doc::Drawing& drawing, const doc::EntityStore& space) {
+  return flattening_of_size(box_size(shown_box(drawing, space)));
+}
+
 double hatch_gap_tolerance(const doc::Drawing& drawing) {
   const doc::HeaderValue* v = doc::header_var(drawing.header, "HPGAPTOL");
   if (!v || std::holds_alternative<geom::Vec3>(*v)) return 0.0;
@@ -162,7 +168,7 @@ std::optional<SearchedLinework> searched_linework(const DocumentSlot& slot, cons
 
   const geom::Extents space_box = shown_box(d, *w.store);
   w.S = box_size(space_box);
-  const double T = std::max(w.S, 1e-9) / 20000;
+  const double T = flattening_of_size(w.S);
   w.E = std::max(w.S * 1e-9, 1e-9);
   w.D = 10 * w.E;
   w.A = 1000 * std::max(w.S * 1e-9, 1e-6);

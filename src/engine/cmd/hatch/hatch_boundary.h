@@ -39,6 +39,10 @@ HatchBoundaryGaps hatch_boundary_gaps(const Session& session, geom::Vec2 point);
 /// 0 for an empty box. The boundary searches take their tolerances from it.
 double box_size(const geom::Extents& box);
 
+/// How finely the boundary searches of a space flatten curves: the width plus height of
+/// its shown objects' box / 20000.
+double hatch_search_flattening(const doc::Drawing& drawing, const doc::EntityStore& space);
+
 /// HPGAPTOL read as a real and clamped to 0 … 5000 (0 when missing or unreadable).
 double hatch_gap_tolerance(const doc::Drawing& drawing);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -30,6 +31,11 @@ using geom::Vec2;
 
 // A rebuild looks at no more objects than this, whatever the loop lists.
 constexpr std::size_t kMaxLoopSources = 4096;
+// A pass checks at most this many new associative hatches; later ones lose their
+// association rather than each costing a boundary search.
+constexpr std::size_t kMaxNewHatchesChecked = 1000;
+// Loops of a changed hatch are matched against its old ones only up to this many pairs.
+constexpr std::size_t kMaxLoopPairs = 4'000'000;
 
 // The loop's objects still in the drawing, hatches left out, in the loop's order.
 std::vector<doc::SharedEntity> live_sources(const doc::Drawing& d, const std::vector<doc::Handle>& sources) {
@@ -82,23 +88,80 @@ struct FollowResult {
   std::optional<std::string> message;
 };
 
-// The hatch as it was, no longer associative, with the report of why.
-FollowResult lost_association(const doc::Hatch& hatch, doc::Handle handle, LoopRefreshFailure why) {
-  FollowResult lost{hatch, lost_message(handle, why)};
-  lost.hatch.associative = false;
-  for (doc::HatchLoop& l : lost.hatch.loops) l.sources.clear();
-  return lost;
+// The hatch as it was, no longer associative; the report of why is for a change of its
+// objects, and a hatch made or changed off its objects loses its association silently.
+FollowResult unlinked(const doc::Hatch& hatch, std::optional<std::string> message = std::nullopt) {
+  FollowResult out{hatch, std::move(message)};
+  out.hatch.associative = false;
+  for (doc::HatchLoop& l : out.hatch.loops) l.sources.clear();
+  return out;
 }
 
-std::optional<FollowResult> follow_hatch(const doc::Drawing& before, const doc::Drawing& after, doc::Handle handle,
-                                         const doc::Hatch& hatch) {
+FollowResult lost_association(const doc::Hatch& hatch, doc::Handle handle, LoopRefreshFailure why) {
+  return unlinked(hatch, lost_message(handle, why));
+}
+
+// Whether the loop's objects, as they are now, still enclose the loop's region. The loop
+// may have been flattened when it was found (as finely as the space's boundary search
+// flattens) and the rebuild flattens a lone ellipse or spline by its own measure: both
+// may stand that far from the curves.
+bool loop_fits_sources(const doc::Drawing& d, const doc::HatchLoop& loop, double search_flattening) {
+  if (loop.sources.empty()) return false;
+  auto rebuilt = refresh_hatch_loop(d, d, loop);
+  if (!rebuilt) return false;
+  geom::Extents box;
+  for (const geom::PolyVertex& v : loop.vertices) box.add(v.p);
+  return boundaries_match(loop.vertices, *rebuilt, search_flattening + 1e-3 * (box_size(box) + 1));
+}
+
+// What one pass keeps from hatch to hatch: how many new hatches it checked, and the
+// flattening of each space it needed.
+struct PassState {
+  std::size_t new_checked = 0;
+  std::unordered_map<const doc::EntityStore*, double> flattening;
+};
+
+// Whether a hatch that the command made or changed itself, while its objects stayed,
+// may stay associative: each loop it did not keep exactly must still be what its
+// objects enclose.
+bool changed_hatch_fits(const doc::Drawing& after, doc::Handle handle, const doc::Hatch* old,
+                        const doc::Hatch& hatch, PassState& pass) {
+  if (!old && ++pass.new_checked > kMaxNewHatchesChecked) return false;
+  auto same = [](const doc::HatchLoop& a, const doc::HatchLoop& b) { return a.vertices == b.vertices; };
+  if (old) {
+    if (std::equal(hatch.loops.begin(), hatch.loops.end(), old->loops.begin(), old->loops.end(), same)) return true;
+    if (old->loops.size() * hatch.loops.size() > kMaxLoopPairs) return false;
+  }
+  const std::optional<doc::Space> space = doc::space_of_entity(after, handle);
+  const auto* paper = space ? std::get_if<doc::Space::Paper>(&space->v) : nullptr;
+  const doc::EntityStore* store =
+      doc::space_entities(after, paper ? std::optional<std::string_view>(paper->layout) : std::nullopt);
+  return std::all_of(hatch.loops.begin(), hatch.loops.end(), [&](const doc::HatchLoop& l) {
+    if (old ? std::any_of(old->loops.begin(), old->loops.end(), [&](const doc::HatchLoop& o) { return same(o, l); })
+            : l.sources.empty())
+      return true;
+    auto [at, found_now] = pass.flattening.try_emplace(store, 0.0);
+    if (found_now && store) at->second = hatch_search_flattening(after, *store);
+    return loop_fits_sources(after, l, at->second);
+  });
+}
+
+std::optional<FollowResult> follow_hatch(const doc::Drawing& before, const doc::Drawing& after,
+                                         const doc::SharedEntity& entity, const doc::Hatch& hatch, PassState& pass) {
+  const doc::Handle handle = entity->handle;
+  const doc::SharedEntity* old_entity = doc::entity_by_handle(before, handle);
+  const doc::Hatch* old = old_entity && *old_entity ? (*old_entity)->kind.get_if<doc::Hatch>() : nullptr;
   bool changed = false;
   for (const doc::HatchLoop& loop : hatch.loops)
     for (doc::Handle s : loop.sources) changed = changed || hatch_source_changed(before, after, s);
-  if (!changed) return std::nullopt;
+  if (!changed) {
+    // Moved or reshaped alone, or new, the hatch must still lie on its objects; else a
+    // later edit of them would pull it back onto them.
+    const bool touched = !old_entity || *old_entity != entity;
+    if (!touched || changed_hatch_fits(after, handle, old, hatch, pass)) return std::nullopt;
+    return unlinked(hatch);
+  }
 
-  const doc::SharedEntity* old_entity = doc::entity_by_handle(before, handle);
-  const doc::Hatch* old = old_entity && *old_entity ? (*old_entity)->kind.get_if<doc::Hatch>() : nullptr;
   FollowResult out{hatch, std::nullopt};
   out.hatch.loops.clear();
   for (std::size_t i = 0; i < hatch.loops.size(); ++i) {
@@ -197,11 +260,12 @@ void update_associative_hatches(Session& session, const doc::Drawing& before, st
   if (!doc || !doc->drawing) return;
   const doc::Drawing& after = *doc->drawing;
   std::vector<std::pair<doc::Handle, FollowResult>> updates;
+  PassState pass;
   for (doc::Handle handle : hatches) {
     const doc::SharedEntity* e = doc::entity_by_handle(after, handle);
     const auto* h = e && *e ? (*e)->kind.get_if<doc::Hatch>() : nullptr;
     if (!h || !h->associative || !has_sources(*h)) continue;
-    if (auto r = follow_hatch(before, after, handle, *h)) updates.emplace_back(handle, std::move(*r));
+    if (auto r = follow_hatch(before, after, *e, *h, pass)) updates.emplace_back(handle, std::move(*r));
   }
   if (updates.empty()) return;
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);

@@ -36,6 +36,10 @@ std::vector<geom::Vec2> closed_loop_points(std::span<const geom::PolyVertex> ver
 /// whose objects changed since `before`. A hatch whose outer loop lost all its objects, or
 /// whose loop no longer encloses an area, keeps its loops and stops being associative,
 /// with a line on the command line; an island whose objects are all gone is dropped.
+/// A listed hatch the change made or changed itself, its objects unchanged, stops being
+/// associative without a word when a loop it did not keep exactly is not what its
+/// objects enclose (or has none); past the first 1000 new hatches of one change, a new
+/// hatch stops being associative unchecked.
 void update_associative_hatches(Session& session, const doc::Drawing& before, std::span<const doc::Handle> hatches);
 
 }  // namespace quodra::engine

@@ -116,6 +116,94 @@ TEST_F(FollowFixture, BrokenOrErasedBoundaryEndsAssociativity) {
   }
 }
 
+// A hatch moved, turned or reshaped by itself keeps following its objects only while it
+// still covers what they enclose; moved off them it lets them go, without a report.
+TEST_F(FollowFixture, HatchEditedAloneFollowsOnlyWhileItStillFitsItsBoundary) {
+  auto rotate_hatch = [&](double degrees) {
+    return call("rotate", {{"handles", {doc::handle_hex(hatched)}}, {"base", {5, 2.5}}, {"angle", degrees}});
+  };
+  // Half a turn about its middle: other vertices, the same rectangle.
+  ASSERT_TRUE(rotate_hatch(180).has_value());
+  EXPECT_TRUE(hatch(hatched)->associative);
+  EXPECT_EQ(hatch(hatched)->loops[0].sources.size(), 4u);
+
+  // Moving every side carries the hatch along, and it stays associative.
+  ASSERT_TRUE(move(sides, 0, 10).has_value());
+  EXPECT_TRUE(hatch(hatched)->associative);
+  EXPECT_NEAR(loop_box(hatch(hatched)->loops[0]).min.y, 10, 1e-9);
+
+  // A quarter turn leaves the rectangle it was made on.
+  ASSERT_TRUE(rotate_hatch(90).has_value());
+  EXPECT_FALSE(hatch(hatched)->associative);
+  ASSERT_TRUE(undo_one_step(s).has_value());
+  ASSERT_TRUE(hatch(hatched)->associative);
+
+  ASSERT_TRUE(move({hatched}, 300, 0).has_value());
+  const doc::Hatch moved = *hatch(hatched);
+  EXPECT_FALSE(moved.associative);
+  EXPECT_TRUE(moved.loops[0].sources.empty());
+  const geom::Extents box = loop_box(moved.loops[0]);
+  EXPECT_NEAR(box.min.x, 300, 1e-9);
+  EXPECT_NEAR(box.max.x, 310, 1e-9);
+  for (const std::string& line : s.history) EXPECT_EQ(line.find("no longer associative"), std::string::npos) << line;
+
+  // The sides moving again leave the hatch where it was put.
+  ASSERT_TRUE(move(sides, 0, 10).has_value());
+  EXPECT_EQ(*hatch(hatched), moved);
+}
+
+// Hatches just made from a point stay associative, however coarsely the search of the
+// whole space flattened their curves.
+TEST_F(HatchFixture, NewHatchesFromPointsStayAssociative) {
+  rect(0, 0, 100, 100);
+  struct Case {
+    const char* what;
+    geom::Vec2 at;
+    std::size_t loops;
+  };
+  const Case cases[] = {
+      {"a small circle far out in the drawing", {5000, 5000}, 1},
+      {"a line closed by an arc", {550, 20}, 1},
+      {"an ellipse around a circle", {30, 300}, 2},
+  };
+  circle(5000, 5000, 1);
+  line(500, 0, 600, 0);
+  add(doc::Arc{{550, 0, 0}, 50, 0, geom::kPi});
+  add(doc::Ellipse{{0, 300, 0}, {50, 0, 0}, 0.5, 0, geom::kTau});
+  circle(0, 300, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = call("hatch", {{"points", {{c.at.x, c.at.y}}}});
+    ASSERT_TRUE(r.has_value()) << r.error().text();
+    const doc::Hatch* h = hatch(handle_of((*r)["handle"]));
+    EXPECT_TRUE(h->associative);
+    ASSERT_EQ(h->loops.size(), c.loops);
+    for (const doc::HatchLoop& l : h->loops) EXPECT_FALSE(l.sources.empty());
+  }
+}
+
+// New hatches of one change are checked against their objects, the first 1000 of them;
+// later ones lose their association unchecked.
+TEST_F(HatchFixture, NewHatchesAreCheckedUpToAThousand) {
+  std::vector<doc::Handle> rings;
+  for (int i = 0; i < 1001; ++i) rings.push_back(circle(10.0 * i, 0, 2));
+  const doc::SharedDrawing before = doc().drawing;
+  std::vector<doc::Handle> hatches;
+  for (std::size_t i = 0; i < rings.size(); ++i) {
+    doc::Hatch h;
+    h.associative = true;
+    h.loops.push_back(doc::HatchLoop{*closed_loop_of_entity(entity(rings[i])->kind), true, {rings[i]}});
+    if (i == 0)
+      for (geom::PolyVertex& v : h.loops[0].vertices) v.p.y += 50;  // off its circle
+    hatches.push_back(add(h));
+  }
+  update_associative_hatches(s, *before, hatches);
+  EXPECT_FALSE(hatch(hatches[0])->associative);
+  EXPECT_TRUE(hatch(hatches[0])->loops[0].sources.empty());
+  for (std::size_t i = 1; i < 1000; ++i) ASSERT_TRUE(hatch(hatches[i])->associative) << i;
+  EXPECT_FALSE(hatch(hatches[1000])->associative);
+}
+
 // A closed footing whose top edge closes two open U shapes standing on it, each of the
 // three hatched: moving the footing rebuilds its own hatch; the U hatches keep their own
 // region or, once the footing no longer closes them, stop following, and never take the

@@ -126,15 +126,23 @@ struct CandidatePool {
 
 std::vector<Vec2> hatch_loop_outline(const doc::HatchLoop& loop) { return closed_outline(loop.vertices); }
 
-bool boundaries_match(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b) {
+bool boundaries_match(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b,
+                      double flattening) {
   const std::vector<Vec2> pa = closed_outline(a), pb = closed_outline(b);
   const geom::Extents ba = finite_box(pa), bb = finite_box(pb);
   if (ba.is_empty() || bb.is_empty()) return false;
   double v = finite_span(ba.min.x, ba.max.x) + finite_span(ba.min.y, ba.max.y) + 1.0;
   if (!std::isfinite(v)) v = kMaxFinite;
   const double t = 1e-4 * v;
-  if (geom::length(ba.min - bb.min) > t || geom::length(ba.max - bb.max) > t) return false;
-  return std::abs(shoelace_area(pa) - shoelace_area(pb)) <= v * t;
+  double area_t = v * t;
+  if (flattening > 0) {
+    double perimeter = 0;
+    for (std::size_t i = 0; i < pa.size(); ++i) perimeter += geom::length(pa[(i + 1) % pa.size()] - pa[i]);
+    area_t += 2 * perimeter * flattening;
+  }
+  const double box_t = t + 2 * flattening;
+  if (geom::length(ba.min - bb.min) > box_t || geom::length(ba.max - bb.max) > box_t) return false;
+  return std::abs(shoelace_area(pa) - shoelace_area(pb)) <= area_t;
 }
 
 std::expected<void, CommandError> edit_hatch_loops(doc::Hatch& hatch, std::vector<doc::HatchLoop> added,

@@ -24,8 +24,11 @@ std::vector<geom::Vec2> hatch_loop_outline(const doc::HatchLoop& loop);
 
 /// Whether two closed loops enclose the same region: their boxes' corners and their
 /// areas agree within tolerances taken from the first loop; start vertex and direction
-/// do not matter.
-bool boundaries_match(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b);
+/// do not matter. `flattening` is how far each loop may lie from curves both were
+/// flattened from: the box corners may then differ by twice that more, and the areas by
+/// twice the first loop's perimeter times it.
+bool boundaries_match(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b,
+                      double flattening = 0.0);
 
 /// Drops the loops at the given positions (each once, all in range), appends the added
 /// ones, merges duplicates and recomputes which loops are outer by nesting parity.
