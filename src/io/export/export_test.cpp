@@ -493,11 +493,12 @@ PreparedSheet blank_sheet() {
   return s;
 }
 
-std::string page_text(PreparedSheet sheet, std::size_t layer_count = 0, const LayerGroupMap& map = {}) {
+std::string page_text(PreparedSheet sheet, std::size_t layer_count = 0, const LayerGroupMap& map = {},
+                      std::size_t part_size = 0) {
   PdfDocument pdf(false, "t", "Quodra", "Quodra");
   for (std::size_t i = 0; i < layer_count; ++i) pdf.add_layer("L" + std::to_string(i), true);
   PdfFontCache fonts;
-  auto r = write_pdf_page(pdf, sheet, map, fonts);
+  auto r = write_pdf_page(pdf, sheet, map, fonts, part_size);
   EXPECT_TRUE(r) << r.error();
   auto bytes = pdf.finish();
   EXPECT_TRUE(bytes);
@@ -625,6 +626,53 @@ TEST(PdfPage, LongPagesWrittenInPartsKeepEachPrimitivesColourOpacityAndLayer) {
   EXPECT_EQ(strokes_of(t, gstates), want);
   for (int k : gstates) EXPECT_NE(t.find(fmt::format("/G{} <<", k)), std::string::npos) << k;
   EXPECT_EQ(page_text(s, 3, layers), t);  // the same bytes again
+}
+
+TEST(PdfPage, ARunAcrossPartsStaysOneSectionAndOneStroke) {
+  constexpr std::uint32_t n = 5000;
+  std::vector<DisplayPrimitive> prims;
+  std::vector<Vec2> v;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    prims.push_back(stroke_prim(2 * i, 0, 0));
+    v.push_back({double(i % 200), 10});
+    v.push_back({double(i % 200), 60});
+  }
+  PreparedSheet s = blank_sheet();
+  s.list = list_of(prims, v);
+  s.list.primitive_layers.assign(n, 0);
+  const std::string t = page_text(s, 1, LayerGroupMap{{0, 0}});
+  EXPECT_EQ(count_of(t, "BDC"), 1u);
+  EXPECT_EQ(count_of(t, "EMC"), 1u);
+  EXPECT_EQ(count_of(t, "\nS\n"), 1u);
+  EXPECT_EQ(count_of(t, " RG\n"), 1u);
+}
+
+TEST(PdfPage, PartsJoinToTheBytesOfOnePass) {
+  // Runs of layers, colours, opacities, dots, points and fills, so that every kind of
+  // state a part can inherit (an open section, an open stroke, a colour set long before)
+  // meets a part's edge somewhere.
+  std::vector<DisplayPrimitive> prims;
+  std::vector<Vec2> v, fv{{1, 1}, {5, 1}, {1, 5}};
+  std::vector<std::uint32_t> on_layer;
+  const std::uint32_t layer_of[] = {0, 0, 0, 1, 1, 7, 0, 0, 1, 1, 1, 1, 7, 7, 0, 0, 0, 0, 0, 1};
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    DisplayPrimitive p = stroke_prim(static_cast<std::uint32_t>(v.size()), i % 11 < 6 ? 0 : 90, i % 13 == 5 ? 40 : 0,
+                                     i % 17 == 3 ? 0.0f : 0.25f);
+    if (i % 9 == 4) p.kind = PrimitiveKind::Point, p.count = 1;
+    if (i % 10 == 7) p.kind = PrimitiveKind::Fill, p.first = 0, p.count = 3;
+    v.push_back({double(i), i % 17 == 3 ? double(i) : 10.0});
+    v.push_back({double(i), i % 17 == 3 ? double(i) : 50.0});
+    prims.push_back(p);
+    on_layer.push_back(layer_of[i % 20]);
+  }
+  PreparedSheet s = blank_sheet();
+  s.list = list_of(prims, v, fv);
+  s.list.primitive_layers = on_layer;
+  const LayerGroupMap layers{{0, 0}, {1, 1}};
+  const std::string one_pass = page_text(s, 2, layers, prims.size());
+  EXPECT_EQ(count_of(one_pass, "BDC"), count_of(one_pass, "EMC"));
+  for (std::size_t part : {1u, 2u, 3u, 7u, 16u, 59u})
+    EXPECT_EQ(page_text(s, 2, layers, part), one_pass) << "parts of " << part;
 }
 
 TEST(PdfWriter, LongStreamsDeflateInPiecesToTheSameBytes) {

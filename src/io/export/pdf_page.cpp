@@ -39,6 +39,15 @@ struct PendingStroke {
   bool open = false;
   float width = 0;
   std::uint8_t r = 0, g = 0, b = 0, t = 0;
+  bool operator==(const PendingStroke&) const = default;
+};
+
+// What a part of a page starts in: what the operators before it leave written and the
+// stroke they leave open to be continued.
+struct PartState {
+  PdfContent::State content;
+  PendingStroke pending;
+  bool operator==(const PartState&) const = default;
 };
 
 // How each glyph record is drawn, settled before the page is written: the font of
@@ -170,20 +179,28 @@ GlyphPlans plan_glyphs(PdfDocument& doc, const PreparedSheet& s, PdfFontCache& f
 // Writes primitives [first, last) of a sheet; reads the document and the plans only.
 class PageWriter {
  public:
-  PageWriter(PdfContent& c, const PreparedSheet& s, const LayerGroupMap& layers, const GlyphPlans& glyphs)
-      : c_(c), s_(s), layers_(layers), glyphs_(glyphs) {}
+  PageWriter(PdfContent& c, const PreparedSheet& s, const LayerGroupMap& layers, const GlyphPlans& glyphs,
+             const PartState& start = {})
+      : c_(c), s_(s), layers_(layers), glyphs_(glyphs), current_(start.content.layer), pending_(start.pending) {
+    c_.assume(start.content);
+  }
 
-  std::expected<void, std::string> run(std::size_t first, std::size_t last) {
+  // Writes primitives [first, last); the end of the page (`finish`) closes the stroke and
+  // the section left open, which a part followed by another leaves to it.
+  std::expected<void, std::string> run(std::size_t first, std::size_t last, bool finish = true) {
     const auto& list = s_.list;
     for (std::size_t i = first; i < last && i < list.primitives.size(); ++i) {
       if (auto r = layer_for(i); !r) return r;
       draw(list.primitives[i], i);
     }
+    if (!finish) return {};
     flush();
     if (c_.in_layer())
       if (auto r = c_.end_layer(); !r) return std::unexpected(fmt::format("PDF export failed: {}", r.error().description));
     return {};
   }
+
+  PartState state() const { return {c_.state(), pending_}; }
 
  private:
   std::expected<void, std::string> layer_for(std::size_t i) {
@@ -478,7 +495,9 @@ std::optional<std::uint32_t> lookup_pdf_font(PdfDocument& doc, PdfFontCache& cac
 }
 
 std::expected<void, std::string> write_pdf_page(PdfDocument& doc, const PreparedSheet& sheet,
-                                                const LayerGroupMap& layers, PdfFontCache& fonts) {
+                                                const LayerGroupMap& layers, PdfFontCache& fonts,
+                                                std::size_t part_size) {
+  if (part_size == 0) part_size = kPartPrimitives;
   const float w = static_cast<float>(sheet.page_width), h = static_cast<float>(sheet.page_height);
   if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0)) return std::unexpected(std::string("the sheet has no area"));
   PdfContent& c = doc.begin_page(w, h, std::string(base::first_chars(sheet.name, 1000)));
@@ -501,21 +520,39 @@ std::expected<void, std::string> write_pdf_page(PdfDocument& doc, const Prepared
   const GlyphPlans glyphs = plan_glyphs(doc, sheet, fonts);
   const std::size_t count = sheet.list.primitives.size();
   std::expected<void, std::string> drawn;
-  if (count <= kPartPrimitives) {
+  if (count <= part_size) {
     drawn = PageWriter(c, sheet, layers, glyphs).run(0, count);
   } else {
-    // Each part in a graphics state of its own, so that it starts from the page's and
-    // none depends on what the part before it set.
-    const std::size_t n = (count + kPartPrimitives - 1) / kPartPrimitives;
-    std::vector<PdfContent> parts;
-    parts.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) parts.push_back(doc.page_part());
+    // The joined parts are the bytes of one pass: a part starts in the state the one
+    // before it leaves, so that a section or a stroke runs on across the edge. That state
+    // is guessed (the page's at first, then what the part before ended in last time) and
+    // the parts are written side by side; a part whose guess proved wrong is written again.
+    // Two rounds settle nearly every page; what is left is written in order.
+    const std::size_t n = (count + part_size - 1) / part_size;
+    std::vector<PdfContent> parts(n);
     std::vector<std::expected<void, std::string>> results(n);
-    tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
-      parts[i].save();
-      results[i] = PageWriter(parts[i], sheet, layers, glyphs).run(i * kPartPrimitives, (i + 1) * kPartPrimitives);
-      parts[i].restore();
-    });
+    std::vector<PartState> start(n, PartState{c.state(), {}}), end(n);
+    auto write = [&](std::size_t i) {
+      parts[i] = doc.page_part();
+      PageWriter w(parts[i], sheet, layers, glyphs, start[i]);
+      results[i] = w.run(i * part_size, (i + 1) * part_size, i + 1 == n);
+      end[i] = w.state();
+    };
+    std::size_t settled = 0;  // parts written from the state they truly start in
+    for (int round = 0; settled < n; ++round) {
+      for (std::size_t i = std::max<std::size_t>(settled, 1); i < n; ++i) start[i] = end[i - 1];
+      if (round < 2) {
+        tbb::parallel_for(settled, n, write);
+        settled = std::max<std::size_t>(settled, 1);
+        while (settled < n && start[settled] == end[settled - 1]) ++settled;
+      } else {
+        for (std::size_t i = settled; i < n; ++i) {
+          if (i > settled) start[i] = end[i - 1];
+          write(i);
+        }
+        settled = n;
+      }
+    }
     for (const auto& r : results)
       if (!r) {
         drawn = r;

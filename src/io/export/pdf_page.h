@@ -39,9 +39,12 @@ using LayerGroupMap = std::unordered_map<std::uint32_t, std::uint32_t>;
 std::optional<std::uint32_t> lookup_pdf_font(PdfDocument& doc, PdfFontCache& cache, const render::DisplayList& list,
                                              const render::GlyphRecord& g);
 
-/// Adds the page; fails with "the sheet has no area" or a marked-content error.
+/// Adds the page; fails with "the sheet has no area" or a marked-content error. A page of
+/// more than `part_size` primitives (0: the usual size) is written in parts side by side,
+/// into the same bytes as one pass would give.
 std::expected<void, std::string> write_pdf_page(PdfDocument& doc, const PreparedSheet& sheet,
-                                                const LayerGroupMap& layers, PdfFontCache& fonts);
+                                                const LayerGroupMap& layers, PdfFontCache& fonts,
+                                                std::size_t part_size = 0);
 
 /// The URI written for a link: none for an empty or over-long url and for the data,
 /// vbscript and javascript schemes; bytes outside 0x21-0x7E percent-encoded.

@@ -362,8 +362,15 @@ std::size_t PdfContent::size() const {
   return n;
 }
 
+void PdfContent::assume(const State& s) {
+  stroke_rgb_ = s.stroke_rgb, fill_rgb_ = s.fill_rgb, width_ = s.width;
+  stroke_alpha_ = s.stroke_alpha, fill_alpha_ = s.fill_alpha;
+  open_layer_ = s.layer;
+}
+
 void PdfContent::append(std::span<PdfContent> parts) {
   for (PdfContent& part : parts) append_part(part);
+  if (!parts.empty()) assume(parts.back().state());
 }
 
 void PdfContent::append_part(PdfContent& part) {

@@ -56,10 +56,22 @@ class PdfContent {
   /// colours in force.
   void form(std::uint32_t form, const double m[6]);
   std::size_t size() const;
+  /// The state the next operators are written in: what `set_stroke` and `set_fill` would
+  /// not repeat, and the open marked-content section.
+  struct State {
+    std::int32_t stroke_rgb = -1, fill_rgb = -1;
+    double width = -1;
+    int stroke_alpha = 100, fill_alpha = 100;
+    std::optional<std::uint32_t> layer;
+    bool operator==(const State&) const = default;
+  };
+  State state() const { return {stroke_rgb_, fill_rgb_, width_, stroke_alpha_, fill_alpha_, open_layer_}; }
+  /// Takes the state a part starts in (that the operators before it leave), writing nothing.
+  void assume(const State& s);
   /// Appends parts of the page written apart (of `PdfDocument::page_part`), in order:
   /// their operators after these, the resources they use added to the page's, the parts
-  /// left empty. Each part must leave the graphics state as it found it and close its
-  /// marked-content sections.
+  /// left empty. Each part must start in the state the one before it leaves; these take
+  /// the state of the last.
   void append(std::span<PdfContent> parts);
 
  private:
