@@ -905,9 +905,8 @@ TEST(SvgOutput, StrokesAcrossStretchesKeepTheirOrder) {
   EXPECT_TRUE(in_order);
 }
 
-// SVG writes a text in an outline face as the triangles of its glyphs, one fill each;
-// PDF draws each glyph once from its outline and places it where it recurs.
-TEST(OutlineText, SvgFillsGlyphsAndPdfPlacesEachOutlineOnce) {
+// A text in an outline face is written as the triangles of its glyphs, one fill each.
+TEST(OutlineText, SvgAndPdfFillEachGlyphsTriangles) {
   if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
   const doc::Drawing d = outline_text_drawing("OXO", 10);
   for (const std::string& svg : {export_svg_text(d, std::nullopt, std::nullopt, true),
@@ -930,11 +929,10 @@ TEST(OutlineText, SvgFillsGlyphsAndPdfPlacesEachOutlineOnce) {
   auto pdf = export_pdf_bytes(d, std::nullopt, o);
   ASSERT_TRUE(pdf) << pdf.error().message();
   const std::string p = as_text(*pdf);
-  EXPECT_EQ(count_of(p, "/Subtype /Form"), 2u);
-  EXPECT_EQ(count_of(p, " Do Q"), 9u);
-  EXPECT_GE(count_of(p, " c "), 16u);  // the O's curves, as cubics
+  EXPECT_EQ(count_of(p, "/Subtype /Form"), 0u);
+  EXPECT_EQ(count_of(p, "\nf\n"), 9u);
+  EXPECT_GT(count_of(p, "\nh\n"), 9u * 20u);
   EXPECT_EQ(count_of(p, "/Font"), 0u);
-  EXPECT_LT(p.size(), 20000u);
 }
 
 }  // namespace

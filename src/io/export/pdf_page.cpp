@@ -2,7 +2,6 @@
 #include "io/export/pdf_page.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "io/export/font_embedding.h"
 #include "render/clip.h"
 #include "render/glyph_geometry.h"
-#include "text/glyph_path.h"
 
 namespace quodra::io {
 
@@ -51,12 +49,11 @@ struct PartState {
 };
 
 // How each glyph record is drawn, settled before the page is written: the font of
-// its real text, else the form of its outline, else neither (its fill, or its own
-// triangles for a stand-in). By the glyph's fill primitive; the first record of a
-// primitive holds.
+// its real text, else its fill (or its own triangles for a stand-in). By the glyph's
+// fill primitive; the first record of a primitive holds.
 struct GlyphPlan {
   const render::GlyphRecord* record = nullptr;
-  std::optional<std::uint32_t> font, form;
+  std::optional<std::uint32_t> font;
 };
 struct GlyphPlans {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -73,66 +70,6 @@ struct GlyphPlans {
 // side. A fixed count, so that the bytes of a page do not depend on the threads.
 constexpr std::size_t kPartPrimitives = 4096;
 
-// The page matrix of a glyph at `f` page points per em unit × 1000; none when it cannot
-// be written.
-std::optional<std::array<double, 6>> glyph_matrix(const PreparedSheet& s, const render::GlyphRecord& g, double f) {
-  const Vec2 pos = s.to_page(g.origin);
-  const std::array<double, 6> m{g.matrix[0] * f, g.matrix[1] * f, g.matrix[2] * f, g.matrix[3] * f, pos.x, pos.y};
-  for (double v : m)
-    if (!std::isfinite(v) || std::abs(v) > kFar) return std::nullopt;
-  return m;
-}
-
-// The glyph's outline, curves kept (quadratic pieces as the cubics they equal), as a
-// form in em units; none when it has no outline.
-std::optional<std::uint32_t> outline_form(PdfDocument& doc, const render::DisplayList& list, const render::GlyphRecord& g) {
-  const text::FontData font = render::glyph_font({&list, 1}, g);
-  const text::GlyphPath path = text::glyph_path(text::FontFace{font, g.face_index}, g.glyph_id);
-  if (path.empty()) return std::nullopt;
-  std::string ops;
-  Extents box;
-  auto point = [&](Vec2 p) {
-    p = p / 1000;
-    box.add(p);
-    fmt::format_to(std::back_inserter(ops), "{:.5f} {:.5f} ", p.x, p.y);
-  };
-  Vec2 at{0, 0};
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < path.ops.size(); ++i) {
-    const char op = path.ops[i];
-    const std::size_t n = op == 'C' ? 3 : op == 'Q' ? 2 : 1;
-    if (k + n > path.points.size()) break;
-    const Vec2* q = path.points.data() + k;
-    k += n;
-    if (op == 'M') {
-      if (i > 0) ops += "h ";
-      point(q[0]);
-      ops += "m ";
-    } else if (op == 'L') {
-      point(q[0]);
-      ops += "l ";
-    } else if (op == 'Q') {
-      point(at + (q[0] - at) * (2.0 / 3.0));
-      point(q[1] + (q[0] - q[1]) * (2.0 / 3.0));
-      point(q[1]);
-      ops += "c ";
-    } else {
-      point(q[0]);
-      point(q[1]);
-      point(q[2]);
-      ops += "c ";
-    }
-    at = q[n - 1];
-  }
-  ops += "h f\n";
-  if (box.is_empty()) return std::nullopt;
-  // A margin keeps the form's clip clear of the edges' anti-aliasing.
-  const double bbox[4] = {box.min.x - 0.01, box.min.y - 0.01, box.max.x + 0.01, box.max.y + 0.01};
-  auto form = doc.add_form(ops, bbox);
-  if (!form) return std::nullopt;
-  return *form;
-}
-
 // Whether the primitive's vertices let it be drawn: a vertex that is not finite drops it.
 // A glyph's stand-in that keeps no points is judged by its box, `g` being its record.
 bool finite_points(const PreparedSheet& s, const DisplayPrimitive& p, const render::GlyphRecord* g) {
@@ -146,8 +83,8 @@ bool finite_points(const PreparedSheet& s, const DisplayPrimitive& p, const rend
   return true;
 }
 
-// Embeds the fonts and writes the glyph forms the page draws, in the order the page
-// first draws them, so that the parts written after it only read the document.
+// Embeds the fonts the page draws, in the order the page first draws them, so that
+// the parts written after it only read the document.
 GlyphPlans plan_glyphs(PdfDocument& doc, const PreparedSheet& s, PdfFontCache& fonts) {
   GlyphPlans out;
   const auto& list = s.list;
@@ -156,7 +93,7 @@ GlyphPlans plan_glyphs(PdfDocument& doc, const PreparedSheet& s, PdfFontCache& f
   for (const auto& g : list.glyphs)
     if (g.glyph_id != 0 && g.primitive < list.primitives.size() && out.of_primitive[g.primitive] == GlyphPlans::kNone) {
       out.of_primitive[g.primitive] = static_cast<std::uint32_t>(out.plans.size());
-      out.plans.push_back(GlyphPlan{&g, {}, {}});
+      out.plans.push_back(GlyphPlan{&g, {}});
     }
   for (std::size_t i = 0; i < list.primitives.size(); ++i) {
     if (out.of_primitive[i] == GlyphPlans::kNone) continue;
@@ -165,13 +102,6 @@ GlyphPlans plan_glyphs(PdfDocument& doc, const PreparedSheet& s, PdfFontCache& f
     if (!render::uses_fill_vertices(p.kind) || !finite_points(s, p, plan.record)) continue;
     const render::GlyphRecord& g = *plan.record;
     plan.font = lookup_pdf_font(doc, fonts, list, g);
-    if (plan.font) continue;
-    const auto m = glyph_matrix(s, g, s.scale * s.points_per_unit / 1000);
-    if (!m || (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] == 0) continue;
-    const auto key = std::make_tuple(g.font_data, g.face_index, g.glyph_id);
-    auto it = fonts.glyph_forms.find(key);
-    if (it == fonts.glyph_forms.end()) it = fonts.glyph_forms.emplace(key, outline_form(doc, list, g)).first;
-    plan.form = it->second;
   }
   return out;
 }
@@ -364,7 +294,6 @@ class PageWriter {
         real_text(*plan.record, *plan.font, r, g, b, t);
         return;
       }
-      if (plan.form && glyph_form(*plan.record, *plan.form, r, g, b, t)) return;
       // The stand-in of a glyph is not its shape: its own triangles are.
       if (plan.record->stand_in && !page_glyph_triangles(*plan.record)) return;
     }
@@ -401,19 +330,6 @@ class PageWriter {
     if (det == 0.0f || !std::isfinite(det)) return;
     c_.set_fill(r, gg, b, opacity_of(t));
     c_.glyph(font, g.glyph_id, g.character, m);
-  }
-
-  // The glyph as its outline form under the glyph's matrix; false when its placement
-  // cannot be written.
-  bool glyph_form(const render::GlyphRecord& g, std::uint32_t form, std::uint8_t r, std::uint8_t gg, std::uint8_t b,
-                  std::uint8_t t) {
-    const auto m = glyph_matrix(s_, g, s_.scale * s_.points_per_unit / 1000);
-    if (!m || (*m)[0] * (*m)[3] - (*m)[1] * (*m)[2] == 0) return false;
-    c_.set_fill(r, gg, b, opacity_of(t));
-    // Forms are written in thousandths of an em, so the matrix takes em units × 1000.
-    const double em[6] = {(*m)[0] * 1000, (*m)[1] * 1000, (*m)[2] * 1000, (*m)[3] * 1000, (*m)[4], (*m)[5]};
-    c_.form(form, em);
-    return true;
   }
 
   // The glyph's own triangles on the page in place of its stand-in; false when it has none.

@@ -20,13 +20,11 @@ namespace quodra::io {
 inline constexpr std::uint32_t kMaxPdfFonts = 64;
 inline constexpr std::uint64_t kMaxPdfFontBytes = 268435456;
 
-/// Each font face embedded once per document; a refused face stays refused. Glyphs
-/// drawn as outlines (no font, or a face that may not be embedded) are written once
-/// each as a form, by face data, face index and glyph id; none for a glyph without one.
+/// Each font face embedded once per document; a refused face stays refused. A glyph
+/// without a font is drawn as its fill.
 struct PdfFontCache {
   bool enabled = true;
   std::map<std::tuple<const void*, std::size_t, std::uint32_t>, std::optional<std::uint32_t>> fonts;
-  std::map<std::tuple<const void*, std::uint32_t, std::uint16_t>, std::optional<std::uint32_t>> glyph_forms;
   std::uint32_t count = 0;
   std::uint64_t bytes = 0;
 };

@@ -195,7 +195,6 @@ struct PdfDocument::Impl {
   std::vector<std::string> objects;  // object n is objects[n - 1]; empty until written
   std::vector<Layer> layers;
   std::vector<FontEntry> fonts;
-  std::vector<std::uint32_t> forms;  // object numbers of the forms
   std::vector<std::uint32_t> page_objects;
   std::vector<std::string> labels;
   bool layers_panel = false;
@@ -344,18 +343,6 @@ void PdfContent::glyph(std::uint32_t font, std::uint16_t glyph_id, std::uint32_t
   fmt::format_to(std::back_inserter(ops_), "Tm <{:04X}> Tj ET\n", glyph_id);
 }
 
-void PdfContent::form(std::uint32_t form, const double m[6]) {
-  if (!doc_ || form >= doc_->impl_->forms.size()) return;
-  if (form_used_.size() <= form) form_used_.resize(form + 1, false);
-  if (!form_used_[form]) {
-    form_used_[form] = true;
-    forms_.push_back(form);
-  }
-  ops_ += "q ";
-  for (int i = 0; i < 6; ++i) num(m[i], i < 4 ? 6 : 3), ops_ += ' ';
-  fmt::format_to(std::back_inserter(ops_), "cm /X{} Do Q\n", form);
-}
-
 std::size_t PdfContent::size() const {
   std::size_t n = ops_.size();
   for (const std::string& s : done_) n += s.size();
@@ -388,13 +375,6 @@ void PdfContent::append_part(PdfContent& part) {
   };
   add_new(fonts_, part.fonts_);
   add_new(layers_, part.layers_);
-  for (std::uint32_t f : part.forms_) {
-    if (form_used_.size() <= f) form_used_.resize(f + 1, false);
-    if (!form_used_[f]) {
-      form_used_[f] = true;
-      forms_.push_back(f);
-    }
-  }
   // Parts are appended in page order: a glyph keeps the character it was first drawn with.
   for (const auto& [key, character] : part.glyph_chars_) glyph_chars_.try_emplace(key, character);
   part.glyph_chars_.clear();
@@ -432,15 +412,6 @@ std::optional<std::uint32_t> PdfDocument::embed_font(const text::FontData& data,
   f.object = impl_->reserve();
   impl_->fonts.push_back(std::move(f));
   return static_cast<std::uint32_t>(impl_->fonts.size() - 1);
-}
-
-std::expected<std::uint32_t, PdfWriterError> PdfDocument::add_form(std::string_view ops, const double bbox[4]) {
-  std::string dict = " /Type /XObject /Subtype /Form /BBox [";
-  for (int i = 0; i < 4; ++i) append_fixed(dict, bbox[i], 3), dict += i < 3 ? " " : "]";
-  auto n = impl_->stream(dict, ops, impl_->compress);
-  if (!n) return std::unexpected(n.error());
-  impl_->forms.push_back(*n);
-  return static_cast<std::uint32_t>(impl_->forms.size() - 1);
 }
 
 PdfContent& PdfDocument::begin_page(double width, double height, std::string_view label) {
@@ -490,11 +461,6 @@ std::expected<void, PdfWriterError> PdfDocument::end_page() {
   if (!c.fonts_.empty()) {
     res += " /Font <<";
     for (std::uint32_t f : c.fonts_) fmt::format_to(std::back_inserter(res), " /F{} {} 0 R", f, d.fonts[f].object);
-    res += " >>";
-  }
-  if (!c.forms_.empty()) {
-    res += " /XObject <<";
-    for (std::uint32_t f : c.forms_) fmt::format_to(std::back_inserter(res), " /X{} {} 0 R", f, d.forms[f]);
     res += " >>";
   }
   bool any_gs = std::find(c.gstates_.begin(), c.gstates_.end(), true) != c.gstates_.end();

@@ -52,9 +52,6 @@ class PdfContent {
   /// One glyph at font size 1 under the text matrix [a b c d e f]; `character` is the
   /// source text recorded for searching and copying.
   void glyph(std::uint32_t font, std::uint16_t glyph_id, std::uint32_t character, const double m[6]);
-  /// The form (of `PdfDocument::add_form`) drawn under the matrix [a b c d e f] in the
-  /// colours in force.
-  void form(std::uint32_t form, const double m[6]);
   std::size_t size() const;
   /// The state the next operators are written in: what `set_stroke` and `set_fill` would
   /// not repeat, and the open marked-content section.
@@ -87,8 +84,7 @@ class PdfContent {
   double width_ = -1;
   int stroke_alpha_ = 100, fill_alpha_ = 100;  // per cent
   std::vector<bool> gstates_;                   // by alpha per cent: used on this page
-  std::vector<std::uint32_t> fonts_, layers_, forms_;
-  std::vector<bool> form_used_;
+  std::vector<std::uint32_t> fonts_, layers_;
   // Glyphs drawn, (font << 16 | glyph id) to the first source character drawn with
   // it; handed to the document when the page ends, so that parts written on other
   // threads never touch the document's fonts.
@@ -111,15 +107,10 @@ class PdfDocument {
   /// embedded as a subset when the document is finished.
   std::optional<std::uint32_t> embed_font(const text::FontData& data, std::uint32_t face_index);
 
-  /// A form XObject of path operators `ops` in its own coordinates inside `bbox` (x0 y0
-  /// x1 y1) that sets no colour, so that one shape written once is drawn wherever it
-  /// recurs in the colour of each place.
-  std::expected<std::uint32_t, PdfWriterError> add_form(std::string_view ops, const double bbox[4]);
-
   PdfContent& begin_page(double width, double height, std::string_view label);
   /// Empty content for a part of the open page, to be written on any thread and joined
   /// with `PdfContent::append`; while parts are written the document takes no layers,
-  /// fonts or forms.
+  /// or fonts.
   PdfContent page_part();
   /// A link over the rectangle (page points, y upward) to an ASCII URI.
   void add_link(double x0, double y0, double x1, double y1, std::string_view uri);
