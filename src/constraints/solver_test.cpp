@@ -22,10 +22,10 @@ using doc::Sub;
 using testing::add;
 using testing::end;
 using testing::line;
+using testing::line_of;
 using testing::start;
 using testing::whole;
 
-const doc::Line& line_of(const doc::Drawing& d, Handle h) { return *(*doc::entity_by_handle(d, h))->kind.get_if<doc::Line>(); }
 doc::Constraint make(std::string kind, std::vector<GeomRef> refs, std::string expr = {}, std::string name = {}) {
   return {0, std::move(kind), std::move(refs), std::move(name), std::move(expr)};
 }

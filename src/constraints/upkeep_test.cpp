@@ -21,11 +21,11 @@ using geom::Vec2;
 using testing::add;
 using testing::end;
 using testing::line;
+using testing::line_of;
 using testing::start;
 using testing::whole;
 
 const doc::EntityKind& kind_of(const doc::Drawing& d, Handle h) { return (*doc::entity_by_handle(d, h))->kind; }
-const doc::Line& line_of(const doc::Drawing& d, Handle h) { return *kind_of(d, h).get_if<doc::Line>(); }
 const doc::Arc& arc_of(const doc::Drawing& d, Handle h) { return *kind_of(d, h).get_if<doc::Arc>(); }
 template <class F>
 void edit(doc::Drawing& d, Handle h, F f) {
