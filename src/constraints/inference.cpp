@@ -19,7 +19,7 @@ namespace {
 using geom::Vec2;
 using doc::GeomRef;
 using doc::Sub;
-constexpr std::size_t kMaxHandles = 200, kMaxItems = 1000, kMaxProposals = 2000, kMaxPolylineVertices = 100000;
+constexpr std::size_t kMaxHandles = 200, kMaxItems = 1000, kMaxProposals = 2000, kMaxPolylineVertices = 4096;
 
 struct Point {
   GeomRef ref;
@@ -67,18 +67,19 @@ Geometry collect(const doc::Drawing& d, std::span<const doc::Handle> handles) {
       g.points.push_back({{h, {Sub::End{}}}, {ctr.x + r * std::cos(a1), ctr.y + r * std::sin(a1)}});
       g.circles.push_back({{h, {Sub::Whole{}}}, ctr, a->radius});
     } else if (const auto* pl = k.get_if<doc::LwPolyline>()) {
-      const std::size_t count = pl->vertices.size();
-      if (count >= 2 && count <= 4096 && !pl->closed) {
+      // A polyline outside 2 to 4096 vertices takes no part at all, ends included: a very long
+      // one would crowd every other entity out of the capped lists.
+      const std::size_t n = pl->vertices.size();
+      if (n < 2 || n > kMaxPolylineVertices) continue;
+      if (!pl->closed) {
         g.points.push_back({{h, {Sub::Vertex{0}}}, pl->vertices[0].p});
-        g.points.push_back({{h, {Sub::Vertex{static_cast<std::uint32_t>(count - 1)}}}, pl->vertices[count - 1].p});
+        g.points.push_back({{h, {Sub::Vertex{static_cast<std::uint32_t>(n - 1)}}}, pl->vertices[n - 1].p});
       }
-      // The closing segment only of a closed ring of three or more; the straight ones.
-      const std::size_t n = std::min<std::size_t>(count, kMaxPolylineVertices);
-      const std::size_t last = count > 2 && pl->closed ? n : count > 0 ? n - 1 : 0;
-      for (std::size_t from = 0; from < last && g.segments.size() < kMaxItems; from += kMaxItems)
-        for (const SegmentRef& s : polyline_segment_refs(pl->vertices, n, from, std::min(last, from + kMaxItems)))
-          if (std::abs(pl->vertices[s.index].bulge) < 1e-9 && finite(s.start) && finite(s.end))
-            g.segments.push_back({{h, {Sub::Segment{s.index}}}, s.start, s.end});
+      // A closed ring has its closing side back to vertex 0, two vertices included; arcs are not
+      // segments. Past the list's cap nothing more is kept anyway.
+      for (const SegmentRef& s : polyline_segment_refs(pl->vertices, n, 0, pl->closed ? n : n - 1))
+        if (g.segments.size() < kMaxItems && std::abs(pl->vertices[s.index].bulge) < 1e-9 && finite(s.start) && finite(s.end))
+          g.segments.push_back({{h, {Sub::Segment{s.index}}}, s.start, s.end});
     }
   }
   if (g.points.size() > kMaxItems) g.points.resize(kMaxItems);

@@ -51,38 +51,56 @@ TEST(Inference, ClosedRectangleAndTolerances) {
   EXPECT_EQ(infer_constraints(e, abc, nan_tol).size(), 1u);
 }
 
-TEST(Inference, PolylineSegmentsCloseOnlyARingOfThreeAndStopAtTheVertexLimit) {
-  auto ring = [](std::size_t n) {
-    std::vector<geom::PolyVertex> v;
-    for (std::size_t i = 0; i < n; ++i) v.push_back({{static_cast<double>(i), static_cast<double>(i % 2)}});
-    return v;
-  };
+TEST(Inference, PolylineSegmentRefsWrapWithinTheRingCount) {
+  std::vector<geom::PolyVertex> v;
+  for (int i = 0; i < 5; ++i) v.push_back({{i * 1.0, i * 2.0}});
   struct Case {
-    std::size_t vertices;
-    bool closed;
+    std::size_t n, last;
     std::size_t segments, last_end;  // how many, and the vertex the last one ends at
   };
-  for (const Case& c : {Case{2, true, 1, 1}, Case{3, true, 3, 0}, Case{3, false, 2, 2}, Case{150000, true, 100000, 0}}) {
-    SCOPED_TRACE(c.vertices);
-    const std::vector<geom::PolyVertex> v = ring(c.vertices);
-    const std::size_t n = std::min<std::size_t>(v.size(), 100000);
-    const auto refs = polyline_segment_refs(v, n, 0, c.vertices > 2 && c.closed ? n : n - 1);
+  for (const Case& c : {Case{2, 2, 2, 0}, Case{5, 4, 4, 4}, Case{3, 3, 3, 0}, Case{3, 5, 3, 0}, Case{9, 9, 5, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.n << " " << c.last);
+    const auto refs = polyline_segment_refs(v, c.n, 0, c.last);
     ASSERT_EQ(refs.size(), c.segments);
     EXPECT_EQ(refs.back().index, c.segments - 1);
     EXPECT_EQ(refs.back().start, v[c.segments - 1].p);
     EXPECT_EQ(refs.back().end, v[c.last_end].p);
   }
-  // Inference reads them so: a closed polyline of two vertices is one horizontal side,
-  // and one of 5000 vertices still has sides.
+}
+
+TEST(Inference, PolylinesOfTwoTo4096VerticesGiveSidesAndOpenEnds) {
+  // A closed polyline of two vertices is two sides, there and back.
   doc::Drawing d = doc::new_drawing();
   doc::LwPolyline two;
   two.vertices = {{{0, 0}}, {{4, 0}}};
   two.closed = true;
-  doc::LwPolyline long_one;
-  for (int i = 0; i < 5000; ++i) long_one.vertices.push_back({{i * 1.0, 0}});
-  const std::vector<Handle> h2{add(d, two)}, h5000{add(d, long_one)};
-  EXPECT_EQ(kinds(infer_constraints(d, h2, {{"Horizontal"}})), (std::vector<std::string>{"Horizontal"}));
-  EXPECT_FALSE(infer_constraints(d, h5000, {{"Horizontal"}}).empty());
+  const Handle t = add(d, two);
+  const std::vector<Handle> ht{t};
+  const doc::GeomRef s0{t, {doc::Sub::Segment{0}}}, s1{t, {doc::Sub::Segment{1}}};
+  EXPECT_EQ(infer_constraints(d, ht, {}), (std::vector<doc::Constraint>{{0, "Horizontal", {s0}, "", ""},
+                                                                          {0, "Horizontal", {s1}, "", ""},
+                                                                          {0, "Collinear", {s0, s1}, "", ""},
+                                                                          {0, "Equal", {s0, s1}, "", ""}}));
+
+  // Along the x axis, with a vertical line standing on vertex 0; the line takes the first of
+  // the 1000 segment places.
+  struct Case {
+    std::size_t vertices;
+    bool closed;
+    std::size_t horizontals, coincidents;
+  };
+  for (const Case& c : {Case{1, false, 0, 0}, Case{2, false, 1, 1}, Case{3, true, 3, 0}, Case{4096, false, 999, 1},
+                        Case{4097, false, 0, 0}, Case{5000, false, 0, 0}, Case{5000, true, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.vertices << (c.closed ? " closed" : " open"));
+    doc::Drawing e = doc::new_drawing();
+    doc::LwPolyline pl;
+    for (std::size_t i = 0; i < c.vertices; ++i) pl.vertices.push_back({{static_cast<double>(i), 0}});
+    pl.closed = c.closed;
+    const std::vector<Handle> h{add(e, doc::Line{{0, 0, 0}, {0, 5, 0}}), add(e, pl)};
+    const auto k = kinds(infer_constraints(e, h, {{"Horizontal", "Coincident"}}));
+    EXPECT_EQ(std::count(k.begin(), k.end(), "Horizontal"), c.horizontals);
+    EXPECT_EQ(std::count(k.begin(), k.end(), "Coincident"), c.coincidents);
+  }
 }
 
 TEST(Inference, AfterAnEditPointsLandOnMidpointsAndArcsOnlyWithinTheirSweep) {
