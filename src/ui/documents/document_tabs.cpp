@@ -156,10 +156,9 @@ void carry_out_tab_choice(AppState& app, const DocumentTabChoice& choice, const 
   }
   if (choice.start_tab) app.flags.start_tab = true;
   if (choice.switch_to) {
-    // The current drawing's tab only leaves the Start tab: a switch would end the command
-    // running in it. What the switch answers is not shown.
-    if (*choice.switch_to != app.session.current)
-      (void)run_command_from_ui(app, "document.switch", nlohmann::json{{"index", *choice.switch_to}});
+    // Every tab switches, the current drawing's too (which ends the command running in it).
+    // What the switch answers is not shown, not even a drawing that has gone meanwhile.
+    (void)run_command_from_ui_quietly(app, "document.switch", nlohmann::json{{"index", *choice.switch_to}});
     app.flags.start_tab = false;
   }
   if (choice.close) {

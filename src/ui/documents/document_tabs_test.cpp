@@ -22,8 +22,8 @@ TEST(DocumentTabs, TabWidths) {
 }
 
 // The bar's choices go through the commands: New makes a drawing and leaves the Start
-// tab, a tab switches, a close names its drawing's id, and a close of a drawing that has
-// gone closes nothing and says so.
+// tab, a tab switches (quietly), a close names its drawing's id, and a close of a drawing
+// that has gone closes nothing and says so.
 TEST(DocumentTabs, ChoicesRunThroughTheCommands) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
@@ -32,17 +32,22 @@ TEST(DocumentTabs, ChoicesRunThroughTheCommands) {
   std::vector<std::uint64_t> closed;
   auto close = [&](std::vector<std::uint64_t> ids) { closed.insert(closed.end(), ids.begin(), ids.end()); };
 
-  // The current drawing's tab leaves the Start tab and keeps the command running in it.
+  // The current drawing's tab switches to it like any other, which ends the command
+  // running in it, and leaves the Start tab.
   carry_out_tab_choice(*app, {.start_tab = true}, close);
   EXPECT_TRUE(app->flags.start_tab);
   ASSERT_TRUE(engine::start_command(app->session, "line"));
   carry_out_tab_choice(*app, {.switch_to = 1}, close);
   EXPECT_FALSE(app->flags.start_tab);
-  EXPECT_TRUE(app->session.running);
-  engine::cancel_command(app->session);
+  EXPECT_FALSE(app->session.running);
   carry_out_tab_choice(*app, {.switch_to = 0}, close);
   EXPECT_EQ(app->session.current, 0u);
   EXPECT_FALSE(app->flags.start_tab);
+  // A drawing that has gone meanwhile: nothing changes, nothing is said.
+  const std::size_t lines = app->session.history.size();
+  carry_out_tab_choice(*app, {.switch_to = 5}, close);
+  EXPECT_EQ(app->session.current, 0u);
+  EXPECT_EQ(app->session.history.size(), lines);
 
   app->flags.start_tab = true;
   carry_out_tab_choice(*app, {.new_drawing = true}, close);

@@ -193,6 +193,22 @@ TEST(MenuBar, PanChosenDuringACommandPansInsideIt) {
   }
   ASSERT_TRUE(s.running && s.suspended);
   EXPECT_EQ(s.suspended->name, "line");
+
+  // The user's own choice meanwhile starts PAN itself; other engine ids start nothing.
+  ASSERT_TRUE(engine::submit_typed_line(s, ""));
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->name, "line");
+  const std::size_t lines = s.history.size();
+  ui_run_command_id(*app, "circle");
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->name, "line");
+  EXPECT_EQ(s.history.size(), lines);
+  command_line_state(*app).line = "abc";
+  ui_run_command_id(*app, "pan");
+  EXPECT_EQ(command_line_state(*app).line, "");
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->name, "pan");
+  EXPECT_FALSE(s.suspended);
 }
 
 TEST(MenuBar, EditingIdsGoToTheTextFieldThatHasTheKeyboard) {

@@ -207,7 +207,9 @@ bool repeat_survey_command(AppState& app) {
 }
 
 void start_command_from_ui(AppState& app, std::string_view id) {
-  if (assistant_working(app) && !is_ui_command_id(id)) return;
+  // While the assistant works, only the interface's own commands and the views start; the
+  // rest is refused without a word.
+  if (assistant_working(app) && !is_ui_command_id(id) && !is_view_command_id(id)) return;
   if (!nested_command_flag()) {
     UiCommandAnswer answer = handle_ui_command(app, id, base::JsonValue());
     if (answer.kind == UiCommandAnswer::Kind::Done) return;
