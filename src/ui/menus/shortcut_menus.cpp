@@ -83,7 +83,7 @@ void run_drawing_menu_action(AppState& app, std::string_view verb, std::size_t i
   // Saving the drawing whose tab was right-clicked: a tab that has gone must not let the
   // save fall on whichever drawing is current.
   if (!named) return;
-  if (index != s.current) (void)run_command_from_ui(app, "document.switch", nlohmann::json{{"index", index}});
+  if (index != s.current) (void)run_command_from_ui_quietly(app, "document.switch", nlohmann::json{{"index", index}});
   if (s.current != index) return;
   app.flags.start_tab = false;
   ui_run_command_id(app, verb);
