@@ -23,6 +23,7 @@
 #include "ui/look/display_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/tool_buttons.h"
 #include "ui/look/translation.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/look/observed_widgets.h"
+#include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -22,15 +23,6 @@ void panel_text(const std::string& text, std::uint32_t colour) {
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
 }
-
-TextSizeScope::TextSizeScope(float size) : kept_(ImGui::GetCurrentWindow()->FontWindowScale) {
-  // The window's scale turns the font's own size into the asked size.
-  const ImFont* font = ImGui::GetFont();
-  const float base = font->FontSize * font->Scale;
-  ImGui::SetWindowFontScale(base > 0 ? size / base : 1.0f);
-}
-
-TextSizeScope::~TextSizeScope() { ImGui::SetWindowFontScale(kept_); }
 
 void panel_text_at(const std::string& text, std::uint32_t colour, float size) {
   const TextSizeScope sized(size);

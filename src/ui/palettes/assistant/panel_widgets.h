@@ -21,18 +21,6 @@ float panel_small_text_height(const std::string& text, float width);
 /// Wrapped text in `colour`, `size` points high.
 void panel_text_at(const std::string& text, std::uint32_t colour, float size);
 
-/// While it lives, the current window's text is `size` points high; the window's own
-/// scale comes back after.
-class TextSizeScope {
- public:
-  explicit TextSizeScope(float size);
-  ~TextSizeScope();
-  TextSizeScope(const TextSizeScope&) = delete;
-  TextSizeScope& operator=(const TextSizeScope&) = delete;
-
- private:
-  float kept_;
-};
 /// A button with the translated caption; a disabled one is greyed and reports no click.
 bool panel_button(AppState& app, const std::string& label, bool enabled = true);
 /// The same in the small text style.

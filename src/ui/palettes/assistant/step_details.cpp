@@ -6,6 +6,7 @@
 
 #include "assistant/texts.h"
 #include "ui/look/copyable_text.h"
+#include "ui/look/text_size.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/message_text.h"
