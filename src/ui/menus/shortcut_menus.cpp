@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include "engine/session/session.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/text_size.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/menus/menu_bar.h"
@@ -128,15 +130,54 @@ void run_layout_menu_action(AppState& app, std::string_view verb, std::string_vi
     if (verb == v) return run_layout_option(app, keyword, verb == "template" ? std::nullopt : std::optional(name));
 }
 
-void underline_access_key(const std::string& label, std::size_t at) {
-  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+// Access-key labels stand out from the menu's other entries in a larger face.
+constexpr float kAccessKeyLabelSize = 14.0f;
+
+// One action entry: its translated label from the left, with the access key (when it
+// has one) underlined in the text colour, and its shortcut ending at the right edge,
+// each as far in from its edge as the toolkit's selectables pad their text. A disabled
+// entry is greyed, underline and all, and cannot be picked. True when it was clicked.
+bool action_entry_button(AppState& app, const MenuItem& it, std::optional<char> key) {
+  const std::string shown(tr(it.label.c_str()));
+  const auto [label, marked] = key ? access_key_label(shown, *key) : std::pair{shown, std::string::npos};
+  const std::string shortcut = it.shortcut ? format_shortcut_text(*it.shortcut, kAppleKeys) : std::string();
+  std::optional<TextSizeScope> sized;
+  if (key) sized.emplace(kAccessKeyLabelSize);
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float x0 = min.x + style.ItemSpacing.x * 0.5f + ImGui::CalcTextSize(label.c_str(), label.c_str() + at).x;
-  std::size_t end = at + 1;
-  while (end < label.size() && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) ++end;
-  const float x1 = x0 + ImGui::CalcTextSize(label.c_str() + at, label.c_str() + end).x;
-  const float y = (min.y + max.y + ImGui::GetFontSize()) * 0.5f;
-  ImGui::GetWindowDrawList()->AddLine({x0, y}, {x1, y}, ImGui::GetColorU32(ImGuiCol_Text), 1.0f);
+  const float label_w = ImGui::CalcTextSize(label.c_str(), nullptr, false).x;
+  const float shortcut_w = shortcut.empty() ? 0.0f : ImGui::CalcTextSize(shortcut.c_str(), nullptr, false).x;
+  const float gap = shortcut.empty() ? 0.0f : 2 * style.ItemSpacing.x;
+  ImGui::PushID(it.id.c_str());
+  ImGui::BeginDisabled(!it.enabled);
+  constexpr ImGuiSelectableFlags kEntry =
+      ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
+  const bool clicked = gui::Selectable("##entry", false, kEntry, ImVec2(label_w + gap + shortcut_w, 0));
+  observe_last_item(app.control, shown, "menuitem", it.enabled);
+  // The selectable's box reaches half the item spacing beyond its text on each side.
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const float left = min.x + std::floor(style.ItemSpacing.x * 0.5f);
+  const float right = max.x - (style.ItemSpacing.x - std::floor(style.ItemSpacing.x * 0.5f));
+  const float top = min.y + std::floor(style.ItemSpacing.y * 0.5f);
+  ImGui::RenderText({left, top}, label.c_str(), label.c_str() + label.size(), false);
+  if (marked < label.size()) {
+    std::size_t end = marked + 1;
+    while (end < label.size() && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) ++end;
+    const float x0 = left + ImGui::CalcTextSize(label.c_str(), label.c_str() + marked, false).x;
+    const float x1 = x0 + ImGui::CalcTextSize(label.c_str() + marked, label.c_str() + end, false).x;
+    const float under = top + ImGui::GetFontSize();
+    ImGui::GetWindowDrawList()->AddLine({x0, under}, {x1, under}, ImGui::GetColorU32(ImGuiCol_Text), 1.0f);
+  }
+  if (!shortcut.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, style.Colors[ImGuiCol_TextDisabled]);
+    ImGui::RenderText({right - shortcut_w, top}, shortcut.c_str(), shortcut.c_str() + shortcut.size(), false);
+    ImGui::PopStyleColor();
+    // Listed where it is drawn, so that a script reads back what a user sees.
+    observe_area(app.control, "menu_shortcut " + it.id, shortcut, "shortcut", right - shortcut_w, min.y, right,
+                 max.y);
+  }
+  ImGui::EndDisabled();
+  ImGui::PopID();
+  return clicked && it.enabled;
 }
 
 // The entries of one group of an open menu (a sub-menu opens its own, whose entries take
@@ -157,22 +198,7 @@ void draw_menu_entries(AppState& app, const std::vector<MenuEntry>& entries, Acc
     const MenuItem& it = std::get<MenuItem>(e.v);
     std::optional<char> key = keys == AccessKeys::None ? std::nullopt : menu_access_key(it.id);
     if (key && it.id.starts_with("keyword:") && keys != AccessKeys::WithOptions) key.reset();
-    const std::string shown(tr(it.label.c_str()));
-    const auto [label, marked] = key ? access_key_label(shown, *key) : std::pair{shown, std::string::npos};
-    const std::string shortcut = it.shortcut ? format_shortcut_text(*it.shortcut, kAppleKeys) : std::string();
-    ImGui::PushID(it.id.c_str());
-    if (gui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), false, it.enabled))
-      picked = it.id;
-    ImGui::PopID();
-    observe_last_item(app.control, shown, "menuitem", it.enabled);
-    if (!shortcut.empty()) {
-      // The shortcut as shown, at the entry's right end, so that it can be read back.
-      const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-      const float width = ImGui::CalcTextSize(shortcut.c_str()).x;
-      observe_area(app.control, "menu_shortcut " + it.id, shortcut, "shortcut", std::max(min.x, max.x - width), min.y,
-                   max.x, max.y);
-    }
-    if (marked != std::string::npos && it.enabled) underline_access_key(label, marked);
+    if (action_entry_button(app, it, key)) picked = it.id;
   }
 }
 

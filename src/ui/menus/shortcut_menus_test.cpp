@@ -1,8 +1,10 @@
 #include "ui/menus/shortcut_menus.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -334,6 +336,8 @@ struct WindowMenuFrames {
   testing::HeadlessFrame frame;
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   std::optional<std::string> picked;
+  Menu menu = {{MenuEntry{MenuItem{"First", "first", std::nullopt, true}},
+                MenuEntry{MenuItem{"Greyed", "greyed", std::nullopt, false}}}};
 
   void draw(ImVec2 at, bool left = false, bool right = false) {
     ImGui::GetIO().MouseDown[1] = right;
@@ -344,11 +348,7 @@ struct WindowMenuFrames {
     ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
     ImGui::BeginChild("inner", {400, 200});
     ImGui::EndChild();
-    const auto build = [] {
-      return Menu{{MenuEntry{MenuItem{"First", "first", std::nullopt, true}},
-                   MenuEntry{MenuItem{"Greyed", "greyed", std::nullopt, false}}}};
-    };
-    if (auto p = show_window_shortcut_menu(*app, "menu", build)) picked = p;
+    if (auto p = show_window_shortcut_menu(*app, "menu", [this] { return menu; })) picked = p;
     ImGui::End();
   }
   void right_click(ImVec2 at) {
@@ -360,6 +360,11 @@ struct WindowMenuFrames {
   const ObservedElement* item(std::string_view label) const {
     for (const ObservedElement& e : app->control.observed)
       if (e.label == label && e.role == "menuitem") return &e;
+    return nullptr;
+  }
+  const ObservedElement* shortcut(std::string_view text) const {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == text && e.role == "shortcut") return &e;
     return nullptr;
   }
   void click(const ObservedElement* e) {
@@ -389,6 +394,58 @@ TEST(ShortcutMenus, AWindowsMenuOpensOnARightClickAnywhereInIt) {
   f.app->assistant_turn = AssistantTurn{};
   f.right_click({100, 300});
   EXPECT_FALSE(f.item("First"));
+}
+
+// The vertices the open menu drew in this frame within a row's band, in one colour.
+std::vector<ImVec2> drawn_in_row(const ObservedElement& row, ImU32 colour) {
+  std::vector<ImVec2> out;
+  for (const ImGuiWindow* w : GImGui->Windows) {
+    if (!(w->Flags & ImGuiWindowFlags_Popup) || !w->Active) continue;
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+      if (v.col == colour && v.pos.y >= row.top && v.pos.y <= row.top + row.height) out.push_back(v.pos);
+  }
+  return out;
+}
+
+TEST(ShortcutMenus, AccessKeyLabelsAreLargerAndShortcutsEndWhereTheirEntryEnds) {
+  WindowMenuFrames f;
+  f.menu = {{MenuEntry{MenuItem{"Undo", "u", "Ctrl+Z", true}},
+             MenuEntry{MenuItem{"Redo", "redo", "Ctrl+Shift+Z", false}},
+             MenuEntry{MenuItem{"First", "first", "Ctrl+1", true}}}};
+  f.right_click({100, 100});
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float pad = style.ItemSpacing.x / 2, body = ImGui::GetFontSize();
+  // The colours the menu draws in: a greyed entry's at the disabled alpha.
+  const auto ink = [&](ImGuiCol colour, bool greyed) {
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, greyed ? style.Alpha * style.DisabledAlpha : style.Alpha);
+    const ImU32 packed = ImGui::GetColorU32(colour);
+    ImGui::PopStyleVar();
+    return packed;
+  };
+
+  struct Case { const char* label; const char* shortcut; float text_size; };
+  for (const Case& c : {Case{"Undo", "Ctrl+Z", 14}, Case{"Redo", "Ctrl+Shift+Z", 14}, Case{"First", "Ctrl+1", body}}) {
+    SCOPED_TRACE(c.label);
+    const ObservedElement* row = f.item(c.label);
+    const ObservedElement* keys = f.shortcut(c.shortcut);
+    ASSERT_TRUE(row && keys);
+    EXPECT_FLOAT_EQ(row->height, c.text_size + style.ItemSpacing.y);
+    // Reported where it is drawn: ending at the entry's right end, less the padding.
+    const float end = row->left + row->width - pad;
+    EXPECT_FLOAT_EQ(keys->left + keys->width, end);
+    float ink_right = 0;
+    for (const ImVec2& at : drawn_in_row(*row, ink(ImGuiCol_TextDisabled, !row->enabled)))
+      ink_right = std::max(ink_right, at.x);
+    EXPECT_NEAR(ink_right, end, 2.0f);
+    // The access key's underline: a line in the label's colour along the foot of its text,
+    // kept on a greyed entry.
+    const float foot = row->top + std::floor(style.ItemSpacing.y / 2) + c.text_size;
+    const std::vector<ImVec2> label_ink = drawn_in_row(*row, ink(ImGuiCol_Text, !row->enabled));
+    EXPECT_FALSE(label_ink.empty());
+    const bool underlined =
+        std::ranges::any_of(label_ink, [&](const ImVec2& at) { return std::abs(at.y - foot) <= 1.0f; });
+    EXPECT_EQ(underlined, c.text_size == 14);
+  }
 }
 
 }  // namespace
