@@ -142,10 +142,4 @@ bool paint_survey_icon(const IconCanvas& c, std::uint16_t id) {
   }
 }
 
-std::optional<std::uint16_t> survey_command_icon(std::string_view command) {
-  for (const SurveyCommandIcon& entry : kSurveyCommandIcons)
-    if (entry.command == command) return entry.icon;
-  return std::nullopt;
-}
-
 }  // namespace quodra::ui
