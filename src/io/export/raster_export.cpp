@@ -165,16 +165,8 @@ OutputDone export_png_to(base::ByteSink& sink, const doc::Drawing& drawing, std:
   auto sheet = sheet_of(drawing, layout);
   PlotRendering r;
   r.transparency = true;
-  // Curves are flattened to 0.001 drawing units, or to a quarter pixel when that is
-  // coarser: chords finer than a pixel cannot be seen, and on a large drawing they
-  // multiply the points to rasterise many times over.
-  double tol = 0.001;
-  Extents box = window ? window_extents(*window) : render::space_extents(drawing, sheet);
-  if (!box.is_empty()) {
-    double k = fit_pixels(box.max.x - box.min.x, box.max.y - box.min.y, width, height, window ? 1.0 : 0.95);
-    if (std::isfinite(0.25 / k)) tol = std::max(tol, 0.25 / k);
-  }
-  render::RenderOptions ro = plot_render_options(tol, r);
+  // Curves are flattened to a fixed 0.001 drawing units, whatever the image's scale.
+  render::RenderOptions ro = plot_render_options(0.001, r);
   ro.glyph_outlines = true;
   // The lists the view was drawn in are painted as they are, without a merged copy.
   std::vector<render::DisplayList> lists = render::render_view_parts(drawing, sheet, ro, false);
