@@ -507,9 +507,9 @@ std::vector<std::uint32_t> png_pixels(const std::vector<std::uint8_t>& png) {
 }
 
 // The picture flattens curves to 0.001 drawing units however small the drawing comes
-// out: it matches a plain render of the view at that tolerance, fitted with a 5% margin.
-// The sub-pixel thinning of strokes may shift a few pixels by a few levels; flattening
-// to a quarter pixel instead moves thousands of them by tens of levels.
+// out, and every vertex is drawn: it matches a plain render of the view at that tolerance,
+// fitted with a 5% margin. Flattening to a quarter pixel instead, or dropping vertices
+// closer than a pixel, moves many pixels by tens of levels.
 TEST(RasterExport, PictureFlattensCurvesToAThousandthOfAUnit) {
   doc::Drawing d = doc::new_metric_drawing();
   for (int r = 5; r <= 100; r += 5)
@@ -532,7 +532,7 @@ TEST(RasterExport, PictureFlattensCurvesToAThousandthOfAUnit) {
   for (std::size_t i = 0; i < want.size(); ++i)
     for (int shift : {0, 8, 16})
       worst = std::max(worst, std::abs(int(want[i] >> shift & 0xFF) - int(got[i] >> shift & 0xFF)));
-  EXPECT_LE(worst, 4);
+  EXPECT_EQ(worst, 0);
 
   // At that tolerance a huge circle still comes to a bounded number of points.
   doc::Drawing huge = doc::new_metric_drawing();
