@@ -216,12 +216,7 @@ void block_editor_tint(AppState& app, ImDrawList& draw, const CanvasTransform& v
   const engine::DocumentSlot* slot = current_drawing_slot(app);
   if (!slot || !slot->block_editor_open) return;
   const Rgba tint = block_editor_tint_colour(theme_palette()[palette_index::kAccent]);
-  // The painter blends straight alpha: the tint's colour is taken back out of its alpha.
-  const Rgba straight = tint.a == 0 ? tint
-                                    : Rgba{std::uint8_t(std::min(255, tint.r * 255 / tint.a)),
-                                           std::uint8_t(std::min(255, tint.g * 255 / tint.a)),
-                                           std::uint8_t(std::min(255, tint.b * 255 / tint.a)), tint.a};
-  draw.AddRectFilled({view.min_x, view.min_y}, {view.max_x, view.max_y}, packed(straight));
+  draw.AddRectFilled({view.min_x, view.min_y}, {view.max_x, view.max_y}, packed(straight_alpha(tint)));
 }
 
 void show_block_editor_bar(AppState& app, ImDrawList& draw, const CanvasTransform& view, float& top) {

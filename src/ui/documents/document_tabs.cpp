@@ -34,8 +34,9 @@ struct TabColours {
   Rgba hovered, idle, selected, line, text, second_text;
 };
 
-// A dimmed bar keeps its shapes and fades their colours.
-Rgba tab_colour(Rgba c, bool disabled) { return disabled ? icon_tint(c, 0.5f) : c; }
+// A dimmed bar keeps its shapes and fades their colours (premultiplied, so the painter
+// is handed them with straight alpha).
+ImU32 tab_colour(Rgba c, bool disabled) { return packed(straight_alpha(disabled ? icon_tint(c, 0.5f) : c)); }
 
 struct TabClicks {
   bool clicked = false;
@@ -60,8 +61,7 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
   const bool hovered = !disabled && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
                        ImGui::IsMouseHoveringRect({left, top}, {right, bottom});
   list->AddRectFilled({left, top}, {right, bottom},
-                      packed(tab_colour(tab.selected ? colours.selected : hovered ? colours.hovered : colours.idle,
-                                        disabled)));
+                      tab_colour(tab.selected ? colours.selected : hovered ? colours.hovered : colours.idle, disabled));
   // The close button comes before the tab beneath it, so that it takes the clicks on it,
   // also of a pointer that has only just arrived.
   if (tab.closable && (tab.selected || hovered)) {
@@ -80,13 +80,13 @@ TabClicks document_tab(AppState& app, float& x, float top, float bottom, const T
   if (hovered && title.cut) ImGui::SetTooltip("%s%s", std::string(tab.title).c_str(), std::string(mark).c_str());
   icon_tab_button(app.control, out.clicked, tab.title, tab.selected, true);
 
-  const Rgba text = tab_colour(tab.selected ? colours.text : colours.second_text, disabled);
+  const ImU32 text = tab_colour(tab.selected ? colours.text : colours.second_text, disabled);
   const float title_height = ImGui::GetFont()->CalcTextSizeA(kTabTextSize, FLT_MAX, 0, "X").y;
-  list->AddText(ImGui::GetFont(), kTabTextSize, {left + 8, mid - title_height / 2}, packed(text), title.text.c_str());
+  list->AddText(ImGui::GetFont(), kTabTextSize, {left + 8, mid - title_height / 2}, text, title.text.c_str());
   if (!mark.empty())
     list->AddText(ImGui::GetFont(), kTabTextSize, {left + 8 + tab_text_width(title.text, kTabTextSize), mid - title_height / 2},
-                  packed(text), mark.data(), mark.data() + mark.size());
-  list->AddLine({right - 0.5f, top}, {right - 0.5f, bottom}, packed(tab_colour(colours.line, disabled)), 1);
+                  text, mark.data(), mark.data() + mark.size());
+  list->AddLine({right - 0.5f, top}, {right - 0.5f, bottom}, tab_colour(colours.line, disabled), 1);
   x = right;
   return out;
 }

@@ -16,4 +16,17 @@ struct Rgba {
 inline constexpr std::size_t kPaletteSize = 56;
 using Palette = std::array<Rgba, kPaletteSize>;
 
+/// The straight-alpha form of a premultiplied colour (the palette's and its tints), for
+/// the toolkit's painter, which blends straight alpha: a tint handed over as it is would
+/// have its colour scaled twice. Rounded to nearest; a channel above its alpha is held at 255.
+constexpr Rgba straight_alpha(Rgba c) {
+  if (c.a == 0 || c.a == 255) return c;
+  const unsigned a = c.a;
+  const auto undo = [a](std::uint8_t v) {
+    const unsigned s = (v * 255u + a / 2) / a;
+    return static_cast<std::uint8_t>(s > 255 ? 255 : s);
+  };
+  return {undo(c.r), undo(c.g), undo(c.b), c.a};
+}
+
 }  // namespace quodra::ui

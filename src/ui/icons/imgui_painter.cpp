@@ -10,7 +10,11 @@
 namespace quodra::ui {
 namespace {
 
-ImU32 icon_packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+// The icons' colours are premultiplied; the toolkit blends straight alpha.
+ImU32 icon_packed(Rgba premultiplied) {
+  const Rgba c = straight_alpha(premultiplied);
+  return IM_COL32(c.r, c.g, c.b, c.a);
+}
 
 // Anti-aliased edges one device pixel wide, however many pixels a point has: a zoomed
 // icon keeps edges as sharp as one painted at that size unzoomed.

@@ -40,8 +40,8 @@ bool last_item_shows_focus() {
 // so the path runs half the width in from the edge.
 void outline_inside(ImDrawList* list, const ImRect& r, Rgba colour, float rounding, float width) {
   const float h = width / 2;
-  list->AddRect({r.Min.x + h, r.Min.y + h}, {r.Max.x - h, r.Max.y - h}, packed(colour), std::max(rounding - h, 0.0f),
-                ImDrawFlags_None, width);
+  list->AddRect({r.Min.x + h, r.Min.y + h}, {r.Max.x - h, r.Max.y - h}, packed(straight_alpha(colour)),
+                std::max(rounding - h, 0.0f), ImDrawFlags_None, width);
 }
 
 void paint_focus_frame(ImDrawList* list, const ImRect& item, float rounding, float width, Rgba colour) {
@@ -105,7 +105,7 @@ bool icon_button(const IconButton& b, const IconButtonStyle& style) {
                             ? std::min(look.outline_width, smaller / 2)
                             : 0.0f;
   ImDrawList* list = window->DrawList;
-  if (look.fill.a > 0) list->AddRectFilled(bb.Min, bb.Max, packed(look.fill), style.corner_radius);
+  if (look.fill.a > 0) list->AddRectFilled(bb.Min, bb.Max, packed(straight_alpha(look.fill)), style.corner_radius);
   if (outline > 0 && look.outline.a > 0) outline_inside(list, bb, look.outline, style.corner_radius, outline);
   const float inset = b.icon_size * 0.08f;
   paint_command_icon(list, bb.Min.x + inset, bb.Min.y + inset, bb.Max.x - inset, bb.Max.y - inset, b.icon, disabled);

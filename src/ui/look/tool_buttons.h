@@ -16,7 +16,8 @@ namespace quodra::ui {
 struct ObservedControls;
 
 /// One state of an icon button. An outline that is not finite, not above 0 or fully
-/// transparent is not drawn; nor is a fully transparent fill.
+/// transparent is not drawn; nor is a fully transparent fill. Colours are premultiplied,
+/// as the palette's.
 struct IconButtonLook {
   float outline_width = 0;
   Rgba outline{0, 0, 0, 0};

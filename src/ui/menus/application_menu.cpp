@@ -73,7 +73,7 @@ MenuRow menu_row(const char* id, int n, ImVec2 min, ImVec2 max, bool enabled) {
 }
 
 void highlight(ImDrawList* list, ImVec2 min, ImVec2 max, const Palette& palette) {
-  list->AddRectFilled(min, max, packed(icon_tint(palette[kMenuHover], 0.6f)), 3);
+  list->AddRectFilled(min, max, packed(straight_alpha(icon_tint(palette[kMenuHover], 0.6f))), 3);
 }
 
 void right_pane_commands(AppState& app, ImDrawList* list, const Palette& palette, std::span<const RibbonEntry> commands,

@@ -109,7 +109,7 @@ bool window_button(AppState& app, const char* id, const char* label, Glyph glyph
   const Rgba back = palette[close ? kCloseRed : kCaptionHighlight];
   if (pressed || hovered) {
     const float strength = close ? (pressed ? 0.85f : 1.0f) : (pressed ? 1.0f : 0.6f);
-    dl->AddRectFilled(at, end, packed(icon_tint(back, strength)));
+    dl->AddRectFilled(at, end, packed(straight_alpha(icon_tint(back, strength))));
   }
   // The title glyph entries are barely lighter than the dark palettes' caption, so the
   // glyph takes the text colours: the text, or the secondary text without the focus.

@@ -260,16 +260,17 @@ TEST_F(WindowFrameCommands, CaptionButtonsShowTheirStates) {
     const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
     return tip && tip->Active;
   };
-  // The dark palette: highlight #5C677C, text #D7DBE0, secondary text #A3AAB4.
+  // The dark palette: highlight #5C677C, text #D7DBE0, secondary text #A3AAB4. A fill at a
+  // strength is the colour itself at that opacity: the painter blends straight alpha.
   frame_at({right - 138 + 23, 15});
   EXPECT_TRUE(tooltip_shown());
-  EXPECT_TRUE(drawn(IM_COL32(55, 62, 74, 153)));
+  EXPECT_TRUE(drawn(IM_COL32(92, 103, 123, 153)));
   EXPECT_TRUE(drawn(IM_COL32(0xd7, 0xdb, 0xe0, 255)));
   frame_at({right - 23, 15});
   EXPECT_TRUE(drawn(IM_COL32(0xc4, 0x2b, 0x1c, 255)));
   EXPECT_TRUE(drawn(IM_COL32(255, 255, 255, 255), 46));
   frame_at({right - 23, 15}, true);
-  EXPECT_TRUE(drawn(IM_COL32(167, 37, 24, 217)));
+  EXPECT_TRUE(drawn(IM_COL32(196, 43, 28, 217)));
   frame_at({-1, -1});
   EXPECT_FALSE(tooltip_shown());
   focused = false;
