@@ -491,6 +491,14 @@ def base_fonts(root):
     return {"FONTCONFIG_FILE": path}
 
 
+def pixel(path, x, y):
+    """The screenshot's colour at a screen point, as (red, green, blue)."""
+    r = subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"], capture_output=True,
+                       text=True, timeout=30)
+    rgb = r.stdout.split("(")[1].split(")")[0].split(",")[:3]
+    return tuple(int(float(v)) for v in rgb)
+
+
 def pixels_differing(a, b):
     r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
     return int(float(r.stderr.split()[0]))

@@ -8,8 +8,8 @@ import json
 import os
 import subprocess
 
-from desktop_harness import (answering_file_dialog, click_element, elements, execute, frames_later, run, shown_element,
-                             typed_line, wait_until)
+from desktop_harness import (answering_file_dialog, click_element, elements, execute, frames_later, pixel, run,
+                             shown_element, typed_line, wait_until)
 from test_options_dialog import close_options
 from test_assistant_panel import TOKEN, assistant_setting, missing_tool, png, reply
 
@@ -19,13 +19,6 @@ ACCOUNT = {"balance_mcredits": 50000, "email": "e2e@example.com",
                        {"id": LAPTOP, "name": "Site laptop", "last_seen": 1772841600000}],
            "recent": [{"ts": 1772841600000, "change_mcredits": 50000, "reason": "purchase"}],
            "packs": [{"id": "p500", "price": "USD 5", "credits": 500}]}
-
-
-def pixel(path, x, y):
-    r = subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"], capture_output=True,
-                       text=True, timeout=30)
-    rgb = r.stdout.split("(")[1].split(")")[0].split(",")[:3]
-    return tuple(int(float(v)) for v in rgb)
 
 
 def window_origin(window):

@@ -41,13 +41,17 @@ void text_centred(ImDrawList* list, float size, float x, float y, Rgba colour, s
                 text.data() + text.size());
 }
 
-// A rectangle that senses clicks; false without a click, and nothing for an empty one.
-bool click_area(const char* id, ImVec2 min, ImVec2 size, bool& hovered) {
+// A rectangle that senses clicks, listed among the frame's controls; false without a
+// click. An empty one is neither made nor listed: listing it would name the item made
+// before it, and a control client would click that one.
+bool click_area(AppState& app, const char* id, ImVec2 min, ImVec2 size, std::string label, std::string role,
+                bool& hovered) {
   hovered = false;
   if (!(size.x > 0) || !(size.y > 0)) return false;
   ImGui::SetCursorScreenPos(min);
   const bool clicked = ImGui::InvisibleButton(id, size);
   hovered = ImGui::IsItemHovered();
+  observe_last_item(app.control, std::move(label), std::move(role));
   return clicked;
 }
 
@@ -109,9 +113,12 @@ void show_start_page(AppState& app, float x, float y, float width, float height,
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const ImVec2 min{x + kPageLeft, y + kButtonTop + kButtonStep * static_cast<float>(i)};
     bool hovered = false;
-    if (click_area(actions[i].id.data(), min, {kButtonWidth, kButtonHeight}, hovered)) action = actions[i].id;
-    observe_last_item(app.control, std::string(actions[i].caption), "button");
-    list->AddRect({min.x + 0.5f, min.y + 0.5f}, {min.x + kButtonWidth - 0.5f, min.y + kButtonHeight - 0.5f},
+    if (click_area(app, actions[i].id.data(), min, {kButtonWidth, kButtonHeight}, std::string(actions[i].caption),
+                   "button", hovered))
+      action = actions[i].id;
+    // The painter centres a 1-point outline half a point inside the corners it is given,
+    // which lays it on the rectangle's edge pixels.
+    list->AddRect(min, {min.x + kButtonWidth, min.y + kButtonHeight},
                   packed(palette[hovered ? kStartText : kStartSecondText]), 2);
     text_left_middle(list, 12.5f, min.x + 16, min.y + kButtonHeight / 2, palette[kStartText], tr(actions[i].caption));
   }
@@ -127,10 +134,10 @@ void show_start_page(AppState& app, float x, float y, float width, float height,
     const ImVec2 min{left, y + kRowTop + kRowStep * static_cast<float>(k)};
     ImGui::PushID(static_cast<int>(k));
     bool hovered = false;
-    if (click_area("row", min, {row_width, kRowHeight}, hovered)) chosen = path;
-    observe_last_item(app.control, path, "listitem");
+    if (click_area(app, "row", min, {row_width, kRowHeight}, path, "listitem", hovered)) chosen = path;
     if (hovered) {
-      list->AddRectFilled(min, {min.x + row_width, min.y + kRowHeight}, packed(icon_tint(palette[kStartRowHover], 0.5f)), 2);
+      list->AddRectFilled(min, {min.x + row_width, min.y + kRowHeight},
+                          packed(straight_alpha(icon_tint(palette[kStartRowHover], 0.5f))), 2);
       ImGui::SetTooltip("%s", path.c_str());
     }
     ImGui::PopID();
