@@ -248,6 +248,7 @@ std::optional<RowSection> viewport_section(const ObjectRowContext& context) {
   custom.shown = common(vps, [](const doc::Viewport* v) { return viewport_scale_number_text(*v); });
   if (!any_locked) {
     custom.widget = RowWidget::Number;
+    custom.positive_only = true;
     custom.edit = [](const RowCommit& v) -> std::optional<base::JsonValue> {
       return json{{"scale", number_json(std::get<double>(v))}};
     };

@@ -56,6 +56,9 @@ struct ObjectRow {
   bool translate_names = false;    ///< Names: entries are shown translated
   bool translate_shown = false;    ///< the shown text is translated when drawn
   bool flag = false;               ///< Toggle: the current state
+  /// Number: only a positive finite value is committed; zero, a negative or a value that
+  /// is not finite is reported as text that is no number, and nothing is sent.
+  bool positive_only = false;
   /// The slot's new content for a committed value; none writes nothing (a choice equal to
   /// what the row shows, for the rows that compare).
   std::function<std::optional<base::JsonValue>(const RowCommit&)> edit;

@@ -55,7 +55,7 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
       read_only_value(row.shown);
       return std::nullopt;
     case RowWidget::Number: {
-      std::optional<double> v = number_value_field(id, row.shown, rows.slots.invalid_text);
+      std::optional<double> v = number_value_field(id, row.shown, rows.slots.invalid_text, row.positive_only);
       observe_row_widget(tr_string(row.caption), "field");
       if (v) return *v;
       return std::nullopt;

@@ -36,6 +36,33 @@ struct PaletteFixture : ::testing::Test {
   }
   const doc::Entity& entity(doc::Handle h) { return **doc::entity_by_handle(*doc().drawing, h); }
   std::string last_history() { return app->session.history.empty() ? "" : app->session.history.back(); }
+
+  // The palette drawn over the selection; the field of `row` clicked, its value selected
+  // with Ctrl+A and replaced by `typed`, then Enter.
+  void type_into_row(const char* row, const char* typed) {
+    UiState ui;
+    testing::PointerFrames f(*app, {1200, 800});
+    f.body = [&] { show_properties_palette(*app, ui); };
+    f.build();
+    f.build();
+    const ObservedElement* field = f.find(row, "field");
+    ASSERT_NE(field, nullptr) << row;
+    f.click({field->left + field->width - 3, field->top + field->height / 2});
+    constexpr int kA = 6, kEnter = 5;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_A] = kA;
+    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    for (int key : {kA, kEnter}) {
+      if (key == kEnter) f.type(typed);
+      io.KeyCtrl = key == kA;
+      io.KeyMods = io.KeyCtrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+      io.KeysDown[key] = true;
+      f.build();
+      io.KeysDown[key] = false;
+      io.KeyCtrl = false;
+      f.build();
+    }
+  }
 };
 
 TEST_F(PaletteFixture, HeaderNamesTheKindsInTheOrderTheyFirstOccur) {
@@ -191,29 +218,7 @@ TEST_F(PaletteFixture, NumberRowsSendEveryNumberAndTheEngineJudgesIt) {
     clear_row_refusal();
     const doc::Handle h = add(doc::Circle{{}, 5});
     doc().selection = {h};
-    UiState ui;
-    testing::PointerFrames f(*app, {1200, 800});
-    f.body = [&] { show_properties_palette(*app, ui); };
-    f.build();
-    f.build();
-    const ObservedElement* field = f.find(c.row, "field");
-    ASSERT_NE(field, nullptr) << c.row;
-    f.click({field->left + field->width - 3, field->top + field->height / 2});
-    // Ctrl+A selects the shown value; the typing replaces it; Enter commits.
-    constexpr int kA = 6, kEnter = 5;
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyMap[ImGuiKey_A] = kA;
-    io.KeyMap[ImGuiKey_Enter] = kEnter;
-    for (int key : {kA, kEnter}) {
-      if (key == kEnter) f.type(c.typed);
-      io.KeyCtrl = key == kA;
-      io.KeyMods = io.KeyCtrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
-      io.KeysDown[key] = true;
-      f.build();
-      io.KeysDown[key] = false;
-      io.KeyCtrl = false;
-      f.build();
-    }
+    type_into_row(c.row, c.typed);
     const auto* circle = entity(h).kind.get_if<doc::Circle>();
     ASSERT_NE(circle, nullptr);
     EXPECT_DOUBLE_EQ(circle->radius, c.radius) << c.row << " " << c.typed;
@@ -221,6 +226,39 @@ TEST_F(PaletteFixture, NumberRowsSendEveryNumberAndTheEngineJudgesIt) {
     EXPECT_EQ(row_refusal() ? row_refusal()->message : "", c.beside) << c.row << " " << c.typed;
     if (row_refusal()) {
       EXPECT_EQ(row_refusal()->row, c.row);
+    }
+  }
+}
+
+// The custom scale takes only a positive number: zero or a negative one is called no
+// number, as text is, and sends nothing.
+TEST_F(PaletteFixture, CustomScaleRefusesZeroAndNegativeAsNoNumber) {
+  doc::Viewport vp;
+  vp.id = 2;
+  vp.height = 1;
+  vp.view_height = 100;
+  struct Case {
+    const char* typed;
+    double view_height;  // afterwards
+    const char* said;    // the history's new line and the message beside the row, or ""
+  };
+  for (const Case& c : {Case{"0", 100, "Not a number or distance: 0"}, Case{"-2", 100, "Not a number or distance: -2"},
+                        Case{"abc", 100, "Not a number or distance: abc"}, Case{"0.25", 4, ""}}) {
+    clear_row_refusal();
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    const doc::Handle h = *doc::add_entity(d, doc::Space::paper("Layout1"), doc::default_common(), vp);
+    doc().selection = {h};
+    const std::size_t lines = app->session.history.size();
+    type_into_row("Custom scale", c.typed);
+    const auto* shown = entity(h).kind.get_if<doc::Viewport>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_DOUBLE_EQ(shown->view_height, c.view_height) << c.typed;
+    EXPECT_EQ(row_refusal() ? row_refusal()->message : "", c.said) << c.typed;
+    // One line for the refusal and none from the command: it never ran.
+    if (*c.said) {
+      EXPECT_EQ(row_refusal()->row, "Custom scale");
+      EXPECT_EQ(app->session.history.size(), lines + 1) << c.typed;
+      EXPECT_EQ(last_history(), c.said);
     }
   }
 }

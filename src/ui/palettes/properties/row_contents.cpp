@@ -40,8 +40,9 @@ std::optional<std::string> text_value_field(std::uint32_t id, std::string_view v
   return palette_text_field(id, value);
 }
 
-std::optional<double> number_value_field(std::uint32_t id, std::string_view value, std::optional<std::string>& invalid) {
-  return keep_invalid_distance_text(text_value_field(id, value), invalid);
+std::optional<double> number_value_field(std::uint32_t id, std::string_view value, std::optional<std::string>& invalid,
+                                         bool positive_only) {
+  return keep_invalid_distance_text(text_value_field(id, value), invalid, positive_only);
 }
 
 void distance_value_field(std::string_view value, std::string_view key, std::span<const std::string> handles,

@@ -34,9 +34,10 @@ nlohmann::json number_or_null(double v);
 /// The field over `value`; the committed text, or nothing.
 std::optional<std::string> text_value_field(std::uint32_t id, std::string_view value);
 /// The field, its committed text read as a number or distance; text that does not read
-/// goes to `invalid` and gives nothing. A value the objects cannot take is the engine's
-/// to refuse.
-std::optional<double> number_value_field(std::uint32_t id, std::string_view value, std::optional<std::string>& invalid);
+/// (or, with `positive_only`, reads as no positive finite number) goes to `invalid` and
+/// gives nothing. Any other value the objects cannot take is the engine's to refuse.
+std::optional<double> number_value_field(std::uint32_t id, std::string_view value, std::optional<std::string>& invalid,
+                                         bool positive_only = false);
 /// A number row keyed by `key` and the handles: a parsed commit sets
 /// {"handles": [...], key: number} in the object parameters.
 void distance_value_field(std::string_view value, std::string_view key, std::span<const std::string> handles,

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/units/unit_parse.h"
@@ -82,9 +83,10 @@ YesNoChoice yes_no_menu(std::string_view id, bool current) {
 }
 
 std::optional<double> keep_invalid_distance_text(const std::optional<std::string>& edited,
-                                                 std::optional<std::string>& pending_invalid) {
+                                                 std::optional<std::string>& pending_invalid, bool positive_only) {
   if (!edited) return std::nullopt;
-  if (std::optional<double> v = engine::parse_distance(*edited)) return v;
+  if (std::optional<double> v = engine::parse_distance(*edited); v && (!positive_only || (std::isfinite(*v) && *v > 0)))
+    return v;
   pending_invalid = *edited;
   return std::nullopt;
 }

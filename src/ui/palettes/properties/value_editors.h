@@ -35,8 +35,10 @@ YesNoChoice yes_no_menu(std::string_view id, bool current);
 
 /// An edited distance: none when nothing was edited (the pending input kept); the value
 /// when the text reads as a distance (clearing the pending input is the caller's); else
-/// the text becomes the pending input and none is returned.
+/// the text becomes the pending input and none is returned. With `positive_only`, a value
+/// that is zero, negative or not finite counts as text that does not read.
 std::optional<double> keep_invalid_distance_text(const std::optional<std::string>& edited,
-                                                 std::optional<std::string>& pending_invalid);
+                                                 std::optional<std::string>& pending_invalid,
+                                                 bool positive_only = false);
 
 }  // namespace quodra::ui
