@@ -18,6 +18,7 @@
 #include "ui/pickers/dialog_lists.h"
 #include "ui/palettes/properties/row_contents.h"
 #include "ui/palettes/properties/row_frame.h"
+#include "ui/palettes/properties/row_refusal.h"
 #include "ui/palettes/properties/row_widgets.h"
 #include "ui/palettes/properties/property_value_texts.h"
 
@@ -50,6 +51,8 @@ std::optional<base::JsonValue> value_cell(const doc::Drawing& drawing, const eng
     case RowKind::Text: case RowKind::Contents: case RowKind::Number: case RowKind::Distance:
     case RowKind::Angle: case RowKind::Direction: {
       std::optional<std::string> typed = text_value_field(row_widget_id(salt, handles), text);
+      // The field is named by its row, as the palette's own fields are.
+      observe_row_widget(tr_string(row.label), "field");
       if (!typed) return std::nullopt;
       std::optional<base::JsonValue> v = described_typed_value(row, *typed, angles);
       if (!v) pending = *typed;

@@ -4,6 +4,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "ui/look/translation.h"
@@ -228,6 +229,21 @@ TEST_F(PaletteFixture, NumberRowsSendEveryNumberAndTheEngineJudgesIt) {
       EXPECT_EQ(row_refusal()->row, c.row);
     }
   }
+}
+
+// A dimension's described rows name their fields by their labels, so that typing into
+// one by its name sets that value.
+TEST_F(PaletteFixture, DescribedFieldsAreNamedByTheirRows) {
+  const auto made = engine::run_command_handler(app->session, "dimlinear",
+                                                json{{"p1", {0, 0}}, {"p2", {10, 0}}, {"at", {5, -3}}});
+  ASSERT_TRUE(made);
+  const doc::Handle h = *doc::parse_hex_handle((*made)["handle"].get<std::string>());
+  doc().selection = {h};
+  type_into_row("Arrow size", "4");
+  const auto* dim = entity(h).kind.get_if<doc::Dimension>();
+  ASSERT_NE(dim, nullptr);
+  ASSERT_TRUE(dim->overrides && dim->overrides->contains("arrowSize"));
+  EXPECT_EQ(dim->overrides->at("arrowSize"), json(4.0));
 }
 
 // The custom scale takes only a positive number: zero or a negative one is called no
