@@ -24,7 +24,7 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr float kMainHeight = 330, kFiltersWidth = 150, kRowHeight = 22;
+constexpr float kMinMainHeight = 330, kFiltersWidth = 150, kRowHeight = 22;
 constexpr std::size_t kTitleText = 23;
 
 struct Frame {
@@ -132,8 +132,11 @@ void show_layer_manager_body(Frame& f) {
   const Rgba secondary = f.palette[palette_index::kSecondaryText];
   show_layer_manager_toolbar({f.app, f.drawing.layers, f.pending, f.state, f.view.state_names, secondary});
   ImGui::Separator();
-  // The filters and the grid keep a fixed height; more layers than fit scroll inside it.
-  const float height = kMainHeight;
+  // The filters and the grid take the room the window leaves above the separator and the
+  // status line row, never less than 330 points; more layers than fit scroll inside the grid.
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const float status_row = spacing + spacing + ImGui::GetTextLineHeight();
+  const float height = std::max(kMinMainHeight, ImGui::GetContentRegionAvail().y - status_row);
   ImGui::BeginChild("lpm_filters", ImVec2(kFiltersWidth, height));
   show_layer_filters(f);
   ImGui::EndChild();

@@ -41,6 +41,11 @@ struct ManagerFixture {
     show_layer_manager(*app, ui, keep_open);
     return keep_open;
   }
+  const ObservedElement& element(std::string_view role, std::string_view label) const {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.role == role && e.label == label) return e;
+    throw std::runtime_error("no element");
+  }
   // The centre of the index-th control drawn with that label in the last frame.
   ImVec2 control(std::string_view label, std::size_t index) const {
     std::size_t seen = 0;
@@ -191,21 +196,38 @@ TEST(LayerManager, EveryColumnHasRoomForItsCaption) {
     EXPECT_GE(grid->Columns[i].WidthGiven, ImGui::CalcTextSize(labels[i]).x) << labels[i];
 }
 
-TEST(LayerManager, TheGridKeepsItsHeightInATallWindow) {
-  testing::HeadlessFrame frame;
-  ManagerFixture f;
-  for (int i = 0; i < 3; ++i) {
-    ImGui::SetNextWindowSize({900, 700});
+// The filters and the grid fill the room above the status line, which then ends at the
+// window's inner bottom edge; a short window keeps them 330 points high.
+TEST(LayerManager, TheFiltersAndTheGridFillATallWindowAndKeep330InAShortOne) {
+  for (const float window_height : {300.0f, 700.0f}) {
+    testing::HeadlessFrame frame;
+    ManagerFixture f;
     f.frame();
-    frame.next();
+    // As a drag of the window's corner does: the manager asks for its first-use size only.
+    ImGui::SetWindowSize("###lpm_window", {900, window_height});
+    for (int i = 0; i < 3; ++i) {
+      frame.next();
+      f.frame();
+    }
+    const ImGuiTable* grid = nullptr;
+    for (int i = 0; i < GImGui->Tables.GetMapSize(); ++i)
+      if (const ImGuiTable* t = GImGui->Tables.TryGetMapData(i); t && t->ColumnsCount == 13) grid = t;
+    ASSERT_NE(grid, nullptr);
+    const ImGuiWindow* filters = nullptr;
+    for (const ImGuiWindow* w : GImGui->Windows)
+      if (std::string_view(w->Name).find("lpm_filters") != std::string_view::npos) filters = w;
+    ASSERT_NE(filters, nullptr);
+    const float height = grid->OuterRect.GetHeight();
+    EXPECT_FLOAT_EQ(filters->Size.y, height) << window_height;
+    if (window_height < 400) {
+      EXPECT_FLOAT_EQ(height, 330);
+      continue;
+    }
+    EXPECT_GT(height, 500);
+    const ObservedElement& status = f.element("text", "Layers displayed: 3 of 3.   Current layer: 0");
+    const ObservedElement& dialog = f.element("dialog", "Layer Properties Manager");
+    EXPECT_NEAR(status.top + status.height, dialog.top + dialog.height - ImGui::GetStyle().WindowPadding.y, 1);
   }
-  ImGui::SetNextWindowSize({900, 700});
-  f.frame();
-  const ImGuiTable* grid = nullptr;
-  for (int i = 0; i < GImGui->Tables.GetMapSize(); ++i)
-    if (const ImGuiTable* t = GImGui->Tables.TryGetMapData(i); t && t->ColumnsCount == 13) grid = t;
-  ASSERT_NE(grid, nullptr);
-  EXPECT_FLOAT_EQ(grid->OuterRect.GetHeight(), 330);
 }
 
 // The rows are sorted afresh every frame: a renamed layer moves to its sorted place at
