@@ -24,7 +24,7 @@ namespace quodra::ui {
 
 namespace {
 
-constexpr float kMinMainHeight = 330, kFiltersWidth = 150, kRowHeight = 22;
+constexpr float kMainHeight = 330, kFiltersWidth = 150, kRowHeight = 22;
 constexpr std::size_t kTitleText = 23;
 
 struct Frame {
@@ -132,18 +132,21 @@ void show_layer_manager_body(Frame& f) {
   const Rgba secondary = f.palette[palette_index::kSecondaryText];
   show_layer_manager_toolbar({f.app, f.drawing.layers, f.pending, f.state, f.view.state_names, secondary});
   ImGui::Separator();
-  // The filters and the grid take the room the window leaves above the separator and the
-  // status line row, never less than 330 points; more layers than fit scroll inside the grid.
+  // The main area takes the room the window leaves above the separator and the status
+  // line row, never less than 330 points, so the status line stays at the window's foot;
+  // the filters and the grid in it keep 330 points and scroll what does not fit.
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   const float status_row = spacing + spacing + ImGui::GetTextLineHeight();
-  const float height = std::max(kMinMainHeight, ImGui::GetContentRegionAvail().y - status_row);
-  ImGui::BeginChild("lpm_filters", ImVec2(kFiltersWidth, height));
+  const float area = std::max(kMainHeight, ImGui::GetContentRegionAvail().y - status_row);
+  const float top = ImGui::GetCursorPosY();
+  ImGui::BeginChild("lpm_filters", ImVec2(kFiltersWidth, kMainHeight));
   show_layer_filters(f);
   ImGui::EndChild();
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
-  show_layer_grid(f, height);
+  show_layer_grid(f, kMainHeight);
+  if (area > kMainHeight) ImGui::SetCursorPosY(top + area + spacing);
   ImGui::Separator();
   show_layer_status_line(f.view.rows.size(), f.view.total, f.view.current_layer, secondary);
 }

@@ -196,9 +196,9 @@ TEST(LayerManager, EveryColumnHasRoomForItsCaption) {
     EXPECT_GE(grid->Columns[i].WidthGiven, ImGui::CalcTextSize(labels[i]).x) << labels[i];
 }
 
-// The filters and the grid fill the room above the status line, which then ends at the
-// window's inner bottom edge; a short window keeps them 330 points high.
-TEST(LayerManager, TheFiltersAndTheGridFillATallWindowAndKeep330InAShortOne) {
+// The main area fills a tall window down to the status line at its foot; the filters and
+// the grid in it keep 330 points, and so does the area in a short window.
+TEST(LayerManager, TheMainAreaFillsATallWindowWhileTheFiltersAndTheGridKeep330) {
   for (const float window_height : {300.0f, 700.0f}) {
     testing::HeadlessFrame frame;
     ManagerFixture f;
@@ -217,16 +217,15 @@ TEST(LayerManager, TheFiltersAndTheGridFillATallWindowAndKeep330InAShortOne) {
     for (const ImGuiWindow* w : GImGui->Windows)
       if (std::string_view(w->Name).find("lpm_filters") != std::string_view::npos) filters = w;
     ASSERT_NE(filters, nullptr);
-    const float height = grid->OuterRect.GetHeight();
-    EXPECT_FLOAT_EQ(filters->Size.y, height) << window_height;
-    if (window_height < 400) {
-      EXPECT_FLOAT_EQ(height, 330);
-      continue;
-    }
-    EXPECT_GT(height, 500);
+    EXPECT_FLOAT_EQ(grid->OuterRect.GetHeight(), 330) << window_height;
+    EXPECT_FLOAT_EQ(filters->Size.y, 330) << window_height;
     const ObservedElement& status = f.element("text", "Layers displayed: 3 of 3.   Current layer: 0");
     const ObservedElement& dialog = f.element("dialog", "Layer Properties Manager");
-    EXPECT_NEAR(status.top + status.height, dialog.top + dialog.height - ImGui::GetStyle().WindowPadding.y, 1);
+    const float foot = dialog.top + dialog.height - ImGui::GetStyle().WindowPadding.y;
+    if (window_height < 400)
+      EXPECT_GT(status.top + status.height, foot) << "a short window scrolls: the area keeps 330";
+    else
+      EXPECT_NEAR(status.top + status.height, foot, 1);
   }
 }
 
