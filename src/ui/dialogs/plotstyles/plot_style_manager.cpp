@@ -160,13 +160,14 @@ void style_list(AppState& app, const doc::PlotStyleTable& t, std::optional<PlotS
   const float high = std::min(330.0f, row * static_cast<float>(t.styles.size()) + 2 * ImGui::GetStyle().WindowPadding.y);
   if (ImGui::BeginChild("pstyle_list", {180, high}, true)) {
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(t.styles.size()));
+    clipper.Begin(static_cast<int>(t.styles.size()), row);
     while (clipper.Step())
       for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const bool on = std::ranges::binary_search(picked, index);
         ImGui::PushID(i);
-        if (gui::Selectable(t.styles[index].name.c_str(), on)) {
+        // Each row stands one widget high, so the rows lie `row` apart as the box is sized.
+        if (gui::Selectable(t.styles[index].name.c_str(), on, 0, ImVec2(0, ImGui::GetFrameHeight()))) {
           const ImGuiIO& io = ImGui::GetIO();
           select_name_in_list(s.picks, names, index, io.KeyCtrl, io.KeyShift);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <nlohmann/json.hpp>
 
@@ -150,6 +151,10 @@ TEST(PlotStyleManager, ATableChosenAnewStartsOnItsFirstStyle) {
   choose_table(f, "a.ctb");
   EXPECT_EQ(picked("Color_1"), std::optional<bool>(true));
   EXPECT_EQ(picked("Color_2"), std::optional<bool>(false));
+  // The rows lie one widget and one item spacing apart.
+  const ObservedElement *row1 = f.find("Color_1", "listitem"), *row2 = f.find("Color_2", "listitem");
+  ASSERT_TRUE(row1 && row2);
+  EXPECT_FLOAT_EQ(row2->top - row1->top, ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y);
   f.click(testing::element_centre(*f.find("Color_2", "listitem")));
   // Choosing the shown table again keeps the picks; another table starts on its first.
   choose_table(f, "a.ctb");
