@@ -268,9 +268,11 @@ TEST(Bounds, ArgumentErrorOfAHugeValueIsCutAtACharacter) {
   for (std::size_t i = 0; i < (3u << 19); ++i) wide += "\xC3\xA9";
   const LispValue v = lisp_list_from_values({lisp_string_value(big), lisp_string_value(wide), lisp_string_value(wide)});
   const LispError e = lisp_bad_argument_error("listp", v);
-  EXPECT_LE(e.message.size(), kLispMaxText);
-  EXPECT_GE(e.message.size(), kLispMaxText - 1);
-  EXPECT_TRUE(e.message.starts_with("bad argument type: listp: (\"xxx"));
+  const std::string_view prefix = "bad argument type: listp: ";
+  ASSERT_TRUE(e.message.starts_with(std::string(prefix) + "(\"xxx"));
+  // The printed value is what is cut, not the words before it.
+  EXPECT_LE(e.message.size() - prefix.size(), kLispMaxText);
+  EXPECT_GE(e.message.size() - prefix.size(), kLispMaxText - 1);
   EXPECT_TRUE(base::is_valid_utf8(e.message));
 }
 

@@ -213,8 +213,9 @@ LispError lisp_bad_argument_error(std::string_view predicate, const LispValue& v
   std::string m = "bad argument type: ";
   m += predicate;
   m += ": ";
-  m += lisp_value_to_text(v, true);
-  return {lisp_cut_text(std::move(m)), false};
+  // Only the printed value is held to the text limit: the words before it always stand.
+  m += lisp_cut_text(lisp_value_to_text(v, true));
+  return {std::move(m), false};
 }
 
 std::optional<LispError> lisp_charge_text(std::uint64_t bytes) {
