@@ -145,7 +145,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   std::vector<AttributeSummary> rows = def ? attribute_summaries(*def) : std::vector<AttributeSummary>{};
   const ImGuiID apply_id = ImGui::GetID("battman_apply");
   bool apply = storage->GetBool(apply_id, true);
-  std::optional<std::string> tag;
+  std::optional<std::string> tag, renamed;
   for (const AttributeSummary& r : rows)
     if (r.tag == stored_tag) tag = r.tag;
   if (!tag && !rows.empty()) tag = rows.front().tag;
@@ -226,7 +226,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
       grid_label_cell("Tag");
       if (auto t = committed_text(app, "battman_tag", r.tag, "Tag")) {
         edit("newTag", *t);
-        tag = base::ascii_to_upper(base::trim_unicode(*t));
+        renamed = base::ascii_to_upper(base::trim_unicode(*t));
       }
       grid_label_cell("Prompt");
       if (auto t = committed_text(app, "battman_prompt", r.prompt, "Prompt")) edit("prompt", *t);
@@ -265,7 +265,9 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   stored_block = block;
   if (tag) stored_tag = *tag;
   storage->SetBool(apply_id, apply);
-  if (pending) (void)run_command_from_ui(app, "battman", base::JsonValue(std::move(*pending)));
+  // A renamed attribute stays selected under its new tag; a refused rename keeps the old.
+  if (pending && run_command_from_ui(app, "battman", base::JsonValue(std::move(*pending))) && renamed)
+    stored_tag = *renamed;
 }
 
 }  // namespace quodra::ui

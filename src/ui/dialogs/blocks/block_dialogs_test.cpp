@@ -2,6 +2,7 @@
 #include "ui/dialogs/blocks/block_dialog_widgets.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -358,6 +359,59 @@ TEST_F(BlockDialogsTest, AttributeManagerForgetsTheAttributeWhenABlockIsChosen) 
   f.click(testing::element_centre(*door));
   EXPECT_TRUE(selected("TAG"));
   EXPECT_FALSE(selected("W"));
+}
+
+// A rename the command refuses leaves the attribute being edited selected; one it takes
+// follows the attribute to its new tag.
+TEST_F(BlockDialogsTest, AttributeManagerKeepsTheSelectionThroughARefusedRename) {
+  add_block("DOOR", true);
+  {
+    doc::Drawing& d = edit();
+    doc::BlockDefinition door = *d.blocks["DOOR"];
+    doc::AttDef w;
+    w.tag = "W";
+    doc::store_upsert_entity(door.entities, doc::Entity{*doc::take_handle(d), doc::default_common(), w});
+    d.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
+  }
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_block_attribute_manager(*app, ui, open); };
+  f.build();
+  f.build();
+  auto selected = [&](const char* tag) {
+    const ObservedElement* row = f.find(tag, "option");
+    return row && row->selected == true;
+  };
+  const ObservedElement* w_row = f.find("W", "option");
+  ASSERT_TRUE(w_row);
+  f.click(testing::element_centre(*w_row));
+  ASSERT_TRUE(selected("W"));
+  constexpr int kA = 6, kEnter = 5;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_A] = kA;
+  io.KeyMap[ImGuiKey_Enter] = kEnter;
+  auto rename = [&](const char* typed) {
+    const ObservedElement* field = f.find("Tag", "textbox");
+    ASSERT_TRUE(field);
+    f.click({field->left + field->width - 3, field->top + field->height / 2});
+    for (int key : {kA, kEnter}) {
+      if (key == kEnter) f.type(typed);
+      io.KeyCtrl = key == kA;
+      io.KeyMods = io.KeyCtrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+      io.KeysDown[key] = true;
+      f.build();
+      io.KeysDown[key] = false;
+      io.KeyCtrl = false;
+      f.build();
+    }
+    f.build();
+  };
+  rename("TAG");  // the block has a TAG already
+  EXPECT_TRUE(selected("W"));
+  EXPECT_FALSE(selected("TAG"));
+  rename("w2");
+  EXPECT_TRUE(selected("W2"));
 }
 
 TEST_F(BlockDialogsTest, OnePreviewIsKeptUntilTheNameOrTheDrawingChanges) {
