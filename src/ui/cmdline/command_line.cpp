@@ -414,8 +414,10 @@ CommandLineView command_line_prompt_view(AppState& app) {
     v.label = "SAVEAS";
     v.prompt = *cl.save_as_prompt;
   } else if (app.services.pending_prompt) {
+    // The switch prompt comes translated and with its closing blank: shown as it is.
     std::string asked = app.services.pending_prompt(app);
     v.prompt_shown = !asked.empty();
+    v.verbatim = true;
     v.prompt = std::move(asked);
   }
   v.line = cl.line;

@@ -10,12 +10,15 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "ui/cmdline/layout.h"
 #include "ui/documents/document_services.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/shell/workspace_switches.h"
 
 #include <nlohmann/json.hpp>
 
@@ -372,6 +375,24 @@ TEST_F(SaveAsTest, QuickSaveOfANewDrawingAsksForItsName) {
   EXPECT_FALSE(command_line_prompt_view(*app).prompt_shown);
   ASSERT_TRUE(saved(path));
   EXPECT_EQ(app->session.current_document()->path, path.string());
+}
+
+// The field shows a switch's question exactly as the history writes it: one closing
+// blank, no second colon.
+TEST_F(CommandLineTest, ThePendingSwitchQuestionIsShownAsItIs) {
+  UiState ui = default_ui_state();
+  SwitchPrompt asked = SwitchPrompt::Menubar;
+  app->services.pending_prompt = [&](const AppState&) { return pending_prompt_text(ui, asked); };
+  const auto shown = [&] {
+    std::string text;
+    for (const PromptPiece& p : prompt_pieces(command_line_prompt_view(*app))) text += p.text;
+    return text;
+  };
+  EXPECT_EQ(shown(), "Enter new value for MENUBAR <1>: ");
+  asked = SwitchPrompt::Wscurrent;
+  EXPECT_EQ(shown(), "Enter new value for WSCURRENT <Tool Sets>: ");
+  asked = SwitchPrompt::None;
+  EXPECT_EQ(shown(), "Type a command");
 }
 
 }  // namespace
