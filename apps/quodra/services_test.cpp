@@ -1,12 +1,18 @@
 // The interface switches a user sets survive a restart: they travel from the frame into
 // the stored record on a save and back into the frame at the next start.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 #include "engine/files/temp_dir_for_tests.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "services.h"
+#include "ui/control/control_dispatch.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/ui_request.h"
 
 namespace quodra::app {
 namespace {
@@ -84,6 +90,59 @@ TEST(StoredInterfaceFlags, TheRibbonKeepsItsTabAndMinimizedStateAndFollowsTheWor
   EXPECT_TRUE(flags.show_ribbon);
   EXPECT_EQ(flags.ribbon_tab, "Annotate");
   EXPECT_TRUE(flags.ribbon_minimized);
+}
+
+// The desktop's interface around a first start's settings, driven by the control
+// channel as a client drives the running program.
+struct DesktopServices : ::testing::Test {
+  engine::TempDir tmp;
+  ui::AppStorage store = ui::AppStorage::open(tmp.path);
+  std::unique_ptr<ui::AppState> app = ui::new_app_state(engine::new_session());
+  std::shared_ptr<ui::DesktopSettings> settings;
+  DesktopServices() {
+    settings = std::make_shared<ui::DesktopSettings>(start(tmp.path, store, app->session));
+    flags_from_settings(*settings, app->flags);
+    ui::EnvSettings env;
+    env.config_dir = tmp.path;
+    install_shell_services(*app, env, settings);
+    engine::new_drawing_document(app->session, true);
+  }
+  nlohmann::json call(std::string method, nlohmann::json params) {
+    auto [request, waiter] = ui::new_ui_request(std::move(method), base::JsonValue(std::move(params)), false);
+    ui::ControlOutcome o = ui::run_control_request(*app, request);
+    auto* now = std::get_if<ui::ReplyNow>(&o);
+    EXPECT_TRUE(now);
+    return now ? now->answer.get() : nlohmann::json();
+  }
+  nlohmann::json script(std::string_view text) { return call("cmdline.script", {{"text", text}}); }
+};
+
+// A script's lines switch the menu bar and the workspace as the same lines typed do,
+// answering the switch's question on the next line, from the control channel and from
+// the SCRIPT command alike.
+TEST_F(DesktopServices, ScriptLinesReachTheSwitches) {
+  ASSERT_FALSE(app->flags.in_window_menu);  // a first start: the ribbon, no menu bar
+  EXPECT_EQ(script("menubar 1\n")["ok"], true);
+  EXPECT_TRUE(app->flags.in_window_menu);
+  EXPECT_EQ(script("wscurrent\ntool sets\n")["ok"], true);
+  EXPECT_FALSE(app->flags.ribbon_workspace);
+  EXPECT_EQ(settings->ui.workspace, ui::WorkspaceKind::Toolsets);
+
+  // A refused value ends the script, written once to the history.
+  const nlohmann::json refused = script("menubar 2\nmenubar 0\n");
+  EXPECT_EQ(refused["error"], "line 1: `menubar 2`: MENUBAR must be 0 or 1.");
+  EXPECT_TRUE(app->flags.in_window_menu);
+  const std::vector<std::string>& h = app->session.history;
+  ASSERT_GE(h.size(), 2u);
+  EXPECT_EQ(h[h.size() - 2], "Command: MENUBAR");
+  EXPECT_EQ(h.back(), "MENUBAR must be 0 or 1.");
+
+  const std::filesystem::path file = tmp.path / "switches.scr";
+  std::ofstream(file) << "ui.workspace.ribbon\nMENUBAR {\"value\": 0}\n";
+  const nlohmann::json ran = call("engine.execute", {{"command", "script"}, {"params", {{"path", file.string()}}}});
+  EXPECT_EQ(ran["ok"], true) << ran.dump();
+  EXPECT_FALSE(app->flags.in_window_menu);
+  EXPECT_TRUE(app->flags.ribbon_workspace);
 }
 
 }  // namespace

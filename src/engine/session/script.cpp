@@ -67,6 +67,11 @@ Outcome run_line(Session& session, std::string_view text, bool from_script, bool
     // whole.
     const std::optional<Prompt> request = session.running ? std::nullopt : active_prompt(session);
     if (request && takes_whole_line(*request)) return submit_text_input(session, remaining, true);
+    if (from_script && first && !session.running && !request && session.interface_script_line)
+      if (std::optional<std::expected<void, std::string>> answered = session.interface_script_line(session, remaining)) {
+        if (!*answered) ScriptWatch::refused(session, answered->error());
+        return {};
+      }
     bool modifiers_go_on = false;
     if (!session.running && !first) {
       // The rest of a typed line serves a command, or a request that takes points.

@@ -352,6 +352,12 @@ struct Session {
   std::uint64_t queued_script_groups = 0;
   bool script_running = false;
   bool script_input = false;
+  // Set by a program with an interface: a script line, at its start and with nothing
+  // waiting for input, offered to the interface first, for the switches it answers
+  // itself as it answers them typed. None: the line is the engine's; a failure is a
+  // refusal the interface has already written to the history.
+  std::function<std::optional<std::expected<void, std::string>>(Session&, std::string_view line)>
+      interface_script_line;
 
   // LISP.
   LispBridge* lisp = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/files/autosave_service.h"
 #include "ui/look/startup_resources.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 
@@ -17,6 +18,12 @@ AppState::~AppState() {
 std::unique_ptr<AppState> new_app_state(engine::Session session) {
   auto app = std::make_unique<AppState>();
   app->session = std::move(session);
+  // A script's lines reach the interface's own switches as typed lines do.
+  app->session.interface_script_line = [a = app.get()](engine::Session& s, std::string_view line)
+      -> std::optional<std::expected<void, std::string>> {
+    if (&s != &a->session) return std::nullopt;
+    return interface_script_line(*a, line);
+  };
   return app;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
+#include "ui/shell/workspace_switches.h"
 
 namespace quodra::ui {
 
@@ -226,6 +227,43 @@ void start_command_from_ui(AppState& app, std::string_view id) {
   }
 }
 
+namespace {
+
+// A word alone, or a word and a JSON object (a structured call), offered to the
+// interface's dispatch; none when the interface leaves the line to the engine.
+std::optional<std::expected<void, std::string>> offer_word_to_interface(AppState& app, const std::string& word,
+                                                                        std::string_view rest) {
+  if (nested_command_flag()) return std::nullopt;
+  std::optional<nlohmann::json> args;
+  if (rest.starts_with('{')) {
+    auto parsed = base::parse_json_as<nlohmann::json>(rest);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    args = std::move(*parsed);
+  }
+  UiCommandAnswer answer = handle_ui_command(app, word, args ? base::JsonValue(*args) : base::JsonValue());
+  if (answer.kind == UiCommandAnswer::Kind::Done) {
+    if (args && !answer.value.get().is_null()) engine::session_echo(app.session, base::json_text(answer.value.get()));
+    return std::expected<void, std::string>{};
+  }
+  if (answer.kind == UiCommandAnswer::Kind::Error) {
+    remember_save_failure(app, word, answer.error);
+    report_message(app, answer.error);
+    return std::unexpected(answer.error);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::expected<void, std::string>> interface_script_line(AppState& app, std::string_view line) {
+  if (!app.session.lisp_running && app.services.typed_line)
+    if (auto answered = app.services.typed_line(app, line)) return answered;
+  const base::FirstWord split = base::split_first_word(base::trim_unicode(line));
+  const std::string word = base::ascii_to_lower(split.word);
+  if (!is_workspace_command_id(word)) return std::nullopt;
+  return offer_word_to_interface(app, word, split.rest);
+}
+
 std::expected<void, std::string> submit_command_line(AppState& app, std::string_view line,
                                                      std::optional<std::string> fallback) {
   if (assistant_working(app)) return std::unexpected(std::string(kAssistantWorking));
@@ -246,22 +284,7 @@ std::expected<void, std::string> submit_command_line(AppState& app, std::string_
       save_as_typed_name(app, std::string(rest));
       return {};
     }
-    // A word and a JSON object are a structured call, offered to the interface as well.
-    std::optional<nlohmann::json> args;
-    if (rest.starts_with('{'))
-      if (auto parsed = base::parse_json_as<nlohmann::json>(rest); parsed && parsed->is_object()) args = std::move(*parsed);
-    if ((rest.empty() || !rest.starts_with('{') || args) && !nested_command_flag()) {
-      UiCommandAnswer answer = handle_ui_command(app, first_word, args ? base::JsonValue(*args) : base::JsonValue());
-      if (answer.kind == UiCommandAnswer::Kind::Done) {
-        if (args && !answer.value.get().is_null()) engine::session_echo(app.session, base::json_text(answer.value.get()));
-        return {};
-      }
-      if (answer.kind == UiCommandAnswer::Kind::Error) {
-        remember_save_failure(app, first_word, answer.error);
-        report_message(app, answer.error);
-        return std::unexpected(answer.error);
-      }
-    }
+    if (auto answered = offer_word_to_interface(app, first_word, rest)) return *answered;
   }
   std::string_view cut = line;
   while (cut.ends_with('\n') || cut.ends_with('\r')) cut.remove_suffix(1);

@@ -34,6 +34,9 @@ void start_command_from_ui(AppState& app, std::string_view id);
 /// when nothing runs that way (a command or routine is running, or the command to repeat
 /// is another).
 bool repeat_survey_command(AppState& app);
+/// A script's line as the interface answers it before the engine: a switch's question
+/// answered, or a workspace switch, as when typed; none when the line is the engine's.
+std::optional<std::expected<void, std::string>> interface_script_line(AppState& app, std::string_view line);
 /// A typed line; `fallback` is run instead when the session does not know the word.
 std::expected<void, std::string> submit_command_line(AppState& app, std::string_view line,
                                                      std::optional<std::string> fallback = std::nullopt);

@@ -110,8 +110,16 @@ std::string json_value_snippet(const base::JsonValue& value) {
   return std::string(cut) + "\u2026";
 }
 
+bool is_workspace_command_id(std::string_view id) {
+  for (std::string_view own : {"menubar", "wscurrent", "ui.workspace", "ui.workspace.ribbon", "ui.workspace.toolsets",
+                               "ribbon", "ribbonclose"})
+    if (id == own) return true;
+  return false;
+}
+
 UiCommandAnswer workspace_command(DesktopSettings& settings, SwitchPrompt& prompt, std::string_view id,
                                   const base::JsonValue& params) {
+  if (!is_workspace_command_id(id)) return {};
   const Json& p = params.get();
   UiState& ui = settings.ui;
   if (id == "menubar") {

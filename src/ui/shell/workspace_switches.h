@@ -28,6 +28,9 @@ enum class SwitchPrompt : std::uint8_t { None, Menubar, Wscurrent };
 UiCommandAnswer workspace_command(DesktopSettings& settings, SwitchPrompt& prompt, std::string_view id,
                                   const base::JsonValue& params);
 
+/// True for the ids `workspace_command` answers.
+bool is_workspace_command_id(std::string_view id);
+
 /// True for the switch words, in any case, whose new value may follow on the typed line:
 /// "menubar" and "wscurrent".
 bool takes_value_on_line(std::string_view word);
