@@ -145,5 +145,17 @@ TEST_F(DesktopServices, ScriptLinesReachTheSwitches) {
   EXPECT_TRUE(app->flags.ribbon_workspace);
 }
 
+// Escape from the control channel gives up a pending switch question as the keyboard's
+// does: the next line is no longer its answer.
+TEST_F(DesktopServices, ControlEscapeCancelsAPendingSwitchQuestion) {
+  call("cmdline.input", {{"text", "menubar"}});
+  ASSERT_EQ(app->services.pending_prompt(*app), "Enter new value for MENUBAR <0>: ");
+  call("cmdline.key", {{"key", "esc"}});
+  EXPECT_EQ(app->services.pending_prompt(*app), "");
+  EXPECT_EQ(app->session.history.back(), "*Cancel*");
+  call("cmdline.input", {{"text", "1"}});
+  EXPECT_FALSE(app->flags.in_window_menu);
+}
+
 }  // namespace
 }  // namespace quodra::app

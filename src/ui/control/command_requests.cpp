@@ -11,6 +11,7 @@
 #include "ui/control/control_params.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/run_commands.h"
 #include "ui/textedit/sheet_text.h"
@@ -35,6 +36,15 @@ std::optional<std::string> first_of(const std::optional<std::string>& a, const s
 std::optional<std::string> error_of(std::expected<void, std::string> r) {
   if (r) return std::nullopt;
   return std::move(r.error());
+}
+
+// What the frame lets see the keyboard's Escape before the command line (a notice, a
+// switch's pending question) sees this one too; true when one of them took it.
+bool escape_taken_before_command_line(AppState& app) {
+  if (!app.services.notice_keys) return false;
+  std::vector<RawEvent> keys{KeyEvent{kKeyEscape, 0, KeyRole::Escape, true, false, {}}};
+  app.services.notice_keys(app, keys);
+  return keys.empty();
 }
 
 }  // namespace
@@ -125,7 +135,7 @@ ControlOutcome cmdline_key(AppState& app, const base::JsonValue& params, bool fr
   if (key == "esc" || key == "escape") {
     // As the keyboard's Esc: while input waits, what was typed goes with the command.
     if (input_waiting(app)) drop_held_input(app);
-    else if (!escape_in_ui(app)) engine::handle_escape(app.session);
+    else if (!escape_taken_before_command_line(app) && !escape_in_ui(app)) engine::handle_escape(app.session);
   } else if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r) {
     error = r.error().text();
     engine::session_echo(app.session, *error);
