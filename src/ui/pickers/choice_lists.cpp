@@ -263,8 +263,14 @@ bool unit_choice_list(std::span<const LabelledValue> entries, std::int64_t& valu
 }
 
 void block_name_menu(std::span<const std::string> names, std::string& name_text) {
-  if (const std::optional<std::size_t> chosen = picker_rows(exact_name_rows(names, std::nullopt)))
-    name_text = names[*chosen];
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (gui::Button(names[i].c_str())) {
+      name_text = names[i];
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::PopID();
+  }
 }
 
 // --- Text settings ---

@@ -210,11 +210,23 @@ TEST(ChoiceLists, PolarIncrementsAndBlockNames) {
   f.choose(list_at(22.5), 3);  // the current one is stored too
   EXPECT_EQ(result, std::optional<double>(22.5));
 
+  // The block names are buttons, in the list's order; a click puts its name in.
   const std::vector<std::string> names = {"A$C1", "Door"};
   std::string name = "typed";
-  f.choose([&] { block_name_menu(names, name); }, 1);
+  f.frames.body = [&] { block_name_menu(names, name); };
+  f.frames.build();
+  const std::vector<ObservedElement> buttons = f.frames.listed("button");
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].label, "A$C1");
+  EXPECT_EQ(buttons[1].label, "Door");
+  const ImVec2 at = testing::element_centre(buttons[1]);
+  f.frames.build(at);
+  f.frames.build(at, true);
+  f.frames.build(at);
   EXPECT_EQ(name, "Door");
-  EXPECT_TRUE(f.shown([&] { block_name_menu({}, name); }).empty());
+  f.frames.body = [&] { block_name_menu({}, name); };
+  f.frames.build();
+  EXPECT_TRUE(f.frames.listed("button").empty());
 }
 
 TEST(ChoiceLists, TextJustificationsStylesAndPropertyChoices) {
