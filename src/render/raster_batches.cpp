@@ -48,7 +48,7 @@ TileRect PaintBatcher::tiles_of_box(double x0, double y0, double x1, double y1) 
   return {col(x0), row(y0), col(x1), row(y1)};
 }
 
-void PaintBatcher::touch_tiles(double x0, double y0, double x1, double y1) {
+void PaintBatcher::touch_new_tiles(double x0, double y0, double x1, double y1) {
   // Boxes are clipped to the image: what lies outside it is never seen.
   if (!(x1 >= 0 && y1 >= 0 && x0 <= width_ && y0 <= height_)) return;
   const auto col = [&](double x) {
@@ -65,6 +65,8 @@ void PaintBatcher::touch_tiles(double x0, double y0, double x1, double y1) {
       stamp_[t] = serial_;
       footprint_.push_back(t);
     }
+  near_serial_ = serial_;
+  near_x0_ = c0 * kTile, near_x1_ = (c1 + 1) * kTile, near_y0_ = r0 * kTile, near_y1_ = (r1 + 1) * kTile;
 }
 
 void PaintBatcher::touch_box(double x0, double y0, double x1, double y1) {
@@ -78,8 +80,12 @@ void PaintBatcher::touch_segment(double ax, double ay, double bx, double by, dou
   // its whole bounding box.
   // Coordinates here are pixels near the image, so the plain root cannot overflow.
   const double dx = bx - ax, dy = by - ay;
-  const double len = std::sqrt(dx * dx + dy * dy);
-  const int pieces = len <= kTile ? 1 : static_cast<int>(std::clamp(std::ceil(len / kTile), 1.0, 1e6));
+  const double len2 = dx * dx + dy * dy;
+  // No root for the many short ones: the root of len2 is at most kTile just when len2
+  // is at most kTile².
+  const int pieces = len2 <= kTile * kTile
+                         ? 1
+                         : static_cast<int>(std::clamp(std::ceil(std::sqrt(len2) / kTile), 1.0, 1e6));
   double px = ax, py = ay;
   for (int i = 1; i <= pieces; ++i) {
     const double f = double(i) / pieces;
@@ -88,6 +94,11 @@ void PaintBatcher::touch_segment(double ax, double ay, double bx, double by, dou
                 std::max(py, qy) + reach);
     px = qx, py = qy;
   }
+}
+
+void PaintBatcher::touch_polyline(std::span<const PixelPoint> q, double reach) {
+  if (q.size() == 1) touch_segment(q[0].x, q[0].y, q[0].x, q[0].y, reach);
+  for (std::size_t k = 1; k < q.size(); ++k) touch_segment(q[k - 1].x, q[k - 1].y, q[k].x, q[k].y, reach);
 }
 
 void PaintBatcher::raise(Tile& tile, std::int32_t b, std::uint32_t rgba) {
@@ -146,6 +157,7 @@ std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
   if (++serial_ == 0) {  // the stamps wrapped: start them afresh
     std::fill(stamp_.begin(), stamp_.end(), 0);
     serial_ = 1;
+    near_serial_ = 0;
   }
   if (footprint_.empty()) return std::nullopt;
   repeat_valid_ = false;

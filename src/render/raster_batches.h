@@ -12,6 +12,11 @@
 
 namespace quodra::render {
 
+/// A point on the image, in pixels.
+struct PixelPoint {
+  float x, y;
+};
+
 /// How an operation paints: its source colour (RGBA, 8 bits each), its stroke width in
 /// pixels (0 for fills) and its shape kind. Operations of one colour commute under
 /// OVER, which is what lets them move past each other.
@@ -50,6 +55,8 @@ class PaintBatcher {
   void touch_box(double x0, double y0, double x1, double y1);
   /// Adds a segment of that reach on either side to the next footprint.
   void touch_segment(double ax, double ay, double bx, double by, double reach);
+  /// Touches each segment of the polyline so, or its one point as a segment of no length.
+  void touch_polyline(std::span<const PixelPoint> points, double reach);
 
   /// The tiles `touch_box` would add for that box (images of at most 65536 tiles a
   /// side); safe to call from many threads at once.
@@ -92,7 +99,13 @@ class PaintBatcher {
     std::uint32_t top_rgba = 0;
     std::int32_t other = -1;  // at least the highest batch here of another colour than top's
   };
-  void touch_tiles(double x0, double y0, double x1, double y1);
+  void touch_tiles(double x0, double y0, double x1, double y1) {
+    // The segments of a curve come in runs inside the same few tiles: a box inside the
+    // tiles touched last for this footprint adds none.
+    if (near_serial_ == serial_ && x0 >= near_x0_ && x1 < near_x1_ && y0 >= near_y0_ && y1 < near_y1_) return;
+    touch_new_tiles(x0, y0, x1, y1);
+  }
+  void touch_new_tiles(double x0, double y0, double x1, double y1);
   // The tile once batch b of that colour paints over it.
   static void raise(Tile& tile, std::int32_t b, std::uint32_t rgba);
   // The batch of an operation of that key over the tiles `visit` walks: visit(f) calls
@@ -105,6 +118,10 @@ class PaintBatcher {
   std::vector<std::uint32_t> stamp_;
   std::uint32_t serial_ = 1;
   std::vector<std::uint32_t> footprint_;
+  // The pixels of the tiles the last touched box covered, in the footprint of serial
+  // near_serial_ (0: none): every one of them is stamped with it.
+  std::uint32_t near_serial_ = 0;
+  double near_x0_ = 0, near_x1_ = 0, near_y0_ = 0, near_y1_ = 0;
   std::vector<PaintKey> keys_;
   std::unordered_map<PaintKey, std::size_t, PaintKeyHash> last_of_key_;
   // The last entry of last_of_key_ looked up or set: runs of operations share a key.

@@ -41,9 +41,7 @@ constexpr std::size_t kBatchOutlines = 128;
 constexpr std::size_t kBatchPoints = 2048;
 constexpr std::size_t kBatchStamps = 4096;
 
-struct Px {
-  float x, y;
-};
+using Px = PixelPoint;
 
 struct Mapper {
   const ImageView& v;
@@ -77,6 +75,23 @@ void clip_polyline_to_pixels(std::span<const Vec2> points, const ImageView& view
   out.clear();
   Mapper map{view};
   const double w = view.width, h = view.height;
+  // Mostly every point lies inside: then the whole polyline is one piece, every point
+  // mapped, which the segment walk below would give more slowly. A point that is not
+  // (NaN fails the test too) sends it the long way.
+  if (points.size() >= 2) {
+    out.points.resize(points.size());
+    bool inside = true;
+    for (std::size_t i = 0; i < points.size() && inside; ++i) {
+      const Vec2 q = map(points[i]);
+      inside = q.x >= -kGuard && q.x <= w + kGuard && q.y >= -kGuard && q.y <= h + kGuard;
+      out.points[i] = {float(q.x), float(q.y)};
+    }
+    if (inside) {
+      out.starts.push_back(0);
+      return;
+    }
+    out.points.clear();
+  }
   Vec2 last_end{std::numeric_limits<double>::quiet_NaN(), 0};
   Vec2 b = points.empty() ? Vec2{} : map(points[0]);
   for (std::size_t i = 1; i < points.size(); ++i) {
@@ -156,9 +171,13 @@ struct GlyphStamp {
   int x, y;
 };
 
-// The outlines one batch paints: subpath i runs from starts[i] to starts[i + 1].
+// The outlines one batch paints: subpath i runs from starts[i] to starts[i + 1] of
+// `points` in a fill batch, of `line_points` in a stroke batch. A stroke's points are
+// the clipped pixels as floats, kept as they are: half the size of doubles, for what
+// can be millions of flattened curve points.
 struct BatchPath {
   std::vector<Vec2> points;
+  std::vector<Px> line_points;
   std::vector<std::uint32_t> starts;
   std::vector<float> top, bottom;  // per outline: rows it may touch, grown by its reach
   float min_y = std::numeric_limits<float>::max(), max_y = -std::numeric_limits<float>::max();
@@ -171,11 +190,20 @@ struct BatchPath {
     min_y = std::min(min_y, static_cast<float>(y));
     max_y = std::max(max_y, static_cast<float>(y + m.height));
   }
-  void begin() { starts.push_back(static_cast<std::uint32_t>(points.size())); }
+  std::size_t point_count() const { return points.size() + line_points.size(); }
+  void begin() { starts.push_back(static_cast<std::uint32_t>(point_count())); }
+  // Adds a stroke outline.
+  void add_line(const Px* from, const Px* to, double reach) {
+    begin();
+    line_points.insert(line_points.end(), from, to);
+    end(reach);
+  }
   void end(double reach) {
     const std::size_t from = starts.back();
     double lo = std::numeric_limits<double>::max(), hi = -lo;
     for (std::size_t k = from; k < points.size(); ++k) lo = std::min(lo, points[k].y), hi = std::max(hi, points[k].y);
+    for (std::size_t k = from; k < line_points.size(); ++k)
+      lo = std::min<double>(lo, line_points[k].y), hi = std::max<double>(hi, line_points[k].y);
     top.push_back(static_cast<float>(lo - reach));
     bottom.push_back(static_cast<float>(hi + reach));
     min_y = std::min(min_y, top.back());
@@ -217,16 +245,20 @@ void paint_batch(cairo_t* c, const BandPixels& band, const PaintKey& key, const 
     return;
   }
   bool any = false;
-  for (std::size_t i = 0; i < path.starts.size(); ++i) {
-    if (path.bottom[i] < y0 || path.top[i] > y1) continue;
-    const std::size_t from = path.starts[i];
-    const std::size_t to = i + 1 < path.starts.size() ? path.starts[i + 1] : path.points.size();
-    if (from >= to) continue;
-    any = true;
-    cairo_move_to(c, path.points[from].x, path.points[from].y - y0);
-    for (std::size_t k = from + 1; k < to; ++k) cairo_line_to(c, path.points[k].x, path.points[k].y - y0);
-    if (key.shape == PaintKey::Shape::Fill) cairo_close_path(c);
-  }
+  const auto trace = [&](const auto& points) {
+    for (std::size_t i = 0; i < path.starts.size(); ++i) {
+      if (path.bottom[i] < y0 || path.top[i] > y1) continue;
+      const std::size_t from = path.starts[i];
+      const std::size_t to = i + 1 < path.starts.size() ? path.starts[i + 1] : points.size();
+      if (from >= to) continue;
+      any = true;
+      cairo_move_to(c, points[from].x, points[from].y - y0);
+      for (std::size_t k = from + 1; k < to; ++k) cairo_line_to(c, points[k].x, points[k].y - y0);
+      if (key.shape == PaintKey::Shape::Fill) cairo_close_path(c);
+    }
+  };
+  if (key.shape == PaintKey::Shape::Fill) trace(path.points);
+  else trace(path.line_points);
   if (!any) return;
   cairo_set_source_rgba(c, (key.rgba >> 24) / 255.0, ((key.rgba >> 16) & 0xFF) / 255.0,
                         ((key.rgba >> 8) & 0xFF) / 255.0, (key.rgba & 0xFF) / 255.0);
@@ -458,7 +490,7 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     if (*b >= paths.size()) paths.resize(*b + 1);
     // cairo stroke and fill times grow faster than the path once a path is large
     // (every crossing inside it is tessellated), so batches are kept moderate.
-    if (paths[*b].starts.size() >= kBatchOutlines || paths[*b].points.size() >= kBatchPoints ||
+    if (paths[*b].starts.size() >= kBatchOutlines || paths[*b].point_count() >= kBatchPoints ||
         paths[*b].stamps.size() >= kBatchStamps)
       batcher.close_batch(key);
     return &paths[*b];
@@ -466,20 +498,12 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
   auto path_for = [&](const PaintKey& key, bool thin) { return into(batcher.place(key, thin), key); };
   Pieces pieces;
   auto touch_pieces = [&](double reach) {
-    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
-      const Px* q = pieces.points.data() + pieces.starts[i];
-      const std::size_t n = pieces.end_of(i) - pieces.starts[i];
-      if (n == 1) batcher.touch_segment(q[0].x, q[0].y, q[0].x, q[0].y, reach);
-      for (std::size_t k = 1; k < n; ++k) batcher.touch_segment(q[k - 1].x, q[k - 1].y, q[k].x, q[k].y, reach);
-    }
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i)
+      batcher.touch_polyline({pieces.points.data() + pieces.starts[i], pieces.end_of(i) - pieces.starts[i]}, reach);
   };
   auto add_pieces = [&](BatchPath& path, double reach) {
-    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
-      path.begin();
-      for (std::size_t k = pieces.starts[i]; k < pieces.end_of(i); ++k)
-        path.points.push_back({pieces.points[k].x, pieces.points[k].y});
-      path.end(reach);
-    }
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i)
+      path.add_line(pieces.points.data() + pieces.starts[i], pieces.points.data() + pieces.end_of(i), reach);
   };
   // What anti-aliasing and rounding may reach beyond a shape's outline.
   constexpr double kMargin = 2.0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "base/byte_sink.h"
@@ -165,6 +166,28 @@ TEST(Raster, ConstructionLineFarAwayCrossesTheImage) {
   auto im = rasterize_display_list(l, unit_view(30, 20), s);
   EXPECT_EQ(px(*im, 0, 9)[1], 255);
   EXPECT_EQ(px(*im, 29, 9)[1], 255);
+}
+
+// A stroke is clipped before cairo sees it: a point far off the image keeps its
+// segments' parts on it, and segments to a point that is not a number are left out.
+TEST(Raster, StrokeWithPointsFarOffOrNotANumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case { std::vector<Vec2> pts; std::vector<std::pair<int, int>> red, clear; };
+  const Case cases[] = {
+      {{{0, 20.5}, {20, 20.5}, {1e9, 20.5}}, {{5, 19}, {35, 19}}, {{35, 18}, {35, 20}}},
+      {{{0, 20.5}, {20, 20.5}, {-1e12, -1e12}, {20, 30.5}, {39, 30.5}}, {{5, 19}, {30, 9}}, {{30, 19}, {5, 9}}},
+      {{{0, 20.5}, {20, 20.5}, {nan, 0}, {20, 30.5}, {39, 30.5}}, {{5, 19}, {30, 9}}, {{30, 19}, {5, 9}, {20, 15}}},
+  };
+  for (const Case& c : cases) {
+    DisplayPrimitive p;
+    p.red = 255;
+    RasterStyle s;
+    s.anti_alias = false;
+    auto im = rasterize_display_list(one_primitive(PrimitiveKind::Stroke, c.pts, p), unit_view(40, 40), s);
+    ASSERT_TRUE(im.has_value()) << c.pts[2].x;
+    for (auto [x, y] : c.red) EXPECT_EQ(px(*im, x, y)[0], 255) << c.pts[2].x << " at " << x << "," << y;
+    for (auto [x, y] : c.clear) EXPECT_EQ(px(*im, x, y)[0], 33) << c.pts[2].x << " at " << x << "," << y;
+  }
 }
 
 TEST(Raster, ImageViewForExtents) {
