@@ -145,6 +145,19 @@ void add_extents(Extents& into, const Extents& more) {
   into.max = {std::max(into.max.x, more.max.x), std::max(into.max.y, more.max.y)};
 }
 
+void release_list_points(DisplayList& list) {
+  const auto let_go = [](ListArray<Vec2>& v) {
+    constexpr std::size_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t begin = (start + kPage - 1) / kPage * kPage;
+    const std::uintptr_t end = (start + v.capacity() * sizeof(Vec2)) / kPage * kPage;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    ListArray<Vec2>().swap(v);
+  };
+  let_go(list.vertices);
+  let_go(list.fill_vertices);
+}
+
 void release_display_lists(std::vector<DisplayList>&& lists) {
   tbb::parallel_for(std::size_t{0}, lists.size(), [&](std::size_t k) { release_display_list(std::move(lists[k])); });
   lists.clear();

@@ -273,6 +273,10 @@ void add_extents(Extents& into, const Extents& more);
 void release_display_list(DisplayList&& list);
 /// The same for several lists at once; `lists` is left empty.
 void release_display_lists(std::vector<DisplayList>&& lists);
+/// Lets go of the list's points (`vertices` and `fill_vertices`, left empty), their
+/// pages handed back to the system at once however small the arrays: freed memory of a
+/// worker's arena otherwise stays with the process.
+void release_list_points(DisplayList& list);
 /// Hands the whole pages of a large block of `bytes` at `data` back to the system, side
 /// by side, ahead of its free: the block stays usable and reads as zeros there.
 void give_back_pages(void* data, std::size_t bytes);

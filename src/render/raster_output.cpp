@@ -467,7 +467,9 @@ struct PaintPlan {
   std::shared_ptr<GlyphMasks> masks;
 };
 
-PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const RasterStyle& style) {
+// `passed(k)`, when given, is called as soon as the points of list k are no longer read.
+PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const RasterStyle& style,
+                     const std::function<void(std::size_t)>& passed = {}) {
   const double lum = (0.2126 * style.background[0] + 0.7152 * style.background[1] + 0.0722 * style.background[2]) / 255.0;
   const double contrast = lum < 0.5 ? 1.0 : 0.0;
   // The visible world rectangle and its perimeter bound how far infinite lines reach.
@@ -672,7 +674,11 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
   std::size_t runs_seen = 0;  // primitives before this were already looked at for a run
   ListParts::Reader read(parts), ahead(parts);
   const std::size_t count = parts.primitives();
+  std::size_t lists_passed = 0;
   for (std::size_t pi = 0; pi < count; ++pi) {
+    // The lists are planned in turn: the points of those behind are done with.
+    for (; lists_passed + 1 < parts.lists().size() && parts.first(lists_passed + 1) <= pi; ++lists_passed)
+      if (passed) passed(lists_passed);
     const DisplayList& list = read.list_of(pi);
     const DisplayPrimitive& p = read.primitive(pi);
     const std::uint32_t rgba = rgba_of(p);
@@ -876,15 +882,16 @@ void index_stamps_by_band(PaintPlan& plan, std::uint32_t rows, std::uint32_t ban
 }
 
 // `planned`, when given, is called once the list is no longer read (the plan holds
-// all the painting needs).
+// all the painting needs); `passed(k)` before that, once the points of list k are not.
 std::optional<Canvas> rasterize_canvas(std::span<const DisplayList> lists, const ImageView& view, const RasterStyle& style,
-                                       std::uint32_t band_rows, const std::function<void()>& planned = {}) {
+                                       std::uint32_t band_rows, const std::function<void()>& planned = {},
+                                       const std::function<void(std::size_t)>& passed = {}) {
   if (view.width < 1 || view.width > kMaxImageSide || view.height < 1 || view.height > kMaxImageSide)
     return std::nullopt;
   if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(view.width)) !=
       static_cast<int>(view.width * 4))
     return std::nullopt;
-  PaintPlan plan = plan_paint(ListParts(lists), view, style);
+  PaintPlan plan = plan_paint(ListParts(lists), view, style, passed);
   if (planned) planned();
   Canvas canvas;
   canvas.width = view.width;
@@ -1002,14 +1009,20 @@ bool render_png_to(base::ByteSink& sink, DisplayList&& list, const ImageView& vi
 bool render_png_to(base::ByteSink& sink, std::vector<DisplayList>&& lists, const ImageView& view,
                    const RasterStyle& style) {
   // A text-heavy list takes a while to let go of: that runs beside the painting and
-  // the encoding, once the plan no longer needs the list.
-  tbb::task_group releasing;
+  // the encoding, once the plan no longer needs the list. The points go earlier, list
+  // by list as the plan passes them, for the plan's copy of them to take their room.
+  tbb::task_group releasing, releasing_points;
   bool released = false;
   auto release = [&] { release_display_lists(std::move(lists)); };
-  auto canvas = rasterize_canvas(lists, view, style, kRasterBandRows, [&] {
-    released = true;
-    releasing.run(release);
-  });
+  auto canvas = rasterize_canvas(
+      lists, view, style, kRasterBandRows,
+      [&] {
+        releasing_points.wait();
+        released = true;
+        releasing.run(release);
+      },
+      [&](std::size_t k) { releasing_points.run([&lists, k] { release_list_points(lists[k]); }); });
+  releasing_points.wait();
   const bool ok = canvas && encode_png_xrgb_to(sink, canvas->pixels.get(), canvas->width, canvas->height);
   releasing.wait();
   if (!released) release();
