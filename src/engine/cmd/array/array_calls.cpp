@@ -28,9 +28,9 @@ using array_detail::u32;
 
 std::expected<void, CommandError> check_maxarray(const Session& session, std::initializer_list<std::uint64_t> counts,
                                                  std::size_t objects) {
-  std::uint64_t n = std::max<std::uint64_t>(objects, 1);
-  for (std::uint64_t c : counts) n = saturating_mul(n, c);
-  if (n > session.settings.maxarray) return std::unexpected(maxarray_error(n, session.settings.maxarray));
+  std::uint64_t items = 1;
+  for (std::uint64_t c : counts) items = saturating_mul(items, c);
+  if (auto size = check_array_size(items, objects, session); !size) return std::unexpected(size.error());
   return {};
 }
 
@@ -143,8 +143,7 @@ std::expected<std::vector<doc::Handle>, CommandError> path_array(Session& sessio
     if (count) n = std::max<std::uint64_t>(*count, 1);
     step = chain->closed ? length / double(n) : length / double(std::max<std::uint64_t>(n - 1, 1));
   }
-  const std::uint64_t total = saturating_mul(n, sources.size());
-  if (total > session.settings.maxarray) return std::unexpected(maxarray_error(total, session.settings.maxarray));
+  if (auto size = check_array_size(n, sources.size(), session); !size) return std::unexpected(size.error());
   const std::vector<double> cumulative = geom::segments_cumulative_lengths(chain->segments);
   std::optional<geom::PathPoint> first = geom::segments_point_at_length(chain->segments, cumulative, 0);
   std::vector<doc::Handle> made;

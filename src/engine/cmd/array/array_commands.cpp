@@ -339,10 +339,8 @@ class ArrayRectCommand final : public InteractiveCommand {
   }
 
   StepResult finish(Session& session) {
-    const std::uint64_t total = saturating_mul(
-        saturating_mul(saturating_mul(cols_, rows_), associative_ ? levels_ : 1),
-        std::max<std::uint64_t>(sel_.handles.size(), 1));
-    if (total > session.settings.maxarray) return std::unexpected(maxarray_error(total, session.settings.maxarray));
+    const std::uint64_t items = saturating_mul(saturating_mul(cols_, rows_), associative_ ? levels_ : 1);
+    if (auto size = check_array_size(items, sel_.handles.size(), session); !size) return std::unexpected(size.error());
     if (!associative_ && levels_ >= 2) session_echo(session, kLevelsWarning);
     auto r = create_array(session, sel_.handles, base_, params(), associative_);
     if (!r) return std::unexpected(r.error());
@@ -565,10 +563,8 @@ class ArrayPolarCommand final : public InteractiveCommand {
   }
 
   StepResult finish(Session& session) {
-    const std::uint64_t total = saturating_mul(
-        saturating_mul(saturating_mul(items_, rows_), associative_ ? levels_ : 1),
-        std::max<std::uint64_t>(sel_.handles.size(), 1));
-    if (total > session.settings.maxarray) return std::unexpected(maxarray_error(total, session.settings.maxarray));
+    const std::uint64_t items = saturating_mul(saturating_mul(items_, rows_), associative_ ? levels_ : 1);
+    if (auto size = check_array_size(items, sel_.handles.size(), session); !size) return std::unexpected(size.error());
     if (!associative_ && levels_ >= 2) session_echo(session, kLevelsWarning);
     const geom::Vec2 base = polar_array_base_point(base_point_, session, sel_.handles).value_or(center_);
     auto r = create_array(session, sel_.handles, base, params(center_, base), associative_);

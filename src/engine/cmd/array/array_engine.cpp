@@ -164,10 +164,15 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::uint64_t>::max() : r;
 }
 
-CommandError maxarray_error(std::uint64_t n, std::uint64_t limit) {
-  return msg(fmt::format(
-      "The array would create {} objects; the limit is {} (MAXARRAY). Use fewer items or select fewer objects.", n,
-      limit));
+std::expected<std::uint64_t, CommandError> check_array_size(std::uint64_t items, std::uint64_t objects,
+                                                            const Session& session) {
+  const std::uint64_t total = saturating_mul(items, std::max<std::uint64_t>(objects, 1));
+  const std::uint64_t limit = session.settings.maxarray;
+  if (limit < total)
+    return std::unexpected(msg(fmt::format(
+        "The array would create {} objects; the limit is {} (MAXARRAY). Use fewer items or select fewer objects.",
+        total, limit)));
+  return total;
 }
 
 std::vector<geom::Affine2> array_item_transforms(const doc::ArrayParams& p, geom::Vec2 base) {
@@ -356,9 +361,8 @@ std::expected<void, CommandError> rebuild_array(Session& session, doc::Handle ha
   if (!found) return std::unexpected(found.error());
   doc::SharedBlock source = doc::block_by_name(*slot->drawing, params.source);
   if (!source) return std::unexpected(msg("The array's source block is missing."));
-  const std::uint64_t per_item = std::max<std::uint64_t>(source->entities.count(), 1);
-  const std::uint64_t count = saturating_mul(array_item_count(params), per_item);
-  if (count > session.settings.maxarray) return std::unexpected(maxarray_error(count, session.settings.maxarray));
+  if (auto size = check_array_size(array_item_count(params), source->entities.count(), session); !size)
+    return std::unexpected(size.error());
 
   DrawingPtr before = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);

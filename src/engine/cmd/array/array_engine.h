@@ -40,8 +40,12 @@ std::vector<geom::Affine2> array_item_transforms(const doc::ArrayParams& p, geom
 /// The product of the counts, saturating at the largest 64-bit value.
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b);
 
-/// "The array would create {n} objects; the limit is {limit} (MAXARRAY). ..."
-CommandError maxarray_error(std::uint64_t n, std::uint64_t limit);
+/// The number of objects an array of `items` items of `objects` objects makes (no
+/// objects count as one; an overflow as the largest 64-bit value), or the refusal
+/// "The array would create {n} objects; the limit is {limit} (MAXARRAY). ..." when
+/// the session's MAXARRAY is smaller.
+std::expected<std::uint64_t, CommandError> check_array_size(std::uint64_t items, std::uint64_t objects,
+                                                            const Session& session);
 
 /// How deeply the entities nest block references, 0 to 17 (17 for cycles and beyond).
 /// `memo` maps upper-cased block names to their depth for one measurement.

@@ -162,8 +162,8 @@ std::expected<nlohmann::json, CommandError> close_source_edit(Session& session, 
   // The rebuild's checks run before the objects leave the drawing, so that a refused
   // save (an array now past MAXARRAY) keeps the user's objects where they are.
   doc::ArrayParams params = found->params;
-  const std::uint64_t count = saturating_mul(array_item_count(params), std::max<std::uint64_t>(copies.size(), 1));
-  if (count > session.settings.maxarray) return std::unexpected(maxarray_error(count, session.settings.maxarray));
+  if (auto size = check_array_size(array_item_count(params), copies.size(), session); !size)
+    return std::unexpected(size.error());
   std::optional<std::string> name = doc::unused_block_name(d, "*U");
   if (!name) return std::unexpected(msg("No anonymous block name is free."));
   doc::BlockDefinition block = doc::new_block_definition(*name);

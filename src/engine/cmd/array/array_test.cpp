@@ -175,6 +175,18 @@ TEST_F(Arrays, PolarItemsTurnAboutTheCentre) {
   }
 }
 
+// The size check counts no objects as one and names the total and the limit.
+TEST_F(Arrays, SizeCheckCountsNoObjectsAsOne) {
+  s.settings.maxarray = 100;
+  EXPECT_EQ(check_array_size(5, 0, s), 5u);
+  EXPECT_EQ(check_array_size(50, 2, s), 100u);
+  const auto over = check_array_size(101, 1, s);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().text(),
+            "The array would create 101 objects; the limit is 100 (MAXARRAY). Use fewer items or select fewer objects.");
+  EXPECT_FALSE(check_array_size(std::uint64_t(1) << 40, std::uint64_t(1) << 40, s));  // the product overflows
+}
+
 TEST_F(Arrays, ArgumentsAreChecked) {
   Handle p = point(0, 0);
   s.settings.maxarray = 100000;

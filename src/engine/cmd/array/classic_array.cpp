@@ -67,10 +67,6 @@ double number_or(const Json& args, std::string_view key, double fallback) {
   return std::isfinite(d) ? d : fallback;
 }
 
-std::expected<void, CommandError> check_total(const Session& session, std::uint64_t total) {
-  if (total > session.settings.maxarray) return std::unexpected(maxarray_error(total, session.settings.maxarray));
-  return {};
-}
 
 class ClassicArrayCommand final : public InteractiveCommand {
  public:
@@ -267,9 +263,8 @@ class ClassicArrayCommand final : public InteractiveCommand {
 
  private:
   StepResult make(Session& session, const std::vector<geom::Affine2>& transforms) {
-    const std::uint64_t total =
-        saturating_mul(std::uint64_t(transforms.size()) + 1, std::max<std::uint64_t>(handles_.size(), 1));
-    if (auto ok = check_total(session, total); !ok) return std::unexpected(ok.error());
+    if (auto size = check_array_size(std::uint64_t(transforms.size()) + 1, handles_.size(), session); !size)
+      return std::unexpected(size.error());
     if (auto r = copy_objects_for_each_transform(session, handles_, transforms); !r) return std::unexpected(r.error());
     set_selection(session, {});
     return Step::Done;
@@ -303,15 +298,14 @@ HandlerResult classic_array_handler(Session& session, const Json& args) {
       return std::unexpected(invalid_params(kCall, "type must be \"rectangular\" or \"polar\""));
     polar = t == "polar";
   }
-  const std::uint64_t n = std::max<std::uint64_t>(handles->size(), 1);
   std::vector<geom::Affine2> transforms;
   if (!polar) {
     auto rows = whole_number_arg(args, "rows");
     if (!rows) return std::unexpected(rows.error());
     auto cols = whole_number_arg(args, "cols");
     if (!cols) return std::unexpected(cols.error());
-    if (auto ok = check_total(session, saturating_mul(saturating_mul(*rows, *cols), n)); !ok)
-      return std::unexpected(ok.error());
+    if (auto size = check_array_size(saturating_mul(*rows, *cols), handles->size(), session); !size)
+      return std::unexpected(size.error());
     transforms =
         rectangular_array_transforms(*rows, *cols, number_or(args, "colSpacing", 0), number_or(args, "rowSpacing", 0));
   } else {
@@ -319,7 +313,7 @@ HandlerResult classic_array_handler(Session& session, const Json& args) {
     if (!center) return std::unexpected(center.error());
     auto count = whole_number_arg(args, "count");
     if (!count) return std::unexpected(count.error());
-    if (auto ok = check_total(session, saturating_mul(*count, n)); !ok) return std::unexpected(ok.error());
+    if (auto size = check_array_size(*count, handles->size(), session); !size) return std::unexpected(size.error());
     const geom::Vec2 base = polar_base(session, *handles, arg_point(args, "base"), *center);
     const double fill = number_or(args, "angle", 360);
     transforms =
