@@ -149,8 +149,8 @@ TEST_F(HeadlessFixture, TypedLinesAnswerTheStateWithTheirOutput) {
 }
 
 // A typed line that was refused, though the command line only echoed it, comes back
-// from the tool as an error with its text, the prompt state beside it.
-TEST_F(HeadlessFixture, RefusedTypedLinesAreToolErrors) {
+// with its error in the state, the prompt beside it; the call itself did not fail.
+TEST_F(HeadlessFixture, RefusedTypedLinesSayWhyInTheirState) {
   const struct {
     const char* line;
     const char* error;  // how the error begins; empty: the line went through
@@ -168,7 +168,7 @@ TEST_F(HeadlessFixture, RefusedTypedLinesAreToolErrors) {
     Json r = call_tool_on_target(*target, "command_line", Json{{"text", c.line}}).value();
     Json state = Json::parse(r["content"][0]["text"].get<std::string>());
     if (*c.error) {
-      EXPECT_EQ(r.value("isError", false), true) << c.line;
+      EXPECT_FALSE(r.contains("isError")) << c.line << ": the call itself ran";
       EXPECT_TRUE(state.value("error", "").starts_with(c.error)) << c.line << ": " << state.dump();
     } else {
       EXPECT_FALSE(r.contains("isError")) << c.line << ": " << state.dump();

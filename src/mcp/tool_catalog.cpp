@@ -176,10 +176,9 @@ std::expected<Json, std::string> call_tool_on_target(ToolTarget& target, std::st
     return Json{{"content", Json::array({Json{{"type", "image"},
                                               {"mimeType", "image/png"},
                                               {"data", (*r)["pngBase64"]}}})}};
-  // A typed line answers with the command line's state whether or not it went
-  // through; the state's `error` says it did not, and so marks the result.
-  const bool refused_line = tool->method == "cmdline.input" && r->is_object() && r->contains("error");
-  return text_content(pretty(*r), refused_line);
+  // The call ran, whatever its own outcome: a typed line the command line refused
+  // answers with the state, whose `error` says so, and is not a failed call.
+  return text_content(pretty(*r), false);
 }
 
 }  // namespace quodra::mcp
