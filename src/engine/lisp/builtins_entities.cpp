@@ -765,10 +765,12 @@ LispBuiltinResult bi_ssmemb(LispContext&, Args& a) {
 
 LispBuiltinResult bi_sssetfirst(LispContext& ctx, Args& a) {
   LISP_ARITY(a, 1, 2);
-  engine::DocumentSlot* d = slot(ctx);
-  if (!d) return LispValue();
+  // The answer echoes the arguments as they were given, with or without a drawing to
+  // select in.
+  auto echoed = [&] { return a.size() == 1 ? lisp_list_from_values({a[0]}) : lisp_list_from_values({a[0], a[1]}); };
+  if (!slot(ctx)) return echoed();
   // Anything but a selection set as the second argument clears the pick-first set, as no
-  // second argument does; the answer echoes the arguments as they were given.
+  // second argument does.
   std::vector<doc::Handle> hs;
   if (a.size() == 2 && a[1].tag() == LispTag::Pickset) {
     LispSelectionSet& s = a[1].pickset();
@@ -776,8 +778,7 @@ LispBuiltinResult bi_sssetfirst(LispContext& ctx, Args& a) {
     for (std::uint64_t h : s.handles) hs.push_back(doc::Handle{h});
   }
   engine::set_selection(*ctx.session, std::move(hs));
-  if (a.size() == 1) return lisp_list_from_values({a[0]});
-  return lisp_list_from_values({a[0], a[1]});
+  return echoed();
 }
 
 LispBuiltinResult bi_ssgetfirst(LispContext& ctx, Args& a) {

@@ -806,6 +806,11 @@ TEST_F(Lisp, SsSetFirstSelectsASetAndClearsOnAnythingElse) {
   engine::set_selection(s, {a});
   EXPECT_EQ(value("(sssetfirst nil 5)"), "(nil 5)");
   EXPECT_TRUE(doc().selection.empty()) << "a second argument that is no selection set clears it";
+  // With no drawing open the arguments still come back as given.
+  ASSERT_TRUE(engine::run_command_handler(s, "close", engine::Json{{"discard", true}}));
+  ASSERT_EQ(s.current_document(), nullptr);
+  EXPECT_EQ(typed("(sssetfirst nil)"), "(nil)");
+  EXPECT_EQ(typed("(sssetfirst 1 2)"), "(1 2)");
 }
 
 }  // namespace
