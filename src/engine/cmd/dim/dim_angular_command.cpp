@@ -66,15 +66,12 @@ StepResult AngularDimensionCommand::pick(Session& session, const CommandInput& i
   }
   const std::optional<geom::Segment> segment = e ? object_segment_near_point(session, *h, at) : std::nullopt;
   if (const auto* line = segment ? std::get_if<geom::LineGeom>(&*segment) : nullptr) {
-    // A second line replaces the one before it (two parallel lines give no angle).
-    if (!picks_.first_line) {
-      picks_.first_line = DimLine{line->start, line->end};
-      handles_ = {*h};
-    } else {
-      picks_.second_line = DimLine{line->start, line->end};
-      handles_.resize(1);
-      handles_.push_back(*h);
-    }
+    // Every picked line is kept in pick order; a second line replaces the one before it
+    // (two parallel lines give no angle), and a dimension tied to lines needs exactly
+    // two picks.
+    handles_.push_back(*h);
+    if (!picks_.first_line) picks_.first_line = DimLine{line->start, line->end};
+    else picks_.second_line = DimLine{line->start, line->end};
     return Step::Continue;
   }
   if (const auto* arc = segment ? std::get_if<geom::ArcSegment>(&*segment) : nullptr; arc && !picks_.first_line) {

@@ -137,6 +137,20 @@ TEST_F(DimTyped, AngleBetweenTwoPickedLinesIsAttachedToThem) {
   EXPECT_EQ(d->assoc[0].handle, a);
   EXPECT_EQ(d->assoc[3].handle, b);
   EXPECT_NEAR(d->measurement, geom::kPi / 2, 1e-12);
+
+  // A parallel second line is passed over and the next line takes its place; three lines
+  // were picked, so the dimension is built from its three points.
+  line({0, 5}, {10, 5});
+  type("dimangular");
+  point({6, 0});
+  point({6, 5});
+  EXPECT_EQ(asked(s), "Select second line");
+  point({0, 6});
+  point({5, 5});
+  const doc::Dimension* three = last_dimension(drawing());
+  ASSERT_TRUE(three && three != d);
+  EXPECT_TRUE(std::holds_alternative<doc::DimKind::Angular3P>(three->kind.v));
+  expect_near(three->p15, {0, 0}, "vertex");
 }
 
 TEST_F(DimTyped, AngleFromThreePointsHeldToAQuadrant) {

@@ -146,6 +146,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
   std::string& typed = page_text(kNewName);
   ImGui::SetNextItemWidth(150);
   edit_text_field("##pagesetup_new", typed, 0, tr("New page setup name"));
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("New page setup name"));
   observe_last_item(app.control, tr_string("New page setup name"), "field");
   ImGui::SameLine();
   const std::optional<std::string> name = acceptable_new_setup_name(d, typed);
