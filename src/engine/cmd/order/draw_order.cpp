@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
@@ -204,7 +203,7 @@ HandlerResult texttofront_api(Session& session, const Json& args) {
   if (args.is_object() && args.contains("objects") && !args["objects"].is_null()) {
     const Json& v = args["objects"];
     const std::string word =
-        v.is_string() ? base::ascii_to_lower(base::trim_unicode(v.get_ref<const std::string&>())) : std::string();
+        v.is_string() ? base::ascii_to_lower(v.get_ref<const std::string&>()) : std::string();
     if (word == "text") category = AnnotationCategory::Text;
     else if (word == "dimensions") category = AnnotationCategory::Dimensions;
     else if (word == "leaders") category = AnnotationCategory::Leaders;

@@ -117,15 +117,18 @@ TEST_F(DrawOrderTest, AnnotationsFrontHatchesBack) {
   const doc::Handle hatch = add(doc::Hatch{});
   const doc::Handle mtext = add(doc::MText{});
   ASSERT_TRUE(call("draworder.back", {{"handles", {hex(text), hex(dim), hex(mtext)}}}));
-  HandlerResult r = call("texttofront", {{"objects", " Text "}});
+  HandlerResult r = call("texttofront", {{"objects", "Text"}});
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, (Json{{"moved", 2}, {"message", "2 object(s) brought to front."}}));
   EXPECT_EQ(order().back(), mtext);
   EXPECT_EQ(order()[order().size() - 2], text);
-  HandlerResult bad = call("texttofront", {{"objects", 1}});
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().text(), "invalid parameters for `texttofront`: `objects` must be \"text\", \"dimensions\", "
-                                "\"leaders\" or \"all\", got 1");
+  // The word is taken as it stands, its case aside: blanks around it make it another word.
+  for (const auto& [given, shown] : {std::pair{Json(1), "1"}, std::pair{Json(" Text "), "\" Text \""}}) {
+    HandlerResult bad = call("texttofront", {{"objects", given}});
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().text(), std::string("invalid parameters for `texttofront`: `objects` must be \"text\", "
+                                              "\"dimensions\", \"leaders\" or \"all\", got ") + shown);
+  }
   EXPECT_EQ((*call("texttofront.dimensions", Json::object()))["moved"], 1);
   EXPECT_EQ(order().back(), dim);
   EXPECT_EQ(*call("hatchtoback", Json::object()), (Json{{"moved", 1}, {"message", "1 hatch object(s) sent to back."}}));
