@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -267,7 +268,9 @@ std::expected<AssistantPicture, PictureError> encode(DecodedPicture picture, Pic
     }
   }
 
+  static std::atomic<std::uint64_t> last_key{0};
   AssistantPicture out;
+  out.key = ++last_key;
   out.media_type = transparent ? "image/png" : "image/jpeg";
   out.data = std::make_shared<const std::string>(std::move(*bytes));
   out.width = img.width;

@@ -25,6 +25,8 @@ struct AssistantPicture {
   std::shared_ptr<const std::vector<std::uint8_t>> preview;  // 8-bit RGBA, rows from the top
   std::uint32_t preview_width = 0;
   std::uint32_t preview_height = 0;
+  /// Tells this picture apart from every other one made in this run; copies share it.
+  std::uint64_t key = 0;
 
   /// The form a message sends (media type and the shared bytes).
   Picture message_picture() const { return Picture{media_type, data}; }

@@ -61,8 +61,7 @@ base::JsonValue render_reply_json(std::span<const std::uint8_t> png, std::uint32
   return o;
 }
 
-std::expected<base::JsonValue, std::string> render_request(AppState& app, const base::JsonValue& params,
-                                                           bool from_assistant) {
+std::expected<RenderedPicture, std::string> render_drawing_png(AppState& app, const base::JsonValue& params) {
   const Json& p = params.get();
   const std::optional<double> width = param_f64(p, "width"), height = param_f64(p, "height");
   engine::DocumentSlot* doc = app.session.current_document();
@@ -102,15 +101,22 @@ std::expected<base::JsonValue, std::string> render_request(AppState& app, const 
   std::optional<std::vector<std::uint8_t>> png;
   if (std::isfinite(view.scale) && view.scale > 0) png = render::render_png(list, view, render::RasterStyle{});
   if (!png) return std::unexpected(std::string("render failed"));
+  return RenderedPicture{std::move(*png), view.width, view.height};
+}
 
+std::expected<base::JsonValue, std::string> render_request(AppState& app, const base::JsonValue& params,
+                                                           bool from_assistant) {
+  std::expected<RenderedPicture, std::string> png = render_drawing_png(app, params);
+  if (!png) return std::unexpected(std::move(png.error()));
+  const Json& p = params.get();
   std::optional<std::string> written;
   if (std::optional<std::string> path = param_str(p, "path"); path && !from_assistant) {
-    std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    std::string_view bytes(reinterpret_cast<const char*>(png->png.data()), png->png.size());
     if (auto w = engine::write_file_atomic(*path, bytes); !w)
       return std::unexpected(w.error().message);
     written = std::move(path);
   }
-  return render_reply_json(*png, view.width, view.height, written);
+  return render_reply_json(png->png, png->width, png->height, written);
 }
 
 }  // namespace quodra::ui

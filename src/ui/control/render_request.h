@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/json_value.h"
 
@@ -17,6 +18,13 @@ struct AppState;
 
 /// No side of the picture is smaller or larger than these.
 inline constexpr std::uint32_t kMinRenderSide = 16, kMaxRenderSide = 8192;
+
+struct RenderedPicture {
+  std::vector<std::uint8_t> png;
+  std::uint32_t width = 0, height = 0;
+};
+/// The active drawing drawn as "ui.render" draws it for these parameters ("path" aside).
+std::expected<RenderedPicture, std::string> render_drawing_png(AppState& app, const base::JsonValue& params);
 
 std::expected<base::JsonValue, std::string> render_request(AppState& app, const base::JsonValue& params,
                                                            bool from_assistant);

@@ -18,6 +18,7 @@
 #include "assistant/pictures.h"
 #include "engine/state/drawing_ptr.h"
 #include "engine/sysvars/turn_changes.h"
+#include "ui/palettes/assistant/assistant_pictures.h"
 #include "ui/palettes/assistant/routine_keep.h"
 
 namespace quodra::ui {
@@ -91,6 +92,8 @@ struct AssistantChatState {
   std::string instruction;
   std::vector<assistant::AssistantPicture> pending_pictures;
   std::uint8_t picture_notice = kNoPictureNotice;
+  /// What the picture sources handed over since the panel last took it.
+  std::vector<DeliveredPicture> delivered;
   std::map<std::uint64_t, DrawingChat> chats;
   std::optional<PendingTurn> pending;
   std::optional<TurnChangeRecord> record;

@@ -154,9 +154,11 @@ TEST_F(PanelTurns, ATurnDrawsIsUndoneAndTheNextIsKept) {
   EXPECT_EQ(entities(), 1u) << "a kept turn is not undone from the panel";
 }
 
-// A turn that only erased: its zoom is offered but leaves the view alone, and the Erased
-// section lists its first 50 objects on one line each, then how many more there were.
-TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndItsZoomChangesNothing) {
+// A turn that only erased has nothing to zoom to: its zoom is greyed and a click leaves
+// the view alone. Its Erased section lists the first 50 objects on one line each, then
+// how many more there were, and the transcript scrolls to the last of them however short
+// the panel is.
+TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndCannotZoom) {
   testing::TurnedOnPanel panel;
   auto& [app, state, prefs] = panel;
   engine::DocumentSlot& slot = *app->session.current_document();
@@ -167,63 +169,110 @@ TEST(TurnReview, AnEraseOnlyTurnListsFiftyErasedObjectsAndItsZoomChangesNothing)
     record.changes.erased.push_back({std::uint64_t(0x100 + i), "Line", i == 0 ? "Walls\nold" : "L" + std::to_string(i)});
   record.erased = 51;
   state.chat.record = record;
-  testing::PointerFrames ui(*app, {400, 2400});
-  ImGui::GetIO().DisplaySize = {400, 2400};
-  ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 2400}); };
+  constexpr float kHeight = 700;
+  testing::PointerFrames ui(*app, {400, kHeight});
+  ImGui::GetIO().DisplaySize = {400, kHeight};
+  ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, kHeight}); };
   ui.build();
   const ObservedElement* zoom = ui.find("Zoom to changes", "button");
   ASSERT_TRUE(zoom);
-  EXPECT_TRUE(zoom->enabled);
+  EXPECT_FALSE(zoom->enabled);
   ui.click(testing::element_centre(*zoom));
   ui.build();
   const engine::SpaceView view = engine::current_view(slot);
   EXPECT_EQ(view.center.x, 40);
   EXPECT_EQ(view.center.y, -7);
   EXPECT_EQ(view.height, 25);
-  EXPECT_FALSE(state.chat.panel_error);
-  EXPECT_TRUE(state.chat.record) << "the zoom does not close the turn's review";
+  EXPECT_TRUE(state.chat.record) << "the click does not close the turn's review";
   const ObservedElement* erased = ui.find("Erased", "tree");
   ASSERT_TRUE(erased);
   ui.click(testing::element_centre(*erased));
   ui.build();
-  std::vector<std::string> lines;
+  ui.build();
+  std::vector<ObservedElement> lines;
   for (const ObservedElement& e : ui.listed("text"))
-    if (e.label.find(" on layer ") != std::string::npos || e.label.starts_with("and ")) lines.push_back(e.label);
-  ASSERT_EQ(lines.size(), 51u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(lines.front(), "Line on layer Walls old");
-  EXPECT_EQ(lines[49], "Line on layer L49");
-  EXPECT_EQ(lines.back(), "and 1 more");
+    if (e.label.find(" on layer ") != std::string::npos || e.label.starts_with("and ")) lines.push_back(e);
+  ASSERT_EQ(lines.size(), 51u);
+  EXPECT_EQ(lines.front().label, "Line on layer Walls old");
+  EXPECT_EQ(lines[49].label, "Line on layer L49");
+  EXPECT_EQ(lines.back().label, "and 1 more");
+  const ObservedElement* box = ui.find("Tell Scrivel what to draw or change", "textbox");
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(lines.back().visible);
+  EXPECT_LE(lines.back().top + lines.back().height, box->top) << "above the input strip, not cut off under it";
+
+  // A turn that added or changed something offers its zoom.
+  state.chat.record->changes.modified = {0x100};
+  ui.build();
+  zoom = ui.find("Zoom to changes", "button");
+  ASSERT_TRUE(zoom);
+  EXPECT_TRUE(zoom->enabled);
 }
 
-// The panel carries out a frame's requests in the order they were queued: a picture
-// removed before the send stays behind, one removed after it has gone with the message.
+// The panel carries out a frame's requests in the order they were queued, and a removal
+// names its picture, not a place in the list: a picture removed before the send stays
+// behind, one removed after it has gone with the message, and one removed after another
+// removal (or after pictures taken in the same frame) is still the one its chip showed.
 TEST_F(PanelTurns, RequestsAreCarriedOutInTheOrderQueued) {
-  FakeService service(Json::array({text_reply("Seen."), text_reply("Seen.")}));
+  FakeService service(Json::array({text_reply("Seen."), text_reply("Seen."), text_reply("Seen.")}));
   connect(service);
+  enum Pic { W2, W3, W4 };
   struct Case {
-    std::vector<AssistantPanelAction> requests;
+    std::vector<std::optional<Pic>> requests;  ///< a picture's removal, or the send
+    bool paste_first = false;                  ///< a 5-wide picture pasted in the same frame, first
     std::vector<std::uint32_t> sent_widths;
   };
   const Case cases[] = {
-      {{panel_action::RemovePicture{0}, PanelRequest::SendInstruction}, {3}},
-      {{PanelRequest::SendInstruction, panel_action::RemovePicture{0}}, {2, 3}},
+      {{W2, std::nullopt}, false, {3, 4}},
+      {{std::nullopt, W2}, false, {2, 3, 4}},
+      {{W2, W3, std::nullopt}, false, {4}},
+      {{W2, W4, std::nullopt}, false, {3}},
+      {{W3, std::nullopt}, true, {2, 4, 5}},
   };
   for (const Case& c : cases) {
     AssistantPanelState panel;
     AssistantChatState& chat = panel.chat;
     chat.instruction = "what is this?";
-    attach_picture_pixels(chat, 2, 1, std::vector<std::uint8_t>(8, 200));
-    attach_picture_pixels(chat, 3, 1, std::vector<std::uint8_t>(12, 200));
-    ASSERT_EQ(chat.pending_pictures.size(), 2u);
-    run_panel_requests(*app, panel, prefs, c.requests);
+    for (std::uint32_t w : {2u, 3u, 4u}) attach_picture_pixels(chat, w, 1, std::vector<std::uint8_t>(w * 4, 200));
+    ASSERT_EQ(chat.pending_pictures.size(), 3u);
+    const std::vector<assistant::AssistantPicture> shown = chat.pending_pictures;
+    std::vector<AssistantPanelAction> requests;
+    if (c.paste_first) {
+      chat.delivered.emplace_back(ClipboardOffer{ClipboardPicture{5, 1, std::vector<std::uint8_t>(20, 200)}});
+      requests.push_back(panel_action::TakeDeliveredPictures{});
+    }
+    for (const std::optional<Pic>& r : c.requests) {
+      if (r)
+        requests.push_back(panel_action::RemovePicture{shown[*r].key});
+      else
+        requests.push_back(panel_action::Send{});
+    }
+    run_panel_requests(*app, panel, prefs, requests);
     ASSERT_TRUE(chat.pending) << c.sent_widths.size();
     const auto& sent = std::get<chat::Instruction>(chat.chats[app->session.current_document()->id].items.back());
     std::vector<std::uint32_t> widths;
     for (const assistant::AssistantPicture& p : sent.pictures) widths.push_back(p.width);
     EXPECT_EQ(widths, c.sent_widths);
-    EXPECT_TRUE(chat.pending_pictures.empty());
     finish_turn(chat);
   }
+}
+
+// A picture of the drawing joins the message like a chosen one, and is refused as one is
+// once the message carries four.
+TEST_F(PanelTurns, APictureOfTheDrawingJoinsTheMessageWithinItsLimit) {
+  FakeService service(Json::array());
+  connect(service);
+  AssistantPanelState panel;
+  AssistantChatState& chat = panel.chat;
+  run_panel_requests(*app, panel, prefs, {panel_action::AddDrawingPicture{}});
+  ASSERT_EQ(chat.pending_pictures.size(), 1u);
+  EXPECT_EQ(chat.pending_pictures[0].media_type.substr(0, 6), "image/");
+  EXPECT_GT(chat.pending_pictures[0].width, chat.pending_pictures[0].height) << "the render's shape";
+  EXPECT_EQ(chat.picture_notice, kNoPictureNotice);
+  for (int i = 0; i < 3; ++i) run_panel_requests(*app, panel, prefs, {panel_action::AddDrawingPicture{}});
+  run_panel_requests(*app, panel, prefs, {panel_action::AddDrawingPicture{}});
+  EXPECT_EQ(chat.pending_pictures.size(), 4u);
+  EXPECT_EQ(chat.picture_notice, kFourPendingNotice);
 }
 
 TEST_F(PanelTurns, RefusedOrBlockedInstructionsChangeNothing) {

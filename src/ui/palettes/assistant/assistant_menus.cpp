@@ -34,7 +34,7 @@ void steps_per_instruction_row(AppState& app, std::uint32_t steps, std::vector<A
   const bool changed = ImGui::DragScalar("##vt-assistant-steps", ImGuiDataType_U32, &value, 0.2f, &kFewestSteps,
                                          &kMostSteps, "%u", ImGuiSliderFlags_AlwaysClamp);
   observe_last_item(app.control, tr_string("Steps per instruction"), "drag");
-  if (changed) actions.push_back(panel_action::SetSteps{std::clamp(value, kFewestSteps, kMostSteps)});
+  if (changed) actions.push_back(panel_action::SetStepLimit{std::clamp(value, kFewestSteps, kMostSteps)});
 }
 
 void assistant_settings_menu(AppState& app, const AssistantMenuSettings& settings,
@@ -42,12 +42,12 @@ void assistant_settings_menu(AppState& app, const AssistantMenuSettings& setting
   ImGui::Dummy(ImVec2(kSettingsMenuWidth, 0));
   steps_per_instruction_row(app, settings.steps, actions);
   if (menu_entry(app, "Account\xE2\x80\xA6", true)) {
-    actions.push_back(PanelRequest::OpenAccountOptions);
+    actions.push_back(panel_action::OpenAccountOptions{});
     ImGui::CloseCurrentPopup();
   }
   ImGui::Separator();
   if (menu_entry(app, "Turn off Scrivel", settings.on)) {
-    actions.push_back(PanelRequest::SwitchOff);
+    actions.push_back(panel_action::SwitchOff{});
     ImGui::CloseCurrentPopup();
   }
 }

@@ -94,19 +94,19 @@ TEST(AssistantSettingsMenu, StepsAreKeptInRangeAndTurningOffStopsTheRunningTurn)
   AssistantPanelState state;
   AppPrefs prefs;
   prefs.assistant_consent = AssistantConsent::On;
-  run_panel_requests(*app, state, prefs, {panel_action::SetSteps{99}});
+  run_panel_requests(*app, state, prefs, {panel_action::SetStepLimit{99}});
   EXPECT_EQ(prefs.assistant_step_limit, kMostSteps);
-  run_panel_requests(*app, state, prefs, {panel_action::SetSteps{2}});
+  run_panel_requests(*app, state, prefs, {panel_action::SetStepLimit{2}});
   EXPECT_EQ(prefs.assistant_step_limit, kFewestSteps);
   // No turn: the switch goes off and nothing else happens.
-  run_panel_requests(*app, state, prefs, {PanelRequest::SwitchOff});
+  run_panel_requests(*app, state, prefs, {panel_action::SwitchOff{}});
   EXPECT_EQ(prefs.assistant_consent, AssistantConsent::Declined);
   EXPECT_FALSE(state.chat.stop_sent);
   // A running turn is asked to stop as Stop does, and the switch goes off.
   prefs.assistant_consent = AssistantConsent::On;
   state.chat.pending = PendingTurn{};
   app->assistant_turn.emplace();
-  run_panel_requests(*app, state, prefs, {PanelRequest::SwitchOff});
+  run_panel_requests(*app, state, prefs, {panel_action::SwitchOff{}});
   EXPECT_EQ(prefs.assistant_consent, AssistantConsent::Declined);
   ASSERT_TRUE(state.chat.pending);
   EXPECT_TRUE(state.chat.pending->stop_requested);

@@ -157,7 +157,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
       open_text_menu(state, std::move(menu_text));
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
     activity_item(app, state, *a, index, StepHeaderColours{secondary, secondary});
-    if (a->routine) show_routine_keep_section(app, *a->routine, state.chat.pending.has_value(), requests);
+    if (a->routine) show_routine_keep_section(app, *a->routine, index, state.chat.pending.has_value(), requests);
   } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
     // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.
     using K = assistant::TurnEndKind;
@@ -184,11 +184,11 @@ void activity_line(const PendingTurn& turn, ImU32 colour) {
 constexpr float kReviewMargin = 7;
 
 // What a turn's review block shows. The block's height comes from these texts before it
-// is drawn, so that it and the transcript above it stand where they stay from the first
-// frame the review shows.
+// is drawn, so that it is as tall as what it holds from the first frame it shows.
 struct ReviewTexts {
   std::string summary;
   std::optional<std::string> refusal;
+  bool zoomable = false;           ///< the turn added or changed objects to zoom to
   std::string erased;              ///< the caption of the erased objects' list; empty when none were erased
   std::vector<std::string> lines;  ///< that list's lines while it is open
 };
@@ -199,6 +199,7 @@ ReviewTexts review_texts(const TurnChangeRecord& record, bool erased_open) {
                       {{"added", std::to_string(record.added)},
                        {"modified", std::to_string(record.modified)},
                        {"erased", std::to_string(record.erased)}});
+  t.zoomable = !record.changes.added.empty() || !record.changes.modified.empty();
   if (record.undo_refusal) t.refusal = assistant_notice_text(*record.undo_refusal);
   if (record.changes.erased.empty()) return t;
   t.erased = tr_string("Erased");
@@ -250,14 +251,14 @@ void change_summary_row(AppState& app, const ReviewTexts& t, bool& erased_open, 
                         std::vector<AssistantPanelAction>& requests) {
   panel_small_text(t.summary, packed(palette[palette_index::kText]));
   observe_last_item(app.control, t.summary, "text");
-  if (panel_button(app, "Keep")) requests.push_back(PanelRequest::KeepTurn);
+  if (panel_button(app, "Keep")) requests.push_back(panel_action::KeepChanges{});
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Keep what Scrivel changed").c_str());
   ImGui::SameLine();
-  if (panel_button(app, "Undo")) requests.push_back(PanelRequest::UndoTurn);
+  if (panel_button(app, "Undo")) requests.push_back(panel_action::UndoChanges{});
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr_string("Undo everything this instruction changed").c_str());
   ImGui::SameLine();
-  // Always offered: with nothing left to show (an erase-only turn) the zoom leaves the view alone.
-  if (panel_button(app, "Zoom to changes")) requests.push_back(PanelRequest::ZoomToChanges);
+  // A turn that only erased has nothing to zoom to.
+  if (panel_button(app, "Zoom to changes", t.zoomable)) requests.push_back(panel_action::ZoomToChanges{});
   if (t.refusal) panel_small_text(*t.refusal, kWarningColour);
   if (t.erased.empty()) return;
   const bool shown = erased_open;
@@ -316,9 +317,9 @@ void privacy_notice(AppState& app, ImU32 title_colour, std::vector<AssistantPane
   gap_of(4);
   const std::uint32_t white = IM_COL32(255, 255, 255, 255);
   if (panel_accent_button(app, "Turn on", packed(palette[palette_index::kAssistantAccent]), white))
-    requests.push_back(PanelRequest::TurnOn);
+    requests.push_back(panel_action::TurnOn{});
   ImGui::SameLine();
-  if (panel_button(app, "Not now")) requests.push_back(PanelRequest::NotNow);
+  if (panel_button(app, "Not now")) requests.push_back(panel_action::NotNow{});
   ImGui::PopStyleVar();
 }
 
@@ -368,8 +369,8 @@ void account_line_row(AppState& app, const AppPrefs& prefs, const AccountLine& l
     observe_last_item(app.control, caption, "button");
     return clicked;
   };
-  if (line.button && button(*line.button)) requests.push_back(PanelRequest::OpenAccountOptions);
-  if (line.apply && button(tr_string("Apply"))) requests.push_back(PanelRequest::OpenAccountOptions);
+  if (line.button && button(*line.button)) requests.push_back(panel_action::OpenAccountOptions{});
+  if (line.apply && button(tr_string("Apply"))) requests.push_back(panel_action::OpenAccountOptions{});
   ImGui::PopStyleVar();
   account_line_text(app, line.text, line.warning, origin, right, kRowHeight);
   ImGui::SetCursorScreenPos({origin.x, origin.y + kRowHeight});
@@ -417,14 +418,15 @@ void tier_selector(AppState& app, const AssistantPanelState& state, const AppPre
     }
     observe_last_item(app.control, title, "radio", enabled, shown);
     if (clicked && precision != stored_precision)
-      requests.push_back(precision ? PanelRequest::TierStandard : PanelRequest::TierQuick);
+      requests.push_back(panel_action::SetTier{
+          static_cast<std::uint8_t>(precision ? AssistantTier::Standard : AssistantTier::Quick)});
   }
   ImGui::PopStyleVar();
   ImGui::SameLine();
   const AssistantChatState& chat = state.chat;
   auto it = chat.chats.find(drawing);
   const bool has_items = it != chat.chats.end() && !it->second.items.empty();
-  if (panel_small_button(app, "New chat", has_items && !chat.pending)) requests.push_back(PanelRequest::NewChat);
+  if (panel_small_button(app, "New chat", has_items && !chat.pending)) requests.push_back(panel_action::NewChat{});
 }
 
 void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& prefs, std::uint64_t drawing,
@@ -603,7 +605,7 @@ void pending_picture_strip(AppState& app, AssistantPanelState& state, const Inpu
       if (c.chip_rows[i] != c.chip_rows[i - 1]) ImGui::NewLine();
     }
     if (pending_picture_chip(app, state.textures, pending[i], c.captions[i], i))
-      requests.push_back(panel_action::RemovePicture{i});
+      requests.push_back(panel_action::RemovePicture{pending[i].key});
   }
   ImGui::PopStyleVar();
 }
@@ -663,7 +665,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   const Palette palette = theme_palette();
   if (c.error) {
     panel_small_text(*c.error, kWarningColour);
-    if (c.full_undo && panel_button(app, "Turn on full undo")) requests.push_back(PanelRequest::TurnOnFullUndo);
+    if (c.full_undo && panel_button(app, "Turn on full undo")) requests.push_back(panel_action::TurnOnFullUndo{});
     gap_of(kInputGap);
   }
   const std::uint64_t total = c.total;
@@ -722,21 +724,23 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
                      (io.KeyShift && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Insert), false));
   if (paste && (focused || had_focus)) {
     const char* text = ImGui::GetClipboardText();
-    if (!text || !*text) requests.push_back(PanelRequest::PastePicture);
+    if (!text || !*text) chat.delivered.emplace_back(ClipboardOffer{read_clipboard_picture()});
   }
+  // Pasted here or chosen in the file dialog since the last frame.
+  if (!chat.delivered.empty()) requests.push_back(panel_action::TakeDeliveredPictures{});
   if (chat.pending) {
     if ((focused || had_focus) && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
-      requests.push_back(PanelRequest::StopTurn);
+      requests.push_back(panel_action::Stop{});
   }
   const bool allowed = account_allows_instructions(app);
   const bool can_send = !chat.pending && app.session.current_document() && allowed &&
                         !base::trim_unicode(chat.instruction).empty() && total <= kChatPictureLimit;
-  if (can_send && enter) requests.push_back(PanelRequest::SendInstruction);
+  if (can_send && enter) requests.push_back(panel_action::Send{});
   gap_of(kInputGap);
   if (chat.pending) {
-    if (panel_button(app, "Stop")) requests.push_back(PanelRequest::StopTurn);
+    if (panel_button(app, "Stop")) requests.push_back(panel_action::Stop{});
   } else if (panel_button(app, "Send", can_send)) {
-    requests.push_back(PanelRequest::SendInstruction);
+    requests.push_back(panel_action::Send{});
   }
   // Add a picture: refused with its reason while a limit is reached.
   const std::uint8_t limit = chat.pending_pictures.size() >= kPendingPictureLimit ? kFourPendingNotice
@@ -751,7 +755,8 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   if (!enabled) ImGui::EndDisabled();
   if (may_add && limit != kNoPictureNotice && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", picture_notice_text(limit).c_str());
-  if (add && enabled) requests.push_back(PanelRequest::AddPictures);
+  // The dialog answers in a later frame; what it hands over is taken as a request then.
+  if (add && enabled && !chat.pending) (void)choose_picture_file(app, chat);
 }
 
 constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoBackground;
@@ -801,17 +806,17 @@ void working_panel(AppState& app, AssistantPanelState& state, const AppPrefs& pr
                           kArea | ImGuiWindowFlags_NoScrollbar)) {
     const bool review =
         state.chat.record && drawing && state.chat.record->drawing_id == *drawing && !state.chat.pending;
-    const std::optional<ReviewTexts> texts =
-        review ? std::optional(review_texts(*state.chat.record, state.erased_open)) : std::nullopt;
-    const float review_h = texts ? review_height(*texts, ImGui::GetContentRegionAvail().x) : 0;
-    const float below = texts ? review_h + spacing : 0;
-    chat_list(app, state, chat, std::max(1.0f, ImGui::GetContentRegionAvail().y - below), requests);
-    if (texts) {
+    // The review follows the chat's items and scrolls with them, however long it grows.
+    const auto review_block = [&] {
+      const ReviewTexts texts = review_texts(*state.chat.record, state.erased_open);
+      const float review_h = review_height(texts, ImGui::GetContentRegionAvail().x);
       if (begin_framed_region("vt-assistant-review", {0, review_h}, {kReviewMargin, kReviewMargin},
                               kArea | ImGuiWindowFlags_NoScrollbar))
-        change_summary_row(app, *texts, state.erased_open, theme_palette(), requests);
+        change_summary_row(app, texts, state.erased_open, theme_palette(), requests);
       ImGui::EndChild();
-    }
+    };
+    chat_list(app, state, chat, std::max(1.0f, ImGui::GetContentRegionAvail().y), requests,
+              review ? std::function<void()>(review_block) : std::function<void()>());
   }
   ImGui::EndChild();
   gap_of(kStripGap);
@@ -920,7 +925,7 @@ std::pair<std::size_t, std::size_t> visible_chat_range(const std::vector<float>&
 }
 
 void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, float height,
-               std::vector<AssistantPanelAction>& requests) {
+               std::vector<AssistantPanelAction>& requests, const std::function<void()>& after_items) {
   const Palette palette = theme_palette();
   ChatListLayout& layout = state.list;
   if (ImGui::BeginChild("vt-assistant-chat", ImVec2(-FLT_MIN, height), false)) {
@@ -946,6 +951,7 @@ void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, flo
     }
     if (after > 0) ImGui::Dummy(ImVec2(0, after - spacing));
     if (state.chat.pending) activity_line(*state.chat.pending, packed(palette[palette_index::kSecondaryText]));
+    if (after_items) after_items();
     assistant_text_menu(app, state);
     // New items keep the list at its end unless the user scrolled up.
     if (layout.follow_end) ImGui::SetScrollHereY(1.0f);
@@ -957,71 +963,59 @@ void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, flo
 void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& prefs,
                         std::vector<AssistantPanelAction> requests) {
   AssistantChatState& chat = state.chat;
-  const auto plain = [&](PanelRequest r) {
-    switch (r) {
-      case PanelRequest::SendInstruction: {
-        send_instruction(app, chat, prefs);
-        state.box_emptied = chat.instruction.empty();
-        break;
-      }
-      case PanelRequest::StopTurn: request_stop(app, chat); break;
-      case PanelRequest::TurnOnFullUndo: turn_on_full_undo(app, chat); break;
-      case PanelRequest::PastePicture: {
-        if (chat.pending || !assistant_takes_pictures(app, prefs)) break;
-        if (chat.pending_pictures.size() >= kPendingPictureLimit) {
-          chat.picture_notice = kFourPendingNotice;
-          break;
-        }
-        const engine::DocumentSlot* slot = app.session.current_document();
-        if (chat_total_pictures(chat, slot ? slot->id : 0) >= kChatPictureLimit) {
-          chat.picture_notice = kChatFullOfPictures;
-          break;
-        }
-        // An empty clipboard changes nothing; a picture it cannot take says why.
-        std::optional<ClipboardPicture> shot = read_clipboard_picture();
-        if (!shot) break;
-        attach_picture_pixels(chat, shot->width, shot->height, std::move(shot->pixels));
-        break;
-      }
-      case PanelRequest::AddPictures:
-        if (!chat.pending) (void)choose_picture_file(app, chat);
-        break;
-      case PanelRequest::KeepTurn: keep_turn(app, chat); break;
-      case PanelRequest::UndoTurn: undo_turn(app, chat); break;
-      case PanelRequest::ZoomToChanges: zoom_to_turn_changes(app, chat); break;
-      case PanelRequest::NewChat: new_chat(app, chat); break;
-      case PanelRequest::TurnOn: prefs.assistant_consent = AssistantConsent::On; break;
-      case PanelRequest::NotNow:
-        prefs.assistant_consent = AssistantConsent::Declined;
-        // "Not now" puts the panel away; opening it again shows the notice again.
-        (void)handle_ui_command(app, "ui.dock",
-                                base::JsonValue(nlohmann::json{{"operation", "close"}, {"panel", "assistant"}}));
-        break;
-      case PanelRequest::SwitchOff:
-        // A running turn is stopped as Stop does; its last events still arrive with the
-        // chat's frame, which runs whether or not the panel is on.
-        request_stop(app, chat);
-        prefs.assistant_consent = AssistantConsent::Declined;
-        break;
-      case PanelRequest::OpenAccountOptions:
-        (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
-        break;
-      case PanelRequest::TierQuick: prefs.assistant_tier = AssistantTier::Quick; break;
-      case PanelRequest::TierStandard: prefs.assistant_tier = AssistantTier::Standard; break;
-    }
-  };
+  namespace pa = panel_action;
   for (AssistantPanelAction& request : requests)
     std::visit(base::Overloads{
-                   plain,
-                   [&](const panel_action::SetSteps& s) {
+                   [&](pa::Send) {
+                     send_instruction(app, chat, prefs);
+                     state.box_emptied = chat.instruction.empty();
+                   },
+                   [&](pa::Stop) { request_stop(app, chat); },
+                   [&](pa::KeepChanges) { keep_turn(app, chat); },
+                   [&](pa::UndoChanges) { undo_turn(app, chat); },
+                   [&](pa::ZoomToChanges) { zoom_to_turn_changes(app, chat); },
+                   [&](pa::NewChat) { new_chat(app, chat); },
+                   [&](pa::TurnOnFullUndo) { turn_on_full_undo(app, chat); },
+                   [&](pa::TurnOn) { prefs.assistant_consent = AssistantConsent::On; },
+                   [&](pa::NotNow) {
+                     prefs.assistant_consent = AssistantConsent::Declined;
+                     // "Not now" puts the panel away; opening it again shows the notice again.
+                     (void)handle_ui_command(
+                         app, "ui.dock",
+                         base::JsonValue(nlohmann::json{{"operation", "close"}, {"panel", "assistant"}}));
+                   },
+                   [&](pa::SwitchOff) {
+                     // A running turn is stopped as Stop does; its last events still arrive with the
+                     // chat's frame, which runs whether or not the panel is on.
+                     request_stop(app, chat);
+                     prefs.assistant_consent = AssistantConsent::Declined;
+                   },
+                   [&](pa::SetTier t) {
+                     if (t.tier <= static_cast<std::uint8_t>(AssistantTier::Standard))
+                       prefs.assistant_tier = static_cast<AssistantTier>(t.tier);
+                   },
+                   [&](pa::SetStepLimit s) {
                      prefs.assistant_step_limit = std::clamp(s.steps, kFewestSteps, kMostSteps);
                    },
-                   [&](const panel_action::RemovePicture& r) {
-                     auto& pending = chat.pending_pictures;
-                     if (r.index < pending.size()) pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(r.index));
+                   [&](pa::TakeDeliveredPictures) {
+                     take_delivered_pictures(app, chat, assistant_takes_pictures(app, prefs));
+                   },
+                   [&](pa::AddDrawingPicture) {
+                     if (!chat.pending && assistant_takes_pictures(app, prefs)) add_drawing_picture(app, chat);
+                   },
+                   [&](pa::RemovePicture r) {
+                     std::erase_if(chat.pending_pictures,
+                                   [&](const assistant::AssistantPicture& p) { return p.key == r.key; });
                      chat.picture_notice = kNoPictureNotice;
                    },
-                   [&](RoutineAction& r) { run_routine_action(app, chat.chats, std::move(r)); },
+                   [&](pa::OpenAccountOptions) {
+                     (void)run_command_from_ui(app, "ui.dialog.options:account", base::JsonValue());
+                   },
+                   [&](pa::KeepStepAsRoutine& k) { keep_step_routine(app, chat.chats, k.step, std::nullopt); },
+                   [&](pa::KeepStepAsNamedRoutine& k) {
+                     keep_step_routine(app, chat.chats, k.step, std::move(k.name));
+                   },
+                   [&](pa::CancelRoutineName c) { cancel_step_routine_name(app, chat.chats, c.step); },
                },
                request);
 }

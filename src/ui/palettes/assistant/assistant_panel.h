@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -124,8 +125,9 @@ void run_panel_requests(AppState& app, AssistantPanelState& state, AppPrefs& pre
 /// One frame of the panel in `region` (screen points).
 void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& prefs, const dock::ScreenRect& region);
 
-/// The chat list alone, for the list's own measurements.
+/// The chat list alone, for the list's own measurements; `after_items` draws what
+/// follows the items inside the list's scrolling.
 void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, float height,
-               std::vector<AssistantPanelAction>& requests);
+               std::vector<AssistantPanelAction>& requests, const std::function<void()>& after_items = {});
 
 }  // namespace quodra::ui

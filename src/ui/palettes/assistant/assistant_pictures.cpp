@@ -3,12 +3,14 @@
 #include <imgui.h>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
 #include <tuple>
 
 #include "engine/session/session.h"
+#include "ui/control/render_request.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/gpu/rgba_texture.h"
 #include "ui/look/paint_helpers.h"
@@ -31,6 +33,19 @@ std::uint64_t sent_and_pending(const AssistantChatState& chat, std::uint64_t dra
   const std::uint64_t sent = it == chat.chats.end() ? 0 : it->second.pictures;
   const std::uint64_t pending = chat.pending_pictures.size();
   return sent > UINT64_MAX - pending ? UINT64_MAX : sent + pending;
+}
+
+// Whether the message and the chat take one more picture; if not, the notice says which is full.
+bool room_for_a_picture(AssistantChatState& chat, std::uint64_t drawing) {
+  if (chat.pending_pictures.size() >= kPendingPictureLimit) {
+    chat.picture_notice = kFourPendingNotice;
+    return false;
+  }
+  if (sent_and_pending(chat, drawing) >= kChatPictureLimit) {
+    chat.picture_notice = kChatFullOfPictures;
+    return false;
+  }
+  return true;
 }
 
 // Attaches a picture the reader made and clears the notice, or sets the notice of its refusal.
@@ -59,14 +74,7 @@ std::string picture_notice_text(std::uint8_t code) {
 }
 
 void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std::string& path) {
-  if (chat.pending_pictures.size() >= kPendingPictureLimit) {
-    chat.picture_notice = kFourPendingNotice;
-    return;
-  }
-  if (sent_and_pending(chat, drawing) >= kChatPictureLimit) {
-    chat.picture_notice = kChatFullOfPictures;
-    return;
-  }
+  if (!room_for_a_picture(chat, drawing)) return;
   std::expected<std::string, assistant::PictureError> bytes = assistant::read_picture_file(path);
   if (!bytes) {
     chat.picture_notice = static_cast<std::uint8_t>(bytes.error());
@@ -78,6 +86,17 @@ void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std
 void attach_picture_pixels(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
                            std::vector<std::uint8_t> pixels) {
   attach_picture(chat, assistant::picture_from_rgba(width, height, std::move(pixels), kAttachLongSideLimit));
+}
+
+void add_drawing_picture(AppState& app, AssistantChatState& chat) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const std::uint64_t drawing = slot ? slot->id : 0;
+  if (!room_for_a_picture(chat, drawing)) return;
+  if (!slot) return;
+  std::expected<RenderedPicture, std::string> shot = render_drawing_png(app, base::JsonValue(nlohmann::json::object()));
+  if (!shot) return;
+  const std::string_view bytes(reinterpret_cast<const char*>(shot->png.data()), shot->png.size());
+  attach_picture(chat, assistant::picture_from_file_bytes(bytes, kAttachLongSideLimit));
 }
 
 bool is_picture_file_name(std::string_view path) {
@@ -121,10 +140,27 @@ bool choose_picture_file(AppState& app, AssistantChatState& chat) {
   return app.services.choose_file(app, request,
                                   [&chat, request](AppState& a, const std::optional<std::string>& answer) {
                                     if (a.assistant_turn || chat.pending) return;
-                                    const engine::DocumentSlot* slot = a.session.current_document();
-                                    for (const std::string& path : chosen_paths(request, answer))
-                                      add_picture_file(chat, slot ? slot->id : 0, path);
+                                    for (std::string& path : chosen_paths(request, answer))
+                                      chat.delivered.emplace_back(std::move(path));
                                   });
+}
+
+void take_delivered_pictures(AppState& app, AssistantChatState& chat, bool takes_pictures) {
+  std::vector<DeliveredPicture> delivered = std::exchange(chat.delivered, {});
+  const engine::DocumentSlot* slot = app.session.current_document();
+  const std::uint64_t drawing = slot ? slot->id : 0;
+  for (DeliveredPicture& item : delivered) {
+    if (app.assistant_turn || chat.pending) return;
+    if (std::string* path = std::get_if<std::string>(&item)) {
+      add_picture_file(chat, drawing, *path);
+      continue;
+    }
+    if (!takes_pictures) continue;
+    if (!room_for_a_picture(chat, drawing)) continue;
+    // An empty clipboard changes nothing; a picture it cannot take says why.
+    if (std::optional<ClipboardPicture>& shot = std::get<ClipboardOffer>(item).picture)
+      attach_picture_pixels(chat, shot->width, shot->height, std::move(shot->pixels));
+  }
 }
 
 std::string picture_cost_sentence(std::optional<std::uint64_t> cost) {

@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "assistant/pictures.h"
 #include "dock/screen_rect.h"
+#include "ui/shell/clipboard_picture.h"
 
 namespace quodra::ui {
 
@@ -38,6 +40,22 @@ void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std
 /// notice, or sets the notice of the reader's refusal or of a picture too many pixels long.
 void attach_picture_pixels(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
                            std::vector<std::uint8_t> pixels);
+
+/// What the clipboard offered at a picture paste; none when it held no picture.
+struct ClipboardOffer {
+  std::optional<ClipboardPicture> picture;
+};
+/// A picture a source handed over: a file chosen in the dialog, or a paste.
+using DeliveredPicture = std::variant<std::string, ClipboardOffer>;
+
+/// Attaches what the picture sources handed over, in order, as a choice or a paste does
+/// at once: a chosen file within the limits, a paste only while the assistant
+/// `takes_pictures`; nothing while a turn runs.
+void take_delivered_pictures(AppState& app, AssistantChatState& chat, bool takes_pictures);
+
+/// Attaches a picture of the current drawing, fitted to its extents, within the limits
+/// of a message and a chat; nothing without a drawing or when it cannot be drawn.
+void add_drawing_picture(AppState& app, AssistantChatState& chat);
 
 /// Whether a file's name makes it a picture a drop brings to the chat: its last extension
 /// is one of the picture formats, in any letter case.
@@ -70,8 +88,8 @@ bool chat_takes_drop(const std::optional<PictureDropZone>& zone, const DropMomen
 std::vector<std::string> take_dropped_pictures(AssistantChatState& chat, const std::optional<PictureDropZone>& zone,
                                                const DropMoment& now, std::vector<std::string> dropped);
 
-/// Asks for a picture file in the file dialog and attaches the chosen one; false when no
-/// dialog could be shown.
+/// Asks for a picture file in the file dialog; the chosen ones are handed over to the
+/// panel, which attaches them. False when no dialog could be shown.
 bool choose_picture_file(AppState& app, AssistantChatState& chat);
 
 /// The sentence on what pending pictures cost to send, for the back end's estimate in

@@ -104,6 +104,8 @@ TEST(AssistantPictures, FilesAreAttachedWithinTheLimitsOrSayWhyNot) {
   };
   AssistantChatState chosen;
   ASSERT_TRUE(choose_picture_file(*app, chosen));
+  EXPECT_TRUE(chosen.pending_pictures.empty()) << "handed over, taken by the panel's request";
+  take_delivered_pictures(*app, chosen, true);
   EXPECT_TRUE(asked.multiple);
   EXPECT_EQ(asked.title, "Add a picture");
   EXPECT_EQ(chosen.pending_pictures.size(), 1u);

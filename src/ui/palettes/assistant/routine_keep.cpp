@@ -114,14 +114,27 @@ void keep_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, st
   }
 }
 
-void run_routine_action(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, RoutineAction action) {
-  if (const auto* keep = std::get_if<routine_action::Keep>(&action)) {
-    keep_routine(app, chats, keep->id, std::nullopt);
-  } else if (auto* keep_as = std::get_if<routine_action::KeepAs>(&action)) {
-    keep_routine(app, chats, keep_as->id, std::move(keep_as->name));
-  } else if (RecordedRoutine* r = find_chat_routine(chats, std::get<routine_action::Cancel>(action).id)) {
-    r->keep = keep_state::Idle{};
-  }
+namespace {
+
+RecordedRoutine* step_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, std::size_t step) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot) return nullptr;
+  auto it = chats.find(slot->id);
+  if (it == chats.end() || step >= it->second.items.size()) return nullptr;
+  auto* a = std::get_if<chat::Activity>(&it->second.items[step]);
+  return a && a->routine ? &*a->routine : nullptr;
+}
+
+}  // namespace
+
+void keep_step_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, std::size_t step,
+                       std::optional<std::string> name) {
+  // Found again by its id afterwards: keeping runs frames in which the chat may move on.
+  if (const RecordedRoutine* r = step_routine(app, chats, step)) keep_routine(app, chats, r->id, std::move(name));
+}
+
+void cancel_step_routine_name(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, std::size_t step) {
+  if (RecordedRoutine* r = step_routine(app, chats, step)) r->keep = keep_state::Idle{};
 }
 
 std::optional<std::string_view> notice_template_value(std::string_view pattern, std::string_view notice) {
@@ -223,12 +236,12 @@ void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t c
   observe_panel_text(app, shown);
 }
 
-void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy,
+void show_routine_keep_section(AppState& app, RecordedRoutine& routine, std::size_t step, bool busy,
                                std::vector<AssistantPanelAction>& actions) {
   const Palette palette = theme_palette();
   ImGui::PushID(static_cast<int>(routine.id));
   if (std::holds_alternative<keep_state::Idle>(routine.keep)) {
-    if (!busy && panel_button(app, "Keep as a command")) actions.push_back(routine_action::Keep{routine.id});
+    if (!busy && panel_button(app, "Keep as a command")) actions.push_back(panel_action::KeepStepAsRoutine{step});
     if (routine.error) show_assistant_notice(app, *routine.error, kAssistantWarningColour);
   } else if (auto* naming = std::get_if<keep_state::Naming>(&routine.keep)) {
     ImGui::AlignTextToFramePadding();
@@ -242,13 +255,13 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool bus
     mark_text_focus(app, ImGui::GetItemID(), routine.focus_mark);
     observe_last_item(app.control, tr_string("Name"), "textbox");
     if (field_left_with_key(ImGuiKey_Escape))
-      actions.push_back(routine_action::Cancel{routine.id});
+      actions.push_back(panel_action::CancelRoutineName{step});
     else if (!busy && (field_left_with_key(ImGuiKey_Enter) || field_left_with_key(ImGuiKey_KeyPadEnter)))
-      actions.push_back(routine_action::KeepAs{naming->name, routine.id});
+      actions.push_back(panel_action::KeepStepAsNamedRoutine{step, naming->name});
     show_assistant_notice(app, naming->message, kAssistantWarningColour);
-    if (panel_button(app, "Keep", !busy)) actions.push_back(routine_action::KeepAs{naming->name, routine.id});
+    if (panel_button(app, "Keep", !busy)) actions.push_back(panel_action::KeepStepAsNamedRoutine{step, naming->name});
     ImGui::SameLine();
-    if (panel_button(app, "Cancel")) actions.push_back(routine_action::Cancel{routine.id});
+    if (panel_button(app, "Cancel")) actions.push_back(panel_action::CancelRoutineName{step});
   } else {
     const std::string line = tr_fill("Type {name} to run it again.",
                                      {{"name", chat_preview_text(std::get<keep_state::Kept>(routine.keep).name)}});

@@ -57,8 +57,12 @@ RecordedRoutine* find_chat_routine(std::map<std::uint64_t, DrawingChat>& chats, 
 /// Keeps the routine under its own name or under `name`, and reads the answer.
 void keep_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, std::uint64_t id,
                   std::optional<std::string> name);
-/// Carries out what the offer asked for.
-void run_routine_action(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, RoutineAction action);
+/// Keeps the routine of the current drawing's chat step `step` (its place in the chat),
+/// as keep_routine does; nothing when that step carries no routine.
+void keep_step_routine(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, std::size_t step,
+                       std::optional<std::string> name);
+/// Gives up the name being typed for that step's routine.
+void cancel_step_routine_name(AppState& app, std::map<std::uint64_t, DrawingChat>& chats, std::size_t step);
 /// The value that fills the one {placeholder} of `pattern` so that it reads `notice`;
 /// none when the notice does not have the pattern's form or the value would be empty.
 std::optional<std::string_view> notice_template_value(std::string_view pattern, std::string_view notice);
@@ -68,8 +72,8 @@ std::string assistant_notice_text(std::string_view text);
 /// That text, wrapped, in `colour`.
 void show_assistant_notice(AppState& app, std::string_view text, std::uint32_t colour);
 
-/// Draws the section under one chat step; `busy` while a turn runs.
-void show_routine_keep_section(AppState& app, RecordedRoutine& routine, bool busy,
+/// Draws the section under chat step `step`; `busy` while a turn runs.
+void show_routine_keep_section(AppState& app, RecordedRoutine& routine, std::size_t step, bool busy,
                                std::vector<AssistantPanelAction>& actions);
 
 }  // namespace quodra::ui

@@ -48,15 +48,17 @@ struct KeptRoutines : ::testing::Test {
   }
   ~KeptRoutines() override { fs::remove_all(folder); }
 
-  DrawingChat& chat() { return chats[1]; }
+  DrawingChat& chat() { return chats[app->session.current_document()->id]; }
+  std::size_t step = 0;  ///< the last offer's place in the chat
   // A finished "routine" step carrying the routine, as the assistant's events leave it.
   RecordedRoutine& offer(std::string name) {
     push_chat_item(chat(), chat::Instruction{"make a routine", {}});
     push_chat_item(chat(), routine_step(1));
     attach_recorded_routine(chat(), drawing_routine(std::move(name)));
-    auto& step = std::get<chat::Activity>(chat().items.back());
-    EXPECT_TRUE(step.routine);
-    return *step.routine;
+    step = chat().items.size() - 1;
+    auto& activity = std::get<chat::Activity>(chat().items.back());
+    EXPECT_TRUE(activity.routine);
+    return *activity.routine;
   }
   std::size_t entities() { return app->session.current_document()->drawing->model.count(); }
 };
@@ -64,7 +66,7 @@ struct KeptRoutines : ::testing::Test {
 TEST_F(KeptRoutines, AFreeNameIsKeptAndTypingItRunsTheRoutine) {
   RecordedRoutine& r = offer("Seven");
   EXPECT_EQ(r.routine.name, "SEVEN") << "the name as the engine records it";
-  run_routine_action(*app, chats, routine_action::Keep{r.id});
+  keep_step_routine(*app, chats, step, std::nullopt);
   ASSERT_TRUE(std::holds_alternative<keep_state::Kept>(r.keep)) << r.error.value_or("");
   EXPECT_EQ(std::get<keep_state::Kept>(r.keep).name, "SEVEN");
   EXPECT_TRUE(fs::exists(folder / "SEVEN.lsp"));
@@ -103,8 +105,9 @@ TEST_F(KeptRoutines, ATakenNameAsksForAnotherUntilOneIsFree) {
 
   // A second offer of a kept name asks again; Cancel goes back to the offer.
   RecordedRoutine& again = offer("DrawSeven");
-  run_routine_action(*app, chats, routine_action::Keep{again.id});
-  run_routine_action(*app, chats, routine_action::Cancel{again.id});
+  keep_step_routine(*app, chats, step, std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<keep_state::Naming>(again.keep));
+  cancel_step_routine_name(*app, chats, step);
   EXPECT_TRUE(std::holds_alternative<keep_state::Idle>(again.keep));
 }
 
