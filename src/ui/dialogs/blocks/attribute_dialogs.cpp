@@ -93,9 +93,8 @@ void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
   w.enabled = true;
   ImGui::EndDisabled();
   w.check("Lock position", s.lock_position);
-  // Multiple-line attributes are offered neither Fit nor Align, but one chosen before
-  // stays until another entry is chosen.
-  w.check("Multiple lines", s.multiline);
+  // Multiple-line attributes take neither Fit nor Align.
+  if (w.check("Multiple lines", s.multiline) && s.multiline && (s.justify == "F" || s.justify == "A")) s.justify = "L";
   ImGui::Dummy({190, 8});
   strong_heading("Insertion Point");
   ImGui::BeginDisabled(s.align_below);
@@ -268,8 +267,12 @@ bool create_attdef_from_dialog(AppState& app) {
 }
 
 void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
-  AttributeDialogState& s = block_dialogs(app).attribute;
   const doc::Drawing* d = attribute_drawing(app);
+  if (!d) {
+    keep_open = false;
+    return;
+  }
+  AttributeDialogState& s = block_dialogs(app).attribute;
   DialogButtons b;
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});

@@ -224,32 +224,42 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
   }
 }
 
-// Ticking "Multiple lines" leaves out Align and Fit from the list, but a justification
-// chosen before stays, with the fields it disables.
-TEST_F(BlockDialogsTest, AttdefMultipleLinesKeepsAlignAndFit) {
+// Multiple-line attributes take neither Fit nor Align: ticking "Multiple lines" turns
+// them into Left, which gives Rotation back; other justifications stay.
+TEST_F(BlockDialogsTest, AttdefMultipleLinesTurnsAlignAndFitIntoLeft) {
   AttributeDialogState& s = block_dialogs(*app).attribute;
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
   f.body = [&] { show_attdef_dialog(*app, ui, open); };
-  for (const std::string justify : {"A", "F"}) {
+  for (const auto& [before, after] : {std::pair{"A", "L"}, {"F", "L"}, {"MC", "MC"}}) {
     reset_attribute_dialog(s, &drawing());
-    s.justify = justify;
+    s.justify = before;
     s.multiline = false;
     f.build();
     f.build();
     const ObservedElement* box = f.find("Multiple lines");
     ASSERT_NE(box, nullptr);
     f.click(testing::element_centre(*box));
-    ASSERT_TRUE(s.multiline) << justify;
-    EXPECT_EQ(s.justify, justify);
+    ASSERT_TRUE(s.multiline) << before;
+    EXPECT_EQ(s.justify, after) << before;
+    f.build();
     const ObservedElement* rotation = f.find("Rotation", "field");
     ASSERT_NE(rotation, nullptr);
-    EXPECT_FALSE(rotation->enabled) << justify;
-    const ObservedElement* height = f.find("Text height", "field");
-    ASSERT_NE(height, nullptr);
-    EXPECT_EQ(height->enabled, justify == "F") << justify;
+    EXPECT_TRUE(rotation->enabled) << before;
   }
+}
+
+// An open dialog that finds no drawing closes without drawing anything.
+TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
+  auto none = new_app_state(engine::new_session());
+  UiState ui;
+  bool open = true;
+  {
+    testing::HeadlessFrame frame;
+    show_attdef_dialog(*none, ui, open);
+  }
+  EXPECT_FALSE(open);
 }
 
 TEST(AttributeOrder, MovesStayInsideTheList) {
