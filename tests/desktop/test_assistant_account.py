@@ -3,7 +3,9 @@
 shows who is signed in, the balance, the computers and the recent credit changes, and
 removes another computer; the Routines page says there are none yet; a picture file
 chosen through the file dialog waits under the instruction box as a thumbnail and, once
-sent, shows in the chat."""
+sent, shows in the chat. An account out of credits, in the light theme, warns in the
+theme's amber, lists every recent change the service sent and keeps each computer's
+marker or button at the right end of its row."""
 import json
 import os
 import subprocess
@@ -19,6 +21,15 @@ ACCOUNT = {"balance_mcredits": 50000, "email": "e2e@example.com",
                        {"id": LAPTOP, "name": "Site laptop", "last_seen": 1772841600000}],
            "recent": [{"ts": 1772841600000, "change_mcredits": 50000, "reason": "purchase"}],
            "packs": [{"id": "p500", "price": "USD 5", "credits": 500}]}
+
+
+# Out of credits, with more recent changes than fit a short list.
+EMPTY = {"balance_mcredits": 0, "email": "e2e@example.com",
+         "devices": [{"id": "ffffffffffffffffffffffffffffffff", "name": "Workshop PC", "this_device": True,
+                      "last_seen": 1772841600000},
+                     {"id": LAPTOP, "name": "Site laptop", "last_seen": 0},
+                     {"id": "11111111111111111111111111111111", "name": "Home"}],
+         "recent": [{"ts": 1772841600000, "change_mcredits": 1000 * n, "reason": "purchase"} for n in range(1, 13)]}
 
 
 def window_origin(window):
@@ -49,6 +60,63 @@ def ask_about_the_picture(d, window, log):
     with open(log, encoding="utf-8") as f:
         steps = [json.loads(l) for l in f if l.strip() and '"/v1/assistant/step"' in l]
     assert steps and "image/" in steps[0]["body"], "the picture goes with the instruction"
+
+
+def most_amber(path, rect):
+    """The pixel of the screenshot inside `rect` (left, top, width, height) that leans
+    most from blue to red."""
+    x, y, w, h = (int(v) for v in rect)
+    out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, timeout=30).stdout
+    colours = [tuple(int(float(v)) for v in l.split("(")[1].split(")")[0].split(",")[:3])
+               for l in out.splitlines()[1:] if "(" in l]
+    return max(colours, key=lambda c: c[0] - c[2])
+
+
+def same_line(a, b):
+    return abs((a["rect"][1] + a["rect"][3] / 2) - (b["rect"][1] + b["rect"][3] / 2)) < b["rect"][3]
+
+
+def test_out_of_credits_account_in_the_light_theme(program):
+    if tool := missing_tool("convert"):
+        print(f"SKIP: {tool} is not installed")
+        return
+    with assistant_setting("quodra-account-light-e2e-", [{"path": "/v1/account", "json": EMPTY}]) as setting:
+        setting.secrets.keep_sign_in(setting.url)
+        d = setting.desktop(program)
+        window = d.focused_window(800, 500)
+        execute(d, "ui.theme.light")
+        typed_line("OPTIONS")
+        wait_until("the Options dialog", lambda: [e for e in elements(d, "dialog", "Options") if e["visible"]])
+        click_element(window, shown_element(d, "tab", "Account"))
+        warning = shown_element(d, "text", "You're out of credits.")
+
+        # Every entry the service sent has its row.
+        amounts = [f"+{n}" for n in range(1, 13)]
+        wait_until("all twelve recent changes", lambda: all(elements(d, "text", a) for a in amounts))
+
+        # The marker and the buttons stand on their computer's line, flush right.
+        marker = shown_element(d, "text", "This computer")
+
+        def two_removes():
+            found = [e for e in elements(d, "button", "Remove") if e["visible"]]
+            return found if len(found) == 2 else None
+        removes = wait_until("two Remove buttons", two_removes)
+        for name, ends in (("Workshop PC", [marker]), ("Site laptop", removes), ("Home", removes)):
+            row = shown_element(d, "text", name)
+            on_line = [e for e in ends if same_line(e, row)]
+            assert len(on_line) == 1, (name, row["rect"], [e["rect"] for e in ends])
+            assert on_line[0]["rect"][0] > row["rect"][0] + row["rect"][2], (name, row["rect"], on_line[0]["rect"])
+        right_edges = [e["rect"][0] + e["rect"][2] for e in (marker, *removes)]
+        assert max(right_edges) - min(right_edges) <= 2, right_edges
+
+        # The light theme's amber (8A5300) is dark: no fixed bright amber on a light page
+        # gets a pixel this dark.
+        frames_later(d, 3)
+        ox, oy = window_origin(window)
+        x, y, w, h = warning["rect"]
+        r, g, b = most_amber(d.screenshot("light.png"), (ox + x, oy + y, w, h))
+        assert r < 190 and r - g > 25 and g - b > 40, (r, g, b)
 
 
 def test_account_page_and_a_chosen_picture(program):
@@ -110,4 +178,4 @@ def test_account_page_and_a_chosen_picture(program):
 
 
 if __name__ == "__main__":
-    run([test_account_page_and_a_chosen_picture])
+    run([test_account_page_and_a_chosen_picture, test_out_of_credits_account_in_the_light_theme])

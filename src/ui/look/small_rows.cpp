@@ -65,17 +65,20 @@ nlohmann::json dimcon_apply_params(const DimconEdit& edit) {
   return {{"name", edit.name}, {"expr", std::string(base::trim_unicode(edit.expr))}};
 }
 
-void saving_notice_row(std::string_view text, Rgba colour, float spinner_size) {
-  const float side = std::isfinite(spinner_size) ? std::clamp(spinner_size, 0.0f, 256.0f) : 0.0f;
+void spinner_mark(float size, Rgba colour) {
+  const float side = std::isfinite(size) ? std::clamp(size, 0.0f, 256.0f) : 0.0f;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy({side, side});
   if (side > 4) {
-    // An arc turning with the clock.
     const float r = side / 2, start = static_cast<float>(ImGui::GetTime()) * 6.0f;
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->PathArcTo({at.x + r, at.y + r}, r - 1.5f, start, start + 4.5f, 20);
     list->PathStroke(packed(colour), 0, 2.0f);
   }
+}
+
+void saving_notice_row(std::string_view text, Rgba colour, float spinner_size) {
+  spinner_mark(spinner_size, colour);
   ImGui::SameLine();
   ImGui::PushStyleColor(ImGuiCol_Text, packed(colour));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());

@@ -41,6 +41,10 @@ void dimcon_expression_field(DimconEdit& edit);
 /// expression trimmed of blanks.
 nlohmann::json dimcon_apply_params(const DimconEdit& edit);
 
+/// A spinner: an arc turning with the clock in a square of `size` points, taking its
+/// room in the row.
+void spinner_mark(float size, Rgba colour);
+
 /// A spinner of `spinner_size` points, then the text in the colour.
 void saving_notice_row(std::string_view text, Rgba colour, float spinner_size);
 

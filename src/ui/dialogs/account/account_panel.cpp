@@ -10,11 +10,11 @@
 #include "assistant/account_inputs.h"
 #include "assistant/assistant_host.h"
 #include "ui/dialogs/options/options_dialog.h"
-#include "ui/look/assistant_step.h"
 #include "ui/look/display_helpers.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/scroll_area.h"
 #include "ui/look/small_rows.h"
+#include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -34,8 +34,7 @@ using assistant::CreditsLine;
 constexpr std::string_view kCheckingText = "Checking your account\xE2\x80\xA6";
 constexpr std::string_view kUnreachableText = "Can't reach the Scrivel service. Check your connection.";
 constexpr std::string_view kSignedInText = "Signed in.";
-constexpr std::size_t kLedgerRowsShown = 10;
-constexpr ImU32 kAccountAmber = IM_COL32(0xE0, 0xA0, 0x30, 0xFF);
+constexpr float kSpinnerSize = 14.0f;
 
 struct AccountColours {
   ImU32 strong, secondary, warning;
@@ -43,7 +42,8 @@ struct AccountColours {
 
 AccountColours account_colours() {
   const Palette p = theme_palette();
-  return {packed(p[palette_index::kText]), packed(p[palette_index::kSecondaryText]), kAccountAmber};
+  return {packed(p[palette_index::kText]), packed(p[palette_index::kSecondaryText]),
+          packed(p[palette_index::kWarning])};
 }
 
 // Grid cells are not wrapped: they take the width of their words.
@@ -66,7 +66,7 @@ bool account_button(AppState& app, std::string_view label, bool enabled) {
 void busy_spinner(bool busy) {
   if (!busy) return;
   ImGui::SameLine();
-  paint_step_mark(2);
+  spinner_mark(kSpinnerSize, theme_palette()[palette_index::kSecondaryText]);
 }
 
 // Losing the focus with Enter pressed in the same frame.
@@ -187,7 +187,7 @@ void application_form(AppState& app, const AccountView& view, AccountPanelState&
   if (state.form_open) account_text(app, tr_string("Your new answers replace the earlier ones."), c.secondary);
   state.form.submit = false;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
-  if (ImGui::BeginTable("cc-account-application", 2, ImGuiTableFlags_SizingFixedFit)) {
+  if (ImGui::BeginTable("vt-account-application", 2, ImGuiTableFlags_SizingFixedFit)) {
     credits_application_fields(state.form);
     ImGui::EndTable();
   }
@@ -209,6 +209,23 @@ void application_form(AppState& app, const AccountView& view, AccountPanelState&
   ImGui::Dummy({0, 4});
 }
 
+// "This computer" or the "Remove" button, flush with the right edge of its cell.
+void computer_row_end(AppState& app, const AccountView& view, const assistant::AccountDevice& d,
+                      std::vector<assistant::AccountRequest>& requests) {
+  const std::string label = tr_string(d.this_device ? "This computer" : "Remove");
+  float width = 0;
+  {
+    const TextSizeScope sized(kTextSmallSize);
+    width = ImGui::CalcTextSize(label.c_str()).x + (d.this_device ? 0 : 2 * ImGui::GetStyle().FramePadding.x);
+  }
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+  if (d.this_device) {
+    account_text(app, label, account_colours().secondary, kTextSmallSize, false);
+  } else if (panel_small_button(app, "Remove", !view.busy)) {
+    requests.push_back(assistant::SignOut{d.id});
+  }
+}
+
 void computer_list(AppState& app, const AccountView& view, std::vector<assistant::AccountRequest>& requests) {
   const AccountColours c = account_colours();
   const float rows = static_cast<float>(view.devices.size()) * (ImGui::GetFrameHeightWithSpacing() + 16);
@@ -216,16 +233,21 @@ void computer_list(AppState& app, const AccountView& view, std::vector<assistant
     ImGui::EndChild();
     return;
   }
-  for (const assistant::AccountDevice& d : view.devices) {
-    ImGui::PushID(d.id.c_str());
-    account_text(app, d.name, c.strong);
-    if (d.last_seen > 0) account_text(app, day_month_year(d.last_seen), c.secondary, kTextSmallSize);
-    if (d.this_device) {
-      account_text(app, tr_string("This computer"), c.secondary, kTextSmallSize);
-    } else if (panel_small_button(app, "Remove", !view.busy)) {
-      requests.push_back(assistant::SignOut{d.id});
+  // The name and date wrap in the first column; the marker or button keeps to the right end.
+  if (ImGui::BeginTable("##vt-account-computer-rows", 2, ImGuiTableFlags_SizingStretchProp)) {
+    ImGui::TableSetupColumn("##device", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("##end", ImGuiTableColumnFlags_WidthFixed);
+    for (const assistant::AccountDevice& d : view.devices) {
+      ImGui::PushID(d.id.c_str());
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      account_text(app, d.name, c.strong);
+      if (d.last_seen > 0) account_text(app, day_month_year(d.last_seen), c.secondary, kTextSmallSize);
+      ImGui::TableNextColumn();
+      computer_row_end(app, view, d, requests);
+      ImGui::PopID();
     }
-    ImGui::PopID();
+    ImGui::EndTable();
   }
   ImGui::EndChild();
 }
@@ -273,10 +295,9 @@ void account_right_column(AppState& app, const AccountView& view) {
     return;
   }
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
-  if (ImGui::BeginTable("cc-account-recent", 3, ImGuiTableFlags_SizingFixedFit)) {
+  if (ImGui::BeginTable("vt-account-recent", 3, ImGuiTableFlags_SizingFixedFit)) {
     const std::string_view language = current_interface_language();
-    for (std::size_t i = 0; i < view.recent.size() && i < kLedgerRowsShown; ++i) {
-      const assistant::CreditChange& e = view.recent[i];
+    for (const assistant::CreditChange& e : view.recent) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       account_text(app, day_month_year(e.ts), c.secondary, kTextSmallSize, false);
@@ -517,7 +538,7 @@ void show_account_tab(AppState& app) {
   if (account_tab_upkeep(state, view, mode, ImGui::GetFrameCount())) requests.push_back(assistant::Refresh{});
   if (const auto wait = account_repaint_after(view, account_clock_ms()); wait && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::milliseconds(*wait));
-  scroll_area("cc-account-tab", options_scroll_height(ImGui::GetCursorPosY()),
+  scroll_area("vt-account-tab", options_scroll_height(ImGui::GetCursorPosY()),
               [&] { account_panel_body(app, mode, view, state, requests); });
   if (app.assistant)
     for (assistant::AccountRequest& r : requests) forward_account_request(app, std::move(r));

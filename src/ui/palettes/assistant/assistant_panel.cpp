@@ -46,7 +46,6 @@ constexpr const char* kInputBoxId = "##vt-assistant-input-box";
 constexpr float kInputBoxHeight = 84.0f;
 constexpr std::uint16_t kAddPictureIcon = 139;
 
-constexpr ImU32 kWarningColour = kAssistantWarningColour;
 constexpr float kAccountRowHeight = 20.0f;
 constexpr float kHeaderGap = 4.0f;  // between the account line and the tiers
 
@@ -162,9 +161,9 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
     // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.
     using K = assistant::TurnEndKind;
     const bool stopped = o->end.kind == K::Stopped || o->end.kind == K::StepLimit;
-    panel_small_text(turn_outcome_text(*o), stopped ? secondary : kWarningColour);
+    panel_small_text(turn_outcome_text(*o), stopped ? secondary : assistant_warning_colour());
   } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
-    panel_small_text(assistant_notice_text(n->text), kWarningColour);
+    panel_small_text(assistant_notice_text(n->text), assistant_warning_colour());
   } else {
     const std::string note = tr_string("Scrivel's changes were undone.");
     panel_small_text(note, secondary);
@@ -259,7 +258,7 @@ void change_summary_row(AppState& app, const ReviewTexts& t, bool& erased_open, 
   ImGui::SameLine();
   // A turn that only erased has nothing to zoom to.
   if (panel_button(app, "Zoom to changes", t.zoomable)) requests.push_back(panel_action::ZoomToChanges{});
-  if (t.refusal) panel_small_text(*t.refusal, kWarningColour);
+  if (t.refusal) panel_small_text(*t.refusal, assistant_warning_colour());
   if (t.erased.empty()) return;
   const bool shown = erased_open;
   ImGui::SetNextItemOpen(shown, ImGuiCond_Always);
@@ -328,7 +327,7 @@ void privacy_notice(AppState& app, ImU32 title_colour, std::vector<AssistantPane
 void account_line_text(AppState& app, const std::string& text, bool warning, ImVec2 origin, float right,
                        float row_height) {
   const TextSizeScope sized(kTextSmallSize);
-  const ImU32 colour = warning ? kWarningColour : packed(theme_palette()[palette_index::kSecondaryText]);
+  const ImU32 colour = warning ? assistant_warning_colour() : packed(theme_palette()[palette_index::kSecondaryText]);
   const float text_height = ImGui::GetTextLineHeight();
   const ImVec2 text_min{origin.x, origin.y + std::max(0.0f, (row_height - text_height) / 2)};
   const ImVec2 text_max{std::max(origin.x, right), text_min.y + text_height};
@@ -469,7 +468,7 @@ void account_rows(AppState& app, AssistantPanelState& state) {
     return;
   }
   if (!signed_out) return;
-  if (view.notice) panel_small_text(assistant_notice_text(*view.notice), kWarningColour);
+  if (view.notice) panel_small_text(assistant_notice_text(*view.notice), assistant_warning_colour());
   const float width = std::max(80.0f, ImGui::GetContentRegionAvail().x - 90.0f);
   if (!view.code_sent_to) {
     one_line_field(app, "##vt-account-email", tr_string("Email"), state.email, width);
@@ -664,15 +663,15 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   AssistantChatState& chat = state.chat;
   const Palette palette = theme_palette();
   if (c.error) {
-    panel_small_text(*c.error, kWarningColour);
+    panel_small_text(*c.error, assistant_warning_colour());
     if (c.full_undo && panel_button(app, "Turn on full undo")) requests.push_back(panel_action::TurnOnFullUndo{});
     gap_of(kInputGap);
   }
   const std::uint64_t total = c.total;
-  if (c.picture_notice) panel_small_text(*c.picture_notice, kWarningColour);
+  if (c.picture_notice) panel_small_text(*c.picture_notice, assistant_warning_colour());
   if (!c.chips.empty()) {
     pending_picture_strip(app, state, c, requests);
-    panel_small_text(c.hint, kWarningColour);
+    panel_small_text(c.hint, assistant_warning_colour());
     gap_of(kInputGap);
   }
 

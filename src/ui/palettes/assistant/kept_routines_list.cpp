@@ -266,7 +266,7 @@ void kept_routines_body(AppState& app, const std::vector<KeptRoutine>& routines,
     observe_panel_text(app, hint);
   }
   for (const KeptRoutine& routine : routines) {
-    kept_routine_row(app, rows, routine, requests, kAssistantWarningColour, secondary);
+    kept_routine_row(app, rows, routine, requests, assistant_warning_colour(), secondary);
     ImGui::Dummy(ImVec2(0, 6));
   }
   if (app.session.routine_folder) {
@@ -275,7 +275,7 @@ void kept_routines_body(AppState& app, const std::vector<KeptRoutine>& routines,
                         packed(palette[palette_index::kText]));
   }
   for (const std::string& line : kept_routines_report(app.session.routines)) {
-    panel_small_text(line, kAssistantWarningColour);
+    panel_small_text(line, assistant_warning_colour());
     observe_panel_text(app, line);
   }
 }

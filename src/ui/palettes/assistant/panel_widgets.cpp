@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/look/observed_widgets.h"
+#include "ui/look/paint_helpers.h"
 #include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
@@ -14,7 +15,7 @@
 
 namespace quodra::ui {
 
-static_assert(kAssistantWarningColour == IM_COL32(0xE0, 0xA0, 0x30, 0xFF));
+std::uint32_t assistant_warning_colour() { return packed(theme_palette()[palette_index::kWarning]); }
 
 void panel_text(const std::string& text, std::uint32_t colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);

@@ -9,8 +9,9 @@ namespace quodra::ui {
 
 struct AppState;
 
-/// Amber whatever the theme: the panel's warnings and refusals.
-inline constexpr std::uint32_t kAssistantWarningColour = 0xFF30A0E0;  // packed as the toolkit packs RGBA
+/// The current theme's warning colour (amber), packed as the toolkit packs RGBA: the
+/// panel's warnings and refusals.
+std::uint32_t assistant_warning_colour();
 
 /// Wrapped text in `colour`, at the interface's body size.
 void panel_text(const std::string& text, std::uint32_t colour);

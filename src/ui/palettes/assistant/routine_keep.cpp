@@ -242,7 +242,7 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, std::siz
   ImGui::PushID(static_cast<int>(routine.id));
   if (std::holds_alternative<keep_state::Idle>(routine.keep)) {
     if (!busy && panel_button(app, "Keep as a command")) actions.push_back(panel_action::KeepStepAsRoutine{step});
-    if (routine.error) show_assistant_notice(app, *routine.error, kAssistantWarningColour);
+    if (routine.error) show_assistant_notice(app, *routine.error, assistant_warning_colour());
   } else if (auto* naming = std::get_if<keep_state::Naming>(&routine.keep)) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(tr("Name"));
@@ -258,7 +258,7 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, std::siz
       actions.push_back(panel_action::CancelRoutineName{step});
     else if (!busy && (field_left_with_key(ImGuiKey_Enter) || field_left_with_key(ImGuiKey_KeyPadEnter)))
       actions.push_back(panel_action::KeepStepAsNamedRoutine{step, naming->name});
-    show_assistant_notice(app, naming->message, kAssistantWarningColour);
+    show_assistant_notice(app, naming->message, assistant_warning_colour());
     if (panel_button(app, "Keep", !busy)) actions.push_back(panel_action::KeepStepAsNamedRoutine{step, naming->name});
     ImGui::SameLine();
     if (panel_button(app, "Cancel")) actions.push_back(panel_action::CancelRoutineName{step});
