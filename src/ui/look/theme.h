@@ -44,6 +44,7 @@ inline constexpr std::size_t kHoverHighlight = 29;  // #9CC6FF in the built-in p
 inline constexpr std::size_t kModelNeutral = 44;
 inline constexpr std::size_t kTooltipFill = 49;
 inline constexpr std::size_t kWarning = 51;
+inline constexpr std::size_t kError = 52;  // red in the built-in palettes
 inline constexpr std::size_t kModelText = 53;
 inline constexpr std::size_t kPaperBackground = 54;
 }  // namespace palette_index

@@ -123,7 +123,7 @@ void survey_preview_box(AppState& app, const char* id, const std::expected<std::
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6, 6});
   ImGui::BeginChild(id, {0, height + 12}, true, ImGuiWindowFlags_HorizontalScrollbar);
   if (!preview) {
-    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kWarning]));
+    ImGui::PushStyleColor(ImGuiCol_Text, packed(palette[palette_index::kError]));
     ImGui::TextUnformatted(preview.error().c_str());
     ImGui::PopStyleColor();
     survey_observe_text(app, preview.error());

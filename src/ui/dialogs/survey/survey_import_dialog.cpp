@@ -62,7 +62,6 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   survey_gap(8);
 
   survey_order_combo(app, "survey_import_order", d.order, palette);
-  const std::uint32_t warning = packed(palette[palette_index::kWarning]);
   survey_gap(4);
   gui::Checkbox(tr("Label points"), &d.label);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Write each point's number, level and description beside it"));
@@ -76,7 +75,7 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   }
   if (d.error) {
     survey_gap(4);
-    survey_note(app, *d.error, warning);
+    survey_note(app, *d.error, packed(palette[palette_index::kError]));
   }
   survey_gap(10);
   if (const std::optional<RowAnswer> a =
