@@ -73,15 +73,15 @@ std::optional<doc::PlotStyleTable> load_plot_style_file(std::string_view name) {
   if (auto* t = std::get_if<doc::PlotStyleTable>(&e->state)) return *t;
   if (std::holds_alternative<Failed>(e->state) || assistant_flag()) return std::nullopt;
   auto bytes = read_plot_style_file(e->file);
-  // A failed read names the file in its message already; a failed parse does not.
+  // The warning names the file, then the store's message (which names it too) or the
+  // reader's.
   std::expected<doc::PlotStyleTable, std::string> table = std::unexpected(bytes ? std::string() : bytes.error());
-  if (bytes) {
+  if (bytes)
     table = doc::read_plot_style_table(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-    if (!table) table = std::unexpected(e->file + ": " + table.error());
-  }
   if (!table) {
-    log_record(LogLevel::Warning, "vantel_engine::cmd::plotters", "plot styles folder: " + table.error());
+    log_record(LogLevel::Warning, "vantel_engine::cmd::plotters",
+               "plot styles folder: " + e->file + ": " + table.error());
     e->state = Failed{};
     return std::nullopt;
   }

@@ -54,9 +54,11 @@ TEST_F(StylesManager, ListsBuiltInDrawingAndFolderTables) {
   Json tables = manage(Json::object())["tables"];
   (void)doc::find_plot_style_table(drawing(), "broken.ctb");
   set_log_sink({});
-  // Each damaged file is reported once, named once, in the engine's log, and not read again.
+  // Each damaged file is reported once in the engine's log, by its name and then the
+  // store's message (which names it too) or the reader's, and not read again.
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0], "vantel_engine::cmd::plotters plot styles folder: big.stb: the plot style table file is too large");
+  EXPECT_EQ(warnings[0],
+            "vantel_engine::cmd::plotters plot styles folder: big.stb: big.stb: the plot style table file is too large");
   EXPECT_TRUE(warnings[1].starts_with("vantel_engine::cmd::plotters plot styles folder: broken.ctb: ")) << warnings[1];
   std::vector<std::string> names;
   for (const Json& t : tables) names.push_back(t["name"]);

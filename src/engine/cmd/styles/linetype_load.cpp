@@ -170,8 +170,11 @@ void list_loaded_linetypes(Session& session) {
   session_echo(session, "Loaded linetypes:");
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return;
-  for (const doc::Linetype& l : slot->drawing->linetypes)
-    session_echo(session, fmt::format("{:<20} {}", l.name, l.description));
+  // Names are padded to 20 characters, whatever width a character takes on screen.
+  for (const doc::Linetype& l : slot->drawing->linetypes) {
+    const std::size_t chars = base::utf8_to_u32(l.name).size();
+    session_echo(session, l.name + std::string(chars < 20 ? 20 - chars : 0, ' ') + " " + l.description);
+  }
 }
 
 }  // namespace quodra::engine

@@ -166,6 +166,17 @@ TEST_F(Linetypes, PromptLoadsFromTheLibraryAndSetsCurrent) {
   EXPECT_FALSE(s.running);
 }
 
+// The listing pads each name to 20 characters, a wide character counting as one.
+TEST_F(Linetypes, ListingPadsNamesToTwentyCharacters) {
+  ok({{"text", "*\xE6\xBC\xA2\xE5\xAD\x97,wide\nA,1,-1\n"}});
+  type("-linetype");
+  const std::size_t mark = s.history.size();
+  type("?");
+  const std::vector<std::string> lines = echoes_since(mark);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "\xE6\xBC\xA2\xE5\xAD\x97" + std::string(19, ' ') + "wide"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Continuous           Solid line"), lines.end());
+}
+
 TEST_F(Linetypes, PromptAsksBeforeReloadingInFileOrder) {
   TempDir dir;
   const std::string path = (dir.path / "three.lin").string();
