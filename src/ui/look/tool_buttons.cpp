@@ -105,8 +105,21 @@ bool icon_button(const IconButton& b, const IconButtonStyle& style) {
                             ? std::min(look.outline_width, smaller / 2)
                             : 0.0f;
   ImDrawList* list = window->DrawList;
-  if (look.fill.a > 0) list->AddRectFilled(bb.Min, bb.Max, packed(straight_alpha(look.fill)), style.corner_radius);
-  if (outline > 0 && look.outline.a > 0) outline_inside(list, bb, look.outline, style.corner_radius, outline);
+  if (b.single_shape) {
+    const float h = outline / 2, rounding = std::max(style.corner_radius - h, 0.0f);
+    const ImVec2 a{bb.Min.x + h, bb.Min.y + h}, z{bb.Max.x - h, bb.Max.y - h};
+    if (look.fill.a > 0) {
+      list->PathRect(a, z, rounding);
+      list->PathFillConvex(packed(straight_alpha(look.fill)));
+    }
+    if (outline > 0 && look.outline.a > 0) {
+      list->PathRect(a, z, rounding);
+      list->PathStroke(packed(straight_alpha(look.outline)), ImDrawFlags_Closed, outline);
+    }
+  } else {
+    if (look.fill.a > 0) list->AddRectFilled(bb.Min, bb.Max, packed(straight_alpha(look.fill)), style.corner_radius);
+    if (outline > 0 && look.outline.a > 0) outline_inside(list, bb, look.outline, style.corner_radius, outline);
+  }
   const float inset = b.icon_size * 0.08f;
   paint_command_icon(list, bb.Min.x + inset, bb.Min.y + inset, bb.Max.x - inset, bb.Max.y - inset, b.icon, disabled);
   if (last_item_shows_focus() && std::isfinite(style.focus_width) && style.focus_width > 0)
@@ -119,7 +132,7 @@ bool text_button_with_tip(ObservedControls& controls, std::uint16_t icon, float 
   if (ImGui::GetCurrentWindowRead()->SkipItems) return false;
   const IconButtonStyle style = tool_button_style(theme_palette());
   ImGui::PushID(icon);
-  const bool clicked = icon_button({tip, side, side, selected, side, icon}, style);
+  const bool clicked = icon_button({tip, side, side, selected, side, icon, false}, style);
   ImGui::PopID();
   observe_tipped_button(controls, tip, selected);
   return clicked;

@@ -64,6 +64,9 @@ struct IconButton {
   bool selected = false;
   float icon_size = 0;  ///< the icon is inset by 8 % of it on every side
   std::uint16_t icon = 0;
+  /// One rounded rectangle holding both the fill and the outline laid inside, rather
+  /// than a filled one under an outline-only one.
+  bool single_shape = false;
 };
 
 /// Draws the button at the layout cursor: its look (selected, pressed, hovered or
