@@ -25,13 +25,29 @@ std::size_t PaintKeyHash::operator()(const PaintKey& k) const {
   return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
+TileSet::TileSet(std::uint32_t width, std::uint32_t height)
+    : width_(width),
+      height_(height),
+      cols_(static_cast<std::uint32_t>(std::ceil(width / kTile))),
+      rows_(static_cast<std::uint32_t>(std::ceil(height / kTile))),
+      stamp_(std::size_t{cols_} * rows_, 0) {}
+
+void TileSet::clear() {
+  if (++serial_ == 0) {  // the stamps wrapped: start them afresh
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    serial_ = 1;
+  }
+  tiles_.clear();
+  near_ = false;
+}
+
 PaintBatcher::PaintBatcher(std::uint32_t width, std::uint32_t height)
     : width_(width),
       height_(height),
       cols_(static_cast<std::uint32_t>(std::ceil(width / kTile))),
       rows_(static_cast<std::uint32_t>(std::ceil(height / kTile))),
       tiles_(std::size_t{cols_} * rows_),
-      stamp_(tiles_.size(), 0) {}
+      footprint_(width, height) {}
 
 TileRect PaintBatcher::tiles_of_box(double x0, double y0, double x1, double y1) const {
   if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return TileRect::none();
@@ -48,7 +64,7 @@ TileRect PaintBatcher::tiles_of_box(double x0, double y0, double x1, double y1) 
   return {col(x0), row(y0), col(x1), row(y1)};
 }
 
-void PaintBatcher::touch_new_tiles(double x0, double y0, double x1, double y1) {
+void TileSet::touch_new(double x0, double y0, double x1, double y1) {
   // Boxes are clipped to the image: what lies outside it is never seen.
   if (!(x1 >= 0 && y1 >= 0 && x0 <= width_ && y0 <= height_)) return;
   const auto col = [&](double x) {
@@ -59,22 +75,17 @@ void PaintBatcher::touch_new_tiles(double x0, double y0, double x1, double y1) {
   };
   const std::uint32_t c0 = col(x0), c1 = col(x1), r0 = row(y0), r1 = row(y1);
   for (std::uint32_t r = r0; r <= r1; ++r)
-    for (std::uint32_t c = c0; c <= c1; ++c) {
-      const std::uint32_t t = r * cols_ + c;
-      if (stamp_[t] == serial_) continue;
-      stamp_[t] = serial_;
-      footprint_.push_back(t);
-    }
-  near_serial_ = serial_;
+    for (std::uint32_t c = c0; c <= c1; ++c) add(r * cols_ + c);
+  near_ = true;
   near_x0_ = c0 * kTile, near_x1_ = (c1 + 1) * kTile, near_y0_ = r0 * kTile, near_y1_ = (r1 + 1) * kTile;
 }
 
-void PaintBatcher::touch_box(double x0, double y0, double x1, double y1) {
+void TileSet::touch_box(double x0, double y0, double x1, double y1) {
   if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return;
-  touch_tiles(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+  touch_ordered(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
 }
 
-void PaintBatcher::touch_segment(double ax, double ay, double bx, double by, double reach) {
+void TileSet::touch_segment(double ax, double ay, double bx, double by, double reach) {
   if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
   // Long segments are walked in tile-sized pieces so that a diagonal does not claim
   // its whole bounding box.
@@ -90,15 +101,24 @@ void PaintBatcher::touch_segment(double ax, double ay, double bx, double by, dou
   for (int i = 1; i <= pieces; ++i) {
     const double f = double(i) / pieces;
     const double qx = ax + (bx - ax) * f, qy = ay + (by - ay) * f;
-    touch_tiles(std::min(px, qx) - reach, std::min(py, qy) - reach, std::max(px, qx) + reach,
-                std::max(py, qy) + reach);
+    touch_ordered(std::min(px, qx) - reach, std::min(py, qy) - reach, std::max(px, qx) + reach,
+                  std::max(py, qy) + reach);
     px = qx, py = qy;
   }
 }
 
-void PaintBatcher::touch_polyline(std::span<const PixelPoint> q, double reach) {
+void TileSet::touch_polyline(std::span<const PixelPoint> q, double reach) {
   if (q.size() == 1) touch_segment(q[0].x, q[0].y, q[0].x, q[0].y, reach);
   for (std::size_t k = 1; k < q.size(); ++k) touch_segment(q[k - 1].x, q[k - 1].y, q[k].x, q[k].y, reach);
+}
+
+void TileSet::touch_tiles(std::span<const std::uint32_t> tiles) {
+  for (std::uint32_t t : tiles) add(t);
+}
+
+void TileSet::touch_rect(const TileRect& r) {
+  for (std::uint32_t row = r.r0; row <= r.r1 && !r.empty(); ++row)
+    for (std::uint32_t c = r.c0; c <= r.c1; ++c) add(row * cols_ + c);
 }
 
 void PaintBatcher::raise(Tile& tile, std::int32_t b, std::uint32_t rgba) {
@@ -154,15 +174,13 @@ std::size_t PaintBatcher::settle(const PaintKey& key, bool thin, const Visit& vi
 }
 
 std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
-  if (++serial_ == 0) {  // the stamps wrapped: start them afresh
-    std::fill(stamp_.begin(), stamp_.end(), 0);
-    serial_ = 1;
-    near_serial_ = 0;
+  if (footprint_.empty()) {
+    footprint_.clear();
+    return std::nullopt;
   }
-  if (footprint_.empty()) return std::nullopt;
   repeat_valid_ = false;
   const std::size_t target = settle(key, thin, [&](const auto& f) {
-    for (std::uint32_t t : footprint_)
+    for (std::uint32_t t : footprint_.tiles())
       if (!f(tiles_[t])) return;
   });
   footprint_.clear();
@@ -171,13 +189,7 @@ std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
 
 std::optional<std::size_t> PaintBatcher::place_tiles(const TileRect& r, const PaintKey& key, bool thin) {
   if (!footprint_.empty()) {  // other tiles wait to be placed with these: no shortcut
-    for (std::uint32_t row = r.r0; row <= r.r1 && !r.empty(); ++row)
-      for (std::uint32_t c = r.c0; c <= r.c1; ++c) {
-        const std::uint32_t t = row * cols_ + c;
-        if (stamp_[t] == serial_) continue;
-        stamp_[t] = serial_;
-        footprint_.push_back(t);
-      }
+    footprint_.touch_rect(r);
     return place(key, thin);
   }
   if (r.empty()) return std::nullopt;

@@ -41,6 +41,50 @@ struct TileRect {
   bool empty() const { return c0 > c1; }
 };
 
+/// The distinct tiles of the image that boxes, segments and polylines touched one
+/// after another reach, in the order first met: an operation's footprint. Boxes are in
+/// pixels, already grown by the line's half width and the anti-aliasing margin, and
+/// are clipped to the image. One footprint at a time: `clear` starts the next.
+class TileSet {
+ public:
+  TileSet(std::uint32_t width, std::uint32_t height);
+
+  void touch_box(double x0, double y0, double x1, double y1);
+  /// A segment of that reach on either side.
+  void touch_segment(double ax, double ay, double bx, double by, double reach);
+  /// Each segment of the polyline so, or its one point as a segment of no length.
+  void touch_polyline(std::span<const PixelPoint> points, double reach);
+  /// Tiles by number (row · columns + column), as `tiles` gives them.
+  void touch_tiles(std::span<const std::uint32_t> tiles);
+  void touch_rect(const TileRect& r);
+
+  std::span<const std::uint32_t> tiles() const { return tiles_; }
+  bool empty() const { return tiles_.empty(); }
+  void clear();
+
+ private:
+  void touch_ordered(double x0, double y0, double x1, double y1) {
+    // The segments of a curve come in runs inside the same few tiles: a box inside the
+    // tiles touched last adds none.
+    if (near_ && x0 >= near_x0_ && x1 < near_x1_ && y0 >= near_y0_ && y1 < near_y1_) return;
+    touch_new(x0, y0, x1, y1);
+  }
+  void touch_new(double x0, double y0, double x1, double y1);
+  void add(std::uint32_t t) {
+    if (stamp_[t] == serial_) return;
+    stamp_[t] = serial_;
+    tiles_.push_back(t);
+  }
+
+  std::uint32_t width_, height_, cols_, rows_;
+  std::vector<std::uint32_t> stamp_;  // serial_ where a tile is in the set
+  std::uint32_t serial_ = 1;
+  std::vector<std::uint32_t> tiles_;
+  // The pixels of the tiles the last box covered, every one of them in the set.
+  bool near_ = false;
+  double near_x0_ = 0, near_x1_ = 0, near_y0_ = 0, near_y1_ = 0;
+};
+
 /// Places operations, given in draw order with their pixel footprints, into batches
 /// drawn in batch order. A batch holds operations of one key; an operation is moved
 /// back into the last batch of its key only when no operation of another colour placed
@@ -50,13 +94,12 @@ class PaintBatcher {
  public:
   PaintBatcher(std::uint32_t width, std::uint32_t height);
 
-  /// Adds the box (pixels, already grown by the line's half width and the
-  /// anti-aliasing margin) to the footprint of the next operation.
-  void touch_box(double x0, double y0, double x1, double y1);
-  /// Adds a segment of that reach on either side to the next footprint.
-  void touch_segment(double ax, double ay, double bx, double by, double reach);
-  /// Touches each segment of the polyline so, or its one point as a segment of no length.
-  void touch_polyline(std::span<const PixelPoint> points, double reach);
+  /// The footprint of the next operation, touched as TileSet tells.
+  TileSet& footprint() { return footprint_; }
+  void touch_box(double x0, double y0, double x1, double y1) { footprint_.touch_box(x0, y0, x1, y1); }
+  void touch_segment(double ax, double ay, double bx, double by, double reach) {
+    footprint_.touch_segment(ax, ay, bx, by, reach);
+  }
 
   /// The tiles `touch_box` would add for that box (images of at most 65536 tiles a
   /// side); safe to call from many threads at once.
@@ -99,13 +142,6 @@ class PaintBatcher {
     std::uint32_t top_rgba = 0;
     std::int32_t other = -1;  // at least the highest batch here of another colour than top's
   };
-  void touch_tiles(double x0, double y0, double x1, double y1) {
-    // The segments of a curve come in runs inside the same few tiles: a box inside the
-    // tiles touched last for this footprint adds none.
-    if (near_serial_ == serial_ && x0 >= near_x0_ && x1 < near_x1_ && y0 >= near_y0_ && y1 < near_y1_) return;
-    touch_new_tiles(x0, y0, x1, y1);
-  }
-  void touch_new_tiles(double x0, double y0, double x1, double y1);
   // The tile once batch b of that colour paints over it.
   static void raise(Tile& tile, std::int32_t b, std::uint32_t rgba);
   // The batch of an operation of that key over the tiles `visit` walks: visit(f) calls
@@ -115,13 +151,7 @@ class PaintBatcher {
 
   std::uint32_t width_, height_, cols_, rows_;
   std::vector<Tile> tiles_;
-  std::vector<std::uint32_t> stamp_;
-  std::uint32_t serial_ = 1;
-  std::vector<std::uint32_t> footprint_;
-  // The pixels of the tiles the last touched box covered, in the footprint of serial
-  // near_serial_ (0: none): every one of them is stamped with it.
-  std::uint32_t near_serial_ = 0;
-  double near_x0_ = 0, near_x1_ = 0, near_y0_ = 0, near_y1_ = 0;
+  TileSet footprint_;
   std::vector<PaintKey> keys_;
   std::unordered_map<PaintKey, std::size_t, PaintKeyHash> last_of_key_;
   // The last entry of last_of_key_ looked up or set: runs of operations share a key.

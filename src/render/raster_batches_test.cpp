@@ -116,15 +116,15 @@ TEST(PaintBatcher, PlacingByTilesIsPlacingByBox) {
   EXPECT_EQ(by_tiles.batch_count(), by_box.batch_count());
 }
 
-// A footprint touched segment by segment is the union of the tiles of each segment's
-// box: placing it gives the batches of touching those tiles one at a time. Curves of
-// short steps (the runs that stay inside the tiles touched last), long jumps, dots and
-// points off the image are mixed here.
-TEST(PaintBatcher, PolylineTouchesTheTilesOfEverySegment) {
+// A polyline's footprint is the union of the tiles of its segments' boxes, each tile
+// once: curves of short steps (the runs that stay inside the tiles touched last), long
+// jumps, dots and points off the image are mixed here, several polylines to a set.
+TEST(TileSet, PolylineTouchesTheTilesOfEverySegment) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> pos(-60, 560), step(-4, 4), reach(0.5, 6);
-  const PaintKey keys[] = {round_stroke(kRed), round_stroke(kBlue), {0x00FF0080u, 2.0f, PaintKey::Shape::RoundStroke}};
-  PaintBatcher by_segment(500, 400), by_tile(500, 400);
+  const PaintBatcher grid(500, 400);
+  TileSet set(500, 400);
+  std::vector<std::uint32_t> want;
   for (int i = 0; i < 3000; ++i) {
     std::vector<PixelPoint> line(1 + rng() % 40);
     double x = pos(rng), y = pos(rng);
@@ -134,36 +134,31 @@ TEST(PaintBatcher, PolylineTouchesTheTilesOfEverySegment) {
       q = {static_cast<float>(x), static_cast<float>(y)};
     }
     const double r = reach(rng);
-    by_segment.touch_polyline(line, r);
-    // The same tiles, worked out box by box and touched once each at their centres.
-    std::vector<std::pair<int, int>> tiles;
-    for (std::size_t k = 0; k < line.size(); ++k) {
+    set.touch_polyline(line, r);
+    // A long segment counts in pieces of at most a tile.
+    for (std::size_t k = line.size() > 1 ? 1 : 0; k < line.size(); ++k) {
       const PixelPoint a = line[k == 0 ? 0 : k - 1], b = line[k];
-      if (k == 0 && line.size() > 1) continue;
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       const int pieces = len <= 16 ? 1 : static_cast<int>(std::ceil(len / 16));
       for (int j = 1; j <= pieces; ++j) {
         const double f0 = double(j - 1) / pieces, f1 = double(j) / pieces;
         const double x0 = a.x + (b.x - a.x) * f0, y0 = a.y + (b.y - a.y) * f0;
         const double x1 = a.x + (b.x - a.x) * f1, y1 = a.y + (b.y - a.y) * f1;
-        const TileRect t = by_tile.tiles_of_box(std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r,
-                                                std::max(y0, y1) + r);
-        for (int row = t.r0; row <= t.r1 && !t.empty(); ++row)
-          for (int c = t.c0; c <= t.c1; ++c) tiles.emplace_back(c, row);
+        const TileRect t = grid.tiles_of_box(std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r,
+                                             std::max(y0, y1) + r);
+        for (std::uint32_t row = t.r0; row <= t.r1 && !t.empty(); ++row)
+          for (std::uint32_t c = t.c0; c <= t.c1; ++c) want.push_back(row * 32 + c);  // 32 columns
       }
     }
-    std::sort(tiles.begin(), tiles.end());
-    tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
-    for (auto [c, row] : tiles) {
-      // A point inside the tile and on the image (the last column reaches past it).
-      const double cx = std::min(c * 16 + 8.0, 500.0), cy = std::min(row * 16 + 8.0, 400.0);
-      by_tile.touch_box(cx, cy, cx, cy);
-    }
-    const PaintKey& key = keys[rng() % 3];
-    const bool thin = rng() % 2;
-    ASSERT_EQ(by_segment.place(key, thin), by_tile.place(key, thin)) << i;
+    if (rng() % 3 > 0) continue;  // more polylines to the same set
+    std::sort(want.begin(), want.end());
+    want.erase(std::unique(want.begin(), want.end()), want.end());
+    std::vector<std::uint32_t> got(set.tiles().begin(), set.tiles().end());
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, want) << i;  // sorted tiles() equal to the distinct ones: none repeated
+    set.clear();
+    want.clear();
   }
-  EXPECT_EQ(by_segment.batch_count(), by_tile.batch_count());
 }
 
 // A run placed at once gives the batches of placing its operations one by one, closing

@@ -8,6 +8,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/concurrent_unordered_map.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
 #include <tbb/task_group.h>
@@ -171,13 +172,37 @@ struct GlyphStamp {
   int x, y;
 };
 
-// The outlines one batch paints: subpath i runs from starts[i] to starts[i + 1] of
-// `points` in a fill batch, of `line_points` in a stroke batch. A stroke's points are
-// the clipped pixels as floats, kept as they are: half the size of doubles, for what
-// can be millions of flattened curve points.
+// The pixels of a plan's stroke outlines, kept where they were written: the clipped
+// points as floats (half the size of doubles, for what can be millions of flattened
+// curve points), in chunks that never move, so that batches only point at them.
+class LineStore {
+ public:
+  // Takes the points over; they stay where they are.
+  const Px* keep(std::vector<Px>&& points) {
+    chunks_.push_back(std::move(points));
+    return chunks_.back().data();
+  }
+  std::span<const Px> copy(std::span<const Px> piece) {
+    if (open_ >= chunks_.size() || chunks_[open_].capacity() - chunks_[open_].size() < piece.size()) {
+      chunks_.emplace_back().reserve(std::max<std::size_t>(piece.size(), 1 << 14));
+      open_ = chunks_.size() - 1;
+    }
+    std::vector<Px>& chunk = chunks_[open_];
+    chunk.insert(chunk.end(), piece.begin(), piece.end());  // within its room: nothing moves
+    return {chunk.data() + chunk.size() - piece.size(), piece.size()};
+  }
+
+ private:
+  std::vector<std::vector<Px>> chunks_;
+  std::size_t open_ = ~std::size_t{0};  // the chunk `copy` fills
+};
+
+// The outlines one batch paints: in a fill batch, subpath i runs from points[starts[i]]
+// to points[starts[i + 1]]; a stroke batch's are `lines`, in the plan's LineStore.
 struct BatchPath {
   std::vector<Vec2> points;
-  std::vector<Px> line_points;
+  std::vector<std::span<const Px>> lines;
+  std::size_t line_points = 0;
   std::vector<std::uint32_t> starts;
   std::vector<float> top, bottom;  // per outline: rows it may touch, grown by its reach
   float min_y = std::numeric_limits<float>::max(), max_y = -std::numeric_limits<float>::max();
@@ -190,26 +215,35 @@ struct BatchPath {
     min_y = std::min(min_y, static_cast<float>(y));
     max_y = std::max(max_y, static_cast<float>(y + m.height));
   }
-  std::size_t point_count() const { return points.size() + line_points.size(); }
-  void begin() { starts.push_back(static_cast<std::uint32_t>(point_count())); }
-  // Adds a stroke outline.
-  void add_line(const Px* from, const Px* to, double reach) {
-    begin();
-    line_points.insert(line_points.end(), from, to);
-    end(reach);
+  std::size_t outline_count() const { return starts.size() + lines.size(); }
+  std::size_t point_count() const { return points.size() + line_points; }
+  void begin() { starts.push_back(static_cast<std::uint32_t>(points.size())); }
+  // Adds a stroke outline whose points' rows run from lo to hi.
+  void add_line(std::span<const Px> line, double lo, double hi, double reach) {
+    lines.push_back(line);
+    line_points += line.size();
+    rows(lo, hi, reach);
   }
   void end(double reach) {
-    const std::size_t from = starts.back();
     double lo = std::numeric_limits<double>::max(), hi = -lo;
-    for (std::size_t k = from; k < points.size(); ++k) lo = std::min(lo, points[k].y), hi = std::max(hi, points[k].y);
-    for (std::size_t k = from; k < line_points.size(); ++k)
-      lo = std::min<double>(lo, line_points[k].y), hi = std::max<double>(hi, line_points[k].y);
+    for (std::size_t k = starts.back(); k < points.size(); ++k)
+      lo = std::min(lo, points[k].y), hi = std::max(hi, points[k].y);
+    rows(lo, hi, reach);
+  }
+  void rows(double lo, double hi, double reach) {
     top.push_back(static_cast<float>(lo - reach));
     bottom.push_back(static_cast<float>(hi + reach));
     min_y = std::min(min_y, top.back());
     max_y = std::max(max_y, bottom.back());
   }
 };
+
+// The lowest and highest row of a stroke outline's points.
+std::pair<double, double> line_rows(std::span<const Px> line) {
+  double lo = std::numeric_limits<double>::max(), hi = -lo;
+  for (const Px& q : line) lo = std::min<double>(lo, q.y), hi = std::max<double>(hi, q.y);
+  return {lo, hi};
+}
 
 std::uint32_t pack_rgba(int r, int g, int b, int a) {
   return (std::uint32_t(r) << 24) | (std::uint32_t(g) << 16) | (std::uint32_t(b) << 8) | std::uint32_t(a);
@@ -245,20 +279,19 @@ void paint_batch(cairo_t* c, const BandPixels& band, const PaintKey& key, const 
     return;
   }
   bool any = false;
-  const auto trace = [&](const auto& points) {
-    for (std::size_t i = 0; i < path.starts.size(); ++i) {
-      if (path.bottom[i] < y0 || path.top[i] > y1) continue;
-      const std::size_t from = path.starts[i];
-      const std::size_t to = i + 1 < path.starts.size() ? path.starts[i + 1] : points.size();
-      if (from >= to) continue;
-      any = true;
-      cairo_move_to(c, points[from].x, points[from].y - y0);
-      for (std::size_t k = from + 1; k < to; ++k) cairo_line_to(c, points[k].x, points[k].y - y0);
-      if (key.shape == PaintKey::Shape::Fill) cairo_close_path(c);
-    }
+  const auto trace = [&](std::size_t i, const auto* points, std::size_t n) {
+    if (path.bottom[i] < y0 || path.top[i] > y1 || n == 0) return;
+    any = true;
+    cairo_move_to(c, points[0].x, points[0].y - y0);
+    for (std::size_t k = 1; k < n; ++k) cairo_line_to(c, points[k].x, points[k].y - y0);
+    if (key.shape == PaintKey::Shape::Fill) cairo_close_path(c);
   };
-  if (key.shape == PaintKey::Shape::Fill) trace(path.points);
-  else trace(path.line_points);
+  for (std::size_t i = 0; i < path.starts.size(); ++i) {
+    const std::size_t from = path.starts[i];
+    const std::size_t to = i + 1 < path.starts.size() ? path.starts[i + 1] : path.points.size();
+    if (from < to) trace(i, path.points.data() + from, to - from);
+  }
+  for (std::size_t i = 0; i < path.lines.size(); ++i) trace(i, path.lines[i].data(), path.lines[i].size());
   if (!any) return;
   cairo_set_source_rgba(c, (key.rgba >> 24) / 255.0, ((key.rgba >> 16) & 0xFF) / 255.0,
                         ((key.rgba >> 8) & 0xFF) / 255.0, (key.rgba & 0xFF) / 255.0);
@@ -464,6 +497,7 @@ std::uint32_t GlyphMasks::Recent::slot(const GlyphRecord& g, const std::array<do
 struct PaintPlan {
   std::vector<PaintKey> keys;
   std::vector<BatchPath> paths;
+  LineStore lines;  // what the stroke batches point at
   std::shared_ptr<GlyphMasks> masks;
 };
 
@@ -492,7 +526,7 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     if (*b >= paths.size()) paths.resize(*b + 1);
     // cairo stroke and fill times grow faster than the path once a path is large
     // (every crossing inside it is tessellated), so batches are kept moderate.
-    if (paths[*b].starts.size() >= kBatchOutlines || paths[*b].point_count() >= kBatchPoints ||
+    if (paths[*b].outline_count() >= kBatchOutlines || paths[*b].point_count() >= kBatchPoints ||
         paths[*b].stamps.size() >= kBatchStamps)
       batcher.close_batch(key);
     return &paths[*b];
@@ -501,11 +535,16 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
   Pieces pieces;
   auto touch_pieces = [&](double reach) {
     for (std::size_t i = 0; i < pieces.starts.size(); ++i)
-      batcher.touch_polyline({pieces.points.data() + pieces.starts[i], pieces.end_of(i) - pieces.starts[i]}, reach);
+      batcher.footprint().touch_polyline(
+          {pieces.points.data() + pieces.starts[i], pieces.end_of(i) - pieces.starts[i]}, reach);
   };
+  LineStore lines;
   auto add_pieces = [&](BatchPath& path, double reach) {
-    for (std::size_t i = 0; i < pieces.starts.size(); ++i)
-      path.add_line(pieces.points.data() + pieces.starts[i], pieces.points.data() + pieces.end_of(i), reach);
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
+      const std::span<const Px> piece(pieces.points.data() + pieces.starts[i], pieces.end_of(i) - pieces.starts[i]);
+      const auto [lo, hi] = line_rows(piece);
+      path.add_line(lines.copy(piece), lo, hi, reach);
+    }
   };
   // What anti-aliasing and rounding may reach beyond a shape's outline.
   constexpr double kMargin = 2.0;
@@ -671,9 +710,85 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     });
     give_back_pages(batches.data(), batches.size_bytes());
   };
-  std::size_t runs_seen = 0;  // primitives before this were already looked at for a run
-  ListParts::Reader read(parts), ahead(parts);
+  ListParts::Reader read(parts), ahead_reader(parts);
   const std::size_t count = parts.primitives();
+  // Strokes are clipped and their footprints worked out ahead of the loop below, side
+  // by side, a stretch of primitives at a time (bounded in points, so that what waits
+  // to be placed stays small): the loop then only places them, in order. Their points
+  // go to the plan's LineStore as they are.
+  struct StrokesAhead {
+    struct Stroke {
+      double width = 0;  // pixels
+      std::uint32_t first_piece = 0, pieces = 0;  // none: nothing to paint
+      std::uint32_t first_tile = 0, tiles = 0;
+    };
+    // Piece k of the block runs from points[starts[k]] to points[starts[k + 1]], its
+    // rows from rows[k].first to rows[k].second.
+    struct Block {
+      std::vector<Stroke> strokes;
+      std::vector<Px> points;
+      const Px* kept = nullptr;  // the points, once in the plan's LineStore
+      std::vector<std::uint32_t> starts;
+      std::vector<std::pair<double, double>> rows;
+      std::vector<std::uint32_t> tiles;
+    };
+    std::vector<Block> blocks;
+  };
+  constexpr std::size_t kAheadBlock = 256, kAheadPoints = std::size_t{1} << 20;
+  StrokesAhead ahead;
+  std::size_t ahead_begin = 0, ahead_end = 0;
+  tbb::enumerable_thread_specific<TileSet> ahead_tiles(view.width, view.height);
+  const auto stroke_ahead = [&](std::size_t from) {
+    ListParts::Reader scan(parts);
+    std::size_t to = from, points = 0;
+    while (to < count && points < kAheadPoints) points += scan.primitive(to++).count;
+    ahead_begin = from, ahead_end = to;
+    ahead.blocks.resize((to - from + kAheadBlock - 1) / kAheadBlock);
+    tbb::parallel_for(std::size_t{0}, ahead.blocks.size(), [&](std::size_t b) {
+      StrokesAhead::Block& block = ahead.blocks[b];
+      block.points.clear(), block.starts.assign(1, 0), block.rows.clear(), block.tiles.clear();
+      block.strokes.assign(kAheadBlock, {});
+      ListParts::Reader mine(parts);
+      TileSet& set = ahead_tiles.local();
+      Pieces pieces;
+      for (std::size_t i = 0, pi = from + b * kAheadBlock; i < kAheadBlock && pi < to; ++i, ++pi) {
+        const DisplayPrimitive& p = mine.primitive(pi);
+        if (p.kind != PrimitiveKind::Stroke) continue;
+        const DisplayList& list = mine.list_of(pi);
+        if (std::uint64_t{p.first} + p.count > list.vertices.size() || p.count == 0) continue;
+        const std::span<const Vec2> pts(list.vertices.data() + p.first, p.count);
+        Extents box;
+        for (Vec2 q : pts) box.add(q);
+        if (box.is_empty() || box.max.x < visible.min.x || box.min.x > visible.max.x ||
+            box.max.y < visible.min.y || box.min.y > visible.max.y)
+          continue;
+        const double f = style.px_per_mm > 0 && p.width > 0
+                             ? std::max<double>(style.min_line_px, p.width * style.px_per_mm)
+                             : style.min_line_px;
+        // A single point is drawn as a segment of no length: a round dot.
+        const std::array<Vec2, 2> dot{pts[0], pts[0]};
+        clip_polyline_to_pixels(pts.size() == 1 ? std::span<const Vec2>(dot) : pts, view, pieces);
+        if (pieces.empty()) continue;
+        StrokesAhead::Stroke& a = block.strokes[i];
+        a.width = f;
+        a.first_piece = static_cast<std::uint32_t>(block.starts.size() - 1);
+        a.pieces = static_cast<std::uint32_t>(pieces.starts.size());
+        for (std::size_t k = 0; k < pieces.starts.size(); ++k) {
+          const std::span<const Px> piece(pieces.points.data() + pieces.starts[k], pieces.end_of(k) - pieces.starts[k]);
+          set.touch_polyline(piece, f / 2 + kMargin);
+          block.points.insert(block.points.end(), piece.begin(), piece.end());
+          block.starts.push_back(static_cast<std::uint32_t>(block.points.size()));
+          block.rows.push_back(line_rows(piece));
+        }
+        a.first_tile = static_cast<std::uint32_t>(block.tiles.size());
+        a.tiles = static_cast<std::uint32_t>(set.tiles().size());
+        block.tiles.insert(block.tiles.end(), set.tiles().begin(), set.tiles().end());
+        set.clear();
+      }
+    });
+    for (StrokesAhead::Block& block : ahead.blocks) block.kept = lines.keep(std::move(block.points));
+  };
+  std::size_t runs_seen = 0;  // primitives before this were already looked at for a run
   std::size_t lists_passed = 0;
   for (std::size_t pi = 0; pi < count; ++pi) {
     // The lists are planned in turn: the points of those behind are done with.
@@ -684,7 +799,8 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     const std::uint32_t rgba = rgba_of(p);
     if (pi >= runs_seen && (rgba & 0xFFu) == 0xFFu && masked_glyph(pi)) {
       std::size_t end = pi + 1;
-      while (end < count && end - pi < kLongRun && masked_glyph(end) && rgba_of(ahead.primitive(end)) == rgba) ++end;
+      while (end < count && end - pi < kLongRun && masked_glyph(end) && rgba_of(ahead_reader.primitive(end)) == rgba)
+        ++end;
       if (end - pi >= kLongRun && end < count) {
         // A long run (a drawing of texts is often one run of millions of glyphs): its
         // end, the first primitive that does not join it, is looked for side by side.
@@ -710,22 +826,17 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     if (std::uint64_t{p.first} + p.count <= src.size()) pts = {src.data() + p.first, p.count};
     switch (p.kind) {
       case PrimitiveKind::Stroke: {
-        if (pts.empty()) break;
-        Extents box;
-        for (Vec2 q : pts) box.add(q);
-        if (box.is_empty() || box.max.x < visible.min.x || box.min.x > visible.max.x || box.max.y < visible.min.y ||
-            box.min.y > visible.max.y)
-          break;
-        double f = style.px_per_mm > 0 && p.width > 0 ? std::max<double>(style.min_line_px, p.width * style.px_per_mm)
-                                                      : style.min_line_px;
-        // A single point is drawn as a segment of no length: a round dot.
-        const std::array<Vec2, 2> dot{pts[0], pts[0]};
-        clip_polyline_to_pixels(pts.size() == 1 ? std::span<const Vec2>(dot) : pts, view, pieces);
-        if (pieces.empty()) break;
+        if (pi >= ahead_end) stroke_ahead(pi);
+        const StrokesAhead::Block& block = ahead.blocks[(pi - ahead_begin) / kAheadBlock];
+        const StrokesAhead::Stroke& a = block.strokes[(pi - ahead_begin) % kAheadBlock];
+        if (a.pieces == 0) break;
+        const double f = a.width;
         const bool thin = f == 0 || (f <= 1 && style.anti_alias);
-        touch_pieces(f / 2 + kMargin);
+        batcher.footprint().touch_tiles({block.tiles.data() + a.first_tile, a.tiles});
         if (BatchPath* path = path_for({rgba, static_cast<float>(f), PaintKey::Shape::RoundStroke}, thin))
-          add_pieces(*path, f / 2 + kMargin);
+          for (std::uint32_t k = a.first_piece; k < a.first_piece + a.pieces; ++k)
+            path->add_line({block.kept + block.starts[k], block.kept + block.starts[k + 1]}, block.rows[k].first,
+                           block.rows[k].second, f / 2 + kMargin);
         break;
       }
       case PrimitiveKind::Point: {
@@ -809,6 +920,7 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
   plan.keys.reserve(paths.size());
   for (std::size_t b = 0; b < paths.size(); ++b) plan.keys.push_back(batcher.batch_key(b));
   plan.paths = std::move(paths);
+  plan.lines = std::move(lines);
   plan.masks = std::move(masks);
   return plan;
 }

@@ -190,6 +190,31 @@ TEST(Raster, StrokeWithPointsFarOffOrNotANumber) {
   }
 }
 
+// Strokes are planned in stretches of about a million points, worked out side by side
+// in blocks of primitives: long strokes off the image among the others move where the
+// stretches and blocks begin, and must change no pixel.
+TEST(Raster, StretchesOfStrokesPaintAsOne) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> pos(0, 120), step(-3, 3);
+  DisplayList picture, shifted;
+  for (int i = 0; i < 800; ++i) {
+    if (i == 100 || i == 500)
+      append_display_list(shifted, one_primitive(PrimitiveKind::Stroke, std::vector<Vec2>(700000, Vec2{-500, -500})));
+    DisplayPrimitive p;
+    p.red = static_cast<std::uint8_t>(rng()), p.green = static_cast<std::uint8_t>(rng()), p.blue = 200;
+    std::vector<Vec2> pts(1 + rng() % 40);
+    Vec2 q{pos(rng), pos(rng)};
+    for (Vec2& v : pts) v = q, q = q + Vec2{step(rng), step(rng)};
+    append_display_list(picture, one_primitive(PrimitiveKind::Stroke, pts, p));
+    append_display_list(shifted, one_primitive(PrimitiveKind::Stroke, pts, p));
+  }
+  const ImageView view = unit_view(120, 120);
+  auto a = rasterize_display_list(picture, view, RasterStyle{});
+  auto b = rasterize_display_list(shifted, view, RasterStyle{});
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->pixels == b->pixels);
+}
+
 TEST(Raster, ImageViewForExtents) {
   Extents box;
   box.add({0, 0});
