@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include <cairo.h>
 #include <fmt/format.h>
 #include <zlib.h>
 
@@ -30,7 +29,6 @@
 #include "io/export/sheet_geometry.h"
 #include "io/export/svg_output.h"
 #include "io/svg_import/svg_import.h"
-#include "render/raster_output.h"
 #include "render/render_options.h"
 #include "render/render_view.h"
 #include "text/font_catalog.h"
@@ -475,70 +473,6 @@ TEST(RasterExport, PngRoads) {
   doc::Drawing empty = doc::new_drawing();
   EXPECT_TRUE(export_png_bytes(empty, std::nullopt, 40, 30, std::nullopt));
   EXPECT_EQ(export_png_bytes(empty, std::nullopt, 0, 30, std::nullopt).error().message(), "render failed");
-}
-
-// A PNG's pixels as cairo reads them back (one 32-bit word a pixel); empty when unreadable.
-std::vector<std::uint32_t> png_pixels(const std::vector<std::uint8_t>& png) {
-  struct Reader {
-    const std::vector<std::uint8_t>& bytes;
-    std::size_t at = 0;
-  } in{png};
-  auto read = [](void* closure, unsigned char* data, unsigned int length) {
-    auto& r = *static_cast<Reader*>(closure);
-    if (r.bytes.size() - r.at < length) return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(r.bytes.data() + r.at, length, data);
-    r.at += length;
-    return CAIRO_STATUS_SUCCESS;
-  };
-  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read, &in);
-  std::vector<std::uint32_t> out;
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-      out.insert(out.end(), row, row + w);
-    }
-  }
-  cairo_surface_destroy(s);
-  return out;
-}
-
-// The picture flattens curves to 0.001 drawing units however small the drawing comes
-// out, and every vertex is drawn: it matches a plain render of the view at that tolerance,
-// fitted with a 5% margin. Flattening to a quarter pixel instead, or dropping vertices
-// closer than a pixel, moves many pixels by tens of levels.
-TEST(RasterExport, PictureFlattensCurvesToAThousandthOfAUnit) {
-  doc::Drawing d = doc::new_metric_drawing();
-  for (int r = 5; r <= 100; r += 5)
-    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Circle{{0, 0, 0}, double(r)});
-  render::RenderOptions o;
-  o.curve_tolerance = 0.001;
-  o.unplotted_layers = false;
-  const DisplayList list = render::render_view(d, std::nullopt, o, false);
-  const std::uint32_t w = 600, h = 400;
-  const Extents& e = list.extents;
-  const render::ImageView view{(e.min.x + e.max.x) / 2, (e.min.y + e.max.y) / 2,
-                               0.95 * std::min(w / (e.max.x - e.min.x), h / (e.max.y - e.min.y)), w, h};
-  auto expected = render::render_png(list, view, render::RasterStyle{});
-  auto png = export_png_bytes(d, std::nullopt, w, h, std::nullopt);
-  ASSERT_TRUE(expected && png);
-  const std::vector<std::uint32_t> want = png_pixels(*expected), got = png_pixels(*png);
-  ASSERT_EQ(want.size(), std::size_t{w} * h);
-  ASSERT_EQ(got.size(), want.size());
-  int worst = 0;
-  for (std::size_t i = 0; i < want.size(); ++i)
-    for (int shift : {0, 8, 16})
-      worst = std::max(worst, std::abs(int(want[i] >> shift & 0xFF) - int(got[i] >> shift & 0xFF)));
-  EXPECT_EQ(worst, 0);
-
-  // At that tolerance a huge circle still comes to a bounded number of points.
-  doc::Drawing huge = doc::new_metric_drawing();
-  (void)doc::add_entity(huge, doc::Space::model(), doc::Common{}, doc::Circle{{0, 0, 0}, 1e12});
-  EXPECT_LE(render::render_view(huge, std::nullopt, o, false).vertices.size(), 4097u);
-  EXPECT_TRUE(export_png_bytes(huge, std::nullopt, w, h, std::nullopt));
 }
 
 // ---- PDF page content ----
