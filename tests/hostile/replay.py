@@ -1081,6 +1081,8 @@ class Trust(unittest.TestCase):
         self.assertTrue(ready, f"no answer to {line}")
         return json.loads(p.stdout.readline())
 
+    # A refused typed line is not a failed call: the call ran, and the state it answers
+    # with says in its `error` what was refused.
     def test_refused_typed_lines_and_requests_are_errors(self):
         p = self.mcp()
         self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 0, "method": "initialize",
@@ -1094,14 +1096,14 @@ class Trust(unittest.TestCase):
             with self.subTest(text=text):
                 result = self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {
                     "name": "command_line", "arguments": {"text": text}}}))["result"]
-                self.assertTrue(result.get("isError"), result)
+                self.assertNotIn("isError", result)
                 self.assertIn(message, json.loads(result["content"][0]["text"])["error"])
             self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 2, "method": "tools/call",
                                     "params": {"name": "cancel", "arguments": {}}}))
         # A refused answer ends the typed command: the next line is not taken for it.
         result = self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {
             "name": "command_line", "arguments": {"text": "LTSCALE -1"}}}))["result"]
-        self.assertTrue(result.get("isError"), result)
+        self.assertNotIn("isError", result)
         self.assertIn("Requires a positive number.", json.loads(result["content"][0]["text"])["error"])
         self.ask(p, json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {
             "name": "command_line", "arguments": {"text": "(+ 1 2)"}}}))
