@@ -48,10 +48,17 @@ void details_section(const AppState& app, const std::string& message) {
   if (mono) ImGui::PopFont();
 }
 
+// Emphasised text: the interface's faces have no bold cut, so the wrapped text is drawn a
+// second time one point to its right, which thickens every stroke.
 void strong_text(const char* text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, packed(theme_palette()[palette_index::kText]));
+  const ImU32 colour = packed(theme_palette()[palette_index::kText]);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float wrap = ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x - at.x;
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextWrapped("%s", text);
   ImGui::PopStyleColor();
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(at.x + 1, at.y), colour, text,
+                                      nullptr, wrap);
 }
 
 // The body keeps its width: long messages wrap inside it.
