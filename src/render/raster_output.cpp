@@ -713,9 +713,9 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
   ListParts::Reader read(parts), ahead_reader(parts);
   const std::size_t count = parts.primitives();
   // Strokes are clipped and their footprints worked out ahead of the loop below, side
-  // by side, a stretch of primitives at a time (bounded in points, so that what waits
-  // to be placed stays small): the loop then only places them, in order. Their points
-  // go to the plan's LineStore as they are.
+  // by side, a stretch of primitives at a time (bounded in points and in primitives, so
+  // that what waits to be placed stays small, among millions of glyphs too): the loop
+  // then only places them, in order. Their points go to the plan's LineStore as they are.
   struct StrokesAhead {
     struct Stroke {
       double width = 0;  // pixels
@@ -734,14 +734,14 @@ PaintPlan plan_paint(const ListParts& parts, const ImageView& view, const Raster
     };
     std::vector<Block> blocks;
   };
-  constexpr std::size_t kAheadBlock = 256, kAheadPoints = std::size_t{1} << 20;
+  constexpr std::size_t kAheadBlock = 256, kAheadPoints = std::size_t{1} << 20, kAheadPrimitives = kAheadBlock << 8;
   StrokesAhead ahead;
   std::size_t ahead_begin = 0, ahead_end = 0;
   tbb::enumerable_thread_specific<TileSet> ahead_tiles(view.width, view.height);
   const auto stroke_ahead = [&](std::size_t from) {
     ListParts::Reader scan(parts);
     std::size_t to = from, points = 0;
-    while (to < count && points < kAheadPoints) points += scan.primitive(to++).count;
+    while (to < count && points < kAheadPoints && to - from < kAheadPrimitives) points += scan.primitive(to++).count;
     ahead_begin = from, ahead_end = to;
     ahead.blocks.resize((to - from + kAheadBlock - 1) / kAheadBlock);
     tbb::parallel_for(std::size_t{0}, ahead.blocks.size(), [&](std::size_t b) {

@@ -190,9 +190,10 @@ TEST(Raster, StrokeWithPointsFarOffOrNotANumber) {
   }
 }
 
-// Strokes are planned in stretches of about a million points, worked out side by side
-// in blocks of primitives: long strokes off the image among the others move where the
-// stretches and blocks begin, and must change no pixel.
+// Strokes are planned in stretches of about a million points or 65536 primitives,
+// worked out side by side in blocks of primitives: long strokes off the image and a
+// run of empty primitives among the others move where the stretches and blocks begin,
+// and must change no pixel.
 TEST(Raster, StretchesOfStrokesPaintAsOne) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> pos(0, 120), step(-3, 3);
@@ -200,6 +201,7 @@ TEST(Raster, StretchesOfStrokesPaintAsOne) {
   for (int i = 0; i < 800; ++i) {
     if (i == 100 || i == 500)
       append_display_list(shifted, one_primitive(PrimitiveKind::Stroke, std::vector<Vec2>(700000, Vec2{-500, -500})));
+    if (i == 300) shifted.primitives.insert(shifted.primitives.end(), 70000, DisplayPrimitive{});
     DisplayPrimitive p;
     p.red = static_cast<std::uint8_t>(rng()), p.green = static_cast<std::uint8_t>(rng()), p.blue = 200;
     std::vector<Vec2> pts(1 + rng() % 40);
