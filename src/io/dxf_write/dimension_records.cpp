@@ -181,10 +181,15 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (!d.text.empty()) w.text(1, single_line_value(a.ctx, d.text));
   w.text(3, d.style);
   if (d.text_rotation != 0.0) w.angle_deg(53, d.text_rotation);
-  auto oblique = [&](double reference) {
-    if (d.marks.oblique && std::isfinite(*d.marks.oblique))
-      w.real(52, wrap_angle(*d.marks.oblique - wrap_angle(reference)) * kDegPerRad);
-  };
+  // The oblique angle of a linear or aligned dimension stands among the common dimension
+  // groups, where ezdxf reads it; our own reader takes it from anywhere in the record.
+  if (d.marks.oblique && std::isfinite(*d.marks.oblique)) {
+    std::optional<double> reference;
+    if (const auto* linear = std::get_if<doc::DimKind::Linear>(&d.kind.v)) reference = linear->rotation;
+    else if (std::holds_alternative<doc::DimKind::Aligned>(d.kind.v))
+      reference = std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x);
+    if (reference) w.real(52, wrap_angle(*d.marks.oblique - wrap_angle(*reference)) * kDegPerRad);
+  }
   std::visit(
       [&](const auto& k) {
         using T = std::decay_t<decltype(k)>;
@@ -193,13 +198,11 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
           w.point(13, d.p13);
           w.point(14, d.p14);
           w.angle_deg(50, k.rotation);
-          oblique(k.rotation);
           w.text(100, "AcDbRotatedDimension");
         } else if constexpr (std::is_same_v<T, doc::DimKind::Aligned>) {
           w.text(100, "AcDbAlignedDimension");
           w.point(13, d.p13);
           w.point(14, d.p14);
-          oblique(std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x));
         } else if constexpr (std::is_same_v<T, doc::DimKind::ArcLength>) {
           if (arc_record) {
             w.text(100, "AcDbArcDimension");
