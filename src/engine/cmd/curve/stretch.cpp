@@ -357,7 +357,9 @@ class StretchCommand final : public InteractiveCommand {
         return Step::Continue;
       case Phase::Displacement:
         if (point) return apply(session, {point->x, point->y});
-        return enter ? StepResult(Step::Done) : StepResult(Step::Continue);
+        // Enter takes the offered displacement of 0,0: nothing moves, the command ends
+        // as it would for any displacement.
+        return enter ? apply(session, {0, 0}) : StepResult(Step::Continue);
       case Phase::Second:
         if (point) return apply(session, Vec2{point->x, point->y} - base_);
         if (enter) return apply(session, base_);
@@ -553,14 +555,23 @@ class StretchCommand final : public InteractiveCommand {
     doc::Drawing& dr = doc::drawing_make_mut(working);
     for (doc::Handle h : selected_) {
       if (entity_edit_locked(session, h)) continue;
+      // An object gone since it was picked, or one that cannot take its new geometry,
+      // ends the stretch there; what was stretched before it stays.
       const doc::SharedEntity* e = doc::entity_by_handle(dr, h);
-      if (!e || !*e) continue;
-      doc::EntityKind g = (*e)->kind;
-      if (whole(h)) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
-      else stretch_entity_points(g, regions_, d);
-      if (g == (*e)->kind) continue;
-      if (auto r = doc::set_entity_geometry(dr, h, std::move(g)); !r)
-        return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      std::optional<doc::DocError> failed;
+      if (!e || !*e) {
+        failed = doc::DocError::no_such_entity(h);
+      } else {
+        doc::EntityKind g = (*e)->kind;
+        if (whole(h)) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
+        else stretch_entity_points(g, regions_, d);
+        if (g == (*e)->kind) continue;
+        if (auto r = doc::set_entity_geometry(dr, h, std::move(g)); !r) failed = r.error();
+      }
+      if (failed) {
+        slot->drawing = std::move(working);
+        return std::unexpected(CommandError::message(doc::doc_error_display(*failed)));
+      }
     }
     slot->drawing = std::move(working);
     set_selection(session, {});

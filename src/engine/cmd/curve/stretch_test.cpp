@@ -165,6 +165,19 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   (void)submit_typed_line(s, "1,0");
   EXPECT_FALSE(s.running);
   EXPECT_EQ(line_of(m), (doc::Line{{0, -5, 0}, {11, -5, 0}}));
+
+  // Enter at the displacement takes the offered 0,0: nothing moves and, as after any
+  // displacement, the selection is cleared.
+  (void)submit_typed_line(s, "stretch");
+  (void)submit_typed_line(s, "c");
+  (void)submit_typed_line(s, "12,-4");
+  (void)submit_typed_line(s, "10,-6");
+  (void)submit_input(s, CommandInput::enter());
+  (void)submit_typed_line(s, "d");
+  (void)submit_input(s, CommandInput::enter());
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(line_of(m), (doc::Line{{0, -5, 0}, {11, -5, 0}}));
+  EXPECT_TRUE(doc().selection.empty());
 }
 
 // A crossing window that finds nothing adds no region, so a circle selected before
