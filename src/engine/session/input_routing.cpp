@@ -284,8 +284,10 @@ Outcome submit_snapped_point(Session& session, geom::Vec2 cursor, const SnapResu
   // viewport; through point modifiers the point becomes a different one.
   if (snap.where == SnapWhere::ThroughViewport && session.point_modifiers.empty())
     session.viewport_snap = Session::ViewportSnap{snap.model_point, snap.viewport, snap.scale};
+  if (snap.where == SnapWhere::Here && session.point_modifiers.empty()) session.snapped_z = snap.z;
   Outcome r = submit_input(session, CommandInput::point(p.x, p.y));
   session.viewport_snap.reset();
+  session.snapped_z.reset();
   return r;
 }
 

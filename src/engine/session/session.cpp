@@ -87,6 +87,12 @@ std::optional<std::string> current_space(const Session& session) {
   return doc->current_layout;
 }
 
+std::optional<double> current_point_z(const Session& session) {
+  if (session.snapped_z) return session.snapped_z;
+  if (session.point_context && session.point_context->z_typed) return session.point_context->z;
+  return std::nullopt;
+}
+
 std::vector<doc::Handle> selection_handles(const Session& session) {
   const DocumentSlot* doc = session.current_document();
   return doc ? doc->selection : std::vector<doc::Handle>{};

@@ -329,6 +329,9 @@ struct Session {
     friend bool operator==(const ViewportSnap&, const ViewportSnap&) = default;
   };
   std::optional<ViewportSnap> viewport_snap;
+  // While a point found by an object snap is delivered: the height of the object the
+  // snap found it on, when that object tells one.
+  std::optional<double> snapped_z;
   // The length and angle (radians) of a point typed in relative polar form, while that
   // point is delivered; a command that uses them clears them.
   std::optional<std::pair<double, double>> point_length_angle;
@@ -438,6 +441,9 @@ Session new_session();
 /// The layout that receives new objects; none for model space or no document.
 std::optional<std::string> current_space(const Session& session);
 std::vector<doc::Handle> selection_handles(const Session& session);
+/// The z that came with the point being delivered: from the snapped object, else typed
+/// with three coordinates; none when the point came without one.
+std::optional<double> current_point_z(const Session& session);
 /// Replaces the selection, dropping later duplicates; without a document nothing.
 void set_selection(Session& session, std::vector<doc::Handle> handles);
 

@@ -80,6 +80,7 @@ std::optional<SnapResult> snap_result_to_paper(const SnapResult& r, const Viewpo
   out.point = p;
   out.viewport = w.handle;
   out.scale = w.scale;
+  out.z.reset();  // the model's heights are not the sheet's
   if (r.deferred) {
     bool ok = true;
     std::visit(

@@ -12,8 +12,9 @@ bool usable_point(geom::Vec2 p, const std::optional<geom::Extents>& box) {
   return !box || (p.x >= box->min.x && p.x <= box->max.x && p.y >= box->min.y && p.y <= box->max.y);
 }
 
-void offer(std::optional<SnapChoice>& best, std::uint32_t mode, geom::Vec2 point, double score) {
-  if (!best || geom::total_less(score, best->score)) best = SnapChoice{mode, point, score};
+void offer(std::optional<SnapChoice>& best, std::uint32_t mode, geom::Vec2 point, double score,
+           const doc::Entity* source) {
+  if (!best || geom::total_less(score, best->score)) best = SnapChoice{mode, point, score, source};
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ std::optional<SnapChoice> nearest_snap_candidate(std::span<const SnapCandidate> 
     if (!usable_point(c.point, box) || !(geom::length(c.point - range_point) <= range_limit)) continue;
     const double dist = geom::length(c.point - cursor);
     const bool preferred = c.mode == kOsnapEnd || c.mode == kOsnapIntersection;
-    offer(fallback, c.mode, c.point, preferred ? dist - 0.15 * aperture : dist);
+    offer(fallback, c.mode, c.point, preferred ? dist - 0.15 * aperture : dist, c.source);
   }
   return fallback;
 }
@@ -36,7 +37,7 @@ std::optional<SnapChoice> nearest_snap_candidate(std::span<const EdgeSnapCandida
                                                  std::optional<SnapChoice> fallback) {
   for (const EdgeSnapCandidate& c : candidates)
     if (usable_point(c.point, box) && c.edge_distance <= range_limit)
-      offer(fallback, c.mode, c.point, c.edge_distance + offset);
+      offer(fallback, c.mode, c.point, c.edge_distance + offset, c.source);
   return fallback;
 }
 

@@ -16,6 +16,7 @@ struct SnapChoice {
   std::uint32_t mode = 0;
   geom::Vec2 point;
   double score = 0;
+  const doc::Entity* source = nullptr;
 };
 
 /// Among the candidates whose point is finite, inside `box` when one is given (edges

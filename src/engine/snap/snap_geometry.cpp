@@ -139,6 +139,12 @@ void table_snap_geometry(SnapCollector& c, const doc::Table& t) {
   }
 }
 
+// Marks the candidates added past the given counts as the entity's.
+void set_source(SnapCollector& c, const doc::Entity& e, std::size_t points, std::size_t edges) {
+  for (std::size_t i = points; i < c.geometry.candidates.size(); ++i) c.geometry.candidates[i].source = &e;
+  for (std::size_t i = edges; i < c.geometry.edge_candidates.size(); ++i) c.geometry.edge_candidates[i].source = &e;
+}
+
 }  // namespace
 
 bool curve_touches_box(const Curve& curve, const geom::Extents& rect, double margin) {
@@ -263,6 +269,7 @@ void curve_snap_points(SnapCollector& c, doc::KindTag kind, const Curve& curve) 
 
 void entity_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::Entity& e, const geom::Affine2* t) {
   if (e.kind.is<doc::Hatch>() && !(c.modes & kOsnapHatch)) return;
+  const std::size_t points = c.geometry.candidates.size(), edges = c.geometry.edge_candidates.size();
   if (const auto* s = e.kind.get_if<doc::Solid>(); s && (c.modes & kOsnapEnd))
     for (const auto& p : s->corners) add(c, kOsnapEnd, t ? t->apply(p.xy()) : p.xy());
   if (const auto* s = e.kind.get_if<doc::Trace>(); s && (c.modes & kOsnapEnd))
@@ -282,6 +289,8 @@ void entity_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::En
       geometric_center(c, geom::polyline_to_points(geom::BulgePolyline{pl->vertices, true}, c.aperture / 10), t);
     if (const auto* sp = e.kind.get_if<doc::Spline>(); sp && sp->closed) geometric_center(c, geom::spline_to_points(*sp, 0.001), t);
   }
+  // A block's contents are placed in plan only: their points tell no height.
+  if (!t) set_source(c, e, points, edges);
 }
 
 void walk_block_entities(const doc::Drawing& d, const doc::Insert& ins, const geom::Affine2& parent, int depth,
@@ -349,7 +358,11 @@ std::optional<SnapGeometry> gather_snap_geometry(const doc::Drawing& d, SpaceRef
       if (!extents_meet(grown(b, aperture), c.query)) continue;
     }
     if (++count > kSnapEntityLimit) break;
-    if (modes & kOsnapInsertion) insertion_candidates(c, e);
+    if (modes & kOsnapInsertion) {
+      const std::size_t points = c.geometry.candidates.size();
+      insertion_candidates(c, e);
+      set_source(c, e, points, c.geometry.edge_candidates.size());
+    }
     entity_snap_geometry(c, d, e, nullptr);
     if (const auto* ins = e.kind.get_if<doc::Insert>()) {
       block_snap_geometry(c, d, *ins, geom::Affine2::identity(), 0, excluded);

@@ -18,15 +18,20 @@ struct Insert;
 
 namespace quodra::engine {
 
+/// `source`: the drawing's entity the point lies on or belongs to, which tells its
+/// height; none for points found between objects or inside a block. Valid while the
+/// drawing gathered from is.
 struct SnapCandidate {
   std::uint32_t mode = 0;
   geom::Vec2 point;
+  const doc::Entity* source = nullptr;
 };
 /// A centre offered because the cursor lies near the entity's edge.
 struct EdgeSnapCandidate {
   geom::Vec2 point;
   std::uint32_t mode = 0;
   double edge_distance = 0;
+  const doc::Entity* source = nullptr;
 };
 
 struct SnapGeometry {

@@ -8,6 +8,7 @@
 
 #include "engine/detail/numbers.h"
 #include "engine/draw/draw_call_helpers.h"
+#include "engine/inquiry/point_elevation.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/snap/snap_choice.h"
@@ -253,6 +254,8 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
   out.curves = curves;
   if (win) {
     out.result = {SnapWhere::Here, std::nullopt, 0, snap_label(win->mode), win->point, win->mode};
+    if (win->source)
+      out.result.z = entity_z_at_point(win->source->kind, win->source->common.extrusion(), win->point.x, win->point.y);
     return out;
   }
   if (deferred_allowed && !last && !curves.empty() && (modes & (kOsnapTangent | kOsnapPerpendicular))) {

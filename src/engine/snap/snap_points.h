@@ -28,6 +28,10 @@ struct SnapResult {
   geom::Vec2 model_point;
   doc::Handle viewport;
   double scale = 1;
+  // The height of the snapped object at the point, when it tells one: a centre at its
+  // circle's elevation, a line's end at its own z. None for points found between
+  // objects, nearest, perpendicular and tangent points, and snaps through a viewport.
+  std::optional<double> z;
 };
 
 /// A snap and the curves of its gathering (for tracking).

@@ -210,6 +210,47 @@ TEST(Osnap, CentreFromTheEdgeQuadrantsAndGeometricCentre) {
   EXPECT_NEAR(g.point.y, 2, 1e-12);
 }
 
+// A snapped point carries the height of the object it was found on; points found
+// between objects, nearest points and a block's contents leave it to the caller.
+TEST(Osnap, SnappedPointsCarryTheirObjectsHeight) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, doc::Circle{{0, 0, 5}, 10}));
+  d.model.upsert(make(2, doc::Line{{20, 0, 1}, {30, 0, 3}}));
+  d.model.upsert(make(3, doc::Point{{40, 0, 9}}));
+  d.model.upsert(make(4, doc::Line{{50, -5, 0}, {50, 5, 4}}));
+  d.model.upsert(make(5, doc::Line{{45, 0, 7}, {55, 0, 7}}));
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "B";
+  block->entities.upsert(make(0x50, doc::Circle{{0, 0, 3}, 1}));
+  d.blocks["B"] = block;
+  doc::Insert ins;
+  ins.block = "B";
+  ins.insert = {100, 0, 2};
+  d.model.upsert(make(6, ins));
+  struct Case {
+    Vec2 cursor;
+    std::uint32_t mode;
+    Vec2 point;
+    std::optional<double> z;
+  } cases[] = {
+      {{7.1, 7.1}, 4, {0, 0}, 5},        // a centre found from the edge, away from the circle
+      {{20.1, 0.1}, 1, {20, 0}, 1},      // each end of a sloping line at its own z
+      {{29.9, 0.1}, 1, {30, 0}, 3},
+      {{25.1, 0.1}, 2, {25, 0}, 2},
+      {{40.1, 0}, 8, {40, 0}, 9},
+      {{50.1, 0.1}, 32, {50, 0}, std::nullopt},  // two lines at different heights there
+      {{22, 0.2}, 512, {22, 0}, std::nullopt},
+      {{100.7, 0.7}, 4, {100, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const SnapResult r = snap(d, c.cursor.x, c.cursor.y, 0.5, c.mode);
+    ASSERT_EQ(r.where, SnapWhere::Here) << c.cursor.x;
+    EXPECT_NEAR(r.point.x, c.point.x, 1e-9) << c.cursor.x;
+    EXPECT_NEAR(r.point.y, c.point.y, 1e-9) << c.cursor.x;
+    EXPECT_EQ(r.z, c.z) << c.cursor.x;
+  }
+}
+
 TEST(Osnap, IntersectionsApparentAndNearest) {
   doc::Drawing d = doc::new_drawing();
   d.model.upsert(make(1, line(-5, 0, 9, 0)));

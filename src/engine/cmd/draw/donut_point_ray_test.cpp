@@ -95,13 +95,19 @@ TEST(PointCommand, EchoSingleMultipleAndTypedZ) {
   EXPECT_EQ(s.history.back(), "Current point modes:  PDMODE=3  PDSIZE=-5.0000");
   type(s, {"1,2"});
   (void)submit_input(s, CommandInput::point(3, 4));
+  SnapResult snapped;  // found on an object at z 5: a pick still lies in the plane
+  snapped.where = SnapWhere::Here;
+  snapped.point = {8, 9};
+  snapped.z = 5;
+  (void)submit_snapped_point(s, {8, 9}, snapped);
   type(s, {"5,6", ""});
   EXPECT_FALSE(active_prompt(s));
   std::vector<doc::Point> p = model_of<doc::Point>(s);
-  ASSERT_EQ(p.size(), 4u);
+  ASSERT_EQ(p.size(), 5u);
   EXPECT_EQ(p[0].p, (geom::Vec3{1, 2, 7}));
   EXPECT_EQ(p[1].p, (geom::Vec3{1, 2, 0}));
   EXPECT_EQ(p[2].p, (geom::Vec3{3, 4, 0}));
+  EXPECT_EQ(p[3].p, (geom::Vec3{8, 9, 0}));
 }
 
 TEST(PointCall, FormsAndMessages) {

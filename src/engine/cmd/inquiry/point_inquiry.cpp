@@ -40,12 +40,6 @@ const std::string* keyword_of(const CommandInput& in) {
   return k ? &k->text : nullptr;
 }
 
-// The z that came with the point being delivered: typed with three coordinates.
-std::optional<double> delivered_z(const Session& s) {
-  if (s.point_context && s.point_context->z_typed) return s.point_context->z;
-  return std::nullopt;
-}
-
 void echo_lines(Session& s, std::string_view text) {
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -101,7 +95,7 @@ class DistCommand final : public InteractiveCommand {
       if (enter) return Step::Done;
       if (auto p = clicked_point(in)) {
         first_ = *p;
-        first_z_ = delivered_z(s);
+        first_z_ = current_point_z(s);
         first_snap_ = s.viewport_snap;
       }
       return Step::Continue;
@@ -163,7 +157,7 @@ class DistCommand final : public InteractiveCommand {
                              {second->model_point.x, second->model_point.y, 0});
     if (first_snap_ || second) return distance_report(s, {first_->x, first_->y, 0}, {p2.x, p2.y, 0});
     const geom::Vec3 a{first_->x, first_->y, first_z_ ? *first_z_ : elevation_at_point(s, first_->x, first_->y)};
-    const std::optional<double> z2 = delivered_z(s);
+    const std::optional<double> z2 = current_point_z(s);
     return distance_report(s, a, {p2.x, p2.y, z2 ? *z2 : elevation_at_point(s, p2.x, p2.y)});
   }
 
@@ -265,7 +259,7 @@ class IdCommand final : public InteractiveCommand {
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
     auto p = clicked_point(in);
     if (!p) return Step::Done;
-    const std::optional<double> z = delivered_z(s);
+    const std::optional<double> z = current_point_z(s);
     const geom::Vec3 at{p->x, p->y, z ? *z : elevation_at_point(s, p->x, p->y)};
     s.last_point.z = at.z;
     session_echo(s, point_report(s, at));

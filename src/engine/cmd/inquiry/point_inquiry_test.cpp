@@ -6,6 +6,8 @@
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/operations.h"
+#include "engine/snap/osnap_cursor.h"
+#include "engine/snap/osnap_modes.h"
 
 namespace quodra::engine {
 namespace {
@@ -158,6 +160,32 @@ TEST_F(PointInquiry, IdAndTime) {
   const std::string before = (*call("time", Json::object()))["message"];
   EXPECT_TRUE(before.starts_with("Drawing revision: "));
   EXPECT_NE(before.find("\nEdits recorded: "), std::string::npos);
+}
+
+// A click snapped to a circle's centre brings the circle's elevation with the point,
+// as a typed z does.
+TEST_F(PointInquiry, IdTakesTheSnappedObjectsZ) {
+  add(doc::Circle{{0, 0, 5}, 10});
+  const auto click_centre = [&] {
+    SnapViewContext ctx;
+    const SnapResult snap = osnap_at_cursor(drawing(), ctx, nullptr, 10, 0, 0.5, kOsnapCenter, std::nullopt, false).result;
+    ASSERT_EQ(snap.label, "Center");
+    (void)submit_snapped_point(s, {10, 0}, snap);
+  };
+  type("id");
+  click_centre();
+  EXPECT_EQ(s.history.back(), "X = 0.0000     Y = 0.0000     Z = 5.0000");
+  EXPECT_EQ(s.last_point, (geom::Vec3{0, 0, 5}));
+  EXPECT_FALSE(s.snapped_z);  // only while the point is delivered
+
+  type("id");
+  type("5,0,1");
+  EXPECT_EQ(s.history.back(), "X = 5.0000     Y = 0.0000     Z = 1.0000");
+
+  type("dist");
+  click_centre();
+  type("0,0,0");
+  EXPECT_EQ(s.history.back(), "Delta X = 0.0000,  Delta Y = 0.0000,   Delta Z = -5.0000");
 }
 
 TEST_F(PointInquiry, StatusLines) {
