@@ -46,6 +46,16 @@ struct BlockDialogsTest : ::testing::Test {
     }
     d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   }
+  // DOOR, with the attribute definitions TAG and W.
+  void add_block_with_two_attributes() {
+    add_block("DOOR", true);
+    doc::Drawing& d = edit();
+    doc::BlockDefinition door = *d.blocks["DOOR"];
+    doc::AttDef w;
+    w.tag = "W";
+    doc::store_upsert_entity(door.entities, doc::Entity{*doc::take_handle(d), doc::default_common(), w});
+    d.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
+  }
 };
 
 TEST_F(BlockDialogsTest, BlockListsLeaveOutWhatEachDialogCannotShow) {
@@ -338,15 +348,7 @@ TEST_F(BlockDialogsTest, AttributeManagerSpacesTheEditRows) {
 
 // Choosing a block, the shown one too, starts again from its first attribute.
 TEST_F(BlockDialogsTest, AttributeManagerForgetsTheAttributeWhenABlockIsChosen) {
-  add_block("DOOR", true);
-  {
-    doc::Drawing& d = edit();
-    doc::BlockDefinition door = *d.blocks["DOOR"];
-    doc::AttDef w;
-    w.tag = "W";
-    doc::store_upsert_entity(door.entities, doc::Entity{*doc::take_handle(d), doc::default_common(), w});
-    d.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
-  }
+  add_block_with_two_attributes();
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
@@ -374,15 +376,7 @@ TEST_F(BlockDialogsTest, AttributeManagerForgetsTheAttributeWhenABlockIsChosen) 
 // A rename the command refuses leaves the attribute being edited selected; one it takes
 // follows the attribute to its new tag.
 TEST_F(BlockDialogsTest, AttributeManagerKeepsTheSelectionThroughARefusedRename) {
-  add_block("DOOR", true);
-  {
-    doc::Drawing& d = edit();
-    doc::BlockDefinition door = *d.blocks["DOOR"];
-    doc::AttDef w;
-    w.tag = "W";
-    doc::store_upsert_entity(door.entities, doc::Entity{*doc::take_handle(d), doc::default_common(), w});
-    d.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
-  }
+  add_block_with_two_attributes();
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
