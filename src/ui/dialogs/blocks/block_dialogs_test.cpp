@@ -418,6 +418,23 @@ TEST_F(BlockDialogsTest, AttributeManagerKeepsTheSelectionThroughARefusedRename)
   EXPECT_TRUE(selected("W2"));
 }
 
+// The Blocks window answers INSERT's name prompt with the whole name, blanks and all.
+TEST_F(BlockDialogsTest, BlocksWindowInsertsANameWithABlank) {
+  add_block("MY BLK");
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_blocks_window(*app, ui, open); };
+  f.build();
+  f.build();
+  const ObservedElement* button = f.find("MY BLK", "button");
+  ASSERT_TRUE(button);
+  f.click(testing::element_centre(*button));
+  ASSERT_TRUE(app->session.running);
+  EXPECT_EQ(app->session.running->name, "insert");
+  for (const std::string& line : app->session.history) EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+}
+
 TEST_F(BlockDialogsTest, OnePreviewIsKeptUntilTheNameOrTheDrawingChanges) {
   add_block("DOOR", false, 1000);
   add_block("WINDOW");

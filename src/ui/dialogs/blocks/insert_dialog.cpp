@@ -217,13 +217,11 @@ void show_blocks_window(AppState& app, UiState&, bool& keep_open) {
   }
   ImGui::End();
   if (!chosen) return;
-  // The command's own prompts place the reference; the name answers the first one.
-  if (engine::Outcome r = engine::start_command(app.session, "insert"); !r) {
-    engine::session_echo(app.session, r.error().text());
-    return;
-  }
+  // The command's own prompts place the reference; the name answers the first one as
+  // one text, so that a name with a blank in it stays whole.
+  start_command_from_ui(app, "insert");
   if (app.session.running && app.session.running->name == "insert")
-    if (engine::Outcome r = engine::submit_typed_line(app.session, *chosen); !r)
+    if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::text(*chosen)); !r)
       engine::session_echo(app.session, r.error().text());
 }
 
