@@ -138,12 +138,14 @@ void show_units_dialog(AppState& app, UiState&, bool& keep_open) {
   if (gui::Begin("Drawing Units###units_dialog", &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drawing Units", "dialog");
+    // The table takes its cell padding when it begins: 12 points between columns, 6
+    // between rows.
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));
     if (ImGui::BeginTable("units_grid", 2)) {
-      ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 3));
       units_grid_rows(app, *kept);
-      ImGui::PopStyleVar();
       ImGui::EndTable();
     }
+    ImGui::PopStyleVar();
     ImGui::Separator();
     // The row's captions, like the window's title, stay in English in every language.
     ok = gui::Button("OK");

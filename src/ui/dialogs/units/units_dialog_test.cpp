@@ -88,5 +88,20 @@ TEST(UnitsDialog, RowCaptionsAndButtonsStayInEnglish) {
   EXPECT_NEAR(german_left, english_left, 1.0f);
 }
 
+// The grid's rows stand one box and 6 points apart.
+TEST(UnitsDialog, GridRowsAreSixPointsApart) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  UiState ui;
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  f.body = [&] { show_units_dialog(*app, ui, keep_open); };
+  f.build();
+  f.build();
+  const ObservedElement *type = f.find("Length type", "combobox"), *precision = f.find("Length precision", "combobox");
+  ASSERT_TRUE(type && precision);
+  EXPECT_FLOAT_EQ(precision->top - type->top, type->height + 6);
+}
+
 }  // namespace
 }  // namespace quodra::ui
