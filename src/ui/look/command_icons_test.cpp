@@ -54,9 +54,9 @@ TEST(SurveyCommandIcons, TheSurveyTabShowsEachSurveyCommandWithItsPicture) {
   EXPECT_EQ(shown.size(), std::size(kRows));
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.command);
-    const engine::CommandSpec* spec = engine::find_command(*session.catalog, row.command);
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->title, row.caption);
+    const engine::CommandSpec* entry = engine::find_command(*session.catalog, row.command);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->title, row.caption);
     const auto at = shown.find(row.command);
     ASSERT_NE(at, shown.end());
     EXPECT_EQ(at->second, row.icon);

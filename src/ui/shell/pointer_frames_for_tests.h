@@ -74,6 +74,25 @@ struct PointerFrames {
     build(at);
     build(at);
   }
+  /// A click at the right end of a text field, Ctrl+A to select what it holds, `typed`
+  /// in its place and Enter.
+  void replace_text(const ObservedElement& field, std::string_view typed) {
+    click({field.left + field.width - 3, field.top + field.height / 2});
+    constexpr int kA = 6, kEnter = 5;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_A] = kA;
+    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    for (int key : {kA, kEnter}) {
+      if (key == kEnter) type(typed);
+      io.KeyCtrl = key == kA;
+      io.KeyMods = io.KeyCtrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+      io.KeysDown[key] = true;
+      build();
+      io.KeysDown[key] = false;
+      io.KeyCtrl = false;
+      build();
+    }
+  }
   /// Two quick clicks at `at`, which turn a drag value into a text field.
   void double_click(ImVec2 at) {
     build(at);

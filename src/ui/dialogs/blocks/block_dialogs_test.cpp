@@ -346,76 +346,57 @@ TEST_F(BlockDialogsTest, AttributeManagerSpacesTheEditRows) {
   EXPECT_FLOAT_EQ(prompt->top - tag->top, tag->height + 6);
 }
 
+// The Block Attribute Manager drawn over DOOR's attributes, with W picked in its list.
+struct ManagerOnW {
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f;
+  explicit ManagerOnW(AppState& app) : f(app) {
+    f.body = [this, &app] { show_block_attribute_manager(app, ui, open); };
+    f.build();
+    f.build();
+    if (const ObservedElement* w = f.find("W", "option")) f.click(testing::element_centre(*w));
+  }
+  bool selected(const char* tag) const {
+    const ObservedElement* row = f.find(tag, "option");
+    return row && row->selected == true;
+  }
+};
+
 // Choosing a block, the shown one too, starts again from its first attribute.
 TEST_F(BlockDialogsTest, AttributeManagerForgetsTheAttributeWhenABlockIsChosen) {
   add_block_with_two_attributes();
-  UiState ui;
-  bool open = true;
-  testing::PointerFrames f(*app);
-  f.body = [&] { show_block_attribute_manager(*app, ui, open); };
-  f.build();
-  f.build();
-  auto selected = [&](const char* tag) {
-    const ObservedElement* row = f.find(tag, "option");
-    return row && row->selected == true;
-  };
-  const ObservedElement* w_row = f.find("W", "option");
-  ASSERT_TRUE(w_row);
-  f.click(testing::element_centre(*w_row));
-  ASSERT_TRUE(selected("W"));
+  ManagerOnW m(*app);
+  testing::PointerFrames& f = m.f;
+  ASSERT_TRUE(m.selected("W"));
   const ObservedElement* combo = f.find("Block:", "combobox");
   ASSERT_TRUE(combo);
   f.click(testing::element_centre(*combo));
   const ObservedElement* door = f.find("DOOR", "option");
   ASSERT_TRUE(door);
   f.click(testing::element_centre(*door));
-  EXPECT_TRUE(selected("TAG"));
-  EXPECT_FALSE(selected("W"));
+  EXPECT_TRUE(m.selected("TAG"));
+  EXPECT_FALSE(m.selected("W"));
 }
 
 // A rename the command refuses leaves the attribute being edited selected; one it takes
 // follows the attribute to its new tag.
 TEST_F(BlockDialogsTest, AttributeManagerKeepsTheSelectionThroughARefusedRename) {
   add_block_with_two_attributes();
-  UiState ui;
-  bool open = true;
-  testing::PointerFrames f(*app);
-  f.body = [&] { show_block_attribute_manager(*app, ui, open); };
-  f.build();
-  f.build();
-  auto selected = [&](const char* tag) {
-    const ObservedElement* row = f.find(tag, "option");
-    return row && row->selected == true;
-  };
-  const ObservedElement* w_row = f.find("W", "option");
-  ASSERT_TRUE(w_row);
-  f.click(testing::element_centre(*w_row));
-  ASSERT_TRUE(selected("W"));
-  constexpr int kA = 6, kEnter = 5;
-  ImGuiIO& io = ImGui::GetIO();
-  io.KeyMap[ImGuiKey_A] = kA;
-  io.KeyMap[ImGuiKey_Enter] = kEnter;
+  ManagerOnW m(*app);
+  testing::PointerFrames& f = m.f;
+  ASSERT_TRUE(m.selected("W"));
   auto rename = [&](const char* typed) {
     const ObservedElement* field = f.find("Tag", "textbox");
     ASSERT_TRUE(field);
-    f.click({field->left + field->width - 3, field->top + field->height / 2});
-    for (int key : {kA, kEnter}) {
-      if (key == kEnter) f.type(typed);
-      io.KeyCtrl = key == kA;
-      io.KeyMods = io.KeyCtrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
-      io.KeysDown[key] = true;
-      f.build();
-      io.KeysDown[key] = false;
-      io.KeyCtrl = false;
-      f.build();
-    }
+    f.replace_text(*field, typed);
     f.build();
   };
   rename("TAG");  // the block has a TAG already
-  EXPECT_TRUE(selected("W"));
-  EXPECT_FALSE(selected("TAG"));
+  EXPECT_TRUE(m.selected("W"));
+  EXPECT_FALSE(m.selected("TAG"));
   rename("w2");
-  EXPECT_TRUE(selected("W2"));
+  EXPECT_TRUE(m.selected("W2"));
 }
 
 // The Blocks window answers INSERT's name prompt with the whole name, blanks and all.

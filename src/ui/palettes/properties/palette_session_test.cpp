@@ -48,21 +48,7 @@ struct PaletteFixture : ::testing::Test {
     f.build();
     const ObservedElement* field = f.find(row, "field");
     ASSERT_NE(field, nullptr) << row;
-    f.click({field->left + field->width - 3, field->top + field->height / 2});
-    constexpr int kA = 6, kEnter = 5;
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyMap[ImGuiKey_A] = kA;
-    io.KeyMap[ImGuiKey_Enter] = kEnter;
-    for (int key : {kA, kEnter}) {
-      if (key == kEnter) f.type(typed);
-      io.KeyCtrl = key == kA;
-      io.KeyMods = io.KeyCtrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
-      io.KeysDown[key] = true;
-      f.build();
-      io.KeysDown[key] = false;
-      io.KeyCtrl = false;
-      f.build();
-    }
+    f.replace_text(*field, typed);
   }
 };
 
