@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/look/theme.h"
+
 namespace quodra::ui {
 
 TextSizeScope::TextSizeScope(float size) : kept_(ImGui::GetCurrentWindow()->FontWindowScale) {
@@ -13,5 +15,20 @@ TextSizeScope::TextSizeScope(float size) : kept_(ImGui::GetCurrentWindow()->Font
 }
 
 TextSizeScope::~TextSizeScope() { ImGui::SetWindowFontScale(kept_); }
+
+void strong_text(std::string_view text) {
+  const ImU32 colour = packed(theme_palette()[palette_index::kText]);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float wrap = ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x - at.x;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(begin, end);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(at.x + 1, at.y), colour, begin,
+                                      end, wrap);
+}
 
 }  // namespace quodra::ui

@@ -11,6 +11,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/prompt_rows.h"
+#include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/look/translation.h"
@@ -46,19 +47,6 @@ void details_section(const AppState& app, const std::string& message) {
   if (mono) ImGui::PushFont(mono);
   fault_details(message, app.fault_report_path, theme_palette()[palette_index::kSecondaryText]);
   if (mono) ImGui::PopFont();
-}
-
-// Emphasised text: the interface's faces have no bold cut, so the wrapped text is drawn a
-// second time one point to its right, which thickens every stroke.
-void strong_text(const char* text) {
-  const ImU32 colour = packed(theme_palette()[palette_index::kText]);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float wrap = ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x - at.x;
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%s", text);
-  ImGui::PopStyleColor();
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(at.x + 1, at.y), colour, text,
-                                      nullptr, wrap);
 }
 
 // The body keeps its width: long messages wrap inside it.

@@ -20,6 +20,7 @@
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/text_size.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
@@ -75,15 +76,9 @@ bool has_previous_attdef(const doc::Drawing* d) {
   return found;
 }
 
-void strong_heading(const char* text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_Text));
-  ImGui::TextUnformatted(tr(text));
-  ImGui::PopStyleColor();
-}
-
 void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
   ImGui::BeginGroup();
-  strong_heading("Mode");
+  strong_text(tr("Mode"));
   w.check("Invisible", s.invisible);
   w.check("Constant", s.constant);
   ImGui::BeginDisabled(s.constant);
@@ -96,7 +91,7 @@ void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
   // Multiple-line attributes take neither Fit nor Align.
   if (w.check("Multiple lines", s.multiline) && s.multiline && (s.justify == "F" || s.justify == "A")) s.justify = "L";
   ImGui::Dummy({190, 8});
-  strong_heading("Insertion Point");
+  strong_text(tr("Insertion Point"));
   ImGui::BeginDisabled(s.align_below);
   const bool two_points = s.justify == "A" || s.justify == "F";
   bool on_screen = s.specify_on_screen || two_points;
@@ -116,7 +111,7 @@ void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
 
 void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const doc::Drawing* d) {
   ImGui::BeginGroup();
-  strong_heading("Attribute");
+  strong_text(tr("Attribute"));
   if (ImGui::BeginTable("attdef_attribute", 2)) {
     grid_label_cell("Tag");
     w.text("Tag", "##attdef_tag", s.tag, 220);
@@ -133,7 +128,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
     ImGui::EndTable();
   }
   ImGui::Dummy({0, 8});
-  strong_heading("Text Settings");
+  strong_text(tr("Text Settings"));
   ImGui::BeginDisabled(s.align_below);
   if (ImGui::BeginTable("attdef_text", 2)) {
     grid_label_cell("Justification");

@@ -21,6 +21,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
+#include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_fields.h"
@@ -42,12 +43,6 @@ constexpr std::array<const char*, 7> kDimstylePages{"Lines", "Symbols and Arrows
                                             "Alternate Units", "Tolerances"};
 
 ImVec4 ds_palette_colour(std::size_t index) { return ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[index])); }
-
-void ds_strong_text(std::string_view text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ds_palette_colour(palette_index::kText));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
-}
 
 bool ds_button(AppState& app, const char* label, bool enabled = true, ImVec2 size = {0, 0}) {
   ImGui::BeginDisabled(!enabled);
@@ -140,7 +135,7 @@ void ds_list_rows(DimstyleFrame& f) {
 }
 
 void ds_styles_column(DimstyleFrame& f) {
-  ds_strong_text(tr("Styles"));
+  strong_text(tr("Styles"));
   ImGui::BeginChild("dimstyle_list", {0, 260}, true);
   ds_list_rows(f);
   ImGui::EndChild();
@@ -169,12 +164,12 @@ std::string ds_description_of(const DimstyleFrame& f) {
 void ds_preview_pane(DimstyleFrame& f) {
   const bool overrides = f.state.selected == kStyleOverrides;
   const doc::DimStyle style = style_by_name(f.drawing, f.current, f.overrides, f.state.selected);
-  ds_strong_text(overrides ? tr_fill("Preview of: {style} (overrides)", {{"style", f.current}})
+  strong_text(overrides ? tr_fill("Preview of: {style} (overrides)", {{"style", f.current}})
                         : tr_fill("Preview of: {style}", {{"style", f.state.selected}}));
   const float w = std::clamp(ImGui::GetContentRegionAvail().x - 130, 160.0f, 320.0f);
   show_dimstyle_preview(f.drawing, style, w, 0.75f * w);
   observe_last_item_as(f.app.control, ImGui::GetID("dimstyle_preview"), "Preview", "image");
-  ds_strong_text(tr("Description"));
+  strong_text(tr("Description"));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + w);
   const std::string description = ds_description_of(f);
   ImGui::TextUnformatted(description.c_str());
