@@ -145,6 +145,17 @@ std::vector<doc::Handle> viewports_by_handles(const doc::Drawing& drawing, std::
   return out;
 }
 
+std::vector<doc::Handle> viewports_among_handles(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                                 std::span<const doc::Handle> handles) {
+  std::vector<doc::Handle> out;
+  const doc::EntityStore* store = doc::space_entities(drawing, layout);
+  if (!store) return out;
+  for (doc::Handle h : handles)
+    if (const doc::SharedEntity* e = doc::store_entity_by_handle(*store, h))
+      if (const doc::Viewport* v = (*e)->kind.get_if<doc::Viewport>(); v && v->id != 1) out.push_back(h);
+  return out;
+}
+
 std::uint32_t next_viewport_id(const doc::Drawing& drawing) {
   std::uint32_t largest = 0;
   for (const doc::DrawingLayout& l : drawing.layouts)

@@ -75,6 +75,12 @@ std::optional<doc::Handle> viewport_under_point(const doc::Drawing& drawing, con
 std::vector<doc::Handle> viewports_by_handles(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                                               std::span<const doc::Handle> handles);
 
+/// The handles, in order, that are floating viewports (id other than 1) of one space
+/// (none: model space; a layout matched exactly); a clip boundary does not stand for its
+/// viewport here.
+std::vector<doc::Handle> viewports_among_handles(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                                 std::span<const doc::Handle> handles);
+
 /// One more than the largest viewport id on any layout, at least 2, saturating.
 std::uint32_t next_viewport_id(const doc::Drawing& drawing);
 

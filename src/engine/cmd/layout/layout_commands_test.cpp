@@ -280,6 +280,8 @@ TEST_F(TypedLayout, VpclipAnswersAMissAndKeepsItsPrompt) {
        "Select viewport to clip"},
       {"handles holding no viewport", false, CommandInput::handles({far_line}),
        "No viewport found there.", "Select viewport to clip"},
+      {"a point a hair outside its border", false, CommandInput::point(10.0001, 5), "No viewport found there.",
+       "Select viewport to clip"},
       {"a point on no object", true, CommandInput::point(-1000, -1000), "No object found.",
        "Select clipping object"},
   };
@@ -301,6 +303,38 @@ TEST_F(TypedLayout, VpclipAnswersAMissAndKeepsItsPrompt) {
   const auto ran = run_script(s, "VPCLIP\n-1000,-1000\n\nLAYOUT\nNEW\nAfter\n");
   ASSERT_TRUE(ran) << ran.error().text();
   EXPECT_TRUE(has_layout("After"));
+}
+
+// Of two overlapping viewports the one drawn later is on top and is the one clipped; a
+// clip boundary is not a viewport, neither selected beforehand nor at the prompt.
+TEST_F(TypedLayout, VpclipTakesTheTopmostViewportAndNotItsBoundary) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  auto below = call("mview", Json{{"p1", {10, 10}}, {"p2", {100, 100}}});
+  auto above = call("mview", Json{{"p1", {50, 50}}, {"p2", {150, 150}}});
+  ASSERT_TRUE(below && above);
+  const doc::Handle low = handle_of((*below)["viewports"][0]);
+  const doc::Handle top = handle_of((*above)["viewports"][0]);
+  doc().selection.clear();
+  type("vpclip");
+  click(70, 70);  // inside both
+  enter();        // polygonal
+  click(60, 60);
+  click(90, 60);
+  click(90, 90);
+  enter();
+  EXPECT_FALSE(running());
+  EXPECT_FALSE(entity(low)->kind.get_if<doc::Viewport>()->clip.has_value());
+  const auto clip = entity(top)->kind.get_if<doc::Viewport>()->clip;
+  ASSERT_TRUE(clip.has_value());
+
+  doc().selection = {*clip};
+  type("vpclip");
+  ASSERT_TRUE(running());
+  EXPECT_EQ(active_prompt(s)->text, "Select viewport to clip");
+  input(CommandInput::handles({*clip}));
+  EXPECT_EQ(last_echo(), "No viewport found there.");
+  EXPECT_EQ(active_prompt(s)->text, "Select viewport to clip");
+  input(CommandInput::cancel());
 }
 
 }  // namespace

@@ -388,7 +388,7 @@ StepResult VpclipCommand::start(Session& session) {
     return Step::Done;
   }
   std::vector<doc::Handle> kept =
-      viewports_by_handles(*doc->drawing, std::string_view(*doc->current_layout), doc->selection);
+      viewports_among_handles(*doc->drawing, std::string_view(*doc->current_layout), doc->selection);
   if (kept.empty())
     if (auto active = active_viewport(*doc)) kept.push_back(active->first);
   if (!kept.empty()) {
@@ -425,11 +425,11 @@ StepResult VpclipCommand::input(Session& session, const CommandInput& input) {
       if (is_enter(input)) return Step::Done;
       std::optional<doc::Handle> found;
       if (auto p = point_of(input)) {
-        found = sheet_viewport_at(session, *p);
+        found = viewport_at_point(session, *p);
       } else if (const auto* hs = handles_of(input)) {
         const DocumentSlot* doc = session.current_document();
         if (doc && doc->drawing && doc->current_layout) {
-          auto kept = viewports_by_handles(*doc->drawing, std::string_view(*doc->current_layout), *hs);
+          auto kept = viewports_among_handles(*doc->drawing, std::string_view(*doc->current_layout), *hs);
           if (!kept.empty()) found = kept.front();
         }
       } else {
