@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/prompt.h"
 #include "ui/documents/file_dialogs.h"
 
@@ -94,6 +96,21 @@ TEST(FileDialogFilters, APromptsFileRequestNamesItsTypeAndStartsInTheDrawingsFol
     EXPECT_EQ(r.folder, c.folder) << c.command << " " << c.drawing.value_or("-");
     EXPECT_EQ(r.filters, c.filters) << c.command;
   }
+}
+
+TEST(FileDialogFilters, TheSuggestionFollowsAFolderLinkButNotALinkToAFile) {
+  namespace fs = std::filesystem;
+  const engine::TempDir dir;
+  fs::create_directory(dir.path / "real");
+  std::ofstream(dir.path / "plain.txt") << "x";
+  fs::create_directory_symlink(dir.path / "real", dir.path / "to_real");
+  fs::create_symlink(dir.path / "plain.txt", dir.path / "to_file");
+  fs::create_symlink(dir.path / "missing", dir.path / "dangling");
+  const std::string linked = (dir.path / "to_real").string();
+  EXPECT_EQ(suggest_path_in_drawing_folder(linked + "/y.dxf", "y-volume.csv"), linked + "/y-volume.csv");
+  for (const char* folder : {"to_file", "dangling"})
+    EXPECT_EQ(suggest_path_in_drawing_folder((dir.path / folder / "y.dxf").string(), "y-volume.csv"), "y-volume.csv")
+        << folder;
 }
 
 TEST(FileDialogFilters, ZenityArguments) {
