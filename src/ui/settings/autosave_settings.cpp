@@ -1,6 +1,8 @@
 #include "ui/settings/autosave_settings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,18 @@ std::string& default_folder() {
   return folder;
 }
 
+// A whole number from 0 up, capped rather than wrapped; none for anything else. The
+// reader keeps such numbers unsigned up to 2^64-1 and as floating point beyond, so a
+// float counts when it holds a whole value.
+std::optional<std::uint32_t> capped_whole_minutes(const nlohmann::json& v) {
+  if (v.is_number_unsigned())
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), kMaxStoredSaveTime));
+  if (!v.is_number_float()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || d < 0 || d != std::floor(d)) return std::nullopt;
+  return static_cast<std::uint32_t>(std::min<double>(d, kMaxStoredSaveTime));
+}
+
 }  // namespace
 
 void use_default_autosave_folder(const std::string& folder) {
@@ -27,11 +41,8 @@ void use_default_autosave_folder(const std::string& folder) {
 void restore_autosave_settings(std::string_view stored) {
   const nlohmann::json j = nlohmann::json::parse(stored, nullptr, false);
   if (!j.is_object()) return;
-  // Only a whole number from 0 up: the reader keeps those unsigned, and a huge one is
-  // capped rather than wrapped.
-  if (auto it = j.find("savetime"); it != j.end() && it->is_number_unsigned())
-    engine::set_save_time_minutes(
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), kMaxStoredSaveTime)));
+  if (auto it = j.find("savetime"); it != j.end())
+    if (const auto minutes = capped_whole_minutes(*it)) engine::set_save_time_minutes(*minutes);
   if (auto it = j.find("saveFilePath"); it != j.end() && it->is_string())
     engine::set_save_file_path(it->get<std::string>());
   if (auto it = j.find("backup"); it != j.end() && it->is_boolean()) engine::set_isavebak(it->get<bool>());

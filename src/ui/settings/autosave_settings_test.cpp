@@ -38,7 +38,11 @@ TEST(AutosaveSettings, EachStoredValueCountsOnlyWhenItsKindIsRight) {
       {R"({"savetime": 25, "saveFilePath": " /new ", "backup": false})", 25, "/new", false},
       {R"({"savetime": 900})", 600, "/old", true},
       {R"({"savetime": 18446744073709551615})", 600, "/old", true},
+      {R"({"savetime": 18446744073709551616})", 600, "/old", true},  // beyond 64 bits: read as floating point
+      {R"({"savetime": 2.5e1})", 25, "/old", true},
       {R"({"savetime": -5})", 10, "/old", true},
+      {R"({"savetime": -1e1})", 10, "/old", true},
+      {R"({"savetime": "30"})", 10, "/old", true},
       {R"({"savetime": 2.5, "saveFilePath": 3, "backup": "yes"})", 10, "/old", true},
       {R"({"savetime": 0, "saveFilePath": ""})", 0, "", true},
       {R"([1, 2])", 10, "/old", true},
