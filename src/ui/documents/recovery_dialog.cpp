@@ -66,7 +66,8 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
   const bool later = show_prompt_row(PromptRow::RecoveryLater, {}, prompt_accent(), kWidth) == RowAnswer::Later;
   observe_item_here("Later", "button");
   if (asked.open) {
-    if (auto opened = recover_offer(docs, host, service, *asked.open); !opened) host.report_message(opened.error());
+    // The command runner has put the failure in the history already: the notice only.
+    if (auto opened = recover_offer(docs, host, service, *asked.open); !opened) host.set_status_message(opened.error());
   } else if (asked.discard) {
     discard_recovery_offer(docs, *asked.discard);
   } else if (asked.keep) {
