@@ -216,26 +216,6 @@ std::string running_command_name(const AppState& app) {
   return app.session.running ? app.session.running->name : std::string();
 }
 
-// A prompt that wants a file name gets the file dialog, once a request, unless FILEDIA
-// is 0 or a script or routine is answering prompts: those type the name.
-void file_prompt_dialog_step(AppState& app, Wiring& w) {
-  const std::optional<engine::FileRequest> request = active_file_request(app);
-  if (!request) {
-    w.file_prompt_handled = false;
-    return;
-  }
-  const engine::Session& s = app.session;
-  if (w.file_prompt_handled || !s.settings.filedia || s.lisp_running || s.script_running || !s.pending_inputs.empty() ||
-      w.dialogs.pending())
-    return;
-  const engine::DocumentSlot* doc = s.current_document();
-  w.file_prompt_command = running_command_name(app);
-  if (start_dialog(app, w, Wiring::Purpose::FilePrompt,
-                   file_prompt_dialog(*request, w.file_prompt_command, doc ? doc->path : std::nullopt,
-                                      [](std::string_view t) { return tr_string(t); })))
-    w.file_prompt_handled = true;
-}
-
 // The chosen file goes to the prompt as typed, a cancel as Enter; a refusal is written
 // to the command line. Nothing goes when the prompt was answered otherwise meanwhile.
 void answer_file_prompt(AppState& app, Wiring& w, const std::optional<std::string>& path) {
@@ -257,6 +237,32 @@ void answer_file_prompt(AppState& app, Wiring& w, const std::optional<std::strin
   // A command that asks for a file again at once gets the name typed.
   w.file_prompt_handled = active_file_request(app).has_value();
   request_repaint(app);
+}
+
+// A prompt that wants a file name gets the file dialog, once a request, unless FILEDIA
+// is 0 or a script or routine is answering prompts: those type the name.
+void file_prompt_dialog_step(AppState& app, Wiring& w) {
+  const std::optional<engine::FileRequest> request = active_file_request(app);
+  if (!request) {
+    w.file_prompt_handled = false;
+    return;
+  }
+  const engine::Session& s = app.session;
+  if (w.file_prompt_handled || !s.settings.filedia || s.lisp_running || s.script_running || !s.pending_inputs.empty() ||
+      w.dialogs.pending())
+    return;
+  const engine::DocumentSlot* doc = s.current_document();
+  w.file_prompt_command = running_command_name(app);
+  if (start_dialog(app, w, Wiring::Purpose::FilePrompt,
+                   file_prompt_dialog(*request, w.file_prompt_command, doc ? doc->path : std::nullopt,
+                                      [](std::string_view t) { return tr_string(t); }))) {
+    w.file_prompt_handled = true;
+    // The system dialog holds this frame until it closes, so no other input comes
+    // between the request and its answer.
+    if (w.dialogs.in_window()) return;
+    w.dialogs.wait();
+    if (auto answer = w.dialogs.poll()) answer_file_prompt(app, w, *answer);
+  }
 }
 
 void take_dialog_answer(AppState& app, Wiring& w) {

@@ -285,6 +285,10 @@ bool FileDialogs::start(FileDialogRequest request) {
   return true;
 }
 
+void FileDialogs::wait() {
+  if (running_ && child_ && child_->waiter.joinable()) child_->waiter.join();
+}
+
 std::optional<std::optional<std::string>> FileDialogs::poll() {
   if (in_window_answer_) {
     auto a = std::move(in_window_answer_);

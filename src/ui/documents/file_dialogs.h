@@ -1,6 +1,7 @@
 // The file dialogs of the interface: the filters of each dialog, shown by the system's
 // dialog program (zenity) when there is one, else by a dialog inside the window. Both
-// answer through `poll`, so that no frame waits for the user.
+// answer through `poll`, so that no frame waits for the user, unless the caller waits
+// for the dialog program with `wait`.
 #pragma once
 
 #include <functional>
@@ -99,6 +100,9 @@ class FileDialogs {
   bool in_window() const { return in_window_.has_value(); }
   /// Open, or answered with the answer not yet taken by `poll`.
   bool pending() const { return open() || in_window_answer_.has_value(); }
+  /// Returns once the dialog program has closed, its answer ready for `poll`; at once
+  /// when no program runs (the in-window dialog answers only over frames).
+  void wait();
   /// The answer once it has come: the outer optional says whether it has, the inner
   /// one whether a path was chosen.
   std::optional<std::optional<std::string>> poll();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/session/operations.h"
+#include "engine/session/prompt.h"
 #include "engine/session/session.h"
 #include "ui/canvas/canvas.h"
 #include "ui/control/control_dispatch.h"
@@ -282,13 +283,17 @@ TEST_F(FileFlows, ChosenFilesGoToTheirCommands) {
   EXPECT_EQ(dialog()->folder, (dir / "lisp").string());
 }
 
-// A prompt that wants a file opens the dialog once; the chosen file answers it as typed,
-// a cancel as Enter; with FILEDIA 0 the prompt waits for the name to be typed.
+// A prompt that wants a file opens the dialog once, and the frame that opens it waits
+// for it; the chosen file answers it as typed, a cancel as Enter; with FILEDIA 0 the
+// prompt waits for the name to be typed.
 TEST_F(FileFlows, AFilePromptIsAnsweredFromTheDialog) {
   const fs::path script = dir / "mark.scr";
   std::ofstream(script) << "(setq qz-script-mark 7)\n";
   answer_dialogs_with(script);
   ASSERT_TRUE(engine::submit_typed_line(app->session, "SCRIPT"));
+  app->services.finish_background_work(*app);  // one frame: the file is taken in it
+  const std::optional<engine::Prompt> after = engine::active_prompt(app->session);
+  EXPECT_FALSE(after && after->file_request);
   ASSERT_TRUE(settle([&] { return !app->session.running && app->session.pending_inputs.empty(); }));
   EXPECT_TRUE(engine::submit_typed_line(app->session, "(princ qz-script-mark)"));
   EXPECT_NE(last_line().find('7'), std::string::npos) << last_line();
