@@ -233,6 +233,16 @@ TEST_F(TypedLayout, APickedViewportIsFoundInsideItsClipOutlineOnly) {
   EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
   enter();
 
+  // A selected clip boundary does not stand for its viewport; the viewport itself does.
+  type("mview");
+  type("off");
+  input(CommandInput::handles({circle}));
+  EXPECT_EQ(last_echo(), "No viewport found there.");
+  input(CommandInput::handles({circle, vp}));
+  EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
+  enter();
+  EXPECT_FALSE(entity(vp)->kind.get_if<doc::Viewport>()->on);
+
   // With its boundary gone the viewport's rectangle decides again.
   doc::remove_entity_by_handle(edit(), circle);
   type("mview");

@@ -72,11 +72,14 @@ geom::Vec2 usable_cursor(geom::Vec2 corner, geom::Vec2 c) {
   return {std::isnan(c.x) ? corner.x : c.x, std::isnan(c.y) ? corner.y : c.y};
 }
 
+// The selected handles that are viewports of the current space; a selected clip
+// boundary is an object like any other here, not its viewport.
 std::vector<doc::Handle> viewports_in_current_space(const Session& session, const std::vector<doc::Handle>& handles) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return {};
   const std::optional<std::string> space = current_space(session);
-  return viewports_by_handles(*doc->drawing, space ? std::optional<std::string_view>(*space) : std::nullopt, handles);
+  return viewports_among_handles(*doc->drawing, space ? std::optional<std::string_view>(*space) : std::nullopt,
+                                 handles);
 }
 
 // Feeds one answer to the outline: the finished outline, or what to answer meanwhile.
