@@ -62,6 +62,7 @@ void flags_from_settings(const ui::DesktopSettings& settings, ui::InterfaceFlags
   flags.show_ribbon = s.show_ribbon;
   flags.ribbon_tab = s.ribbon_tab;
   flags.ribbon_minimized = s.ribbon_minimized;
+  flags.system_cursor = s.system_cursor;
 }
 
 void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& settings) {
@@ -200,8 +201,7 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
   app.services.edit_block_in_dialog = ui::edit_block_in_dialog;
   app.services.dialogs = [settings, survey](ui::AppState& a) {
     flags_into_settings(a.flags, *settings);
-    ui::show_dialogs(a, settings->ui);
-    ui::show_survey_import(a, *survey);
+    ui::show_dialogs(a, settings->ui, *survey);
     flags_from_settings(*settings, a.flags);
   };
   // The panels around the drawings; what they leave goes to the canvas.

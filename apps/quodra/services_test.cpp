@@ -92,6 +92,25 @@ TEST(StoredInterfaceFlags, TheRibbonKeepsItsTabAndMinimizedStateAndFollowsTheWor
   EXPECT_TRUE(flags.ribbon_minimized);
 }
 
+// The environment turns the interface state's system cursor on; the canvas reads it, and a
+// cursor the user turned on is still on after a restart.
+TEST(StoredInterfaceFlags, TheSystemCursorIsTheInterfaceStatesAndIsKept) {
+  engine::TempDir tmp;
+  engine::Session session = engine::new_session();
+  {
+    ui::AppStorage store = ui::AppStorage::open(tmp.path);
+    ui::EnvSettings env;
+    env.config_dir = tmp.path;
+    env.system_cursor = ui::Switch::On;
+    EXPECT_TRUE(ui::start_desktop_settings(env, ui::restore_workspace(tmp.path), session, store).ui.system_cursor);
+  }
+  first_run(tmp.path, session, [](ui::InterfaceFlags& flags, ui::DesktopSettings& settings) {
+    EXPECT_FALSE(flags.system_cursor);
+    settings.ui.system_cursor = true;
+  });
+  EXPECT_TRUE(flags_at_restart(tmp.path, session).system_cursor);
+}
+
 // The desktop's interface around a first start's settings, driven by the control
 // channel as a client drives the running program.
 struct DesktopServices : ::testing::Test {

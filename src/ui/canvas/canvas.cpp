@@ -1034,8 +1034,9 @@ struct FramePainter {
       }
     }
     stamp();
-    // Over the canvas only its own cursor shows.
-    if (pointer_drawn) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+    // Over the canvas only its own cursor shows, unless the system pointer is asked to
+    // stay visible (screen magnifiers and readers follow it).
+    if (pointer_drawn && !app.flags.system_cursor) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     draw->PopClipRect();
     if (drawing && !tiles.empty())
       paint_other_tiled_viewports(cs, *draw, tiles, t.twist, palette, s().settings.lwdisplay, canvas_grid_settings(s()));

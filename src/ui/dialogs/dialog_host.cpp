@@ -22,6 +22,7 @@
 #include "ui/dialogs/constraints/parameters_manager.h"
 #include "ui/dialogs/plotstyles/current_plot_style.h"
 #include "ui/dialogs/plotstyles/plot_style_manager.h"
+#include "ui/dialogs/survey/survey_import_dialog.h"
 #include "ui/dialogs/hatch/hatch_dialog.h"
 #include "ui/dialogs/hatch/pattern_picker_window.h"
 #include "ui/dialogs/units/units_dialog.h"
@@ -176,10 +177,14 @@ void show_dialogs_from(AppState& app, UiState& ui, std::span<const LiveTool> too
   if (!shown.empty()) keep_input_for(shown);
 }
 
-void show_dialogs(AppState& app, UiState& ui) {
+void show_dialogs(AppState& app, UiState& ui, SurveyDialogs& survey) {
+  // The order of the windows' Begin decides which of the new ones is on top; the dialog
+  // comes last.
   block_dialogs_frame(app, ui);
   hatch_pattern_filter_window(app);
-  show_dialogs_from(app, ui, live_tools(), dialog_table());
+  for (LiveTool tool : live_tools()) tool(app, ui);
+  show_survey_import(app, survey);
+  show_dialogs_from(app, ui, {}, dialog_table());
 }
 
 }  // namespace quodra::ui

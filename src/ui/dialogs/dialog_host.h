@@ -13,6 +13,7 @@
 namespace quodra::ui {
 
 struct AppState;
+struct SurveyDialogs;
 struct UiState;
 
 /// Draws a dialog's window this frame. `keep_open` is true on entry, or false when the
@@ -45,8 +46,9 @@ bool dialog_available(std::string_view name);
 void take_dialog_escape(AppState& app, std::vector<RawEvent>& keys);
 
 
-/// The frame's dialogs from the program's tables.
-void show_dialogs(AppState& app, UiState& ui);
+/// The frame's windows: the block attribute tools, the live tools (quick properties
+/// first) and the survey import windows, then the dialog from the program's table.
+void show_dialogs(AppState& app, UiState& ui, SurveyDialogs& survey);
 /// The same over given tables. After the body ran with `keep_open` cleared, the name is
 /// cleared only when it is still the one dispatched: a dialog that named a follow-up
 /// dialog keeps the new name. A name no entry takes is cleared. The dialogs are modal:

@@ -49,7 +49,8 @@ DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace
   DesktopSettings s;
   s.ui = default_ui_state();
   s.system_cursor_at_start = env.system_cursor == Switch::On;
-  s.options = default_app_options(s.system_cursor_at_start);
+  s.options = default_app_options();
+  bool system_cursor = s.system_cursor_at_start;
   s.main_window = stored_main_window(storage);
   s.workspace_file = std::move(restored.file);
   if (restored.message) {
@@ -68,9 +69,13 @@ DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace
     return storage.path() ? storage.path()->string() + ": " + problem : problem;
   };
   if (auto profile = storage.get(kProfileKey))
-    if (auto problem = restore_options(s.options, session, *profile)) storage.keep_file_as_is(where(*problem));
+    if (auto problem = restore_options(s.options, system_cursor, session, *profile))
+      storage.keep_file_as_is(where(*problem));
   if (stored_prefs)
     if (auto problem = load_ui_state(s.ui, s.prefs, *stored_prefs)) storage.keep_file_as_is(where(*problem));
+  // The environment or the stored profile may turn the system cursor on; from then on the
+  // interface state holds it.
+  if (system_cursor) s.ui.system_cursor = true;
   // Before the autosave service starts in the folder it names.
   if (auto autosave = storage.get(kAutosaveKey)) restore_autosave_settings(*autosave);
   if (auto aliases = storage.get(kAliasesKey))
@@ -87,7 +92,7 @@ WorkspaceReport DesktopSettings::persist_workspace(MonotonicTime now, bool at_ex
 }
 
 void DesktopSettings::store(const engine::Session& session, AppStorage& storage) const {
-  storage.set(kProfileKey, options_to_json(options, session));
+  storage.set(kProfileKey, options_to_json(options, ui.system_cursor, session));
   storage.set(kPrefsKey, save_prefs(ui, prefs));
   storage.set(kAutosaveKey, autosave_settings_text());
   storage.set(kAliasesKey, user_aliases_to_keep());

@@ -157,7 +157,6 @@ std::expected<OptionKey, std::string> parse_option_key(std::string_view key, con
 }
 
 void apply_display_changes(const OptionChanges& c, AppOptions& o) {
-  if (c.system_cursor) o.system_cursor = *c.system_cursor;
   if (c.model_background) o.model_background = *c.model_background;
   if (c.paper_background) o.paper_background = *c.paper_background;
   if (c.selection_color) o.selection_color = *c.selection_color;
@@ -181,15 +180,12 @@ std::optional<Rgb> color_from_text(std::string_view text) {
   return Rgb{bytes[0], bytes[1], bytes[2]};
 }
 
-AppOptions default_app_options(bool system_cursor_at_start) {
-  AppOptions o;
-  o.system_cursor = system_cursor_at_start;
-  return o;
-}
+AppOptions default_app_options() { return AppOptions{}; }
 
 std::optional<std::string> set_option(std::string_view key, const json& value, PendingOptions& pending) {
   if (key == "reset") {
-    pending.options = default_app_options(pending.system_cursor_at_start);
+    pending.options = default_app_options();
+    pending.system_cursor = pending.system_cursor_at_start;
     return std::nullopt;
   }
   const bool display_key = std::find(std::begin(OPTION_KEYS), std::end(OPTION_KEYS), key) != std::end(OPTION_KEYS);
@@ -197,14 +193,15 @@ std::optional<std::string> set_option(std::string_view key, const json& value, P
   OptionChanges changes;
   if (auto r = parse_option_key(key, value, changes); !r) return std::move(r.error());
   apply_display_changes(changes, pending.options);
+  if (changes.system_cursor) pending.system_cursor = *changes.system_cursor;
   if (changes.theme) pending.theme = changes.theme;
   return std::nullopt;
 }
 
-std::string options_to_json(const AppOptions& o, const engine::Session& session) {
+std::string options_to_json(const AppOptions& o, bool system_cursor, const engine::Session& session) {
   json profile = {{"version", 1},
                   {"sysvars", engine::drafting_settings_json(session)},
-                  {"systemCursor", o.system_cursor},
+                  {"systemCursor", system_cursor},
                   {"timeSensitiveRightClick", o.time_sensitive_right_click},
                   {"modelBackground", color_json(o.model_background)},
                   {"paperBackground", color_json(o.paper_background)},
@@ -214,7 +211,8 @@ std::string options_to_json(const AppOptions& o, const engine::Session& session)
   return base::json_text(profile);
 }
 
-std::optional<std::string> restore_options(AppOptions& options, engine::Session& session, std::string_view text) {
+std::optional<std::string> restore_options(AppOptions& options, bool& system_cursor, engine::Session& session,
+                                           std::string_view text) {
   if (text.size() > kProfileLimit) return fmt::format("the stored options exceed {} bytes", kProfileLimit);
   auto profile = base::parse_json_as<json>(text);
   if (!profile) return "the stored options are not JSON: " + profile.error();
@@ -226,14 +224,13 @@ std::optional<std::string> restore_options(AppOptions& options, engine::Session&
     else
       problem = fmt::format("the stored `sysvars` hold {} where an object was expected", it->type_name());
   }
-  PendingOptions pending{options, std::nullopt, options.system_cursor};
+  PendingOptions pending{options, std::nullopt, system_cursor, system_cursor};
   for (std::string_view key : OPTION_KEYS)
     if (auto it = profile->find(std::string(key)); it != profile->end())
       if (auto refused = set_option(key, *it, pending); refused && !problem)
         problem = fmt::format("the stored option `{}` was refused: {}", key, *refused);
-  const bool cursor_on = options.system_cursor;
   options = pending.options;
-  options.system_cursor = cursor_on || pending.options.system_cursor;
+  system_cursor = system_cursor || pending.system_cursor;
   return problem;
 }
 

@@ -32,8 +32,9 @@ std::string color_text(Rgb c);
 /// Leading '#' characters skipped, white space at both ends ignored, digits in either case.
 std::optional<Rgb> color_from_text(std::string_view text);
 
+// The system cursor is not among them: it is the interface state's, which the stored
+// profile also carries.
 struct AppOptions {
-  bool system_cursor = false;
   std::optional<Rgb> model_background;
   std::optional<Rgb> paper_background;
   std::optional<Rgb> selection_color;
@@ -43,8 +44,7 @@ struct AppOptions {
   friend bool operator==(const AppOptions&, const AppOptions&) = default;
 };
 
-/// The defaults; the system cursor is what VANTEL_SYSTEM_CURSOR gave at start.
-AppOptions default_app_options(bool system_cursor_at_start);
+AppOptions default_app_options();
 
 /// Interface option values that passed their checks and wait to be applied together, one
 /// optional entry per key; a colour entry holds "no colour" for null.
@@ -80,22 +80,26 @@ void apply_display_changes(const OptionChanges& changes, AppOptions& options);
 struct PendingOptions {
   AppOptions options;
   std::optional<Theme> theme;
+  bool system_cursor = false;
   bool system_cursor_at_start = false;  ///< what "reset" puts back
 };
 
 /// Checks the value and stores it in `pending`; gives the message when it is refused.
-/// The key "reset" puts the options back to their defaults.
+/// The key "reset" puts the options back to their defaults, the system cursor to its
+/// start value.
 std::optional<std::string> set_option(std::string_view key, const nlohmann::json& value, PendingOptions& pending);
 
 /// The stored profile: compact JSON, keys in byte order, with the session's drafting
-/// settings under "sysvars".
-std::string options_to_json(const AppOptions& options, const engine::Session& session);
+/// settings under "sysvars" and the interface's system cursor.
+std::string options_to_json(const AppOptions& options, bool system_cursor, const engine::Session& session);
 
 /// Applies a stored profile once at start: its drafting settings first, then each
 /// option that passes the setter's check. A text over 64 KiB, not JSON or not an
-/// object changes nothing. A stored false never turns off a system cursor that the
-/// environment turned on. Gives the first refusal of a stored value (or that the text is
-/// not a JSON object), so that the caller keeps the file as it is.
-std::optional<std::string> restore_options(AppOptions& options, engine::Session& session, std::string_view text);
+/// object changes nothing. A stored true turns `system_cursor` on; a stored false never
+/// turns off one that the environment turned on. Gives the first refusal of a stored
+/// value (or that the text is not a JSON object), so that the caller keeps the file as
+/// it is.
+std::optional<std::string> restore_options(AppOptions& options, bool& system_cursor, engine::Session& session,
+                                           std::string_view text);
 
 }  // namespace quodra::ui

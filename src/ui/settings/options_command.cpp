@@ -33,6 +33,7 @@ void apply_option_changes(const OptionChanges& c, DesktopSettings& s) {
   if (c.save_format) ui.save_format = *c.save_format;
   if (c.history_lines) ui.history_lines = *c.history_lines;
   apply_display_changes(c, s.options);
+  if (c.system_cursor) ui.system_cursor = *c.system_cursor;
   if (c.save_version) ui.save_version = *c.save_version;
   if (c.save_time) engine::set_save_time_minutes(std::min<std::uint32_t>(*c.save_time, 600));
   if (c.save_file_path) engine::set_save_file_path(*c.save_file_path);
@@ -48,7 +49,8 @@ void reset_interface_options(DesktopSettings& s) {
   s.ui.save_format = fresh.save_format;
   s.ui.save_version = fresh.save_version;
   s.ui.history_lines = fresh.history_lines;
-  s.options = default_app_options(s.system_cursor_at_start);
+  s.options = default_app_options();
+  s.ui.system_cursor = s.system_cursor_at_start;
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ json options_json(const DesktopSettings& s, const engine::Session& session) {
               {"interfaceLanguage", language_code(ui.interface_language)},
               {"saveFormat", name_of(ui.save_format)},
               {"saveVersion", ui.save_version},
-              {"systemCursor", o.system_cursor},
+              {"systemCursor", ui.system_cursor},
               {"historyLines", ui.history_lines},
               {"modelBackground", optional_color_json(o.model_background)},
               {"paperBackground", optional_color_json(o.paper_background)},

@@ -96,7 +96,7 @@ struct OptionsCommand : ::testing::Test {
   void SetUp() override {
     engine::new_drawing_document(session, true);
     settings.ui = default_ui_state();
-    settings.options = default_app_options(false);
+    settings.options = default_app_options();
   }
   // The automatic-save settings belong to the process: put back for the other tests.
   void TearDown() override {

@@ -161,13 +161,14 @@ TEST(OptionsTest, SetterChecksEachValue) {
   EXPECT_EQ(pending.options.model_background, (Rgb{255, 128, 0}));
   pending.system_cursor_at_start = true;
   ASSERT_FALSE(set_option("reset", nullptr, pending));
-  EXPECT_EQ(pending.options, default_app_options(true));
+  EXPECT_EQ(pending.options, default_app_options());
+  EXPECT_TRUE(pending.system_cursor);
 }
 
 TEST(OptionsTest, ProfileRoundTripsWithTheDraftingSettings) {
   engine::Session session = engine::new_session();
-  AppOptions o = default_app_options(false);
-  const std::string text = options_to_json(o, session);
+  AppOptions o = default_app_options();
+  const std::string text = options_to_json(o, false, session);
   // Keys in byte order: "systemCursor" sorts before "sysvars".
   EXPECT_TRUE(text.starts_with(R"({"interfaceScale":1.0,"modelBackground":null,"paperBackground":null,)"
                                R"("selectionColor":null,"snapMarkerSize":11.0,"systemCursor":false,"sysvars":{)"))
@@ -177,28 +178,33 @@ TEST(OptionsTest, ProfileRoundTripsWithTheDraftingSettings) {
   o.model_background = Rgb{1, 2, 3};
   o.interface_scale = 2;
   o.time_sensitive_right_click = false;
-  json profile = json::parse(options_to_json(o, session));
+  json profile = json::parse(options_to_json(o, true, session));
   profile["sysvars"]["ORTHOMODE"] = 1;
   engine::Session other = engine::new_session();
-  AppOptions restored = default_app_options(false);
-  restore_options(restored, other, profile.dump());
+  AppOptions restored = default_app_options();
+  bool cursor = false;
+  restore_options(restored, cursor, other, profile.dump());
   EXPECT_EQ(restored, o);
+  EXPECT_TRUE(cursor);
   EXPECT_EQ(engine::get_system_variable(other, "ORTHOMODE"), json(1));
 }
 
 TEST(OptionsTest, RestoreKeepsWhatItCannotUse) {
   engine::Session session = engine::new_session();
-  AppOptions o = default_app_options(true);
-  restore_options(o, session, R"({"snapMarkerSize":40,"interfaceScale":2,"systemCursor":false})");
+  AppOptions o = default_app_options();
+  bool cursor = true;
+  restore_options(o, cursor, session, R"({"snapMarkerSize":40,"interfaceScale":2,"systemCursor":false})");
   EXPECT_EQ(o.snap_marker_size, 11.0f);
   EXPECT_EQ(o.interface_scale, 2.0f);
-  EXPECT_TRUE(o.system_cursor);  // the environment's choice stands
+  EXPECT_TRUE(cursor);  // the environment's choice stands
 
   std::string big = R"({"interfaceScale":3,"pad":")" + std::string(65537, 'x') + "\"}";
-  AppOptions untouched = default_app_options(false);
-  restore_options(untouched, session, big);
-  restore_options(untouched, session, "{");
-  EXPECT_EQ(untouched, default_app_options(false));
+  AppOptions untouched = default_app_options();
+  bool off = false;
+  restore_options(untouched, off, session, big);
+  restore_options(untouched, off, session, "{");
+  EXPECT_EQ(untouched, default_app_options());
+  EXPECT_FALSE(off);
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ struct InterfaceFlags {
   bool show_ribbon = false;         ///< follows the workspace's stored arrangement
   std::string ribbon_tab = "Home";  ///< the ribbon's current tab
   bool ribbon_minimized = false;    ///< only the ribbon's tab row shows
+  /// The system pointer stays visible over the canvas. Read from the interface state,
+  /// which keeps the setting; never written back.
+  bool system_cursor = false;
 };
 
 struct AssistantTurn {

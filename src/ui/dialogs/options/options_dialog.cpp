@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -98,24 +97,6 @@ struct OptPage {
     return it != view.end() && it->is_string() ? it->get<std::string>() : std::string();
   }
   void put(const char* key, Json value) { put_option(draft, key, std::move(value)); }
-  // A number widget's change. While its value is being typed, each keystroke changes it
-  // (7, 70, 700): the typed value is kept and taken once the typing ends, Escape dropping
-  // it; a drag or a click takes effect as it goes.
-  void put_number(const char* key, bool changed, Json value) {
-    const ImGuiID id = ImGui::GetItemID();
-    if (ImGui::TempInputIsActive(id)) {
-      if (changed) draft.typed[id] = std::move(value);
-      return;
-    }
-    if (const auto it = draft.typed.find(id); it != draft.typed.end()) {
-      Json typed = std::move(it->second);
-      draft.typed.erase(it);
-      if (!ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) put(key, std::move(typed));
-      return;
-    }
-    if (changed) put(key, std::move(value));
-  }
-
   void note(std::string_view key) {
     const auto it = draft.notes.find(key);
     if (it == draft.notes.end()) return;
@@ -210,7 +191,7 @@ struct OptPage {
     ImGui::SetNextItemWidth(width);
     const bool changed = ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo,
                                              &hi, format, ImGuiSliderFlags_AlwaysClamp);
-    put_number(key, changed, opt_whole(v));
+    if (changed) put(key, opt_whole(v));
     observe_last_item(app.control, tr_string(caption), "slider");
   }
   // A number field held to lo ... hi: a value typed beyond either end is taken as that end.
@@ -222,7 +203,7 @@ struct OptPage {
     const bool changed =
         ImGui::DragScalar((std::string("##field_") + key).c_str(), ImGuiDataType_Double, &v, 0.2f, &lo, &hi, format,
                           ImGuiSliderFlags_AlwaysClamp);
-    if (enabled) put_number(key, changed, opt_whole(v));
+    if (enabled && changed) put(key, opt_whole(v));
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string(caption), "field", enabled);
   }
@@ -280,7 +261,7 @@ struct OptPage {
     const std::string format = tr_string("Color") + " %d";
     const bool changed =
         ImGui::DragInt((std::string("##aci_") + key).c_str(), &v, 0.3f, 1, 255, format.c_str(), ImGuiSliderFlags_AlwaysClamp);
-    put_number(key, changed, std::clamp(v, 1, 255));
+    if (changed) put(key, std::clamp(v, 1, 255));
     observe_last_item(app.control, tr_string(caption), "field");
   }
 };
@@ -515,7 +496,7 @@ void preferences_page(OptPage& p) {
     const std::string format = "%.0f " + tr_string("objects");
     ImGui::SetNextItemWidth(180);
     const bool changed = ImGui::DragScalar("##options_maxarray", ImGuiDataType_Double, &v, 1000, &lo, &hi, format.c_str());
-    p.put_number("MAXARRAY", changed, opt_whole(v));
+    if (changed) p.put("MAXARRAY", opt_whole(v));
     observe_last_item(p.app.control, tr_string("Largest array"), "field");
     p.note("MAXARRAY");
     end_option_grid();
@@ -660,10 +641,7 @@ void show_options_dialog(AppState& app, UiState& ui, bool& keep_open) {
   if (requested_page) ui.dialog = "options:" + std::string(*requested_page);
   apply_options(app, draft);
   if (!keep_open) restart_options_draft(kept.draft);
-  if (p.command) {
-    keep_open = false;
-    start_command_from_ui(app, *p.command);
-  }
+  if (p.command) start_command_from_ui(app, *p.command);
 }
 
 }  // namespace quodra::ui

@@ -1,8 +1,9 @@
 // The Options dialog: the program's preferences on eight pages (display, open and save,
-// drafting, selection, user preferences, profiles, account, routines). The pages edit a
-// set of pending changes keyed as the command "options" takes them; OK and Apply send
-// them in one call, so that the call is checked whole and logged like a typed one, and
-// Cancel drops them. A refused value's message stands beside its field.
+// drafting, selection, user preferences, profiles, account, routines). The pages collect
+// the frame's changes, keyed as the command "options" takes them, and the frame ends by
+// sending them in one call, so that a change takes effect in the frame it is made and the
+// call is checked whole and logged like a typed one. A refused value's message stands
+// beside its field.
 #pragma once
 
 #include <array>
@@ -45,7 +46,6 @@ struct OptionsDraft {
   bool visual_effects = false;                           ///< the Visual Effect Settings window
   std::optional<std::string> folder_text;                ///< the folder as typed, until the field is left
   bool folder_focused = false;                           ///< the folder field had the focus last frame
-  std::map<unsigned, nlohmann::json> typed;              ///< number fields' values while typed, by field id
 };
 
 /// The options as the pages show them: the live ones with the frame's changes over them.

@@ -6,6 +6,7 @@
 
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
+#include "ui/frame/interface_commands.h"
 #include "ui/look/translation.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/options_command.h"
@@ -52,7 +53,7 @@ struct OptionsFrames : ::testing::Test {
   void SetUp() override {
     engine::new_drawing_document(app->session, true);
     settings.ui = default_ui_state();
-    settings.options = default_app_options(false);
+    settings.options = default_app_options();
     app->services.options_json = [this](const AppState& a) { return base::JsonValue(options_json(settings, a.session)); };
     app->services.ui_command = [this](AppState& a, std::string_view id, const base::JsonValue& params) {
       using K = UiCommandAnswer::Kind;
@@ -99,7 +100,7 @@ struct OptionsFrames : ::testing::Test {
     typing = text;
     f.build();
     f.build();
-    press_enter(f);  // the typing ends, and the value is taken then
+    press_enter(f);  // the typing ends
   }
   static void press_enter(testing::PointerFrames& f) {
     constexpr int kEnter = 5;
@@ -149,6 +150,8 @@ TEST_F(OptionsFrames, SwitchesEditTheirVariablesAtOnce) {
        R"({"saveFormat": "dxf", "MEASUREINIT": 1, "ISAVEBAK": 0})"},
       {"display", R"({"systemCursor": false})", {{"Keep the system cursor visible over the drawing area", "checkbox"}},
        R"({"systemCursor": true})"},
+      // Starting Drafting Settings does not close Options by itself.
+      {"drafting", "{}", {{"Drafting Settings...", "button"}}, "{}"},
   };
   for (const Case& c : cases) {
     preset(json::parse(c.before));
@@ -273,19 +276,33 @@ TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
   }
 }
 
-// A typed number is taken when the typing ends, never on the way to it.
-TEST_F(OptionsFrames, ATypedNumberIsTakenWhenTheTypingEnds) {
+// The box and the interface's switch turn the one system-cursor setting that the interface
+// state keeps.
+TEST_F(OptionsFrames, TheSystemCursorBoxAndItsSwitchShareOneSetting) {
+  const char* box = "Keep the system cursor visible over the drawing area";
+  testing::PointerFrames& f = frames("display");
+  click(f, box, "checkbox");
+  EXPECT_TRUE(settings.ui.system_cursor);
+  InterfaceCommandState commands;
+  interface_command(*app, settings, commands, "ui.toggle.systemcursor", base::JsonValue());
+  EXPECT_EQ(option("systemCursor"), false);
+  f.build();
+  ASSERT_NE(f.find(box, "checkbox"), nullptr);
+  EXPECT_EQ(f.find(box, "checkbox")->selected, false);
+}
+
+// A typed number takes effect in the frame each keystroke is typed, Enter or not.
+TEST_F(OptionsFrames, ATypedNumberTakesEffectAsItIsTyped) {
   testing::PointerFrames& f = frames("files");
   const ObservedElement* e = f.find("Automatic save every", "field");
   ASSERT_NE(e, nullptr);
   f.double_click(testing::element_centre(*e));
-  for (const char* c : {"4", "5"}) {
+  for (const auto& [c, minutes] : {std::pair{"4", 4}, std::pair{"5", 45}}) {
     typing = c;
     f.build();
-    EXPECT_EQ(option("SAVETIME"), 10) << "after " << c;
+    EXPECT_EQ(option("SAVETIME"), minutes) << "after " << c;
   }
-  press_enter(f);
-  EXPECT_EQ(option("SAVETIME"), 45);
+  EXPECT_TRUE(keep_open);
 }
 
 // The folder is sent once, when its field is left with a changed text; a dialog closed
