@@ -497,7 +497,17 @@ TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
   EXPECT_EQ(value(r, 1), "n");
 
   make_block("K", {{"K", "k", false, true}});
-  EXPECT_EQ(error_of(call("attsync", {{"name", "K"}})), "Block \"K\" has no attribute definitions.");
+  // Only constant definitions: the typed command refuses the block, the call synchronises it.
+  doc::Insert stale;
+  stale.block = "K";
+  stale.attribs.push_back(ref(r).attribs[0]);
+  const doc::Handle k = add(stale, "0");
+  type("attsync");
+  type("Name");
+  type("K");
+  EXPECT_EQ(last_echo(), "Block \"K\" has no attribute definitions.");
+  EXPECT_EQ(*call("attsync", {{"name", "K"}}), (Json{{"block", "K"}, {"references", 1}}));
+  EXPECT_TRUE(ref(k).attribs.empty());
   EXPECT_EQ(error_of(call("attsync", {{"name", "none"}})), "Block \"none\" not found.");
   EXPECT_EQ(*call("attsync", {{"handle", hex(r)}}), (Json{{"block", "B"}, {"references", 2}}));
   const doc::Handle l = line(0, 0, 1, 0);

@@ -159,8 +159,8 @@ HandlerResult attsync_api(Session& session, const Json& args) {
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
   if (!doc::block_by_name(*session.current_document()->drawing, name))
     return std::unexpected(CommandError::message(fmt::format("Block \"{}\" not found.", name)));
-  if (!block_has_variable_attdefs(session, name))
-    return std::unexpected(CommandError::message(fmt::format("Block \"{}\" has no attribute definitions.", name)));
+  // A block without attribute definitions is synchronised too: its references lose the
+  // attributes they still carry.
   auto done = sync_block_references(session, name);
   if (!done) return std::unexpected(done.error());
   return Json{{"block", done->first}, {"references", done->second}};
@@ -188,6 +188,10 @@ Prompt AttsyncCommand::prompt(Session&) {
 }
 
 StepResult AttsyncCommand::sync_named(Session& session, std::string_view typed) {
+  // The typed command refuses a block it could only strip of attributes; the call does not.
+  if (session.has_document() && doc::block_by_name(*session.current_document()->drawing, typed) &&
+      !block_has_variable_attdefs(session, typed))
+    return std::unexpected(CommandError::message(fmt::format("Block \"{}\" has no attribute definitions.", typed)));
   auto result = attsync_api(session, Json{{"name", std::string(typed)}});
   if (!result) return std::unexpected(result.error());
   const std::size_t n = (*result)["references"].get<std::size_t>();
