@@ -40,6 +40,12 @@ def brightest(shot, x, y, w, h):
     return float(out)
 
 
+def grey_rows(shot, x, y, w, h):
+    raw = subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-colorspace", "gray", "-depth", "8",
+                          "gray:-"], check=True, capture_output=True).stdout
+    return [raw[i * w:(i + 1) * w] for i in range(h)]
+
+
 def drag(x, y, dx, dy):
     xdo("mousemove", str(x), str(y))
     input_taken()
@@ -72,6 +78,14 @@ def test_own_caption(program):
         shot = d.screenshot("caption.png")
         assert brightest(shot, x0 + int(cx), y0 + int(cy), int(cw), int(ch)) > 0.6
         assert brightest(shot, x0 + int(cx), y0 + int(cy) + 1, int(cw), 3) < 0.6
+        # The Minimize bar is one row at the full glyph colour, not two rows blended
+        # half-way into the row's own.
+        mx, my, mw, mh = element(d, "Minimize")["rect"]
+        rows = grey_rows(shot, x0 + int(mx), y0 + int(my), int(mw), int(mh))
+        ground, ink = min(min(r) for r in rows), max(max(r) for r in rows)
+        assert ink > 0.7 * 255, ink
+        lit = [i for i, r in enumerate(rows) if max(r) > ground + 0.25 * (ink - ground)]
+        assert len(lit) == 1, lit
 
         # A drag on the empty row moves the window by the pointer's travel.
         tx, ty, tw, th = title["rect"]

@@ -8,6 +8,7 @@
 
 #include "ui/look/interface_zoom.h"
 #include "ui/icons/icon_canvas.h"
+#include "ui/icons/imgui_painter.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -96,6 +97,49 @@ enum class Glyph { Minimize, Maximize, Restore, Close };
 
 constexpr std::size_t kCaptionHighlight = 13, kCloseRed = 52;
 
+// A glyph of 1-point strokes drawn one device pixel wide through the middles of device
+// pixels, so that each stroke covers one row or column at full strength at any scale:
+// the centre goes to the nearest pixel middle and every offset to whole device pixels.
+// The strokes are polylines, whose points the toolkit takes as given (its lines and
+// rectangles move theirs by half a pixel).
+void paint_glyph(ImDrawList* dl, Glyph glyph, ImVec2 centre, Rgba colour) {
+  const float io_pixels = ImGui::GetIO().DisplayFramebufferScale.x;
+  const float pixels = io_pixels > 0 && std::isfinite(io_pixels) ? io_pixels : 1.0f;
+  const float cx = std::round(centre.x * pixels - 0.5f) + 0.5f, cy = std::round(centre.y * pixels - 0.5f) + 0.5f;
+  // The glyph is laid out in points from the centre and drawn in whole device pixels.
+  const auto whole = [&](float points) { return std::round(points * pixels); };
+  const auto dot = [&](float dx, float dy) { return IconPoint{(cx + dx) / pixels, (cy + dy) / pixels}; };
+  const auto at = [&](float x, float y) { return dot(whole(x), whole(y)); };
+  ImGuiIconPainter painter(dl);
+  const auto stroke = [&](std::initializer_list<IconPoint> points) {
+    painter.stroke_path(std::span(points.begin(), points.size()), colour, 1.0f / pixels);
+  };
+  // The corners are rounded by cutting them across the radius, 1 point in whole pixels.
+  const float r = std::max(1.0f, whole(1));
+  const auto square = [&](float left, float top, float right, float bottom) {
+    const float x0 = whole(left), y0 = whole(top), x1 = whole(right), y1 = whole(bottom);
+    stroke({dot(x0 + r, y0), dot(x1 - r, y0), dot(x1, y0 + r), dot(x1, y1 - r), dot(x1 - r, y1), dot(x0 + r, y1),
+            dot(x0, y1 - r), dot(x0, y0 + r), dot(x0 + r, y0)});
+  };
+  switch (glyph) {
+    case Glyph::Minimize:
+      stroke({at(-5, 0), at(5, 0)});
+      break;
+    case Glyph::Maximize:
+      square(-5, -5, 5, 5);
+      break;
+    case Glyph::Restore:
+      square(-5, -3, 3, 5);
+      // The window behind.
+      stroke({at(-3, -3), at(-3, -5), at(5, -5), at(5, 3), at(3, 3)});
+      break;
+    case Glyph::Close:
+      stroke({at(-5, -5), at(5, 5)});
+      stroke({at(5, -5), at(-5, 5)});
+      break;
+  }
+}
+
 bool window_button(AppState& app, const char* id, const char* label, Glyph glyph, ImVec2 at, float height, bool close,
                    bool focused) {
   ImGui::SetCursorScreenPos(at);
@@ -116,27 +160,7 @@ bool window_button(AppState& app, const char* id, const char* label, Glyph glyph
   const Rgba ink_colour = close && (pressed || hovered) ? Rgba{255, 255, 255, 255}
                           : focused                     ? palette[palette_index::kText]
                                                         : palette[palette_index::kSecondaryText];
-  const ImU32 ink = packed(ink_colour);
-  const float cx = std::floor(at.x + kButtonWidth / 2) + 0.5f, cy = std::floor(at.y + height / 2) + 0.5f;
-  switch (glyph) {
-    case Glyph::Minimize:
-      dl->AddLine(ImVec2(cx - 5, cy), ImVec2(cx + 5, cy), ink);
-      break;
-    case Glyph::Maximize:
-      dl->AddRect(ImVec2(cx - 5, cy - 5), ImVec2(cx + 5, cy + 5), ink, 1.0f);
-      break;
-    case Glyph::Restore: {
-      dl->AddRect(ImVec2(cx - 5, cy - 3), ImVec2(cx + 3, cy + 5), ink, 1.0f);
-      // The window behind.
-      const ImVec2 behind[5] = {{cx - 3, cy - 3}, {cx - 3, cy - 5}, {cx + 5, cy - 5}, {cx + 5, cy + 3}, {cx + 3, cy + 3}};
-      dl->AddPolyline(behind, 5, ink, ImDrawFlags_None, 1.0f);
-      break;
-    }
-    case Glyph::Close:
-      dl->AddLine(ImVec2(cx - 5, cy - 5), ImVec2(cx + 5, cy + 5), ink);
-      dl->AddLine(ImVec2(cx + 5, cy - 5), ImVec2(cx - 5, cy + 5), ink);
-      break;
-  }
+  paint_glyph(dl, glyph, ImVec2(at.x + kButtonWidth / 2, at.y + height / 2), ink_colour);
   return clicked;
 }
 

@@ -280,6 +280,38 @@ TEST_F(WindowFrameCommands, CaptionButtonsShowTheirStates) {
   EXPECT_FALSE(app->close_requested);
 }
 
+// The glyphs' strokes run through the middles of device pixels and are one device pixel
+// wide, at 100 % and at 150 %: no full-strength point of a glyph lies between pixels, and
+// the Minimize bar fades out exactly one pixel above and below its row.
+TEST_F(WindowFrameCommands, CaptionGlyphsAreDrawnThroughPixelMiddles) {
+  bool maximized = false;
+  app->window_frame->shell.maximized = [&] { return maximized; };
+  HeadlessFrame f;
+  // Lines from the toolkit's texture have their edges in the texture, not at the vertices.
+  ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+  const float right = ImGui::GetIO().DisplaySize.x;
+  const auto mid = [](float device) { return std::abs(device - std::floor(device) - 0.5f) < 1e-3f; };
+  for (const float pixels : {1.0f, 1.5f})
+    for (const bool max : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << pixels << (max ? " maximized" : ""));
+      maximized = max;
+      ImGui::GetIO().DisplayFramebufferScale = ImVec2(pixels, pixels);
+      f.next();
+      window_caption(*app);
+      std::vector<ImVec2> full, bar;  // device pixels
+      for (const ImGuiWindow* w : GImGui->Windows)
+        for (const ImDrawVert& v : w->DrawList->VtxBuffer) {
+          if ((v.col & 0xffffff) != (IM_COL32(0xd7, 0xdb, 0xe0, 0) & 0xffffff) || v.pos.x < right - 138) continue;
+          if (v.col >> IM_COL32_A_SHIFT == 255) full.push_back({v.pos.x * pixels, v.pos.y * pixels});
+          if (v.pos.x < right - 92) bar.push_back({v.pos.x * pixels, v.pos.y * pixels});
+        }
+      ASSERT_GE(full.size(), 8u) << "the glyphs are drawn";
+      for (const ImVec2 p : full) EXPECT_TRUE(mid(p.x) && mid(p.y)) << p.x << "," << p.y;
+      const float row = std::ranges::min(full, {}, &ImVec2::x).y;
+      for (const ImVec2 p : bar) EXPECT_TRUE(p.y == row || std::abs(std::abs(p.y - row) - 1) < 1e-3f) << p.y;
+    }
+}
+
 // The keyboard moves from the row's own buttons to the caption buttons and presses them;
 // a press that drags the window leaves the keyboard with the command line.
 TEST_F(WindowFrameCommands, TheKeyboardReachesAndPressesTheCaptionButtons) {
