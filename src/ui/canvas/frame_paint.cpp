@@ -176,9 +176,10 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
 
 void paint_pick_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
                           const HighlightStyle& style) {
+  // Only plain fills are washed; a mask is outlined like a stroke, so it follows the style.
   std::vector<std::size_t> fills, others;
   for (std::size_t i = 0; i < list.primitives.size(); ++i)
-    (render::uses_fill_vertices(list.primitives[i].kind) ? fills : others).push_back(i);
+    (list.primitives[i].kind == render::PrimitiveKind::Fill ? fills : others).push_back(i);
   paint_display_primitives(draw, view, list, fills, colour, style.width, false);
   paint_display_primitives(draw, view, list, others, colour, style.width, style.dashed);
 }

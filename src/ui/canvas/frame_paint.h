@@ -108,8 +108,9 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
 /// the washes of plain fills come last, in one mesh.
 void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
                               std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed);
-/// The object under the pick box: its fills first and never dashed, so a hatch or solid
-/// is washed over whatever the style; then its other primitives in the style.
+/// The object under the pick box: its plain fills first and never dashed, so a hatch or
+/// solid is washed over whatever the style; then its other primitives, masks included
+/// (they are outlined), in the style.
 void paint_pick_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
                           const HighlightStyle& style);
 

@@ -161,40 +161,44 @@ TEST(FramePaint, HighlightOfFillsMasksAndPoints) {
   ImGui::EndFrame();
 }
 
-// The object under the pick box washes its fills whatever the preview effect, and only
-// its other primitives follow the effect's dashes.
+// The object under the pick box washes its fills whatever the preview effect; its other
+// primitives, a mask's outline among them, follow the effect's dashes.
 TEST(FramePaint, PickHighlightWashesFillsAndDashesTheRest) {
   const testing::HeadlessImGui imgui(200, 200);
   ImGui::NewFrame();
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
   const CanvasTransform view{0, 0, 200, 200, 0.5, 0.5, 100, 0};
-  render::DisplayList object;  // a line listed before a one-triangle fill
+  render::DisplayList object;  // a line, a one-triangle fill and a square mask, as a wipeout gives
   object.vertices = {{0, 0.5}, {1, 0.5}};
-  object.fill_vertices = {{0, 0}, {1, 0}, {1, 1}};
+  object.fill_vertices = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
   object.primitives = {{.first = 0, .count = 2, .kind = render::PrimitiveKind::Stroke},
-                       {.first = 0, .count = 3, .kind = render::PrimitiveKind::Fill}};
+                       {.first = 0, .count = 3, .kind = render::PrimitiveKind::Fill},
+                       {.first = 3, .count = 6, .kind = render::PrimitiveKind::Mask}};
   const std::size_t line[] = {0};
+  const std::size_t rest[] = {0, 2};
   const auto alpha = [](const ImDrawVert& v) { return v.col >> IM_COL32_A_SHIFT & 0xFF; };
   for (std::uint8_t effect : {0, 1, 2}) {
     const HighlightStyle style = hover_highlight_style(effect);
     int before = dl.VtxBuffer.Size;
-    paint_display_primitives(dl, view, object, line, {255, 0, 0, 255}, style.width, effect != 1);
-    const int line_vertices = dl.VtxBuffer.Size - before;
+    paint_display_primitives(dl, view, object, rest, {255, 0, 0, 255}, style.width, effect != 1);
+    const int rest_vertices = dl.VtxBuffer.Size - before;
     before = dl.VtxBuffer.Size;
     paint_pick_highlight(dl, view, object, {255, 0, 0, 255}, style);
-    // The wash first, then the line just as a lone stroke in the effect paints it: the
-    // fill adds no outline of its own.
-    ASSERT_EQ(dl.VtxBuffer.Size - before, 3 + line_vertices) << int(effect);
+    // The wash first, then the line and the mask's outline just as the effect paints them
+    // on their own: the fill adds no outline of its own.
+    ASSERT_EQ(dl.VtxBuffer.Size - before, 3 + rest_vertices) << int(effect);
     for (int i = before; i < dl.VtxBuffer.Size; ++i)
       EXPECT_EQ(alpha(dl.VtxBuffer[i]), i < before + 3 ? 128u : 255u) << int(effect) << " " << i;
   }
-  // The dashed line really is cut into dashes, not one stroke.
-  int before = dl.VtxBuffer.Size;
-  paint_display_primitives(dl, view, object, line, {255, 0, 0, 255}, 1, false);
-  const int solid = dl.VtxBuffer.Size - before;
-  before = dl.VtxBuffer.Size;
-  paint_display_primitives(dl, view, object, line, {255, 0, 0, 255}, 1, true);
-  EXPECT_GE(dl.VtxBuffer.Size - before, 10 * solid);
+  // The dashed line and mask really are cut into dashes, not one stroke each.
+  for (std::span<const std::size_t> part : {std::span<const std::size_t>(line), std::span(rest).last(1)}) {
+    int before = dl.VtxBuffer.Size;
+    paint_display_primitives(dl, view, object, part, {255, 0, 0, 255}, 1, false);
+    const int solid = dl.VtxBuffer.Size - before;
+    before = dl.VtxBuffer.Size;
+    paint_display_primitives(dl, view, object, part, {255, 0, 0, 255}, 1, true);
+    EXPECT_GE(dl.VtxBuffer.Size - before, 10 * solid) << part[0];
+  }
   ImGui::EndFrame();
 }
 
