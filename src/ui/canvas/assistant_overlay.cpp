@@ -89,14 +89,16 @@ void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransf
   if (!changes || !slot || slot->id != changes->document_id || !cs.display.list) return;
   AssistantOverlayState& state = assistant_overlay_state(app);
   const render::DisplayList& list = *cs.display.list;
-  refresh_change_highlight(state.highlight, *changes, list, cs.display.serial);
+  // Keyed on what the list shows, not on the list itself: a switch to another drawing
+  // and back rebuilds the same list, and the items still hold.
+  refresh_change_highlight(state.highlight, *changes, list, cs.display.content);
   const Rgba colour = theme_palette()[kAssistantPurple];
   if (!cs.gpu) {
     const std::vector<std::size_t> shown = visible_highlight_primitives(state.highlight.items, visible_world_rect(view));
     paint_display_primitives(draw, view, list, shown, colour, kChangeOverlayWidth, false);
     return;
   }
-  const std::uint64_t source = gpu::ChangeKey().u64(changes->revision).u64(cs.display.serial).finish();
+  const std::uint64_t source = gpu::ChangeKey().u64(changes->revision).u64(cs.display.content).finish();
   const gpu::ViewTransform v = view_of(view);
   const gpu::PixelRect rect = rect_of(view);
   auto gather = [&] {

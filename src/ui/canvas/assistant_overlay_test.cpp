@@ -2,6 +2,7 @@
 // many are painted) and the text outline under the cursor.
 #include "ui/canvas/assistant_overlay.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,30 @@ TEST(ChangeHighlight, TheTurnsSummaryBelongsToTheCurrentDrawingUntilTheNextTurn)
   EXPECT_EQ(changes->revision, 2u);
   (void)run_command_from_ui(*c.app, "assistant.begin", nlohmann::json::object());
   EXPECT_FALSE(changes);
+}
+
+// Another drawing hides the highlight; back on the changed one the list is drawn again
+// for the same content, and the items worked out before still serve.
+TEST(ChangeHighlight, SwitchingBackReusesTheItems) {
+  testing::TestCanvas c;
+  const doc::Handle line = c.add(doc::Line{{0, 0, 0}, {10, 10, 0}});
+  c.frame();
+  record_assistant_changes(*c.app, nlohmann::json{{"added", {fmt::format("{:X}", line.value)}}});
+  c.frame();
+  const ChangeHighlightCache& cache = assistant_overlay_state(*c.app).highlight;
+  ASSERT_EQ(cache.items.size(), 1u);
+  const std::uint64_t serial = canvas_state(*c.app).display.serial;
+  engine::new_drawing_document(c.app->session, false);
+  c.frame();
+  ASSERT_TRUE(run_command_from_ui(*c.app, "document.switch", nlohmann::json{{"index", 0}}));
+  c.frame();
+  EXPECT_NE(canvas_state(*c.app).display.serial, serial) << "the list was drawn again";
+  EXPECT_EQ(cache.generation, 1u);
+  EXPECT_EQ(cache.items.size(), 1u);
+  // An edit of the drawing still makes them anew.
+  c.add(doc::Line{{0, 0, 0}, {5, 0, 0}});
+  c.frame();
+  EXPECT_EQ(cache.generation, 2u);
 }
 
 TEST(HoverTextBox, TextsOfTheSpaceAndOfBlocksHaveBoxesLookedUpOncePerKey) {

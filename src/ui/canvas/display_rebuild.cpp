@@ -30,6 +30,25 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// The render's inputs besides the drawing, which the key names by its document,
+// revision and snapshot.
+std::uint64_t content_key(const DisplayListKey& key, const std::optional<std::string>& layout,
+                          const render::RenderOptions& options, bool by_layer) {
+  gpu::ChangeKey k;
+  k.u64(key.document_id).u64(key.revision).u64(key.display_generation);
+  k.u64(reinterpret_cast<std::uintptr_t>(key.drawing));
+  k.u32(static_cast<std::uint32_t>(key.main_level)).u32(static_cast<std::uint32_t>(key.finest_level));
+  k.u8(key.show_lineweights).u8(key.show_transparency).u64(key.viewport_hash);
+  k.u8(layout.has_value());
+  if (layout) k.u64(layout->size()).bytes({reinterpret_cast<const std::uint8_t*>(layout->data()), layout->size()});
+  k.u8(options.window.has_value());
+  if (const std::optional<render::Rect>& w = options.window) k.f64(w->min_x).f64(w->min_y).f64(w->max_x).f64(w->max_y);
+  k.f64(options.point_size_reference);
+  k.u8(options.skip_viewport.has_value()).u64(options.skip_viewport ? options.skip_viewport->value : 0);
+  k.u8(by_layer);  // lists put together layer by layer order their primitives otherwise
+  return k.finish();
+}
+
 
 bool default_spawn(std::function<void()> work, std::string& error) {
   try {
@@ -185,6 +204,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
         ++state.generation;
         state.list = std::make_shared<const render::DisplayList>(std::move(result->list));
         state.serial = state.job->serial;
+        state.content = state.job->content;
         state.batches = std::move(result->batches);
         state.drawn = state.job->drawing;
         state.layers.reset();
@@ -277,7 +297,8 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     };
     std::string error;
     if (state.spawn(std::move(work), error)) {
-      state.job = RebuildJob{key, serial, options.window, slot->drawing, std::move(channel), std::move(cancel)};
+      state.job = RebuildJob{key, serial, content_key(key, layout, options, false),
+                             options.window, slot->drawing, std::move(channel), std::move(cancel)};
       state.last_way = RebuildWay::Background;
       return;
     }
@@ -293,6 +314,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
   state.list = std::make_shared<const render::DisplayList>(
       by_layer ? render_by_layer(state.layers, *slot->drawing, options) : state.render(*slot->drawing, layout, options));
   state.serial = ++state.last_serial;
+  state.content = content_key(key, layout, options, by_layer);
   state.batches.reset();  // the GPU renderer builds them for this list itself
   state.drawn = slot->drawing;
   state.key = key;

@@ -69,6 +69,7 @@ struct RebuildChannel {
 struct RebuildJob {
   DisplayListKey key;
   std::uint64_t serial = 0;  ///< of the list it will install
+  std::uint64_t content = 0;  ///< what the list it will install is drawn from
   std::optional<render::Rect> window;  ///< none: the whole drawing
   std::shared_ptr<const doc::Drawing> drawing;  ///< what it renders
   std::shared_ptr<RebuildChannel> channel;
@@ -89,6 +90,10 @@ struct CanvasDisplayState {
   std::shared_ptr<const render::DisplayList> list;  ///< the list being painted
   std::uint64_t serial = 0;  ///< identifies the list for the caches built from it
   std::uint64_t last_serial = 0;
+  /// A key of everything the list was drawn from: lists with the same one hold the same
+  /// primitives in the same order, so what is worked out from their indices survives a
+  /// switch to another drawing and back.
+  std::uint64_t content = 0;
   DisplayListKey key;
   std::optional<render::Rect> window;
   std::uint64_t generation = 0;  ///< counts installed lists

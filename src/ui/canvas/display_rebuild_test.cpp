@@ -69,6 +69,7 @@ TEST(CanvasRebuild, ViewMovesRebuildInTheBackground) {
   EXPECT_EQ(f.frame(0, 0), RebuildWay::Synchronous);
   EXPECT_EQ(f.state.generation, 1u);
   const auto first = f.state.list;
+  const std::uint64_t first_content = f.state.content;
   EXPECT_EQ(f.frame(0, 0), RebuildWay::UpToDate);
   // The list covers twice the view: a pan of half the view's side needs nothing.
   EXPECT_EQ(f.frame(5, 0), RebuildWay::UpToDate);
@@ -78,6 +79,7 @@ TEST(CanvasRebuild, ViewMovesRebuildInTheBackground) {
   f.run_jobs();
   EXPECT_EQ(f.frame(20, 0), RebuildWay::UpToDate);
   EXPECT_NE(f.state.list, first);
+  EXPECT_NE(f.state.content, first_content) << "drawn for another window, its primitives may differ";
   EXPECT_EQ(f.state.generation, 2u);
   // Zooming in by two crosses a level: the same content, in the background.
   EXPECT_EQ(f.frame(20, 0, 20), RebuildWay::Background);
