@@ -61,6 +61,11 @@ std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::strin
   return std::nullopt;
 }
 
+bool keyword_spelled_as_listed(std::string_view keyword, std::string_view typed) {
+  const std::string_view t = base::trim_unicode(typed);
+  return !t.empty() && (t == keyword || base::ascii_to_lower(t) == short_form(keyword));
+}
+
 std::string_view without_trailing_line_breaks(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   return text;

@@ -85,6 +85,7 @@ struct Prompt {
   bool no_modifiers = false;     // no point modifiers at all
   bool single_object = false;    // one object only
   bool whole_keywords = false;   // a typed keyword counts only whole or as its short form
+  bool exact_keywords = false;   // a typed keyword counts only as listed or as its short form, else it is text
   std::optional<AttributeRequest> attributes;  // the texts asked may be typed in one dialog
   std::optional<FileRequest> file_request;  // the answer is a file name
   bool confirms_file = false;  // asks to confirm the file just named (replacing it)
@@ -104,6 +105,10 @@ Prompt prompt_with_default(Prompt prompt, std::string_view keyword);
 /// short form first, then (unless the prompt takes whole keywords only) an
 /// abbreviation at least as long as its last capital.
 std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::string_view typed);
+
+/// Whether the typed text spells the keyword exactly as listed, or is its short form
+/// (its capitals and digits, any case).
+bool keyword_spelled_as_listed(std::string_view keyword, std::string_view typed);
 
 /// The line the command line shows for a prompt: "Text [Opt1/Opt2] <Default>: ".
 std::string prompt_line_text(const Prompt& prompt);

@@ -176,8 +176,13 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
     selection_word = w == "l" || w == "p" || w == "all" || w == "last" || w == "previous";
   }
   if (!selection_word) {
+    std::string_view spelled = t;
     std::optional<std::string> kw = match_prompt_keyword(*prompt, t);
-    if (!kw && t.front() == '_') kw = match_prompt_keyword(*prompt, t.substr(1));
+    if (!kw && t.front() == '_') {
+      spelled = t.substr(1);
+      kw = match_prompt_keyword(*prompt, spelled);
+    }
+    if (kw && prompt->exact_keywords && !keyword_spelled_as_listed(*kw, spelled)) kw.reset();
     if (kw && !(prompt->number && base::parse_decimal_real(t))) return submit_input(session, CommandInput::keyword(*kw));
   }
 

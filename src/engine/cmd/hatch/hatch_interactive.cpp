@@ -66,11 +66,16 @@ Prompt HatchCommand::prompt(Session& session) {
                                        header_int(session, "AUPREC"));
       return prompt_with_default(new_prompt("Specify an angle for the hatch pattern", false, true, false, false, true), shown);
     }
-    case Pending::Origin:
-      return prompt_with_default(
+    case Pending::Origin: {
+      // Only a position spelled as listed (or its letter) picks it; any other text is
+      // the current origin, so it arrives as typed.
+      Prompt p = prompt_with_default(
           prompt_with_keywords(new_prompt("Specify the pattern origin", true, false, false, false, true),
                                {"Bottom left", "bottom Right", "Top left", "top riGht", "Center", "Use current"}),
           "Use current");
+      p.exact_keywords = true;
+      return p;
+    }
     case Pending::None:
       break;
   }
@@ -196,11 +201,12 @@ StepResult HatchCommand::value_input(Session& session, const CommandInput& in) {
     accepted = true;
   }
 
+  // A refused value leaves its prompt asking again.
+  if (!accepted) return Step::Continue;
   if (!chain_) {
     pending_ = Pending::None;
     return Step::Continue;
   }
-  if (!accepted) return Step::Continue;
   if (was == Pending::Pattern && settings_.pattern != "SOLID") {
     pending_ = Pending::Scale;
   } else if (was == Pending::Scale) {

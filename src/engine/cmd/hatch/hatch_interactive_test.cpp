@@ -114,6 +114,27 @@ TEST_F(TypedFixture, SettingsAndTheirVariables) {
   run({"line", "-1"});
   EXPECT_EQ(active_prompt(s)->text, "Specify a scale for the hatch pattern");
   run({"<esc>"});
+
+  // Reached through its own option, a refused scale asks again too.
+  run({"hatch", "c", "abc", "3", "5,5", ""});
+  EXPECT_EQ(std::get<double>(*doc::header_var(drawing().header, "HPSCALE")), 3);
+  ASSERT_FALSE(hatches().empty());
+  EXPECT_EQ(hatches().front()->scale, 3);
+
+  // An origin position counts only as listed or by its letter; any other spelling, even
+  // of a listed one, is the current origin. A LISP call hands the text over whole.
+  struct Origin {
+    const char* text;
+    std::int64_t mode;
+  };
+  for (Origin o : {Origin{"Top right", 0}, Origin{"top riGht", 3}, Origin{"g", 3}, Origin{"center", 0},
+                   Origin{"Center", 5}, Origin{"TOP LEFT", 0}}) {
+    set_var("HPORIGINMODE", std::int64_t{4});
+    run({"hatch", "o"});
+    (void)submit_text_input(s, o.text, false);
+    EXPECT_EQ(var_int("HPORIGINMODE"), o.mode) << o.text;
+    run({"<esc>"});
+  }
 }
 
 TEST_F(TypedFixture, StartEchoAndGradientPrompts) {

@@ -41,7 +41,7 @@ const doc::HeaderValue* header_of(const Session& session, std::string_view name)
 
 std::string lower_squeezed(std::string_view text) {
   std::string out;
-  for (char c : text)
+  for (char c : base::trim_ascii(text))
     if (c != ' ' && c != '\t' && c != '-' && c != '_') out.push_back(base::ascii_lower(c));
   return out;
 }
@@ -106,9 +106,11 @@ HatchSettings hatch_settings_from_args(const Session& session, const nlohmann::j
   s.angle = 0.0;
   if (const auto* v = header_of(session, "HPANG"))
     if (auto r = doc::header_value_as_real(*v); r && std::isfinite(*r)) s.angle = *r;
-  if (auto a = json_number(args, "angle"); a && std::isfinite(*a)) s.angle = *a * kDegree;
-  // A gradient turns by the same angle as a pattern would, HPANG included.
-  if (s.gradient) s.gradient->angle = s.angle;
+  // Only a given angle turns a gradient too: HPANG is the pattern's angle alone.
+  if (auto a = json_number(args, "angle"); a && std::isfinite(*a)) {
+    s.angle = *a * kDegree;
+    if (s.gradient) s.gradient->angle = s.angle;
+  }
 
   // The flags and the origin mode read as integers whatever kind they were stored as.
   auto header_int = [&](std::string_view name) -> std::optional<std::int64_t> {
@@ -154,16 +156,20 @@ HatchSettings hatch_settings_from_args(const Session& session, const nlohmann::j
 std::expected<bool, CommandError> apply_hatch_setting(HatchSettings& settings, Session& session, HatchSetting setting,
                                                       std::string_view text) {
   DocumentSlot* slot = session.current_document();
-  if (!slot) return std::unexpected(CommandError::no_active_document());
-  auto header = [&]() -> doc::HeaderMap& { return doc::drawing_make_mut(slot->drawing).header; };
+  const bool open = slot && slot->drawing;
+  // The command keeps an accepted value even when no drawing is there to remember it.
+  auto store = [&](std::string_view name, doc::HeaderValue value) -> std::expected<bool, CommandError> {
+    if (!open) return std::unexpected(CommandError::no_active_document());
+    doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, name, std::move(value));
+    return true;
+  };
   switch (setting) {
     case HatchSetting::Pattern: {
       std::string_view t = base::trim_ascii(text);
       if (auto from_file = hatch_pattern_from_pat_path(session, t)) {
         if (from_file->empty()) return false;
         settings.pattern = *from_file;
-        doc::set_header_text(header(), "HPNAME", settings.pattern);
-        return true;
+        return store("HPNAME", settings.pattern);
       }
       std::string name = base::ascii_to_upper(t);
       bool known = doc::find_hatch_pattern(doc::standard_hatch_patterns(), name) || loaded_hatch_pattern(name);
@@ -177,26 +183,23 @@ std::expected<bool, CommandError> apply_hatch_setting(HatchSettings& settings, S
         return false;
       }
       settings.pattern = name;
-      doc::set_header_text(header(), "HPNAME", name);
-      return true;
+      return store("HPNAME", name);
     }
     case HatchSetting::Scale: {
       auto v = parse_distance(text);
       if (!v || !std::isfinite(*v) || !(*v > 0)) return false;
       settings.scale = *v;
-      doc::set_header_var(header(), "HPSCALE", *v);
-      return true;
+      return store("HPSCALE", *v);
     }
     case HatchSetting::Angle: {
       // The pattern angle is relative to the pattern's own axes: only the unit is the
       // drawing's, ANGBASE plays no part, and a clockwise sense flips the sign once.
-      AngleSettings as = angle_settings(slot->drawing->header);
+      AngleSettings as = open ? angle_settings(slot->drawing->header) : AngleSettings{};
       auto v = parse_angle(text, as.aunits);
       if (!v || !std::isfinite(v->radians)) return false;
       double a = as.clockwise ? -v->radians : v->radians;
       settings.angle = a;
-      doc::set_header_var(header(), "HPANG", a);
-      return true;
+      return store("HPANG", a);
     }
     case HatchSetting::OriginMode: {
       std::uint8_t mode = 0;
@@ -206,8 +209,7 @@ std::expected<bool, CommandError> apply_hatch_setting(HatchSettings& settings, S
       else if (text == "Top left") mode = 4;
       else if (text == "Center") mode = 5;
       settings.origin_mode = mode;
-      doc::set_header_var(header(), "HPORIGINMODE", static_cast<std::int64_t>(mode));
-      return true;
+      return store("HPORIGINMODE", static_cast<std::int64_t>(mode));
     }
   }
   return false;

@@ -37,7 +37,7 @@ struct HatchSettings {
 HatchSettings hatch_settings_from_args(const Session& session, const nlohmann::json& args, bool gradient);
 
 /// "current"/"usecurrent" 0, "bottomLeft" 1, "bottomRight" 2, "topRight" 3, "topLeft"
-/// 4, "center"/"centre" 5; case, blanks, '-' and '_' ignored.
+/// 4, "center"/"centre" 5; trimmed, then case, blanks, '-' and '_' ignored.
 std::optional<std::uint8_t> parse_hatch_origin_mode(std::string_view text);
 /// "0"/"n"/"normal" 0, "1"/"o"/"outer" 1, "2"/"i"/"ignore" 2 (trimmed, any case).
 std::optional<std::uint8_t> parse_hatch_style(std::string_view text);
@@ -49,7 +49,8 @@ enum class HatchSetting : std::uint8_t { Pattern, Scale, Angle, OriginMode };
 
 /// Applies a typed value to the settings and stores it in the drawing's HP* variable;
 /// false when the value was not accepted (an unknown pattern is echoed with the list of
-/// known ones). No current document: the no-active-document error.
+/// known ones). No current document: the no-active-document error where the variable
+/// would be stored, the settings keeping the accepted value.
 std::expected<bool, CommandError> apply_hatch_setting(HatchSettings& settings, Session& session, HatchSetting setting,
                                                       std::string_view text);
 

@@ -17,7 +17,8 @@ TEST(HatchNames, OriginModesStylesAndGradients) {
     std::optional<std::uint8_t> mode;
   };
   for (Mode m : {Mode{"current", 0}, Mode{"Use Current", 0}, Mode{"bottom-left", 1}, Mode{"BOTTOM_RIGHT", 2},
-                 Mode{"topRight", 3}, Mode{"Top-Left", 4}, Mode{"centre", 5}, Mode{"middle", std::nullopt}})
+                 Mode{"topRight", 3}, Mode{"Top-Left", 4}, Mode{"centre", 5}, Mode{" center\n", 5},
+                 Mode{"middle", std::nullopt}})
     EXPECT_EQ(parse_hatch_origin_mode(m.text), m.mode) << m.text;
   for (Mode m : {Mode{" N ", 0}, Mode{"normal", 0}, Mode{"1", 1}, Mode{"Outer", 1}, Mode{"i", 2}, Mode{"ignore", 2},
                  Mode{"holes", std::nullopt}})
@@ -70,10 +71,11 @@ TEST_F(SettingsFixture, DefaultsFromVariablesAndArguments) {
   EXPECT_EQ(st.gradient->color2, doc::Color::rgb(0, 255, 0));
   EXPECT_NEAR(st.gradient->angle, geom::kPi / 6, 1e-15);
   EXPECT_FALSE(st.gradient->centered);
-  // Without an `angle` a gradient turns by HPANG, as a pattern does.
+  // Without an `angle` only the pattern turns by HPANG; the gradient stays level.
   st = hatch_settings_from_args(s, json::object(), true);
   ASSERT_TRUE(st.gradient);
-  EXPECT_EQ(st.gradient->angle, 0.5);
+  EXPECT_EQ(st.gradient->angle, 0);
+  EXPECT_EQ(st.angle, 0.5);
 
   // The flag and mode variables read as integers whatever kind they were stored as: a
   // real is rounded, a text parsed; only what does not read falls back.
@@ -104,7 +106,8 @@ TEST_F(SettingsFixture, TypedChanges) {
       {HatchSetting::Pattern, " ansi32 ", true}, {HatchSetting::Pattern, "nope", false},
       {HatchSetting::Scale, "2.5", true},        {HatchSetting::Scale, "0", false},
       {HatchSetting::Scale, "-1", false},        {HatchSetting::Angle, "90", true},
-      {HatchSetting::Angle, "north", false},     {HatchSetting::OriginMode, "top riGht", true},
+      {HatchSetting::Angle, "north", false},     {HatchSetting::OriginMode, "Top right", true},
+      {HatchSetting::OriginMode, "top riGht", true},
   };
   for (const Case& c : cases) {
     auto r = apply_hatch_setting(st, s, c.setting, c.text);
@@ -138,8 +141,20 @@ TEST_F(SettingsFixture, TypedChanges) {
     EXPECT_NEAR(std::get<double>(*doc::header_var(drawing().header, "HPANG")), t.stored, 1e-12);
   }
 
+  // Without a drawing a refused value is still refused, and an accepted one is kept by
+  // the command although no variable can remember it.
   s.current = 5;
+  s.history.clear();
+  auto unknown = apply_hatch_setting(st, s, HatchSetting::Pattern, "bogus");
+  ASSERT_TRUE(unknown.has_value());
+  EXPECT_FALSE(*unknown);
+  ASSERT_EQ(s.history.size(), 1u);
+  EXPECT_TRUE(s.history[0].starts_with("Unknown pattern BOGUS. Available: SOLID, ANSI31")) << s.history[0];
+  EXPECT_EQ(apply_hatch_setting(st, s, HatchSetting::Scale, "abc"), false);
   EXPECT_EQ(apply_hatch_setting(st, s, HatchSetting::Scale, "2").error().text(), "no active document");
+  EXPECT_EQ(st.scale, 2);
+  EXPECT_EQ(apply_hatch_setting(st, s, HatchSetting::Angle, "45").error().text(), "no active document");
+  EXPECT_NEAR(st.angle, geom::kPi / 4, 1e-12);
 }
 
 }  // namespace
