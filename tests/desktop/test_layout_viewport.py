@@ -2,7 +2,8 @@
 sheet and the model seen through the viewport stay where they are when the work moves
 into the viewport; a viewport clipped by a circle, and then by a concave outline, shows
 its model space inside the outline only, also after a wheel zoom inside it, on the
-software GL renderer of the virtual display; and the rubber band of LINE, typed and
+software GL renderer of the virtual display; an object recoloured while the work is on
+the sheet shows its new colour through the viewport when the work goes back into it; and the rubber band of LINE, typed and
 clicked in a 1:50 viewport with a dashed linetype current, shows the dashes that the
 line shows once drawn, their paper length kept as PSLTSCALE asks."""
 import shutil
@@ -34,16 +35,16 @@ def grey(path, at):
 
 def half_filled_layout(program):
     """The square's drawing with the left half of its model space filled by a solid, on a
-    new layout whose one viewport shows it; the viewport's handle and the centre of its
-    rectangle, where the model's middle shows."""
+    new layout whose one viewport shows it; the viewport's handle, the centre of its
+    rectangle, where the model's middle shows, and the solid's handle."""
     d, window, root = open_square(program)
-    execute(d, "solid", {"points": [[0, 0], [50, 0], [0, 100], [50, 100]]})
+    [solid] = execute(d, "solid", {"points": [[0, 0], [50, 0], [0, 100], [50, 100]]})["handles"]
     name = execute(d, "layout.new")["name"]
     execute(d, "layout.set", {"name": name})
     viewport = next(l for l in execute(d, "layout.list") if l["name"] == name)["viewports"][0]
     centre = (5.5, 4.25)  # of the printable area of the default sheet, which the viewport fills
     assert d.call("ui.inspect")["result"]["perf"]["renderer"] == "gpu"
-    return d, window, root, viewport, centre
+    return d, window, root, viewport, centre, solid
 
 
 def assert_shades(path, d, samples):
@@ -54,7 +55,7 @@ def assert_shades(path, d, samples):
 
 
 def test_clipped_viewport_shows_model_space_inside_its_outline(program):
-    d, window, root, viewport, (cx, cy) = half_filled_layout(program)
+    d, window, root, viewport, (cx, cy), _ = half_filled_layout(program)
     try:
         wx, wy = window_origin(window)
         circle = execute(d, "circle", {"center": [cx, cy], "radius": 2})["handle"]
@@ -90,6 +91,32 @@ def test_clipped_viewport_shows_model_space_inside_its_outline(program):
         assert_shades(shot(d, window, "notched.png"), d,
                       [((cx - 2, cy + 1), True), ((cx - 0.5, cy - 1.25), True), ((cx - 0.5, cy + 1), False),
                        ((cx - 3.5, cy), False)])
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def rgb(path, at):
+    """The mean red, green and blue (0 to 255) of the 5 × 5 pixels around a window pixel."""
+    x, y = at
+    out = subprocess.run(["convert", path, "-crop", f"5x5+{x - 2}+{y - 2}", "+repage", "-format",
+                          "%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return tuple(float(v) for v in out.split())
+
+
+def test_an_edit_made_outside_the_viewport_shows_when_work_returns_into_it(program):
+    d, window, root, viewport, (cx, cy), solid = half_filled_layout(program)
+    try:
+        wx, wy = window_origin(window)
+        execute(d, "mspace", {"handle": viewport})
+        execute(d, "pspace", {})
+        execute(d, "properties.set", {"handles": [solid], "color": 5})
+        execute(d, "mspace", {"handle": viewport})
+        xdotool("mousemove", wx + 5, wy + 5)
+        r, g, b = rgb(shot(d, window, "back.png"), sheet_to_window(d, (cx - 1, cy + 1)))
+        assert b > 200 and r < 60 and g < 60, ("the solid's old colour", r, g, b)
         d.check_alive()
     finally:
         d.cleanup()
@@ -151,4 +178,6 @@ def test_preview_through_a_viewport_keeps_its_dashes_on_paper(program):
 
 
 if __name__ == "__main__":
-    run([test_clipped_viewport_shows_model_space_inside_its_outline, test_preview_through_a_viewport_keeps_its_dashes_on_paper])
+    run([test_clipped_viewport_shows_model_space_inside_its_outline,
+         test_an_edit_made_outside_the_viewport_shows_when_work_returns_into_it,
+         test_preview_through_a_viewport_keeps_its_dashes_on_paper])

@@ -23,6 +23,7 @@
 #include "render/raster_output.h"
 #include "render/test_drawing.h"
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/viewport_cache.h"
 #include "ui/frame/frame_logic.h"
 #include "ui/frame/frame_ui.h"
 #include "ui/shell/app_state.h"
@@ -534,6 +535,47 @@ TEST_F(GpuCanvasGl, PaintsThroughImGuiWithTheDragPreview) {
   EXPECT_EQ(pixel(moved, 2 * 75, kHeight - 2 * 45), (std::array<int, 3>{0, 0, 255}));   // moved by 30
   EXPECT_EQ(pixel(moved, 2 * 45, kHeight - 2 * 45), (std::array<int, 3>{33, 40, 48}));  // no longer here
   for (int x : {1, 128, 254}) EXPECT_GT(pixel(moved, x, 31)[1], 200) << x;  // edge to edge, at y = 80.25
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext();
+}
+
+// Leaving the layout starts the viewport cache over, so coming back renders with the
+// rebuild count from 1 again and the same batch key as before: the renderer's slot must
+// not take the new list for the one it already holds.
+TEST_F(GpuCanvasGl, AViewportCacheStartedOverShowsTheListRenderedAfresh) {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
+  ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+  engine::Session session = engine::new_session();
+  engine::new_drawing_document(session, false);
+  engine::DocumentSlot& slot = *session.current_document();
+  slot.active_viewport_handle = render::add_sheet_viewport(doc::drawing_make_mut(slot.drawing), 30);
+  std::array<std::uint8_t, 3> colour{255, 0, 0};
+  ViewportCache cache;
+  // What the model shows through the 8 × 6 viewport at (5, 4): a square of one colour.
+  cache.render = [&](const doc::Drawing&, std::optional<std::string_view>, doc::Handle, const render::Rect&,
+                     const render::RenderOptions&) {
+    return ListBuilder{}.add(PrimitiveKind::Fill, {{3, 2}, {7, 2}, {7, 6}, {3, 2}, {7, 6}, {3, 6}}, colour).list;
+  };
+  const CanvasTransform sheet{0, 0, float(kWidth), float(kHeight), 5, 4, 20, 0};
+  auto centre = [&](std::optional<std::string> layout) {
+    slot.current_layout = std::move(layout);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    if (auto plan = update_viewport_cache(cache, session, ViewportFrame{sheet, 1000, false, std::nullopt}, {}))
+      paint_viewport_cache(cache, canvas_.get(), *ImGui::GetBackgroundDrawList(), *plan, sheet, kBackground, false);
+    ImGui::Render();
+    win_.clear(kBackground);
+    glViewport(0, 0, kWidth, kHeight);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    return pixel(win_.read(), kWidth / 2, kHeight / 2);
+  };
+  EXPECT_EQ(centre("Sheet"), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(centre(std::nullopt), (std::array<int, 3>{33, 40, 48}));  // model space: nothing from the cache
+  colour = {0, 0, 255};  // recoloured meanwhile
+  EXPECT_EQ(centre("Sheet"), (std::array<int, 3>{0, 0, 255}));
   ImGui_ImplOpenGL3_Shutdown();
   ImGui::DestroyContext();
 }

@@ -206,6 +206,11 @@ void paint_viewport_cache(ViewportCache& cache, gpu::GpuCanvas* gpu, ImDrawList&
     draw.PopClipRect();
     return;
   }
+  if (cache.slots_stale) {
+    gpu->forget_batches(kViewportCacheSlot);
+    gpu->forget_batches(kViewportMaskSlot);
+    cache.slots_stale = false;
+  }
   std::uint8_t variant = 0;
   if (plan.clip) {
     gpu::ChangeKey mask;

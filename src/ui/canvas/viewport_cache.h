@@ -94,12 +94,16 @@ struct ViewportCache {
   bool transform_valid = false;
   double scale = 1;
   geom::Vec2 offset;
-  std::uint64_t rebuilds = 0;
+  std::uint64_t rebuilds = 0;  ///< hashed into the GPU batch key; starts again at 0 after a reset
   double render_ms = 0;  ///< of the last render
   /// The clip outline the mask's GPU batches were last built for (the renderer keeps the
   /// batches in its slot), and the origin they are stored relative to.
   std::optional<std::uint64_t> mask_key;
   geom::Vec2 mask_origin;
+  /// The renderer's slots 3 and 4 may still hold batches and keys from before this cache
+  /// was (re)started; the rebuild count starts again, so the batch keys would repeat and
+  /// show the old picture. The first GPU paint empties the slots.
+  bool slots_stale = true;
   ViewportRenderFunction render;  ///< tests put their own in; the default renders the drawing
 };
 

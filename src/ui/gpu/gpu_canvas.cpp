@@ -789,6 +789,16 @@ void GpuCanvas::paint_batches(ImDrawList& draw_list, std::uint32_t slot, std::ui
   add_callback(draw_list, std::move(call));
 }
 
+void GpuCanvas::forget_batches(std::uint32_t slot) {
+  if (slot < kFirstOtherSlot || slot >= kSlots) return;
+  const std::size_t i = slot - kFirstOtherSlot;
+  put_into(*other_slots_[i], GpuBatches{});
+  other_keys_[i].reset();
+  // The uploaded copy too: batches arriving under the key it was uploaded with would
+  // otherwise be taken for the ones already on the GPU.
+  gl_->slots[slot].key.reset();
+}
+
 void GpuCanvas::add_callback(ImDrawList& draw_list, DrawCall call) {
   const int frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : 0;
   if (frame != calls_frame_) frame_calls_.clear(), calls_frame_ = frame;  // last frame's are drawn

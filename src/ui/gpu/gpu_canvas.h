@@ -155,6 +155,11 @@ class GpuCanvas {
                      const std::function<GpuBatches()>& make, geom::Vec2 origin, const ViewTransform& view,
                      const PixelRect& rect, float dash_period = 0, std::uint8_t clip_mode = 0);
 
+  /// Empties slot `slot` (2 to 5) and forgets its key, so the next `paint_batches` there
+  /// builds whatever key it is given. For an owner that starts over with keys that may
+  /// repeat the ones it used before. Other slots are ignored.
+  void forget_batches(std::uint32_t slot);
+
   /// Puts batches built by `prepare_drawing` in place, so the next `paint` with the same
   /// key builds nothing.
   void install_drawing(PreparedDrawing prepared);
