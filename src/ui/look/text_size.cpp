@@ -16,14 +16,15 @@ TextSizeScope::TextSizeScope(float size) : kept_(ImGui::GetCurrentWindow()->Font
 
 TextSizeScope::~TextSizeScope() { ImGui::SetWindowFontScale(kept_); }
 
-void strong_text(std::string_view text) {
-  const ImU32 colour = packed(theme_palette()[palette_index::kText]);
+void strong_text(std::string_view text, std::optional<Rgba> colour_asked, StrongWrap wrapping) {
+  const ImU32 colour = packed(colour_asked.value_or(theme_palette()[palette_index::kText]));
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const float wrap = ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x - at.x;
+  const bool wraps = wrapping == StrongWrap::AtWindowEdge;
+  const float wrap = wraps ? ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x - at.x : 0.0f;
   const char* begin = text.data();
   const char* end = begin + text.size();
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0.0f);
+  ImGui::PushTextWrapPos(wraps ? 0.0f : -1.0f);
   ImGui::TextUnformatted(begin, end);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();

@@ -2,14 +2,22 @@
 // emphasised text.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "ui/icons/colours.h"
 
 namespace quodra::ui {
 
-/// Emphasised text in the palette's text colour, wrapped at the window's edge: the
-/// interface's faces have no bold cut, so it is drawn a second time one point to its
-/// right, which thickens every stroke.
-void strong_text(std::string_view text);
+/// Whether emphasised text wraps at the window's edge or stays on one line (a grid cell
+/// that fits its contents: wrapped at the cell's edge it could never grow).
+enum class StrongWrap : bool { AtWindowEdge, None };
+
+/// Emphasised text in `colour` (the palette's text colour when none), wrapped at the
+/// window's edge unless asked otherwise: the interface's faces have no bold cut, so it is
+/// drawn a second time one point to its right, which thickens every stroke.
+void strong_text(std::string_view text, std::optional<Rgba> colour = std::nullopt,
+                 StrongWrap wrap = StrongWrap::AtWindowEdge);
 
 /// While it lives, the current window's text is `size` points high; the window's own
 /// scale comes back after.

@@ -13,6 +13,7 @@
 #include "ui/look/command_icons.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_grid_row.h"
@@ -66,9 +67,7 @@ void fit_header_cell() {
 
 // The "Name" caption with the arrow of the sort direction; either flips it.
 void name_sort_header(bool& descending, Rgba colour) {
-  ImGui::PushStyleColor(ImGuiCol_Text, packed(colour));
-  ImGui::TextUnformatted(tr("Name"));
-  ImGui::PopStyleColor();
+  strong_text(tr("Name"), colour, StrongWrap::None);
   bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
   ImGui::SameLine(0, 4);
   const float y = ImGui::GetCursorPosY();
@@ -107,9 +106,7 @@ void show_layer_grid(Frame& f, float height) {
         name_sort_header(f.state.sort_descending, strong);
         continue;
       }
-      ImGui::PushStyleColor(ImGuiCol_Text, packed(strong));
-      ImGui::TextUnformatted(tr(labels[i]));
-      ImGui::PopStyleColor();
+      strong_text(tr(labels[i]), strong, StrongWrap::None);
       fit_header_cell();
     }
     // Only the rows in sight are drawn: thousands of layers scroll at the cost of a page.
