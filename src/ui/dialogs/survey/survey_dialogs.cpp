@@ -117,7 +117,11 @@ void survey_order_combo(AppState& app, const char* id, std::uint8_t& order, cons
 
 void survey_preview_box(AppState& app, const char* id, const std::expected<std::string, std::string>& preview,
                         const Palette& palette) {
+  // Eight rows of the fixed-width face the lines are shown in, not of the interface font.
+  ImFont* mono = ui_monospace_font();
+  if (mono) ImGui::PushFont(mono);
   const float height = 8 * ImGui::GetTextLineHeightWithSpacing() + 4;
+  if (mono) ImGui::PopFont();
   ImGui::PushStyleColor(ImGuiCol_ChildBg, packed(palette[palette_index::kPanelFill]));
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 3);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6, 6});
@@ -133,7 +137,6 @@ void survey_preview_box(AppState& app, const char* id, const std::expected<std::
     ImGui::PopStyleColor();
   } else {
     // Columns of a point file line up only in a fixed-width face.
-    ImFont* mono = ui_monospace_font();
     if (mono) ImGui::PushFont(mono);
     std::string_view rest = *preview;
     while (true) {
