@@ -3,14 +3,23 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "ui/look/observed_widgets.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
+
+bool translated_window(std::string_view title, bool* open, ImVec2 first_size) {
+  const std::string label = fmt::format("{}###{}", tr(title), title);
+  ImGui::SetNextWindowSize(first_size, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints({96, 32}, {FLT_MAX, FLT_MAX});
+  return gui::Begin(label.c_str(), open);
+}
 
 std::string at_most_decimals_format(double value, int most) {
   // Past 1e15 a double has no decimals left to show and the digits would overrun the field.

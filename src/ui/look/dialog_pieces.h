@@ -1,13 +1,24 @@
-// Small pieces that dialogs place in their own bodies: the plot style editor's screening
-// field, the parameters manager's search field, and the test by which the Block Definition
-// dialog knows that the pick it started has finished.
+// Small pieces that dialogs share: the window frame of a translated dialog, the plot style
+// editor's screening field, the parameters manager's search field, and the test by which
+// the Block Definition dialog knows that the pick it started has finished.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <imgui.h>
 
 namespace quodra::ui {
+
+/// Begins a dialog window titled with `title` translated into the interface language. Its
+/// identity is the untranslated title, so the place, size and collapsed state the toolkit
+/// keeps for it survive a change of language. Otherwise it is an ordinary window: movable,
+/// collapsible and resizable, `first_size` until the user sizes it (an axis of 0 fits the
+/// content), never smaller than 96 by 32. True when its body is to be drawn; the caller
+/// ends the window either way.
+bool translated_window(std::string_view title, bool* open, ImVec2 first_size = {340, 420});
 
 /// A drag field on a percentage, kept within 0 to 100 and shown with " %"; true when changed.
 bool screening_percent_field(std::uint8_t& value);

@@ -5,10 +5,36 @@
 #include <cstdio>
 #include <utility>
 
+#include <imgui_internal.h>
+
+#include "ui/look/translation.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
+
+// One window under two languages: the title follows the language, the window the toolkit
+// keeps (and with it its place and size) does not; it is an ordinary window of 340 by 420.
+TEST(DialogPieces, TranslatedWindowKeepsItsIdentityAcrossLanguages) {
+  testing::HeadlessFrame frame;
+  bool open = true;
+  const auto shown = [&](std::string_view language) {
+    ScopedInterfaceLanguage scope(language);
+    EXPECT_TRUE(translated_window("Attribute Order", &open));
+    const ImGuiWindow* w = ImGui::GetCurrentWindow();
+    ImGui::End();
+    return w;
+  };
+  const ImGuiWindow* german = shown("de");
+  EXPECT_STREQ(german->Name, "Attributreihenfolge###Attribute Order");
+  frame.next();
+  const ImGuiWindow* english = shown("en");
+  EXPECT_EQ(english, german);
+  EXPECT_EQ(english->Size.x, 340);
+  EXPECT_EQ(english->Size.y, 420);
+  EXPECT_FALSE(english->Flags & (ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove));
+}
 
 // Drag fields show a value with the decimals it has: a format with six significant digits
 // would show 1234.5678 as 1234.57 and 2500000 as 2.5e+06.

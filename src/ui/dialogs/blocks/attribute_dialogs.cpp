@@ -1,7 +1,6 @@
 // The Attribute Definition dialog (modes, tag, prompt, default, insertion point and text
 // settings, made by `attdef`) and the Attribute Order dialog of the Block Editor (the
 // order BATTORDER stores).
-#include <fmt/format.h>
 #include <imgui.h>
 
 #include <array>
@@ -18,6 +17,7 @@
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/documents/save_prompts.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/text_size.h"
@@ -112,7 +112,9 @@ void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
 void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const doc::Drawing* d) {
   ImGui::BeginGroup();
   strong_text(tr("Attribute"));
-  if (ImGui::BeginTable("attdef_attribute", 2)) {
+  // Columns as wide as their cells: stretched ones would split the window between label
+  // and field and cut the fields off.
+  if (ImGui::BeginTable("attdef_attribute", 2, ImGuiTableFlags_SizingFixedFit)) {
     grid_label_cell("Tag");
     w.text("Tag", "##attdef_tag", s.tag, 220);
     grid_label_cell("Prompt");
@@ -130,7 +132,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
   ImGui::Dummy({0, 8});
   strong_text(tr("Text Settings"));
   ImGui::BeginDisabled(s.align_below);
-  if (ImGui::BeginTable("attdef_text", 2)) {
+  if (ImGui::BeginTable("attdef_text", 2, ImGuiTableFlags_SizingFixedFit)) {
     grid_label_cell("Justification");
     if (begin_combo_box("attdef_justify", tr(justify_label(s.justify)).data(), {160.0f, std::nullopt})) {
       justification_list(s.multiline, s.justify);
@@ -271,8 +273,9 @@ void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
   DialogButtons b;
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
-  const std::string title = fmt::format("{}###Attribute Definition", tr("Attribute Definition"));
-  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  // Both columns side by side are wider than the usual first size: the window opens fitted
+  // to them and can then be sized like any other.
+  if (translated_window("Attribute Definition", &keep_open, {0, 0})) {
     observe_current_window(app.control, tr_string("Attribute Definition"), "dialog");
     DialogWidgets w{app};
     attdef_mode_column(w, s);
@@ -315,8 +318,8 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   DialogButtons b;
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
-  const std::string title = fmt::format("{}###Attribute Order", tr("Attribute Order"));
-  if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  // The list with its Move buttons beside it is wider than the usual first size.
+  if (translated_window("Attribute Order", &keep_open, {0, 0})) {
     observe_current_window(app.control, tr_string("Attribute Order"), "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("The order INSERT asks for the attributes in:"));

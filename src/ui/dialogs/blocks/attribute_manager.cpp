@@ -19,6 +19,7 @@
 #include "ui/dialogs/blocks/block_dialogs.h"
 #include "ui/documents/save_prompts.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -117,9 +118,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
   std::string& stored_tag = block_dialogs(app).battman_tag;
   std::optional<Json> pending;
   const engine::DocumentSlot* slot = app.session.current_document();
-  const std::string title = fmt::format("{}###Block Attribute Manager", tr("Block Attribute Manager"));
-  ImGui::SetNextWindowSize({460, 0}, ImGuiCond_FirstUseEver);
-  if (!gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+  if (!translated_window("Block Attribute Manager", &keep_open, {460, 420})) {
     ImGui::End();
     return;
   }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <tuple>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -270,6 +271,33 @@ TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
     show_attdef_dialog(*none, ui, open);
   }
   EXPECT_FALSE(open);
+}
+
+// Both attribute dialogs are wider than a window's usual first size; they open showing
+// every control they list, the Move buttons beside the order list and both columns of the
+// definition dialog.
+TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
+  add_block("DOOR", true);
+  ASSERT_TRUE(engine::run_command_handler(app->session, "bedit", Json{{"name", "DOOR"}}));
+  AttributeDialogState& s = block_dialogs(*app).attribute;
+  s.attribute_rows = {{"TAG", "Tag value", "default"}, {"W", "", ""}};
+  s.selection = 0;
+  UiState ui;
+  for (const auto& [title, show, rightmost] :
+       {std::tuple{"Attribute Order", &show_attribute_order_dialog, "Move Down"},
+        {"Attribute Definition", &show_attdef_dialog, "Boundary width"}}) {
+    bool open = true;
+    testing::PointerFrames f(*app);
+    f.body = [&] { show(*app, ui, open); };
+    for (int i = 0; i < 3; ++i) f.build();
+    ASSERT_TRUE(open) << title;
+    const ObservedElement* window = f.find(title, "dialog");
+    const ObservedElement* control = f.find(rightmost);
+    ASSERT_NE(window, nullptr) << title;
+    ASSERT_NE(control, nullptr) << title;
+    for (const ObservedElement& e : app->control.observed)
+      EXPECT_LE(e.left + e.width, window->left + window->width) << title << ": " << e.label;
+  }
 }
 
 TEST(AttributeOrder, MovesStayInsideTheList) {

@@ -18,6 +18,7 @@
 #include "engine/properties/dim_style_fields.h"
 #include "engine/session/session.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -396,8 +397,7 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
 void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
-    const std::string title = std::string(tr("Dimension Style Manager")) + "###dimstyle_manager";
-    if (gui::Begin(title.c_str(), &keep_open, ImGuiWindowFlags_AlwaysAutoResize)) open_a_drawing_first();
+    if (translated_window("Dimension Style Manager", &keep_open)) open_a_drawing_first();
     ImGui::End();
     return;
   }
