@@ -35,10 +35,11 @@ std::optional<fs::path> user_data_base_folder(const fs::path& flatpak_info) {
   return std::nullopt;
 }
 
-std::optional<fs::path> running_program_file() {
+std::expected<fs::path, std::string> running_program_file() {
   std::error_code ec;
   fs::path p = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || p.empty()) return std::nullopt;
+  if (!ec && p.empty()) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (ec) return std::unexpected(ec.message());
   return p;
 }
 

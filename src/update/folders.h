@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> absolute_path_from_env(const char* name);
 std::optional<std::filesystem::path> user_data_base_folder(
     const std::filesystem::path& flatpak_info = "/.flatpak-info");
 
-/// The running program file, when the system tells it.
-std::optional<std::filesystem::path> running_program_file();
+/// The running program file, or the system's reason for not telling it.
+std::expected<std::filesystem::path, std::string> running_program_file();
 
 }  // namespace quodra::update

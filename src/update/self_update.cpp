@@ -247,7 +247,7 @@ std::expected<void, std::string> prepare_self_update(const AppDescriptor& app, c
   fs::path own = ctx.own_program_file;
   if (own.empty()) {
     auto running = running_program_file();
-    if (!running) return std::unexpected(std::string("couldn't find this program (no /proc/self/exe)"));
+    if (!running) return std::unexpected("couldn't find this program (" + running.error() + ")");
     own = *running;
   }
   const fs::path& install_program = install_kind_program_file(kind);

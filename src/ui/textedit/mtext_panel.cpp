@@ -20,6 +20,7 @@
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/dialog_lists.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/page_command.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/textedit/sheet_text_model.h"
 
@@ -41,6 +42,12 @@ struct MTextToolbarRow {
     if (wrapped && ImGui::GetCursorPosX() + item_width > start_x + width) ImGui::NewLine();
   }
 };
+
+std::string mtext_height_field_format(double height) {
+  const std::string shown = short_number_text(height);
+  const std::size_t dot = shown.find('.');
+  return fmt::format("%.{}f", dot == std::string::npos ? 0 : shown.size() - dot - 1);
+}
 
 namespace {
 
@@ -69,6 +76,8 @@ bool toggle_label(AppState& app, MTextToolbarRow* row, const char* letter, const
   ImGui::PopID();
   if (selected) ImGui::PopStyleColor();
   observe_last_item(app.control, tr_string(tooltip), "button", true, selected);
+  // Assistive technology reads the letter; the name stays a tooltip.
+  observe_spoken_name(app.control, letter);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(tooltip));
   return clicked;
 }
@@ -261,8 +270,9 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, MTex
   ImGui::SetNextItemWidth(70);
   double height = format.height.value_or(reference);
   const double low = 0.05 * reference, high = 50 * reference;
-  if (ImGui::DragScalar("##mtext_height", ImGuiDataType_Double, &height, float(0.02 * reference), &low, &high, "%.4g",
-                        ImGuiSliderFlags_AlwaysClamp))
+  const std::string shown = mtext_height_field_format(height);
+  if (ImGui::DragScalar("##mtext_height", ImGuiDataType_Double, &height, float(0.02 * reference), &low, &high,
+                        shown.c_str(), ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoRoundToFormat))
     mtext_set_height(edit, height, reference);
   observe_last_item(app.control, tr_string("Text height"), "spinbutton");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Text height"));
@@ -338,6 +348,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, MTex
     const bool clicked = gui::Button(sym.label, ImVec2(kIconButtonWidth, button_height()));
     ImGui::PopID();
     observe_last_item(app.control, tr_string(sym.tooltip), "button");
+    observe_spoken_name(app.control, sym.label);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(sym.tooltip));
     if (clicked) {
       (void)edit.insert(sym.text);

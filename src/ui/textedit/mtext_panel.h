@@ -28,6 +28,10 @@ struct MTextPanelState {
 
 enum class MTextPanelAnswer : std::uint8_t { Ok = 0, Cancel = 1, None = 2 };
 
+/// The toolkit format the Text height field shows `height` in: at most four decimals,
+/// without trailing zeros ("%.4f" for 12.345678, "%.0f" for 5).
+std::string mtext_height_field_format(double height);
+
 /// The toolbar's controls in the current row (laid out by `row` when the panel wraps its
 /// top row); true when one acted that hands the keyboard back to the text.
 bool show_mtext_toolbar(AppState& app, SheetTextEdit& edit, double reference, MTextToolbarRow* row = nullptr);
