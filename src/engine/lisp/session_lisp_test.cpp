@@ -242,6 +242,30 @@ TEST_F(Lisp, CommandGivesEachKindOfArgument) {
   EXPECT_EQ(value("(command 'line)"), "error: bad argument type: command argument: LINE");
 }
 
+TEST_F(Lisp, AnEntityGivenWithAPointIsPickedThereAtObjectSelection) {
+  // Two lines crossing at (1, 1): the pick takes the one named, not the one on top.
+  const doc::Handle first = line(0, 0, 2, 2), second = line(0, 2, 2, 0);
+  const auto named = [&](doc::Handle h, std::string_view at) {
+    return "(list (handent \"" + hex(h) + "\") '" + std::string(at) + ")";
+  };
+  EXPECT_EQ(value("(command \"erase\" (list (setq gone (handent \"" + hex(first) + "\")) '(1 1)) \"\")"), "nil");
+  EXPECT_EQ(entity(first), nullptr);
+  EXPECT_NE(entity(second), nullptr);
+
+  // Off the object the named one is still the one picked.
+  EXPECT_EQ(value("(command \"erase\" " + named(second, "(9 9)") + " \"\")"), "nil");
+  EXPECT_EQ(entity(second), nullptr);
+  // A name no longer in the drawing picks nothing, and the point is no window's corner.
+  EXPECT_EQ(value("(command \"erase\" (list gone '(7 7)))"), "nil");
+  EXPECT_FALSE(s.window_corner.has_value());
+  input(engine::CommandInput::cancel());
+  // SELECT adds the named object, not the one lying at the point.
+  const doc::Handle third = line(5, 0, 6, 0);
+  line(0, 1, 2, 1);
+  EXPECT_EQ(value("(command \"select\" " + named(third, "(1 1)") + " \"\")"), "nil");
+  EXPECT_EQ(doc().previous_selection, std::vector<doc::Handle>{third});
+}
+
 TEST_F(Lisp, EntityNamesFollowHandleOrder) {
   doc::Handle first = line(0, 0, 1, 0);
   line(0, 1, 1, 1);

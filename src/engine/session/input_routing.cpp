@@ -89,6 +89,10 @@ std::expected<std::optional<CommandInput>, CommandError> implied_window(Session&
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   if (!session.window_corner) {
     if (auto hit = pick_object_at_point(session, p.x, p.y)) return CommandInput::handles({*hit});
+    // An object picked by name that is not in this space is not there to select; the
+    // point is no window's corner.
+    if (const auto& named = session.cycled_pick; named && named->second.x == p.x && named->second.y == p.y)
+      return CommandInput::handles({});
     session.window_corner = geom::Vec2{p.x, p.y};
     return std::optional<CommandInput>{};
   }
@@ -206,8 +210,20 @@ Outcome submit_input(Session& session, CommandInput input) {
     }
     if (!session.point_modifiers.empty()) return route_modifier_input(session, std::move(input));
     std::optional<Prompt> prompt = active_prompt(session);
-    if (auto* pick = std::get_if<CommandInput::Pick>(&input.v); pick && !(prompt && prompt->accepts_pick))
+    // A prompt that reads no picks gets the pick's point, and whatever looks for the
+    // object there finds the one picked, as with an object chosen from the cycling list.
+    struct NamedPick {
+      Session& s;
+      std::optional<std::optional<std::pair<doc::Handle, geom::Vec2>>> was;
+      ~NamedPick() {
+        if (was) s.cycled_pick = *was;
+      }
+    } named{session, std::nullopt};
+    if (auto* pick = std::get_if<CommandInput::Pick>(&input.v); pick && !(prompt && prompt->accepts_pick)) {
+      named.was = session.cycled_pick;
+      session.cycled_pick = {pick->pick.handle, pick->pick.point};
       input = CommandInput::point(pick->pick.point.x, pick->pick.point.y);
+    }
     std::optional<Prompt> own = session.running->command->prompt(session);
     const bool given_handles = std::holds_alternative<CommandInput::Handles>(input.v);
     if (own && own->select && session.selection_mode) {
