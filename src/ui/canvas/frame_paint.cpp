@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <span>
+#include <utility>
 
 #include "doc/color_names.h"
 #include "render/fill_outline.h"
@@ -22,6 +23,43 @@ std::uint8_t channel(double v) { return std::uint8_t(std::clamp(v, 0.0, 255.0));
 // How far beyond the canvas edge a highlight is still cut and kept, in points: a wide
 // stroke whose centre lies just outside still shows its near half.
 constexpr double kClipGrow = 16;
+
+// The part of the screen segment from + t·d (t in 0..1) inside lo..hi, as its start and
+// end parameters; none when nothing of it is inside.
+std::optional<std::pair<double, double>> clip_screen_segment(const double (&lo)[2], const double (&hi)[2],
+                                                             const double (&from)[2], const double (&d)[2]) {
+  double t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (!(from[axis] >= lo[axis] && from[axis] <= hi[axis])) return std::nullopt;
+      continue;
+    }
+    double ta = (lo[axis] - from[axis]) / d[axis], tb = (hi[axis] - from[axis]) / d[axis];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+    if (!(t0 <= t1)) return std::nullopt;
+  }
+  return std::pair{t0, t1};
+}
+
+// The screen run of an infinite line's segment within the canvas grown by kClipGrow. The
+// segment reaches far past the window (farther the farther its base lies), and dashing
+// it whole would lay its dashes mostly off screen, so it is cut first; the run keeps its
+// place in the pattern laid from the segment's start.
+std::optional<ScreenRun> infinite_line_run(const gpu::PixelRect& rect, const std::array<std::array<float, 2>, 2>& seg) {
+  const double lo[2] = {double{rect.min_x} - kClipGrow, double{rect.min_y} - kClipGrow};
+  const double hi[2] = {double{rect.max_x} + kClipGrow, double{rect.max_y} + kClipGrow};
+  const double from[2] = {seg[0][0], seg[0][1]}, d[2] = {double{seg[1][0]} - seg[0][0], double{seg[1][1]} - seg[0][1]};
+  if (!std::isfinite(from[0]) || !std::isfinite(from[1]) || !std::isfinite(d[0]) || !std::isfinite(d[1]))
+    return std::nullopt;
+  const auto cut = clip_screen_segment(lo, hi, from, d);
+  if (!cut) return std::nullopt;
+  const auto [t0, t1] = *cut;
+  const double along = std::hypot(d[0] * t0, d[1] * t0);
+  return ScreenRun{{ScreenPoint{float(from[0] + d[0] * t0), float(from[1] + d[1] * t0)},
+                    ScreenPoint{float(from[0] + d[0] * t1), float(from[1] + d[1] * t1)}},
+                   float(std::fmod(along, double{kRunDashOn} + kRunDashOff))};
+}
 
 }  // namespace
 
@@ -137,19 +175,9 @@ std::vector<ScreenSegment> dashed_quad_outline(ScreenPoint screen_min, ScreenPoi
     const ScreenPoint a = q[i], b = q[(i + 1) % 4];
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
     const double from[2] = {a.x, a.y}, d[2] = {double{b.x} - a.x, double{b.y} - a.y};
-    double t0 = 0, t1 = 1;
-    bool inside = true;
-    for (int axis = 0; axis < 2 && inside; ++axis) {
-      if (d[axis] == 0) {
-        inside = from[axis] >= lo[axis] && from[axis] <= hi[axis];
-        continue;
-      }
-      double ta = (lo[axis] - from[axis]) / d[axis], tb = (hi[axis] - from[axis]) / d[axis];
-      if (ta > tb) std::swap(ta, tb);
-      t0 = std::max(t0, ta), t1 = std::min(t1, tb);
-      inside = t0 <= t1;
-    }
-    if (!inside) continue;
+    const auto cut = clip_screen_segment(lo, hi, from, d);
+    if (!cut) continue;
+    const auto [t0, t1] = *cut;
     const ScreenPoint s{float(a.x + t0 * d[0]), float(a.y + t0 * d[1])};
     const ScreenPoint e{float(a.x + t1 * d[0]), float(a.y + t1 * d[1])};
     const double length = std::hypot(double{e.x} - s.x, double{e.y} - s.y);
@@ -226,9 +254,9 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
       case render::PrimitiveKind::Xline:
       case render::PrimitiveKind::Ray:
         if (pts.size() >= 2)
-          if (auto seg = gpu::infinite_line_segment(v, rect, pts[0], pts[1], p.kind == render::PrimitiveKind::Ray))
-            push_run_shapes(draw, dashed, width, colour,
-                            {{{(*seg)[0][0], (*seg)[0][1]}, {(*seg)[1][0], (*seg)[1][1]}}, 0.0f});
+          if (const auto run = infinite_line_run(
+                  rect, gpu::infinite_line_segment(v, rect, pts[0], pts[1], p.kind == render::PrimitiveKind::Ray)))
+            push_run_shapes(draw, dashed, width, colour, *run);
         break;
       case render::PrimitiveKind::Stroke: stroke(pts); break;
       case render::PrimitiveKind::Point:

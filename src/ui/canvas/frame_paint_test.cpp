@@ -230,6 +230,34 @@ TEST(FramePaint, HighlightKeepsStrokesJustOutsideTheView) {
   ImGui::EndFrame();
 }
 
+// A construction line reaches far past the canvas, farther the farther its base lies;
+// dashed, it shows the same few dashes across the canvas wherever its base is.
+TEST(FramePaint, DashedHighlightOfAConstructionLineCoversTheCanvasOnly) {
+  const testing::HeadlessImGui imgui(200, 200);
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  const CanvasTransform view{0, 0, 200, 200, 0.5, 0.5, 100, 0};
+  const auto painted = [&](double base_x, render::PrimitiveKind kind, bool dashed) {
+    render::DisplayList list;
+    list.vertices = {{base_x, 0.5}, {1, 0}};
+    list.primitives.push_back({.first = 0, .count = 2, .kind = kind});
+    const int before = dl.VtxBuffer.Size;
+    paint_highlight(dl, view, list, {255, 255, 255, 255}, {1, dashed});
+    return dl.VtxBuffer.Size - before;
+  };
+  const int one_stroke = painted(0.5, render::PrimitiveKind::Xline, false);
+  ASSERT_GT(one_stroke, 0);
+  // 232 points of canvas and margin at 10 points a period: 23 or 24 dashes.
+  for (double base_x : {0.5, -3.0, 1e5, -1e9}) {
+    const int dashes = painted(base_x, render::PrimitiveKind::Xline, true) / one_stroke;
+    EXPECT_GE(dashes, 23) << base_x;
+    EXPECT_LE(dashes, 24) << base_x;
+  }
+  EXPECT_EQ(painted(1e9, render::PrimitiveKind::Xline, false), one_stroke);
+  EXPECT_EQ(painted(2, render::PrimitiveKind::Ray, false), 0) << "a ray that starts and leads off the canvas";
+  ImGui::EndFrame();
+}
+
 // Frames dashed over the drawing: each edge's dashes start at its own corner, also when
 // the corner lies far off screen, and edges with a corner that is no point are left out.
 TEST(FramePaint, DashedQuadOutline) {

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace quodra::ui::gpu {
 
@@ -45,9 +44,8 @@ geom::Extents visible_world_rect(const ViewTransform& view, const PixelRect& rec
   return out;
 }
 
-std::optional<std::array<std::array<float, 2>, 2>> infinite_line_segment(const ViewTransform& view,
-                                                                         const PixelRect& rect, geom::Vec2 base,
-                                                                         geom::Vec2 dir, bool ray) {
+std::array<std::array<float, 2>, 2> infinite_line_segment(const ViewTransform& view, const PixelRect& rect,
+                                                          geom::Vec2 base, geom::Vec2 dir, bool ray) {
   const geom::Extents v = visible_world_rect(view, rect);
   geom::Vec2 centre{0, 0};
   double reach = 0;
@@ -56,35 +54,14 @@ std::optional<std::array<std::array<float, 2>, 2>> infinite_line_segment(const V
     reach = 2 * (geom::bbox_width(v) + geom::bbox_height(v));
     if (!std::isfinite(reach)) reach = std::numeric_limits<double>::max();
   }
+  // Reaching past the view from the base, however far away it lies: the ends are
+  // mapped in double and only then rounded. One end lies near the view whenever the
+  // line crosses it, so the rounding of the far one barely turns the line.
   double length = std::hypot(base.x - centre.x, base.y - centre.y) + reach;
   if (!std::isfinite(length)) length = std::numeric_limits<double>::max();
   const geom::Vec2 end{base.x + dir.x * length, base.y + dir.y * length};
   const geom::Vec2 start = ray ? base : geom::Vec2{base.x - dir.x * length, base.y - dir.y * length};
-  // Clipped in double precision to the rectangle (grown by the line's reach): the ends
-  // of a line through a far base point lie far outside it, and in float they would
-  // no longer hold the line's direction.
-  auto a = world_to_window_exact(view, rect, start), b = world_to_window_exact(view, rect, end);
-  if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(b[0]) || !std::isfinite(b[1]))
-    return std::nullopt;
-  constexpr double kGrow = 2;
-  const double lo[2] = {rect.min_x - kGrow, rect.min_y - kGrow}, hi[2] = {rect.max_x + kGrow, rect.max_y + kGrow};
-  double t0 = 0, t1 = 1;
-  for (int axis = 0; axis < 2; ++axis) {
-    const double d = b[axis] - a[axis];
-    if (d == 0) {
-      if (a[axis] < lo[axis] || a[axis] > hi[axis]) return std::nullopt;
-      continue;
-    }
-    double ta = (lo[axis] - a[axis]) / d, tb = (hi[axis] - a[axis]) / d;
-    if (ta > tb) std::swap(ta, tb);
-    t0 = std::max(t0, ta), t1 = std::min(t1, tb);
-  }
-  if (t0 > t1) return std::nullopt;
-  auto at = [&](double t) {
-    return std::array<float, 2>{static_cast<float>(a[0] + (b[0] - a[0]) * t),
-                                static_cast<float>(a[1] + (b[1] - a[1]) * t)};
-  };
-  return std::array{at(t0), at(t1)};
+  return {world_to_window(view, rect, start), world_to_window(view, rect, end)};
 }
 
 void add_window_line(ImDrawList& draw_list, std::array<float, 2> a, std::array<float, 2> b, std::uint32_t colour,

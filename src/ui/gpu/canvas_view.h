@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "geom/types.h"
 
@@ -35,11 +34,11 @@ std::array<float, 2> world_to_window(const ViewTransform& view, const PixelRect&
 /// The axis-aligned drawing rectangle the view's rectangle shows (with a twist, the box
 /// of its four corners); empty when nothing finite results.
 geom::Extents visible_world_rect(const ViewTransform& view, const PixelRect& rect);
-/// The window segment that shows an infinite line (or a ray from `base`) through the
-/// view, clipped to the rectangle grown by 2 pixels; none when it misses it.
-std::optional<std::array<std::array<float, 2>, 2>> infinite_line_segment(const ViewTransform& view,
-                                                                         const PixelRect& rect, geom::Vec2 base,
-                                                                         geom::Vec2 direction, bool ray);
+/// The window segment that shows an infinite line (or a ray from `base`) across the
+/// view: it runs from `base` (a ray) or as far behind it as ahead, past every edge of
+/// the view. Not clipped: its ends may lie far outside the window.
+std::array<std::array<float, 2>, 2> infinite_line_segment(const ViewTransform& view, const PixelRect& rect,
+                                                          geom::Vec2 base, geom::Vec2 direction, bool ray);
 
 /// A line segment of the interface painter between two window points. ImGui takes a
 /// line's coordinates as pixel indices (it adds half a pixel to reach their centres),

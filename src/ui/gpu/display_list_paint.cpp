@@ -48,8 +48,8 @@ void paint_display_list(ImDrawList& dl, const ViewTransform& view, const PixelRe
       case render::PrimitiveKind::Xline:
       case render::PrimitiveKind::Ray: {
         if (pts.size() < 2) break;
-        if (auto seg = infinite_line_segment(view, rect, pts[0], pts[1], p.kind == render::PrimitiveKind::Ray))
-          add_window_line(dl, (*seg)[0], (*seg)[1], c, 1.0f);
+        const auto seg = infinite_line_segment(view, rect, pts[0], pts[1], p.kind == render::PrimitiveKind::Ray);
+        add_window_line(dl, seg[0], seg[1], c, 1.0f);
         break;
       }
       case render::PrimitiveKind::Stroke: {

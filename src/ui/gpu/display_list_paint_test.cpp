@@ -64,7 +64,7 @@ TEST(PaintDisplayList, WhatEachKindAddsToThePainter) {
       {"empty list", {}, false},
       {"construction line", one(PrimitiveKind::Xline, {{50, 50}, {1, 0}}), true},
       {"construction line without direction", one(PrimitiveKind::Xline, {{50, 50}}), false},
-      {"ray pointing away from the view", one(PrimitiveKind::Ray, {{150, 50}, {1, 0}}), false},
+      {"ray pointing away from the view, off screen", one(PrimitiveKind::Ray, {{150, 50}, {1, 0}}), true},
       {"polyline inside", one(PrimitiveKind::Stroke, {{10, 10}, {20, 30}, {40, 10}}), true},
       {"polyline outside", one(PrimitiveKind::Stroke, {{110, 10}, {120, 30}}), false},
       {"polyline touching the edge", one(PrimitiveKind::Stroke, {{100, 10}, {120, 30}}), true},

@@ -239,36 +239,39 @@ TEST(GpuCacheKeys, PreparedDrawingKeepsItsKeyWhileTheViewPans) {
   EXPECT_TRUE(prepare_drawing(b.list, 1, {0, 0, 2, 0}, rect, leave).infinite_lines.empty());
 }
 
-TEST(CanvasView, InfiniteLinesCrossTheViewFromAnyBasePoint) {
-  const PixelRect rect{10, 20, 410, 320};
-  const ViewTransform view{0, 0, 2, 0};
+// The view shows x and y from 0 to 100 at 2 points a unit, so a line reaches 400 units
+// past the view's centre distance from its base, to both sides unless it is a ray.
+TEST(CanvasView, InfiniteLinesReachPastTheViewFromTheirBase) {
+  const PixelRect rect{0, 0, 200, 200};
+  const ViewTransform view{50, 50, 2, 0};
   struct Case {
-    geom::Vec2 base, dir;
+    const char* what;
+    geom::Vec2 base;
+    double dir_x;
     bool ray;
+    float start_x, end_x;
   };
-  for (const Case& c : {Case{{0, 0}, {1, 0}, false}, {{1e9, 0}, {-1, 0}, false}, {{-3e12, 30}, {1, 0}, false},
-                        {{0, 10}, {1, 0}, true}}) {
-    const auto seg = infinite_line_segment(view, rect, c.base, c.dir, c.ray);
-    ASSERT_TRUE(seg) << c.base.x;
-    const float y = 170 - float(c.base.y) * 2;
-    EXPECT_NEAR((*seg)[0][1], y, 1e-3) << c.base.x;
-    EXPECT_NEAR((*seg)[1][1], y, 1e-3) << c.base.x;
-    // Clipped to the rectangle grown by 2 pixels; a ray starts at its base.
-    EXPECT_NEAR((*seg)[0][0], c.ray ? 210.0f : c.dir.x > 0 ? 8.0f : 412.0f, 1e-2) << c.base.x;
-    EXPECT_NEAR((*seg)[1][0], c.dir.x > 0 ? 412.0f : 8.0f, 1e-2) << c.base.x;
+  for (const Case& c : {Case{"construction line, even on both sides", {20, 50}, 1, false, -820, 900},
+                        Case{"ray based left of the view", {-100, 50}, 1, true, -200, 900},
+                        Case{"ray pointing away from the view", {150, 50}, 1, true, 300, 1300},
+                        Case{"ray pointing left", {50, 50}, -1, true, 100, -700}}) {
+    const auto seg = infinite_line_segment(view, rect, c.base, {c.dir_x, 0}, c.ray);
+    EXPECT_EQ(seg[0][0], c.start_x) << c.what;
+    EXPECT_EQ(seg[1][0], c.end_x) << c.what;
+    EXPECT_EQ(seg[0][1], 100) << c.what;
+    EXPECT_EQ(seg[1][1], 100) << c.what;
   }
-  // A diagonal line stays on its diagonal.
-  const auto diag = infinite_line_segment(view, rect, {-1e8, -1e8}, {std::sqrt(0.5), std::sqrt(0.5)}, false);
-  ASSERT_TRUE(diag);
-  EXPECT_NEAR((*diag)[0][0] - 210, -((*diag)[0][1] - 170), 1e-2);
-  // Missing the view, or a ray pointing away from it: nothing.
-  EXPECT_FALSE(infinite_line_segment(view, rect, {0, 1000}, {1, 0}, false));
-  EXPECT_FALSE(infinite_line_segment(view, rect, {500, 0}, {1, 0}, true));
+  // From a base far away along a diagonal through the view's centre the segment still
+  // passes through the window's centre: only the far end is rounded.
+  const double k = std::sqrt(0.5);
+  const auto diag = infinite_line_segment(view, rect, {50 - 1e12 * k, 50 - 1e12 * k}, {k, k}, false);
+  const double t = (100.0 - diag[0][0]) / (double{diag[1][0]} - diag[0][0]);
+  EXPECT_NEAR(diag[0][1] + t * (double{diag[1][1]} - diag[0][1]), 100, 1e-3);
   // With a twist of 90 degrees a horizontal line shows upright.
-  const auto up = infinite_line_segment({0, 0, 2, std::numbers::pi / 2}, rect, {0, 0}, {1, 0}, false);
-  ASSERT_TRUE(up);
-  EXPECT_NEAR((*up)[0][0], 210, 1e-3);
-  EXPECT_NEAR((*up)[1][0], 210, 1e-3);
+  const auto up = infinite_line_segment({50, 50, 2, std::numbers::pi / 2}, rect, {50, 50}, {1, 0}, false);
+  EXPECT_NEAR(up[0][0], 100, 1e-3);
+  EXPECT_NEAR(up[1][0], 100, 1e-3);
+  EXPECT_NE(up[0][1], up[1][1]);
 }
 
 TEST(CanvasView, VisibleRectangleOfATwistedView) {

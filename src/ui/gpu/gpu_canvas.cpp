@@ -755,9 +755,8 @@ void GpuCanvas::paint_infinite_lines(ImDrawList& draw_list, const render::Displa
     if (std::uint64_t{p.first} + p.count > list.vertices.size() || p.count < 2) continue;
     const auto seg = infinite_line_segment(view, rect, list.vertices[p.first], list.vertices[p.first + 1],
                                            p.kind == render::PrimitiveKind::Ray);
-    if (!seg) continue;
     const Rgba c = primitive_straight_colour(p, background);
-    add_window_line(draw_list, (*seg)[0], (*seg)[1], IM_COL32(c[0], c[1], c[2], c[3]), 1.0f);
+    add_window_line(draw_list, seg[0], seg[1], IM_COL32(c[0], c[1], c[2], c[3]), 1.0f);
   }
 }
 
