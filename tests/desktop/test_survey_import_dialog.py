@@ -10,7 +10,8 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import Desktop, answering_file_dialog, click_element, elements, execute, run, shown_element, typed_line, wait_until, xdotool
+from desktop_harness import (Desktop, answering_file_dialog, click_element, elements, execute, run, settled_element, shown_element,
+                             typed_line, wait_until, xdotool)
 
 POINTS = "1,100.0,200.0,5.5,TREE\n2,110.5,210.0,6.25,KERB\n3,120.0,north,7.0,BAD\n4,130.0,230.0,8.0,MH\n"
 
@@ -28,7 +29,7 @@ def test_import_points_through_the_dialog(program):
         wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
 
         typed_line("SURVEYIMPORT")
-        shown_element(d, "dialog", "Import Survey Points")
+        width = settled_element(d, "dialog", "Import Survey Points")["rect"][2]
         shown_element(d, "text", "2,110.5,210.0,6.25,KERB")
         shown_element(d, "combobox", "PENZD")
         extra = [e["label"] for e in elements(d, "text") if e["label"].startswith(("Columns separated", "Line "))]
@@ -39,10 +40,15 @@ def test_import_points_through_the_dialog(program):
         history = d.call("cmdline.state")["result"]["history"]
         assert any("Imported 3 survey points" in line and "line 3" in line for line in history), history[-5:]
 
-        # Enter on the empty command line asks for a file again; Escape closes an open order
-        # list first, then the dialog.
+        # Enter on the empty command line asks for a file again; a long file name wraps
+        # inside the dialog's fixed width. Escape closes an open order list first, then
+        # the dialog.
+        long_name = os.path.join(root, "long_survey_points_file_name_" * 4 + "x.csv")
+        shutil.copy(points, long_name)
+        with open(os.path.join(root, "answer"), "w") as f:
+            f.write(long_name + "\n")
         xdotool("key", "Return")
-        shown_element(d, "dialog", "Import Survey Points")
+        assert settled_element(d, "dialog", "Import Survey Points")["rect"][2] == width
         click_element(window, shown_element(d, "combobox", "PENZD"))
         shown_element(d, "option", "PNEZD")
         xdotool("key", "Escape")

@@ -47,7 +47,9 @@ enum class SurveyImportAction { None, Import, Cancel };
 
 SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, const Palette& palette) {
   SurveyImportAction action = SurveyImportAction::None;
+  // The body is exactly 480 points wide: longer texts, such as a long file name, wrap.
   ImGui::Dummy({480, 0});
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 480);
   ImGui::TextUnformatted(tr("Import Survey Points"));
   survey_gap(4);
   const std::filesystem::path p(d.path);
@@ -75,8 +77,9 @@ SurveyImportAction survey_import_body(AppState& app, SurveyImportDialog& d, cons
   }
   if (d.error) {
     survey_gap(4);
-    survey_note(app, *d.error, packed(palette[palette_index::kError]));
+    survey_note(app, *d.error, packed(palette[palette_index::kWarning]));
   }
+  ImGui::PopTextWrapPos();
   survey_gap(10);
   if (const std::optional<RowAnswer> a =
           show_prompt_row(PromptRow::SurveyImport, {.ready = d.preview.has_value()}, prompt_accent()))
