@@ -476,8 +476,10 @@ std::expected<ControlServerStarted, ControlServerFailure> start_control_server(s
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 64) != 0) {
+  // A restart may bind the port while the last run's connections linger in TIME_WAIT.
+  const int reuse = 1;
+  if (listener < 0 || ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
+      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 64) != 0) {
     std::string text = fmt::format("control server failed to bind 127.0.0.1:{}: {}", port, std::strerror(errno));
     if (listener >= 0) ::close(listener);
     log(Level::Error, kControlLogTarget, text);

@@ -99,14 +99,15 @@ SizeLimits node_size_limits(const DockNode& n, const DockStyle& style, const Pan
   return capped({nan_max(extent, columns_width(d.columns, style)), extent, UNBOUNDED, UNBOUNDED});
 }
 
-std::optional<std::pair<ScreenRect, ScreenRect>> dock_columns_beside(ColumnSide side, const std::vector<DockColumn>& columns,
-                                                                     const DockNode& other, const ScreenRect& rect,
-                                                                     const LayoutContext& ctx) {
+std::optional<ColumnsBeside> dock_columns_beside(ColumnSide side, const std::vector<DockColumn>& columns,
+                                                 const DockNode& other, const ScreenRect& rect, const LayoutContext& ctx) {
   const float w = rect.width();
   if (!(w >= 0)) return std::nullopt;
   const float sep = ctx.style.separator_thickness;
   const float other_min = node_size_limits(other, ctx.style, ctx.host).min_width;
-  const float cols = std::max(nan_min(columns_width(columns, ctx.style), w - sep - other_min), 0.0f);
+  const float limit = nan_min(w, nan_max(0.0f, w - sep - other_min));
+  // A width that is not a number asks for nothing rather than for the whole limit.
+  const float cols = nan_min(limit, nan_max(0.0f, columns_width(columns, ctx.style)));
   ScreenRect c = rect, o = rect;
   // In a row narrower than the separator the other child is left empty, never inside out.
   if (side == ctx.style.left_column_side) {
@@ -116,7 +117,7 @@ std::optional<std::pair<ScreenRect, ScreenRect>> dock_columns_beside(ColumnSide 
     c.min_x = rect.max_x - cols;
     o.max_x = std::max(c.min_x - sep, rect.min_x);
   }
-  return std::pair{c, o};
+  return ColumnsBeside{c, o, limit};
 }
 
 std::optional<SplitRects> divide_rect(const ScreenRect& r, SplitAxis axis, SizeKind kind, float value, float s, float m) {
@@ -177,12 +178,12 @@ std::optional<ChildRects> split_children_rects(const LayoutContext& ctx, const D
     if (auto* d = s->first->dock()) {
       auto r = dock_columns_beside(d->side, d->columns, *s->second, rect, ctx);
       if (!r) return std::nullopt;
-      return ChildRects{s->first.get(), r->first, s->second.get(), r->second};
+      return ChildRects{s->first.get(), r->columns, s->second.get(), r->other};
     }
     if (auto* d = s->second->dock()) {
       auto r = dock_columns_beside(d->side, d->columns, *s->first, rect, ctx);
       if (!r) return std::nullopt;
-      return ChildRects{s->first.get(), r->second, s->second.get(), r->first};
+      return ChildRects{s->first.get(), r->other, s->second.get(), r->columns};
     }
   }
   auto r = split_rects(ctx, s->axis, s->size, *s->first, *s->second, rect);

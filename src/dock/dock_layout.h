@@ -27,12 +27,16 @@ struct LayoutContext {
 /// How small and large a subtree can be laid out, each value at most 1,000,000.
 SizeLimits node_size_limits(const DockNode& node, const DockStyle& style, const PanelHost& host);
 
+struct ColumnsBeside {
+  ScreenRect columns, other;
+  float limit = 0;  ///< the widest the columns may be: what the other child's minimum leaves
+};
+
 /// The columns' rectangle and the other child's, for a column dock beside a subtree in a
-/// side-by-side split: the columns take their total width (what the other child's minimum
-/// leaves of it) at the side the style puts them. None for a negative or NaN width.
-std::optional<std::pair<ScreenRect, ScreenRect>> dock_columns_beside(ColumnSide side, const std::vector<DockColumn>& columns,
-                                                                     const DockNode& other, const ScreenRect& rect,
-                                                                     const LayoutContext& ctx);
+/// side-by-side split: the columns take their total width, cut to the limit, at the side
+/// the style puts them. None for a negative or NaN width, which would turn both inside out.
+std::optional<ColumnsBeside> dock_columns_beside(ColumnSide side, const std::vector<DockColumn>& columns,
+                                                 const DockNode& other, const ScreenRect& rect, const LayoutContext& ctx);
 
 struct SplitRects {
   ScreenRect first, separator, second;

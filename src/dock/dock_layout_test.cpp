@@ -123,25 +123,31 @@ TEST(DockLayout, ColumnsBesideASubtreeAreCutToWhatItLeaves) {
   style.separator_thickness = 4;
   const LayoutContext ctx{style, host};
   host.limits[P::canvas] = {50, 0, 1e6f, 1e6f};
-  const std::vector<DockColumn> columns{DockColumn{{DockGroup{{P::layers}}}, 300}};
   const DockNode canvas = tabs({P::canvas});
   const ColumnSide lead = style.left_column_side;
   const ColumnSide trail = lead == ColumnSide::Start ? ColumnSide::End : ColumnSide::Start;
   struct Case {
     ColumnSide side;
+    float width;
     ScreenRect rect, columns, other;
+    float limit;
   } cases[] = {
-      {lead, {0, 0, 1000, 10}, {0, 0, 300, 10}, {304, 0, 1000, 10}},
-      {lead, {0, 0, 100, 10}, {0, 0, 46, 10}, {50, 0, 100, 10}},  // cut to what the canvas leaves
-      {lead, {0, 0, 3, 10}, {0, 0, 0, 10}, {3, 0, 3, 10}},        // no room: nothing inside out
-      {trail, {0, 0, 3, 10}, {3, 0, 3, 10}, {0, 0, 0, 10}},
+      {lead, 300, {0, 0, 1000, 10}, {0, 0, 300, 10}, {304, 0, 1000, 10}, 946},
+      {lead, 300, {0, 0, 100, 10}, {0, 0, 46, 10}, {50, 0, 100, 10}, 46},  // cut to what the canvas leaves
+      {lead, 300, {0, 0, 3, 10}, {0, 0, 0, 10}, {3, 0, 3, 10}, 0},         // no room: nothing inside out
+      {trail, 300, {0, 0, 3, 10}, {3, 0, 3, 10}, {0, 0, 0, 10}, 0},
+      {lead, NaN, {0, 0, 1000, 10}, {0, 0, 0, 10}, {4, 0, 1000, 10}, 946},  // asks for nothing, not the limit
   };
   for (const Case& c : cases) {
+    const std::vector<DockColumn> columns{DockColumn{{DockGroup{{P::layers}}}, c.width}};
     const auto r = dock_columns_beside(c.side, columns, canvas, c.rect, ctx);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->first, c.columns) << c.rect.max_x;
-    EXPECT_EQ(r->second, c.other) << c.rect.max_x;
+    EXPECT_EQ(r->columns, c.columns) << c.rect.max_x << " " << c.width;
+    EXPECT_EQ(r->other, c.other) << c.rect.max_x << " " << c.width;
+    EXPECT_EQ(r->limit, c.limit) << c.rect.max_x << " " << c.width;
   }
+  EXPECT_FALSE(dock_columns_beside(lead, {}, canvas, {0, 0, NaN, 10}, ctx));
+  EXPECT_FALSE(dock_columns_beside(lead, {}, canvas, {10, 0, 0, 10}, ctx));  // inside out
 }
 
 // Three panes side by side: [a | [b | c]] in a 1000-point row, each at least 100.
