@@ -20,6 +20,7 @@
 #include "engine/names/layer_names.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -43,7 +44,9 @@ const doc::SharedEntity* find_entity(LispContext& ctx, std::uint64_t h) {
   return doc::entity_by_handle(*d->drawing, doc::Handle{h});
 }
 
-// The entity's type name and pairs as the DXF writer writes them (without the 0 pair).
+// The entity's type name and pairs as the DXF writer writes them (without the 0 pair),
+// followed by the records written after it (a polyline's vertices, an insert's
+// attributes, their SEQEND), each starting with its own 0 pair.
 std::optional<std::pair<std::string, std::vector<dxf::DxfPair>>> entity_pairs(const doc::Drawing& d,
                                                                               const doc::Entity& e) {
   try {
@@ -62,14 +65,22 @@ std::optional<std::pair<std::string, std::vector<dxf::DxfPair>>> entity_pairs(co
       type = dxf::pair_value_to_string(pairs[0]);
       start = 1;
     }
-    // Only the entity's own record: the records after it (attributes, vertices) end the list.
-    std::size_t end = start;
-    while (end < pairs.size() && pairs[end].code != 0) ++end;
-    std::vector<dxf::DxfPair> own(pairs.begin() + static_cast<std::ptrdiff_t>(start),
-                                  pairs.begin() + static_cast<std::ptrdiff_t>(end));
-    // The caller sees the texts without the file's escape of their carets.
-    io::convert_single_line_texts(type, own, io::unescape_caret_space);
-    return std::pair{type, std::move(own)};
+    // The caller sees the texts without the file's escape of their carets, in each record
+    // by that record's own type (an attribute after its insert as well).
+    std::vector<dxf::DxfPair> out;
+    out.reserve(pairs.size() - start);
+    std::string record_type = type;
+    for (std::size_t i = start; i < pairs.size();) {
+      std::size_t end = i + 1;
+      while (end < pairs.size() && pairs[end].code != 0) ++end;
+      if (pairs[i].code == 0) record_type = dxf::pair_value_to_string(pairs[i]);
+      std::vector<dxf::DxfPair> record(pairs.begin() + static_cast<std::ptrdiff_t>(i),
+                                       pairs.begin() + static_cast<std::ptrdiff_t>(end));
+      io::convert_single_line_texts(record_type, record, io::unescape_caret_space);
+      out.insert(out.end(), std::make_move_iterator(record.begin()), std::make_move_iterator(record.end()));
+      i = end;
+    }
+    return std::pair{type, std::move(out)};
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -415,8 +426,10 @@ LispBuiltinResult close_block(LispContext& ctx) {
   } else {
     for (const auto& [name, block] : d->drawing->blocks)
       if (base::ascii_iequal(name, b.name)) b.name = name;
-    if (d->block_editor_open) return LispValue();
-    // Replacing the block a reference edit works on would leave that edit nothing to save into.
+    // Replacing the block that the Block Editor or a reference edit works on would leave
+    // that edit nothing to save into; other blocks may be defined meanwhile.
+    if (auto editing = engine::block_editor_block_name(*ctx.session); editing && base::ascii_iequal(*editing, b.name))
+      return LispValue();
     if (const auto& edit = d->drawing->reference_edit; edit && base::ascii_iequal(edit->block_name, b.name))
       return LispValue();
   }

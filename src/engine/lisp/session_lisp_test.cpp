@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 
 #include "doc/entity/curve_kinds.h"
+#include "doc/entity/insert_kind.h"
 #include "doc/entity/text_kinds.h"
 #include "engine/canvas_input/selection_preview.h"
 #include "engine/cmd/testing/session_fixture.h"
@@ -359,6 +360,33 @@ TEST_F(Lisp, SingleLineTextsKeepTheirCarets) {
   EXPECT_EQ(made->prompt, "P^Q");
 }
 
+// A polyline's vertices and an insert's attributes are records of their own in a file;
+// the entity's list goes on with them, each from its own group 0.
+TEST_F(Lisp, EntityListsGoOnWithTheRecordsWrittenAfterTheEntity) {
+  add(doc::Polyline3d{.points = {{0, 0, 0}, {1, 1, 1}, {2, 0, 0}}});
+  const std::string types = "(mapcar 'cdr (vl-remove-if-not '(lambda (i) (= (car i) 0)) d))";
+  EXPECT_EQ(value("(setq d (entget (entlast))) " + types), "(\"POLYLINE\" \"VERTEX\" \"VERTEX\" \"VERTEX\" \"SEQEND\")");
+  EXPECT_EQ(value("(list (length (vl-remove-if-not '(lambda (i) (= (car i) 410)) d)) (car (member '(10 1.0 1.0 1.0) d)))"),
+            "(1 (10 1.0 1.0 1.0))");
+  // Read back, the last group 0 names the type: neither call makes or changes anything.
+  EXPECT_EQ(value("(list (entmake d) (entmod d))"), "(nil nil)");
+  EXPECT_EQ(model_count(), 1u);
+
+  doc::Drawing& dr = edit();
+  dr.blocks["B1"] = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition("B1"));
+  doc::Insert ins{.block = "B1", .insert = {5, 5, 0}};
+  doc::Attrib a;
+  a.tag = "T";
+  a.text.value = "A^B";
+  a.text.height = 1;
+  ins.attribs.push_back(a);
+  const doc::Handle h = add(ins);
+  EXPECT_EQ(value("(setq d (entget (handent \"" + hex(h) + "\"))) " + types), "(\"INSERT\" \"ATTRIB\" \"SEQEND\")");
+  // The attribute's value is its own text, not the file's caret notation.
+  EXPECT_EQ(value("(list (cdr (assoc 1 d)) (entmake d))"), "(\"A^B\" nil)");
+  EXPECT_EQ(model_count(), 2u);
+}
+
 TEST_F(Lisp, MtextWithColumnsGoesBackAsItCame) {
   doc::MText m;
   m.rotation = 0.5;
@@ -413,6 +441,19 @@ TEST_F(Lisp, EntmakeDefinesBlocks) {
             "error: bad argument type: consp: 1");
   EXPECT_NE(value("(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 1.0 0.0)))"), "nil");
   EXPECT_EQ(model_count(), 2u) << "the line is the drawing's, not the unfinished block's";
+}
+
+// While the Block Editor is open on a block, a routine may define any other block; only
+// the edited one is left alone, and what it defined stays when the editor closes.
+TEST_F(Lisp, EndblkInTheBlockEditorRefusesOnlyTheEditedBlock) {
+  const std::string one_line = "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 0.0 0.0))) (entmake '((0 . \"ENDBLK\")))";
+  ASSERT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"Win\")))" + one_line), "\"Win\"");
+  ASSERT_TRUE(call("bedit", {{"name", "Win"}}));
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"Other\") (70 . 0) (10 0 0 0)))" + one_line), "\"Other\"");
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"WIN\")))" + one_line), "nil");
+  ASSERT_TRUE(call("bclose", {{"save", true}}));
+  ASSERT_TRUE(doc::block_by_name(drawing(), "Other"));
+  EXPECT_EQ(doc::block_by_name(drawing(), "Win")->entities.count(), 1u);
 }
 
 TEST_F(Lisp, SelectionSetsAndFilters) {
