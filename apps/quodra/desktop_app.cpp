@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -27,6 +28,7 @@
 #include "base/private_folders.h"
 #include "base/utf8.h"
 #include "control_server.h"
+#include "dock/capture_slot.h"
 #include "engine/files/autosave_service.h"
 #include "engine/files/settings_folder.h"
 #include "engine/session/operations.h"
@@ -336,22 +338,30 @@ void move_pointer_to(SDL_Window* w, double x, double y) {
   g_warped_to = ImVec2(float(to_x), float(to_y));
 }
 
-// The frame just drawn, read back from the framebuffer: rows from the top, RGBA.
-std::optional<ui::CapturedPicture> capture_frame(SDL_Window* w, std::vector<std::uint8_t>& pixels) {
+// The frame about to be presented, read back from the back buffer: rows from the top,
+// RGBA. A drawable without area or a failed read gives a picture without pixels, which
+// the capture's own checks refuse.
+std::shared_ptr<const dock::CaptureImage> capture_frame(SDL_Window* w) {
+  auto image = std::make_shared<dock::CaptureImage>();
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(w, &width, &height);
-  if (width <= 0 || height <= 0) return std::nullopt;
+  image->width = std::uint64_t(std::max(width, 0)), image->height = std::uint64_t(std::max(height, 0));
+  if (width <= 0 || height <= 0) return image;
+  std::vector<std::uint8_t>& pixels = image->rgba;
   const std::size_t row = std::size_t(width) * 4;
   pixels.assign(row * std::size_t(height), 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  if (glGetError() != GL_NO_ERROR) return std::nullopt;
+  if (glGetError() != GL_NO_ERROR) {
+    pixels.clear();
+    return image;
+  }
   for (std::size_t top = 0, bottom = std::size_t(height) - 1; top < bottom; ++top, --bottom)
     std::swap_ranges(pixels.begin() + std::ptrdiff_t(top * row), pixels.begin() + std::ptrdiff_t((top + 1) * row),
                      pixels.begin() + std::ptrdiff_t(bottom * row));
   for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the window is opaque on screen
-  return ui::CapturedPicture{std::uint64_t(width), std::uint64_t(height), pixels};
+  return image;
 }
 
 // The monitors' work areas, the primary first.
@@ -860,7 +870,6 @@ LoopResult run_window_loop(StartupState startup) {
     // when the view moved after it was drawn; the last of them is the settled picture.
     int pictures_logged = 0;
     bool picture_shown = false;
-    std::vector<std::uint8_t> screenshot_pixels;
     ui::FrameSettle settle;
     bool settle_owed = false;
     ui::InputFrames input;
@@ -959,7 +968,12 @@ LoopResult run_window_loop(StartupState startup) {
       glClearColor(8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-      ui::answer_screenshots(state, [&] { return capture_frame(window, screenshot_pixels); });
+      ui::issue_screenshots(state, std::chrono::steady_clock::now());
+      if (!state.control.capture_commands.empty()) {
+        // One picture of this frame serves every screenshot issued in it.
+        const std::shared_ptr<const dock::CaptureImage> picture = capture_frame(window);
+        for (dock::CaptureCallback& deliver : std::exchange(state.control.capture_commands, {})) deliver(picture);
+      }
       SDL_GL_SwapWindow(window);
       ui::gpu::release_retired_textures();
       if (state.cancel_close) state.cancel_close = false;

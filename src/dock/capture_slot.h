@@ -80,9 +80,11 @@ class CaptureHandle {
   std::shared_ptr<CaptureSlot> slot_;
 };
 
+using CaptureCallback = std::function<void(std::shared_ptr<const CaptureImage>)>;
+
 struct CaptureRequest {
   CaptureHandle handle;
-  std::function<void(std::shared_ptr<const CaptureImage>)> callback;  ///< one-shot
+  CaptureCallback callback;  ///< one-shot
 };
 
 CaptureRequest request_capture(CaptureSlot::Repaint repaint, std::uint64_t viewport, std::uint64_t budget);

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -144,7 +146,7 @@ base::JsonValue write_control_screenshot(const CapturedPicture& p, const std::op
   return success(*written, p, request);
 }
 
-std::optional<ScreenshotSize> screenshot_size(const CaptureGeometry& g) {
+std::expected<ScreenshotSize, ScreenshotSizeError> screenshot_size(const CaptureGeometry& g) {
   const auto pixels = [&](float points) -> std::optional<std::uint64_t> {
     const double v = std::round(static_cast<double>(points) * static_cast<double>(g.pixels_per_point));
     if (!(v > 0)) return 0;
@@ -154,9 +156,9 @@ std::optional<ScreenshotSize> screenshot_size(const CaptureGeometry& g) {
     return n;
   };
   const std::optional<std::uint64_t> w = pixels(g.width), h = pixels(g.height);
-  if (!w || !h) return std::nullopt;
+  if (!w || !h) return std::unexpected(ScreenshotSizeError::SideTooLong);
   constexpr std::uint64_t kMostPixels = (std::uint64_t{1} << 62) - 1;
-  if (*w != 0 && *h > kMostPixels / *w) return std::nullopt;
+  if (*w != 0 && *h > kMostPixels / *w) return std::unexpected(ScreenshotSizeError::Overflows);
   const std::uint64_t count = *w * *h;
   // Four bytes a pixel; a count this large is over every budget anyway.
   const std::uint64_t bytes = count > UINT64_MAX / 4 ? UINT64_MAX : count * 4;
@@ -206,6 +208,20 @@ void answer_shot(AppState& app, PendingScreenshot& shot, Json reply) {
   shot.reply.send(with_session_state(base::JsonValue(std::move(reply)), app.session));
 }
 
+// A screenshot leaving the queue: a picture still on its way finds its slot closed.
+void close_and_answer(AppState& app, PendingScreenshot& shot, Json reply) {
+  shot.slot.reset();
+  shot.callback = nullptr;
+  answer_shot(app, shot, std::move(reply));
+}
+
+void repaint_while_queued(AppState& app) {
+  if (app.control.screenshots.empty()) return;
+  // Waiting screenshots keep the frames coming, also while the window is hidden.
+  if (app.window.request_repaint_after) app.window.request_repaint_after(std::chrono::milliseconds(16));
+  else request_repaint(app);
+}
+
 std::uint64_t reserved_total(const std::vector<PendingScreenshot>& queue, std::uint64_t except_index = UINT64_MAX) {
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < queue.size(); ++i)
@@ -239,7 +255,7 @@ std::optional<std::string> geometry_refusal(const AppState& app, std::size_t ind
   const CaptureGeometry& g = now->geometry;
   if (!g.size_known || !(g.width > 0) || !(g.height > 0) || !std::isfinite(g.width) || !std::isfinite(g.height))
     return "screenshot failed: the window has no capturable size";
-  const std::optional<ScreenshotSize> s = screenshot_size(g);
+  const std::expected<ScreenshotSize, ScreenshotSizeError> s = screenshot_size(g);
   if (!s) return "screenshot failed: the window size overflows the screenshot budget";
   if (s->bytes > kScreenshotByteLimit) return per_image_budget_text(*s);
   const std::uint64_t others = reserved_total(app.control.screenshots, index);
@@ -261,8 +277,9 @@ void request_screenshot(AppState& app, std::optional<std::string> path, ReplySen
   const auto refuse = [&](std::string text) { answer_shot(app, shot, failure(std::move(text), shot.request)); };
   if (!c.capture_snapshot) return refuse("screenshot failed: the window geometry is not known yet");
   const CaptureGeometry& g = c.capture_snapshot->geometry;
-  const std::optional<ScreenshotSize> size = screenshot_size(g);
-  if (!g.size_known || !(g.width > 0) || !(g.height > 0) || !std::isfinite(g.width) || !std::isfinite(g.height))
+  const std::expected<ScreenshotSize, ScreenshotSizeError> size = screenshot_size(g);
+  if (!g.size_known || !(g.width > 0) || !(g.height > 0) || !std::isfinite(g.width) || !std::isfinite(g.height) ||
+      (!size && size.error() == ScreenshotSizeError::SideTooLong))
     return refuse("screenshot failed: the window has no capturable size yet");
   if (!size) return refuse("screenshot failed: the window size overflows the screenshot budget");
   if (size->bytes > kScreenshotByteLimit) return refuse(per_image_budget_text(*size));
@@ -271,8 +288,21 @@ void request_screenshot(AppState& app, std::optional<std::string> path, ReplySen
   const std::uint64_t queued = reserved_total(c.screenshots);
   const std::uint64_t total = size->bytes > UINT64_MAX - queued ? UINT64_MAX : size->bytes + queued;
   if (total > kScreenshotByteLimit) return refuse(outstanding_bytes_text(total));
+  // The program captures its one main window. The slot's repaint may come from another
+  // thread: it wakes the window's loop and does not touch the app.
+  constexpr std::uint64_t kMainWindow = 0;
+  dock::CaptureRequest capture = dock::request_capture(
+      [wake = app.window.request_repaint](std::uint64_t) {
+        if (wake) wake();
+      },
+      kMainWindow, kScreenshotByteLimit);
+  shot.slot.emplace(std::move(capture.handle));
+  shot.callback = std::move(capture.callback);
   shot.content = c.capture_snapshot->content;
   shot.content_epoch = c.capture_content_epoch;
+  shot.geometry = g;
+  shot.geometry_epoch = c.capture_geometry_epoch;
+  shot.width = size->width, shot.height = size->height;
   shot.settle_at = now + kScreenshotSettle;
   shot.deadline = now + kScreenshotDeadline;
   shot.reserved_bytes = size->bytes;
@@ -281,75 +311,104 @@ void request_screenshot(AppState& app, std::optional<std::string> path, ReplySen
   request_repaint(app);
 }
 
-void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture,
-                        std::chrono::steady_clock::time_point now) {
+void issue_screenshots(AppState& app, std::chrono::steady_clock::time_point now) {
   // The window as this frame showed it, also when nothing waits: a request that comes
   // before the next frame is measured against it.
   refresh_capture_state(app, current_capture_snapshot(app), false);
-  if (app.control.screenshots.empty()) return;
-  std::vector<PendingScreenshot>& queue = app.control.screenshots;
-  std::optional<CapturedPicture> picture;
-  bool captured = false;
-  std::vector<bool> done(queue.size(), false);
-  for (std::size_t i = 0; i < queue.size(); ++i) {
-    PendingScreenshot& shot = queue[i];
+  ControlLinks& c = app.control;
+  if (c.screenshots.empty()) return;
+  std::vector<std::pair<std::size_t, std::string>> failed;
+  for (std::size_t i = 0; i < c.screenshots.size(); ++i) {
+    PendingScreenshot& shot = c.screenshots[i];
+    if (shot.issued) continue;
     if (shot.frames < UINT32_MAX) ++shot.frames;
-    const auto finish = [&](Json reply) {
-      answer_shot(app, shot, std::move(reply));
-      done[i] = true;
-    };
+    if (shot.frames < kScreenshotSettleFrames || now < shot.settle_at) continue;
+    if (c.canvas_rebuilding && c.canvas_rebuilding() && now < shot.settle_at + kScreenshotRebuildWait) continue;
+    if (c.capture_content_epoch != shot.content_epoch) {
+      failed.emplace_back(i, content_change_text(shot.content, c.capture_snapshot));
+      continue;
+    }
+    ScreenshotSize size;
+    if (std::optional<std::string> why = geometry_refusal(app, i, size)) {
+      failed.emplace_back(i, std::move(*why));
+      continue;
+    }
+    if (!shot.callback) {
+      failed.emplace_back(i, "screenshot failed: the capture callback was already consumed");
+      continue;
+    }
+    c.capture_commands.push_back(std::exchange(shot.callback, nullptr));
+    shot.issued = true;
+    shot.content = c.capture_snapshot->content;
+    shot.geometry = c.capture_snapshot->geometry;
+    shot.geometry_epoch = c.capture_geometry_epoch;
+    shot.width = size.width, shot.height = size.height;
+    shot.reserved_bytes = size.bytes;
+  }
+  // From the last to the first, so that the positions still name the same screenshots.
+  for (auto it = failed.rbegin(); it != failed.rend(); ++it) {
+    PendingScreenshot shot = std::move(c.screenshots[it->first]);
+    c.screenshots.erase(c.screenshots.begin() + std::ptrdiff_t(it->first));
+    close_and_answer(app, shot, failure(std::move(it->second), shot.request));
+  }
+  repaint_while_queued(app);
+}
+
+void poll_screenshots(AppState& app, std::chrono::steady_clock::time_point now) {
+  refresh_capture_state(app, current_capture_snapshot(app), true);
+  ControlLinks& c = app.control;
+  if (c.screenshots.empty()) return;
+  std::vector<PendingScreenshot> queue = std::move(c.screenshots);
+  c.screenshots.clear();
+  std::vector<PendingScreenshot> waiting;
+  for (PendingScreenshot& shot : queue) {
+    const auto finish = [&](Json reply) { close_and_answer(app, shot, std::move(reply)); };
     if (now >= shot.deadline) {
       finish(failure("no frame was presented before the screenshot timeout", shot.request));
       continue;
     }
-    if (app.control.capture_content_epoch != shot.content_epoch) {
-      finish(failure("screenshot failed: " + content_change_text(shot.content, app.control.capture_snapshot),
-                     shot.request));
+    if (c.capture_content_epoch != shot.content_epoch) {
+      finish(failure("screenshot failed: " + content_change_text(shot.content, c.capture_snapshot), shot.request));
       continue;
     }
-    if (shot.frames < kScreenshotSettleFrames || now < shot.settle_at) continue;
-    if (app.control.canvas_rebuilding && app.control.canvas_rebuilding() && now < shot.settle_at + kScreenshotRebuildWait)
-      continue;
-    ScreenshotSize size;
-    if (std::optional<std::string> why = geometry_refusal(app, i, size)) {
-      finish(failure(std::move(*why), shot.request));
+    if (!shot.issued) {
+      waiting.push_back(std::move(shot));
       continue;
     }
-    // One picture of this frame serves every screenshot taken in it.
-    if (!captured) {
-      picture = capture ? capture() : std::nullopt;
-      captured = true;
+    if (c.capture_geometry_epoch != shot.geometry_epoch || !c.capture_snapshot ||
+        c.capture_snapshot->geometry != shot.geometry) {
+      finish(failure("screenshot failed: the window geometry changed while the capture was queued", shot.request));
+      continue;
     }
-    if (!picture) {
-      finish(failure("the window could not be captured", shot.request));
-    } else if (picture->width != size.width || picture->height != size.height) {
+    std::optional<dock::CaptureOutcome> outcome = shot.slot ? shot.slot->slot().take() : std::nullopt;
+    if (!outcome) {
+      waiting.push_back(std::move(shot));
+      continue;
+    }
+    if (const auto* error = std::get_if<dock::CaptureError>(&*outcome)) {
+      finish(failure(error->message(), shot.request));
+      continue;
+    }
+    const dock::CaptureImage& image = *std::get<std::shared_ptr<const dock::CaptureImage>>(*outcome);
+    if (image.width != shot.width || image.height != shot.height) {
       finish(failure(fmt::format("screenshot is {}\xC3\x97{} pixels, expected {}\xC3\x97{}: the window changed size while "
                                  "it was captured",
-                                 picture->width, picture->height, size.width, size.height),
+                                 image.width, image.height, shot.width, shot.height),
                      shot.request));
-    } else {
-      finish(write_control_screenshot(*picture, shot.path, shot.request).get());
+      continue;
     }
+    finish(write_control_screenshot(CapturedPicture{image.width, image.height, image.rgba}, shot.path, shot.request)
+               .get());
   }
-  std::vector<PendingScreenshot> waiting;
-  for (std::size_t i = 0; i < queue.size(); ++i)
-    if (!done[i]) waiting.push_back(std::move(queue[i]));
-  queue = std::move(waiting);
-  // Waiting screenshots keep the frames coming, also while the window is hidden.
-  if (!queue.empty()) {
-    if (app.window.request_repaint_after) app.window.request_repaint_after(std::chrono::milliseconds(16));
-    else request_repaint(app);
-  }
-}
-
-void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture) {
-  answer_screenshots(app, capture, std::chrono::steady_clock::now());
+  c.screenshots = std::move(waiting);
+  repaint_while_queued(app);
 }
 
 void cancel_screenshots(AppState& app) {
   std::vector<PendingScreenshot> queue = std::move(app.control.screenshots);
   app.control.screenshots.clear();
-  for (PendingScreenshot& shot : queue) answer_shot(app, shot, failure("screenshot cancelled: the app is closing", shot.request));
+  for (PendingScreenshot& shot : queue)
+    close_and_answer(app, shot, failure("screenshot cancelled: the app is closing", shot.request));
 }
 
 }  // namespace quodra::ui

@@ -43,13 +43,14 @@ inline constexpr std::uint32_t kScreenshotSettleFrames = 3;
 /// rebuild, so that it shows the drawing as the request's view has it.
 inline constexpr std::chrono::seconds kScreenshotRebuildWait{6};
 
-/// The pixel size of a picture of the window and the bytes it takes; none when it
-/// overflows.
+/// The pixel size of a picture of the window and the bytes it takes, or why there is
+/// none: a side too long to count, or a pixel count past 2^62 - 1.
 struct ScreenshotSize {
   std::uint64_t width = 0, height = 0, bytes = 0;
   friend bool operator==(const ScreenshotSize&, const ScreenshotSize&) = default;
 };
-std::optional<ScreenshotSize> screenshot_size(const CaptureGeometry& geometry);
+enum class ScreenshotSizeError : std::uint8_t { SideTooLong, Overflows };
+std::expected<ScreenshotSize, ScreenshotSizeError> screenshot_size(const CaptureGeometry& geometry);
 
 /// Takes `now` as the capture state: a change of the content or of the geometry counts
 /// in its epoch, a snapshot coming or going in both. `content_only` keeps the stored
@@ -63,12 +64,13 @@ std::optional<CaptureSnapshot> current_capture_snapshot(const AppState& app);
 /// be taken (the window's size is not known, or the picture is over the budget).
 void request_screenshot(AppState& app, std::optional<std::string> path, ReplySender reply,
                         std::chrono::steady_clock::time_point now);
-/// Once a frame after it was drawn: the queued screenshots that waited their three frames
-/// and 120 ms are taken with `capture` (none when the window could not be read) unless
-/// what they show changed meanwhile; those waiting longer than 8 s time out.
-void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture,
-                        std::chrono::steady_clock::time_point now);
-void answer_screenshots(AppState& app, const std::function<std::optional<CapturedPicture>()>& capture);
+/// At the end of a drawn frame: the queued screenshots that waited their three frames
+/// and 120 ms, and whose document, drawing and focus are as asked for, are issued: their callbacks
+/// go to `capture_commands` for the window shell to fill from the frame it presents.
+void issue_screenshots(AppState& app, std::chrono::steady_clock::time_point now);
+/// In the logic frame: answers each screenshot whose picture arrived, or whose deadline
+/// passed, or whose document, drawing, focus or window changed since it was asked for.
+void poll_screenshots(AppState& app, std::chrono::steady_clock::time_point now);
 /// At exit: every queued screenshot is answered as cancelled.
 void cancel_screenshots(AppState& app);
 

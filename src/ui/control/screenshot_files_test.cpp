@@ -126,16 +126,26 @@ struct ScreenshotQueue : ::testing::Test {
   int captures = 0;
 
   // The frame before the requests was presented and measured.
-  void SetUp() override { answer_screenshots(*app, nullptr, t0); }
+  void SetUp() override { issue_screenshots(*app, t0); }
 
   void ask(std::chrono::steady_clock::time_point at) {
     auto [request, waiter] = new_ui_request("ui.screenshot", Json::object(), false);
     request_screenshot(*app, std::nullopt, std::move(request.reply), at);
     waiters.push_back(std::move(waiter));
   }
-  void frames(int n, std::chrono::steady_clock::time_point at, std::optional<CapturedPicture> picture = std::nullopt) {
+  static std::shared_ptr<const dock::CaptureImage> image(std::uint64_t w, std::uint64_t h, std::size_t pixels) {
+    return std::make_shared<dock::CaptureImage>(dock::CaptureImage{w, h, std::vector<std::uint8_t>(pixels * 4, 255)});
+  }
+  // Frames as the program runs them: the logic frame polls, the drawn frame issues, and
+  // the shell fills every capture issued in it with one picture (by default the window's
+  // size without pixels, as a failed read gives it).
+  void frames(int n, std::chrono::steady_clock::time_point at,
+              std::shared_ptr<const dock::CaptureImage> picture = image(1200, 800, 0)) {
     for (int i = 0; i < n; ++i) {
-      answer_screenshots(*app, [&] { return ++captures, picture; }, at);
+      poll_screenshots(*app, at);
+      issue_screenshots(*app, at);
+      if (!app->control.capture_commands.empty()) ++captures;
+      for (dock::CaptureCallback& deliver : std::exchange(app->control.capture_commands, {})) deliver(picture);
       frame.next();
     }
   }
@@ -150,18 +160,21 @@ TEST_F(ScreenshotQueue, WaitsThreeFramesAndTheSettleTimeThenTakesTheFrame) {
   ask(t0);
   frames(5, t0 + std::chrono::milliseconds(100));
   EXPECT_EQ(captures, 0) << "not before 120 ms";
-  frames(1, t0 + std::chrono::milliseconds(130));
+  frames(2, t0 + std::chrono::milliseconds(130));
   EXPECT_EQ(captures, 1) << "one picture for both";
   for (std::size_t i = 0; i < 2; ++i) {
     const Json a = answer(i).value();
-    EXPECT_EQ(a["error"], "the window could not be captured");
+    EXPECT_EQ(a["error"], "screenshot has 0 pixels for its 1200\xC3\x97" "800 dimensions");
     EXPECT_EQ(a["request"], i + 1);
     EXPECT_TRUE(a["state"].is_object());
   }
   EXPECT_TRUE(app->control.screenshots.empty());
   ask(t0);
   frames(2, t0 + std::chrono::seconds(1));
-  EXPECT_FALSE(answer(2)) << "not in the first two frames";
+  EXPECT_EQ(captures, 1) << "not in the first two frames";
+  frames(1, t0 + std::chrono::seconds(1));
+  EXPECT_EQ(captures, 2);
+  EXPECT_FALSE(answer(2)) << "the picture is read in the logic frame after it";
   frames(1, t0 + std::chrono::seconds(1));
   EXPECT_TRUE(answer(2));
 }
@@ -183,12 +196,31 @@ TEST_F(ScreenshotQueue, WaitsForTheCanvasRebuild) {
   EXPECT_EQ(captures, 2) << "a rebuild that never ends holds it back 6 s at most";
 }
 
-TEST_F(ScreenshotQueue, APictureOfAnotherSizeIsRefused) {
+// A delivered picture is checked against what was issued: its own pixel count, the size
+// expected, and a window that must not have changed since.
+TEST_F(ScreenshotQueue, ADeliveredPictureThatDoesNotFitIsRefused) {
+  const struct {
+    std::shared_ptr<const dock::CaptureImage> picture;
+    const char* error;
+  } cases[] = {
+      {image(1200, 800, 5), "screenshot has 5 pixels for its 1200\xC3\x97" "800 dimensions"},
+      {image(3, 2, 6),
+       "screenshot is 3\xC3\x97" "2 pixels, expected 1200\xC3\x97" "800: the window changed size while it was captured"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    ask(t0);
+    frames(4, t0 + std::chrono::seconds(1), cases[i].picture);
+    EXPECT_EQ(answer(i).value()["error"], cases[i].error);
+  }
+  // Issued, then the window is resized before its picture is read.
   ask(t0);
-  const std::vector<std::uint8_t> pixels(3 * 2 * 4, 255);
-  frames(3, t0 + std::chrono::seconds(1), CapturedPicture{3, 2, pixels});
-  EXPECT_EQ(answer(0).value()["error"],
-            "screenshot is 3\xC3\x97" "2 pixels, expected 1200\xC3\x97" "800: the window changed size while it was captured");
+  frames(3, t0 + std::chrono::seconds(1), image(1200, 800, 1200 * 800));
+  ASSERT_EQ(captures, 3);
+  CaptureSnapshot resized = app->control.capture_snapshot.value();
+  resized.geometry.width = 1000;
+  refresh_capture_state(*app, resized, false);
+  poll_screenshots(*app, t0 + std::chrono::seconds(1));
+  EXPECT_EQ(answer(2).value()["error"], "screenshot failed: the window geometry changed while the capture was queued");
 }
 
 TEST_F(ScreenshotQueue, BudgetsNumbersAndChangesWhileQueued) {
@@ -217,7 +249,7 @@ TEST(ScreenshotSize, PixelsOfTheWindowAndTheirBytes) {
   struct Case {
     float width, height, scale;
     std::uint64_t max_side;
-    std::optional<ScreenshotSize> size;
+    std::expected<ScreenshotSize, ScreenshotSizeError> size;
   };
   const Case cases[] = {
       {1200, 800, 1, 0, ScreenshotSize{1200, 800, 3840000}},
@@ -225,7 +257,8 @@ TEST(ScreenshotSize, PixelsOfTheWindowAndTheirBytes) {
       {100.25f, 10, 2, 0, ScreenshotSize{201, 20, 16080}},  // halves away from zero
       {5000, 5000, 1, 4096, ScreenshotSize{4096, 4096, 67108864}},
       {-5, 10, 1, 0, ScreenshotSize{0, 10, 0}},
-      {3e9f, 3e9f, 1, 0, std::nullopt},
+      {3e9f, 3e9f, 1, 0, std::unexpected(ScreenshotSizeError::Overflows)},
+      {3e19f, 10, 1, 0, std::unexpected(ScreenshotSizeError::SideTooLong)},
   };
   for (const Case& c : cases) {
     CaptureGeometry g;
@@ -242,6 +275,29 @@ TEST(ScreenshotRequests, TheFirstFramesUnknownGeometryIsRefusedAndNumbered) {
   const Json a = waiter.slot->try_take()->get();
   EXPECT_EQ(a["error"], "screenshot failed: the window geometry is not known yet");
   EXPECT_EQ(a["request"], 1);
+}
+
+// A window too large to count its pixels is refused before anything is queued, and says
+// which way it is too large.
+TEST(ScreenshotRequests, OversizedWindowsAreRefusedWithTheirReason) {
+  auto app = new_app_state(engine::new_session());
+  const struct {
+    float width, height;
+    const char* error;
+  } cases[] = {
+      {3e19f, 10, "screenshot failed: the window has no capturable size yet"},
+      {3e9f, 3e9f, "screenshot failed: the window size overflows the screenshot budget"},
+  };
+  for (const auto& c : cases) {
+    CaptureSnapshot s;
+    s.geometry.size_known = true;
+    s.geometry.width = c.width, s.geometry.height = c.height;
+    refresh_capture_state(*app, s, false);
+    auto [request, waiter] = new_ui_request("ui.screenshot", Json::object(), false);
+    request_screenshot(*app, std::nullopt, std::move(request.reply), std::chrono::steady_clock::now());
+    EXPECT_EQ(waiter.slot->try_take()->get()["error"], c.error) << c.width;
+  }
+  EXPECT_TRUE(app->control.screenshots.empty());
 }
 
 }  // namespace

@@ -169,6 +169,10 @@ void app_logic_frame(AppState& app) {
     if (auto delay = engine::autosave_tick(*app.autosave, app.session.documents); delay && app.window.request_repaint_after)
       app.window.request_repaint_after(*delay);
 
+  // The pictures the last presented frame delivered, and the screenshots that can no
+  // longer be taken.
+  poll_screenshots(app, std::chrono::steady_clock::now());
+
   const bool loaded_pending = app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app);
   // A command waiting for the user needs no frames of its own: the user's input brings
   // them. A running evaluation does.

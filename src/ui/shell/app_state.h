@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "dock/capture_slot.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 #include "ui/observe/observe_ui.h"
@@ -214,16 +215,24 @@ struct CaptureSnapshot {
 };
 
 /// A screenshot asked for over the control channel, waiting for the interface to settle
-/// and then taken from a presented frame.
+/// and then taken from a presented frame. Once issued, its callback belongs to the window
+/// shell, which fills the slot with the frame it presents next.
 struct PendingScreenshot {
   std::optional<std::string> path;
   std::uint64_t request = 0;
   ReplySender reply;
   CaptureContent content;
   std::uint64_t content_epoch = 0;
+  /// The window as it stood at the request, then as it stood when the capture was issued.
+  CaptureGeometry geometry;
+  std::uint64_t geometry_epoch = 0;
+  std::uint64_t width = 0, height = 0;  ///< the picture's expected pixels
   std::chrono::steady_clock::time_point settle_at, deadline;
   std::uint32_t frames = 0;
   std::uint64_t reserved_bytes = 0;
+  std::optional<dock::CaptureHandle> slot;
+  dock::CaptureCallback callback;  ///< empty once issued
+  bool issued = false;
 };
 
 /// What the control channel reads from the canvas and the command line, which fill the
@@ -252,6 +261,9 @@ struct ControlLinks : ObservedControls {
   std::function<bool()> history_at_end;
 
   std::vector<PendingScreenshot> screenshots;
+  /// The captures issued in this frame: the window shell reads the frame it is about to
+  /// present and hands the picture to each.
+  std::vector<dock::CaptureCallback> capture_commands;
   std::uint64_t screenshot_requests = 0;
   /// Answers the screenshots still waiting when the application closes, so that their
   /// clients are not left to their time-outs; set when the first one is queued.
