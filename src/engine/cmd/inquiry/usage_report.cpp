@@ -169,11 +169,12 @@ HandlerResult usage_api(Session& session, const Json& args) {
   const Scan scan = scan_drawing(d);
   const NameSet reachable = referenced_block_names(d, std::nullopt);
   std::array<Unused, 4> unused;
+  // What PURGE would offer for the drawing itself: a block open in the Block Editor is not
+  // kept off the list, as PURGE run there would keep it.
   for (std::size_t k = 0; k < kKinds.size(); ++k) {
-    auto names = purge_candidates(session, kKinds[k].purge, "*");
-    if (!names) return std::unexpected(names.error());
-    for (const std::string& n : *names) unused[k].keys.insert(key_of(n));
-    unused[k].names = std::move(*names);
+    std::vector<std::string> names = unreferenced_names(d, kKinds[k].purge, std::nullopt);
+    for (const std::string& n : names) unused[k].keys.insert(key_of(n));
+    unused[k].names = std::move(names);
   }
 
   std::vector<Item> items;

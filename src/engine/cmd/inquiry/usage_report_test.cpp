@@ -67,6 +67,12 @@ TEST_F(Usage, TalliesReachabilityAndPurgeCandidates) {
   Json past = *call("usage", {{"type", "blocks"}, {"offset", 10}});
   EXPECT_EQ(past["returned"], 0);
   EXPECT_FALSE(past["truncated"]);
+
+  // The block open in the Block Editor is still what PURGE would offer for the drawing.
+  auto opened = call("bedit", {{"name", "Lonely"}});
+  ASSERT_TRUE(opened) << opened.error().text();
+  Json editing = *call("usage", {{"type", "blocks"}});
+  EXPECT_TRUE(item(editing, "block", "Lonely")["unused"]) << editing.dump();
 }
 
 TEST_F(Usage, ArgumentRules) {

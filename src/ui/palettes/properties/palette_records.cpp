@@ -1,6 +1,8 @@
 #include "ui/palettes/properties/palette_records.h"
 
 #include <array>
+#include <cmath>
+#include <variant>
 
 
 #include "doc/header_vars.h"
@@ -41,8 +43,22 @@ std::vector<std::string> handle_texts(std::span<const doc::Handle> handles) {
   return out;
 }
 
+namespace {
+
+// A whole number only: a real such as 2.5 (a file can hold one) counts as absent, not rounded.
+std::int64_t header_integer_or(const doc::HeaderMap& header, std::string_view name, std::int64_t fallback) {
+  const doc::HeaderValue* v = doc::header_var(header, name);
+  if (!v) return fallback;
+  if (const auto* i = std::get_if<std::int64_t>(v)) return *i;
+  if (const auto* r = std::get_if<double>(v); r && std::isfinite(*r) && *r == std::trunc(*r))
+    return doc::header_value_as_int(*v).value_or(fallback);
+  return fallback;
+}
+
+}  // namespace
+
 LengthUnits length_units(const doc::Drawing& drawing) {
-  return {doc::header_int_or(drawing.header, "LUNITS", 2), doc::header_int_or(drawing.header, "LUPREC", 4)};
+  return {header_integer_or(drawing.header, "LUNITS", 2), header_integer_or(drawing.header, "LUPREC", 4)};
 }
 
 std::string format_length(const LengthUnits& units, double value) {

@@ -74,6 +74,11 @@ TEST(PaletteRecords, LengthUnitsDefaultWhenAbsentOrNotIntegers) {
   doc::set_header_text(d.header, "LUNITS", "decimal");
   doc::set_header_var(d.header, "LUPREC", std::int64_t{2});
   EXPECT_EQ(format_length(length_units(d), 1.5), "1.50");
+  // A real that is not whole counts as absent rather than rounding to 3 decimals.
+  doc::set_header_var(d.header, "LUPREC", 2.5);
+  EXPECT_EQ(format_length(length_units(d), 12.5), "12.5000");
+  doc::set_header_var(d.header, "LUPREC", 3.0);
+  EXPECT_EQ(format_length(length_units(d), 12.5), "12.500");
 }
 
 TEST(ValueEditors, KeepsTextThatIsNoDistanceForTheRowToReport) {
