@@ -28,8 +28,11 @@ void strong_text(std::string_view text, std::optional<Rgba> colour_asked, Strong
   ImGui::TextUnformatted(begin, end);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(at.x + 1, at.y), colour, begin,
-                                      end, wrap);
+  // The first copy stands where the toolkit put it, which after SameLine beside a taller
+  // item is lower than the cursor was: the line's text baseline offset is added to it.
+  const ImVec2 first = ImGui::GetItemRectMin();
+  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(first.x + 1, first.y), colour,
+                                      begin, end, wrap);
 }
 
 }  // namespace quodra::ui
