@@ -399,17 +399,17 @@ void size_row(OptPage& p, const char* key, const char* caption, double lo, doubl
               Rgba colour) {
   p.slider(key, caption, lo, hi, "%.0f", 150);
   ImGui::SameLine();
-  p.number_field(key, (std::string(caption) + " value").c_str(), lo, hi, "%.0f px", 70);
+  p.number_field(key, caption, lo, hi, "%.0f px", 70);
   ImGui::SameLine();
   p.size_preview(preview_factor * p.real(key), colour);
   p.note(key);
 }
 
-void visual_effects_window(OptPage& p) {
+void visual_effects_window(OptPage& p, bool& open) {
   // Beside the Options window, whose tabs it would hide otherwise.
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   ImGui::SetNextWindowPos({at.x + size.x + 8, at.y}, ImGuiCond_Appearing);
-  if (gui::Begin((tr_string("Visual Effect Settings") + "###cc_visual_effects").c_str(), &p.draft.visual_effects,
+  if (gui::Begin((tr_string("Visual Effect Settings") + "###cc_visual_effects").c_str(), &open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(p.app.control, tr_string("Visual Effect Settings"), "dialog");
     if (ImGui::BeginTable("visual_effects_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
@@ -424,8 +424,6 @@ void visual_effects_window(OptPage& p) {
       p.aci_row("CROSSINGAREACOLOR", "Crossing selection color");
       ImGui::TextUnformatted(tr("Selection area opacity:"));
       p.slider("SELECTIONAREAOPACITY", "Selection area opacity", 0, 100, "%.0f", 130);
-      ImGui::SameLine();
-      p.number_field("SELECTIONAREAOPACITY", "Selection area opacity value", 0, 100, "%.0f", 60, area);
       ImGui::EndDisabled();
       p.note("SELECTIONAREAOPACITY");
       ImGui::TableNextColumn();
@@ -436,14 +434,20 @@ void visual_effects_window(OptPage& p) {
       ImGui::EndTable();
     }
     ImGui::Separator();
-    if (gui::Button(tr("Close"))) p.draft.visual_effects = false;
-    observe_last_item(p.app.control, tr_string("Close"), "button");
+    if (show_prompt_row(PromptRow::OptionsClose, {}, prompt_accent(), ImGui::GetContentRegionAvail().x) ==
+        RowAnswer::Close)
+      open = false;
   }
   ImGui::End();
 }
 
 void selection_page(OptPage& p) {
   const Palette& palette = theme_palette();
+  // The Visual Effect Settings window stays open, for the run, over closing Options and
+  // over the other pages, so its flag lives in the toolkit's memory, not in the draft.
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID open_key = ImGui::GetID("cc_options_visual_effects");
+  bool open = memory->GetBool(open_key, false);
   if (ImGui::BeginTable("options_selection_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
     ImGui::TableNextColumn();
     p.heading("Pickbox size");
@@ -479,11 +483,12 @@ void selection_page(OptPage& p) {
     bool active = preview & 2, idle = preview & 1;
     const bool a = p.check("When a command is active", active), b = p.check("When no command is active", idle);
     if (a || b) p.put("SELECTIONPREVIEW", 2 * (a ? !active : active) + (b ? !idle : idle));
-    if (gui::Button(tr("Visual Effect Settings..."))) p.draft.visual_effects = true;
+    if (gui::Button(tr("Visual Effect Settings..."))) open = true;
     observe_last_item(p.app.control, tr_string("Visual Effect Settings..."), "button");
     ImGui::EndTable();
   }
-  if (p.draft.visual_effects) visual_effects_window(p);
+  if (open) visual_effects_window(p, open);
+  memory->SetBool(open_key, open);
 }
 
 void preferences_page(OptPage& p) {

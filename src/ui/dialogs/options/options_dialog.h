@@ -43,7 +43,6 @@ std::string_view options_page_of(std::string_view dialog_name);
 struct OptionsDraft {
   base::JsonValue changes;  ///< this frame's: an object (null while empty), key -> value, as "options" takes them
   std::map<std::string, std::string, std::less<>> notes;  ///< key -> its refusal; "" for no field
-  bool visual_effects = false;                           ///< the Visual Effect Settings window
   std::optional<std::string> folder_text;                ///< the folder as typed, until the field is left
   bool folder_focused = false;                           ///< the folder field had the focus last frame
 };

@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "ui/frame/interface_commands.h"
@@ -236,6 +240,66 @@ TEST_F(OptionsFrames, ChangesStandAtOnceTabsChangeThePageAndCloseCloses) {
   EXPECT_EQ(option("GRIPS"), 0);
 }
 
+// Visual Effect Settings holds its colour fields and the opacity slider, its Close at the
+// right; opened, it stays so for the run: hidden on another page and while Options is
+// closed, back with the Selection page, until its own Close.
+TEST_F(OptionsFrames, VisualEffectSettingsStaysOpenForTheRun) {
+  testing::PointerFrames& f = frames("selection");
+  const auto effects = [&] {
+    const ObservedElement* w = f.find("Visual Effect Settings", "dialog");
+    return w ? std::optional(*w) : std::nullopt;
+  };
+  const auto inside = [](const ObservedElement& e, const ObservedElement& w) {
+    return e.left >= w.left && e.left + e.width <= w.left + w.width && e.top >= w.top && e.top <= w.top + w.height;
+  };
+  const auto close_of = [&](const char* title) {
+    const ObservedElement* w = f.find(title, "dialog");
+    std::optional<ObservedElement> out;
+    if (w)
+      for (const ObservedElement& e : f.listed("button"))
+        if (e.label == "Close" && inside(e, *w)) out = e;
+    return out;
+  };
+  click(f, "Visual Effect Settings...", "button");
+  const std::optional<ObservedElement> window = effects();
+  const std::optional<ObservedElement> close = close_of("Visual Effect Settings");
+  ASSERT_TRUE(window && close);
+  EXPECT_NEAR(close->left + close->width, window->left + window->width - ImGui::GetStyle().WindowPadding.x, 1);
+  std::vector<std::string> fields;
+  for (const ObservedElement& e : f.listed("field"))
+    if (inside(e, *window)) fields.push_back(e.label);
+  EXPECT_EQ(fields, (std::vector<std::string>{"Window selection color", "Crossing selection color"}));
+  EXPECT_TRUE(f.find("Selection area opacity", "slider"));
+
+  click(f, "Display", "tab");
+  EXPECT_FALSE(effects());
+  click(f, "Selection", "tab");
+  EXPECT_TRUE(effects());
+
+  const std::optional<ObservedElement> options_close = close_of("Options");
+  ASSERT_TRUE(options_close);
+  f.click(testing::element_centre(*options_close));
+  ASSERT_FALSE(keep_open);
+  f.body = nullptr;
+  f.build();
+  f.build();
+  settings.ui.dialog = "options:selection";
+  keep_open = true;
+  f.body = [this] { show_options_dialog(*app, settings.ui, keep_open); };
+  f.build();
+  f.build();
+  ASSERT_TRUE(effects()) << "reopened with Options";
+
+  const std::optional<ObservedElement> own_close = close_of("Visual Effect Settings");
+  ASSERT_TRUE(own_close);
+  f.click(testing::element_centre(*own_close));
+  EXPECT_FALSE(effects());
+  EXPECT_TRUE(keep_open);
+  click(f, "Display", "tab");
+  click(f, "Selection", "tab");
+  EXPECT_FALSE(effects());
+}
+
 TEST_F(OptionsFrames, TheAccountAndRoutinesAreasReachDownTheScreenButTakeOnlyTheirContent) {
   testing::PointerFrames& f = frames("routines");
   f.build();  // the area starts at the most and takes its content's height from then on
@@ -259,14 +323,14 @@ TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
   };
   const Case cases[] = {
       {"display", "Command line history", "6", "historyLines", 6},
-      {"selection", "Pickbox size value", "9", "PICKBOX", 9},
+      {"selection", "Pickbox size", "9", "PICKBOX", 9},
       {"selection", "Object selection limit for display of grips", "250", "GRIPOBJLIMIT", 250},
       {"preferences", "Largest array", "5000", "MAXARRAY", 5000},
       {"files", "Automatic save every", "0", "SAVETIME", 0},
       // Beyond a field's range the nearest end of it is taken, and the dialog stays.
       {"files", "Automatic save every", "700", "SAVETIME", 600},
       {"selection", "Object selection limit for display of grips", "40000", "GRIPOBJLIMIT", 32767},
-      {"selection", "Grip size value", "0", "GRIPSIZE", 1},
+      {"selection", "Grip size", "0", "GRIPSIZE", 1},
   };
   for (const Case& c : cases) {
     testing::PointerFrames& f = frames(c.page);
