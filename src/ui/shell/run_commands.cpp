@@ -207,10 +207,26 @@ bool repeat_survey_command(AppState& app) {
   return true;
 }
 
+namespace {
+
+// While the assistant works, only the interface's own commands and the views start; the
+// rest is refused without a word.
+bool start_refused(const AppState& app, std::string_view id) {
+  return assistant_working(app) && !is_ui_command_id(id) && !is_view_command_id(id);
+}
+
+void start_in_session(AppState& app, std::string_view id) {
+  if (engine::Outcome r = engine::start_command(app.session, id); !r) {
+    std::string text = r.error().text();
+    remember_save_failure(app, id, text);
+    engine::session_echo(app.session, text);
+  }
+}
+
+}  // namespace
+
 void start_command_from_ui(AppState& app, std::string_view id) {
-  // While the assistant works, only the interface's own commands and the views start; the
-  // rest is refused without a word.
-  if (assistant_working(app) && !is_ui_command_id(id) && !is_view_command_id(id)) return;
+  if (start_refused(app, id)) return;
   if (!nested_command_flag()) {
     UiCommandAnswer answer = handle_ui_command(app, id, base::JsonValue());
     if (answer.kind == UiCommandAnswer::Kind::Done) return;
@@ -220,11 +236,11 @@ void start_command_from_ui(AppState& app, std::string_view id) {
       return;
     }
   }
-  if (engine::Outcome r = engine::start_command(app.session, id); !r) {
-    std::string text = r.error().text();
-    remember_save_failure(app, id, text);
-    engine::session_echo(app.session, text);
-  }
+  start_in_session(app, id);
+}
+
+void start_command_at_its_prompts(AppState& app, std::string_view id) {
+  if (!start_refused(app, id)) start_in_session(app, id);
 }
 
 namespace {

@@ -29,6 +29,9 @@ std::expected<base::JsonValue, std::string> run_command_from_ui_quietly(AppState
                                                                         const base::JsonValue& params);
 /// A command id started interactively.
 void start_command_from_ui(AppState& app, std::string_view id);
+/// The same start past the interface's takeovers: the command asks its own prompts, for a
+/// caller that answers them (INSERT's name from the Blocks window, not the Insert dialog).
+void start_command_at_its_prompts(AppState& app, std::string_view id);
 
 /// Enter on an empty command line after a survey dialog's command opens that dialog again; false
 /// when nothing runs that way (a command or routine is running, or the command to repeat

@@ -14,6 +14,8 @@
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/frame/interface_commands.h"
+#include "ui/settings/desktop_settings.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
@@ -427,21 +429,44 @@ TEST_F(BlockDialogsTest, AttributeManagerKeepsTheSelectionThroughARefusedRename)
   EXPECT_TRUE(m.selected("W2"));
 }
 
-// The Blocks window answers INSERT's name prompt with the whole name, blanks and all.
-TEST_F(BlockDialogsTest, BlocksWindowInsertsANameWithABlank) {
+// A click in the Blocks window starts INSERT at its own prompts, past the interface that
+// would open the Insert dialog for it, and answers the name prompt with the whole name,
+// blanks and all: the user is asked where to place the chosen block.
+TEST_F(BlockDialogsTest, BlocksWindowStartsInsertWithTheClickedName) {
+  DesktopSettings settings;
+  settings.ui = default_ui_state();
+  InterfaceCommandState state;
+  app->services.ui_command = [&](AppState& a, std::string_view id, const base::JsonValue& p) {
+    return interface_command(a, settings, state, id, p);
+  };
+  add_block("A");
+  add_block("DOOR");
   add_block("MY BLK");
-  UiState ui;
-  bool open = true;
-  testing::PointerFrames f(*app);
-  f.body = [&] { show_blocks_window(*app, ui, open); };
-  f.build();
-  f.build();
-  const ObservedElement* button = f.find("MY BLK", "button");
-  ASSERT_TRUE(button);
-  f.click(testing::element_centre(*button));
-  ASSERT_TRUE(app->session.running);
-  EXPECT_EQ(app->session.running->name, "insert");
-  for (const std::string& line : app->session.history) EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+  for (const char* name : {"DOOR", "MY BLK"}) {
+    bool open = true;
+    testing::PointerFrames f(*app);
+    f.body = [&] { show_blocks_window(*app, settings.ui, open); };
+    f.build();
+    f.build();
+    const ObservedElement* button = f.find(name, "button");
+    ASSERT_TRUE(button) << name;
+    f.click(testing::element_centre(*button));
+    EXPECT_FALSE(settings.ui.dialog) << "no Insert dialog for " << name;
+    ASSERT_TRUE(app->session.running) << name;
+    EXPECT_EQ(app->session.running->name, "insert");
+    std::optional<engine::Prompt> p = engine::active_prompt(app->session);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->text, "Specify insertion point");
+    // The rest taken as offered: the reference placed is of the clicked block.
+    ASSERT_TRUE(engine::submit_typed_line(app->session, "4,5"));
+    for (int i = 0; i < 4 && app->session.running; ++i) ASSERT_TRUE(engine::submit_typed_line(app->session, ""));
+    ASSERT_FALSE(app->session.running);
+    std::string placed;
+    drawing().model.for_each([&](const doc::Entity& e) {
+      if (const doc::Insert* i = e.kind.get_if<doc::Insert>()) placed = i->block;
+    });
+    EXPECT_EQ(placed, name);
+  }
 }
 
 TEST_F(BlockDialogsTest, OnePreviewIsKeptUntilTheNameOrTheDrawingChanges) {

@@ -217,9 +217,10 @@ void show_blocks_window(AppState& app, UiState&, bool& keep_open) {
   }
   ImGui::End();
   if (!chosen) return;
-  // The command's own prompts place the reference; the name answers the first one as
-  // one text, so that a name with a blank in it stays whole.
-  start_command_from_ui(app, "insert");
+  // The command's own prompts place the reference, so INSERT starts past the interface,
+  // which would open the Insert dialog for it; the name answers the first prompt as one
+  // text, so that a name with a blank in it stays whole.
+  start_command_at_its_prompts(app, "insert");
   if (app.session.running && app.session.running->name == "insert")
     if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::text(*chosen)); !r)
       engine::session_echo(app.session, r.error().text());
