@@ -745,6 +745,8 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   const std::uint8_t limit = chat.pending_pictures.size() >= kPendingPictureLimit ? kFourPendingNotice
                              : total >= kChatPictureLimit                          ? kChatFullOfPictures
                                                                                    : kNoPictureNotice;
+  // The button rests while a turn runs; a drop, a paste or a dialog's late answer then
+  // still joins the pictures of the next message.
   const bool may_add = assistant_takes_pictures(app, prefs) && !chat.pending && app.services.choose_file;
   ImGui::SameLine();
   const bool enabled = may_add && limit == kNoPictureNotice;
@@ -1037,7 +1039,7 @@ std::vector<std::string> take_dropped_pictures(AppState& app, AssistantPanelStat
     if (ImGui::IsMousePosValid()) now.pointer = dock::ScreenPoint{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
     now.toolkit = ImGui::GetCurrentContext();
   }
-  now.takes_pictures = assistant_takes_pictures(app, prefs) && !state.chat.pending;
+  now.takes_pictures = assistant_takes_pictures(app, prefs);
   const engine::DocumentSlot* slot = app.session.current_document();
   now.drawing = slot ? slot->id : 0;
   return take_dropped_pictures(state.chat, state.picture_drop_zone, now, std::move(dropped));

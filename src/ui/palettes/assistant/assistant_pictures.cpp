@@ -85,7 +85,7 @@ void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std
 
 void attach_picture_pixels(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
                            std::vector<std::uint8_t> pixels) {
-  attach_picture(chat, assistant::picture_from_rgba(width, height, std::move(pixels), kAttachLongSideLimit));
+  attach_picture(chat, assistant::picture_from_rgba(width, height, std::move(pixels)));
 }
 
 void add_drawing_picture(AppState& app, AssistantChatState& chat) {
@@ -138,8 +138,7 @@ bool choose_picture_file(AppState& app, AssistantChatState& chat) {
   // The panel's state lives as long as the program, so the answer may come frames later.
   FileDialogRequest request = open_pictures_dialog([](std::string_view t) { return tr_string(t); });
   return app.services.choose_file(app, request,
-                                  [&chat, request](AppState& a, const std::optional<std::string>& answer) {
-                                    if (a.assistant_turn || chat.pending) return;
+                                  [&chat, request](AppState&, const std::optional<std::string>& answer) {
                                     for (std::string& path : chosen_paths(request, answer))
                                       chat.delivered.emplace_back(std::move(path));
                                   });
@@ -150,7 +149,6 @@ void take_delivered_pictures(AppState& app, AssistantChatState& chat, bool takes
   const engine::DocumentSlot* slot = app.session.current_document();
   const std::uint64_t drawing = slot ? slot->id : 0;
   for (DeliveredPicture& item : delivered) {
-    if (app.assistant_turn || chat.pending) return;
     if (std::string* path = std::get_if<std::string>(&item)) {
       add_picture_file(chat, drawing, *path);
       continue;

@@ -25,8 +25,9 @@ struct AssistantChatState;
 inline constexpr std::size_t kPendingPictureLimit = 4;
 // Notices of the pictures; the reader's refusals (0 to 3) keep their own numbers.
 inline constexpr std::uint8_t kFourPendingNotice = 4;
-// The chat takes pictures of at most this many pixels on their longer side, as its
-// too-many-pixels notice tells; the reader's own side limit is a larger one.
+// The chat takes picture files of at most this many pixels on their longer side, as its
+// too-many-pixels notice tells; a pasted picture is held only to the reader's own, larger
+// limits. Either is scaled down before it is sent.
 inline constexpr std::uint32_t kAttachLongSideLimit = 5000;
 
 /// The notice's sentence, translated; none for 255.
@@ -37,7 +38,8 @@ std::string picture_notice_text(std::uint8_t code);
 /// many pixels long, or the reader's refusal. `drawing` is the current drawing (0 without one).
 void add_picture_file(AssistantChatState& chat, std::uint64_t drawing, const std::string& path);
 /// Attaches a picture the clipboard offers (8-bit RGBA, rows from the top) and clears the
-/// notice, or sets the notice of the reader's refusal or of a picture too many pixels long.
+/// notice, or sets the notice of the reader's refusal: among them a side above 16384
+/// pixels or more than 256 MiB of pixels.
 void attach_picture_pixels(AssistantChatState& chat, std::uint32_t width, std::uint32_t height,
                            std::vector<std::uint8_t> pixels);
 
@@ -50,7 +52,7 @@ using DeliveredPicture = std::variant<std::string, ClipboardOffer>;
 
 /// Attaches what the picture sources handed over, in order, as a choice or a paste does
 /// at once: a chosen file within the limits, a paste only while the assistant
-/// `takes_pictures`; nothing while a turn runs.
+/// `takes_pictures`. While a turn runs they wait for the next message.
 void take_delivered_pictures(AppState& app, AssistantChatState& chat, bool takes_pictures);
 
 /// Attaches a picture of the current drawing, fitted to its extents, within the limits

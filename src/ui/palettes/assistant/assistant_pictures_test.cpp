@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <fstream>
 
+#include "assistant/assistant_host.h"
+#include "assistant/hosted_backend.h"
 #include "assistant/picture_codecs.h"
 #include "engine/session/session.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/assistant_panel.h"
+#include "ui/palettes/assistant/turned_on_panel_for_tests.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/window_drop.h"
 
 namespace quodra::ui {
 namespace {
@@ -113,13 +119,14 @@ TEST(AssistantPictures, FilesAreAttachedWithinTheLimitsOrSayWhyNot) {
   fs::remove_all(dir);
 }
 
-// The chat's pixel limit is on the longer side as read, not on the scaled-down copy sent.
-TEST(AssistantPictures, PicturesLongerThanTheChatTakesSayTooManyPixels) {
+// A pasted picture is held to the reader's limits, a picture file to the chat's shorter
+// long side; both limits are on the size as read, not on the scaled-down copy sent.
+TEST(AssistantPictures, PastesAndFilesHaveTheirOwnPixelLimits) {
   struct Case {
     std::uint32_t w, h;
     bool taken;
   };
-  for (const Case& c : {Case{5000, 1, true}, Case{1, 5000, true}, Case{5001, 1, false}, Case{1, 5001, false}}) {
+  for (const Case& c : {Case{6000, 10, true}, Case{16384, 1, true}, Case{16385, 1, false}, Case{1, 16385, false}}) {
     AssistantChatState chat;
     chat.picture_notice = 0;
     std::vector<std::uint8_t> pixels(std::size_t(c.w) * c.h * 4, 90);
@@ -127,17 +134,65 @@ TEST(AssistantPictures, PicturesLongerThanTheChatTakesSayTooManyPixels) {
     EXPECT_EQ(chat.pending_pictures.size(), c.taken ? 1u : 0u) << c.w << "x" << c.h;
     EXPECT_EQ(chat.picture_notice, c.taken ? kNoPictureNotice : 2) << c.w << "x" << c.h;
   }
-  // A file takes the same road.
-  const fs::path file = fs::temp_directory_path() / ("quodra_wide_" + std::to_string(::getpid()) + ".png");
-  const std::optional<std::string> wide =
-      assistant::codecs::encode_png_rgba(std::vector<std::uint8_t>(5001 * 4, 200), 5001, 1);
-  ASSERT_TRUE(wide);
-  std::ofstream(file, std::ios::binary) << *wide;
-  AssistantChatState chat;
-  add_picture_file(chat, 7, file.string());
-  EXPECT_TRUE(chat.pending_pictures.empty());
-  EXPECT_EQ(chat.picture_notice, 2);
-  fs::remove(file);
+  const fs::path dir = fs::temp_directory_path() / ("quodra_wide_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const Case& c : {Case{5000, 1, true}, Case{5001, 1, false}}) {
+    const std::string file = (dir / fmt::format("{}x{}.png", c.w, c.h)).string();
+    const std::optional<std::string> png =
+        assistant::codecs::encode_png_rgba(std::vector<std::uint8_t>(std::size_t(c.w) * c.h * 4, 200), c.w, c.h);
+    ASSERT_TRUE(png);
+    std::ofstream(file, std::ios::binary) << *png;
+    AssistantChatState chat;
+    add_picture_file(chat, 7, file);
+    EXPECT_EQ(chat.pending_pictures.size(), c.taken ? 1u : 0u) << file;
+    EXPECT_EQ(chat.picture_notice, c.taken ? kNoPictureNotice : 2) << file;
+  }
+  fs::remove_all(dir);
+}
+
+// While a turn runs, a paste, a dialog's late answer and a drop all join the pictures
+// of the next message.
+TEST(AssistantPictures, PicturesAddedDuringATurnWaitForTheNextMessage) {
+  struct NoSteps final : assistant::StepBackend {
+    assistant::StepOutcome step(const assistant::StepRequest&, const std::atomic<bool>&,
+                                const assistant::LineHandler&) override {
+      return {};
+    }
+  };
+  struct NoTargets final : assistant::ToolTargetSource {
+    std::unique_ptr<mcp::ToolTarget> make_tool_target() override { return nullptr; }
+  };
+  const fs::path dir = fs::temp_directory_path() / ("quodra_turn_pictures_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string png = (dir / "a.png").string(), dxf = (dir / "plan.dxf").string();
+  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(kTinyPng), sizeof kTinyPng);
+
+  testing::TurnedOnPanel panel;
+  auto& [app, state, prefs] = panel;
+  app->assistant = assistant::new_assistant_host(std::make_shared<NoSteps>(), std::make_shared<NoTargets>(), {});
+  state.chat.pending = PendingTurn{};
+  app->assistant_turn.emplace();
+  ASSERT_TRUE(assistant_takes_pictures(*app, prefs));
+
+  state.chat.delivered.emplace_back(ClipboardOffer{ClipboardPicture{2, 2, std::vector<std::uint8_t>(16, 255)}});
+  take_delivered_pictures(*app, state.chat, true);
+  EXPECT_EQ(state.chat.pending_pictures.size(), 1u) << "pasted";
+
+  app->services.choose_file = [&](AppState& a, const FileDialogRequest&, auto answer) {
+    answer(a, png);
+    return true;
+  };
+  ASSERT_TRUE(choose_picture_file(*app, state.chat));
+  take_delivered_pictures(*app, state.chat, true);
+  EXPECT_EQ(state.chat.pending_pictures.size(), 2u) << "chosen";
+
+  int toolkit = 0;
+  state.picture_drop_zone = PictureDropZone{10, {0, 0, 300, 400}, &toolkit};
+  EXPECT_EQ(take_dropped_pictures(*app, state, prefs, {png, dxf}, DropSite{&toolkit, 10, std::nullopt}),
+            std::vector<std::string>{dxf});
+  EXPECT_EQ(state.chat.pending_pictures.size(), 3u) << "dropped";
+  EXPECT_EQ(state.chat.picture_notice, kNoPictureNotice);
+  fs::remove_all(dir);
 }
 
 TEST(AssistantPictures, PictureFilesAreKnownByTheirLastExtension) {
