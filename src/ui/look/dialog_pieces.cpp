@@ -1,6 +1,7 @@
 #include "ui/look/dialog_pieces.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -16,9 +17,40 @@ namespace quodra::ui {
 
 bool translated_window(std::string_view title, bool* open, ImVec2 first_size) {
   const std::string label = fmt::format("{}###{}", tr(title), title);
-  ImGui::SetNextWindowSize(first_size, ImGuiCond_FirstUseEver);
+  // A fitted axis is measured from the previous frame's content. The toolkit's own fit takes
+  // the window's first frame, laid out at the smallest size, where text wrapping at the
+  // window's edge ran many lines tall; so the frame after it fits once more, to the content
+  // laid out at its own width, rounded up so that no scroll bar comes for a fraction of a
+  // point.
+  ImGuiWindow* known = ImGui::FindWindowByName(label.c_str());
+  // Whether the toolkit's fit ran; kept with the window, which stays known across frames.
+  const ImGuiID refit = ImHashStr("##refit");
+  if (known && known->WasActive && known->StateStorage.GetBool(refit) && known->AutoFitFramesX == 0 &&
+      known->AutoFitFramesY == 0) {
+    known->StateStorage.SetBool(refit, false);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ImVec2 margin = ImGui::GetStyle().DisplaySafeAreaPadding;
+    const ImGuiWindowTempData& laid = known->DC;
+    ImVec2 size = known->SizeFull;
+    if (first_size.x <= 0) {
+      const float content = std::max(laid.CursorMaxPos.x, laid.IdealMaxPos.x) - laid.CursorStartPos.x;
+      size.x = std::min(std::ceil(content + known->WindowPadding.x * 2), display.x - margin.x * 2);
+    }
+    if (first_size.y <= 0) {
+      const float content = std::max(laid.CursorMaxPos.y, laid.IdealMaxPos.y) - laid.CursorStartPos.y;
+      const float frame = known->WindowPadding.y * 2 + known->TitleBarHeight() + known->MenuBarHeight();
+      size.y = std::min(std::ceil(content + frame), display.y - margin.y * 2);
+    }
+    ImGui::SetNextWindowSize(size);
+  } else {
+    ImGui::SetNextWindowSize(first_size, ImGuiCond_FirstUseEver);
+  }
   ImGui::SetNextWindowSizeConstraints({96, 32}, {FLT_MAX, FLT_MAX});
-  return gui::Begin(label.c_str(), open);
+  const bool shown = gui::Begin(label.c_str(), open);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if ((first_size.x <= 0 && window->AutoFitFramesX > 0) || (first_size.y <= 0 && window->AutoFitFramesY > 0))
+    window->StateStorage.SetBool(refit, true);
+  return shown;
 }
 
 std::string at_most_decimals_format(double value, int most) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <tuple>
@@ -277,7 +278,7 @@ TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
 
 // Both attribute dialogs are wider than a window's usual first size; they open showing
 // every control they list, the Move buttons beside the order list and both columns of the
-// definition dialog.
+// definition dialog, and no empty space under their buttons.
 TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
   add_block("DOOR", true);
   ASSERT_TRUE(engine::run_command_handler(app->session, "bedit", Json{{"name", "DOOR"}}));
@@ -297,8 +298,13 @@ TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
     const ObservedElement* control = f.find(rightmost);
     ASSERT_NE(window, nullptr) << title;
     ASSERT_NE(control, nullptr) << title;
-    for (const ObservedElement& e : app->control.observed)
+    float lowest = 0;
+    for (const ObservedElement& e : app->control.observed) {
       EXPECT_LE(e.left + e.width, window->left + window->width) << title << ": " << e.label;
+      if (&e != window) lowest = std::max(lowest, e.top + e.height);
+    }
+    // Fitted downwards too: the window ends a padding below its button row.
+    EXPECT_LE(window->top + window->height - lowest, 2 * ImGui::GetStyle().WindowPadding.y) << title;
   }
 }
 
