@@ -124,7 +124,8 @@ LispBuiltinResult bi_setvar(LispContext& ctx, Args& a) {
   if (!r) {
     std::string m = "variable setting rejected: " + shown + " " + lisp_value_to_text(a[1], true);
     if (auto* na = std::get_if<engine::CommandError::NotAvailable>(&r.error().v)) m += " (" + na->reason + ")";
-    return fail(lisp_cut_text(std::move(m)));
+    // The printed name and value are cut on their own, so the words before them stay whole.
+    return fail(std::move(m));
   }
   return std::move(a[1]);
 }

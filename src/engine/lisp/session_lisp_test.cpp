@@ -504,6 +504,12 @@ TEST_F(Lisp, SystemVariablesTablesAndUnits) {
   EXPECT_EQ(value("(tblnext \"APPID\" t)"), "((0 . \"APPID\") (2 . \"ACAD\") (70 . 0))");
   EXPECT_EQ(value("(rtos 2.5 2 2)"), "\"2.50\"");
   EXPECT_EQ(value("(distof \"1'6\\\"\")"), "18.0");
+  // A refused value is cut on its own: the words before it are kept in full.
+  const std::string huge =
+      value("(setq s \"abcdefghij\") (repeat 19 (setq s (strcat s s))) (setvar \"LTSCALE\" (list s s))");
+  const std::string head = "error: variable setting rejected: \"LTSCALE\" ";
+  EXPECT_EQ(huge.rfind(head + "(\"abcdefghij", 0), 0u);
+  EXPECT_EQ(huge.size(), head.size() + 8388608u);
 }
 
 TEST_F(Lisp, AngleVariablesAndTypedAnglesFollowTheDrawing) {
