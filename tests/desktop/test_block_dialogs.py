@@ -115,7 +115,7 @@ def test_define_insert_and_manage_a_block(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def test_double_click_in_edit_block_definition_only_names_the_block(program):
+def test_double_click_in_edit_block_definition_opens_the_block(program):
     d = Desktop(program)
     try:
         window = d.focused_window(733, 411)
@@ -128,18 +128,16 @@ def test_double_click_in_edit_block_definition_only_names_the_block(program):
         x, y, w, h = door["rect"]
         xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        wait_until("Door chosen", lambda: [e for e in elements(d, "option", "Door") if e["selected"]])
-        frames_later(d, 3)
-        assert not closed(d, "Edit Block Definition"), "a double-click closed the dialog"
-        assert not [e for e in elements(d, "button", "Close Block Editor") if e["visible"]]
-        click_element(window, shown_element(d, "button", "OK"))
         wait_until("the dialog closed", lambda: closed(d, "Edit Block Definition"))
         wait_until("the Block Editor open",
                    lambda: [e for e in elements(d, "button", "Close Block Editor") if e["visible"]])
+        # Every answer of the control channel carries the session state.
+        state = d.call("engine.execute", {"command": "getvar", "params": {"name": "CLAYER"}})["state"]
+        assert state["documents"][0]["blockEditor"] == "Door", state["documents"]
         d.check_alive()
     finally:
         d.cleanup()
 
 
 if __name__ == "__main__":
-    run([test_define_insert_and_manage_a_block, test_double_click_in_edit_block_definition_only_names_the_block])
+    run([test_define_insert_and_manage_a_block, test_double_click_in_edit_block_definition_opens_the_block])

@@ -634,22 +634,35 @@ TEST_F(BlockDialogsTest, BlockEditorDialogsFollowTheEditedBlock) {
   EXPECT_TRUE(prepare_block_editor_dialog(*app, "bclose"));
 }
 
-// Only OK or Enter confirms Edit Block Definition: a double-click on a name fills the field.
-TEST_F(BlockDialogsTest, DoubleClickOnAListedBlockOnlyNamesIt) {
+// A double-click on a name in Edit Block Definition opens that block at once; in Save Block
+// As, which would overwrite a block, it only fills the field.
+TEST_F(BlockDialogsTest, DoubleClickOpensAListedBlockOnlyInEditBlockDefinition) {
   add_block("alpha");
+  add_block("beta");
   ASSERT_TRUE(prepare_block_editor_dialog(*app, "bedit"));
   UiState ui;
   bool open = true;
-  testing::PointerFrames f(*app);
-  f.body = [&] { show_bedit_dialog(*app, ui, open); };
-  f.build();
-  f.build();
-  const ObservedElement* alpha = f.find("alpha", "option");
-  ASSERT_TRUE(alpha);
-  f.double_click(testing::element_centre(*alpha));
-  EXPECT_EQ(block_dialogs(*app).block_name_input, "alpha");
+  const auto double_click = [&](auto show, const char* name) {
+    testing::PointerFrames f(*app);
+    f.body = [&] { show(*app, ui, open); };
+    f.build();
+    f.build();
+    const ObservedElement* row = f.find(name, "option");
+    ASSERT_TRUE(row) << name;
+    f.double_click(testing::element_centre(*row));
+    EXPECT_EQ(block_dialogs(*app).block_name_input, name);
+  };
+  double_click(show_bedit_dialog, "beta");
+  EXPECT_FALSE(open);
+  std::shared_ptr<const engine::BlockEditorState> editor = engine::block_editor_state(*app->session.current_document());
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->name, "beta");
+
+  open = true;
+  block_dialogs(*app).block_name_input.clear();
+  double_click(show_bsaveas_dialog, "alpha");
   EXPECT_TRUE(open);
-  EXPECT_FALSE(app->session.current_document()->block_editor_open);
+  EXPECT_EQ(engine::block_editor_state(*app->session.current_document())->name, "beta");
 }
 
 // A drawing whose model space is a dynamic block asks about the Block Editor once, in

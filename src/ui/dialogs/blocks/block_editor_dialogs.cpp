@@ -43,10 +43,11 @@ const std::string* listed_match(const std::vector<std::string>& names, std::stri
 }
 
 // The name field, the list and the picture with the description; true when Enter ended
-// the field's editing. A click on a listed name, single or double, only fills the field:
-// OK or Enter confirms.
+// the field's editing or, where `double_click_confirms`, a name was double-clicked. A
+// single click on a listed name only fills the field.
 bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std::vector<std::string>& names,
-                                 const std::string* match, const char* list_id, std::string_view empty_caption) {
+                                 const std::string* match, const char* list_id, std::string_view empty_caption,
+                                 bool double_click_confirms) {
   DialogWidgets w{app};
   const Palette palette = theme_palette();
   if (w.text("Block name", "##block_name_input", dialogs.block_name_input, 460)) dialogs.block_dialog_error.reset();
@@ -57,9 +58,11 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 4);
   ImGui::BeginChild(list_id, {230, 258}, true);
   for (const std::string& n : names) {
-    if (gui::Selectable(n.c_str(), match && *match == n)) {
+    const ImGuiSelectableFlags flags = double_click_confirms ? ImGuiSelectableFlags_AllowDoubleClick : 0;
+    if (gui::Selectable(n.c_str(), match && *match == n, flags)) {
       dialogs.block_name_input = n;
       dialogs.block_dialog_error.reset();
+      if (double_click_confirms && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) entered = true;
     }
     observe_last_item(app.control, n, "option", true, match && *match == n);
   }
@@ -209,7 +212,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block to create or edit"));
     entered = block_name_list_and_preview(app, dialogs, names, match, "bedit-blocks",
-                                          candidate.empty() ? "" : tr("New block"));
+                                          candidate.empty() ? "" : tr("New block"), true);
     if (dialogs.block_dialog_error) w.coloured(palette[kWarningColour], *dialogs.block_dialog_error);
     ImGui::Separator();
     b = w.ok_cancel(candidate);
@@ -243,7 +246,7 @@ void show_bsaveas_dialog(AppState& app, UiState&, bool& keep_open) {
     observe_current_window(app.control, tr_string("Save Block As"), "dialog");
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block name"));
-    entered = block_name_list_and_preview(app, dialogs, names, match, "bsaveas-blocks", "");
+    entered = block_name_list_and_preview(app, dialogs, names, match, "bsaveas-blocks", "", false);
     if (replace)
       w.coloured(palette[kWarningColour], tr_fill("Block {name} already exists: OK redefines it.", {{"name", candidate}}));
     if (dialogs.block_dialog_error) w.coloured(palette[kWarningColour], *dialogs.block_dialog_error);
