@@ -30,7 +30,7 @@ std::optional<std::string>& remembered_vports_selection() {
 ImU32 vports_colour(const Rgba& c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 constexpr float kPreviewWidth = 180, kPreviewHeight = 120;
-constexpr float kNameWidth = 160;
+constexpr float kListWidth = 180;
 
 // The title in the interface language, under one window id whatever the language; the
 // texts inside the window stay as written in every language.
@@ -101,7 +101,8 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string> selected = named_viewports_selection(view.saved, remembered, view.current);
   bool restore = false, close = false;
   std::optional<nlohmann::json> delete_call;
-  ImGui::SetNextWindowSize({400, 420}, ImGuiCond_FirstUseEver);
+  // As high as the short list and its buttons need.
+  ImGui::SetNextWindowSize({400, 0}, ImGuiCond_FirstUseEver);
   if (gui::Begin(window_title().c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
     if (view.model_space) {
@@ -111,26 +112,35 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
     }
     ImGui::Separator();
     if (view.saved.empty()) ImGui::TextUnformatted("This drawing has no named viewport configurations.");
-    // One row per configuration, its name beside its preview; the list takes the height the
-    // buttons leave.
-    const float buttons = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
-    if (ImGui::BeginChild("namedvp_list", ImVec2(0, -buttons))) {
+    // The names in a list at most 120 points high, the chosen configuration's preview beside it.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float rows = static_cast<float>(std::max<std::size_t>(view.saved.size(), 1));
+    const float content = rows * ImGui::GetTextLineHeightWithSpacing() - style.ItemSpacing.y;
+    const bool scrolled = content > kPreviewHeight;
+    float column = kListWidth;
+    for (const doc::ViewportConfig& c : view.saved)
+      column = std::max(column, ImGui::CalcTextSize(c.name.c_str()).x + style.ItemSpacing.x);
+    const doc::ViewportConfig* chosen = nullptr;
+    if (ImGui::BeginChild("namedvp_list",
+                          ImVec2(column + (scrolled ? style.ScrollbarSize : 0), std::min(content, kPreviewHeight)))) {
       for (const doc::ViewportConfig& c : view.saved) {
         ImGui::PushID(c.name.c_str());
         const bool is_selected = selected && *selected == c.name;
         // A double-click restores the configuration at once, as Restore does.
-        if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick,
-                            ImVec2(kNameWidth, kPreviewHeight))) {
+        if (gui::Selectable(c.name.c_str(), is_selected, ImGuiSelectableFlags_AllowDoubleClick)) {
           selected = c.name;
           if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) restore = true;
         }
         observe_last_item(app.control, c.name, "option", true, is_selected);
-        ImGui::SameLine();
-        paint_vports_preview(c.tiles);
         ImGui::PopID();
       }
     }
     ImGui::EndChild();
+    for (const doc::ViewportConfig& c : view.saved)
+      if (selected && *selected == c.name) chosen = &c;
+    ImGui::SameLine();
+    paint_vports_preview(chosen ? std::span<const doc::VportTile>(chosen->tiles) : std::span<const doc::VportTile>());
+    observe_last_item(app.control, chosen ? "Preview of " + chosen->name : std::string("Preview"), "image");
     ImGui::Separator();
     ImGui::BeginDisabled(!selected);
     if (gui::Button("Restore")) restore = true;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/view/vports.h"
@@ -84,15 +86,32 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   const ObservedElement* dialog = f.find("Benannte Ansichtsfenster", "dialog");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->width, 400);
-  EXPECT_EQ(dialog->height, 420);
   const ObservedElement* three = f.find("Three", "option");
   ASSERT_NE(three, nullptr);
   EXPECT_EQ(three->selected, true);  // the live tiling's configuration
-  // Each row holds its own preview, so the rows stand at least a preview's height apart.
-  const ObservedElement* two_row = f.find("Two", "option");
-  ASSERT_NE(two_row, nullptr);
-  EXPECT_GE(std::abs(two_row->top - three->top), 120);
+  // One preview beside the list, of the chosen configuration only.
+  const auto previews = [&] {
+    std::vector<ObservedElement> found;
+    for (const ObservedElement& e : app->control.observed)
+      if (e.role == "image") found.push_back(e);
+    return found;
+  };
+  ASSERT_EQ(previews().size(), 1u);
+  EXPECT_EQ(previews()[0].label, "Preview of Three");
+  EXPECT_EQ(previews()[0].width, 180);
+  EXPECT_EQ(previews()[0].height, 120);
+  EXPECT_GE(previews()[0].left, three->left + three->width);
+  // Settled, the window ends a padding below its buttons.
+  f.build();
+  f.build();
+  const ObservedElement* window = f.find("Benannte Ansichtsfenster", "dialog");
+  const ObservedElement* close = f.find("Close", "button");
+  ASSERT_TRUE(window && close);
+  EXPECT_LE(window->top + window->height - (close->top + close->height), 2 * ImGui::GetStyle().WindowPadding.y);
   click("Two", "option");
+  f.build();
+  ASSERT_EQ(previews().size(), 1u);
+  EXPECT_EQ(previews()[0].label, "Preview of Two");
   click("Restore", "button");
   EXPECT_FALSE(keep_open);
   EXPECT_EQ(engine::vports_tile_count(app->session), 2u);
@@ -122,6 +141,32 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   f.double_click(testing::element_centre(*two));
   EXPECT_FALSE(keep_open);
   EXPECT_EQ(engine::vports_tile_count(app->session), 2u);
+}
+
+// However many configurations there are, the list stays at most 120 points high and
+// scrolls; its rows stand a line apart.
+TEST(NamedViewports, ListScrollsPastAHundredAndTwentyPoints) {
+  auto app = new_app_state(engine::new_session());
+  UiState ui;
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(vports(*app, {{"option", "2"}}));
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(vports(*app, {{"option", "save"}, {"name", fmt::format("Config {}", i)}}));
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  f.body = [&] { show_named_viewports(*app, ui, keep_open); };
+  f.build();
+  f.build();
+  const ImGuiWindow* list = nullptr;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("namedvp_list") != std::string_view::npos) list = w;
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Size.y, 120);
+  EXPECT_GE(list->Size.x, 180);
+  EXPECT_GT(list->ContentSize.y, 120);
+  const ObservedElement* first = f.find("Config 0", "option");
+  const ObservedElement* second = f.find("Config 1", "option");
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(second->top - first->top, 30);
 }
 
 }  // namespace
