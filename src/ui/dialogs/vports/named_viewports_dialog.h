@@ -1,7 +1,7 @@
 // The Named Viewports window: the tiled-viewport configurations saved in the drawing,
-// each with a small picture of its tiles; Restore tiles model space again (or places the
-// tiles in a paper layout through MVIEW) and Delete removes one, both through the
-// catalog's `vports.named`.
+// listed by name beside a small picture of the chosen one's tiles; Restore tiles model
+// space again (or places the tiles in a paper layout through MVIEW) and Delete removes
+// one, both through the catalog's `vports.named`.
 #pragma once
 
 #include <optional>
