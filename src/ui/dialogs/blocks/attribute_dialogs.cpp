@@ -326,7 +326,10 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(packed(palette[kListBackground])));
     ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(packed(palette[kBorderColour])));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 4);
+    // A 4-point margin inside the frame leaves the rows a column exactly 320 by 200.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {4, 4});
     ImGui::BeginChild("battorder-rows", {328, 208}, true);
+    ImGui::PopStyleVar();
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {8, 2});
     if (ImGui::BeginTable("battorder_grid", 3, ImGuiTableFlags_RowBg)) {
       for (const char* h : {"Tag", "Prompt", "Default"}) {

@@ -79,7 +79,7 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
   std::string description;
   if (match)
     if (doc::SharedBlock b = engine::current_block_definition(app.session, *match)) description = b->description;
-  ImGui::TextUnformatted(description.empty() ? "\u2014" : description.c_str());
+  ImGui::TextUnformatted(description.c_str());
   ImGui::EndGroup();
   return entered;
 }
