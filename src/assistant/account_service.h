@@ -63,6 +63,8 @@ class AccountService {
   /// A copy for the interface at the current time, after queueing a refresh when due.
   AccountView account_snapshot();
   void refresh_if_due();
+  /// The service's clock: milliseconds since 1970.
+  std::uint64_t now() const;
   /// Waits until every queued request has run (for tests and orderly shutdown).
   void wait_idle();
 
@@ -76,7 +78,6 @@ class AccountService {
   void queue(AccountRequest request, bool counted);
   void thread_main();
   void run(const AccountRequest& request);
-  std::uint64_t now() const;
 
   struct Call;
   Call call(std::string_view path, const std::optional<std::string>& token, const Json* body);

@@ -196,8 +196,8 @@ class AssistantHost final : public AssistantBackend {
   CreditsLine credits_line_now() override {
     if (account_) {
       account_->refresh_if_due();
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-      return shared_->credits_line_now(ms.count());
+      // The service's own clock, so the line agrees with its snapshot.
+      return shared_->credits_line_now(static_cast<std::int64_t>(account_->now()));
     }
     if (has_service_) return CreditsLine{CreditsLine::DeveloperConnection{}};
     return CreditsLine{CreditsLine::Message{std::string(kNoServiceText)}};

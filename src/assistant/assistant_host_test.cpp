@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "assistant/credential_store.h"
 #include "assistant/fake_transport.h"
 #include "assistant/testing/fake_service.h"
 #include "assistant/testing/thread_names.h"
@@ -124,6 +125,25 @@ TEST(AssistantHost, WithoutAServiceOrSwitchedOff) {
   EXPECT_EQ(developer->estimate_cost(false, 1000), 2500000u);
   EXPECT_EQ(developer->estimate_cost(true, ~0ull), ~0ull);
   EXPECT_EQ(developer->credits_line_now(), CreditsLine{CreditsLine::DeveloperConnection{}});
+}
+
+// The credits line is read at the account service's clock, as its snapshot is: a free
+// grant that has not yet expired by that clock still counts.
+TEST(AssistantHost, TheCreditsLineFollowsTheAccountServicesClock) {
+  auto shared = std::make_shared<SharedAccount>(new_memory_credential_store());
+  AccountServiceOptions o;
+  o.server = "http://127.0.0.1:9";
+  o.app_version = "1";
+  o.account = shared;
+  o.clock = [] { return std::uint64_t{1000}; };
+  auto host = new_hosted_assistant(std::make_shared<FakeTransport>(std::vector<std::vector<std::string>>{}),
+                                   std::make_unique<AccountService>(o), shared, std::make_shared<SessionTargets>(), {});
+  AccountView v;
+  v.balance_mcredits = 10000;
+  v.free = FreeGrant{4000, 5000, false};
+  v.credits_line = CreditsLine{CreditsLine::Balance{10, v.free}};
+  shared->replace_view(v);
+  EXPECT_EQ(host->credits_line_now(), host->account_snapshot().credits_line);
 }
 
 }  // namespace
