@@ -244,12 +244,17 @@ unsigned dimstyle_field_page(const DimStyleField& field) {
   return 6;
 }
 
-bool store_dimstyle_field(nlohmann::json& working, std::string_view key, nlohmann::json value) {
+bool store_dimstyle_field(nlohmann::json& working, const engine::DimStyleField& field, nlohmann::json value) {
+  const std::string_view key = field.key;
   if ((key == "arrowBlock1" || key == "arrowBlock2") && value.is_string() && value.get_ref<const std::string&>().empty())
     value = "_CLOSEDFILLED";
   if (!working.is_object()) working = json::object();
   const std::string k(key);
-  if (auto it = working.find(k); it != working.end() && *it == value) return false;
+  if (field.type == DimFieldType::ArrowBlock) {
+    if (engine::style_field_value(field, base::JsonValue(working)).get() == value) return false;
+  } else if (auto it = working.find(k); it != working.end() && *it == value) {
+    return false;
+  }
   working[k] = std::move(value);
   return true;
 }
@@ -317,7 +322,7 @@ void show_dimstyle_fields(AppState& app, const doc::Drawing& drawing, DimStyleMa
       value = f.key.ends_with("eroSuppression") ? dim_zero_row(c, f, current) : dim_field_row(c, f, working);
       dim_refusal_beside(app, state, f);
     }
-    if (value) store_dimstyle_field(working, f.key, std::move(*value));
+    if (value) store_dimstyle_field(working, f, std::move(*value));
   }
 }
 

@@ -30,9 +30,10 @@ struct DimStyleManagerState;
 unsigned dimstyle_field_page(const engine::DimStyleField& field);
 
 /// Writes a row's new value into the working copy: an empty Arrow 1 or Arrow 2 is kept as
-/// "_CLOSEDFILLED" (empty would mean "as Arrowheads"); a value equal to the present one
-/// writes nothing. True when the copy changed.
-bool store_dimstyle_field(nlohmann::json& working, std::string_view key, nlohmann::json value);
+/// "_CLOSEDFILLED" (empty would mean "as Arrowheads"); a value equal to the one the row
+/// shows (for an arrowhead, the block it stands for after falling back and naming it the
+/// usual way) writes nothing. True when the copy changed.
+bool store_dimstyle_field(nlohmann::json& working, const engine::DimStyleField& field, nlohmann::json value);
 
 /// "P<>S", or S alone without a prefix.
 std::string join_prefix_suffix(std::string_view prefix, std::string_view suffix);

@@ -256,12 +256,15 @@ TEST(DimStyleFields, PagesAndStoredValues) {
   EXPECT_EQ(per_page, (std::array<int, 7>{17, 9, 9, 6, 11, 7, 8}));
 
   Json working{{"arrowBlock", "_DOT"}, {"arrowSize", 0.18}};
-  EXPECT_TRUE(store_dimstyle_field(working, "arrowBlock1", ""));
+  // Arrow 1 follows Arrowheads: picking the block it already shows writes nothing.
+  EXPECT_FALSE(store_dimstyle_field(working, field("arrowBlock1"), "_DOT"));
+  EXPECT_FALSE(working.contains("arrowBlock1"));
+  EXPECT_TRUE(store_dimstyle_field(working, field("arrowBlock1"), ""));
   EXPECT_EQ(working["arrowBlock1"], "_CLOSEDFILLED");
-  EXPECT_TRUE(store_dimstyle_field(working, "arrowBlock", ""));
+  EXPECT_TRUE(store_dimstyle_field(working, field("arrowBlock"), ""));
   EXPECT_EQ(working["arrowBlock"], "");
   const Json before = working;
-  EXPECT_FALSE(store_dimstyle_field(working, "arrowSize", 0.18));
+  EXPECT_FALSE(store_dimstyle_field(working, field("arrowSize"), 0.18));
   EXPECT_EQ(working, before);
 
   EXPECT_EQ(join_prefix_suffix("P", "S"), "P<>S");
