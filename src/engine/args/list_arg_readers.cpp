@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/handle_text.h"
 #include "engine/args/call_args.h"
 
 namespace quodra::engine {
@@ -106,7 +107,8 @@ std::expected<std::size_t, CommandError> plot_style_index_element(const json& el
 
 std::expected<doc::Handle, CommandError> region_handle_element(const json& element, std::string_view key) {
   if (element.is_string()) {
-    if (std::optional<doc::Handle> h = doc::parse_hex_handle(element.get_ref<const std::string&>())) return *h;
+    // Trimmed hexadecimal with one optional '+': "2A" and "+2a" name one region.
+    if (std::optional<doc::Handle> h = doc::parse_hex_handle_plus(element.get_ref<const std::string&>())) return *h;
   } else if (element.is_number_unsigned()) {
     return doc::Handle{element.get<std::uint64_t>()};
   } else if (element.is_number_integer() && element.get<std::int64_t>() >= 0) {

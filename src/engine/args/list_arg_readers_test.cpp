@@ -78,8 +78,9 @@ TEST(ListArgReaders, NumbersStylesAndHandles) {
   EXPECT_EQ(plot_style_indexes_arg(json{1}, table, "mono.stb").error().text(),
             "invalid parameters for `stylesmanager`: `styles` must be \"all\" or a list of at most 1024 style names");
 
-  EXPECT_EQ(*region_handles_arg(json::parse(R"(["1A", 42])"), "from"), (std::vector<doc::Handle>{doc::Handle{0x1A}, doc::Handle{42}}));
-  for (const char* bad : {R"(["1A.5"])", R"(["+1A"])", "[-3]", "[1.5]", "[null]"})
+  EXPECT_EQ(*region_handles_arg(json::parse(R"(["1A", 42, " +1a "])"), "from"),
+            (std::vector<doc::Handle>{doc::Handle{0x1A}, doc::Handle{42}, doc::Handle{0x1A}}));
+  for (const char* bad : {R"(["1A.5"])", R"(["++1A"])", R"(["-1A"])", "[-3]", "[1.5]", "[null]"})
     EXPECT_EQ(region_handles_arg(json::parse(bad), "remove").error().text(),
               "invalid parameters for `subtract`: `remove`: " + json::parse(bad)[0].dump() + " is not a handle");
   EXPECT_EQ(region_handles_arg(json("1A"), "from").error().text(),

@@ -103,15 +103,18 @@ base::JsonValue cell_style_to_json(const doc::CellStyle& s) {
 }
 
 base::JsonValue table_style_to_json_value(const doc::TableStyle& s) {
-  // Every key is written: a style without cell styles has an empty list.
-  json cells = json::array();
-  for (const auto& c : s.cell_styles) cells.push_back(cell_style_to_json(c).get());
-  return base::JsonValue(json{{"name", s.name},
-                              {"textHeight", json_number_or_null(s.text_height)},
-                              {"margin", json_number_or_null(s.margin)},
-                              {"title", s.title},
-                              {"header", s.header},
-                              {"cellStyles", std::move(cells)}});
+  // `cellStyles` only when the style has some.
+  json out{{"name", s.name},
+           {"textHeight", json_number_or_null(s.text_height)},
+           {"margin", json_number_or_null(s.margin)},
+           {"title", s.title},
+           {"header", s.header}};
+  if (!s.cell_styles.empty()) {
+    json cells = json::array();
+    for (const auto& c : s.cell_styles) cells.push_back(cell_style_to_json(c).get());
+    out["cellStyles"] = std::move(cells);
+  }
+  return base::JsonValue(std::move(out));
 }
 
 }  // namespace quodra::engine

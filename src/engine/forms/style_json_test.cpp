@@ -47,7 +47,7 @@ TEST(StyleJson, CellAndTableStyles) {
   doc::TableStyle ts;
   ts.name = "Standard";
   EXPECT_EQ(base::json_text(table_style_to_json_value(ts).get()),
-            R"({"cellStyles":[],"header":true,"margin":0.06,"name":"Standard","textHeight":0.18,"title":true})");
+            R"({"header":true,"margin":0.06,"name":"Standard","textHeight":0.18,"title":true})");
   ts.cell_styles = {data};
   EXPECT_TRUE(base::json_text(table_style_to_json_value(ts).get()).starts_with(R"({"cellStyles":[{"align":4,)"));
 }
