@@ -299,7 +299,12 @@ std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_api(Sessio
   return job;
 }
 
-std::size_t plot_job_pages(const PlotJob& job) { return job.sheets ? job.sheets->size() : 1; }
+std::size_t plot_job_pages(const PlotJob& job) {
+  if (job.sheets) return job.sheets->size();
+  // A list of PDF pages makes one page of each entry.
+  if (auto p = job.request.find("pages"); p != job.request.end() && p->is_array() && !p->empty()) return p->size();
+  return 1;
+}
 
 HandlerResult render_plot_job(const PlotJob& job, io::PlotProgress* progress) {
   auto bad = [&](std::string m) { return std::unexpected(CommandError::invalid_params(job.command, std::move(m))); };

@@ -178,10 +178,7 @@ HandlerResult pdfbook_on_drawing(Session& session, const Json& args) {
     if (target.dir) request["path"] = (*target.dir / (name + ".pdf")).string();
     auto r = run_command_handler(session, "plot", request);
     if (!r) return std::unexpected(pdfbook_error(fmt::format("{}: {}", name, r.error().text())));
-    if (r->is_object()) {
-      (*r)["name"] = name;
-      (*r)["pages"] = row.size();
-    }
+    if (r->is_object()) (*r)["name"] = name;
     books.push_back(std::move(*r));
     pages += row.size();
   }

@@ -43,7 +43,8 @@ TEST_F(PlotRuns, AnswerAndBytesAreTheCallsOwn) {
   const std::string file = (dir.path / "plot.out").string();
   for (const Json& args : {Json::object(), Json{{"layout", "Layout1"}}, Json{{"layouts", "all"}},
                            Json{{"device", "Quodra PNG"}, {"resolution", 50}}, Json{{"output", "svg"}},
-                           Json{{"layout", "Layout1"}, {"path", file}}, Json{{"device", "Office"}}}) {
+                           Json{{"layout", "Layout1"}, {"path", file}}, Json{{"device", "Office"}},
+                           Json{{"pages", Json::parse(R"([{"window":[[0,0],[5,5]]},{"window":[[5,5],[9,9]]}])")}}}) {
     auto called = call("plot", args);
     ASSERT_TRUE(called) << args.dump() << ": " << called.error().text();
     const std::string written = args.contains("path") ? bytes_of(file) : "";
@@ -51,6 +52,9 @@ TEST_F(PlotRuns, AnswerAndBytesAreTheCallsOwn) {
     auto run = start_plot(s, args);
     ASSERT_TRUE(run) << args.dump() << ": " << run.error().text();
     EXPECT_EQ((*run)->total(), std::size_t((*called)["pages"])) << args.dump();
+    if (args.contains("pages")) {
+      EXPECT_EQ((*called)["pages"], 2);
+    }
     auto stepped = run_to_end(**run);
     ASSERT_TRUE(stepped) << args.dump() << ": " << stepped.error().text();
     EXPECT_EQ(*stepped, *called) << args.dump();
