@@ -1,6 +1,7 @@
 #include "engine/cmd/pagesetup/named_page_setups.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -79,16 +80,26 @@ Json named_page_setup_json(const doc::PageSetup& setup) {
 
 std::expected<void, CommandError> apply_page_setup_args(std::string_view command, const Json& args, bool model,
                                                         doc::PlotSettings& page) {
-  if (!model || !args.is_object() || !args.contains("plotArea"))
+  if (!model || !args.is_object() || (!args.contains("plotArea") && !args.contains("plotWindow")))
     return plot_settings_from_args(command, args, model, page);
-  const Json& area = args.at("plotArea");
-  std::string word = area.is_string() ? base::ascii_to_lower(area.get_ref<const std::string&>()) : std::string();
-  if (word != "extents" && word != "display" && word != "limits" && word != "window")
-    return std::unexpected(bad(command, "a model space page setup's `plotArea` must be extents, display, limits or window"));
   Json rest = args;
-  rest.erase("plotArea");
   doc::PlotSettings work = page;
-  work.plot_area = word;
+  if (auto it = args.find("plotArea"); it != args.end()) {
+    std::string word = it->is_string() ? base::ascii_to_lower(it->get_ref<const std::string&>()) : std::string();
+    if (word != "extents" && word != "display" && word != "limits" && word != "window")
+      return std::unexpected(bad(command, "a model space page setup's `plotArea` must be extents, display, limits or window"));
+    work.plot_area = std::move(word);
+    rest.erase("plotArea");
+  }
+  if (auto it = args.find("plotWindow"); it != args.end()) {
+    const bool four = it->is_array() && it->size() == 4 &&
+                      std::all_of(it->begin(), it->end(), [](const Json& v) {
+                        return v.is_number() && std::isfinite(v.get<double>());
+                      });
+    if (!four) return std::unexpected(bad(command, "`plotWindow` must be [x1, y1, x2, y2] in drawing units"));
+    for (std::size_t i = 0; i < 4; ++i) work.plot_window[i] = (*it)[i].get<double>();
+    rest.erase("plotWindow");
+  }
   if (auto r = plot_settings_from_args(command, rest, true, work); !r) return r;
   page = std::move(work);
   return {};

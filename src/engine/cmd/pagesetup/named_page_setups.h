@@ -28,7 +28,8 @@ std::expected<std::size_t, CommandError> find_named_page_setup(std::string_view 
 /// {name, model, page}.
 Json named_page_setup_json(const doc::PageSetup& setup);
 /// The setting arguments onto a named setup's page; a model space setup takes its
-/// plot area from extents, display, limits or window only.
+/// plot area from extents, display, limits or window only, and its plot window from
+/// `plotWindow` (four finite numbers).
 std::expected<void, CommandError> apply_page_setup_args(std::string_view command, const Json& args, bool model,
                                                         doc::PlotSettings& page);
 

@@ -2,6 +2,8 @@
 // them following, edited, and made current for sheets.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/cmd/pagesetup/pagesetup_test_support.h"
 #include "engine/cmd/testing/session_fixture.h"
 
@@ -153,6 +155,27 @@ TEST_F(NamedPageSetups, ApplyAndEditThroughPageSetup) {
   EXPECT_EQ((*e)["page"]["paper"], "ISO A1 (594.00 x 841.00 MM)");
   EXPECT_EQ(layout("Layout1").plot_settings.paper, "ISO A3 (297.00 x 420.00 MM)");
   EXPECT_EQ(error_of(call("pagesetup", Json{{"setup", 1}})), "invalid parameters for `pagesetup`: `setup` must be a page setup name");
+}
+
+// A model space setup keeps the window it plots; a layout setup has none to take.
+TEST_F(NamedPageSetups, AModelSpaceSetupTakesItsPlotWindow) {
+  make({{"name", "Win"}, {"plotArea", "window"}});
+  make({{"name", "Sheet"}, {"from", "Layout1"}});
+  auto e = call("pagesetup", Json{{"setup", "Win"}, {"plotWindow", Json::array({1, 2.5, -30, 40})}});
+  ASSERT_TRUE(e) << error_of(e);
+  EXPECT_EQ((*e)["page"]["plotWindow"], Json::array({1, 2.5, -30, 40}));
+  EXPECT_EQ((*e)["page"]["plotArea"], "window");
+  const auto kept = doc().drawing;
+  for (const Json& bad : {Json::array({1, 2, 3}), Json::array({1, 2, 3, "4"}), Json(5),
+                          Json::array({1, 2, 3, std::numeric_limits<double>::infinity()})}) {
+    EXPECT_EQ(error_of(call("pagesetup", Json{{"setup", "Win"}, {"landscape", false}, {"plotWindow", bad}})),
+              "invalid parameters for `pagesetup`: `plotWindow` must be [x1, y1, x2, y2] in drawing units")
+        << bad.dump();
+    EXPECT_EQ(doc().drawing, kept) << bad.dump();
+  }
+  auto sheet = call("pagesetup", Json{{"setup", "Sheet"}, {"plotWindow", Json::array({1, 2, 3, 4})}});
+  ASSERT_TRUE(sheet) << error_of(sheet);
+  EXPECT_EQ((*sheet)["page"]["plotWindow"], Json::array({0, 0, 0, 0}));
 }
 
 }  // namespace

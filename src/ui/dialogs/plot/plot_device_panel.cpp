@@ -1,5 +1,6 @@
 #include "ui/dialogs/plot/plot_device_panel.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
@@ -233,6 +234,26 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     rows.check("Display plot styles", s.show_plot_styles, "displayPlotStyles",
                "Show the layout with its plot style table applied");
   ImGui::EndTable();
+}
+
+bool plot_window_corner_row(AppState& app, std::array<double, 4>& window, int first) {
+  const char* caption = first == 0 ? "First corner" : "Opposite corner";
+  bool changed = false;
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(tr(caption));
+  for (int i = first; i < first + 2; ++i) {
+    ImGui::SameLine();
+    ImGui::TextUnformatted(i == first ? "X" : "Y");
+    if (i < 0 || i > 3) continue;
+    ImGui::SameLine();
+    const std::string id = fmt::format("##plot_window{}", i);
+    const NumberEntry e = number_field(id.c_str(), window[i], 90);
+    observe_last_item(app.control, fmt::format("{} {}", caption, i == first ? "X" : "Y"), "field");
+    if (e.kind != NumberEntry::Kind::Value) continue;
+    window[i] = e.value;
+    changed = true;
+  }
+  return changed;
 }
 
 }  // namespace quodra::ui

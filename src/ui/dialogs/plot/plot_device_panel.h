@@ -59,4 +59,10 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
                        const PlotPanelOptions& options, const PlotPanelSources& sources,
                        const std::optional<PlotOffsetBinding>& offsets, std::optional<PlotFormChange>& change);
 
+/// One corner of a plot window (x1, y1, x2, y2 in drawing units): its caption, then the
+/// X and Y fields of values `first` and `first + 1` ("##plot_window{i}"; 0 is the first
+/// corner, 2 the opposite one). A committed finite number replaces the value and the
+/// row answers true; any other text leaves the window as it was.
+bool plot_window_corner_row(AppState& app, std::array<double, 4>& window, int first);
+
 }  // namespace quodra::ui

@@ -115,22 +115,7 @@ void plot_target_row(AppState& app, PlotDialogState& state, const doc::Drawing& 
 }
 
 void window_corner_rows(AppState& app, PlotDialogState& state, PlotRequests& requests) {
-  for (int corner = 0; corner < 2; ++corner) {
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(tr(corner == 0 ? "First corner" : "Opposite corner"));
-    for (int axis = 0; axis < 2; ++axis) {
-      const int i = corner * 2 + axis;
-      ImGui::SameLine();
-      ImGui::TextUnformatted(axis == 0 ? "X" : "Y");
-      ImGui::SameLine();
-      const std::string id = fmt::format("##plot_window{}", i);
-      const NumberEntry e = number_field(id.c_str(), state.window[i], 90);
-      observe_last_item(app.control,
-                        fmt::format("{} {}", corner == 0 ? "First corner" : "Opposite corner", axis == 0 ? "X" : "Y"),
-                        "field");
-      if (e.kind == NumberEntry::Kind::Value) state.window[i] = e.value;
-    }
-  }
+  for (const int first : {0, 2}) plot_window_corner_row(app, state.window, first);
   requests.pick = plot_button(app, "Window <", "Pick the window's corners in the drawing");
 }
 

@@ -15,6 +15,7 @@
 #include "ui/dialogs/plot/plot_preview.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/page_command.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/pointer_frames_for_tests.h"
@@ -353,6 +354,47 @@ TEST(PageSetupManager, ListingImportAndEdits) {
   EXPECT_EQ(page_setup_edit_params(true, "Draft", form_edit("plotWithPlotStyles", true)),
             Json::parse(R"({"setup": "Draft", "plotWithPlotStyles": true, "lineweights": true})"));
   EXPECT_EQ(page_setup_edit_params(false, "Sheet A", form_edit("paper", "A3")), Json::parse(R"({"layout": "Sheet A", "paper": "A3"})"));
+}
+
+// A model space setup that plots a window shows its corners; what is typed there is a
+// `pagesetup` edit of that setup, and a text that is no number changes nothing.
+TEST(PageSetupManager, TheCornersOfAWindowSetupAreEditedThere) {
+  auto app = new_app_state(engine::new_session());
+  UiState ui;
+  doc::Drawing d = plot_test_drawing();
+  doc::PlotSettings window_setup = doc::default_model_plot_settings(true);
+  window_setup.plot_area = "window";
+  window_setup.plot_window = {0, 0, 10, 10};
+  d.page_setups.push_back({"Win", window_setup, true});
+  d.page_setups.push_back({"Fit", doc::default_model_plot_settings(true), true});
+  engine::add_document(app->session, std::make_shared<doc::Drawing>(std::move(d)), "A", std::nullopt);
+  auto win = [&] { return app->session.current_document()->drawing->page_setups[0].settings.plot_window; };
+  forget_page_texts();
+  page_text("psm_kind") = "setup";
+  page_text("psm_name") = "Fit";
+  bool keep_open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    ImGui::SetWindowSize("###Page Setup Manager", {1100, 780});
+    show_page_setup_manager(*app, ui, keep_open);
+  };
+  f.build();
+  f.build();
+  EXPECT_FALSE(f.find("First corner X", "field")) << "a setup plotting its extents has no window";
+  page_text("psm_name") = "Win";
+  f.build();
+  f.build();
+  for (const char* corner : {"First corner X", "First corner Y", "Opposite corner X", "Opposite corner Y"})
+    EXPECT_TRUE(f.find(corner, "field")) << corner;
+  const ObservedElement* far_y = f.find("Opposite corner Y", "field");
+  ASSERT_TRUE(far_y);
+  f.replace_text(*far_y, "1e2");
+  EXPECT_EQ(win(), (std::array<double, 4>{0, 0, 10, 100}));
+  const ObservedElement* near_x = f.find("First corner X", "field");
+  ASSERT_TRUE(near_x);
+  f.replace_text(*near_x, "abc");
+  EXPECT_EQ(win(), (std::array<double, 4>{0, 0, 10, 100}));
+  forget_page_texts();
 }
 
 // The import offered in the Page Setup Manager goes when the window is closed, also
