@@ -15,7 +15,8 @@
 
 namespace quodra::ui {
 
-bool translated_window(std::string_view title, bool* open, ImVec2 first_size) {
+bool translated_window(std::string_view title, bool* open, FirstWindowSize first) {
+  const ImVec2 first_size(first.width, first.height);
   const std::string label = fmt::format("{}###{}", tr(title), title);
   // A fitted axis is measured from the previous frame's content. The toolkit's own fit takes
   // the window's first frame, laid out at the smallest size, where text wrapping at the

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include <imgui.h>
-
 namespace quodra::ui {
 
 /// Begins a dialog window titled with `title` translated into the interface language. Its
@@ -18,7 +16,10 @@ namespace quodra::ui {
 /// collapsible and resizable, `first_size` until the user sizes it (an axis of 0 fits the
 /// content), never smaller than 96 by 32. True when its body is to be drawn; the caller
 /// ends the window either way.
-bool translated_window(std::string_view title, bool* open, ImVec2 first_size = {340, 420});
+struct FirstWindowSize {
+  float width = 340, height = 420;
+};
+bool translated_window(std::string_view title, bool* open, FirstWindowSize first_size = {});
 
 /// A drag field on a percentage, kept within 0 to 100 and shown with " %"; true when changed.
 bool screening_percent_field(std::uint8_t& value);
