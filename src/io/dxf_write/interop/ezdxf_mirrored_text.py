@@ -65,13 +65,7 @@ def main():
                                               'attachment_point': 1, 'extrusion': below})
         msp.add_mtext('by direction', dxfattribs={'insert': (1, 2), 'text_direction': (1, 1, 0), 'width': LENGTH,
                                                   'char_height': HEIGHT, 'attachment_point': 6, 'extrusion': below})
-        source = os.path.join(tmp, 'mirrored.dxf')
-        doc.saveas(source)
-        expected = boxes(ezdxf.readfile(source))
-        def check(path):
-            got = boxes(ezdxf.readfile(path))
-            return [f'"{text}": {got.get(text)}, expected {want}' for text, want in expected.items() if got.get(text) != want]
-        problems = resave_rounds.problems(tool, source, tmp, check)
+        problems, expected = resave_rounds.keyed_changes(tool, doc, tmp, 'mirrored.dxf', boxes)
     if problems:
         print('\n'.join(problems)); return 1
     print('mirrored texts keep their place through two saves:', len(expected))

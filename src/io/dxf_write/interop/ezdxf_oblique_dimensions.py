@@ -22,13 +22,7 @@ def main():
         aligned.dimension.dxf.oblique_angle = 75
         for d in (linear, aligned):
             d.render()
-        source = os.path.join(tmp, 'oblique.dxf')
-        doc.saveas(source)
-        expected = angles(ezdxf.readfile(source))
-        def check(path):
-            got = angles(ezdxf.readfile(path))
-            return [f'"{text}": {got.get(text)}, expected {want}' for text, want in expected.items() if got.get(text) != want]
-        problems = resave_rounds.problems(tool, source, tmp, check)
+        problems, expected = resave_rounds.keyed_changes(tool, doc, tmp, 'oblique.dxf', angles)
     if problems:
         print('\n'.join(problems)); return 1
     print('oblique dimensions keep their angles through two saves:', len(expected))

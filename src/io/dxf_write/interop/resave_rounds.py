@@ -2,6 +2,8 @@
 # files each round writes, for checks that an independent reader finds the same in all.
 import os, subprocess
 
+import ezdxf
+
 
 def resaved(tool, source, folder, rounds=2):
     """Yields (round, file name, path) of every file written; raises RuntimeError with the
@@ -28,3 +30,18 @@ def problems(tool, source, folder, check, rounds=2):
     except RuntimeError as e:
         found.append(f'our open and save failed: {e}')
     return found
+
+
+def keyed_changes(tool, doc, folder, name, measure, rounds=2):
+    """Saves `doc`, made by the independent writer, as `name` in `folder` and measures it
+    read back (`measure`: a document -> {key: value}); then what our saves change of
+    those values, a text per key that differs in a written file, and the values."""
+    source = os.path.join(folder, name)
+    doc.saveas(source)
+    expected = measure(ezdxf.readfile(source))
+
+    def check(path):
+        got = measure(ezdxf.readfile(path))
+        return [f'"{key}": {got.get(key)}, expected {want}' for key, want in expected.items() if got.get(key) != want]
+
+    return problems(tool, source, folder, check, rounds), expected
