@@ -37,6 +37,29 @@ TEST(ParametersManager, NewNamesTakeTheFirstFreeNumberAndTheFilterMatchesNamesOn
   EXPECT_EQ(parameter_section_rows(rows, "user", "wi").size(), 1u);
 }
 
+// A rename goes as typed, blanks and all; only the old name itself or nothing is no rename.
+TEST(ParametersManager, ARenameSendsTheTextAsTyped) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  const std::vector<Row> rows{par_row("p"), par_row("q")};
+  ParametersManagerMemory memory;
+  std::vector<nlohmann::json> actions;
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    std::optional<nlohmann::json> pending;
+    parameters_manager_body(*app, rows, memory, pending);
+    if (pending) actions.push_back(*pending);
+  };
+  for (const char* typed : {" p2 ", " p ", "p"}) {
+    for (int i = 0; i < 30; ++i) f.build();  // apart from the last click, so no double-click spans them
+    f.double_click(testing::element_centre(*f.find("p", "label")));
+    const ObservedElement* field = f.find("Name", "text");
+    ASSERT_NE(field, nullptr) << typed;
+    f.replace_text(*field, typed);
+    EXPECT_FALSE(memory.renaming) << typed;
+  }
+  EXPECT_EQ(actions, (std::vector<nlohmann::json>{{{"name", "p"}, {"rename", " p2 "}}, {{"name", "p"}, {"rename", " p "}}}));
+}
+
 // A line from (0, 0) to (6, 8) with its start fixed, its length d1 and its run d2.
 struct ParametersWindow : ::testing::Test {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
