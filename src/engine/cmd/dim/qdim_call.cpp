@@ -21,13 +21,12 @@ namespace {
 
 using geom::Vec2;
 
-// The first `kQdimMaxItems` points of a list argument; an absent list is empty.
-std::expected<std::vector<Vec2>, CommandError> point_list(const Json& args, std::string_view key) {
-  if (!args.is_object() || !args.contains(key) || args[key].is_null()) return std::vector<Vec2>{};
-  std::optional<std::vector<Vec2>> points = arg_points(args, key);
-  if (!points) return std::unexpected(invalid_params(kQdimName, "`" + std::string(key) + "` must be a list of points"));
-  if (points->size() > kQdimMaxItems) points->resize(kQdimMaxItems);
-  return *points;
+// The first `kQdimMaxItems` points of a list argument; an absent list, or one that is not
+// a list of points, is empty.
+std::vector<Vec2> point_list(const Json& args, std::string_view key) {
+  std::vector<Vec2> points = arg_points(args, key).value_or(std::vector<Vec2>{});
+  if (points.size() > kQdimMaxItems) points.resize(kQdimMaxItems);
+  return points;
 }
 
 // References of one new dimension: the objects under its measured points, found in one
@@ -66,24 +65,20 @@ HandlerResult qdim_api(Session& session, const Json& args) {
     mode = *parsed;
   }
   if (args.contains("vertical") && args["vertical"].is_boolean()) vertical = args["vertical"].get<bool>();
-  if (args.contains("datum") && !args["datum"].is_null()) {
-    datum = json_point2(args["datum"]);
-    if (!datum) return std::unexpected(invalid_params(kQdimName, "`datum` must be a point [x, y]"));
-  }
-  std::expected<std::vector<Vec2>, CommandError> add = point_list(args, "add");
-  if (!add) return std::unexpected(add.error());
-  std::expected<std::vector<Vec2>, CommandError> remove = point_list(args, "remove");
-  if (!remove) return std::unexpected(remove.error());
+  // Like a malformed point list, a datum that is not a point counts as absent.
+  if (args.contains("datum")) datum = json_point2(args["datum"]);
+  const std::vector<Vec2> add = point_list(args, "add");
+  const std::vector<Vec2> remove = point_list(args, "remove");
 
   std::expected<QdimGeometry, CommandError> geometry = qdim_collect_geometry(session, *handles);
   if (!geometry) return std::unexpected(geometry.error());
-  geometry->points.insert(geometry->points.end(), add->begin(), add->end());
+  geometry->points.insert(geometry->points.end(), add.begin(), add.end());
   double tolerance = (std::hypot(at->x, at->y) + 1) * 1e-6;
   if (args.contains("tolerance") && args["tolerance"].is_number()) {
     const double t = args["tolerance"].get<double>();
     if (std::isfinite(t) && t >= 0) tolerance = t;
   }
-  qdim_remove_points(geometry->points, *remove, tolerance);
+  qdim_remove_points(geometry->points, remove, tolerance);
 
   std::expected<QdimRun, CommandError> run = qdim_build(session, *geometry, mode, *at, vertical, datum);
   if (!run) return std::unexpected(run.error());

@@ -57,6 +57,16 @@ TEST_F(Qdim, LinearRuns) {
   expect_span(base[0], 20, 10, 5);
   expect_span(base[1], 20, 30, 5 + 0.38);
   expect_span(base[2], 20, 0, 5 + 2 * 0.38);
+
+  // A datum, or a list of removed points, that cannot be read counts as absent: the base is
+  // then the first point and nothing is removed. An unreadable list of added points adds none.
+  const std::vector<const doc::Dimension*> loose =
+      run({{"add", four()}, {"at", {0, 5}}, {"mode", "baseline"}, {"datum", "a"}, {"remove", {{1}}}});
+  ASSERT_EQ(loose.size(), 3u);
+  expect_span(loose[0], 0, 10, 5);
+  expect_span(loose[2], 0, 30, 5 + 2 * 0.38);
+  const doc::Handle l = line({0, 0}, {10, 0});
+  EXPECT_EQ(run({{"handles", {doc::handle_hex(l)}}, {"add", "x"}, {"at", {0, 5}}}).size(), 1u);
 }
 
 TEST_F(Qdim, DirectionFromPositionUnlessGiven) {
