@@ -80,12 +80,13 @@ bool dots_button(AppState& app, const char* id, const char* label, ImVec2 at, fl
 }
 
 // Too narrow for any group: one button at the row's start opens a menu of every command
-// of the toolbar; a choice lands in `chosen`.
+// of the toolbar; a choice lands in `chosen`. In a room narrower than the button it
+// narrows too, so that the spot it is listed at is all one click reaches.
 void compact_toolbar_menu(AppState& app, const ImRect& room, float button_top, bool blocked,
                           std::optional<std::string>& chosen) {
   ImGui::PushClipRect(room.Min, room.Max, true);
-  const bool clicked =
-      dots_button(app, "toolbar_small_button", "More toolbar commands", ImVec2(room.Min.x, button_top), kButton, blocked);
+  const bool clicked = dots_button(app, "toolbar_small_button", "More toolbar commands", ImVec2(room.Min.x, button_top),
+                                   std::min(kButton, room.GetWidth()), blocked);
   ImGui::PopClipRect();
   if (begin_anchored_popup("toolbar_small", clicked)) {
     std::array<std::size_t, kToolbarGroups> all{};
@@ -145,16 +146,25 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
   ImGui::PushID("vi_redud_ividove");
   ImGui::BeginDisabled(blocked);
   const float row_top = top + c, mid = row_top + f / 2, button_top = mid - 13;
-  // The viewport in use keeps the right end, the annotation scale comes before it.
-  const float controls_x = anno_scale_control(app, show_viewport_controls(app, right - 4, mid), mid);
   const float x0 = c > 0 ? left + 120 : left + 12;
-  const float available = std::max(0.0f, std::min(right, controls_x) - 12 - x0);
   const std::array<float, kToolbarGroups> widths = toolbar_group_widths();
-  const std::optional<std::size_t> kept = fit_with_overflow(widths, available, kGroupGap, kOverflowWidth);
   std::optional<std::string_view> chosen;
   std::optional<std::string> more_chosen;
+  std::optional<std::size_t> kept;
+  // Too narrow a row holds only the compact menu, with no controls drawn over it.
+  float room_right = right;
+  if (fit_with_overflow(widths, std::max(0.0f, right - 12 - x0), kGroupGap, kOverflowWidth)) {
+    // The viewport in use keeps the right end, the annotation scale comes before it, and
+    // the groups fit in what they leave.
+    const float controls_x = anno_scale_control(app, show_viewport_controls(app, right - 4, mid), mid);
+    room_right = std::min(right, controls_x);
+    kept = fit_with_overflow(widths, std::max(0.0f, room_right - 12 - x0), kGroupGap, kOverflowWidth);
+  }
   if (!kept) {
-    compact_toolbar_menu(app, ImRect(left + 4, row_top, right - 4, row_top + f), button_top, blocked, more_chosen);
+    // Where the controls leave no room at all, a button would be listed that no click reaches.
+    if (room_right - 4 > left + 4)
+      compact_toolbar_menu(app, ImRect(left + 4, row_top, room_right - 4, row_top + f), button_top, blocked,
+                           more_chosen);
   } else {
     const float x = toolbar_row(app, x0, button_top, *kept, blocked, chosen);
     if (*kept < kToolbarGroups) {

@@ -48,28 +48,42 @@ TEST(TitleToolbar, LabelsCarryShortcutsInThePlatformsNotation) {
   EXPECT_EQ(toolbar_button_label(command("plot"), false), "Print");
 }
 
-// Too narrow for even the overflow button, the row is one menu of every command.
+// Too narrow for even the overflow button, the row is one menu of every command. The
+// row's own width decides that, and then no other control lies over the menu's button;
+// where only the controls leave too little, the button keeps to their left.
 TEST(TitleToolbar, NarrowRowIsAMenuOfEveryCommand) {
-  auto app = new_app_state(engine::new_session());
-  engine::new_drawing_document(app->session, true);
-  testing::PointerFrames f(*app, {150, 400});
-  f.body = [&] { show_title_bar_and_toolbar(*app, 0, 0, 150, 28, 34); };
-  f.build();
-  const std::vector<ObservedElement> row = f.listed("button");
-  ASSERT_EQ(row.size(), 1u);
-  EXPECT_EQ(row[0].label, "More toolbar commands");
-  EXPECT_EQ(row[0].left, 4);
-  EXPECT_GE(row[0].top, 28);
-  EXPECT_LE(row[0].top + row[0].height, 28 + 34);
+  struct Case {
+    float right, title;
+    bool controls;
+  } cases[] = {{150, 28, false}, {49, 0, false}, {70, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    auto app = new_app_state(engine::new_session());
+    engine::new_drawing_document(app->session, true);
+    testing::PointerFrames f(*app, {c.right, 400});
+    f.body = [&] { show_title_bar_and_toolbar(*app, 0, 0, c.right, c.title, 34); };
+    f.build();
+    const std::vector<ObservedElement> row = f.listed("button");
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].label, "More toolbar commands");
+    EXPECT_EQ(row[0].left, 4);
+    EXPECT_GE(row[0].top, c.title);
+    EXPECT_LE(row[0].top + row[0].height, c.title + 34);
+    const ObservedElement* scale = f.find("Annotation scale", "combobox");
+    ASSERT_EQ(scale != nullptr, c.controls);
+    if (scale) {
+      EXPECT_LE(row[0].left + row[0].width, scale->left);
+    }
 
-  f.click(testing::element_centre(row[0]));
-  EXPECT_EQ(f.listed("button").size(), 1u + 24u);
-  const ObservedElement* dist = f.find("Measure Distance", "button");
-  ASSERT_NE(dist, nullptr);
-  f.click(testing::element_centre(*dist));
-  EXPECT_EQ(f.find("Measure Distance", "button"), nullptr);
-  ASSERT_TRUE(app->session.running);
-  EXPECT_EQ(app->session.running->name, "dist");
+    f.click(testing::element_centre(row[0]));
+    EXPECT_EQ(f.listed("button").size(), 1u + 24u);
+    const ObservedElement* dist = f.find("Measure Distance", "button");
+    ASSERT_NE(dist, nullptr);
+    f.click(testing::element_centre(*dist));
+    EXPECT_EQ(f.find("Measure Distance", "button"), nullptr);
+    ASSERT_TRUE(app->session.running);
+    EXPECT_EQ(app->session.running->name, "dist");
+  }
 }
 
 // Widths beyond what a row can hold give the compact menu, never a partial row.
