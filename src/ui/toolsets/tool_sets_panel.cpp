@@ -69,7 +69,7 @@ void tool_button(AppState& app, const Tool& tool, float side, ToolSetReports& re
   ImGui::PopID();
 }
 
-// A row of buttons after 8 points of room; an empty row takes no room.
+// A row of buttons after 8 points of room.
 template <class Tools>
 void tools_row(AppState& app, const Tools& tools, float side, float gap, ToolSetReports& reports) {
   bool first = true;
@@ -207,6 +207,8 @@ void tool_sets_body(AppState& app, std::span<const std::string> collapsed, std::
       for (const Tool& t : set.large)
         if (!names_hold(hidden, t.id)) large.push_back(&t);
       tools_row(app, large, kLargeToolSide, 8, reports);
+      // With every large tool hidden the row stays, empty, so the small rows keep their place.
+      if (large.empty() && !set.large.empty()) ImGui::Dummy({8, kLargeToolSide});
       for (const std::vector<const Tool*>& row : small_tool_rows(set, hidden)) {
         ImGui::Dummy({0, 2});
         tools_row(app, row, kSmallToolSide, 2, reports);

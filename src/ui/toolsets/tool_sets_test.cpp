@@ -191,8 +191,10 @@ TEST(ToolSetsPanel, HeadersCloseCategoriesAndTheGearHidesTools) {
   EXPECT_EQ(f.ui.hidden_tools, Names{"trim"});
   EXPECT_EQ(f.listed("Trim", "checkbox")->selected, std::optional<bool>(false));
   EXPECT_FALSE(f.listed("Trim")) << "a hidden tool has no button";
+  const float copy_top = f.listed("Copy")->top;
   f.click("Move", "checkbox");
   EXPECT_FALSE(f.listed("Move")) << "large tools hide too";
+  EXPECT_FLOAT_EQ(f.listed("Copy")->top, copy_top) << "the emptied large row keeps its room";
   f.click("Show All");
   EXPECT_TRUE(f.ui.hidden_tools.empty());
   EXPECT_TRUE(f.listed("Trim") && f.listed("Move"));
