@@ -34,10 +34,10 @@ def focus_field(d, window, label):
     """Clicks the field and waits for it to take the keys, which would reach the command
     line before it does."""
     def clicked_and_focused():
-        click(d, window, "field", label)
-        return [e for e in wait_until(f"{label} drawn", lambda: elements(d, "field", label)) if e["focused"]]
+        click(d, window, "text", label)
+        return [e for e in wait_until(f"{label} drawn", lambda: elements(d, "text", label)) if e["focused"]]
     wait_until(f"{label} focused", clicked_and_focused, step=0.5)
-    xdotool("key", "ctrl+a")  # a second click may have undone the field's own select-all
+    xdotool("key", "ctrl+a")  # the typed value replaces the shown one
 
 
 def set_arrow_size(d, window, text):
@@ -110,7 +110,7 @@ def test_cancel_and_refused_value(program):
         set_arrow_size(d, window, "-1")
         click(d, window, "button", "OK")
         refusal = shown_element(d, "refusal", "Ignored invalid value for: arrowSize")
-        field = shown_element(d, "field", "Arrow size")
+        field = shown_element(d, "text", "Arrow size")
         # Right under the field it names.
         assert 0 <= refusal["rect"][1] - (field["rect"][1] + field["rect"][3]) < 10, (refusal, field)
         assert abs(refusal["rect"][0] - field["rect"][0]) < 2, (refusal, field)

@@ -19,6 +19,7 @@
 #include "engine/properties/dimension_rows.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
+#include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/look/number_text.h"
@@ -28,7 +29,6 @@
 #include "ui/look/translation.h"
 #include "ui/managers/dimstyles/dimstyle_pickers.h"
 #include "ui/managers/dimstyles/dimstyle_state.h"
-#include "ui/shell/page_command.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/choice_lists.h"
 #include "ui/shell/app_state.h"
@@ -42,27 +42,9 @@ using DimChoices = std::vector<std::pair<base::JsonValue, std::string>>;
 
 namespace {
 
+// The drop-downs and the prefix and suffix fields; number fields keep the dialogs' width.
 constexpr float kDimFieldWidth = 160.0f;
 const ImVec4 kDimRefusalColour{0.9f, 0.35f, 0.3f, 1};
-
-// A text field that shows `shown` until it is edited and hands back the typed text when
-// it loses the focus changed; the edit text is kept under `id` while it is typed.
-std::optional<std::string> dim_committed_text_field(const std::string& id, const std::string& shown) {
-  std::string& kept = page_text(id);
-  std::string& editing = page_text(id + "#editing");
-  std::string text = editing.empty() ? shown : kept;
-  ImGui::SetNextItemWidth(kDimFieldWidth);
-  edit_text_field(("##" + id).c_str(), text, ImGuiInputTextFlags_AutoSelectAll);
-  if (ImGui::IsItemActive()) {
-    kept = text;
-    editing = "1";
-    return std::nullopt;
-  }
-  kept.clear();
-  editing.clear();
-  if (!ImGui::IsItemDeactivated() || text == shown) return std::nullopt;
-  return text;
-}
 
 DimChoices dim_choices_of(const DimStyleField& field) {
   DimChoices out;
@@ -152,8 +134,8 @@ std::optional<json> dim_number_row(DimPageContext& c, const DimStyleField& f, co
   }
   const std::string shown =
       f.type == DimFieldType::Distance ? engine::format_distance(value, c.lunits, c.luprec) : plain_number_text(value);
-  std::optional<std::string> typed = dim_committed_text_field(dim_field_id(f.key), shown);
-  observe_last_item(c.app.control, std::string(f.label), "field");
+  const std::uint64_t key = ImGui::GetID(dim_field_id(f.key).c_str());
+  std::optional<std::string> typed = dialog_text_field(c.app, key, shown, f.label);
   if (!typed) return std::nullopt;
   if (std::optional<double> v = typed_field_number(*typed)) return json(*v);
   return std::nullopt;

@@ -16,6 +16,7 @@
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 #include "ui/look/number_text.h"
 
 namespace quodra::ui {
@@ -274,6 +275,28 @@ TEST(DimStyleFields, PagesAndStoredValues) {
   EXPECT_EQ(typed_field_number("2.5"), 2.5);
   EXPECT_FALSE(typed_field_number("two"));
   EXPECT_FALSE(typed_field_number("1e999"));
+}
+
+// A number row is the dialogs' text field: 150 wide, and what it hands back is trimmed.
+TEST(DimStyleFields, NumberRowTakesTheTypedValue) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  const doc::Drawing d = doc::new_drawing();
+  DimStyleManagerState state;
+  state.page = 1;
+  state.working = base::JsonValue(Json{{"arrowSize", 2.5}});
+  testing::PointerFrames f(*app);
+  f.body = [&] {
+    if (ImGui::BeginTable("grid", 2)) {
+      show_dimstyle_fields(*app, d, state);
+      ImGui::EndTable();
+    }
+  };
+  f.build();
+  const ObservedElement* field = f.find("Arrow size", "text");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->width, 150);
+  f.replace_text(*field, " 3 ");
+  EXPECT_EQ(state.working.get().at("arrowSize"), Json(3.0));
 }
 
 }  // namespace
