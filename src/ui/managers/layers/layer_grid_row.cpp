@@ -94,7 +94,12 @@ void rename_field(const LayerRowContext& c) {
   if (!escape_pressed())
     if (auto command = rename_command(c.layer, text)) {
       c.state.selected_layer = std::string(base::trim_unicode(text));
-      c.pending.push_back(std::move(*command));
+      // A press elsewhere in the grid takes the focus now, but what it presses acts on the
+      // release: the rename waits for it, so the two run together in the order of the rows
+      // and the rows do not re-sort under the pointer in between.
+      if (ImGui::IsAnyMouseDown() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+        c.state.held_rename = std::move(*command);
+      else c.pending.push_back(std::move(*command));
     }
   c.state.rename.reset();
 }
@@ -264,6 +269,13 @@ void description_cell(const LayerRowContext& c, const Palette& pal) {
 
 }  // namespace
 
+void queue_held_rename(LayerManagerState& state, PendingCommands& pending, std::optional<std::string_view> row) {
+  if (!state.held_rename || ImGui::IsAnyMouseDown()) return;
+  if (row && !same_layer_name(state.held_rename->layer, *row)) return;
+  pending.push_back(std::move(*state.held_rename));
+  state.held_rename.reset();
+}
+
 void layer_grid_row(const LayerRowContext& c) {
   const Palette pal = theme_palette();
   const doc::Layer& l = c.layer;
@@ -297,6 +309,8 @@ void layer_grid_row(const LayerRowContext& c) {
   new_vp_freeze_cell(c, pal);
   ImGui::TableNextColumn();
   description_cell(c, pal);
+  // Last in its row: the row's other cells name the layer by the name it had.
+  queue_held_rename(c.state, c.pending, l.name);
   ImGui::PopID();
 }
 

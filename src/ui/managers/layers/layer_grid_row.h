@@ -34,6 +34,10 @@ struct LayerRowContext {
   float linetype_width = 130;
 };
 
+/// Queues a held rename (see `LayerManagerState::held_rename`) once no pointer button is
+/// down: only that of `row` when a row is named, any left over when none is.
+void queue_held_rename(LayerManagerState& state, PendingCommands& pending, std::optional<std::string_view> row);
+
 /// Draws the row's cells into the current row of the grid's table, one column each.
 void layer_grid_row(const LayerRowContext& row);
 

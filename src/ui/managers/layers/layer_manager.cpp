@@ -196,6 +196,8 @@ void show_layer_manager(AppState& app, UiState&, bool& keep_open) {
     show_layer_manager_body(f);
   }
   ImGui::End();
+  // A held rename whose row was not drawn this frame (filtered out or scrolled away).
+  queue_held_rename(state, pending, std::nullopt);
   run_layer_commands(app, pending, state);
 }
 

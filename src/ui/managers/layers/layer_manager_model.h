@@ -44,6 +44,9 @@ struct LayerManagerState {
   std::optional<std::string> selected_layer;
   std::optional<std::pair<std::string, std::string>> rename;            ///< (layer, text being edited)
   std::optional<std::pair<std::string, std::string>> description_edit;  ///< (layer, text being edited)
+  /// A rename finished by a press elsewhere in the grid: it waits for the frame the button
+  /// is let go, when the click acts too, and is queued there at the end of its row.
+  std::optional<PendingCommand> held_rename;
   std::optional<std::string> selected_state;
   bool sort_descending = false;
   bool used_only = false;

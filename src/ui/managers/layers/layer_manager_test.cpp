@@ -270,5 +270,61 @@ TEST(LayerManager, RowsStaySortedAfterARenameAndNewLayers) {
   EXPECT_TRUE(f.layer("a1").on);
 }
 
+// Leaving a rename field by clicking a toggle: the field lets go on the press and the
+// toggle fires on the release, yet both commands run in the release frame, in the order
+// of the rows, and a toggle of the renamed row itself before the rename.
+TEST(LayerManager, ARenameLeftByClickingAToggleRunsWithItInTheReleaseFrameInRowOrder) {
+  struct Case {
+    const char* renamed;
+    std::size_t toggled_row;
+    std::vector<std::string> expected;
+  };
+  const std::string rename_doors = R"(layer.set {"name":"Doors","newName":"2"})";
+  const std::string walls_off = R"(layer.set {"name":"Walls","on":false})";
+  const std::string rename_walls = R"(layer.set {"name":"Walls","newName":"2"})";
+  const std::string doors_off = R"(layer.set {"name":"Doors","on":false})";
+  // Sorted, the rows are 0, Defpoints, DEFPOINTS, Doors, Walls.
+  for (const Case& c : {Case{"Doors", 4, {rename_doors, walls_off}},  // the toggle a row below
+                        Case{"Walls", 3, {doors_off, rename_walls}},  // a row above
+                        Case{"Doors", 3, {doors_off, rename_doors}}}) {  // its own row: the rename last
+    testing::HeadlessFrame frame;
+    ManagerFixture f;
+    {
+      auto drawing = std::make_shared<doc::Drawing>(*f.app->session.current_document()->drawing);
+      for (const char* name : {"DEFPOINTS", "Doors"}) drawing->layers.push_back(doc::new_layer(name));
+      f.app->session.current_document()->drawing = std::move(drawing);
+    }
+    std::vector<std::string> ran;
+    f.app->services.ui_command = [&ran](AppState&, std::string_view id, const base::JsonValue& p) {
+      ran.push_back(std::string(id) + " " + p.get().dump());
+      return UiCommandAnswer{};
+    };
+    std::vector<std::vector<std::string>> frames;
+    auto at = [&](ImVec2 pointer, bool down) {
+      frame.next(pointer, down);
+      ran.clear();
+      f.frame();
+      if (!ran.empty()) frames.push_back(ran);
+    };
+    auto idle = [&] {
+      for (int i = 0; i < 30; ++i) at({-1, -1}, false);
+    };
+    f.frame();
+    idle();
+    const ImVec2 name = f.control(c.renamed, 0);
+    for (bool down : {false, true, false, true, false}) at(name, down);
+    ASSERT_TRUE(layer_manager_state(*f.app).rename) << c.renamed;
+    at({-1, -1}, false);
+    frame.next();
+    ImGui::GetIO().AddInputCharacter('2');
+    f.frame();
+    idle();
+    const ImVec2 toggle = f.control("On/Off", c.toggled_row);
+    for (bool down : {false, true, false}) at(toggle, down);
+    idle();
+    EXPECT_EQ(frames, std::vector<std::vector<std::string>>{c.expected}) << c.renamed << " " << c.toggled_row;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui
