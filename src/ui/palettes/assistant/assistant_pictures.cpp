@@ -174,6 +174,10 @@ std::pair<float, float> thumbnail_size(std::uint32_t width, std::uint32_t height
   return {std::max(w * s, 1.0f), std::max(h * s, 1.0f)};
 }
 
+std::pair<float, float> preview_box_size(const assistant::AssistantPicture& picture, float box) {
+  return thumbnail_size(picture.preview_width, picture.preview_height, box);
+}
+
 PictureTextures::~PictureTextures() {
   for (auto& [key, entry] : entries_) gpu::release_texture(entry.texture);
 }
@@ -209,7 +213,7 @@ void PictureTextures::release_unused() {
 
 void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
                        float box) {
-  const auto [w, h] = thumbnail_size(picture.width, picture.height, box);
+  const auto [w, h] = preview_box_size(picture, box);
   const std::string label = tr_string("Picture");
   if (const unsigned texture = textures.texture_of(picture)) {
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), {w, h});
@@ -232,7 +236,7 @@ PendingChipLayout pending_chip_layout(const assistant::AssistantPicture& picture
   PendingChipLayout l;
   l.label_w = text.x * scale;
   l.label_h = text.y * scale;
-  std::tie(l.preview_w, l.preview_h) = thumbnail_size(picture.width, picture.height, kChipThumbnail);
+  std::tie(l.preview_w, l.preview_h) = preview_box_size(picture, kChipThumbnail);
   std::tie(l.w, l.h) = picture_chip_size(l.label_w, l.label_h, l.preview_w);
   return l;
 }

@@ -102,6 +102,10 @@ std::string picture_cost_sentence(std::optional<std::uint64_t> cost);
 /// never below 1 × 1.
 std::pair<float, float> thumbnail_size(std::uint32_t width, std::uint32_t height, float box);
 
+/// The drawn size of a picture's preview in a `box`: what is drawn is the preview image, so
+/// its own size sets the shape, not the picture's.
+std::pair<float, float> preview_box_size(const assistant::AssistantPicture& picture, float box);
+
 /// The textures of the pictures on screen, by the preview they were made from.
 class PictureTextures {
  public:

@@ -35,6 +35,14 @@ TEST(AssistantPictures, ThumbnailsKeepTheirShapeWithinTheBox) {
     EXPECT_FLOAT_EQ(w, c.dw) << c.w << "x" << c.h;
     EXPECT_FLOAT_EQ(h, c.dh) << c.w << "x" << c.h;
   }
+  // The box takes the preview's shape: a wide picture whose preview is 0 x 0 is a full square.
+  assistant::AssistantPicture wide;
+  wide.width = 1000;
+  wide.height = 10;
+  EXPECT_EQ(preview_box_size(wide, 32), (std::pair<float, float>{32, 32}));
+  wide.preview_width = 10;
+  wide.preview_height = 1000;
+  EXPECT_EQ(preview_box_size(wide, 32), (std::pair<float, float>{1, 32}));
 }
 
 TEST(AssistantPictures, AChipFramesItsLabelAndPreview) {
