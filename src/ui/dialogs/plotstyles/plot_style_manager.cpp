@@ -22,7 +22,6 @@
 #include "ui/dialogs/plotstyles/plot_style_props.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/look/prompt_rows.h"
-#include "ui/look/interface_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -286,7 +285,7 @@ void table_row(AppState& app, const std::vector<std::string>& names, const std::
   ImGui::SetNextItemWidth(200);
   if (gui::BeginCombo("##pstyle_table", s.table.c_str())) {
     for (const std::string& n : names) {
-      const bool on = n == s.table;
+      const bool on = base::ascii_iequal(n, s.table);
       if (gui::Selectable(n.c_str(), on)) s.table = n;
       observe_item_here(n, "option", true, on);
     }
@@ -323,8 +322,7 @@ std::vector<std::size_t> picked_style_indices(const NameListSelection& picks, co
 
 std::vector<std::string> plot_style_linetype_names(const doc::Drawing& drawing) {
   std::vector<std::string> names;
-  for (const doc::Linetype& l : drawing.linetypes)
-    if (is_listed_linetype(l.name)) names.push_back(l.name);
+  for (const doc::Linetype& l : drawing.linetypes) names.push_back(l.name);
   for (const doc::Linetype& l : doc::standard_linetypes())
     if (std::ranges::none_of(drawing.linetypes, [&](const doc::Linetype& o) { return base::ascii_iequal(o.name, l.name); }))
       names.push_back(l.name);
@@ -376,14 +374,14 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
         const std::string used = layout ? std::string(base::trim_ascii(layout->plot_settings.plot_style_table)) : std::string();
         s.table = !used.empty() && listed(used) ? used : names.empty() ? std::string() : names.front();
       }
+      // The chosen name keeps the spelling it was given; the table it names is found in any case.
       const std::optional<doc::PlotStyleTable> t =
           s.table.empty() ? std::nullopt : doc::find_plot_style_table(d, s.table);
-      // A name given in another letter case takes the table's own spelling, so the box marks it.
-      if (t) s.table = t->name;
+      const std::string selected = t ? s.table : std::string();
       const bool own = t && std::ranges::any_of(d.plot_style_tables, [&](const doc::PlotStyleTable& o) {
                          return base::ascii_iequal(o.name, t->name);
                        });
-      table_row(app, names, t ? t->name : std::string(), own);
+      table_row(app, names, selected, own);
       if (!s.message.empty()) {
         ImGui::PushTextWrapPos(0);
         ImGui::TextColored(kStyleManagerWarning, "%s", s.message.c_str());
@@ -393,7 +391,7 @@ void show_plot_style_manager(AppState& app, UiState& ui, bool& keep_open) {
         ImGui::TextDisabled("%s", s.notice.c_str());
         observe_last_item_as(app.control, ImGui::GetID("pstyle_message"), s.notice, "status");
       }
-      if (layout) layout_row(app, *layout, t ? t->name : std::string(), call);
+      if (layout) layout_row(app, *layout, selected, call);
       ImGui::Separator();
       if (t) {
         follow_picked_table(s, *t);

@@ -14,6 +14,7 @@
 #include "doc/plot_style_lookup.h"
 #include "engine/session/operations.h"
 #include "ui/dialogs/plotstyles/plot_style_props.h"
+#include "ui/documents/file_dialogs.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -63,15 +64,14 @@ TEST(PlotStyleManager, PicksFollowClicksRunsAndToggles) {
 
 TEST(PlotStyleManager, LinetypeNamesAreTheDrawingsThenTheBuiltInOnesItLacks) {
   doc::Drawing d = doc::new_drawing();
-  // ByBlock and ByLayer are table entries but not linetypes a plot style can name.
   d.linetypes = {doc::simple_linetype("ByBlock", "", {}), doc::simple_linetype("dashed", "", {0.5, -0.25}),
                  doc::simple_linetype("BYLAYER", "", {}), doc::simple_linetype("Mine", "", {1, -1})};
   const std::vector<std::string> names = plot_style_linetype_names(d);
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names[0], "dashed");
-  EXPECT_EQ(names[1], "Mine");
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+            (std::vector<std::string>{"ByBlock", "dashed", "BYLAYER", "Mine"}));
   EXPECT_EQ(std::ranges::count_if(names, [](const std::string& n) { return base::ascii_iequal(n, "DASHED"); }), 1);
-  EXPECT_EQ(names.size(), 2 + doc::standard_linetypes().size() - 1);
+  EXPECT_EQ(names.size(), 4 + doc::standard_linetypes().size() - 1);
 }
 
 // The calls the editor makes are the ones the command takes: one style or several.
@@ -127,6 +127,34 @@ std::string chosen_table(testing::PointerFrames& f) {
   f.click(testing::element_centre(*f.find("Plot style table", "combobox")));
   f.build();
   return chosen;
+}
+
+// The style's linetype box offers the object's own first, then the drawing's linetypes,
+// ByBlock and ByLayer among them, and a choice of one reaches the table.
+TEST(PlotStyleManager, TheLinetypeBoxOffersTheDrawingsLinetypes) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager", base::JsonValue(Json{{"action", "new"}, {"name", "pens.ctb"}})));
+  UiState ui;
+  bool keep_open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_plot_style_manager(*app, ui, keep_open); };
+  f.build();
+  choose_table(f, "pens.ctb");
+  f.click(testing::element_centre(*f.find("Linetype", "combobox")));
+  f.build();
+  std::vector<std::string> offered;
+  for (const ObservedElement& e : f.app.control.observed)
+    if (e.role == "option") offered.push_back(e.label);
+  ASSERT_GE(offered.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(offered.begin(), offered.begin() + 5),
+            (std::vector<std::string>{"Use object linetype", "ByBlock", "ByLayer", "Continuous", "BORDER"}));
+  const ObservedElement* by_layer = f.find("ByLayer", "option");
+  ASSERT_NE(by_layer, nullptr);
+  f.click(testing::element_centre(*by_layer));
+  f.build();
+  const auto pens = doc::find_plot_style_table(*app->session.current_document()->drawing, "pens.ctb");
+  EXPECT_EQ(pens->styles[0].linetype, std::optional<std::string>("ByLayer"));
 }
 
 TEST(PlotStyleManager, ATableChosenAnewStartsOnItsFirstStyle) {
@@ -301,6 +329,34 @@ TEST(PlotStyleManager, TheTableIsDescribedAndGivenToTheLayout) {
   press(kManagerEnterKey);
   EXPECT_EQ(doc::find_plot_style_table(drawing(), "a.ctb")->styles[0].screening, 100);
   EXPECT_EQ(f.find("invalid parameters for `stylesmanager`: `screening` must be 0 to 100", "notice"), nullptr);
+}
+
+// With its own table gone, the manager takes the layout's table as the page setup spells
+// it, marks that table in the box and offers no change to the layout.
+TEST(PlotStyleManager, AGoneTableGivesWayToTheLayoutsAsItIsWritten) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  ASSERT_TRUE(run_command_from_ui(*app, "stylesmanager", base::JsonValue(Json{{"action", "new"}, {"name", "a.ctb"}})));
+  ASSERT_TRUE(run_command_from_ui(*app, "layout", base::JsonValue(Json{{"option", "set"}, {"name", "Layout1"}})));
+  ASSERT_TRUE(run_command_from_ui(*app, "pagesetup",
+                                  base::JsonValue(Json{{"layout", "Layout1"}, {"plotStyleTable", "MONOCHROME.CTB"}})));
+  std::string suggested;
+  app->services.choose_file = [&](AppState&, const FileDialogRequest& request, auto) {
+    suggested = request.file_name;
+    return true;
+  };
+  UiState ui;
+  bool keep_open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_plot_style_manager(*app, ui, keep_open); };
+  f.build();
+  choose_table(f, "a.ctb");
+  f.click(testing::element_centre(*f.find("Delete", "button")));
+  f.build();
+  EXPECT_EQ(chosen_table(f), "monochrome.ctb");
+  EXPECT_FALSE(f.find("Use for this layout", "button")->enabled);
+  f.click(testing::element_centre(*f.find("Save As...", "button")));
+  EXPECT_EQ(suggested, "MONOCHROME.CTB");
 }
 
 }  // namespace
