@@ -187,7 +187,7 @@ void application_form(AppState& app, const AccountView& view, AccountPanelState&
   if (state.form_open) account_text(app, tr_string("Your new answers replace the earlier ones."), c.secondary);
   state.form.submit = false;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
-  if (ImGui::BeginTable("vt-account-application", 2, ImGuiTableFlags_SizingFixedFit)) {
+  if (ImGui::BeginTable("cc-account-application", 2, ImGuiTableFlags_SizingFixedFit)) {
     credits_application_fields(state.form);
     ImGui::EndTable();
   }
@@ -538,7 +538,7 @@ void show_account_tab(AppState& app) {
   if (account_tab_upkeep(state, view, mode, ImGui::GetFrameCount())) requests.push_back(assistant::Refresh{});
   if (const auto wait = account_repaint_after(view, account_clock_ms()); wait && app.window.request_repaint_after)
     app.window.request_repaint_after(std::chrono::milliseconds(*wait));
-  scroll_area("vt-account-tab", options_scroll_height(ImGui::GetCursorPosY()),
+  scroll_area("cc-account-tab", options_scroll_height(ImGui::GetCursorPosY()),
               [&] { account_panel_body(app, mode, view, state, requests); });
   if (app.assistant)
     for (assistant::AccountRequest& r : requests) forward_account_request(app, std::move(r));
