@@ -13,7 +13,8 @@ import tempfile
 import threading
 import zipfile
 
-from desktop_harness import Desktop, run, wait_until, xdotool, frames_later
+from desktop_harness import (Desktop, answering_file_dialog, elements, frames_later, run, settled_element, typed_line,
+                             wait_until, xdotool)
 
 ZIP_PLATFORM = "linux-x86_64"
 
@@ -158,6 +159,38 @@ def test_no_newer_release(program):
         host.close()
 
 
+def test_result_waits_for_the_survey_dialog(program):
+    # The Escape that closes the dialog is the dialog's: the result window held back
+    # behind it shows once the dialog is gone.
+    host = ReleaseHost()
+    d = None
+    try:
+        host.publish(["1.0.12"])
+        points = os.path.join(host.root, "points.csv")
+        open(points, "w").write("1,10,20,5,A\n")
+        open(os.path.join(host.root, "answer"), "w").write(points + "\n")
+        d = Desktop(program, env=dict(host.env(settings_folder=False), **answering_file_dialog(host.root)))
+        window = d.window()
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        xdotool("windowfocus", "--sync", window)
+        xdotool("mousemove", "--window", window, 733, 411)
+        typed_line("SURVEYIMPORT")
+        settled_element(d, "dialog", "Import Survey Points")
+        check_for_updates(d)
+        wait_until("the up-to-date answer", lambda: "Quodra is up to date." in d.call("cmdline.state")["result"]["history"],
+                   timeout=20)
+        frames_later(d, 5)
+        newest = "Quodra 1.0.12 is the newest version available."
+        assert newest not in labels(d, "text"), "the result showed over the dialog"
+        press_escape(d, window)
+        wait_until("the dialog closing", lambda: not elements(d, "dialog", "Import Survey Points"))
+        wait_until("the up-to-date window", lambda: newest in labels(d, "text"), timeout=10)
+    finally:
+        if d:
+            d.cleanup()
+        host.close()
+
+
 def test_failed_check_and_check_again(program):
     host = ReleaseHost()
     d = None
@@ -201,5 +234,5 @@ def test_automatic_check_once_at_start(program):
 
 
 if __name__ == "__main__":
-    run([test_newer_signed_release_is_offered, test_no_newer_release, test_failed_check_and_check_again,
-         test_automatic_check_once_at_start])
+    run([test_newer_signed_release_is_offered, test_no_newer_release, test_result_waits_for_the_survey_dialog,
+         test_failed_check_and_check_again, test_automatic_check_once_at_start])

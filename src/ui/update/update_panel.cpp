@@ -540,8 +540,13 @@ class UpdatePanel {
   }
 
   // Before the frame: the keys of a frame in which a window shows are the window's.
+  // While the windows wait behind a save or a prompt the keys are the prompt's, and an
+  // Escape taken before it opened is dropped, so that it cannot close the window unseen.
   void take_keys(ui::AppState& app) {
-    if (saving(app)) return;
+    if (windows_wait(app)) {
+      escape_ = false;
+      return;
+    }
     const bool result_shows = report_result_ && !std::holds_alternative<update::StatusIdle>(updater_.status);
     const bool prompt_shows = updater_.offer && updater_.offer->prompt_open;
     if (result_shows || prompt_shows) escape_ = take_frame_keys(app) || escape_;
@@ -567,7 +572,7 @@ class UpdatePanel {
     const bool escape = std::exchange(escape_, false);
     // A save running in the background keeps its notice in view, and the shell's prompts
     // and the closing of drawings keep the user's attention; the windows wait.
-    if (saving(app) || shell_prompt_open(app)) return;
+    if (windows_wait(app)) return;
     if (report_result_) {
       switch (show_check_result(app, icons_, escape, updater_)) {
         case CheckResultChoice::Close:
@@ -600,6 +605,7 @@ class UpdatePanel {
     return (app.services.close_flow_running && app.services.close_flow_running(app)) || app.save_failure_text ||
            ImGui::GetTopMostPopupModal() != nullptr;
   }
+  static bool windows_wait(const ui::AppState& app) { return saving(app) || shell_prompt_open(app); }
 
   // The outcome of the user's check goes to the command line once; an outcome nobody
   // asked to see is dropped, so that an automatic check that finds nothing shows nothing.
