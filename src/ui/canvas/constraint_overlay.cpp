@@ -624,9 +624,9 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
   ImGui::SetNextWindowPos({state.edit_x - padding.x, state.edit_y - 12 - padding.y});
   constexpr ImGuiWindowFlags kFieldFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
-  if (gui::Begin("##constraint_label_edit", nullptr, kFieldFlags)) {
-    // A field of its own for each edit: one that kept the last edit's state would open
-    // with the caret after the text rather than the text selected.
+  if (gui::Begin("dimcon_edit", nullptr, kFieldFlags)) {
+    // The field "dimcon_edit_te" gets a scope of its own for each edit: the toolkit would
+    // otherwise hand a new edit the last one's caret and undo state.
     ImGui::PushID(int(state.edits));
     dimcon_expression_field(edit);
     ImGui::PopID();
