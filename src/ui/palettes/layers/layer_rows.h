@@ -29,7 +29,7 @@ struct AppState;
 /// The drawing's layers in table order (never sorted).
 std::vector<LayerListEntry> layer_list(const doc::Drawing& drawing);
 
-/// The text of the drawing's CLAYER; "0" when it is missing, not text or empty.
+/// The text of the drawing's CLAYER, an empty one as stored; "0" when it is missing or not text.
 std::string current_layer_name(const doc::Drawing& drawing);
 
 /// The first entry whose name equals `name` ignoring ASCII case; none when no layer matches.
