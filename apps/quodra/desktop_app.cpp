@@ -47,6 +47,7 @@
 #include "ui/look/interface_zoom.h"
 #include "ui/look/translation.h"
 #include "ui/look/ui_fonts.h"
+#include "ui/menus/modal_dialog.h"
 #include "ui/observe/atspi_bridge.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/system_followers.h"
@@ -54,6 +55,7 @@
 #include "ui/shell/wheel_input.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/faults.h"
 #include "ui/shell/frame_pacer.h"
@@ -85,6 +87,9 @@ constexpr auto kSaveInterval = std::chrono::seconds(30);
 constexpr int kStartPicturesLogged = 8;
 // At most 240 frames a second when presenting without vertical sync.
 constexpr auto kMinFrameInterval = std::chrono::nanoseconds(4166666);
+// The toolkit's time step of a frame's second build, which comes at the same moment as
+// the first: a step of zero is not allowed.
+constexpr float kSecondPassTime = 1e-6f;
 
 // Repaint requests from any thread wake the loop.
 struct Wakeup {
@@ -957,10 +962,22 @@ LoopResult run_window_loop(StartupState startup) {
       if (!state.control.requests.empty()) g_wakeup.repaint = true;
       app.logic();
       app.ui();
-      if (accessible) {
-        state.control.requests.clear();  // what no control took this frame goes unanswered
-        access->publish(access_snapshot(state.control, window));
+      if (accessible) state.control.requests.clear();  // what no control took this frame goes unanswered
+      if (ui::frame_again_requested()) {
+        // A dialog opened in this frame, which the toolkit only measured: the frame is
+        // built once more, its first build dropped unpainted. The second build takes no
+        // input of its own: the toolkit sees no new presses, the frame's events are
+        // spent, and the logic (control requests, timers) ran once already.
+        ImGui::EndFrame();
+        if (state.command_line) state.command_line->frame_events.clear();
+        ImGui::GetIO().DeltaTime = kSecondPassTime;
+        ui::prepare_keyboard_navigation(ui::sheet_text_active(state));
+        ImGui::NewFrame();
+        ui::report_window_focus(window_focused(window));
+        state.pass_index = 1;
+        app.ui();
       }
+      if (accessible) access->publish(access_snapshot(state.control, window));
       ImGui::Render();
       int w = 0, h = 0;
       SDL_GL_GetDrawableSize(window, &w, &h);

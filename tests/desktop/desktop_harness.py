@@ -263,8 +263,7 @@ def prompt_button(d, label):
 
 
 def settled_prompt_button(d, label):
-    """The button's place once its prompt has settled (a prompt is centred only after its
-    first frame has measured it): the same twice in a row."""
+    """The button's place once its prompt has settled: the same twice in a row."""
     last = None
 
     def check():

@@ -118,14 +118,14 @@ ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& s, bo
   return out;
 }
 
-namespace {
-
-// The context's own memory: the storage of the toolkit's implicit window, which every
-// frame of a context has and which lives as long as the context.
+// The storage of the toolkit's implicit window, which every frame of a context has and
+// which lives as long as the context.
 ImGuiStorage* context_memory() {
   ImGuiWindow* w = ImGui::GetCurrentContext() ? ImGui::FindWindowByName("Debug##Default") : nullptr;
   return w ? &w->StateStorage : nullptr;
 }
+
+namespace {
 
 ImGuiID storage_key(dock::UiId id) { return static_cast<ImGuiID>(id ^ (id >> 32)); }
 

@@ -166,8 +166,11 @@ void app_ui_frame(AppState& app) {
   if (app.services.prompts) app.services.prompts(app);
   window_edges_and_commands(app);
   app.ui_build_ms = program_ms() - start;
-  if (app.pass_index == 0) app.menu_events_fed = false;
-  if (app.frames_shown < UINT64_MAX) ++app.frames_shown;
+  if (app.pass_index == 0) {
+    app.menu_events_fed = false;
+    // A frame built twice is shown once.
+    if (app.frames_shown < UINT64_MAX) ++app.frames_shown;
+  }
 }
 
 }  // namespace quodra::ui

@@ -1,5 +1,6 @@
-// A modal dialog stands over a dimmed window from its first painted frame, and goes when
-// its question goes unanswered, so that it never keeps the window's input.
+// A modal dialog stands over a dimmed window from its first painted frame (the frame that
+// opens it is built twice, the first build only measuring it), and goes when its question
+// goes unanswered, so that it never keeps the window's input.
 #include "ui/menus/modal_dialog.h"
 
 #include <imgui.h>
@@ -12,7 +13,7 @@
 namespace quodra::ui {
 namespace {
 
-TEST(ModalDialog, MeasuredFirstThenShownOverADimmedWindowUntilDropped) {
+TEST(ModalDialog, FirstBuildOnlyMeasuresAndAsksForTheFrameAgainThenShownDimmedUntilDropped) {
   testing::HeadlessFrame frame;
   constexpr const char* kName = "Question###test_modal";
   auto show = [&](bool answered) {
@@ -28,11 +29,16 @@ TEST(ModalDialog, MeasuredFirstThenShownOverADimmedWindowUntilDropped) {
     ImGui::Render();
     ImGui::NewFrame();
   };
+  EXPECT_FALSE(frame_again_requested());
   ImGuiWindow* first = show(false);
   ASSERT_TRUE(first);
-  EXPECT_TRUE(first->Hidden);  // the first frame only measures it
+  EXPECT_TRUE(first->Hidden);  // the first build only measures it
+  EXPECT_TRUE(frame_again_requested());
   EXPECT_EQ(ImGui::GetCurrentContext()->DimBgRatio, 1.0f);
-  next_frame();
+  // The frame built again, its first build dropped: the dialog is shown sized.
+  ImGui::EndFrame();
+  ImGui::NewFrame();
+  EXPECT_FALSE(frame_again_requested());  // the request was the earlier build's
   ImGuiWindow* second = show(false);
   ASSERT_TRUE(second);
   EXPECT_FALSE(second->Hidden);
@@ -40,14 +46,18 @@ TEST(ModalDialog, MeasuredFirstThenShownOverADimmedWindowUntilDropped) {
   EXPECT_EQ(ImGui::GetTopMostPopupModal(), second);
   EXPECT_EQ(ImGui::GetStyleColorVec4(ImGuiCol_ModalWindowDimBg).w, kModalBackdropAlpha / 255.0f);
   next_frame();
+  ASSERT_TRUE(show(false));
+  EXPECT_FALSE(frame_again_requested());  // shown before: nothing to measure
+  next_frame();
 
   drop_modal_dialog(kName);
   EXPECT_FALSE(ImGui::IsPopupOpen(kName));
   EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
   drop_modal_dialog(kName);  // nothing open: nothing to do
 
-  // An answer closes it with its frame.
+  // Opened again, it is measured again; an answer closes it with its frame.
   ASSERT_TRUE(show(false));
+  EXPECT_TRUE(frame_again_requested());
   next_frame();
   ASSERT_TRUE(show(true));
   next_frame();

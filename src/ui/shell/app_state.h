@@ -339,6 +339,9 @@ struct AppState {
   bool exit_after_close_flow = false;
 
   // Frame bookkeeping.
+  /// Which build of the frame this is: 0, or 1 when the frame is built again unseen
+  /// before it is shown (a dialog opened in it was only measured); the second build takes
+  /// no input.
   std::uint32_t pass_index = 0;
   /// The interface zoom last given to the toolkit; none before the first frame.
   std::optional<float> applied_zoom;
