@@ -53,8 +53,9 @@ std::optional<double> field_value(const DynamicField& field, const engine::Angle
     v = engine::parse_angle_text(angles, t);
   } else if (field.kind == 3) {
     // An angle from the reference: its sign says which way, the drawing's zero
-    // direction does not apply.
-    if (std::optional<engine::AngleReading> r = engine::parse_angle(t, angles.aunits); r && !r->absolute)
+    // direction does not apply. A bearing or compass letter counts by its angle from
+    // east, turned the drawing's way like any other typed angle.
+    if (std::optional<engine::AngleReading> r = engine::parse_angle(t, angles.aunits))
       v = angles.clockwise ? -r->radians : r->radians;
   } else {
     v = engine::parse_distance(t);

@@ -18,19 +18,26 @@ namespace {
 constexpr double kEps = 1e-9;  // exact arithmetic on small values, up to rounding
 
 TEST(DynamicFields, ValuesReadByKind) {
-  const engine::AngleSettings degrees{};
   struct Case {
     std::uint8_t kind;
     std::string_view text;
     std::optional<double> value;
+    engine::AngleSettings angles{};  // decimal degrees, counter-clockwise
   };
+  const engine::AngleSettings bearings{4, 0.0, false};
+  const engine::AngleSettings clockwise{0, 0.0, true};
   const Case cases[] = {
       {0, "10", 10.0},       {0, " 2.5 ", 2.5},     {0, "10,10", std::nullopt}, {0, "", std::nullopt},
       {1, "3", 3.0},         {2, "90", std::numbers::pi / 2}, {2, "abc", std::nullopt},
       {3, "-30", -std::numbers::pi / 6}, {4, "1e999", std::nullopt},
+      {3, "45", -std::numbers::pi / 4, clockwise},
+      // Bearings and compass letters count from east like any typed angle.
+      {3, "N45dE", std::numbers::pi / 4, bearings}, {3, "N45dE", -std::numbers::pi / 4, clockwise},
+      {3, "S45dW", 5 * std::numbers::pi / 4, bearings}, {3, "n", std::numbers::pi / 2, bearings},
+      {3, "1e999", std::nullopt, clockwise},
   };
   for (const Case& c : cases) {
-    std::optional<double> v = field_value(DynamicField{{0, 0}, 0, c.kind}, degrees, c.text);
+    std::optional<double> v = field_value(DynamicField{{0, 0}, 0, c.kind}, c.angles, c.text);
     ASSERT_EQ(v.has_value(), c.value.has_value()) << int(c.kind) << " " << c.text;
     if (v) {
       EXPECT_NEAR(*v, *c.value, kEps) << c.text;
