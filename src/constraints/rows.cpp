@@ -26,6 +26,7 @@ std::vector<ConstraintRow> constraint_rows(const doc::Drawing& d) {
   const ResidualSweep s = constraint_residuals(d);
   std::unordered_map<std::uint32_t, const ConstraintResidual*> reports;
   for (const ConstraintResidual& r : s.reports) reports.emplace(r.id, &r);
+  ParamEnv env = parameter_environment(d);
   std::vector<ConstraintRow> out;
   for (std::size_t i = 0; i < s.reports.size(); ++i) {
     const doc::Constraint& c = d.constraints[i];
@@ -39,10 +40,10 @@ std::vector<ConstraintRow> constraint_rows(const doc::Drawing& d) {
       if (auto a = reference_anchor(s.system.layout, s.system.x, r)) row.anchors.push_back(*a);
     row.name = c.name;
     row.expr = c.expr;
-    // What the geometry measures now, which differs from the expression while the
-    // constraint is unsatisfied.
+    // The value the constraint asks for, not what the geometry measures: an expression
+    // that does not evaluate leaves the row without one.
     if (row.dimensional)
-      if (auto v = measure_dimension(d, *kind, c.refs); v && std::isfinite(*v)) row.value = *v;
+      if (auto v = dimension_value(env, c); v && std::isfinite(*v)) row.value = *v;
     auto it = reports.find(row.id);
     row.satisfied = it != reports.end() && it->second->built && it->second->largest <= s.tolerance;
     out.push_back(std::move(row));
