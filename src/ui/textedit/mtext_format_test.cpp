@@ -10,6 +10,7 @@
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/shell/pointer_frames_for_tests.h"
 #include "ui/textedit/mtext_panel.h"
 #include "ui/textedit/sheet_text_model.h"
@@ -29,6 +30,20 @@ void select(SheetTextEdit& e, std::size_t anchor, std::size_t caret) {
   e.move_to(anchor, false);
   e.move_to(caret, true);
 }
+
+// The editor panel, 1000 pixels wide, over a paragraph of h 2 on a ruler of 40 pixels a
+// unit: the markers at 1.5 and 2 units, a tab stop at 3.5.
+struct RulerPanel {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  SheetTextEdit e = mtext_edit("\\pi1,l3,t7;Plain");
+  MTextPanelState panel;
+  testing::PointerFrames f{*app};
+  RulerPanel() {
+    e.move_to(0, false);
+    panel.ruler_scale = 40;
+  }
+  void show() { (void)show_mtext_editor_panel(*app, e, panel, 2, 1000); }
+};
 
 TEST(MTextToolbar, StyleFlagsOnTheSelectionAndTheTypingFormat) {
   SheetTextEdit e = mtext_edit("ab{\\fArial|b1;cd}");
@@ -238,21 +253,50 @@ TEST(MTextRuler, IndentsAndTabStops) {
   EXPECT_EQ(e.document().paragraphs[0].tab_stops.size(), e.document().paragraphs[1].tab_stops.size());
 }
 
+// The ruler under the pointer: a marker is taken within 5 pixels of the middle of its
+// base, above the ruler's top too, and a long touch removes a tab stop as a right click.
+TEST(MTextRuler, MarkerAreasAndLongTouches) {
+  RulerPanel rp;
+  testing::PointerFrames& f = rp.f;
+  f.body = [&] { rp.show(); };
+  f.build();
+  f.build();
+  const ObservedElement* ruler = f.find("Ruler", "slider");
+  ASSERT_NE(ruler, nullptr);
+  const float l = ruler->left, t = ruler->top;
+  const auto para = [&] { return rp.e.document().paragraphs[0]; };
+
+  // The first-line marker's base is at t + 1: a press 3 pixels above it drags to 3 units.
+  for (const ImVec2 at : {ImVec2(l + 80, t - 2), ImVec2(l + 80, t - 2), ImVec2(l + 120, t - 2)})
+    f.build(at, true);
+  f.build({l + 120, t - 2});
+  EXPECT_DOUBLE_EQ(para().first_indent, 3);
+  EXPECT_DOUBLE_EQ(para().left_indent, 3);
+
+  std::vector<RawEvent>& events = command_line_state(*rp.app).frame_events;
+  const auto long_touch = [&](float x, float y) {
+    f.build({x, y});  // the shell puts the pointer on the finger
+    events.push_back(LongTouchEvent{x, y});
+    f.build({x, y});
+    events.clear();
+  };
+  long_touch(l + 200, t + 10);  // 5 units: too far from the stop at 3.5
+  ASSERT_EQ(para().tab_stops.size(), 1u);
+  long_touch(l + 150, t + 10);
+  EXPECT_TRUE(para().tab_stops.empty());
+}
+
 // Each part of the panel in its own palette colour: the border and the tab stops in the
 // accent, the ticks and numbers in the label colour, the resting markers in theirs, and
 // a hovered marker in the accent.
 TEST(MTextRuler, PanelPartsTakeTheirPaletteColours) {
-  auto app = new_app_state(engine::new_session());
-  SheetTextEdit e = mtext_edit("\\pi1,l3,t7;Plain");  // h 2: markers at 1.5 and 2 units, a tab at 3.5
-  e.move_to(0, false);
-  MTextPanelState panel;
-  panel.ruler_scale = 40;
-  testing::PointerFrames f(*app);
+  RulerPanel rp;
+  testing::PointerFrames& f = rp.f;
   std::vector<ImDrawVert> drawn;
   f.body = [&] {
     const ImDrawList& dl = *ImGui::GetWindowDrawList();
     const int from = dl.VtxBuffer.Size;
-    (void)show_mtext_editor_panel(*app, e, panel, 2, 1000);
+    rp.show();
     drawn.assign(dl.VtxBuffer.begin() + from, dl.VtxBuffer.end());
   };
   const PaletteKind before = current_palette_kind();

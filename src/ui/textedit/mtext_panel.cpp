@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -20,6 +21,8 @@
 #include "ui/observe/observe_ui.h"
 #include "ui/pickers/dialog_lists.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/command_line_state.h"
+#include "ui/shell/raw_input.h"
 #include "ui/shell/page_command.h"
 #include "ui/textedit/mtext_format.h"
 #include "ui/textedit/sheet_text_model.h"
@@ -186,19 +189,21 @@ void show_ruler(AppState& app, SheetTextEdit& edit, const MTextPanelState& panel
   const text::ParagraphFormat para = paras.empty() ? text::ParagraphFormat{} : paras[edit.current_paragraph()];
   const auto at = [&](double position) { return left + float(position / h) * s; };
 
-  // The indent markers come first: the first item under the pointer takes it. A marker
-  // at either end of the ruler straddles its edge, so the markers show and take the
-  // pointer up to half their width beyond it, within the host window: one at 0 stays
-  // whole and within reach.
+  // The indent markers come first: the first item under the pointer takes it. Each
+  // takes the pointer within 5 pixels of the middle of its base, and the bases lie on
+  // the ruler's top and bottom, so the markers show and take the pointer up to that far
+  // beyond the ruler, within the host window: a marker at 0 stays whole and within reach.
   bool dragging = false;
-  const float window_left = ImGui::GetWindowPos().x, window_right = window_left + ImGui::GetWindowSize().x;
-  ImGui::PushClipRect(ImVec2(std::fmax(origin.x - 5, window_left), top),
-                      ImVec2(std::fmin(origin.x + width + 5, window_right), bottom), false);
+  const ImVec2 window_min = ImGui::GetWindowPos();
+  const ImVec2 window_max(window_min.x + ImGui::GetWindowSize().x, window_min.y + ImGui::GetWindowSize().y);
+  ImGui::PushClipRect(ImVec2(std::fmax(origin.x - 5, window_min.x), std::fmax(top - 4, window_min.y)),
+                      ImVec2(std::fmin(origin.x + width + 5, window_max.x), std::fmin(bottom + 4, window_max.y)),
+                      false);
   const float first_x = at(para.first_indent + para.left_indent), left_x = at(para.left_indent);
   for (int marker = 0; marker < 2; ++marker) {
     const float x = marker == 0 ? first_x : left_x;
     const float base_y = marker == 0 ? top + 1 : bottom - 1;
-    ImGui::SetCursorScreenPos(ImVec2(x - 5, marker == 0 ? base_y : base_y - 10));
+    ImGui::SetCursorScreenPos(ImVec2(x - 5, base_y - 5));
     ImGui::PushID(marker);
     ImGui::InvisibleButton("mtext_indent", ImVec2(10, 10));
     ImGui::PopID();
@@ -221,12 +226,18 @@ void show_ruler(AppState& app, SheetTextEdit& edit, const MTextPanelState& panel
   const bool hovered = ImGui::IsItemHovered();
   if (hovered) ImGui::SetTooltip("%s", tr("Click the ruler to add a tab stop, right-click to remove one"));
   if (!dragging && hovered && ImGui::IsMousePosValid()) {
+    const float low = std::fmax(origin.x, left), high = std::fmin(origin.x + width, right);
     const float px = ImGui::GetIO().MousePos.x;
-    if (px >= std::fmax(origin.x, left) && px <= std::fmin(origin.x + width, right)) {
+    if (px >= low && px <= high) {
       const double v = ruler_position(px, left, s, h);
       if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) mtext_add_tab_stop(edit, v);
       if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) mtext_remove_tab_stop(edit, v, h);
     }
+    // A long touch stands for the right click; the shell put the pointer on the finger.
+    for (const RawEvent& e : command_line_state(app).frame_events)
+      if (const auto* t = std::get_if<LongTouchEvent>(&e))
+        if (t->x >= low && t->x <= high && t->y >= top && t->y <= bottom)
+          mtext_remove_tab_stop(edit, ruler_position(float(t->x), left, s, h), h);
   }
 
   for (const RulerTick& t : ruler_ticks(left, right, s)) {
