@@ -226,7 +226,7 @@ void show_title_panel(AppState& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[palette_index::kWindowFill]));
     const float height = top_row_height(app);
-    if (ImGui::BeginViewportSideBar("##cc_ribbon_app", ImGui::GetMainViewport(), ImGuiDir_Up, height, kBarFlags)) {
+    if (ImGui::BeginViewportSideBar("cc_ribbon_app", ImGui::GetMainViewport(), ImGuiDir_Up, height, kBarFlags)) {
       observe_current_window(app.control, "Title Row", "toolbar");
       const ImVec2 o = ImGui::GetWindowPos();
       row(o.x, o.y, o.x + ImGui::GetWindowWidth(), o.y + height);

@@ -29,7 +29,7 @@ void show_title_toolbar_frame(AppState& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(palette[palette_index::kWindowFill]));
-  if (ImGui::BeginViewportSideBar("##vi_redud_ividove", vp, ImGuiDir_Up, kTitleToolbarHeight, kBarFlags)) {
+  if (ImGui::BeginViewportSideBar("vi_redud_ividove", vp, ImGuiDir_Up, kTitleToolbarHeight, kBarFlags)) {
     observe_current_window(app.control, "Title Toolbar", "toolbar");
     const ImVec2 o = ImGui::GetWindowPos();
     const float w = ImGui::GetWindowWidth();

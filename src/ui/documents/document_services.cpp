@@ -411,7 +411,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, packed(theme_palette()[9]));
   DocumentTabChoice choice;
-  if (gui::Begin("##cc_file_tabs", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse)) {
+  if (gui::Begin("cc_file_tabs", nullptr, kBarFlags | ImGuiWindowFlags_NoScrollWithMouse)) {
     choice = show_document_tabs(app, x, y, width, chrome_waits_for_dialog(app));
     ImGui::GetWindowDrawList()->AddLine(ImVec2(x, y + kDocumentTabsHeight - 1), ImVec2(x + width, y + kDocumentTabsHeight - 1),
                                         ImGui::GetColorU32(ImGuiCol_Separator));

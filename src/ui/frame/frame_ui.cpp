@@ -96,7 +96,27 @@ void show_file_tabs(AppState& app, Area& area) {
   area.size.y -= h;
 }
 
+constexpr const char* kEdgeStripIds[] = {"vi_redud_ividove", "cc_menubar",        "cc_status",
+                                         "cc_file_tabs",     "cc_toolsets_strip", "cc_palettes"};
+
 }  // namespace
+
+void rekey_strip_state(ImGuiID area_id) {
+  for (const char* name : kEdgeStripIds) {
+    const ImGuiID bare = ImHashStr(name), within = ImHashStr(name, 0, area_id);
+    if (bare == within) continue;
+    ImGuiWindowSettings* from = ImGui::FindWindowSettings(bare);
+    if (!from) continue;
+    if (ImGuiWindowSettings* to = ImGui::FindWindowSettings(within)) {
+      to->Pos = from->Pos;
+      to->Size = from->Size;
+      to->Collapsed = from->Collapsed;
+      from->ID = 0;  // no window has the id 0, so the old entry is found no more
+    } else {
+      from->ID = within;
+    }
+  }
+}
 
 void app_ui_frame(AppState& app) {
   if (app.pass_index == 0) {
@@ -129,6 +149,9 @@ void app_ui_frame(AppState& app) {
   // The fixed bars from the top: the title row, the menu bar and the title toolbar; then
   // the status bar at the bottom, the ribbon, the file tabs and the tool-sets strip.
   const bool ribbon = app.flags.ribbon_workspace;
+  // The strips are top-level windows, which the toolkit keys by name alone: the window's
+  // root they stand in adds nothing to their ids.
+  rekey_strip_state(0);
   show_title_panel(app);
   if (!ribbon) show_title_toolbar_frame(app);
   if (app.flags.in_window_menu) show_menu_bar(app);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -141,6 +142,10 @@ TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   const ObservedElement* canvas = find("canvas", "Canvas");
   const ObservedElement* bar = find("menubar", "Menu Bar");
   EXPECT_GE(canvas->top, bar->top + bar->height);  // the canvas lies below the menu bar
+  // The edge strips are the panels of their own names, the menu bar 22 points high.
+  EXPECT_EQ(bar->id, ImHashStr("cc_menubar"));
+  EXPECT_EQ(bar->height, 22);
+  EXPECT_EQ(find("statusbar", "Status Bar")->id, ImHashStr("cc_status"));
 
   app->flags.in_window_menu = false;
   build();
@@ -216,11 +221,44 @@ TEST(FrameUi, TheFileTabsBarEndsWhereTheCanvasBegins) {
   app->flags.show_file_tabs = true;
   HeadlessFrame frame;
   app_ui_frame(*app);
-  const ImGuiWindow* tabs = ImGui::FindWindowByName("##cc_file_tabs");
+  const ImGuiWindow* tabs = ImGui::FindWindowByName("cc_file_tabs");
   const ImGuiWindow* canvas = ImGui::FindWindowByName("##qz_canvas");
   ASSERT_TRUE(tabs && canvas);
   EXPECT_FLOAT_EQ(tabs->Size.y, kDocumentTabsHeight);
   EXPECT_FLOAT_EQ(tabs->Pos.y + tabs->Size.y, canvas->Pos.y);
+}
+
+TEST(FrameUi, StripStateMovesToTheIdWithinTheArea) {
+  HeadlessFrame frame;
+  const auto remember = [](const char* name, short y) {
+    ImGuiWindowSettings* s = ImGui::CreateNewWindowSettings(name);
+    s->Pos = ImVec2ih(0, y);
+    s->Size = ImVec2ih(300, 26);
+    return s->ID;
+  };
+  const ImGuiID area = 0x5eed;
+  const ImGuiID status = remember("cc_status", 7), tabs = remember("cc_file_tabs", 9);
+  const ImGuiID ribbon = remember("cc_ribbon", 11);  // not one of the edge strips
+  // What the area already holds for the file tabs gives way to what was remembered.
+  ImGuiWindowSettings* held = ImGui::CreateNewWindowSettings("##held");
+  held->ID = ImHashStr("cc_file_tabs", 0, area);
+  held->Pos = ImVec2ih(0, 99);
+
+  rekey_strip_state(area);
+  for (const auto& [name, bare, y] : {std::tuple{"cc_status", status, 7}, {"cc_file_tabs", tabs, 9}}) {
+    EXPECT_FALSE(ImGui::FindWindowSettings(bare)) << name;
+    const ImGuiWindowSettings* moved = ImGui::FindWindowSettings(ImHashStr(name, 0, area));
+    ASSERT_TRUE(moved) << name;
+    EXPECT_EQ(moved->Pos.y, y) << name;
+    EXPECT_EQ(moved->Size.y, 26) << name;
+  }
+  EXPECT_TRUE(ImGui::FindWindowSettings(ribbon));
+
+  // Where the area adds nothing to the id, the state stays where it is.
+  const ImGuiID menu = remember("cc_menubar", 3);
+  rekey_strip_state(0);
+  ASSERT_TRUE(ImGui::FindWindowSettings(menu));
+  EXPECT_EQ(ImGui::FindWindowSettings(menu)->Pos.y, 3);
 }
 
 // One frame of the interface with the keys and characters the window delivered for it.

@@ -1,6 +1,7 @@
 #include "ui/menus/menu_bar.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -116,13 +117,23 @@ std::vector<MenuNode> build_menu_bar(const AppState& app) {
 
 void show_menu_bar(AppState& app) {
   std::optional<std::string> chosen;
-  // The bar keeps its height; its labels stand centred in it.
+  // A panel of its own along the top edge, holding the toolkit's menu bar: the bar keeps
+  // its height, its labels stand centred in it, 6 points in from the sides. The window's
+  // outline stays: it parts the bar from a title row above it of the same fill.
   const ImVec2 padding = ImGui::GetStyle().FramePadding;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                       ImVec2(padding.x, std::max(0.0f, (kMenuBarHeight - ImGui::GetFontSize()) / 2)));
-  const bool shown = ImGui::BeginMainMenuBar();
-  ImGui::PopStyleVar();
-  if (!shown) return;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 0));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetColorU32(ImGuiCol_MenuBarBg));
+  const bool shown = ImGui::BeginViewportSideBar(
+      "cc_menubar", ImGui::GetMainViewport(), ImGuiDir_Up, kMenuBarHeight,
+      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  if (!shown || !ImGui::BeginMenuBar()) {
+    ImGui::End();
+    return;
+  }
   observe_current_window(app.control, "Menu Bar", "menubar");
   // The menus' entries are made only when one of them is open, and then anew.
   std::optional<std::vector<MenuNode>> menus;
@@ -135,7 +146,12 @@ void show_menu_bar(AppState& app) {
     show_menu_entries(app, (*menus)[i].children, chosen);
     ImGui::EndMenu();
   }
-  ImGui::EndMainMenuBar();
+  ImGui::EndMenuBar();
+  // A menu closed by choosing an entry hands the keyboard back to the window below the bar.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.CurrentWindow == g.NavWindow && g.NavLayer == ImGuiNavLayer_Main && !g.NavAnyRequest)
+    ImGui::FocusTopMostWindowUnderOne(g.NavWindow, nullptr);
+  ImGui::End();
   if (chosen) ui_run_command_id(app, *chosen);
 }
 

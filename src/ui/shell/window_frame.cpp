@@ -335,7 +335,7 @@ bool window_caption(AppState& app, const CaptionRow& row) {
   if (!f) return false;
   ImGuiViewport* vp = ImGui::GetMainViewport();
   const float height = top_row_height(app);
-  const char* id = app.flags.ribbon_workspace ? "##cc_ribbon_app" : "##qz_caption";
+  const char* id = app.flags.ribbon_workspace ? "cc_ribbon_app" : "##qz_caption";
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   if (ImGui::BeginViewportSideBar(id, vp, ImGuiDir_Up, height, kCaptionFlags)) {

@@ -489,7 +489,7 @@ float show_status_bar(AppState& app, float left, float bottom, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
-  const bool open = gui::Begin("##qz_status", nullptr, kBarFlags);
+  const bool open = gui::Begin("cc_status", nullptr, kBarFlags);
   ImGui::PopStyleVar(4);
   if (open) {
     const ImVec2 o = ImGui::GetWindowPos();
