@@ -175,19 +175,20 @@ TEST(PanelTexts, TheNoticeAndTheHeaderStandInTheirOwnAreasAtTheirSizes) {
   // The line after the buttons begins one vertical item spacing below them (the cursor
   // is kept to whole points).
   EXPECT_NEAR(notice->DC.CursorPos.y - (not_now->top + not_now->height), 6, 0.5);
-  EXPECT_FALSE(panel_area("vt-assistant-top"));
+  EXPECT_FALSE(panel_area("da-vuroradev-aro"));
 
   prefs.assistant_consent = AssistantConsent::On;
   ui.build();
   ui.build();
   EXPECT_TRUE(ui.find("Scrivel", "panel"));
-  const ImGuiWindow* top = panel_area("vt-assistant-top");
+  const ImGuiWindow* top = panel_area("da-vuroradev-aro");
   ASSERT_TRUE(top);
   EXPECT_FALSE(panel_area("dock-assistant-notice"));
   const ObservedElement* account = nullptr;
   for (const ObservedElement& e : app->control.observed)
     if (e.role == "text" && inside(*top, e)) account = &e;
   ASSERT_TRUE(account);
+  EXPECT_EQ(account->label, "Scrivel arrives on 1 December 2026 in a free Quodra update.") << "no back end";
   EXPECT_FLOAT_EQ(account->height, 11.5f) << account->label;
   // The area holds the whole header, and the tiers' highlights are not cut at its foot.
   for (const char* label : {"Standard", "Precision", "New chat", "Scrivel settings"}) {
@@ -238,9 +239,9 @@ TEST(PanelTexts, TheTranscriptStandsBetweenTheStripsWithItsMargins) {
     ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, height}); };
     ui.build();
     ui.build();
-    const ImGuiWindow* top = panel_area("vt-assistant-top");
+    const ImGuiWindow* top = panel_area("da-vuroradev-aro");
     const ImGuiWindow* middle = panel_area("dock-assistant");
-    const ImGuiWindow* input = panel_area("vt-assistant-input");
+    const ImGuiWindow* input = panel_area("re-rizevarur-ozaru");
     const ImGuiWindow* chat = panel_area("vt-assistant-chat");
     ASSERT_TRUE(top && middle && input && chat) << height;
     EXPECT_EQ(chat->ParentWindow, middle) << height;
@@ -303,7 +304,7 @@ TEST(PanelTexts, NewContentIsLaidOutRightInItsFirstFrame) {
     change();
     ui.build();
     const std::vector<ObservedElement> first = app->control.observed;
-    const ImGuiWindow* input = panel_area("vt-assistant-input");
+    const ImGuiWindow* input = panel_area("re-rizevarur-ozaru");
     const ObservedElement* add = ui.find("Add a picture (uses extra tokens)", "button");
     ASSERT_TRUE(input && add) << what;
     EXPECT_NEAR(input->Rect().Max.y, 900, 0.5) << what;

@@ -434,7 +434,7 @@ void account_header(AppState& app, AssistantPanelState& state, const AppPrefs& p
   auto it = chat.chats.find(drawing);
   const assistant::CreditsLine credits =
       app.assistant ? app.assistant->credits_line_now()
-                    : assistant::CreditsLine{assistant::CreditsLine::Message{std::string(assistant::kTurnedOffText)}};
+                    : assistant::CreditsLine{assistant::CreditsLine::Message{std::string(assistant::kNoServiceText)}};
   account_line_row(app, prefs, account_line(credits, it == chat.chats.end() ? 0 : it->second.cost), requests);
   // The line changes by itself when free credits end or a notice is due to be checked.
   if (app.assistant && app.window.request_repaint_after)
@@ -783,7 +783,7 @@ void working_panel(AppState& app, AssistantPanelState& state, const AppPrefs& pr
   // the half spacing a tier's highlight reaches below its row, which must not be cut.
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   const float top = kAccountRowHeight + kHeaderGap + 2.5f * spacing + ImGui::GetFrameHeight();
-  if (ImGui::BeginChild("vt-assistant-top", {0, top}, false, kArea | ImGuiWindowFlags_NoScrollbar))
+  if (ImGui::BeginChild("da-vuroradev-aro", {0, top}, false, kArea | ImGuiWindowFlags_NoScrollbar))
     account_header(app, state, prefs, drawing.value_or(0), requests);
   ImGui::EndChild();
   account_rows(app, state);
@@ -821,9 +821,21 @@ void working_panel(AppState& app, AssistantPanelState& state, const AppPrefs& pr
   }
   ImGui::EndChild();
   gap_of(kStripGap);
-  if (begin_framed_region("vt-assistant-input", {0, input_height}, {0, 0}, kArea | ImGuiWindowFlags_NoScrollbar))
+  // Pictures or their error give the strip another identity, so it is measured afresh.
+  const bool picture_error = state.chat.picture_notice != kNoPictureNotice;
+  const std::size_t pending = state.chat.pending_pictures.size();
+  const bool plain = !picture_error && pending == 0 && input.total <= kChatPictureLimit;
+  if (!plain) {
+    ImGui::PushID(static_cast<int>(pending));
+    ImGui::PushID(picture_error || input.total > kChatPictureLimit ? 1 : 0);
+  }
+  if (begin_framed_region("re-rizevarur-ozaru", {0, input_height}, {0, 0}, kArea | ImGuiWindowFlags_NoScrollbar))
     instruction_area(app, state, prefs, input, requests);
   ImGui::EndChild();
+  if (!plain) {
+    ImGui::PopID();
+    ImGui::PopID();
+  }
 }
 
 }  // namespace
