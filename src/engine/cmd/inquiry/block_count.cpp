@@ -23,7 +23,6 @@
 #include "engine/compare/drawing_compare.h"
 #include "engine/forms/entity_json.h"
 #include "engine/inquiry/scan_summary.h"
-#include "engine/layouts/layout_names.h"
 #include "engine/layouts/sheet_result_rows.h"
 #include "engine/forms/entity_names.h"
 #include "engine/session/command_factory.h"
@@ -114,8 +113,19 @@ void for_each_scan_item(const doc::Drawing& d, const CountScope& scope, F&& f) {
     walk(kModel, d.model);
     for (const doc::DrawingLayout& l : d.layouts) walk(l.name, l.entities);
   } else {
-    for (doc::Handle h : std::get<CountScope::Selection>(scope.v).handles)
-      if (auto found = space_entity_by_handle(d, h)) f(found->first, *found->second);
+    // The names handed on are the drawing's own: the counts keep pointers to them
+    // until the scan is done.
+    for (doc::Handle h : std::get<CountScope::Selection>(scope.v).handles) {
+      if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) {
+        f(kModel, **e);
+        continue;
+      }
+      for (const doc::DrawingLayout& l : d.layouts)
+        if (const doc::SharedEntity* e = doc::store_entity_by_handle(l.entities, h)) {
+          f(l.name, **e);
+          break;
+        }
+    }
   }
 }
 

@@ -80,6 +80,20 @@ TEST_F(Counting, DepthLimitAndScopes) {
   EXPECT_EQ((*call("count", {{"handles", Json::array()}, {"space", 5}}))["message"], "No block references in the selection.");
 }
 
+TEST_F(Counting, SelectedReferencesCountInTheirOwnSpaces) {
+  block("Door", {doc::Line{}});
+  block("a", {doc::Line{}});
+  block("B", {doc::Line{}});
+  const doc::Handle door = add(ref("Door"));
+  const std::string layout = edit().layouts.front().name;
+  const doc::Handle in_layout = *doc::add_entity(edit(), doc::Space::paper(layout), doc::default_common(), ref("a"));
+  const doc::Handle grid = add(ref("B", 3, 2));
+  // Model, then the layout, then model again: each reference stays with its own space.
+  Json r = *call("count", {{"handles", {hex(door), hex(in_layout), hex(grid)}}, {"space", "model"}});
+  EXPECT_EQ(r["spaces"], (Json{{layout, {{"a", 1}}}, {"Model", {{"B", 6}, {"Door", 1}}}}));
+  EXPECT_EQ(r["total"], 8);
+}
+
 TEST_F(Counting, ObjectsLikeAGivenOne) {
   doc::Handle a = add(doc::Circle{{0, 0, 0}, 2});
   add(doc::Circle{{10, 5, 0}, 2});
