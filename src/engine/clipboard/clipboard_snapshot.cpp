@@ -73,11 +73,14 @@ std::vector<std::string> collect_entity_references(ReferencedNames& n, const doc
   return blocks;
 }
 
-doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<doc::Entity>& entities) {
+namespace {
+
+doc::Drawing snapshot_of(const doc::Drawing& source, const std::vector<doc::Entity>& entities, bool entity_layers) {
   ReferencedNames names;
   std::vector<std::string> work;
   for (const doc::Entity& e : entities)
     for (std::string& b : collect_entity_references(names, e)) work.push_back(std::move(b));
+  if (!entity_layers) names.layers.clear();
   std::uint64_t examined = 0;
   while (!work.empty()) {
     const std::string name = std::move(work.back());
@@ -114,6 +117,16 @@ doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<do
     if (block && name_in_upper_set(names.blocks, key)) snapshot.blocks[key] = block;
   snapshot.layouts.clear();
   return snapshot;
+}
+
+}  // namespace
+
+doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<doc::Entity>& entities) {
+  return snapshot_of(source, entities, true);
+}
+
+doc::Drawing snapshot_without_entity_layers(const doc::Drawing& source, const std::vector<doc::Entity>& entities) {
+  return snapshot_of(source, entities, false);
 }
 
 std::optional<std::string> free_block_name_candidate(const std::unordered_set<std::string>& taken, std::string_view base,

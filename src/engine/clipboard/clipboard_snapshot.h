@@ -36,6 +36,11 @@ std::vector<std::string> collect_entity_references(ReferencedNames& names, const
 /// use (shared with the source), and nothing else.
 doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<doc::Entity>& entities);
 
+/// The same, leaving out the layers that only the given entities themselves are on (and
+/// what only those layers need); the layers the blocks' contents are on stay. For a
+/// paste that adds the entities' own layers with layer 0's defaults.
+doc::Drawing snapshot_without_entity_layers(const doc::Drawing& source, const std::vector<doc::Entity>& entities);
+
 /// What a merge added to the receiving drawing.
 struct MergedTables {
   std::size_t layers = 0;  ///< layer records

@@ -50,11 +50,15 @@ doc::EntityStore* target_store(doc::Drawing& d, const std::optional<std::string>
 bool clipboard_empty() { return session_clipboard().objects.empty(); }
 
 // The snapshot's records and blocks merged into the drawing; the names its blocks took.
-std::expected<BlockRenames, CommandError> merge_clipboard_snapshot(doc::Drawing& d, const Clipboard& clip) {
-  if (!clip.snapshot) return BlockRenames{};
-  auto merged = merge_drawing_tables(d, *clip.snapshot);
+std::expected<BlockRenames, CommandError> merge_snapshot(doc::Drawing& d, const doc::Drawing& snapshot) {
+  auto merged = merge_drawing_tables(d, snapshot);
   if (!merged) return std::unexpected(CommandError::message(merged.error()));
   return std::move(merged->blocks);
+}
+
+std::expected<BlockRenames, CommandError> merge_clipboard_snapshot(doc::Drawing& d, const Clipboard& clip) {
+  if (!clip.snapshot) return BlockRenames{};
+  return merge_snapshot(d, *clip.snapshot);
 }
 
 }  // namespace
@@ -217,7 +221,10 @@ static std::expected<std::pair<doc::Handle, std::string>, CommandError> paste_cl
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   DrawingPtr working = doc->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
-  const auto renames = merge_clipboard_snapshot(d, clip);
+  // The blocks come with what their contents need; the pasted objects' own layers are
+  // added below with layer 0's defaults when the drawing lacks them.
+  const auto renames = clip.snapshot ? merge_snapshot(d, snapshot_without_entity_layers(*clip.snapshot, clip.objects))
+                                     : BlockRenames{};
   if (!renames) return std::unexpected(renames.error());
   // Named after the handle seed once the merge has taken the handles of the blocks it copied.
   std::optional<std::string> name;

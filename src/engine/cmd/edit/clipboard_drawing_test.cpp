@@ -2,6 +2,7 @@
 // anonymous blocks), and the clipboard's DXF exchange text.
 #include <cstdlib>
 #include <fstream>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,38 @@ TEST_F(ClipboardDrawing, PasteAsBlockIsNamedAfterTheHandlesTheMergeTook) {
   auto pasted = call("pasteblock", Json::object());
   ASSERT_TRUE(pasted) << pasted.error().text();
   EXPECT_EQ((*pasted)["block"], fmt::format("A$C{:08X}", seed + 1));
+}
+
+// A pasted block's own objects arrive on layer 0's defaults when the target lacks their
+// layer, while Paste brings the source's layer; either way the blocks' layers come along.
+TEST_F(ClipboardDrawing, PastedObjectsLayerComesFromTheSourceOnlyForPaste) {
+  std::vector<doc::Handle> objects = source_objects();
+  {
+    doc::Drawing& d = edit();
+    d.linetypes.push_back(doc::simple_linetype("HIDDEN", "hidden", {0.25, -0.125}));
+    doc::Layer walls = doc::new_layer("Walls");
+    walls.color = doc::Color::index(1);
+    walls.linetype = "HIDDEN";
+    d.layers.push_back(walls);
+  }
+  objects.push_back(line(0, 0, 1, 1, "Walls"));
+  ASSERT_TRUE(call("copyclip", {{"handles", Json::parse(hex_list_json(objects))}}));
+  const doc::Layer zero = doc::new_layer("0");
+  for (auto [command, color, linetype] : {std::tuple{"pasteblock", zero.color, zero.linetype},
+                                          std::tuple{"pasteclip", doc::Color::index(1), std::string("HIDDEN")}}) {
+    new_drawing_document(s, false);
+    auto pasted = call(command, Json::object());
+    ASSERT_TRUE(pasted) << command << ": " << pasted.error().text();
+    const doc::Layer* walls = doc::layer_by_name(drawing(), "Walls");
+    ASSERT_TRUE(walls) << command;
+    EXPECT_EQ(walls->color, color) << command;
+    EXPECT_EQ(walls->linetype, linetype) << command;
+    EXPECT_EQ(doc::linetype_by_name(drawing(), "HIDDEN") != nullptr, linetype == "HIDDEN") << command;
+    const doc::Layer* hardware = doc::layer_by_name(drawing(), "Hardware");
+    ASSERT_TRUE(hardware) << command;
+    EXPECT_EQ(hardware->linetype, "DASHED") << command;
+    EXPECT_TRUE(doc::linetype_by_name(drawing(), "DASHED")) << command;
+  }
 }
 
 TEST_F(ClipboardDrawing, ExchangeTextRoundTripsAndRefusesOtherText) {
