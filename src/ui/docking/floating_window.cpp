@@ -34,11 +34,14 @@ FloatingWindowResponse show_floating_window(const FloatingWindowSpec& record, co
   // The frame paints its own background and border: the toolkit's border would cut the
   // outermost point, where the edges resize.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  // The toolkit's window is the window's rectangle exactly, however small, so that it
+  // takes the pointer nowhere beside it.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, v2(1, 1));
   constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse |
                                             ImGuiWindowFlags_NoBackground;
   out.shown = gui::Begin(record.id.c_str(), nullptr, window_flags);
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
   if (record.raise) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   if (out.shown) {
     ImDrawList* draw = ImGui::GetWindowDrawList();

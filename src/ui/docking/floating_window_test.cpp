@@ -33,6 +33,7 @@ struct Drawn {
   std::optional<dock::ScreenRect> contents;
   int fill_alpha = -1, contents_alpha = -1, border_alpha = -1;
   bool border_outside = true;
+  ImVec2 window_size{-1, -1};  ///< of the toolkit's window, which takes the pointer
 };
 
 Drawn draw_window(FloatingWindowSpec record, bool header = false) {
@@ -51,6 +52,7 @@ Drawn draw_window(FloatingWindowSpec record, bool header = false) {
   d.response = header ? show_floating_tab_header_window(record, style, contents)
                       : show_floating_group_window(record, style, contents);
   if (const ImGuiWindow* w = ImGui::FindWindowByName(record.id.c_str()); w && d.contents) {
+    d.window_size = w->Size;
     const ImVector<ImDrawVert>& v = w->DrawList->VtxBuffer;
     if (!v.empty()) d.fill_alpha = static_cast<int>((v[0].col >> IM_COL32_A_SHIFT) & 0xFF);
     const dock::ScreenRect& r = d.response.rect;
@@ -103,6 +105,8 @@ TEST(FloatingWindow, StaysInsideUsableBoundsAndDrawsAtItsOpacity) {
     EXPECT_EQ(d.contents_alpha, c.alpha) << c.name;
     EXPECT_EQ(d.border_alpha, c.alpha) << c.name;
     EXPECT_TRUE(d.border_outside) << c.name;
+    EXPECT_FLOAT_EQ(d.window_size.x, c.shown.width()) << c.name;
+    EXPECT_FLOAT_EQ(d.window_size.y, c.shown.height()) << c.name;
   }
 }
 
