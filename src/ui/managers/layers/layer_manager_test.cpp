@@ -138,6 +138,12 @@ TEST(LayerManager, TheSearchFieldIsListedAndEditsTheFilter) {
   f.build();
   const ObservedElement* search = f.find("Search for layer", "textbox");
   ASSERT_NE(search, nullptr);
+  // The field ends the row; its magnifier stands in the 18 points left of it.
+  const ImGuiWindow* manager = nullptr;
+  for (const ImGuiWindow* w : GImGui->Windows)
+    if (std::string_view(w->Name).starts_with("Layer Properties Manager") && !w->ParentWindow) manager = w;
+  ASSERT_NE(manager, nullptr);
+  EXPECT_NEAR(search->left + search->width, manager->ContentRegionRect.Max.x, 0.5f);
   f.click(testing::element_centre(*search));
   typing = "wal";
   f.build();

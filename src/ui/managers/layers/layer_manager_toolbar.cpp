@@ -30,7 +30,8 @@ bool enabled_button(const char* label, bool enabled) {
   return clicked && enabled;
 }
 
-// The shared layer search field, at the right end of the row where the row leaves room.
+// The shared layer search field, at the right end of the row where the row leaves room,
+// its magnifier just left of it.
 void layer_search_field(AppState& app, std::string& search) {
   constexpr float kField = 160, kAfter = 18;
   ImGui::SameLine();

@@ -262,14 +262,15 @@ void layer_drop_down_row(AppState& app, const LayerListEntry& row, std::string_v
 }
 
 void show_layer_search_field(AppState& app, std::string& search) {
+  // The magnifier's 18 points come first, beside the field rather than over its text.
+  ImGui::Dummy(ImVec2(18, 0));
+  ImGui::SameLine(0, 0);
   ImGui::SetNextItemWidth(160);
   edit_text_field("##layer_search", search, 0, tr("Search for layer"));
   observe_last_item(app.control, tr_string("Search for layer"), "textbox");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Search for layer"));
   const ImVec2 max = ImGui::GetItemRectMax(), min = ImGui::GetItemRectMin();
-  paint_icon_centred(ImGui::GetWindowDrawList(), max.x - 8, (min.y + max.y) / 2, 14, kSearchIcon);
-  ImGui::SameLine(0, 0);
-  ImGui::Dummy(ImVec2(18, 0));
+  paint_icon_centred(ImGui::GetWindowDrawList(), min.x - 8, (min.y + max.y) / 2, 14, kSearchIcon);
 }
 
 void layer_context_menu(AppState& app, const LayerListEntry& entry, LayerPanelSlots& slots) {
