@@ -435,8 +435,10 @@ class ArrayEditCommand final : public InteractiveCommand {
     if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
       auto a = array_by_handle(*session.current_document()->drawing, *array_);
       if (!a) return std::unexpected(a.error());
+      // A flattened placement measures no distance at all, so the prompt asks again
+      // for a nonzero one rather than reporting the scale.
       auto inv = array_placement_inverse(*a);
-      if (!inv) return std::unexpected(inv.error());
+      if (!inv) return std::unexpected(msg("Requires a nonzero distance."));
       const geom::Vec2 local = inv->apply({pt->x, pt->y});
       measured = CommandInput::point(local.x, local.y);
     }

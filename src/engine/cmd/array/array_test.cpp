@@ -780,6 +780,22 @@ TEST_F(Arrays, TypedArrayEdit) {
   EXPECT_EQ(last_echo(), "An array's source objects are being edited; enter ARRAYCLOSE first.");
 }
 
+TEST_F(Arrays, PickedSpacingOnAFlattenedArrayAsksForANonzeroDistance) {
+  Handle l = line(0, 0, 1, 0);
+  auto made = call("arrayrect", {{"handles", {hex(l)}}, {"rows", 1}, {"cols", 4}, {"colSpacing", 10}, {"base", {0, 0}}});
+  ASSERT_TRUE(made);
+  const Handle h = handle_of((*made)["handle"]);
+  // A reference squashed flat: no point can be measured in the array's frame.
+  doc::drawing_make_mut(doc().drawing).model.edit(h)->kind.get_if<doc::Insert>()->scale.x = 0;
+  type("arrayedit");
+  input(CommandInput::handles({h}));
+  type("c");
+  type("4");
+  input(CommandInput::point(20, 0));
+  EXPECT_EQ(last_echo(), "Requires a nonzero distance.");
+  EXPECT_NE(prompt_line(s).find("<10.0000>"), std::string::npos);
+}
+
 TEST_F(Arrays, TypedRectangularArray) {
   Handle p = point(0, 0);
   set_selection(s, {p});
