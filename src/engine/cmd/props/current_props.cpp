@@ -31,9 +31,11 @@ HandlerResult write_header(Session& session, Json result, Write&& write) {
   return result;
 }
 
+// The number as a plain decimal (never with an exponent), in the fewest digits that read
+// back as the same number.
 std::string shortest(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return ec == std::errc() ? std::string(buf, end) : fmt::format("{}", v);
 }
 

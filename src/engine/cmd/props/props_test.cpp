@@ -716,6 +716,8 @@ TEST_F(CurrentPropsTest, ValuesAreCheckedBeforeTheDrawingIsWritten) {
       {"lweight", {{"lineweight", 0.250000004}}, ""},
       {"lweight", {{"lineweight", 0.2500004}}, "0.2500004 mm is not a standard lineweight"},
       {"lweight", {{"lineweight", 0.26}}, "0.26 mm is not a standard lineweight"},
+      {"lweight", {{"lineweight", 1e-7}}, "0.0000001 mm is not a standard lineweight"},
+      {"lweight", {{"lineweight", 1e22}}, "10000000000000000000000 mm is not a standard lineweight"},
       {"lweight", {{"lineweight", " BYLAYER"}}, "bad lineweight"},
       {"lweight", Json::object(), "`lineweight` is required"},
       {"ltscale", {{"scale", 0}}, "scale must be positive"},
