@@ -101,7 +101,7 @@ constexpr const char* kEdgeStripIds[] = {"vi_redud_ividove", "cc_menubar",      
 
 }  // namespace
 
-void rekey_strip_state(ImGuiID area_id) {
+void rekey_strip_state(std::uint32_t area_id) {
   for (const char* name : kEdgeStripIds) {
     const ImGuiID bare = ImHashStr(name), within = ImHashStr(name, 0, area_id);
     if (bare == within) continue;

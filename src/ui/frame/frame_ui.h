@@ -2,7 +2,7 @@
 // from top to bottom, the central area, the notices and the prompts.
 #pragma once
 
-#include <imgui.h>
+#include <cstdint>
 
 namespace quodra::ui {
 
@@ -13,6 +13,6 @@ void app_ui_frame(AppState& app);
 /// Moves what the toolkit remembers of each edge strip's window (position, size, collapse)
 /// from the id of the strip's name alone to the id of its name within the area `area_id`,
 /// where the strip looks it up; a strip whose two ids are equal keeps its state as it is.
-void rekey_strip_state(ImGuiID area_id);
+void rekey_strip_state(std::uint32_t area_id);
 
 }  // namespace quodra::ui
