@@ -12,6 +12,17 @@
 namespace quodra::ui {
 namespace {
 
+// Picks "Measure Distance" in an open toolbar menu: the menu (whose `entry` is gone) closes
+// and DIST runs.
+void choose_measure_distance(testing::PointerFrames& f, AppState& app, std::string_view entry) {
+  const ObservedElement* dist = f.find("Measure Distance", "button");
+  ASSERT_NE(dist, nullptr);
+  f.click(testing::element_centre(*dist));
+  EXPECT_EQ(f.find(entry, "button"), nullptr);
+  ASSERT_TRUE(app.session.running);
+  EXPECT_EQ(app.session.running->name, "dist");
+}
+
 TEST(TitleToolbar, GroupsKeptOnTheRowByItsWidth) {
   const std::array<float, kToolbarGroups> widths = toolbar_group_widths();
   EXPECT_EQ(widths, (std::array<float, kToolbarGroups>{122, 58, 122, 122, 58, 122, 90, 26}));
@@ -77,12 +88,7 @@ TEST(TitleToolbar, NarrowRowIsAMenuOfEveryCommand) {
 
     f.click(testing::element_centre(row[0]));
     EXPECT_EQ(f.listed("button").size(), 1u + 24u);
-    const ObservedElement* dist = f.find("Measure Distance", "button");
-    ASSERT_NE(dist, nullptr);
-    f.click(testing::element_centre(*dist));
-    EXPECT_EQ(f.find("Measure Distance", "button"), nullptr);
-    ASSERT_TRUE(app->session.running);
-    EXPECT_EQ(app->session.running->name, "dist");
+    choose_measure_distance(f, *app, "Measure Distance");
   }
 }
 
@@ -123,12 +129,7 @@ TEST(TitleToolbar, TheGroupsThatDoNotFitAreButtonsOfTheMorePopupAndRunTheirComma
   const ObservedElement* help = f.find("Help", "button");
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(f.find("Help", "menuitem"), nullptr);
-  const ObservedElement* dist = f.find("Measure Distance", "button");
-  ASSERT_NE(dist, nullptr);
-  f.click(testing::element_centre(*dist));
-  EXPECT_EQ(f.find("Help", "button"), nullptr);
-  ASSERT_TRUE(app->session.running);
-  EXPECT_EQ(app->session.running->name, "dist");
+  choose_measure_distance(f, *app, "Help");
 }
 
 // Pan picked while a command waits pans inside it, as from the menus; the command goes on.
