@@ -102,34 +102,18 @@ bool ds_rename_row(DimstyleFrame& f) {
   return true;
 }
 
-// The row being renamed shows the rename field in its place; a rename whose style is not
-// listed (deleted, or hidden by the filter) has no row left and ends.
 void ds_list_rows(DimstyleFrame& f) {
-  const auto listed = [&](const doc::DimStyle& s, bool is_current) {
-    return !f.state.in_use_only || is_current || name_in(s.name, f.used);
-  };
-  const auto renamed = [&](const doc::DimStyle& s) {
-    return f.state.rename && base::ascii_iequal(f.state.rename->first, s.name);
-  };
-  if (f.state.rename && std::ranges::none_of(f.drawing.dim_styles, [&](const doc::DimStyle& s) {
-        return renamed(s) && listed(s, base::ascii_iequal(s.name, f.current));
-      }))
-    f.state.rename.reset();
   for (const doc::DimStyle& s : f.drawing.dim_styles) {
     const bool is_current = base::ascii_iequal(s.name, f.current);
-    if (!listed(s, is_current)) continue;
-    if (renamed(s)) {
-      if (ds_rename_row(f)) f.state.rename.reset();
-    } else {
-      if (is_current) ImGui::PushStyleColor(ImGuiCol_Text, ds_palette_colour(palette_index::kText));
-      const bool chosen = gui::Selectable(s.name.c_str(), f.state.selected == s.name);
-      if (is_current) ImGui::PopStyleColor();
-      observe_last_item(f.app.control, s.name, "row", true, f.state.selected == s.name);
-      if (chosen) f.state.selected = s.name;
-      if (ImGui::BeginPopupContextItem()) {
-        show_dimstyle_row_menu(s.name, ds_menu_context(f), f.state.rename);
-        ImGui::EndPopup();
-      }
+    if (f.state.in_use_only && !is_current && !name_in(s.name, f.used)) continue;
+    if (is_current) ImGui::PushStyleColor(ImGuiCol_Text, ds_palette_colour(palette_index::kText));
+    const bool chosen = gui::Selectable(s.name.c_str(), f.state.selected == s.name);
+    if (is_current) ImGui::PopStyleColor();
+    observe_last_item(f.app.control, s.name, "row", true, f.state.selected == s.name);
+    if (chosen) f.state.selected = s.name;
+    if (ImGui::BeginPopupContextItem()) {
+      show_dimstyle_row_menu(s.name, ds_menu_context(f), f.state.rename);
+      ImGui::EndPopup();
     }
     if (is_current && !f.overrides.empty()) ds_overrides_entry(f);
   }
@@ -147,6 +131,9 @@ void ds_styles_column(DimstyleFrame& f) {
   } else {
     observe_last_item(f.app.control, tr_string("List"), "combo");
   }
+  // The row stays open while its style is filtered out or gone: the typed name is kept, and
+  // a rename the command refuses reports through the manager's status.
+  if (f.state.rename && ds_rename_row(f)) f.state.rename.reset();
 }
 
 std::string ds_description_of(const DimstyleFrame& f) {

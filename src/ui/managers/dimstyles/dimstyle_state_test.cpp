@@ -329,7 +329,7 @@ TEST(DimStyleManagerWindow, ClosingStartsTheNextOpeningAfresh) {
   EXPECT_EQ(state.mode, DimStyleManagerMode::List);
 }
 
-TEST(DimStyleManagerWindow, TheRenameFieldTakesTheRenamedRowsPlace) {
+TEST(DimStyleManagerWindow, TheRenameRowSitsUnderTheFilterWhileItsStyleStaysListed) {
   testing::HeadlessFrame frame;
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
@@ -351,18 +351,23 @@ TEST(DimStyleManagerWindow, TheRenameFieldTakesTheRenamedRowsPlace) {
     return std::nullopt;
   };
   draw();
-  draw();
-  const ObservedElement wide = find("Wide", "row").value();
   state.rename = {"Wide", "Narrow"};  // as if Rename was chosen and a new name typed
+  draw();
   draw();
   const std::optional<ObservedElement> field = find("Name", "field");
   ASSERT_TRUE(field);
+  EXPECT_TRUE(find("Wide", "row"));
+  EXPECT_TRUE(find("Plans", "row"));
+  const ObservedElement filter = find("List", "combo").value();
+  EXPECT_GE(field->top, filter.top + filter.height);
+  EXPECT_NEAR(field->left, filter.left, 1);
+  // Filtering the style out of the list leaves the row open with what was typed.
+  state.in_use_only = true;
+  draw();
   EXPECT_FALSE(find("Wide", "row"));
-  // A row's rectangle reaches half the item spacing beyond its text on each side.
-  EXPECT_NEAR(field->top, wide.top, 4);
-  EXPECT_NEAR(field->left, wide.left, 4);
-  EXPECT_GE(find("Plans", "row").value().top, field->top + field->height);  // the rows after it follow
-  // OK renames the style and gives the row back.
+  ASSERT_TRUE(find("Name", "field"));
+  EXPECT_EQ(state.rename, (std::pair<std::string, std::string>{"Wide", "Narrow"}));
+  // OK renames the hidden style and closes the row.
   const ObservedElement ok = find("OK", "button").value();
   const ImVec2 at{ok.left + ok.width / 2, ok.top + ok.height / 2};
   draw(at);
@@ -371,7 +376,6 @@ TEST(DimStyleManagerWindow, TheRenameFieldTakesTheRenamedRowsPlace) {
   draw();
   EXPECT_FALSE(state.rename);
   EXPECT_FALSE(find("Name", "field"));
-  EXPECT_TRUE(find("Narrow", "row"));
   EXPECT_EQ(app->session.current_document()->drawing->dim_styles[1].name, "Narrow");
 }
 
