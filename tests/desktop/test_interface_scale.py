@@ -41,14 +41,19 @@ def element(d, role, label=None):
     return found[0]
 
 
+def pixels(path, left, top, width, height):
+    """The colours of a rectangle of a picture, as ((x, y), (r, g, b)) in picture pixels."""
+    out = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8",
+                          "txt:-"], capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines()[1:]:
+        at, colour = line.split(":", 1)
+        x, y = (int(v) for v in at.split(","))
+        yield (left + x, top + y), tuple(int(float(v)) for v in colour.split("(", 1)[1].split(")", 1)[0].split(",")[:3])
+
+
 def pixel_rows(path, x, top, bottom):
     """The colours of column x from row top to row bottom (excluded) of a picture."""
-    out = subprocess.run(["convert", path, "-crop", f"1x{bottom - top}+{x}+{top}", "+repage", "-depth", "8", "txt:-"],
-                         capture_output=True, text=True, check=True).stdout
-    rows = []
-    for line in out.splitlines()[1:]:
-        rows.append(tuple(int(float(v)) for v in line.split("(", 1)[1].split(")", 1)[0].split(",")[:3]))
-    return rows
+    return [c for _, c in pixels(path, x, top, 1, bottom - top)]
 
 
 def band(path, x, y, height):
@@ -64,6 +69,15 @@ def band(path, x, y, height):
     return first, last
 
 
+def ink_rows(path, rect, scale, fill):
+    """The first and last rows of a rectangle (points) of a picture drawn at `scale` in which
+    some pixel stands out from the fill: where the words written there reach."""
+    left, top, width, height = (round(v * scale) for v in rect)
+    rows = [y for (_, y), c in pixels(path, left, top, width, height) if sum(abs(a - b) for a, b in zip(c, fill)) > 60]
+    assert rows, ("no words in", rect)
+    return min(rows), max(rows)
+
+
 # The bars measured, with where across each one its background shows (a fraction of its
 # width, past its words and buttons) and how far down from its top (points; none for its
 # middle).
@@ -72,15 +86,18 @@ BARS = [("menubar", None, 0.97, None), ("toolbar", "Ribbon", 0.9, 8), ("statusba
 
 def measured_bars(d, window, scale):
     """For each bar of BARS: its rectangle in points, and the rows its background fills in
-    a screenshot of the window drawn at `scale`; with the window's height in pixels."""
+    a screenshot of the window drawn at `scale`; the rows the menu bar's first menu title
+    reaches; with the window's height in pixels."""
     path = shot(d, window, f"scale-{scale}.png")
     height = int(subprocess.run(["identify", "-format", "%h", path], capture_output=True, text=True,
                                 check=True).stdout)
     out = {}
     for role, label, across, down in BARS:
         left, top, width, h = element(d, role, label)["rect"]
-        at = top + (h / 2 if down is None else down)
-        out[role] = ((left, top, width, h), band(path, round((left + width * across) * scale), round(at * scale), height))
+        x, y = round((left + width * across) * scale), round((top + (h / 2 if down is None else down)) * scale)
+        out[role] = ((left, top, width, h), band(path, x, y, height))
+        if role == "menubar":
+            out["menu title"] = ink_rows(path, element(d, "menu", "File")["rect"], scale, pixel_rows(path, x, y, y + 1)[0])
     return out, height
 
 
@@ -105,6 +122,18 @@ def assert_twice_as_tall(plain, zoomed, zoomed_height):
         (_, ztop, _, zh), (zfirst, zlast) = zoomed[role]
         # Laid out alike in points ...
         assert abs(zh - h) <= 1, (role, plain[role], zoomed[role])
+        if role == "menubar":
+            # ... its fill, with no outline, runs from its top on into the title row of
+            # the same fill above it, and ends at its foot where twice its points put it ...
+            assert first <= top and zfirst <= 2 * ztop, (role, plain[role], zoomed[role])
+            assert abs(last + 1 - (top + h)) <= 1 and abs(zlast + 1 - 2 * (ztop + zh)) <= 2, (role, plain[role],
+                                                                                              zoomed[role])
+            # ... and its words stand twice as tall, twice as far down.
+            (words_top, words_foot), (zwords_top, zwords_foot) = plain["menu title"], zoomed["menu title"]
+            assert abs(zwords_top - 2 * words_top) <= 2, (plain["menu title"], zoomed["menu title"])
+            assert abs((zwords_foot - zwords_top + 1) - 2 * (words_foot - words_top + 1)) <= 3, (
+                plain["menu title"], zoomed["menu title"])
+            continue
         # ... and on the screen twice as tall, where twice its points put it. A separator
         # line's anti-aliased edge takes a pixel more or less at 200 %.
         assert abs((zlast - zfirst + 1) - 2 * (last - first + 1)) <= 3, (role, plain[role], zoomed[role])

@@ -145,6 +145,13 @@ TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   // The edge strips are the panels of their own names, the menu bar 22 points high.
   EXPECT_EQ(bar->id, ImHashStr("cc_menubar"));
   EXPECT_EQ(bar->height, 22);
+  // The bar is one flat panel: no outline, square corners, 6 points in from the sides only.
+  const ImGuiWindow* panel = ImGui::FindWindowByID(bar->id);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->WindowBorderSize, 0);
+  EXPECT_EQ(panel->WindowRounding, 0);
+  EXPECT_EQ(panel->WindowPadding.x, 6);
+  EXPECT_EQ(panel->WindowPadding.y, 0);
   EXPECT_EQ(find("statusbar", "Status Bar")->id, ImHashStr("cc_status"));
 
   app->flags.in_window_menu = false;

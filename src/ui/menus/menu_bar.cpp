@@ -14,6 +14,8 @@
 #include "engine/session/session.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/look/observed_widgets.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/keyboard_shortcuts.h"
 #include "ui/observe/observe_ui.h"
@@ -118,18 +120,22 @@ std::vector<MenuNode> build_menu_bar(const AppState& app) {
 void show_menu_bar(AppState& app) {
   std::optional<std::string> chosen;
   // A panel of its own along the top edge, holding the toolkit's menu bar: the bar keeps
-  // its height, its labels stand centred in it, 6 points in from the sides. The window's
-  // outline stays: it parts the bar from a title row above it of the same fill.
+  // its height, 6 points in from the sides and flush with its top and bottom, one flat
+  // fill of the panel colour with square corners and no outline.
+  const ImU32 fill = packed(theme_palette()[palette_index::kPanelFill]);
   const ImVec2 padding = ImGui::GetStyle().FramePadding;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                       ImVec2(padding.x, std::max(0.0f, (kMenuBarHeight - ImGui::GetFontSize()) / 2)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 0));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetColorU32(ImGuiCol_MenuBarBg));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
+  ImGui::PushStyleColor(ImGuiCol_MenuBarBg, fill);
   const bool shown = ImGui::BeginViewportSideBar(
       "cc_menubar", ImGui::GetMainViewport(), ImGuiDir_Up, kMenuBarHeight,
       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar);
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(4);
   if (!shown || !ImGui::BeginMenuBar()) {
     ImGui::End();
     return;
