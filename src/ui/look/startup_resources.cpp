@@ -196,8 +196,10 @@ UpdateDescriptor apply_repository_override(const UpdateDescriptor& base,
 
 const std::optional<std::string>& update_repository_override() {
   static const std::optional<std::string> value = []() -> std::optional<std::string> {
+    // A value that is not UTF-8 is still a value: it can never be a repository name, so it
+    // is refused and logged like any other, never dropped unseen.
     const char* v = std::getenv("QUODRA_UPDATE_REPO");
-    if (v == nullptr || !base::is_valid_utf8(v)) return std::nullopt;
+    if (v == nullptr) return std::nullopt;
     return std::string(v);
   }();
   return value;

@@ -69,7 +69,7 @@ bool is_repository_name(std::string_view text);
 /// A copy whose repository is the override, when the descriptor has at least one trusted
 /// key and the override is a repository name; otherwise an unchanged copy.
 UpdateDescriptor apply_repository_override(const UpdateDescriptor& base, const std::optional<std::string>& override_text);
-/// QUODRA_UPDATE_REPO when it is set and valid UTF-8.
+/// QUODRA_UPDATE_REPO when it is set, whatever its bytes.
 const std::optional<std::string>& update_repository_override();
 /// The default descriptor with the override applied (logged under "vantel_ui::update").
 const UpdateDescriptor& update_descriptor();

@@ -1,9 +1,12 @@
 #include "ui/look/startup_resources.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
 #include <bit>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 
@@ -43,6 +46,21 @@ TEST(StartupResources, RepositoryOverrideNeedsAKeyAndTheOwnerNameForm) {
   EXPECT_TRUE(built.trusted_keys.starts_with("# Quodra release signing keys"));
   EXPECT_TRUE(update::parse_update_keys(built.trusted_keys)) << "the built-in keys must read";
   EXPECT_EQ(built.program_id, "quodra");
+}
+
+// The override is read once per process, so each value is tried in a child of its own.
+TEST(StartupResourcesDeathTest, EveryRefusedRepositoryOverrideIsLogged) {
+  for (const char* value : {"x/y/z", "\xff/y"}) {
+    EXPECT_EXIT(
+        {
+          ::setenv("QUODRA_UPDATE_REPO", value, 1);
+          spdlog::set_default_logger(spdlog::stderr_logger_st("startup-resources-test"));
+          (void)update_descriptor();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "QUODRA_UPDATE_REPO ignored: it needs an update key and the form owner/name")
+        << value;
+  }
 }
 
 TEST(StartupResources, ScreenshotFoldersArePrivateAndNew) {
