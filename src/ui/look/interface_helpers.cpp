@@ -32,7 +32,7 @@ std::optional<std::pair<std::string, std::uint64_t>> read_type_count(const nlohm
   return std::pair{type->get<std::string>(), count};
 }
 
-bool is_listed_linetype(std::string_view name) {
+bool is_listable_linetype_name(std::string_view name) {
   return !base::ascii_iequal(name, "bylayer") && !base::ascii_iequal(name, "byblock");
 }
 

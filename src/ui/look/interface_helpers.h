@@ -58,7 +58,7 @@ QuickSelectState default_quick_select_state();
 std::optional<std::pair<std::string, std::uint64_t>> read_type_count(const nlohmann::json& v);
 
 /// False for "ByLayer" and "ByBlock" in any ASCII case.
-bool is_listed_linetype(std::string_view name);
+bool is_listable_linetype_name(std::string_view name);
 
 /// The button in the corner of a ribbon panel group that opens the group's dialog.
 struct RibbonLauncher {

@@ -32,7 +32,7 @@ TEST(InterfaceHelpers, ListFilters) {
       {"ByLayer", false}, {"ByBlock", false}, {"BYLAYER", false}, {"byblock", false},
       {"Continuous", true}, {"", true},     {"ByLayer2", true}, {"By Layer", true},
   };
-  for (const auto& c : linetypes) EXPECT_EQ(is_listed_linetype(c.name), c.listed) << c.name;
+  for (const auto& c : linetypes) EXPECT_EQ(is_listable_linetype_name(c.name), c.listed) << c.name;
 }
 
 TEST(InterfaceHelpers, NoticeIsReplacedAndShownForFiveSeconds) {

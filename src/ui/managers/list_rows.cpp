@@ -9,7 +9,7 @@ namespace quodra::ui {
 
 void linetype_manager_rows(std::vector<LinetypeRow>& rows, std::span<const doc::Linetype> linetypes) {
   for (const doc::Linetype& l : linetypes) {
-    if (!is_listed_linetype(l.name)) continue;
+    if (!is_listable_linetype_name(l.name)) continue;
     LinetypeRow row{l.name, l.description, {}};
     row.dashes.reserve(l.elements.size());
     for (const doc::LinetypeElement& e : l.elements) row.dashes.push_back(e.length);

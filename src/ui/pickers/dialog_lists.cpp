@@ -65,7 +65,7 @@ void field_color_list(const PickerField& field, FieldResult& result) {
 void field_linetype_list(std::span<const std::string> linetypes, FieldResult& result) {
   if (entry(tr("ByBlock"))) result = base::JsonValue(nlohmann::json("ByBlock"));
   for (const std::string& name : linetypes) {
-    if (!is_listed_linetype(name)) continue;
+    if (!is_listable_linetype_name(name)) continue;
     if (entry(name.c_str())) result = base::JsonValue(nlohmann::json(name));
   }
 }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "doc/layer.h"
 #include "engine/properties/dim_style_fields.h"
 #include "ui/bars/bar_popups.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
@@ -133,17 +135,20 @@ void plot_style_linetype_list(std::string_view use_object_label, const std::vect
                               const PlotStyleFieldValue& value, const PlotStyleFieldEdit& field_edit,
                               std::optional<base::JsonValue>& pending) {
   using State = PlotStyleFieldValue::State;
+  // ByLayer and ByBlock say where an object finds its linetype: no linetype a pen prints.
+  std::vector<std::string> listed;
+  std::ranges::copy_if(linetypes, std::back_inserter(listed), is_listable_linetype_name);
   int selected = value.state == State::NotSet ? 0 : -1;
   if (value.state == State::Set)
-    for (std::size_t i = 0; i < linetypes.size(); ++i)
-      if (base::ascii_iequal(linetypes[i], value.linetype)) {
+    for (std::size_t i = 0; i < listed.size(); ++i)
+      if (base::ascii_iequal(listed[i], value.linetype)) {
         selected = static_cast<int>(i) + 1;
         break;
       }
   int chosen = -1;
-  plot_style_rows(use_object_label, linetypes, selected, chosen);
+  plot_style_rows(use_object_label, listed, selected, chosen);
   if (chosen < 0 || chosen == selected) return;
-  pending = field_edit("linetype", chosen == 0 ? nlohmann::json(nullptr) : nlohmann::json(linetypes[chosen - 1]));
+  pending = field_edit("linetype", chosen == 0 ? nlohmann::json(nullptr) : nlohmann::json(listed[chosen - 1]));
 }
 
 void plot_style_lineweight_list(std::string_view use_object_label, const PlotStyleFieldValue& value,

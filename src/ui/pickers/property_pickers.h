@@ -62,8 +62,9 @@ struct PlotStyleFieldValue {
 /// change parameters.
 using PlotStyleFieldEdit = std::function<base::JsonValue(std::string_view field, const base::JsonValue& value)>;
 
-/// `use_object_label` (already translated), then the offered linetype names; a choice
-/// that changes the value leaves the edit of field "linetype" in `pending`.
+/// `use_object_label` (already translated), then the offered linetype names less ByLayer
+/// and ByBlock, in their order; a choice that changes the value leaves the edit of field
+/// "linetype" in `pending`.
 void plot_style_linetype_list(std::string_view use_object_label, const std::vector<std::string>& linetypes,
                               const PlotStyleFieldValue& value, const PlotStyleFieldEdit& field_edit,
                               std::optional<base::JsonValue>& pending);

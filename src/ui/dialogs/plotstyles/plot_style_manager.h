@@ -29,8 +29,9 @@ struct UiState;
 /// The positions of the table's styles that the selection names, in list order.
 std::vector<std::size_t> picked_style_indices(const NameListSelection& picks, const doc::PlotStyleTable& table);
 
-/// The linetype names a style can be given: the drawing's, then the built-in ones it
-/// lacks (names compared ignoring ASCII case).
+/// The linetype names lent to the style properties: the drawing's every one, then the
+/// built-in ones it lacks (names compared ignoring ASCII case). The linetype box of a
+/// style leaves out ByLayer and ByBlock itself.
 std::vector<std::string> plot_style_linetype_names(const doc::Drawing& drawing);
 
 /// The "stylesmanager" parameters that load a table file: a .ctb or .stb file (any case)

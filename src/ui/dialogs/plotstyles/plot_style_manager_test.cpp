@@ -129,8 +129,8 @@ std::string chosen_table(testing::PointerFrames& f) {
   return chosen;
 }
 
-// The style's linetype box offers the object's own first, then the drawing's linetypes,
-// ByBlock and ByLayer among them, and a choice of one reaches the table.
+// The style's linetype box offers the object's own first, then the drawing's linetypes
+// without ByBlock and ByLayer, which the manager still lends, and a choice reaches the table.
 TEST(PlotStyleManager, TheLinetypeBoxOffersTheDrawingsLinetypes) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
@@ -146,15 +146,21 @@ TEST(PlotStyleManager, TheLinetypeBoxOffersTheDrawingsLinetypes) {
   std::vector<std::string> offered;
   for (const ObservedElement& e : f.app.control.observed)
     if (e.role == "option") offered.push_back(e.label);
-  ASSERT_GE(offered.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(offered.begin(), offered.begin() + 5),
-            (std::vector<std::string>{"Use object linetype", "ByBlock", "ByLayer", "Continuous", "BORDER"}));
-  const ObservedElement* by_layer = f.find("ByLayer", "option");
-  ASSERT_NE(by_layer, nullptr);
-  f.click(testing::element_centre(*by_layer));
+  const doc::Drawing& d = *app->session.current_document()->drawing;
+  const std::vector<std::string> lent = plot_style_linetype_names(d);
+  ASSERT_GE(lent.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lent.begin(), lent.begin() + 3),
+            (std::vector<std::string>{"ByBlock", "ByLayer", "Continuous"}));
+  ASSERT_EQ(offered.size(), lent.size() - 1);
+  EXPECT_EQ(offered[0], "Use object linetype");
+  EXPECT_EQ(std::vector<std::string>(offered.begin() + 1, offered.end()),
+            std::vector<std::string>(lent.begin() + 2, lent.end()));
+  const ObservedElement* continuous = f.find("Continuous", "option");
+  ASSERT_NE(continuous, nullptr);
+  f.click(testing::element_centre(*continuous));
   f.build();
   const auto pens = doc::find_plot_style_table(*app->session.current_document()->drawing, "pens.ctb");
-  EXPECT_EQ(pens->styles[0].linetype, std::optional<std::string>("ByLayer"));
+  EXPECT_EQ(pens->styles[0].linetype, std::optional<std::string>("Continuous"));
 }
 
 TEST(PlotStyleManager, ATableChosenAnewStartsOnItsFirstStyle) {

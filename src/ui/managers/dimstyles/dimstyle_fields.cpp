@@ -63,7 +63,7 @@ DimChoices dim_linetype_choices(const doc::Drawing& d) {
   DimChoices out;
   out.emplace_back(json(""), std::string(tr("ByBlock")));
   for (const doc::Linetype& l : d.linetypes)
-    if (is_listed_linetype(l.name)) out.emplace_back(json(l.name), l.name);
+    if (is_listable_linetype_name(l.name)) out.emplace_back(json(l.name), l.name);
   return out;
 }
 

@@ -37,7 +37,7 @@ void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
   ImGui::PopStyleColor();
   ImDrawList* list = ImGui::GetWindowDrawList();
   for (const doc::Linetype& lt : in.loaded) {
-    if (!is_listed_linetype(lt.name)) continue;
+    if (!is_listable_linetype_name(lt.name)) continue;
     ImGui::PushID(lt.name.c_str());
     ImGui::InvisibleButton("lt_row", ImVec2(230, 20));
     const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);

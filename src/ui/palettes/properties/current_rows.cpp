@@ -157,7 +157,7 @@ std::vector<std::string> current_linetype_choices(const doc::Drawing& drawing) {
   std::vector<std::string> names = {"ByLayer", "ByBlock"};
   // A drawing's table may hold records for these two as well; they are offered once.
   for (const doc::Linetype& lt : drawing.linetypes)
-    if (is_listed_linetype(lt.name)) names.push_back(lt.name);
+    if (is_listable_linetype_name(lt.name)) names.push_back(lt.name);
   return names;
 }
 
