@@ -38,6 +38,19 @@ std::vector<PickerRow> translated_rows(const std::array<std::string_view, N>& la
   return rows;
 }
 
+// Draws the rows one at a time: `marked(i)` is asked as row i is drawn and `choose(i)`
+// runs on its click, so that the rows after a click are marked against the value it set.
+template <typename Label, typename Marked, typename Choose>
+void marked_rows(std::size_t count, Label label, Marked marked, Choose choose) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string text = label(i);
+    ImGui::PushID(static_cast<int>(i));
+    if (gui::Selectable(text.c_str(), marked(i))) choose(i);
+    observe_item_here(text, "option", true, marked(i));
+    ImGui::PopID();
+  }
+}
+
 // Rows of names shown as stored, the one equal to `current` byte for byte marked.
 std::vector<PickerRow> exact_name_rows(std::span<const std::string> names, std::optional<std::string_view> current) {
   std::vector<PickerRow> rows;
@@ -66,12 +79,9 @@ constexpr std::array<std::string_view, 5> kGradientLabels = {"Linear", "Cylinder
 
 std::optional<std::size_t> picker_rows(std::span<const PickerRow> rows) {
   std::optional<std::size_t> chosen;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    if (gui::Selectable(rows[i].label.c_str(), rows[i].selected)) chosen = i;
-    observe_item_here(rows[i].label, "option", true, rows[i].selected);
-    ImGui::PopID();
-  }
+  marked_rows(
+      rows.size(), [&](std::size_t i) { return rows[i].label; }, [&](std::size_t i) { return rows[i].selected; },
+      [&](std::size_t i) { chosen = i; });
   return chosen;
 }
 
@@ -96,12 +106,14 @@ void razivoduz_kind_list(ConverterState& state, const std::array<ConverterCatego
 }
 
 bool converter_unit_list(std::span<const ConverterUnit> units, std::size_t& position) {
-  std::vector<PickerRow> rows;
-  for (std::size_t i = 0; i < units.size(); ++i) rows.push_back({units[i].symbol, i == position});
-  const std::optional<std::size_t> chosen = picker_rows(rows);
-  if (!chosen || *chosen == position) return false;
-  position = *chosen;
-  return true;
+  bool changed = false;
+  marked_rows(
+      units.size(), [&](std::size_t i) { return units[i].symbol; }, [&](std::size_t i) { return i == position; },
+      [&](std::size_t i) {
+        changed |= i != position;
+        position = i;
+      });
+  return changed;
 }
 
 // --- Blocks, hatches, survey ---
@@ -293,18 +305,18 @@ const std::array<TextJustification, 15> TEXT_JUSTIFICATIONS = {{{"L", "Left"},
 
 void justification_list(bool multiline, std::string& code) {
   // Align and Fit stretch one line between two points: multiple lines have no such form.
-  std::vector<std::string_view> codes;
-  std::vector<PickerRow> rows;
-  for (const TextJustification& j : TEXT_JUSTIFICATIONS) {
-    if (multiline && (j.code == "A" || j.code == "F")) continue;
-    codes.push_back(j.code);
-    rows.push_back({tr_string(j.label), j.code == code});
-  }
-  if (const std::optional<std::size_t> chosen = picker_rows(rows)) code = std::string(codes[*chosen]);
+  std::vector<const TextJustification*> shown;
+  for (const TextJustification& j : TEXT_JUSTIFICATIONS)
+    if (!multiline || (j.code != "A" && j.code != "F")) shown.push_back(&j);
+  marked_rows(
+      shown.size(), [&](std::size_t i) { return tr_string(shown[i]->label); },
+      [&](std::size_t i) { return shown[i]->code == code; }, [&](std::size_t i) { code = shown[i]->code; });
 }
 
 void text_style_name_list(std::span<const std::string> names, std::string& current) {
-  if (const std::optional<std::size_t> chosen = picker_rows(exact_name_rows(names, current))) current = names[*chosen];
+  marked_rows(
+      names.size(), [&](std::size_t i) { return names[i]; }, [&](std::size_t i) { return names[i] == current; },
+      [&](std::size_t i) { current = names[i]; });
 }
 
 std::optional<std::string> picked_property_choice(std::span<const std::string> choices, std::string_view current) {

@@ -85,10 +85,16 @@ TEST(ChoiceLists, ValueListsStoreAChangedValue) {
   {
     const std::vector<ConverterUnit> units = {{"mm", "mm"}, {"in", "in"}};
     std::size_t position = 5;  // past the end
-    auto list = [&] { converter_unit_list(units, position); };
+    bool changed = false;
+    auto list = [&] { changed |= converter_unit_list(units, position); };
     EXPECT_EQ(picker_marked(f.shown(list)), Marked{});
+    f.choose(list, 1);
+    EXPECT_EQ(position, 1u);
+    changed = false;
     f.choose(list, 0);
+    EXPECT_TRUE(changed);
     EXPECT_EQ(position, 0u);
+    EXPECT_EQ(picker_marked(f.last_shown()), Marked{0});  // in the frame of the click
   }
 }
 
@@ -242,6 +248,14 @@ TEST(ChoiceLists, TextJustificationsStylesAndPropertyChoices) {
   EXPECT_EQ(picker_marked(f.shown(list(false))), Marked{});
   f.choose(list(false), 6);
   EXPECT_EQ(code, "TL");
+  // The rows after a click are drawn marked against the code it set, the old one no more;
+  // a click on the marked row keeps the code.
+  for (const char* before : {"BR", "TL"}) {
+    code = before;
+    f.choose(list(false), 6);
+    EXPECT_EQ(code, "TL") << before;
+    EXPECT_EQ(picker_marked(f.last_shown()), Marked{6}) << before;
+  }
 
   const std::vector<std::string> styles = {"Standard", "standard"};
   std::string style = "standard";
@@ -249,6 +263,7 @@ TEST(ChoiceLists, TextJustificationsStylesAndPropertyChoices) {
   EXPECT_EQ(picker_marked(f.shown(style_list)), Marked{1});
   f.choose(style_list, 0);
   EXPECT_EQ(style, "Standard");
+  EXPECT_EQ(picker_marked(f.last_shown()), Marked{0});
 
   const std::vector<std::string> choices = {"Left", "Center", "Right"};
   std::optional<std::string> pending;

@@ -21,6 +21,10 @@ struct PickerFrames {
   std::vector<PickerRow> shown(std::function<void()> list) {
     frames.body = std::move(list);
     frames.build();
+    return last_shown();
+  }
+  /// The entries the last frame showed: after `choose`, those of the frame of the click.
+  std::vector<PickerRow> last_shown() const {
     std::vector<PickerRow> out;
     for (const ObservedElement& e : frames.listed("option")) out.push_back({e.label, e.selected.value_or(false)});
     return out;
