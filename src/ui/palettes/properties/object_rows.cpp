@@ -99,10 +99,11 @@ void polyline_rows(Rows& r, const doc::LwPolyline& p) {
   r.number("Global width", "width", r.distance(p.const_width));
   r.read_only("Length", r.distance(geom::polyline_length(shape)));
   if (p.closed) r.read_only("Area", four(std::fabs(geom::polyline_area(shape))));
-  ObjectRow closed{.caption = "Closed", .shown = p.closed ? "Yes" : "No", .widget = RowWidget::Toggle, .salt = "closed"};
+  ObjectRow closed{.caption = "Closed", .shown = p.closed ? "Yes" : "No", .widget = RowWidget::YesNo, .salt = "closed"};
   closed.translate_shown = true;
-  closed.flag = p.closed;
-  closed.edit = [h = r.handles()](const RowCommit& v) -> std::optional<base::JsonValue> {
+  // Choosing what the row already shows leaves the drawing alone: no command, no undo step.
+  closed.edit = [h = r.handles(), was = p.closed](const RowCommit& v) -> std::optional<base::JsonValue> {
+    if (std::get<bool>(v) == was) return std::nullopt;
     return json{{"handles", h}, {"closed", std::get<bool>(v)}};
   };
   r.out.push_back(std::move(closed));

@@ -92,7 +92,7 @@ TEST(GeometryRows, PointAndCircleEditsSendTheWholePosition) {
   EXPECT_EQ(commit(row(rows, "Radius"), 3.0), (json{{"handles", {ch}}, {"radius", 3.0}}));
 }
 
-TEST(GeometryRows, PolylineAreaOnlyWhenClosedAndClosedToggles) {
+TEST(GeometryRows, PolylineAreaOnlyWhenClosedAndClosedIsAYesNoChoice) {
   // Clockwise, so its signed area is negative.
   doc::LwPolyline square;
   for (auto [x, y] : {std::pair{0.0, 0.0}, {0.0, 5.0}, {2.5, 5.0}, {2.5, 0.0}}) square.vertices.push_back({{x, y}});
@@ -101,16 +101,20 @@ TEST(GeometryRows, PolylineAreaOnlyWhenClosedAndClosedToggles) {
   const std::vector<ObjectRow> open_rows = open.geometry();
   EXPECT_EQ(captions(open_rows), (std::vector<std::string>{"Global width", "Length", "Closed"}));
   EXPECT_EQ(row(open_rows, "Closed").shown, "No");
-  EXPECT_EQ(commit(row(open_rows, "Closed"), !row(open_rows, "Closed").flag),
-            (json{{"handles", {oh}}, {"closed", true}}));
+  EXPECT_EQ(row(open_rows, "Closed").widget, RowWidget::YesNo);
+  EXPECT_EQ(commit(row(open_rows, "Closed"), true), (json{{"handles", {oh}}, {"closed", true}}));
+  EXPECT_EQ(commit(row(open_rows, "Closed"), false), json()) << "the shown value changes nothing";
 
   square.closed = true;
   Fixture closed;
-  closed.add(square);
+  const std::string ch = doc::handle_hex(closed.add(square));
   const std::vector<ObjectRow> rows = closed.geometry();
   EXPECT_EQ(captions(rows), (std::vector<std::string>{"Global width", "Length", "Area", "Closed"}));
   EXPECT_EQ(row(rows, "Area").shown, "12.5000");
   EXPECT_EQ(row(rows, "Length").shown, "15.0000");
+  EXPECT_EQ(row(rows, "Closed").shown, "Yes");
+  EXPECT_EQ(commit(row(rows, "Closed"), false), (json{{"handles", {ch}}, {"closed", false}}));
+  EXPECT_EQ(commit(row(rows, "Closed"), true), json());
 }
 
 TEST(GeometryRows, BlockReferenceRotationFromTheDrawingsZeroDirection) {
