@@ -235,6 +235,9 @@ std::optional<RowSection> viewport_section(const ObjectRowContext& context) {
   if (!any_locked) {
     standard.widget = RowWidget::Names;
     for (const ScaleEntry& e : list) standard.names.emplace_back(e.label);
+    // "Custom" names no scale of its own: choosing it sends nothing, and the Custom scale
+    // row below is where a scale off the list is typed.
+    standard.names.push_back(std::string(tr("Custom")));
     standard.edit = [shown = standard.shown, list](const RowCommit& v) -> std::optional<base::JsonValue> {
       const std::string& chosen = std::get<std::string>(v);
       if (chosen == shown) return std::nullopt;

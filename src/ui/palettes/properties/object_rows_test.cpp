@@ -180,14 +180,22 @@ TEST(ViewportRows, ScaleNamesCustomAndVaries) {
   EXPECT_EQ(s->title, "Misc");
   EXPECT_EQ(row(s->rows, "Standard scale").shown, "1:100");
   EXPECT_EQ(row(s->rows, "Custom scale").shown, "0.01");
-  EXPECT_EQ(row(s->rows, "Standard scale").names.size(), 20u);
+  // The metric scales, then "Custom", which names no scale and so sends nothing.
+  const std::vector<std::string>& names = row(s->rows, "Standard scale").names;
+  ASSERT_EQ(names.size(), 21u);
+  EXPECT_EQ(names[19], "100:1");
+  EXPECT_EQ(names.back(), "Custom");
   EXPECT_EQ(commit(row(s->rows, "Standard scale"), std::string("1:50")), (json{{"scale", 0.02}}));
   EXPECT_EQ(commit(row(s->rows, "Standard scale"), std::string("1:100")), json());
+  EXPECT_EQ(commit(row(s->rows, "Standard scale"), std::string("Custom")), json());
   EXPECT_EQ(commit(row(s->rows, "Custom scale"), 0.5), (json{{"scale", 0.5}}));
 
   Fixture odd;
   odd.add(viewport(1, 7), doc::Space::paper("Layout1"));
-  EXPECT_EQ(row(viewport_section(odd.context())->rows, "Standard scale").shown, "Custom");
+  const ObjectRow odd_row = row(viewport_section(odd.context())->rows, "Standard scale");
+  EXPECT_EQ(odd_row.shown, "Custom");
+  EXPECT_EQ(odd_row.names.size(), 44u) << "all 43 scales and Custom";
+  EXPECT_EQ(commit(odd_row, std::string("Custom")), json());
 
   Fixture two;
   two.add(viewport(1, 100), doc::Space::paper("Layout1"));
