@@ -312,5 +312,33 @@ TEST_F(PaletteFixture, PolylineClosedOffersYesAndNoAndSendsOnlyAChange) {
   EXPECT_EQ(shown(), "Yes");
 }
 
+// With colour-dependent plot styles the selected objects' Plot style row still shows
+// their common plot style name; only the row without a selection reads "ByColor".
+TEST_F(PaletteFixture, PlotStyleRowShowsTheObjectsNamesUnderColourDependentStyles) {
+  doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "PSTYLEMODE", std::int64_t{1});
+  const auto with_style = [&](const char* name) {
+    doc::Common c = doc::default_common();
+    c.set_plot_style(doc::SharedName(name));
+    return *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(), c, doc::Line{});
+  };
+  const doc::Handle a = with_style("ByLayer"), b = with_style("ByLayer"), thick = with_style("Thick");
+  UiState ui;
+  testing::PointerFrames f(*app, {1200, 800});
+  f.body = [&] { show_properties_palette(*app, ui); };
+  struct Case {
+    std::vector<doc::Handle> selection;
+    std::string shown;
+  };
+  for (const Case& c : {Case{{a, b}, "ByLayer"}, Case{{thick}, "Thick"}, Case{{a, thick}, std::string(kVaries)},
+                        Case{{}, "ByColor"}}) {
+    doc().selection = c.selection;
+    f.build();
+    f.build();
+    const ObservedElement* value = row_value(f, "Plot style");
+    ASSERT_NE(value, nullptr) << c.shown;
+    EXPECT_EQ(value->label, c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui
