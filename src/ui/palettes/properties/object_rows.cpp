@@ -99,11 +99,10 @@ void polyline_rows(Rows& r, const doc::LwPolyline& p) {
   r.number("Global width", "width", r.distance(p.const_width));
   r.read_only("Length", r.distance(geom::polyline_length(shape)));
   if (p.closed) r.read_only("Area", four(std::fabs(geom::polyline_area(shape))));
-  ObjectRow closed{.caption = "Closed", .shown = p.closed ? "Yes" : "No", .widget = RowWidget::YesNo, .salt = "closed"};
+  ObjectRow closed{.caption = "Closed", .shown = p.closed ? "Yes" : "No", .widget = RowWidget::Toggle, .salt = "closed"};
   closed.translate_shown = true;
-  // Choosing what the row already shows leaves the drawing alone: no command, no undo step.
-  closed.edit = [h = r.handles(), was = p.closed](const RowCommit& v) -> std::optional<base::JsonValue> {
-    if (std::get<bool>(v) == was) return std::nullopt;
+  closed.flag = p.closed;
+  closed.edit = [h = r.handles()](const RowCommit& v) -> std::optional<base::JsonValue> {
     return json{{"handles", h}, {"closed", std::get<bool>(v)}};
   };
   r.out.push_back(std::move(closed));
@@ -235,9 +234,6 @@ std::optional<RowSection> viewport_section(const ObjectRowContext& context) {
   if (!any_locked) {
     standard.widget = RowWidget::Names;
     for (const ScaleEntry& e : list) standard.names.emplace_back(e.label);
-    // "Custom" names no scale of its own: choosing it sends nothing, and the Custom scale
-    // row below is where a scale off the list is typed.
-    standard.names.push_back(std::string(tr("Custom")));
     standard.edit = [shown = standard.shown, list](const RowCommit& v) -> std::optional<base::JsonValue> {
       const std::string& chosen = std::get<std::string>(v);
       if (chosen == shown) return std::nullopt;

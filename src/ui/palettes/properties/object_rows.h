@@ -38,6 +38,7 @@ enum class RowWidget : std::uint8_t {
   Names,     ///< a drop-down of `names`; the chosen name is committed
   Patterns,  ///< a drop-down of the hatch pattern swatches; the picked name is committed
   YesNo,     ///< a drop-down of "Yes" and "No"; the chosen truth value is committed
+  Toggle,    ///< a button showing "Yes" or "No" that commits the flipped `flag`
 };
 
 /// What a widget hands back when the user commits an edit.
@@ -54,6 +55,7 @@ struct ObjectRow {
   std::vector<std::string> names;  ///< Names: the entries, in order, as committed
   bool translate_names = false;    ///< Names: entries are shown translated
   bool translate_shown = false;    ///< the shown text is translated when drawn
+  bool flag = false;               ///< Toggle: the current state
   /// Number: only a positive finite value is committed; zero, a negative or a value that
   /// is not finite is reported as text that is no number, and nothing is sent.
   bool positive_only = false;

@@ -1,6 +1,8 @@
 // The palette's object sections for a selection.
 #include "ui/palettes/properties/object_sections.h"
 
+#include <algorithm>
+
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
@@ -85,6 +87,12 @@ std::optional<RowCommit> row_widget(const SelectionRows& rows, const ObjectRow& 
     case RowWidget::YesNo: {
       static const std::string kYesNo[] = {"Yes", "No"};
       if (std::optional<std::string> chosen = translated_picker(row.salt, shown, kYesNo)) return *chosen == "Yes";
+      return std::nullopt;
+    }
+    case RowWidget::Toggle: {
+      const std::string label = shown + "##" + row.salt;
+      if (gui::Button(label.c_str(), ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - 10), 20)))
+        return !row.flag;
       return std::nullopt;
     }
   }

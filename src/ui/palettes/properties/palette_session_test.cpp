@@ -52,15 +52,6 @@ struct PaletteFixture : ::testing::Test {
   }
 };
 
-// The value box of the row captioned `caption`, as the last frame listed it.
-const ObservedElement* row_value(const testing::PointerFrames& f, std::string_view caption) {
-  const ObservedElement* label = f.find(caption, "label");
-  if (!label) return nullptr;
-  for (const ObservedElement& e : f.app.control.observed)
-    if (e.role == "value" && e.labelled_by == label->id) return &e;
-  return nullptr;
-}
-
 TEST_F(PaletteFixture, HeaderNamesTheKindsInTheOrderTheyFirstOccur) {
   const doc::Handle l1 = add(doc::Line{}), c = add(doc::Circle{{}, 1}), l2 = add(doc::Line{});
   struct Case {
@@ -271,72 +262,6 @@ TEST_F(PaletteFixture, CustomScaleRefusesZeroAndNegativeAsNoNumber) {
       EXPECT_EQ(app->session.history.size(), lines + 1) << c.typed;
       EXPECT_EQ(last_history(), c.said);
     }
-  }
-}
-
-// Closed is a Yes/No list: a click on it only opens the list, and choosing what it shows
-// changes nothing.
-TEST_F(PaletteFixture, PolylineClosedOffersYesAndNoAndSendsOnlyAChange) {
-  doc::LwPolyline open;
-  for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 3.0}}) open.vertices.push_back({{x, y}});
-  const doc::Handle h = add(open);
-  doc().selection = {h};
-  const auto closed = [&] { return entity(h).kind.get_if<doc::LwPolyline>()->closed; };
-  UiState ui;
-  testing::PointerFrames f(*app, {1200, 800});
-  f.body = [&] { show_properties_palette(*app, ui); };
-  f.build();
-  f.build();
-  const std::size_t steps = doc().undo.steps.size();
-  const auto choose = [&](const char* entry) {
-    // Beside the caption, where the row's editor sits, whatever control it is.
-    const ObservedElement* caption = f.find("Closed", "label");
-    ASSERT_NE(caption, nullptr);
-    f.click({caption->left + caption->width + 40, caption->top + caption->height / 2});
-    EXPECT_FALSE(closed()) << "a click opens the list and sends nothing";
-    const ObservedElement* item = f.find(entry, "menuitem");
-    ASSERT_NE(item, nullptr) << entry;
-    f.click(testing::element_centre(*item));
-  };
-  const auto shown = [&] {
-    const ObservedElement* value = row_value(f, "Closed");
-    return value ? value->label : "(no value box)";
-  };
-  EXPECT_EQ(shown(), "No");
-  choose("No");
-  EXPECT_FALSE(closed());
-  EXPECT_EQ(doc().undo.steps.size(), steps);
-  choose("Yes");
-  EXPECT_TRUE(closed());
-  EXPECT_EQ(doc().undo.steps.size(), steps + 1);
-  EXPECT_EQ(shown(), "Yes");
-}
-
-// With colour-dependent plot styles the selected objects' Plot style row still shows
-// their common plot style name; only the row without a selection reads "ByColor".
-TEST_F(PaletteFixture, PlotStyleRowShowsTheObjectsNamesUnderColourDependentStyles) {
-  doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "PSTYLEMODE", std::int64_t{1});
-  const auto with_style = [&](const char* name) {
-    doc::Common c = doc::default_common();
-    c.set_plot_style(doc::SharedName(name));
-    return *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(), c, doc::Line{});
-  };
-  const doc::Handle a = with_style("ByLayer"), b = with_style("ByLayer"), thick = with_style("Thick");
-  UiState ui;
-  testing::PointerFrames f(*app, {1200, 800});
-  f.body = [&] { show_properties_palette(*app, ui); };
-  struct Case {
-    std::vector<doc::Handle> selection;
-    std::string shown;
-  };
-  for (const Case& c : {Case{{a, b}, "ByLayer"}, Case{{thick}, "Thick"}, Case{{a, thick}, std::string(kVaries)},
-                        Case{{}, "ByColor"}}) {
-    doc().selection = c.selection;
-    f.build();
-    f.build();
-    const ObservedElement* value = row_value(f, "Plot style");
-    ASSERT_NE(value, nullptr) << c.shown;
-    EXPECT_EQ(value->label, c.shown);
   }
 }
 

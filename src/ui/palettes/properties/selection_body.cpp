@@ -72,9 +72,7 @@ void show_general_rows(const SelectionRows& rows) {
   property_row("Plot style", label, [&](std::uint32_t) {
     const std::optional<std::vector<std::string>> styles =
         engine::available_plot_style_names(rows.drawing, rows.document.current_layout);
-    // Colour-dependent plot styles leave nothing to choose, but the objects' own plot
-    // style names are still what the row shows.
-    if (!styles) return read_only_value(s.plot_style);
+    if (!styles) return read_only_value("ByColor");
     menu_button("plot_style", translated_value(s.plot_style), [&] { plot_style_list(handles, *styles, slot); });
   });
   property_row("Lineweight", label, [&](std::uint32_t) {
