@@ -225,13 +225,14 @@ bool shortcut_menus_blocked(const AppState& app) {
 std::optional<MenuItem> command_entry(AppState& app, std::string_view id, std::optional<std::string_view> label) {
   const engine::Session& s = app.session;
   if (const engine::CommandSpec* c = engine::find_command(*s.catalog, id)) {
-    MenuItem it{std::string(label.value_or(c->title)), std::string(c->id), {}, true};
+    // The action is the id as the caller gave it; the catalog finds it in any letter case.
+    MenuItem it{std::string(label.value_or(c->title)), std::string(id), {}, true};
     if (c->shortcut) it.shortcut = std::string(*c->shortcut);
     if (c->precondition) it.enabled = !c->precondition(s).has_value();
     return it;
   }
   if (const UiCommand* u = find_ui_command(id)) {
-    MenuItem it{std::string(label.value_or(u->title)), std::string(u->id), {}, true};
+    MenuItem it{std::string(label.value_or(u->title)), std::string(id), {}, true};
     if (!u->shortcut.empty()) it.shortcut = std::string(u->shortcut);
     return it;
   }
@@ -243,7 +244,7 @@ std::optional<MenuItem> command_entry_with_params(const AppState& app, std::stri
   const engine::CommandSpec* c = engine::find_command(*app.session.catalog, id);
   const UiCommand* u = c ? nullptr : find_ui_command(id);
   if (!c && !u) return std::nullopt;
-  return action_entry(label, "run:" + std::string(c ? c->id : u->id) + ":" + base::json_text(params));
+  return action_entry(label, "run:" + std::string(id) + ":" + base::json_text(params));
 }
 
 std::optional<RunWithArguments> menu_action_call(std::string_view action) {

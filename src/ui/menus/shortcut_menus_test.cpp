@@ -275,6 +275,14 @@ TEST(ShortcutMenus, RunActionsAreStructuredCalls) {
   EXPECT_FALSE(layer_named(*app, "Doors").on);
   // The arguments keep their colons: only the first one after the id ends it.
   EXPECT_EQ(menu_action_call(R"(run:layout.new:{"name":"A:B"})")->params.get(), (nlohmann::json{{"name", "A:B"}}));
+
+  // An entry's action is the id it was given, in the caller's letters; it still runs.
+  EXPECT_EQ(command_entry(*app, "LINE", "My line")->id, "LINE");
+  const std::optional<MenuItem> on = command_entry_with_params(*app, "On", "LAYER.SET", {{"name", "Doors"}, {"on", true}});
+  ASSERT_TRUE(on);
+  EXPECT_EQ(on->id, R"(run:LAYER.SET:{"name":"Doors","on":true})");
+  run_menu_action(*app, on->id);
+  EXPECT_TRUE(layer_named(*app, "Doors").on);
 }
 
 TEST(ShortcutMenus, PaletteMenuRunsTheSelectionCommandsAndHidesThePalette) {
