@@ -87,10 +87,12 @@ def test_escape_asks_before_dropping_a_change(program):
         xdotool("key", "Escape")
         dont = settled_element(d, "button", "Don't Save")["rect"]
         assert running(d), "Escape after a change ended the edit without asking"
-        # The question reads Save, Cancel, Don't Save from the left.
+        # The row runs from the right edge, Save rightmost, 10 points under the question.
         lefts = [[e["rect"][0] for e in elements(d, "button", label) if e["visible"] and abs(e["rect"][1] - dont[1]) < 2]
                  for label in ("Save", "Cancel", "Don't Save")]
-        assert all(len(x) == 1 for x in lefts) and lefts == sorted(lefts), lefts
+        assert all(len(x) == 1 for x in lefts) and lefts == sorted(lefts, reverse=True), lefts
+        question = [e["rect"] for e in elements(d, "text", "Save the changes to this text?") if e["visible"]]
+        assert len(question) == 1 and dont[1] - (question[0][1] + question[0][3]) >= 10, (question, dont)
         # An Escape with Shift or Alt held is no answer: the question stays.
         for combo in ("shift+Escape", "alt+Escape"):
             xdotool("key", combo)

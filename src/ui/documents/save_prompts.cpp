@@ -22,16 +22,7 @@ PromptLayout save_prompt_layout(std::vector<PromptLine> lines) {
 
 }  // namespace
 
-PromptLayout text_save_question_layout() {
-  // The text question reads Save, Cancel, Don't Save from the left; the close prompt
-  // lays the same buttons out from the right. Its one line stands apart from the title
-  // and close over the buttons.
-  PromptLayout layout = save_prompt_layout({{tr("Save the changes to this text?")}});
-  layout.left_to_right = true;
-  layout.title_gap = 10;
-  layout.row_gap = 0;
-  return layout;
-}
+PromptLayout text_save_question_layout() { return save_prompt_layout({{tr("Save the changes to this text?")}}); }
 
 PromptLayout close_prompt_layout(const std::string& name) {
   return save_prompt_layout({{tr_fill("Save changes to {name}?", {{"name", name}})},
@@ -125,7 +116,7 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
   ImGui::Dummy(ImVec2(layout.width, 0));
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + layout.width);
   draw_prompt_title(layout.title);
-  if (layout.title_gap > 0) ImGui::Dummy(ImVec2(0, layout.title_gap));
+  ImGui::Dummy(ImVec2(0, 4));
   for (const PromptLine& line : layout.lines) {
     if (line.gap_before > 0) ImGui::Dummy(ImVec2(0, line.gap_before));
     ImGui::PushStyleColor(ImGuiCol_Text, line.secondary ? secondary : text);
@@ -135,8 +126,8 @@ std::optional<RowAnswer> draw_prompt_body(AppState& app, const PromptLayout& lay
     observe_last_item_as(app.control, ImGui::GetID(line.text.c_str()), line.text, "text");
   }
   ImGui::PopTextWrapPos();
-  if (layout.row_gap > 0) ImGui::Dummy(ImVec2(0, layout.row_gap));
-  return show_prompt_row(layout.row, {}, save_prompt_accent(), layout.left_to_right ? 0 : layout.width);
+  ImGui::Dummy(ImVec2(0, 10));
+  return show_prompt_row(layout.row, {}, save_prompt_accent(), layout.width);
 }
 
 }  // namespace quodra::ui

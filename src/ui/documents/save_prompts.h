@@ -24,16 +24,13 @@ struct PromptLine {
   float gap_before = 0;    ///< points of space above the line
 };
 
-/// A prompt's body: fixed width, a bold title, its lines, and its button row, which runs
-/// from the right edge (its first button rightmost) unless `left_to_right`.
+/// A prompt's body: fixed width, a bold title, 4 points of space, its lines, 10 points of
+/// space, and its button row, which runs from the right edge (its first button rightmost).
 struct PromptLayout {
   float width = 360;
   std::string title;
   std::vector<PromptLine> lines;
   PromptRow row = PromptRow::SaveChanges;
-  bool left_to_right = false;
-  float title_gap = 4;  ///< points of space below the title
-  float row_gap = 10;   ///< points of space above the buttons; 0 for the usual item spacing alone
 };
 
 PromptLayout text_save_question_layout();

@@ -117,6 +117,7 @@ TEST(SavePrompts, ButtonsStandRightToLeftFromTheRightEdge) {
     PromptLayout layout;
     std::vector<const char*> left_to_right;
   } cases[] = {
+      {text_save_question_layout(), {"Don't Save", "Cancel", "Save"}},
       {close_prompt_layout("plan.dxf"), {"Don't Save", "Cancel", "Save"}},
       {save_failed_layout("disk full"), {"OK", "Save As..."}},
       {save_loss_layout({.name = "plan.dwg"}), {"Save Anyway", "Cancel", "Save As..."}},
@@ -142,18 +143,16 @@ TEST(SavePrompts, ButtonsStandRightToLeftFromTheRightEdge) {
   }
 }
 
-// The text question sets its one line apart from the title by 10 points and puts the
-// buttons right under it; the close prompt keeps 4 points below its title and 10 above
-// its buttons. Each gap also holds the item spacing on both of its sides.
+// Both questions keep 4 points below the title and 10 above the buttons. Each gap also
+// holds the item spacing on both of its sides.
 TEST(SavePrompts, GapsAroundTheLinesOfTheTextQuestionAndTheClosePrompt) {
   const struct {
     PromptLayout layout;
     const char *first, *last;
-    float title_gap, row_gap;
   } cases[] = {
-      {text_save_question_layout(), "Save the changes to this text?", "Save the changes to this text?", 10, 0},
+      {text_save_question_layout(), "Save the changes to this text?", "Save the changes to this text?"},
       {close_prompt_layout("plan.dxf"), "Save changes to plan.dxf?",
-       "Your changes will be lost if you don't save them.", 4, 10},
+       "Your changes will be lost if you don't save them."},
   };
   auto app = new_app_state(engine::new_session());
   for (const auto& c : cases) {
@@ -173,9 +172,8 @@ TEST(SavePrompts, GapsAroundTheLinesOfTheTextQuestionAndTheClosePrompt) {
     ASSERT_TRUE(first && last && button) << c.first;
     // The body opens with a line of no height that sets its width, then the title.
     const float title_bottom = top + spacing + line;
-    EXPECT_FLOAT_EQ(first->top - title_bottom, c.title_gap + 2 * spacing) << c.first;
-    const float row_gap = c.row_gap > 0 ? c.row_gap + 2 * spacing : spacing;
-    EXPECT_FLOAT_EQ(button->top - (last->top + last->height), row_gap) << c.first;
+    EXPECT_FLOAT_EQ(first->top - title_bottom, 4 + 2 * spacing) << c.first;
+    EXPECT_FLOAT_EQ(button->top - (last->top + last->height), 10 + 2 * spacing) << c.first;
   }
 }
 
