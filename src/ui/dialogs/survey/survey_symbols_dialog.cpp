@@ -63,9 +63,9 @@ SymbolsBodyResult survey_symbols_body(AppState& app, SurveySymbolsDialog& d, con
   ImGui::Dummy({480, 0});
   ImGui::TextUnformatted(tr("Symbols by Code"));
   ImGui::Dummy({1, 4});
+  survey_note(app, survey_code_counts_line(d), secondary);
   survey_note(app, tr_string("Choose the block to place at each code's points; a code left at (none) gets no block."),
                secondary);
-  survey_note(app, survey_code_counts_line(d), secondary);
   ImGui::Dummy({1, 6});
 
   ImGui::TextUnformatted(tr("Code"));

@@ -111,7 +111,7 @@ TEST(SurveySymbolsDialog, OpensForCodedPointsAndInserts) {
   EXPECT_EQ(d.blocks, std::vector<std::string>{"Tree"});
   EXPECT_EQ(d.scale, 1.0);
   {
-    // How to choose comes first, then the counts.
+    // The counts come first, then how to choose.
     testing::PointerFrames f(*app);
     f.body = [&] { show_survey_symbols(*app, dialogs); };
     f.build();
@@ -120,8 +120,8 @@ TEST(SurveySymbolsDialog, OpensForCodedPointsAndInserts) {
     for (const ObservedElement& e : app->control.observed)
       if (e.label.starts_with("Points with a code") || e.label.starts_with("Choose the block")) notes.push_back(e.label);
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_TRUE(notes[0].starts_with("Choose the block")) << notes[0];
-    EXPECT_EQ(notes[1], "Points with a code: 3; with no code: 1");
+    EXPECT_EQ(notes[0], "Points with a code: 3; with no code: 1");
+    EXPECT_TRUE(notes[1].starts_with("Choose the block")) << notes[1];
   }
 
   d.rows[1].block = "Tree";
