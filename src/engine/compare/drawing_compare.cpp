@@ -30,7 +30,12 @@ namespace quodra::engine {
 
 namespace {
 
-double round6(double x) { return std::round(x * 1000000.0) / 1000000.0; }
+// From 2^52 up every double is a whole number, so six decimals change nothing; scaling such
+// a value by a million could overflow to infinity and turn a finite number into null.
+double round6(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  return std::round(x * 1000000.0) / 1000000.0;
+}
 
 bool box_usable(const geom::Extents& b) {
   return b.min.x <= b.max.x && b.min.y <= b.max.y && std::isfinite(b.min.x) && std::isfinite(b.min.y) &&

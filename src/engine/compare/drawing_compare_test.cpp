@@ -2,6 +2,9 @@
 // properties, regions and stepping, and the handler's refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -99,9 +102,12 @@ TEST(DrawingCompare, RefusalsAndClosing) {
 }
 
 TEST(RoundJsonFloats, SixDecimalsAndSpecialValues) {
-  Json v = {1.23456749, -0.0000001, 2, Json::array({0.5e-6}), "x"};
+  Json v = {1.23456749, -0.0000001, 2, Json::array({0.5e-6}), "x", 1e303, -1.7e308};
   round_json_floats(v, 0);
-  EXPECT_EQ(v, (Json{1.234567, 0.0, 2, Json::array({1e-6}), "x"}));
+  EXPECT_EQ(v, (Json{1.234567, 0.0, 2, Json::array({1e-6}), "x", 1e303, -1.7e308}));
+  Json not_finite = {std::numeric_limits<double>::infinity(), std::nan("")};
+  round_json_floats(not_finite, 0);
+  EXPECT_EQ(not_finite, (Json{nullptr, nullptr}));
   EXPECT_FALSE(std::signbit(v[1].get<double>()));
 }
 
