@@ -272,6 +272,7 @@ std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived, double no
   shown_pointer_ = std::exchange(release_next_, std::nullopt);
   bool pressed_here = false;  // a press delivered now decides where the frame shows the pointer
   bool typing_waits = false;  // typing after a press delivered now waits for the next frame
+  bool key_pressed_here = false;  // a key other than a modifier went down in this frame
   std::array<bool, kKeyCount> changed{};
   std::array<bool, kButtonCount> pressed_now{};
   std::vector<RawEvent> now;
@@ -285,8 +286,13 @@ std::vector<RawEvent> InputFrames::take(std::vector<RawEvent> arrived, double no
     if (!wait && k && k->key >= 0 && k->key < kKeyCount) {
       const auto i = std::size_t(k->key);
       if (k->pressed != down_[i]) {
-        wait = changed[i];
-        if (!wait) changed[i] = true, down_[i] = k->pressed;
+        // The toolkit takes the modifiers as the frame's last event leaves them: Shift let
+        // go right after Right went down would show a plain Right, a move for a selection.
+        wait = changed[i] || (is_modifier_key(k->key) && key_pressed_here);
+        if (!wait) {
+          changed[i] = true, down_[i] = k->pressed;
+          key_pressed_here = key_pressed_here || (k->pressed && !is_modifier_key(k->key));
+        }
       }
     } else if (!wait && b && b->button >= 0 && b->button < kButtonCount) {
       const auto i = std::size_t(b->button);

@@ -128,12 +128,15 @@ inline constexpr std::size_t kMaxHeldInput = 10000;
 /// key and button therefore changes at most once a frame: the release of a key pressed
 /// in this frame, or a new press of one let go in it, waits for the next frame, and so
 /// does a second press of a button, or a press while the last frame still showed it
-/// down. Keys, text, compositions and buttons are one queue: once one of them waits,
-/// those after it wait behind it, so that a click made right after typing cannot
-/// overtake the typed characters. Typing that follows a press waits for the next frame:
-/// the press may move the keyboard (into a field, out of one), and the command line
-/// reads the frame's keys before the toolkit has acted on the press, so both would take
-/// them. Pointer moves and other events go on at once.
+/// down. A modifier that changes after another key went down in the frame waits too: the
+/// toolkit reads the modifiers once a frame, and the key must be seen with those held
+/// when it went down (Shift with Right selects, Right alone moves). Keys, text,
+/// compositions and buttons are one queue: once one of them waits, those after it wait
+/// behind it, so that a click made right after typing cannot overtake the typed
+/// characters. Typing that follows a press waits for the next frame: the press may move
+/// the keyboard (into a field, out of one), and the command line reads the frame's keys
+/// before the toolkit has acted on the press, so both would take them. Pointer moves and
+/// other events go on at once.
 struct InputFrames {
   static constexpr int kKeyCount = 512;  ///< the window shell's key codes are below this
   static constexpr int kButtonCount = 8;
