@@ -537,7 +537,8 @@ void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDr
   const doc::ParametricSettings& p = d.parametric.settings;
   OverlayLayout::Key key{*state.key, view, p.bars_visible, p.dims_visible, p.bar_exceptions, p.dim_exceptions,
                          doc::header_int_or(d.header, "LUNITS", 2),
-                         std::clamp<std::int64_t>(doc::header_int_or(d.header, "LUPREC", 4), 0, 16), ImGui::GetFontSize()};
+                         std::clamp<std::int64_t>(doc::header_int_or(d.header, "LUPREC", 4), 0, 16), ImGui::GetFontSize(),
+                         std::string(current_interface_language())};
   if (state.layout.key != key) cov_build_layout(state, d, view, std::move(key));
   const ImU32 label_box = packed(cov_at_factor(theme_palette()[palette_index::kModelBackground], 0.85));
   CovFrame f{draw, view, state};

@@ -119,13 +119,16 @@ struct OverlayLayout {
     std::vector<doc::Handle> bar_exceptions, dim_exceptions;
     std::int64_t units = 2, decimals = 4;
     float font_size = 0;
+    /// The badges' texts are kept translated, so a new interface language lays them out anew.
+    std::string language;
     friend bool operator==(const Key& a, const Key& b) {
       const auto view = [](const CanvasTransform& t) {
         return std::tuple{t.min_x, t.min_y, t.max_x, t.max_y, t.center_x, t.center_y, t.scale, t.twist};
       };
       return a.document == b.document && view(a.view) == view(b.view) && a.bars_visible == b.bars_visible &&
              a.dims_visible == b.dims_visible && a.bar_exceptions == b.bar_exceptions &&
-             a.dim_exceptions == b.dim_exceptions && a.units == b.units && a.decimals == b.decimals && a.font_size == b.font_size;
+             a.dim_exceptions == b.dim_exceptions && a.units == b.units && a.decimals == b.decimals && a.font_size == b.font_size &&
+             a.language == b.language;
     }
   };
   std::optional<Key> key;

@@ -15,6 +15,7 @@
 #include "doc/constraint.h"
 #include "doc/drawing_lookup.h"
 #include "ui/canvas/test_canvas_for_tests.h"
+#include "ui/look/translation.h"
 
 namespace quodra::ui {
 namespace {
@@ -245,7 +246,7 @@ struct ConstrainedCanvas : ::testing::Test {
   }
 };
 
-TEST_F(ConstrainedCanvas, TheLayoutIsKeptUntilTheViewOrTheShownSetChanges) {
+TEST_F(ConstrainedCanvas, TheLayoutIsKeptUntilTheViewTheLanguageOrTheShownSetChanges) {
   const std::uint64_t builds = state->layout.builds;
   c.frame();
   c.move(300, 300);
@@ -263,6 +264,18 @@ TEST_F(ConstrainedCanvas, TheLayoutIsKeptUntilTheViewOrTheShownSetChanges) {
   engine::set_current_view(c.doc(), {0, 0}, 50);
   c.frame();
   EXPECT_EQ(state->layout.builds, builds + 1);
+
+  // The strip's hover text is the badge: the next frame in another language shows it translated.
+  ASSERT_TRUE(state->layout.placed[0].badge);
+  EXPECT_EQ(state->layout.placed[0].badge->text, "Degrees of freedom: 0");
+  {
+    const ScopedInterfaceLanguage german("de");
+    c.frame();
+    ASSERT_TRUE(state->layout.placed[0].badge);
+    EXPECT_EQ(state->layout.placed[0].badge->text, "Freiheitsgrade: 0");
+  }
+  c.frame();
+  EXPECT_EQ(state->layout.placed[0].badge->text, "Degrees of freedom: 0");
   ASSERT_TRUE(engine::run_command_handler(c.app->session, "constraintsettings", {{"dimsVisible", false}}));
   c.frame();
   EXPECT_TRUE(state->layout.dimensions.empty());
