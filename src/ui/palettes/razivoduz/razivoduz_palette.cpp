@@ -266,7 +266,7 @@ void razivoduz_body(RazivOduzState& state, AppState& app, ImU32 weak, ImU32 acce
 void evaluate_expression(RazivOduzState& state, AppState& app) {
   const std::string text = razivoduz_trimmed(state.expression);
   if (text.empty()) return;
-  auto answer = razivoduz_cal(app, json{{"expr", text}, {"vars", razivoduz_vars_object(state).get()}});
+  auto answer = razivoduz_cal(app, json{{"expr", text}, {"vars", json(razivoduz_vars_object(state))}});
   if (!answer) {
     state.message = answer.error();
     return;
@@ -302,7 +302,7 @@ void convert_units(RazivOduzState& state, AppState& app) {
                                           {"from", units[c.from].id},
                                           {"to", units[c.to].id},
                                           {"value", value}}},
-                                        {"vars", razivoduz_vars_object(state).get()}});
+                                        {"vars", json(razivoduz_vars_object(state))}});
   if (!answer) {
     state.message = answer.error();
     return;
@@ -319,7 +319,7 @@ void add_razivoduz_variable(RazivOduzState& state, AppState& app) {
     return;
   }
   auto answer = razivoduz_cal(app, json{{"expr", razivoduz_trimmed(state.new_var_expr)},
-                                        {"vars", razivoduz_vars_object(state).get()}});
+                                        {"vars", json(razivoduz_vars_object(state))}});
   if (!answer) {
     state.message = answer.error();
     return;

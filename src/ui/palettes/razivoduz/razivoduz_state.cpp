@@ -97,11 +97,12 @@ base::JsonValue save_razivoduz_state(const RazivOduzState& state) {
   return base::JsonValue(json{{"history", std::move(history)}, {"vars", std::move(vars)}, {"ans", std::move(ans)}});
 }
 
-base::JsonValue razivoduz_vars_object(const RazivOduzState& state) {
-  json out = json::object();
+nlohmann::ordered_json razivoduz_vars_object(const RazivOduzState& state) {
+  // Names are unique and never "ans", so appending in order gives one member each.
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const auto& [name, value] : state.vars) out[name] = value.get();
   if (state.ans) out["ans"] = state.ans->get();
-  return base::JsonValue(std::move(out));
+  return out;
 }
 
 std::string razivoduz_number_text(double v) {

@@ -54,8 +54,9 @@ std::optional<std::pair<std::string, std::string>> parse_history_entry(const nlo
 void load_razivoduz_state(RazivOduzState& state, const base::JsonValue& stored);
 /// {"history", "vars", "ans"}.
 base::JsonValue save_razivoduz_state(const RazivOduzState& state);
-/// Name to value for every variable, then "ans" when there is a last answer.
-base::JsonValue razivoduz_vars_object(const RazivOduzState& state);
+/// Name to value for every variable in the order they were defined, then "ans" when
+/// there is a last answer.
+nlohmann::ordered_json razivoduz_vars_object(const RazivOduzState& state);
 
 /// The shortest decimal text that reads back as the number, never in exponent form.
 std::string razivoduz_number_text(double v);

@@ -79,9 +79,10 @@ TEST(RazivOduzStore, NamesAnswersAndTheVariablesObject) {
 
   RazivOduzState s;
   s.vars = {{"x", json(1)}, {"p", json({3, 4})}};
-  EXPECT_EQ(razivoduz_vars_object(s).get(), (json{{"x", 1}, {"p", {3, 4}}}));
+  // In the order the variables were defined, the last answer after them.
+  EXPECT_EQ(razivoduz_vars_object(s).dump(), R"({"x":1,"p":[3,4]})");
   s.ans = json(28);
-  EXPECT_EQ(razivoduz_vars_object(s).get(), (json{{"x", 1}, {"p", {3, 4}}, {"ans", 28}}));
+  EXPECT_EQ(razivoduz_vars_object(s).dump(), R"({"x":1,"p":[3,4],"ans":28})");
 }
 
 TEST(RazivOduzText, NumbersPastesAndTakenValues) {
