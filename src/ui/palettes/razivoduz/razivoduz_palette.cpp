@@ -127,7 +127,14 @@ void razivoduz_take_pick(RazivOduzState& state, AppState& app) {
 void razivoduz_units_section(RazivOduzState& state, AppState& app, ImU32 accent) {
   const std::array<ConverterCategory, 4> catalog = ensure_unit_catalog(state, app);
   ConverterState& c = state.converter;
-  if (!ImGui::BeginTable("qc-units-grid", 2)) return;
+  // 6 points across and 4 down between the cells: each cell pads half of that on each side.
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {3, 2});
+  if (!ImGui::BeginTable("qc-units-grid", 2)) {
+    ImGui::PopStyleVar();
+    return;
+  }
+  ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+  ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
   auto shown_label = [](std::string_view shown) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -166,6 +173,7 @@ void razivoduz_units_section(RazivOduzState& state, AppState& app, ImU32 accent)
   ImGui::TableNextColumn();
   if (!c.result.empty() && razivoduz_link(app, "##result", c.result, accent, kRazivOduzLabelSize)) state.expression += c.result;
   ImGui::EndTable();
+  ImGui::PopStyleVar();
 }
 
 void razivoduz_variables_section(RazivOduzState& state, AppState& app, ImU32 weak) {

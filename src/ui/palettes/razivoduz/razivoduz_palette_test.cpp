@@ -68,6 +68,29 @@ TEST_F(RazivOduzFrames, ButtonRowsWrapInsideANarrowPalette) {
   }
 }
 
+// The converter's grid keeps 6 points across and 4 down between its cells at any palette
+// width: its first column is as wide as its widest cell (the Convert button), not half the
+// palette.
+TEST_F(RazivOduzFrames, TheConverterGridKeepsItsSpacing) {
+  for (const float w : {300.0f, 600.0f}) {
+    width = w;
+    build();
+    build();
+    const ObservedElement* convert = button("Convert");
+    const ObservedElement* field = nullptr;
+    std::vector<const ObservedElement*> boxes;
+    for (const ObservedElement& e : app->control.observed) {
+      if (e.role == "textbox" && e.label == "Value") field = &e;
+      if (e.role == "combobox") boxes.push_back(&e);
+    }
+    ASSERT_TRUE(convert && field) << "at width " << w;
+    ASSERT_EQ(boxes.size(), 3u) << "at width " << w;
+    EXPECT_FLOAT_EQ(field->left - (convert->left + convert->width), 6) << "at width " << w;
+    for (const ObservedElement* box : boxes) EXPECT_FLOAT_EQ(box->left, field->left) << box->label;
+    EXPECT_FLOAT_EQ(boxes[1]->top - (boxes[0]->top + boxes[0]->height), 4) << "at width " << w;
+  }
+}
+
 TEST_F(RazivOduzFrames, EveryTextOfAHistoryRowTakesItsClick) {
   // Newest first on screen: "28 = 28", "1##2 = 5", "[3,4] = 3,4".
   const std::vector<std::pair<std::string, std::string>> history{{"[3,4]", "3,4"}, {"1##2", "5"}, {"28", "28"}};
