@@ -225,7 +225,6 @@ std::string format_coordinate(double x) {
   if (text.find('.') == std::string::npos) return text;
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
-  if (text == "-0") text = "0";
   return text;
 }
 

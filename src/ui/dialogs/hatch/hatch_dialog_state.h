@@ -88,7 +88,8 @@ base::JsonValue hatch_fill_settings(const HatchDialogState& state);
 /// Handles as upper-case hexadecimal texts, in order.
 base::JsonValue handles_to_json(const std::vector<doc::Handle>& handles);
 
-/// Four decimals with trailing zeros and a trailing point removed: 3.1416, 2, 0.5.
+/// Four decimals with trailing zeros and a trailing point removed: 3.1416, 2, 0.5; a
+/// value that rounds to zero keeps its sign (-0.00001 reads -0).
 std::string format_coordinate(double x);
 
 

@@ -192,8 +192,8 @@ TEST(HatchCommandBuilder, EditsSendOnlyWhatChanged) {
 }
 
 TEST(HatchDialogLabels, CoordinatesKeepFourDecimalsAtMost) {
-  for (auto [x, text] : {std::pair{3.14159, "3.1416"}, {2.0, "2"}, {0.5, "0.5"}, {12.5, "12.5"}, {-0.00001, "0"},
-                         {INFINITY, "inf"}})
+  for (auto [x, text] : {std::pair{3.14159, "3.1416"}, {2.0, "2"}, {0.5, "0.5"}, {12.5, "12.5"}, {-0.00001, "-0"},
+                         {-2.50004, "-2.5"}, {1000.0, "1000"}, {0.00004, "0"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}})
     EXPECT_EQ(format_coordinate(x), text) << x;
 }
 
