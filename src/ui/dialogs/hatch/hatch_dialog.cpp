@@ -15,6 +15,7 @@
 #include "engine/session/session.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -66,6 +67,16 @@ template <class T>
 void hatch_choice(AppState& app, const char* text, T& slot, T value) {
   if (gui::Selectable(tr(text), slot == value, 0, ImGui::CalcTextSize(tr(text)))) slot = value;
   observe_last_item(app.control, tr_string(text), "selectable");
+}
+
+// A section heading, emphasised. It stays on one line: the window fits itself when it first
+// opens to a layout made at its smallest size, where wrapped headings would run tall. A
+// text has no id of its own: the heading's comes from its text, so it does not take the
+// place of another text among the observed controls.
+void hatch_heading(AppState& app, const char* text) {
+  const std::string shown = tr_string(text);
+  strong_text(shown, std::nullopt, StrongWrap::None);
+  observe_last_item_as(app.control, text_id_here(shown), shown, "heading");
 }
 
 void hatch_checkbox(AppState& app, const char* text, bool& flag) {
@@ -165,7 +176,7 @@ void hatch_fill_column(AppState& app, HatchDialogState& s, HatchAction& action) 
     hatch_pattern_grid(o);
   }
   ImGui::Separator();
-  ImGui::TextUnformatted(tr("Hatch origin"));
+  hatch_heading(app, "Hatch origin");
   hatch_choice(app, "Use current origin", o.specified_origin, false);
   ImGui::SameLine();
   hatch_choice(app, "Specified origin", o.specified_origin, true);
@@ -174,7 +185,7 @@ void hatch_fill_column(AppState& app, HatchDialogState& s, HatchAction& action) 
 
 void hatch_boundaries_column(AppState& app, HatchDialogState& s, HatchAction& action) {
   if (s.edit_handles.size() < 2) {
-    ImGui::TextUnformatted(tr("Boundaries"));
+    hatch_heading(app, "Boundaries");
     if (hatch_button(app, "Add: Pick points")) action = HatchAction::Points;
     if (hatch_button(app, "Add: Select objects")) action = HatchAction::Objects;
     const std::size_t n = s.points.size() + s.boundary_handles.size();
@@ -205,10 +216,10 @@ void hatch_boundaries_column(AppState& app, HatchDialogState& s, HatchAction& ac
     }
     ImGui::Separator();
   }
-  ImGui::TextUnformatted(tr("Options"));
+  hatch_heading(app, "Options");
   hatch_checkbox(app, "Associative", s.options.associative);
   if (s.edit_handles.empty()) hatch_checkbox(app, "Create separate hatches", s.separate);
-  ImGui::TextUnformatted(tr("Island detection"));
+  hatch_heading(app, "Island detection");
   hatch_choice(app, "Normal", s.options.island_style, std::uint8_t{0});
   ImGui::SameLine();
   hatch_choice(app, "Outer", s.options.island_style, std::uint8_t{1});

@@ -1,9 +1,12 @@
 #include "ui/dialogs/hatch/hatch_dialog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -43,6 +46,7 @@ struct HatchDialogFlow : ::testing::Test {
   UiCommandAnswer dispatch(std::string_view word, json params = nullptr) {
     return hatch_dialog_command(*app, ui, word, params);
   }
+  static ImGuiWindow* window() { return ImGui::FindWindowByName("Hatch and Gradient###hatch_dialog"); }
   bool shown() const { return ui.dialog == std::optional<std::string>(std::string(kHatchDialogName)); }
   // The dialog opened and drawn by `f` for two frames, after which its layout has settled.
   void show_dialog(testing::PointerFrames& f, bool& keep_open) {
@@ -155,6 +159,32 @@ TEST_F(HatchDialogFlow, TheBodyShowsCountsAndEnablesOk) {
   f.click(testing::element_centre(*f.find("Cancel", "button")));
   EXPECT_FALSE(keep_open);
   EXPECT_FALSE(app->hatch_dialog);
+}
+
+// Emphasised text is struck twice, the second copy one point right of the first: the
+// glyphs drawn over a heading split into two halves that start one point apart.
+TEST_F(HatchDialogFlow, SectionHeadingsAreEmphasised) {
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  show_dialog(f, keep_open);
+  const ImDrawList& list = *window()->DrawList;
+  for (const char* heading : {"Hatch origin", "Boundaries", "Options", "Island detection"}) {
+    const ObservedElement* e = f.find(heading, "heading");
+    ASSERT_NE(e, nullptr) << heading;
+    std::vector<ImVec2> drawn;
+    for (const ImDrawVert& v : list.VtxBuffer)
+      if (v.pos.x >= e->left && v.pos.x <= e->left + e->width + 1 && v.pos.y >= e->top && v.pos.y <= e->top + e->height)
+        drawn.push_back(v.pos);
+    ASSERT_FALSE(drawn.empty()) << heading;
+    ASSERT_EQ(drawn.size() % 2, 0u) << heading;
+    const auto left = [&](std::size_t from, std::size_t to) {
+      float x = drawn[from].x;
+      for (std::size_t i = from; i < to; ++i) x = std::min(x, drawn[i].x);
+      return x;
+    };
+    const std::size_t half = drawn.size() / 2;
+    EXPECT_FLOAT_EQ(left(half, drawn.size()) - left(0, half), 1) << heading;
+  }
 }
 
 // The boundary column starts 340 + 16 points right of the pattern column's left edge, in
