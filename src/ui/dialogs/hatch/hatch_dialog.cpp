@@ -360,7 +360,7 @@ void show_hatch_dialog(AppState& app, UiState& ui, bool& keep_open) {
   HatchAction action = HatchAction::None;
   const char* title = state->edit_handles.empty() ? "Hatch and Gradient" : "Hatch Edit";
   const std::string window = std::string(tr(title)) + "###hatch_dialog";
-  if (gui::Begin(window.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
+  if (gui::Begin(window.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, title, "dialog");
     hatch_dialog_body(app, *state, action);
   }

@@ -187,6 +187,28 @@ TEST_F(HatchDialogFlow, SectionHeadingsAreEmphasised) {
   }
 }
 
+// The dialog opens fitted to its content, both columns and its buttons in view, and keeps
+// a size the user gives it.
+TEST_F(HatchDialogFlow, TheWindowOpensFittedAndTakesTheUsersSize) {
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  show_dialog(f, keep_open);
+  const ImVec2 fitted = ImGui::CalcWindowNextAutoFitSize(window());
+  EXPECT_EQ(window()->Size.x, fitted.x);
+  EXPECT_EQ(window()->Size.y, fitted.y);
+  for (const char* control : {"Add: Pick points", "Ignore", "OK", "Cancel"}) {
+    const ObservedElement* e = f.find(control, "");
+    ASSERT_NE(e, nullptr) << control;
+    EXPECT_TRUE(e->visible) << control;
+  }
+  ImGui::SetWindowSize(window()->Name, {300, 250});
+  f.build();
+  f.build();
+  EXPECT_EQ(window()->Size.x, 300);
+  EXPECT_EQ(window()->Size.y, 250);
+  EXPECT_FALSE(f.find("Ignore", "")->visible) << "beyond the size chosen";
+}
+
 // The boundary column starts 340 + 16 points right of the pattern column's left edge, in
 // German too, where the labels are longer.
 TEST_F(HatchDialogFlow, TheBoundaryColumnStarts356PointsRightOfThePatternColumn) {
