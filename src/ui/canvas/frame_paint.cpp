@@ -232,8 +232,9 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
     return box.is_empty() || box.max.x < shown.min_x || box.min.x > shown.max_x || box.max.y < shown.min_y ||
            box.min.y > shown.max_y;
   };
-  // Half strength: the painter's colours are straight, so only the alpha is halved.
-  const Rgba wash{colour.r, colour.g, colour.b, std::uint8_t(std::min(255.0f, colour.a * 0.5f + 0.5f))};
+  // Half strength: every byte of the colour, alpha included, halved and rounded half up.
+  const auto half = [](std::uint8_t c) { return std::uint8_t((c + 1) / 2); };
+  const Rgba wash{half(colour.r), half(colour.g), half(colour.b), half(colour.a)};
   // Strokes are cut to the view, their dashes running on across what the cut leaves out.
   std::vector<ScreenRun> runs;
   std::vector<ImVec2> washed;  // the fills' triangles, three corners each

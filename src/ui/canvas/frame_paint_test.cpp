@@ -134,7 +134,7 @@ TEST(FramePaint, HighlightOfFillsMasksAndPoints) {
   };
   const std::vector<ImDrawVert> wash = painted(render::PrimitiveKind::Fill, 2);
   ASSERT_EQ(wash.size(), 3u);  // one triangle, without a smoothing fringe along its edges
-  for (const ImDrawVert& v : wash) EXPECT_EQ(v.col >> IM_COL32_A_SHIFT & 0xFF, 128u);
+  for (const ImDrawVert& v : wash) EXPECT_EQ(v.col, IM_COL32(128, 0, 0, 128));
   {  // a fill listed before a stroke is still washed over it
     render::DisplayList list;
     list.fill_vertices = {{0, 0}, {1, 0}, {1, 1}};
