@@ -31,11 +31,12 @@ namespace {
 
 namespace tip_colour {
 constexpr std::size_t kFill = 40, kBorder = 46, kText = 20, kSecondary = 21, kLabel = 22, kFieldFill = 9,
-                      kFieldBorder = 14, kAccent = 26, kHighlight = 29, kSelected = 48;
+                      kFieldBorder = 14, kAccent = 26, kSelected = 48;
 }
 
-// Prompt, labels and field values alike: the value is laid out in the font of its label.
 constexpr float kTipTextSize = 11.5f;
+// The values in a point display's fields are a size smaller than the prompt, typed or live.
+constexpr float kFieldTextSize = 10.0f;
 // The box sits right of and above the pointer by these many points.
 constexpr float kTipRight = 18.0f, kTipAbove = 14.0f;
 constexpr float kMarkerRoom = 14.0f;
@@ -71,7 +72,7 @@ std::optional<geom::Vec2> canvas_cursor(AppState& app) {
 struct TipField {
   std::string label, value;
   bool active = false, fixed = false;
-  bool typed = false;  ///< the value is what the user typed, drawn in the highlight colour
+  bool typed = false;  ///< the value is what the user typed; it is drawn like a live value, in the text colour
 };
 
 // The point being typed: its two fields with typed parts or live values.
@@ -114,7 +115,7 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
   std::vector<float> label_w, field_w;
   for (const TipField& f : fields) {
     label_w.push_back(tip_text_size(kTipTextSize, f.label).x);
-    field_w.push_back(input_field_width(tip_text_size(kTipTextSize, f.value).x, f.fixed));
+    field_w.push_back(input_field_width(tip_text_size(kFieldTextSize, f.value).x, f.fixed));
     width += label_w.back() + 3 + field_w.back() + 6;
   }
   width += 6 + (marker ? kMarkerRoom : 0);
@@ -138,10 +139,9 @@ CmdRect point_field_box(AppState& app, ImDrawList* dl, float ax, float ay, const
     dl->AddRectFilled(a, b, tip_colour_of(tip_colour::kFieldFill), 2);
     dl->AddRect(a, b, tip_colour_of(f.active ? tip_colour::kAccent : tip_colour::kFieldBorder), 2, 0,
                 f.active ? 1.5f : 1.0f);
-    tip_text(dl, kTipTextSize, a.x + 5, mid - kTipTextSize / 2, f.typed ? tip_colour::kHighlight : tip_colour::kText,
-             f.value);
+    tip_text(dl, kFieldTextSize, a.x + 5, mid - kFieldTextSize / 2, tip_colour::kText, f.value);
     if (f.active) {
-      const float end = a.x + 5 + tip_text_size(kTipTextSize, f.value).x + 1;
+      const float end = a.x + 5 + tip_text_size(kFieldTextSize, f.value).x + 1;
       dl->AddLine(v2(end, a.y + 3), v2(end, b.y - 3), tip_colour_of(tip_colour::kText), 1);
     }
     if (f.fixed) draw_lock_glyph(*dl, b.x - 8, mid, theme_palette()[tip_colour::kAccent]);

@@ -1,18 +1,14 @@
-// The dynamic-input box under a window-less toolkit: its prompt texts, its point fields'
-// values, and the options list that hovering selects in and a click answers the prompt from.
+// The dynamic-input box under a window-less toolkit: its prompt texts, and the options
+// list that hovering selects in and a click answers the prompt from.
 #include "ui/cmdline/dynamic_tooltip.h"
 
-#include <algorithm>
-#include <cfloat>
 #include <numbers>
-#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "engine/session/operations.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
-#include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 #include "ui/canvas/test_canvas_for_tests.h"
 
@@ -45,16 +41,6 @@ struct TooltipTest : ::testing::Test {
     return false;
   }
   engine::Prompt prompt() { return *engine::active_prompt(app->session); }
-  // The left and right ends of what the box drew in this colour, none when it drew nothing.
-  std::optional<std::pair<float, float>> span_of(Rgba c) {
-    std::optional<std::pair<float, float>> span;
-    for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
-      if (v.col != IM_COL32(c.r, c.g, c.b, c.a)) continue;
-      span = span ? std::pair{std::min(span->first, v.pos.x), std::max(span->second, v.pos.x)}
-                  : std::pair{v.pos.x, v.pos.x};
-    }
-    return span;
-  }
 };
 
 TEST_F(TooltipTest, PromptTexts) {
@@ -78,35 +64,6 @@ TEST_F(TooltipTest, PromptTexts) {
   EXPECT_EQ(tooltip_degrees(2 * std::numbers::pi, true), "0");
   EXPECT_EQ(tooltip_degrees(std::numbers::pi / 4, true), "45");
   EXPECT_EQ(tooltip_degrees(-std::numbers::pi / 2, false), "-90");
-}
-
-TEST_F(TooltipTest, ATypedFieldValueIsHighlightedAndSetInTheBoxFont) {
-  command_line_type(*app, "line");
-  ASSERT_TRUE(command_line_press(*app, "enter"));
-  const Rgba highlight = theme_palette()[palette_index::kHoverHighlight],
-             active_border = theme_palette()[palette_index::kAccent];
-  const auto text_w = [](const std::string& t) {
-    return ImGui::GetFont()->CalcTextSizeA(11.5f, FLT_MAX, 0, t.c_str()).x;
-  };
-  frame(400, 400, {0, 0});
-  EXPECT_FALSE(span_of(highlight)) << "live values are drawn in the text colour";
-  // The value is measured and drawn at the 11.5 points of its label: at 10 points this
-  // one would be some ten points narrower.
-  const std::string typed = "1234567.8901";
-  command_line_type(*app, typed);
-  frame(400, 400, {0, 0});
-  const float value_w = text_w(typed);
-  ASSERT_GT(value_w + 10, 48.0f);
-  const auto drawn = span_of(highlight), field = span_of(active_border);
-  ASSERT_TRUE(drawn && field);
-  EXPECT_NEAR(drawn->second - drawn->first, value_w, 2.0f);
-  EXPECT_NEAR(field->second - field->first, value_w + 10, 1.0f);
-  // Only the typed first value is highlighted; Y's live value stays in the text colour.
-  command_line_state(*app).line = "12";
-  frame(400, 400, {0, 0});
-  const auto short_drawn = span_of(highlight);
-  ASSERT_TRUE(short_drawn);
-  EXPECT_NEAR(short_drawn->second - short_drawn->first, text_w("12"), 2.0f);
 }
 
 TEST_F(TooltipTest, TheOptionsListIsHoveredAndClicked) {
