@@ -33,8 +33,11 @@ constexpr float kPreviewWidth = 180, kPreviewHeight = 120;
 constexpr float kListWidth = 180;
 
 // The title in the interface language, under one window id whatever the language; the
-// texts inside the window stay as written in every language.
-std::string window_title() { return tr_string("Named Viewports") + "###namedvp"; }
+// texts inside the window stay as written in every language. The window without a drawing
+// has an id of its own, so that each keeps its own starting size.
+std::string window_title(bool with_drawing = true) {
+  return tr_string("Named Viewports") + (with_drawing ? "###namedvp" : "###namedvp_nodoc");
+}
 
 void paint_vports_preview(std::span<const doc::VportTile> tiles) {
   const ImVec2 size(kPreviewWidth, kPreviewHeight);
@@ -89,7 +92,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
     ImGui::SetNextWindowSize({340, 420}, ImGuiCond_FirstUseEver);
-    if (gui::Begin(window_title().c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
+    if (gui::Begin(window_title(false).c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
       observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
       ImGui::TextUnformatted("Open a drawing first.");
     }
@@ -101,8 +104,7 @@ void show_named_viewports(AppState& app, UiState&, bool& keep_open) {
   std::optional<std::string> selected = named_viewports_selection(view.saved, remembered, view.current);
   bool restore = false, close = false;
   std::optional<nlohmann::json> delete_call;
-  // As high as the short list and its buttons need.
-  ImGui::SetNextWindowSize({400, 0}, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize({400, 420}, ImGuiCond_FirstUseEver);
   if (gui::Begin(window_title().c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, tr_string("Named Viewports"), "dialog");
     if (view.model_space) {

@@ -101,13 +101,13 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   EXPECT_EQ(previews()[0].width, 180);
   EXPECT_EQ(previews()[0].height, 120);
   EXPECT_GE(previews()[0].left, three->left + three->width);
-  // Settled, the window ends a padding below its buttons.
+  // Settled, the buttons stand inside the window's starting size.
   f.build();
   f.build();
   const ObservedElement* window = f.find("Benannte Ansichtsfenster", "dialog");
   const ObservedElement* close = f.find("Close", "button");
   ASSERT_TRUE(window && close);
-  EXPECT_LE(window->top + window->height - (close->top + close->height), 2 * ImGui::GetStyle().WindowPadding.y);
+  EXPECT_LE(close->top + close->height, window->top + window->height);
   click("Two", "option");
   f.build();
   ASSERT_EQ(previews().size(), 1u);
@@ -141,6 +141,25 @@ TEST(NamedViewports, RestoreAndDeleteGoThroughTheCatalog) {
   f.double_click(testing::element_centre(*two));
   EXPECT_FALSE(keep_open);
   EXPECT_EQ(engine::vports_tile_count(app->session), 2u);
+}
+
+// The window starts 340 by 420 without a drawing and 400 by 420 with one, whichever was
+// opened first.
+TEST(NamedViewports, EachWindowKeepsItsOwnStartingSize) {
+  auto app = new_app_state(engine::new_session());
+  UiState ui;
+  testing::PointerFrames f(*app);
+  bool keep_open = true;
+  f.body = [&] { show_named_viewports(*app, ui, keep_open); };
+  const auto size = [&] {
+    f.build();
+    f.build();
+    const ObservedElement* w = f.find("Named Viewports", "dialog");
+    return w ? std::pair{w->width, w->height} : std::pair{0.0f, 0.0f};
+  };
+  EXPECT_EQ(size(), (std::pair{340.0f, 420.0f}));
+  engine::new_drawing_document(app->session, true);
+  EXPECT_EQ(size(), (std::pair{400.0f, 420.0f}));
 }
 
 // However many configurations there are, the list stays at most 120 points high and
