@@ -52,10 +52,12 @@ void feed_menu_step(AppState& app, std::vector<RawEvent>& events) {
 
 // An interactive command holds nothing back, nor does a control request deferred until
 // it ends: the user answers the command's prompts, and the request runs after it.
+// While the assistant works on the drawing or several drawings are being closed, the engine
+// at work holds nothing back: a routine running then is theirs, and the user may still type.
 bool input_must_wait(const AppState& app) {
   bool saving = app.services.background_save_running && app.services.background_save_running(app);
-  bool control_wait = app.waiting_control_request.has_value() && !app.assistant_turn && !app.exit_after_close_flow;
-  return saving || app.session.lisp_running || control_wait;
+  bool engine_at_work = app.session.lisp_running || app.waiting_control_request.has_value();
+  return saving || (engine_at_work && !app.assistant_turn && !app.exit_after_close_flow);
 }
 
 bool input_waiting(const AppState& app) { return input_must_wait(app) || !app.held_input.empty(); }

@@ -17,6 +17,20 @@ namespace {
 
 KeyEvent key(int code, bool pressed, KeyRole role = KeyRole::Other) { return KeyEvent{code, 0, role, pressed, false, {}}; }
 
+// A running routine holds typing back, unless the assistant is at work on the drawing or
+// several drawings are being closed.
+TEST(RawInput, ARunningRoutineIsBusyOnlyOutsideTheAssistantAndTheClosing) {
+  auto app = new_app_state(engine::new_session());
+  EXPECT_FALSE(input_must_wait(*app));
+  app->session.lisp_running = true;
+  EXPECT_TRUE(input_must_wait(*app));
+  app->assistant_turn = AssistantTurn{};
+  EXPECT_FALSE(input_must_wait(*app));
+  app->assistant_turn.reset();
+  app->exit_after_close_flow = true;
+  EXPECT_FALSE(input_must_wait(*app));
+}
+
 TEST(RawInput, TabBecomesTextOnlyWithoutAFocusedField) {
   auto app = new_app_state(engine::new_session());
   std::vector<RawEvent> events = {key(9, true, KeyRole::Tab), key(9, false, KeyRole::Tab), key(65, true)};
