@@ -81,8 +81,10 @@ struct PanelRows {
 bool blank_or_none(std::string_view device) { return base::trim_unicode(device).empty() || device == "None"; }
 
 // A committed text field: the typed text once the field loses the focus, when it changed.
+// The typed text is kept under the field's full toolkit id, scopes included, so that two
+// fields of one name in different scopes (the X and Y offsets) never share it.
 std::optional<std::string> committed_text(const std::string& id, const std::string& shown, float width) {
-  const std::string key = id + "_text";
+  const std::string key = fmt::format("plot_field_{:08x}_text", ImGui::GetID(id.c_str()));
   std::string& kept = page_text(key);
   std::string text = kept.empty() ? shown : kept;
   ImGui::SetNextItemWidth(width);
@@ -121,7 +123,8 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
   auto out_of_range = [](double v) { return !std::isfinite(v) || std::abs(v) > kOffsetLimit; };
   if (editable && (out_of_range((*b.offset_mm)[0]) || out_of_range((*b.offset_mm)[1]))) {
     rows.label("");
-    ImGui::TextColored({0.9f, 0.3f, 0.25f, 1}, "%s", tr("Offsets must be within \u00b1100000 mm"));
+    const ImVec4 error = ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[palette_index::kError]));
+    ImGui::TextColored(error, "%s", tr("Offsets must be within \u00b1100000 mm"));
   }
 }
 

@@ -1,8 +1,10 @@
 #include "ui/dialogs/plot/plot_form.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -304,6 +306,51 @@ TEST(PlotDevicePanel, TheTableListMarksNoneOrTheNameInAnyCase) {
       EXPECT_EQ(change->key, "plotStyleTable");
       EXPECT_EQ(change->value.get(), "monochrome.ctb");
     }
+  }
+}
+
+// Each offset field keeps its own typed text: a value typed in one and left with Tab, past
+// the next field too, lands on its own axis and leaves the other one as it was.
+TEST(PlotDevicePanel, EachOffsetFieldKeepsWhatIsTypedInIt) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    std::array<double, 2> after;
+  };
+  const Case cases[] = {
+      {"Y offset (mm)", "99", {55, 99}},
+      {"X offset (mm)", "200000", {200000, 77}},  // out of range, still kept
+      {"X offset (mm)", "abc", {55, 77}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto app = new_app_state(engine::new_session());
+    doc::PlotSettings s;
+    bool center = false;
+    std::array<double, 2> offset{55, 77};
+    std::optional<PlotFormChange> change;
+    testing::PointerFrames f(*app);
+    f.body = [&] {
+      plot_device_panel(*app, "test", s, PlotPanelOptions{{"extents"}}, PlotPanelSources{{}, plot_test_devices()},
+                        PlotOffsetBinding{&center, &offset}, change);
+    };
+    f.build();
+    f.build();
+    const ObservedElement* field = f.find(c.field, "field");
+    ASSERT_TRUE(field);
+    f.click(testing::element_centre(*field));
+    f.type(c.typed);
+    constexpr int kTab = 7;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Tab] = kTab;
+    for (int press = 0; press < 2; ++press) {
+      io.KeysDown[kTab] = true;
+      f.build();
+      io.KeysDown[kTab] = false;
+      f.build();
+    }
+    f.build();
+    EXPECT_EQ(offset, c.after);
   }
 }
 
