@@ -61,12 +61,12 @@ struct PanelRows {
   template <typename Shown>
   void list(const char* caption, const std::string& salt_text, const std::string& current_label,
             const std::vector<std::string>& entries, const std::string& current, const char* key, Shown shown,
-            bool enabled = true, bool any_letter_case = false) {
+            bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
     const bool open = begin_combo_box(salt(salt_text).c_str(), current_label.c_str(), {.width = kListWidth});
     if (open) {
       for (const std::string& e : entries) {
-        const bool selected = any_letter_case ? base::ascii_iequal(e, current) : e == current;
+        const bool selected = e == current;
         if (gui::Selectable(shown(e).c_str(), selected) && !selected) report(key, e);
         observe_last_item(app.control, e, "item", true, selected);
       }
@@ -144,10 +144,10 @@ std::vector<std::string> paper_choices(const doc::PlotSettings& settings, std::s
   return out;
 }
 
-// A blank name, or none in any letter case with blanks around it, means no table.
+// A name of blanks only, or none in any letter case, means no table; any other name,
+// blanks included, is taken as it stands, so " none " is a table name.
 bool plot_style_table_chosen(std::string_view name) {
-  const std::string_view t = base::trim_unicode(name);
-  return !t.empty() && !base::ascii_iequal(t, "none");
+  return !base::trim_unicode(name).empty() && !base::ascii_iequal(name, "none");
 }
 
 void plot_device_panel(AppState& app, std::string_view panel_id, const doc::PlotSettings& s,
@@ -224,8 +224,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
     for (const std::string& n : sources.plot_style_tables) entries.push_back(n);
     const std::string current = chosen ? s.plot_style_table : std::string("None");
     rows.list("Plot style table", "styles", chosen ? s.plot_style_table : tr_string("None"), entries, current,
-              "plotStyleTable", [](const std::string& e) { return e == "None" ? tr_string("None") : e; }, true,
-              true);
+              "plotStyleTable", [](const std::string& e) { return e == "None" ? tr_string("None") : e; });
     ImGui::SameLine();
     ImGui::BeginDisabled(!chosen);
     if (gui::Button(tr("Edit..."))) rows.report("editPlotStyleTable", s.plot_style_table);

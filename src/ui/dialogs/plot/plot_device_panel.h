@@ -48,8 +48,8 @@ std::vector<std::string> standard_paper_names();
 /// The paper names the paper list offers for the settings' device.
 std::vector<std::string> paper_choices(const doc::PlotSettings& settings, std::span<const doc::PlotterConfig> devices);
 
-/// Whether the name is a table (neither blank nor "none" in any letter case, blanks around it
-/// aside): the panel then shows it as it stands and enables "Edit..."; otherwise it shows None.
+/// Whether the name is a table (neither blank nor "none" in any letter case): the panel
+/// then shows it as it stands and enables "Edit..."; otherwise it shows None.
 bool plot_style_table_chosen(std::string_view name);
 
 /// Draws the panel's rows in a two-column table of its own under `panel_id`; the edit

@@ -258,9 +258,10 @@ TEST(PlotDevicePanel, PaperChoicesFollowTheDevice) {
   EXPECT_EQ(paper_choices(s, devices), (std::vector<std::string>{"Roll 610", "A4"}));
 }
 
-// A blank name, or none in any case with blanks around it, means no table; the list marks
-// a table's row whatever the letter case of the stored name.
-TEST(PlotDevicePanel, TheTableListMarksNoneOrTheNameInAnyCase) {
+// Only a blank name or "none" in any case means no table; any other name, another letter
+// case or surrounding blanks included, is a table of its own that the list marks only where
+// it is spelled the same, and picking another spelling stores that one.
+TEST(PlotDevicePanel, TheTableListMarksNoneOrTheExactName) {
   struct Case {
     const char* name;
     bool is_table;  // shown as itself, None unmarked, Edit... enabled
@@ -268,8 +269,8 @@ TEST(PlotDevicePanel, TheTableListMarksNoneOrTheNameInAnyCase) {
   };
   const Case cases[] = {
       {"", false, false},       {" \t ", false, false},         {"none", false, false},
-      {"NONE", false, false},   {" none ", false, false},        {"\tNoNe ", false, false},
-      {"monochrome.ctb", true, true}, {"MONOCHROME.CTB", true, true},
+      {"NONE", false, false},   {" none ", true, false},         {"\tNoNe ", true, false},
+      {"monochrome.ctb", true, true}, {"MONOCHROME.CTB", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
