@@ -7,7 +7,6 @@
 #include "engine/plotting/printer_hooks.h"
 #include "engine/cmd/families.h"
 #include "engine/files/settings_folder.h"
-#include "engine/session/lisp_hooks.h"
 #include "engine/session/session.h"
 #include "assistant_runner.h"
 #include "handlers.h"
@@ -101,12 +100,6 @@ int cli_main(const std::vector<std::string>& args, Writer& out, Writer& err, con
       command);
   bool failed = !result;
   if (failed) (void)err.write("error: " + result.error().text + "\n");
-  // A file a routine left open is written as the program ends, as CLOSE would; one that
-  // cannot be is told and fails the run, since its text is lost.
-  for (const std::string& lost : engine::close_lisp_files_left_open()) {
-    (void)err.write("error: " + lost + "\n");
-    failed = true;
-  }
   if (!ctx.stdout_failed)
     if (auto ec = out.flush()) report_stdout_error(ctx, ec);
   return failed || ctx.failure_reported ? 1 : 0;

@@ -11,7 +11,6 @@
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/files/atomic_write.h"
 #include "engine/plotting/printer_hooks.h"
-#include "engine/session/lisp_hooks.h"
 #include "logging.h"
 #include "update_helper.h"
 #include "ui/shell/app_state.h"
@@ -79,15 +78,6 @@ int desktop_main(int argc, char** argv) {
 
   StartupState startup{std::move(*parsed), env, state_dir, env.vsync != ui::Switch::On, env.msaa ? 4 : 1};
   LoopResult result = run_window_loop(std::move(startup));
-  // A file a routine left open is written as the program ends, as CLOSE would; one that
-  // cannot be is told and fails the run, since its text is lost.
-  bool lost = false;
-  for (const std::string& failure : engine::close_lisp_files_left_open()) {
-    log(Level::Error, kAppLogTarget, failure);
-    std::fputs(fmt::format("Error: {}\n", failure).c_str(), stderr);
-    lost = true;
-  }
-  if (lost) return 1;
   if (result.failure == LoopFailure::None) return 0;
   if (result.failure == LoopFailure::Gpu && env.msaa && restart_without_msaa(args)) return 0;
   std::fputs(fmt::format("Error: {}\n", result.text).c_str(), stderr);

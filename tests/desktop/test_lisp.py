@@ -171,19 +171,22 @@ def test_a_quit_key_during_a_loop_goes_with_the_typing_on_escape(program):
         d.cleanup()
 
 
-def test_a_file_left_open_is_written_when_the_program_ends(program):
+def test_a_file_left_open_is_never_written(program):
+    # Text goes to the disk at CLOSE only: the file a routine leaves open keeps what it
+    # held when the program ends.
     folder = tempfile.mkdtemp(prefix="quodra-e2e-lisp-left-")
     left = os.path.join(folder, "left.txt")
+    with open(left, "w") as f:
+        f.write("keep\n")
     d = Desktop(program)
     try:
         d.window()
-        r = lisp(d, f'(setq f (open "{left}" "w")) (write-line "kept" f) "open"')
+        r = lisp(d, f'(setq f (open "{left}" "w")) (write-line "new" f) "open"')
         assert r["ok"], r
-        assert not os.path.exists(left)
         d.proc.terminate()  # asks the window to close, as the window manager would
         assert d.proc.wait(20) == 0
         with open(left) as f:
-            assert f.read() == "kept\n"
+            assert f.read() == "keep\n"
     finally:
         d.cleanup()
         shutil.rmtree(folder, ignore_errors=True)
@@ -222,5 +225,5 @@ if __name__ == "__main__":
     run([test_startup_files_and_long_runs, test_opened_lisp_files_ask_before_loading,
          test_closing_waits_for_a_running_loop,
          test_a_quit_key_during_a_loop_goes_with_the_typing_on_escape,
-         test_a_file_left_open_is_written_when_the_program_ends,
+         test_a_file_left_open_is_never_written,
          test_escape_on_the_failure_notice_leaves_the_lisp_question_asked])

@@ -112,6 +112,23 @@ class Lisp(h.CliTest):
         self.assertIn("; error: malformed list on input", err)
         self.assertFalse(os.path.exists(self.path("never.dxf")))
 
+    def test_only_a_closed_file_reaches_the_disk(self):
+        # A file opened for writing is written at CLOSE; one the run leaves open is never
+        # written, so the file keeps what it held, or what another handle closed there.
+        cases = [
+            ("opened, never written", '(open "u.txt" "w")', "u.txt", "keep\n"),
+            ("written, never closed", '(setq f (open "u.txt" "w")) (write-line "new" f)', "u.txt", "keep\n"),
+            ("another handle closed", '(setq a (open "w.txt" "W")) (setq b (open "w.txt" "w")) '
+             '(write-line "L1" b) (write-line "L2" b) (close b)', "w.txt", "L1\nL2\n"),
+        ]
+        for label, code, name, expected in cases:
+            with self.subTest(label):
+                with open(self.path("u.txt"), "w") as f:
+                    f.write("keep\n")
+                self.run_ok("run", "--cmd", "lisp " + json.dumps({"code": code}), cwd=self.dir)
+                with open(self.path(name)) as f:
+                    self.assertEqual(f.read(), expected)
+
 
 if __name__ == "__main__":
     h.main()

@@ -123,12 +123,6 @@ std::expected<void, std::string> write_closed_file(const std::string& path, std:
 
 }  // namespace
 
-std::optional<std::string> lisp_write_file_at_close(const LispOpenFile& file) {
-  if (auto written = write_closed_file(file.path, file.content, file.mode == 'a'); !written)
-    return "CLOSE failed: \"" + file.path + "\": " + written.error();
-  return std::nullopt;
-}
-
 bool is_lsp_file_name(const std::string& path) {
   std::string p = path;
   std::replace(p.begin(), p.end(), '\\', '/');
@@ -222,7 +216,8 @@ LispBuiltinResult bi_close(LispContext& ctx, Args& a) {
   LispOpenFile f = std::move(it->second);
   ctx.interp.open_files.erase(it);
   if (f.mode != 'r' && !engine::assistant_flag())
-    if (std::optional<std::string> failed = lisp_write_file_at_close(f)) return fail(std::move(*failed));
+    if (auto written = write_closed_file(f.path, f.content, f.mode == 'a'); !written)
+      return fail("CLOSE failed: \"" + f.path + "\": " + written.error());
   return LispValue();
 }
 LispBuiltinResult bi_read_line(LispContext& ctx, Args& a) {

@@ -205,7 +205,6 @@ void install_lisp() {
         if (auto ran = lisp_host().run_command_function(s, name)) return ran;
         return start_typed_routine(s, name);
       });
-  engine::set_lisp_file_closer([] { return lisp_host().close_files_left_open(); });
   engine::set_lisp_wait_hooks({
       .prompt = [](Session& s) { return lisp_host().waiting_prompt(s); },
       .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
@@ -230,23 +229,6 @@ LispInterpreter& LispHost::interpreter(std::uint64_t document_id) {
   std::unique_ptr<LispInterpreter>& slot = interpreters_[document_id];
   if (!slot) slot = lisp_new_interpreter();
   return *slot;
-}
-
-std::vector<std::string> LispHost::close_files_left_open() {
-  std::vector<LispOpenFile> left;
-  {
-    std::lock_guard guard(lock_);
-    for (auto& [id, interp] : interpreters_) {
-      if (!interp) continue;
-      for (auto& [number, file] : interp->open_files)
-        if (file.mode != 'r') left.push_back(std::move(file));
-      interp->open_files.clear();
-    }
-  }
-  std::vector<std::string> failures;
-  for (const LispOpenFile& file : left)
-    if (std::optional<std::string> failed = lisp_write_file_at_close(file)) failures.push_back(std::move(*failed));
-  return failures;
 }
 
 void LispHost::keep_text(Session& session, std::string_view name, std::string text) {

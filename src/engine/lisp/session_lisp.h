@@ -78,9 +78,6 @@ class LispHost final : public engine::LispBridge {
 
   /// The interpreter of a document (made on first use).
   LispInterpreter& interpreter(std::uint64_t document_id);
-  /// Closes the files of every interpreter that were opened for writing and left open,
-  /// writing what waits in them; the failure of each that could not be written.
-  std::vector<std::string> close_files_left_open();
   LispRunLimits limits;
 
   // A run waiting for the user's answer to an input request takes the session's input.

@@ -18,8 +18,5 @@ std::string lisp_displayed_file_name(const std::string& path);
 /// A text kept from APPLOAD under the name's key, else the file on disk (with ".lsp"
 /// tried first for a name without extension), also inside the LISP folder.
 std::optional<std::string> resolve_lisp_file(const LispContext& ctx, const std::string& name);
-/// Writes what a file opened for writing holds, as CLOSE does; the failure's text
-/// (`CLOSE failed: "{path}": {reason}`) when it could not be written.
-std::optional<std::string> lisp_write_file_at_close(const LispOpenFile& file);
 
 }  // namespace quodra::lisp

@@ -56,13 +56,6 @@ struct LispEnvHooks {
   void (*restore)(Session&, std::uint64_t document_id, const LispEnvCopy&) = nullptr;
 };
 void set_lisp_env_hooks(LispEnvHooks hooks);
-
-/// Closes every file LISP routines opened for writing and left open, writing what waits
-/// in it, as the program ends: the failure of each that could not be written, as CLOSE
-/// tells it. Nothing without an interpreter.
-using LispFileCloser = std::vector<std::string> (*)();
-void set_lisp_file_closer(LispFileCloser closer);
-std::vector<std::string> close_lisp_files_left_open();
 /// The drawing's environment, its LISP state made first when it has none; none when no
 /// interpreter is installed.
 LispEnvCopy lisp_env_snapshot(Session& session, std::uint64_t document_id);

@@ -45,15 +45,6 @@ namespace {
 LispEnvHooks g_lisp_env;  // set once at start, before any session exists
 }  // namespace
 void set_lisp_env_hooks(LispEnvHooks hooks) { g_lisp_env = hooks; }
-
-namespace {
-std::atomic<LispFileCloser> g_lisp_file_closer{nullptr};
-}  // namespace
-void set_lisp_file_closer(LispFileCloser closer) { g_lisp_file_closer.store(closer, std::memory_order_release); }
-std::vector<std::string> close_lisp_files_left_open() {
-  const LispFileCloser closer = g_lisp_file_closer.load(std::memory_order_acquire);
-  return closer ? closer() : std::vector<std::string>{};
-}
 LispEnvCopy lisp_env_snapshot(Session& session, std::uint64_t document_id) {
   return g_lisp_env.snapshot ? g_lisp_env.snapshot(session, document_id) : nullptr;
 }
