@@ -46,15 +46,6 @@ std::vector<std::string> lines_since(const Session& s, std::size_t mark) {
   return {s.history.begin() + static_cast<std::ptrdiff_t>(mark), s.history.end()};
 }
 
-// Loaded file data may be wrapped in lines; its blanks and line breaks are not part of it.
-std::optional<std::string> decode_wrapped_base64(std::string_view in) {
-  std::string digits;
-  digits.reserve(in.size());
-  for (char c : in)
-    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') digits += c;
-  return engine::decode_base64(digits);
-}
-
 LispValue lisp_input_from_json(const nlohmann::json& j) {
   if (j.is_array() && j.size() >= 2 && std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); })) {
     std::vector<double> xs;
@@ -176,7 +167,7 @@ std::expected<std::variant<LispFileText, std::string>, engine::CommandError> rea
   if (const std::string* text = str("text")) {
     file.source = *text;
   } else if (const std::string* data = str("data")) {
-    std::optional<std::string> bytes = decode_wrapped_base64(*data);
+    std::optional<std::string> bytes = engine::decode_base64(*data);
     if (!bytes) return std::unexpected(CommandError::invalid_params("appload", "invalid base64"));
     file.source = base::utf8_lossy(*bytes);
   } else if (const std::string* path = str("path"); path && !base::trim_unicode(*path).empty()) {

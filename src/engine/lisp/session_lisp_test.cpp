@@ -578,19 +578,21 @@ TEST_F(Lisp, ApploadLoadsAndReportsNewCommands) {
   ASSERT_TRUE(elsewhere.has_value()) << elsewhere.error().text();
   EXPECT_EQ((*elsewhere)["error"], "LOAD failed: \"TOOLS\"");
 
-  EXPECT_EQ(call("appload", {{"data", "not base64!"}}).error().text(), "invalid parameters for `appload`: invalid base64");
   EXPECT_EQ(call("appload", {{"path", "x.lsp.bak"}}).error().text(),
             "invalid parameters for `appload`: x.lsp.bak: not a LISP file (APPLOAD loads .lsp files)");
   EXPECT_EQ(call("appload", {{"path", "   "}}).error().text(),
             "invalid parameters for `appload`: `path`, or `name` with `data` (base64) or `text`, is required");
   EXPECT_EQ(call("appload", {{"path", "/nonexistent/a.lsp"}}).error().text(),
             "invalid parameters for `appload`: /nonexistent/a.lsp: can't read the file");
-  for (const char* data : {"KCsgMSAyKQ==", "KCsg\r\nMSAy\tKQ= =\n"}) {
+  r = call("appload", {{"data", "KCsgMSAyKQ=="}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_EQ((*r)["value"], "3");
+  // Data is the standard alphabet only: line breaks and blanks are no part of it either.
+  for (const char* data : {"not base64!", "KCsgMSAy\nKQ==", "KCsg\r\nMSAyKQ==", "KCsg MSAyKQ==", "KCsgMS=AyKQ=="}) {
     r = call("appload", {{"data", data}});
-    ASSERT_TRUE(r.has_value()) << data;
-    EXPECT_EQ((*r)["value"], "3") << data;
+    ASSERT_FALSE(r.has_value()) << data;
+    EXPECT_EQ(r.error().text(), "invalid parameters for `appload`: invalid base64") << data;
   }
-  EXPECT_EQ(call("appload", {{"data", "KCsgMS=AyKQ=="}}).error().text(), "invalid parameters for `appload`: invalid base64");
 }
 
 TEST_F(Lisp, ScriptsMixCommandsAndLisp) {
