@@ -149,10 +149,11 @@ TEST_F(RunDriver, AScriptsLispLineGoesOnOverFramesAndItsOtherLinesWait) {
 TEST_F(RunDriver, TheStepLimitHoldsAcrossSlicesForLimitedRunsOnly) {
   lisp_host().limits.max_steps = 2500;
   // A structured call is held to the limit, also when it gives frames back between slices.
-  engine::Json r = *call("lisp", {{"code", "(while t)"}});
-  EXPECT_TRUE(r["pending"].get<bool>());
+  EXPECT_EQ(*call("lisp", {{"code", "(while t)"}}), nullptr);
+  ASSERT_TRUE(s.pending_call_result.has_value());
+  const std::uint64_t id = *s.pending_call_result;
   frames();
-  auto result = engine::take_lisp_call_result(s, r["call"].get<std::uint64_t>());
+  auto result = engine::take_lisp_call_result(s, id);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(std::get<base::JsonValue>(*result).get()["error"], "routine stopped after 2500 steps");
   // What the user typed in the desktop runs past it (Esc stops it).
@@ -240,9 +241,11 @@ TEST_F(RunDriver, KeptRoutinesGoOnOverFramesInTheDesktop) {
   // Through the structured call it is answered later.
   auto r = call("routine", {{"name", "slow"}});
   ASSERT_TRUE(r.has_value()) << r.error().text();
-  ASSERT_TRUE((*r)["pending"].get<bool>());
+  EXPECT_EQ(*r, nullptr);
+  ASSERT_TRUE(s.pending_call_result.has_value());
+  const std::uint64_t id = *s.pending_call_result;
   frames();
-  auto result = engine::take_lisp_call_result(s, (*r)["call"].get<std::uint64_t>());
+  auto result = engine::take_lisp_call_result(s, id);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(std::get<base::JsonValue>(*result).get()["value"], "\"drawn\"");
   EXPECT_EQ(model_count(), 4u);
@@ -260,9 +263,9 @@ TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
   const std::size_t steps = undo_steps();
   auto r = call("lisp", {{"code", "(command \"line\" '(0 0) '(1 1) \"\") (repeat 3000 (setq j 1)) (princ \"done\") 7"}});
   ASSERT_TRUE(r.has_value()) << r.error().text();
-  EXPECT_TRUE((*r)["pending"].get<bool>());
-  const std::uint64_t id = (*r)["call"].get<std::uint64_t>();
-  EXPECT_EQ(s.pending_call_result, id);
+  EXPECT_EQ(*r, nullptr) << "answered when the run ends";
+  ASSERT_TRUE(s.pending_call_result.has_value());
+  std::uint64_t id = *s.pending_call_result;
   EXPECT_FALSE(engine::take_lisp_call_result(s, id).has_value()) << "not finished yet";
   frames();
   auto result = engine::take_lisp_call_result(s, id);
@@ -278,9 +281,11 @@ TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
   r = call("appload", {{"name", "Tools.LSP"},
                        {"text", "(defun c:old () 1) (repeat 3000 (setq k 1)) (defun c:new () 2) (defun c:b () 3)"}});
   ASSERT_TRUE(r.has_value()) << r.error().text();
-  ASSERT_TRUE((*r)["pending"].get<bool>());
+  EXPECT_EQ(*r, nullptr);
+  ASSERT_TRUE(s.pending_call_result.has_value());
+  id = *s.pending_call_result;
   frames();
-  result = engine::take_lisp_call_result(s, (*r)["call"].get<std::uint64_t>());
+  result = engine::take_lisp_call_result(s, id);
   ASSERT_TRUE(result.has_value());
   const auto& loaded = std::get<base::JsonValue>(*result).get();
   EXPECT_EQ(loaded["commands"], (engine::Json{"B", "NEW"}));
@@ -292,9 +297,11 @@ TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
     r = call("lisp", {{"code", "(repeat 3000 (setq k 1)) (defun c:sneak () 1)"}});
   }
   ASSERT_TRUE(r.has_value()) << r.error().text();
-  ASSERT_TRUE((*r)["pending"].get<bool>());
+  EXPECT_EQ(*r, nullptr);
+  ASSERT_TRUE(s.pending_call_result.has_value());
+  id = *s.pending_call_result;
   frames();
-  result = engine::take_lisp_call_result(s, (*r)["call"].get<std::uint64_t>());
+  result = engine::take_lisp_call_result(s, id);
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(std::get<base::JsonValue>(*result).get().contains("error"));
   EXPECT_EQ(value_of("c:sneak"), "nil");

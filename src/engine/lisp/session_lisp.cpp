@@ -63,12 +63,13 @@ nlohmann::json report_json(const Session& s, std::size_t mark, const LispRunRepo
   return out;
 }
 
-// The work goes on in later frames: the caller takes its result by the call's id.
+// The work goes on in later frames, so the call answers null; the session records the
+// call, and the caller finds its id in `pending_call_result` and takes the result by it.
 nlohmann::json pending_answer(Session& session, std::size_t mark, std::optional<std::string> name,
                               std::optional<std::vector<std::string>> names) {
   const std::uint64_t id = ++session.lisp_call_serial;
   session.pending_lisp_call = engine::PendingLispCall{std::move(name), std::move(names), std::nullopt, id, mark};
-  return nlohmann::json{{"pending", true}, {"call", id}};
+  return nullptr;
 }
 
 }  // namespace

@@ -150,8 +150,9 @@ class LispHost final : public engine::LispBridge {
   std::map<std::uint64_t, std::unique_ptr<LispInterpreter>> interpreters_;
 };
 
-/// The answer of a structured call whose LISP work goes on in later frames: the call is
-/// recorded as pending and its result is taken later by the id the answer holds.
+/// The answer of a structured call whose LISP work goes on in later frames, JSON null:
+/// the call is recorded as pending, and its result is taken later by the id the session
+/// gives the caller (`pending_call_result`).
 engine::Json pending_lisp_call_answer(engine::Session& session, std::size_t mark);
 
 /// The process's host; `install_lisp` makes it every new session's interpreter.

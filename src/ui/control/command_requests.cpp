@@ -1,5 +1,7 @@
 #include "ui/control/command_requests.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -76,9 +78,8 @@ base::JsonValue finish_control_reply(AppState& app, const PendingControlReply& p
         if constexpr (std::is_same_v<T, PendingControlReply::Execute>) {
           if (!r.result) return control_error_reply(r.result.error());
           // LISP work that went on over frames: its own result, now that it has ended.
-          if (const Json& j = r.result->get(); j.is_object() && j.value("pending", false) && j.contains("call") &&
-                                               j["call"].is_number_unsigned())
-            if (auto done = engine::take_lisp_call_result(app.session, j["call"].get<std::uint64_t>())) {
+          if (r.lisp_call)
+            if (auto done = engine::take_lisp_call_result(app.session, *r.lisp_call)) {
               if (auto* text = std::get_if<std::string>(&*done)) return control_error_reply(*text);
               return control_reply_ok(std::get<base::JsonValue>(*done));
             }
@@ -159,9 +160,14 @@ ControlOutcome engine_execute(AppState& app, const base::JsonValue& params, bool
   if (!id) return ReplyNow{control_error_reply("missing `command`")};
   const Json* args = param_member(p, "params");
   engine::CallWatch watch(app.session);
+  // A call whose LISP work goes on in later frames answers null and leaves the id of the
+  // call that work finishes in the session.
+  app.session.pending_call_result.reset();
   auto result = run_command_from_ui(app, *id, args ? *args : Json::object());
+  std::optional<std::uint64_t> lisp_call = std::exchange(app.session.pending_call_result, std::nullopt);
   if (std::optional<std::string> refused = watch.finish(!result); refused && result) result = std::unexpected(*refused);
-  return run_or_defer_input(app, {PendingControlReply::Execute{std::move(result)}, from_assistant}, busy_at_start);
+  return run_or_defer_input(app, {PendingControlReply::Execute{std::move(result), lisp_call}, from_assistant},
+                            busy_at_start);
 }
 
 ControlOutcome menu_invoke(AppState& app, const base::JsonValue& params, bool from_assistant, bool busy_at_start) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct AppState;
 struct PendingControlReply {
   struct Execute {
     std::expected<base::JsonValue, std::string> result;
+    std::optional<std::uint64_t> lisp_call;  ///< the LISP call the work went on in, when it did
   };
   struct Input {
     std::optional<std::string> error;

@@ -1,5 +1,6 @@
 #include "ui/control/command_requests.h"
 
+#include "engine/lisp/session_lisp.h"
 #include "ui/control/control_test_support.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/shell/raw_input.h"
@@ -120,6 +121,43 @@ TEST_F(ControlFixture, TheStateUsesTheCommandLinePanelWhenThereIsOne) {
   EXPECT_EQ(state["buffer"], "cir");
   EXPECT_EQ(state["historyExpanded"], true);
   EXPECT_EQ(state["historyAtEnd"], true);
+}
+
+// LISP work that goes on over frames: the handler answers null, and each caller gets the
+// run's own result once it has ended.
+TEST_F(ControlFixture, LispWorkOverFramesAnswersItsResultWhenItEnds) {
+  app->session.interactive = true;
+  struct SmallSlices {
+    lisp::LispRunLimits saved = lisp::lisp_host().limits;
+    SmallSlices() { lisp::lisp_host().limits.slice_steps = 1000; }
+    ~SmallSlices() { lisp::lisp_host().limits = saved; }
+  } small_slices;
+  auto until_idle = [&] {
+    for (int i = 0; i < 1000 && app->session.lisp_yielded; ++i) engine::lisp_frame_step(app->session);
+    EXPECT_FALSE(app->session.lisp_yielded);
+  };
+  const std::string code = "(repeat 3000 (setq i 1)) (princ \"done\") 7";
+  struct Case {
+    const char* command;
+    Json args;
+    bool assistant;
+  };
+  for (const Case& c : {Case{"lisp", {{"code", code}}, false}, Case{"appload", {{"name", "w.lsp"}, {"text", code}}, false},
+                        Case{"lisp", {{"code", code}}, true}}) {
+    SCOPED_TRACE(std::string(c.command) + (c.assistant ? " from the assistant" : ""));
+    ControlOutcome o = outcome("engine.execute", {{"command", c.command}, {"params", c.args}}, c.assistant);
+    auto* later = std::get_if<ReplyWhenIdle>(&o);
+    ASSERT_TRUE(later);
+    until_idle();
+    Json answer = later->finish(*app).get();
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    EXPECT_EQ(answer["result"]["value"], "7");
+    EXPECT_EQ(answer["result"]["output"].front(), "done");
+  }
+  // Typed, the result is echoed when the run ends.
+  outcome("cmdline.input", {{"text", "lisp {\"code\":\"(repeat 3000 (setq i 1)) 8\"}"}});
+  until_idle();
+  EXPECT_EQ(app->session.history.back(), R"({"output":[],"value":"8"})");
 }
 
 // Busy: input the session queued still waits. Such a request answers once it has run,
