@@ -244,7 +244,12 @@ StepResult DimOverrideCommand::input(Session& session, const CommandInput& in) {
     args["handles"] = handles_json(*picked);
     if (clear_) args["clear"] = true;
     HandlerResult r = dimoverride_apply(session, args);
-    if (!r) return std::unexpected(r.error());
+    if (!r) {
+      // The failure answers the selection, so objects are asked for again; falling back
+      // to the name prompt would read the next pick as a variable name.
+      selection_ = ObjectSelection{};
+      return std::unexpected(r.error());
+    }
     session_echo(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
     return Step::Done;
   }

@@ -102,6 +102,26 @@ TEST_F(DimeditTyped, DimoverrideCollectsPairsThenTheDimensions) {
   EXPECT_TRUE(dim(b).overrides);
 }
 
+TEST_F(DimeditTyped, DimoverrideThatFailsAsksForObjectsAgain) {
+  const doc::Handle a = linear({0, 0}, {50, 0}, 5);
+  type("dimoverride");
+  type("dimtxt");
+  type("abc");  // sent as text, which the apply refuses
+  type("");
+  type("25,5");
+  type("");
+  EXPECT_TRUE(echoed("no valid dimension variables given (ignored: dimtxt)"));
+  ASSERT_TRUE(running());
+  EXPECT_EQ(prompt_text(), "Select objects");
+  type("25,5");  // a pick again, not a variable name
+  EXPECT_FALSE(echoed("Unknown dimension variable"));
+  type("");
+  EXPECT_TRUE(running());
+  type("");  // an empty selection ends it
+  EXPECT_FALSE(running());
+  EXPECT_FALSE(dim(a).overrides);
+}
+
 TEST_F(DimeditTyped, DimbreakAndDiminspectAndDimjogline) {
   const doc::Handle a = linear({0, 0}, {10, 0}, 5), crossing = line({4, 3}, {4, 7});
   line({6, 3}, {6, 7});
