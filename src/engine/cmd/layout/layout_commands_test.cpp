@@ -204,16 +204,26 @@ TEST_F(TypedLayout, WhereViewportsOverlapAPickTakesTheFirstInStoreOrder) {
   EXPECT_TRUE(entity(handle_of((*second)["viewports"][0]))->kind.get_if<doc::Viewport>()->on);
 }
 
-TEST_F(TypedLayout, AClickOnAViewportsBorderPicksIt) {
+TEST_F(TypedLayout, APointJustOutsideAViewportFindsNone) {
   ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
-  ASSERT_TRUE(call("mview", Json{{"p1", {0, 0}}, {"p2", {4, 4}}}));
+  auto made = call("mview", Json{{"p1", {10, 10}}, {"p2", {110, 90}}});
+  ASSERT_TRUE(made);
+  const doc::Handle vp = handle_of((*made)["viewports"][0]);
+  ASSERT_TRUE(call("view.set", Json{{"center", {60, 50}}, {"height", 300}}));  // the pick box spans over a unit
   type("mview");
-  type("l");
-  type("on");
-  click(40, 2);  // well away from it
+  type("off");
+  click(9.5, 50);  // near the border, outside the viewport
   EXPECT_EQ(last_echo(), "No viewport found there.");
-  click(4.0001, 2);  // on the drawn border, a hair outside the rectangle
+  enter();
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->on);
+
+  type("mview");
+  type("off");
+  click(10, 50);  // the edge itself belongs to the viewport
   EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
+  enter();
+  EXPECT_FALSE(entity(vp)->kind.get_if<doc::Viewport>()->on);
 }
 
 TEST_F(TypedLayout, APickedViewportIsFoundInsideItsClipOutlineOnly) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -93,20 +92,13 @@ std::expected<std::vector<geom::PolyVertex>, StepResult> outline_step(PolygonBou
 }
 
 // The first floating viewport in store order of the current sheet under the point,
-// switched off or not: turning viewports on starts from ones that are off. A click on a
-// viewport's drawn border lands a fraction outside it as often as inside: outside every
-// viewport, the one whose border (or clip object) lies within the pick box is taken.
+// switched off or not: turning viewports on starts from ones that are off.
 std::optional<doc::Handle> sheet_viewport_at(const Session& session, geom::Vec2 p) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || !doc->current_layout) return std::nullopt;
-  const std::string_view layout(*doc->current_layout);
-  const doc::EntityStore* store = doc::space_entities(*doc->drawing, layout);
+  const doc::EntityStore* store = doc::space_entities(*doc->drawing, std::string_view(*doc->current_layout));
   if (!store) return std::nullopt;
-  if (std::optional<doc::Handle> inside = viewport_under_point(*doc->drawing, *store, p)) return inside;
-  const std::optional<doc::Handle> picked = pick_object_at_point(session, p.x, p.y);
-  if (!picked) return std::nullopt;
-  const std::vector<doc::Handle> kept = viewports_by_handles(*doc->drawing, layout, std::span(&*picked, 1));
-  return kept.empty() ? std::nullopt : std::optional(kept.front());
+  return viewport_under_point(*doc->drawing, *store, p);
 }
 
 }  // namespace
