@@ -249,12 +249,14 @@ struct OptPage {
     ImGui::PopID();
     note(key);
   }
+  // The swatch takes the style's alpha, so a disabled block fades it with its field.
   void aci_row(const char* key, const char* caption) {
     const std::int64_t index = std::clamp<std::int64_t>(whole(key), 0, 255);
     const doc::Rgb c = doc::aci_palette()[std::size_t(index)];
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy({16, 16});
-    ImGui::GetWindowDrawList()->AddRectFilled(at, {at.x + 16, at.y + 16}, IM_COL32(c.r, c.g, c.b, 255), 2);
+    ImGui::GetWindowDrawList()->AddRectFilled(at, {at.x + 16, at.y + 16},
+                                              ImGui::GetColorU32(IM_COL32(c.r, c.g, c.b, 255)), 2);
     ImGui::SameLine();
     int v = int(index);
     ImGui::SetNextItemWidth(110);
@@ -405,6 +407,16 @@ void size_row(OptPage& p, const char* key, const char* caption, double lo, doubl
   p.note(key);
 }
 
+// The opacity as a slider and a drag value side by side across the width left in the
+// column; either enters the opacity.
+void selection_opacity_row(OptPage& p) {
+  constexpr float kValueWidth = 50;
+  const float slider = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x - kValueWidth;
+  p.slider("SELECTIONAREAOPACITY", "Selection area opacity", 0, 100, "%.0f", std::max(slider, 60.0f));
+  ImGui::SameLine();
+  p.number_field("SELECTIONAREAOPACITY", "Selection area opacity", 0, 100, "%.0f", kValueWidth);
+}
+
 void visual_effects_window(OptPage& p, bool& open) {
   // Beside the Options window, whose tabs it would hide otherwise.
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
@@ -423,7 +435,7 @@ void visual_effects_window(OptPage& p, bool& open) {
       ImGui::TextUnformatted(tr("Crossing selection color:"));
       p.aci_row("CROSSINGAREACOLOR", "Crossing selection color");
       ImGui::TextUnformatted(tr("Selection area opacity:"));
-      p.slider("SELECTIONAREAOPACITY", "Selection area opacity", 0, 100, "%.0f", 130);
+      selection_opacity_row(p);
       ImGui::EndDisabled();
       p.note("SELECTIONAREAOPACITY");
       ImGui::TableNextColumn();

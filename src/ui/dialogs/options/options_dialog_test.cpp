@@ -1,9 +1,12 @@
 #include "ui/dialogs/options/options_dialog.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -240,7 +243,7 @@ TEST_F(OptionsFrames, ChangesStandAtOnceTabsChangeThePageAndCloseCloses) {
   EXPECT_EQ(option("GRIPS"), 0);
 }
 
-// Visual Effect Settings holds its colour fields and the opacity slider, its Close at the
+// Visual Effect Settings holds its colour fields and the opacity row, its Close at the
 // right; opened, it stays so for the run: hidden on another page and while Options is
 // closed, back with the Selection page, until its own Close.
 TEST_F(OptionsFrames, VisualEffectSettingsStaysOpenForTheRun) {
@@ -268,8 +271,14 @@ TEST_F(OptionsFrames, VisualEffectSettingsStaysOpenForTheRun) {
   std::vector<std::string> fields;
   for (const ObservedElement& e : f.listed("field"))
     if (inside(e, *window)) fields.push_back(e.label);
-  EXPECT_EQ(fields, (std::vector<std::string>{"Window selection color", "Crossing selection color"}));
-  EXPECT_TRUE(f.find("Selection area opacity", "slider"));
+  EXPECT_EQ(fields,
+            (std::vector<std::string>{"Window selection color", "Crossing selection color", "Selection area opacity"}));
+  // The opacity's slider and drag value share one row, left to right.
+  const ObservedElement* slider = f.find("Selection area opacity", "slider");
+  const ObservedElement* value = f.find("Selection area opacity", "field");
+  ASSERT_TRUE(slider && value);
+  EXPECT_EQ(slider->top, value->top);
+  EXPECT_GT(value->left, slider->left + slider->width);
 
   click(f, "Display", "tab");
   EXPECT_FALSE(effects());
@@ -298,6 +307,62 @@ TEST_F(OptionsFrames, VisualEffectSettingsStaysOpenForTheRun) {
   click(f, "Display", "tab");
   click(f, "Selection", "tab");
   EXPECT_FALSE(effects());
+}
+
+// The opacity's drag value enters the variable on its own, held to 0 ... 100.
+TEST_F(OptionsFrames, TheOpacityDragValueEntersTheOpacity) {
+  preset(json{{"SELECTIONAREA", 1}, {"SELECTIONAREAOPACITY", 25}});
+  testing::PointerFrames& f = frames("selection");
+  click(f, "Visual Effect Settings...", "button");
+  const auto drag = [&](float dx) {
+    for (int i = 0; i < 30; ++i) f.build();  // not a double click with the drag before
+    const ImVec2 at = testing::element_centre(*f.find("Selection area opacity", "field"));
+    f.build(at);
+    for (int step = 0; step <= 10; ++step) f.build({at.x + dx * step / 10, at.y}, true);
+    f.build({at.x + dx, at.y});
+    f.build();
+  };
+  drag(40);
+  const int moved = option("SELECTIONAREAOPACITY");
+  EXPECT_GT(moved, 25);
+  EXPECT_LE(moved, 33);
+  drag(1000);
+  EXPECT_EQ(option("SELECTIONAREAOPACITY"), 100);
+  drag(200);
+  EXPECT_EQ(option("SELECTIONAREAOPACITY"), 100);
+}
+
+// Unticked, "Indicate selection area" leaves the block faded, swatches too, reported
+// disabled and still under the pointer.
+TEST_F(OptionsFrames, TheSelectionAreaBlockIsDisabledWhileUnticked) {
+  for (const int area : {1, 0}) {
+    preset(json{{"SELECTIONAREA", area}, {"WINDOWAREACOLOR", 1}, {"SELECTIONAREAOPACITY", 25}});
+    testing::PointerFrames& f = frames("selection");
+    click(f, "Visual Effect Settings...", "button");
+    for (const auto& [caption, role] : {std::pair{"Window selection color", "field"},
+                                        {"Crossing selection color", "field"},
+                                        {"Selection area opacity", "slider"},
+                                        {"Selection area opacity", "field"}}) {
+      const ObservedElement* e = f.find(caption, role);
+      ASSERT_NE(e, nullptr) << caption;
+      EXPECT_EQ(e->enabled, area == 1) << caption << " " << role << " with SELECTIONAREA " << area;
+    }
+    // The swatch of colour 1, pure red, left of its field.
+    const ObservedElement* field = f.find("Window selection color", "field");
+    const ImDrawList* list = ImGui::FindWindowByName("###cc_visual_effects")->DrawList;
+    unsigned alpha = 0;
+    for (const ImDrawVert& v : list->VtxBuffer)
+      if (v.pos.x < field->left && v.pos.y >= field->top - 1 && v.pos.y <= field->top + 17 &&
+          (v.col & ~IM_COL32_A_MASK) == IM_COL32(255, 0, 0, 0))
+        alpha = std::max(alpha, (v.col & IM_COL32_A_MASK) >> IM_COL32_A_SHIFT);
+    EXPECT_EQ(alpha, area == 1 ? 255u : unsigned(255 * ImGui::GetStyle().DisabledAlpha)) << area;
+
+    const ImVec2 at = testing::element_centre(*f.find("Selection area opacity", "field"));
+    f.build(at);
+    for (int step = 0; step <= 10; ++step) f.build({at.x + 8.0f * step, at.y}, true);
+    f.build();
+    EXPECT_EQ(option("SELECTIONAREAOPACITY") != 25, area == 1) << area;
+  }
 }
 
 TEST_F(OptionsFrames, TheAccountAndRoutinesAreasReachDownTheScreenButTakeOnlyTheirContent) {
