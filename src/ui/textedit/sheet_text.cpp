@@ -511,19 +511,12 @@ void take_keys(AppState& app, SheetTextState& st, const CanvasTransform& t, bool
       case KeyOutcome::Moved: st.caret_shown_at = now_seconds(); break;
       case KeyOutcome::Ignored: break;
       case KeyOutcome::PassedOn: events.push_back(e); break;
-      case KeyOutcome::Finish: {
-        // Ctrl+Enter on a new line of TEXT ends the command: after the line goes in,
-        // the empty next line it offers ends it.
-        const bool end_lines = !edit.target() && !edit.multiline() && (k.modifiers.ctrl || k.modifiers.super);
-        const std::uint64_t line = edit.generation();
-        finish_sheet_text(app);
-        if (end_lines)
-          if (std::optional<engine::TextEditorState> next = engine::active_text_editor(app.session);
-              next && !next->target && !next->multiline && next->generation != line)
-            (void)engine::submit_input(app.session, engine::CommandInput::enter());
+      case KeyOutcome::Finish:
+        // Plain Enter on a new line of TEXT only hands the line over; Ctrl+Enter finishes.
+        if (k.modifiers.ctrl || k.modifiers.super) finish_sheet_text(app);
+        else hand_over_sheet_text(app);
         follow_offer(app, st);  // TEXT goes on with its next line at once
         break;
-      }
       case KeyOutcome::Escape:
         escape_typed(app, st);
         follow_offer(app, st);
@@ -624,9 +617,24 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
   return true;
 }
 
+// Finishing a new line of TEXT ends the command: after the line goes in, the empty next
+// line it offers ends it. Every finish does so, Ctrl+Enter, a click beside the text and
+// Save on the Escape question alike.
 void finish_sheet_text(AppState& app) {
   SheetTextState& st = sheet_text_state(app);
   if (!st.edit) return;
+  const bool new_line = !st.edit->target() && !st.edit->multiline();
+  const std::uint64_t line = st.edit->generation();
+  const bool handed_over = hand_over_sheet_text(app);
+  if (new_line && handed_over)
+    if (std::optional<engine::TextEditorState> next = engine::active_text_editor(app.session);
+        next && !next->target && !next->multiline && next->generation != line)
+      (void)engine::submit_input(app.session, engine::CommandInput::enter());
+}
+
+bool hand_over_sheet_text(AppState& app) {
+  SheetTextState& st = sheet_text_state(app);
+  if (!st.edit) return false;
   publish(app, *st.edit);
   SheetTextEdit edit = std::move(*st.edit);
   close_edit(st);
@@ -636,7 +644,9 @@ void finish_sheet_text(AppState& app) {
     if (std::optional<engine::TextEditorState> offer = engine::active_text_editor(app.session);
         offer && edit.serves(*offer))
       st.edit = std::move(edit);
+    return false;
   }
+  return true;
 }
 
 bool escape_in_ui(AppState& app) {

@@ -252,6 +252,16 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
   c.type("three");
   c.key(kKeyEnter, kCtrl);  // the line goes in and TEXT ends
   EXPECT_FALSE(s.running);
+  // Save on the Escape question finishes as Ctrl+Enter does.
+  for (const char* line : {"text", "0,30", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  c.type("four");
+  c.key(kKeyEscape);
+  c.frame();  // the question is measured in its first frame and shown in the next
+  const std::optional<ScreenPoint> save = c.control("Save", "button");
+  ASSERT_TRUE(save);
+  c.click(save->x, save->y);
+  EXPECT_FALSE(s.running);
 
   for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
   c.frame();
@@ -267,7 +277,7 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
     if (const doc::Text* t = e.kind.get_if<doc::Text>()) texts.push_back(t->value);
     if (const doc::MText* m = e.kind.get_if<doc::MText>()) mtexts.push_back(m->contents);
   });
-  EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two", "three"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two", "three", "four"}));
   EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
 }
 
