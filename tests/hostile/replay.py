@@ -532,17 +532,20 @@ CASES = [
          setup=lambda d: (os.chmod(d.root, 0o755), d.write("notes.txt", NOTES, 0o666),
                           ["run", "--script", lisp_lines(d("notes.txt"), "w", 1)])[2],
          check=lambda t, d, status, out, err, before: t.assertEqual(d.text("notes.txt"), "a line of the new notes\n")),
-    dict(name="a_lisp_file_left_open_is_written_as_the_run_ends", fixed_by="saves", status=0,
-         setup=lambda d: ["run", "--script", '(progn (setq f (open "left.txt" "w")) (write-line "kept" f))'],
-         check=lambda t, d, status, out, err, before: t.assertEqual(d.text("left.txt"), "kept\n")),
-    dict(name="a_lisp_file_left_open_that_cannot_be_written_fails_the_run", fixed_by="saves", status=1,
+    # Only CLOSE writes a file: one a routine leaves open is never written, so what the
+    # file held stays, however much was written to it and however full the disk.
+    dict(name="a_lisp_file_left_open_leaves_the_old_file_as_it_was", fixed_by="saves", status=0,
+         setup=lambda d: (d.write("left.txt", "old\n"),
+                          ["run", "--script", '(progn (setq f (open "left.txt" "w")) (write-line "new" f))'])[1],
+         check=lambda t, d, status, out, err, before: t.assertEqual(d.text("left.txt"), "old\n")),
+    dict(name="a_lisp_file_left_open_on_a_full_disk_leaves_the_old_file_as_it_was", fixed_by="saves", status=0,
          file_size=24 << 10,
          setup=lambda d: (d.write("notes.txt", NOTES),
                           ["run", "--script", '(progn (setq f (open "notes.txt" "w")) '
                                               '(repeat 20000 (write-line "a line of the new notes" f)))'])[1],
          check=lambda t, d, status, out, err, before: (
-             t.assertIn('CLOSE failed: "notes.txt": File too large', err),
-             t.assertEqual(d.text("notes.txt"), NOTES))),
+             t.assertEqual(d.text("notes.txt"), NOTES),
+             t.assertEqual(d.temp_files(), []))),
     *[dict(name=f"a_large_save_onto_a_full_disk_names_the_file_and_the_reason_{name}", fixed_by="saves", status=1,
            file_size=4 << 20, seconds=30,
            setup=(lambda args: lambda d: (d.write("big.dxf", many_lines_dxf()), args(d))[1])(args),
