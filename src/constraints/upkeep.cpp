@@ -101,7 +101,8 @@ bool moved_rigidly(const LayoutPair& l, const LayoutRecord& w, const LayoutRecor
 
 std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h) {
   const LayoutPair l = layouts_of(a, b, {h});
-  if (!same_entity(l, h)) return {};
+  if (!doc::entity_by_handle(a, h) || !doc::entity_by_handle(b, h)) return {};
+  if (!same_entity(l, h)) return {{h, {doc::Sub::Whole{}}}};  // reshaped: every part moved
   const double tol = 1e-8 * unknown_scale(l.b.values);
   std::vector<doc::GeomRef> moved;
   const std::vector<doc::GeomRef> points = entity_point_refs(l.a, h);
@@ -114,7 +115,7 @@ std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const do
         break;
       }
   }
-  if (moved.size() == points.size()) return {};
+  if (!moved.empty() && moved.size() == points.size()) return {{h, {doc::Sub::Whole{}}}};
   return moved;
 }
 
@@ -216,8 +217,9 @@ RepairOutcome repair_after_edit(const doc::Drawing& now, const doc::Drawing& bef
           request.still.push_back(r.handle);
     std::vector<doc::GeomRef> held;
     for (doc::Handle h : request.still) {
+      // An object the edit changed without moving it (its colour, say) holds nothing: it
+      // is kept in place only by its weight.
       auto parts = moved_points_of_entity(w, before, h);
-      if (parts.empty()) parts.push_back({h, {doc::Sub::Whole{}}});  // moved as a whole, or reshaped
       held.insert(held.end(), parts.begin(), parts.end());
     }
     bool solved = false;

@@ -20,8 +20,9 @@ struct RepairOutcome {
 /// `now` is the drawing after the edit, `before` the drawing the edit started from.
 RepairOutcome repair_after_edit(const doc::Drawing& now, const doc::Drawing& before);
 
-/// The point references of an entity whose unknowns differ between the drawings; empty
-/// when the entity moved as a whole, changed shape or is missing from either.
+/// The parts of an entity whose positions differ between the drawings: its point
+/// references that moved, the whole entity when it moved as a whole or changed shape, and
+/// none when nothing of it moved or it is missing from either.
 std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h);
 
 /// Gives the geometry of the Fix constraints that both drawings hold the values it has

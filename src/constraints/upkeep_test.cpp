@@ -89,6 +89,25 @@ TEST(MovedPoints, ThePointsOfConstrainedGeometryThatMovedAtTheirNewPlace) {
   EXPECT_TRUE(moved_points(before, before).empty());
 }
 
+// What an edit moved of an object: the points that moved, the whole object when all of it
+// moved, and nothing when it changed without moving.
+TEST(MovedPoints, TheMovedPartsOfAnObject) {
+  doc::Drawing before = doc::new_drawing();
+  const Handle l = line(before, 0, 0, 10, 0);
+  doc::Drawing after = before;
+  edit(after, l, [](doc::EntityKind& k) { k.get_if<doc::Line>()->b.y = 2; });
+  EXPECT_EQ(moved_points_of_entity(after, before, l), (std::vector<GeomRef>{end(l)}));
+  edit(after, l, [](doc::EntityKind& k) {
+    doc::Line& ln = *k.get_if<doc::Line>();
+    ln.a.y += 1;
+    ln.b = {10, 1, 0};
+  });
+  EXPECT_EQ(moved_points_of_entity(after, before, l), (std::vector<GeomRef>{whole(l)}));
+  doc::Drawing recoloured = before;
+  doc::store_edit_entity(recoloured.model, l, [](doc::Entity& e) { e.common.color = doc::Color::index(1); });
+  EXPECT_TRUE(moved_points_of_entity(recoloured, before, l).empty());
+}
+
 TEST(Repair, FixedGeometryKeepsItsPlaceAndTheRestFollows) {
   // A horizontal line fixed at its start, joined to a second line, moved as a whole:
   // the start goes back, the moved end stays as near where it was put as the
