@@ -89,11 +89,12 @@ LmResult lm_solve(const ResidualFn& residuals, const JacobianFn& jacobian, std::
     auto rows = jacobian(out.x, m);
     double nnz = 0;
     for (auto& c : columns) c.clear();
-    for (std::size_t i = 0; i < rows.size() && i < m; ++i) {
-      nnz += static_cast<double>(rows[i].size());
+    // The work counts every pair handed back, rows beyond the residuals included, though
+    // only the first m rows take part.
+    for (const auto& row : rows) nnz += static_cast<double>(row.size());
+    for (std::size_t i = 0; i < rows.size() && i < m; ++i)
       for (const auto& [j, v] : rows[i])
         if (j < nf) columns[j].emplace_back(i, v);
-    }
     a.setZero();
     double colsq = 0;
     for (std::size_t j = 0; j < nf; ++j) {
