@@ -1,5 +1,5 @@
-// The solve pipeline end to end on small drawings: constraints added, values
-// changed, conflicts and redundancies refused with the drawing left as it was.
+// The solve pipeline end to end on small drawings: constraints added, values changed,
+// conflicts and redundancies refused with the drawing left as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,10 +26,8 @@ using testing::line_of;
 using testing::start;
 using testing::whole;
 
-doc::Constraint make(std::string kind, std::vector<GeomRef> refs,
-                     std::string expr = {}, std::string name = {}) {
-  return {0, std::move(kind), std::move(refs), std::move(name),
-          std::move(expr)};
+doc::Constraint make(std::string kind, std::vector<GeomRef> refs, std::string expr = {}, std::string name = {}) {
+  return {0, std::move(kind), std::move(refs), std::move(name), std::move(expr)};
 }
 
 TEST(Solver, GeometricConstraintsMoveTheGeometryUntilTheyHold) {
@@ -38,68 +36,57 @@ TEST(Solver, GeometricConstraintsMoveTheGeometryUntilTheyHold) {
   ASSERT_TRUE(add_constraint(d, make("Fix", {start(a)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Coincident", {end(a), start(b)}), {}));
-  ASSERT_TRUE(
-      add_constraint(d, make("Perpendicular", {whole(a), whole(b)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Perpendicular", {whole(a), whole(b)}), {}));
   const doc::Line la = line_of(d, a), lb = line_of(d, b);
   EXPECT_DOUBLE_EQ(la.a.x, 0);
   EXPECT_DOUBLE_EQ(la.a.y, 0);
   EXPECT_NEAR(la.b.y, 0, 1e-9);
   EXPECT_NEAR(lb.a.x - la.b.x, 0, 1e-9);
   EXPECT_NEAR(lb.a.y - la.b.y, 0, 1e-9);
-  EXPECT_NEAR(lb.a.x - lb.b.x, 0, 1e-9); // perpendicular to a horizontal line
+  EXPECT_NEAR(lb.a.x - lb.b.x, 0, 1e-9);  // perpendicular to a horizontal line
   EXPECT_TRUE(constraints_satisfied(d));
   EXPECT_EQ(d.constraints.size(), 4u);
   EXPECT_EQ(d.constraints.back().id, 4u);
 }
 
 TEST(Solver, VerdictsDoNotDependOnTheDrawingUnits) {
-  // The same figure drawn in micrometres, units and millions of units: a
-  // perpendicular to a horizontal line is accepted and a second horizontal
-  // repeats the first.
+  // The same figure drawn in micrometres, units and millions of units: a perpendicular
+  // to a horizontal line is accepted and a second horizontal repeats the first.
   for (double s : {1e-3, 1.0, 1e6}) {
     SCOPED_TRACE(s);
     doc::Drawing d = doc::new_drawing();
-    const Handle a = line(d, 0, 0, s, 0.1 * s),
-                 b = line(d, 2 * s, 0, 2.1 * s, s);
+    const Handle a = line(d, 0, 0, s, 0.1 * s), b = line(d, 2 * s, 0, 2.1 * s, s);
     ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
-    auto perpendicular =
-        add_constraint(d, make("Perpendicular", {whole(a), whole(b)}), {});
+    auto perpendicular = add_constraint(d, make("Perpendicular", {whole(a), whole(b)}), {});
     ASSERT_TRUE(perpendicular) << perpendicular.error().message();
     EXPECT_NEAR(line_of(d, b).a.x - line_of(d, b).b.x, 0, 1e-6 * s);
     auto again = add_constraint(d, make("Horizontal", {whole(a)}), {});
     ASSERT_FALSE(again);
-    EXPECT_EQ(
-        again.error().message(),
-        "constraint would over-constrain the geometry (redundant with #1)");
+    EXPECT_EQ(again.error().message(), "constraint would over-constrain the geometry (redundant with #1)");
   }
 }
 
 TEST(Solver, AnglesHoldFarFromTheOrigin) {
-  // Survey coordinates make the tolerance large, while an angle's rows have no
-  // units: two lines 0.2° apart must still be turned parallel.
+  // Survey coordinates make the tolerance large, while an angle's rows have no units:
+  // two lines 0.2° apart must still be turned parallel.
   doc::Drawing d = doc::new_drawing();
   const double o = 5e6, t = 0.2 * std::numbers::pi / 180;
-  const Handle a = line(d, o, o, o + 10, o),
-               b = line(d, o, o + 5, o + 10 * std::cos(t),
-                        o + 5 + 10 * std::sin(t));
+  const Handle a = line(d, o, o, o + 10, o), b = line(d, o, o + 5, o + 10 * std::cos(t), o + 5 + 10 * std::sin(t));
   ASSERT_TRUE(add_constraint(d, make("Parallel", {whole(a), whole(b)}), {}));
   const doc::Line la = line_of(d, a), lb = line_of(d, b);
-  const double turn = std::atan2(lb.b.y - lb.a.y, lb.b.x - lb.a.x) -
-                      std::atan2(la.b.y - la.a.y, la.b.x - la.a.x);
+  const double turn = std::atan2(lb.b.y - lb.a.y, lb.b.x - lb.a.x) - std::atan2(la.b.y - la.a.y, la.b.x - la.a.x);
   EXPECT_LT(std::abs(turn), 1e-8);
 }
 
 TEST(Solver, AnEllipseWhoseAxesSwapKeepsItsContactPoint) {
-  // Stored with its minor axis longer than its major one (ratio 1.2) and
-  // touching the circle at its top: the solution is normalised, and the contact
-  // parameter on the ellipse moves with the axes, so the tangency still holds.
+  // Stored with its minor axis longer than its major one (ratio 1.2) and touching the
+  // circle at its top: the solution is normalised, and the contact parameter on the
+  // ellipse moves with the axes, so the tangency still holds.
   doc::Drawing d = doc::new_drawing();
-  const Handle e = add(d, doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 1.2}),
-               c = add(d, doc::Circle{{0, 17, 0}, 5});
+  const Handle e = add(d, doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 1.2}), c = add(d, doc::Circle{{0, 17, 0}, 5});
   auto r = add_constraint(d, make("Tangent", {whole(e), whole(c)}), {});
   ASSERT_TRUE(r) << r.error().message();
-  const auto &got =
-      *(*doc::entity_by_handle(d, e))->kind.get_if<doc::Ellipse>();
+  const auto& got = *(*doc::entity_by_handle(d, e))->kind.get_if<doc::Ellipse>();
   EXPECT_NEAR(got.major.x, 0, 1e-9);
   EXPECT_NEAR(got.major.y, 12, 1e-9);
   EXPECT_NEAR(got.ratio, 1 / 1.2, 1e-12);
@@ -137,25 +124,17 @@ TEST(Solver, RefusalsLeaveTheDrawingAsItWas) {
   };
   const std::vector<Case> cases = {
       {make("Distance", {whole(a)}, "12"), "constraints conflict: #2, #1"},
-      {make("Horizontal", {whole(a)}),
-       "constraint would over-constrain the geometry (redundant with #1)"},
-      {make("Fix", {start(a)}),
-       "constraint would over-constrain the geometry (redundant with #1)"},
-      {make("Coincident", {whole(a), whole(a)}),
-       "constraint 2: Coincident needs two points, or a point and a "
-       "line/circle/arc/ellipse"},
-      {make("Radius", {whole(c)}, "0"),
-       "constraint 2: Radius value must be positive"},
+      {make("Horizontal", {whole(a)}), "constraint would over-constrain the geometry (redundant with #1)"},
+      {make("Fix", {start(a)}), "constraint would over-constrain the geometry (redundant with #1)"},
+      {make("Coincident", {whole(a), whole(a)}), "constraint 2: Coincident needs two points, or a point and a line/circle/arc/ellipse"},
+      {make("Radius", {whole(c)}, "0"), "constraint 2: Radius value must be positive"},
       {make("Radius", {whole(c)}, "1/0"), "parameter `rad1`: division by zero"},
-      {make("Radius", {whole(c)}, "q+1"),
-       "parameter `rad1`: unknown parameter `q`"},
-      {make("Parallel", {whole(a), whole(t)}),
-       "constraint 2: Text objects cannot be constrained"},
-      {make("Parallel", {whole(a), whole(Handle{0x999})}),
-       "constraint 2: no such object 999"},
+      {make("Radius", {whole(c)}, "q+1"), "parameter `rad1`: unknown parameter `q`"},
+      {make("Parallel", {whole(a), whole(t)}), "constraint 2: Text objects cannot be constrained"},
+      {make("Parallel", {whole(a), whole(Handle{0x999})}), "constraint 2: no such object 999"},
       {make("Distance", {whole(a)}, "10", "pi"), "invalid parameter name `pi`"},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     auto r = add_constraint(d, k.c, {});
     ASSERT_FALSE(r) << k.message;
     EXPECT_EQ(r.error().message(), k.message);
@@ -173,16 +152,12 @@ TEST(Solver, ParameterCyclesAndBadTextAreRefused) {
   const doc::Drawing before = d;
   auto cyc = set_parameter(d, "a", "rad1 + 1", {});
   ASSERT_FALSE(cyc);
-  EXPECT_EQ(cyc.error().message(),
-            "parameter `rad1`: parameter `rad1` refers to itself");
+  EXPECT_EQ(cyc.error().message(), "parameter `rad1`: parameter `rad1` refers to itself");
   auto bad = set_parameter(d, "a", "2 +", {});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message(),
-            "parameter `a`: syntax error: unexpected end");
+  EXPECT_EQ(bad.error().message(), "parameter `a`: syntax error: unexpected end");
   EXPECT_EQ(d.parametric, before.parametric);
-  EXPECT_NEAR(
-      (*doc::entity_by_handle(d, c))->kind.get_if<doc::Circle>()->radius, 2,
-      1e-12);
+  EXPECT_NEAR((*doc::entity_by_handle(d, c))->kind.get_if<doc::Circle>()->radius, 2, 1e-12);
 }
 
 TEST(Solver, AddingIsRefusedWhileAnyDimensionFailsToEvaluate) {
@@ -199,11 +174,9 @@ TEST(Solver, AddingIsRefusedWhileAnyDimensionFailsToEvaluate) {
   EXPECT_EQ(line_of(d, a), line_of(before, a));
 }
 
-TEST(Solver,
-     StatusRowsShowTheEvaluatedValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow) {
+TEST(Solver, StatusRowsShowTheEvaluatedValueAndOneBrokenDimensionSpoilsOnlyItsOwnRow) {
   doc::Drawing d = doc::new_drawing();
-  const Handle a = line(d, 0, 0, 10, 0), c = add(d, doc::Circle{{20, 0, 0}, 3}),
-               r = add(d, doc::Circle{{40, 0, 0}, 2});
+  const Handle a = line(d, 0, 0, 10, 0), c = add(d, doc::Circle{{20, 0, 0}, 3}), r = add(d, doc::Circle{{40, 0, 0}, 2});
   const Handle e = add(d, doc::Ellipse{{60, 0, 0}, {4, 0, 0}, 0.5});
   ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Radius", {whole(c)}), {}));
@@ -211,21 +184,20 @@ TEST(Solver,
   ASSERT_TRUE(add_constraint(d, make("Fix", {whole(e)}), {}));
   // As read from a file, the stored expressions no longer match the geometry.
   d.constraints.push_back({5, "Distance", {whole(a)}, "d1", "5"});
-  d.constraints[1].expr = "5";   // the circle still has radius 3
-  d.constraints[2].expr = "q+1"; // q is no parameter
+  d.constraints[1].expr = "5";    // the circle still has radius 3
+  d.constraints[2].expr = "q+1";  // q is no parameter
   const std::vector<ConstraintRow> rows = constraint_rows(d);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_TRUE(rows[0].satisfied);
   ASSERT_EQ(rows[0].anchors.size(), 1u);
   EXPECT_EQ(rows[0].anchors[0], (geom::Vec2{5, 0}));
   EXPECT_EQ(rows[0].value, std::nullopt);
-  EXPECT_EQ(rows[1].value, 5.0); // asked for, not the radius 3 measured
+  EXPECT_EQ(rows[1].value, 5.0);  // asked for, not the radius 3 measured
   EXPECT_FALSE(rows[1].satisfied);
   EXPECT_EQ(rows[1].anchors, (std::vector<geom::Vec2>{{20, 3}}));
   EXPECT_EQ(rows[2].value, std::nullopt);
   EXPECT_FALSE(rows[2].satisfied);
-  EXPECT_EQ(rows[3].anchors,
-            (std::vector<geom::Vec2>{{60, 2}})); // the end of the minor axis
+  EXPECT_EQ(rows[3].anchors, (std::vector<geom::Vec2>{{60, 2}}));  // the end of the minor axis
   EXPECT_EQ(rows[3].value, std::nullopt);
   EXPECT_EQ(rows[4].kind, "Aligned");
   EXPECT_EQ(rows[4].value, 5.0);
@@ -234,24 +206,20 @@ TEST(Solver,
   EXPECT_FALSE(constraints_satisfied(d));
   d.constraints[1].expr = "3";
   d.constraints[4].expr = "10";
-  EXPECT_TRUE(
-      constraints_satisfied(d)); // the unbuildable dimension counts as neither
+  EXPECT_TRUE(constraints_satisfied(d));  // the unbuildable dimension counts as neither
 }
 
-TEST(Solver,
-     StatusRowOfADistanceBetweenTwoPointsTakesItsValueFromTheStoredExpression) {
+TEST(Solver, StatusRowOfADistanceBetweenTwoPointsTakesItsValueFromTheStoredExpression) {
   struct Case {
-    const char *expr;
+    const char* expr;
     std::optional<double> value;
     bool satisfied;
   };
-  for (const Case &k : {Case{"nosu", std::nullopt, false},
-                        Case{"12", 12.0, false}, Case{"10", 10.0, true}}) {
+  for (const Case& k : {Case{"nosu", std::nullopt, false}, Case{"12", 12.0, false}, Case{"10", 10.0, true}}) {
     doc::Drawing d = doc::new_drawing();
     const Handle a = line(d, 0, 0, 10, 0);
-    ASSERT_TRUE(add_constraint(
-        d, make("Distance", {start(a), end(a)}, "10", "d1"), {}));
-    d.constraints[0].expr = k.expr; // as read back from an edited file
+    ASSERT_TRUE(add_constraint(d, make("Distance", {start(a), end(a)}, "10", "d1"), {}));
+    d.constraints[0].expr = k.expr;  // as read back from an edited file
     const std::vector<ConstraintRow> rows = constraint_rows(d);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value, k.value) << k.expr;
@@ -260,16 +228,13 @@ TEST(Solver,
 }
 
 TEST(Solver, StatusOfCurvesTouchingHoldsInADrawingOfManyConstrainedObjects) {
-  // More constrained unknowns than one solve may take: each constraint is still
-  // measured.
+  // More constrained unknowns than one solve may take: each constraint is still measured.
   doc::Drawing d = doc::new_drawing();
   for (int i = 0; i < 1300; ++i) {
     const Handle h = line(d, 0, 10.0 + i, 5, 10.0 + i);
-    d.constraints.push_back(
-        {static_cast<std::uint64_t>(i + 1), "Horizontal", {whole(h)}, "", ""});
+    d.constraints.push_back({static_cast<std::uint64_t>(i + 1), "Horizontal", {whole(h)}, "", ""});
   }
-  const Handle c = add(d, doc::Circle{{0, 0, 0}, 1}),
-               e = add(d, doc::Ellipse{{3, 0, 0}, {2, 0, 0}, 0.5});
+  const Handle c = add(d, doc::Circle{{0, 0, 0}, 1}), e = add(d, doc::Ellipse{{3, 0, 0}, {2, 0, 0}, 0.5});
   d.constraints.push_back({2000, "Tangent", {whole(c), whole(e)}, "", ""});
   const std::vector<ConstraintRow> rows = constraint_rows(d);
   ASSERT_EQ(rows.size(), 1301u);
@@ -279,19 +244,16 @@ TEST(Solver, StatusOfCurvesTouchingHoldsInADrawingOfManyConstrainedObjects) {
 
 TEST(Solver, TangentArcAndEqualCircles) {
   doc::Drawing d = doc::new_drawing();
-  const Handle a = line(d, 0, 0, 10, 0), c1 = add(d, doc::Circle{{5, 3, 0}, 2}),
-               c2 = add(d, doc::Circle{{12, 3, 0}, 1});
+  const Handle a = line(d, 0, 0, 10, 0), c1 = add(d, doc::Circle{{5, 3, 0}, 2}), c2 = add(d, doc::Circle{{12, 3, 0}, 1});
   ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Tangent", {whole(a), whole(c1)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Equal", {whole(c1), whole(c2)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Tangent", {whole(c1), whole(c2)}), {}));
-  const auto *k1 = (*doc::entity_by_handle(d, c1))->kind.get_if<doc::Circle>();
-  const auto *k2 = (*doc::entity_by_handle(d, c2))->kind.get_if<doc::Circle>();
+  const auto* k1 = (*doc::entity_by_handle(d, c1))->kind.get_if<doc::Circle>();
+  const auto* k2 = (*doc::entity_by_handle(d, c2))->kind.get_if<doc::Circle>();
   EXPECT_NEAR(k1->center.y, k1->radius, 1e-8);
   EXPECT_NEAR(k1->radius, k2->radius, 1e-8);
-  EXPECT_NEAR(
-      std::hypot(k1->center.x - k2->center.x, k1->center.y - k2->center.y),
-      2 * k1->radius, 1e-8);
+  EXPECT_NEAR(std::hypot(k1->center.x - k2->center.x, k1->center.y - k2->center.y), 2 * k1->radius, 1e-8);
 }
 
 TEST(Solver, SplineEndTangentToALineAndJoinedSmoothly) {
@@ -302,66 +264,50 @@ TEST(Solver, SplineEndTangentToALineAndJoinedSmoothly) {
   sp.knots = {0, 0, 0, 0, 1, 1, 1, 1};
   const Handle s = add(d, sp), a = line(d, -5, 0, 0.5, 0);
   ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}));
-  auto t =
-      add_constraint(d, make("Tangent", {{s, {Sub::Start{}}}, whole(a)}), {});
+  auto t = add_constraint(d, make("Tangent", {{s, {Sub::Start{}}}, whole(a)}), {});
   ASSERT_TRUE(t) << t.error().message();
-  const auto &got = *(*doc::entity_by_handle(d, s))->kind.get_if<doc::Spline>();
-  EXPECT_NEAR(got.control[0].y, 0, 1e-9); // the start lies on the line
-  EXPECT_NEAR(got.control[1].y, 0, 1e-9); // and leaves along it
+  const auto& got = *(*doc::entity_by_handle(d, s))->kind.get_if<doc::Spline>();
+  EXPECT_NEAR(got.control[0].y, 0, 1e-9);  // the start lies on the line
+  EXPECT_NEAR(got.control[1].y, 0, 1e-9);  // and leaves along it
   EXPECT_TRUE(constraints_satisfied(d));
-  auto refused = add_constraint(
-      d, make("Tangent", {{s, {Sub::Start{}}}, {Handle{a}, {Sub::Start{}}}}),
-      {});
+  auto refused = add_constraint(d, make("Tangent", {{s, {Sub::Start{}}}, {Handle{a}, {Sub::Start{}}}}), {});
   EXPECT_FALSE(refused);
 }
 
 TEST(LeastSquares, LimitsAndNonFiniteResiduals) {
   const std::vector<double> x0{1.0, 2.0};
   const std::vector<std::size_t> free{0, 1};
-  auto no_jacobian = [](std::span<const double>, std::size_t)
-      -> std::vector<std::vector<std::pair<std::size_t, double>>> {
+  auto no_jacobian = [](std::span<const double>, std::size_t) -> std::vector<std::vector<std::pair<std::size_t, double>>> {
     ADD_FAILURE() << "the Jacobian is not needed";
     return {};
   };
   // Already within the tolerance: no iteration.
-  auto done = lm_solve([](std::span<const double>,
-                          std::vector<double> &r) { r.push_back(1e-15); },
-                       no_jacobian, x0, free, {}, 1e-14, 10);
+  auto done = lm_solve([](std::span<const double>, std::vector<double>& r) { r.push_back(1e-15); }, no_jacobian, x0,
+                       free, {}, 1e-14, 10);
   EXPECT_TRUE(done.converged);
   // 801 rows are refused without iterating.
-  auto big = lm_solve([](std::span<const double>,
-                         std::vector<double> &r) { r.assign(801, 1.0); },
-                      no_jacobian, x0, free, {}, 1e-14, 10);
+  auto big = lm_solve([](std::span<const double>, std::vector<double>& r) { r.assign(801, 1.0); }, no_jacobian, x0,
+                      free, {}, 1e-14, 10);
   EXPECT_FALSE(big.converged);
   EXPECT_EQ(big.x, x0);
   EXPECT_DOUBLE_EQ(big.work, 32040);
-  // The work counts every pair the Jacobian hands back, in rows past the
-  // residuals too.
+  // The work counts every pair the Jacobian hands back, in rows past the residuals too.
   auto extra = lm_solve(
-      [](std::span<const double> x, std::vector<double> &r) {
-        r.push_back(x[0] * x[0] + x[1] * x[1] - 25);
-      },
+      [](std::span<const double> x, std::vector<double>& r) { r.push_back(x[0] * x[0] + x[1] * x[1] - 25); },
       [](std::span<const double> x, std::size_t) {
-        return std::vector<std::vector<std::pair<std::size_t, double>>>{
-            {{0, 2 * x[0]}, {1, 2 * x[1]}, {5, 1}}, {{0, 1}, {1, 1}}};
+        return std::vector<std::vector<std::pair<std::size_t, double>>>{{{0, 2 * x[0]}, {1, 2 * x[1]}, {5, 1}},
+                                                                        {{0, 1}, {1, 1}}};
       },
       x0, free, {}, 1e-12, 1);
   EXPECT_DOUBLE_EQ(extra.work, 494.6666666666667);
   // A residual that is not a number never converges and moves nothing.
-  ResidualFn nan = [](std::span<const double> x, std::vector<double> &r) {
-    r.push_back(std::nan("") * x[0]);
-  };
-  auto n = lm_solve(nan, difference_jacobian_rows(nan, free), x0, free, {},
-                    1e-14, 10);
+  ResidualFn nan = [](std::span<const double> x, std::vector<double>& r) { r.push_back(std::nan("") * x[0]); };
+  auto n = lm_solve(nan, difference_jacobian_rows(nan, free), x0, free, {}, 1e-14, 10);
   EXPECT_FALSE(n.converged);
   EXPECT_EQ(n.x, x0);
-  // x0 + x1 = 10 from (1, 2): the least-norm step moves both by the same
-  // amount.
-  ResidualFn sum = [](std::span<const double> x, std::vector<double> &r) {
-    r.push_back(x[0] + x[1] - 10);
-  };
-  auto s = lm_solve(sum, difference_jacobian_rows(sum, free), x0, free, {},
-                    1e-12, 20);
+  // x0 + x1 = 10 from (1, 2): the least-norm step moves both by the same amount.
+  ResidualFn sum = [](std::span<const double> x, std::vector<double>& r) { r.push_back(x[0] + x[1] - 10); };
+  auto s = lm_solve(sum, difference_jacobian_rows(sum, free), x0, free, {}, 1e-12, 20);
   EXPECT_TRUE(s.converged);
   EXPECT_NEAR(s.x[0], 4.5, 1e-7);
   EXPECT_NEAR(s.x[1], 5.5, 1e-7);
@@ -385,18 +331,15 @@ TEST(Status, DegreesOfFreedomPerObjectAndRedundancy) {
   EXPECT_EQ(under->objects.at(0).dof, 3u);
   EXPECT_EQ(under->objects.at(0).status, ConstraintStatus::Under);
   EXPECT_EQ(under->message, "3 degrees of freedom remaining");
-  // A second horizontal constraint is one redundant row (added directly: adding
-  // it through the checks would refuse it).
+  // A second horizontal constraint is one redundant row (added directly: adding it
+  // through the checks would refuse it).
   d.constraints.push_back({9, "Horizontal", {whole(a)}, "", ""});
   auto over = parametric_status(d, {});
   EXPECT_EQ(over->redundant, 1u);
   EXPECT_EQ(over->objects.at(0).status, ConstraintStatus::Over);
   EXPECT_EQ(over->message, "Over-constrained: 1 redundant equation");
   d.constraints.pop_back();
-  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {})
-                  .error()
-                  .message()
-                  .starts_with("constraint would"));
+  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}).error().message().starts_with("constraint would"));
   d.constraints = {{1, "Fix", {whole(a)}, "", ""}};
   auto fully = parametric_status(d, {});
   EXPECT_EQ(fully->message, "Fully constrained");
@@ -404,18 +347,15 @@ TEST(Status, DegreesOfFreedomPerObjectAndRedundancy) {
 }
 
 TEST(Status, SplineRebuildsCountTowardsTheAnalysisSize) {
-  // Two fit-mode splines of 150 points joined end to end: only three rows over
-  // 600 unknowns, but every evaluation refits both splines.
+  // Two fit-mode splines of 150 points joined end to end: only three rows over 600
+  // unknowns, but every evaluation refits both splines.
   doc::Drawing d = doc::new_drawing();
   geom::Spline fit;
-  for (int i = 0; i < 150; ++i)
-    fit.fit.push_back({i * 1.0, std::sin(i * 0.1)});
+  for (int i = 0; i < 150; ++i) fit.fit.push_back({i * 1.0, std::sin(i * 0.1)});
   const Handle a = add(d, fit);
-  for (geom::Vec2 &p : fit.fit)
-    p.x += 149.0;
+  for (geom::Vec2& p : fit.fit) p.x += 149.0;
   const Handle b = add(d, fit);
-  d.constraints = {
-      {1, "Tangent", {{a, {Sub::End{}}}, {b, {Sub::Start{}}}}, "", ""}};
+  d.constraints = {{1, "Tangent", {{a, {Sub::End{}}}, {b, {Sub::Start{}}}}, "", ""}};
   auto big = parametric_status(d, {});
   ASSERT_TRUE(big) << big.error().message();
   EXPECT_EQ(big->message, "Too large to analyse");
@@ -425,9 +365,8 @@ TEST(Status, SplineRebuildsCountTowardsTheAnalysisSize) {
   geom::Spline control;
   control.control = {{0, 1}, {1, 2}, {2, 1}, {3, 3}};
   control.knots = {0, 0, 0, 0, 1, 1, 1, 1};
-  const std::vector<Handle> small{
-      add(e, doc::Spline{fit.degree, {}, {}, {}, {{0, 0}, {1, 1}, {2, 0}}}),
-      line(e, 2, 0, 5, 0), add(e, control)};
+  const std::vector<Handle> small{add(e, doc::Spline{fit.degree, {}, {}, {}, {{0, 0}, {1, 1}, {2, 0}}}), line(e, 2, 0, 5, 0),
+                                  add(e, control)};
   GeometryLayout l;
   std::uint64_t budget = 1000000;
   l = build_layout(e, small, budget);
@@ -436,5 +375,5 @@ TEST(Status, SplineRebuildsCountTowardsTheAnalysisSize) {
   EXPECT_EQ(spline_rebuild_cost(l, small[2]), 16.0);
 }
 
-} // namespace
-} // namespace quodra::constraints
+}  // namespace
+}  // namespace quodra::constraints
