@@ -61,6 +61,9 @@ struct Wiring {
   bool recovery_open = false;
   /// Escape reached the LISP question: it answers "Don't Load" when next drawn.
   bool lisp_escaped = false;
+  /// The same for the save-loss prompt (Cancel) and the notice of a failed save (OK).
+  bool loss_escaped = false;
+  bool save_failure_escaped = false;
   // The drawing the tab bar showed as current in the last frame.
   std::optional<std::uint64_t> shown_current;
 };
@@ -461,7 +464,10 @@ void close_prompt(AppState& app, Wiring& w) {
 // The save-loss prompt, before a save that would remove content.
 void save_loss_prompt(AppState& app, Wiring& w) {
   static constexpr const char* kPrompt = "Quodra###cc_save_loss_prompt";
-  if (!w.docs.save_loss_prompt) return drop_modal_dialog(kPrompt);
+  if (!w.docs.save_loss_prompt) {
+    w.loss_escaped = false;
+    return drop_modal_dialog(kPrompt);
+  }
   const SaveLossPrompt& p = w.docs.save_loss_prompt.value();
   const std::filesystem::path path(p.path);
   const std::string file = base::utf8_lossy(path.filename().string());
@@ -479,7 +485,7 @@ void save_loss_prompt(AppState& app, Wiring& w) {
   if (begin_modal_dialog(kPrompt)) {
     observe_current_window(app.control, layout.title, "dialog");
     answer = draw_prompt_body(app, layout);
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = RowAnswer::Cancel;
+    if (std::exchange(w.loss_escaped, false)) answer = RowAnswer::Cancel;
     end_modal_dialog(answer.has_value());
   }
   if (answer) {
@@ -499,15 +505,16 @@ bool save_failure_shown(AppState& app, Wiring& w) {
 
 void save_failure_notice(AppState& app, Wiring& w) {
   static constexpr const char* kNotice = "Quodra###cc_save_failed";
-  if (!save_failure_shown(app, w)) return drop_modal_dialog(kNotice);
+  if (!save_failure_shown(app, w)) {
+    w.save_failure_escaped = false;
+    return drop_modal_dialog(kNotice);
+  }
   const PromptLayout layout = save_failed_layout(*app.save_failure_text);
   std::optional<RowAnswer> answer;
   if (begin_modal_dialog(kNotice)) {
     observe_current_window(app.control, layout.title, "dialog");
     answer = draw_prompt_body(app, layout);
-    // Escape answers OK; the window's key step keeps it from the command line.
-    const ImGuiIO& io = ImGui::GetIO();
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && !io.KeyMods) answer = RowAnswer::Dismiss;
+    if (std::exchange(w.save_failure_escaped, false)) answer = RowAnswer::Dismiss;
     end_modal_dialog(answer.has_value());
   }
   if (!answer) return;
@@ -646,13 +653,25 @@ void install_document_services(AppState& app, UiState* settings,
     if (!w->docs.open_failures.texts.empty() && !w->docs.close_flow && take_dismiss_keys(keys, false))
       w->docs.open_failures = OpenFailures{};
   };
-  // The notice of failed opens and the LISP question are modal prompts: while one is the
-  // one shown, Escape answers it (the question with "Don't Load") before the pop-ups'
-  // Escape or the command line take it.
-  s.modal_notice_keys = [w](AppState&, std::vector<RawEvent>& keys) {
+  // The save prompts, the notice of failed opens and the LISP question are modal prompts:
+  // while one is the one shown, Escape answers it (the question with "Don't Load") before
+  // the pop-ups' Escape or the command line take it. Only the one shown when the frame
+  // began takes the press: a failure notice that opens in the frame the save-loss prompt
+  // was cancelled in waits for a press of its own. The save prompts answer only a plain
+  // Escape.
+  s.modal_notice_keys = [w](AppState& a, std::vector<RawEvent>& keys) {
     const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
-    if (!modal || w->docs.close_flow || w->docs.save_loss_prompt) return false;
+    if (!modal) return false;
     const std::string_view name(modal->Name);
+    if (w->docs.save_loss_prompt && name.ends_with("###cc_save_loss_prompt")) {
+      w->loss_escaped = consume_escape(keys) || w->loss_escaped;
+      return true;
+    }
+    if (a.save_failure_text && name.ends_with("###cc_save_failed")) {
+      w->save_failure_escaped = consume_escape(keys) || w->save_failure_escaped;
+      return true;
+    }
+    if (w->docs.close_flow || w->docs.save_loss_prompt) return false;
     if (!w->docs.open_failures.texts.empty() && name.ends_with("###cc_open_failed")) {
       if (!take_dismiss_keys(keys, false)) return false;
       w->docs.open_failures = OpenFailures{};

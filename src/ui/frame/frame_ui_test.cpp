@@ -7,12 +7,14 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <tuple>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
 #include "engine/cmd/file/drawing_codec.h"
@@ -455,6 +457,44 @@ TEST(FrameUi, EscapeDismissesANoticeBeforeTheCommandLineSeesIt) {
   press_in_frame(*app, kKeyEnter);
   app_ui_frame(*app);
   EXPECT_FALSE(app->fault_message);
+}
+
+// One Escape answers one modal: cancelling the save-loss prompt leaves a save failure
+// that waited behind it on screen, and the next Escape dismisses that notice.
+TEST(FrameUi, AnEscapeOnTheLossPromptLeavesTheWaitingFailureNotice) {
+  engine::TempDir dir;
+  auto app = new_app_state(engine::new_session());
+  engine::Session& s = app->session;
+  const std::string plan = (dir.path / "plan2.dwg").string();
+  engine::add_document(s, std::make_shared<doc::Drawing>(doc::new_drawing()), "plan2.dwg", plan);
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  // A solid without modeler data, which no DWG version keeps.
+  const doc::Unknown solid{"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {100, "AcDb3dSolid"}}};
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), solid));
+  install_document_services(*app, nullptr, std::nullopt);
+  HeadlessFrame frame;
+  auto build = [&](std::vector<RawEvent> events) { build_frame(*app, std::move(events)); };
+  const KeyEvent escape{kKeyEscape, 0, KeyRole::Escape, true, false, {}};
+  ASSERT_TRUE(run_command_from_ui(*app, "qsave", nlohmann::json()));
+  app->save_failure_text = "Couldn't save /x: not a regular file.";
+  build({});
+  build({});
+  ASSERT_TRUE(observed(*app, "button", "Save Anyway"));
+  ASSERT_FALSE(observed(*app, "button", "OK"));
+
+  build({escape});
+  build({});
+  ASSERT_FALSE(s.history.empty());
+  EXPECT_EQ(s.history.back(), "Save cancelled: " + plan + " was not changed.");
+  EXPECT_FALSE(observed(*app, "button", "Save Anyway"));
+  EXPECT_TRUE(observed(*app, "button", "OK")) << "the failure notice shows";
+  EXPECT_TRUE(app->save_failure_text);
+
+  build({escape});
+  build({});
+  EXPECT_FALSE(observed(*app, "button", "OK"));
+  EXPECT_FALSE(app->save_failure_text);
+  EXPECT_FALSE(std::filesystem::exists(plan));
 }
 
 TEST(FrameUi, AStatusMessageGoesAfterFiveSecondsWithAFrameAskedForThen) {
