@@ -1,12 +1,13 @@
 """The window's own caption in the ribbon workspace: made without the system's frame,
 the title row shows the drawing's title, a drag on it moves the window, a double click
-fills the screen, a drag on the maximized row brings the window back to its size under
-the pointer, the restore button puts it back, the close button closes the program; in
-the tool-sets workspace the window asks for the system's frame. The window carries
-the program's icon. The virtual display has no window manager, so what the program
-does to its window is all there is."""
+fills the screen and another puts it back, a drag on the maximized row brings the
+window back to its size under the pointer, the restore button puts it back, the close
+button closes the program; in the tool-sets workspace the window asks for the system's
+frame. The window carries the program's icon. The virtual display has no window
+manager, so what the program does to its window is all there is."""
 import re
 import subprocess
+import time
 
 from desktop_harness import Desktop, frames_later, input_taken, run, wait_until
 
@@ -100,13 +101,20 @@ def test_own_caption(program):
         drag(x1 - 60 + 1, y1 - 40 + 1, 60, 40)
         wait_until("the resize back", lambda: geometry(window) == (x1, y1, w0, h0))
 
-        # A double click fills the screen (1600 × 1000).
-        def maximize():
+        # A double click fills the screen (1600 × 1000); on the maximized row another
+        # puts the window back: the press that begins it moves nothing.
+        def double_click(what, want):
             x, y, _, _ = geometry(window)
             xdo("mousemove", str(x + int(tx) + 200), str(y + int(ty) + 10))
             frames_later(d)
+            time.sleep(0.5)  # apart from an earlier pair, which would make this a third and fourth click
             xdo("click", "--repeat", "2", "--delay", "80", "1")
-            wait_until("maximize", lambda: geometry(window) == (0, 0, 1600, 1000))
+            assert wait_until(what, lambda: geometry(window) == want or None), geometry(window)
+
+        def maximize():
+            double_click("maximize", (0, 0, 1600, 1000))
+        maximize()
+        double_click("the double click out of maximized", (x1, y1, w0, h0))
         maximize()
         # A drag on the maximized row brings the window back to its size under the
         # pointer, halfway along it as the pointer was on the screen, and carries it on.

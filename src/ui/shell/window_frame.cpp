@@ -63,7 +63,8 @@ void queue_place(WindowFrame& f, const WindowRect& rect) {
   f.queue.push_back({WindowCommand::Kind::Place, false, {}, rect});
 }
 
-// A press on the item starts a move or resize from where the window is now.
+// A press on the title row keeps where the pointer and the window were, for a move
+// that may follow.
 bool start_drag(WindowFrame& f) {
   const std::optional<ImVec2> p = pointer_on_screen(f);
   const std::optional<WindowRect> r = f.shell.rect ? f.shell.rect() : std::nullopt;
@@ -73,24 +74,21 @@ bool start_drag(WindowFrame& f) {
   return true;
 }
 
-std::optional<ImVec2> drag_travel(const WindowFrame& f) {
-  const std::optional<ImVec2> p = pointer_on_screen(f);
-  if (!p) return std::nullopt;
-  return ImVec2(p->x - f.press_x, p->y - f.press_y);
+// The window where the pointer, now at `pointer` on the screen, has carried it from the press.
+void carry_window(WindowFrame& f, ImVec2 pointer) {
+  const float dx = pointer.x - f.press_x, dy = pointer.y - f.press_y;
+  if (dx == 0 && dy == 0) return;
+  WindowRect moved = f.press_rect;
+  moved.x += int(std::lround(dx));
+  moved.y += int(std::lround(dy));
+  queue_place(f, moved);
 }
 
-// The drag itself: the window follows the pointer from where it was at the press.
+// The move once under way: the window follows the pointer.
 void follow_title_drag(WindowFrame& f) {
-  if (!ImGui::IsItemActive()) f.moving = false;
-  // At the press the pointer has not moved, but the shell may have put the window
-  // elsewhere: this frame's pointer in the window still belongs to the old place.
-  if (!f.moving || ImGui::IsItemActivated()) return;
-  if (const std::optional<ImVec2> d = drag_travel(f); d && (d->x != 0 || d->y != 0)) {
-    WindowRect moved = f.press_rect;
-    moved.x += int(std::lround(d->x));
-    moved.y += int(std::lround(d->y));
-    queue_place(f, moved);
-  }
+  if (!ImGui::IsItemActive()) f.moving = f.title_pressed = false;
+  if (!f.moving) return;
+  if (const std::optional<ImVec2> p = pointer_on_screen(f)) carry_window(f, *p);
 }
 
 enum class Glyph { Minimize, Maximize, Restore, Close };
@@ -245,19 +243,30 @@ void title_bar_drag_area(AppState& app, const dock::ScreenRect& rect, std::span<
     return m.x >= b.min_x && m.x <= b.max_x && m.y >= b.min_y && m.y <= b.max_y;
   });
   if (ImGui::IsItemActivated() && !on_button) {
-    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
-      f->moving = false;
+    f->moving = false;
+    const bool double_click = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    f->title_pressed = !double_click && start_drag(*f);
+    if (double_click)
       (void)window_command(app, window_maximized(*f) ? "ui.window.restore" : "ui.window.maximize");
-    } else {
-      f->moving = start_drag(*f);
-      // The shell is asked whatever the window's state: it brings a maximized window back
-      // to its normal size under the pointer, and the drag goes on from where that is.
-      if (f->moving && f->shell.send) {
-        f->shell.send({WindowCommand::Kind::BeginMove, false, {},
-                       {int(std::lround(f->press_x)), int(std::lround(f->press_y)), 0, 0}});
-        if (const std::optional<WindowRect> r = f->shell.rect()) f->press_rect = *r;
-      }
+  }
+  // Only a drag moves the window: a press alone, or the first press of a double click,
+  // must leave a maximized window maximized.
+  if (f->title_pressed && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+    f->title_pressed = false;
+    // Taken before the shell is asked: this frame's pointer in the window belongs to
+    // where the window is now.
+    const std::optional<ImVec2> pointer = pointer_on_screen(*f);
+    f->moving = pointer.has_value();
+    if (!f->moving) return;
+    // The shell is asked whatever the window's state: it brings a maximized window back
+    // to its normal size under the press, and the drag goes on from where that is.
+    if (f->shell.send) {
+      f->shell.send({WindowCommand::Kind::BeginMove, false, {},
+                     {int(std::lround(f->press_x)), int(std::lround(f->press_y)), 0, 0}});
+      if (const std::optional<WindowRect> r = f->shell.rect()) f->press_rect = *r;
     }
+    carry_window(*f, *pointer);
+    return;
   }
   follow_title_drag(*f);
 }

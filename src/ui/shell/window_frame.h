@@ -38,10 +38,10 @@ enum class ResizeDirection : std::uint8_t { North, South, East, West, NorthEast,
 /// What the frame asks of the window. Minimized and Maximized ask for the state in `on`
 /// (Maximized false: restore, also out of full screen); BeginResize hands a resize drag
 /// from the edge or corner to the system, which follows the pointer until the button is
-/// let go; BeginMove starts a drag of the title row with the pointer at (rect.x, rect.y)
-/// on the screen: the shell makes the window ready to move (a maximized or full-screen
-/// one comes back to its normal size under the pointer, see `unmaximized_rect`), and
-/// the frame then moves it with Place, one a frame.
+/// let go; BeginMove starts a move once the title row is dragged from a press at
+/// (rect.x, rect.y) on the screen: the shell makes the window ready to move (a maximized
+/// or full-screen one comes back to its normal size under the press, see
+/// `unmaximized_rect`), and the frame then moves it with Place, one a frame.
 struct WindowCommand {
   enum class Kind : std::uint8_t { Decorations, Title, Minimized, Maximized, BeginResize, Place, BeginMove };
   Kind kind = Kind::Place;
@@ -80,8 +80,9 @@ struct WindowFrame {
 
   /// The edges of a resize begun from them, for the pointer's shape while it is held.
   std::uint8_t resize_edges = 0;
-  // A move by the title row under way.
+  // A move by the title row under way, or a press on it that a drag would make one.
   bool moving = false;
+  bool title_pressed = false;
   float press_x = 0, press_y = 0;  ///< the pointer on the screen at the press
   WindowRect press_rect;
   /// The title row's drag area and the controls on it as the last frame drew them; a

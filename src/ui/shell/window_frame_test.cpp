@@ -413,31 +413,55 @@ TEST_F(WindowFrameCommands, ATitleDragMovesTheWindowByScreenPixelsWhenZoomed) {
   ImGui::NewFrame();
 }
 
-// A drag of a maximized window's title row asks the shell to start the move too; the
-// shell brings the window back to its normal size under the pointer, and the drag
-// carries it on from there, not from the maximized place.
-TEST_F(WindowFrameCommands, ATitleDragOfAMaximizedWindowStartsFromWhereTheShellRestoredIt) {
-  using K = WindowCommand::Kind;
+// The title row of a maximized window; the shell brings it back to its normal size
+// under the pointer when a move begins, as a system does.
+struct MaximizedTitleRow : WindowFrameCommands {
   bool maximized = true;
-  place = {0, 0, 1600, 1000};
-  app->window_frame->shell.maximized = [&] { return maximized; };
-  app->window_frame->shell.send = [&](const WindowCommand& c) {
-    sent.push_back(c);
-    if (c.kind == K::BeginMove && maximized) {
-      maximized = false;
-      place = {c.rect.x - 400, 0, 800, 600};
-    }
-  };
+  void SetUp() override {
+    WindowFrameCommands::SetUp();
+    place = {0, 0, 1600, 1000};
+    app->window_frame->shell.maximized = [this] { return maximized; };
+    app->window_frame->shell.send = [this](const WindowCommand& c) {
+      sent.push_back(c);
+      if (c.kind == WindowCommand::Kind::BeginMove && maximized) {
+        maximized = false;
+        place = {c.rect.x - 400, 0, 800, 600};
+      }
+    };
+  }
+};
+
+// Neither a press alone nor the first press of a double click moves the window, so the
+// double click finds it maximized and restores it.
+TEST_F(MaximizedTitleRow, APressLeavesItMaximizedAndADoubleClickRestoresIt) {
+  HeadlessFrame f;
+  ImGui::Render();
+  for (bool down : {false, true, false}) title_row_frame({200, 15}, down);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(app->window_frame->queue.empty());
+  for (bool down : {true, false, false}) title_row_frame({200, 15}, down);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(app->window_frame->queue, (std::vector<WindowCommand>{{WindowCommand::Kind::Maximized, false}}));
+  ImGui::NewFrame();
+}
+
+// Past the drag threshold the shell is asked to start the move at the press, and the
+// window is carried on from where the shell restored it, not from the maximized place.
+TEST_F(MaximizedTitleRow, ADragStartsTheMoveFromWhereTheShellRestoredIt) {
+  using K = WindowCommand::Kind;
   HeadlessFrame f;
   ImGui::Render();
   title_row_frame({200, 15}, false);
   title_row_frame({200, 15}, true);
+  title_row_frame({203, 16}, true);  // within the threshold
+  EXPECT_TRUE(sent.empty());
+  title_row_frame({250, 25}, true);
   ASSERT_EQ(kinds(), std::vector<K>{K::BeginMove});
   EXPECT_EQ(sent[0].rect, (WindowRect{200, 15, 0, 0}));
-  EXPECT_TRUE(app->window_frame->queue.empty()) << "the press itself moves nothing";
-  // The pointer went to (250, 25) on the screen, which is (450, 25) in the restored window.
-  title_row_frame({450, 25}, true);
   ASSERT_FALSE(app->window_frame->queue.empty());
+  EXPECT_EQ(app->window_frame->queue.back(), (WindowCommand{K::Place, false, {}, {-150, 10, 800, 600}}));
+  // The pointer at (250, 25) on the screen is (450, 25) in the restored window.
+  title_row_frame({450, 25}, true);
   EXPECT_EQ(app->window_frame->queue.back(), (WindowCommand{K::Place, false, {}, {-150, 10, 800, 600}}));
   EXPECT_EQ(sent.size(), 1u);
   ImGui::NewFrame();
