@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -33,6 +34,16 @@ namespace quodra::ui {
 namespace {
 
 using Json = nlohmann::json;
+
+// A two-column grid whose cells stand `across` and `down` points apart: half of each gap
+// on either side of a cell. Columns as wide as their cells: stretched ones would split
+// the window between label and field and cut the fields off.
+bool begin_grid(const char* id, float across, float down) {
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {across / 2, down / 2});
+  const bool table = ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit);
+  ImGui::PopStyleVar();
+  return table;
+}
 
 std::string_view justify_label(std::string_view code) {
   for (const TextJustification& e : TEXT_JUSTIFICATIONS)
@@ -101,8 +112,19 @@ void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
   ImGui::EndDisabled();
   ImGui::BeginDisabled(on_screen);
   w.enabled = !on_screen && !s.align_below;
-  w.coordinate("X", "##attdef_x", s.insert_x);
-  w.coordinate("Y", "##attdef_y", s.insert_y);
+  if (begin_grid("attdef_at", 8, 4)) {
+    // The axis names are the same in every language.
+    for (const auto& [axis, id, value] :
+         {std::tuple{"X", "##attdef_x", &s.insert_x}, {"Y", "##attdef_y", &s.insert_y}}) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      ImGui::AlignTextToFramePadding();
+      ImGui::TextUnformatted(axis);
+      ImGui::TableNextColumn();
+      w.decimal_drag(axis, id, *value, 0.1f, 0, 0, 100);
+    }
+    ImGui::EndTable();
+  }
   w.enabled = true;
   ImGui::EndDisabled();
   ImGui::EndDisabled();
@@ -112,9 +134,7 @@ void attdef_mode_column(DialogWidgets& w, AttributeDialogState& s) {
 void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const doc::Drawing* d) {
   ImGui::BeginGroup();
   strong_text(tr("Attribute"));
-  // Columns as wide as their cells: stretched ones would split the window between label
-  // and field and cut the fields off.
-  if (ImGui::BeginTable("attdef_attribute", 2, ImGuiTableFlags_SizingFixedFit)) {
+  if (begin_grid("attdef_attribute", 10, 6)) {
     grid_label_cell("Tag");
     w.text("Tag", "##attdef_tag", s.tag, 220);
     grid_label_cell("Prompt");
@@ -132,7 +152,7 @@ void attdef_attribute_column(DialogWidgets& w, AttributeDialogState& s, const do
   ImGui::Dummy({0, 8});
   strong_text(tr("Text Settings"));
   ImGui::BeginDisabled(s.align_below);
-  if (ImGui::BeginTable("attdef_text", 2, ImGuiTableFlags_SizingFixedFit)) {
+  if (begin_grid("attdef_text", 10, 6)) {
     grid_label_cell("Justification");
     if (begin_combo_box("attdef_justify", tr(justify_label(s.justify)).data(), {160.0f, std::nullopt})) {
       justification_list(s.multiline, s.justify);

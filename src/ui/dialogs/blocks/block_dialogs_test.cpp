@@ -238,6 +238,28 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
   }
 }
 
+// The attribute and text-settings grids keep their cells 6 points apart down, the
+// insertion point's 4.
+TEST_F(BlockDialogsTest, AttdefGridsSpaceTheirRows) {
+  AttributeDialogState& s = block_dialogs(*app).attribute;
+  reset_attribute_dialog(s, &drawing());
+  UiState ui;
+  bool open = true;
+  testing::PointerFrames f(*app);
+  f.body = [&] { show_attdef_dialog(*app, ui, open); };
+  f.build();
+  f.build();
+  for (const auto& [upper, lower, role, gap] :
+       {std::tuple{"Tag", "Prompt", "textbox", 6.0f}, {"Prompt", "Default", "textbox", 6.0f},
+        {"Text height", "Rotation", "field", 6.0f}, {"Rotation", "Boundary width", "field", 6.0f},
+        {"X", "Y", "field", 4.0f}}) {
+    const ObservedElement* a = f.find(upper, role);
+    const ObservedElement* b = f.find(lower, role);
+    ASSERT_TRUE(a && b) << upper;
+    EXPECT_NEAR(b->top - a->top, a->height + gap, 0.5) << upper;
+  }
+}
+
 // Multiple-line attributes take neither Fit nor Align: ticking "Multiple lines" turns
 // them into Left, which gives Rotation back; other justifications stay.
 TEST_F(BlockDialogsTest, AttdefMultipleLinesTurnsAlignAndFitIntoLeft) {
