@@ -103,16 +103,12 @@ class BarRow {
   bool started_ = false;
 };
 
-// The bars at the top centre of the canvas.
-OverlayPlacement top_centre(std::string_view id, const CanvasTransform& view, float top) {
-  return {id, (view.min_x + view.max_x) * 0.5f, top, 0.5f, 0.0f};
-}
+// Every bar's top edge stands 8 points below the canvas's top.
+float bar_top(const CanvasTransform& view) { return view.min_y + 8.0f; }
 
-// A bar shown in a frame moves the next one below it: bars shown together stack down
-// from the canvas's top instead of covering one another.
-void stack_below(float& top, const OverlayResponse& bar) {
-  constexpr float kGap = 4.0f;
-  top = std::max(top, bar.bottom + kGap);
+// The bars at the top centre of the canvas.
+OverlayPlacement top_centre(std::string_view id, const CanvasTransform& view) {
+  return {id, (view.min_x + view.max_x) * 0.5f, bar_top(view), 0.5f, 0.0f};
 }
 
 const engine::DocumentSlot* current_drawing_slot(const AppState& app) {
@@ -219,7 +215,7 @@ void block_editor_tint(AppState& app, ImDrawList& draw, const CanvasTransform& v
   draw.AddRectFilled({view.min_x, view.min_y}, {view.max_x, view.max_y}, packed(straight_alpha(tint)));
 }
 
-void show_block_editor_bar(AppState& app, ImDrawList& draw, const CanvasTransform& view, float& top) {
+void show_block_editor_bar(AppState& app, ImDrawList& draw, const CanvasTransform& view) {
   const engine::DocumentSlot* slot = current_drawing_slot(app);
   if (!slot || !slot->block_editor_open) return;
   const std::shared_ptr<const engine::BlockEditorState> state = engine::block_editor_state(*slot);
@@ -236,12 +232,12 @@ void show_block_editor_bar(AppState& app, ImDrawList& draw, const CanvasTransfor
   }
   BarCommand command;
   const bool disabled = overlay_bars_disabled(app);
-  stack_below(top, show_overlay_bar_area(top_centre("vantel-block-editor-bar", view, top), colours.accent, colours.fill,
-                                         disabled, [&] { block_editor_bar_contents(colours, block, unsaved, command); }));
+  (void)show_overlay_bar_area(top_centre("vantel-block-editor-bar", view), colours.accent, colours.fill, disabled,
+                              [&] { block_editor_bar_contents(colours, block, unsaved, command); });
   if (!disabled) carry_out(app, command);
 }
 
-void show_reference_edit_bar(AppState& app, const CanvasTransform& view, float& top) {
+void show_reference_edit_bar(AppState& app, const CanvasTransform& view) {
   const engine::DocumentSlot* slot = current_drawing_slot(app);
   if (!slot || !slot->drawing->reference_edit) return;
   const std::string block = slot->drawing->reference_edit->block_name;
@@ -249,8 +245,8 @@ void show_reference_edit_bar(AppState& app, const CanvasTransform& view, float& 
   const BarColours colours = bar_colours(theme_palette());
   BarCommand command;
   const bool disabled = overlay_bars_disabled(app);
-  stack_below(top, show_overlay_bar_area(top_centre("vantel-edit-reference-bar", view, top), colours.accent, colours.fill,
-                                         disabled, [&] { reference_edit_bar_contents(colours, block, working, command); }));
+  (void)show_overlay_bar_area(top_centre("vantel-edit-reference-bar", view), colours.accent, colours.fill, disabled,
+                              [&] { reference_edit_bar_contents(colours, block, working, command); });
   carry_out_reference_edit_command(app, disabled, command);
 }
 
@@ -261,7 +257,7 @@ void carry_out_reference_edit_command(AppState& app, bool disabled, const BarCom
   carry_out(app, command);
 }
 
-void show_compare_overlay(AppState& app, const CanvasTransform& view, float& top) {
+void show_compare_overlay(AppState& app, const CanvasTransform& view) {
   const engine::DocumentSlot* slot = current_drawing_slot(app);
   if (!slot) return;
   // The veil, the highlights and the change boxes are painted with the drawing's overlays.
@@ -274,33 +270,38 @@ void show_compare_overlay(AppState& app, const CanvasTransform& view, float& top
   const BarColours colours = bar_colours(theme_palette());
   std::string_view chosen;
   const bool disabled = overlay_bars_disabled(app);
-  const OverlayPlacement at{"vantel-compare-overlay/bar", (view.min_x + view.max_x) * 0.5f - 200.0f, top, 0, 0};
-  stack_below(top, show_overlay_bar_area(at, colours.border, colours.fill, disabled, [&] {
-                compare_bar_contents(colours, counts, other, changes, selected, chosen);
-              }));
+  const OverlayPlacement at{"vantel-compare-overlay/bar", (view.min_x + view.max_x) * 0.5f - 200.0f, bar_top(view), 0,
+                            0};
+  (void)show_overlay_bar_area(at, colours.border, colours.fill, disabled, [&] {
+    compare_bar_contents(colours, counts, other, changes, selected, chosen);
+  });
   if (!disabled && !chosen.empty()) (void)run_command_from_ui(app, chosen, nlohmann::json::object());
 }
 
-bool show_assistant_banner(AppState& app, const CanvasTransform& view, float& top) {
+bool show_assistant_banner(AppState& app, const CanvasTransform& view) {
   if (!app.assistant_turn) return false;
   const BarColours colours = bar_colours(theme_palette());
   bool stop = false;
-  stack_below(top, show_overlay_bar_area(top_centre("vantel-assistant-banner", view, top), colours.purple, colours.fill,
-                                         false, [&] { assistant_banner_contents(colours, stop); }));
+  (void)show_overlay_bar_area(top_centre("vantel-assistant-banner", view), colours.purple, colours.fill, false,
+                              [&] { assistant_banner_contents(colours, stop); });
   return stop;
 }
 
 void show_canvas_bars(AppState& app, ImDrawList& draw, const CanvasTransform& view) {
-  float top = view.min_y + 8.0f;
-  if (show_assistant_banner(app, view, top) && app.assistant_turn) {
+  if (show_assistant_banner(app, view) && app.assistant_turn) {
     engine::Session& s = app.session;
     (void)engine::cancel_yielded_lisp(s);
     engine::drop_queued_script_inputs(s, "Function cancelled", true);
     app.assistant_turn->stop_requested = true;
   }
-  show_compare_overlay(app, view, top);
-  show_block_editor_bar(app, draw, view, top);
-  show_reference_edit_bar(app, view, top);
+  show_compare_overlay(app, view);
+  show_block_editor_bar(app, draw, view);
+  show_reference_edit_bar(app, view);
+  // The bars share the canvas's top: the banner stands in front of the dimmed ones, so
+  // that its Stop takes the next frame's clicks.
+  if (app.assistant_turn)
+    if (ImGuiWindow* banner = ImGui::FindWindowByName("vantel-assistant-banner"); banner && banner->Active)
+      ImGui::BringWindowToDisplayFront(banner);
 }
 
 }  // namespace quodra::ui

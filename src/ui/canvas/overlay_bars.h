@@ -66,25 +66,24 @@ bool overlay_bars_disabled(const AppState& app);
 /// tint; called before the drawing is painted.
 void block_editor_tint(AppState& app, ImDrawList& draw, const CanvasTransform& view);
 
-// The bar hosts below place their bar with its top edge at `top` (window points) and,
-// when they show it, move `top` below it for the next bar of the frame.
+// The bar hosts below place their bar with its top edge 8 points below the canvas's top.
 /// The Block Editor's origin marker and bar, and the command of a clicked button.
-void show_block_editor_bar(AppState& app, ImDrawList& draw, const CanvasTransform& view, float& top);
+void show_block_editor_bar(AppState& app, ImDrawList& draw, const CanvasTransform& view);
 /// The reference-edit bar while the current drawing has a reference edit open.
-void show_reference_edit_bar(AppState& app, const CanvasTransform& view, float& top);
+void show_reference_edit_bar(AppState& app, const CanvasTransform& view);
 /// Carries out a reference-edit button unless the bar is disabled: a Run first cancels
 /// the running command, as Escape would.
 void carry_out_reference_edit_command(AppState& app, bool disabled, const BarCommand& command);
 /// The compare bar while a comparison shows on the current drawing (its document and
 /// space); the veil, highlights and change boxes are the canvas's (compare_overlay.h).
-void show_compare_overlay(AppState& app, const CanvasTransform& view, float& top);
+void show_compare_overlay(AppState& app, const CanvasTransform& view);
 /// The banner while the assistant works; true in the frame its Stop was clicked.
-bool show_assistant_banner(AppState& app, const CanvasTransform& view, float& top);
+bool show_assistant_banner(AppState& app, const CanvasTransform& view);
 
 /// Every bar in the canvas's order, after the drawing is painted: the banner (whose
 /// Stop ends the turn's LISP work and asks the turn to stop), the compare bar, the
-/// Block Editor bar and the reference-edit bar; the first shown stands 8 points below
-/// the canvas's top and each further one below the one before.
+/// Block Editor bar and the reference-edit bar, each at its own place 8 points below the
+/// canvas's top; the banner stands in front of the others.
 void show_canvas_bars(AppState& app, ImDrawList& draw, const CanvasTransform& view);
 
 }  // namespace quodra::ui

@@ -150,8 +150,7 @@ TEST(ReferenceEditBar, ShowsOnlyWhileTheDrawingIsReferenceEdited) {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   auto frame = [&] {
     ImGui::NewFrame();
-    float top = 28;
-    show_reference_edit_bar(*app, {0, 20, 800, 600, 0, 0, 1, 0}, top);
+    show_reference_edit_bar(*app, {0, 20, 800, 600, 0, 0, 1, 0});
     ImGui::Render();
     ImGuiWindow* bar = ImGui::FindWindowByName("vantel-edit-reference-bar");
     return bar != nullptr && bar->Active;
@@ -233,7 +232,9 @@ TEST(OverlayBarLook, EveryBarHasSixPointsOfMarginOnEverySide) {
   }
 }
 
-TEST(CompareBar, StandsBelowTheAssistantBannerWhileATurnRuns) {
+// Bars shown together keep their own places at the canvas's top; the banner stands in
+// front, so its Stop still works over the dimmed compare bar.
+TEST(CompareBar, KeepsItsPlaceWhileTheAssistantBannerShows) {
   TestCanvas c;
   engine::DrawingComparison comparison;
   comparison.document_id = c.doc().id;
@@ -255,7 +256,8 @@ TEST(CompareBar, StandsBelowTheAssistantBannerWhileATurnRuns) {
   const ImRect banner = box("vantel-assistant-banner"), bar = box("vantel-compare-overlay/bar");
   ASSERT_GT(banner.GetHeight(), 0);
   EXPECT_FLOAT_EQ(banner.Min.y, 28);
-  EXPECT_GT(bar.Min.y, banner.Max.y);
+  EXPECT_FLOAT_EQ(bar.Min.y, alone);
+  ASSERT_TRUE(banner.Overlaps(bar)) << "the case where the banner must stand in front";
   ASSERT_NE(shown_button(c, "Stop"), nullptr);
   click_button(c, "Stop");
   EXPECT_TRUE(c.app->assistant_turn->stop_requested) << "the banner's Stop is not covered";
