@@ -388,7 +388,8 @@ struct AppState {
   std::vector<std::uint32_t> dialog_windows;
   bool cancel_dialog = false;
   /// An in-place field of the open dialog that held the keyboard lately (a layer being
-  /// renamed): Escape then ends its edit and leaves the dialog open.
+  /// renamed), or a question it asked in place (a delete to confirm): Escape then ends
+  /// the edit or the question and leaves the dialog open.
   TextFocusMarker dialog_field_edit;
   /// The letter of a temporary override key held with Shift at a point prompt, kept
   /// from the command line while the key is down: a pick made meanwhile used it as the

@@ -111,4 +111,8 @@ void release_control_focus() {
 
 void keep_escape_in_field(AppState& app, unsigned field_id) { mark_text_focus(app, field_id, app.dialog_field_edit); }
 
+void keep_escape_in_dialog(AppState& app) {
+  if (!drawing_child_window) record_text_focus(app, app.dialog_field_edit);
+}
+
 }  // namespace quodra::ui

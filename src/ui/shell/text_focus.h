@@ -35,6 +35,10 @@ void set_drawing_child_window(bool drawing);
 /// Right after an in-place field of the open dialog is drawn (a name edited in a list):
 /// while it holds the keyboard, Escape ends its edit and does not cancel the dialog.
 void keep_escape_in_field(AppState& app, unsigned field_id);
+/// In each frame in which a question asked in place in the open dialog waits for its
+/// answer (a delete to confirm on a row): Escape then drops the question and does not
+/// cancel the dialog.
+void keep_escape_in_dialog(AppState& app);
 /// Before a text field is drawn: it is to take the keyboard focus. The toolkit hands the
 /// focus over in the next frame; the marker counts from now, so that what is typed in
 /// between is not the command line's.

@@ -3,22 +3,28 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 #include "engine/sysvars/sysvar_tables.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/look/translation.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/options_command.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/keys.h"
 #include "ui/shell/pointer_frames_for_tests.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 namespace {
@@ -458,6 +464,51 @@ TEST_F(OptionsFrames, TheFolderIsSentWhenItsFieldIsLeft) {
   click(*f, other, "radio");
   EXPECT_EQ(option("SAVEFILEPATH"), "/tmp/kept");
   preset(json{{"SAVEFILEPATH", ""}});
+}
+
+// Escape with a delete waiting on a routine's row takes back the question, as Keep does,
+// and the Options dialog stays open; the next Escape closes it.
+TEST_F(OptionsFrames, EscapeDropsADeleteQuestionAndNotTheDialog) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("quodra_options_escape_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  app->session.routine_folder = folder;
+  const json mark{{"name", "mark"}, {"does", "draws a point"}, {"code", "(defun mark () (princ))"}};
+  ASSERT_TRUE(run_command_from_ui(*app, "routine.keep", base::JsonValue(mark)));
+  settings.ui.dialog = "options:routines";
+  testing::PointerFrames f(*app);
+  f.body = [this] {
+    show_dialogs_from(*app, settings.ui, {}, dialog_table());
+    ++app->frames_shown;
+  };
+  f.build();
+  f.build();
+  const char* question = "Delete this routine? This cannot be undone.";
+  click(f, "Delete", "button");
+  ASSERT_TRUE(f.find(question));
+  constexpr int kEscapeKey = 3;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Escape] = kEscapeKey;
+  const auto escape = [&] {
+    io.KeysDown[kEscapeKey] = true;
+    f.frame.next();
+    std::vector<RawEvent> keys{KeyEvent{kKeyEscape, 0, KeyRole::Escape, true}};
+    take_dialog_escape(*app, keys);
+    EXPECT_TRUE(keys.empty());  // the command line never sees it
+    f.draw();
+    io.KeysDown[kEscapeKey] = false;
+    f.build();
+  };
+  escape();
+  EXPECT_EQ(settings.ui.dialog, "options:routines");
+  EXPECT_FALSE(f.find(question));
+  EXPECT_FALSE(f.find("Keep", "button"));
+  EXPECT_TRUE(f.find("Rename", "button"));
+  ASSERT_EQ(app->session.routines.routines.size(), 1u);
+  EXPECT_EQ(app->session.routines.routines[0].name, "MARK");
+  escape();
+  EXPECT_FALSE(settings.ui.dialog);
+  fs::remove_all(folder);
 }
 
 }  // namespace

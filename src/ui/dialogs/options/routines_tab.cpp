@@ -167,6 +167,8 @@ void show_routines_tab(AppState& app, bool& keep_open) {
               [&] { routines_tab_body(app, state, requests); });
   for (const RoutineRequest& r : requests)
     if (run_routine_action(app, state, routines_page_action_of(r))) keep_open = false;
+  // Escape answers a delete question with Keep; the dialog closes only on a later press.
+  if (keep_open && state.inline_name && !state.edit_text) keep_escape_in_dialog(app);
 }
 
 bool routines_tab_text_focus(const AppState& app) {
