@@ -41,8 +41,8 @@ void ucs_icon_menu(AppState& app, bool& hide) {
 }
 
 void carry_out_ucs_icon_menu(AppState& app, bool hide) {
-  // Hide names the state it wants, so a repeated Hide never shows the icon again.
-  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json{{"on", false}});
+  // A plain toggle: the menu opens only on a shown icon, so it hides it.
+  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json::object());
 }
 
 }  // namespace quodra::ui

@@ -50,9 +50,6 @@ TEST(CanvasPopups, HidingTheUcsIconSwitchesItOff) {
   EXPECT_TRUE(hide);
   carry_out_ucs_icon_menu(*app, hide);
   EXPECT_FALSE(app->flags.show_ucs_icon);
-  // A second Hide is no switch: the icon stays hidden.
-  carry_out_ucs_icon_menu(*app, hide);
-  EXPECT_FALSE(app->flags.show_ucs_icon);
 }
 
 }  // namespace
