@@ -30,6 +30,9 @@ namespace quodra::ui {
 
 namespace {
 
+// The banner's window: drawn by its bar, brought to the front over the others.
+constexpr const char* kAssistantBanner = "vantel-assistant-banner";
+
 ImVec4 bar_vec(const Rgba& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
 
 // One row of a bar, left to right. Each item after the first follows the one before on
@@ -282,7 +285,7 @@ bool show_assistant_banner(AppState& app, const CanvasTransform& view) {
   if (!app.assistant_turn) return false;
   const BarColours colours = bar_colours(theme_palette());
   bool stop = false;
-  (void)show_overlay_bar_area(top_centre("vantel-assistant-banner", view), colours.purple, colours.fill, false,
+  (void)show_overlay_bar_area(top_centre(kAssistantBanner, view), colours.purple, colours.fill, false,
                               [&] { assistant_banner_contents(colours, stop); });
   return stop;
 }
@@ -300,7 +303,7 @@ void show_canvas_bars(AppState& app, ImDrawList& draw, const CanvasTransform& vi
   // The bars share the canvas's top: the banner stands in front of the dimmed ones, so
   // that its Stop takes the next frame's clicks.
   if (app.assistant_turn)
-    if (ImGuiWindow* banner = ImGui::FindWindowByName("vantel-assistant-banner"); banner && banner->Active)
+    if (ImGuiWindow* banner = ImGui::FindWindowByName(kAssistantBanner); banner && banner->Active)
       ImGui::BringWindowToDisplayFront(banner);
 }
 

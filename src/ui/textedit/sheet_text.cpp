@@ -38,6 +38,11 @@ namespace quodra::ui {
 
 namespace {
 
+// Hands the edit to the command: the text as it will be stored when it changed, else a
+// plain Enter (the command keeps the object as it was). False when the command refused
+// it; the edit then stays open for correction.
+bool hand_over_sheet_text(AppState& app);
+
 // The frame around the text keeps this far (points) from it, and a click within it
 // still places the caret.
 constexpr float kFrameMargin = 4.0f;
@@ -632,6 +637,8 @@ void finish_sheet_text(AppState& app) {
       (void)engine::submit_input(app.session, engine::CommandInput::enter());
 }
 
+namespace {
+
 bool hand_over_sheet_text(AppState& app) {
   SheetTextState& st = sheet_text_state(app);
   if (!st.edit) return false;
@@ -648,6 +655,8 @@ bool hand_over_sheet_text(AppState& app) {
   }
   return true;
 }
+
+}  // namespace
 
 bool escape_in_ui(AppState& app) {
   if (engine::end_transparent_over_editor(app.session)) return true;

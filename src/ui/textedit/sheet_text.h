@@ -86,10 +86,6 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
 /// Paints the edited text as it will be stored, its frame, selection and caret.
 void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t, Rgba background);
 
-/// Hands the edit to the command: the text as it will be stored when it changed, else
-/// a plain Enter (the command keeps the object as it was). False when the command refused
-/// it; the edit then stays open for correction.
-bool hand_over_sheet_text(AppState& app);
 /// Finishes the edit: hands it over and, on a new line of TEXT, answers the empty next line
 /// the command offers, which ends it.
 void finish_sheet_text(AppState& app);
