@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "dock/dock_model.h"
@@ -26,5 +27,15 @@ std::optional<std::size_t> container_panel_count(const DockModel& model, Panel p
 /// column or window as the window when the panel floats, else as its column; the panel
 /// alone moves beside the target's anchor, or as itself to a new dock or a float.
 DockChange scoped_move_change(DockScope scope, const DockModel& model, Panel panel, const DockTarget& to);
+
+/// The earlier result when there is one, else the first candidate not excluded that sits
+/// in a tab group or stack of the main tree (not in a floating window, not in a column):
+/// a search over several candidate lists passes its result along, as one search.
+std::optional<Panel> first_panel_in_main_tree(std::optional<Panel> earlier, std::span<const Panel> candidates,
+                                              std::span<const Panel> excluded, const DockModel& model);
+
+/// The panels of the last column of the main tree's side dock on `side`, group by group;
+/// none when there is no such dock within the first 8192 nodes or it has no columns.
+std::optional<std::vector<Panel>> side_dock_last_column_panels(const DockModel& model, ColumnSide side);
 
 }  // namespace quodra::dock

@@ -61,5 +61,28 @@ TEST(DockScope, TheMoveForEachScope) {
             DockChange(change::MoveWindow{P::razivOduz, beside}));
 }
 
+TEST(DockScope, FirstPanelOfTheMainTree) {
+  const DockModel m = scoped_model();
+  const std::vector<Panel> none;
+  // A floating panel and a column panel are passed over even when they come first.
+  const std::vector<Panel> candidates{P::toolSets, P::layers, P::assistant, P::canvas};
+  EXPECT_EQ(first_panel_in_main_tree(std::nullopt, candidates, none, m), P::assistant);
+  const std::vector<Panel> assistant{P::assistant};
+  EXPECT_EQ(first_panel_in_main_tree(std::nullopt, candidates, assistant, m), P::canvas);
+  const std::vector<Panel> outside{P::toolSets, P::properties};
+  EXPECT_EQ(first_panel_in_main_tree(std::nullopt, outside, none, m), std::nullopt);
+  // A search carried on from another list keeps what that list found.
+  EXPECT_EQ(first_panel_in_main_tree(P::razivOduz, candidates, none, m), P::razivOduz);
+}
+
+TEST(DockScope, PanelsOfASideDocksLastColumn) {
+  const DockModel m = model(hsplit(dock(ColumnSide::Start, {{{P::toolSets}}, {{P::layers}, {P::razivOduz, P::properties}}}),
+                                   hsplit(tabs({P::canvas}), dock(ColumnSide::End, {}))));
+  EXPECT_EQ(side_dock_last_column_panels(m, ColumnSide::Start),
+            (std::vector<Panel>{P::layers, P::razivOduz, P::properties}));
+  EXPECT_EQ(side_dock_last_column_panels(m, ColumnSide::End), std::nullopt) << "a dock without columns";
+  EXPECT_EQ(side_dock_last_column_panels(scoped_model(), ColumnSide::Start), std::nullopt) << "no dock on that side";
+}
+
 }  // namespace
 }  // namespace quodra::dock
