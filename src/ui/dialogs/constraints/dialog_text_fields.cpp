@@ -78,8 +78,8 @@ std::optional<std::string> inline_rename_field(AppState& app, std::string_view i
   if (!ImGui::IsItemDeactivated()) return std::nullopt;
   ImGui::GetStateStorage()->SetInt(gid, 0);
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-  // The name goes as typed: the command that renames judges it and says why it refuses.
-  return enter ? buffer : std::string();
+  // Blanks typed around a name are not part of it, as in every other name field.
+  return enter ? trimmed_field_text(buffer) : std::string();
 }
 
 }  // namespace quodra::ui

@@ -37,8 +37,9 @@ TEST(ParametersManager, NewNamesTakeTheFirstFreeNumberAndTheFilterMatchesNamesOn
   EXPECT_EQ(parameter_section_rows(rows, "user", "wi").size(), 1u);
 }
 
-// A rename goes as typed, blanks and all; only the old name itself or nothing is no rename.
-TEST(ParametersManager, ARenameSendsTheTextAsTyped) {
+// A rename sends the name without the blanks around it; the old name itself, blanks or
+// not, is no rename.
+TEST(ParametersManager, ARenameSendsTheNameWithoutSurroundingBlanks) {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
   const std::vector<Row> rows{par_row("p"), par_row("q")};
   ParametersManagerMemory memory;
@@ -57,7 +58,7 @@ TEST(ParametersManager, ARenameSendsTheTextAsTyped) {
     f.replace_text(*field, typed);
     EXPECT_FALSE(memory.renaming) << typed;
   }
-  EXPECT_EQ(actions, (std::vector<nlohmann::json>{{{"name", "p"}, {"rename", " p2 "}}, {{"name", "p"}, {"rename", " p "}}}));
+  EXPECT_EQ(actions, (std::vector<nlohmann::json>{{{"name", "p"}, {"rename", "p2"}}}));
 }
 
 // A line from (0, 0) to (6, 8) with its start fixed, its length d1 and its run d2.
