@@ -52,7 +52,9 @@ std::string suggest_path_in_drawing_folder(const std::optional<std::string>& dra
   if (!drawing_path) return std::string(name);
   const fs::path folder = fs::path(*drawing_path).parent_path();
   std::error_code ec;
-  if (folder.empty() || !fs::is_directory(folder, ec)) return std::string(name);
+  // A folder reached through a link is not offered: the dialog would start somewhere the
+  // drawing's own folder only points at.
+  if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return std::string(name);
   return (folder / fs::path(std::string(name))).string();
 }
 

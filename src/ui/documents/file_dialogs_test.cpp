@@ -98,7 +98,7 @@ TEST(FileDialogFilters, APromptsFileRequestNamesItsTypeAndStartsInTheDrawingsFol
   }
 }
 
-TEST(FileDialogFilters, TheSuggestionFollowsAFolderLinkButNotALinkToAFile) {
+TEST(FileDialogFilters, TheSuggestionGoesOnlyInAPlainFolder) {
   namespace fs = std::filesystem;
   const engine::TempDir dir;
   fs::create_directory(dir.path / "real");
@@ -106,9 +106,9 @@ TEST(FileDialogFilters, TheSuggestionFollowsAFolderLinkButNotALinkToAFile) {
   fs::create_directory_symlink(dir.path / "real", dir.path / "to_real");
   fs::create_symlink(dir.path / "plain.txt", dir.path / "to_file");
   fs::create_symlink(dir.path / "missing", dir.path / "dangling");
-  const std::string linked = (dir.path / "to_real").string();
-  EXPECT_EQ(suggest_path_in_drawing_folder(linked + "/y.dxf", "y-volume.csv"), linked + "/y-volume.csv");
-  for (const char* folder : {"to_file", "dangling"})
+  const std::string real = (dir.path / "real").string();
+  EXPECT_EQ(suggest_path_in_drawing_folder(real + "/y.dxf", "y-volume.csv"), real + "/y-volume.csv");
+  for (const char* folder : {"to_real", "to_file", "dangling", "gone"})
     EXPECT_EQ(suggest_path_in_drawing_folder((dir.path / folder / "y.dxf").string(), "y-volume.csv"), "y-volume.csv")
         << folder;
 }

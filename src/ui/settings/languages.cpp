@@ -106,7 +106,7 @@ std::string suggested_save_name(const std::optional<std::string>& name, bool dwg
   const std::size_t dot = file.rfind('.');
   if (dot == std::string::npos || dot == 0) return with_ext;
   const std::string_view old_ext = std::string_view(file).substr(dot + 1);
-  for (std::string_view drawing : {"dwg", "dxf", "dwt"})
+  for (std::string_view drawing : {"dwg", "dxf"})
     if (base::ascii_iequal(old_ext, drawing))
       return std::string(trimmed.substr(0, trimmed.size() - 4)) + "." + std::string(ext);
   return std::string(trimmed);

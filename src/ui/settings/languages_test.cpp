@@ -86,7 +86,7 @@ TEST(LanguagesTest, SuggestedSaveName) {
       {std::nullopt, true, "Drawing.dwg"},
       {"  ", false, "Drawing.dxf"},
       {"plan.DXF", true, "plan.dwg"},
-      {"plan.dwt", false, "plan.dxf"},
+      {"plan.dwt", false, "plan.dwt"},  // a template keeps its own kind
       {"plan.txt", true, "plan.txt"},
       {"plan.", true, "plan."},
       {"plan", false, "plan.dxf"},
