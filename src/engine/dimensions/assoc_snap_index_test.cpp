@@ -2,11 +2,15 @@
 // associations of a new dimension.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "doc/drawing.h"
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
 #include "engine/dimensions/assoc_snap_index.h"
+#include "engine/dimensions/trim_associations.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -54,6 +58,40 @@ TEST_F(SnapIndex, PrioritiesTiesAndTolerance) {
   };
   for (const Case& k : cases) EXPECT_EQ(at(k.x, k.y), k.want) << k.x << "," << k.y;
   EXPECT_EQ(at(20, 0), (SnapTarget{c, S{S::End{}}}));
+}
+
+// The points a new reference may attach to are where a reference with that snap
+// resolves, on arcs stored with a negative radius and on lines near the largest reals
+// too; a crossing of two nearly parallel lines is still a crossing.
+TEST_F(SnapIndex, SnapPointsLieWhereTheirReferencesResolve) {
+  const doc::Handle arc = add(doc::Arc{{100, 100, 0}, -5, 0, M_PI / 2});
+  const doc::Handle huge = add(doc::Line{{1.5e308, 5, 0}, {1.7e308, 5, 0}});
+  const doc::Handle base = add(doc::Line{{0, 0, 0}, {1, 0, 0}});
+  const doc::Handle tilted = add(doc::Line{{0, 1, 0}, {1, 1 + 1e-13, 0}});
+  const doc::Handle parallel = add(doc::Line{{0, 1, 0}, {1, 1, 0}});
+  for (doc::Handle h : {arc, huge})
+    for (const AssocSnapPoint& p : entity_assoc_snap_points((*doc::entity_by_handle(d, h))->kind)) {
+      EXPECT_EQ(resolve_assoc_point(d, {"p13", h, p.snap}), std::optional(p.at)) << h.value;
+      EXPECT_TRUE(std::isfinite(p.at.x) && std::isfinite(p.at.y)) << h.value;
+    }
+  struct Case {
+    double x, y;
+    std::optional<SnapTarget> want;
+  };
+  const Case cases[] = {
+      {105, 100, SnapTarget{arc, S{S::Start{}}}},
+      {100, 105, SnapTarget{arc, S{S::End{}}}},
+      {100 + 5 * M_SQRT1_2, 100 + 5 * M_SQRT1_2, SnapTarget{arc, S{S::Mid{}}}},
+      {95, 100, std::nullopt},
+      {1.6e308, 5, SnapTarget{huge, S{S::Mid{}}}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(at(k.x, k.y), k.want) << k.x << "," << k.y;
+
+  const std::optional<geom::Vec2> crossing = resolve_assoc_point(d, {"p13", base, S{S::Intersection{tilted}}});
+  ASSERT_TRUE(crossing);
+  EXPECT_NEAR(crossing->x, -1e13, 1e-2 * 1e13);
+  EXPECT_EQ(crossing->y, 0);
+  EXPECT_FALSE(resolve_assoc_point(d, {"p13", base, S{S::Intersection{parallel}}}));
 }
 
 TEST_F(SnapIndex, SpacesAndDimensionAssociations) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <tuple>
@@ -19,11 +20,6 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
-
-double arc_mid_angle(const doc::Arc& a) {
-  const double s = geom::normalize_angle(a.start);
-  return s + geom::arc_sweep(s, geom::normalize_angle(a.end)) / 2;
-}
 
 // Two points are one place within a millionth of the reference point's size.
 bool same_place(Vec2 a, Vec2 b, Vec2 reference) {
@@ -170,15 +166,18 @@ std::optional<RefMatch> best_point_match(Vec2 at, const doc::Sub& sub, const std
 
 std::vector<AssocSnapPoint> entity_assoc_snap_points(const doc::EntityKind& k) {
   using S = doc::DimSnap;
-  if (const auto* l = k.get_if<doc::Line>())
-    return {{{S::Start{}}, l->a.xy()}, {{S::End{}}, l->b.xy()}, {{S::Mid{}}, (l->a.xy() + l->b.xy()) * 0.5}};
-  if (const auto* p = k.get_if<doc::Point>()) return {{{S::Start{}}, p->p.xy()}};
-  if (const auto* c = k.get_if<doc::Circle>()) return {{{S::Center{}}, c->center.xy()}};
-  if (const auto* a = k.get_if<doc::Arc>())
-    return {{{S::Start{}}, on_circle(a->center.xy(), a->radius, a->start)},
-            {{S::End{}}, on_circle(a->center.xy(), a->radius, a->end)},
-            {{S::Center{}}, a->center.xy()},
-            {{S::Mid{}}, on_circle(a->center.xy(), a->radius, arc_mid_angle(*a))}};
+  // Placed where a reference with that snap resolves, so a new reference never lands
+  // off the point it was found at.
+  auto at = [&](std::initializer_list<S> snaps) {
+    std::vector<AssocSnapPoint> out;
+    for (const S& s : snaps)
+      if (std::optional<Vec2> p = assoc_snap_point(k, s)) out.push_back({s, *p});
+    return out;
+  };
+  if (k.get_if<doc::Line>()) return at({S{S::Start{}}, S{S::End{}}, S{S::Mid{}}});
+  if (k.get_if<doc::Point>()) return at({S{S::Start{}}});
+  if (k.get_if<doc::Circle>()) return at({S{S::Center{}}});
+  if (k.get_if<doc::Arc>()) return at({S{S::Start{}}, S{S::End{}}, S{S::Center{}}, S{S::Mid{}}});
   std::vector<AssocSnapPoint> out;
   if (const auto* pl = k.get_if<doc::LwPolyline>()) {
     const std::size_t n = std::min<std::size_t>(pl->vertices.size(), 10000);

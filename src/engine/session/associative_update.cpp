@@ -14,6 +14,8 @@
 #include "engine/detail/numbers.h"
 #include "engine/session/associative_index.h"
 #include "engine/session/session.h"
+#include "geom/arc.h"
+#include "geom/intersect.h"
 
 namespace quodra::engine {
 
@@ -22,14 +24,6 @@ namespace {
 using geom::Vec2;
 
 std::atomic<HatchFollowPass> g_hatch_pass{nullptr};
-
-std::optional<Vec2> line_crossing(const doc::Line& l, const doc::Line& m) {
-  const Vec2 p = l.a.xy(), r = l.b.xy() - p, q = m.a.xy(), s = m.b.xy() - q;
-  const double den = r.x * s.y - r.y * s.x;
-  if (!(std::abs(den) > 1e-12 * geom::length(r) * geom::length(s))) return std::nullopt;
-  const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / den;
-  return p + r * t;
-}
 
 // The dimension point a reference drives; "text" is the text position.
 template <class D>
@@ -120,11 +114,8 @@ bool hatch_source_changed(const doc::Drawing& before, const doc::Drawing& after,
   return !doc::entity_geometry_eq((*old)->kind, (*now)->kind);
 }
 
-namespace {
-
-// The point a snap names on an object; `other` is the second object of a crossing.
-std::optional<Vec2> snap_point(const doc::EntityKind& k, const doc::DimSnap& reference_snap,
-                               const doc::EntityKind* other) {
+std::optional<Vec2> assoc_snap_point(const doc::EntityKind& k, const doc::DimSnap& reference_snap,
+                                     const doc::EntityKind* other) {
   const auto& snap = reference_snap.v;
   using S = doc::DimSnap;
   if (const auto* l = k.get_if<doc::Line>()) {
@@ -133,7 +124,9 @@ std::optional<Vec2> snap_point(const doc::EntityKind& k, const doc::DimSnap& ref
     if (std::holds_alternative<S::Mid>(snap)) return geom::point_midpoint(l->a.xy(), l->b.xy());
     if (std::holds_alternative<S::Intersection>(snap)) {
       const doc::Line* m = other ? other->get_if<doc::Line>() : nullptr;
-      return m ? line_crossing(*l, *m) : std::nullopt;
+      if (!m) return std::nullopt;
+      const auto hit = geom::line_intersection(l->a.xy(), l->b.xy(), m->a.xy(), m->b.xy());
+      return hit ? std::optional<Vec2>(hit->point) : std::nullopt;
     }
     return std::nullopt;
   }
@@ -147,16 +140,14 @@ std::optional<Vec2> snap_point(const doc::EntityKind& k, const doc::DimSnap& ref
     return std::nullopt;
   }
   if (const auto* a = k.get_if<doc::Arc>()) {
-    const Vec2 ctr = a->center.xy();
-    const double r = std::abs(a->radius), s = geom::normalize_angle(a->start), e = geom::normalize_angle(a->end);
-    if (std::holds_alternative<S::Start>(snap)) return on_circle(ctr, r, s);
-    if (std::holds_alternative<S::End>(snap)) return on_circle(ctr, r, e);
-    if (std::holds_alternative<S::Mid>(snap)) {
-      const double sweep = geom::normalize_angle(e - s);
-      return on_circle(ctr, r, sweep <= 1e-14 ? s + geom::kPi : s + sweep / 2);
-    }
-    if (std::holds_alternative<S::Center>(snap)) return ctr;
-    if (const auto* o = std::get_if<S::OnCircle>(&snap)) return on_circle(ctr, r, o->angle);
+    // A negative radius in a file means its size.
+    const geom::ArcGeom arc{a->center.xy(), std::abs(a->radius), geom::normalize_angle(a->start),
+                            geom::normalize_angle(a->end)};
+    if (std::holds_alternative<S::Start>(snap)) return on_circle(arc.center, arc.radius, arc.start_angle);
+    if (std::holds_alternative<S::End>(snap)) return on_circle(arc.center, arc.radius, arc.end_angle);
+    if (std::holds_alternative<S::Mid>(snap)) return geom::arc_midpoint(arc);
+    if (std::holds_alternative<S::Center>(snap)) return arc.center;
+    if (const auto* o = std::get_if<S::OnCircle>(&snap)) return on_circle(arc.center, arc.radius, o->angle);
     return std::nullopt;
   }
   if (const auto* pl = k.get_if<doc::LwPolyline>()) {
@@ -168,6 +159,8 @@ std::optional<Vec2> snap_point(const doc::EntityKind& k, const doc::DimSnap& ref
   }
   return std::nullopt;
 }
+
+namespace {
 
 const doc::EntityKind* kind_by_handle(const doc::Drawing& drawing, doc::Handle h) {
   const doc::SharedEntity* found = doc::entity_by_handle(drawing, h);
@@ -242,8 +235,8 @@ bool carried_along(const doc::DimAssoc& reference, const geom::Affine2& t, const
     other_moved = *other_was;
     doc::transform_entity(*other_moved, t);
   }
-  const std::optional<Vec2> expected = snap_point(moved, reference.snap, other_moved ? &*other_moved : nullptr);
-  const std::optional<Vec2> found = snap_point(*now, reference.snap, other_now);
+  const std::optional<Vec2> expected = assoc_snap_point(moved, reference.snap, other_moved ? &*other_moved : nullptr);
+  const std::optional<Vec2> found = assoc_snap_point(*now, reference.snap, other_now);
   return expected && found && near_point(*found, *expected);
 }
 
@@ -276,7 +269,7 @@ std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::
   const doc::EntityKind* k = kind_by_handle(drawing, reference.handle);
   if (!k) return std::nullopt;
   const doc::Handle* other = crossing_partner(reference);
-  return snap_point(*k, reference.snap, other ? kind_by_handle(drawing, *other) : nullptr);
+  return assoc_snap_point(*k, reference.snap, other ? kind_by_handle(drawing, *other) : nullptr);
 }
 
 namespace {
@@ -288,7 +281,7 @@ namespace {
 void aim_snap_at(doc::DimAssoc& reference, Vec2 at, const doc::Drawing& after) {
   const doc::EntityKind* k = kind_by_handle(after, reference.handle);
   if (!k) return;
-  if (std::optional<Vec2> p = snap_point(*k, reference.snap, nullptr); p && near_point(*p, at)) return;
+  if (std::optional<Vec2> p = assoc_snap_point(*k, reference.snap, nullptr); p && near_point(*p, at)) return;
   using S = doc::DimSnap;
   auto& snap = reference.snap.v;
   if (auto* o = std::get_if<S::OnCircle>(&snap)) {
@@ -302,7 +295,7 @@ void aim_snap_at(doc::DimAssoc& reference, Vec2 at, const doc::Drawing& after) {
   const bool start = std::holds_alternative<S::Start>(snap), end = std::holds_alternative<S::End>(snap);
   if (!start && !end) return;
   const doc::DimSnap other = start ? doc::DimSnap{S::End{}} : doc::DimSnap{S::Start{}};
-  if (std::optional<Vec2> p = snap_point(*k, other, nullptr); p && near_point(*p, at)) reference.snap = other;
+  if (std::optional<Vec2> p = assoc_snap_point(*k, other, nullptr); p && near_point(*p, at)) reference.snap = other;
 }
 
 }  // namespace

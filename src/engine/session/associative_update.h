@@ -27,6 +27,11 @@ void install_hatch_follow_pass(HatchFollowPass pass);
 /// like is no change). A handle `before` did not hold has not changed.
 bool hatch_source_changed(const doc::Drawing& before, const doc::Drawing& after, doc::Handle handle);
 
+/// The point a snap names on one object; `other` is the second line of a crossing. The
+/// one rule for where references resolve and for the points new ones may attach to.
+std::optional<geom::Vec2> assoc_snap_point(const doc::EntityKind& kind, const doc::DimSnap& snap,
+                                           const doc::EntityKind* other = nullptr);
+
 /// Where an attached point of a dimension is now: none when the object is gone or the
 /// snap does not fit its kind.
 std::optional<geom::Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::DimAssoc& reference);
