@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -160,12 +161,14 @@ bool all_listed(const std::vector<doc::Handle>& sources, const std::unordered_se
                                          [&](doc::Handle h) { return moved.contains(h.value); });
 }
 
-// Associative hatches and dimensions that were not edited themselves follow when every
-// object they are attached to was edited: the same edit carries them along. One that
-// keeps some of its objects in place is left as it is.
+// Associative hatches that were not edited themselves follow when every object of their
+// boundary was edited: the same edit carries them along, pattern and all. One that keeps
+// some of its objects in place is left to the rebuild after the command. Dimensions are
+// not carried: the update after the command puts each attached point on its object.
 void follow_associated(const Session& session, doc::Drawing& d, const std::vector<doc::Handle>& edited,
                        bool check_locks, const EntityEdit& edit) {
-  const std::vector<AssociativeObject> followers = associative_objects(d);
+  std::vector<AssociativeObject> followers = associative_objects(d);
+  std::erase_if(followers, [](const AssociativeObject& f) { return !f.hatch; });
   if (followers.empty()) return;
   // Only the handles that matter are looked for among the edited ones.
   std::unordered_set<std::uint64_t> wanted;

@@ -27,7 +27,7 @@ struct Session;
 /// changed or created; "no active document" without one. A copy that cannot be
 /// added (no handle left) fails the call with the drawing's message; the copies
 /// made before it stay in the drawing. In place, associative
-/// hatches and dimensions whose boundary objects were all transformed follow them.
+/// hatches whose boundary objects were all transformed follow them.
 std::expected<std::vector<doc::Handle>, CommandError> copy_entities_transformed(Session& session,
                                                                                const std::vector<doc::Handle>& handles,
                                                                                const geom::Affine2& transform,

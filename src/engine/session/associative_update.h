@@ -39,10 +39,9 @@ std::optional<geom::Vec2> resolve_assoc_point(const doc::Drawing& drawing, const
 /// The dimension with each attached point moved to its object in `after`; references
 /// that no longer resolve, or that did not hold in `before` (their point lay elsewhere
 /// than on `old`, the dimension before the change, or on `dimension` when there is
-/// none), are dropped. Where the change gave the dimension and an object it hangs on
-/// the same turn, mirroring, scaling or move, the point on that object stays where the
-/// change put it. When every attached point moved by one translation, the points no
-/// reference drives move with them, so the dimension keeps its shape.
+/// none), are dropped, and the kept ones stay as they are. When every attached point
+/// moved by one translation, the points no reference drives move with them, so the
+/// dimension keeps its shape; an ordinate dimension keeps its origin.
 doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Dimension* old,
                                       const doc::Drawing& before, const doc::Drawing& after);
 

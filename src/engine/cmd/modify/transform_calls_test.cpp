@@ -1,10 +1,12 @@
 // The structured modify commands, driven through the catalog as callers reach them.
-#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 #include "doc/header_vars.h"
 #include "engine/cmd/modify/modify_test_support.h"
+#include "engine/session/associative_update.h"
 #include "engine/undo/undo_steps.h"
 
 namespace quodra::engine {
@@ -281,13 +283,12 @@ TEST_F(TransformCalls, DimensionPointFollowsTheOneObjectMoved) {
   EXPECT_EQ(d->assoc[0].handle, right);
 }
 
-// Turned, mirrored or scaled together with its circle and arc, a dimension on the
-// circle's top quadrant and the arc's start ends exactly where the same command puts
-// the same dimension without attachments: the stored angle and the arc's start do not
-// turn with the objects, so following them would pull the points away; the attachments
-// are aimed again at the carried points. Turned without the arc, the point on the arc
-// goes back to it and the one on the circle stays turned.
-TEST_F(TransformCalls, DimensionTransformedWithItsObjectsStaysExactlyTransformed) {
+// A dimension transformed together with (or without) the circle and arc it hangs on
+// ends with each attached point where its unchanged reference now lies (the circle's
+// quadrant does not turn with the circle, the mirrored arc's start is its other end);
+// the points no reference drives stay where the command put them, as on a twin
+// without attachments.
+TEST_F(TransformCalls, DimensionPointsGoWhereTheirReferencesLieAfterATransform) {
   doc::Dimension dim;
   dim.kind.v = doc::DimKind::Aligned{};
   dim.p13 = {0, 5, 0};
@@ -297,53 +298,92 @@ TEST_F(TransformCalls, DimensionTransformedWithItsObjectsStaysExactlyTransformed
   struct Case {
     std::string_view id;
     Json args;
+    bool with_arc;
   };
   const Case cases[] = {
-      {"rotate", {{"base", {3, 4}}, {"angle", 30}}},
-      {"mirror", {{"p1", {0, 0}}, {"p2", {1, 2}}, {"erase", true}}},
-      {"scale", {{"base", {3, 4, 0}}, {"factor", 2.5}}},
-      {"move", {{"delta", {12.5, -7.25}}}},
+      {"rotate", {{"base", {3, 4}}, {"angle", 30}}, true},
+      {"mirror", {{"p1", {0, 0}}, {"p2", {1, 2}}, {"erase", true}}, true},
+      {"scale", {{"base", {3, 4, 0}}, {"factor", 2.5}}, true},
+      {"move", {{"delta", {12.5, -7.25}}}, true},
+      {"rotate", {{"base", {3, 4}}, {"angle", 30}}, false},
   };
-  // The circle, the arc, the dimension on them and its twin without attachments.
-  auto drawn = [&] {
+  for (const Case& c : cases) {
     const Handle circle = add(doc::Circle{{0, 0, 0}, 5});
     const Handle arc = add(doc::Arc{{20, 0, 0}, 4, 0, std::numbers::pi / 2});
     doc::Dimension attached = dim;
     attached.assoc = {{"p13", circle, {doc::DimSnap::OnCircle{std::numbers::pi / 2}}},
                       {"p14", arc, {doc::DimSnap::Start{}}}};
-    const Handle followed = add(attached);
-    return std::array{circle, arc, followed, add(dim)};
-  };
-  for (const Case& c : cases) {
-    const auto [circle, arc, followed, twin] = drawn();
+    const Handle followed = add(attached), twin = add(dim);
     Json args = c.args;
-    args["handles"] = {hex(circle), hex(arc), hex(followed), hex(twin)};
+    args["handles"] = {hex(circle), hex(followed), hex(twin)};
+    if (c.with_arc) args["handles"].push_back(hex(arc));
     ASSERT_TRUE(call(c.id, args)) << c.id;
     const auto* got = entity(followed)->kind.get_if<doc::Dimension>();
     const auto* want = entity(twin)->kind.get_if<doc::Dimension>();
-    for (auto [a, b] : {std::pair{got->p13, want->p13}, {got->p14, want->p14}, {got->defpt, want->defpt},
-                        {got->text_mid, want->text_mid}})
-      EXPECT_EQ(a, b) << c.id;
-    EXPECT_EQ(got->assoc.size(), 2u) << c.id;
-    // The attachments now name the points where they were carried: moving the objects
-    // alone afterwards keeps both and takes the points along.
+    EXPECT_EQ(got->assoc, attached.assoc) << c.id;
+    for (const auto& [ref, point] : {std::pair{attached.assoc[0], got->p13}, {attached.assoc[1], got->p14}}) {
+      const std::optional<geom::Vec2> lies = resolve_assoc_point(*doc().drawing, ref);
+      ASSERT_TRUE(lies) << c.id;
+      EXPECT_EQ(point.xy(), *lies) << c.id << " " << ref.point;
+    }
+    EXPECT_EQ(got->defpt, want->defpt) << c.id;
+    EXPECT_EQ(got->text_mid, want->text_mid) << c.id;
+
+    // Moving the objects alone afterwards keeps both references and takes the points along.
     const V3 p13 = got->p13, p14 = got->p14;
     ASSERT_TRUE(call("move", {{"handles", {hex(circle), hex(arc)}}, {"delta", {1, 2}}})) << c.id;
     got = entity(followed)->kind.get_if<doc::Dimension>();
-    EXPECT_EQ(got->assoc.size(), 2u) << c.id;  // neither attachment taken for a stale one
-    EXPECT_NEAR(got->p13.x, p13.x + 1, 1e-9) << c.id;
-    EXPECT_NEAR(got->p13.y, p13.y + 2, 1e-9) << c.id;
-    EXPECT_NEAR(got->p14.x, p14.x + 1, 1e-9) << c.id;
-    EXPECT_NEAR(got->p14.y, p14.y + 2, 1e-9) << c.id;
+    EXPECT_EQ(got->assoc.size(), 2u) << c.id;
+    expect_near(got->p13, {p13.x + 1, p13.y + 2, 0});
+    expect_near(got->p14, {p14.x + 1, p14.y + 2, 0});
   }
+}
 
-  const auto [circle, arc, followed, twin] = drawn();
-  ASSERT_TRUE(call("rotate", {{"handles", {hex(circle), hex(followed), hex(twin)}}, {"base", {3, 4}}, {"angle", 30}}));
-  const auto* got = entity(followed)->kind.get_if<doc::Dimension>();
-  const auto* want = entity(twin)->kind.get_if<doc::Dimension>();
-  EXPECT_EQ(got->p13, want->p13);
-  EXPECT_EQ(got->p14, (V3{24, 0, 0}));
-  EXPECT_EQ(got->defpt, want->defpt);
+// A radius dimension turned with its circle keeps its stored angle and lands on the
+// turned circle at it; an ordinate dimension keeps its origin when its feature moves;
+// a dimension moved off its line no longer follows it.
+TEST_F(TransformCalls, AttachedDimensionsKeepTheirReferencesOriginAndStaleness) {
+  const Handle circle = add(doc::Circle{{0, 0, 0}, 5});
+  doc::Dimension radius;
+  radius.kind.v = doc::DimKind::Radius{};
+  radius.p15 = {5, 0, 0};
+  radius.text_mid = {10, 0, 0};
+  radius.assoc = {{"defpt", circle, {doc::DimSnap::Center{}}}, {"p15", circle, {doc::DimSnap::OnCircle{0}}}};
+  const Handle r = add(radius);
+  ASSERT_TRUE(call("rotate", {{"handles", {hex(circle), hex(r)}}, {"base", {10, 10}}, {"angle", 90}}));
+  const auto* d = entity(r)->kind.get_if<doc::Dimension>();
+  expect_near(d->defpt, {20, 0, 0});
+  expect_near(d->p15, {25, 0, 0});
+  expect_near(d->text_mid, {20, 10, 0});
+  EXPECT_EQ(d->assoc, radius.assoc);
+
+  const Handle feature = add(doc::Point{{3, 4, 0}});
+  doc::Dimension ordinate;
+  ordinate.kind.v = doc::DimKind::Ordinate{true};
+  ordinate.p13 = {3, 4, 0};
+  ordinate.p14 = {3, 20, 0};
+  ordinate.assoc = {{"p13", feature, {doc::DimSnap::Start{}}}};
+  const Handle o = add(ordinate);
+  ASSERT_TRUE(call("move", {{"handles", {hex(feature)}}, {"delta", {1, 2}}}));
+  d = entity(o)->kind.get_if<doc::Dimension>();
+  EXPECT_EQ(d->defpt, (V3{0, 0, 0}));
+  EXPECT_EQ(d->p13, (V3{4, 6, 0}));
+  EXPECT_EQ(d->p14, (V3{4, 22, 0}));
+
+  const Handle measured = line(0, 30, 10, 30);
+  doc::Dimension linear;
+  linear.p13 = {0, 30, 0};
+  linear.p14 = {10, 30, 0};
+  linear.defpt = {10, 35, 0};
+  linear.assoc = {{"p13", measured, {doc::DimSnap::Start{}}}, {"p14", measured, {doc::DimSnap::End{}}}};
+  const Handle l = add(linear);
+  ASSERT_TRUE(call("move", {{"handles", {hex(l)}}, {"delta", {20, 0}}}));
+  EXPECT_EQ(entity(l)->kind.get_if<doc::Dimension>()->assoc.size(), 2u);
+  ASSERT_TRUE(call("move", {{"handles", {hex(measured)}}, {"delta", {0, 7}}}));
+  d = entity(l)->kind.get_if<doc::Dimension>();
+  EXPECT_TRUE(d->assoc.empty());
+  EXPECT_EQ(d->p13, (V3{20, 30, 0}));
+  EXPECT_EQ(d->p14, (V3{30, 30, 0}));
 }
 
 // A drawing that runs out of handles part way: each copying command reports the
