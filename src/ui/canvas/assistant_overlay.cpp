@@ -159,9 +159,10 @@ void paint_hover_box(ImDrawList& draw, const std::array<geom::Vec2, 4>& corners,
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
     points[i] = {p.x, p.y};
   }
-  draw.AddConvexPolyFilled(points, 4, packed(scaled_colour(hover, 0.12)));
+  // The scaled colours are premultiplied and the painter blends straight alpha.
+  draw.AddConvexPolyFilled(points, 4, packed(straight_alpha(scaled_colour(hover, 0.12))));
   const Rgba outline = scaled_colour(hover, 0.6);
-  if (outline.a != 0) draw.AddPolyline(points, 4, packed(outline), ImDrawFlags_Closed, 1.0f);
+  if (outline.a != 0) draw.AddPolyline(points, 4, packed(straight_alpha(outline)), ImDrawFlags_Closed, 1.0f);
 }
 
 }  // namespace quodra::ui

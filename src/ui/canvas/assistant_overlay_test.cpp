@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -182,6 +183,26 @@ TEST(HoverTextBox, OutlineAndFillScaleAllFourChannels) {
   EXPECT_EQ(scaled_colour({100, 200, 50, 255}, 0.6), (Rgba{60, 120, 30, 153}));
   EXPECT_EQ(scaled_colour({100, 200, 50, 255}, 0.12), (Rgba{12, 24, 6, 31}));
   EXPECT_EQ(scaled_colour({0, 0, 0, 0}, 0.6).a, 0);
+
+  // The painter blends straight alpha: the scaled colours reach it undone, or the box
+  // would show its colour scaled twice, the fill all but invisible.
+  ImDrawListSharedData shared;
+  ImDrawList draw(&shared);
+  draw._ResetForNewFrame();
+  draw.PushClipRectFullScreen();
+  const CanvasTransform view{0, 0, 100, 100, 0, 0, 1, 0};
+  paint_hover_box(draw, {geom::Vec2{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, view, Rgba{156, 198, 255, 255});
+  ASSERT_FALSE(draw.VtxBuffer.empty());
+  bool fill = false, outline = false;
+  for (const ImDrawVert& v : draw.VtxBuffer) {
+    const int r = v.col & 0xFF, g = (v.col >> 8) & 0xFF, b = (v.col >> 16) & 0xFF, a = int(v.col >> 24);
+    EXPECT_NEAR(r, 156, 2);
+    EXPECT_NEAR(g, 198, 2);
+    EXPECT_NEAR(b, 255, 2);
+    fill |= a == 31;
+    outline |= a == 153;
+  }
+  EXPECT_TRUE(fill && outline);
 }
 
 }  // namespace
