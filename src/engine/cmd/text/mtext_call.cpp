@@ -67,7 +67,8 @@ namespace {
 
 using text_detail::mtext_invalid;
 
-// Line feeds (and carriage return + line feed) written as paragraph breaks.
+// Line feeds written as paragraph breaks. A CR LF is one line end, so its CR goes into the
+// break too: left in, it would not survive a DXF save, whose lines cannot carry one.
 std::string with_mtext_breaks(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -107,7 +108,7 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   // A drawing whose TEXTSIZE is 0 would otherwise make text no one can see.
   if (!(settings.height > 0.0)) return mtext_invalid("height must be positive");
   if (auto style = arg_str(args, "style")) {
-    const doc::TextStyle* found = doc::text_style_by_name(*slot->drawing, base::trim_unicode(*style));
+    const doc::TextStyle* found = doc::text_style_by_name(*slot->drawing, *style);
     if (!found) return std::unexpected(mtext_unknown_style_error(*style));
     settings.style = found->name;
   }
@@ -125,16 +126,10 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   }
   // No wrapping width is written as 0, whatever negative value stands for it.
   if (auto w = finite_arg(args, "width")) settings.width = std::max(*w, 0.0);
-  if (auto r = finite_arg(args, "rotation")) {
-    settings.rotation = std::fmod(*r * std::numbers::pi / 180.0, 2 * std::numbers::pi);
-    if (settings.rotation < 0.0) settings.rotation += 2 * std::numbers::pi;
-  }
+  if (auto r = finite_arg(args, "rotation")) settings.rotation = *r * std::numbers::pi / 180.0;
   auto contents = mtext_paragraph_args(args, with_mtext_breaks(raw), settings.height);
   if (!contents) return std::unexpected(contents.error());
-  if (auto ls = finite_arg(args, "lineSpacing")) {
-    if (!(*ls >= 0.25 && *ls <= 4.0)) return mtext_invalid("`lineSpacing` must be from 0.25 to 4");
-    settings.line_spacing = *ls;
-  }
+  if (auto ls = finite_arg(args, "lineSpacing")) settings.line_spacing = *ls;
   // `exact` is the older spelling of the key; callers may still send it.
   settings.line_spacing_exact = arg_bool(args, "lineSpacingExact", arg_bool(args, "exact", false));
   const std::optional<geom::Vec2> corner = arg_point(args, "corner");

@@ -252,6 +252,30 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
   EXPECT_EQ(kind_of<doc::MText>(s, created(s, "mtext", {{"at", {0, 0}}, {"text", "x"}, {"height", 1}})).height, 1);
 }
 
+TEST(MTextCall, KeepsTheGivenValues) {
+  Session s = drawing_session();
+  auto outcome = [&s](const Json& extra) {
+    Json args{{"at", {0, 0}}, {"text", "m"}};
+    args.update(extra);
+    HandlerResult r = run_command_handler(s, "mtext", args);
+    if (!r) return r.error().text();
+    const doc::Handle h{std::stoull(r->at("handle").get<std::string>(), nullptr, 16)};
+    const doc::MText m = kind_of<doc::MText>(s, h);
+    return fmt::format("{} | {} | {} | {}", m.style, m.contents, m.rotation, m.line_spacing);
+  };
+  const std::pair<Json, std::string> rows[] = {
+      {{{"style", " standard "}}, "invalid parameters for `mtext`: no text style \" standard \""},
+      {{{"rotation", 450}}, "Standard | m | 7.853981633974483 | 1"},
+      {{{"rotation", -90}}, "Standard | m | -1.5707963267948966 | 1"},
+      {{{"lineSpacing", 5}}, "Standard | m | 0 | 5"},
+      {{{"lineSpacing", 0.1}}, "Standard | m | 0 | 0.1"},
+      // The CR of a CR LF belongs to the line end the paragraph break replaces; a CR on
+      // its own is left as given.
+      {{{"text", "a\r\nb\rc"}}, "Standard | a\\Pb\rc | 0 | 1"},
+  };
+  for (const auto& [extra, expected] : rows) EXPECT_EQ(outcome(extra), expected) << extra.dump();
+}
+
 TEST(TexteditCall, EditsEachKind) {
   Session s = drawing_session();
   const doc::Handle text = created(s, "text", {{"at", {0, 0}}, {"text", "old"}});
