@@ -597,13 +597,14 @@ float input_strip_height(const InputStripContent& c, float width) {
 void pending_picture_strip(AppState& app, AssistantPanelState& state, const InputStripContent& c,
                            std::vector<AssistantPanelAction>& requests) {
   const std::vector<assistant::AssistantPicture>& pending = state.chat.pending_pictures;
+  const ImU32 caption = packed(theme_palette()[palette_index::kText]);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {kChipGap, kChipGap});
   for (std::size_t i = 0; i < pending.size(); ++i) {
     if (i > 0) {
       ImGui::SameLine();
       if (c.chip_rows[i] != c.chip_rows[i - 1]) ImGui::NewLine();
     }
-    if (pending_picture_chip(app, state.textures, pending[i], c.captions[i], i))
+    if (pending_picture_chip(app, state.textures, pending[i], c.captions[i], caption, i))
       requests.push_back(panel_action::RemovePicture{pending[i].key});
   }
   ImGui::PopStyleVar();

@@ -212,8 +212,8 @@ void PictureTextures::release_unused() {
 }
 
 void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
-                       float box) {
-  const auto [w, h] = preview_box_size(picture, box);
+                       std::uint32_t width, std::uint32_t height, float box) {
+  const auto [w, h] = thumbnail_size(width, height, box);
   const std::string label = tr_string("Picture");
   if (const unsigned texture = textures.texture_of(picture)) {
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)), {w, h});
@@ -242,7 +242,7 @@ PendingChipLayout pending_chip_layout(const assistant::AssistantPicture& picture
 }
 
 bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
-                          const std::string& caption, std::size_t index) {
+                          const std::string& caption, std::uint32_t caption_colour, std::size_t index) {
   constexpr float kMargin = 4, kRemoveSide = 14;
   const float scale = kTextSmallSize / kTextBodySize;
   const auto [label_w, label_h, preview_w, preview_h, chip_w, chip_h] = pending_chip_layout(picture, caption);
@@ -257,10 +257,12 @@ bool pending_picture_chip(AppState& app, PictureTextures& textures, const assist
   list->AddRect(at, end, packed(palette[palette_index::kSecondaryText]), 3.0f, 0, 1.0f);
   ImGui::BeginGroup();
   ImGui::SetCursorScreenPos({at.x + kMargin, at.y + kMargin + (inner_h - preview_h) / 2});
-  picture_thumbnail(app, textures, picture, kChipThumbnail);
+  picture_thumbnail(app, textures, picture, picture.preview_width, picture.preview_height, kChipThumbnail);
   ImGui::SetCursorScreenPos({at.x + kMargin + preview_w + 2, at.y + kMargin + (inner_h - label_h) / 2});
   ImGui::SetWindowFontScale(scale);
+  ImGui::PushStyleColor(ImGuiCol_Text, caption_colour);
   ImGui::TextUnformatted(caption.c_str());
+  ImGui::PopStyleColor();
   ImGui::SetWindowFontScale(1);
   observe_last_item_as(app.control, ImGui::GetID("caption"), caption, "text");
   ImGui::SetCursorScreenPos({end.x - kMargin - kRemoveSide, at.y + kMargin + (inner_h - kRemoveSide) / 2});
@@ -278,7 +280,7 @@ void message_pictures(AppState& app, PictureTextures& textures,
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     if (i > 0) ImGui::SameLine(0, 4);
     ImGui::PushID(static_cast<int>(i));
-    picture_thumbnail(app, textures, pictures[i], kMessageThumbnail);
+    picture_thumbnail(app, textures, pictures[i], pictures[i].width, pictures[i].height, kMessageThumbnail);
     ImGui::PopID();
   }
 }

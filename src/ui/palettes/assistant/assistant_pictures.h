@@ -102,8 +102,8 @@ std::string picture_cost_sentence(std::optional<std::uint64_t> cost);
 /// never below 1 × 1.
 std::pair<float, float> thumbnail_size(std::uint32_t width, std::uint32_t height, float box);
 
-/// The drawn size of a picture's preview in a `box`: what is drawn is the preview image, so
-/// its own size sets the shape, not the picture's.
+/// The drawn size of a picture's preview in a `box`, from the preview's own size: a pending
+/// picture's chip is laid out around it.
 std::pair<float, float> preview_box_size(const assistant::AssistantPicture& picture, float box);
 
 /// The textures of the pictures on screen, by the preview they were made from.
@@ -126,9 +126,10 @@ class PictureTextures {
   std::map<const void*, Entry> entries_;
 };
 
-/// The preview in a square `box`: the texture, or a faint placeholder while it has none.
+/// The preview in a square `box`, drawn at the shape of `width` × `height` pixels: the
+/// texture, or a faint placeholder while it has none.
 void picture_thumbnail(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
-                       float box);
+                       std::uint32_t width, std::uint32_t height, float box);
 /// The size of a pending picture's chip around a label and a preview of the given sizes:
 /// a 4-point margin all round, the preview, a 2-point gap, the label, a 6-point gap and
 /// the 14-point remove button, at least the 32-point preview box high.
@@ -139,11 +140,11 @@ struct PendingChipLayout {
   float label_w = 0, label_h = 0, preview_w = 0, preview_h = 0, w = 0, h = 0;
 };
 PendingChipLayout pending_chip_layout(const assistant::AssistantPicture& picture, const std::string& caption);
-/// A pending picture's chip: a framed thumbnail, `caption` and a remove button; true when
-/// the remove button was clicked.
+/// A pending picture's chip: a framed thumbnail at the preview's size, `caption` in
+/// `caption_colour` and a remove button; true when the remove button was clicked.
 bool pending_picture_chip(AppState& app, PictureTextures& textures, const assistant::AssistantPicture& picture,
-                          const std::string& caption, std::size_t index);
-/// The thumbnails of a sent instruction's pictures, in order.
+                          const std::string& caption, std::uint32_t caption_colour, std::size_t index);
+/// The thumbnails of a sent instruction's pictures, in order, each at its picture's shape.
 void message_pictures(AppState& app, PictureTextures& textures,
                       const std::vector<assistant::AssistantPicture>& pictures);
 

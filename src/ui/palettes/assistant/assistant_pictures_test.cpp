@@ -1,10 +1,12 @@
 #include "ui/palettes/assistant/assistant_pictures.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +19,7 @@
 #include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/palettes/assistant/turned_on_panel_for_tests.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/window_drop.h"
 
 namespace quodra::ui {
@@ -35,7 +38,7 @@ TEST(AssistantPictures, ThumbnailsKeepTheirShapeWithinTheBox) {
     EXPECT_FLOAT_EQ(w, c.dw) << c.w << "x" << c.h;
     EXPECT_FLOAT_EQ(h, c.dh) << c.w << "x" << c.h;
   }
-  // The box takes the preview's shape: a wide picture whose preview is 0 x 0 is a full square.
+  // A chip's box takes the preview's shape: a wide picture whose preview is 0 x 0 is a full square.
   assistant::AssistantPicture wide;
   wide.width = 1000;
   wide.height = 10;
@@ -43,6 +46,32 @@ TEST(AssistantPictures, ThumbnailsKeepTheirShapeWithinTheBox) {
   wide.preview_width = 10;
   wide.preview_height = 1000;
   EXPECT_EQ(preview_box_size(wide, 32), (std::pair<float, float>{1, 32}));
+}
+
+TEST(AssistantPictures, ASentPictureKeepsItsShapeAndAChipItsCaptionColour) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  testing::HeadlessFrame toolkit;
+  PictureTextures textures;
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({400, 300});
+  ImGui::Begin("pictures");
+  // The preview of a 300 x 200 picture is 128 x 85, a little wider than the picture.
+  assistant::AssistantPicture picture;
+  picture.width = 300;
+  picture.height = 200;
+  picture.preview_width = 128;
+  picture.preview_height = 85;
+  message_pictures(*app, textures, {picture});
+  EXPECT_FLOAT_EQ(ImGui::GetItemRectSize().x, 56);
+  EXPECT_FLOAT_EQ(ImGui::GetItemRectSize().y, 56.0f * 200 / 300);
+
+  constexpr ImU32 kCaption = IM_COL32(10, 200, 30, 255);
+  const ImDrawList* list = ImGui::GetWindowDrawList();
+  const int before = list->VtxBuffer.Size;
+  pending_picture_chip(*app, textures, picture, "about 80 tokens", kCaption, 0);
+  EXPECT_TRUE(std::any_of(list->VtxBuffer.begin() + before, list->VtxBuffer.end(),
+                          [](const ImDrawVert& v) { return v.col == kCaption; }));
+  ImGui::End();
 }
 
 TEST(AssistantPictures, AChipFramesItsLabelAndPreview) {
