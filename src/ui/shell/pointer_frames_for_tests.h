@@ -74,25 +74,32 @@ struct PointerFrames {
     build(at);
     build(at);
   }
-  /// A click at the right end of a text field, Ctrl+A to select what it holds, `typed`
-  /// in its place and Enter.
-  void replace_text(const ObservedElement& field, std::string_view typed) {
+  /// A click at the right end of a text field, Ctrl+A to select what it holds and
+  /// `typed` in its place; the field keeps the keyboard.
+  void overwrite(const ObservedElement& field, std::string_view typed) {
     click({field.left + field.width - 3, field.top + field.height / 2});
-    constexpr int kA = 6, kEnter = 5;
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyMap[ImGuiKey_A] = kA;
-    io.KeyMap[ImGuiKey_Enter] = kEnter;
-    for (int key : {kA, kEnter}) {
-      if (key == kEnter) type(typed);
-      io.KeyCtrl = key == kA;
-      io.KeyMods = io.KeyCtrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
-      io.KeysDown[key] = true;
-      build();
-      io.KeysDown[key] = false;
-      io.KeyCtrl = false;
-      build();
-    }
+    press(ImGuiKey_A, kA, true);
+    type(typed);
   }
+  /// The same, then Enter.
+  void replace_text(const ObservedElement& field, std::string_view typed) {
+    overwrite(field, typed);
+    press(ImGuiKey_Enter, kEnter);
+  }
+  /// `key` pressed in one frame and let go in the next, under the toolkit's key `index`.
+  void press(ImGuiKey key, int index, bool ctrl = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[key] = index;
+    io.KeyCtrl = ctrl;
+    io.KeyMods = ctrl ? ImGuiKeyModFlags_Ctrl : ImGuiKeyModFlags_None;
+    io.KeysDown[index] = true;
+    build();
+    io.KeysDown[index] = false;
+    io.KeyCtrl = false;
+    io.KeyMods = ImGuiKeyModFlags_None;
+    build();
+  }
+  static constexpr int kEnter = 5, kA = 6, kTab = 7;
   /// Two quick clicks at `at`, which turn a drag value into a text field.
   void double_click(ImVec2 at) {
     build(at);

@@ -188,8 +188,10 @@ void right_column(AppState& app, UiState& ui, const doc::Drawing& d, const PageP
   const PlotDeviceChoices choices = plot_device_choices(d, page_clock_ms());
   std::optional<PlotFormChange> change;
   const std::string panel_id = fmt::format("pagesetup{}{}", setup ? "setup" : "layout", pick.name);
-  plot_device_panel(app, panel_id, settings, options, {choices.plot_style_tables, choices.devices}, std::nullopt, change);
-  if (setup && setup->model && settings.plot_area == "window") {
+  plot_settings_grid("##" + panel_id + "_grid", [&] {
+    plot_device_panel(app, panel_id, settings, options, {choices.plot_style_tables, choices.devices}, std::nullopt,
+                      change);
+    if (!setup || !setup->model || settings.plot_area != "window") return;
     // Under the setup's own id, so that a corner typed for one setup is never committed
     // to the next one picked while the field still has the focus.
     ImGui::PushID(panel_id.c_str());
@@ -197,7 +199,7 @@ void right_column(AppState& app, UiState& ui, const doc::Drawing& d, const PageP
     for (const int first : {0, 2})
       if (plot_window_corner_row(app, window, first)) change = PlotFormChange{"plotWindow", base::JsonValue(Json(window))};
     ImGui::PopID();
-  }
+  });
   if (change && change->key == "editPlotStyleTable") {
     if (dialog_available("stylesmanager"))
       open_plot_style_manager_at(ui, change->value.get().is_string() ? change->value.get().get<std::string>() : settings.plot_style_table,

@@ -5,12 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
 #include "base/utf8.h"
 #include "render/paper_sizes.h"
 #include "ui/cmdline/scale_text.h"
+#include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
@@ -37,14 +40,18 @@ struct PanelRows {
 
   void report(std::string key, Json value) { change = PlotFormChange{std::move(key), base::JsonValue(std::move(value))}; }
   std::string salt(std::string_view what) const { return "##" + id + "_" + std::string(what); }
-
-  void label(const char* text) {
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    ImGui::AlignTextToFramePadding();
-    if (*text) ImGui::TextUnformatted(tr(text));
-    ImGui::TableSetColumnIndex(1);
+  // A text field's key within the panel's scope, so that the same field of another
+  // page setup or plot target keeps its typing apart.
+  std::uint64_t key(const char* what, int index = 0) const {
+    ImGui::PushID(id.c_str());
+    ImGui::PushID(what);
+    const ImGuiID k = ImGui::GetID(reinterpret_cast<const void*>(static_cast<std::intptr_t>(index)));
+    ImGui::PopID();
+    ImGui::PopID();
+    return k;
   }
+
+  void label(const char* text) { plot_grid_row(text); }
   void hover(const char* text) {
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tr(text));
   }
@@ -80,24 +87,6 @@ struct PanelRows {
 
 bool blank_or_none(std::string_view device) { return base::trim_unicode(device).empty() || device == "None"; }
 
-// A committed text field: the typed text once the field loses the focus, when it changed.
-// The typed text is kept under the field's full toolkit id, scopes included, so that two
-// fields of one name in different scopes (the X and Y offsets) never share it.
-std::optional<std::string> committed_text(const std::string& id, const std::string& shown, float width) {
-  const std::string key = fmt::format("plot_field_{:08x}_text", ImGui::GetID(id.c_str()));
-  std::string& kept = page_text(key);
-  std::string text = kept.empty() ? shown : kept;
-  ImGui::SetNextItemWidth(width);
-  edit_text_field(id.c_str(), text, ImGuiInputTextFlags_AutoSelectAll);
-  if (ImGui::IsItemActive()) {
-    kept = text;
-    return std::nullopt;
-  }
-  kept.clear();
-  if (!ImGui::IsItemDeactivated() || text == shown) return std::nullopt;
-  return text;
-}
-
 void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
   rows.label("Plot offset");
   ImGui::BeginDisabled(!b.supported);
@@ -109,15 +98,15 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
   const bool editable = b.supported && !*b.center;
   for (int axis = 0; axis < 2; ++axis) {
     rows.label(axis == 0 ? "X offset (mm)" : "Y offset (mm)");
+    const std::string caption = tr_string(axis == 0 ? "X offset (mm)" : "Y offset (mm)");
     ImGui::BeginDisabled(!editable);
-    ImGui::PushID("plot_offset");
-    ImGui::PushID(axis);
-    if (std::optional<std::string> typed = committed_text("##offset", short_number_text((*b.offset_mm)[axis]), 110))
+    // Each axis has its typing kept under its own key: Tab from one field into the other
+    // must not hand the text over.
+    if (std::optional<std::string> typed =
+            dialog_text_field(rows.app, rows.key("plot_offset", axis), short_number_text((*b.offset_mm)[axis]), caption))
       if (auto v = base::parse_decimal_real(base::trim_unicode(*typed)); v && std::isfinite(*v)) (*b.offset_mm)[axis] = *v;
-    ImGui::PopID();
-    ImGui::PopID();
     ImGui::EndDisabled();
-    observe_last_item(rows.app.control, tr_string(axis == 0 ? "X offset (mm)" : "Y offset (mm)"), "field", editable);
+    observe_last_item(rows.app.control, caption, "field", editable);
     rows.hover("Distance from the printable area's lower-left corner; values range from \u2212100000 to 100000 mm");
   }
   auto out_of_range = [](double v) { return !std::isfinite(v) || std::abs(v) > kOffsetLimit; };
@@ -154,11 +143,6 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
                        const PlotPanelOptions& options, const PlotPanelSources& sources,
                        const std::optional<PlotOffsetBinding>& offsets, std::optional<PlotFormChange>& change) {
   PanelRows rows{app, std::string(panel_id), change};
-  // 10 points between the columns, 6 between the rows.
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
-  const bool table = ImGui::BeginTable(rows.salt("grid").c_str(), 2, ImGuiTableFlags_SizingFixedFit);
-  ImGui::PopStyleVar();
-  if (!table) return;
   // Device.
   rows.label("Printer/plotter");
   {
@@ -201,7 +185,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
   if (options.show_scale) {
     rows.label("Scale");
     ImGui::BeginDisabled(s.scale_to_fit);
-    if (auto typed = committed_text(rows.salt("scale"), short_number_text(s.scale), 110))
+    if (auto typed = dialog_text_field(app, rows.key("scale"), short_number_text(s.scale), tr_string("Scale")))
       if (auto scale = parse_scale_text(*typed)) rows.report("scale", *scale);
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Scale"), "field", !s.scale_to_fit);
@@ -235,16 +219,34 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
   if (options.show_display_plot_styles)
     rows.check("Display plot styles", s.show_plot_styles, "displayPlotStyles",
                "Show the layout with its plot style table applied");
+}
+
+void plot_settings_grid(std::string_view id, const std::function<void()>& rows) {
+  // 10 points between the columns, 6 between the rows.
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
+  const std::string name(id);
+  const bool table = ImGui::BeginTable(name.c_str(), 2, ImGuiTableFlags_SizingFixedFit);
+  ImGui::PopStyleVar();
+  if (!table) return;
+  rows();
   ImGui::EndTable();
+}
+
+void plot_grid_row(const char* label) {
+  ImGui::TableNextRow();
+  ImGui::TableSetColumnIndex(0);
+  ImGui::AlignTextToFramePadding();
+  if (*label) ImGui::TextUnformatted(tr(label));
+  ImGui::TableSetColumnIndex(1);
 }
 
 bool plot_window_corner_row(AppState& app, std::array<double, 4>& window, int first) {
   const char* caption = first == 0 ? "First corner" : "Opposite corner";
   bool changed = false;
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(tr(caption));
+  plot_grid_row(caption);
   for (int i = first; i < first + 2; ++i) {
-    ImGui::SameLine();
+    if (i == first) ImGui::AlignTextToFramePadding();
+    else ImGui::SameLine();
     ImGui::TextUnformatted(i == first ? "X" : "Y");
     if (i < 0 || i > 3) continue;
     ImGui::SameLine();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,17 +53,26 @@ std::vector<std::string> paper_choices(const doc::PlotSettings& settings, std::s
 /// then shows it as it stands and enables "Edit..."; otherwise it shows None.
 bool plot_style_table_chosen(std::string_view name);
 
-/// Draws the panel's rows in a two-column table of its own under `panel_id`; the edit
-/// of this frame, when there is one, is written to `change` (a later control replaces
-/// an earlier one).
+/// Draws the panel's rows into the settings grid its host has open, with the ids of its
+/// controls made from `panel_id`; the edit of this frame, when there is one, is written
+/// to `change` (a later control replaces an earlier one).
 void plot_device_panel(AppState& app, std::string_view panel_id, const doc::PlotSettings& settings,
                        const PlotPanelOptions& options, const PlotPanelSources& sources,
                        const std::optional<PlotOffsetBinding>& offsets, std::optional<PlotFormChange>& change);
 
-/// One corner of a plot window (x1, y1, x2, y2 in drawing units): its caption, then the
-/// X and Y fields of values `first` and `first + 1` ("##plot_window{i}"; 0 is the first
-/// corner, 2 the opposite one). A committed finite number replaces the value and the
-/// row answers true; any other text leaves the window as it was.
+/// The two-column settings grid (label and control) under `id`, 10 points between the
+/// columns and 6 between the rows, with `rows` drawn into it.
+void plot_settings_grid(std::string_view id, const std::function<void()>& rows);
+
+/// Starts a row of the settings grid: `label` translated in the label column (nothing
+/// when it is empty), the cursor in the control column.
+void plot_grid_row(const char* label);
+
+/// One corner of a plot window (x1, y1, x2, y2 in drawing units) as a row of the
+/// settings grid: its caption, then the X and Y fields of values `first` and `first + 1`
+/// ("##plot_window{i}"; 0 is the first corner, 2 the opposite one). A committed finite
+/// number replaces the value and the row answers true; any other text leaves the window
+/// as it was.
 bool plot_window_corner_row(AppState& app, std::array<double, 4>& window, int first);
 
 }  // namespace quodra::ui

@@ -116,6 +116,7 @@ void plot_target_row(AppState& app, PlotDialogState& state, const doc::Drawing& 
 
 void window_corner_rows(AppState& app, PlotDialogState& state, PlotRequests& requests) {
   for (const int first : {0, 2}) plot_window_corner_row(app, state.window, first);
+  plot_grid_row("");
   requests.pick = plot_button(app, "Window <", "Pick the window's corners in the drawing");
 }
 
@@ -168,13 +169,16 @@ void plot_dialog_body(AppState& app, PlotDialogState& state, const doc::Drawing&
   if (is_model)
     offsets = PlotOffsetBinding{&state.model_center, &state.model_offset,
                                 device_output(choices.devices, state.settings.device) != doc::PlotOutput::Svg};
-  std::optional<PlotFormChange> change;
-  plot_device_panel(app, "plot" + state.target, state.settings, options,
-                    {choices.plot_style_tables, choices.devices}, offsets, change);
-  if (change)
-    if (std::optional<std::string> table = apply_plot_form_change(state, *change))
-      requests.edit_table = *table;
-  if (is_model && state.settings.plot_area == "window") window_corner_rows(app, state, requests);
+  // One grid for every plot target: the rows' own ids carry the target.
+  plot_settings_grid("plot_grid", [&] {
+    std::optional<PlotFormChange> change;
+    plot_device_panel(app, "plot" + state.target, state.settings, options,
+                      {choices.plot_style_tables, choices.devices}, offsets, change);
+    if (change)
+      if (std::optional<std::string> table = apply_plot_form_change(state, *change))
+        requests.edit_table = *table;
+    if (is_model && state.settings.plot_area == "window") window_corner_rows(app, state, requests);
+  });
   const std::array<double, 2> sheet = sheet_size_mm(state.settings);
   const SheetPicture* picture = sheet_thumbnail(app, m, state, drawing, choices.devices);
   ImGui::BeginGroup();

@@ -64,9 +64,11 @@ struct PlotDialogFrames {
     draw(at, true);
     return draw(at, false);
   }
-  bool shows(std::string_view label) const {
+  bool shows(std::string_view label) const { return find(label) != nullptr; }
+  const ObservedElement* find(std::string_view label) const {
     const auto& seen = app->control.observed;
-    return std::any_of(seen.begin(), seen.end(), [&](const ObservedElement& e) { return e.label == label; });
+    auto it = std::find_if(seen.begin(), seen.end(), [&](const ObservedElement& e) { return e.label == label; });
+    return it == seen.end() ? nullptr : &*it;
   }
 };
 
@@ -112,6 +114,35 @@ TEST(PlotDialog, AWindowPickComesBackAndAnotherPlotStartsAfresh) {
   note_plot_request();
   f.draw();
   EXPECT_FALSE(f.shows("Window <"));
+}
+
+// The window rows are the settings grid's last rows, their controls in its control
+// column; the placement fields are the dialogs' usual 150-point text fields.
+TEST(PlotDialog, WindowRowsAndPlacementFieldsSitInTheSettingsGrid) {
+  PlotDialogFrames f;
+  note_plot_request();
+  ASSERT_TRUE(f.draw());
+  f.click("Plot area");
+  f.click("window");
+  f.draw();
+  const ObservedElement* device = f.find("Printer/plotter");
+  const ObservedElement* tables = f.find("Plot style table");
+  const ObservedElement* first = f.find("First corner X");
+  const ObservedElement* opposite = f.find("Opposite corner X");
+  const ObservedElement* pick = f.find("Window <");
+  ASSERT_TRUE(device && tables && first && opposite && pick);
+  EXPECT_FLOAT_EQ(pick->left, device->left);
+  EXPECT_GT(first->left, device->left) << "the field follows its X in the control column";
+  EXPECT_FLOAT_EQ(opposite->left, first->left);
+  EXPECT_LT(tables->top, first->top);
+  EXPECT_LT(first->top, opposite->top);
+  EXPECT_LT(opposite->top, pick->top);
+  for (const char* field : {"X offset (mm)", "Y offset (mm)", "Scale"}) {
+    const ObservedElement* e = f.find(field);
+    ASSERT_TRUE(e) << field;
+    EXPECT_FLOAT_EQ(e->left, device->left) << field;
+    EXPECT_FLOAT_EQ(e->width, 150) << field;
+  }
 }
 
 // Boxes that show only their value are listed under their caption as the user reads it.

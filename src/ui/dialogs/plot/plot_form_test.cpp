@@ -281,8 +281,10 @@ TEST(PlotDevicePanel, TheTableListMarksNoneOrTheExactName) {
     std::optional<PlotFormChange> change;
     testing::PointerFrames f(*app);
     f.body = [&] {
-      plot_device_panel(*app, "test", s, PlotPanelOptions{{"extents"}}, PlotPanelSources{tables, plot_test_devices()},
-                        std::nullopt, change);
+      plot_settings_grid("test_grid", [&] {
+        plot_device_panel(*app, "test", s, PlotPanelOptions{{"extents"}}, PlotPanelSources{tables, plot_test_devices()},
+                          std::nullopt, change);
+      });
     };
     f.build();
     f.build();  // the grid measures its label column in the first frame
@@ -332,24 +334,17 @@ TEST(PlotDevicePanel, EachOffsetFieldKeepsWhatIsTypedInIt) {
     std::optional<PlotFormChange> change;
     testing::PointerFrames f(*app);
     f.body = [&] {
-      plot_device_panel(*app, "test", s, PlotPanelOptions{{"extents"}}, PlotPanelSources{{}, plot_test_devices()},
-                        PlotOffsetBinding{&center, &offset}, change);
+      plot_settings_grid("test_grid", [&] {
+        plot_device_panel(*app, "test", s, PlotPanelOptions{{"extents"}}, PlotPanelSources{{}, plot_test_devices()},
+                          PlotOffsetBinding{&center, &offset}, change);
+      });
     };
     f.build();
     f.build();
     const ObservedElement* field = f.find(c.field, "field");
     ASSERT_TRUE(field);
-    f.click(testing::element_centre(*field));
-    f.type(c.typed);
-    constexpr int kTab = 7;
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyMap[ImGuiKey_Tab] = kTab;
-    for (int press = 0; press < 2; ++press) {
-      io.KeysDown[kTab] = true;
-      f.build();
-      io.KeysDown[kTab] = false;
-      f.build();
-    }
+    f.overwrite(*field, c.typed);
+    for (int press = 0; press < 2; ++press) f.press(ImGuiKey_Tab, f.kTab);
     f.build();
     EXPECT_EQ(offset, c.after);
   }
@@ -366,7 +361,9 @@ TEST(PlotDevicePanel, TheScaleFieldShowsOnlyWhereTheScaleIsOffered) {
     std::optional<PlotFormChange> change;
     testing::PointerFrames f(*app);
     f.body = [&] {
-      plot_device_panel(*app, "test", s, options, PlotPanelSources{{}, plot_test_devices()}, std::nullopt, change);
+      plot_settings_grid("test_grid", [&] {
+        plot_device_panel(*app, "test", s, options, PlotPanelSources{{}, plot_test_devices()}, std::nullopt, change);
+      });
     };
     f.build();
     f.build();
