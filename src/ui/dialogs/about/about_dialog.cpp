@@ -35,12 +35,13 @@ void about_libraries(AppState& app) {
   const Palette palette = theme_palette();
   ImGui::Dummy({0, 6});
   const std::string based_on = tr_string("Based on free and open-source libraries:");
-  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(packed(palette[palette_index::kAccent])), "%s", based_on.c_str());
+  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(packed(palette[palette_index::kSecondaryText])), "%s",
+                     based_on.c_str());
   // Texts have no id of their own: each is listed under one, so that none replaces another.
   observe_last_item_as(app.control, ImGui::GetID("about_based_on"), based_on, "text");
   ImGui::Dummy({0, 6});
   const std::string licence = tr_string("Each library is used under the licence shown beside it.");
-  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(packed(palette[palette_index::kSecondaryText])), "%s",
+  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(packed(palette[palette_index::kLabelText])), "%s",
                      licence.c_str());
   observe_last_item_as(app.control, ImGui::GetID("about_licence"), licence, "text");
   if (!ImGui::BeginChild("about_libraries", ImVec2(0, 0), false)) return ImGui::EndChild();

@@ -1,6 +1,8 @@
 #include "ui/dialogs/about/about_dialog.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,8 @@
 #include "base/testing/paths.h"
 #include "engine/session/session.h"
 #include "ui/dialogs/about/libraries.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/pointer_frames_for_tests.h"
@@ -58,8 +62,23 @@ TEST(AboutDialog, NamesWhatItIsBuiltOnWithEachLicence) {
     f.build();
   }
   f.build();
-  EXPECT_NE(f.find("Based on free and open-source libraries:", "text"), nullptr);
   EXPECT_NE(f.find("Dear ImGui \u2014 MIT", "text"), nullptr);
+  // The two lines above the list take the theme's secondary and label text colours.
+  const auto colours_in = [](const ObservedElement& e) {
+    std::set<ImU32> out;
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if (v.pos.x >= e.left && v.pos.x <= e.left + e.width && v.pos.y >= e.top && v.pos.y <= e.top + e.height)
+          out.insert(v.col);
+    return out;
+  };
+  const Palette palette = theme_palette();
+  const ObservedElement* based_on = f.find("Based on free and open-source libraries:", "text");
+  const ObservedElement* licence = f.find("Each library is used under the licence shown beside it.", "text");
+  ASSERT_NE(based_on, nullptr);
+  ASSERT_NE(licence, nullptr);
+  EXPECT_EQ(colours_in(*based_on), std::set<ImU32>{packed(palette[palette_index::kSecondaryText])});
+  EXPECT_EQ(colours_in(*licence), std::set<ImU32>{packed(palette[palette_index::kLabelText])});
   EXPECT_NE(f.find("SDL \u2014 zlib", "text"), nullptr);
 }
 
