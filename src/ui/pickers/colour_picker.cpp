@@ -68,8 +68,13 @@ void index_color_swatch(const doc::Color& current, std::uint8_t index, float siz
   const ImVec2 b(a.x + size, a.y + size);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(v2(a.x + 0.5f, a.y + 0.5f), v2(b.x - 0.5f, b.y - 0.5f), packed(opaque(doc::aci_palette()[index])));
-  if (const float w = index_swatch_frame_width(current, index, hovered); w > 0)
-    dl->AddRect(v2(a.x + w / 2, a.y + w / 2), v2(b.x - w / 2, b.y - w / 2), packed(kWhite), 0, 0, w);
+  // The marker's stroke covers exactly the cell's outer w points. The toolkit already
+  // centres a rectangle's stroke half a point inside the corners it is given, so the
+  // corners move in only by what is left of half the stroke.
+  if (const float w = index_swatch_frame_width(current, index, hovered); w > 0) {
+    const float in = (w - 1) / 2;
+    dl->AddRect(v2(a.x + in, a.y + in), v2(b.x - in, b.y - in), packed(kWhite), 0, 0, w);
+  }
   if (hovered) {
     const std::string tip = tr_fill("Index color: {index}", {{"index", std::to_string(index)}});
     ImGui::SetTooltip("%s", tip.c_str());

@@ -84,7 +84,17 @@ void ribbon_colour_footer(AppState& app, const RibbonListLoan& loan) {
   const engine::DocumentSlot* slot = app.session.current_document();
   const doc::Color initial =
       slot && slot->drawing ? ribbon_current_colour(slot->drawing->header) : doc::Color::by_layer();
+  // The drop-down lays out without padding, so its border would clip the picker's outer
+  // columns of pixels, and with them the edge of a swatch's frame: the picker keeps one
+  // border width clear of it on both sides.
+  const float border = ImGui::GetStyle().PopupBorderSize;
+  ImGui::Indent(border);
+  ImGui::BeginGroup();
   const std::optional<doc::Color> chosen = loan.picker(ImHashStr("palette", 0, loan.combo_id), initial);
+  ImGui::EndGroup();
+  ImGui::SameLine(0, 0);
+  ImGui::Dummy(ImVec2(border, 0));
+  ImGui::Unindent(border);
   if (!chosen) return;
   loan.actions->push_back(RunWithArguments{"color", nlohmann::json{{"color", colour_argument_value(*chosen)}}});
   *loan.more_colours = false;
