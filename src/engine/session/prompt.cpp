@@ -48,8 +48,9 @@ std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::strin
   // One pass in list order: the first option whose whole word or short form is typed
   // wins, so an option listed later never takes an earlier option's short form.
   for (const std::string& k : prompt.keywords)
-    if (!k.empty() && (folded == base::ascii_to_lower(k) || folded == short_form(k))) return k;
-  if (prompt.whole_keywords) return std::nullopt;
+    if (!k.empty() && (folded == base::ascii_to_lower(k) || (!prompt.spelled_keywords && folded == short_form(k))))
+      return k;
+  if (prompt.whole_keywords || prompt.spelled_keywords) return std::nullopt;
   for (const std::string& k : prompt.keywords) {
     if (k.empty()) continue;
     std::size_t need = 0;

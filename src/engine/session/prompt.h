@@ -86,6 +86,7 @@ struct Prompt {
   bool single_object = false;    // one object only
   bool whole_keywords = false;   // a typed keyword counts only whole or as its short form
   bool exact_keywords = false;   // a typed keyword counts only as listed or as its short form, else it is text
+  bool spelled_keywords = false;  // a typed keyword counts only spelled out whole, in any case; else it is text
   std::optional<AttributeRequest> attributes;  // the texts asked may be typed in one dialog
   std::optional<FileRequest> file_request;  // the answer is a file name
   bool confirms_file = false;  // asks to confirm the file just named (replacing it)

@@ -178,7 +178,7 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
   if (!selection_word) {
     std::string_view spelled = t;
     std::optional<std::string> kw = match_prompt_keyword(*prompt, t);
-    if (!kw && t.front() == '_') {
+    if (!kw && t.front() == '_' && !prompt->spelled_keywords) {
       spelled = t.substr(1);
       kw = match_prompt_keyword(*prompt, spelled);
     }

@@ -420,16 +420,20 @@ SymbolRequest SurveySymbolsCommand::request(bool preview) const {
 }
 
 Prompt SurveySymbolsCommand::prompt(Session& session) {
-  if (confirming_)
-    return prompt_with_default(
-        prompt_with_keywords(new_prompt(fmt::format("Insert {} block{}?", to_insert_, plural(to_insert_)), false, false,
-                                        true, false, true),
-                             {"Yes", "No"}),
-        "Yes");
+  // Only the answers asked for count: a short form or a beginning of a word is no answer
+  // here, and at the block question "N" may be the name of a block.
+  if (confirming_) {
+    Prompt p = prompt_with_keywords(
+        new_prompt(fmt::format("Insert {} block{}?", to_insert_, plural(to_insert_)), false, false, true, false, true),
+        {"Yes", "No"});
+    p.spelled_keywords = true;
+    return prompt_with_default(std::move(p), "Yes");
+  }
   if (codes_.empty()) return object_selection_prompt(selection_);
   const std::string& code = codes_[answers_.size()].first;
   Prompt p = new_prompt(fmt::format("Block for code {}", short_text(code)), false, false, true, false, true);
   p.literal_text = true;  // block names may hold blanks
+  p.spelled_keywords = true;
   if (auto remembered = remembered_symbol_block(session, code))
     return prompt_with_default(prompt_with_keywords(std::move(p), {"None"}), *remembered);
   return prompt_with_default(std::move(p), "none");

@@ -224,8 +224,10 @@ TEST_F(TypedSymbols, AsksABlockPerCodeThenConfirms) {
                      "1 point with no code; 1 other object left out"));
   EXPECT_EQ(survey_symbol_map(s), (std::map<std::string, std::string>{{"MH", "MANHOLE"}, {"TREE", "TREE1"}}));
   ASSERT_TRUE(running());
-  type("maybe");
-  EXPECT_EQ(last_echo(), "Enter Yes or No.");
+  for (const char* not_an_answer : {"maybe", "ye", "_yes"}) {
+    type(not_an_answer);
+    EXPECT_EQ(last_echo(), "Enter Yes or No.") << not_an_answer;
+  }
   EXPECT_TRUE(references().empty());
   type("YES");
   EXPECT_FALSE(running());
@@ -253,6 +255,23 @@ TEST_F(TypedSymbols, NothingToInsertAndNothingToMark) {
             "description).");
   EXPECT_TRUE(references().empty());
   EXPECT_EQ(undo_steps(), 0u);
+}
+
+// At the block question only "none" spelled out is None: "N" and "No" are block names.
+TEST_F(TypedSymbols, ABlockNamedLikeAShortFormIsAnAnswer) {
+  const std::vector<doc::Handle> h = site();
+  block("N");
+  block("No");
+  // Every code has a remembered block, so every question offers [None].
+  remember_symbol_map(s, {{"FENCE", "MANHOLE"}, {"MH", "MANHOLE"}, {"TREE", "TREE1"}});
+  set_selection(s, h);
+  type("SURVEYSYMBOLS");
+  type("n");     // FENCE
+  type("No");    // MH
+  type("NONE");  // TREE
+  EXPECT_EQ(survey_symbol_map(s), (std::map<std::string, std::string>{{"FENCE", "N"}, {"MH", "No"}}));
+  type("y");
+  EXPECT_EQ(references().size(), 2u);
 }
 
 }  // namespace
