@@ -6,12 +6,13 @@ with ByBlock once, and a colour chosen there is saved as the dimension's overrid
 text field, Ctrl+A selects what it holds, so that typing replaces it."""
 import contextlib
 import os
+import subprocess
 import tempfile
 
 import ezdxf
 
 from desktop_harness import (Desktop, elements, execute, frames_later, input_taken, row_editors, run, wait_until,
-                             xdotool)
+                             window_geometry, xdotool)
 
 
 def shown(d, role, label):
@@ -129,5 +130,29 @@ def test_ctrl_a_in_a_field_selects_its_text(program):
         wait_until("the scale 0.8 saved", lambda: saved_scale() == 0.8, timeout=10)
 
 
+def test_the_colour_rows_square_is_outlined_on_its_outer_ring(program):
+    """The Color row's 12-point square: its outermost pixels are the dark outline and its
+    fill starts right inside them."""
+    with palette_desktop(program, "square.dxf") as (d, window, path):
+        xdotool("type", "--delay", "20", "PROPERTIES")
+        xdotool("key", "Return")
+        wait_until("the palette's current settings", lambda: row_editors(d, "Text style"))
+        a = execute(d, "circle", {"center": [0, 0], "radius": 5})["handle"]
+        execute(d, "properties.set", {"handles": [a], "color": "Red"})
+        execute(d, "select", {"handles": [a]})
+        face = wait_until("Red in the Color row", lambda: shown(d, "value", "Red"), timeout=10)[0]
+        xdotool("mousemove", "--window", window, 5, 5)  # nothing hovered
+        frames_later(d, 3)
+        ox, oy = window_geometry(window)[:2]
+        x, y, w, h = face["rect"]
+        left, mid = round(x) + ox + 3, round(y + h / 2) + oy
+        shot = d.screenshot("square.png")
+        out = subprocess.run(["convert", shot, "-crop", f"4x1+{left - 1}+{mid}", "-depth", "8", "txt:-"],
+                             capture_output=True, text=True, timeout=30, check=True).stdout
+        row = [tuple(int(float(v)) for v in line.split("(")[1].split(")")[0].split(",")[:3])
+               for line in out.splitlines()[1:]]
+        assert row[1] == (25, 25, 25) and row[2] == (255, 0, 0) and row[0] != (25, 25, 25), row
+
+
 run([test_a_colour_chosen_for_a_mixed_selection_is_saved, test_dimension_override_lists,
-     test_ctrl_a_in_a_field_selects_its_text])
+     test_ctrl_a_in_a_field_selects_its_text, test_the_colour_rows_square_is_outlined_on_its_outer_ring])

@@ -201,7 +201,8 @@ std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Col
   if (rgb) {
     const ImVec2 s0(a.x + 3, cy - 6), s1(a.x + 15, cy + 6);
     dl->AddRectFilled(s0, s1, packed(opaque(*rgb)), 1);
-    dl->AddRect(v2(s0.x + 0.5f, s0.y + 0.5f), v2(s1.x - 0.5f, s1.y - 0.5f), packed(kSwatchOutline), 1);
+    // The painter draws the 1-point line half a point inside the corners, so on the outer ring.
+    dl->AddRect(s0, s1, packed(kSwatchOutline), 1);
   }
   const std::string_view shown = tr(name);
   const float text_size = 12.5f;
