@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
 #include "doc/entity_edits.h"
 #include "engine/detail/numbers.h"
 #include "engine/session/associative_index.h"
@@ -171,6 +172,109 @@ const doc::Handle* crossing_partner(const doc::DimAssoc& reference) {
   return x ? &x->other : nullptr;
 }
 
+// The turns, mirrorings, uniform scalings and moves that take every point of `was` to
+// the same point of `now`: one when the points fix it, the turned and the mirrored one
+// when they all lie on one line, none when no such map fits (a stretch took some points
+// and left others).
+std::vector<geom::Affine2> dimension_motions(const doc::Dimension& was, const doc::Dimension& now) {
+  const Vec2 from[] = {was.defpt.xy(), was.text_mid.xy(), was.p13.xy(), was.p14.xy(), was.p15.xy(), was.p16.xy()};
+  const Vec2 to[] = {now.defpt.xy(), now.text_mid.xy(), now.p13.xy(), now.p14.xy(), now.p15.xy(), now.p16.xy()};
+  constexpr std::size_t n = std::size(from);
+  // The two points farthest apart fix the map best.
+  std::size_t i0 = 0, j0 = 0;
+  double far = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (const double l = geom::length(from[j] - from[i]); l > far) far = l, i0 = i, j0 = j;
+  std::vector<geom::Affine2> candidates;
+  if (!(far > 0) || !std::isfinite(far)) {
+    candidates.push_back(geom::Affine2::translation(to[0].x - from[0].x, to[0].y - from[0].y));
+  } else {
+    const Vec2 u = from[j0] - from[i0], v = to[j0] - to[i0];
+    const double uu = u.x * u.x + u.y * u.y;
+    // v = s·u with s a complex factor, or v = s·conj(u) for the mirrored map.
+    const double tr = (v.x * u.x + v.y * u.y) / uu, ti = (v.y * u.x - v.x * u.y) / uu;
+    const double mr = (v.x * u.x - v.y * u.y) / uu, mi = (v.y * u.x + v.x * u.y) / uu;
+    for (geom::Affine2 t : {geom::Affine2{tr, ti, -ti, tr, 0, 0}, geom::Affine2{mr, mi, mi, -mr, 0, 0}}) {
+      const Vec2 o = to[i0] - t.apply(from[i0]);
+      t.e = o.x, t.f = o.y;
+      candidates.push_back(t);
+    }
+  }
+  std::vector<geom::Affine2> out;
+  for (const geom::Affine2& t : candidates) {
+    if (!(std::abs(t.det()) > 0)) continue;
+    bool fits = true;
+    for (std::size_t k = 0; k < n && fits; ++k) {
+      const double scale = std::max(std::abs(to[k].x), std::abs(to[k].y)) + 1;
+      fits = geom::length(t.apply(from[k]) - to[k]) <= scale * 1e-9;
+    }
+    if (fits) out.push_back(t);
+  }
+  return out;
+}
+
+// Whether the command gave the reference's object (and the second object of a crossing)
+// the map `t` it gave the dimension: then the point the reference names on the object
+// is where `t` took it.
+bool carried_along(const doc::DimAssoc& reference, const geom::Affine2& t, const doc::Drawing& before,
+                   const doc::Drawing& after) {
+  const doc::EntityKind* was = kind_by_handle(before, reference.handle);
+  const doc::EntityKind* now = kind_by_handle(after, reference.handle);
+  if (!was || !now) return false;
+  doc::EntityKind moved = *was;
+  doc::transform_entity(moved, t);
+  std::optional<doc::EntityKind> other_moved;
+  const doc::EntityKind* other_now = nullptr;
+  if (const doc::Handle* other = crossing_partner(reference)) {
+    const doc::EntityKind* other_was = kind_by_handle(before, *other);
+    other_now = kind_by_handle(after, *other);
+    if (!other_was || !other_now) return false;
+    other_moved = *other_was;
+    doc::transform_entity(*other_moved, t);
+  }
+  const std::optional<Vec2> expected = assoc_snap_point(moved, reference.snap, other_moved ? &*other_moved : nullptr);
+  const std::optional<Vec2> found = assoc_snap_point(*now, reference.snap, other_now);
+  return expected && found && near_point(*found, *expected);
+}
+
+// Whether the command turned, mirrored, scaled or moved the dimension by one map
+// together with every object its references name.
+bool moved_rigidly_with_its_objects(const doc::Dimension& dimension, const doc::Dimension& old,
+                                    const std::vector<doc::DimAssoc>& references, const doc::Drawing& before,
+                                    const doc::Drawing& after) {
+  if (references.empty() || doc::dimension_eq(old, dimension)) return false;
+  for (const geom::Affine2& t : dimension_motions(old, dimension))
+    if (std::all_of(references.begin(), references.end(),
+                    [&](const doc::DimAssoc& a) { return carried_along(a, t, before, after); }))
+      return true;
+  return false;
+}
+
+// A reference carried along by a turn or a mirroring still names the moved point by what
+// it named before: an angle on a circle that did not turn, the start of an arc whose
+// ends a mirroring swapped. The snap is aimed again at `at`, where the command put the
+// point, so that it resolves there and a later change of the object alone keeps it.
+void aim_snap_at(doc::DimAssoc& reference, Vec2 at, const doc::Drawing& after) {
+  const doc::EntityKind* k = kind_by_handle(after, reference.handle);
+  if (!k) return;
+  if (std::optional<Vec2> p = assoc_snap_point(*k, reference.snap, nullptr); p && near_point(*p, at)) return;
+  using S = doc::DimSnap;
+  auto& snap = reference.snap.v;
+  if (auto* o = std::get_if<S::OnCircle>(&snap)) {
+    const doc::Circle* c = k->get_if<doc::Circle>();
+    const doc::Arc* a = k->get_if<doc::Arc>();
+    if (!c && !a) return;
+    const Vec2 ctr = c ? c->center.xy() : a->center.xy();
+    if (geom::length(at - ctr) > 0) o->angle = geom::normalize_angle(std::atan2(at.y - ctr.y, at.x - ctr.x));
+    return;
+  }
+  const bool start = std::holds_alternative<S::Start>(snap), end = std::holds_alternative<S::End>(snap);
+  if (!start && !end) return;
+  const doc::DimSnap other = start ? doc::DimSnap{S::End{}} : doc::DimSnap{S::Start{}};
+  if (std::optional<Vec2> p = assoc_snap_point(*k, other, nullptr); p && near_point(*p, at)) reference.snap = other;
+}
+
 // Whether a reference may be followed: it names a point, leads somewhere after the
 // change, and before it lay on the point of the dimension as it was.
 bool assoc_ref_still_holds(const doc::DimAssoc& reference, const doc::Dimension& base, const doc::Dimension* old,
@@ -210,6 +314,16 @@ doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc
   r.assoc.clear();
   for (const doc::DimAssoc& a : dimension.assoc)
     if (assoc_ref_still_holds(a, base, old, before, after)) r.assoc.push_back(a);
+
+  // Transformed by the command as one piece with all its objects, the dimension is
+  // already that drawing transformed; following the references by the letter would
+  // pull points off it (a circle's stored angle does not turn, a mirrored arc swaps its
+  // ends), so its points stay and the references are aimed at them instead.
+  if (old && moved_rigidly_with_its_objects(dimension, *old, r.assoc, before, after)) {
+    for (doc::DimAssoc& a : r.assoc) aim_snap_at(a, named_point(dimension, a.point, true)->xy(), after);
+    if (!doc::dimension_eq(r, dimension)) r.block.reset();
+    return r;
+  }
 
   std::vector<Vec2> moves;
   std::vector<std::string_view> driven;

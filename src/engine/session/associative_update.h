@@ -39,9 +39,12 @@ std::optional<geom::Vec2> resolve_assoc_point(const doc::Drawing& drawing, const
 /// The dimension with each attached point moved to its object in `after`; references
 /// that no longer resolve, or that did not hold in `before` (their point lay elsewhere
 /// than on `old`, the dimension before the change, or on `dimension` when there is
-/// none), are dropped, and the kept ones stay as they are. When every attached point
-/// moved by one translation, the points no reference drives move with them, so the
-/// dimension keeps its shape; an ordinate dimension keeps its origin.
+/// none), are dropped. A dimension the change gave one turn, mirroring, scaling or move
+/// together with every object its kept references name keeps its points, and those
+/// references are aimed at them; otherwise the kept references stay as they are, and
+/// when every attached point moved by one translation, the points no reference drives
+/// move with them, so the dimension keeps its shape; an ordinate dimension keeps its
+/// origin.
 doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Dimension* old,
                                       const doc::Drawing& before, const doc::Drawing& after);
 

@@ -283,11 +283,12 @@ TEST_F(TransformCalls, DimensionPointFollowsTheOneObjectMoved) {
   EXPECT_EQ(d->assoc[0].handle, right);
 }
 
-// A dimension transformed together with (or without) the circle and arc it hangs on
-// ends with each attached point where its unchanged reference now lies (the circle's
-// quadrant does not turn with the circle, the mirrored arc's start is its other end);
-// the points no reference drives stay where the command put them, as on a twin
-// without attachments.
+// A dimension transformed together with the circle and arc it hangs on ends exactly
+// where the same command puts a twin without attachments, its references aimed again
+// at the points (the circle's stored angle does not turn with it, the mirrored arc's
+// start is its other end). Transformed without the arc, each attached point goes where
+// its unchanged reference now lies, and the points no reference drives stay where the
+// command put them.
 TEST_F(TransformCalls, DimensionPointsGoWhereTheirReferencesLieAfterATransform) {
   doc::Dimension dim;
   dim.kind.v = doc::DimKind::Aligned{};
@@ -320,14 +321,20 @@ TEST_F(TransformCalls, DimensionPointsGoWhereTheirReferencesLieAfterATransform) 
     ASSERT_TRUE(call(c.id, args)) << c.id;
     const auto* got = entity(followed)->kind.get_if<doc::Dimension>();
     const auto* want = entity(twin)->kind.get_if<doc::Dimension>();
-    EXPECT_EQ(got->assoc, attached.assoc) << c.id;
-    for (const auto& [ref, point] : {std::pair{attached.assoc[0], got->p13}, {attached.assoc[1], got->p14}}) {
-      const std::optional<geom::Vec2> lies = resolve_assoc_point(*doc().drawing, ref);
-      ASSERT_TRUE(lies) << c.id;
-      EXPECT_EQ(point.xy(), *lies) << c.id << " " << ref.point;
+    if (c.with_arc) {
+      EXPECT_EQ(got->p13, want->p13) << c.id;
+      EXPECT_EQ(got->p14, want->p14) << c.id;
+    } else {
+      EXPECT_EQ(got->assoc, attached.assoc) << c.id;
     }
     EXPECT_EQ(got->defpt, want->defpt) << c.id;
     EXPECT_EQ(got->text_mid, want->text_mid) << c.id;
+    ASSERT_EQ(got->assoc.size(), 2u) << c.id;
+    for (const auto& [ref, point] : {std::pair{got->assoc[0], got->p13}, {got->assoc[1], got->p14}}) {
+      const std::optional<geom::Vec2> lies = resolve_assoc_point(*doc().drawing, ref);
+      ASSERT_TRUE(lies) << c.id;
+      EXPECT_NEAR(geom::length(point.xy() - *lies), 0, 1e-9) << c.id << " " << ref.point;
+    }
 
     // Moving the objects alone afterwards keeps both references and takes the points along.
     const V3 p13 = got->p13, p14 = got->p14;
@@ -339,10 +346,10 @@ TEST_F(TransformCalls, DimensionPointsGoWhereTheirReferencesLieAfterATransform) 
   }
 }
 
-// A radius dimension turned with its circle keeps its stored angle and lands on the
-// turned circle at it; an ordinate dimension keeps its origin when its feature moves;
-// a dimension moved off its line no longer follows it.
-TEST_F(TransformCalls, AttachedDimensionsKeepTheirReferencesOriginAndStaleness) {
+// A radius dimension turned with its circle turns as one piece, its stored angle aimed
+// again at the turned point; an ordinate dimension keeps its origin when its feature
+// moves; a dimension moved off its line no longer follows it.
+TEST_F(TransformCalls, AttachedDimensionsTurnWithTheirCircleKeepTheirOriginAndStaleness) {
   const Handle circle = add(doc::Circle{{0, 0, 0}, 5});
   doc::Dimension radius;
   radius.kind.v = doc::DimKind::Radius{};
@@ -353,9 +360,13 @@ TEST_F(TransformCalls, AttachedDimensionsKeepTheirReferencesOriginAndStaleness) 
   ASSERT_TRUE(call("rotate", {{"handles", {hex(circle), hex(r)}}, {"base", {10, 10}}, {"angle", 90}}));
   const auto* d = entity(r)->kind.get_if<doc::Dimension>();
   expect_near(d->defpt, {20, 0, 0});
-  expect_near(d->p15, {25, 0, 0});
+  expect_near(d->p15, {20, 5, 0});
   expect_near(d->text_mid, {20, 10, 0});
-  EXPECT_EQ(d->assoc, radius.assoc);
+  ASSERT_EQ(d->assoc.size(), 2u);
+  EXPECT_EQ(d->assoc[0], radius.assoc[0]);
+  const auto* turned = std::get_if<doc::DimSnap::OnCircle>(&d->assoc[1].snap.v);
+  ASSERT_TRUE(turned);
+  EXPECT_NEAR(turned->angle, std::numbers::pi / 2, 1e-12);
 
   const Handle feature = add(doc::Point{{3, 4, 0}});
   doc::Dimension ordinate;
