@@ -118,6 +118,14 @@ bool region_contains(const StretchRegion& region, Vec2 p) {
 void stretch_entity_points(doc::EntityKind& g, const std::vector<StretchRegion>& regions, Vec2 d) {
   if (auto* dim = g.get_if<doc::Dimension>()) {
     for (geom::Vec3* p : {&dim->p13, &dim->p14, &dim->defpt, &dim->text_mid}) move_if_inside(*p, regions, d);
+    // Radial, angular and arc-length dimensions also stand on p15 (the circle point, the
+    // second line's start, the vertex or the centre); the two-line angular one places
+    // its arc at p16. The other kinds keep those points unused.
+    const auto& k = dim->kind.v;
+    if (!std::holds_alternative<doc::DimKind::Linear>(k) && !std::holds_alternative<doc::DimKind::Aligned>(k) &&
+        !std::holds_alternative<doc::DimKind::Ordinate>(k))
+      move_if_inside(dim->p15, regions, d);
+    if (std::holds_alternative<doc::DimKind::Angular>(k)) move_if_inside(dim->p16, regions, d);
     dim->block.reset();  // its picture is built again from the moved points
     return;
   }
@@ -293,6 +301,15 @@ StretchWindow stretch_window(const SelectionModeRecord& mode, const doc::Drawing
     out.crossing = mode.mode == Mode::CPolygon;
     out.region = StretchRegion{StretchRegion::Polygon{pts}};
   }
+  // What lies wholly inside moves whole: a window finds only such objects, and a
+  // crossing shape is asked again as a window.
+  if (out.region && !out.crossing) {
+    out.inside = out.handles;
+  } else if (out.region) {
+    SelectionModeRecord window = mode;
+    window.mode = mode.mode == Mode::CPolygon ? Mode::WPolygon : Mode::Window;
+    out.inside = select_by_selection_mode(window, drawing, space, a).value_or(std::vector<doc::Handle>{});
+  }
   return out;
 }
 
@@ -420,8 +437,10 @@ class StretchCommand final : public InteractiveCommand {
   bool whole(doc::Handle h) const { return std::find(moved_whole_.begin(), moved_whole_.end(), h) != moved_whole_.end(); }
 
   // The echo counts every handle of the pick, as other selection prompts do; an object
-  // picked again by a pick that moves objects whole is moved whole.
-  void take(Session& session, const std::vector<doc::Handle>& handles, bool mark_whole) {
+  // picked again by a pick that moves objects whole is moved whole. `whole_ones` names
+  // the objects to move whole when the pick does not move them all whole.
+  void take(Session& session, const std::vector<doc::Handle>& handles, bool all_whole,
+            const std::vector<doc::Handle>& whole_ones = {}) {
     for (doc::Handle h : handles) {
       if (remove_) {
         std::erase(selected_, h);
@@ -429,6 +448,7 @@ class StretchCommand final : public InteractiveCommand {
         continue;
       }
       if (std::find(selected_.begin(), selected_.end(), h) == selected_.end()) selected_.push_back(h);
+      const bool mark_whole = all_whole || std::ranges::find(whole_ones, h) != whole_ones.end();
       if (mark_whole && !whole(h)) moved_whole_.push_back(h);
     }
     session_echo(session, handles.empty() ? std::string("0 found")
@@ -437,9 +457,9 @@ class StretchCommand final : public InteractiveCommand {
   }
 
   // A window or polygon that selected objects: in add mode its region is kept for the
-  // stretch; objects found without a region (a fence) move whole. One that selected
-  // nothing keeps no region, or the points it happens to hold of objects picked earlier
-  // would move.
+  // stretch; the objects wholly inside it, and those found without a region (a fence),
+  // move whole. One that selected nothing keeps no region, or the points it happens to
+  // hold of objects picked earlier would move.
   void take_window(Session& session, const StretchWindow& w) {
     std::vector<doc::Handle> handles = w.handles;
     if (w.region && !remove_ && !handles.empty()) {
@@ -448,7 +468,7 @@ class StretchCommand final : public InteractiveCommand {
         add_multilines_in_region(*slot->drawing, current_space(session), *w.region, handles);
       regions_.push_back(*w.region);
     }
-    take(session, handles, !w.region);
+    take(session, handles, !w.region, w.inside);
   }
 
   StepResult finish_mode(Session& session) {

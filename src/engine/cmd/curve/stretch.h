@@ -30,11 +30,13 @@ bool region_contains(const StretchRegion& region, geom::Vec2 p);
 struct SelectionModeRecord;
 
 /// What one finished window, crossing, box, polygon or fence gives STRETCH: the objects
-/// it selects and, except for a fence, the region whose points move. Rectangles follow
-/// a view rotated by `view_twist`; a box crosses when dragged leftwards on the screen.
+/// it selects and, except for a fence, the region whose points move and the objects
+/// wholly inside it. Rectangles follow a view rotated by `view_twist`; a box crosses
+/// when dragged leftwards on the screen.
 struct StretchWindow {
   std::vector<doc::Handle> handles;
   std::optional<StretchRegion> region;
+  std::vector<doc::Handle> inside;
   bool crossing = false;
 };
 StretchWindow stretch_window(const SelectionModeRecord& mode, const doc::Drawing& drawing,

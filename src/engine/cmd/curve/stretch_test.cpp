@@ -189,6 +189,67 @@ TEST_F(Stretch, ScriptedEmptyCrossingLeavesTheSelectionAlone) {
   EXPECT_EQ(*entity(c)->kind.get_if<doc::Circle>(), (doc::Circle{{30, 0, 0}, 5}));
 }
 
+// A dimension wholly inside the crossing window moves whole and keeps its measure; one
+// partly inside moves the defining points inside the window, whichever points its kind
+// stands on.
+TEST_F(Stretch, ScriptedDimensionsMoveWholeOrByTheirPointsInside) {
+  auto dimension = [](doc::DimKind kind, geom::Vec3 defpt, geom::Vec3 p13, geom::Vec3 p14, geom::Vec3 p15,
+                      geom::Vec3 p16) {
+    doc::Dimension d;
+    d.kind = kind;
+    d.defpt = defpt, d.p13 = p13, d.p14 = p14, d.p15 = p15, d.p16 = p16;
+    return d;
+  };
+  auto moved = [](doc::Dimension d, std::initializer_list<geom::Vec3 doc::Dimension::*> points, geom::Vec3 by) {
+    for (auto p : points) (d.*p).x += by.x, (d.*p).y += by.y;
+    return d;
+  };
+  auto points = [](const doc::Dimension& d) {
+    std::vector<geom::Vec3> out{d.defpt, d.p13, d.p14, d.p15, d.p16};
+    if (d.marks.jogged) out.insert(out.end(), {d.marks.jogged->center, d.marks.jogged->jog});
+    return out;
+  };
+  using D = doc::Dimension;
+  const auto all = {&D::defpt, &D::p13, &D::p14, &D::p15, &D::p16};
+  const doc::Dimension diameter = dimension({doc::DimKind::Diameter{}}, {-3, 0, 0}, {}, {}, {3, 0, 0}, {});
+  const doc::Dimension angular =
+      dimension({doc::DimKind::Angular{}}, {0, 25, 0}, {0, 20, 0}, {5, 20, 0}, {0, 20, 0}, {3, 23, 0});
+  const doc::Dimension radius = dimension({doc::DimKind::Radius{}}, {0, 0, 0}, {}, {}, {3, 0, 0}, {});
+  const doc::Dimension three_point =
+      dimension({doc::DimKind::Angular3P{}}, {3, 3, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {});
+  const doc::Dimension arc_length =
+      dimension({doc::DimKind::ArcLength{}}, {4, 4, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {});
+  doc::Dimension jogged = radius;
+  jogged.marks.jogged = doc::JoggedRadius{{-5, -5, 0}, {-2, -2, 0}};
+  doc::Dimension jogged_after = moved(jogged, all, {5, 0, 0});
+  jogged_after.marks.jogged = doc::JoggedRadius{{0, -5, 0}, {3, -2, 0}};
+  struct Case {
+    doc::Dimension before;
+    std::string window;  // crossing window corners as typed
+    doc::Dimension after;
+  };
+  const Case cases[] = {
+      {diameter, "-30,-30\n40,40", moved(diameter, all, {5, 0, 0})},
+      {angular, "-30,-30\n40,40", moved(angular, all, {5, 0, 0})},
+      {jogged, "-30,-30\n40,40", jogged_after},
+      // The window holds only the circle point: the radius grows to 8.
+      {radius, "2,-1\n4,1", moved(radius, {&D::p15}, {5, 0, 0})},
+      // The window holds the vertex and the arc point, not the arm ends.
+      {three_point, "-1,-1\n4,4", moved(three_point, {&D::p15, &D::defpt}, {5, 0, 0})},
+      {angular, "-1,19\n4,24", moved(angular, {&D::p13, &D::p15, &D::p16}, {5, 0, 0})},
+      // The window holds the centre and the start of the measured arc.
+      {arc_length, "-1,-1\n6,1", moved(arc_length, {&D::p13, &D::p15}, {5, 0, 0})},
+  };
+  for (const Case& c : cases) {
+    const Handle h = add(c.before);
+    auto r = run_script(s, "stretch\nc\n" + c.window + "\n\n0,0\n5,0\n");
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_FALSE(s.running);
+    EXPECT_EQ(points(*entity(h)->kind.get_if<doc::Dimension>()), points(c.after)) << c.window;
+    ASSERT_TRUE(call("erase", {{"handles", {hex(h)}}}));
+  }
+}
+
 TEST_F(Stretch, TypedSelectionWordsKeepRegionsOrMoveWhole) {
   Handle crossed = line(0, 0, 10, 0);
   Handle fenced = line(0, 20, 10, 20);
