@@ -525,6 +525,23 @@ TEST(PdfPage, OpaqueStrokesBatchAndTransparentOnesStandAlone) {
   EXPECT_EQ(count_of(page_text(s), "\nS\n"), 3u);
 }
 
+// Points are written as 32-bit reals: two points a hundredth apart near 1.2 million
+// points are one point, so the stroke is a dot, and a fill corner is written rounded.
+TEST(PdfPage, PointsAreThirtyTwoBitReals) {
+  PreparedSheet s = blank_sheet();
+  s.clip_max = {9e6, 9e6};
+  DisplayPrimitive dot = stroke_prim(0, 0, 0, 0.0f);
+  DisplayPrimitive fill;
+  fill.kind = PrimitiveKind::Fill;
+  fill.count = 3;
+  s.list = list_of({dot, fill}, {{1234567.01, 1}, {1234567.02, 1}}, {{1234567.0625, 2}, {1234569, 2}, {1234569, 4}});
+  const std::string t = page_text(s);
+  EXPECT_NE(t.find("1234567.125 1 m"), std::string::npos) << t;  // the dot's circle, radius 0.125
+  EXPECT_EQ(t.find("1234567.01"), std::string::npos) << t;
+  EXPECT_NE(t.find("1234567 2 m"), std::string::npos) << t;
+  EXPECT_EQ(t.find("1234567.063 2"), std::string::npos) << t;
+}
+
 TEST(PdfPage, DotsSquaresWidthsAndColours) {
   PreparedSheet s = blank_sheet();
   DisplayPrimitive dot = stroke_prim(0, 0, 0, 0.0f);

@@ -31,7 +31,13 @@ constexpr double kBezierCircle = 0.5522848;
 
 bool near(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= kFar && std::abs(p.y) <= kFar; }
 
-Vec2 to_float(Vec2 p) { return {static_cast<double>(static_cast<float>(p.x)), static_cast<double>(static_cast<float>(p.y))}; }
+// A point as 32-bit reals. The float passes through memory: g++ 12 folds a plain
+// double-float-double round trip away when it builds a point from it.
+double to_float(double v) {
+  volatile float f = static_cast<float>(v);
+  return f;
+}
+Vec2 to_float(Vec2 p) { return {to_float(p.x), to_float(p.y)}; }
 
 struct PendingStroke {
   bool open = false;
@@ -305,9 +311,7 @@ class PageWriter {
     }
     bool any = false;
     for (std::size_t i = 0; i + 3 <= tris->size(); i += 3) {
-      // The points as they stand: their rounding through float was compiled away for
-      // some of them and not others, as the code around it changed, so it is not asked for.
-      const Vec2 a = (*tris)[i], bb = (*tris)[i + 1], cc = (*tris)[i + 2];
+      const Vec2 a = to_float((*tris)[i]), bb = to_float((*tris)[i + 1]), cc = to_float((*tris)[i + 2]);
       if (!near(a) || !near(bb) || !near(cc)) continue;
       if (!any) c_.set_fill(r, g, b, opacity_of(t));
       any = true;
