@@ -79,18 +79,13 @@ std::string prompt_line_text(const Prompt& prompt) {
     return std::string(t);
   }
   std::string line = prompt.text;
-  if (!prompt.keywords.empty()) {
-    if (line.empty())
-      line += "[";
-    else if (line.back() == '?' || line.ends_with(" or"))  // "Select polyline or [Multiple]"
-      line += " [";
-    else
-      line += " or [";
-    for (std::size_t i = 0; i < prompt.keywords.size(); ++i) {
-      if (i) line += "/";
-      line += prompt.keywords[i];
-    }
-    line += "]";
+  std::string listed = "[";
+  for (std::size_t i = 0; i < prompt.keywords.size(); ++i) listed += (i ? "/" : "") + prompt.keywords[i];
+  listed += "]";
+  // A text that already shows its options where they read best keeps them there, once.
+  if (!prompt.keywords.empty() && line.find(listed) == std::string::npos) {
+    if (!line.empty()) line += line.back() == '?' || line.ends_with(" or") ? " " : " or ";  // "Select polyline or [Multiple]"
+    line += listed;
   }
   if (prompt.default_keyword) line += " <" + *prompt.default_keyword + ">";
   line += ":";

@@ -237,6 +237,12 @@ TEST(Prompt, KeywordMatching) {
   EXPECT_EQ(prompt_line_text(r), "Name? [List]:");
   Prompt o = prompt_with_keywords(new_prompt("Select nested objects to copy or", true, false, false, false, true), {"Settings"});
   EXPECT_EQ(prompt_line_text(o), "Select nested objects to copy or [Settings]:");
+  // Options the text already shows are not added a second time.
+  Prompt shown = prompt_with_keywords(new_prompt("Enter a style name, [?] or <select dimension>", false, false, true,
+                                                 false, true), {"?"});
+  EXPECT_EQ(prompt_line_text(shown), "Enter a style name, [?] or <select dimension>:");
+  Prompt bare = prompt_with_keywords(new_prompt("", false, false, true, false, true), {"Yes", "No"});
+  EXPECT_EQ(prompt_line_text(bare), "[Yes/No]:");
 }
 
 TEST(History, EchoKeepsTheNewestLines) {
