@@ -415,9 +415,12 @@ def settled_element(d, role, label):
 
 
 def click_element(window, e, button=1):
-    """A click of that pointer button at the control's centre."""
+    """A click of that pointer button at the control's centre, pressed once the program
+    has drawn frames with the pointer there, as a user's press always is: on a loaded
+    machine a move and a press sent together can otherwise reach the program in one frame."""
     x, y, w, h = e["rect"]
     xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+    input_taken()
     xdotool("click", button)
 
 
