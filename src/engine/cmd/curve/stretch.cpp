@@ -126,6 +126,15 @@ void stretch_entity_points(doc::EntityKind& g, const std::vector<StretchRegion>&
         !std::holds_alternative<doc::DimKind::Ordinate>(k))
       move_if_inside(dim->p15, regions, d);
     if (std::holds_alternative<doc::DimKind::Angular>(k)) move_if_inside(dim->p16, regions, d);
+    // The jog of a jogged radius or a jog line and the break marks sit on the lines drawn
+    // from those points: inside the window they go with them.
+    doc::DimMarks& m = dim->marks;
+    if (m.jog_line) move_if_inside(*m.jog_line, regions, d);
+    if (m.jogged) {
+      move_if_inside(m.jogged->center, regions, d);
+      move_if_inside(m.jogged->jog, regions, d);
+    }
+    for (doc::DimBreak& b : m.breaks) move_if_inside(b.at, regions, d);
     dim->block.reset();  // its picture is built again from the moved points
     return;
   }

@@ -29,6 +29,16 @@ TEST(StretchRule, PointsInsideMoveTheRestStays) {
   dim.block = "*D1";
   doc::Dimension dim_after = dim;
   dim_after.block.reset();
+  // A jogged radius's jog and a break mark inside the box move; its centre outside stays.
+  doc::Dimension jogged = dim;
+  jogged.marks.jogged = doc::JoggedRadius{{0, 3, 0}, {8, 0, 0}};
+  jogged.marks.jog_line = geom::Vec3{6, 0.5, 0};
+  jogged.marks.breaks = {{{7, 0, 0}, 1.0, false}, {{30, 0, 0}, 1.0, false}};
+  doc::Dimension jogged_after = jogged;
+  jogged_after.block.reset();
+  jogged_after.marks.jogged->jog = {11, 0, 0};
+  jogged_after.marks.jog_line = geom::Vec3{9, 0.5, 0};
+  jogged_after.marks.breaks[0].at = {10, 0, 0};
   struct Case {
     doc::EntityKind before, after;
   };
@@ -41,6 +51,7 @@ TEST(StretchRule, PointsInsideMoveTheRestStays) {
       {fitted, fitted},
       // A dimension outside every region still loses its picture.
       {dim, dim_after},
+      {jogged, jogged_after},
       {doc::Circle{{6, 0, 0}, 1}, doc::Circle{{9, 0, 0}, 1}},
   };
   for (const Case& c : cases) {
