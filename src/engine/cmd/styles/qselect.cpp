@@ -61,6 +61,8 @@ std::optional<double> value_as_number(const Json& v) {
 std::string value_as_text(const Json& v) {
   if (v.is_boolean()) return v.get<bool>() ? "Yes" : "No";
   if (v.is_string()) return v.get<std::string>();
+  // A typed 0 reaches here as the number 0.0; it must still match the layer named "0".
+  if (v.is_number_float()) return fmt::format("{}", v.get<double>());
   return v.dump();
 }
 

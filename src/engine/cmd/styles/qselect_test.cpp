@@ -64,6 +64,13 @@ TEST_F(QuickSelect, FiltersAndModes) {
   EXPECT_EQ(picked({{"applyTo", "selection"}, {"type", "Line"}}), (V{hex(b)}));
 }
 
+TEST_F(QuickSelect, ANumberMatchesTheLayerNamedByIt) {
+  const doc::Handle zero = line(0, 0, 1, 1, "0"), twelve = line(0, 0, 2, 2, "12");
+  EXPECT_EQ(picked({{"property", "Layer"}, {"value", 0.0}}), std::vector<std::string>{hex(zero)});
+  EXPECT_EQ(picked({{"property", "Layer"}, {"value", 12}}), std::vector<std::string>{hex(twelve)});
+  EXPECT_EQ(picked({{"property", "Layer"}, {"value", 12.0}}), std::vector<std::string>{hex(twelve)});
+}
+
 TEST_F(QuickSelect, ALayoutsOwnSheetViewportIsNotACandidate) {
   doc::Drawing& d = edit();
   std::vector<doc::Handle> made;
