@@ -64,10 +64,12 @@ void routine_row(AppState& app, const KeptRoutine& routine, bool description_in_
   const float avail = ImGui::GetContentRegionAvail().x;
   routine_row_plain(app, routine, description_in_row);
   const float used = ImGui::GetItemRectSize().x;
-  // A narrow panel moves the column left so that the buttons stay in view.
-  const float column = std::min(kRoutineTextColumn, avail - button_row_width({"Run", "Rename", "Delete"}));
-  if (used < column) ImGui::SameLine(start + std::round(column * 32.0f) / 32.0f);
-  else ImGui::SameLine();
+  // A narrow panel moves the column left so that the buttons stay in view; a text too wide
+  // to leave them room on its line puts them on the next one, where they can still be pressed.
+  const float buttons = button_row_width({"Run", "Rename", "Delete"});
+  const float column = std::min(kRoutineTextColumn, avail - buttons);
+  if (used < column) ImGui::SameLine(start + used + std::round((column - used) * 32.0f) / 32.0f);
+  else if (used + ImGui::GetStyle().ItemSpacing.x + buttons <= avail) ImGui::SameLine();
   if (panel_button(app, "Run")) requests.push_back(routine_request::Run{routine});
   ImGui::SameLine();
   if (panel_button(app, "Rename")) requests.push_back(routine_request::Rename{routine});

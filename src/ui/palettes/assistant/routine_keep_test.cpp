@@ -241,6 +241,35 @@ TEST(KeptRoutineRows, TheRowTextFollowsItsHost) {
   }
 }
 
+// In a narrow panel every row's buttons stay inside it: a short row's move left, a row whose
+// description fills the width puts them under its text.
+TEST(KeptRoutineRows, ButtonsStayInANarrowPanel) {
+  auto app = new_app_state(engine::new_session());
+  const float width = 360;
+  testing::PointerFrames ui(*app, {width, 400});
+  const std::string long_text(100, 'w');
+  app->session.routines.routines = {{"LONGNAMEDROUTINE", "", {}}};
+  KeptRoutinesListState panel{.routines = {{"LONGNAMEDROUTINE", long_text, ""}}};
+  ui.body = [&] { kept_routines_list(*app, panel); };
+  ui.build();
+  const ObservedElement* text = ui.find(long_text, "text");
+  ASSERT_TRUE(text);
+  for (const char* caption : {"Run", "Rename", "Delete"}) {
+    const ObservedElement* b = ui.find(caption, "button");
+    ASSERT_TRUE(b) << caption;
+    EXPECT_LE(b->left + b->width, width) << caption;
+    EXPECT_GE(b->top, text->top + text->height - 1) << caption << " under the text";
+  }
+  app->session.routines.routines = {{"TICK", "", {}}};
+  panel.routines = {{"TICK", "draws a tick", ""}};
+  ui.build();
+  const ObservedElement* run = ui.find("Run", "button");
+  const ObservedElement* tick = ui.find("TICK", "text");
+  ASSERT_TRUE(run && tick);
+  EXPECT_LE(ui.find("Delete", "button")->left + ui.find("Delete", "button")->width, width);
+  EXPECT_LT(run->top, tick->top + tick->height) << "on the text's line";
+}
+
 TEST(KeptRoutinesReport, NamesTheFilesThatAreNoRoutinesAndTheOnesOverTheLimit) {
   engine::KeptRoutineListing listing;
   EXPECT_TRUE(kept_routines_report(listing).empty());
