@@ -138,12 +138,22 @@ TEST(LayerManager, TheSearchFieldIsListedAndEditsTheFilter) {
   f.build();
   const ObservedElement* search = f.find("Search for layer", "textbox");
   ASSERT_NE(search, nullptr);
-  // The field ends the row; its magnifier stands in the 18 points left of it.
+  // The field ends the row, its magnifier over the field's right end and nothing drawn in
+  // the 18 points of room left of it.
   const ImGuiWindow* manager = nullptr;
   for (const ImGuiWindow* w : GImGui->Windows)
     if (std::string_view(w->Name).starts_with("Layer Properties Manager") && !w->ParentWindow) manager = w;
   ASSERT_NE(manager, nullptr);
-  EXPECT_NEAR(search->left + search->width, manager->ContentRegionRect.Max.x, 0.5f);
+  const float right = search->left + search->width;
+  EXPECT_NEAR(right, manager->ContentRegionRect.Max.x, 0.5f);
+  const auto drawn_between = [&](float from, float to) {
+    int n = 0;
+    for (const ImDrawVert& v : manager->DrawList->VtxBuffer)
+      n += v.pos.x > from && v.pos.x < to && v.pos.y > search->top + 1 && v.pos.y < search->top + search->height - 1;
+    return n;
+  };
+  EXPECT_GT(drawn_between(right - 13, right - 4), 0) << "the magnifier";
+  EXPECT_EQ(drawn_between(search->left - 15, search->left - 2), 0) << "the room before the field";
   f.click(testing::element_centre(*search));
   typing = "wal";
   f.build();

@@ -31,7 +31,7 @@ bool enabled_button(const char* label, bool enabled) {
 }
 
 // The shared layer search field, at the right end of the row where the row leaves room,
-// its magnifier just left of it.
+// its 18 points of room just left of it.
 void layer_search_field(AppState& app, std::string& search) {
   constexpr float kField = 160, kAfter = 18;
   ImGui::SameLine();

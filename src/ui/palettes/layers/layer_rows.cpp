@@ -262,7 +262,8 @@ void layer_drop_down_row(AppState& app, const LayerListEntry& row, std::string_v
 }
 
 void show_layer_search_field(AppState& app, std::string& search) {
-  // The magnifier's 18 points come first, beside the field rather than over its text.
+  // The row is filled from its right end, so the field's 18 points of room come before it
+  // on screen; the magnifier stands over the field's right end.
   ImGui::Dummy(ImVec2(18, 0));
   ImGui::SameLine(0, 0);
   ImGui::SetNextItemWidth(160);
@@ -270,7 +271,7 @@ void show_layer_search_field(AppState& app, std::string& search) {
   observe_last_item(app.control, tr_string("Search for layer"), "textbox");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr("Search for layer"));
   const ImVec2 max = ImGui::GetItemRectMax(), min = ImGui::GetItemRectMin();
-  paint_icon_centred(ImGui::GetWindowDrawList(), min.x - 8, (min.y + max.y) / 2, 14, kSearchIcon);
+  paint_icon_centred(ImGui::GetWindowDrawList(), max.x - 8, (min.y + max.y) / 2, 14, kSearchIcon);
 }
 
 void layer_context_menu(AppState& app, const LayerListEntry& entry, LayerPanelSlots& slots) {
