@@ -280,7 +280,7 @@ void set_text_record(doc::Text& t, doc::Handle handle, const Json& args, const P
   if (plan.text_style) t.style = *plan.text_style, applied.add("style");
   if (std::optional<double> h = positive(args, "height")) t.height = *h, applied.add("height");
   if (std::optional<double> r = number(args, "rotation")) {
-    t.rotation = normalized(*r * kDegToRad);
+    t.rotation = *r * kDegToRad;  // as given: below zero or past a turn
     // An aligned text's second point turns with it, at the same distance.
     if (aligned_or_fit(t.halign) && t.align_pt) {
       const double dist = std::hypot(t.align_pt->x - t.insert.x, t.align_pt->y - t.insert.y);
@@ -334,7 +334,7 @@ void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, Applie
   if (plan.text_style) m.style = *plan.text_style, applied.add("style");
   if (std::optional<double> h = positive(args, "height")) m.height = *h, applied.add("height");
   if (std::optional<double> w = number(args, "width"); w && *w >= 0) m.width = *w, applied.add("width");
-  if (std::optional<double> r = number(args, "rotation")) m.rotation = normalized(*r * kDegToRad), applied.add("rotation");
+  if (std::optional<double> r = number(args, "rotation")) m.rotation = *r * kDegToRad, applied.add("rotation");
   if (std::optional<std::string_view> j = text(args, "justify")) {
     static constexpr std::array<std::string_view, 9> kAttach = {"TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"};
     const std::string upper = base::ascii_to_upper(base::trim_ascii(*j));

@@ -417,6 +417,13 @@ TEST_F(PropsTest, TextsMadeAlignedRunTheirMeasuredWidth) {
   EXPECT_EQ(r["ignored"], Json::array());
   EXPECT_EQ(kind<doc::Text>(aligned).insert.x, 3.0);
   EXPECT_EQ(kind<doc::Text>(aligned).align_pt->x, 20.0);
+  // A text's and a multiline text's rotation is kept as given, not wrapped into one turn.
+  const doc::Handle note = add(doc::MText{.contents = "x"});
+  for (const double degrees : {-30.0, 400.0}) {
+    (void)set({aligned, note}, {{"rotation", degrees}});
+    EXPECT_DOUBLE_EQ(kind<doc::Text>(aligned).rotation, degrees * kPi / 180) << degrees;
+    EXPECT_DOUBLE_EQ(kind<doc::MText>(note).rotation, degrees * kPi / 180) << degrees;
+  }
   // alignmentX belongs to aligned and fitted texts only.
   const doc::Handle right = add(doc::Text{.insert = {0, 0, 0}, .align_pt = geom::Vec3{4, 0, 0}, .value = "A",
                                           .halign = doc::TextHAlign::Right});
