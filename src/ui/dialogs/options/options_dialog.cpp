@@ -223,9 +223,11 @@ struct OptPage {
     ImGui::Dummy({36, 36});
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(at, {at.x + 36, at.y + 36}, ImGui::GetColorU32(opt_color(opt_preview_back())), 3);
+    // The outline runs on the square's own edges: the toolkit's rectangle steps half a point
+    // inside them, which leaves nothing to draw of a 1-point square.
     const float half = preview_side(size) / 2;
-    dl->AddRect({at.x + 18 - half, at.y + 18 - half}, {at.x + 18 + half, at.y + 18 + half},
-                ImGui::GetColorU32(opt_color(colour)), 0, 0, 2);
+    dl->PathRect({at.x + 18 - half, at.y + 18 - half}, {at.x + 18 + half, at.y + 18 + half});
+    dl->PathStroke(ImGui::GetColorU32(opt_color(colour)), ImDrawFlags_Closed, 2);
   }
   void color_override(const char* key, const char* caption, Rgba fallback) {
     const std::string current = text(key);
@@ -237,7 +239,8 @@ struct OptPage {
       const auto byte = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
       put(key, color_text(Rgb{byte(rgb[0]), byte(rgb[1]), byte(rgb[2])}));
     }
-    observe_last_item(app.control, tr_string(caption), "colorbutton");
+    // The colour edit ends in a group of no id of its own: list it under the button's id.
+    observe_last_item_as(app.control, ImGui::GetID("##colour"), tr_string(caption), "colorbutton");
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(color_text(shown).c_str());

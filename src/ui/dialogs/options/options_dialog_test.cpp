@@ -225,6 +225,25 @@ TEST_F(OptionsFrames, DefaultButtonsAreListedInTheInterfaceLanguage) {
   EXPECT_FALSE(f.find("Model background Default", "button"));
 }
 
+// Each colour row's button is listed under its own caption.
+TEST_F(OptionsFrames, EveryColourButtonIsListed) {
+  testing::PointerFrames& f = frames("display");
+  EXPECT_TRUE(f.find("Model background", "colorbutton"));
+  EXPECT_TRUE(f.find("Layout paper", "colorbutton"));
+}
+
+// A pickbox of 0 still shows its smallest square: a 1-point side under a 2-point outline.
+TEST_F(OptionsFrames, TheSmallestSizePreviewIsDrawn) {
+  preset({{"PICKBOX", 0}});
+  frames("selection");
+  const ImU32 outline = IM_COL32(0xe8, 0xe8, 0xe8, 0xff);
+  float lo = 1e9f, hi = -1e9f;
+  for (const ImGuiWindow* w : GImGui->Windows)
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+      if (v.col == outline) lo = std::min(lo, v.pos.x), hi = std::max(hi, v.pos.x);
+  EXPECT_GE(hi - lo, 2.0f);
+}
+
 // There is nothing to confirm or drop: a change stands from the click, tabs only change the
 // page, and Close (at the right of its note) closes.
 TEST_F(OptionsFrames, ChangesStandAtOnceTabsChangeThePageAndCloseCloses) {
