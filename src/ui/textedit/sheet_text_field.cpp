@@ -91,7 +91,12 @@ unsigned sheet_text_field_item(unsigned id) { return ImHashStr("##sheet_text_fie
 bool show_sheet_text_field(ScreenPoint anchor, bool single_line, std::string& text, unsigned id, bool want_focus,
                            SheetTextFieldResult& result) {
   result = {};
-  const ImVec2 at(anchor.x, anchor.y);
+  // A caret off the screen puts the field at the screen's nearest edge, where it shows
+  // nothing either. Far out the toolkit's coordinates are too coarse for the clip below:
+  // the hundredth of a point is lost in them, and the empty clip would hide the field.
+  const ImGuiViewport& screen = *ImGui::GetMainViewport();
+  const ImVec2 at(std::clamp(anchor.x, screen.Pos.x, screen.Pos.x + screen.Size.x),
+                  std::clamp(anchor.y, screen.Pos.y, screen.Pos.y + screen.Size.y));
   // The area holds the anchor inside it: the toolkit skips a field that lies wholly
   // outside its clip, and a field it skips can take no focus.
   ImGui::SetNextWindowPos(ImVec2(at.x - 1, at.y - 1));

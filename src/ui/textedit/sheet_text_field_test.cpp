@@ -20,6 +20,7 @@ struct Field {
   std::string text;
   bool single_line = false;
   SheetTextFieldResult result;
+  ScreenPoint at{100, 100};  // the caret's foot on screen
   static constexpr unsigned kId = 77;
 
   /// One frame; `other` shows a toolkit field beside it that asks for the focus first.
@@ -33,7 +34,7 @@ struct Field {
       ImGui::InputText("##other", buffer, sizeof buffer);
       ImGui::End();
     }
-    show_sheet_text_field({100, 100}, single_line, text, kId, want_focus, result);
+    show_sheet_text_field(at, single_line, text, kId, want_focus, result);
     ImGui::Render();
   }
   /// As the editor lends it: the cursor at the end.
@@ -74,6 +75,22 @@ TEST(SheetTextField, AFullTextTakesNoMoreAndCanStillLoseCharacters) {
     EXPECT_EQ(f.text.size(), kSheetTextFieldLimit);
     EXPECT_EQ(f.text.substr(f.text.size() - 2), "ax") << "what fits goes in, the rest not";
   }
+}
+
+// A caret scrolled far off the screen, as at the end of a long unbroken line, still
+// takes the keys: far out the toolkit's coordinates have no hundredths left.
+TEST(SheetTextField, TakesTheKeysWhereverTheCaretStands) {
+  for (const ScreenPoint at : {ScreenPoint{300000, 100}, ScreenPoint{-300000, 100}, ScreenPoint{100, 300000},
+                               ScreenPoint{1e12f, -1e12f}})
+    for (const bool single_line : {true, false}) {
+      Field f;
+      f.single_line = single_line;
+      f.at = at;
+      f.text = "ab";
+      f.focus();
+      f.type("XYZ");
+      EXPECT_EQ(f.text, "abXYZ") << at.x << ", " << at.y << (single_line ? " single line" : " multi-line");
+    }
 }
 
 TEST(SheetTextField, ASingleLineTakesLineBreaksAsSpaces) {

@@ -411,6 +411,28 @@ TEST(SheetTextEditor, PastedLineBreaksBecomeSpacesInASingleLine) {
   EXPECT_EQ(c.value(), "NOTE a  b");
 }
 
+// At the end of a long unbroken line the caret stands far to the right of the screen;
+// what is typed there goes in all the same.
+TEST(SheetTextEditor, TypingAtTheEndOfALongLineFarOffTheScreen) {
+  TextCanvas c;
+  doc::MText m;
+  m.insert = {0, -20, 0};
+  m.height = 10;
+  m.contents = "BOLD plain" + std::string(8000, 'q');
+  const doc::Handle h = c.add(m);
+  c.frame();
+  c.double_click(502, 620);
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.key(kKeyEnd, kCtrl);
+  c.type("XYZ");
+  c.key(kKeyEnter, kCtrl);
+  ASSERT_FALSE(sheet_text_active(*c.app));
+  const doc::SharedEntity* e = doc::entity_by_handle(*c.doc().drawing, h);
+  ASSERT_TRUE(e);
+  const std::string& stored = (*e)->kind.get_if<doc::MText>()->contents;
+  EXPECT_TRUE(stored == m.contents + "XYZ") << "stored ..." << stored.substr(stored.size() - 6);
+}
+
 // Tab indents only a multiline text; Shift+Tab takes one tab off the caret's paragraph
 // and leaves the other paragraphs and the caret's characters alone.
 TEST(SheetTextEditor, TabIndentsOnlyAMultilineTextAndShiftTabTakesItBack) {
