@@ -341,7 +341,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
     app.raise_dialog = ui.dialog == name;  // asked for again: brought to the front
     // Each PLOT starts from the drawing's page setups; each PREVIEW renders again.
     if (name == "plot") note_plot_request();
-    if (name == "preview") note_preview_request();
+    if (name == "preview") note_preview_request(ui.dialog == "preview");
     // The manager lists the plot styles folder as it is now, tables copied in meanwhile too.
     if (name == "stylesmanager") engine::clear_plot_style_cache();
     ui.dialog = std::string(name);

@@ -17,11 +17,14 @@
 #include "engine/session/session.h"
 #include "ui/dialogs/plot/plot_preview.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/frame/interface_commands.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/settings/desktop_settings.h"
 #include "ui/settings/ui_state.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 namespace {
@@ -29,7 +32,8 @@ namespace {
 struct PlotDialogFrames {
   testing::HeadlessFrame frame;
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
-  UiState ui;
+  DesktopSettings settings;  // what the interface's own commands change
+  UiState& ui = settings.ui;
 
   explicit PlotDialogFrames(std::size_t model_lines = 0) {
     doc::Drawing d = doc::new_drawing();
@@ -268,6 +272,34 @@ TEST(PlotPreview, ClosingHandsBackToThePlotDialog) {
   EXPECT_FALSE(f.shows("Drucken..."));
   EXPECT_FALSE(f.click("Close"));
   EXPECT_EQ(f.ui.dialog, "plot");
+}
+
+// PREVIEW typed over the Plot dialog's preview renders that dialog's plot again and still
+// hands back to it. Typed after another dialog took the preview's place, it shows the
+// sheet itself and hands back to nothing (the dialog host then closes the window).
+TEST(PlotPreview, PreviewTypedOverThePlotDialogsPreviewKeepsItsPlot) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "another dialog between" : "over the preview");
+    PlotDialogFrames f;
+    InterfaceCommandState commands;
+    f.app->services.ui_command = [&](AppState& a, std::string_view id, const base::JsonValue& p) {
+      return interface_command(a, f.settings, commands, id, p);
+    };
+    f.body = show_plot_preview;
+    // A plot the engine refuses: its message, not a picture, tells it from the sheet's preview.
+    preview_from_plot(f.ui, {{"layout", "Nowhere"}}, "Model");
+    f.draw();
+    ASSERT_FALSE(f.shows("Preview sheet"));
+    if (replaced) f.ui.dialog = "layers";
+    ASSERT_EQ(handle_ui_command(*f.app, "preview", base::JsonValue()).kind, UiCommandAnswer::Kind::Done);
+    ASSERT_EQ(f.ui.dialog, "preview");
+    f.draw();
+    EXPECT_EQ(f.shows("Preview sheet"), replaced);
+    bool open = false;  // closed by its title bar's button
+    show_plot_preview(*f.app, f.ui, open);
+    EXPECT_EQ(f.ui.dialog, std::optional<std::string>(replaced ? "preview" : "plot"));
+    EXPECT_FALSE(take_plot_now());
+  }
 }
 
 }  // namespace

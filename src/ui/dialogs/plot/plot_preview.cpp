@@ -131,9 +131,10 @@ std::array<float, 4> preview_image_rect(float region_w, float region_h, float im
   return {(region_w - w) / 2, (region_h - h) / 2, (region_w + w) / 2, (region_h + h) / 2};
 }
 
-void note_preview_request() {
-  ++preview_memory().generation;
-  preview_memory().request.reset();
+void note_preview_request(bool window_open) {
+  PreviewMemory& m = preview_memory();
+  ++m.generation;
+  if (!window_open) m.request.reset();
 }
 
 void preview_from_plot(UiState& ui, const Json& plot_args, std::string caption) {

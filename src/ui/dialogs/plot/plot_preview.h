@@ -24,8 +24,11 @@ struct SheetPicture {
 /// or why there is none.
 std::expected<SheetPicture, std::string> sheet_picture(const nlohmann::json& result);
 
-/// PREVIEW was asked for: the window renders the current sheet again.
-void note_preview_request();
+/// PREVIEW was asked for: the window renders again. Over the open window (`window_open`)
+/// a preview of the Plot dialog's plot renders that plot again and still hands back to
+/// the dialog; otherwise the window shows the current sheet, and a plot request left by
+/// a preview that another dialog took the place of is dropped.
+void note_preview_request(bool window_open);
 
 /// The Plot dialog's preview: the window renders `plot` with these arguments and, when it
 /// closes, hands back to the Plot dialog.
