@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -263,14 +264,20 @@ void show_drafting_settings(AppState& app, UiState&, bool& keep_open) {
   const engine::Settings before = engine::drafting_grid_settings(app.session);
   engine::Settings values = before;
   ImGui::SetNextWindowSize({470, 0}, ImGuiCond_FirstUseEver);
+  // The window is as tall as the screen; a short screen scrolls the page inside it.
+  const float screen = ImGui::GetIO().DisplaySize.y;
+  ImGui::SetNextWindowSizeConstraints({0, screen}, {FLT_MAX, FLT_MAX});
   // Named by the untranslated title, so it keeps its place when the language changes.
   const std::string title = fmt::format("{}###Drafting Settings", tr("Drafting Settings"));
   if (gui::Begin(title.c_str(), &keep_open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize)) {
     observe_current_window(app.control, "Drafting Settings", "dialog");
-    // As tall as the screen allows below its default place (60 points down); a short
-    // screen scrolls the page. A window the screen's full height would run off its foot.
-    const float room = std::max(200.0f, ImGui::GetIO().DisplaySize.y - 120);
+    // Raised as far as needed for its foot to stay on the screen.
+    const ImVec2 at = ImGui::GetWindowPos();
+    if (at.y > 0 && at.y + ImGui::GetWindowHeight() > screen)
+      ImGui::SetWindowPos({at.x, std::max(0.0f, screen - ImGui::GetWindowHeight())});
+    const float room =
+        std::max(200.0f, screen - ImGui::GetFrameHeight() - 2 * ImGui::GetStyle().WindowPadding.y);
     if (ImGui::BeginChild("drafting_settings_scroll", {450, room}))
       drafting_settings_body(app, values, typed);
     ImGui::EndChild();

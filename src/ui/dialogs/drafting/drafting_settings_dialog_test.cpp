@@ -102,6 +102,21 @@ TEST_F(DialogFrames, EveryClickTakesEffectAtOnce) {
   EXPECT_TRUE(keep_open) << "the dialog has no OK to wait for";
 }
 
+// The window is the screen's height and stays on it, a short screen or a tall one.
+TEST_F(DialogFrames, TheWindowIsAsTallAsTheScreenAndStaysOnIt) {
+  for (const float height : {500.0f, 1400.0f}) {
+    testing::PointerFrames f(*app, {1200, height});
+    ImGui::GetIO().DisplaySize = {1200, height};
+    f.body = [&] { show_drafting_settings(*app, ui, keep_open); };
+    for (int i = 0; i < 4; ++i) f.build();
+    const ObservedElement* window = f.find("Drafting Settings", "dialog");
+    ASSERT_TRUE(window) << height;
+    EXPECT_GE(window->height, height - 0.5f) << height;
+    EXPECT_GE(window->top, 0.0f) << height;
+    EXPECT_LE(window->top + window->height, height + 0.5f) << height;
+  }
+}
+
 TEST_F(DialogFrames, TypedSpacingsAreKeptInRangeAndWrittenToTheDrawing) {
   frames([&](testing::PointerFrames& f) {
     type_into(f, "Snap X spacing", "0");
