@@ -10,6 +10,7 @@
 
 #include "base/utf8.h"
 #include "engine/units/unit_parse.h"
+#include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -18,17 +19,6 @@
 namespace quodra::ui {
 
 namespace {
-
-// Only one field has the keyboard focus at a time, so one buffer holds the edit in
-// progress, tagged with the field it belongs to.
-struct EditInProgress {
-  ImGuiID id = 0;
-  std::string text;
-};
-EditInProgress& edit_in_progress() {
-  static EditInProgress edit;
-  return edit;
-}
 
 void caption_cell(const char* caption) {
   ImGui::TableNextRow();
@@ -55,22 +45,12 @@ void caption_value_row(const char* caption, std::string_view value) {
   ImGui::TextUnformatted(value.data(), value.data() + value.size());
 }
 
-void caption_distance_row(const char* caption, const char* field_id, double value,
+void caption_distance_row(AppState& app, const char* caption, std::uint64_t field_id, double value,
                           std::optional<PendingChange>& slot, std::string_view property) {
   caption_cell(caption);
-  const std::string shown = fmt::format("{:.4f}", value);
-  const ImGuiID id = ImGui::GetID(field_id);
-  EditInProgress& edit = edit_in_progress();
-  std::string text = edit.id == id ? edit.text : shown;
-  ImGui::SetNextItemWidth(-1);
-  edit_text_field(field_id, text);
-  if (ImGui::IsItemActive()) edit = {id, text};
-  if (ImGui::IsItemDeactivated()) {
-    const std::string_view typed = base::trim_unicode(text);
-    if (!typed.empty() && typed != shown)
-      if (auto v = read_length_edit(typed)) slot = PendingChange{std::string(property), nlohmann::json(*v)};
-    if (edit.id == id) edit = {};
-  }
+  if (std::optional<std::string> typed = dialog_text_field(app, field_id, fmt::format("{:.4f}", value), tr(caption)))
+    if (std::optional<double> v = read_length_edit(base::trim_unicode(*typed)))
+      slot = PendingChange{std::string(property), nlohmann::json(*v)};
 }
 
 }  // namespace quodra::ui

@@ -2,6 +2,7 @@
 // value, and a caption with an editable length that hands a committed edit back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include "base/json_value.h"
 
 namespace quodra::ui {
+
+struct AppState;
 
 /// A property change a row hands back: the property's name and its new value.
 struct PendingChange {
@@ -20,11 +23,12 @@ struct PendingChange {
 /// and the value as it stands.
 void caption_value_row(const char* caption, std::string_view value);
 
-/// Inside a two-column table: the caption and a field showing `value` with four
-/// decimals. An edit committed when the field loses the focus is read as a length (feet
-/// and inches included), else as a plain number; a finite reading replaces `slot` with
-/// {property, number}. Anything else is dropped and the old value shows again.
-void caption_distance_row(const char* caption, const char* field_id, double value,
+/// Inside a two-column table: the caption and a dialog text field under `field_id`
+/// showing `value` with four decimals. An edit committed when the field loses the focus
+/// is read as a length (feet and inches included), else as a plain number; a finite
+/// reading replaces `slot` with {property, number}. Anything else is dropped and the old
+/// value shows again.
+void caption_distance_row(AppState& app, const char* caption, std::uint64_t field_id, double value,
                           std::optional<PendingChange>& slot, std::string_view property);
 
 /// The committed edit of a length field as the number it stands for, or none.

@@ -74,11 +74,9 @@ std::uint64_t row_key(const char* row) { return ImGui::GetID(row); }
 
 void number_row(AppState& app, QuickPropertiesInputs& in, const char* label, const char* row, double value,
                 const char* key) {
-  label_cell(label);
-  if (std::optional<std::string> typed = dialog_text_field(app, row_key(row), fmt::format("{:.4f}", value), tr(label))) {
-    if (std::optional<double> n = read_length_edit(base::trim_unicode(*typed)))
-      in.edit = QuickPropertiesEdit{key, Json(*n)};
-  }
+  std::optional<PendingChange> change;
+  caption_distance_row(app, label, row_key(row), value, change, key);
+  if (change) in.edit = QuickPropertiesEdit{std::move(change->property), std::move(change->value)};
   refusal_note(in, key);
 }
 
