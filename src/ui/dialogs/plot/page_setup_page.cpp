@@ -293,13 +293,14 @@ bool list_importable_page_setups(AppState& app, const std::string& path) {
 
 bool open_page_setup_import(AppState& app, UiState& ui) {
   if (!app.session.current_document()) return false;
-  page_setup_import_slot().reset();
+  set_pending_page_setup_import(std::nullopt);
   clear_page_refusal("psetupin");
   return ask_import_file(app, ui, "psetupin");
 }
 
 void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
-  if (!page_setup_import_slot()) {
+  std::optional<PageSetupImport> import = pending_page_setup_import();
+  if (!import) {
     keep_open = false;
     return;
   }
@@ -309,16 +310,17 @@ void show_page_setup_import(AppState& app, UiState&, bool& keep_open) {
   bool close = false;
   if (gui::Begin(title.c_str(), &keep_open)) {
     observe_current_window(app.control, tr_string("Import Page Setups"), "dialog");
-    import_section(app, *page_setup_import_slot(), slot, close);
+    import_section(app, *import, slot, close);
     show_page_refusal("psetupin");
   }
   ImGui::End();
+  set_pending_page_setup_import(std::move(import));
   run_page_command(app, slot);
   // A refused import stays open with its message.
   if (slot && page_refusal("psetupin")) close = false;
   if (close || !keep_open) {
     keep_open = false;
-    page_setup_import_slot().reset();
+    set_pending_page_setup_import(std::nullopt);
   }
 }
 
@@ -352,11 +354,15 @@ void page_setup_manager_window(AppState& app, UiState& ui, bool& keep_open, bool
     right_column(app, ui, d, pick, slot);
     ImGui::EndTable();
   }
-  if (page_setup_import_slot()) import_section(app, *page_setup_import_slot(), slot, close_import);
+  // The import the window offers is edited on a copy, written back before any command of
+  // this frame runs, so that a listing a command begins is not overwritten.
+  std::optional<PageSetupImport> import = pending_page_setup_import();
+  if (import) import_section(app, *import, slot, close_import);
   ImGui::End();
   page_text(kPickedKind) = pick.named ? "setup" : "layout";
   page_text(kPickedName) = pick.name;
-  if (close_import) page_setup_import_slot().reset();
+  if (close_import) import.reset();
+  set_pending_page_setup_import(std::move(import));
   run_page_command(app, slot);
 }
 
@@ -367,10 +373,14 @@ void show_page_setup_manager(AppState& app, UiState& ui, bool& keep_open) {
   page_setup_manager_window(app, ui, keep_open, close_import);
   // However the window was closed (collapsed, without a drawing), the import it offered
   // goes with it: reopening it offers none.
-  if (!keep_open) page_setup_import_slot().reset();
+  if (!keep_open) set_pending_page_setup_import(std::nullopt);
 }
 
 std::optional<PageSetupImport> pending_page_setup_import() { return page_setup_import_slot(); }
+
+void set_pending_page_setup_import(std::optional<PageSetupImport> import) {
+  page_setup_import_slot() = std::move(import);
+}
 
 void begin_page_setup_import(const std::string& path, std::string file, std::vector<ImportableSetup> setups) {
   page_setup_import_slot() = PageSetupImport{path, std::move(file), std::move(setups), false};

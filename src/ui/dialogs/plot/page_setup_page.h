@@ -65,6 +65,9 @@ void begin_page_setup_import(const std::string& path, std::string file, std::vec
 /// A copy of the import waiting for the user's choice, if any.
 std::optional<PageSetupImport> pending_page_setup_import();
 
+/// Puts `import` in place of the one waiting; none empties the slot.
+void set_pending_page_setup_import(std::optional<PageSetupImport> import);
+
 /// PSETUPIN without arguments: the drawing to import from is asked for, then its named
 /// setups are offered in the "psetupin" window. False without a drawing or file dialog
 /// (the word is then the engine's, which asks at the command line).

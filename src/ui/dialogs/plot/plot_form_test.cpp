@@ -455,6 +455,16 @@ TEST(PageSetupManager, ClosingTheWindowDropsThePendingImport) {
   EXPECT_EQ(pending_page_setup_import()->file, "b.dxf");
   ASSERT_EQ(pending_page_setup_import()->setups.size(), 1u);
   EXPECT_FALSE(pending_page_setup_import()->redefine);
+  // A copy edited and written back replaces the slot; writing nothing empties it.
+  std::optional<PageSetupImport> copy = pending_page_setup_import();
+  copy->redefine = true;
+  EXPECT_FALSE(pending_page_setup_import()->redefine) << "a copy, the slot unchanged";
+  set_pending_page_setup_import(std::nullopt);
+  EXPECT_FALSE(pending_page_setup_import());
+  set_pending_page_setup_import(std::nullopt);
+  EXPECT_FALSE(pending_page_setup_import());
+  set_pending_page_setup_import(std::move(copy));
+  EXPECT_TRUE(pending_page_setup_import()->redefine);
 
   bool keep_open = true;
   show_page_setup_manager(app, ui, keep_open);
