@@ -19,6 +19,7 @@ namespace {
 constexpr float kCodeViewHeight = 240;
 constexpr float kDetailHeight = 160;
 constexpr float kStepTextSize = 12;
+constexpr float kMinScrollBox = 64;
 
 }  // namespace
 
@@ -57,8 +58,21 @@ void show_step_details(ObservedControls& controls, ChatTextSelection& selection,
     }
   } else {
     if (!step.expanded && !step.summary.empty()) panel_small_text(std::string(step.summary), step.summary_colour);
-    (void)copyable_text(step.details.empty() ? step.summary : step.details, step.text_colour,
-                        fmt::format("assistant-detail{}", step.position), kDetailHeight);
+    // The details (the summary when there are none) as selectable text, in a box only as
+    // tall as they are up to 160 points, past which it scrolls.
+    const std::string_view text = step.details.empty() ? step.summary : step.details;
+    const std::string id = fmt::format("assistant-detail{}", step.position);
+    const TextSizeScope sized(kStepTextSize);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float across = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const float wrap = std::max(across - style.ScrollbarSize - 2 * style.WindowPadding.x, 1.0f);
+    const float needed = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap).y +
+                         2 * style.WindowPadding.y;
+    const bool scrolls = needed > kDetailHeight;
+    const ImVec2 box = scrolls ? ImVec2(std::max(across, kMinScrollBox), kDetailHeight) : ImVec2(across, needed);
+    if (ImGui::BeginChild(id.c_str(), box, false))
+      (void)selectable_text(controls, id + "-text", text, step.text_colour, selection);
+    ImGui::EndChild();
   }
   ImGui::Dummy(ImVec2(width, 0));
   ImGui::EndGroup();
