@@ -263,8 +263,8 @@ void current_property_control(AppState& app, CurrentPropertyKind kind, float x0,
   if (drawing) {
     ImGuiStorage* memory = ImGui::GetStateStorage();
     const ImGuiID flag_id = ImGui::GetID("more_colors");
-    // The picker lasts until a colour is chosen: a pop-up closed without one opens again on it.
-    bool more_colours = memory->GetBool(flag_id, false);
+    // The picker lasts while the pop-up stays open: a closed one opens again on the short list.
+    bool more_colours = ImGui::IsPopupOpen("popup") && memory->GetBool(flag_id, false);
     const float width = std::max(ix1 - bx0, more_colours ? kColorPickerMinWidth : 200.0f);
     if (clicked) ImGui::OpenPopup("popup");
     ImGui::SetNextWindowPos(v2(bx0, iy1));

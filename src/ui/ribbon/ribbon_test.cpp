@@ -174,8 +174,8 @@ TEST(Ribbon, PanelToolsAndPropertyControls) {
   f.click("Green");
   EXPECT_EQ(engine::get_system_variable(f.app->session, "CECOLOR"), nlohmann::json("3"));
   EXPECT_EQ(f.listed("Green"), nullptr);  // the pick closed the pop-up
-  // "More Colors..." gives way to the whole picker until a colour is chosen there, which
-  // brings the short list back; a pop-up closed without a choice opens again on the picker.
+  // "More Colors..." gives way to the whole picker while the pop-up stays open; a colour
+  // chosen there, or the pop-up closed without a choice, brings the short list back.
   f.click("Color");
   f.click("More Colors...");
   EXPECT_NE(f.listed("Color 30"), nullptr);
@@ -194,11 +194,7 @@ TEST(Ribbon, PanelToolsAndPropertyControls) {
   f.click("Color");  // a click on the box closes the pop-up
   EXPECT_EQ(f.listed("Color 30"), nullptr);
   f.click("Color");
-  EXPECT_NE(f.listed("Color 30"), nullptr);
-  EXPECT_EQ(f.listed("More Colors..."), nullptr);
-  f.draw();
-  f.click("Color 30");
-  f.click("Color");
+  EXPECT_EQ(f.listed("Color 30"), nullptr);
   ASSERT_NE(f.listed("More Colors..."), nullptr);
   ASSERT_NE(f.listed("ByLayer"), nullptr);
   EXPECT_LT(f.listed("ByLayer")->width, 288);  // narrow again, not the picker's 300
