@@ -52,7 +52,7 @@ bool area_button(const char* id, const dock::ScreenRect& r, bool enabled = true)
 
 void fill(const dock::ScreenRect& r, Rgba c) {
   if (c.a == 0) return;
-  ImGui::GetWindowDrawList()->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), packed(c), 3);
+  ImGui::GetWindowDrawList()->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), packed(straight_alpha(c)), 3);
 }
 
 void icon(const dock::ScreenRect& r, std::uint16_t id, bool disabled) {

@@ -32,7 +32,7 @@ namespace {
 constexpr float kButton = 26, kStep = 32, kGroupGap = 24, kOverflowWidth = 30;
 
 void hover_fill(const ImRect& r) {
-  ImGui::GetWindowDrawList()->AddRectFilled(r.Min, r.Max, packed(bar_hover_fill(theme_palette())), 3);
+  ImGui::GetWindowDrawList()->AddRectFilled(r.Min, r.Max, packed(straight_alpha(bar_hover_fill(theme_palette()))), 3);
 }
 
 // One command's button with its top left corner at `at`; true when clicked.

@@ -116,7 +116,8 @@ float show_viewport_controls(AppState& app, float x, float y) {
   ImGui::SetCursorScreenPos(ImVec2(x - 20, y - 9));
   const bool lock_clicked = ImGui::InvisibleButton("vp_lock", ImVec2(18, 18));
   if (ImGui::IsItemHovered())
-    dl->AddRectFilled(ImVec2(x - 20, y - 9), ImVec2(x - 2, y + 9), packed(scaled_colour(palette[13], 0.5f)), 3);
+    dl->AddRectFilled(ImVec2(x - 20, y - 9), ImVec2(x - 2, y + 9),
+                      packed(straight_alpha(scaled_colour(palette[13], 0.5f))), 3);
   paint_command_icon(dl, x - 18, y - 7, x - 4, y + 7, in_use->locked ? kIconLocked : kIconUnlocked, false);
   const char* lock_tip = in_use->locked ? "Unlock viewport" : "Lock viewport";
   observe_last_item(app.control, lock_tip, "button");
@@ -132,7 +133,7 @@ float show_viewport_controls(AppState& app, float x, float y) {
   const bool box_clicked = ImGui::InvisibleButton("vp_scale", ImVec2(right - left, 18));
   const bool hovered = ImGui::IsItemHovered();
   dl->AddRectFilled(ImVec2(left, y - 9), ImVec2(right, y + 9),
-                    packed(hovered ? palette[13] : scaled_colour(palette[12], 0.5f)), 3);
+                    packed(straight_alpha(hovered ? palette[13] : scaled_colour(palette[12], 0.5f))), 3);
   dl->AddText(font, kTextSmallSize, ImVec2(left + 6, y - text.y / 2),
               packed(palette[in_use->locked ? 21 : 20]), label.c_str());
   const ImU32 chevron = packed(palette[21]);

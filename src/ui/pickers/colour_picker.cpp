@@ -196,7 +196,7 @@ std::optional<doc::Color> color_swatch_combo(std::string_view id, const doc::Col
   const ImVec2 b(a.x + width, a.y + kComboHeight);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const Palette palette = theme_palette();
-  if (hovered) dl->AddRectFilled(a, b, packed(scaled_colour(palette[13], 0.5f)), 2);
+  if (hovered) dl->AddRectFilled(a, b, packed(straight_alpha(scaled_colour(palette[13], 0.5f))), 2);
   const float cy = (a.y + b.y) / 2;
   if (rgb) {
     const ImVec2 s0(a.x + 3, cy - 6), s1(a.x + 15, cy + 6);

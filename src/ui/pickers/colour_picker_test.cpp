@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 
+#include "ui/bars/bar_popups.h"
+#include "ui/look/paint_helpers.h"
+#include "ui/look/theme.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
@@ -177,6 +181,19 @@ TEST(ColourPicker, SwatchControlOpensThePickerAndClosesOnAPick) {
   EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
   // Clicks below the control no longer pick anything: the pop-up is closed.
   EXPECT_EQ(f.click({f.origin.x + 14, f.origin.y + 60}), std::nullopt);
+}
+
+// The hovered swatch control is tinted with half of palette entry 13, handed to the
+// painter in straight alpha: the tint keeps the entry's colour at half its opacity.
+TEST(ColourPicker, HoveredSwatchControlIsTintedAtHalfStrength) {
+  ColourPickerFrames f;
+  f.body = [] { return color_swatch_combo("c", doc::Color::index(1), doc::Rgb{255, 0, 0}, "Red", true, 150); };
+  f.draw();
+  f.draw({f.origin.x + 80, f.origin.y + 5});
+  const ImU32 tint = packed(straight_alpha(scaled_colour(theme_palette()[13], 0.5f)));
+  bool found = false;
+  for (const ImDrawVert& v : ImGui::FindWindowByName("host")->DrawList->VtxBuffer) found = found || v.col == tint;
+  EXPECT_TRUE(found);
 }
 
 TEST(ColourPicker, SwatchPopupShowsTheWholeStandardRow) {

@@ -80,9 +80,9 @@ void layer_lineweight_list(const doc::Layer& layer, Rgba text_colour, Rgba accen
     const bool clicked = ImGui::InvisibleButton("lw", ImVec2(160, 20));
     const ImVec2 b(a.x + 160, a.y + 20);
     if (ImGui::IsItemHovered())
-      dl->AddRectFilled(a, b, packed(scaled_colour(accent, 0.6f)));
+      dl->AddRectFilled(a, b, packed(straight_alpha(scaled_colour(accent, 0.6f))));
     else if (value == layer.lineweight)
-      dl->AddRectFilled(a, b, packed(scaled_colour(accent, 0.3f)));
+      dl->AddRectFilled(a, b, packed(straight_alpha(scaled_colour(accent, 0.3f))));
     const float mid = (a.y + b.y) / 2;
     const float thick = row == 0 ? 1.0f : std::clamp(static_cast<float>(millimetres(engine::STANDARD_LINEWEIGHTS[row - 1]) * 3), 1.0f, 7.0f);
     dl->AddLine(v2(a.x + 4, mid), v2(a.x + 44, mid), packed(text_colour), thick);

@@ -39,9 +39,9 @@ RowResponse colour_choice_row(AppState& app, Rgba colour, std::string_view label
   const Palette palette = theme_palette();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (selected)
-    dl->AddRectFilled(a, b, packed(scaled_colour(palette[43], 0.5f)), 2);
+    dl->AddRectFilled(a, b, packed(straight_alpha(scaled_colour(palette[43], 0.5f))), 2);
   else if (r.hovered)
-    dl->AddRectFilled(a, b, packed(scaled_colour(palette[13], 0.6f)), 2);
+    dl->AddRectFilled(a, b, packed(straight_alpha(scaled_colour(palette[13], 0.6f))), 2);
   const float cy = (a.y + b.y) / 2;
   const ImVec2 s0(a.x + 10 - 5.5f, cy - 5.5f), s1(a.x + 10 + 5.5f, cy + 5.5f);
   dl->AddRectFilled(s0, s1, packed(colour), 1);

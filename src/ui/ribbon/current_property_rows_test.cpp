@@ -39,7 +39,8 @@ TEST(CurrentPropertyRows, TheFocusFrameLiesOverTheRowsFill) {
     ImGui::GetIO().KeyMap[ImGuiKey_Space] = 1;  // the navigation asks for it
     auto app = new_app_state(engine::new_session());
     const Palette palette = theme_palette();
-    const ImU32 fill = packed(selected ? scaled_colour(palette[43], 0.5f) : scaled_colour(palette[13], 0.6f));
+    const ImU32 fill =
+        packed(straight_alpha(selected ? scaled_colour(palette[43], 0.5f) : scaled_colour(palette[13], 0.6f)));
     const ImU32 focus = packed(palette[26]);
     std::vector<ImDrawVert> row;
     for (int i = 0; i < 4; ++i) {
