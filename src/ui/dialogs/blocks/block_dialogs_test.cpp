@@ -711,6 +711,10 @@ TEST_F(BlockDialogsTest, BlockEditorDialogsFollowTheEditedBlock) {
   EXPECT_FALSE(prepare_block_editor_dialog(*app, "bsaveas"));  // outside the Block Editor
   const auto model = block_preview(*app, "<current drawing>");
   ASSERT_TRUE(model);
+  // Opening the dialog for the command draws its pictures afresh.
+  ASSERT_TRUE(block_dialogs(*app).block_preview_cache);
+  ASSERT_TRUE(prepare_block_editor_dialog(*app, "bedit"));
+  EXPECT_FALSE(block_dialogs(*app).block_preview_cache);
 
   ASSERT_TRUE(engine::run_command_handler(app->session, "bedit", Json{{"name", "door"}}));
   EXPECT_FALSE(prepare_block_editor_dialog(*app, "bclose"));  // nothing to save yet

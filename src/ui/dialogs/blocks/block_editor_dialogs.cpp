@@ -152,6 +152,7 @@ bool prepare_block_editor_dialog(AppState& app, std::string_view name) {
     dialogs.block_name_input = initial;
     dialogs.block_dialog_error.reset();
     dialogs.bedit_save_prompt = false;
+    dialogs.block_preview_cache.reset();  // the block pictures are drawn afresh
     return true;
   }
   if (!editor) return false;
@@ -212,7 +213,7 @@ void show_bedit_dialog(AppState& app, UiState&, bool& keep_open) {
     DialogWidgets w{app};
     ImGui::TextUnformatted(tr("Block to create or edit"));
     entered = block_name_list_and_preview(app, dialogs, names, match, "bedit-blocks",
-                                          candidate.empty() ? "" : tr("New block"), true);
+                                          candidate.empty() || match ? "" : tr("New block"), true);
     if (dialogs.block_dialog_error) w.coloured(palette[kWarningColour], *dialogs.block_dialog_error);
     ImGui::Separator();
     b = w.ok_cancel(candidate);
