@@ -179,11 +179,9 @@ StepResult SectionCommand::take_alignment(Session& session, std::vector<doc::Han
 StepResult SectionCommand::set_option(Session& session, const Params& next) {
   if (cross_ && !(next.cross.left + next.cross.right >= 0.01))
     return fail("a cross section needs some width: `left` and `right` together must be at least 0.01 m");
-  // A setting whose section cannot be laid out is taken all the same: the outline goes
-  // and the reason shows, and the command waits for another setting or the place.
   auto outlines = outlines_for(next);
   if (!outlines) {
-    outlines_.clear();
+    if (!outlines_.empty()) return std::unexpected(outlines.error());
     session_echo(session, outlines.error().text());
   } else {
     outlines_ = std::move(*outlines);

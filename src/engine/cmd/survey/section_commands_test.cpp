@@ -99,21 +99,21 @@ TEST_F(TypedSections, OptionsThenTheOutlineThenTheDrawing) {
   EXPECT_DOUBLE_EQ(shown->second.y - shown->first.y, (*call_result)["height"].get<double>());
 }
 
-TEST_F(TypedSections, ASettingWithoutASectionIsTakenWithoutTheOutline) {
+// While an outline shows, a setting whose section cannot be laid out is refused: the old
+// value, the outline and the question stay.
+TEST_F(TypedSections, ASettingWithoutASectionIsRefusedWhileAnOutlineShows) {
   const doc::Handle road = line(0, 10, 100, 10);
   set_selection(s, {road});
   type("LONGSECTION");
-  ASSERT_TRUE(outline({0, 0}));
+  const auto shown = outline({0, 0});
+  ASSERT_TRUE(shown);
   type("Interval");
   type("0.01");
   ASSERT_TRUE(running());
-  EXPECT_TRUE(last_echo().starts_with("a long section with a station every 0.01 m")) << last_echo();
-  EXPECT_EQ(s.running->command->prompt(s).text, "Specify section location");
-  EXPECT_FALSE(outline({0, 0}));
-  type("Interval");
+  EXPECT_TRUE(last_echo().find("a long section with a station every 0.01 m") != std::string::npos) << last_echo();
   EXPECT_EQ(s.running->command->prompt(s).text, "Station interval in metres");
   type("25");
-  EXPECT_TRUE(outline({0, 0}));
+  EXPECT_EQ(outline({0, 0}), shown);
   click(0, -100);
   EXPECT_EQ(last_echo(), "Long section drawn: 0+000.000 to 0+100.000, 5 stations, datum 19.000");
 }
