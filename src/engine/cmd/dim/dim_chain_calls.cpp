@@ -51,8 +51,7 @@ HandlerResult chain_api(Session& session, const Json& args, bool baseline) {
   if (!points) return std::unexpected(invalid_params(name, "`points` must be a list of points"));
   Json handles = Json::array();
   if (points->empty()) return Json{{"handles", handles}};
-  std::optional<doc::Dimension> base =
-      last_dimension_made_last(session) ? chain_base_dimension(session) : std::nullopt;
+  std::optional<doc::Dimension> base = chain_base_dimension(session);
   if (!base) return std::unexpected(invalid_params(name, "no linear dimension to continue"));
   for (Vec2 p : *points) {
     // Each dimension chains onto the one made just before.
@@ -66,20 +65,6 @@ HandlerResult chain_api(Session& session, const Json& args, bool baseline) {
 }
 
 }  // namespace
-
-bool last_dimension_made_last(const Session& session) {
-  const DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing || !session.last_dimension) return false;
-  // Handles only grow, so an entity of a space with a larger handle came later.
-  const std::uint64_t mine = session.last_dimension->value;
-  bool later = false;
-  const auto look = [&](const doc::EntityStore& store) {
-    if (!later) store.for_each([&](const doc::Entity& e) { later = later || e.handle.value > mine; });
-  };
-  look(slot->drawing->model);
-  for (const doc::DrawingLayout& l : slot->drawing->layouts) look(l.entities);
-  return !later;
-}
 
 std::optional<doc::Dimension> chain_base_dimension(const Session& session) {
   const DocumentSlot* slot = session.current_document();

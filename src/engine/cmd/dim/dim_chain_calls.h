@@ -17,10 +17,6 @@ inline constexpr std::size_t kMaxChainPoints = 100000;
 /// current drawing (model space or a layout); none otherwise.
 std::optional<doc::Dimension> chain_base_dimension(const Session& session);
 
-/// True when the session's last dimension is still the entity made last in the drawing's
-/// spaces: no object drawn after it goes on being there.
-bool last_dimension_made_last(const Session& session);
-
 /// The dimension after the base for a new second origin: continued on the base's
 /// dimension line from its second origin, or (baseline) from its first origin with the
 /// dimension line one baseline spacing further out on the side it already lies. Kind,

@@ -35,7 +35,7 @@ const doc::Dimension* chainable_dimension(const Session& session, doc::Handle h)
 StepResult ChainDimensionCommand::start(Session& session) {
   // Without a dimension just made to go on from, the command does not start; Select
   // chooses another base once it runs.
-  if (last_dimension_made_last(session) && chain_base_dimension(session)) return Step::Continue;
+  if (chain_base_dimension(session)) return Step::Continue;
   return finish_refused(session, "No linear dimension to continue. Create one with DIMLINEAR first.");
 }
 

@@ -178,15 +178,11 @@ TEST_F(DimCommands, ContinueRefusesWithoutABase) {
   line({0, 0}, {1, 1});
   type("dimcontinue");
   EXPECT_EQ(last_echo(), "No linear dimension to continue. Create one with DIMLINEAR first.");
-  // A line drawn after the dimension is the last object made: no base either, typed or
-  // called; once it is gone, the dimension is the last again.
+  // The base is the last dimension a dimension command made: a line drawn after it leaves
+  // it the base, typed or called.
   ASSERT_TRUE(call("dimlinear", {{"p1", {0, 0}}, {"p2", {10, 0}}, {"at", {5, 5}}}));
-  const doc::Handle drawn_after = line({0, 10}, {10, 10});
-  type("dimcontinue");
-  EXPECT_EQ(running(), "");
-  EXPECT_EQ(last_echo(), "No linear dimension to continue. Create one with DIMLINEAR first.");
-  EXPECT_FALSE(call("dimbaseline", {{"points", {{20, 0}}}}));
-  ASSERT_TRUE(call("erase", {{"handles", Json::array({doc::handle_hex(drawn_after)})}}));
+  line({0, 10}, {10, 10});
+  EXPECT_TRUE(call("dimbaseline", {{"points", {{20, 0}}}}));
   type("dimcontinue");
   EXPECT_EQ(running(), "DIMCONTINUE");
   cancel_command(s);
