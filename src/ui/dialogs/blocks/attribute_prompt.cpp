@@ -93,11 +93,10 @@ void show_attribute_prompt_dialog(AppState& app) {
       ImGui::TextUnformatted(block->block.c_str());
       ImGui::Dummy({0, 4});
     }
-    // The two prompts share the one window and never show together: one grid id serves both.
-    const char* grid = "attribute-fields";
+    const std::string grid = fmt::format("attribute-fields{}", block ? "insert-edit-attributes" : "edit-attribute-definition");
     // Half of the 10 / 6 point gaps stands on each side of a cell.
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {5, 3});
-    const bool table = ImGui::BeginTable(grid, 2);
+    const bool table = ImGui::BeginTable(grid.c_str(), 2);
     ImGui::PopStyleVar();
     if (table) {
       for (std::size_t i = 0; i < std::min(labels.size(), s.values.size()); ++i) {
