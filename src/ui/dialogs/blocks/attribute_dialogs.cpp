@@ -309,10 +309,9 @@ void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
     w.check("Align below previous attribute definition", s.align_below);
     w.enabled = true;
     ImGui::EndDisabled();
-    if (s.error) w.coloured(theme_palette()[palette_index::kError], *s.error);
+    if (s.error) w.coloured(theme_palette()[kWarningColour], *s.error);
     ImGui::Separator();
-    // OK takes a blank tag too and answers it with "Enter a tag." in the dialog.
-    b = w.ok_then_cancel();
+    b = w.ok_cancel(s.tag, /*cancel_rightmost=*/true);
   }
   ImGui::End();
   if (b.cancel) keep_open = false;
@@ -339,7 +338,7 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
   DialogButtons b;
   const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
   ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, {0.5f, 0.5f});
-  // The list is wider than the usual first size.
+  // The list with its Move buttons beside it is wider than the usual first size.
   if (translated_window("Attribute Order", &keep_open, {0, 0})) {
     observe_current_window(app.control, tr_string("Attribute Order"), "dialog");
     DialogWidgets w{app};
@@ -376,21 +375,22 @@ void show_attribute_order_dialog(AppState& app, UiState&, bool& keep_open) {
     ImGui::EndChild();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
-    if (s.error) w.coloured(palette[palette_index::kError], *s.error);
-    ImGui::Separator();
+    ImGui::SameLine();
+    ImGui::BeginGroup();
     const bool up = s.selection && *s.selection > 0;
     const bool down = s.selection && *s.selection + 1 < s.attribute_rows.size();
     ImGui::BeginDisabled(!up);
     if (gui::Button(tr("Move Up"), {100, 0})) move = -1;
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Move Up"), "button", up);
-    ImGui::SameLine();
     ImGui::BeginDisabled(!down);
     if (gui::Button(tr("Move Down"), {100, 0})) move = 1;
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Move Down"), "button", down);
-    ImGui::SameLine();
-    b = w.ok_then_cancel();
+    ImGui::EndGroup();
+    if (s.error) w.coloured(palette[kWarningColour], *s.error);
+    ImGui::Separator();
+    b = w.ok_cancel("order");
   }
   ImGui::End();
   move_attribute_row(s, move);

@@ -158,11 +158,4 @@ DialogButtons DialogWidgets::ok_cancel(std::string_view text, bool cancel_rightm
   return b;
 }
 
-DialogButtons DialogWidgets::ok_then_cancel() {
-  // Laid out from the right, the row's first button, Cancel, ends at the edge.
-  const std::optional<RowAnswer> answer =
-      show_prompt_row(PromptRow::OkCancel, {}, prompt_accent(), ImGui::GetContentRegionAvail().x);
-  return {answer == RowAnswer::Accept, answer == RowAnswer::Cancel};
-}
-
 }  // namespace quodra::ui

@@ -51,9 +51,6 @@ struct DialogWidgets {
   /// "Cancel" and "OK", OK enabled while the trimmed `text` is not empty, at the right
   /// edge; Cancel first unless `cancel_rightmost`.
   DialogButtons ok_cancel(std::string_view text, bool cancel_rightmost = false);
-  /// "OK" then "Cancel" ending at the right edge of what is left of the row, both always
-  /// enabled: the caller checks what OK is given and says what is missing.
-  DialogButtons ok_then_cancel();
 };
 
 }  // namespace quodra::ui

@@ -50,15 +50,6 @@ struct BlockDialogsTest : ::testing::Test {
     }
     d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   }
-  // The Block Editor open on DOOR, and the Attribute Order rows TAG and W with TAG selected.
-  AttributeDialogState& order_rows_in_block_editor() {
-    add_block("DOOR", true);
-    EXPECT_TRUE(engine::run_command_handler(app->session, "bedit", Json{{"name", "DOOR"}}));
-    AttributeDialogState& s = block_dialogs(*app).attribute;
-    s.attribute_rows = {{"TAG", "Tag value", "default"}, {"W", "", ""}};
-    s.selection = 0;
-    return s;
-  }
   // DOOR, with the attribute definitions TAG and W.
   void add_block_with_two_attributes() {
     add_block("DOOR", true);
@@ -295,71 +286,6 @@ TEST_F(BlockDialogsTest, AttdefMultipleLinesTurnsAlignAndFitIntoLeft) {
   }
 }
 
-// OK takes any tag: a blank one is answered with "Enter a tag." in the open dialog and
-// makes nothing; one with blanks around it is made trimmed and closes the dialog.
-TEST_F(BlockDialogsTest, AttdefOkAnswersABlankTagInTheDialog) {
-  AttributeDialogState& s = block_dialogs(*app).attribute;
-  UiState ui;
-  for (const auto& [tag, made] : {std::pair{"", ""}, {"   ", ""}, {"  T1 ", "T1"}}) {
-    bool open = true;
-    testing::PointerFrames f(*app);
-    f.body = [&] { show_attdef_dialog(*app, ui, open); };
-    reset_attribute_dialog(s, &drawing());
-    s.tag = tag;
-    s.specify_on_screen = false;
-    f.build();
-    f.build();
-    const ObservedElement* ok = f.find("OK", "button");
-    ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(ok->enabled) << '"' << tag << '"';
-    f.click(testing::element_centre(*ok));
-    std::vector<std::string> tags;
-    drawing().model.for_each([&](const doc::Entity& e) {
-      if (const doc::AttDef* a = e.kind.get_if<doc::AttDef>()) tags.push_back(a->tag);
-    });
-    if (*made) {
-      EXPECT_FALSE(open);
-      EXPECT_EQ(tags, std::vector<std::string>{made});
-    } else {
-      EXPECT_TRUE(open) << '"' << tag << '"';
-      EXPECT_NE(f.find("Enter a tag.", "text"), nullptr) << '"' << tag << '"';
-      EXPECT_TRUE(tags.empty());
-    }
-  }
-}
-
-// Under the list, its error and a separator, one row: Move Up, Move Down, then OK and
-// Cancel ending at the window's right edge.
-TEST_F(BlockDialogsTest, AttributeOrderButtonsStandInOneRowUnderTheList) {
-  AttributeDialogState& s = order_rows_in_block_editor();
-  s.error = "refused";
-  UiState ui;
-  bool open = true;
-  testing::PointerFrames f(*app);
-  f.body = [&] { show_attribute_order_dialog(*app, ui, open); };
-  for (int i = 0; i < 3; ++i) f.build();
-  const ObservedElement* window = f.find("Attribute Order", "dialog");
-  const ObservedElement* first = f.find("TAG", "option");
-  const ObservedElement* error = f.find("refused", "text");
-  ASSERT_TRUE(window && first && error);
-  std::vector<const ObservedElement*> row;
-  for (const char* label : {"Move Up", "Move Down", "OK", "Cancel"}) {
-    row.push_back(f.find(label, "button"));
-    ASSERT_NE(row.back(), nullptr) << label;
-  }
-  EXPECT_GT(error->top, first->top + 150);  // past the list, at least 200 high with its header
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    EXPECT_GT(row[i]->top, error->top + error->height) << row[i]->label;
-    EXPECT_NEAR(row[i]->top, row[0]->top, 0.5) << row[i]->label;
-    if (i) {
-      EXPECT_GT(row[i]->left, row[i - 1]->left + row[i - 1]->width) << row[i]->label;
-    }
-  }
-  EXPECT_EQ(row[0]->width, 100);
-  EXPECT_EQ(row[1]->width, 100);
-  EXPECT_LT(window->left + window->width - (row[3]->left + row[3]->width), 20);
-}
-
 // An open dialog that finds no drawing closes without drawing anything.
 TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
   auto none = new_app_state(engine::new_session());
@@ -373,13 +299,17 @@ TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
 }
 
 // Both attribute dialogs are wider than a window's usual first size; they open showing
-// every control they list, the order list with its whole button row and both columns of
-// the definition dialog, and no empty space under their buttons.
+// every control they list, the Move buttons beside the order list and both columns of the
+// definition dialog, and no empty space under their buttons.
 TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
-  order_rows_in_block_editor();
+  add_block("DOOR", true);
+  ASSERT_TRUE(engine::run_command_handler(app->session, "bedit", Json{{"name", "DOOR"}}));
+  AttributeDialogState& s = block_dialogs(*app).attribute;
+  s.attribute_rows = {{"TAG", "Tag value", "default"}, {"W", "", ""}};
+  s.selection = 0;
   UiState ui;
   for (const auto& [title, show, rightmost] :
-       {std::tuple{"Attribute Order", &show_attribute_order_dialog, "Cancel"},
+       {std::tuple{"Attribute Order", &show_attribute_order_dialog, "Move Down"},
         {"Attribute Definition", &show_attdef_dialog, "Boundary width"}}) {
     bool open = true;
     testing::PointerFrames f(*app);
