@@ -2,6 +2,7 @@
 #include "update/portable.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "base/ascii.h"
 #include "text/unicode.h"
@@ -127,6 +129,103 @@ std::expected<void, std::string> make_folders(const fs::path& p) {
   return {};
 }
 
+// Bytes of a file read through one window, large enough for a directory header with its
+// longest name and for the end of the file where the end record may lie.
+class FileWindow {
+ public:
+  static constexpr std::size_t kSize = 1 << 17;
+  FileWindow(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+  /// The bytes [pos, pos + n), n at most kSize; none past the end of the file or on a read error.
+  std::optional<std::string_view> at(std::uint64_t pos, std::size_t n) {
+    if (pos > size_ || n > size_ - pos) return std::nullopt;
+    if (pos < start_ || pos + n > start_ + buf_.size()) {
+      buf_.resize(std::size_t(std::min<std::uint64_t>(kSize, size_ - pos)));
+      start_ = pos;
+      for (std::size_t got = 0; got < buf_.size();) {
+        ssize_t k = ::pread(fd_, buf_.data() + got, buf_.size() - got, off_t(pos + got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+          buf_.clear();
+          return std::nullopt;
+        }
+        got += std::size_t(k);
+      }
+    }
+    return std::string_view(buf_.data() + (pos - start_), n);
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+  std::uint64_t start_ = 0;
+  std::vector<char> buf_;
+};
+
+std::uint64_t little_endian(std::string_view b, std::size_t at, int bytes) {
+  std::uint64_t v = 0;
+  for (int k = bytes - 1; k >= 0; --k) v = v << 8 | std::uint8_t(b[at + std::size_t(k)]);
+  return v;
+}
+
+// libzip hands over a NUL inside a stored entry name as a blank, so the names it gives can
+// no longer show one; the central directory's own bytes are read for it here. Local header
+// names play no part: libzip takes every name from the central directory, and drops a
+// Unicode path field that holds a NUL for the stored name. Where the end of the file holds
+// more than one end record, each one describing as many entries as libzip found is walked,
+// so the directory libzip chose is among them. A directory that cannot be walked within the
+// file is not the one libzip read.
+std::expected<bool, std::string> stored_name_holds_nul(const fs::path& archive, std::uint64_t entries) {
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(sys_error(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat sb;
+  if (::fstat(fd, &sb) != 0) return std::unexpected(sys_error(errno));
+  const std::uint64_t size = std::uint64_t(sb.st_size);
+  FileWindow file(fd, size);
+
+  // The end record (22 bytes) with a comment of up to 65535 bytes, and a zip64 locator before it.
+  const std::uint64_t tail_start = size - std::min<std::uint64_t>(size, 22 + 0xFFFF + 20);
+  const auto tail_view = file.at(tail_start, std::size_t(size - tail_start));
+  if (!tail_view) return false;
+  const std::string tail(*tail_view);
+  std::set<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>> directories;  // offset, size, entries
+  for (std::size_t p = tail.find("PK\x05\x06"); p != std::string::npos && p + 22 <= tail.size();
+       p = tail.find("PK\x05\x06", p + 1)) {
+    directories.emplace(little_endian(tail, p + 16, 4), little_endian(tail, p + 12, 4), little_endian(tail, p + 10, 2));
+    const std::uint64_t end_record = tail_start + p;
+    if (end_record < 20) continue;
+    const auto locator = file.at(end_record - 20, 20);
+    if (!locator || !locator->starts_with("PK\x06\x07")) continue;
+    const auto end64 = file.at(little_endian(*locator, 8, 8), 56);
+    if (!end64 || !end64->starts_with("PK\x06\x06")) continue;
+    directories.emplace(little_endian(*end64, 48, 8), little_endian(*end64, 40, 8), little_endian(*end64, 32, 8));
+  }
+
+  for (const auto& [offset, length, count] : directories) {
+    if (count != entries || length > size || offset > size - length) continue;
+    const std::uint64_t end = offset + length;
+    std::uint64_t pos = offset;
+    bool nul = false;
+    std::uint64_t i = 0;
+    for (; i < count; ++i) {
+      const auto header = pos + 46 <= end ? file.at(pos, 46) : std::nullopt;
+      if (!header || !header->starts_with("PK\x01\x02")) break;
+      const std::uint64_t name_length = little_endian(*header, 28, 2);
+      const std::uint64_t rest = name_length + little_endian(*header, 30, 2) + little_endian(*header, 32, 2);
+      const auto name = pos + 46 + name_length <= end ? file.at(pos + 46, std::size_t(name_length)) : std::nullopt;
+      if (!name) break;
+      nul = nul || name->find('\0') != std::string_view::npos;
+      pos += 46 + rest;
+    }
+    if (i == count && nul) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::expected<PayloadPlan, std::string> unpack_portable_archive(const fs::path& archive, const fs::path& unpacked,
@@ -148,6 +247,10 @@ std::expected<PayloadPlan, std::string> unpack_portable_archive(const fs::path& 
   const zip_int64_t count = zip_get_num_entries(a.za, 0);
   if (count < 0) return std::unexpected("couldn't read the portable ZIP (" + zip_error_text(a.za) + ")");
   if (zip_uint64_t(count) > kMaxArchiveEntries) return std::unexpected(std::string("The portable ZIP contains too many files."));
+  if (auto nul = stored_name_holds_nul(archive, zip_uint64_t(count)); !nul)
+    return std::unexpected(nul.error());
+  else if (*nul)
+    return std::unexpected(std::string(kUnsafePath));
 
   std::uint64_t total = 0;
   std::set<std::string> seen;

@@ -120,6 +120,55 @@ TEST_F(Portable, DeclaredSizesAreHeldToTheData) {
   EXPECT_TRUE(apply_portable_update(archive, staging, install, "quodra", {}));
 }
 
+// The same archive with its end record in the zip64 form.
+std::string with_zip64_end(const std::string& zip) {
+  auto put = [](std::string& s, std::uint64_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) s += char(v >> (8 * k) & 0xFF);
+  };
+  auto get = [&](std::size_t at, int bytes) {
+    std::uint64_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | std::uint8_t(zip[at + std::size_t(k)]);
+    return v;
+  };
+  const std::size_t end = zip.size() - 22;
+  const std::uint64_t count = get(end + 10, 2), size = get(end + 12, 4), offset = get(end + 16, 4);
+  std::string out = zip.substr(0, end) + "PK\x06\x06";
+  put(out, 44, 8), put(out, 45, 2), put(out, 45, 2), put(out, 0, 4), put(out, 0, 4);
+  put(out, count, 8), put(out, count, 8), put(out, size, 8), put(out, offset, 8);
+  out += "PK\x06\x07";
+  put(out, 0, 4), put(out, end, 8), put(out, 1, 4);
+  out += "PK\x05\x06";
+  put(out, 0, 4), put(out, 0xFFFF, 2), put(out, 0xFFFF, 2), put(out, 0xFFFFFFFF, 4), put(out, 0xFFFFFFFF, 4), put(out, 0, 2);
+  return out;
+}
+
+TEST_F(Portable, NulInAStoredNameIsRefusedBeforeAnythingIsUnpacked) {
+  // The reader shows such a NUL as a blank, so a blank must still pass where a NUL does not.
+  const std::string nul("evil\0dll", 8);
+  const std::string plain = testing::lying_zip({{"quodra", "x", 1}, {nul, "y", 1}});
+  struct Case { std::string zip; bool refused; };
+  const std::vector<Case> cases{
+      {plain, true},
+      {with_zip64_end(plain), true},
+      {testing::lying_zip({{"quodra", "x", 1}, {"evil dll", "y", 1}}), false},
+      {with_zip64_end(testing::lying_zip({{"quodra", "x", 1}, {"evil dll", "y", 1}})), false},
+  };
+  const fs::path unpacked = staging / "unpacked";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    fs::remove_all(staging);
+    testing::write_file(archive, cases[i].zip);
+    auto r = unpack_portable_archive(archive, unpacked, "quodra", {});
+    if (cases[i].refused) {
+      ASSERT_FALSE(r) << "case " << i;
+      EXPECT_EQ(r.error(), "The portable ZIP contains an unsafe path.") << "case " << i;
+      EXPECT_TRUE(fs::is_empty(unpacked)) << "case " << i;
+    } else {
+      ASSERT_TRUE(r) << "case " << i << ": " << r.error();
+      EXPECT_EQ(read_file(unpacked / "evil dll"), "y") << "case " << i;
+    }
+  }
+}
+
 TEST_F(Portable, EntryCountIsLimited) {
   std::vector<Entry> entries{{"quodra", "x"}};
   for (std::size_t i = 1; i < kMaxArchiveEntries; ++i) entries.push_back({"f" + std::to_string(i), ""});
