@@ -580,20 +580,27 @@ class StretchCommand final : public InteractiveCommand {
   StepResult apply(Session& session, Vec2 d) {
     DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    // What lies wholly inside moves first, by the road every move takes: an object gone
+    // since it was picked, or one on a locked layer, is passed over.
+    std::vector<doc::Handle> inside;
+    for (doc::Handle h : selected_)
+      if (whole(h)) inside.push_back(h);
+    if (!inside.empty())
+      if (auto moved = copy_entities_transformed(session, inside, geom::Affine2{1, 0, 0, 1, d.x, d.y}, false); !moved)
+        return std::unexpected(moved.error());
     DrawingPtr working = slot->drawing;
     doc::Drawing& dr = doc::drawing_make_mut(working);
     for (doc::Handle h : selected_) {
-      if (entity_edit_locked(session, h)) continue;
+      if (whole(h) || entity_edit_locked(session, h)) continue;
       // An object gone since it was picked, or one that cannot take its new geometry,
-      // ends the stretch there; what was stretched before it stays.
+      // ends the stretch there; what was moved or stretched before it stays.
       const doc::SharedEntity* e = doc::entity_by_handle(dr, h);
       std::optional<doc::DocError> failed;
       if (!e || !*e) {
         failed = doc::DocError::no_such_entity(h);
       } else {
         doc::EntityKind g = (*e)->kind;
-        if (whole(h)) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
-        else stretch_entity_points(g, regions_, d);
+        stretch_entity_points(g, regions_, d);
         if (g == (*e)->kind) continue;
         if (auto r = doc::set_entity_geometry(dr, h, std::move(g)); !r) failed = r.error();
       }

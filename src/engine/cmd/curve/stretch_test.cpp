@@ -191,6 +191,20 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   EXPECT_TRUE(doc().selection.empty());
 }
 
+// An object to move whole that went while STRETCH waited is passed over; a crossed one
+// is still stretched and the command ends.
+TEST_F(Stretch, AWholeObjectGoneMeanwhileIsPassedOver) {
+  const Handle inside = line(50, 0, 54, 0), crossed = line(60, 0, 70, 0);
+  for (std::string_view l : {"stretch", "w", "49,-1", "55,1", "c", "65,-1", "75,1"}) (void)submit_typed_line(s, l);
+  (void)submit_input(s, CommandInput::enter());
+  (void)submit_typed_line(s, "0,0");
+  ASSERT_TRUE(doc::remove_entity_by_handle(edit(), inside));
+  (void)submit_typed_line(s, "2,0");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(line_of(crossed), (doc::Line{{60, 0, 0}, {72, 0, 0}}));
+  EXPECT_TRUE(doc().selection.empty());
+}
+
 // A crossing window that finds nothing adds no region, so a circle selected before
 // stays although its centre lies inside that window.
 TEST_F(Stretch, ScriptedEmptyCrossingLeavesTheSelectionAlone) {
