@@ -306,12 +306,10 @@ bool header(ui::AppState& app, IconCache& icons, const update::AppDescriptor& d,
   }
   ImGui::SameLine(0, 8 + 4);
   ImGui::BeginGroup();
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
+  // The row keeps the body's 8 points across; only the column's lines stand 2 apart.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 2));
   text_at(app, d.name, 15.0f, k.text);
   ImGui::SameLine();
-  push_size(nullptr, 11.5f);
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3);
-  pop_size();
   text_at(app, "by " + d.publisher, 11.5f, k.weak);
   if (badge) {
     ImGui::SameLine();

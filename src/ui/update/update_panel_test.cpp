@@ -4,6 +4,7 @@
 
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
@@ -66,6 +67,30 @@ TEST(UpdatePanel, ClickOnTheBackdropClosesTheCheckResultWindow) {
     draw(c.at, false);
     EXPECT_EQ(choice, c.expected) << c.at.x << "," << c.at.y;
   }
+}
+
+// The header's row keeps 8 points between its pieces, and its subtitle stands 2 points
+// below the row.
+TEST(UpdatePanel, HeaderRowAndSubtitleSpacing) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  testing::HeadlessFrame frame;
+  const update::AppDescriptor program;
+  update::Updater updater(program, "1.0.12");
+  updater.status = update::StatusUpToDate{};
+  for (int i = 0; i < 3; ++i) {
+    frame.next({-1, -1}, false);
+    observe_frame_start(app->control);
+    (void)check_result_window(*app, updater, false);
+  }
+  const auto find = [&](std::string_view prefix) -> const ObservedElement* {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.role == "text" && std::string_view(e.label).starts_with(prefix)) return &e;
+    return nullptr;
+  };
+  const ObservedElement *name = find(program.name), *by = find("by "), *subtitle = find("v1.0.12");
+  ASSERT_TRUE(name && by && subtitle);
+  EXPECT_NEAR(by->left - (name->left + name->width), 8, 0.5);
+  EXPECT_NEAR(subtitle->top - (name->top + name->height), 2, 0.5);
 }
 
 // Installing closes the program, so it waits for a command in progress as for unsaved
