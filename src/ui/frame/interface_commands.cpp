@@ -76,6 +76,21 @@ UiCommandAnswer theme_answer(const UiState& ui) {
   return done_value(Json{{"theme", theme_name(ui.theme)}, {"shown", shown_palette(ui.theme)}});
 }
 
+// The menu ids name their choice exactly as it is stored ("ui.theme.dark"); another
+// spelling is no id of the interface and goes on to the engine.
+template <typename Choice, std::size_t N>
+std::optional<Choice> choice_of_id(std::string_view id, std::string_view prefix,
+                                   const std::array<std::string_view, N>& names) {
+  if (!id.starts_with(prefix)) return std::nullopt;
+  const auto it = std::ranges::find(names, id.substr(prefix.size()));
+  if (it == names.end()) return std::nullopt;
+  return static_cast<Choice>(it - names.begin());
+}
+std::optional<Theme> theme_of_id(std::string_view id) { return choice_of_id<Theme>(id, "ui.theme.", THEME_NAMES); }
+std::optional<AnimationPref> animations_of_id(std::string_view id) {
+  return choice_of_id<AnimationPref>(id, "ui.animations.", ANIMATION_PREF_NAMES);
+}
+
 void log_line(AppState& app, std::string_view text) { engine::session_echo(app.session, text); }
 
 UiCommandAnswer set_animations(AppState& app, UiState& ui, AnimationPref pref) {
@@ -284,8 +299,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
     }
     return theme_answer(ui);
   }
-  if (id.starts_with("ui.theme."))
-    if (std::optional<Theme> theme = theme_from_name(id.substr(9))) return ui.theme = *theme, theme_answer(ui);
+  if (std::optional<Theme> theme = theme_of_id(id)) return ui.theme = *theme, theme_answer(ui);
   if (id == "ui.animations") {
     if (const std::string* t = text_param(p, "animations")) {
       std::optional<AnimationPref> pref = animations_from_name(*t);
@@ -295,8 +309,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
     }
     return done_value(Json{{"animations", name_of(ui.animations)}, {"shown", animations_shown(ui.animations)}});
   }
-  if (id.starts_with("ui.animations."))
-    if (std::optional<AnimationPref> pref = animations_from_name(id.substr(14))) return set_animations(app, ui, *pref);
+  if (std::optional<AnimationPref> pref = animations_of_id(id)) return set_animations(app, ui, *pref);
   if (id == "ui.saveformat") {
     if (const std::string* t = text_param(p, "format")) {
       std::optional<SaveFormat> format = save_format_from_name(*t);
@@ -354,9 +367,8 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
 }  // namespace
 
 std::optional<bool> interface_checked_state(const UiState& ui, std::string_view id) {
-  if (id.starts_with("ui.theme.")) return theme_from_name(id.substr(9)).transform([&](Theme t) { return t == ui.theme; });
-  if (id.starts_with("ui.animations."))
-    return animations_from_name(id.substr(14)).transform([&](AnimationPref a) { return a == ui.animations; });
+  if (std::optional<Theme> theme = theme_of_id(id)) return *theme == ui.theme;
+  if (std::optional<AnimationPref> pref = animations_of_id(id)) return *pref == ui.animations;
   if (id == "ui.saveformat.dxf" || id == "ui.saveformat.dwg")
     return (id == "ui.saveformat.dwg") == (ui.save_format == SaveFormat::Dwg);
   if (id.starts_with("ui.saveversion.")) return id.substr(15) == ui.save_version;

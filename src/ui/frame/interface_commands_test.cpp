@@ -134,6 +134,13 @@ TEST(InterfaceCommands, SettingsIds) {
       {"qs", nullptr, K::Done, nullptr, ui([](const UiState& s) { return s.dialog == "qselect"; })},
       {"qselect", {{"type", "Line"}}, K::NotUi, nullptr, ui([](const UiState& s) { return !s.dialog; })},
       {"ui.theme.purple", nullptr, K::NotUi, nullptr, nullptr},
+      // The menu's choice ids are matched as spelt: another case or blanks go to the engine.
+      {"ui.theme.Dark", nullptr, K::NotUi, nullptr, ui([](const UiState& s) { return s.theme == Theme::Forest; })},
+      {"ui.theme. dark", nullptr, K::NotUi, nullptr, ui([](const UiState& s) { return s.theme == Theme::Forest; })},
+      {"ui.animations.OFF", nullptr, K::NotUi, nullptr,
+       ui([](const UiState& s) { return s.animations == AnimationPref::System; })},
+      {"ui.animations.off", nullptr, K::Done, {{"animations", "off"}, {"shown", false}},
+       [](const Handler& h) { return h.last_line() == "Animation effects are off"; }},
       {"UI.THEME", nullptr, K::NotUi, nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -242,6 +249,7 @@ TEST(InterfaceCommands, PanelsOpenInTheDockAndShowTheirCheckMarks) {
   EXPECT_EQ(interface_checked_state(ui, "ui.saveversion.2010"), true);
   EXPECT_EQ(interface_checked_state(ui, "ui.saveversion.2018"), false);
   EXPECT_EQ(interface_checked_state(ui, "ui.theme"), std::nullopt);
+  EXPECT_EQ(interface_checked_state(ui, "ui.theme.Dark"), std::nullopt);
   EXPECT_EQ(interface_checked_state(ui, "line"), std::nullopt);
 }
 
