@@ -91,9 +91,10 @@ def test_out_of_credits_account_in_the_light_theme(program):
         click_element(window, shown_element(d, "tab", "Account"))
         warning = shown_element(d, "text", "You're out of credits.")
 
-        # Every entry the service sent has its row.
-        amounts = [f"+{n}" for n in range(1, 13)]
-        wait_until("all twelve recent changes", lambda: all(elements(d, "text", a) for a in amounts))
+        # The first ten entries the service sent have their rows; the last two none.
+        amounts = [f"+{n}" for n in range(1, 11)]
+        wait_until("the first ten recent changes", lambda: all(elements(d, "text", a) for a in amounts))
+        assert not elements(d, "text", "+11") and not elements(d, "text", "+12")
 
         # The marker and the buttons stand on their computer's line, flush right.
         marker = shown_element(d, "text", "This computer")

@@ -297,7 +297,9 @@ void account_right_column(AppState& app, const AccountView& view) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
   if (ImGui::BeginTable("vt-account-recent", 3, ImGuiTableFlags_SizingFixedFit)) {
     const std::string_view language = current_interface_language();
-    for (const assistant::CreditChange& e : view.recent) {
+    // The first ten of the entries the service sent.
+    for (std::size_t i = 0; i < std::min<std::size_t>(view.recent.size(), 10); ++i) {
+      const assistant::CreditChange& e = view.recent[i];
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       account_text(app, day_month_year(e.ts), c.secondary, kTextSmallSize, false);

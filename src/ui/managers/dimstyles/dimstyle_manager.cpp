@@ -39,7 +39,6 @@ using nlohmann::json;
 
 namespace {
 
-const ImVec4 kDimstyleWarning{0.9f, 0.35f, 0.3f, 1};
 constexpr std::array<const char*, 7> kDimstylePages{"Lines", "Symbols and Arrows", "Text", "Fit", "Primary Units",
                                             "Alternate Units", "Tolerances"};
 
@@ -249,7 +248,8 @@ void ds_edit_body(DimstyleFrame& f) {
   observe_last_item_as(f.app.control, ImGui::GetID("dimstyle_preview"), "Preview", "image");
   ImGui::Separator();
   if (s.status) {
-    ImGui::TextColored(kDimstyleWarning, "%s", s.status->c_str());
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(packed(theme_palette()[palette_index::kWarning])), "%s",
+                       s.status->c_str());
     observe_last_item(f.app.control, *s.status, "label");
   }
   if (ds_button(f.app, "OK")) queue_edit_ok(s, f.drawing, f.queue);
