@@ -79,7 +79,8 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
   std::string description;
   if (match)
     if (doc::SharedBlock b = engine::current_block_definition(app.session, *match)) description = b->description;
-  ImGui::TextUnformatted(description.c_str());
+  // A dash stands for a block without a description and for a name no block has.
+  ImGui::TextUnformatted(description.empty() ? "\xE2\x80\x94" : description.c_str());
   ImGui::EndGroup();
   return entered;
 }
