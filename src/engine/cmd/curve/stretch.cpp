@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -224,11 +225,16 @@ std::vector<doc::EntityKind> stretch_preview_geometries(const doc::Drawing& draw
   constexpr std::size_t kPreviewLimit = 500;
   const Vec2 d = current - base;
   std::vector<doc::EntityKind> out;
+  const std::unordered_set<std::uint64_t> moved_whole = [&] {
+    std::unordered_set<std::uint64_t> set;
+    for (doc::Handle h : whole) set.insert(h.value);
+    return set;
+  }();
   for (std::size_t i = 0; i < selected.size() && i < kPreviewLimit; ++i) {
     const doc::SharedEntity* e = doc::entity_by_handle(drawing, selected[i]);
     if (!e || !*e) continue;
     doc::EntityKind g = (*e)->kind;
-    if (std::ranges::find(whole, selected[i]) != whole.end()) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
+    if (moved_whole.contains(selected[i].value)) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
     else stretch_entity_points(g, regions, d);
     out.push_back(std::move(g));
   }
@@ -443,22 +449,25 @@ class StretchCommand final : public InteractiveCommand {
     return k && k->text == word;
   }
 
-  bool whole(doc::Handle h) const { return std::find(moved_whole_.begin(), moved_whole_.end(), h) != moved_whole_.end(); }
+  bool whole(doc::Handle h) const { return whole_set_.contains(h.value); }
 
   // The echo counts every handle of the pick, as other selection prompts do; an object
   // picked again by a pick that moves objects whole is moved whole. `whole_ones` names
   // the objects to move whole when the pick does not move them all whole.
   void take(Session& session, const std::vector<doc::Handle>& handles, bool all_whole,
             const std::vector<doc::Handle>& whole_ones = {}) {
-    for (doc::Handle h : handles) {
-      if (remove_) {
-        std::erase(selected_, h);
-        std::erase(moved_whole_, h);
-        continue;
+    // Picks can hold every object of a large drawing: membership goes through the sets.
+    if (remove_) {
+      for (doc::Handle h : handles) selected_set_.erase(h.value), whole_set_.erase(h.value);
+      std::erase_if(selected_, [&](doc::Handle h) { return !selected_set_.contains(h.value); });
+      std::erase_if(moved_whole_, [&](doc::Handle h) { return !whole_set_.contains(h.value); });
+    } else {
+      std::unordered_set<std::uint64_t> marked;
+      for (doc::Handle h : whole_ones) marked.insert(h.value);
+      for (doc::Handle h : handles) {
+        if (selected_set_.insert(h.value).second) selected_.push_back(h);
+        if ((all_whole || marked.contains(h.value)) && whole_set_.insert(h.value).second) moved_whole_.push_back(h);
       }
-      if (std::find(selected_.begin(), selected_.end(), h) == selected_.end()) selected_.push_back(h);
-      const bool mark_whole = all_whole || std::ranges::find(whole_ones, h) != whole_ones.end();
-      if (mark_whole && !whole(h)) moved_whole_.push_back(h);
     }
     session_echo(session, handles.empty() ? std::string("0 found")
                                           : fmt::format("{} found, {} total", handles.size(), selected_.size()));
@@ -616,7 +625,8 @@ class StretchCommand final : public InteractiveCommand {
 
   std::optional<Vec2> corner_;
   Vec2 base_;
-  std::vector<doc::Handle> selected_, moved_whole_;
+  std::vector<doc::Handle> selected_, moved_whole_;  // in pick order
+  std::unordered_set<std::uint64_t> selected_set_, whole_set_;
   std::vector<StretchRegion> regions_;
   std::optional<SelectionModeRecord> mode_;
   bool remove_ = false;
