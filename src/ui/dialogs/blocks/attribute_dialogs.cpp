@@ -209,8 +209,9 @@ void reset_attribute_dialog(AttributeDialogState& s, const doc::Drawing* d) {
   if (d)
     if (const doc::HeaderValue* v = doc::header_var(d->header, "TEXTSTYLE"))
       if (const std::string* t = std::get_if<std::string>(v)) s.style = *t;
+  // The style is looked up without regard to case for its height only; the name stays as
+  // the drawing spells it, so OK sends what TEXTSTYLE holds.
   const doc::TextStyle* style = style_named(d, s.style);
-  if (style) s.style = style->name;
   if (style && style->height > 0 && std::isfinite(style->height)) s.height = style->height;
   else if (std::optional<double> size = d ? positive_header_number(*d, "TEXTSIZE") : std::nullopt) s.height = *size;
   else s.height = 0.2;

@@ -162,6 +162,15 @@ TEST_F(BlockDialogsTest, AttributeDialogOpensFromTheDrawingsSettings) {
   doc::remove_header_var(edit().header, "TEXTSIZE");
   reset_attribute_dialog(s, &drawing());
   EXPECT_EQ(s.height, 0.2);
+  doc::TextStyle tall;
+  tall.name = "Tall";
+  tall.height = 4;
+  edit().text_styles.push_back(tall);
+  doc::set_header_var(edit().header, "TEXTSTYLE", std::string("tall"));
+  reset_attribute_dialog(s, &drawing());
+  EXPECT_EQ(s.style, "tall");  // as TEXTSTYLE spells it; only the height lookup ignores case
+  EXPECT_EQ(s.height, 4.0);
+  doc::set_header_var(edit().header, "TEXTSTYLE", std::string("Standard"));
 
   s.tag = "  ROOM ";
   s.prompt = "  Room";
