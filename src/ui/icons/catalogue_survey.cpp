@@ -115,7 +115,7 @@ bool paint_survey_icon(const IconCanvas& c, std::uint16_t id) {
     case 305:
       // The ground crosses the level at x 12: cut to the left, fill to the right.
       icon_fill_triangle(c, {3, 6.5f}, {12, 12}, {3, 12}, icon_tint(c.accent, 0.45f));
-      icon_fill_triangle(c, {12, 12}, {21, 17.5f}, {21, 12}, icon_tint(c.accent2, 0.45f));
+      icon_fill_triangle(c, {12, 12}, {21, 17.5f}, {21, 12}, icon_tint(c.accent2, 0.4f));
       icon_frame(c, 3, 4, 21, 20, c.stroke);
       icon_line(c, 3, 12, 21, 12);
       icon_accent_line(c, 3, 6.5f, 21, 17.5f);

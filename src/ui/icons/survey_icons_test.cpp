@@ -81,6 +81,13 @@ TEST(SurveyIcons, ADoubleSquareDoublesEveryDistanceAndRadius) {
   }
 }
 
+TEST(SurveyIcons, VolumeShadesCutAndFillInTheirOwnTints) {
+  std::vector<Rgba> fills;
+  for (const RecordedShape& s : paint_survey(305).shapes)
+    if (s.kind == K::Fill) fills.push_back(s.colour);
+  EXPECT_EQ(fills, (std::vector<Rgba>{icon_tint(kSurveyAccent, 0.45f), icon_tint(kSurveyDots, 0.4f)}));
+}
+
 TEST(SurveyIcons, LongSectionTicksReachTheProfile) {
   const std::vector<RecordedShape> shapes = paint_survey(302).shapes;
   const std::vector<IconPoint>& profile = shapes.back().points;
