@@ -163,9 +163,11 @@ bool plot_settings_eq(const doc::PlotSettings& a, const doc::PlotSettings& b) {
   return a == b;
 }
 
+// Listings name a built-in device by its device name, as lookups and saved page setups do;
+// only messages show the display name.
 std::vector<std::string> plot_device_names() {
   std::vector<std::string> out;
-  for (const doc::PlotterConfig& c : list_plot_devices()) out.push_back(doc::canonical_plot_device_name(c.name));
+  for (doc::PlotterConfig& c : list_plot_devices()) out.push_back(std::move(c.name));
   return out;
 }
 

@@ -158,7 +158,7 @@ TEST_F(PageSetupCall, SheetChoiceOverviewAndModelPlotArea) {
   EXPECT_EQ((*o)["papers"].size(), 25u);
   EXPECT_EQ((*o)["papers"][0], "ISO A0 (841.00 x 1189.00 MM)");
   EXPECT_EQ((*o)["model"]["plotArea"], "extents");
-  EXPECT_EQ((*o)["devices"].size(), 3u);
+  EXPECT_EQ((*o)["devices"], (Json{"Vantel PDF", "Vantel PNG", "Vantel SVG"}));
 
   auto m = call("pagesetup", Json{{"layout", "MODEL"}});
   ASSERT_TRUE(m);
