@@ -54,7 +54,8 @@ bool ProxySettings::bypasses(std::string_view request_host) const {
   const std::string h = base::ascii_to_lower(request_host);
   for (const std::string& e : exceptions) {
     if (e == "*") return true;
-    if (e.size() > 1 && e[0] == '.') {
+    // A lone full stop is a suffix entry too: it matches names written with the root's dot.
+    if (!e.empty() && e[0] == '.') {
       if (h.ends_with(e)) return true;
     } else if (e.size() > 1 && e[0] == '*') {
       if (h.ends_with(std::string_view(e).substr(1))) return true;

@@ -46,6 +46,11 @@ TEST_F(ProxyEnv, NoProxyPiecesAndTheirMatching) {
                         {"y.c.example", true}, {"10.1.2.3", true}, {"192.168.0.1", true}, {"ignored.example", false},
                         {"x.a.example", false}})
     EXPECT_EQ(p->bypasses(c.host), c.direct) << c.host;
+  setenv("NO_PROXY", ".", 1);
+  p = system_proxy_settings();
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->bypasses("host."));
+  EXPECT_FALSE(p->bypasses("host"));
 }
 
 TEST_F(ProxyEnv, EmptyNoProxyWinsOverLowerCase) {
