@@ -260,7 +260,10 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, std::siz
       actions.push_back(panel_action::KeepStepAsNamedRoutine{step, naming->name});
     show_assistant_notice(app, naming->message, assistant_warning_colour());
     if (panel_button(app, "Keep", !busy)) actions.push_back(panel_action::KeepStepAsNamedRoutine{step, naming->name});
-    ImGui::SameLine();
+    // Cancel stands beside Keep while it fits there, and under it in a narrow panel.
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    const float cancel = ImGui::CalcTextSize(tr("Cancel")).x + ImGui::GetStyle().FramePadding.x * 2;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + cancel <= right) ImGui::SameLine();
     if (panel_button(app, "Cancel")) actions.push_back(panel_action::CancelRoutineName{step});
   } else {
     const std::string line = tr_fill("Type {name} to run it again.",

@@ -13,6 +13,7 @@
 #include "engine/session/session.h"
 #include "ui/frame/frame_logic.h"
 #include "ui/look/translation.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/palettes/assistant/assistant_chat.h"
 #include "ui/palettes/assistant/kept_routines_list.h"
 #include "ui/shell/app_state.h"
@@ -109,6 +110,29 @@ TEST_F(KeptRoutines, ATakenNameAsksForAnotherUntilOneIsFree) {
   ASSERT_TRUE(std::holds_alternative<keep_state::Naming>(again.keep));
   cancel_step_routine_name(*app, chats, step);
   EXPECT_TRUE(std::holds_alternative<keep_state::Idle>(again.keep));
+}
+
+TEST_F(KeptRoutines, TheKeepAndCancelRowWrapsInANarrowPanel) {
+  RecordedRoutine& r = offer("LINE");
+  r.keep = keep_state::Naming{"LINE", "A command or another routine already has the name LINE."};
+  std::vector<AssistantPanelAction> actions;
+  for (const float width : {400.0f, 60.0f}) {
+    testing::PointerFrames ui(*app, {width, 400});
+    ui.body = [&] { show_routine_keep_section(*app, r, step, false, actions); };
+    ui.build();
+    ui.build();
+    const ObservedElement* keep = ui.find("Keep", "button");
+    const ObservedElement* cancel = ui.find("Cancel", "button");
+    ASSERT_TRUE(keep && cancel) << width;
+    if (width > 100) {
+      EXPECT_EQ(cancel->top, keep->top);
+      EXPECT_GT(cancel->left, keep->left + keep->width);
+    } else {
+      EXPECT_GT(cancel->top, keep->top + keep->height - 1) << "Cancel goes under Keep";
+      EXPECT_EQ(cancel->left, keep->left);
+    }
+  }
+  EXPECT_TRUE(actions.empty());
 }
 
 TEST_F(KeptRoutines, OtherFailuresStayUnderTheOffer) {
