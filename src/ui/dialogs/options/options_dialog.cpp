@@ -73,6 +73,9 @@ Json opt_whole(double v) {
   return std::llround(v);
 }
 
+// A field's value that takes fractions, such as a size in pixels: null when not finite.
+Json opt_number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
 // The dark square behind previews, which is also the model background's default colour.
 Rgba opt_preview_back() {
   return current_palette_kind() == PaletteKind::Forest ? Rgba{0x0e, 0x13, 0x11} : Rgba{0x22, 0x28, 0x2f};
@@ -185,25 +188,26 @@ struct OptPage {
       observe_last_item(app.control, tr_string("Interface scale"), "combobox");
     }
   }
-  // A slider over a whole number of the variable.
-  void slider(const char* key, const char* caption, double lo, double hi, const char* format, float width = 220) {
+  // A slider over the variable: a whole number unless `whole` is false.
+  void slider(const char* key, const char* caption, double lo, double hi, const char* format, float width = 220,
+              bool whole = true) {
     double v = real(key);
     ImGui::SetNextItemWidth(width);
     const bool changed = ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo,
                                              &hi, format, ImGuiSliderFlags_AlwaysClamp);
-    if (changed) put(key, opt_whole(v));
+    if (changed) put(key, whole ? opt_whole(v) : opt_number(v));
     observe_last_item(app.control, tr_string(caption), "slider");
   }
   // A number field held to lo ... hi: a value typed beyond either end is taken as that end.
   void number_field(const char* key, const char* caption, double lo, double hi, const char* format, float width = 90,
-                    bool enabled = true) {
+                    bool enabled = true, bool whole = true) {
     double v = real(key);
     ImGui::SetNextItemWidth(width);
     ImGui::BeginDisabled(!enabled);
     const bool changed =
         ImGui::DragScalar((std::string("##field_") + key).c_str(), ImGuiDataType_Double, &v, 0.2f, &lo, &hi, format,
                           ImGuiSliderFlags_AlwaysClamp);
-    if (enabled && changed) put(key, opt_whole(v));
+    if (enabled && changed) put(key, whole ? opt_whole(v) : opt_number(v));
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string(caption), "field", enabled);
   }
@@ -402,9 +406,10 @@ void drafting_page(OptPage& p) {
 
 void size_row(OptPage& p, const char* key, const char* caption, double lo, double hi, double preview_factor,
               Rgba colour) {
-  p.slider(key, caption, lo, hi, "%.0f", 150);
+  // The pick box and grip sizes are reals: a typed 2.5 stays 2.5.
+  p.slider(key, caption, lo, hi, "%.0f", 150, false);
   ImGui::SameLine();
-  p.number_field(key, caption, lo, hi, "%.0f px", 70);
+  p.number_field(key, caption, lo, hi, "%g px", 70, true, false);
   ImGui::SameLine();
   p.size_preview(preview_factor * p.real(key), colour);
   p.note(key);

@@ -403,13 +403,13 @@ TEST_F(OptionsFrames, TheAccountAndRoutinesAreasReachDownTheScreenButTakeOnlyThe
   EXPECT_EQ(heights, (std::vector<float>{800 - 113 - 50, 800 - 113, 160}));
 }
 
-TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
+TEST_F(OptionsFrames, TypedNumbersAreSentAsTheirFieldsTakeThem) {
   struct Case {
     const char* page;
     const char* caption;
     const char* text;
     const char* key;
-    int value;
+    double value;
   };
   const Case cases[] = {
       {"display", "Command line history", "6", "historyLines", 6},
@@ -421,6 +421,9 @@ TEST_F(OptionsFrames, TypedNumbersAreSentAsWholeNumbers) {
       {"files", "Automatic save every", "700", "SAVETIME", 600},
       {"selection", "Object selection limit for display of grips", "40000", "GRIPOBJLIMIT", 32767},
       {"selection", "Grip size", "0", "GRIPSIZE", 1},
+      // Sizes in pixels keep their fractions.
+      {"selection", "Pickbox size", "2.5", "PICKBOX", 2.5},
+      {"selection", "Grip size", "4.5", "GRIPSIZE", 4.5},
   };
   for (const Case& c : cases) {
     testing::PointerFrames& f = frames(c.page);
