@@ -12,8 +12,8 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import (Desktop, elements, frames_later, prompt_button, run, settled_prompt_button, wait_until,
-                             xdotool)
+from desktop_harness import (Desktop, answering_file_dialog, elements, frames_later, prompt_button, run,
+                             settled_prompt_button, typed_line, wait_until, xdotool)
 
 DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"
@@ -197,6 +197,63 @@ def test_a_save_that_would_lose_objects_asks_first(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_save_as_without_a_drawing(program):
+    """With every drawing closed, Save As still asks for a file, suggesting Drawing with
+    the default format's extension and no folder. A cancel says and writes nothing; a
+    chosen file gets the save command's own refusal on the command line, once, and
+    nothing is written. A name typed with FILEDIA 0 gets the same refusal."""
+    root = tempfile.mkdtemp(prefix="quodra-save-as-none-")
+    asked = os.path.join(root, "asked")
+    chosen = os.path.join(root, "nothing.dwg")
+    d = Desktop(program, env=answering_file_dialog(root))
+    try:
+        d.focused_window(800, 400)
+        assert d.call("ui.menu.invoke", {"command": "ui.saveformat.dwg"})["ok"]
+        # The interface's Save As shows its dialog whatever FILEDIA says; typed SAVEAS asks
+        # on the command line.
+        assert execute(d, "setvar", {"name": "FILEDIA", "value": 0})["ok"]
+        assert execute(d, "closeall")["ok"]
+        wait_until("every drawing closed", lambda: not d.call("ping")["state"]["documents"])
+
+        def history():
+            return d.call("cmdline.state")["result"]["history"]
+
+        def save_as():
+            told = len(history())
+            assert d.call("ui.menu.invoke", {"command": "ui.saveas"})["ok"]
+            args = wait_until("the save dialog", lambda: os.path.exists(asked) and open(asked).read().split("\n"))
+            assert "--filename=Drawing.dwg" in args, args
+            os.remove(asked)
+            return told
+
+        told = save_as()  # no answer file: the dialog is cancelled
+        frames_later(d, 5)
+        assert history()[told:] == [], history()[told:]
+        assert sorted(os.listdir(root)) == ["bin"], os.listdir(root)
+
+        with open(os.path.join(root, "answer"), "w") as f:
+            f.write(chosen + "\n")
+        told = save_as()
+        refusal = "command `saveas` is not available right now: no drawing open"
+        wait_until("the refusal", lambda: refusal in history()[told:])
+        frames_later(d, 5)
+        assert history()[told:] == [refusal], history()[told:]
+        assert not os.path.exists(chosen)
+
+        xdotool("key", "Escape")
+        wait_until("the save-failed notice going", lambda: not notice_shown(d))
+        told = len(history())
+        typed_line("saveas")
+        typed_line(chosen)
+        wait_until("the typed name's refusal", lambda: refusal in history()[told:])
+        frames_later(d, 5)
+        assert history()[told:] == [f"Enter file name: {chosen}", refusal], history()[told:]
+        assert sorted(os.listdir(root)) == ["answer", "bin"], os.listdir(root)
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
     run([test_a_failed_save_shows_its_notice, test_export_to_pdf_through_the_file_dialog,
-         test_a_save_that_would_lose_objects_asks_first])
+         test_a_save_that_would_lose_objects_asks_first, test_save_as_without_a_drawing])

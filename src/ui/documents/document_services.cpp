@@ -82,14 +82,18 @@ bool start_dialog(AppState& app, Wiring& w, Wiring::Purpose purpose, FileDialogR
 // Save As without a name asks for one: on the command line when typed with FILEDIA 0,
 // else in the file dialog, which suggests the drawing's name with the default save
 // format's extension in the drawing's folder; false when the dialog could not be opened.
-bool ask_file_name(AppState& app, Wiring& w, const engine::DocumentSlot& doc, bool typed) {
+// Without a drawing it asks all the same, for Drawing and the extension, and the save
+// command refuses the chosen name.
+bool ask_file_name(AppState& app, Wiring& w, const engine::DocumentSlot* doc, bool typed) {
   if (typed && !app.session.settings.filedia) {
     ask_save_as_name(app);
     return true;
   }
-  const std::string name = suggested_save_name(doc.title, w.settings->save_format == SaveFormat::Dwg);
+  const std::string name = suggested_save_name(doc ? std::optional<std::string>(doc->title) : std::nullopt,
+                                               w.settings->save_format == SaveFormat::Dwg);
+  const std::optional<std::string> drawing_path = doc ? doc->path : std::nullopt;
   return start_dialog(app, w, Wiring::Purpose::SaveAs,
-                      save_file_dialog(suggest_path_in_drawing_folder(doc.path, name), tr_string));
+                      save_file_dialog(suggest_path_in_drawing_folder(drawing_path, name), tr_string));
 }
 
 // What the application object gives the documents.
@@ -132,7 +136,7 @@ class AppHost final : public DocumentsHost {
   // The close prompt's Save of a drawing that has no file yet: as QSAVE typed for it.
   bool ask_save_as_name() override {
     const engine::DocumentSlot* doc = app_.session.current_document();
-    return doc && ask_file_name(app_, w_, *doc, true);
+    return doc && ask_file_name(app_, w_, doc, true);
   }
   bool save_as_name_asked() override {
     return (w_.purpose == Wiring::Purpose::SaveAs && w_.dialogs.pending()) ||
@@ -316,7 +320,7 @@ UiCommandAnswer quick_save_from_ui(AppState& app, Wiring& w, const engine::Docum
   if (!doc) return {};
   if (!doc->path) {
     if (engine::assistant_flag()) return {};
-    return ask_file_name(app, w, *doc, true), UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
+    return ask_file_name(app, w, doc, true), UiCommandAnswer{UiCommandAnswer::Kind::Done, {}};
   }
   AppHost host(app, w);
   UiCommandAnswer started = ui_save_drawing(w.docs, host, "qsave", nlohmann::json::object());
@@ -387,11 +391,7 @@ UiCommandAnswer answer_ui_command(AppState& app, Wiring& w, std::string_view id,
   if (id == "qsave") return interactive ? quick_save_from_ui(app, w, doc) : UiCommandAnswer{};
   if (id == "saveas" || id == "ui.saveas") {
     if (!may_ask) return {};
-    if (!doc) {
-      report_message(app, "Save As: no drawing to save");
-      return done;
-    }
-    (void)ask_file_name(app, w, *doc, id == "saveas");
+    (void)ask_file_name(app, w, doc, id == "saveas");
     return done;
   }
   return {};
@@ -687,10 +687,7 @@ void install_document_services(AppState& app, UiState* settings,
   s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue& params) {
     return answer_ui_command(a, *w, id, params.get());
   };
-  s.save_as_path = [w](AppState& a, const std::string& path) {
-    if (!a.session.current_document()) return report_message(a, "Save As: no drawing to save");
-    answer_save_as(a, *w, path);
-  };
+  s.save_as_path = [w](AppState& a, const std::string& path) { answer_save_as(a, *w, path); };
 
   if (!app.state_folder) return;
   start_autosave(w->docs, app.autosave, *app.state_folder / "autosave");
