@@ -108,8 +108,7 @@ std::unordered_map<std::string, std::string> dim_style_text_styles_by_name(const
 }
 
 HandlerResult dimoverride_apply(Session& session, const Json& args) {
-  std::expected<UnlockedHandles, CommandError> targets = editable_handles_arg(session, args);
-  if (!targets) return std::unexpected(targets.error());
+  if (auto read = args_handles(session, args); !read) return std::unexpected(read.error());
   const bool clear = args.is_object() && args.contains("clear") && args["clear"].is_boolean() && args["clear"].get<bool>();
   const DocumentSlot* slot = session.current_document();
   ArgumentMap named = override_args_map(args);
@@ -138,6 +137,9 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
   // Clear empties each dimension's overrides before the valid ones are stored.
   if (!clear && settings.empty())
     return std::unexpected(invalid_params("dimoverride", fmt::format("no valid dimension variables given (ignored: {})", ignored_text)));
+  // Locked dimensions are left out only once the names are known to be usable.
+  std::expected<UnlockedHandles, CommandError> targets = editable_handles_arg(session, args);
+  if (!targets) return std::unexpected(targets.error());
 
   // Every dimension handled counts as changed and is drawn again, also when its
   // overrides already held these values. Each override keeps the name the caller gave

@@ -135,6 +135,12 @@ TEST_F(DimeditCalls, OverridesKeepTheirNameOncePerFieldAndBadValuesAreIgnored) {
   EXPECT_EQ(error_of("dimoverride", {{"handle", hex(a)}, {"DIMTXSTY", "NoSuchStyle"}}),
             "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMTXSTY)");
   EXPECT_EQ(doc().drawing, before);
+  // The names are judged before the dimensions' layers.
+  const doc::Handle locked = linear({0, 0}, {10, 0}, 9, "L");
+  lock_layer("L");
+  EXPECT_EQ(error_of("dimoverride", {{"handle", hex(locked)}, {"DIMFOO", 1}}),
+            "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMFOO)");
+  EXPECT_EQ(error_of("dimoverride", {{"handle", hex(locked)}, {"DIMASZ", 1}}), "The object is on a locked layer.");
 
   // The same values again still count each dimension and draw it again.
   ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"DIMASZ", 0.3}}));
