@@ -45,13 +45,13 @@ FileKind file_kind_from_extension(const fs::path& path) {
 }
 
 fs::path absolute_path(const Session& session, fs::path path) {
-  if (path.is_absolute()) return path;
+  // An empty name stays empty: joined to the drawing's folder it would name the folder.
+  if (path.empty() || path.is_absolute()) return path;
   std::error_code ec;
   if (const DocumentSlot* doc = session.current_document(); doc && doc->path && !doc->path->empty()) {
     fs::path file = fs::absolute(fs::path(*doc->path), ec);
     if (!ec && file.has_parent_path()) return file.parent_path() / path;
   }
-  if (path.empty()) return path;
   fs::path out = fs::absolute(path, ec);
   return ec ? path : out;
 }

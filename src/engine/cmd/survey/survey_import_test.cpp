@@ -108,6 +108,10 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
   // An empty path counts as given and names itself in the reading error.
   auto empty_path = call("surveyimport", Json{{"path", ""}});
   EXPECT_TRUE(empty_path.error().text().starts_with("Can't read the survey file : ")) << empty_path.error().text();
+  // Also for a drawing that has a folder: the empty name is not the folder.
+  s.current_document()->path = (std::filesystem::temp_directory_path() / "plan.dxf").string();
+  EXPECT_EQ(call("surveyimport", Json{{"path", ""}}).error().text(),
+            "Can't read the survey file : No such file or directory");
   EXPECT_EQ(undo_steps(), 0u);
 }
 
