@@ -382,6 +382,13 @@ void show_dimstyle_create_step(AppState& app, const doc::Drawing& drawing, DimSt
 }
 
 void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
+  // A window that was not drawn in the last frame was closed by some other road than its
+  // own (a command, a reset of the dialog): it opens afresh, as after its close button.
+  DimStyleManagerState& state = dimstyle_manager_state();
+  const int frame = ImGui::GetFrameCount();
+  if (state.drawn_frame >= 0 && state.drawn_frame != frame && state.drawn_frame + 1 != frame)
+    state = DimStyleManagerState{};
+  state.drawn_frame = frame;
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing) {
     if (translated_window("Dimension Style Manager", &keep_open)) open_a_drawing_first();
@@ -390,7 +397,6 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
   }
   // The drawing of this frame stays alive while the queued commands replace it.
   const engine::DrawingPtr drawing = doc->drawing;
-  DimStyleManagerState& state = dimstyle_manager_state();
   const std::string current = current_dim_style_name(*drawing);
   json overrides = dim_override_map(*drawing);
   settle_state_for_frame(state, *drawing, doc->id, current, overrides);
@@ -421,7 +427,7 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
   });
   // Closing drops everything: the next opening shows the list on the current style with
   // all styles listed.
-  if (!keep_open) state = DimStyleManagerState{};
+  if (!keep_open) state = DimStyleManagerState{.drawn_frame = state.drawn_frame};
 }
 
 }  // namespace quodra::ui

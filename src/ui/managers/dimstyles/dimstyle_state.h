@@ -55,6 +55,8 @@ struct DimStyleManagerState {
   /// Set by New...: the name field takes the keyboard with its proposal selected, so
   /// that a typed name replaces it.
   bool focus_new_name = false;
+  /// The toolkit frame the window was last drawn in (-1: not yet).
+  int drawn_frame = -1;
   DimStyleEditKind edit_kind = DimStyleEditKind::Modify;
   DimStyleManagerMode mode = DimStyleManagerMode::List;
 };

@@ -314,6 +314,7 @@ TEST(DimStyleManagerWindow, ClosingStartsTheNextOpeningAfresh) {
   doc::set_header_text(d.header, "DIMSTYLE", "Standard");
   UiState ui;
   DimStyleManagerState& state = dimstyle_manager_state();
+  state = {};
   state.selected = "Wide";
   state.in_use_only = true;
   bool open = true;
@@ -327,6 +328,18 @@ TEST(DimStyleManagerWindow, ClosingStartsTheNextOpeningAfresh) {
   EXPECT_EQ(state.selected, "Standard");
   EXPECT_FALSE(state.in_use_only);
   EXPECT_EQ(state.mode, DimStyleManagerMode::List);
+
+  // Closed by a command, the window is simply not drawn for a frame: it opens afresh too.
+  state.page = 3;
+  state.in_use_only = true;
+  frame.next();
+  show_dimstyle_manager(*app, ui, open);
+  EXPECT_EQ(state.page, 3u);
+  frame.next();
+  frame.next();
+  show_dimstyle_manager(*app, ui, open);
+  EXPECT_EQ(state.page, 0u);
+  EXPECT_FALSE(state.in_use_only);
 }
 
 TEST(DimStyleManagerWindow, TheRenameRowSitsUnderTheFilterWhileItsStyleStaysListed) {
