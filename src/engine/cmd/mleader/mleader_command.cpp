@@ -61,15 +61,14 @@ std::optional<std::uint32_t> whole_number(std::string_view text) {
 MleaderCommand::MleaderCommand(const Session& session) : s_(session.mleader_settings) {
   s_.maxpoints = std::clamp<std::uint32_t>(s_.maxpoints, 2, kMaxPoints);
   const DocumentSlot* slot = session.current_document();
-  // A drawing without the kept block gets text this time; the kept choice itself stays
-  // for the next drawing that has the block.
-  block_found_ = s_.block_content && slot && slot->drawing && doc::block_by_name(*slot->drawing, s_.block_name);
+  // Block content only where the drawing has the block; the name is kept as it was.
+  s_.block_content = s_.block_content && slot && slot->drawing && doc::block_by_name(*slot->drawing, s_.block_name);
 }
 
 void MleaderCommand::store(Session& session) const { session.mleader_settings = s_; }
 
 bool MleaderCommand::waiting_for_text() const {
-  if (!s_.content || block_content() || text_) return false;
+  if (!s_.content || s_.block_content || text_) return false;
   return points_done_ || (s_.order == MleaderOrder::ContentFirst && points_.size() == 1 &&
                           s_.leader_type != MleaderLeaderType::None);
 }
@@ -118,7 +117,7 @@ Prompt MleaderCommand::prompt(Session&) {
   };
   if (points_.empty()) {
     if (s_.leader_type == MleaderLeaderType::None)
-      return first_point(block_content() ? "Specify location of the block" : "Specify location of the text",
+      return first_point(s_.block_content ? "Specify location of the block" : "Specify location of the text",
                          {"Options"});
     switch (s_.order) {
       case MleaderOrder::ArrowheadFirst:
@@ -179,7 +178,7 @@ StepResult MleaderCommand::main_input(Session& session, const CommandInput& inpu
 }
 
 StepResult MleaderCommand::after_points_done(Session& session) {
-  if (s_.content && !block_content() && !text_) return Step::Continue;
+  if (s_.content && !s_.block_content && !text_) return Step::Continue;
   return finish(session);
 }
 
@@ -223,7 +222,6 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
       if (k) {
         s_.content = *k != "None";
         s_.block_content = false;
-        block_found_ = false;
         if (*k == "Block") {
           mode_ = Mode::BlockName;
           return Step::Continue;
@@ -271,7 +269,6 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
         }
         s_.block_name = std::move(*name);
         s_.block_content = true;
-        block_found_ = true;
         mode_ = Mode::BlockAttachment;
         return Step::Continue;
       }
@@ -311,7 +308,7 @@ std::expected<doc::EntityKind, CommandError> MleaderCommand::build(Session& sess
   std::optional<doc::MLeader> built = build_mleader(session, pts, text_ ? *text_ : std::string(), s_.use_landing);
   if (!built) return std::unexpected(CommandError::message("bad leader"));
   MleaderOptions options;
-  if (s_.content && block_content()) options.block = s_.block_name;
+  if (s_.content && s_.block_content) options.block = s_.block_name;
   options.center_attachment = s_.center_attachment;
   options.leader_type = s_.leader_type;
   return apply_mleader_options(session, std::move(*built), options);

@@ -38,7 +38,6 @@ class MleaderCommand : public InteractiveCommand {
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
  private:
-  bool block_content() const { return s_.block_content && block_found_; }
   bool waiting_for_text() const;
   geom::Vec2 constrained(geom::Vec2 p) const;
   StepResult main_input(Session& session, const CommandInput& input);
@@ -51,7 +50,6 @@ class MleaderCommand : public InteractiveCommand {
   std::vector<geom::Vec2> points_;
   std::optional<std::string> text_;
   MleaderSettings s_;
-  bool block_found_ = false;  // block content is asked for and the drawing has the block
   bool points_done_ = false;
   Mode mode_ = Mode::Main;
 };

@@ -154,7 +154,7 @@ TEST_F(MleaderTyped, NoLeaderWithABlockIsPlacedByOnePick) {
   EXPECT_EQ(m->block->insert, (V3{3.5, 3.5, 0}));
 }
 
-TEST_F(MleaderTyped, AMissingKeptBlockGivesTextThisTimeAndStaysChosen) {
+TEST_F(MleaderTyped, AMissingKeptBlockGivesTextAndTheOptionsStoreIt) {
   s.mleader_settings.block_content = true;
   s.mleader_settings.block_name = "missing";
   s.mleader_settings.maxpoints = 0;  // starts as 2
@@ -166,9 +166,11 @@ TEST_F(MleaderTyped, AMissingKeptBlockGivesTextThisTimeAndStaysChosen) {
   type("T");
   ASSERT_FALSE(s.running);
   ASSERT_TRUE(last_mleader() && last_mleader()->text);
-  EXPECT_TRUE(s.mleader_settings.block_content);
+  EXPECT_FALSE(s.mleader_settings.block_content) << "the options stored what this run used";
   EXPECT_EQ(s.mleader_settings.block_name, "missing");
 
+  // Without a pass through the options the stored choice stays, for a drawing that has it.
+  s.mleader_settings.block_content = true;
   s.mleader_settings.block_name = "box";
   type("mleader");
   click(0, 0);
