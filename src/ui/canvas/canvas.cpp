@@ -903,7 +903,7 @@ struct FramePainter {
       // At the pointer itself, on a pixel centre so that the 1 px outlines stay sharp.
       const float px = std::floor(mouse->x) + 0.5f, py = std::floor(mouse->y) + 0.5f;
       for (const MarkList& square :
-           cycling_badge_marks(px, py, palette[palette_index::kTooltipFill], palette[palette_index::kText]))
+           cycling_badge_marks(px, py, palette[palette_index::kTooltipBackground], palette[palette_index::kText]))
         paint_marks(*draw, square);
     }
   }

@@ -169,7 +169,7 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
     observe_current_window(app.control, "Selection Cycling", "popup");
     const Palette& palette = theme_palette();
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(origin, {origin.x + size.x, origin.y + size.y}, packed(palette[40]), 3);
+    draw->AddRectFilled(origin, {origin.x + size.x, origin.y + size.y}, packed(palette[palette_index::kTooltipBackground]), 3);
     draw->AddRect(origin, {origin.x + size.x, origin.y + size.y}, packed(palette[46]), 3, 0, 1);
     const std::optional<doc::Handle> highlight = canvas_state(app).hover.handle;
     for (std::size_t k = 0; k < st.cycling.size(); ++k) {
