@@ -76,11 +76,14 @@ void show_toggle_popup(bool clicked, const std::function<void()>& content) {
     return;
   }
   if (!popup_open_in_toolkit(popup_id)) ImGui::OpenPopupEx(popup_id, ImGuiPopupFlags_None);
-  // Above a button in the lower half of the window, below it otherwise.
+  // Above a button in the lower half of the window, below it otherwise; from the button's
+  // left edge rightwards, or, for a button in the right half, from its right edge leftwards,
+  // so that a popup opened near the window's right edge stays in view.
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const bool above = button.Min.y > vp->WorkPos.y + vp->WorkSize.y / 2;
-  ImGui::SetNextWindowPos(above ? ImVec2(button.Min.x, button.Min.y) : ImVec2(button.Min.x, button.Max.y),
-                          ImGuiCond_Always, above ? ImVec2(0, 1) : ImVec2(0, 0));
+  const bool leftwards = button.GetCenter().x > vp->WorkPos.x + vp->WorkSize.x / 2;
+  ImGui::SetNextWindowPos(ImVec2(leftwards ? button.Max.x : button.Min.x, above ? button.Min.y : button.Max.y),
+                          ImGuiCond_Always, ImVec2(leftwards ? 1.0f : 0.0f, above ? 1.0f : 0.0f));
 
   TogglePopupFrame f;
   f.button = screen_rect_of(button);

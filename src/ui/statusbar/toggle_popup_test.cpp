@@ -87,6 +87,24 @@ TEST_F(TogglePopupFrames, ButtonOpensAndClosesAndOneClosesTheOther) {
   EXPECT_EQ(frame(-1), (Ran{false, true})) << "opening the second closed the first";
 }
 
+TEST_F(TogglePopupFrames, APopupOpenedNearTheRightEdgeStaysInTheWindow) {
+  float right = 0;
+  for (int i = 0; i < 3; ++i) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(760, 0));
+    ImGui::Begin("edge", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Button("m");
+    show_toggle_popup(i == 0, [&] {
+      ImGui::TextUnformatted("Show/Hide Transparency");
+      right = ImGui::GetWindowPos().x + ImGui::GetWindowSize().x;
+    });
+    ImGui::End();
+    ImGui::EndFrame();
+  }
+  EXPECT_GT(right, 0);
+  EXPECT_LE(right, 800);
+}
+
 TEST_F(TogglePopupFrames, ContentClosesItsPopup) {
   using Ran = std::array<bool, 2>;
   EXPECT_EQ(frame(0, true), (Ran{true, false}));
