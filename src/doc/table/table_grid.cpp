@@ -76,8 +76,11 @@ Table build_table_geometry(const TableStyle& style, const TableBuildInput& in) {
 }
 
 void normalize_table_grid(Table& t) {
+  // The builder keeps 2000 data rows under its title and header rows; an edit keeps them
+  // all rather than cut a new table's last rows away.
+  const std::size_t most_rows = kMaxTableRows + (t.title ? 1 : 0) + (t.header ? 1 : 0);
   if (t.col_widths.size() > kMaxTableCols) t.col_widths.resize(kMaxTableCols);
-  if (t.row_heights.size() > kMaxTableRows) t.row_heights.resize(kMaxTableRows);
+  if (t.row_heights.size() > most_rows) t.row_heights.resize(most_rows);
   t.cells.resize(t.row_heights.size());
   for (std::vector<TableCell>& row : t.cells) row.resize(t.col_widths.size());
 }

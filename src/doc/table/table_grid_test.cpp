@@ -100,6 +100,18 @@ TEST(TableGrid, NormaliseMakesTheCellsMatchTheSizes) {
   for (const auto& row : t.cells) EXPECT_EQ(row.size(), kMaxTableCols);
   EXPECT_EQ(t.cells[1][1].text, "");
   EXPECT_EQ(t.cells[2][1].text, "2,1");
+
+  // A new table of 2000 data rows under a title and a header keeps all 2002 rows.
+  Table full = build_table_geometry(standard_table_style(), {.rows = 5000, .cols = 1, .title = "T",
+                                                   .header = std::vector<std::string>{"H"}});
+  ASSERT_EQ(full.row_heights.size(), kMaxTableRows + 2);
+  full.cells.back()[0].text = "last";
+  normalize_table_grid(full);
+  ASSERT_EQ(full.cells.size(), kMaxTableRows + 2);
+  EXPECT_EQ(full.cells.back()[0].text, "last");
+  full.title = full.header = false;
+  normalize_table_grid(full);
+  EXPECT_EQ(full.cells.size(), kMaxTableRows);
 }
 
 TEST(TableGrid, InsertRowMovesOrGrowsMergedAreas) {
