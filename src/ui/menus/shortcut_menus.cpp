@@ -347,12 +347,11 @@ Menu layout_tab_menu(AppState& app, std::string_view tab_name) {
 Menu file_tab_menu(AppState& app, std::size_t index) {
   const engine::Session& s = app.session;
   const std::string at = std::to_string(index);
-  // Save and Save As are the commands' own entries, shortcut and state included; their
-  // action names the tab's drawing, which they make current before they run.
+  // The tab's drawing, not the current one, is what its Save and Save As work on: the
+  // keyboard shortcut and the current drawing's state say nothing about it.
   auto for_tab = [&](std::string_view id, std::string_view label) -> std::optional<MenuItem> {
-    std::optional<MenuItem> entry = command_entry(app, id, label);
-    if (entry) entry->id = "drawing:" + std::string(id) + ":" + at;
-    return entry;
+    if (!command_entry(app, id, label)) return std::nullopt;
+    return MenuItem{std::string(label), "drawing:" + std::string(id) + ":" + at, {}, true};
   };
   Menu menu;
   MenuGroup files;

@@ -99,11 +99,9 @@ TEST(ShortcutMenus, FileTabMenuWorksOnItsOwnDrawing) {
   EXPECT_EQ(one[0][1], "Open...=ui.open");
   EXPECT_EQ(one[1][0], "Save=drawing:qsave:0");
   EXPECT_EQ(one[1][1], "Save As...=drawing:ui.saveas:0");
-  // The tab's Save and Save As show the commands' own shortcuts.
+  // The tab's own Save and Save As carry no shortcut: the keys act on the current drawing.
   const Menu raw = file_tab_menu(*app, 0);
-  EXPECT_EQ(std::get<MenuItem>(raw[1][0].v).shortcut, command_entry(*app, "qsave")->shortcut);
-  EXPECT_EQ(std::get<MenuItem>(raw[1][1].v).shortcut, command_entry(*app, "ui.saveas")->shortcut);
-  EXPECT_TRUE(std::get<MenuItem>(raw[1][0].v).shortcut);
+  for (std::size_t i : {0u, 1u}) EXPECT_FALSE(std::get<MenuItem>(raw[1][i].v).shortcut) << i;
   // One drawing has no other to close; a drawing never saved has no path to copy.
   EXPECT_EQ(one[2], (std::vector<std::string>{"Close=drawing:close:0",
                                               "Close All Other Drawings=drawing:closeothers:0(off)"}));
