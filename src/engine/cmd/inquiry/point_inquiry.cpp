@@ -199,8 +199,10 @@ class DistCommand final : public InteractiveCommand {
     const std::optional<std::vector<geom::Vec2>> model = model_points();
     auto q = length_option_point(model ? *model : *path_, bulges_, in);
     if (!q) return std::unexpected(q.error());
-    length_mode_ = false;
-    if (!*q) return Step::Continue;
+    if (!*q) {
+      length_mode_ = false;
+      return Step::Continue;
+    }
     const std::optional<ViewportSnap>& last = snaps_.back();
     geom::Vec2 v = **q;
     std::optional<ViewportSnap> snap;
@@ -210,6 +212,7 @@ class DistCommand final : public InteractiveCommand {
     }
     if (!std::isfinite(v.x) || !std::isfinite(v.y))
       return std::unexpected(invalid_params("dist", "the next point is too large"));
+    length_mode_ = false;  // a refused length leaves the question asked again
     push_vertex_with_bulge(*path_, bulges_, v, 0.0);
     snaps_.push_back(snap);
     echo_total(s);

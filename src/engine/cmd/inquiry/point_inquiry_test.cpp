@@ -107,13 +107,13 @@ TEST_F(PointInquiry, DistPathWithTangentArcs) {
 
 // Points snapped through a floating viewport at 1:10 are measured in model space.
 TEST_F(PointInquiry, DistThroughFloatingViewports) {
-  auto snapped = [&](geom::Vec2 paper, geom::Vec2 model, std::uint64_t viewport) {
+  auto snapped = [&](geom::Vec2 paper, geom::Vec2 model, std::uint64_t viewport, double scale = 0.1) {
     SnapResult r;
     r.where = SnapWhere::ThroughViewport;
     r.point = paper;
     r.model_point = model;
     r.viewport = doc::Handle{viewport};
-    r.scale = 0.1;
+    r.scale = scale;
     (void)submit_snapped_point(s, paper, r);
   };
   type("dist");
@@ -142,6 +142,17 @@ TEST_F(PointInquiry, DistThroughFloatingViewports) {
   input(CommandInput::keyword("Undo"));
   input(CommandInput::keyword("Total"));
   EXPECT_EQ(s.history.back(), "Distance = 60.0000");
+
+  // A length that overflows on the sheet is refused and asked for again.
+  type("dist");
+  snapped({0, 0}, {0, 0}, 0x40, 1e300);
+  input(CommandInput::keyword("Multiple points"));
+  snapped({1, 0}, {1, 0}, 0x40, 1e300);
+  input(CommandInput::keyword("Length"));
+  const std::string asked = active_prompt(s)->text;
+  input(CommandInput::text("1e10"));
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(active_prompt(s)->text, asked);
 }
 
 TEST_F(PointInquiry, IdAndTime) {
