@@ -91,7 +91,7 @@ TEST(ValueEditors, KeepsTextThatIsNoDistanceForTheRowToReport) {
   EXPECT_EQ(keep_invalid_distance_text("2'", pending), 24.0);  // feet and inches read too
   EXPECT_EQ(pending, "abc");  // clearing it is the caller's
   EXPECT_EQ(keep_invalid_distance_text("1'6", pending), 18.0);
-  EXPECT_EQ(invalid_number_message("  abc \t"), "Not a number or distance: abc");
+  EXPECT_EQ(invalid_number_message("  x  y "), "Not a number or distance:   x  y ");
 }
 
 doc::Linetype pattern(std::initializer_list<double> lengths) {

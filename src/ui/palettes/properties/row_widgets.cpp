@@ -8,7 +8,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "base/utf8.h"
 #include "engine/session/session.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -86,9 +85,9 @@ std::optional<std::string> palette_text_field(std::uint32_t key, std::string_vie
   return std::nullopt;
 }
 
+// The text as it was typed, blanks included, so the line shows what was refused.
 std::string invalid_number_message(std::string_view text) {
-  const std::string trimmed(base::trim_unicode(text));
-  return tr_fill("Not a number or distance: {text}", {{"text", trimmed}});
+  return tr_fill("Not a number or distance: {text}", {{"text", std::string(text)}});
 }
 
 void report_invalid_number(AppState& app, const std::optional<std::string>& text) {
