@@ -77,14 +77,19 @@ std::optional<std::int64_t> parse_whole(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  if (text.empty() || text.size() > 19) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  // Built downwards, so the smallest value fits too; leading zeros cost nothing.
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
   std::int64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    if (value > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10) return std::nullopt;
-    value = value * 10 + (c - '0');
+    const int digit = c - '0';
+    if (value < (kLeast + digit) / 10) return std::nullopt;
+    value = value * 10 - digit;
   }
-  return negative ? -value : value;
+  if (negative) return value;
+  if (value == kLeast) return std::nullopt;
+  return -value;
 }
 
 std::expected<std::int64_t, CommandError> parse_int_in_range(std::string_view text, std::int64_t low,

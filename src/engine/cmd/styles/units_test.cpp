@@ -81,6 +81,13 @@ TEST_F(Units, PromptDecimalPrecisionErrorsKeepTheStep) {
   enter();
   EXPECT_EQ(var("LUPREC"), 3);
   EXPECT_EQ(prompt_line().rfind("Enter choice, 1 to 5", 0), 0u);
+  // Any signed 64-bit value is a number, however it is written; one past it is not.
+  type("-9223372036854775808");
+  EXPECT_EQ(last_echo(), "Requires an integer between 1 and 5.");
+  type("9223372036854775808");
+  EXPECT_EQ(last_echo(), "Requires an integer value.");
+  type("00000000000000000002");
+  EXPECT_EQ(prompt_line().rfind("Enter choice, 1 to 5", 0), std::string::npos) << "taken as 2";
 }
 
 TEST_F(Units, PromptAnglesDirectionAndSense) {
