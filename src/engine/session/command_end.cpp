@@ -90,6 +90,11 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
       if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
         echo_refused_input(session, r.error().text());
     }
+    // A command not meant to edit that changed the drawing still leaves no constraint on
+    // an object it erased.
+    if (entry && !entry->edits_drawing)
+      if (const DocumentSlot* changed = session.current_document(); changed && changed->drawing != command.snapshot)
+        run_constraint_upkeep(session, command.snapshot, false);
     // Groups never keep members that the command erased.
     if (entry && entry->edits_drawing) prune_group_members(session, command.snapshot);
     if (!session.suspended) session.window_corner.reset();

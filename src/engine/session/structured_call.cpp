@@ -108,6 +108,12 @@ HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, Ha
         !r)
       result = std::unexpected(r.error());
   }
+  // A call not meant to edit that changed the drawing all the same (LISP's entdel, say)
+  // leaves no constraint on an object it erased: the repair runs, without inference.
+  if (snapshot.document && result && !entry.edits_drawing)
+    if (DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);
+        doc && doc->drawing != snapshot.document->drawing)
+      run_constraint_upkeep(session, snapshot.document->drawing, false);
   if (snapshot.document && result && entry.edits_drawing) prune_group_members(session, snapshot.document->drawing);
   if (entry.edits_drawing && snapshot.document) {
     DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);

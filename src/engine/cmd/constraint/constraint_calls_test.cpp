@@ -270,6 +270,24 @@ TEST_F(ConstraintCalls, EditsKeepTheConstraintsAndErasingDropsThem) {
   ASSERT_TRUE(call("erase", {{"handles", {hex(b)}}}));
   EXPECT_EQ(last_echo(), "2 constraint(s) removed with their objects.");
   EXPECT_EQ(drawing().constraints.size(), 1u);
+
+  // An object erased by a call that is not declared to edit (as LISP's entdel does it)
+  // takes its constraints along too.
+  const doc::Handle c = line(0, 20, 10, 20);
+  ASSERT_TRUE(call("gcfix", {{"h1", hex(c)}}));
+  ASSERT_GT(drawing().constraints.size(), 1u);
+  Catalog with_quiet_erase = *s.catalog;
+  CommandSpec quiet = *find_command(*s.catalog, "erase");
+  quiet.id = "test.quieterase";
+  quiet.aliases = {};
+  quiet.shortcut.reset();
+  quiet.edits_drawing = false;
+  with_quiet_erase.entries.push_back(quiet);
+  s.catalog = &with_quiet_erase;
+  auto erased = call("test.quieterase", {{"handles", {hex(c)}}});
+  s.catalog = &command_catalog();
+  ASSERT_TRUE(erased) << erased.error().text();
+  EXPECT_EQ(drawing().constraints.size(), 1u);
 }
 
 TEST_F(ConstraintCalls, AnEditedRectangleKeepsItsConstraintsAndItsFixedCorner) {
