@@ -45,10 +45,11 @@ void paint_vports_preview(std::span<const doc::VportTile> tiles) {
   ImGui::Dummy(size);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const Palette& palette = theme_palette();
-  draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), vports_colour(palette[palette_index::kModelBackground]));
+  // The palette's preview background and frame colours.
+  draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), vports_colour(palette[palette_index::kPanelFill]));
   for (const PreviewRect& r : vports_preview_rects(tiles, at.x, at.y, size.x, size.y))
     draw->AddRect(ImVec2(r.left, r.top), ImVec2(r.right, r.bottom), vports_colour(palette[palette_index::kSecondaryText]));
-  draw->AddRect(at, ImVec2(at.x + size.x, at.y + size.y), vports_colour(palette[palette_index::kText]));
+  draw->AddRect(at, ImVec2(at.x + size.x, at.y + size.y), vports_colour(palette[palette_index::kBorder]));
 }
 
 // MVIEW's Restore, answered as typed, then the configuration's name as one text.
