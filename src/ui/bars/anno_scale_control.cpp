@@ -69,7 +69,7 @@ float anno_scale_control(AppState& app, float right_x, float mid_y) {
   const bool clicked = ImGui::InvisibleButton("box", ImVec2(right_x - left, bottom - top));
   const bool hovered = ImGui::IsItemHovered();
   dl->AddRectFilled(ImVec2(left, top), ImVec2(right_x, bottom),
-                    packed(hovered ? palette[13] : scaled_colour(palette[12], 0.5f)), 3);
+                    packed(straight_alpha(hovered ? palette[13] : scaled_colour(palette[12], 0.5f))), 3);
   dl->PushClipRect(ImVec2(left + 6, top), ImVec2(left + 6 + label_width, bottom), true);
   dl->AddText(font, kTextSmallSize, ImVec2(left + 6, mid_y - text.y / 2), packed(palette[20]), current.c_str());
   dl->PopClipRect();

@@ -2,17 +2,8 @@
 
 #include <imgui_internal.h>
 
-#include <cmath>
 
 namespace quodra::ui {
-
-Rgba scaled_colour(Rgba c, float f) {
-  auto ch = [f](std::uint8_t v) {
-    const float x = std::floor(float(v) * f + 0.5f);
-    return static_cast<std::uint8_t>(x < 0 ? 0 : x > 255 ? 255 : x);
-  };
-  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
 
 Rgba bar_hover_fill(const Palette& palette) { return scaled_colour(palette[13], 0.6f); }
 

@@ -11,8 +11,6 @@
 
 namespace quodra::ui {
 
-/// Each premultiplied channel times `f`, rounded and clamped to 0 … 255.
-Rgba scaled_colour(Rgba c, float f);
 
 /// The hover highlight of the bars' buttons: palette entry 13 at 60 %.
 Rgba bar_hover_fill(const Palette& palette);

@@ -145,11 +145,6 @@ std::optional<std::array<geom::Vec2, 4>> hover_text_box(HoverBoxCache& cache, co
   return cache.box;
 }
 
-Rgba scaled_colour(const Rgba& c, double factor) {
-  auto s = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v * factor, 0.0, 255.0))); };
-  return {s(c.r), s(c.g), s(c.b), s(c.a)};
-}
-
 void paint_hover_box(ImDrawList& draw, const std::array<geom::Vec2, 4>& corners, const CanvasTransform& view,
                      const Rgba& hover) {
   ImVec2 points[4];
@@ -160,8 +155,8 @@ void paint_hover_box(ImDrawList& draw, const std::array<geom::Vec2, 4>& corners,
     points[i] = {p.x, p.y};
   }
   // The scaled colours are premultiplied and the painter blends straight alpha.
-  draw.AddConvexPolyFilled(points, 4, packed(straight_alpha(scaled_colour(hover, 0.12))));
-  const Rgba outline = scaled_colour(hover, 0.6);
+  draw.AddConvexPolyFilled(points, 4, packed(straight_alpha(scaled_colour(hover, 0.12f))));
+  const Rgba outline = scaled_colour(hover, 0.6f);
   if (outline.a != 0) draw.AddPolyline(points, 4, packed(straight_alpha(outline)), ImDrawFlags_Closed, 1.0f);
 }
 

@@ -98,8 +98,6 @@ void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransf
 /// coordinates; none for other objects and handles no store holds.
 std::optional<std::array<geom::Vec2, 4>> hover_text_box(HoverBoxCache& cache, const engine::DocumentSlot& slot,
                                                         doc::Handle handle);
-/// All four channels × `factor`, rounded (the painter's colours are premultiplied).
-Rgba scaled_colour(const Rgba& colour, double factor);
 /// Fills the box with 12 % of `hover` and outlines it 1 point wide with 60 %; nothing
 /// when a corner does not land on a finite screen point.
 void paint_hover_box(ImDrawList& draw, const std::array<geom::Vec2, 4>& corners, const CanvasTransform& view,

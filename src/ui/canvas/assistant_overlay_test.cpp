@@ -180,9 +180,9 @@ TEST(HoverTextBox, AnAnnotativeTextThroughAViewportIsBoxedAtTheViewportsScale) {
 }
 
 TEST(HoverTextBox, OutlineAndFillScaleAllFourChannels) {
-  EXPECT_EQ(scaled_colour({100, 200, 50, 255}, 0.6), (Rgba{60, 120, 30, 153}));
-  EXPECT_EQ(scaled_colour({100, 200, 50, 255}, 0.12), (Rgba{12, 24, 6, 31}));
-  EXPECT_EQ(scaled_colour({0, 0, 0, 0}, 0.6).a, 0);
+  EXPECT_EQ(scaled_colour({100, 200, 50, 255}, 0.6f), (Rgba{60, 120, 30, 153}));
+  EXPECT_EQ(scaled_colour({100, 200, 50, 255}, 0.12f), (Rgba{12, 24, 6, 31}));
+  EXPECT_EQ(scaled_colour({0, 0, 0, 0}, 0.6f).a, 0);
 
   // The painter blends straight alpha: the scaled colours reach it undone, or the box
   // would show its colour scaled twice, the fill all but invisible.

@@ -45,12 +45,7 @@ IconPoint icon_ellipse_at(float cx, float cy, float a, float b, float deg) {
 
 }  // namespace
 
-Rgba icon_tint(Rgba c, float f) {
-  auto ch = [f](std::uint8_t v) {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<float>(v) * f + 0.5f, 0.0f, 255.0f));
-  };
-  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
+Rgba icon_tint(Rgba c, float f) { return scaled_colour(c, f); }
 
 Rgba icon_fixed(const IconCanvas& c, Rgba colour) { return c.disabled ? icon_tint(colour, 0.4f) : colour; }
 
