@@ -28,6 +28,13 @@ int grow_edited_text(ImGuiInputTextCallbackData* data) {
 
 }  // namespace
 
+bool same_line_if_fits(float width) {
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width > right) return false;
+  ImGui::SameLine();
+  return true;
+}
+
 void vertical_gap(float height) {
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float bottom = window->DC.CursorPosPrevLine.y + window->DC.PrevLineSize.y;

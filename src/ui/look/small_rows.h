@@ -19,6 +19,10 @@ namespace quodra::ui {
 /// above, where a spacer item would get the toolkit's item spacing on both sides.
 void vertical_gap(float height);
 
+/// Puts the next item beside the last one when `width` more points fit before the
+/// window's right edge, else leaves it on the next line; true when it stays beside.
+bool same_line_if_fits(float width);
+
 /// A text field editing `text` in place, however long it grows; `flags` are further
 /// toolkit input flags, `hint` the grey text shown while it is empty. True when edited.
 bool edit_text_field(const char* id, std::string& text, int flags = 0, const char* hint = nullptr);

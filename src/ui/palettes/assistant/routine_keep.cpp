@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -261,9 +262,7 @@ void show_routine_keep_section(AppState& app, RecordedRoutine& routine, std::siz
     show_assistant_notice(app, naming->message, assistant_warning_colour());
     if (panel_button(app, "Keep", !busy)) actions.push_back(panel_action::KeepStepAsNamedRoutine{step, naming->name});
     // Cancel stands beside Keep while it fits there, and under it in a narrow panel.
-    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-    const float cancel = ImGui::CalcTextSize(tr("Cancel")).x + ImGui::GetStyle().FramePadding.x * 2;
-    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + cancel <= right) ImGui::SameLine();
+    (void)same_line_if_fits(ImGui::CalcTextSize(tr("Cancel")).x + ImGui::GetStyle().FramePadding.x * 2);
     if (panel_button(app, "Cancel")) actions.push_back(panel_action::CancelRoutineName{step});
   } else {
     const std::string line = tr_fill("Type {name} to run it again.",

@@ -104,17 +104,10 @@ void xref_action_row(AppState& app, const XrefRow& row, XrefAction& action) {
   xref_indent();
   const auto run = [&](nlohmann::json params) { action = XrefRun{"-xref", std::move(params)}; };
   const bool loaded = loaded_status(row.status);
-  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   bool first = true;
   const auto place = [&](const char* label) {
-    if (!first) {
-      const float width = ImGui::CalcTextSize(tr(label)).x + ImGui::GetStyle().FramePadding.x * 2;
-      ImGui::SameLine();
-      if (ImGui::GetCursorScreenPos().x + width > right) {
-        ImGui::NewLine();
-        xref_indent();
-      }
-    }
+    if (!first && !same_line_if_fits(ImGui::CalcTextSize(tr(label)).x + ImGui::GetStyle().FramePadding.x * 2))
+      xref_indent();
     first = false;
   };
   place("Reload");
