@@ -163,8 +163,29 @@ def test_the_token_file_goes_when_the_program_is_ended(program):
         d.cleanup()
 
 
+def test_a_hidden_window_is_still_captured_at_its_size(program):
+    """An agent may ask for a picture while the window is unmapped: the toolkit then sees
+    no size, and the picture waits for frames at the size the window had."""
+    d = Desktop(program)
+    try:
+        window = d.window()
+        shown = d.call("ui.screenshot", {"path": os.path.join(d.root, "shown.png")})
+        assert shown.get("ok") is True, shown
+        xdotool("windowunmap", window)
+        time.sleep(0.5)
+        path = os.path.join(d.root, "hidden.png")
+        reply = d.call("ui.screenshot", {"path": path})
+        assert reply.get("ok") is True, reply
+        size = (shown["result"]["width"], shown["result"]["height"])
+        assert (reply["result"]["width"], reply["result"]["height"]) == size, reply
+        assert png_size(path) == size
+    finally:
+        d.cleanup()
+
+
 if __name__ == "__main__":
     run([test_mcp_client_draws_lists_and_takes_a_screenshot,
+         test_a_hidden_window_is_still_captured_at_its_size,
          test_a_taken_control_port_ends_the_program_with_a_failing_status,
          test_an_unwritable_token_file_leaves_the_program_running_without_its_channel,
          test_the_token_file_goes_when_the_program_is_ended])

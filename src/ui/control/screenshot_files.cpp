@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -196,7 +197,14 @@ std::optional<CaptureSnapshot> current_capture_snapshot(const AppState& app) {
   s.geometry.pixels_per_point = scale;
   s.geometry.size_known = io.DisplaySize.x > 0 && io.DisplaySize.y > 0 && std::isfinite(io.DisplaySize.x) &&
                           std::isfinite(io.DisplaySize.y);
-  if (s.geometry.size_known) s.geometry.width = io.DisplaySize.x, s.geometry.height = io.DisplaySize.y;
+  if (s.geometry.size_known) {
+    s.geometry.width = io.DisplaySize.x, s.geometry.height = io.DisplaySize.y;
+  } else if (const std::optional<CaptureSnapshot>& before = app.control.capture_snapshot) {
+    // A minimised or hidden window shows the toolkit no size: it keeps the one it had, so
+    // that a picture asked for meanwhile waits for the window instead of being refused.
+    s.geometry.size_known = before->geometry.size_known;
+    s.geometry.width = before->geometry.width, s.geometry.height = before->geometry.height;
+  }
   s.geometry.minimized = app.window.minimized_or_hidden && app.window.minimized_or_hidden();
   s.geometry.focused = !app.window.has_input_focus || app.window.has_input_focus();
   return s;
@@ -314,7 +322,7 @@ void request_screenshot(AppState& app, std::optional<std::string> path, ReplySen
 void issue_screenshots(AppState& app, std::chrono::steady_clock::time_point now) {
   // The window as this frame showed it, also when nothing waits: a request that comes
   // before the next frame is measured against it.
-  refresh_capture_state(app, current_capture_snapshot(app), false);
+  refresh_capture_geometry(app);
   ControlLinks& c = app.control;
   if (c.screenshots.empty()) return;
   std::vector<std::pair<std::size_t, std::string>> failed;
@@ -352,6 +360,16 @@ void issue_screenshots(AppState& app, std::chrono::steady_clock::time_point now)
     close_and_answer(app, shot, failure(std::move(it->second), shot.request));
   }
   repaint_while_queued(app);
+}
+
+void refresh_capture_geometry(AppState& app) { refresh_capture_state(app, current_capture_snapshot(app), false); }
+
+void keep_painting_for_captures(AppState& app) {
+  const auto waiting = [](const PendingScreenshot& shot) { return !shot.issued; };
+  if (std::ranges::none_of(app.control.screenshots, waiting)) return;
+  // The loop must not sleep on a hidden window while a picture of it waits for its frames.
+  app.keep_painting = true;
+  request_repaint(app);
 }
 
 void poll_screenshots(AppState& app, std::chrono::steady_clock::time_point now) {

@@ -71,6 +71,12 @@ void issue_screenshots(AppState& app, std::chrono::steady_clock::time_point now)
 /// In the logic frame: answers each screenshot whose picture arrived, or whose deadline
 /// passed, or whose document, drawing, focus or window changed since it was asked for.
 void poll_screenshots(AppState& app, std::chrono::steady_clock::time_point now);
+/// The window's geometry as this frame has it, taken before the frame's requests and
+/// polls: a window resized after a picture was issued fails that picture.
+void refresh_capture_geometry(AppState& app);
+/// Last in the logic frame: while a screenshot waits to be issued the loop keeps painting,
+/// also while the window is minimised or hidden.
+void keep_painting_for_captures(AppState& app);
 /// At exit: every queued screenshot is answered as cancelled.
 void cancel_screenshots(AppState& app);
 

@@ -223,6 +223,29 @@ TEST_F(ScreenshotQueue, ADeliveredPictureThatDoesNotFitIsRefused) {
   EXPECT_EQ(answer(2).value()["error"], "screenshot failed: the window geometry changed while the capture was queued");
 }
 
+// Minimised, the window shows the toolkit a size of 0 × 0: a picture asked for then is
+// queued under the size the window had, and the loop keeps painting until it is taken.
+TEST_F(ScreenshotQueue, AHiddenWindowKeepsItsLastSize) {
+  bool hidden = false;
+  app->window.minimized_or_hidden = [&] { return hidden; };
+  hidden = true;
+  ImGui::GetIO().DisplaySize = ImVec2(0, 0);
+  refresh_capture_geometry(*app);
+  ask(t0);
+  EXPECT_FALSE(answer(0)) << "queued, not refused";
+  app->keep_painting = false;
+  keep_painting_for_captures(*app);
+  EXPECT_TRUE(app->keep_painting);
+  frames(4, t0 + std::chrono::seconds(1), image(1200, 800, 1200 * 800));
+  const Json a = answer(0).value();
+  EXPECT_EQ(a["ok"], true) << a.dump();
+  EXPECT_EQ(a["result"]["width"], 1200);
+  fs::remove(a["result"]["path"].get<std::string>());
+  app->keep_painting = false;
+  keep_painting_for_captures(*app);
+  EXPECT_FALSE(app->keep_painting) << "nothing waits";
+}
+
 TEST_F(ScreenshotQueue, BudgetsNumbersAndChangesWhileQueued) {
   for (int i = 0; i < 5; ++i) ask(t0);
   EXPECT_EQ(answer(4).value()["error"], "screenshot budget exceeded: 4 requests are already outstanding");

@@ -147,6 +147,7 @@ std::chrono::microseconds lisp_frame_budget(bool window_hidden, double ui_build_
 }
 
 void app_logic_frame(AppState& app) {
+  refresh_capture_geometry(app);
   if (app.ui_request_queue) control_requests(app);
   if (app.services.finish_background_work) app.services.finish_background_work(app);
   if (!app.assistant_turn && !background_save_running(app) && app.services.add_loaded_drawings &&
@@ -189,6 +190,7 @@ void app_logic_frame(AppState& app) {
       app.close_now = app.close_confirmed = true;
   }
   if (app.close_now && app.assistant_turn) app.assistant_turn->stop_requested = true;
+  keep_painting_for_captures(app);
 }
 
 }  // namespace quodra::ui
