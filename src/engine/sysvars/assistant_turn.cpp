@@ -37,17 +37,6 @@ bool evaluation_running(Session& session) {
   return waiting && waiting(session).has_value();
 }
 
-// Ends the assistant's LISP work: its run (and the *ERROR* that may take over from it)
-// and what it queued. A run the user started is the user's to end. Nobody pressed Esc,
-// so the run fails without a "*Cancel*" line.
-void cancel_lisp(Session& session) {
-  const LispWaitHooks& hooks = lisp_wait_hooks();
-  if (hooks.fail_waiting && hooks.assistant_run)
-    for (int i = 0; i < 2 && hooks.assistant_run(session); ++i)
-      if (!hooks.fail_waiting(session, "Function cancelled")) break;
-  drop_queued_script_inputs(session, "Function cancelled", true);
-}
-
 HandlerResult assistant_begin(Session& session, const Json&) {
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
@@ -147,6 +136,16 @@ HandlerResult assistant_undo(Session& session, const Json&) {
 }
 
 }  // namespace
+
+// A run the user started is the user's to end. Nobody pressed Esc, so the run fails
+// without a "*Cancel*" line.
+void cancel_lisp(Session& session) {
+  const LispWaitHooks& hooks = lisp_wait_hooks();
+  if (hooks.fail_waiting && hooks.assistant_run)
+    for (int i = 0; i < 2 && hooks.assistant_run(session); ++i)
+      if (!hooks.fail_waiting(session, "Function cancelled")) break;
+  drop_queued_script_inputs(session, "Function cancelled", true);
+}
 
 std::string assistant_turn_label(std::string_view given) {
   const std::string folded = base::fold_unicode_spaces(given);

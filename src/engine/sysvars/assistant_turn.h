@@ -15,6 +15,10 @@ namespace quodra::engine {
 /// assistant.begin, assistant.end and assistant.undo, in that order.
 std::vector<CommandSpec> assistant_command_specs();
 
+/// Ends the assistant's LISP work: its run (and the *ERROR* that may take over from it)
+/// and what it queued.
+void cancel_lisp(Session& session);
+
 /// The undo label of a turn: white space folded to single spaces, at most 60
 /// characters, "Scrivel" when nothing is left.
 std::string assistant_turn_label(std::string_view given);

@@ -16,6 +16,7 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/assistant_turn.h"
 #include "ui/canvas/compare_overlay.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/overlay_frames.h"
@@ -292,9 +293,7 @@ bool show_assistant_banner(AppState& app, const CanvasTransform& view) {
 
 void show_canvas_bars(AppState& app, ImDrawList& draw, const CanvasTransform& view) {
   if (show_assistant_banner(app, view) && app.assistant_turn) {
-    engine::Session& s = app.session;
-    (void)engine::cancel_yielded_lisp(s);
-    engine::drop_queued_script_inputs(s, "Function cancelled", true);
+    engine::cancel_lisp(app.session);
     app.assistant_turn->stop_requested = true;
   }
   show_compare_overlay(app, view);

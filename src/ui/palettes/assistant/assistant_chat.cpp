@@ -22,6 +22,7 @@
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/assistant_turn.h"
 #include "ui/canvas/assistant_overlay.h"
 #include "ui/look/translation.h"
 #include "ui/settings/prefs.h"
@@ -356,6 +357,8 @@ void request_stop(AppState& app, AssistantChatState& state) {
   if (!state.pending) return;
   state.pending->stop_requested = true;
   if (app.assistant_turn) app.assistant_turn->stop_requested = true;
+  // The LISP the turn started stops now, not when the back end's last event comes in.
+  engine::cancel_lisp(app.session);
   if (!state.stop_sent && app.assistant) app.assistant->stop();
   state.stop_sent = true;
   request_repaint(app);

@@ -131,7 +131,8 @@ void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& 
 /// Applies the back end's events; true when the pending turn finished.
 bool pump_assistant_events(AppState& app, AssistantChatState& state);
 void finish_turn(AppState& app, AssistantChatState& state, const assistant::TurnOutcome& outcome);
-/// The panel's Stop: asks the back end once; the turn ends with its last event.
+/// The panel's Stop: ends the turn's LISP work and asks the back end once; the turn ends
+/// with its last event.
 void request_stop(AppState& app, AssistantChatState& state);
 /// Stops the pending turn and ends it before returning, waiting a bounded time.
 void stop_turn(AppState& app, AssistantChatState& state);

@@ -362,6 +362,28 @@ TEST_F(PanelTurns, AFailingOrStalledServiceLeavesTheDrawingAsItWas) {
   EXPECT_EQ(entities(), 0u);
 }
 
+// Stop ends the LISP the turn left running at once, before the back end has answered.
+TEST_F(PanelTurns, StopEndsTheTurnsLispAtOnce) {
+  FakeService service(Json::array({Json{{"hold", 30}, {"lines", Json::array()}}}));
+  connect(service);
+  state.stop_grace_ms = 300;
+  state.instruction = "loop";
+  send_instruction(*app, state, prefs);
+  ASSERT_TRUE(state.pending);
+  app->session.interactive = true;
+  {
+    engine::AssistantScope on(true);
+    auto r = engine::submit_typed_line(app->session, "(while t)");
+    ASSERT_TRUE(r.has_value()) << r.error().text();
+  }
+  ASSERT_TRUE(app->session.lisp_yielded) << (app->session.history.empty() ? "" : app->session.history.back());
+  request_stop(*app, state);
+  EXPECT_FALSE(app->session.lisp_running);
+  EXPECT_FALSE(app->session.lisp_yielded);
+  stop_turn(*app, state);
+  EXPECT_FALSE(state.pending);
+}
+
 TEST(ChatTexts, PreviewsLabelsAndNumbers) {
   const std::string long_word(301, 'x');
   struct PreviewCase {
