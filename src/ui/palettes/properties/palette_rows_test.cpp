@@ -91,7 +91,7 @@ TEST(ValueEditors, KeepsTextThatIsNoDistanceForTheRowToReport) {
   EXPECT_EQ(keep_invalid_distance_text("2'", pending), 24.0);  // feet and inches read too
   EXPECT_EQ(pending, "abc");  // clearing it is the caller's
   EXPECT_EQ(keep_invalid_distance_text("1'6", pending), 18.0);
-  EXPECT_EQ(invalid_number_message("  x  y "), "Not a number or distance:   x  y ");
+  EXPECT_EQ(invalid_number_message("\xC2\xA0 x  y \t"), "Not a number or distance: x  y");
 }
 
 doc::Linetype pattern(std::initializer_list<double> lengths) {
@@ -133,6 +133,41 @@ TEST(RowWidgets, ATextFieldIsAValueBoxHighAndKeepsWithinItsColumn) {
   const float column_right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   ImGui::End();
   EXPECT_LE(drawn_to, column_right);
+}
+
+// Enter, a click elsewhere and Escape all leave the field; each commits what was typed.
+TEST(RowWidgets, LeavingATextFieldByEscapeCommitsWhatWasTyped) {
+  testing::HeadlessFrame frame;
+  constexpr int kEscape = 2;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Escape] = kEscape;
+  std::optional<std::string> committed;
+  ImVec2 centre;
+  const auto draw = [&] {
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({240, 100});
+    ImGui::Begin("palette_column", nullptr, ImGuiWindowFlags_NoDecoration);
+    committed = palette_text_field(9, "4.0000");
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    centre = ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+    ImGui::End();
+  };
+  draw();
+  for (bool down : {true, false}) {
+    frame.next(centre, down);
+    draw();
+  }
+  frame.next(centre);
+  io.AddInputCharacter('7');
+  draw();
+  EXPECT_FALSE(committed) << "still editing";
+  io.KeysDown[kEscape] = true;
+  frame.next(centre);
+  draw();
+  io.KeysDown[kEscape] = false;
+  ASSERT_TRUE(committed);
+  EXPECT_EQ(committed->size(), 7u) << *committed;
+  EXPECT_NE(committed->find('7'), std::string::npos) << *committed;
 }
 
 TEST(RowFrame, ARowIsAsHighAsItsLabelAndTheEditorSitsBesideIt) {

@@ -100,7 +100,7 @@ TEST_F(PaletteFixture, ARefusedOrUnreadableEditChangesNothingAndShowsBesideItsRo
   const doc::SharedDrawing before = doc().drawing;
   apply_current_edits(*app, typed, 7, "Text height");
   EXPECT_EQ(doc().drawing, before);
-  EXPECT_EQ(last_history(), "Not a number or distance:  abc ");  // as typed
+  EXPECT_EQ(last_history(), "Not a number or distance: abc");
   EXPECT_EQ(row_refusal()->row, "Text height");
   keep_row_refusal_for(8);  // another selection: the message goes
   EXPECT_FALSE(row_refusal());

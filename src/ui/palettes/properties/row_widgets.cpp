@@ -8,6 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "base/utf8.h"
 #include "engine/session/session.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -78,6 +79,10 @@ std::optional<std::string> palette_text_field(std::uint32_t key, std::string_vie
   ImGui::PopStyleVar();
   const bool focused = ImGui::IsItemActive();
   const bool left = ImGui::IsItemDeactivated();
+  // Escape gives the field back the text it began with; leaving the field by it is a loss
+  // of focus like any other, so what was typed up to it counts.
+  if (left && it != buffers.end() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    buffer = it->second;
   ImGui::PopID();
   if (focused) buffers[key] = buffer;
   else if (it != buffers.end()) buffers.erase(key);
@@ -85,9 +90,8 @@ std::optional<std::string> palette_text_field(std::uint32_t key, std::string_vie
   return std::nullopt;
 }
 
-// The text as it was typed, blanks included, so the line shows what was refused.
 std::string invalid_number_message(std::string_view text) {
-  return tr_fill("Not a number or distance: {text}", {{"text", std::string(text)}});
+  return tr_fill("Not a number or distance: {text}", {{"text", std::string(base::trim_unicode(text))}});
 }
 
 void report_invalid_number(AppState& app, const std::optional<std::string>& text) {
