@@ -55,9 +55,10 @@ doc::Vec3 key_point(const doc::EntityKind& k) {
 }
 
 struct Collected {
-  doc::EntityKind geometry;
+  doc::SharedEntity entity;
   doc::Handle handle;
   geom::Extents extents;
+  const doc::EntityKind& geometry() const { return entity->kind; }
 };
 
 double measured(const std::vector<doc::TextStyle>& styles, std::string_view style, std::string_view text,
@@ -75,7 +76,7 @@ double measured(const std::vector<doc::TextStyle>& styles, std::string_view styl
 
 double collected_width(const doc::Drawing& d, const Collected& c) {
   double w = 0.0;
-  if (const auto* m = c.geometry.get_if<doc::MText>()) {
+  if (const auto* m = c.geometry().get_if<doc::MText>()) {
     if (m->width > 0.0) return m->width;
     std::string plain = text::mtext_to_plain_text(m->contents);
     std::size_t from = 0;
@@ -87,7 +88,7 @@ double collected_width(const doc::Drawing& d, const Collected& c) {
       w = std::fmax(w, measured(d.text_styles, m->style, line, m->height, 1.0));
       from = end + 1;
     }
-  } else if (const auto* t = c.geometry.get_if<doc::Text>()) {
+  } else if (const auto* t = c.geometry().get_if<doc::Text>()) {
     w = measured(d.text_styles, t->style, t->value, t->height, t->width_factor);
   }
   return std::isfinite(w) ? w : 0.0;
@@ -141,6 +142,16 @@ bool text_merge_order(const doc::EntityKind& a, const doc::EntityKind& b) {
   return std::strong_order(pa.x, pb.x) < 0;
 }
 
+std::string text_to_mtext_piece(const doc::Entity& entity, double target_height) {
+  if (const auto* t = entity.kind.get_if<doc::Text>()) return text_piece_contents(*t, target_height);
+  if (const auto* m = entity.kind.get_if<doc::MText>()) {
+    const double h = m->height;
+    const bool coded = std::isfinite(h) && h > 0.0 && differs(h, target_height);
+    return coded ? "{\\H" + code_real(h) + ";" + m->contents + "}" : m->contents;
+  }
+  return {};
+}
+
 std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& session,
                                                                   const std::vector<doc::Handle>& handles,
                                                                   Txt2MtxtOptions options) {
@@ -160,7 +171,7 @@ std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& sessi
       ++out.locked_count;
       continue;
     }
-    texts.push_back({entity.kind, h, doc::entity_extents(d, entity)});
+    texts.push_back({*e, h, doc::entity_extents(d, entity)});
   }
 
   const doc::SharedDrawing before = slot->drawing;
@@ -172,7 +183,7 @@ std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& sessi
     for (const Collected& c : texts) {
       doc::Entity* entity = writable_entity(doc::drawing_make_mut(slot->drawing), c.handle);
       if (!entity) return std::unexpected(CommandError::message("no such object"));
-      entity->kind = text_to_mtext(*c.geometry.get_if<doc::Text>());
+      entity->kind = text_to_mtext(*c.geometry().get_if<doc::Text>());
       out.created.push_back(c.handle);
     }
     return out;
@@ -180,19 +191,21 @@ std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& sessi
 
   if (options.sort_top_down)
     std::stable_sort(texts.begin(), texts.end(),
-                     [](const Collected& a, const Collected& b) { return text_merge_order(a.geometry, b.geometry); });
-  if (texts.empty() || (texts.size() == 1 && texts[0].geometry.is<doc::MText>())) return out;
+                     [](const Collected& a, const Collected& b) {
+                       return text_merge_order(a.geometry(), b.geometry());
+                     });
+  if (texts.empty() || (texts.size() == 1 && texts[0].geometry().is<doc::MText>())) return out;
 
   const Collected& first = texts.front();
   doc::MText m;
   double base = 0.0;
   doc::Vec3 first_insert;
-  if (const auto* t = first.geometry.get_if<doc::Text>()) {
+  if (const auto* t = first.geometry().get_if<doc::Text>()) {
     m.style = t->style;
     base = t->height;
     m.rotation = t->rotation;
     first_insert = t->insert;
-  } else if (const auto* mt = first.geometry.get_if<doc::MText>()) {
+  } else if (const auto* mt = first.geometry().get_if<doc::MText>()) {
     m.style = mt->style;
     base = mt->height;
     m.rotation = mt->rotation;
@@ -209,13 +222,7 @@ std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& sessi
   double width = 0.0;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i) contents += options.word_wrap ? " " : "\\P";
-    if (const auto* t = texts[i].geometry.get_if<doc::Text>()) {
-      contents += text_piece_contents(*t, base);
-    } else if (const auto* mt = texts[i].geometry.get_if<doc::MText>()) {
-      const double h = mt->height;
-      contents += std::isfinite(h) && h > 0.0 && differs(h, base) ? "{\\H" + code_real(h) + ";" + mt->contents + "}"
-                                                                  : mt->contents;
-    }
+    contents += text_to_mtext_piece(*texts[i].entity, base);
     if (options.word_wrap) width = std::fmax(width, collected_width(d, texts[i]));
   }
   m.contents = std::move(contents);

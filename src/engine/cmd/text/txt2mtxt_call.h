@@ -22,6 +22,9 @@ struct Txt2MtxtOutcome {
 /// The Text's value escaped for contents, in a group with height, width and oblique
 /// codes where it differs from an MText of the base height.
 std::string text_piece_contents(const doc::Text& text, double base_height);
+/// The piece of combined MText contents that stands for one text entity: a Text's piece,
+/// an MText's contents (with a height code where it differs from the target), else empty.
+std::string text_to_mtext_piece(const doc::Entity& entity, double target_height);
 /// The MText that replaces a Text converted on its own: same place, alignment and look.
 doc::MText text_to_mtext(const doc::Text& text);
 /// The one operation that changes the drawing; in combining mode all or nothing.

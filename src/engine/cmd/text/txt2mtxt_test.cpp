@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -62,6 +65,32 @@ TEST(Txt2Mtxt, PiecesAndSingleConversion) {
   right.halign = doc::TextHAlign::Fit;
   EXPECT_EQ(text_to_mtext(right).insert, (doc::Vec3{1, 1, 0}));
   EXPECT_EQ(text_to_mtext(right).attach, 1);
+}
+
+// An MText keeps its contents, with a height code only where its own height is usable and
+// differs from the target; other kinds give nothing.
+TEST(Txt2Mtxt, EachEntityGivesItsPiece) {
+  const auto mtext = [](double height) {
+    doc::MText m;
+    m.height = height;
+    m.contents = "m\\Lx{y}";
+    return doc::Entity{{}, {}, m};
+  };
+  const struct {
+    doc::Entity entity;
+    double target;
+    const char* piece;
+  } cases[] = {
+      {mtext(2.5), 2.5, "m\\Lx{y}"},
+      {mtext(2.5), 5, "{\\H2.5;m\\Lx{y}}"},
+      {mtext(0), 5, "m\\Lx{y}"},
+      {mtext(std::numeric_limits<double>::infinity()), 5, "m\\Lx{y}"},
+      {mtext(std::nan("")), 5, "m\\Lx{y}"},
+      {mtext(1), 0, "{\\H1;m\\Lx{y}}"},
+      {doc::Entity{{}, {}, text_at(0, 0, "t", 5)}, 2.5, "{\\H5;t}"},
+      {doc::Entity{{}, {}, doc::Line{}}, 2.5, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_to_mtext_piece(c.entity, c.target), c.piece) << c.piece;
 }
 
 TEST(Txt2Mtxt, CombinesInReadingOrder) {
