@@ -77,7 +77,10 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
       if (table)
         for (const doc::PlotStyle& s : table->styles) offered.push_back(s.name);
       ImGui::TextUnformatted(tr("Plot styles"));
-      if (ImGui::BeginChild("plotstyle_list", {0, 220}, true))
+      // As high as its entries, up to 220 points; a longer list scrolls.
+      const float rows = static_cast<float>(offered.size()) * ImGui::GetTextLineHeightWithSpacing();
+      const float list_height = std::min(220.0f, rows + 2 * ImGui::GetStyle().WindowPadding.y);
+      if (ImGui::BeginChild("plotstyle_list", {0, list_height}, true))
         for (const std::string& n : offered) {
           const bool on = base::ascii_iequal(n, *pick);
           if (gui::Selectable(n.c_str(), on)) pick = n;
@@ -96,7 +99,7 @@ void show_current_plot_style(AppState& app, UiState&, bool& keep_open) {
           for (const std::string& n : doc::plot_style_table_names(d)) {
             auto t = doc::find_plot_style_table(d, n);
             if (!t || t->kind != doc::PlotStyleKind::Named) continue;
-            if (gui::Selectable(n.c_str(), n == shown))
+            if (gui::Selectable(n.c_str(), base::ascii_iequal(n, shown)))
               pagesetup = nlohmann::json{{"layout", *slot->current_layout}, {"plotStyleTable", n}};
           }
           ImGui::EndCombo();
