@@ -41,8 +41,8 @@ void ucs_icon_menu(AppState& app, bool& hide) {
 }
 
 void carry_out_ucs_icon_menu(AppState& app, bool hide) {
-  // A plain toggle: the menu opens only on a shown icon, so it hides it.
-  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json::object());
+  // Hide sets the icon off outright rather than toggling it.
+  if (hide) (void)run_command_from_ui(app, "ui.toggle.ucsicon", nlohmann::json{{"on", false}});
 }
 
 }  // namespace quodra::ui

@@ -50,6 +50,8 @@ TEST(CanvasPopups, HidingTheUcsIconSwitchesItOff) {
   EXPECT_TRUE(hide);
   carry_out_ucs_icon_menu(*app, hide);
   EXPECT_FALSE(app->flags.show_ucs_icon);
+  carry_out_ucs_icon_menu(*app, hide);
+  EXPECT_FALSE(app->flags.show_ucs_icon) << "Hide sets it off; it does not toggle";
 }
 
 }  // namespace
