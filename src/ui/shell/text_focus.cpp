@@ -38,6 +38,20 @@ void take_text_focus(const AppState& app, TextFocusMarker& marker) {
   record_text_focus(app, marker);
 }
 
+void keep_text_focus_under_new_id(unsigned from, unsigned to) {
+  if (ImGui::GetCurrentContext() == nullptr || from == 0 || to == 0 || from == to || ImGui::GetActiveID() != from)
+    return;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  // The field recycles an editing state of its own id instead of starting afresh.
+  if (g.InputTextState.ID == from) g.InputTextState.ID = to;
+  // As the field does itself when it takes the focus; the old window, no longer drawn,
+  // would otherwise pass the focus to another window in the next frame.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGui::SetActiveID(to, window);
+  ImGui::SetFocusID(to, window);
+  ImGui::FocusWindow(window);
+}
+
 bool text_focus_recent(const TextFocusMarker& marker, std::uint64_t frame) {
   const std::uint64_t next = marker.frame == UINT64_MAX ? UINT64_MAX : marker.frame + 1;
   return marker.window_focused && next >= frame;

@@ -43,6 +43,11 @@ void keep_escape_in_dialog(AppState& app);
 /// focus over in the next frame; the marker counts from now, so that what is typed in
 /// between is not the command line's.
 void take_text_focus(const AppState& app, TextFocusMarker& marker);
+/// Before a text field is drawn whose id has changed since the last frame (its window
+/// took another identity): when the field holds the keyboard under its old id `from`, it
+/// keeps it under `to`, with its editing state (text, caret, selection, undo) as it was.
+/// The toolkit would otherwise let go of a focus whose id is no longer drawn.
+void keep_text_focus_under_new_id(unsigned from, unsigned to);
 /// Recorded in `frame` or the one before, while the window had the input focus.
 bool text_focus_recent(const TextFocusMarker& marker, std::uint64_t frame);
 /// A menu's trace: the interface frame in which it was last shown open. Keys that reach

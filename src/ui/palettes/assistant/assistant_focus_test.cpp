@@ -328,5 +328,29 @@ TEST(PanelTexts, NewContentIsLaidOutRightInItsFirstFrame) {
   }
 }
 
+// The input strip takes another id when its pictures or their notice change. A picture
+// pasted into the box, or refused, leaves the keyboard in the box with its caret.
+TEST(AssistantPanel, APictureArrivingWhileTypingLeavesTheKeysInTheBox) {
+  const std::pair<const char*, std::vector<std::uint8_t>> arrivals[] = {
+      {"a picture", std::vector<std::uint8_t>(40 * 30 * 4, 200)}, {"a refused picture", {}}};
+  for (const auto& [what, pixels] : arrivals) {
+    testing::TurnedOnPanel panel;
+    auto& [app, state, prefs] = panel;
+    testing::PointerFrames ui(*app);
+    ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 600}); };
+    ui.build();
+    ui.build();
+    const ObservedElement* box = ui.find("Tell Scrivel what to draw or change", "textbox");
+    ASSERT_TRUE(box) << what;
+    ui.click(testing::element_centre(*box));
+    ui.type("draw");
+    attach_picture_pixels(state.chat, 40, 30, pixels);
+    ASSERT_EQ(state.chat.pending_pictures.size() == 1, state.chat.picture_notice == kNoPictureNotice) << what;
+    for (int i = 0; i < 3; ++i) ui.build();
+    ui.type(" here");
+    EXPECT_EQ(state.chat.instruction, "draw here") << what;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -678,6 +678,10 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
 
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImGuiID box_id = window->GetID(kInputBoxId);
+  // The strip, and the box in it, take another id when the pending pictures or their
+  // notice change: a picture pasted into the box leaves the keyboard in it.
+  keep_text_focus_under_new_id(state.box_id, box_id);
+  state.box_id = box_id;
   const bool had_focus = ImGui::GetActiveID() == box_id;
   // The field keeps its own copy of the text while it has the focus: a sent instruction
   // empties it by letting go of the field and taking it again.

@@ -58,6 +58,7 @@ struct AssistantPanelState {
   ChatTextSelection text_selection;
   KeptRoutinesListState kept;
   TextFocusMarker box_focus;  ///< the instruction box's
+  unsigned box_id = 0;        ///< the instruction box's toolkit id when it was last drawn
   MenuOpenMark input_menu;    ///< the instruction box's edit menu
   bool erased_open = false;   ///< the turn review's list of erased objects is open
 };
