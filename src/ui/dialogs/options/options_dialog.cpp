@@ -188,13 +188,15 @@ struct OptPage {
       observe_last_item(app.control, tr_string("Interface scale"), "combobox");
     }
   }
-  // A slider over the variable: a whole number unless `whole` is false.
+  // A slider over the variable: a whole number unless `whole` is false; `drop_fraction`
+  // cuts a typed fraction off instead of rounding it, as a byte setting stores it.
   void slider(const char* key, const char* caption, double lo, double hi, const char* format, float width = 220,
-              bool whole = true) {
+              bool whole = true, bool drop_fraction = false) {
     double v = real(key);
     ImGui::SetNextItemWidth(width);
     const bool changed = ImGui::SliderScalar((std::string("##slider_") + key).c_str(), ImGuiDataType_Double, &v, &lo,
                                              &hi, format, ImGuiSliderFlags_AlwaysClamp);
+    if (changed && drop_fraction) v = std::trunc(v);
     if (changed) put(key, whole ? opt_whole(v) : opt_number(v));
     observe_last_item(app.control, tr_string(caption), "slider");
   }
@@ -420,7 +422,7 @@ void size_row(OptPage& p, const char* key, const char* caption, double lo, doubl
 void selection_opacity_row(OptPage& p) {
   constexpr float kValueWidth = 50;
   const float slider = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x - kValueWidth;
-  p.slider("SELECTIONAREAOPACITY", "Selection area opacity", 0, 100, "%.0f", std::max(slider, 60.0f));
+  p.slider("SELECTIONAREAOPACITY", "Selection area opacity", 0, 100, "%.0f", std::max(slider, 60.0f), true, true);
   ImGui::SameLine();
   p.number_field("SELECTIONAREAOPACITY", "Selection area opacity", 0, 100, "%.0f", kValueWidth);
 }
