@@ -423,7 +423,7 @@ std::string mtext_edit_doc_to_contents(const MTextEditDoc& doc) {
     if (!doc.paragraphs.empty()) {
       const ParagraphFormat& p = doc.paragraphs[std::min(k, doc.paragraphs.size() - 1)];
       if (!(p == last)) {
-        out += format_paragraph_code(p);
+        out += format_paragraph_code(p, last);
         last = p;
       }
     }

@@ -184,6 +184,33 @@ TEST(MTextEditDoc, Writer) {
   EXPECT_EQ(mtext_edit_doc_to_contents(paras), "a\\P\\pxi1,l0;b\\Pc");
 }
 
+// A paragraph code keeps whatever it leaves out, so a value that the first paragraph has
+// and the second lacks must still read back as absent in the second.
+TEST(MTextEditDoc, EachParagraphReadsBackWithItsOwnFormat) {
+  MTextEditDoc d = parse("Plain\\PTwo");
+  mtext_edit_doc_add_tab_stop(d, 0, 0, 10, TabKind::Left);
+  MTextEditDoc back = parse(mtext_edit_doc_to_contents(d));
+  EXPECT_TRUE(back.paragraphs == d.paragraphs) << mtext_edit_doc_to_contents(d);
+  back.paragraphs[0].tab_stops.clear();
+  EXPECT_EQ(mtext_edit_doc_to_contents(back), "Plain\\PTwo");
+
+  const std::vector<void (*)(ParagraphFormat&)> sets = {
+      [](ParagraphFormat& f) { f.right_indent = 2; },
+      [](ParagraphFormat& f) { f.space_before = 1; },
+      [](ParagraphFormat& f) { f.space_after = 0.5; },
+      [](ParagraphFormat& f) { f.alignment = ParagraphAlignment::Center; },
+      [](ParagraphFormat& f) { f.tab_stops = {{4, TabKind::Right}, {8, TabKind::Decimal}}; },
+  };
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    MTextEditDoc two = parse("a\\Pb\\Pc");
+    sets[i](two.paragraphs[0]);
+    sets[i](two.paragraphs[2]);
+    two.paragraphs[2].first_indent = 1;
+    const std::string written = mtext_edit_doc_to_contents(two);
+    EXPECT_TRUE(parse(written).paragraphs == two.paragraphs) << i << ": " << written;
+  }
+}
+
 TEST(MTextEditDoc, SetText) {
   MTextEditDoc d = parse("ab");
   EXPECT_TRUE(mtext_edit_doc_set_text(d, "ab", {}));

@@ -132,15 +132,19 @@ std::string format_code_number(double value) {
   return s;
 }
 
-std::string format_paragraph_code(const ParagraphFormat& f) {
+std::string format_paragraph_code(const ParagraphFormat& f) { return format_paragraph_code(f, ParagraphFormat{}); }
+
+std::string format_paragraph_code(const ParagraphFormat& f, const ParagraphFormat& before) {
   std::vector<std::string> items;
   items.push_back("i" + format_code_number(f.first_indent));
   items.push_back("l" + format_code_number(f.left_indent));
-  if (f.right_indent > 0) items.push_back("r" + format_code_number(f.right_indent));
-  if (f.space_before > 0) items.push_back("b" + format_code_number(f.space_before));
-  if (f.space_after > 0) items.push_back("a" + format_code_number(f.space_after));
+  if (f.right_indent > 0 || before.right_indent > 0) items.push_back("r" + format_code_number(f.right_indent));
+  if (f.space_before > 0 || before.space_before > 0) items.push_back("b" + format_code_number(f.space_before));
+  if (f.space_after > 0 || before.space_after > 0) items.push_back("a" + format_code_number(f.space_after));
   switch (f.alignment) {
-    case ParagraphAlignment::None: break;
+    case ParagraphAlignment::None:
+      if (before.alignment != ParagraphAlignment::None) items.push_back("q*");
+      break;
     case ParagraphAlignment::Center: items.push_back("qc"); break;
     case ParagraphAlignment::Right: items.push_back("qr"); break;
     case ParagraphAlignment::Justify: items.push_back("qj"); break;
@@ -157,6 +161,8 @@ std::string format_paragraph_code(const ParagraphFormat& f) {
     }
     items.push_back(item + format_code_number(f.tab_stops[i].position));
   }
+  // A bare "t" clears the stops; it stays last since tab mode reads what follows as stops.
+  if (f.tab_stops.empty() && !before.tab_stops.empty()) items.push_back("t");
   std::string out = "\\px";
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';

@@ -49,6 +49,9 @@ inline constexpr std::size_t kMaxParagraphFormats = 10000;
 void apply_paragraph_code(ParagraphFormat& format, std::u32string_view code);
 /// The complete paragraph code of a format ("\px...;").
 std::string format_paragraph_code(const ParagraphFormat& format);
+/// The code of a format that follows `before` in the same contents. A code keeps every
+/// value it leaves out, so a value `before` set and `format` lacks is written as a reset.
+std::string format_paragraph_code(const ParagraphFormat& format, const ParagraphFormat& before);
 /// At most four decimals, trailing zeros and point removed, "-0" written as "0".
 std::string format_code_number(double value);
 ParagraphPlan read_paragraph_plan(std::string_view contents);
