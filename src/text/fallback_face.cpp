@@ -69,15 +69,19 @@ std::optional<FontFace> FontCatalog::fallback_face_for_char(char32_t c) {
 
 void FontCatalog::Impl::ensure_general_order() {
   if (general_order) return;
-  struct Ranked { std::size_t priority; unsigned style; std::string key; };
+  // Within one rank and style count the built-in fonts go first: they share their rank with
+  // every installed Noto Sans file, and a machine with hundreds of those would otherwise use
+  // up the file limit before any built-in font (the symbols among them) is reached.
+  struct Ranked { std::size_t priority; unsigned style; bool installed; std::string key; };
   std::vector<Ranked> ranked;
   for (const std::string& key : all_keys()) {
     std::size_t priority = first_family(squash_font_key(key), kCjkFamilies).value_or(kCjkFamilies.size());
-    if (is_embedded_font_key(key)) priority = std::min<std::size_t>(priority, 18);
-    ranked.push_back({priority, style_mismatch_count(key, ""), key});
+    const bool embedded = is_embedded_font_key(key);
+    if (embedded) priority = std::min<std::size_t>(priority, 18);
+    ranked.push_back({priority, style_mismatch_count(key, ""), !embedded, key});
   }
   std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-    return std::tie(a.priority, a.style, a.key) < std::tie(b.priority, b.style, b.key);
+    return std::tie(a.priority, a.style, a.installed, a.key) < std::tie(b.priority, b.style, b.installed, b.key);
   });
   general_order.emplace();
   for (Ranked& r : ranked) general_order->push_back(std::move(r.key));

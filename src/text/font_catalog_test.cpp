@@ -272,6 +272,22 @@ TEST(FallbackFace, GeneralStepStopsAfterItsFileLimit) {
   EXPECT_EQ(cat.stats().loaded_files, 24u);
 }
 
+TEST(FallbackFace, BuiltInFontsComeBeforeManyInstalledNotoFiles) {
+  // A machine with hundreds of Noto Sans files: thirty copies of a font without the
+  // diameter sign share the built-in rows' rank and sort ahead of notosanssymbols-regular
+  // by key, yet the built-in Symbols face must still be reached within the file limit.
+  const auto liberation = FontCatalog::process().source_of("liberationsans-regular");
+  if (!liberation) GTEST_SKIP() << "Liberation Sans is not installed";
+  TempDir dir;
+  for (int i = 10; i < 40; ++i) fs::create_symlink(*liberation, dir.path() / ("notosansa" + std::to_string(i) + ".ttf"));
+  FontCatalog cat({{dir.path().string()}, true});
+  const auto face = cat.fallback_face_for_char(U'\u2300');
+  ASSERT_TRUE(face);
+  const auto names = face_names(*face);
+  EXPECT_NE(std::find(names.begin(), names.end(), "notosanssymbols"), names.end());
+  EXPECT_LE(cat.stats().fallback_files_loaded, 24u);
+}
+
 TEST(FallbackFace, CharactersThatNeverFallBack) {
   for (char32_t c : {U' ', U'\t', char32_t(0xE001), char32_t(0xFFFF), char32_t(0x85)})
     EXPECT_FALSE(fallback_face_for_char(c)) << unsigned(c);
