@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "constraints/queries.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
 #include "geom/spline_fit.h"
@@ -145,7 +146,8 @@ std::optional<Candidate> candidate_of(const doc::Drawing& d, const doc::Entity& 
     c.record.flag_a = fit;
     c.record.flag_b = fit ? !sp->closed : !sp->closed && clamped(*sp);
     c.record.point_count = pts.size();
-    for (Vec2 q : pts) push(c.values, q);
+    const std::vector<double> flat = flatten_points(pts);
+    c.values.insert(c.values.end(), flat.begin(), flat.end());
     c.spline = *sp;
   } else {
     return std::nullopt;

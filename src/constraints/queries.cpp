@@ -188,6 +188,13 @@ std::optional<Vec2> object_anchor_point(const GeometryLayout& l, std::span<const
   }
 }
 
+std::vector<double> flatten_points(std::span<const geom::Vec2> points) {
+  std::vector<double> out;
+  out.reserve(2 * points.size());
+  for (const geom::Vec2 p : points) out.insert(out.end(), {p.x, p.y});
+  return out;
+}
+
 CurveFrame frame_from_derivatives(Vec2 p, Vec2 d, Vec2 s) {
   const double len = std::hypot(d.x, d.y);
   if (!(len > 1e-300) || !std::isfinite(len) || !geom::is_finite(p)) return {};

@@ -44,6 +44,8 @@ std::optional<CurveFrame> curve_end_frame(const GeometryLayout& l, std::span<con
 /// point; nothing for other kinds.
 std::optional<geom::Vec2> object_anchor_point(const GeometryLayout& l, std::span<const double> v,
                                               const doc::GeomRef& ref);
+/// A point list as the solver's unknowns hold it: x0, y0, x1, y1, ... in order.
+std::vector<double> flatten_points(std::span<const geom::Vec2> points);
 CurveFrame frame_from_derivatives(geom::Vec2 p, geom::Vec2 d, geom::Vec2 s);
 CurveFrame ellipse_frame_at(geom::Vec2 c, geom::Vec2 a, double q, double t);
 /// The frame at a clamped spline's first or last point; invalid for a spline that is

@@ -26,13 +26,12 @@ bool refused_for_assistant(std::string_view id) {
 }
 
 // The name a command without a label of its own is prompted under: a variant (arc.cse)
-// shows as the command it is a way of running, radius and angle measuring as MEASUREGEOM,
-// whose options they start directly, and volume measuring as AREA, whose command it runs.
-// The start's echo names the entry itself, so that the history (and the recent commands
-// read from it) tells the variants apart.
+// shows as the command it is a way of running, and radius, angle and volume measuring as
+// MEASUREGEOM, whose options they start directly (the volume form of the area command
+// names itself so). The start's echo names the entry itself, so that the history (and the
+// recent commands read from it) tells the variants apart.
 std::string shown_command_name(std::string_view id) {
-  if (id == "radius.measure" || id == "angle.measure") return "MEASUREGEOM";
-  if (id == "volume.measure") return "AREA";
+  if (id == "radius.measure" || id == "angle.measure" || id == "volume.measure") return "MEASUREGEOM";
   return base::ascii_to_upper(id.substr(0, id.find('.')));
 }
 

@@ -375,8 +375,8 @@ TEST(CommandRoad, StartsEchoTheEntryTheyStart) {
        "radius.measure", "MEASUREGEOM "},
       {"angle of MEASUREGEOM", [](Session& x) { return start_command(x, "angle.measure"); }, "ANGLE.MEASURE",
        "angle.measure", "MEASUREGEOM "},
-      {"volume, run by AREA", [](Session& x) { return start_command(x, "volume.measure"); }, "VOLUME.MEASURE",
-       "volume.measure", "AREA "},
+      {"volume of MEASUREGEOM", [](Session& x) { return start_command(x, "volume.measure"); }, "VOLUME.MEASURE",
+       "volume.measure", "MEASUREGEOM "},
       {"ID for a dialog's point", [](Session& x) { return start_command_as(x, "id", "insert"); }, "INSERT", "insert",
        "INSERT "},
   };
