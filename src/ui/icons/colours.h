@@ -16,9 +16,6 @@ struct Rgba {
 inline constexpr std::size_t kPaletteSize = 56;
 using Palette = std::array<Rgba, kPaletteSize>;
 
-/// The straight-alpha form of a premultiplied colour (the palette's and its tints), for
-/// the toolkit's painter, which blends straight alpha: a tint handed over as it is would
-/// have its colour scaled twice. Rounded to nearest; a channel above its alpha is held at 255.
 /// A tint of a premultiplied colour: each channel times `f`, rounded half up and held to
 /// 0 … 255. The one scaling of palette colours, for icons, bars and overlays alike.
 constexpr Rgba scaled_colour(Rgba c, float f) {
@@ -29,6 +26,9 @@ constexpr Rgba scaled_colour(Rgba c, float f) {
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
+/// The straight-alpha form of a premultiplied colour (the palette's and its tints), for
+/// the toolkit's painter, which blends straight alpha: a tint handed over as it is would
+/// have its colour scaled twice. Rounded to nearest; a channel above its alpha is held at 255.
 constexpr Rgba straight_alpha(Rgba c) {
   if (c.a == 0 || c.a == 255) return c;
   const unsigned a = c.a;

@@ -93,7 +93,21 @@ void follow_title_drag(WindowFrame& f) {
 
 enum class Glyph { Minimize, Maximize, Restore, Close };
 
-constexpr std::size_t kCaptionHighlight = 13, kCloseRed = 52;
+constexpr std::size_t kCaptionHighlight = 13, kCloseRed = 52, kTitleGlyph = 0, kTitleGlyphUnfocused = 1;
+
+// WCAG's relative luminance of an sRGB colour, and whether a glyph in `ink` stands out from
+// the caption by the contrast of 3 : 1 that graphical objects need.
+double luminance(double r, double g, double b) {
+  const auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+bool readable_on_caption(Rgba ink) {
+  const ImVec4 bg = ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg);
+  const double a = luminance(ink.r / 255.0, ink.g / 255.0, ink.b / 255.0);
+  const double b = luminance(bg.x, bg.y, bg.z);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0;
+}
 
 // A glyph of 1-point strokes drawn one device pixel wide through the middles of device
 // pixels, so that each stroke covers one row or column at full strength at any scale:
@@ -153,11 +167,13 @@ bool window_button(AppState& app, const char* id, const char* label, Glyph glyph
     const float strength = close ? (pressed ? 0.85f : 1.0f) : (pressed ? 1.0f : 0.6f);
     dl->AddRectFilled(at, end, packed(straight_alpha(icon_tint(back, strength))));
   }
-  // The title glyph entries are barely lighter than the dark palettes' caption, so the
-  // glyph takes the text colours: the text, or the secondary text without the focus.
+  // The title glyph entries, or, where an entry is barely lighter than the caption (as in
+  // the dark palettes), the text colours: the text, or the secondary text without the focus.
+  const Rgba glyph_entry = palette[focused ? kTitleGlyph : kTitleGlyphUnfocused];
   const Rgba ink_colour = close && (pressed || hovered) ? Rgba{255, 255, 255, 255}
-                          : focused                     ? palette[palette_index::kText]
-                                                        : palette[palette_index::kSecondaryText];
+                          : readable_on_caption(glyph_entry)
+                              ? glyph_entry
+                              : palette[focused ? palette_index::kText : palette_index::kSecondaryText];
   paint_glyph(dl, glyph, ImVec2(at.x + kButtonWidth / 2, at.y + height / 2), ink_colour);
   return clicked;
 }

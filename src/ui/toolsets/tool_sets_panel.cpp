@@ -125,7 +125,9 @@ void category_separator() {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy({width, 1});
-  ImGui::GetWindowDrawList()->AddLine({at.x + 6, at.y + 0.5f}, {at.x + width - 6, at.y + 0.5f},
+  // The painter puts a line through the middle of the pixels it is given: at.y is the
+  // row's one pixel, not its edge.
+  ImGui::GetWindowDrawList()->AddLine({at.x + 6, at.y}, {at.x + width - 6, at.y},
                                       packed(theme_palette()[kToolsSeparator]), 1);
 }
 
