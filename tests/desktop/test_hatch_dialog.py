@@ -9,8 +9,8 @@ import tempfile
 
 import ezdxf
 
-from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, typed_line,
-                             wait_until, xdotool)
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, settled_element,
+                             shown_element, typed_line, wait_until, xdotool)
 from test_canvas import inspect
 from test_canvas_lasso import command_line, screen_of
 
@@ -82,5 +82,51 @@ def test_hatch_a_room_from_the_dialog(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_a_refused_ok_stays_in_the_window(program):
+    """The message of a refused OK is a row more above the buttons: the window grows with
+    it, so OK stays inside it and the next click on it is taken."""
+    root = tempfile.mkdtemp(prefix="quodra-hatch-refused-")
+    d = Desktop(program)
+    try:
+        # A closed room, in a drawing whose next hatch pattern is not built in: the
+        # variable cannot be set to it, but a file may carry it.
+        doc = ezdxf.new()
+        doc.modelspace().add_lwpolyline([(0, 0), (100, 0), (100, 80), (0, 80)], close=True)
+        path = os.path.join(root, "room.dxf")
+        doc.saveas(path)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace("HEADER\n", "HEADER\n  9\n$HPNAME\n  1\nNOSUCH\n", 1))
+        window = d.focused_window(733, 411)
+        wait_until("a drawing", lambda: d.call("drawing.inspect").get("ok"))
+        execute(d, "open", {"path": path})
+        execute(d, "view.set", {"center": [50, 40], "height": 140})
+        frames_later(d)
+        typed_line("HATCH")
+        wait_until("the dialog", lambda: dialog_shown(d))
+        pick_inside(d, window, screen_of(d, window), (50, 40))
+        wait_until("the room found",
+                   lambda: "Analyzing the selected data... 1 loop(s)" in command_line(d).get("history", []))
+        typed_line("")
+        wait_until("the dialog back", lambda: dialog_shown(d))
+        before = settled_element(d, "dialog", "Hatch and Gradient")["rect"]
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("the refusal", lambda: [e for e in elements(d, "label") if "NOSUCH" in e.get("label", "")])
+        frames_later(d, 3)
+        x, y, w, h = settled_element(d, "dialog", "Hatch and Gradient")["rect"]
+        ok = settled_element(d, "button", "OK")["rect"]
+        assert h > before[3], (before, (x, y, w, h))
+        assert x <= ok[0] and ok[0] + ok[2] <= x + w and y <= ok[1] and ok[1] + ok[3] <= y + h, ((x, y, w, h), ok)
+        click_element(window, shown_element(d, "tile", "ANSI37"))
+        wait_until("ANSI37 chosen", lambda: shown_element(d, "tile", "ANSI37").get("selected"))
+        click_element(window, shown_element(d, "button", "OK"))
+        wait_until("the hatch", lambda: inspect(d)["counts"].get("Hatch") == 1)
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_hatch_a_room_from_the_dialog])
+    run([test_hatch_a_room_from_the_dialog, test_a_refused_ok_stays_in_the_window])

@@ -15,6 +15,43 @@
 
 namespace quodra::ui {
 
+namespace {
+
+// The height of what `window` laid out in its last frame, scrolled or not.
+float laid_height(const ImGuiWindow& window) {
+  const ImGuiWindowTempData& laid = window.DC;
+  return std::max(laid.CursorMaxPos.y, laid.IdealMaxPos.y) - laid.CursorStartPos.y;
+}
+
+}  // namespace
+
+void grow_to_content(const char* label) {
+  ImGuiWindow* known = ImGui::FindWindowByName(label);
+  if (!known) return;
+  // The height laid out in the frame before, kept with the window; 0 until a frame was
+  // measured, so that a window coming back or still fitting takes no growth from old rows.
+  const ImGuiID seen_key = ImHashStr("##laid_height");
+  if (!known->WasActive || known->Collapsed || known->AutoFitFramesY > 0) {
+    known->StateStorage.SetFloat(seen_key, 0);
+    return;
+  }
+  const float content = laid_height(*known);
+  const float seen = known->StateStorage.GetFloat(seen_key, 0);
+  known->StateStorage.SetFloat(seen_key, content);
+  // Only growth of the content moves the edge: a window the user made smaller than its
+  // content keeps that size until a row is added.
+  if (seen <= 0 || content <= seen + 0.5f) return;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const ImVec2 margin = ImGui::GetStyle().DisplaySafeAreaPadding;
+  const float frame = known->WindowPadding.y * 2 + known->TitleBarHeight() + known->MenuBarHeight();
+  const float height = std::min(std::ceil(content + frame), display.y - margin.y * 2);
+  if (height <= known->SizeFull.y) return;
+  ImGui::SetNextWindowSize({known->SizeFull.x, height});
+  // Grown past the display's lower edge, the window moves up so that its buttons stay in sight.
+  if (const float bottom = display.y - margin.y; known->Pos.y + height > bottom)
+    ImGui::SetNextWindowPos({known->Pos.x, std::max(margin.y, bottom - height)});
+}
+
 bool translated_window(std::string_view title, bool* open, FirstWindowSize first) {
   const ImVec2 first_size(first.width, first.height);
   const std::string label = fmt::format("{}###{}", tr(title), title);
@@ -38,13 +75,15 @@ bool translated_window(std::string_view title, bool* open, FirstWindowSize first
       size.x = std::min(std::ceil(content + known->WindowPadding.x * 2), display.x - margin.x * 2);
     }
     if (first_size.y <= 0) {
-      const float content = std::max(laid.CursorMaxPos.y, laid.IdealMaxPos.y) - laid.CursorStartPos.y;
+      const float content = laid_height(*known);
       const float frame = known->WindowPadding.y * 2 + known->TitleBarHeight() + known->MenuBarHeight();
       size.y = std::min(std::ceil(content + frame), display.y - margin.y * 2);
     }
     ImGui::SetNextWindowSize(size);
   } else {
     ImGui::SetNextWindowSize(first_size, ImGuiCond_FirstUseEver);
+    // A fitted height follows rows added later; a height given keeps it.
+    if (first_size.y <= 0) grow_to_content(label.c_str());
   }
   ImGui::SetNextWindowSizeConstraints({96, 32}, {FLT_MAX, FLT_MAX});
   const bool shown = gui::Begin(label.c_str(), open);

@@ -21,6 +21,12 @@ struct FirstWindowSize {
 };
 bool translated_window(std::string_view title, bool* open, FirstWindowSize first_size = {});
 
+/// Called before the dialog window `label` begins. When the content it laid out in its last
+/// frame grew past its height (a message after a refused OK, a row an option shows), the
+/// window grows to show all of it, within the display; it never shrinks, so a size the user
+/// gave stays at least as large. A translated window with a fitted height does this itself.
+void grow_to_content(const char* label);
+
 /// A drag field on a percentage, kept within 0 to 100 and shown with " %"; true when changed.
 bool screening_percent_field(std::uint8_t& value);
 

@@ -13,6 +13,7 @@
 #include "engine/cmd/hatch/hatch_pick.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "ui/look/dialog_pieces.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/text_size.h"
@@ -360,6 +361,7 @@ void show_hatch_dialog(AppState& app, UiState& ui, bool& keep_open) {
   HatchAction action = HatchAction::None;
   const char* title = state->edit_handles.empty() ? "Hatch and Gradient" : "Hatch Edit";
   const std::string window = std::string(tr(title)) + "###hatch_dialog";
+  grow_to_content(window.c_str());
   if (gui::Begin(window.c_str(), &keep_open, ImGuiWindowFlags_NoCollapse)) {
     observe_current_window(app.control, title, "dialog");
     hatch_dialog_body(app, *state, action);
