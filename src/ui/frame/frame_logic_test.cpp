@@ -39,6 +39,9 @@ struct Fixture : ::testing::Test {
 // LISP work goes on in the frames after its call, which is answered with its result.
 TEST_F(Fixture, LispWorkGoesOnOverFramesAndItsCallGetsItsResult) {
   app->session.interactive = true;
+  // A slow interface build leaves the run its smallest share of each frame (4 ms), so that
+  // a fast machine still takes several frames over it.
+  app->ui_build_ms = 30;
   ReplyWaiter w =
       post("engine.execute", Json{{"command", "lisp"}, {"params", {{"code", "(setq i 0) (repeat 300000 (setq i (1+ i))) i"}}}});
   int frames = 0;
