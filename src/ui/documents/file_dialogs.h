@@ -53,8 +53,8 @@ using Translate = std::function<std::string(std::string_view)>;
 
 FileDialogRequest open_drawing_dialog(const Translate& tr = {});
 /// A save dialog's suggestion: `name` in the folder of the drawing's file while that
-/// folder is still a directory (a link to one counts, and the link stays in the path);
-/// else `name` alone, which the dialog opens in its own default folder.
+/// folder is still a directory itself (not a link to one); else `name` alone, which the
+/// dialog opens in its own default folder.
 std::string suggest_path_in_drawing_folder(const std::optional<std::string>& drawing_path, std::string_view name);
 /// The eight save formats, those matching the suggested name's extension first.
 FileDialogRequest save_file_dialog(std::string_view suggested_path, const Translate& tr = {});
