@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kSettingsCommand = "constraintsettings";
 
-void csettings_request(PageCommandSlot& slot, const char* key, nlohmann::json value) {
+void constraint_settings_request(PageCommandSlot& slot, const char* key, nlohmann::json value) {
   slot = PageCommand{std::string(kSettingsCommand), base::JsonValue(nlohmann::json{{key, std::move(value)}})};
 }
 
@@ -30,7 +30,7 @@ bool csettings_names(const std::vector<std::string>& list, std::string_view kind
 
 void csettings_checkbox(AppState& app, const char* label, bool value, const char* key, PageCommandSlot& slot) {
   bool shown = value;
-  if (gui::Checkbox(tr(label), &shown)) csettings_request(slot, key, shown);
+  if (gui::Checkbox(tr(label), &shown)) constraint_settings_request(slot, key, shown);
   observe_last_item(app.control, tr_string(label), "checkbox", true, value);
 }
 
@@ -39,7 +39,7 @@ void csettings_number(AppState& app, const char* label, const char* id, double v
                       PageCommandSlot& slot) {
   const NumberEntry entry = number_field(id, value, 90);
   observe_last_item(app.control, tr_string(label), "field");
-  if (entry.kind == NumberEntry::Kind::Value) csettings_request(slot, key, entry.value);
+  if (entry.kind == NumberEntry::Kind::Value) constraint_settings_request(slot, key, entry.value);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void constraint_settings_body(AppState& app, const doc::ParametricSettings& p, P
       if (gui::Checkbox(tr(label.c_str()), &shown)) {
         nlohmann::json names = nlohmann::json::array();
         for (const std::string& n : toggled_auto_types(p.auto_types, kind, shown)) names.push_back(n);
-        csettings_request(slot, "autoTypes", std::move(names));
+        constraint_settings_request(slot, "autoTypes", std::move(names));
       }
       observe_last_item(app.control, tr_string(label), "checkbox", true, ticked);
     }

@@ -52,7 +52,7 @@ PointStylePage prepare_point_style_page(const doc::Drawing& drawing) {
   return page;
 }
 
-PageCommand ddptype_request(std::int64_t pdmode, double size, bool relative) {
+PageCommand point_style_request(std::int64_t pdmode, double size, bool relative) {
   nlohmann::json pdsize = nullptr;
   if (std::isfinite(size)) pdsize = relative ? -size : size;
   return {"ddptype", nlohmann::json{{"pdmode", pdmode}, {"pdsize", pdsize}}};
@@ -93,7 +93,7 @@ void point_style_tiles(AppState& app, const PointStylePage& page, PageCommandSlo
     observe_last_item(app.control, label, "tile", true, mode == page.pdmode);
     paint_tile(draw, page, mode, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), hovered);
     if (hovered) ImGui::SetTooltip("%s", label.c_str());
-    if (clicked && mode != page.pdmode) slot = ddptype_request(mode, page.size, page.relative);
+    if (clicked && mode != page.pdmode) slot = point_style_request(mode, page.size, page.relative);
   }
   ImGui::PopStyleVar();
 }
@@ -105,7 +105,7 @@ void point_size_row(AppState& app, const PointStylePage& page, PageCommandSlot& 
   const NumberEntry entry = number_field("##ptype_size", page.size, 90);
   observe_last_item(app.control, tr_string("Point Size"), "field");
   if (entry.kind == NumberEntry::Kind::Value && entry.value > 0)
-    slot = ddptype_request(page.pdmode, entry.value, page.relative);
+    slot = point_style_request(page.pdmode, entry.value, page.relative);
   ImGui::SameLine();
   ImGui::TextUnformatted(page.relative ? "%" : tr("units"));
 }
@@ -116,10 +116,10 @@ void point_style_page(AppState& app, const PointStylePage& page, PageCommandSlot
   point_size_row(app, page, slot);
   show_page_refusal("ddptype");
   if (gui::RadioButton(tr("Set Size Relative to Screen"), page.relative) && !page.relative)
-    slot = ddptype_request(page.pdmode, page.size, true);
+    slot = point_style_request(page.pdmode, page.size, true);
   observe_last_item(app.control, tr_string("Set Size Relative to Screen"), "radio", true, page.relative);
   if (gui::RadioButton(tr("Set Size in Absolute Units"), !page.relative) && page.relative)
-    slot = ddptype_request(page.pdmode, page.size, false);
+    slot = point_style_request(page.pdmode, page.size, false);
   observe_last_item(app.control, tr_string("Set Size in Absolute Units"), "radio", true, !page.relative);
 }
 

@@ -35,7 +35,7 @@ struct PointStylePage {
 PointStylePage prepare_point_style_page(const doc::Drawing& drawing);
 
 /// `ddptype` {"pdmode": mode, "pdsize": size, negated when relative, null when not finite}.
-PageCommand ddptype_request(std::int64_t pdmode, double size, bool relative);
+PageCommand point_style_request(std::int64_t pdmode, double size, bool relative);
 
 /// A stroke of a tile's symbol around its centre, in points with y downwards.
 struct TileStroke {

@@ -43,9 +43,10 @@ TEST(PointStylePage, SizeAndModeFromTheDrawing) {
 }
 
 TEST(PointStylePage, RequestNegatesARelativeSize) {
-  EXPECT_EQ(ddptype_request(34, 10, true), (PageCommand{"ddptype", Json{{"pdmode", 34}, {"pdsize", -10.0}}}));
-  EXPECT_EQ(ddptype_request(0, 5, false), (PageCommand{"ddptype", Json{{"pdmode", 0}, {"pdsize", 5.0}}}));
-  EXPECT_EQ(ddptype_request(3, std::nan(""), true), (PageCommand{"ddptype", Json{{"pdmode", 3}, {"pdsize", nullptr}}}));
+  EXPECT_EQ(point_style_request(34, 10, true), (PageCommand{"ddptype", Json{{"pdmode", 34}, {"pdsize", -10.0}}}));
+  EXPECT_EQ(point_style_request(0, 5, false), (PageCommand{"ddptype", Json{{"pdmode", 0}, {"pdsize", 5.0}}}));
+  EXPECT_EQ(point_style_request(3, std::nan(""), true),
+            (PageCommand{"ddptype", Json{{"pdmode", 3}, {"pdsize", nullptr}}}));
 }
 
 TEST(PointStylePage, SymbolStrokesInOrder) {
@@ -131,13 +132,13 @@ TEST(PointStylePage, TilesAndRadiosLeaveTheRequest) {
                           [](const ObservedElement& e) { return e.selected == true && e.role == "tile"; }),
             1);
 
-  EXPECT_EQ(f.click("PDMODE 34"), ddptype_request(34, 10, true));
+  EXPECT_EQ(f.click("PDMODE 34"), point_style_request(34, 10, true));
   EXPECT_FALSE(f.click("PDMODE 3"));  // the current mode
   EXPECT_FALSE(f.click("Set Size Relative to Screen"));
-  EXPECT_EQ(f.click("Set Size in Absolute Units"), ddptype_request(3, 10, false));
+  EXPECT_EQ(f.click("Set Size in Absolute Units"), point_style_request(3, 10, false));
 
   for (const char* refused : {"0", "-2"}) EXPECT_FALSE(f.type_into("Point Size", refused)) << refused;
-  EXPECT_EQ(f.type_into("Point Size", "2.5"), ddptype_request(3, 2.5, true));
+  EXPECT_EQ(f.type_into("Point Size", "2.5"), point_style_request(3, 2.5, true));
   }
 
   PointPageFrames outside(page_of(7, std::nullopt));
