@@ -88,7 +88,7 @@ void mtext_edit_doc_apply_list(MTextEditDoc& doc, std::size_t start, std::size_t
 std::string mtext_edit_doc_to_contents(const MTextEditDoc& doc);
 /// Replaces the plain text, keeping the formats of the unchanged start and end and the
 /// paragraph format where the change starts; inserted characters take `typing`. False,
-/// with the document unchanged, for more than 100000 characters or 19999 line feeds.
+/// with the document unchanged, for more than 100000 characters or 20000 line feeds or more.
 bool mtext_edit_doc_set_text(MTextEditDoc& doc, std::string_view new_text, const CharFormat& typing);
 /// The contents to store after an edit: `original` itself when nothing changed, the
 /// edit written into `original` when that reads back the same, else the full rewrite.
