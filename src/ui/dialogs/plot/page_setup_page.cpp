@@ -36,9 +36,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr const char* kPickedKind = "psm_kind";  // "layout" or "setup"
-constexpr const char* kPickedName = "psm_name";
-constexpr const char* kNewName = "psm_new";
+// The selection is kept as "layout:" or "setup:" and the name; the kind has no colon, so
+// the name after the first one is whole whatever it holds.
+constexpr const char* kPicked = "pagesetup_sel";
+constexpr const char* kTarget = "pagesetup_target";
+constexpr const char* kNewName = "pagesetup_new";
 
 std::optional<PageSetupImport>& page_setup_import_slot() {
   thread_local std::optional<PageSetupImport> import;
@@ -92,6 +94,13 @@ struct PagePick {
   std::string name;
 };
 
+PagePick kept_pick() {
+  const std::string& kept = page_text(kPicked);
+  const std::size_t colon = kept.find(':');
+  if (colon == std::string::npos) return {};
+  return {kept.compare(0, colon, "setup") == 0, kept.substr(colon + 1)};
+}
+
 void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::vector<std::string>& targets,
                  PagePick& pick, PageCommandSlot& slot) {
   ImGui::TextUnformatted(tr("Layouts"));
@@ -106,7 +115,7 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
         pick = {false, targets[i]};
         // While a new setup's name is being typed, a layout click picks what New starts
         // from; the layout that Set Current applies to stays.
-        if (page_text(kNewName).empty()) page_text("psm_target") = targets[i];
+        if (page_text(kNewName).empty()) page_text(kTarget) = targets[i];
       }
       observe_last_item(app.control, targets[i], "item", true, selected);
     }
@@ -128,8 +137,8 @@ void left_column(AppState& app, UiState& ui, const doc::Drawing& d, const std::v
   // Set Current, Delete, Import...
   const doc::PageSetup* chosen = pick.named ? named_setup(d, pick.name) : nullptr;
   const std::string target = chosen && chosen->model ? std::string("Model")
-                                                     : page_text("psm_target").empty() ? d.current_layout.value_or("")
-                                                                                      : page_text("psm_target");
+                                                     : page_text(kTarget).empty() ? d.current_layout.value_or("")
+                                                                                      : page_text(kTarget);
   const std::string shown_target = target == "Model" ? tr_string("Model") : target;
   const std::string give = tr_fill("Give {name} this page setup's settings", {{"name", shown_target}});
   if (page_button(app, "Set Current", tr_fill("Set Current for {name}", {{"name", shown_target}}),
@@ -344,7 +353,7 @@ void page_setup_manager_window(AppState& app, UiState& ui, bool& keep_open, bool
     return;
   }
   const std::vector<std::string> targets = plot_target_list(d);
-  PagePick pick{page_text(kPickedKind) == "setup", page_text(kPickedName)};
+  PagePick pick = kept_pick();
   if (pick.name.empty()) pick = {false, d.current_layout.value_or(targets[1])};
   if (ImGui::BeginTable("pagesetup_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
     ImGui::TableNextRow();
@@ -359,8 +368,7 @@ void page_setup_manager_window(AppState& app, UiState& ui, bool& keep_open, bool
   std::optional<PageSetupImport> import = pending_page_setup_import();
   if (import) import_section(app, *import, slot, close_import);
   ImGui::End();
-  page_text(kPickedKind) = pick.named ? "setup" : "layout";
-  page_text(kPickedName) = pick.name;
+  page_text(kPicked) = (pick.named ? "setup:" : "layout:") + pick.name;
   if (close_import) import.reset();
   set_pending_page_setup_import(std::move(import));
   run_page_command(app, slot);

@@ -272,9 +272,12 @@ void stop_plot_run(AppState& app) {
 
 }  // namespace
 
+std::string default_plot_base_name() { return "Drawing"; }
+
 std::string plot_file_suggestion(const AppState& app, const std::string& target, const std::string& extension) {
   const engine::DocumentSlot* doc = app.session.current_document();
-  return fmt::format("{}-{}.{}", exchange_file_stem(doc ? doc->path : std::nullopt), target, extension);
+  const std::string base = doc && doc->path ? exchange_file_stem(doc->path) : default_plot_base_name();
+  return fmt::format("{}-{}.{}", base, target, extension);
 }
 
 namespace {

@@ -31,6 +31,9 @@ struct PlotDeviceChoices {
 };
 PlotDeviceChoices plot_device_choices(const doc::Drawing& drawing, double now_ms);
 
+/// "Drawing": the base of the proposed plot file name while the drawing has no file.
+std::string default_plot_base_name();
+
 /// The plot file name the dialog proposes for `target` ("Model" or a layout):
 /// "<drawing file stem>-<target>.<extension>", "Drawing-Model.pdf" for a new drawing.
 std::string plot_file_suggestion(const AppState& app, const std::string& target, const std::string& extension);

@@ -415,8 +415,7 @@ TEST(PageSetupManager, TheCornersOfAWindowSetupAreEditedThere) {
   engine::add_document(app->session, std::make_shared<doc::Drawing>(std::move(d)), "A", std::nullopt);
   auto win = [&] { return app->session.current_document()->drawing->page_setups[0].settings.plot_window; };
   forget_page_texts();
-  page_text("psm_kind") = "setup";
-  page_text("psm_name") = "Fit";
+  page_text("pagesetup_sel") = "setup:Fit";
   bool keep_open = true;
   testing::PointerFrames f(*app);
   f.body = [&] {
@@ -426,7 +425,7 @@ TEST(PageSetupManager, TheCornersOfAWindowSetupAreEditedThere) {
   f.build();
   f.build();
   EXPECT_FALSE(f.find("First corner X", "field")) << "a setup plotting its extents has no window";
-  page_text("psm_name") = "Win";
+  page_text("pagesetup_sel") = "setup:Win";
   f.build();
   f.build();
   for (const char* corner : {"First corner X", "First corner Y", "Opposite corner X", "Opposite corner Y"})
