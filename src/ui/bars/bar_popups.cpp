@@ -8,7 +8,8 @@ namespace quodra::ui {
 Rgba bar_hover_fill(const Palette& palette) { return scaled_colour(palette[13], 0.6f); }
 
 void item_hover_text(std::string_view text) {
-  if (!ImGui::IsItemHovered() || text.empty()) return;
+  // A dimmed control still says what it is and its shortcut.
+  if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) || text.empty()) return;
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::EndTooltip();

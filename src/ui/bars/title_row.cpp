@@ -156,7 +156,7 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
     if (enabled && ImGui::IsItemHovered()) fill(r, hover);
     icon({r.min_x + 4, r.min_y, r.max_x - 4, r.max_y}, item.icon, !enabled);
     icon_tab_button(app.control, clicked, item.label, std::nullopt, false);
-    if (enabled) item_hover_text(labelled_with_shortcut(app, item.id, item.label, kAppleKeys));
+    item_hover_text(labelled_with_shortcut(app, item.id, item.label, kAppleKeys));
     if (clicked && enabled) actions.push_back(RunId{std::string(item.id)});
     ImGui::PopID();
   }
@@ -191,12 +191,10 @@ bool show_ribbon_title_row(AppState& app, float y0, float y1, float x1, float xs
   ImGui::GetWindowDrawList()->AddText(font, kTextBodySize, v2(right.assistant.min_x + 25, mid - text_h / 2),
                                       IM_COL32(255, 255, 255, 255), assistant_text.c_str());
   observe_last_item(app.control, "Scrivel", "button", assistant_enabled, assistant_checked);
-  if (assistant_enabled) {
-    std::string tip = std::string(tr(std::string_view("Tell Scrivel what to draw or change"))) + "\n" + assistant_text;
-    if (const std::string_view s = stored_shortcut(app, "ui.panel.assistant"); !s.empty())
-      tip += " (" + format_shortcut_text(s, kAppleKeys) + ")";
-    item_hover_text(tip);
-  }
+  std::string tip = std::string(tr(std::string_view("Tell Scrivel what to draw or change"))) + "\n" + assistant_text;
+  if (const std::string_view s = stored_shortcut(app, "ui.panel.assistant"); !s.empty())
+    tip += " (" + format_shortcut_text(s, kAppleKeys) + ")";
+  item_hover_text(tip);
   if (assistant_clicked && assistant_enabled) actions.push_back(toggle_command_action("ui.panel.assistant", assistant_state));
 
   // Help.

@@ -1,6 +1,7 @@
 #include "ui/bars/title_row.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -53,6 +54,11 @@ TEST_F(TitleRowFrames, QuickAccessUndoTakesBackTheLineUnlessItCannotRun) {
   const ObservedElement* undo = listed("button", "Undo");
   ASSERT_TRUE(undo);
   EXPECT_FALSE(undo->enabled);
+  const ImVec2 over(undo->left + undo->width / 2, undo->top + undo->height / 2);
+  build(over);
+  build(over);
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  EXPECT_TRUE(tip && tip->Active) << "a dimmed item still shows its tooltip";
   ASSERT_TRUE(click("button", "Undo"));
   EXPECT_EQ(lines(), 1u);
 
