@@ -112,7 +112,10 @@ std::vector<ScreenPoint> dynamic_grip_shape(const CanvasDynamicGrip& g, const Ca
 }
 
 std::optional<CanvasDynamicGrip> grip_under_pointer(AppState& app, const CanvasTransform& t, std::optional<ScreenPoint> at) {
-  if (!at) return std::nullopt;
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!at || !slot) return std::nullopt;
+  // A selection over the grip limit shows no grips, so none can be grabbed either.
+  if (grip_object_count(slot->selection.size(), app.session.settings.gripobjlimit) == 0) return std::nullopt;
   const DynamicGripList grips = dynamic_grips(app);
   const float s = dyn_grip_size(app);
   for (const CanvasDynamicGrip& g : *grips) {

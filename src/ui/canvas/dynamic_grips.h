@@ -69,7 +69,8 @@ DynamicGripList dynamic_grips(AppState& app);
 std::vector<ScreenPoint> dynamic_grip_shape(const CanvasDynamicGrip& g, const CanvasTransform& t, float s);
 
 /// The first grip in list order whose shape's box, grown by 3 points, holds the pointer;
-/// grips outside the canvas rectangle are never hit.
+/// grips outside the canvas rectangle are never hit, and none while the selection holds
+/// more objects than a non-zero GRIPOBJLIMIT (no grips are drawn then).
 std::optional<CanvasDynamicGrip> grip_under_pointer(AppState& app, const CanvasTransform& t, std::optional<ScreenPoint> at);
 
 /// A list grip opens its value list; an arrow or square starts its grip edit (errors go

@@ -147,6 +147,13 @@ TEST(DynamicGrips, ShapesFollowTheViewAndTheFirstGripTakesTheHit) {
   ASSERT_TRUE(square);
   EXPECT_EQ(square->kind, 1);
   EXPECT_FALSE(grip_under_pointer(*a.app, a.view, ScreenPoint{600 + 8.1f, 400}));  // beyond the 3-point margin
+  // Over the grip limit the grips are not drawn, and so not hit; 0 means no limit.
+  engine::set_selection(a.app->session, {kDoor, doc::Handle{0x999}});
+  a.app->session.settings.gripobjlimit = 1;
+  EXPECT_FALSE(grip_under_pointer(*a.app, a.view, ScreenPoint{600 + 7.9f, 400}));
+  a.app->session.settings.gripobjlimit = 0;
+  EXPECT_TRUE(grip_under_pointer(*a.app, a.view, ScreenPoint{600 + 7.9f, 400}));
+  engine::set_selection(a.app->session, {kDoor});
   EXPECT_EQ(grip_under_pointer(*a.app, a.view, ScreenPoint{540, 380})->kind, 0);
   EXPECT_EQ(grip_under_pointer(*a.app, a.view, ScreenPoint{500, 360})->kind, 2);
   // The door drawn so small that all three overlap: the first in list order wins.
