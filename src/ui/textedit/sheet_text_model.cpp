@@ -84,7 +84,7 @@ SheetTextEdit SheetTextEdit::open(const engine::TextEditorState& state) {
   }
   e.doc_ = e.opened_;
   e.sync_chars();
-  e.caret_ = e.anchor_ = e.chars_.size();
+  e.caret_ = e.anchor_ = e.last_caret_ = e.chars_.size();
   return e;
 }
 
@@ -100,6 +100,7 @@ std::pair<std::size_t, std::size_t> SheetTextEdit::selection() const {
 void SheetTextEdit::move_to(std::size_t index, bool extend) {
   caret_ = std::min(index, chars_.size());
   if (!extend) anchor_ = caret_;
+  if (anchor_ == caret_) last_caret_ = caret_;
   typing_run_ = false;
   typing_.reset();
 }
@@ -203,13 +204,16 @@ bool SheetTextEdit::replace(std::size_t start, std::size_t end, std::u32string_v
   if (start == end && text.empty()) return true;
   // New characters continue the run they are typed into, unless a format was chosen.
   text::CharFormat format = typing_ && start == end ? *typing_ : text::CharFormat{};
-  if (!(typing_ && start == end) && !doc_.formats.empty()) format = doc_.formats[start > 0 ? start - 1 : 0];
+  if (!(typing_ && start == end) && !doc_.formats.empty()) {
+    const std::size_t at = start == end ? start : std::min(last_caret_, doc_.formats.size());
+    format = doc_.formats[at > 0 ? at - 1 : 0];
+  }
   text::MTextEditDoc next = doc_;
   if (!replace_edit_doc_range(next, start, end, text, format)) return false;
   remember(typing);
   doc_ = std::move(next);
   sync_chars();
-  caret_ = anchor_ = start + text.size();
+  caret_ = anchor_ = last_caret_ = start + text.size();
   return true;
 }
 
@@ -295,6 +299,7 @@ bool SheetTextEdit::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& 
   doc_ = std::move(s.doc);
   sync_chars();
   caret_ = s.caret, anchor_ = s.anchor;
+  last_caret_ = std::min(s.anchor, s.caret);
   typing_run_ = false;
   typing_.reset();
   return true;

@@ -147,6 +147,9 @@ class SheetTextEdit {
   std::vector<Snapshot> undo_, redo_;
   bool typing_run_ = false;  // consecutive typed characters undo together
   std::optional<text::CharFormat> typing_;
+  // Where the caret last stood with nothing selected: text typed over a selection takes
+  // the format of the character before it, as it would have had the caret not moved.
+  std::size_t last_caret_ = 0;
   std::optional<double> chosen_height_;
   std::optional<double> box_height_;
   bool measures_width_ = false;

@@ -120,6 +120,22 @@ TEST(SheetTextEdit, FormatsAndCodesKeptAroundAnEdit) {
   }
 }
 
+// Text typed over a selection takes the format before the caret where it stood before
+// the selection was drawn out from it, whichever way it was drawn.
+TEST(SheetTextEdit, TypingOverASelectionKeepsTheFormatOfWhereTheCaretStood) {
+  const char* contents = "{\\C1;R}ed{\\fArial|b1|i0;BOLD}tail";
+  SheetTextEdit e = open_mtext(contents);
+  e.move_to(8, false);  // after the plain "t"
+  e.move_to(6, true);   // "Dt" selected leftwards
+  ASSERT_TRUE(e.insert_utf8("w"));
+  EXPECT_EQ(e.contents(), "{\\C1;R}ed{\\fArial|b1|i0;BOL}wail");
+  SheetTextEdit f = open_mtext(contents);
+  f.move_to(6, false);  // after the bold "L"
+  f.move_to(8, true);
+  ASSERT_TRUE(f.insert_utf8("w"));
+  EXPECT_EQ(f.contents(), "{\\C1;R}ed{\\fArial|b1|i0;BOLw}ail");
+}
+
 TEST(SheetTextEdit, UnchangedTextIsStoredAsItWas) {
   // An odd but valid code order stays byte for byte when nothing changes, also after
   // an edit taken back.
