@@ -1,10 +1,15 @@
 // By-handle entity edits.
 #include "doc/entity_edits.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "doc/block_ref_edits.h"
+#include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
+#include "doc/text_style_names.h"
 
 namespace quodra::doc {
 
@@ -16,6 +21,124 @@ std::expected<Entity*, DocError> entity_for_edit(Drawing& d, Handle h) {
   Entity* e = store->edit(h);
   if (!e) return std::unexpected(DocError::no_such_entity(h));
   return e;
+}
+
+EntityEdit remove_mleader_leaders(std::vector<std::size_t> indices) {
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  return [indices = std::move(indices)](Entity& e) {
+    MLeader* m = e.kind.get_if<MLeader>();
+    if (!m) return;
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+      if (*it < m->leaders.size()) m->leaders.erase(m->leaders.begin() + static_cast<std::ptrdiff_t>(*it));
+  };
+}
+
+EntityEdit set_entity_mleader(MLeader mleader) {
+  return [mleader = std::move(mleader)](Entity& e) mutable { e.kind = std::move(mleader); };
+}
+
+EntityEdit set_entity_common(Common common) {
+  return [common = std::move(common)](Entity& e) { e.common = common; };
+}
+
+EntityEdit set_entity_region(std::vector<PolyVertex> vertices, Common common) {
+  return [vertices = std::move(vertices), common = std::move(common)](Entity& e) mutable {
+    Region region;
+    region.loops.push_back(HatchLoop{std::move(vertices), true, {}});
+    e.kind = std::move(region);
+    e.common = std::move(common);
+  };
+}
+
+EntityEdit rename_entity_linetype(std::string from, std::string to) {
+  return [from = std::move(from), to = std::move(to)](Entity& e) {
+    if (base::ascii_iequal(e.common.linetype, from)) e.common.linetype = to;
+  };
+}
+
+EntityEdit set_dimension_overrides(bool clear, std::vector<std::pair<std::string, base::JsonValue>> overrides,
+                                   std::uint64_t& counter) {
+  return [clear, overrides = std::move(overrides), &counter](Entity& e) {
+    Dimension* dim = e.kind.get_if<Dimension>();
+    if (!dim) return;
+    DimOverrides map = dim->overrides.value_or(DimOverrides{});
+    if (clear) map.clear();
+    for (const auto& [name, value] : overrides) {
+      // A variable has several names; the one given takes the place of all of them.
+      if (const std::optional<std::string_view> field = dim_style_field_name(name))
+        std::erase_if(map, [&](const auto& kv) { return dim_style_field_name(kv.first) == field; });
+      map.insert_or_assign(name, value);
+    }
+    dim->overrides = map.empty() ? std::nullopt : std::optional<DimOverrides>(std::move(map));
+    dim->block.reset();
+    ++counter;
+  };
+}
+
+EntityEdit rename_entity_text_style(std::string from, std::string to) {
+  return [from = std::move(from), to = std::move(to)](Entity& e) {
+    visit_text_style_names(e.kind, [&](std::string& name) {
+      if (base::ascii_iequal(base::trim_ascii(name), from)) name = to;
+    });
+  };
+}
+
+EntityEdit set_entity_dim_style(std::string name) {
+  return [name = std::move(name)](Entity& e) {
+    if (auto* x = e.kind.get_if<Dimension>()) x->style = name;
+    else if (auto* l = e.kind.get_if<Leader>()) l->style = name;
+    else if (auto* t = e.kind.get_if<Tolerance>()) t->style = name;
+  };
+}
+
+EntityEdit set_entity_viewport(Viewport viewport) {
+  return [viewport = std::move(viewport)](Entity& e) mutable { e.kind = std::move(viewport); };
+}
+
+EntityEdit replace_entity_geometry(EntityKind geometry) {
+  return [geometry = std::move(geometry)](Entity& e) mutable {
+    if (auto* dim = geometry.get_if<Dimension>()) dim->block.reset();
+    e.kind = std::move(geometry);
+  };
+}
+
+EntityEdit set_entity_geometry_cloned(EntityKind geometry) {
+  return [geometry = std::move(geometry)](Entity& e) { e.kind = geometry; };
+}
+
+EntityEdit set_entity_mtext(MText mtext) {
+  return [mtext = std::move(mtext)](Entity& e) mutable { e.kind = std::move(mtext); };
+}
+
+EntityEdit apply_dim_style_to_dimension(std::string name) {
+  return [name = std::move(name)](Entity& e) {
+    Dimension* dim = e.kind.get_if<Dimension>();
+    if (!dim) return;
+    dim->style = name;
+    dim->overrides.reset();
+    dim->block.reset();
+  };
+}
+
+EntityEdit set_insert_block(std::string name, std::optional<Vec2> insert) {
+  return [name = std::move(name), insert](Entity& e) {
+    Insert* ref = e.kind.get_if<Insert>();
+    if (!ref) return;
+    ref->block = name;
+    if (insert) {
+      ref->insert.x = insert->x;
+      ref->insert.y = insert->y;
+    }
+  };
+}
+
+EntityEdit set_entity_linetype_center() {
+  return [](Entity& e) { e.common.linetype = "CENTER"; };
+}
+
+EntityEdit set_entity_hatch(Hatch hatch) {
+  return [hatch = std::move(hatch)](Entity& e) mutable { e.kind = std::move(hatch); };
 }
 
 std::expected<void, DocError> set_entity_geometry(Drawing& d, Handle h, EntityKind geometry) {

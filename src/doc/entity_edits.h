@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <optional>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,6 +35,45 @@ auto edit_entity(Drawing& d, Handle h, Edit&& edit) -> std::expected<std::invoke
     return edit(**e);
   }
 }
+
+/// A change to one entity, passed to edit_entity or store_edit_entity. The edits below
+/// run once: a value they were given is moved into the entity. One that meets a kind it
+/// does not handle leaves the entity as it was.
+using EntityEdit = std::function<void(Entity&)>;
+
+/// Removes these leader lines of a multileader, the highest index first so the others
+/// keep their place; repeats are dropped and an index past the last line is skipped.
+EntityEdit remove_mleader_leaders(std::vector<std::size_t> indices);
+EntityEdit set_entity_mleader(MLeader mleader);
+EntityEdit set_entity_common(Common common);
+/// The geometry becomes a region of this one outer loop, with these properties.
+EntityEdit set_entity_region(std::vector<PolyVertex> vertices, Common common);
+/// A linetype named `from` (ASCII case ignored) becomes `to`; others stay.
+EntityEdit rename_entity_linetype(std::string from, std::string to);
+/// Dimensions only: empties the overrides when `clear`, then stores each pair (under its
+/// own name, in place of any other name of the same variable), has the geometry built
+/// again and counts the dimension.
+EntityEdit set_dimension_overrides(bool clear, std::vector<std::pair<std::string, base::JsonValue>> overrides,
+                                   std::uint64_t& counter);
+/// Every text style the entity names as `from` (ASCII case and surrounding blanks
+/// ignored) becomes `to`: texts, attributes, a multileader's text, a dimension's
+/// text style override.
+EntityEdit rename_entity_text_style(std::string from, std::string to);
+/// The style name of a dimension, leader or tolerance.
+EntityEdit set_entity_dim_style(std::string name);
+EntityEdit set_entity_viewport(Viewport viewport);
+/// A dimension written back this way has its geometry built again.
+EntityEdit replace_entity_geometry(EntityKind geometry);
+/// The geometry becomes a copy of this one, which the edit keeps.
+EntityEdit set_entity_geometry_cloned(EntityKind geometry);
+EntityEdit set_entity_mtext(MText mtext);
+/// Dimensions only: the style becomes `name`, without overrides, built again.
+EntityEdit apply_dim_style_to_dimension(std::string name);
+/// Block references only: the block becomes `name`; with a point, the insertion point
+/// moves to its x and y and keeps its z.
+EntityEdit set_insert_block(std::string name, std::optional<Vec2> insert = std::nullopt);
+EntityEdit set_entity_linetype_center();
+EntityEdit set_entity_hatch(Hatch hatch);
 
 /// Replaces the geometry (the kind may change); properties, handle and draw order stay.
 std::expected<void, DocError> set_entity_geometry(Drawing& d, Handle h, EntityKind geometry);

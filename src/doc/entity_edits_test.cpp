@@ -34,5 +34,48 @@ TEST(EditEntity, FoundInAnySpaceCopiedOnWriteResultPassedOn) {
   EXPECT_EQ(calls, 0);
 }
 
+// Each named edit through edit_entity on a small drawing: the entity it should change,
+// and the ones of other kinds or names it must leave alone while still succeeding.
+TEST(EditEntity, NamedEditsChangeOnlyWhatTheyName) {
+  Drawing d = new_drawing();
+  auto add = [&](EntityKind kind, std::string linetype = "ByLayer") {
+    Common c = default_common();
+    c.linetype = std::move(linetype);
+    return *add_entity(d, Space::model(), std::move(c), std::move(kind));
+  };
+  auto stored = [&](Handle h) -> const Entity& { return **entity_by_handle(d, h); };
+  MLeader three;
+  three.leaders = {{{0, 0, 0}}, {{1, 1, 0}}, {{2, 2, 0}}};
+  const Handle mleader = add(three);
+  const Handle line = add(Line{{0, 0, 0}, {1, 0, 0}}, "DASHED");
+  const Handle other = add(Line{{0, 0, 0}, {2, 0, 0}}, "DASHED2");
+  Insert ref;
+  ref.block = "A";
+  ref.insert = {1, 2, 3};
+  const Handle insert = add(ref);
+  const Handle dim = add(Dimension{});
+
+  ASSERT_TRUE(edit_entity(d, mleader, remove_mleader_leaders({2, 0, 2, 7})));
+  EXPECT_EQ(stored(mleader).kind.get_if<MLeader>()->leaders, (std::vector<std::vector<Vec3>>{{{1, 1, 0}}}));
+  ASSERT_TRUE(edit_entity(d, line, remove_mleader_leaders({0})));
+  EXPECT_EQ(stored(line).kind.get_if<Line>()->b.x, 1);
+
+  for (Handle h : {line, other}) ASSERT_TRUE(edit_entity(d, h, rename_entity_linetype("dashed", "Hidden")));
+  EXPECT_EQ(stored(line).common.linetype, "Hidden");
+  EXPECT_EQ(stored(other).common.linetype, "DASHED2");
+
+  ASSERT_TRUE(edit_entity(d, insert, set_insert_block("B")));
+  EXPECT_EQ(stored(insert).kind.get_if<Insert>()->block, "B");
+  EXPECT_EQ(stored(insert).kind.get_if<Insert>()->insert, (Vec3{1, 2, 3}));
+  ASSERT_TRUE(edit_entity(d, insert, set_insert_block("C", Vec2{7, 8})));
+  EXPECT_EQ(stored(insert).kind.get_if<Insert>()->insert, (Vec3{7, 8, 3}));
+
+  std::uint64_t counted = 0;
+  const EntityEdit overrides = set_dimension_overrides(false, {{"dimscale", base::JsonValue(2.0)}}, counted);
+  for (Handle h : {dim, line}) ASSERT_TRUE(edit_entity(d, h, overrides));
+  EXPECT_EQ(counted, 1u);
+  EXPECT_EQ(stored(dim).kind.get_if<Dimension>()->overrides->at("dimscale").get(), 2.0);
+}
+
 }  // namespace
 }  // namespace quodra::doc

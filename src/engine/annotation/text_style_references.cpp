@@ -9,44 +9,16 @@
 #include "base/ascii.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/linetype.h"
+#include "doc/text_style_names.h"
 
 namespace quodra::engine {
 
 namespace {
 
-bool is_text_style_key(std::string_view key) {
-  return doc::dim_style_field_name(key) == std::optional<std::string_view>("textStyle");
-}
-
-// Calls f on each text-style name the entity holds; with a mutable kind f may change it.
-template <class Kind, class F>
-void visit_text_style_names(Kind& kind, F&& f) {
-  auto attrib = [&](auto& a) {
-    f(a.text.style);
-    if (a.multiline) f(a.multiline->mtext.style);
-  };
-  if (auto* t = kind.template get_if<doc::Text>()) f(t->style);
-  else if (auto* m = kind.template get_if<doc::MText>()) f(m->style);
-  else if (auto* ad = kind.template get_if<doc::AttDef>()) attrib(*ad);
-  else if (auto* in = kind.template get_if<doc::Insert>()) {
-    for (auto& a : in->attribs) attrib(a);
-  } else if (auto* ml = kind.template get_if<doc::MLeader>()) {
-    if (ml->text) f(ml->text->style);
-  } else if (auto* dim = kind.template get_if<doc::Dimension>()) {
-    if (!dim->overrides) return;
-    for (auto& [key, value] : *dim->overrides) {
-      if (!is_text_style_key(key) || !value.get().is_string()) continue;
-      if constexpr (std::is_const_v<Kind>) {
-        f(value.get().template get_ref<const std::string&>());
-      } else {
-        std::string name = value.get().template get<std::string>();
-        f(name);
-        value.get() = name;
-      }
-    }
-  }
-}
+using doc::is_text_style_key;
+using doc::visit_text_style_names;
 
 bool names_style(const doc::Entity& e, std::string_view style) {
   bool found = false;
@@ -124,11 +96,7 @@ void rename_text_style_references(doc::Drawing& d, std::string_view from, const 
       if (el.style && base::ascii_iequal(*el.style, from)) el.style = to;
   edit_matching(
       d, [&](const doc::Entity& e) { return names_style(e, from); },
-      [&](doc::Entity& e) {
-        visit_text_style_names(e.kind, [&](std::string& name) {
-          if (base::ascii_iequal(base::trim_ascii(name), from)) name = to;
-        });
-      });
+      doc::rename_entity_text_style(std::string(from), to));
 }
 
 void refresh_dimensions_of_text_style(doc::Drawing& d, std::string_view style) {

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/dynamic/dynamic_blocks.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "doc/header_vars.h"
@@ -226,8 +227,7 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
       store.for_each([&](const doc::Entity& e) {
         if (auto hit = reference_new_block_name(e, renamed)) hits.push_back(std::move(*hit));
       });
-      for (auto& [h, new_name] : hits)
-        if (doc::Entity* e = store.edit(h)) e->kind.get_if<doc::Insert>()->block = std::move(new_name);
+      for (auto& [h, new_name] : hits) doc::store_edit_entity(store, h, doc::set_insert_block(std::move(new_name)));
     };
     rename_in(merged.model);
     for (doc::DrawingLayout& l : merged.layouts) rename_in(l.entities);

@@ -11,6 +11,7 @@
 #include "doc/dim_overrides.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/entity/entity_curves.h"
 #include "engine/args/call_args.h"
 #include "engine/dimensions/dimension_edits.h"
@@ -144,21 +145,30 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
   // Every dimension handled counts as changed and is drawn again, also when its
   // overrides already held these values. Each override keeps the name the caller gave
   // it and replaces those of every other name for its field.
-  DimensionEdit edit = [&](doc::Dimension& dim) {
-    doc::DimOverrides map = dim.overrides.value_or(doc::DimOverrides{});
-    if (clear) map.clear();
-    for (const auto& [name, value] : settings) {
-      (void)take_overrides_of_field(map, name);
-      map.insert_or_assign(name, base::JsonValue(value));
-    }
-    dim.overrides = map.empty() ? std::nullopt : std::optional<doc::DimOverrides>(std::move(map));
-    return true;
-  };
   std::uint64_t changed = 0;
   if (!targets->handles.empty()) {
-    std::expected<std::uint64_t, CommandError> n = edit_dimensions(session, targets->handles, edit);
-    if (!n) return std::unexpected(n.error());
-    changed = *n;
+    DocumentSlot* w = session.current_document();
+    if (!w || !w->drawing) return std::unexpected(CommandError::no_active_document());
+    // Every handle is looked up before anything changes, so a missing one leaves the
+    // drawing as it was; it is taken for writing only when a dimension is named, and
+    // other kinds are left shared.
+    bool any = false;
+    for (doc::Handle h : targets->handles) {
+      if (!doc::entity_by_handle(*w->drawing, h))
+        return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(h))));
+      any = any || find_dimension(*w->drawing, h);
+    }
+    if (any) {
+      std::vector<std::pair<std::string, base::JsonValue>> pairs;
+      for (const auto& [name, value] : settings) pairs.emplace_back(name, base::JsonValue(value));
+      const doc::EntityEdit edit = doc::set_dimension_overrides(clear, std::move(pairs), changed);
+      doc::Drawing& d = doc::drawing_make_mut(w->drawing);
+      for (doc::Handle h : targets->handles) {
+        if (!find_dimension(d, h)) continue;
+        if (auto r = doc::edit_entity(d, h, edit); !r)
+          return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      }
+    }
   }
   return json_set_locked_count(Json{{"changed", changed}, {"ignored", ignored}}, targets->locked);
 }

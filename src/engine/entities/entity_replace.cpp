@@ -6,7 +6,7 @@
 namespace quodra::engine {
 
 std::expected<void, doc::DocError> replace_entity_common(doc::Drawing& drawing, doc::Handle handle, doc::Common common) {
-  return doc::edit_entity(drawing, handle, [&](doc::Entity& e) { e.common = std::move(common); });
+  return doc::edit_entity(drawing, handle, doc::set_entity_common(std::move(common)));
 }
 
 std::expected<void, doc::DocError> replace_geometry_with_mline(doc::Drawing& drawing, doc::Handle handle,

@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/entity/transform.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
@@ -377,21 +378,11 @@ std::expected<void, CommandError> rebuild_array(Session& session, doc::Handle ha
     slot->drawing = before;
     return std::unexpected(name.error());
   }
-  doc::Entity* ref = nullptr;
-  if (doc::EntityStore* store = [&]() -> doc::EntityStore* {
-        std::optional<doc::Space> space = doc::space_of_entity(d, handle);
-        return space ? doc::space_entities_mut(d, *space) : nullptr;
-      }())
-    ref = store->edit(handle);
-  auto* ins = ref ? ref->kind.get_if<doc::Insert>() : nullptr;
-  if (!ins) {
+  const doc::SharedEntity* ref = doc::entity_by_handle(d, handle);
+  const bool is_reference = ref && (*ref)->kind.is<doc::Insert>();
+  if (!is_reference || !doc::edit_entity(d, handle, doc::set_insert_block(*name, new_insert))) {
     slot->drawing = before;
     return std::unexpected(msg("No such object."));
-  }
-  ins->block = *name;
-  if (new_insert) {
-    ins->insert.x = new_insert->x;
-    ins->insert.y = new_insert->y;
   }
   std::vector<std::string> purge{found->insert.block, found->params.source};
   for (const doc::ReplacedItem& r : found->params.replaced) purge.push_back(r.block);

@@ -12,6 +12,7 @@
 #include "doc/dim_header_vars.h"
 #include "doc/dim_overrides.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/dimstyle/dim_style_vars.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
@@ -122,7 +123,7 @@ HandlerResult dimstyle_rename_api(Session& session, const Json& args) {
         const std::string* s = style_of(e.kind);
         return s && base::ascii_iequal(*s, *from);
       },
-      [&](doc::Entity& e) { *style_of(e.kind) = target; });
+      doc::set_entity_dim_style(target));
   return dim_styles_result(d);
 }
 

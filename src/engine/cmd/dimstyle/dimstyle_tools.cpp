@@ -48,16 +48,16 @@ HandlerResult save_dimension_as_style(Session& session, doc::Handle handle, std:
   if (entity_edit_locked(session, handle)) return std::unexpected(locked_layer_message(1));
   if (!dimension_in_spaces(*d0, handle)) return std::unexpected(dimstyle_refusal(id, "not a dimension"));
   doc::Drawing& d = writable_drawing(session);
-  auto edited = doc::edit_entity(d, handle, [&](doc::Entity& e) {
-    doc::Dimension& dim = *e.kind.get_if<doc::Dimension>();
-    doc::DimStyle style = doc::dim_style_with_overrides(stored_dim_style_or_standard(d, dim.style), dim.overrides);
-    style.name = *name;
-    d.dim_styles.push_back(std::move(style));
-    dim.style = *name;
-    dim.overrides.reset();
-    dim.block.reset();
-  });
+  const doc::SharedEntity* found = doc::entity_by_handle(d, handle);
+  if (!found)
+    return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(handle))));
+  const doc::Dimension& dim = *(*found)->kind.get_if<doc::Dimension>();
+  // The new style is what the dimension shows now: its style with its overrides.
+  doc::DimStyle style = doc::dim_style_with_overrides(stored_dim_style_or_standard(d, dim.style), dim.overrides);
+  style.name = *name;
+  auto edited = doc::edit_entity(d, handle, doc::apply_dim_style_to_dimension(*name));
   if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
+  d.dim_styles.push_back(std::move(style));
   return Json{{"style", *name}, {"handle", doc::handle_hex(handle)}};
 }
 
@@ -76,12 +76,15 @@ HandlerResult dimstyle_saveas_api(Session& session, const Json& args) {
 HandlerResult dimoverride_clear_api(Session& session, const Json& args) {
   auto dims = editable_handles_arg(session, args);
   if (!dims) return std::unexpected(dims.error());
-  auto n = edit_dimensions(session, dims->handles, [](doc::Dimension& dim) {
-    dim.overrides.reset();
-    dim.block.reset();
-  });
-  if (!n) return std::unexpected(n.error());
-  return json_set_locked_count(Json{{"changed", *n}, {"ignored", Json::array()}}, dims->locked);
+  std::uint64_t n = 0;
+  if (!dims->handles.empty()) {
+    doc::Drawing& d = writable_drawing(session);
+    const doc::EntityEdit clear = doc::set_dimension_overrides(true, {}, n);
+    for (doc::Handle h : dims->handles)
+      if (auto edited = doc::edit_entity(d, h, clear); !edited)
+        return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
+  }
+  return json_set_locked_count(Json{{"changed", n}, {"ignored", Json::array()}}, dims->locked);
 }
 
 HandlerResult dimstyle_update_api(Session& session, const Json& args) {

@@ -101,9 +101,9 @@ std::expected<doc::Handle, CommandError> add_center_line(Session& session, geom:
       if (lt.name == "CENTER") doc::drawing_make_mut(slot->drawing).linetypes.push_back(std::move(lt));
   auto h = add_entity_to_current_space(session, doc::Line{{p.x, p.y, 0.0}, {q.x, q.y, 0.0}});
   if (!h) return std::unexpected(h.error());
-  auto e = doc::entity_for_edit(doc::drawing_make_mut(session.current_document()->drawing), *h);
+  auto e = doc::edit_entity(doc::drawing_make_mut(session.current_document()->drawing), *h,
+                            doc::set_entity_linetype_center());
   if (!e) return std::unexpected(CommandError::message(doc::doc_error_display(e.error())));
-  (*e)->common.linetype = "CENTER";
   return *h;
 }
 

@@ -64,7 +64,7 @@ std::expected<void, CommandError> write_geometry(Session& session, doc::Handle h
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   DrawingPtr working = doc->drawing;
-  auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), h, std::move(g));
+  auto r = doc::edit_entity(doc::drawing_make_mut(working), h, doc::set_entity_geometry_cloned(std::move(g)));
   if (!r) return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
   doc->drawing = std::move(working);
   return {};

@@ -461,7 +461,7 @@ StepResult HotGripCommand::apply_option(Session& session, std::optional<Vec2> po
   if (e && *e) g = apply_grip_action((*e)->kind, hot_grips_.front().second, option_, point, value);
   if (!g) return fail("That would make a degenerate object.");
   DrawingPtr working = doc->drawing;
-  auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), h, std::move(*g));
+  auto r = doc::edit_entity(doc::drawing_make_mut(working), h, doc::set_entity_geometry_cloned(std::move(*g)));
   if (!r) return fail(doc::doc_error_display(r.error()));
   doc->drawing = std::move(working);
   return Step::Done;

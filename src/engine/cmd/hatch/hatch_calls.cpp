@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/entity_store.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
@@ -32,22 +33,6 @@ using hatch_detail::present;
 
 constexpr std::size_t kMaxBoundaryPoints = 256;
 constexpr std::size_t kMaxBoundaryPolylines = 1024;
-
-// The object keeps its handle and properties; its geometry becomes a one-loop region.
-bool replace_with_region(doc::Drawing& d, doc::Handle handle, std::vector<geom::PolyVertex> vertices) {
-  auto replace_in = [&](doc::EntityStore& store) {
-    doc::Entity* e = store.edit(handle);
-    if (!e) return false;
-    doc::Region region;
-    region.loops.push_back(doc::HatchLoop{std::move(vertices), true, {}});
-    e->kind = std::move(region);
-    return true;
-  };
-  if (replace_in(d.model)) return true;
-  for (doc::DrawingLayout& l : d.layouts)
-    if (replace_in(l.entities)) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -195,7 +180,10 @@ std::expected<nlohmann::json, CommandError> region_handler(Session& session, con
     if (!e) continue;
     auto loop = closed_loop_of_entity((*e)->kind);
     if (!loop || crosses_itself(*loop)) continue;
-    if (replace_with_region(doc::drawing_make_mut(slot->drawing), h, std::move(*loop))) ++count;
+    // The object keeps its handle and properties; its geometry becomes a one-loop region.
+    doc::Common common = (*e)->common;
+    doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+    if (doc::edit_entity(d, h, doc::set_entity_region(std::move(*loop), std::move(common)))) ++count;
   }
   return nlohmann::json{{"message", fmt::format("{} Region(s) created.", count)}};
 }

@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
@@ -354,8 +355,9 @@ HandlerResult hatch_edit_api(Session& session, const Json& args) {
       }
     }
 
-    if (auto written = set_current_entity_geometry(session, handle, std::move(h)); !written)
-      return fail(written.error());
+    doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
+    if (auto written = doc::edit_entity(w, handle, doc::set_entity_hatch(std::move(h))); !written)
+      return fail(CommandError::message(doc::doc_error_display(written.error())));
 
     if (separate) {
       auto split = separate_hatch(session, handle);

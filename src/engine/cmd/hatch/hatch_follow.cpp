@@ -270,7 +270,7 @@ void update_associative_hatches(Session& session, const doc::Drawing& before, st
   if (updates.empty()) return;
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   for (auto& [handle, r] : updates) {
-    (void)doc::set_entity_geometry(d, handle, doc::EntityKind(std::move(r.hatch)));
+    (void)doc::edit_entity(d, handle, doc::set_entity_hatch(std::move(r.hatch)));
     if (r.message) session_echo(session, *r.message);
   }
 }

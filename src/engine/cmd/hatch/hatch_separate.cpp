@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/entity_store.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
@@ -101,7 +102,9 @@ std::expected<std::vector<doc::Handle>, CommandError> separate_hatch(Session& se
   }
   doc::Hatch kept = source;
   kept.loops = std::move(groups.front().loops);
-  if (auto w = set_current_entity_geometry(session, handle, std::move(kept)); !w) return std::unexpected(w.error());
+  doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
+  if (auto w = doc::edit_entity(d, handle, doc::set_entity_hatch(std::move(kept))); !w)
+    return std::unexpected(CommandError::message(doc::doc_error_display(w.error())));
   return made;
 }
 

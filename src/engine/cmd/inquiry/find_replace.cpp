@@ -112,10 +112,7 @@ HandlerResult find_handler(Session& session, const Json& args) {
       const DrawingPtr before = slot->drawing;
       doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
       for (auto& [handle, kind] : edits) {
-        auto written = doc::edit_entity(d, handle, [&](doc::Entity& e) {
-          if (auto* dim = kind.get_if<doc::Dimension>()) dim->block.reset();
-          e.kind = std::move(kind);
-        });
+        auto written = doc::edit_entity(d, handle, doc::replace_entity_geometry(std::move(kind)));
         if (!written) {
           slot->drawing = before;
           return std::unexpected(CommandError::message(written.error().message()));

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
 #include "engine/args/call_args.h"
@@ -234,7 +235,7 @@ HandlerResult rename_api(Session& session, const Json& args) {
       if (iequal(l.linetype, old)) l.linetype = std::string(new_name);
     rename_header(d, "CELTYPE", "ByLayer", old, new_name);
     rewrite_entity_references(d, [&](const doc::Entity& e) { return iequal(e.common.linetype, old); },
-                              [&](doc::Entity& e) { e.common.linetype = std::string(new_name); });
+                              doc::rename_entity_linetype(old, std::string(new_name)));
     return Json(nullptr);
   }
   // Text styles belong to the style family, which renames every reference with them.

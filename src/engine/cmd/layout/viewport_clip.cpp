@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/extents/extents.h"
 #include "engine/args/call_args.h"
 #include "engine/args/list_arg_readers.h"
@@ -38,13 +39,6 @@ geom::Extents flattened_box(const std::vector<geom::Vec2>& points) {
 const doc::Viewport* find_viewport(const doc::Drawing& d, doc::Handle h) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, h);
   return e ? (*e)->kind.get_if<doc::Viewport>() : nullptr;
-}
-
-doc::Entity* editable_entity(doc::Drawing& d, doc::Handle h) {
-  std::optional<doc::Space> space = doc::space_of_entity(d, h);
-  if (!space) return nullptr;
-  doc::EntityStore* store = doc::space_entities_mut(d, *space);
-  return store ? store->edit(h) : nullptr;
 }
 
 // The viewport fitted to a boundary box: the same model units per paper unit, the same
@@ -189,10 +183,11 @@ HandlerResult vpclip_api(Session& session, const Json& args) {
 
   if (arg_bool(args, "delete", false)) {
     if (!clipped) return std::unexpected(bad(kId, "the viewport is not clipped"));
+    doc::Viewport unclipped = *vp;
+    unclipped.clip.reset();
     doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-    doc::Entity* e = editable_entity(d, vp_handle);
-    if (!e) return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(vp_handle))));
-    e->kind.get_if<doc::Viewport>()->clip.reset();
+    if (auto r = doc::edit_entity(d, vp_handle, doc::set_entity_viewport(std::move(unclipped))); !r)
+      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
     doc::remove_entity_by_handle(d, *old_boundary);
     return Json{{"viewport", doc::handle_hex(vp_handle)}, {"clip", nullptr}};
   }
@@ -220,11 +215,13 @@ HandlerResult vpclip_api(Session& session, const Json& args) {
     return std::unexpected(bad(kId, "pass `object`, `points` or `delete`"));
   }
 
+  const doc::Viewport* current = find_viewport(*doc->drawing, vp_handle);
+  if (!current)
+    return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(vp_handle))));
+  doc::Viewport fitted = fitted_to_box(*current, box, boundary);
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-  doc::Entity* e = editable_entity(d, vp_handle);
-  if (!e) return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(vp_handle))));
-  doc::Viewport& record = *e->kind.get_if<doc::Viewport>();
-  record = fitted_to_box(record, box, boundary);
+  if (auto r = doc::edit_entity(d, vp_handle, doc::set_entity_viewport(std::move(fitted))); !r)
+    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
   if (old_boundary && *old_boundary != boundary) doc::remove_entity_by_handle(d, *old_boundary);
   return Json{{"viewport", doc::handle_hex(vp_handle)}, {"clip", doc::handle_hex(boundary)}};
 }

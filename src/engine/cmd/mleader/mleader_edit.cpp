@@ -128,13 +128,10 @@ std::expected<void, CommandError> remove_leaders_from_mleader(Session& session, 
   const std::size_t count = find_current_mleader(session, handle)->leaders.size();
   for (const std::size_t i : indices)
     if (i >= count) return std::unexpected(invalid_params(kEdit, fmt::format("no leader {} (the multileader has {})", i, count)));
-  std::vector<std::size_t> sorted = indices;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  return edit_mleader(session, handle, [&](doc::MLeader& m) {
-    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
-      if (*it < m.leaders.size()) m.leaders.erase(m.leaders.begin() + static_cast<std::ptrdiff_t>(*it));
-  });
+  DocumentSlot* slot = session.current_document();
+  auto r = doc::edit_entity(doc::drawing_make_mut(slot->drawing), handle, doc::remove_mleader_leaders(indices));
+  if (!r) return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+  return {};
 }
 
 std::optional<std::size_t> nearest_leader_index(const doc::MLeader& mleader, geom::Vec2 point) {

@@ -13,6 +13,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/extents/extents.h"
 #include "engine/args/call_args.h"
 #include "engine/draw/draw_call_helpers.h"
@@ -94,14 +95,6 @@ double collected_width(const doc::Drawing& d, const Collected& c) {
   return std::isfinite(w) ? w : 0.0;
 }
 
-// The stored entity of whichever space holds it, writable in place (handle, properties
-// and draw order stay).
-doc::Entity* writable_entity(doc::Drawing& w, doc::Handle h) {
-  const std::optional<doc::Space> space = doc::space_of_entity(w, h);
-  doc::EntityStore* store = space ? doc::space_entities_mut(w, *space) : nullptr;
-  return store ? store->edit(h) : nullptr;
-}
-
 }  // namespace
 
 std::string text_piece_contents(const doc::Text& t, double base_height) {
@@ -133,6 +126,10 @@ doc::MText text_to_mtext(const doc::Text& t) {
   m.rotation = t.rotation;
   m.attach = static_cast<std::uint8_t>(1 + 3 * row + column);
   return m;
+}
+
+doc::EntityEdit set_entity_mtext_from_text(doc::Text text) {
+  return doc::set_entity_mtext(text_to_mtext(text));
 }
 
 bool text_merge_order(const doc::EntityKind& a, const doc::EntityKind& b) {
@@ -181,9 +178,9 @@ std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& sessi
   };
   if (!options.combine) {
     for (const Collected& c : texts) {
-      doc::Entity* entity = writable_entity(doc::drawing_make_mut(slot->drawing), c.handle);
-      if (!entity) return std::unexpected(CommandError::message("no such object"));
-      entity->kind = text_to_mtext(*c.geometry().get_if<doc::Text>());
+      if (!doc::edit_entity(doc::drawing_make_mut(slot->drawing), c.handle,
+                            set_entity_mtext_from_text(*c.geometry().get_if<doc::Text>())))
+        return std::unexpected(CommandError::message("no such object"));
       out.created.push_back(c.handle);
     }
     return out;
@@ -231,9 +228,8 @@ std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& sessi
   m.attach = 1;
 
   doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
-  doc::Entity* entity = writable_entity(w, first.handle);
-  if (!entity) return restore(CommandError::message("no such object"));
-  entity->kind = std::move(m);
+  if (!doc::edit_entity(w, first.handle, doc::set_entity_mtext(std::move(m))))
+    return restore(CommandError::message("no such object"));
   for (std::size_t i = 1; i < texts.size(); ++i) doc::remove_entity_by_handle(w, texts[i].handle);
   out.created.push_back(first.handle);
   return out;

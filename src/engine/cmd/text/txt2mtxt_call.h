@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doc/entity/text_kinds.h"
+#include "doc/entity_edits.h"
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 #include "engine/state/txt2mtxt_settings.h"
@@ -27,6 +28,8 @@ std::string text_piece_contents(const doc::Text& text, double base_height);
 std::string text_to_mtext_piece(const doc::Entity& entity, double target_height);
 /// The MText that replaces a Text converted on its own: same place, alignment and look.
 doc::MText text_to_mtext(const doc::Text& text);
+/// The edit that turns a stored text into text_to_mtext of this Text.
+doc::EntityEdit set_entity_mtext_from_text(doc::Text text);
 /// The one operation that changes the drawing; in combining mode all or nothing.
 std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& session,
                                                                   const std::vector<doc::Handle>& handles,
