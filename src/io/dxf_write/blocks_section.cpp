@@ -15,8 +15,12 @@ namespace quodra::io {
 
 namespace {
 
-void block_begin(DxfPairWriter& w, std::string_view record, std::string_view name, const geom::Vec3& base,
-                 std::int64_t flags, std::string_view description, bool paper, std::string_view xref_path) {
+// One block's records: BLOCK, the entities `write_entities` appends, then ENDBLK. The
+// BLOCK takes its handle before the entities do and the ENDBLK after them.
+template <class WriteEntities>
+void write_block_pairs(DxfPairWriter& w, std::string_view record, std::string_view name, const geom::Vec3& base,
+                       std::int64_t flags, std::string_view description, bool paper, std::string_view xref_path,
+                       WriteEntities&& write_entities) {
   w.text(0, "BLOCK");
   w.text(5, w.new_handle());
   w.text(330, record);
@@ -30,9 +34,7 @@ void block_begin(DxfPairWriter& w, std::string_view record, std::string_view nam
   w.text(3, name);
   w.text(1, xref_path);
   if (!description.empty()) w.text(4, description);
-}
-
-void block_end(DxfPairWriter& w, std::string_view record, bool paper) {
+  write_entities();
   w.text(0, "ENDBLK");
   w.text(5, w.new_handle());
   w.text(330, record);
@@ -58,36 +60,34 @@ void write_paper_entities(EntityWriteArgs& a, const doc::DrawingLayout& l) {
 void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   w.text(0, "SECTION");
   w.text(2, "BLOCKS");
-  block_begin(w, ctx.model_record, "*Model_Space", {0, 0, 0}, 0, "", false, "");
-  block_end(w, ctx.model_record, false);
+  write_block_pairs(w, ctx.model_record, "*Model_Space", {0, 0, 0}, 0, "", false, "", [] {});
   for (std::size_t i = 0; i < ctx.layouts.size(); ++i) {
     const LayoutBlock& lb = ctx.layouts[i];
-    block_begin(w, lb.record_handle, lb.name, {0, 0, 0}, 0, "", true, "");
-    if (i > 0) {
+    write_block_pairs(w, lb.record_handle, lb.name, {0, 0, 0}, 0, "", true, "", [&] {
+      if (i == 0) return;  // the first layout's entities go to ENTITIES
       // The block's own records say paper space; its entities belong to it by owner.
       EntityWriteArgs a{w, d, ctx, lb.record_handle, false};
       write_paper_entities(a, *lb.layout);
-    }
-    block_end(w, lb.record_handle, true);
+    });
   }
   for (const WrittenBlock& b : ctx.blocks) {
     const doc::BlockDefinition& def = *b.def;
     std::int64_t flags = def.anonymous ? 1 : 0;
     if (def.xref_path) flags |= 4 | (def.overlay ? 8 : 0);
-    block_begin(w, b.record_handle, b.name, def.base_point, flags, def.description, false,
-                def.xref_path ? std::string_view(*def.xref_path) : std::string_view());
-    EntityWriteArgs a{w, d, ctx, b.record_handle, false};
-    ctx.references.entities(def).for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
-    block_end(w, b.record_handle, false);
+    write_block_pairs(w, b.record_handle, b.name, def.base_point, flags, def.description, false,
+                      def.xref_path ? std::string_view(*def.xref_path) : std::string_view(), [&] {
+                        EntityWriteArgs a{w, d, ctx, b.record_handle, false};
+                        ctx.references.entities(def).for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
+                      });
   }
   for (GeneratedBlock& g : ctx.generated_blocks)
     for (doc::Entity& e : g.entities)
       if (e.handle.value == 0) e.handle.value = w.take_number();
   for (const GeneratedBlock& g : ctx.generated_blocks) {
-    block_begin(w, g.record_handle, g.name, {0, 0, 0}, g.flags, "", false, "");
-    EntityWriteArgs a{w, d, ctx, g.record_handle, false};
-    for (const doc::Entity& e : g.entities) write_entity_pairs(a, e);
-    block_end(w, g.record_handle, false);
+    write_block_pairs(w, g.record_handle, g.name, {0, 0, 0}, g.flags, "", false, "", [&] {
+      EntityWriteArgs a{w, d, ctx, g.record_handle, false};
+      for (const doc::Entity& e : g.entities) write_entity_pairs(a, e);
+    });
   }
   w.text(0, "ENDSEC");
 }
