@@ -19,7 +19,7 @@ namespace quodra::engine {
 
 using nlohmann::json;
 
-std::string_view row_kind_name(RowKind kind) {
+std::string_view property_kind_name(RowKind kind) {
   static constexpr std::array<std::string_view, 15> names = {
       "text",  "contents", "number", "distance", "angle",      "direction",    "bool",     "choice",
       "color", "layer",    "linetype", "lineweight", "transparency", "textStyle", "dimStyle",
@@ -103,7 +103,7 @@ base::JsonValue property_row_to_json(const PropertyRow& row) {
   o["display"] = row.display;
   o["editable"] = row.editable;
   o["key"] = std::string(row.key);
-  o["kind"] = std::string(row_kind_name(row.kind));
+  o["kind"] = std::string(property_kind_name(row.kind));
   o["label"] = std::string(row.label);
   if (row.note) o["note"] = *row.note;
   if (!row.options.empty()) {
@@ -124,7 +124,7 @@ base::JsonValue property_group_to_json(const PropertyGroup& group) {
   return base::JsonValue(json{{"name", std::string(group.name)}, {"rows", std::move(rows)}});
 }
 
-base::JsonValue property_rows_to_json(const PropertyRows& rows) {
+base::JsonValue property_report_json(const PropertyRows& rows) {
   json o = json::object();
   o["count"] = rows.count;
   if (rows.filter) o["filter"] = std::string(*rows.filter);

@@ -22,7 +22,7 @@ enum class RowKind : std::uint8_t {
   Transparency, TextStyle, DimStyle,
 };
 /// "text", "contents", … "textStyle", "dimStyle".
-std::string_view row_kind_name(RowKind kind);
+std::string_view property_kind_name(RowKind kind);
 
 struct PropertyChoice {
   std::string label;
@@ -99,6 +99,6 @@ PropertyRow annotative_row(std::span<const doc::Entity* const> entities);
 /// The JSON forms; members sorted, optional members only when set.
 base::JsonValue property_row_to_json(const PropertyRow& row);
 base::JsonValue property_group_to_json(const PropertyGroup& group);
-base::JsonValue property_rows_to_json(const PropertyRows& rows);
+base::JsonValue property_report_json(const PropertyRows& rows);
 
 }  // namespace quodra::engine

@@ -95,7 +95,7 @@ TEST(PropertyRows, EmptyAndUnknownSelections) {
   EXPECT_TRUE(r.types.empty());
   EXPECT_EQ(r.count, 0u);
   EXPECT_TRUE(r.groups.empty());
-  EXPECT_EQ(base::json_text(property_rows_to_json(r).get()), R"({"count":0,"groups":[],"types":[]})");
+  EXPECT_EQ(base::json_text(property_report_json(r).get()), R"({"count":0,"groups":[],"types":[]})");
 }
 
 TEST(PropertyRows, CensusFilterAndGeneralGroup) {

@@ -35,7 +35,7 @@ HandlerResult properties_describe(Session& session, const Json& args) {
   std::vector<std::uint64_t> raw;
   raw.reserve(handles->size());
   for (doc::Handle h : *handles) raw.push_back(h.value);
-  return property_rows_to_json(property_rows(*slot->drawing, raw, type)).get();
+  return property_report_json(property_rows(*slot->drawing, raw, type)).get();
 }
 
 }  // namespace quodra::engine
