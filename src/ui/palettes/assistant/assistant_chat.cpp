@@ -20,6 +20,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/log/engine_log.h"
+#include "engine/session/document_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/assistant_turn.h"
@@ -137,7 +138,8 @@ std::string drawing_context_text(const AppState& app) {
     space = slot->active_viewport_handle
                 ? fmt::format("layout {} (model space in a viewport)", chat_preview_text(*slot->current_layout))
                 : fmt::format("layout {}", chat_preview_text(*slot->current_layout));
-  const engine::SpaceView view = engine::current_view(*slot);
+  // Working through a viewport, the view is the part of model space the viewport shows.
+  const engine::ViewState view = engine::current_working_view(*slot);
   const double w = view.height * canvas_aspect(app), h = view.height;
   std::string selected = "0";
   if (!slot->selection.empty()) {

@@ -20,6 +20,7 @@
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "render/test_drawing.h"
 #include "ui/frame/frame_logic.h"
 #include "ui/palettes/assistant/assistant_panel.h"
 #include "ui/palettes/assistant/assistant_pictures.h"
@@ -433,6 +434,16 @@ TEST(ChatTexts, TheContextNamesTheDrawingAndItsView) {
   }
   app->control.canvas_rect = [] { return std::optional<std::array<float, 4>>(); };
   EXPECT_NE(drawing_context_text(*app).find("View: [[-1.5,-0.5],[13.5,9.5]]"), std::string::npos) << "not laid out";
+
+  // Through a viewport showing 300 units of model space around (50, 35) on a sheet view
+  // that frames it: the model view, not the sheet's.
+  app->control.canvas_rect = [] { return std::optional(std::array<float, 4>{0, 173, 800, 400}); };
+  slot.active_viewport_handle = render::add_sheet_viewport(doc::drawing_make_mut(slot.drawing), 300);
+  slot.current_layout = "Sheet";
+  ASSERT_TRUE(engine::set_current_view(slot, {5, 4}, 6));
+  EXPECT_NE(drawing_context_text(*app).find("\nSpace: layout Sheet (model space in a viewport)\nView: [[-250,-115],[350,185]]\n"),
+            std::string::npos)
+      << drawing_context_text(*app);
 }
 
 TEST(ChatTexts, TheUnitsAreNamedOnlyFromAWholeNumber) {
