@@ -640,10 +640,14 @@ std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::sh
   glGenVertexArrays(1, &gl->picture_vao);
   GLint prev_ubo = 0;
   glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &prev_ubo);
+  // The view buffers carry their name for GPU debuggers where the driver takes labels;
+  // OpenGL binds a buffer to its slot directly, so there is no bind group to name.
+  const bool labels = major * 10 + minor >= 43 || has_extension("GL_KHR_debug");
   for (ViewSlot& s : gl->slots) {
     glGenBuffers(1, &s.ubo);
     glBindBuffer(GL_UNIFORM_BUFFER, s.ubo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(ViewUniform), nullptr, GL_DYNAMIC_DRAW);
+    if (labels) glObjectLabel(GL_BUFFER, s.ubo, -1, "cad_canvas_view");
   }
   glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(prev_ubo));
   GLint draw_fbo = 0;
