@@ -97,7 +97,7 @@ bool is_by_word(std::string_view name) {
 void swatch(ImDrawList* dl, float cx, float cy, float side, Rgba colour) {
   const ImVec2 a(cx - side / 2, cy - side / 2), b(cx + side / 2, cy + side / 2);
   dl->AddRectFilled(a, b, packed(colour), 1);
-  dl->AddRect(v2(a.x + 0.5f, a.y + 0.5f), v2(b.x - 0.5f, b.y - 0.5f), packed(kSwatchBorder), 1);
+  dl->AddRect(a, b, packed(kSwatchBorder), 1);  // the toolkit strokes half a point inside
 }
 
 void icon_in(ImDrawList* dl, float x0, float cy, float side, std::uint16_t icon, bool dimmed) {
@@ -239,7 +239,7 @@ void current_property_control(AppState& app, CurrentPropertyKind kind, float x0,
   if (hovered) ImGui::SetTooltip("%s", tr_string(k.caption).c_str());
   const ImVec2 b0(bx0, iy0), b1(ix1, iy1);
   dl->AddRectFilled(b0, b1, packed(palette[hovered ? kBoxHover : kBoxFill]), 2);
-  dl->AddRect(v2(b0.x + 0.5f, b0.y + 0.5f), v2(b1.x - 0.5f, b1.y - 0.5f), packed(palette[kBoxBorder]), 2);
+  dl->AddRect(b0, b1, packed(palette[kBoxBorder]), 2);  // the toolkit strokes half a point inside
 
   const CurrentPropertyFace face = drawing ? current_property_face(kind, *drawing) : CurrentPropertyFace{};
   float x = bx0 + 5;

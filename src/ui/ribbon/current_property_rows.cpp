@@ -45,7 +45,9 @@ RowResponse colour_choice_row(AppState& app, Rgba colour, std::string_view label
   const float cy = (a.y + b.y) / 2;
   const ImVec2 s0(a.x + 10 - 5.5f, cy - 5.5f), s1(a.x + 10 + 5.5f, cy + 5.5f);
   dl->AddRectFilled(s0, s1, packed(colour), 1);
-  dl->AddRect(v2(s0.x + 0.5f, s0.y + 0.5f), v2(s1.x - 0.5f, s1.y - 0.5f), packed(Rgba{30, 30, 30, 255}), 1);
+  // The toolkit strokes a rectangle half a point inside its corners: the border covers the
+  // square's outer ring and no fill shows beyond it.
+  dl->AddRect(s0, s1, packed(Rgba{30, 30, 30, 255}), 1);
   dl->AddText(nullptr, 12.5f, v2(a.x + 22, cy - 6.25f), packed(palette[palette_index::kText]), shown.data(),
               shown.data() + shown.size());
   // Last, so that the keyboard-focus frame lies over the fills.
