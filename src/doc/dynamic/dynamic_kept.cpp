@@ -1,6 +1,7 @@
 // Stored-object look-ups shared by the dynamic-block reader, evaluation and writer.
 #include "doc/dynamic/dynamic_kept.h"
 
+#include <iterator>
 #include <unordered_set>
 
 #include "base/ascii.h"
@@ -18,6 +19,10 @@ void for_each_stored(Objects& o, F&& f) {
 }
 
 std::string block_key(std::string_view name) { return base::ascii_to_upper(base::trim_space_and_bom(name)); }
+
+bool is_handle_code(std::int32_t c) {
+  return c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005;
+}
 
 }  // namespace
 
@@ -151,6 +156,66 @@ std::optional<Handle> entity_xdictionary(const DrawingObjects& objects, Handle e
   for (const StoredObject& s : objects.dictionaries)
     if (s.owner == entity) return s.handle;
   return std::nullopt;
+}
+
+void copy_owned_objects(Drawing& d, std::span<const std::pair<Handle, Handle>> copies) {
+  if (copies.empty() || !d.objects) return;
+  std::unordered_set<std::uint64_t> sources;
+  for (const auto& [source, copy] : copies) sources.insert(source.value);
+  bool any = false;
+  for_each_stored(*d.objects, [&](const StoredObject& o) { any = any || (o.owner.value != 0 && sources.contains(o.owner.value)); });
+  if (!any) return;
+
+  DrawingObjects& k = drawing_objects_make_mut(d.objects);
+  using List = std::vector<StoredObject>;
+  List* lists[] = {&k.dictionaries, &k.objects, &k.xrecords, &k.proxies};
+  struct Slot {
+    std::size_t list;
+    std::size_t index;
+  };
+  std::unordered_map<std::uint64_t, std::vector<Slot>> children;  // owner -> owned objects
+  for (std::size_t l = 0; l < std::size(lists); ++l)
+    for (std::size_t i = 0; i < lists[l]->size(); ++i)
+      if (const Handle owner = (*lists[l])[i].owner; owner.value != 0) children[owner.value].push_back({l, i});
+
+  // Made apart and appended at the end, so the slots above stay valid.
+  List made[std::size(lists)];
+  for (const auto& [source, copy] : copies) {
+    if (!children.contains(source.value)) continue;
+    std::vector<Slot> tree;
+    std::unordered_map<std::uint64_t, std::uint64_t> renamed{{source.value, copy.value}};
+    std::vector<std::uint64_t> owners{source.value};
+    while (!owners.empty()) {
+      const std::uint64_t owner = owners.back();
+      owners.pop_back();
+      auto it = children.find(owner);
+      if (it == children.end()) continue;
+      for (const Slot& s : it->second) {
+        const Handle h = (*lists[s.list])[s.index].handle;
+        // An object listed twice, or one that owns its own owner, is copied once.
+        if (h.value == 0 || !renamed.try_emplace(h.value, 0).second) continue;
+        tree.push_back(s);
+        owners.push_back(h.value);
+      }
+    }
+    // The copy gets the whole tree or none of it: a half tree would name objects it lacks.
+    if (UINT64_MAX - d.handle_seed < tree.size()) break;
+    for (const Slot& s : tree) renamed[(*lists[s.list])[s.index].handle.value] = take_handle(d)->value;
+    for (const Slot& s : tree) {
+      StoredObject o = (*lists[s.list])[s.index];
+      o.handle = Handle{renamed.at(o.handle.value)};
+      o.owner = Handle{renamed.at(o.owner.value)};
+      o.order = 0;
+      for (RawTag& t : o.tags) {
+        if (!is_handle_code(t.code)) continue;
+        const std::optional<Handle> h = parse_hex_handle(t.value);
+        if (auto r = h ? renamed.find(h->value) : renamed.end(); r != renamed.end()) t.value = handle_hex(Handle{r->second});
+      }
+      made[s.list].push_back(std::move(o));
+    }
+  }
+  for (std::size_t l = 0; l < std::size(lists); ++l)
+    lists[l]->insert(lists[l]->end(), std::make_move_iterator(made[l].begin()), std::make_move_iterator(made[l].end()));
 }
 
 bool remove_block_with_records(Drawing& d, const std::string& name) {

@@ -64,6 +64,13 @@ std::optional<std::string> represented_dynamic_block(const Drawing& d, std::stri
 /// The extension dictionary of an entity: the kept dictionary it owns.
 std::optional<Handle> entity_xdictionary(const DrawingObjects& objects, Handle entity);
 
+/// For each (source, copy) pair of entities: the stored objects the source owns (its
+/// extension dictionary and everything below it) are copied for the copy, each under a
+/// new handle from the drawing's handle seed, with the owners and the references inside
+/// the copied objects following the new handles. References to objects outside them
+/// stay. A source that owns nothing leaves the drawing's objects untouched.
+void copy_owned_objects(Drawing& d, std::span<const std::pair<Handle, Handle>> copies);
+
 /// Removes the block stored under exactly that name with what the drawing keeps for its
 /// record and for its entities (their kept records and extension dictionaries); false
 /// when there was none.

@@ -15,6 +15,7 @@
 #include <tbb/parallel_for.h>
 
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "doc/entity/grips.h"
 #include "doc/entity/transform.h"
 #include "doc/entity_edits.h"
@@ -235,6 +236,7 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
   if (copy) {
     doc::Drawing* d = nullptr;
     std::unordered_map<std::uint64_t, doc::Handle> copies;
+    std::vector<std::pair<doc::Handle, doc::Handle>> made_from;  // (source, copy), repeats kept
     std::uint64_t left = 0;
     std::vector<std::string> left_kinds;
     std::optional<CommandError> failure;
@@ -258,8 +260,12 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
       }
       out.push_back(*nh);
       copies[h.value] = *nh;
+      made_from.emplace_back(h, *nh);
     }
     if (d) {
+      // A copy owns data of its own as its source does (a dynamic block reference its
+      // parameter values), so that it stays what its source is and changes apart from it.
+      doc::copy_owned_objects(*d, made_from);
       rebind_copied_associations(*d, out, copies);
       doc->drawing = std::move(working);
     }

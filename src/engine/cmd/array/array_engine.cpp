@@ -5,12 +5,15 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "doc/entity_edits.h"
 #include "doc/entity/transform.h"
 #include "doc/extents/extents.h"
@@ -138,6 +141,7 @@ std::expected<std::uint64_t, CommandError> plain_copies(Session& session, const 
   std::vector<doc::EntityStore*> stores;
   for (const doc::Space& sp : spaces) stores.push_back(doc::space_entities_mut(d, sp));
   std::uint64_t made = 0;
+  std::vector<std::pair<doc::Handle, doc::Handle>> made_from;  // (source, copy)
   bool full = false;
   for_each_array_item(params, 1, [&](const ArrayItem& it) {
     if (full || (it.i == 0 && it.j == 0)) return;
@@ -151,9 +155,11 @@ std::expected<std::uint64_t, CommandError> plain_copies(Session& session, const 
       doc::Entity copy{*h, sources[n]->common, sources[n]->kind};
       doc::transform_entity(copy.kind, t);
       stores[n]->upsert(std::move(copy));
+      made_from.emplace_back(sources[n]->handle, *h);
       ++made;
     }
   });
+  doc::copy_owned_objects(d, made_from);
   slot->drawing = std::move(working);
   return made;
 }

@@ -7,6 +7,7 @@
 #include "engine/cmd/dynblock/dynamic_grip_command.h"
 #include "engine/cmd/dynblock/dynblock_json.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/grips/transform_entities.h"
 #include "engine/session/prompt.h"
 
 namespace quodra::engine::testing {
@@ -216,6 +217,27 @@ TEST_F(DynBlockTest, GripPreviewShowsTheReferenceAsTheDragWouldLeaveIt) {
   }
   ASSERT_TRUE(shown.back().kind.is<doc::Text>());
   EXPECT_EQ(*shown.back().kind.get_if<doc::Text>(), ref.attribs.front().text);
+}
+
+TEST_F(DynBlockTest, ACopyOfAnEditedReferenceIsDynamicOnItsOwn) {
+  ASSERT_TRUE(call("blocks.reference.set", Json{{"handle", "60"}, {"name", "Visibility1"}, {"value", "Closed"}}));
+  auto made = copy_entities_transformed(s, {doc::Handle{0x60}}, geom::Affine2::translation(10, 0), true);
+  ASSERT_TRUE(made && made->size() == 1u);
+  const std::string copy = hex(made->front());
+  auto state = [&](const std::string& h) {
+    auto r = call("blocks.reference", Json{{"handle", h}});
+    return r && !r->is_null() ? (*r)["definition"].get<std::string>() + " " + (*r)["properties"][2]["value"].get<std::string>()
+                              : std::string("not dynamic");
+  };
+  EXPECT_EQ(state(copy), "DOOR Closed");
+  const auto source_dict = doc::entity_xdictionary(*drawing().objects, doc::Handle{0x60});
+  const auto copy_dict = doc::entity_xdictionary(*drawing().objects, made->front());
+  ASSERT_TRUE(source_dict && copy_dict);
+  EXPECT_NE(*copy_dict, *source_dict);
+  // The copy's data is its own: changing it leaves the source as it was.
+  ASSERT_TRUE(call("blocks.reference.set", Json{{"handle", copy}, {"name", "Visibility1"}, {"value", "Open"}}));
+  EXPECT_EQ(state(copy), "DOOR Open");
+  EXPECT_EQ(state("60"), "DOOR Closed");
 }
 
 TEST_F(DynBlockTest, SavingTheBlockInTheBlockEditorRefreshesItsReferences) {

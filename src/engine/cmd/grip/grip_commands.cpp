@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "doc/entity_edits.h"
 #include "engine/args/call_args.h"
 #include "engine/grips/grip_edit.h"
@@ -234,8 +236,11 @@ std::expected<std::vector<doc::Handle>, CommandError> stretch_grips(Session& ses
     if (!e || !*e) continue;
     doc::Entity source = **e;
     DrawingPtr working = doc->drawing;
-    auto nh = add_entity_copy(doc::drawing_make_mut(working), source, std::move(g));
+    doc::Drawing& d = doc::drawing_make_mut(working);
+    auto nh = add_entity_copy(d, source, std::move(g));
     if (!nh) return std::unexpected(CommandError::message(doc::doc_error_display(nh.error())));
+    const std::pair<doc::Handle, doc::Handle> made{h, *nh};
+    doc::copy_owned_objects(d, {&made, 1});
     doc->drawing = std::move(working);
     out.push_back(*nh);
   }
