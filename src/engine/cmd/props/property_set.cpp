@@ -568,6 +568,11 @@ std::expected<void, CommandError> read_dim_overrides(const doc::Drawing& d, cons
     const std::optional<std::string_view> field = doc::dim_style_field_name(key);
     if (!field || *field == "name" || *field == "annotative") continue;
     Json value = *it;
+    // A style or linetype is named by text: a number would be kept as the name of one the
+    // drawing lacks, so it is left out and comes back among the ignored keys.
+    const bool named = *field == "textStyle" || *field == "dimLinetype" || *field == "extLinetype1" ||
+                       *field == "extLinetype2";
+    if (named && !value.is_string() && !value.is_null()) continue;
     if (value.is_string()) {
       const std::string& s = value.get_ref<const std::string&>();
       if (*field == "textStyle") {

@@ -551,6 +551,10 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   EXPECT_NE(set_error({d}, {{"textHeight", 0}}).find("`textHeight` must be a positive number"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"dimStyle", "None"}}).find("dimension style `None` not found"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"precision", 2.0}}).find("`precision` must be 0 to 8 decimal places"), std::string::npos);
+  // A style or linetype given by a number names nothing the drawing has: it is ignored.
+  r = set({d}, {{"textStyle", 5}, {"DIMLTEX1", 7}});
+  EXPECT_EQ(r["ignored"], (Json{"DIMLTEX1", "textStyle"}));
+  EXPECT_FALSE(kind<doc::Dimension>(d).overrides->contains("textStyle"));
   r = set({d}, {{"clearOverrides", true}});
   EXPECT_FALSE(kind<doc::Dimension>(d).overrides);
 }
