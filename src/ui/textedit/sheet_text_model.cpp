@@ -100,8 +100,11 @@ std::pair<std::size_t, std::size_t> SheetTextEdit::selection() const {
 void SheetTextEdit::move_to(std::size_t index, bool extend) {
   caret_ = std::min(index, chars_.size());
   if (!extend) anchor_ = caret_;
-  if (anchor_ == caret_) last_caret_ = caret_;
   typing_run_ = false;
+  // A chosen format lasts while a selection is drawn out, and ends where the caret stands
+  // again with nothing selected.
+  if (anchor_ != caret_) return;
+  last_caret_ = caret_;
   typing_.reset();
 }
 
@@ -172,7 +175,7 @@ void SheetTextEdit::select_all() {
   anchor_ = 0;
   caret_ = chars_.size();
   typing_run_ = false;
-  typing_.reset();
+  if (anchor_ == caret_) typing_.reset();
 }
 
 void SheetTextEdit::select_word_at(std::size_t index) {
@@ -184,6 +187,8 @@ void SheetTextEdit::select_word_at(std::size_t index) {
   anchor_ = a;
   caret_ = b;
   typing_run_ = false;
+  if (a != b) return;
+  last_caret_ = a;
   typing_.reset();
 }
 
@@ -203,8 +208,8 @@ void SheetTextEdit::sync_chars() {
 bool SheetTextEdit::replace(std::size_t start, std::size_t end, std::u32string_view text, bool typing) {
   if (start == end && text.empty()) return true;
   // New characters continue the run they are typed into, unless a format was chosen.
-  text::CharFormat format = typing_ && start == end ? *typing_ : text::CharFormat{};
-  if (!(typing_ && start == end) && !doc_.formats.empty()) {
+  text::CharFormat format = typing_ ? *typing_ : text::CharFormat{};
+  if (!typing_ && !doc_.formats.empty()) {
     const std::size_t at = start == end ? start : std::min(last_caret_, doc_.formats.size());
     format = doc_.formats[at > 0 ? at - 1 : 0];
   }

@@ -134,6 +134,16 @@ TEST(SheetTextEdit, TypingOverASelectionKeepsTheFormatOfWhereTheCaretStood) {
   f.move_to(8, true);
   ASSERT_TRUE(f.insert_utf8("w"));
   EXPECT_EQ(f.contents(), "{\\C1;R}ed{\\fArial|b1|i0;BOLw}ail");
+  // A format chosen with nothing selected lasts while the selection is drawn out.
+  SheetTextEdit g = open_mtext("abc");
+  g.move_to(3, false);
+  text::CharFormat italic = g.typing_format();
+  italic.font = "Arial";
+  italic.italic = true;
+  g.set_typing_format(italic);
+  g.move_to(1, true);
+  ASSERT_TRUE(g.insert_utf8("w"));
+  EXPECT_EQ(g.contents(), "a{\\fArial|b0|i1;w}");
 }
 
 TEST(SheetTextEdit, UnchangedTextIsStoredAsItWas) {
