@@ -114,7 +114,8 @@ HandlerResult mleaderstyle_api(Session& session, const Json& args) {
     set_number(args, "textHeight", style.text_height, above_zero, ignored);
     set_number(args, "landingGap", style.landing_gap, not_negative, ignored);
     set_number(args, "dogleg", style.dogleg, not_negative, ignored);
-    if (std::optional<std::string_view> t = arg_str(args, "textStyle")) style.text_style = *t;
+    if (auto it = args.find("textStyle"); it != args.end() && it->is_string()) style.text_style = it->get<std::string>();
+    else if (it != args.end() && !it->is_null()) ignored.emplace_back("textStyle");
     set_bool(args, "annotative", style.annotative, ignored);
     if (arg_bool(args, "current", true)) doc::set_header_text(d.header, "CMLEADERSTYLE", *name);
   }

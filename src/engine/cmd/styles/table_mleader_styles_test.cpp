@@ -85,6 +85,8 @@ TEST_F(AnnotationStyles, MultileaderStyleDefaultsRangesAndCurrent) {
   EXPECT_EQ(r["current"], "Callout");
   EXPECT_EQ(r["ignored"], (Json{"textHeight", "dogleg"}));
   EXPECT_FALSE(ok("mleaderstyle", {{"name", "standard"}, {"current", false}}).contains("ignored"));
+  EXPECT_EQ(ok("mleaderstyle", {{"name", "Callout"}, {"textStyle", 5}})["ignored"], Json{"textStyle"});
+  EXPECT_EQ(drawing().mleader_styles.back().text_style, "NoSuchStyle");
   EXPECT_EQ(var("CMLEADERSTYLE"), "Callout");
   EXPECT_EQ(drawing().mleader_styles.size(), 2u);
 }
