@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "base/ascii.h"
+#include "base/utf8.h"
 
 // The family's own helpers, apart so that their plain names meet no other family's.
 namespace quodra::engine::bedit_detail {
 
-inline std::string trimmed(std::string_view s) { return std::string(base::trim_ascii(s)); }
+// Any Unicode white space: a name pasted with a no-break space still names its block.
+inline std::string trimmed(std::string_view s) { return std::string(base::trim_unicode(s)); }
 
 }  // namespace quodra::engine::bedit_detail

@@ -154,7 +154,7 @@ TEST_F(BeditFixture, SwitchingWithUnsavedChangesAsksWhatToDo) {
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().text().find("has changes not saved"), std::string::npos);
   EXPECT_EQ(block_editor_block_name(s), "Door");
-  auto again = call("bedit", {{"name", "DOOR"}});
+  auto again = call("bedit", {{"name", "DOOR\u00a0"}});
   ASSERT_TRUE(again);
   EXPECT_EQ(last_echo(), "The Block Editor is already editing \"Door\".");
   auto switched = call("bedit", {{"name", "Window"}, {"save", true}});
