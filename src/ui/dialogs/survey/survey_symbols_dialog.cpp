@@ -137,10 +137,7 @@ std::uint64_t survey_blocks_to_insert(const SurveySymbolsDialog& d) {
 
 base::JsonValue survey_symbols_args(const SurveySymbolsDialog& d) {
   nlohmann::json map = nlohmann::json::object();
-  // A row left at (none) is not named, so the block remembered for its code stays for the
-  // next time; only the typed command's None forgets it.
-  for (const SurveyCodeRow& r : d.rows)
-    if (r.block) map[r.code] = *r.block;
+  for (const SurveyCodeRow& r : d.rows) map[r.code] = r.block ? nlohmann::json(*r.block) : nlohmann::json(nullptr);
   return base::JsonValue(nlohmann::json{{"handles", d.handles},
                                         {"map", std::move(map)},
                                         {"scale", std::isfinite(d.scale) ? nlohmann::json(d.scale) : nlohmann::json(nullptr)}});

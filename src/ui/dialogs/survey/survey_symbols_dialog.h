@@ -27,7 +27,7 @@ struct AppState;
 std::string survey_code_counts_line(const SurveySymbolsDialog& dialog);
 /// The points that get a block: the counts of the rows that have one.
 std::uint64_t survey_blocks_to_insert(const SurveySymbolsDialog& dialog);
-/// The Insert arguments: the code of every row with a block, with that block.
+/// The Insert arguments: every row's code with its block, or null to forget one.
 base::JsonValue survey_symbols_args(const SurveySymbolsDialog& dialog);
 /// The rows of a counting run's answer, blocks remembered for a code preselected under
 /// the drawing's spelling; none when no listed object is a point with a code.

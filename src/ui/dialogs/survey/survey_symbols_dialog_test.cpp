@@ -61,9 +61,9 @@ TEST(SurveySymbolsRows, CountsLineAndInsertArguments) {
   d.no_code = 1;
   EXPECT_EQ(survey_code_counts_line(d), "Points with a code: 15; with no code: 1; other objects left out: 4");
   EXPECT_EQ(survey_blocks_to_insert(d), 12u);
-  // A row left at (none) is not sent, so the block remembered for its code is kept.
+  // A row left at (none) is sent with null, so the block remembered for it is forgotten.
   EXPECT_EQ(survey_symbols_args(d).get(),
-            (nlohmann::json{{"handles", {"1A", "1B"}}, {"map", {{"TREE", "Tree"}}}, {"scale", 2.5}}));
+            (nlohmann::json{{"handles", {"1A", "1B"}}, {"map", {{"MH", nullptr}, {"TREE", "Tree"}}}, {"scale", 2.5}}));
   d.scale = std::nan("");
   EXPECT_TRUE(survey_symbols_args(d).get()["scale"].is_null());
   d.rows[1].block.reset();
