@@ -65,6 +65,14 @@ void fit_header_cell() {
   column.ContentMaxXHeadersIdeal = std::max(column.ContentMaxXHeadersIdeal, ImGui::GetItemRectMax().x);
 }
 
+// A column at least `width` wide with no row in it: the rows' cells would give it that.
+void reserve_column_width(float width) {
+  ImGuiTable* table = ImGui::GetCurrentTable();
+  if (!table || table->CurrentColumn < 0) return;
+  ImGuiTableColumn& column = table->Columns[table->CurrentColumn];
+  column.ContentMaxXHeadersIdeal = std::max(column.ContentMaxXHeadersIdeal, column.WorkMinX + width);
+}
+
 // The "Name" caption with the arrow of the sort direction; either flips it.
 void name_sort_header(bool& descending, Rgba colour) {
   strong_text(tr("Name"), colour, StrongWrap::None);
@@ -104,10 +112,12 @@ void show_layer_grid(Frame& f, float height) {
       ImGui::TableSetColumnIndex(static_cast<int>(i));
       if (std::string_view(labels[i]) == "Name") {
         name_sort_header(f.state.sort_descending, strong);
+        reserve_column_width(name_width);
         continue;
       }
       strong_text(tr(labels[i]), strong, StrongWrap::None);
       fit_header_cell();
+      if (std::string_view(labels[i]) == "Linetype") reserve_column_width(linetype_width);
     }
     // Only the rows in sight are drawn: thousands of layers scroll at the cost of a page.
     ImGuiListClipper clipper;

@@ -210,6 +210,20 @@ TEST(LayerManager, EveryColumnHasRoomForItsCaption) {
   ASSERT_NE(grid, nullptr);
   for (std::size_t i = 0; i < labels.size(); ++i)
     EXPECT_GE(grid->Columns[i].WidthGiven, ImGui::CalcTextSize(labels[i]).x) << labels[i];
+  // With no row listed the Name and Linetype columns keep their least widths.
+  layer_manager_state(*f.app).filter_text = "nothing is called this";
+  for (int i = 0; i < 3; ++i) {
+    f.frame();
+    frame.next();
+  }
+  f.frame();
+  layer_manager_state(*f.app).filter_text.clear();
+  const auto column = [&](std::string_view label) {
+    const auto at = std::find_if(labels.begin(), labels.end(), [&](const char* l) { return label == l; });
+    return grid->Columns[at - labels.begin()].WidthGiven;
+  };
+  EXPECT_GE(column("Name"), 150);
+  EXPECT_GE(column("Linetype"), 130);
 }
 
 // The main area fills a tall window down to the status line at its foot; the filters and
