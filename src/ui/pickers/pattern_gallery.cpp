@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "engine/hatches/user_hatch_patterns.h"
 #include "render/hatch/hatch_swatch.h"
+#include "text/unicode.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 #include "ui/observe/observe_ui.h"
@@ -97,10 +98,11 @@ HatchPatternEntries available_pattern_entries() {
 }
 
 bool pattern_passes_filter(const HatchPatternPaletteEntry& entry, std::string_view filter) {
-  const std::string wanted = base::ascii_to_lower(base::trim_unicode(filter));
+  // Case is ignored in every script: a pattern named in another language is found too.
+  const std::string wanted = text::unicode_lower(base::trim_unicode(filter));
   if (wanted.empty()) return true;
-  return base::ascii_to_lower(entry.name).find(wanted) != std::string::npos ||
-         base::ascii_to_lower(entry.description).find(wanted) != std::string::npos;
+  return text::unicode_lower(entry.name).find(wanted) != std::string::npos ||
+         text::unicode_lower(entry.description).find(wanted) != std::string::npos;
 }
 
 std::optional<std::string> pattern_swatch_picker(AppState& app, std::string_view current, std::string_view filter) {

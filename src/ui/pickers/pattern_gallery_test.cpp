@@ -60,6 +60,9 @@ TEST(HatchPatternFilter, MatchesNameOrDescriptionIgnoringCase) {
   struct Case { const char* filter; bool passes; };
   for (const Case& c : {Case{"", true}, {"  ", true}, {"brick", true}, {" ar-b ", true}, {"ANSI", false}})
     EXPECT_EQ(pattern_passes_filter(wall, c.filter), c.passes) << c.filter;
+  const HatchPatternPaletteEntry other{"ÄRGER", "Straße ÄÖÜ", {}, false};
+  for (const Case& c : {Case{"ärger", true}, {"äöü", true}, {"STRAßE", true}})
+    EXPECT_EQ(pattern_passes_filter(other, c.filter), c.passes) << c.filter;
 }
 
 }  // namespace
