@@ -188,6 +188,9 @@ void drop_held_input(AppState& app) {
   CommandLineState& cl = command_line_state(app);
   cl.line.clear();
   cl.recall.reset();
+  // The options shown on the canvas belong to the prompt that goes: a click on one must
+  // not answer whatever asks next.
+  cl.option_rows.clear();
   // A LISP run going on over frames is stopped as Esc stops it; otherwise the command.
   if (!engine::cancel_yielded_lisp(app.session)) engine::cancel_command(app.session);
 }

@@ -237,11 +237,13 @@ TEST(RawInput, EscapeWhileBusyCancelsTheCommandAndClearsTheTypedLine) {
   ASSERT_TRUE(engine::start_command(app->session, "line"));
   app->waiting_control_request = WaitingControlRequest{};
   command_line_state(*app).line = "10,1";
+  command_line_state(*app).option_rows.push_back({CmdRect{0, 0, 40, 18}, "Undo"});
   std::vector<RawEvent> escape = {key(256, true, KeyRole::Escape)};
   raw_input_hook(*app, escape, true);
   EXPECT_TRUE(escape.empty());
   EXPECT_FALSE(app->session.running);
   EXPECT_EQ(command_line_state(*app).line, "");
+  EXPECT_TRUE(command_line_state(*app).option_rows.empty());
 }
 
 TEST(RawInput, EscapeStopsALispRunGoingOnOverFrames) {
