@@ -133,7 +133,7 @@ void show_title_bar_and_toolbar(AppState& app, float left, float top, float righ
   if (c > 0) {
     const dock::ScreenRect title{left, top, right, top + c};
     title_bar_drag_area(app, title, {});
-    const std::string text = bar_title_text(app);
+    const std::string text = window_title_text(app);
     ImFont* font = ImGui::GetFont();
     const ImVec2 size = font->CalcTextSizeA(13, FLT_MAX, 0, text.c_str());
     const float x = std::max(left + 70, left + (right - left - size.x) / 2);

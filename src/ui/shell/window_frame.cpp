@@ -20,7 +20,7 @@
 
 namespace quodra::ui {
 
-std::string bar_title_text(const AppState& app) {
+std::string window_title_text(const AppState& app) {
   const engine::DocumentSlot* slot = app.session.current_document();
   std::string text = "Quodra      ";
   // The Start tab names itself, also while drawings are open behind it.
@@ -374,7 +374,7 @@ bool window_caption(AppState& app, const CaptionRow& row) {
     if (row) row(origin.x, origin.y, buttons_x - 6, origin.y + height);
     title_bar_drag_area(app, {origin.x, origin.y, buttons_x - 6, origin.y + height}, {});
     // The caption reads as the title rows do; the system's own title names the drawing first.
-    const std::string title = bar_title_text(app);
+    const std::string title = window_title_text(app);
     const ImVec2 text = ImGui::CalcTextSize(title.c_str());
     const float tx = std::max(origin.x + 12, origin.x + (width - text.x) / 2);
     if (tx + text.x <= buttons_x - 12) {
@@ -403,7 +403,7 @@ void window_edges_and_commands(AppState& app) {
       f->queue.insert(f->queue.begin(), {WindowCommand::Kind::Decorations, !ribbon, {}, {}});
     }
   }
-  if (std::string title = bar_title_text(app); title != f->title_sent) {
+  if (std::string title = window_title_text(app); title != f->title_sent) {
     f->title_sent = title;
     f->queue.push_back({WindowCommand::Kind::Title, false, std::move(title), {}});
   }

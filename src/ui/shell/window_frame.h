@@ -24,7 +24,7 @@ struct AppState;
 /// The title of the title rows, of the program's own caption and of the system window: "Quodra", six blanks and the current drawing's name, with
 /// ".dwg" when the name has no '.'; "Start" in place of the name on the start page or
 /// without a drawing.
-std::string bar_title_text(const AppState& app);
+std::string window_title_text(const AppState& app);
 
 /// A window's place on the screen: its inner area, in screen pixels.
 struct WindowRect {

@@ -28,15 +28,15 @@ using testing::HeadlessFrame;
 
 TEST(BarTitle, NamesTheDrawingWithItsExtension) {
   auto app = new_app_state(engine::new_session());
-  EXPECT_EQ(bar_title_text(*app), "Quodra      Start");
+  EXPECT_EQ(window_title_text(*app), "Quodra      Start");
   engine::new_drawing_document(app->session, true);
   for (auto [title, shown] : {std::pair{"plan.v2", "Quodra      plan.v2"}, {"plan", "Quodra      plan.dwg"},
                               {"Drawing1", "Quodra      Drawing1.dwg"}}) {
     app->session.current_document()->title = title;
-    EXPECT_EQ(bar_title_text(*app), shown);
+    EXPECT_EQ(window_title_text(*app), shown);
   }
   app->flags.start_tab = true;
-  EXPECT_EQ(bar_title_text(*app), "Quodra      Start") << "the Start tab, with a drawing open";
+  EXPECT_EQ(window_title_text(*app), "Quodra      Start") << "the Start tab, with a drawing open";
 }
 
 TEST(WindowFrame, ResizeMovesTheNamedEdgesAndStopsAtTheMinimum) {
@@ -76,7 +76,7 @@ TEST(WindowFrame, EdgesUnderThePointer) {
 
 TEST(WindowFrame, TheTitleNamesTheCurrentDrawingAfterTheProduct) {
   std::unique_ptr<AppState> app = new_app_state(engine::new_session());
-  EXPECT_EQ(bar_title_text(*app), "Quodra      Start") << "no drawing open";
+  EXPECT_EQ(window_title_text(*app), "Quodra      Start") << "no drawing open";
   engine::Session& s = app->session;
   engine::new_drawing_document(s, true);
   engine::new_drawing_document(s, true);
@@ -89,15 +89,15 @@ TEST(WindowFrame, TheTitleNamesTheCurrentDrawingAfterTheProduct) {
                {"plan.dxf", "Quodra      plan.dxf"}};
   for (const Case& c : cases) {
     s.documents[1].title = c.title;
-    EXPECT_EQ(bar_title_text(*app), c.want) << c.title;
+    EXPECT_EQ(window_title_text(*app), c.want) << c.title;
   }
   s.current = 0;
   s.documents[0].title = "first";
   // Unsaved changes do not change the title.
   s.documents[0].drawing = std::make_shared<const doc::Drawing>(*s.documents[0].drawing);
-  EXPECT_EQ(bar_title_text(*app), "Quodra      first.dwg");
+  EXPECT_EQ(window_title_text(*app), "Quodra      first.dwg");
   app->flags.start_tab = true;
-  EXPECT_EQ(bar_title_text(*app), "Quodra      Start") << "the Start tab names no drawing";
+  EXPECT_EQ(window_title_text(*app), "Quodra      Start") << "the Start tab names no drawing";
 }
 
 struct WindowFrameCommands : ::testing::Test {
@@ -156,7 +156,7 @@ TEST_F(WindowFrameCommands, TheSystemFrameFollowsTheWorkspaceAndIsAskedForOnlyOn
   run_frame();
   ASSERT_EQ(kinds(), (std::vector<K>{K::Decorations, K::Title}));
   EXPECT_FALSE(sent[0].on);
-  EXPECT_EQ(sent[1].text, bar_title_text(*app));
+  EXPECT_EQ(sent[1].text, window_title_text(*app));
   EXPECT_TRUE(sent[1].text.starts_with("Quodra      ")) << sent[1].text;
   // The program's own caption reads as its title rows do.
   observe_frame_start(app->control);
