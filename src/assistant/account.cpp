@@ -142,6 +142,10 @@ void apply_account_reply(AccountView& v, const AccountReply& r) {
 
 SharedAccount::SharedAccount(std::shared_ptr<CredentialStore> store) : store_(std::move(store)) {}
 
+std::shared_ptr<SharedAccount> new_shared_account(std::shared_ptr<CredentialStore> store) {
+  return std::make_shared<SharedAccount>(std::move(store));
+}
+
 AccountView SharedAccount::clone_account_view() const {
   std::lock_guard lock(state_lock_);
   return view_;

@@ -184,4 +184,7 @@ class SharedAccount {
   std::mutex store_lock_;
 };
 
+/// The run's fresh account record: signed out, nothing shown yet, over the given kept sign-in.
+std::shared_ptr<SharedAccount> new_shared_account(std::shared_ptr<CredentialStore> store);
+
 }  // namespace quodra::assistant

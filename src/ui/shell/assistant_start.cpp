@@ -155,7 +155,7 @@ namespace {
 std::unique_ptr<assistant::AssistantBackend> open_hosted_assistant(const std::string& server, std::string app_version,
                                                                   std::shared_ptr<UiRequestQueue> queue,
                                                                   std::function<void()> repaint) {
-  auto shared = std::make_shared<assistant::SharedAccount>(assistant::open_credential_store());
+  auto shared = assistant::new_shared_account(assistant::open_credential_store());
   assistant::AccountServiceOptions options;
   options.server = server;
   options.app_version = app_version;

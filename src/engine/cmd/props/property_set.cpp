@@ -523,7 +523,7 @@ void set_mleader(doc::MLeader& m, const Json& args, AppliedKeys& applied) {
 
 // --- the plan ---
 
-std::expected<std::optional<std::string>, CommandError> resolve_plot_style(const doc::Drawing& d, const Json& v) {
+std::expected<std::optional<std::string>, CommandError> resolve_plot_style_arg(const doc::Drawing& d, const Json& v) {
   static constexpr std::string_view kRefused =
       "plotStyle must be ByLayer, ByBlock or a plot style name (not empty, without <>/\\\":;?*|,=` or a leading *)";
   if (!v.is_string()) return std::unexpected(bad(std::string(kRefused)));
@@ -678,7 +678,7 @@ std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, cons
     plan.attdef = std::move(*patch);
   }
   if (const Json* ps = member(args, "plotStyle")) {
-    std::expected<std::optional<std::string>, CommandError> name = resolve_plot_style(d, *ps);
+    std::expected<std::optional<std::string>, CommandError> name = resolve_plot_style_arg(d, *ps);
     if (!name) return std::unexpected(name.error());
     plan.plot_style = std::move(*name);
   }
