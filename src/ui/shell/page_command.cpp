@@ -42,7 +42,7 @@ std::string& page_text(std::string_view key) {
 
 void forget_page_texts() { kept_texts().clear(); }
 
-std::string short_number_text(double value) {
+std::string format_field_number(double value) {
   if (!std::isfinite(value)) return fmt::format("{}", value);
   std::string text = fmt::format("{:.4f}", value);
   while (text.ends_with('0')) text.pop_back();
@@ -60,7 +60,7 @@ NumberEntry number_entry_from_text(std::string_view typed, std::string_view show
 }
 
 NumberEntry number_field(const char* id, double value, float width) {
-  const std::string shown = short_number_text(value);
+  const std::string shown = format_field_number(value);
   auto& texts = kept_texts();
   auto kept = texts.find(std::string_view(id));
   std::string text = kept != texts.end() ? kept->second : shown;

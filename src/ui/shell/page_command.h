@@ -43,7 +43,7 @@ void forget_page_texts();
 
 /// A value printed with at most four decimals, trailing zeros and point removed: 1 for
 /// 1.0, 0.3333 for 1/3.
-std::string short_number_text(double value);
+std::string format_field_number(double value);
 
 /// What a number field reports when it loses the keyboard focus.
 struct NumberEntry {

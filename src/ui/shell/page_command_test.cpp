@@ -21,7 +21,7 @@ TEST(PageCommand, NumberTextsAndEntries) {
     const char* text;
   };
   for (const Shown& c : {Shown{1.0, "1"}, {1.0 / 3, "0.3333"}, {2.5, "2.5"}, {-0.00001, "0"}, {1234.56789, "1234.5679"}})
-    EXPECT_EQ(short_number_text(c.value), c.text) << c.value;
+    EXPECT_EQ(format_field_number(c.value), c.text) << c.value;
 
   using K = NumberEntry::Kind;
   struct Typed {

@@ -47,7 +47,7 @@ struct MTextToolbarRow {
 };
 
 std::string mtext_height_field_format(double height) {
-  const std::string shown = short_number_text(height);
+  const std::string shown = format_field_number(height);
   const std::size_t dot = shown.find('.');
   return fmt::format("%.{}f", dot == std::string::npos ? 0 : shown.size() - dot - 1);
 }

@@ -237,7 +237,7 @@ void show_block_attribute_manager(AppState& app, UiState&, bool& keep_open) {
       ImGui::SameLine();
       if (w.check("Constant", constant)) edit("constant", constant);
       grid_label_cell("Height");
-      if (auto t = committed_text(app, "battman_height", short_number_text(r.height), "Height")) {
+      if (auto t = committed_text(app, "battman_height", format_field_number(r.height), "Height")) {
         const std::string trimmed(base::trim_unicode(*t));
         char* end = nullptr;
         const double h = std::strtod(trimmed.c_str(), &end);

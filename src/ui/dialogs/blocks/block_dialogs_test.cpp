@@ -372,7 +372,7 @@ TEST_F(BlockDialogsTest, AttributeManagerListsCountsAndFormats) {
     const char* text;
   };
   for (const Case& c : {Case{2.5, "2.5"}, {3, "3"}, {0.125, "0.125"}, {1.0 / 3, "0.3333"}, {0.00001, "0"}})
-    EXPECT_EQ(short_number_text(c.v), c.text) << c.v;
+    EXPECT_EQ(format_field_number(c.v), c.text) << c.v;
   EXPECT_EQ(battman_request(Json{{"name", "D"}, {"sync", true}}, false)["sync"], false);
   EXPECT_EQ(battman_request(Json("x"), true), Json("x"));
 }

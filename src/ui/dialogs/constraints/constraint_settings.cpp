@@ -28,6 +28,11 @@ bool csettings_names(const std::vector<std::string>& list, std::string_view kind
   return std::ranges::any_of(list, [&](const std::string& n) { return base::ascii_iequal(n, kind); });
 }
 
+// The name being toggled takes its new state; every other name keeps whether the list ticks it.
+bool ticked_name_test(std::string_view name, std::string_view toggled, bool on, const std::vector<std::string>& list) {
+  return name == toggled ? on : csettings_names(list, name);
+}
+
 void csettings_checkbox(AppState& app, const char* label, bool value, const char* key, PageCommandSlot& slot) {
   bool shown = value;
   if (gui::Checkbox(tr(label), &shown)) constraint_settings_request(slot, key, shown);
@@ -47,7 +52,7 @@ void csettings_number(AppState& app, const char* label, const char* id, double v
 std::vector<std::string> toggled_auto_types(const std::vector<std::string>& current, std::string_view kind, bool on) {
   std::vector<std::string> out;
   for (std::string_view k : kAutoConstrainKinds)
-    if (k == kind ? on : csettings_names(current, k)) out.emplace_back(k);
+    if (ticked_name_test(k, kind, on, current)) out.emplace_back(k);
   return out;
 }
 

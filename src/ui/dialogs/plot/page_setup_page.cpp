@@ -244,13 +244,17 @@ void import_section(AppState& app, PageSetupImport& import, PageCommandSlot& slo
 
 }  // namespace
 
+std::optional<LayoutListEntry> layout_list_entry(const Json& e) {
+  if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) return std::nullopt;
+  const auto model = e.find("model");
+  return LayoutListEntry{e["name"].get<std::string>(), model != e.end() && model->is_boolean() && model->get<bool>()};
+}
+
 std::vector<ImportableSetup> importable_setups(const Json& listing) {
   std::vector<ImportableSetup> out;
   if (!listing.is_object() || !listing.contains("setups") || !listing["setups"].is_array()) return out;
-  for (const Json& e : listing["setups"]) {
-    if (!e.is_object() || !e.contains("name") || !e["name"].is_string()) continue;
-    out.push_back({e["name"].get<std::string>(), e.contains("model") && e["model"] == true, true});
-  }
+  for (const Json& e : listing["setups"])
+    if (std::optional<LayoutListEntry> entry = layout_list_entry(e)) out.push_back({entry->name, entry->model, true});
   return out;
 }
 

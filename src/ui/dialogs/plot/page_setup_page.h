@@ -37,6 +37,16 @@ struct PageSetupImport {
   bool redefine = false;
 };
 
+/// One entry of a listing of layouts or page setups: its name and whether it is model space.
+struct LayoutListEntry {
+  std::string name;
+  bool model = false;
+};
+
+/// An object with a text `name` gives its entry (`model` taken only when it is a boolean);
+/// anything else gives none.
+std::optional<LayoutListEntry> layout_list_entry(const nlohmann::json& value);
+
 /// The setups a `psetupin` listing names: objects with a text `name`; others skipped.
 std::vector<ImportableSetup> importable_setups(const nlohmann::json& listing);
 
