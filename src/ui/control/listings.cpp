@@ -82,7 +82,7 @@ base::JsonValue menu_item_json(const MenuNode& node) {
 
 base::JsonValue menu_list_json(const AppState& app) {
   Json out = Json::array();
-  for (const MenuNode& node : build_menu_bar(app)) out.push_back(menu_item_json(node).get());
+  for (const MenuNode& node : build_menu_model(app)) out.push_back(menu_item_json(node).get());
   return out;
 }
 

@@ -29,7 +29,7 @@ base::JsonValue observed_element_json(const ObservedElement& element, std::optio
 base::JsonValue elements_json(const AppState& app, const base::JsonValue& filter);
 
 base::JsonValue menu_item_json(const MenuNode& node);
-/// The menu bar as `build_menu_bar` makes it, for the control channel.
+/// The menu bar as `build_menu_model` makes it, for the control channel.
 base::JsonValue menu_list_json(const AppState& app);
 
 }  // namespace quodra::ui

@@ -446,7 +446,7 @@ void close_prompt(AppState& app, Wiring& w) {
     return;
   }
   std::optional<CloseAnswer> answer;
-  if (begin_modal_dialog(kPrompt)) {
+  if (new_modal(kPrompt)) {
     observe_current_window(app.control, "Quodra", "dialog");
     const std::optional<RowAnswer> row = draw_prompt_body(app, close_prompt_layout(doc->title));
     if (row == RowAnswer::Save) answer = CloseAnswer::Save;
@@ -482,7 +482,7 @@ void save_loss_prompt(AppState& app, Wiring& w) {
   texts.backups_on = engine::isavebak();
   const PromptLayout layout = save_loss_layout(texts);
   std::optional<RowAnswer> answer;
-  if (begin_modal_dialog(kPrompt)) {
+  if (new_modal(kPrompt)) {
     observe_current_window(app.control, layout.title, "dialog");
     answer = draw_prompt_body(app, layout);
     if (std::exchange(w.loss_escaped, false)) answer = RowAnswer::Cancel;
@@ -511,7 +511,7 @@ void save_failure_notice(AppState& app, Wiring& w) {
   }
   const PromptLayout layout = save_failed_layout(*app.save_failure_text);
   std::optional<RowAnswer> answer;
-  if (begin_modal_dialog(kNotice)) {
+  if (new_modal(kNotice)) {
     observe_current_window(app.control, layout.title, "dialog");
     answer = draw_prompt_body(app, layout);
     if (std::exchange(w.save_failure_escaped, false)) answer = RowAnswer::Dismiss;
@@ -529,7 +529,7 @@ void open_failures_notice(AppState& app, Wiring& w) {
   // The close prompt of an open drawing and the save-loss prompt go first.
   if (f.texts.empty() || w.docs.save_loss_prompt || w.docs.close_flow) return drop_modal_dialog(kNotice);
   std::optional<RowAnswer> answer;
-  if (begin_modal_dialog(kNotice)) {
+  if (new_modal(kNotice)) {
     observe_current_window(app.control, "Quodra", "dialog");
     answer = draw_prompt_body(app, open_failed_layout(f.texts, f.overflow));
     end_modal_dialog(answer.has_value());
@@ -556,7 +556,7 @@ void lisp_load_question(AppState& app, Wiring& w) {
   const PromptLayout layout = lisp_load_layout(name.empty() ? base::utf8_lossy(path.string()) : name,
                                                base::utf8_lossy(path.parent_path().string()));
   std::optional<bool> answer;
-  if (begin_modal_dialog(kQuestion)) {
+  if (new_modal(kQuestion)) {
     observe_current_window(app.control, "Load LISP file?", "dialog");
     const std::optional<RowAnswer> row = draw_prompt_body(app, layout);
     if (row == RowAnswer::Load) answer = true;

@@ -34,7 +34,7 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosave
       std::none_of(docs.recovery_offers.begin(), docs.recovery_offers.end(),
                    [&](const RecoveryOffer& o) { return o.path == *docs.recovery_confirm; }))
     docs.recovery_confirm.reset();
-  if (!begin_modal_dialog(kNotice)) return;
+  if (!new_modal(kNotice)) return;
   observe_current_window_here("Drawing Recovery", "dialog");
   // The notice keeps its width whatever its texts: long lines wrap. Its texts are the
   // program's own and stay as written in every language.

@@ -61,7 +61,7 @@ TEST(InterfaceLanguages, MenusRibbonAndLayerManagerChangeWithTheLanguage) {
       walk(e.children);
     }
   };
-  for (const MenuNode& menu : build_menu_bar(*app)) walk(menu.children);
+  for (const MenuNode& menu : build_menu_model(*app)) walk(menu.children);
   auto add = [&](std::string_view label) {
     if (!label.empty()) entries.emplace_back(label);
   };

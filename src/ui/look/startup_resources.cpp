@@ -273,4 +273,11 @@ double interface_clock_ms() {
   return static_cast<double>(ns / 1000000000) * 1000.0 + static_cast<double>(ns % 1000000000) / 1e6;
 }
 
+bool prefers_sans_family(std::string_view a, std::string_view b) {
+  auto sans = [](std::string_view n) {
+    return n.find("Gothic") != std::string_view::npos || n.find("Sans") != std::string_view::npos;
+  };
+  return sans(a) && !sans(b);
+}
+
 }  // namespace quodra::ui

@@ -91,6 +91,10 @@ std::chrono::steady_clock::time_point interface_clock_origin();
 /// Milliseconds since `interface_clock_origin` (0 when the clock reads earlier).
 double interface_clock_ms();
 
+/// Whether family `a` sorts before `b` among fallback fonts: `a`'s name contains "Gothic" or
+/// "Sans" (case matters) and `b`'s contains neither.
+bool prefers_sans_family(std::string_view a, std::string_view b);
+
 /// Stable orders of font lists: names containing "Gothic" or "Sans" first; faces with the
 /// script "Hans" first.
 template <class T, class Name>
@@ -104,10 +108,8 @@ void order_fonts_hans_first(std::vector<T>& fonts, Scripts has_hans);
 
 template <class T, class Name>
 void quodra::ui::order_fonts_gothic_sans_first(std::vector<T>& fonts, Name name) {
-  std::stable_partition(fonts.begin(), fonts.end(), [&](const T& f) {
-    const std::string_view n = name(f);
-    return n.find("Gothic") != std::string_view::npos || n.find("Sans") != std::string_view::npos;
-  });
+  std::stable_sort(fonts.begin(), fonts.end(),
+                   [&](const T& a, const T& b) { return prefers_sans_family(name(a), name(b)); });
 }
 
 template <class T, class Scripts>

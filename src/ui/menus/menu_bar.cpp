@@ -108,7 +108,7 @@ void disable_engine_menu_entries(std::vector<MenuNode>& entries) {
   }
 }
 
-std::vector<MenuNode> build_menu_bar(const AppState& app) {
+std::vector<MenuNode> build_menu_model(const AppState& app) {
   std::vector<MenuNode> menus = build_menu_tree(app);
   static const std::vector<std::string> kNoRecentFiles;
   insert_open_recent(menus, app.services.recent_files ? app.services.recent_files(app) : kNoRecentFiles);
@@ -148,7 +148,7 @@ void show_menu_bar(AppState& app) {
     const bool open = gui::BeginMenu(label.c_str());
     observe_last_item(app.control, label, "menu", true, open);
     if (!open) continue;
-    if (!menus) menus = build_menu_bar(app);
+    if (!menus) menus = build_menu_model(app);
     show_menu_entries(app, (*menus)[i].children, chosen);
     ImGui::EndMenu();
   }

@@ -16,7 +16,7 @@ struct AppState;
 
 /// The twelve menus of `build_menu_tree` with "Open Recent" in File; while the assistant
 /// works (and no call on its behalf runs) only interface ids stay enabled.
-std::vector<MenuNode> build_menu_bar(const AppState& app);
+std::vector<MenuNode> build_menu_model(const AppState& app);
 
 /// Puts the "Open Recent" submenu into File, right after its first `open` entry (at the
 /// start when there is none): one entry `ui.recent.N` per path, newest first, then
@@ -27,7 +27,7 @@ void insert_open_recent(std::vector<MenuNode>& menus, const std::vector<std::str
 void disable_engine_menu_entries(std::vector<MenuNode>& entries);
 
 /// Once a frame while the in-window menu bar is shown: draws it and runs the entry
-/// chosen, at most one a frame. The entries are built (`build_menu_bar`) only in a frame
+/// chosen, at most one a frame. The entries are built (`build_menu_model`) only in a frame
 /// in which a menu is open.
 void show_menu_bar(AppState& app);
 

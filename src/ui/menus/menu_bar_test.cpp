@@ -59,7 +59,7 @@ std::vector<std::string> menu_labels(const std::vector<MenuNode>& level) {
 
 TEST(MenuBar, TwelveMenusFromTheCatalogAndTheInterfaceTable) {
   auto app = new_app_state(engine::new_session());
-  std::vector<MenuNode> bar = build_menu_bar(*app);
+  std::vector<MenuNode> bar = build_menu_model(*app);
   EXPECT_EQ(menu_labels(bar), (std::vector<std::string>{"File", "Edit", "View", "Insert", "Format", "Tools", "Draw",
                                                    "Dimension", "Modify", "Survey", "Window", "Help"}));
   const std::vector<MenuNode>& file = bar[0].children;
@@ -87,7 +87,7 @@ TEST(MenuBar, TwelveMenusFromTheCatalogAndTheInterfaceTable) {
   EXPECT_FALSE(entry_of(bar, "erase")->enabled);
   EXPECT_TRUE(entry_of(bar, "ui.toggle.cmdline")->enabled);
   engine::new_drawing_document(app->session, true);
-  EXPECT_TRUE(entry_of(build_menu_bar(*app), "erase")->enabled);
+  EXPECT_TRUE(entry_of(build_menu_model(*app), "erase")->enabled);
 }
 
 TEST(MenuBar, OpenRecentFollowsOpen) {
@@ -98,13 +98,13 @@ TEST(MenuBar, OpenRecentFollowsOpen) {
     return out;
   };
   auto app = new_app_state(engine::new_session());
-  std::vector<MenuNode> bar = build_menu_bar(*app);
+  std::vector<MenuNode> bar = build_menu_model(*app);
   EXPECT_EQ(recent_of(bar[0].children), (Items{{"Clear Recent Files", "ui.recent.clear", false}}));
 
   // Newest first, a path that is no UTF-8 shown with its bad bytes replaced.
   const std::vector<std::string> recent{"/a.dxf", "/b\xff.dwg"};
   app->services.recent_files = [&](const AppState&) -> const std::vector<std::string>& { return recent; };
-  bar = build_menu_bar(*app);
+  bar = build_menu_model(*app);
   EXPECT_EQ(recent_of(bar[0].children), (Items{{"/a.dxf", "ui.recent.0", true},
                                                {"/b\xef\xbf\xbd.dwg", "ui.recent.1", true},
                                                {"Clear Recent Files", "ui.recent.clear", true}}));
@@ -137,7 +137,7 @@ TEST(MenuBar, WhileTheAssistantWorksOnlyInterfaceEntriesStayEnabled) {
   const std::vector<std::string> recent{"/a.dxf"};
   app->services.recent_files = [&](const AppState&) -> const std::vector<std::string>& { return recent; };
   app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
-  std::vector<MenuNode> bar = build_menu_bar(*app);
+  std::vector<MenuNode> bar = build_menu_model(*app);
   std::size_t enabled = 0;
   each_entry(bar, [&](const MenuNode& n) {
     if (!n.enabled) return;
@@ -151,7 +151,7 @@ TEST(MenuBar, WhileTheAssistantWorksOnlyInterfaceEntriesStayEnabled) {
   // A call made on the assistant's behalf sees the menus as they are.
   {
     const engine::AssistantScope on_its_behalf(true);
-    bar = build_menu_bar(*app);
+    bar = build_menu_model(*app);
   }
   EXPECT_TRUE(entry_of(bar, "erase")->enabled);
   EXPECT_TRUE(entry_of(bar, "ui.recent.0")->enabled);

@@ -25,7 +25,7 @@ bool frame_again_requested() {
   return m && m->GetInt(frame_again_key(), -1) == ImGui::GetFrameCount();
 }
 
-bool begin_modal_dialog(const char* name) {
+bool new_modal(const char* name) {
   if (!ImGui::IsPopupOpen(name)) ImGui::OpenPopup(name);
   ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, kModalBackdropAlpha / 255.0f);
   // The toolkit fades the dimming in; the dialog stands fully at once.

@@ -12,7 +12,7 @@ inline constexpr int kModalBackdropAlpha = 100;
 /// to its content; the toolkit measures a dialog it shows for the first time before it
 /// paints it, and the frame asks to be built again (`frame_again_requested`). True when
 /// the body is to be drawn, then call `end_modal_dialog`.
-bool begin_modal_dialog(const char* name);
+bool new_modal(const char* name);
 /// Ends the body; with `answered` the dialog closes with this frame.
 void end_modal_dialog(bool answered);
 

@@ -17,7 +17,7 @@ TEST(ModalDialog, FirstBuildOnlyMeasuresAndAsksForTheFrameAgainThenShownDimmedUn
   testing::HeadlessFrame frame;
   constexpr const char* kName = "Question###test_modal";
   auto show = [&](bool answered) {
-    const bool open = begin_modal_dialog(kName);
+    const bool open = new_modal(kName);
     ImGuiWindow* window = open ? ImGui::GetCurrentWindow() : nullptr;
     if (open) {
       ImGui::TextUnformatted("Keep it?");

@@ -159,7 +159,7 @@ std::expected<base::JsonValue, std::string> run_structured_call(AppState& app, s
     if (id == "document.switch")
       if (std::optional<std::size_t> i = index_argument(app, p); i && !turn_document_at(app, *i))
         stop_assistant_turn(app);
-    if (!is_ui_command_id(id) && !is_view_command_id(id)) return std::unexpected(std::string(kAssistantWorking));
+    if (!is_ui_command_id(id) && !is_view_navigation_id(id)) return std::unexpected(std::string(kAssistantWorking));
   }
   if (!nested) {
     UiCommandAnswer answer = handle_ui_command(app, id, params);
@@ -212,7 +212,7 @@ namespace {
 // While the assistant works, only the interface's own commands and the views start; the
 // rest is refused without a word.
 bool start_refused(const AppState& app, std::string_view id) {
-  return assistant_working(app) && !is_ui_command_id(id) && !is_view_command_id(id);
+  return assistant_working(app) && !is_ui_command_id(id) && !is_view_navigation_id(id);
 }
 
 void start_in_session(AppState& app, std::string_view id) {

@@ -105,7 +105,7 @@ bool is_ui_command_id(std::string_view id) {
   return false;
 }
 
-bool is_view_command_id(std::string_view id) {
+bool is_view_navigation_id(std::string_view id) {
   return id == "pan" || id == "zoom" || id == "ui.spacemouse.navigate" || id.starts_with("pan.") ||
          id.starts_with("zoom.");
 }

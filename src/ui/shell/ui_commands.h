@@ -25,7 +25,7 @@ const UiCommand* find_ui_command(std::string_view id);
 /// Ids the interface answers even while the assistant works.
 bool is_ui_command_id(std::string_view id);
 /// `pan`, `zoom`, the 3D-mouse navigation and ids under `pan.` and `zoom.`.
-bool is_view_command_id(std::string_view id);
+bool is_view_navigation_id(std::string_view id);
 
 bool ui_command_enabled(const AppState& app, std::string_view id);
 /// The check mark of a toggle entry; none for ids that are not toggles.

@@ -30,8 +30,8 @@ TEST(UiCommands, Classes) {
     EXPECT_TRUE(is_ui_command_id(id)) << id;
   for (std::string_view id : {"ui.theme.dark", "ui.open", "line", "Menubar"}) EXPECT_FALSE(is_ui_command_id(id)) << id;
   for (std::string_view id : {"pan", "zoom", "zoom.extents", "pan.realtime", "ui.spacemouse.navigate"})
-    EXPECT_TRUE(is_view_command_id(id)) << id;
-  EXPECT_FALSE(is_view_command_id("zoomx"));
+    EXPECT_TRUE(is_view_navigation_id(id)) << id;
+  EXPECT_FALSE(is_view_navigation_id("zoomx"));
 }
 
 TEST(UiCommands, EnabledWhileTheAssistantWorks) {

@@ -439,7 +439,7 @@ EscapeAnswer ask_mtext_escape_question(AppState& app, bool& shown, std::vector<R
       return EscapeAnswer::None;
   EscapeAnswer answer = EscapeAnswer::None;
   shown = true;
-  if (begin_modal_dialog(kEscapeQuestion)) {
+  if (new_modal(kEscapeQuestion)) {
     observe_current_window(app.control, "Quodra", "dialog");
     const std::optional<RowAnswer> row = draw_prompt_body(app, text_save_question_layout());
     if (row == RowAnswer::Save) answer = EscapeAnswer::Save;

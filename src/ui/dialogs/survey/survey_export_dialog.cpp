@@ -185,7 +185,7 @@ void show_survey_export(AppState& app, SurveyDialogs& dialogs) {
     request_repaint(app);
     return;
   }
-  if (!begin_modal_dialog(kSurveyExportModal)) return;
+  if (!new_modal(kSurveyExportModal)) return;
   SurveyExportState& s = *dialogs.export_points;
   if (s.written) {
     end_modal_dialog(true);

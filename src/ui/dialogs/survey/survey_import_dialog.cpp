@@ -189,7 +189,7 @@ void show_survey_import(AppState& app, SurveyDialogs& dialogs) {
     request_repaint(app);
     return;
   }
-  if (!begin_modal_dialog(kSurveyImportModal)) return;
+  if (!new_modal(kSurveyImportModal)) return;
   observe_current_window(app.control, tr_string("Import Survey Points"), "dialog");
   SurveyImportAction action = survey_import_body(app, *dialogs.import, theme_palette());
   // Escape closes the order list first, not the dialog.

@@ -236,7 +236,7 @@ void show_survey_symbols(AppState& app, SurveyDialogs& dialogs) {
     request_repaint(app);
     return;
   }
-  if (!begin_modal_dialog(kSurveySymbolsModal)) return;
+  if (!new_modal(kSurveySymbolsModal)) return;
   SurveySymbolsDialog& d = *dialogs.symbols;
   observe_current_window(app.control, tr_string("Symbols by Code"), "dialog");
   // Escape closes an open block list, or leaves the scale being typed, before the dialog.
