@@ -10,7 +10,6 @@
 #include "engine/session/session.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
-#include "engine/spatial/spatial_cache.h"
 
 namespace quodra::engine {
 
@@ -110,12 +109,9 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
   const std::uint32_t snap_modes = no_modes ? 0u : modes | (settings.osnaphatch ? kOsnapHatch : 0u);
 
   const SnapViewContext view = current_view_context(*slot);
-  const SpaceRef space = view.space ? SpaceRef(*view.space) : std::nullopt;
-  const SharedSpatialIndex index = spatial_index_for_space(drawing, space);
   const geom::Vec2 last{session.last_point.x, session.last_point.y};
-  CursorSnap snap = osnap_at_cursor(drawing, view, index.get(), cursor.x, cursor.y, context.aperture, snap_modes,
-                                    context.base ? std::optional(last) : std::nullopt,
-                                    prompt && prompt->deferred_snap);
+  CursorSnap snap = cursor_osnap(drawing, view, cursor.x, cursor.y, context.aperture, snap_modes,
+                                 context.base ? std::optional(last) : std::nullopt, prompt && prompt->deferred_snap);
   const bool snapped = snap.result.where != SnapWhere::None;
 
   // Extension, parallel and apparent-intersection points are acquired whenever one of

@@ -149,6 +149,13 @@ CursorSnap osnap_at_cursor(const doc::Drawing& d, const SnapViewContext& ctx, co
   return out;
 }
 
+CursorSnap cursor_osnap(const doc::Drawing& d, const SnapViewContext& ctx, double x, double y, double aperture,
+                        std::uint32_t osmode, std::optional<Vec2> last, bool deferred) {
+  if (osmode == 0 || (osmode & kOsnapSuspended)) return {};
+  const SharedSpatialIndex index = spatial_index_for_space(d, ctx.space ? SpaceRef(*ctx.space) : std::nullopt);
+  return osnap_at_cursor(d, ctx, index.get(), x, y, aperture, osmode, last, deferred);
+}
+
 std::vector<TrackCurve> curves_near_cursor(const doc::Drawing& d, const SnapViewContext& ctx, double x, double y,
                                            double aperture) {
   std::vector<TrackCurve> out;

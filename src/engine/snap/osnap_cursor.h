@@ -47,6 +47,12 @@ CursorSnap osnap_at_cursor(const doc::Drawing& drawing, const SnapViewContext& c
                            double x, double y, double aperture, std::uint32_t modes, std::optional<geom::Vec2> last_point,
                            bool deferred_allowed);
 
+/// The running object snap of one pass at a cursor point, over the space's spatial index.
+/// No modes, or snaps suspended (0x4000), give no snap without the drawing being read.
+CursorSnap cursor_osnap(const doc::Drawing& drawing, const SnapViewContext& context, double x, double y,
+                        double aperture, std::uint32_t osmode, std::optional<geom::Vec2> last_point,
+                        bool deferred_allowed);
+
 std::vector<TrackCurve> curves_near_cursor(const doc::Drawing& drawing, const SnapViewContext& context, double x,
                                            double y, double aperture);
 

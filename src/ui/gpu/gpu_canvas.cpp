@@ -387,7 +387,7 @@ struct GpuCanvas::Gl {
     for (int i = 0; i < kMaxErrorsDrained; ++i) {
       const GLenum e = glGetError();
       if (e == GL_NO_ERROR) break;
-      monitor.record_gpu_error(gl_error_text(e, where));
+      on_gpu_error(monitor, e, where);
     }
     if (!reset_status || lost) return;
     const GLenum status = reset_status();

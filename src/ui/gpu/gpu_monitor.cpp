@@ -39,6 +39,10 @@ std::shared_ptr<spdlog::logger> gpu_logger() {
 
 }  // namespace
 
+void on_gpu_error(GpuDeviceMonitor& monitor, std::uint32_t error, std::string_view where) {
+  monitor.record_gpu_error(gl_error_text(error, where));
+}
+
 void log_gpu_info(std::string_view line) {
   if (auto log = gpu_logger()) log->info("{}", line);
 }

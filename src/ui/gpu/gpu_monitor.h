@@ -47,4 +47,8 @@ class GpuDeviceMonitor {
   bool lost_ = false, reported_lost_ = false;
 };
 
+/// The renderer's handler of a GL error found at `where`: the error's text
+/// (`gl_error_text`) goes to the monitor's record.
+void on_gpu_error(GpuDeviceMonitor& monitor, std::uint32_t error, std::string_view where);
+
 }  // namespace quodra::ui::gpu
