@@ -73,7 +73,7 @@ void BM_CanvasChangeHighlightFrame(benchmark::State& state) {
     draw.PushClipRectFullScreen();
     ui::refresh_change_highlight(cache, changes, d.list, 1);
     const std::vector<std::size_t> shown = ui::visible_highlight_primitives(cache.items, ui::visible_world_rect(d.view));
-    ui::paint_display_primitives(draw, d.view, d.list, shown, {217, 107, 242, 255}, 2.0f, false);
+    ui::paint_primitive_highlight(draw, d.view, d.list, shown, {217, 107, 242, 255}, 2.0f, false);
     benchmark::DoNotOptimize(draw.VtxBuffer.Size);
   }
   state.counters["primitives"] = double(cache.items.size());

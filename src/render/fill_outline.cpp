@@ -85,7 +85,7 @@ void horizontal_boundary(double y, std::vector<std::pair<double, double>>& inter
 
 }  // namespace
 
-std::vector<std::vector<Vec2>> fill_outline(std::span<const Vec2> vertices) {
+std::vector<std::vector<Vec2>> fill_outline_loops(std::span<const Vec2> vertices) {
   if (vertices.size() > kMaxOutlineVertices) return bounding_rectangle(vertices);
   const std::size_t n = vertices.size() / 3 * 3;
   std::unordered_map<std::array<std::uint64_t, 4>, std::uint32_t, EdgeHash> edges;

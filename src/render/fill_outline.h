@@ -17,6 +17,6 @@ inline constexpr std::size_t kMaxOutlineVertices = 600000;
 /// point. Edges two triangles share cancel; horizontal edges cancel by how far they are
 /// covered, so fills cut into horizontal bands leave no seams. Non-finite edges are
 /// left out.
-std::vector<std::vector<geom::Vec2>> fill_outline(std::span<const geom::Vec2> vertices);
+std::vector<std::vector<geom::Vec2>> fill_outline_loops(std::span<const geom::Vec2> vertices);
 
 }  // namespace quodra::render

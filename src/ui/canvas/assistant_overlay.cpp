@@ -95,7 +95,7 @@ void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransf
   const Rgba colour = theme_palette()[kAssistantPurple];
   if (!cs.gpu) {
     const std::vector<std::size_t> shown = visible_highlight_primitives(state.highlight.items, visible_world_rect(view));
-    paint_display_primitives(draw, view, list, shown, colour, kChangeOverlayWidth, false);
+    paint_primitive_highlight(draw, view, list, shown, colour, kChangeOverlayWidth, false);
     return;
   }
   const std::uint64_t source = gpu::ChangeKey().u64(changes->revision).u64(cs.display.content).finish();
@@ -112,7 +112,7 @@ void paint_assistant_changes(AppState& app, ImDrawList& draw, const CanvasTransf
   };
   gpu::paint_gpu_overlay(*cs.gpu, draw, v, rect, list, source, gather, {}, premultiplied(colour), kChangeOverlayWidth,
                          false, state.highlight.gpu, 0, kChangeOverlaySlot);
-  paint_display_primitives(draw, view, list, state.highlight.gpu.infinite_lines, colour, kChangeOverlayWidth, false);
+  paint_primitive_highlight(draw, view, list, state.highlight.gpu.infinite_lines, colour, kChangeOverlayWidth, false);
 }
 
 std::optional<std::array<geom::Vec2, 4>> hover_text_box(HoverBoxCache& cache, const engine::DocumentSlot& slot,

@@ -767,7 +767,7 @@ struct FramePainter {
     const std::uint8_t clip_mode = own_list && viewport_masked ? 2 : 0;
     gpu::paint_gpu_overlay(*cs.gpu, *draw, view_of(t), rect_of(t), list, source, gather, handles, premultiplied(colour),
                            style.width, style.dashed, cs.selection_overlay, clip_mode, kSelectionOverlaySlot);
-    paint_display_primitives(*draw, t, list, cs.selection_overlay.infinite_lines, colour, style.width, style.dashed);
+    paint_primitive_highlight(*draw, t, list, cs.selection_overlay.infinite_lines, colour, style.width, style.dashed);
   }
 
   void paint_grips() {

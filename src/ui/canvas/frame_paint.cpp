@@ -199,7 +199,7 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
                      const HighlightStyle& style) {
   std::vector<std::size_t> all(list.primitives.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-  paint_display_primitives(draw, view, list, all, colour, style.width, style.dashed);
+  paint_primitive_highlight(draw, view, list, all, colour, style.width, style.dashed);
 }
 
 void paint_pick_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
@@ -208,12 +208,12 @@ void paint_pick_highlight(ImDrawList& draw, const CanvasTransform& view, const r
   std::vector<std::size_t> fills, others;
   for (std::size_t i = 0; i < list.primitives.size(); ++i)
     (list.primitives[i].kind == render::PrimitiveKind::Fill ? fills : others).push_back(i);
-  paint_display_primitives(draw, view, list, fills, colour, style.width, false);
-  paint_display_primitives(draw, view, list, others, colour, style.width, style.dashed);
+  paint_primitive_highlight(draw, view, list, fills, colour, style.width, false);
+  paint_primitive_highlight(draw, view, list, others, colour, style.width, style.dashed);
 }
 
-void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
-                              std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed) {
+void paint_primitive_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
+                               std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed) {
   const gpu::ViewTransform v = view_of(view);
   const gpu::PixelRect rect = rect_of(view);
   auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
@@ -273,7 +273,7 @@ void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, con
         // show through, and a dashed highlight marks only edges: both are outlined.
         if (dashed || p.kind == render::PrimitiveKind::Mask) {
           // Each chain is drawn as it comes: a closed loop already ends on its first point.
-          for (const std::vector<geom::Vec2>& chain : render::fill_outline(pts)) stroke(chain);
+          for (const std::vector<geom::Vec2>& chain : render::fill_outline_loops(pts)) stroke(chain);
         } else {
           for (std::size_t t = 0; t + 3 <= pts.size(); t += 3)
             for (std::size_t k = t; k < t + 3; ++k) {

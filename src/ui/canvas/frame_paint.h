@@ -106,8 +106,8 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
 /// The same for the listed primitives only (indices past the list are skipped): strokes
 /// cut to the view grown by 16 points on every side, dashed 6 on and 4 off when asked;
 /// the washes of plain fills come last, in one mesh.
-void paint_display_primitives(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
-                              std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed);
+void paint_primitive_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list,
+                               std::span<const std::size_t> primitives, Rgba colour, float width, bool dashed);
 /// The object under the pick box: its plain fills first and never dashed, so a hatch or
 /// solid is washed over whatever the style; then its other primitives, masks included
 /// (they are outlined), in the style.

@@ -180,7 +180,7 @@ TEST(FramePaint, PickHighlightWashesFillsAndDashesTheRest) {
   for (std::uint8_t effect : {0, 1, 2}) {
     const HighlightStyle style = hover_highlight_style(effect);
     int before = dl.VtxBuffer.Size;
-    paint_display_primitives(dl, view, object, rest, {255, 0, 0, 255}, style.width, effect != 1);
+    paint_primitive_highlight(dl, view, object, rest, {255, 0, 0, 255}, style.width, effect != 1);
     const int rest_vertices = dl.VtxBuffer.Size - before;
     before = dl.VtxBuffer.Size;
     paint_pick_highlight(dl, view, object, {255, 0, 0, 255}, style);
@@ -193,10 +193,10 @@ TEST(FramePaint, PickHighlightWashesFillsAndDashesTheRest) {
   // The dashed line and mask really are cut into dashes, not one stroke each.
   for (std::span<const std::size_t> part : {std::span<const std::size_t>(line), std::span(rest).last(1)}) {
     int before = dl.VtxBuffer.Size;
-    paint_display_primitives(dl, view, object, part, {255, 0, 0, 255}, 1, false);
+    paint_primitive_highlight(dl, view, object, part, {255, 0, 0, 255}, 1, false);
     const int solid = dl.VtxBuffer.Size - before;
     before = dl.VtxBuffer.Size;
-    paint_display_primitives(dl, view, object, part, {255, 0, 0, 255}, 1, true);
+    paint_primitive_highlight(dl, view, object, part, {255, 0, 0, 255}, 1, true);
     EXPECT_GE(dl.VtxBuffer.Size - before, 10 * solid) << part[0];
   }
   ImGui::EndFrame();

@@ -167,8 +167,10 @@ struct Frame {
   void queue_split_resize(const TreeRef& tree, const NodePath& path, float delta);
   void show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
                       bool in_column, const dock::ScreenRect& rect);
-  void tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
-                const dock::ScreenRect& tab, const dock::ScreenRect& rect);
+  void dock_tab_context_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized,
+                             bool in_column, const dock::ScreenRect& tab, const dock::ScreenRect& rect);
+  bool paint_tab_header(const std::string& id, Panel p, const dock::ScreenRect& r, bool lit, const std::string& caption,
+                        dock::DockColor caption_colour, bool* held);
   void group_menu(Panel p, const std::vector<Panel>& group, bool minimized, bool in_column, const dock::ScreenRect& rect);
   void show_stack(const dock::node::Stack& stack, const dock::ScreenRect& rect);
   void show_columns(const dock::node::Dock& d, const dock::ScreenRect& rect);
@@ -232,8 +234,8 @@ void Frame::show_body(Panel p, const dock::ScreenRect& body) {
 // The tab's context menu: the tab's own entries (float, move to another group, close),
 // then a separator and its group's. An entry that the panels or the lock do not allow is
 // left out rather than greyed.
-void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
-                     const dock::ScreenRect& tab, const dock::ScreenRect& rect) {
+void Frame::dock_tab_context_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized,
+                                  bool in_column, const dock::ScreenRect& tab, const dock::ScreenRect& rect) {
   if (!ImGui::BeginPopup(id.c_str())) return;
   const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
   const auto caps = [&](Panel q) { return dock::effective_capabilities(policy, q); };
@@ -302,6 +304,30 @@ void Frame::group_menu(Panel p, const std::vector<Panel>& group, bool minimized,
     });
     ImGui::EndMenu();
   }
+}
+
+// One tab's header: its background, lit while the tab is selected or hovered; its caption
+// half the padding in and centred on the height; the button over it; and, while the
+// keyboard moves the focus onto it, its ring. True when the button was clicked.
+bool Frame::paint_tab_header(const std::string& id, Panel p, const dock::ScreenRect& r, bool lit,
+                             const std::string& caption, dock::DockColor caption_colour, bool* held) {
+  draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), dock_color(lit ? style.further[1] : style.further[2]));
+  draw->PushClipRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), true);
+  draw->AddText(v2(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
+                dock_color(caption_colour), caption.c_str());
+  draw->PopClipRect();
+  const bool clicked = button(id, r, held);
+  if (interactive && dock::usable_rect(r) && ImGui::IsItemFocused()) {
+    focused_tab = p;
+    focused_tab_id = ImGui::GetItemID();
+    // The ring shows only while the keyboard moves the focus, not after a click.
+    const std::optional<dock::DockStroke> own = panels.focus_outline ? panels.focus_outline(p) : std::nullopt;
+    const std::optional<dock::TabFocusRing> ring = dock::tab_focus_ring(r, own, style.focus_outline);
+    if (!GImGui->NavDisableHighlight && ring)
+      draw->AddRect(v2(ring->rect.min_x, ring->rect.min_y), v2(ring->rect.max_x, ring->rect.max_y),
+                    dock_color(ring->stroke.color), 0, 0, ring->stroke.width);
+  }
+  return clicked;
 }
 
 void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
@@ -389,33 +415,19 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     const bool dragged = state.drag && state.drag->panel == p;
     const bool hovered = interactive && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
                          ImGui::IsMouseHoveringRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y));
-    draw->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y),
-                        dock_color(is_active || dragged || hovered ? style.further[1] : style.further[2]));
-    draw->PushClipRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), true);
     const std::string label = text(p);
     // A title wider than its tab is cut with an ellipsis; the whole of it shows as a tooltip.
     const ElidedText shown = elide_single_line(label, ImGui::GetFontSize(), r.width() - kTabPadding);
-    // The active tab's title in the highlight colour, the others' in the normal one.
-    draw->AddText(v2(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
-                  dock_color(is_active ? style.further[3] : style.further[4]), shown.text.c_str());
-    draw->PopClipRect();
     if (shown.cut && hovered && !state.drag) ImGui::SetTooltip("%s", label.c_str());
     out.tabs.push_back({p, shifted(r), is_active && !minimized});
     bool held = false;
     const std::string id = "tab" + std::to_string(static_cast<int>(p));
-    const bool clicked = button(id, r, &held) || border_pick == i;
-    if (interactive && dock::usable_rect(r) && ImGui::IsItemFocused()) {
-      focused_tab = p;
-      focused_tab_id = ImGui::GetItemID();
-      // The ring shows only while the keyboard moves the focus, not after a click.
-      const std::optional<dock::DockStroke> own = panels.focus_outline ? panels.focus_outline(p) : std::nullopt;
-      const std::optional<dock::TabFocusRing> ring = dock::tab_focus_ring(r, own, style.focus_outline);
-      if (!GImGui->NavDisableHighlight && ring)
-        draw->AddRect(v2(ring->rect.min_x, ring->rect.min_y), v2(ring->rect.max_x, ring->rect.max_y),
-                      dock_color(ring->stroke.color), 0, 0, ring->stroke.width);
-    }
+    // The active tab's title in the highlight colour, the others' in the normal one.
+    const bool clicked = paint_tab_header(id, p, r, is_active || dragged || hovered, shown.text,
+                                          is_active ? style.further[3] : style.further[4], &held) ||
+                         border_pick == i;
     if (interactive && ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup((id + "-menu").c_str());
-    tab_menu(id + "-menu", p, tabs, minimized, in_column, r, rect);
+    dock_tab_context_menu(id + "-menu", p, tabs, minimized, in_column, r, rect);
     if (clicked && (!is_active || minimized)) {
       // A tab of a minimised group expands the group as it is shown.
       if (minimized) {
@@ -548,7 +560,7 @@ void Frame::show_stack(const dock::node::Stack& stack, const dock::ScreenRect& r
     }
     if (interactive && dock::usable_rect(title) && ImGui::IsItemClicked(ImGuiMouseButton_Right))
       ImGui::OpenPopup((id + "-menu").c_str());
-    tab_menu(id + "-menu", e.panel, {}, false, false, head, entry);
+    dock_tab_context_menu(id + "-menu", e.panel, {}, false, false, head, entry);
     if (held && dock::effective_capabilities(dock::CapabilityPolicy::from_host(*panels.host, options.locked), e.panel).movable &&
         !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDockDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];

@@ -234,7 +234,7 @@ GpuBatches build_highlight_batches(const render::DisplayList& list, std::span<co
         }
         [[fallthrough]];
       case render::PrimitiveKind::Mask:
-        for (const auto& loop : render::fill_outline(pts)) stroke(loop);
+        for (const auto& loop : render::fill_outline_loops(pts)) stroke(loop);
         break;
       case render::PrimitiveKind::Point:
         if (!pts.empty()) {
