@@ -302,7 +302,7 @@ UiCommandAnswer settings_command(AppState& app, UiState& ui, std::span<const std
   if (std::optional<Theme> theme = theme_of_id(id)) return ui.theme = *theme, theme_answer(ui);
   if (id == "ui.animations") {
     if (const std::string* t = text_param(p, "animations")) {
-      std::optional<AnimationPref> pref = animations_from_name(*t);
+      std::optional<AnimationPref> pref = parse_animation_pref(*t);
       if (!pref)
         return failed(fmt::format("unknown animations choice \"{}\" (system, on or off)", base::first_chars(*t, 40)));
       return set_animations(app, ui, *pref);

@@ -83,7 +83,7 @@ std::array<InterfaceLanguage, 20> language_menu_order() {
   return order;
 }
 
-std::optional<AnimationPref> animations_from_name(std::string_view text) {
+std::optional<AnimationPref> parse_animation_pref(std::string_view text) {
   auto i = iequal_index(text, ANIMATION_PREF_NAMES);
   return i ? std::optional(static_cast<AnimationPref>(*i)) : std::nullopt;
 }

@@ -44,7 +44,7 @@ std::string language_codes_text();
 std::array<InterfaceLanguage, 20> language_menu_order();
 
 /// Trimmed, ASCII case ignored: "system", "on", "off".
-std::optional<AnimationPref> animations_from_name(std::string_view text);
+std::optional<AnimationPref> parse_animation_pref(std::string_view text);
 /// Trimmed, leading dots dropped, then "dxf" or "dwg" ignoring ASCII case.
 std::optional<SaveFormat> save_format_from_name(std::string_view text);
 

@@ -59,7 +59,7 @@ TEST(LanguagesTest, SettingNameReaders) {
   for (const char* bad : {"dxf2", "", "dw g", "."}) EXPECT_FALSE(save_format_from_name(bad)) << bad;
   EXPECT_EQ(theme_from_name(" Forest "), Theme::Forest);
   EXPECT_FALSE(theme_from_name("forests"));
-  EXPECT_EQ(animations_from_name("ON"), AnimationPref::On);
+  EXPECT_EQ(parse_animation_pref("ON"), AnimationPref::On);
 
   struct Kind {
     std::string text;

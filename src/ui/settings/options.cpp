@@ -108,7 +108,7 @@ std::expected<OptionKey, std::string> parse_option_key(std::string_view key, con
     return taken;
   };
   if (key == "theme") return choice(c.theme, theme_from_name, "theme must be system, forest, light or dark");
-  if (key == "animations") return choice(c.animations, animations_from_name, "animations must be system, on or off");
+  if (key == "animations") return choice(c.animations, parse_animation_pref, "animations must be system, on or off");
   if (key == "interfaceLanguage")
     return choice(c.interface_language, language_from_code, "interfaceLanguage must be " + language_codes_text());
   if (key == "saveFormat") return choice(c.save_format, save_format_from_name, "saveFormat must be dxf or dwg");

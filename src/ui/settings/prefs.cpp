@@ -121,7 +121,7 @@ std::optional<std::string> load_ui_state(UiState& ui, AppPrefs& app, std::string
     if (const std::string* t = text_member(doc, "theme"))
       if (auto theme = theme_from_name(*t)) ui.theme = *theme;
   if (const std::string* a = text_member(doc, "animations"))
-    if (auto anim = animations_from_name(*a)) ui.animations = *anim;
+    if (auto anim = parse_animation_pref(*a)) ui.animations = *anim;
   if (const std::string* code = text_member(doc, "interfaceLanguage"))
     if (auto lang = language_from_code(*code)) ui.interface_language = *lang;
   const std::string* format_default = text_member(doc, "saveFormatDefault");

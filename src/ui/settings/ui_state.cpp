@@ -242,9 +242,10 @@ std::expected<SaveFormat, std::string> save_format_from_json(const Json& v) {
   return read_enum<SaveFormat>(v, SAVE_FORMAT_NAMES);
 }
 std::expected<Theme, std::string> theme_from_json(const Json& v) { return read_enum<Theme>(v, THEME_NAMES); }
-std::expected<AnimationPref, std::string> animation_from_json(const Json& v) {
+std::expected<AnimationPref, std::string> animation_pref_from_json(const Json& v) {
   return read_enum<AnimationPref>(v, ANIMATION_PREF_NAMES);
 }
+Json animation_pref_to_json(AnimationPref pref) { return Json(name_of(pref)); }
 
 Json ui_state_to_json(const UiState& s) {
   auto opt = [](const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); };
@@ -270,7 +271,7 @@ Json ui_state_to_json(const UiState& s) {
   j["dialog"] = opt(s.dialog);
   j["historyLines"] = s.history_lines;
   j["theme"] = theme_name(s.theme);
-  j["animations"] = name_of(s.animations);
+  j["animations"] = animation_pref_to_json(s.animations);
   j["saveFormat"] = name_of(s.save_format);
   j["saveVersion"] = s.save_version;
   j["recentFiles"] = s.recent_files;
@@ -307,7 +308,7 @@ std::expected<UiState, std::string> ui_state_from_json(const Json& v) {
       case 18: return store(jr::read_optional_string(x), s.dialog);
       case 19: return store(jr::read_unsigned(x, UINT64_MAX, "u64"), s.history_lines);
       case 20: return store(theme_from_json(x), s.theme);
-      case 21: return store(animation_from_json(x), s.animations);
+      case 21: return store(animation_pref_from_json(x), s.animations);
       case 22: return store(save_format_from_json(x), s.save_format);
       case 23: return store(jr::read_string(x), s.save_version);
       case 24: return store(jr::read_string_list(x), s.recent_files);

@@ -149,7 +149,8 @@ std::expected<UiState, std::string> ui_state_from_json(const nlohmann::json& v);
 std::expected<WorkspaceKind, std::string> workspace_kind_from_json(const nlohmann::json& v);
 std::expected<SaveFormat, std::string> save_format_from_json(const nlohmann::json& v);
 std::expected<Theme, std::string> theme_from_json(const nlohmann::json& v);
-std::expected<AnimationPref, std::string> animation_from_json(const nlohmann::json& v);
+std::expected<AnimationPref, std::string> animation_pref_from_json(const nlohmann::json& v);
+nlohmann::json animation_pref_to_json(AnimationPref pref);
 
 /// Makes `kind` the active workspace kind: the arrangement in use is kept as the other
 /// one, and the stored arrangement of `kind` (when usable) or its default comes in.

@@ -177,7 +177,7 @@ TEST(UiStateTest, EnumAndSplitReaders) {
   EXPECT_EQ(preference_from_json(json::parse(R"({"en": null})")).value(), InterfaceLanguage::En);
 
   EXPECT_EQ(workspace_kind_from_json(json::parse(R"({"toolsets": null})")).value(), WorkspaceKind::Toolsets);
-  EXPECT_FALSE(animation_from_json(json::parse(R"("Off")")));
+  EXPECT_FALSE(animation_pref_from_json(json::parse(R"("Off")")));
   EXPECT_FALSE(save_format_from_json(json::parse(R"("DWG")")));
 }
 
