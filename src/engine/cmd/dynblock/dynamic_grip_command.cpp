@@ -13,7 +13,7 @@
 
 namespace quodra::engine {
 
-DynamicGripCommand::DynamicGripCommand(doc::Handle reference, const doc::DynamicGrip& grip)
+GripStretchCommand::GripStretchCommand(doc::Handle reference, const doc::DynamicGrip& grip)
     : parameter_(grip.property),
       reference_(reference),
       base_point_(grip.at),
@@ -21,7 +21,7 @@ DynamicGripCommand::DynamicGripCommand(doc::Handle reference, const doc::Dynamic
       part_(grip.part),
       accepts_value_(dynamic_grip_kind(grip) == 0) {}
 
-Prompt DynamicGripCommand::prompt(Session&) {
+Prompt GripStretchCommand::prompt(Session&) {
   Prompt p = new_prompt(accepts_value_ ? "** STRETCH ** Specify stretch point or distance" : "** STRETCH ** Specify stretch point",
                         true, accepts_value_, false, false, false);
   p = prompt_with_keywords(std::move(p), {"eXit"});
@@ -32,7 +32,7 @@ Prompt DynamicGripCommand::prompt(Session&) {
   return p;
 }
 
-StepResult DynamicGripCommand::input(Session& session, const CommandInput& in) {
+StepResult GripStretchCommand::input(Session& session, const CommandInput& in) {
   auto fail = [](std::string text) -> StepResult { return std::unexpected(CommandError::message(std::move(text))); };
   std::optional<geom::Vec2> at;
   if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) at = geom::Vec2{p->x, p->y};
@@ -54,11 +54,11 @@ StepResult DynamicGripCommand::input(Session& session, const CommandInput& in) {
   return fail("Requires a point.");
 }
 
-std::vector<doc::EntityKind> DynamicGripCommand::preview(Session&, geom::Vec2 cursor) {
+std::vector<doc::EntityKind> GripStretchCommand::preview(Session&, geom::Vec2 cursor) {
   return {doc::Line{{base_point_.x, base_point_.y, 0}, {cursor.x, cursor.y, 0}}};
 }
 
-std::vector<doc::Entity> DynamicGripCommand::preview_entities(Session& session, geom::Vec2 cursor) {
+std::vector<doc::Entity> GripStretchCommand::preview_entities(Session& session, geom::Vec2 cursor) {
   constexpr std::size_t kLimit = 2000;
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return {};
@@ -121,7 +121,7 @@ Outcome start_grip_drag(Session& session, doc::Handle reference, std::uint32_t g
     }
   if (!grip) return std::unexpected(CommandError::message("no such grip"));
   if (dynamic_grip_kind(*grip) == 2) return std::unexpected(CommandError::message("a list grip is chosen from, not dragged"));
-  if (auto r = activate_command(session, "grip", guard_command(std::make_unique<DynamicGripCommand>(reference, *grip)), false); !r)
+  if (auto r = activate_command(session, "grip", guard_command(std::make_unique<GripStretchCommand>(reference, *grip)), false); !r)
     return r;
   session.point_modifiers.clear();
   session.window_corner.reset();

@@ -11,9 +11,9 @@
 
 namespace quodra::engine {
 
-class DynamicGripCommand : public InteractiveCommand {
+class GripStretchCommand : public InteractiveCommand {
  public:
-  DynamicGripCommand(doc::Handle reference, const doc::DynamicGrip& grip);
+  GripStretchCommand(doc::Handle reference, const doc::DynamicGrip& grip);
   std::string_view name() const override { return "GRIP"; }
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;

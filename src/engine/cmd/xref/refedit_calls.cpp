@@ -380,10 +380,10 @@ StepResult WorkingSetCommand::start(Session& session) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (!slot->drawing->reference_edit) return std::unexpected(bad("refset", std::string(kNotEditing)));
   if (mode_ == Mode::Ask) return Step::Continue;
-  return begin(session);
+  return refset_begin(session, mode_);
 }
 
-Prompt WorkingSetCommand::prompt(Session&) {
+Prompt WorkingSetCommand::refset_prompt() const {
   if (mode_ == Mode::Ask) {
     // The text names the keywords and the default itself and is shown as written.
     Prompt p = prompt_with_default(
@@ -401,7 +401,8 @@ Prompt WorkingSetCommand::prompt(Session&) {
 // Once the mode is known: a pre-selection holding an object the mode can act on is taken
 // as the object selection takes it; one that holds none is dropped, so that Remove never
 // reports a selection of outside objects as ignored without asking.
-StepResult WorkingSetCommand::begin(Session& session) {
+StepResult WorkingSetCommand::refset_begin(Session& session, Mode mode) {
+  mode_ = mode;
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (!slot->drawing->reference_edit) return std::unexpected(bad("refset", std::string(kNotEditing)));
@@ -432,8 +433,8 @@ StepResult WorkingSetCommand::input(Session& session, const CommandInput& in) {
   if (mode_ == Mode::Ask) {
     const std::optional<std::string> text = typed_text(in);
     if (!text && !is_enter(in)) return Step::Cancel;
-    mode_ = text && !text->empty() && base::ascii_lower(text->front()) == 'r' ? Mode::Remove : Mode::Add;
-    return begin(session);
+    const Mode mode = text && !text->empty() && base::ascii_lower(text->front()) == 'r' ? Mode::Remove : Mode::Add;
+    return refset_begin(session, mode);
   }
   SelectionStep step = select_objects_step(selection_, session, in);
   if (std::holds_alternative<SelectionStep::Pending>(step.v)) return Step::Continue;

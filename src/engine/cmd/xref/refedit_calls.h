@@ -50,12 +50,14 @@ class WorkingSetCommand : public InteractiveCommand {
   explicit WorkingSetCommand(Mode mode) : mode_(mode) {}
   std::string_view name() const override { return "REFSET"; }
   StepResult start(Session& session) override;
-  Prompt prompt(Session& session) override;
+  Prompt prompt(Session&) override { return refset_prompt(); }
   StepResult input(Session& session, const CommandInput& input) override;
 
  private:
+  Prompt refset_prompt() const;
   StepResult apply(Session& session, const std::vector<doc::Handle>& handles);
-  StepResult begin(Session& session);
+  /// The step once the mode is known (Add or Remove).
+  StepResult refset_begin(Session& session, Mode mode);
   ObjectSelection selection_;
   Mode mode_;
 };
