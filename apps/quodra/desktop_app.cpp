@@ -474,7 +474,7 @@ DesktopApp::DesktopApp(StartupState startup, SDL_Window* window) : window_(windo
   app.session.interactive = true;
   // Kept routines live in the settings folder; the folder is used even when it cannot
   // be made now (saving a routine tries again).
-  if (auto settings = engine::current_settings_folder()) {
+  if (auto settings = engine::engine_settings_folder()) {
     app.session.routine_folder = *settings / "routines";
     if (std::error_code ec = base::make_private_folders(*app.session.routine_folder))
       log(Level::Warn, kAppLogTarget,

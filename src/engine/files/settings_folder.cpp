@@ -19,13 +19,13 @@ std::optional<std::filesystem::path> default_settings_folder() {
   return std::nullopt;
 }
 
-void set_settings_folder(std::optional<std::filesystem::path> folder) {
+void set_engine_settings_folder(std::optional<std::filesystem::path> folder) {
   std::lock_guard lock(g_settings_folder_mutex);
   g_folder = std::move(folder);
   g_set = true;
 }
 
-std::optional<std::filesystem::path> current_settings_folder() {
+std::optional<std::filesystem::path> engine_settings_folder() {
   {
     std::lock_guard lock(g_settings_folder_mutex);
     if (g_set) return g_folder;
@@ -34,7 +34,7 @@ std::optional<std::filesystem::path> current_settings_folder() {
 }
 
 std::optional<std::filesystem::path> settings_subfolder(std::string_view name) {
-  auto folder = current_settings_folder();
+  auto folder = engine_settings_folder();
   if (!folder) return std::nullopt;
   return *folder / std::string(name);
 }

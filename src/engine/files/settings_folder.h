@@ -9,9 +9,9 @@ namespace quodra::engine {
 
 /// Stores the folder (none: no settings folder) for the rest of the run; the value is
 /// used as given, neither tested nor created nor made absolute.
-void set_settings_folder(std::optional<std::filesystem::path> folder);
+void set_engine_settings_folder(std::optional<std::filesystem::path> folder);
 /// The stored folder, or the default while nothing was stored.
-std::optional<std::filesystem::path> current_settings_folder();
+std::optional<std::filesystem::path> engine_settings_folder();
 /// The settings folder joined with the name; none without a settings folder.
 std::optional<std::filesystem::path> settings_subfolder(std::string_view name);
 /// The platform default: $XDG_CONFIG_HOME/quodra, else ~/.config/quodra;

@@ -123,7 +123,8 @@ std::expected<std::optional<geom::Extents>, CommandError> model_plot_window(cons
 // options: its output format, its resolution and, when asked or when no page setup
 // applies, its paper. Built-in devices and saved configurations are treated alike; a
 // system printer named by the call keeps `device` so that the plot goes to the printer.
-std::expected<Json, CommandError> plot_device_args(Session& session, const Json& call_args, std::string_view command) {
+std::expected<Json, CommandError> expand_plot_device_args(Session& session, const Json& call_args,
+                                                          std::string_view command) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   // Arguments that are not an object count as none: the page setup's device still applies.
@@ -388,7 +389,7 @@ HandlerResult route_plot_call(Session& session, const Json& args, std::string_vi
 }
 
 HandlerResult plot_entry(Session& session, const Json& args, std::string_view command) {
-  auto options = plot_device_args(session, args, command);
+  auto options = expand_plot_device_args(session, args, command);
   if (!options) return std::unexpected(options.error());
   return route_plot_call(session, *options, command);
 }
@@ -396,7 +397,7 @@ HandlerResult plot_entry(Session& session, const Json& args, std::string_view co
 }  // namespace
 
 std::expected<std::shared_ptr<const PlotJob>, CommandError> read_plot_job(Session& session, const Json& args) {
-  auto options = plot_device_args(session, args, "plot");
+  auto options = expand_plot_device_args(session, args, "plot");
   if (!options) return std::unexpected(options.error());
   if (!names_layouts(*options)) return read_plot_api(session, *options, "plot");
   std::optional<std::expected<std::shared_ptr<const PlotJob>, CommandError>> job;

@@ -46,7 +46,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plotter_command_specs() {
                                    "\"Window <\" plots, kept in the session",
                   .factory = &new_command<PlotWindowCommand>,
                   .precondition = require_document,
-                  .handler = plotwindow_api},
+                  .handler = plotwindow_handler},
       CommandSpec{.id = "plottermanager",
                   .title = "Plotter Manager...",
                   .menu_path = {"File", "Plotter Manager..."},

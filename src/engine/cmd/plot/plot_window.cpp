@@ -38,7 +38,7 @@ HandlerResult set_plot_window(Session& session, geom::Vec2 a, geom::Vec2 b) {
   return Json{{"window", Json::array({Json::array({x0, y0}), Json::array({x1, y1})})}};
 }
 
-HandlerResult plotwindow_api(Session& session, const Json& args) {
+HandlerResult plotwindow_handler(Session& session, const Json& args) {
   auto p1 = require_point_arg(args, "p1", kPlotWindowCmd);
   if (!p1) return std::unexpected(p1.error());
   auto p2 = require_point_arg(args, "p2", kPlotWindowCmd);

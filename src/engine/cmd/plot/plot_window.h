@@ -15,7 +15,7 @@ namespace quodra::engine {
 HandlerResult set_plot_window(Session& session, geom::Vec2 a, geom::Vec2 b);
 
 /// {p1: [x, y], p2: [x, y]}.
-HandlerResult plotwindow_api(Session& session, const Json& args);
+HandlerResult plotwindow_handler(Session& session, const Json& args);
 
 /// PLOTWINDOW at the command line: two corners, the rectangle following the cursor.
 class PlotWindowCommand final : public InteractiveCommand {

@@ -152,7 +152,7 @@ geom::Vec3 rotated_about(geom::Vec3 p, geom::Vec3 c, double delta) {
   return {c.x + co * dx - s * dy, c.y + s * dx + co * dy, p.z};
 }
 
-void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
+void set_common_props(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
   doc::Common& c = e.common;
   if (plan.annotative && doc::takes_anno_scales(e.kind)) {
     if (*plan.annotative && c.anno_scales().empty()) doc::set_entity_annotative(e, true, plan.anno_scale);
@@ -172,7 +172,7 @@ void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) 
   if (plan.visible) c.visible = *plan.visible;
 }
 
-void set_line(doc::Line& l, const Json& args, AppliedKeys& applied) {
+void set_line_props(doc::Line& l, const Json& args, AppliedKeys& applied) {
   if (member(args, "start")) {
     if (std::optional<geom::Vec2> p = point(args, "start")) l.a.x = p->x, l.a.y = p->y;
     applied.add("start");
@@ -201,7 +201,7 @@ void set_center(geom::Vec3& center, const Json& args, AppliedKeys& applied) {
   applied.add("center");
 }
 
-void set_circle(doc::Circle& c, const Json& args, AppliedKeys& applied) {
+void set_circle_props(doc::Circle& c, const Json& args, AppliedKeys& applied) {
   set_center(c.center, args, applied);
   // The last radius key in this order wins.
   if (std::optional<double> r = positive(args, "radius")) c.radius = *r, applied.add("radius");
@@ -210,7 +210,7 @@ void set_circle(doc::Circle& c, const Json& args, AppliedKeys& applied) {
   if (std::optional<double> a = positive(args, "area")) c.radius = std::sqrt(*a / std::numbers::pi), applied.add("area");
 }
 
-void set_arc(doc::Arc& a, const Json& args, AppliedKeys& applied) {
+void set_arc_props(doc::Arc& a, const Json& args, AppliedKeys& applied) {
   set_center(a.center, args, applied);
   if (std::optional<double> r = positive(args, "radius")) a.radius = *r, applied.add("radius");
   if (std::optional<double> s = number(args, "startAngle")) a.start = normalized(*s * kDegToRad), applied.add("startAngle");
@@ -222,7 +222,7 @@ void set_polyline(doc::LwPolyline& p, const Json& args, AppliedKeys& applied) {
   if (std::optional<bool> c = flag(args, "closed")) p.closed = *c, applied.add("closed");
 }
 
-void set_insert(doc::Insert& ins, const Json& args, AppliedKeys& applied) {
+void set_insert_props(doc::Insert& ins, const Json& args, AppliedKeys& applied) {
   if (std::optional<double> r = number(args, "rotation")) {
     rotate_insert(ins, *r * kDegToRad);
     applied.add("rotation");
@@ -245,7 +245,7 @@ void set_insert(doc::Insert& ins, const Json& args, AppliedKeys& applied) {
   }
 }
 
-void set_hatch(doc::Hatch& h, const Json& args, AppliedKeys& applied) {
+void set_hatch_props(doc::Hatch& h, const Json& args, AppliedKeys& applied) {
   if (std::optional<std::string_view> name = text(args, "pattern"))
     if (set_hatch_pattern(h, *name)) applied.add("pattern");
   if (std::optional<double> s = positive(args, "scale")) h.scale = *s, applied.add("scale");
@@ -275,7 +275,7 @@ void justify_text(doc::Text& t, std::pair<doc::TextHAlign, doc::TextVAlign> j, s
 }
 
 // The keys shared by single-line texts and attribute definitions' text records.
-void set_text_record(doc::Text& t, doc::Handle handle, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
+void set_text_props(doc::Text& t, doc::Handle handle, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
   if (std::optional<std::string_view> v = text(args, "text")) t.value = std::string(*v), applied.add("text");
   if (plan.text_style) t.style = *plan.text_style, applied.add("style");
   if (std::optional<double> h = positive(args, "height")) t.height = *h, applied.add("height");
@@ -329,7 +329,7 @@ void set_text_position(doc::Text& t, const Json& args, AppliedKeys& applied) {
   }
 }
 
-void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
+void set_mtext_props(doc::MText& m, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
   if (std::optional<std::string_view> v = text(args, "text")) m.contents = paragraphs(*v), applied.add("text");
   if (plan.text_style) m.style = *plan.text_style, applied.add("style");
   if (std::optional<double> h = positive(args, "height")) m.height = *h, applied.add("height");
@@ -435,7 +435,7 @@ void set_attdef(doc::AttDef& a, const PropertyPlan& plan, AppliedKeys& applied) 
   }
 }
 
-void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& plan, AppliedKeys& applied) {
+void set_dimension_props(doc::Dimension& d, doc::Handle handle, const PropertyPlan& plan, AppliedKeys& applied) {
   const Json& args = *plan.args;
   // The cached picture goes only when the dimension really changed.
   std::optional<doc::Dimension> before;
@@ -515,7 +515,7 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
   if (before && !doc::dimension_eq(*before, d)) d.block.reset();
 }
 
-void set_mleader(doc::MLeader& m, const Json& args, AppliedKeys& applied) {
+void set_mleader_props(doc::MLeader& m, const Json& args, AppliedKeys& applied) {
   if (!m.text) return;
   if (std::optional<std::string_view> v = text(args, "text")) m.text->contents = paragraphs(*v), applied.add("text");
   if (std::optional<double> h = positive(args, "height")) m.text->height = *h, applied.add("height");
@@ -788,10 +788,10 @@ std::span<const std::string_view> kind_property_keys(doc::KindTag kind) {
 }
 
 void apply_entity_properties(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
-  set_common(e, plan, applied);
+  set_common_props(e, plan, applied);
   if (!plan.kind_keys) return;
   const Json& args = *plan.args;
-  if (auto* l = e.kind.get_if<doc::Line>()) return set_line(*l, args, applied);
+  if (auto* l = e.kind.get_if<doc::Line>()) return set_line_props(*l, args, applied);
   if (auto* p = e.kind.get_if<doc::Point>()) {
     if (std::optional<geom::Vec2> at = point(args, "position")) {
       p->p.x = at->x, p->p.y = at->y;
@@ -800,19 +800,19 @@ void apply_entity_properties(doc::Entity& e, const PropertyPlan& plan, AppliedKe
     }
     return;
   }
-  if (auto* c = e.kind.get_if<doc::Circle>()) return set_circle(*c, args, applied);
-  if (auto* a = e.kind.get_if<doc::Arc>()) return set_arc(*a, args, applied);
+  if (auto* c = e.kind.get_if<doc::Circle>()) return set_circle_props(*c, args, applied);
+  if (auto* a = e.kind.get_if<doc::Arc>()) return set_arc_props(*a, args, applied);
   if (auto* p = e.kind.get_if<doc::LwPolyline>()) return set_polyline(*p, args, applied);
   if (auto* t = e.kind.get_if<doc::Text>()) {
-    set_text_record(*t, e.handle, args, plan, applied);
+    set_text_props(*t, e.handle, args, plan, applied);
     return set_text_position(*t, args, applied);
   }
-  if (auto* m = e.kind.get_if<doc::MText>()) return set_mtext(*m, args, plan, applied);
+  if (auto* m = e.kind.get_if<doc::MText>()) return set_mtext_props(*m, args, plan, applied);
   if (auto* a = e.kind.get_if<doc::AttDef>()) return set_attdef(*a, plan, applied);
-  if (auto* i = e.kind.get_if<doc::Insert>()) return set_insert(*i, args, applied);
-  if (auto* d = e.kind.get_if<doc::Dimension>()) return set_dimension(*d, e.handle, plan, applied);
-  if (auto* m = e.kind.get_if<doc::MLeader>()) return set_mleader(*m, args, applied);
-  if (auto* h = e.kind.get_if<doc::Hatch>()) return set_hatch(*h, args, applied);
+  if (auto* i = e.kind.get_if<doc::Insert>()) return set_insert_props(*i, args, applied);
+  if (auto* d = e.kind.get_if<doc::Dimension>()) return set_dimension_props(*d, e.handle, plan, applied);
+  if (auto* m = e.kind.get_if<doc::MLeader>()) return set_mleader_props(*m, args, applied);
+  if (auto* h = e.kind.get_if<doc::Hatch>()) return set_hatch_props(*h, args, applied);
 }
 
 HandlerResult set_properties(Session& session, const Json& args) {
