@@ -14,7 +14,7 @@ constexpr double kMaxScale = 1000000;
 constexpr double kMaxCoordinate = 1e9;
 
 // At most three decimals without trailing zeros: 12.5, 100, 0.333.
-std::string figure_text(double v) {
+std::string scale_label_text(double v) {
   std::string s = fmt::format("{:.3f}", v);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
@@ -42,7 +42,7 @@ double default_scale_bar_length(double scale) {
   return best;
 }
 
-std::expected<std::vector<ScaleBarItem>, std::string> build_scale_bar(geom::Vec2 corner,
+std::expected<std::vector<ScaleBarItem>, std::string> scale_bar_items(geom::Vec2 corner,
                                                                       const ScaleBarSettings& settings) {
   if (!(settings.scale >= 1 && settings.scale <= kMaxScale))
     return std::unexpected("the scale must be between 1:1 and 1:1000000");
@@ -69,7 +69,7 @@ std::expected<std::vector<ScaleBarItem>, std::string> build_scale_bar(geom::Vec2
       items.push_back(ScaleBarOutline{{{x0, y}, {x1, y}, {x1, top}, {x0, top}, {x0, y}}});
   }
   for (std::uint32_t k = 0; k <= divisions; ++k) {
-    std::string text = figure_text(k * w);
+    std::string text = scale_label_text(k * w);
     if (k == divisions) text += " m";
     items.push_back(ScaleBarLabel{std::move(text), {x + k * w, y + 1.3 * u}, u});
   }

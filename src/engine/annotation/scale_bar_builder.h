@@ -48,7 +48,7 @@ double default_scale_bar_length(double scale);
 /// The bar with its bottom-left corner at `corner`: blocks, then figures, then the
 /// caption. Fails with a sentence on a scale, position, division count or length it
 /// cannot draw.
-std::expected<std::vector<ScaleBarItem>, std::string> build_scale_bar(geom::Vec2 corner,
+std::expected<std::vector<ScaleBarItem>, std::string> scale_bar_items(geom::Vec2 corner,
                                                                       const ScaleBarSettings& settings);
 
 /// The items as drawing geometry: filled blocks as solids, outlines as open polylines,

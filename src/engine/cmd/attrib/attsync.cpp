@@ -92,7 +92,7 @@ std::expected<std::pair<std::string, std::size_t>, CommandError> sync_in_current
 
 }  // namespace
 
-std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_references(Session& session,
+std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_attributes(Session& session,
                                                                                       std::string_view name) {
   // In the Block Editor the references outside the edited block are parked beside it:
   // the sync runs on the whole drawing so that they follow their block too.
@@ -161,7 +161,7 @@ HandlerResult attsync_api(Session& session, const Json& args) {
     return std::unexpected(CommandError::message(fmt::format("Block \"{}\" not found.", name)));
   // A block without attribute definitions is synchronised too: its references lose the
   // attributes they still carry.
-  auto done = sync_block_references(session, name);
+  auto done = sync_block_attributes(session, name);
   if (!done) return std::unexpected(done.error());
   return Json{{"block", done->first}, {"references", done->second}};
 }

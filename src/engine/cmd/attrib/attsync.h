@@ -26,7 +26,7 @@ std::vector<std::string> block_names_with_attributes(const Session& session, std
 
 /// Rebuilds the references of the block in every space and inside other blocks; the
 /// block's stored name and the number of references rebuilt.
-std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_references(Session& session,
+std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_attributes(Session& session,
                                                                                       std::string_view name);
 
 /// References of the block in every space and inside other blocks.

@@ -210,7 +210,7 @@ std::expected<std::size_t, CommandError> battman_sync(Session& session, std::str
     auto done = rename_attribute_tag_in_references(session, block, base::trim_unicode(renamed->first), renamed->second);
     if (!done) return std::unexpected(done.error());
   }
-  auto synced = sync_block_references(session, block);
+  auto synced = sync_block_attributes(session, block);
   if (!synced) return std::unexpected(synced.error());
   return synced->second;
 }

@@ -46,7 +46,7 @@ std::string scale_bar_text_style(const Session& session) {
 
 std::expected<std::vector<ScaleBarItem>, CommandError> build_scale_bar_checked(geom::Vec2 corner,
                                                                                const ScaleBarSettings& settings) {
-  auto items = build_scale_bar(corner, settings);
+  auto items = scale_bar_items(corner, settings);
   if (!items) return std::unexpected(invalid_params(kCommand, items.error()));
   return std::move(*items);
 }

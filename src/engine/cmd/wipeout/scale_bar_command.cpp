@@ -113,7 +113,7 @@ StepResult ScalebarCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::EntityKind> ScalebarCommand::preview(Session& session, geom::Vec2 cursor) {
   if (stage_ != Stage::Location) return {};
-  auto items = build_scale_bar(cursor, ScaleBarSettings{scale_, length_, divisions_});
+  auto items = scale_bar_items(cursor, ScaleBarSettings{scale_, length_, divisions_});
   if (!items) return {};
   return scale_bar_item_geometry(*items, scale_bar_text_style(session));
 }

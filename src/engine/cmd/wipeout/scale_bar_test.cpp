@@ -42,7 +42,7 @@ TEST(ScaleBarBuilder, DefaultLengthIsRoundNearATenthOfTheScale) {
 }
 
 TEST(ScaleBarBuilder, BlocksFiguresAndCaption) {
-  auto items = build_scale_bar({10, 20}, ScaleBarSettings{1000, 100, 4});
+  auto items = scale_bar_items({10, 20}, ScaleBarSettings{1000, 100, 4});
   ASSERT_TRUE(items) << items.error();
   ASSERT_EQ(items->size(), 4u + 5u + 1u);
   // u = 2.5 m at 1:1000: blocks 2 m high, figures 3.25 m above the corner.
@@ -59,7 +59,7 @@ TEST(ScaleBarBuilder, BlocksFiguresAndCaption) {
   EXPECT_EQ(caption.at, (Vec2{60, 16.25}));
   EXPECT_DOUBLE_EQ(caption.height, 2.5);
   // Figures keep at most three decimals.
-  auto thirds = build_scale_bar({0, 0}, ScaleBarSettings{100, 1, 3});
+  auto thirds = scale_bar_items({0, 0}, ScaleBarSettings{100, 1, 3});
   EXPECT_EQ(std::get<ScaleBarLabel>((*thirds)[4]).text, "0.333");
 
   const struct {
@@ -72,7 +72,7 @@ TEST(ScaleBarBuilder, BlocksFiguresAndCaption) {
              {{0, 0}, {500, std::nullopt, 21}, "a scale bar has 1 to 20 divisions"},
              {{0, 0}, {500, 2e9}, "the scale bar's length must be a positive distance"}};
   for (const auto& c : bad) {
-    auto r = build_scale_bar(c.at, c.settings);
+    auto r = scale_bar_items(c.at, c.settings);
     ASSERT_FALSE(r) << c.error;
     EXPECT_EQ(r.error(), c.error);
   }
