@@ -14,8 +14,14 @@ namespace {
 
 constexpr double kHalfPi = std::numbers::pi / 2;
 
-void write(doc::Entity& e, const LayoutRecord& r, std::span<const double> v, const std::optional<geom::Spline>& spline) {
-  doc::EntityKind& k = e.kind;
+// Rewrites the fields the record owns when the store holds the entity; a record whose
+// kind or count does not match the entity leaves it as it is. False when the store has
+// no entity of that handle.
+bool apply_solved_geometry(doc::EntityStore& store, doc::Handle h, const LayoutRecord& r, std::span<const double> v,
+                           const std::optional<geom::Spline>& spline) {
+  doc::Entity* e = store.edit(h);
+  if (!e) return false;
+  doc::EntityKind& k = e->kind;
   switch (r.kind) {
     case LayoutKind::Line:
       if (auto* l = k.get_if<doc::Line>(); l && v.size() == 4) {
@@ -77,6 +83,16 @@ void write(doc::Entity& e, const LayoutRecord& r, std::span<const double> v, con
       if (auto* sp = k.get_if<doc::Spline>(); sp && spline) *sp = *spline;
       break;
   }
+  return true;
+}
+
+// The entity rewritten in the space that holds it; false when no space does.
+bool apply_solved_object(doc::Drawing& d, doc::Handle h, const LayoutRecord& r, std::span<const double> v,
+                         const std::optional<geom::Spline>& spline) {
+  auto space = doc::space_of_entity(d, h);
+  if (!space) return false;
+  doc::EntityStore* store = doc::space_entities_mut(d, *space);
+  return store && apply_solved_geometry(*store, h, r, v, spline);
 }
 
 }  // namespace
@@ -94,18 +110,12 @@ std::vector<doc::Handle> apply_layout_values(const GeometryLayout& layout, doc::
     for (std::size_t i = 0; i < r.count; ++i) m = std::max(m, std::abs(layout.values[r.first + i]));
     for (std::size_t i = 0; i < r.count; ++i) moved = moved || std::abs(slice[i] - layout.values[r.first + i]) > 1e-13 * m;
     if (!moved) continue;
-    auto space = doc::space_of_entity(d, r.handle);
-    if (!space) continue;
-    doc::EntityStore* store = doc::space_entities_mut(d, *space);
-    doc::Entity* e = store ? store->edit(r.handle) : nullptr;
-    if (!e) continue;
     std::optional<geom::Spline> spline;
     if (r.kind == LayoutKind::Spline) {
       spline = spline_from_values(layout, values, r);
       if (spline && !r.flag_a) spline->fit.clear();
     }
-    write(*e, r, slice, spline);
-    out.push_back(r.handle);
+    if (apply_solved_object(d, r.handle, r, slice, spline)) out.push_back(r.handle);
   }
   return out;
 }

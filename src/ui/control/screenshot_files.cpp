@@ -39,7 +39,7 @@ std::expected<std::filesystem::path, std::string> screenshot_dir() {
   return std::filesystem::path(*folder);
 }
 
-Json failure(std::string text, std::uint64_t request) {
+Json screenshot_failure(std::string text, std::uint64_t request) {
   return Json{{"error", std::move(text)}, {"ok", false}, {"request", request}};
 }
 
@@ -110,19 +110,20 @@ base::JsonValue write_control_screenshot(const CapturedPicture& p, const std::op
                                          std::uint64_t request) {
   std::uint64_t count = 0;
   if (__builtin_mul_overflow(p.width, p.height, &count) || count >= (std::uint64_t(1) << 62))
-    return failure("screenshot dimensions overflow", request);
-  if (p.width > UINT32_MAX || p.height > UINT32_MAX || p.rgba.size() / 4 < count) return failure("bad image", request);
+    return screenshot_failure("screenshot dimensions overflow", request);
+  if (p.width > UINT32_MAX || p.height > UINT32_MAX || p.rgba.size() / 4 < count)
+    return screenshot_failure("bad image", request);
   std::optional<std::vector<std::uint8_t>> png = encode_png(p);
-  if (!png) return failure("the picture could not be encoded as PNG", request);
+  if (!png) return screenshot_failure("the picture could not be encoded as PNG", request);
   if (path) {
     const std::string ext = base::ascii_to_lower(std::filesystem::path(*path).extension().string());
     std::optional<std::string> other;  // a format other than PNG, chosen by the extension
     if (ext != ".png") {
       if (ext != ".jpg" && ext != ".jpeg" && ext != ".gif" && ext != ".webp" && ext != ".bmp")
-        return failure(fmt::format("no image format is written for the file name `{}` (use .png, .jpg, .gif, "
-                                   ".webp or .bmp)",
-                                   *path),
-                       request);
+        return screenshot_failure(fmt::format("no image format is written for the file name `{}` (use .png, .jpg, "
+                                              ".gif, .webp or .bmp)",
+                                              *path),
+                                  request);
       const std::vector<std::uint8_t> rgba(p.rgba.begin(), p.rgba.begin() + std::ptrdiff_t(count * 4));
       const auto w = std::uint32_t(p.width), h = std::uint32_t(p.height);
       if (ext == ".gif") other = assistant::codecs::encode_gif_rgba(rgba, w, h);
@@ -134,16 +135,16 @@ base::JsonValue write_control_screenshot(const CapturedPicture& p, const std::op
         for (std::size_t i = 0; i < count; ++i) rgb.insert(rgb.end(), &rgba[4 * i], &rgba[4 * i + 3]);
         other = assistant::codecs::encode_jpeg_rgb(rgb, w, h, 75);
       }
-      if (!other) return failure(fmt::format("the picture could not be encoded for `{}`", *path), request);
+      if (!other) return screenshot_failure(fmt::format("the picture could not be encoded for `{}`", *path), request);
     }
     std::string_view bytes = other ? std::string_view(*other)
                                    : std::string_view(reinterpret_cast<const char*>(png->data()), png->size());
     if (auto w = engine::write_file_atomic(*path, bytes); !w)
-      return failure(w.error().message, request);
+      return screenshot_failure(w.error().message, request);
     return success(*path, p, request);
   }
   auto written = write_in_private_folder(*png, request);
-  if (!written) return failure(written.error(), request);
+  if (!written) return screenshot_failure(written.error(), request);
   return success(*written, p, request);
 }
 
@@ -216,6 +217,11 @@ void answer_shot(AppState& app, PendingScreenshot& shot, Json reply) {
   shot.reply.send(with_session_state(base::JsonValue(std::move(reply)), app.session));
 }
 
+// A request refused before it was queued: its only answer is the failure.
+void send_screenshot_failure(AppState& app, PendingScreenshot& shot, std::string text) {
+  answer_shot(app, shot, screenshot_failure(std::move(text), shot.request));
+}
+
 // A screenshot leaving the queue: a picture still on its way finds its slot closed.
 void close_and_answer(AppState& app, PendingScreenshot& shot, Json reply) {
   shot.slot.reset();
@@ -282,7 +288,7 @@ void request_screenshot(AppState& app, std::optional<std::string> path, ReplySen
   // Every request is numbered, the refused ones too; never 0.
   c.screenshot_requests = c.screenshot_requests + 1 == 0 ? 1 : c.screenshot_requests + 1;
   PendingScreenshot shot{std::move(path), c.screenshot_requests, std::move(reply)};
-  const auto refuse = [&](std::string text) { answer_shot(app, shot, failure(std::move(text), shot.request)); };
+  const auto refuse = [&](std::string text) { send_screenshot_failure(app, shot, std::move(text)); };
   if (!c.capture_snapshot) return refuse("screenshot failed: the window geometry is not known yet");
   const CaptureGeometry& g = c.capture_snapshot->geometry;
   const std::expected<ScreenshotSize, ScreenshotSizeError> size = screenshot_size(g);
@@ -357,7 +363,7 @@ void issue_screenshots(AppState& app, std::chrono::steady_clock::time_point now)
   for (auto it = failed.rbegin(); it != failed.rend(); ++it) {
     PendingScreenshot shot = std::move(c.screenshots[it->first]);
     c.screenshots.erase(c.screenshots.begin() + std::ptrdiff_t(it->first));
-    close_and_answer(app, shot, failure(std::move(it->second), shot.request));
+    close_and_answer(app, shot, screenshot_failure(std::move(it->second), shot.request));
   }
   repaint_while_queued(app);
 }
@@ -382,11 +388,12 @@ void poll_screenshots(AppState& app, std::chrono::steady_clock::time_point now) 
   for (PendingScreenshot& shot : queue) {
     const auto finish = [&](Json reply) { close_and_answer(app, shot, std::move(reply)); };
     if (now >= shot.deadline) {
-      finish(failure("no frame was presented before the screenshot timeout", shot.request));
+      finish(screenshot_failure("no frame was presented before the screenshot timeout", shot.request));
       continue;
     }
     if (c.capture_content_epoch != shot.content_epoch) {
-      finish(failure("screenshot failed: " + content_change_text(shot.content, c.capture_snapshot), shot.request));
+      finish(screenshot_failure("screenshot failed: " + content_change_text(shot.content, c.capture_snapshot),
+                                shot.request));
       continue;
     }
     if (!shot.issued) {
@@ -395,7 +402,8 @@ void poll_screenshots(AppState& app, std::chrono::steady_clock::time_point now) 
     }
     if (c.capture_geometry_epoch != shot.geometry_epoch || !c.capture_snapshot ||
         c.capture_snapshot->geometry != shot.geometry) {
-      finish(failure("screenshot failed: the window geometry changed while the capture was queued", shot.request));
+      finish(screenshot_failure("screenshot failed: the window geometry changed while the capture was queued",
+                                shot.request));
       continue;
     }
     std::optional<dock::CaptureOutcome> outcome = shot.slot ? shot.slot->slot().take() : std::nullopt;
@@ -404,15 +412,15 @@ void poll_screenshots(AppState& app, std::chrono::steady_clock::time_point now) 
       continue;
     }
     if (const auto* error = std::get_if<dock::CaptureError>(&*outcome)) {
-      finish(failure(error->message(), shot.request));
+      finish(screenshot_failure(error->message(), shot.request));
       continue;
     }
     const dock::CaptureImage& image = *std::get<std::shared_ptr<const dock::CaptureImage>>(*outcome);
     if (image.width != shot.width || image.height != shot.height) {
-      finish(failure(fmt::format("screenshot is {}\xC3\x97{} pixels, expected {}\xC3\x97{}: the window changed size while "
-                                 "it was captured",
-                                 image.width, image.height, shot.width, shot.height),
-                     shot.request));
+      finish(screenshot_failure(fmt::format("screenshot is {}\xC3\x97{} pixels, expected {}\xC3\x97{}: the window "
+                                            "changed size while it was captured",
+                                            image.width, image.height, shot.width, shot.height),
+                                shot.request));
       continue;
     }
     finish(write_control_screenshot(CapturedPicture{image.width, image.height, image.rgba}, shot.path, shot.request)
@@ -426,7 +434,7 @@ void cancel_screenshots(AppState& app) {
   std::vector<PendingScreenshot> queue = std::move(app.control.screenshots);
   app.control.screenshots.clear();
   for (PendingScreenshot& shot : queue)
-    close_and_answer(app, shot, failure("screenshot cancelled: the app is closing", shot.request));
+    close_and_answer(app, shot, screenshot_failure("screenshot cancelled: the app is closing", shot.request));
 }
 
 }  // namespace quodra::ui

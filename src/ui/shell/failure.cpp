@@ -247,7 +247,7 @@ void clear_crash_report_record() {
   if (std::unique_lock lock(r.mutex, std::try_to_lock); lock.owns_lock()) r.path.reset();
 }
 
-std::optional<std::filesystem::path> current_thread_crash_report() {
+std::optional<std::filesystem::path> take_crash_report_path() {
   ReportRecord& r = report_record();
   std::unique_lock lock(r.mutex, std::try_to_lock);
   if (!lock.owns_lock() || !r.path || r.thread != std::this_thread::get_id()) return std::nullopt;

@@ -90,7 +90,7 @@ void install_crash_report_hook(std::filesystem::path folder);
 /// The record of the last report written: cleared before each guarded frame, read after
 /// a caught failure (only a report written by the calling thread is given).
 void clear_crash_report_record();
-std::optional<std::filesystem::path> current_thread_crash_report();
+std::optional<std::filesystem::path> take_crash_report_path();
 /// Tests only: forget the count of reports written in this run.
 void reset_crash_report_count_for_tests();
 

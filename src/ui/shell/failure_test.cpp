@@ -84,8 +84,8 @@ TEST(CrashReport, WrittenPrivatelyAtMostTwentyPerRun) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(first->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(current_thread_crash_report(), first);
-  std::thread([&] { EXPECT_FALSE(current_thread_crash_report()); }).join();  // another thread's report is not its own
+  EXPECT_EQ(take_crash_report_path(), first);
+  std::thread([&] { EXPECT_FALSE(take_crash_report_path()); }).join();  // another thread's report is not its own
 
   for (int i = 1; i < kMaxCrashReports; ++i) ASSERT_TRUE(write_crash_report(folder, FailureInfo{NotText{}}));
   EXPECT_FALSE(write_crash_report(folder, FailureInfo{NotText{}}));  // the 21st of the run

@@ -34,7 +34,7 @@ bool run_guarded(AppState& app, const std::function<void()>& body) {
   } catch (...) {
     FailureInfo info = current_failure_info();
     report_failure(info);
-    app.fault_report_path = current_thread_crash_report();
+    app.fault_report_path = take_crash_report_path();
     record_fault(app, failure_message(info.payload));
     return false;
   }
