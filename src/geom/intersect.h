@@ -74,9 +74,9 @@ struct GuideCircle {
   Vec2 center;
   friend bool operator==(const GuideCircle&, const GuideCircle&) = default;
 };
-/// A locus the drawing aids offer: points at an angle from a reference point, or at a
-/// distance from it.
-using ConstructionGuide = std::variant<GuideRay, GuideCircle>;
+/// The locus a typed dynamic dimension holds the point to: points at an angle from its
+/// anchor, or at a distance from it.
+using DimensionLocus = std::variant<GuideRay, GuideCircle>;
 
 /// A reference point of the drawing aids: its point, an offset and its kind (0 circle of
 /// the value, 1 circle of value + offset, 2 ray at angle value, 3 ray at value + offset).
@@ -93,8 +93,8 @@ struct GuideEntry {
 
 /// The guide of an entry; none for an index beyond the list, an unknown kind, a radius
 /// that is not finite and above 1e-12, or an angle that is not finite.
-std::optional<ConstructionGuide> construction_guide_of_entry(const std::vector<GuideReference>& refs,
-                                                             const GuideEntry& entry);
+std::optional<DimensionLocus> dynamic_dimension_locus(const std::vector<GuideReference>& refs,
+                                                      const GuideEntry& entry);
 
 /// The candidate nearest the reference point (hypot), skipping non-finite ones; a later
 /// candidate wins only when strictly nearer. `first` is the point chosen so far.
@@ -102,6 +102,6 @@ Vec2 nearest_finite_point(const std::vector<Vec2>& candidates, Vec2 first, Vec2 
 
 /// The point fixed by the first two guides nearest the cursor; with one guide, or none
 /// of two crossing, the cursor projected onto the first; without guides the cursor.
-Vec2 nearest_intersection_point(const std::vector<ConstructionGuide>& guides, Vec2 cursor);
+Vec2 nearest_intersection_point(const std::vector<DimensionLocus>& guides, Vec2 cursor);
 
 }  // namespace quodra::geom

@@ -104,7 +104,7 @@ TEST(Intersect, PiecesWithAndWithoutExtension) {
   EXPECT_EQ(segment_intersections(arc_a, arc_b, true).size(), 2u);
 }
 
-TEST(Intersect, ConstructionGuides) {
+TEST(Intersect, DimensionLoci) {
   const Vec2 cursor{3, 1};
   EXPECT_EQ(nearest_intersection_point({}, cursor), cursor);
   const GuideRay x_axis{{0, 0}, {1, 0}};
@@ -115,7 +115,7 @@ TEST(Intersect, ConstructionGuides) {
   EXPECT_TRUE(near_point(nearest_intersection_point({x_axis, GuideRay{{2, 1}, {0, 1}}}, cursor), {3, 0}));
   EXPECT_TRUE(near_point(nearest_intersection_point({x_axis, GuideRay{{2, -1}, {0, 1}}}, cursor), {2, 0}));
   // Two circles: the crossing nearer the cursor.
-  const std::vector<ConstructionGuide> circles{GuideCircle{1, {0, 0}}, GuideCircle{1, {1, 0}}};
+  const std::vector<DimensionLocus> circles{GuideCircle{1, {0, 0}}, GuideCircle{1, {1, 0}}};
   EXPECT_TRUE(near_point(nearest_intersection_point(circles, {0.5, -3}), {0.5, -kH}));
   EXPECT_TRUE(near_point(nearest_intersection_point({GuideCircle{2, {0, 0}}}, {0, 0}), {2, 0}));
   // A ray and a circle in either order.
@@ -123,14 +123,14 @@ TEST(Intersect, ConstructionGuides) {
   EXPECT_TRUE(near_point(nearest_intersection_point({GuideRay{{-5, 0}, {1, 0}}, GuideCircle{2, {0, 0}}}, {-3, 0}), {-2, 0}));
 
   const std::vector<GuideReference> refs{{{1, 1}, 0.5, 0}, {{1, 1}, 0.5, 1}, {{0, 0}, 0.0, 2}, {{0, 0}, std::numbers::pi / 2, 3}};
-  EXPECT_EQ(construction_guide_of_entry(refs, {0, 2.0}), (ConstructionGuide{GuideCircle{2.0, {1, 1}}}));
-  EXPECT_EQ(construction_guide_of_entry(refs, {1, 2.0}), (ConstructionGuide{GuideCircle{2.5, {1, 1}}}));
-  EXPECT_FALSE(construction_guide_of_entry(refs, {0, 0.0}));
-  EXPECT_FALSE(construction_guide_of_entry(refs, {9, 1.0}));
-  const auto ray = construction_guide_of_entry(refs, {3, 0.0});
+  EXPECT_EQ(dynamic_dimension_locus(refs, {0, 2.0}), (DimensionLocus{GuideCircle{2.0, {1, 1}}}));
+  EXPECT_EQ(dynamic_dimension_locus(refs, {1, 2.0}), (DimensionLocus{GuideCircle{2.5, {1, 1}}}));
+  EXPECT_FALSE(dynamic_dimension_locus(refs, {0, 0.0}));
+  EXPECT_FALSE(dynamic_dimension_locus(refs, {9, 1.0}));
+  const auto ray = dynamic_dimension_locus(refs, {3, 0.0});
   ASSERT_TRUE(ray);
   EXPECT_TRUE(near_point(std::get<GuideRay>(*ray).direction, {0, 1}));
-  EXPECT_FALSE(construction_guide_of_entry(refs, {2, std::numeric_limits<double>::infinity()}));
+  EXPECT_FALSE(dynamic_dimension_locus(refs, {2, std::numeric_limits<double>::infinity()}));
 }
 
 // Every pair tested directly, for comparison with the indexed search.

@@ -68,9 +68,9 @@ geom::Vec2 point_from_fields(const std::vector<DynamicField>& fields,
                              const std::vector<std::pair<std::size_t, double>>& pairs, geom::Vec2 cursor) {
   std::vector<geom::GuideReference> refs;
   for (const DynamicField& f : fields) refs.push_back({f.anchor, f.reference, f.kind == 4 ? 0 : int(f.kind)});
-  std::vector<geom::ConstructionGuide> guides;
+  std::vector<geom::DimensionLocus> guides;
   for (const auto& [index, value] : pairs)
-    if (std::optional<geom::ConstructionGuide> g = geom::construction_guide_of_entry(refs, {index, value}))
+    if (std::optional<geom::DimensionLocus> g = geom::dynamic_dimension_locus(refs, {index, value}))
       guides.push_back(*g);
   return geom::nearest_intersection_point(guides, cursor);
 }
