@@ -28,6 +28,8 @@
 #include "ui/frame/frame_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/gpu/gpu_canvas.h"
+#include "ui/gpu/gl_labels.h"
+#include "ui/gpu/rgba_texture.h"
 #include "ui/shell/hidden_gl_window.h"
 
 namespace quodra::ui::gpu {
@@ -682,6 +684,18 @@ TEST_F(GpuCanvasGl, ADragMovesItsPreviewWithoutRebuildingIt) {
   frames(460, 340);
   EXPECT_EQ(cs.preview.drag_renders, 2u);
   engine::cancel_command(s);
+}
+
+TEST_F(GpuCanvasGl, AnUploadedPictureCarriesItsLabel) {
+  if (!gl_object_labels_available()) GTEST_SKIP() << "the context takes no object labels";
+  const std::uint8_t rgba[4] = {10, 20, 30, 255};
+  GLuint tex = upload_rgba_texture(1, 1, rgba, "dimstyle_preview");
+  ASSERT_NE(tex, 0u);
+  char label[32] = {};
+  GLsizei length = 0;
+  glGetObjectLabel(GL_TEXTURE, tex, GLsizei(sizeof label), &length, label);
+  glDeleteTextures(1, &tex);
+  EXPECT_STREQ(label, "dimstyle_preview");
 }
 
 }  // namespace

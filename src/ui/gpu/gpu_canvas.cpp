@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "ui/gpu/change_key.h"
+#include "ui/gpu/gl_labels.h"
 #include "ui/shell/gl_context.h"
 
 namespace quodra::ui::gpu {
@@ -304,16 +305,6 @@ struct SavedState {
     set(GL_STENCIL_TEST, stencil_on);
   }
 };
-
-bool has_extension(std::string_view name) {
-  GLint n = 0;
-  glGetIntegerv(GL_NUM_EXTENSIONS, &n);
-  for (GLint i = 0; i < n; ++i)
-    if (const GLubyte* e = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
-        e && name == reinterpret_cast<const char*>(e))
-      return true;
-  return false;
-}
 
 std::array<float, 4> rotation(double twist) {
   if (!std::isfinite(twist) || twist == 0) return {1, 0, 0, 1};
@@ -642,7 +633,7 @@ std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::sh
   glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &prev_ubo);
   // The view buffers carry their name for GPU debuggers where the driver takes labels;
   // OpenGL binds a buffer to its slot directly, so there is no bind group to name.
-  const bool labels = major * 10 + minor >= 43 || has_extension("GL_KHR_debug");
+  const bool labels = gl_object_labels_available();
   for (ViewSlot& s : gl->slots) {
     glGenBuffers(1, &s.ubo);
     glBindBuffer(GL_UNIFORM_BUFFER, s.ubo);
@@ -667,9 +658,9 @@ std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::sh
   glGetIntegerv(GL_SAMPLES, &gl->samples);
   gl->samples = std::max(gl->samples, 1);
   // Not every libGL exports the robustness entry point: it is looked up in the context.
-  if (major * 10 + minor >= 45 || has_extension("GL_KHR_robustness"))
+  if (major * 10 + minor >= 45 || gl_has_extension("GL_KHR_robustness"))
     gl->reset_status = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(ui::gl_proc_address("glGetGraphicsResetStatus"));
-  else if (has_extension("GL_ARB_robustness"))
+  else if (gl_has_extension("GL_ARB_robustness"))
     gl->reset_status =
         reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(ui::gl_proc_address("glGetGraphicsResetStatusARB"));
   gl->check(*monitor, "while creating the canvas renderer");

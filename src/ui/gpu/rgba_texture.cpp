@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ui/gpu/gl_labels.h"
 #include "ui/shell/gl_context.h"
 
 #ifndef GL_CLAMP_TO_EDGE
@@ -12,7 +13,8 @@
 
 namespace quodra::ui::gpu {
 
-unsigned upload_rgba_texture(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels) {
+unsigned upload_rgba_texture(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels,
+                             const char* label) {
   if (!gl_context_current()) return 0;
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -25,6 +27,7 @@ unsigned upload_rgba_texture(std::uint32_t width, std::uint32_t height, const st
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  label_gl_texture(tex, label);
   glBindTexture(GL_TEXTURE_2D, GLuint(bound));
   return tex;
 }

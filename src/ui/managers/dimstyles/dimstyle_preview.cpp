@@ -166,7 +166,8 @@ void show_dimstyle_preview(const doc::Drawing& source, const doc::DimStyle& styl
   PreviewTexture& kept = kept_preview();
   if (kept.texture == 0 || kept.key != key) {
     std::optional<render::RgbaImage> image = paint_dimstyle_preview(source, style, w, h, background);
-    const unsigned tex = image ? gpu::upload_rgba_texture(image->width, image->height, image->pixels.data()) : 0;
+    const unsigned tex =
+        image ? gpu::upload_rgba_texture(image->width, image->height, image->pixels.data(), "dimstyle_preview") : 0;
     if (tex == 0) {
       ImGui::Dummy({width, height});
       return;
