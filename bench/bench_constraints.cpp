@@ -60,7 +60,7 @@ void BM_ConstraintResolveAfterOneValue(benchmark::State& state) {
     doc::Drawing d = base;
     wide = !wide;
     auto r = constraints::set_parameter(d, "w7", wide ? "24" : "18", {});
-    if (!r) state.SkipWithError(r.error().message().c_str());
+    if (!r) state.SkipWithError(constraints::fmt_solve_error(r.error()).c_str());
     benchmark::DoNotOptimize(d);
   }
   state.counters["constraints"] = static_cast<double>(base.constraints.size());

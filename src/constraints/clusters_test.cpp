@@ -79,7 +79,7 @@ TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
 
   // Already holding: accepted without moving, and the cluster keeps its problem.
   auto id = try_add_inferred_constraint(*s, d, make_numbered("Coincident", {end(a), start(b)}));
-  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(id) << fmt_solve_error(id.error());
   EXPECT_EQ(*id, 3u);
   EXPECT_EQ(live_clusters(*s), 1u);
   EXPECT_TRUE(s->clusters[s->handle_cluster.at(a)]->problem);
@@ -87,7 +87,8 @@ TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
   // Repeating what holds: refused as redundant, and the refusal takes no id.
   auto again = try_add_inferred_constraint(*s, d, make_numbered("Perpendicular", {whole(a), whole(b)}));
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().message(), "constraint would over-constrain the geometry (redundant with existing constraints)");
+  EXPECT_EQ(fmt_solve_error(again.error()),
+            "constraint would over-constrain the geometry (redundant with existing constraints)");
   auto same = try_add_inferred_constraint(*s, d, make_numbered("Coincident", {end(a), start(b)}));
   ASSERT_FALSE(same);
   EXPECT_EQ(same.error().kind, SolveError::Kind::Redundant);
@@ -95,7 +96,7 @@ TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
 
   // A candidate on a line no constraint uses yet needs a solve: the line moves.
   id = try_add_inferred_constraint(*s, d, make_numbered("Horizontal", {whole(c)}));
-  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(id) << fmt_solve_error(id.error());
   EXPECT_EQ(*id, 4u);
   const auto* moved = (*doc::entity_by_handle(d, c))->kind.get_if<doc::Line>();
   EXPECT_NEAR(moved->a.y, moved->b.y, 1e-9);
@@ -106,23 +107,23 @@ TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
   const doc::Drawing before = d;
   auto clash = try_add_inferred_constraint(*s, d, make_numbered("Perpendicular", {whole(a), whole(c)}));
   ASSERT_FALSE(clash);
-  EXPECT_EQ(clash.error().message(), "constraints conflict: #5");
+  EXPECT_EQ(fmt_solve_error(clash.error()), "constraints conflict: #5");
   EXPECT_EQ(d.constraints, before.constraints);
   EXPECT_EQ(live_clusters(*s), 2u);
   id = try_add_inferred_constraint(*s, d, make_numbered("Coincident", {end(b), start(c)}));
-  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(id) << fmt_solve_error(id.error());
   EXPECT_EQ(*id, 5u);
   EXPECT_EQ(live_clusters(*s), 1u);
 
   // Bad references are the candidate's own error under the id it would have taken.
   auto bad = try_add_inferred_constraint(*s, d, make_numbered("Horizontal", {whole(Handle{0xFFFFF})}));
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message(), "constraint 6: no such object FFFFF");
+  EXPECT_EQ(fmt_solve_error(bad.error()), "constraint 6: no such object FFFFF");
 
   // A Fix goes through the ordinary add and the clusters are built again.
   const double work = s->work;
   id = try_add_inferred_constraint(*s, d, make_numbered("Fix", {start(a)}));
-  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(id) << fmt_solve_error(id.error());
   EXPECT_EQ(s->next_id, *id + 1);
   EXPECT_GE(s->work, work);
   EXPECT_TRUE(constraints_satisfied(d));
@@ -136,11 +137,11 @@ TEST(Candidates, AGeometricCandidateFitsUpTo5000Constraints) {
   auto s = build_autoconstrain_state(d, {});
   ASSERT_TRUE(s);
   auto id = try_add_inferred_constraint(*s, d, make_numbered("Vertical", {whole(loose)}));
-  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(id) << fmt_solve_error(id.error());
   EXPECT_EQ(*id, 5000u);
   auto refused = try_add_inferred_constraint(*s, d, make_numbered("Coincident", {start(held), start(loose)}));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "too many constraints");
+  EXPECT_EQ(fmt_solve_error(refused.error()), "too many constraints");
 }
 
 TEST(Candidates, SizeLimitsOfTheTestedSystem) {
@@ -171,7 +172,7 @@ TEST(Candidates, SizeLimitsOfTheTestedSystem) {
     const std::size_t before = d.constraints.size();
     auto got = try_add_inferred_constraint(*s, d, make_numbered("Horizontal", {whole(ls[0])}));
     ASSERT_FALSE(got) << k.lines << " " << k.rows;
-    EXPECT_EQ(got.error().message(), k.message) << k.lines << " " << k.rows;
+    EXPECT_EQ(fmt_solve_error(got.error()), k.message) << k.lines << " " << k.rows;
     EXPECT_EQ(d.constraints.size(), before);
   }
 }
@@ -203,7 +204,8 @@ TEST(Candidates, IncrementalRankTestOfALargeClusterAgreesWithTheDenseOne) {
   for (const doc::Constraint& c : offers) {
     auto got = try_add_inferred_constraint(*s, d, c);
     auto want = add_constraint(dense, c, {});
-    ASSERT_EQ(got.has_value(), want.has_value()) << c.kind << " " << (got ? want.error().message() : got.error().message());
+    ASSERT_EQ(got.has_value(), want.has_value())
+        << c.kind << " " << (got ? fmt_solve_error(want.error()) : fmt_solve_error(got.error()));
     if (!got) {
       EXPECT_EQ(got.error().kind, want.error().kind);
       ++refused;

@@ -58,11 +58,11 @@ TEST(Solver, VerdictsDoNotDependOnTheDrawingUnits) {
     const Handle a = line(d, 0, 0, s, 0.1 * s), b = line(d, 2 * s, 0, 2.1 * s, s);
     ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
     auto perpendicular = add_constraint(d, make("Perpendicular", {whole(a), whole(b)}), {});
-    ASSERT_TRUE(perpendicular) << perpendicular.error().message();
+    ASSERT_TRUE(perpendicular) << fmt_solve_error(perpendicular.error());
     EXPECT_NEAR(line_of(d, b).a.x - line_of(d, b).b.x, 0, 1e-6 * s);
     auto again = add_constraint(d, make("Horizontal", {whole(a)}), {});
     ASSERT_FALSE(again);
-    EXPECT_EQ(again.error().message(), "constraint would over-constrain the geometry (redundant with #1)");
+    EXPECT_EQ(fmt_solve_error(again.error()), "constraint would over-constrain the geometry (redundant with #1)");
   }
 }
 
@@ -85,7 +85,7 @@ TEST(Solver, AnEllipseWhoseAxesSwapKeepsItsContactPoint) {
   doc::Drawing d = doc::new_drawing();
   const Handle e = add(d, doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 1.2}), c = add(d, doc::Circle{{0, 17, 0}, 5});
   auto r = add_constraint(d, make("Tangent", {whole(e), whole(c)}), {});
-  ASSERT_TRUE(r) << r.error().message();
+  ASSERT_TRUE(r) << fmt_solve_error(r.error());
   const auto& got = *(*doc::entity_by_handle(d, e))->kind.get_if<doc::Ellipse>();
   EXPECT_NEAR(got.major.x, 0, 1e-9);
   EXPECT_NEAR(got.major.y, 12, 1e-9);
@@ -99,12 +99,12 @@ TEST(Solver, DimensionValueChangeResolvesAndExpressionsFollow) {
   ASSERT_TRUE(add_constraint(d, make("Fix", {start(a)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
   auto id = add_constraint(d, make("Distance", {whole(a)}), {});
-  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_TRUE(id) << fmt_solve_error(id.error());
   EXPECT_EQ(d.constraints.back().name, "d1");
   EXPECT_EQ(d.constraints.back().expr, "10");
   ASSERT_TRUE(set_parameter(d, "w", "12.5", {}));
   auto r = set_parameter(d, "d1", "w*2", {});
-  ASSERT_TRUE(r) << r.error().message();
+  ASSERT_TRUE(r) << fmt_solve_error(r.error());
   EXPECT_NEAR(line_of(d, a).b.x, 25, 1e-9);
   ASSERT_TRUE(rename_parameter(d, "w", "width"));
   EXPECT_EQ(d.constraints.back().expr, "width*2");
@@ -137,7 +137,7 @@ TEST(Solver, RefusalsLeaveTheDrawingAsItWas) {
   for (const Case& k : cases) {
     auto r = add_constraint(d, k.c, {});
     ASSERT_FALSE(r) << k.message;
-    EXPECT_EQ(r.error().message(), k.message);
+    EXPECT_EQ(fmt_solve_error(r.error()), k.message);
     EXPECT_EQ(d.constraints, before.constraints);
     EXPECT_EQ(line_of(d, a), line_of(before, a));
   }
@@ -152,10 +152,10 @@ TEST(Solver, ParameterCyclesAndBadTextAreRefused) {
   const doc::Drawing before = d;
   auto cyc = set_parameter(d, "a", "rad1 + 1", {});
   ASSERT_FALSE(cyc);
-  EXPECT_EQ(cyc.error().message(), "parameter `rad1`: parameter `rad1` refers to itself");
+  EXPECT_EQ(fmt_solve_error(cyc.error()), "parameter `rad1`: parameter `rad1` refers to itself");
   auto bad = set_parameter(d, "a", "2 +", {});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message(), "parameter `a`: syntax error: unexpected end");
+  EXPECT_EQ(fmt_solve_error(bad.error()), "parameter `a`: syntax error: unexpected end");
   EXPECT_EQ(d.parametric, before.parametric);
   EXPECT_NEAR((*doc::entity_by_handle(d, c))->kind.get_if<doc::Circle>()->radius, 2, 1e-12);
 }
@@ -169,7 +169,7 @@ TEST(Solver, AddingIsRefusedWhileAnyDimensionFailsToEvaluate) {
   const doc::Drawing before = d;
   auto r = add_constraint(d, make("Horizontal", {whole(a)}), {});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message(), "parameter `rad1`: unknown parameter `q`");
+  EXPECT_EQ(fmt_solve_error(r.error()), "parameter `rad1`: unknown parameter `q`");
   EXPECT_EQ(d.constraints, before.constraints);
   EXPECT_EQ(line_of(d, a), line_of(before, a));
 }
@@ -265,7 +265,7 @@ TEST(Solver, SplineEndTangentToALineAndJoinedSmoothly) {
   const Handle s = add(d, sp), a = line(d, -5, 0, 0.5, 0);
   ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}));
   auto t = add_constraint(d, make("Tangent", {{s, {Sub::Start{}}}, whole(a)}), {});
-  ASSERT_TRUE(t) << t.error().message();
+  ASSERT_TRUE(t) << fmt_solve_error(t.error());
   const auto& got = *(*doc::entity_by_handle(d, s))->kind.get_if<doc::Spline>();
   EXPECT_NEAR(got.control[0].y, 0, 1e-9);  // the start lies on the line
   EXPECT_NEAR(got.control[1].y, 0, 1e-9);  // and leaves along it
@@ -339,7 +339,7 @@ TEST(Status, DegreesOfFreedomPerObjectAndRedundancy) {
   EXPECT_EQ(over->objects.at(0).status, ConstraintStatus::Over);
   EXPECT_EQ(over->message, "Over-constrained: 1 redundant equation");
   d.constraints.pop_back();
-  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}).error().message().starts_with("constraint would"));
+  ASSERT_TRUE(fmt_solve_error(add_constraint(d, make("Fix", {whole(a)}), {}).error()).starts_with("constraint would"));
   d.constraints = {{1, "Fix", {whole(a)}, "", ""}};
   auto fully = parametric_status(d, {});
   EXPECT_EQ(fully->message, "Fully constrained");
@@ -357,7 +357,7 @@ TEST(Status, SplineRebuildsCountTowardsTheAnalysisSize) {
   const Handle b = add(d, fit);
   d.constraints = {{1, "Tangent", {{a, {Sub::End{}}}, {b, {Sub::Start{}}}}, "", ""}};
   auto big = parametric_status(d, {});
-  ASSERT_TRUE(big) << big.error().message();
+  ASSERT_TRUE(big) << fmt_solve_error(big.error());
   EXPECT_EQ(big->message, "Too large to analyse");
   EXPECT_FALSE(big->dof);
 

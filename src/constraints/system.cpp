@@ -298,16 +298,18 @@ std::string format_id_list(const std::vector<std::uint32_t>& ids) {
   return out;
 }
 
-std::string SolveError::message() const {
-  switch (kind) {
-    case Kind::Parameter: return fmt::format("parameter `{}`: {}", key, text);
-    case Kind::Constraint: return fmt::format("constraint {}: {}", id, text);
-    case Kind::Conflict: return "constraints conflict: " + format_id_list(ids);
-    case Kind::Redundant: return "constraint would over-constrain the geometry (redundant with " + format_id_list(ids) + ")";
+std::string fmt_solve_error(const SolveError& e) {
+  using Kind = SolveError::Kind;
+  switch (e.kind) {
+    case Kind::Parameter: return fmt::format("parameter `{}`: {}", e.key, e.text);
+    case Kind::Constraint: return fmt::format("constraint {}: {}", e.id, e.text);
+    case Kind::Conflict: return "constraints conflict: " + format_id_list(e.ids);
+    case Kind::Redundant:
+      return "constraint would over-constrain the geometry (redundant with " + format_id_list(e.ids) + ")";
     case Kind::TooLarge: return "constraint system too large to solve";
-    case Kind::Message: return text;
+    case Kind::Message: return e.text;
   }
-  return text;
+  return e.text;
 }
 
 std::size_t matrix_rank(const std::vector<double>& m, std::size_t rows, std::size_t cols) {
@@ -652,7 +654,7 @@ std::vector<ParameterRow> parameter_rows(const doc::Drawing& d) {
     ParameterRow row{c.name, c.expr, {}, {}, std::string(kind_text(*k)), static_cast<std::uint32_t>(c.id), true};
     auto v = dimension_value(env, c);
     if (v) row.value = *v;
-    else row.error = v.error().message();
+    else row.error = fmt_solve_error(v.error());
     out.push_back(std::move(row));
   }
   for (const doc::Parameter& p : d.parametric.parameters) {

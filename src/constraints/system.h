@@ -28,12 +28,13 @@ struct SolveError {
   std::uint32_t id = 0;             // Constraint
   std::vector<std::uint32_t> ids;   // Conflict, Redundant
   std::string text;                 // Parameter: the expression error; Constraint, Message: the message
-  std::string message() const;
   static SolveError message_of(std::string text) { return {Kind::Message, {}, 0, {}, std::move(text)}; }
 };
 
 /// "#3, #7"; an empty list reads "existing constraints".
 std::string format_id_list(const std::vector<std::uint32_t>& ids);
+/// The error as the user reads it.
+std::string fmt_solve_error(const SolveError& e);
 
 struct FixedTarget {
   std::uint32_t id = 0;

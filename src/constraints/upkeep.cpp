@@ -235,7 +235,7 @@ RepairOutcome repair_after_edit(const doc::Drawing& now, const doc::Drawing& bef
     if (!solved) {
       doc::Drawing attempt = w;
       if (auto r = solve_constraints(attempt, request)) w = std::move(attempt);
-      else out.messages.push_back("Constraints could not be satisfied: " + r.error().message());
+      else out.messages.push_back("Constraints could not be satisfied: " + fmt_solve_error(r.error()));
     }
   }
   out.drawing = std::move(w);

@@ -42,7 +42,7 @@ void replace_drawing(Session& s, doc::Drawing d) {
   s.current_document()->drawing = std::make_shared<const doc::Drawing>(std::move(d));
 }
 
-CommandError solve_error_message(const cs::SolveError& e) { return CommandError::message(e.message()); }
+CommandError solve_error_message(const cs::SolveError& e) { return CommandError::message(cs::fmt_solve_error(e)); }
 
 Json parameter_row_json(const cs::ParameterRow& r) {
   Json j = Json::object();
