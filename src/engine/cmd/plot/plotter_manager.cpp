@@ -312,7 +312,7 @@ CommandError invalid_params_to_message(const CommandError& error) {
   return error;
 }
 
-HandlerResult plottermanager_api(Session&, const Json& args) {
+HandlerResult plottermanager_handler(Session&, const Json& args) {
   std::string action = "list";
   if (args.is_object())
     if (auto a = args.find("action"); a != args.end() && a->is_string())

@@ -12,7 +12,7 @@ namespace quodra::engine {
 
 /// {action?: list|get|new|set|delete|load|save, ...}; every refusal is invalid
 /// parameters of "plottermanager".
-HandlerResult plottermanager_api(Session& session, const Json& args);
+HandlerResult plottermanager_handler(Session& session, const Json& args);
 
 /// The changes a new or set call asks for, in a fixed order; the first error stops.
 std::expected<void, CommandError> apply_plotter_fields(doc::PlotterConfig& config, const Json& args);

@@ -30,7 +30,7 @@ void list_devices(Session& session) {
 
 // The manager's refusal as the command line shows it.
 std::expected<Json, CommandError> manage(Session& session, const Json& args) {
-  auto r = plottermanager_api(session, args);
+  auto r = plottermanager_handler(session, args);
   if (!r) return std::unexpected(invalid_params_to_message(r.error()));
   return r;
 }

@@ -47,7 +47,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> survey_command_specs() {
               "= 1 m)",
           .factory = &new_command<SurveyImportCommand>,
           .precondition = require_document,
-          .handler = surveyimport_api,
+          .handler = surveyimport_handler,
           .edits_drawing = true},
       CommandSpec{
           .id = "levelpoints",

@@ -96,7 +96,7 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
 
 HandlerResult surveyexport_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto order = arg_survey_order(kSurveyExportCmd, args);
+  auto order = survey_order_argument(kSurveyExportCmd, args);
   if (!order) return std::unexpected(order.error());
   auto radius = require_positive_number_arg(args, "radius", kSurveyExportCmd, true);
   if (!radius) return std::unexpected(radius.error());

@@ -28,8 +28,9 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // A view of the argument's text: `data` may hold a whole 64 MiB file, which is read in
 // place rather than copied.
-std::expected<std::optional<std::string_view>, CommandError> text_arg(const Json& args, std::string_view key,
-                                                                      std::string_view what) {
+std::expected<std::optional<std::string_view>, CommandError> survey_text_argument(const Json& args,
+                                                                                  std::string_view key,
+                                                                                  std::string_view what) {
   auto it = args.find(std::string(key));
   if (it == args.end() || it->is_null()) return std::nullopt;
   if (!it->is_string())
@@ -107,7 +108,8 @@ doc::EntityKind survey_label_text(std::string_view text_style, doc::Vec3 positio
   return t;
 }
 
-std::expected<survey::SurveyPointOrder, CommandError> arg_survey_order(std::string_view command, const Json& args) {
+std::expected<survey::SurveyPointOrder, CommandError> survey_order_argument(std::string_view command,
+                                                                            const Json& args) {
   auto it = args.find("order");
   if (it == args.end() || it->is_null()) return survey::SurveyPointOrder::PENZD;
   if (it->is_string())
@@ -192,11 +194,11 @@ HandlerResult import_survey_points(Session& session, std::string_view text, cons
   return add_units_note(session, std::move(result));
 }
 
-HandlerResult surveyimport_api(Session& session, const Json& raw) {
+HandlerResult surveyimport_handler(Session& session, const Json& raw) {
   static const Json kNoArguments = Json::object();
   const Json& args = raw.is_object() ? raw : kNoArguments;
   SurveyImportOptions options;
-  auto order = arg_survey_order(kSurveyImportCmd, args);
+  auto order = survey_order_argument(kSurveyImportCmd, args);
   if (!order) return std::unexpected(order.error());
   options.order = *order;
   auto label = optional_bool_arg(kSurveyImportCmd, args, "label", true);
@@ -208,9 +210,9 @@ HandlerResult surveyimport_api(Session& session, const Json& raw) {
   auto layer = layer_name_arg(kSurveyImportCmd, args, kSurveyPointsLayer);
   if (!layer) return std::unexpected(layer.error());
   options.layer = std::move(*layer);
-  auto path = text_arg(args, "path", "the survey file's name");
+  auto path = survey_text_argument(args, "path", "the survey file's name");
   if (!path) return std::unexpected(path.error());
-  auto data = text_arg(args, "data", "the survey file's text");
+  auto data = survey_text_argument(args, "data", "the survey file's text");
   if (!data) return std::unexpected(data.error());
   if (*path && *data) return std::unexpected(invalid_params(kSurveyImportCmd, "give `path` or `data`, not both"));
   if (!*path && !*data)

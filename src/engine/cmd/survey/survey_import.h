@@ -45,12 +45,13 @@ std::string survey_xdata_text(std::string_view text);
 std::optional<SurveyPointData> survey_point_data(const doc::Common& common);
 
 /// `order`: PENZD when absent; invalid parameters of the command otherwise.
-std::expected<survey::SurveyPointOrder, CommandError> arg_survey_order(std::string_view command, const Json& args);
+std::expected<survey::SurveyPointOrder, CommandError> survey_order_argument(std::string_view command,
+                                                                            const Json& args);
 /// `layer`: the default when absent; a usable layer name otherwise.
 std::expected<std::string, CommandError> layer_name_arg(std::string_view command, const Json& args,
                                                         std::string_view fallback);
 
 /// The `surveyimport` call: {path | data, order?, label?, layer?, metres?}.
-HandlerResult surveyimport_api(Session& session, const Json& args);
+HandlerResult surveyimport_handler(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -167,6 +167,16 @@ std::optional<std::string> symbol_block_refusal(const Session& session, const do
 
 bool hidden_block(const doc::BlockDefinition& b) { return b.anonymous || b.name.starts_with('*'); }
 
+// Where the point's symbol goes and its block; codes match byte for byte, and a code
+// without a block places nothing.
+std::optional<std::pair<doc::Vec3, doc::SharedBlock>> symbol_block_for_point(
+    const std::unordered_map<std::string, doc::SharedBlock>& map, const CodedPoint& p) {
+  if (map.empty()) return std::nullopt;
+  auto it = map.find(p.code);
+  if (it == map.end()) return std::nullopt;
+  return std::pair{doc::Vec3{p.x, p.y, p.z}, it->second};
+}
+
 }  // namespace
 
 std::expected<doc::SharedBlock, std::string> resolve_symbol_block(const Session& session, std::string_view name) {
@@ -222,7 +232,7 @@ std::expected<SymbolPlan, CommandError> plan_symbols(const Session& session, con
     return std::unexpected(bad(fmt::format("that would insert {} blocks; the limit is {}", s.inserted, kMaxReferences)));
   plan.references.reserve(s.inserted);
   for (const CodedPoint& p : points->points)
-    if (auto it = bound.find(p.code); it != bound.end()) plan.references.emplace_back(doc::Vec3{p.x, p.y, p.z}, it->second);
+    if (auto placed = symbol_block_for_point(bound, p)) plan.references.push_back(std::move(*placed));
   return plan;
 }
 

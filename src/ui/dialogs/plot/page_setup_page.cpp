@@ -79,13 +79,20 @@ bool page_button(AppState& app, const char* caption, const std::string& shown, b
   return pressed;
 }
 
+// A chosen drawing whose named setups could be listed opens the `dialog` window again,
+// now showing them; a cancelled choice leaves it closed.
+void reopen_page_setups_after_import(AppState& app, UiState& ui, const char* dialog,
+                                     const std::optional<std::string>& path) {
+  if (path && list_importable_page_setups(app, *path)) ui.dialog = dialog;
+}
+
 // The drawing to import from, then its named setups listed in the `dialog` window.
 bool ask_import_file(AppState& app, UiState& ui, const char* dialog) {
   if (!app.services.choose_file) return false;
   UiState* shown = &ui;
   return app.services.choose_file(app, open_drawing_dialog(),
                                   [shown, dialog](AppState& a, const std::optional<std::string>& path) {
-                                    if (path && list_importable_page_setups(a, *path)) shown->dialog = dialog;
+                                    reopen_page_setups_after_import(a, *shown, dialog, path);
                                   });
 }
 
