@@ -20,6 +20,28 @@ std::optional<geom::Vec2> reference_anchor(const GeometryLayout& l, std::span<co
   return object_anchor_point(l, v, r);
 }
 
+ConstraintRow constraint_status_row(const doc::Constraint& c, const GroupProblem& system, ParamEnv& env,
+                                    const std::unordered_map<std::uint32_t, const ConstraintResidual*>& reports,
+                                    double tolerance) {
+  ConstraintRow row;
+  row.id = static_cast<std::uint32_t>(c.id);
+  const auto kind = kind_from_text(c.kind);
+  row.kind = kind ? std::string(kind_display_name(*kind)) : c.kind;
+  row.dimensional = kind && is_dimensional(*kind);
+  for (const doc::GeomRef& r : c.refs) row.handles.push_back(doc::handle_hex(r.handle));
+  for (const doc::GeomRef& r : c.refs)
+    if (auto a = reference_anchor(system.layout, system.x, r)) row.anchors.push_back(*a);
+  row.name = c.name;
+  row.expr = c.expr;
+  // The value the constraint asks for, not what the geometry measures: an expression
+  // that does not evaluate leaves the row without one.
+  if (row.dimensional)
+    if (auto v = dimension_value(env, c); v && std::isfinite(*v)) row.value = *v;
+  auto it = reports.find(row.id);
+  row.satisfied = it != reports.end() && it->second->built && it->second->largest <= tolerance;
+  return row;
+}
+
 }  // namespace
 
 std::vector<ConstraintRow> constraint_rows(const doc::Drawing& d) {
@@ -28,26 +50,8 @@ std::vector<ConstraintRow> constraint_rows(const doc::Drawing& d) {
   for (const ConstraintResidual& r : s.reports) reports.emplace(r.id, &r);
   ParamEnv env = parameter_environment(d);
   std::vector<ConstraintRow> out;
-  for (std::size_t i = 0; i < s.reports.size(); ++i) {
-    const doc::Constraint& c = d.constraints[i];
-    ConstraintRow row;
-    row.id = static_cast<std::uint32_t>(c.id);
-    const auto kind = kind_from_text(c.kind);
-    row.kind = kind ? std::string(kind_display_name(*kind)) : c.kind;
-    row.dimensional = kind && is_dimensional(*kind);
-    for (const doc::GeomRef& r : c.refs) row.handles.push_back(doc::handle_hex(r.handle));
-    for (const doc::GeomRef& r : c.refs)
-      if (auto a = reference_anchor(s.system.layout, s.system.x, r)) row.anchors.push_back(*a);
-    row.name = c.name;
-    row.expr = c.expr;
-    // The value the constraint asks for, not what the geometry measures: an expression
-    // that does not evaluate leaves the row without one.
-    if (row.dimensional)
-      if (auto v = dimension_value(env, c); v && std::isfinite(*v)) row.value = *v;
-    auto it = reports.find(row.id);
-    row.satisfied = it != reports.end() && it->second->built && it->second->largest <= s.tolerance;
-    out.push_back(std::move(row));
-  }
+  for (std::size_t i = 0; i < s.reports.size(); ++i)
+    out.push_back(constraint_status_row(d.constraints[i], s.system, env, reports, s.tolerance));
   return out;
 }
 

@@ -730,6 +730,40 @@ std::expected<void, SolveError> rename_parameter(doc::Drawing& d, const std::str
   return {};
 }
 
+namespace {
+
+// Each constraint is measured over a system of its own objects: one system of every
+// constrained object would soon pass the solver's limit on unknowns in a large drawing,
+// and every constraint with contact parameters would then read as not holding.
+ConstraintResidual constraint_residual_report(const doc::Drawing& d, ParamEnv& env, const doc::Constraint& c) {
+  ConstraintResidual r;
+  r.id = static_cast<std::uint32_t>(c.id);
+  const auto kind = kind_of(c);
+  if (!kind) return r;
+  double value = 0.0;
+  if (is_dimensional(*kind)) {
+    auto v = dimension_value(env, c);
+    if (!v) return r;
+    value = *v;
+  }
+  GroupProblem own = problem_of_own_objects(d, c);
+  auto b = constraint_block(c, *kind, own, value);
+  if (!b) return r;
+  std::vector<double> rows;
+  block_residuals(*b, own.layout, own.x, rows);
+  r.built = true;
+  for (double v : rows) {
+    if (!std::isfinite(v)) {
+      r.largest = std::numeric_limits<double>::infinity();
+      break;
+    }
+    r.largest = std::max(r.largest, std::abs(v));
+  }
+  return r;
+}
+
+}  // namespace
+
 ResidualSweep constraint_residuals(const doc::Drawing& d) {
   ResidualSweep s;
   const std::vector<doc::Constraint> cs = first_constraints(d);
@@ -741,35 +775,8 @@ ResidualSweep constraint_residuals(const doc::Drawing& d) {
   s.system.x = s.system.layout.values;
   if (!s.system.x.empty()) s.tolerance = unknown_scale(s.system.x) * 1e-9 * 10;
   ParamEnv env = parameter_environment(d);
-  std::vector<double> rows;
-  for (const doc::Constraint& c : cs) {
-    ConstraintResidual& r = s.reports.emplace_back();
-    r.id = static_cast<std::uint32_t>(c.id);
-    const auto kind = kind_of(c);
-    if (!kind) continue;
-    double value = 0.0;
-    if (is_dimensional(*kind)) {
-      auto v = dimension_value(env, c);
-      if (!v) continue;
-      value = *v;
-    }
-    // Each constraint is measured over a system of its own objects: one system of every
-    // constrained object would soon pass the solver's limit on unknowns in a large drawing,
-    // and every constraint with contact parameters would then read as not holding.
-    GroupProblem own = problem_of_own_objects(d, c);
-    auto b = constraint_block(c, *kind, own, value);
-    if (!b) continue;
-    rows.clear();
-    block_residuals(*b, own.layout, own.x, rows);
-    r.built = true;
-    for (double v : rows) {
-      if (!std::isfinite(v)) {
-        r.largest = std::numeric_limits<double>::infinity();
-        break;
-      }
-      r.largest = std::max(r.largest, std::abs(v));
-    }
-  }
+  s.reports.reserve(cs.size());
+  for (const doc::Constraint& c : cs) s.reports.push_back(constraint_residual_report(d, env, c));
   return s;
 }
 

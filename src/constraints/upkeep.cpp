@@ -97,6 +97,16 @@ bool moved_rigidly(const LayoutPair& l, const LayoutRecord& w, const LayoutRecor
   return true;
 }
 
+// Whether a value of the point differs between the layouts by more than the tolerance;
+// a point that is missing from either has not moved.
+bool point_moved(const GeometryLayout& a, const GeometryLayout& b, double tolerance, const doc::GeomRef& r) {
+  auto ua = ref_unknowns(a, r), ub = ref_unknowns(b, r);
+  if (!ua || !ub) return false;
+  for (std::size_t m = 0; m < std::min(ua->size(), ub->size()); ++m)
+    if (!(std::abs(a.values[(*ua)[m]] - b.values[(*ub)[m]]) <= tolerance)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const doc::Drawing& b, doc::Handle h) {
@@ -106,15 +116,8 @@ std::vector<doc::GeomRef> moved_points_of_entity(const doc::Drawing& a, const do
   const double tol = 1e-8 * unknown_scale(l.b.values);
   std::vector<doc::GeomRef> moved;
   const std::vector<doc::GeomRef> points = entity_point_refs(l.a, h);
-  for (const doc::GeomRef& r : points) {
-    auto ua = ref_unknowns(l.a, r), ub = ref_unknowns(l.b, r);
-    if (!ua || !ub) continue;
-    for (std::size_t m = 0; m < std::min(ua->size(), ub->size()); ++m)
-      if (!(std::abs(l.a.values[(*ua)[m]] - l.b.values[(*ub)[m]]) <= tol)) {
-        moved.push_back(r);
-        break;
-      }
-  }
+  for (const doc::GeomRef& r : points)
+    if (point_moved(l.a, l.b, tol, r)) moved.push_back(r);
   if (!moved.empty() && moved.size() == points.size()) return {{h, {doc::Sub::Whole{}}}};
   return moved;
 }
