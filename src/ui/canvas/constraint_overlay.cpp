@@ -24,6 +24,7 @@
 #include "engine/session/session.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/canvas/overlay_points.h"
+#include "ui/look/overlay_frames.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/translation.h"
@@ -620,12 +621,10 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
   if (!state.editing) return;
   DimconEdit& edit = *state.editing;
   edit.outcome = kDimconEditing;
-  // The field's row starts at the label's left edge, 12 points above its middle.
+  // The field's row starts at the label's left edge, 12 points above its middle, in the
+  // standard popup frame, as the other tool popup over the canvas.
   const ImVec2 padding = ImGui::GetStyle().WindowPadding;
-  ImGui::SetNextWindowPos({state.edit_x - padding.x, state.edit_y - 12 - padding.y});
-  constexpr ImGuiWindowFlags kFieldFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
-  if (gui::Begin("dimcon_edit", nullptr, kFieldFlags)) {
+  show_popup_framed_area({"dimcon_edit", state.edit_x - padding.x, state.edit_y - 12 - padding.y}, [&] {
     // The field "dimcon_edit_te" gets a scope of its own for each edit: the toolkit would
     // otherwise hand a new edit the last one's caret and undo state.
     ImGui::PushID(int(state.edits));
@@ -637,8 +636,7 @@ void constraint_label_editor(AppState& app, ConstraintOverlayState& state) {
       ImGui::TextColored(ImVec4(1.0f, 0.54f, 0.42f, 1.0f), "%s", state.edit_refusal->c_str());
       observe_last_item(app.control, *state.edit_refusal, "label");
     }
-  }
-  ImGui::End();
+  });
   if (edit.outcome == kDimconCancel) {
     state.editing.reset();
   } else if (edit.outcome == kDimconApply) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <nlohmann/json.hpp>
 
@@ -289,8 +290,16 @@ TEST_F(ConstrainedCanvas, ADoubleClickedLabelIsEditedInPlace) {
   c.double_click(540, 394);
   ASSERT_TRUE(state->editing);
   EXPECT_EQ(state->editing->expr, "10");
+  // The field floats in the toolkit's popup frame, with its corner radius, not a window's.
+  ImGuiStyle& style = ImGui::GetStyle();
+  const ImGuiStyle kept = style;
+  style.WindowRounding = 6, style.PopupRounding = 5;
   c.frame();
   ASSERT_TRUE(c.control("d1 Expression", "text"));
+  const ImGuiWindow* popup = ImGui::FindWindowByName("dimcon_edit");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->WindowRounding, 5);
+  style = kept;
   type("3*4");
   press(kEnter);
   EXPECT_FALSE(state->editing);
