@@ -1,6 +1,7 @@
 // Building, searching and taking apart lists, and the type predicates.
 #include <algorithm>
 
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include "engine/lisp/builtins.h"
@@ -34,7 +35,9 @@ LispBuiltinResult lisp_cxr(const Args& a, std::string_view letters) {
 
 std::string unicode_lower(std::string_view s) {
   std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size()))).toLower().toUTF8String(out);
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
   return out;
 }
 

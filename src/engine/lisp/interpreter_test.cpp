@@ -202,6 +202,7 @@ TEST(Strings, CaseMappingIgnoresTheUsersLocale) {
   Evaluator eval;
   EXPECT_EQ(eval("(strcase \"i\")"), "\"I\"");
   EXPECT_EQ(eval("(strcase \"I\" t)"), "\"i\"");
+  EXPECT_EQ(eval("(acad_strlsort '(\"j\" \"I\" \"h\"))"), "(\"h\" \"I\" \"j\")");
   icu::Locale::setDefault(before, status);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include "base/ascii.h"
@@ -217,7 +218,7 @@ bool ssget_filter_test(const std::vector<LispValue>& items, const SsgetFilter& n
 std::string lisp_upper_text(std::string_view text) {
   icu::UnicodeString u =
       icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-  u.toUpper();
+  u.toUpper(icu::Locale::getRoot());
   std::string out;
   u.toUTF8String(out);
   return out;

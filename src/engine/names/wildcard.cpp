@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 namespace quodra::engine {
@@ -13,7 +14,8 @@ namespace {
 // Full Unicode lower-casing, then at most limit code points.
 std::vector<UChar32> folded_chars(std::string_view s, std::size_t limit) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.toLower();
+  // The root locale: a Turkish user's locale would lower I to a dotless i and miss "item".
+  u.toLower(icu::Locale::getRoot());
   std::vector<UChar32> out;
   for (int32_t i = 0; i < u.length() && out.size() < limit;) {
     UChar32 c = u.char32At(i);

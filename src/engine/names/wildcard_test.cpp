@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <unicode/locid.h>
+
 #include "engine/names/wildcard.h"
 
 namespace quodra::engine {
@@ -20,6 +22,15 @@ TEST(Wildcard, Patterns) {
       {"la*er", "LAYER", true}, {"**", "x", true},
   };
   for (const Case& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.text), c.match) << c.pattern << " " << c.text;
+  {
+    // Letter case is Unicode's own, whatever the user's locale: a Turkish one would lower
+    // I to a dotless i.
+    const icu::Locale before = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
+    EXPECT_TRUE(wildcard_match("i*", "ITEM"));
+    icu::Locale::setDefault(before, status);
+  }
 
   std::string long_text(4999, 'a');
   long_text += 'x';
