@@ -122,7 +122,9 @@ std::string millimetres(double v) { return fmt::format("{}", std::round(v * 100)
 
 bool port_writes_to_file(std::string_view device_uri) {
   std::string_view t = base::trim_unicode(device_uri);
-  return t.size() >= 5 && base::ascii_iequal(t.substr(0, 5), "file:");
+  // lpstat shows a file device by its path alone ("file:///tmp/x" as "///tmp/x"); every
+  // other device keeps its scheme.
+  return (t.size() >= 5 && base::ascii_iequal(t.substr(0, 5), "file:")) || t.starts_with('/');
 }
 
 std::optional<doc::PrinterInfo> parse_lpstat_device_line(std::string_view line) {

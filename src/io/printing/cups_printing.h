@@ -25,7 +25,8 @@ struct CupsTools {
 
 inline constexpr std::size_t kMaxPrinters = 1000;
 
-/// True for a device URI of the spooler's file device ("file:", ASCII case ignored).
+/// True for a device URI of the spooler's file device: "file:" (ASCII case ignored), or
+/// the bare path lpstat shows for one.
 bool port_writes_to_file(std::string_view device_uri);
 
 /// lpstat -v: "device for {name}: {uri}", described "port {uri}" (the URI is the

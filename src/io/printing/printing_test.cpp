@@ -141,6 +141,8 @@ TEST(PrinterDevices, LpstatLines) {
 TEST(PrinterDevices, FileDevicesWriteFiles) {
   EXPECT_TRUE(port_writes_to_file(" file:/tmp/x "));
   EXPECT_TRUE(port_writes_to_file("FILE:///dev/null"));
+  EXPECT_TRUE(port_writes_to_file("///tmp/printed.out"));
+  EXPECT_TRUE(port_writes_to_file("/dev/null"));
   EXPECT_FALSE(port_writes_to_file("FILE"));
   EXPECT_FALSE(port_writes_to_file("ipp://host/file:"));
 }
@@ -151,7 +153,7 @@ class CupsPrint : public ToolFolder {
   CupsTools spooler(const std::string& lp_body) {
     return {script("lpstat",
                    "[ \"$1\" = -v ] && printf 'device for Office: ipp://10.0.0.5/ipp/print\\n"
-                   "device for Disk: file:///tmp/out.prn\\n'"),
+                   "device for Disk: ///tmp/out.prn\\n'"),
             script("lp", lp_body)};
   }
   // The pixel size from a PNG's header.
