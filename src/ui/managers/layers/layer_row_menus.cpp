@@ -12,7 +12,6 @@
 #include "ui/look/translation.h"
 #include "ui/managers/layers/layer_cells.h"
 #include "ui/palettes/properties/row_widgets.h"
-#include "ui/pickers/colour_picker.h"
 #include "ui/pickers/dialog_lists.h"
 
 namespace quodra::ui {
@@ -65,12 +64,6 @@ void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending) {
       ImGui::EndMenu();
     }
   }
-}
-
-void color_popup_body(std::string_view id, const doc::Color& initial, bool by_layer_block,
-                      std::optional<doc::Color>& slot) {
-  slot = show_color_picker(id, initial, by_layer_block);
-  if (slot) ImGui::CloseCurrentPopup();
 }
 
 }  // namespace quodra::ui

@@ -4,7 +4,6 @@
 // choice back; none changes the drawing.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,10 +30,6 @@ struct LinetypeMenuInput {
 /// ByBlock), and a "Load..." submenu (`layer_linetype_load_list`) while there is a library
 /// linetype to load.
 void linetype_menu(const LinetypeMenuInput& in, PendingCommands& pending);
-
-/// The colour picker in a popup: its choice goes into `slot` and closes the popup.
-void color_popup_body(std::string_view id, const doc::Color& initial, bool by_layer_block,
-                      std::optional<doc::Color>& slot);
 
 /// The largest height of the manager's value lists before they scroll.
 inline constexpr float kValueListHeight = 320;
