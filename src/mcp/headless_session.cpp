@@ -296,7 +296,8 @@ CallResult run_control_method(engine::Session& s, std::string_view method, const
     bool escape = base::ascii_iequal(key, "esc") || base::ascii_iequal(key, "escape");
     return input_answer(s, [&]() -> engine::Outcome {
       if (!escape) return engine::submit_input(s, engine::CommandInput::enter());
-      engine::cancel_command(s);
+      // As the keyboard's Esc: a waiting LISP request or a transparent command goes first.
+      engine::handle_escape(s);
       return {};
     });
   }

@@ -117,6 +117,12 @@ TEST_F(HeadlessFixture, ACommandStartedByALineGoesOnWithTheNextInput) {
   Json cancelled = call("cmdline.key", R"({"key":"ESC"})").value();
   EXPECT_TRUE(cancelled["running"].is_null()) << cancelled;
   EXPECT_EQ(cancelled["prompt"], "Command:");
+  // Escape stops a LISP request waiting for input as the keyboard's Esc does, so the next
+  // line is a command again rather than an answer to the request.
+  Json asking = call("cmdline.input", R"j({"text":"(getpoint \"P: \")"})j").value();
+  ASSERT_EQ(asking["prompt"], "P: ") << asking;
+  Json stopped = call("cmdline.key", R"({"key":"escape"})").value();
+  EXPECT_EQ(stopped["prompt"], "Command:") << stopped;
 }
 
 TEST_F(HeadlessFixture, TypedLinesAnswerTheStateWithTheirOutput) {
