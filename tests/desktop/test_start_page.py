@@ -3,8 +3,8 @@ as a user clicks it, opens a new drawing, and a drawing opened before is listed 
 recent files and opens again when its row is clicked (its buttons outlined on their edge
 pixels, a hovered row filled, rows too narrow to draw not listed); the Start tab chosen beside an open
 drawing shows the start page under the title "Quodra      Start", alone: without the command
-line, the cursor's coordinates or a tab row of the drawing's panel, which come back with
-the drawing (the tab row never shows over the drawing alone)."""
+line or a tab row of the drawing's panel, which come back with the drawing (the tab row
+never shows over the drawing alone)."""
 import os
 import re
 import shutil
@@ -117,7 +117,6 @@ def test_new_and_recent_files(program):
         assert elements(d, "page", "Start Page")
         frames_later(d)
         assert not elements(d, "textbox", "Command Line"), "the command line floats over the start page"
-        assert not [e["label"] for e in elements(d, "text") if COORDINATES.match(e["label"])], "coordinates"
         assert not elements(d, "tab", "Drawing"), "a tab row of the drawing's panel"
         click(window, [e for e in elements(d, "tab", "plan.dxf") if e["visible"]][0])
         wait_until("the drawing's title again", lambda: title() == "Quodra      plan.dxf")

@@ -271,10 +271,9 @@ float layout_tabs(Bar& b, BarRequests& req, float x, float limit, std::span<cons
   return x;
 }
 
-// The cursor's coordinates in the drawing's length units, none while it is not known
-// (nor while the start page hides the drawing it was over).
+// The cursor's coordinates in the drawing's length units (decimal, four places with no
+// drawing), none while it is not known.
 std::optional<std::string> coordinates_text(AppState& app) {
-  if (start_page_shown(app)) return std::nullopt;
   std::optional<std::pair<double, double>> at;
   if (app.canvas && app.canvas->cursor_point)
     at = std::pair{app.canvas->cursor_point->x, app.canvas->cursor_point->y};

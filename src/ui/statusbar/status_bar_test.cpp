@@ -13,6 +13,7 @@
 #include "ui/bars/viewport_controls.h"
 #include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/command_line_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/pointer_frames_for_tests.h"
@@ -61,6 +62,15 @@ TEST(StatusBar, DrawsTabsReadoutAndTogglesForItsWidth) {
   app->flags.show_status_bar = false;
   testing::HeadlessFrame frame;
   EXPECT_EQ(show_status_bar(*app, 0, 800, 900), 0);
+}
+
+TEST(StatusBar, WithNoDrawingTheReadoutShowsTheLastCursorPointInFourDecimals) {
+  auto app = new_app_state(engine::new_session());
+  command_line_state(*app).cursor_world = std::pair{1.5, -2.0};
+  testing::HeadlessFrame frame;
+  observe_frame_start(app->control);
+  show_status_bar(*app, 0, 800, 1000);
+  EXPECT_TRUE(has(observed_labels(*app, "text"), "1.5000, -2.0000, 0.0000"));
 }
 
 // A layout tab's right-click menu is that layout's; its entry runs once the bar is drawn,
