@@ -28,7 +28,7 @@ std::optional<ConstraintKind> kind_of(const doc::Constraint& c) { return kind_fr
 // The unknowns a reference's geometry depends on: a polyline's part only its own
 // vertices (an end also the neighbouring vertex, for its direction), everything else
 // the whole record.
-std::vector<std::size_t> touched_unknowns(const GeometryLayout& l, const doc::GeomRef& ref) {
+std::vector<std::size_t> ref_touched_unknowns(const GeometryLayout& l, const doc::GeomRef& ref) {
   const LayoutRecord* r = layout_record(l, ref.handle);
   if (!r) return {};
   std::vector<std::size_t> all(r->count);
@@ -60,7 +60,7 @@ std::optional<std::vector<std::size_t>> point_target_unknowns(const GeometryLayo
 std::vector<std::size_t> block_dependencies(const GeometryLayout& l, const EquationBlock& b) {
   std::vector<std::size_t> deps;
   for (const doc::GeomRef& r : b.refs) {
-    auto t = touched_unknowns(l, r);
+    auto t = ref_touched_unknowns(l, r);
     deps.insert(deps.end(), t.begin(), t.end());
   }
   for (std::size_t k = 0; k < b.extra_start.size(); ++k) deps.push_back(b.extra_index + k);

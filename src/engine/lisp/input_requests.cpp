@@ -146,7 +146,7 @@ LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r
 
 LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r, std::string_view text) {
   if (!r.keywords.empty()) {
-    engine::Prompt p = lisp_request_prompt(r);
+    engine::Prompt p = build_lisp_input_prompt(r);
     std::optional<std::string> kw = engine::match_prompt_keyword(p, text);
     if (!kw && text.starts_with("_")) kw = engine::match_prompt_keyword(p, text.substr(1));
     if (kw) return lisp_string_value(*kw);
@@ -160,12 +160,12 @@ LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r,
     case K::Orient:
     case K::Entsel:
       if (r.kind != K::Distance && r.kind != K::Angle && r.kind != K::Orient) {
-        if (auto p = engine::parse_point_text(t, session.last_point, angles(session)))
+        if (auto p = engine::parse_typed_point(t, session.last_point, angles(session)))
           if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
             return lisp_answer_point(session, r, {p->x, p->y, p->z, true});
         return refuse(r, text, "Invalid point.");
       }
-      if (auto p = engine::parse_point_text(t, session.last_point, angles(session)))
+      if (auto p = engine::parse_typed_point(t, session.last_point, angles(session)))
         if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
           return lisp_answer_point(session, r, {p->x, p->y, p->z, true});
       if (r.kind == K::Distance) {
@@ -211,7 +211,7 @@ LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r,
   return LispAnswerMessage{"Invalid point."};
 }
 
-engine::Prompt lisp_request_prompt(const LispInputRequest& r) {
+engine::Prompt build_lisp_input_prompt(const LispInputRequest& r) {
   engine::Prompt p;
   if (r.first)
     p.text = "Specify second point: ";

@@ -34,6 +34,6 @@ LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r,
 LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r, LispPoint p);
 
 /// The command-line prompt of a pending request.
-engine::Prompt lisp_request_prompt(const LispInputRequest& r);
+engine::Prompt build_lisp_input_prompt(const LispInputRequest& r);
 
 }  // namespace quodra::lisp

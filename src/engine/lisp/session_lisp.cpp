@@ -521,7 +521,7 @@ std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {
   const Running& r = *waiting_.at(&session);
   // Paused in a command, the command asks with its own prompt.
   if (!r.waiting) return std::nullopt;
-  return lisp_request_prompt(*r.waiting);
+  return build_lisp_input_prompt(*r.waiting);
 }
 
 std::unique_ptr<LispHost::Running> LispHost::take_paused(Session& session) {

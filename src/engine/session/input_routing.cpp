@@ -130,7 +130,7 @@ std::expected<std::optional<CommandInput>, CommandError> selection_mode_input(Se
       DocumentSlot* doc = session.current_document();
       if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
       std::string trimmed(base::trim_ascii(*name));
-      if (auto members = group_members_by_name(*doc->drawing, selection_space(*doc), trimmed))
+      if (auto members = group_members_in_space(*doc->drawing, selection_space(*doc), trimmed))
         return CommandInput::handles(std::move(*members));
       session_echo(session, "No group named \"" + trimmed + "\".");
       return std::optional<CommandInput>{};

@@ -67,8 +67,8 @@ std::optional<std::vector<doc::Handle>> select_by_selection_mode(const Selection
   return select_by_gesture(g, drawing, space, view_rotation);
 }
 
-std::optional<std::vector<doc::Handle>> group_members_by_name(const doc::Drawing& drawing, SpaceRef space,
-                                                              std::string_view name) {
+std::optional<std::vector<doc::Handle>> group_members_in_space(const doc::Drawing& drawing, SpaceRef space,
+                                                               std::string_view name) {
   std::string_view wanted = base::trim_ascii(name);
   for (const doc::DrawingGroup& g : drawing.groups) {
     if (!base::ascii_iequal(g.name, wanted)) continue;

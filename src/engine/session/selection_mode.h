@@ -44,7 +44,7 @@ std::optional<std::vector<doc::Handle>> select_by_selection_mode(const Selection
                                                                  double view_rotation);
 /// The shown members of the first group named so (ASCII case ignored) that lie in the
 /// space, in the group's order; none when no group has that name.
-std::optional<std::vector<doc::Handle>> group_members_by_name(const doc::Drawing& drawing, SpaceRef space,
-                                                              std::string_view name);
+std::optional<std::vector<doc::Handle>> group_members_in_space(const doc::Drawing& drawing, SpaceRef space,
+                                                               std::string_view name);
 
 }  // namespace quodra::engine

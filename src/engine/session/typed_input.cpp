@@ -187,7 +187,7 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
   }
 
   if (prompt->point) {
-    if (std::optional<TypedPoint> p = parse_point_text(t, last, angles)) {
+    if (std::optional<TypedPoint> p = parse_typed_point(t, last, angles)) {
       session.point_context = *p;
       if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) {
         echo_refused_input(session, "Invalid point.");

@@ -42,7 +42,7 @@ std::string_view drop_prefix(std::string_view s, char c) {
 
 }  // namespace
 
-std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
+std::optional<TypedPoint> parse_typed_point(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
   std::string_view s = base::trim_unicode(text);
   if (s.empty()) return std::nullopt;
   s = drop_prefix(s, '*');
@@ -88,7 +88,7 @@ std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Ve
 }
 
 bool is_point_text(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
-  return parse_point_text(text, last, angles).has_value();
+  return parse_typed_point(text, last, angles).has_value();
 }
 
 std::optional<FilterAxes> parse_point_filter(std::string_view word) {

@@ -25,8 +25,8 @@ struct TypedPoint {
 /// point). Components read as distances in any unit format; polar angles in the given
 /// angle settings ("<<" ignores ANGBASE and ANGDIR). A component that overflows reads
 /// as infinite, so that the caller can refuse the point instead of taking the text.
-std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Vec3& last_point,
-                                           const AngleSettings& angles = {});
+std::optional<TypedPoint> parse_typed_point(std::string_view text, const geom::Vec3& last_point,
+                                            const AngleSettings& angles = {});
 
 /// Whether the text reads as a coordinate entry.
 bool is_point_text(std::string_view text, const geom::Vec3& last_point, const AngleSettings& angles = {});
