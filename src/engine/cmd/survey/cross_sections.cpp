@@ -60,9 +60,14 @@ std::expected<double, CommandError> bounded_positive(const Json& args, std::stri
 
 }  // namespace
 
-std::expected<CrossSectionLayout, CommandError> lay_out_cross_sections(const survey::GroundSurface& surface,
-                                                                      const std::vector<geom::Vec2>& points,
-                                                                      const CrossSectionParams& p) {
+std::expected<void, std::string> check_section_width(double left, double right) {
+  if (left + right >= 0.01) return {};
+  return std::unexpected("a cross section needs some width: `left` and `right` together must be at least 0.01 m");
+}
+
+std::expected<CrossSectionLayout, CommandError> build_cross_sections(const survey::GroundSurface& surface,
+                                                                    const std::vector<geom::Vec2>& points,
+                                                                    const CrossSectionParams& p) {
   double length = 0;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) length += geom::length(points[i + 1] - points[i]);
   const double end = p.start + length;
@@ -121,9 +126,9 @@ geom::Vec2 cross_section_corner(const CrossSectionLayout& layout, std::size_t i,
   return {at.x + col * (layout.cell_w + layout.gap), at.y - (row + 1) * layout.cell_h - row * layout.gap};
 }
 
-HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
-                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
-  auto layout = lay_out_cross_sections(surface, points, p);
+HandlerResult run_cross_sections(Session& session, const survey::GroundSurface& surface,
+                                 const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
+  auto layout = build_cross_sections(surface, points, p);
   if (!layout) return std::unexpected(layout.error());
   const std::vector<survey::SectionSheet>& sheets = layout->sheets;
   std::vector<SurveyItem> items;
@@ -198,9 +203,8 @@ HandlerResult crosssection_api(Session& session, const Json& raw) {
   auto start = optional_number_arg(args, kCrossSectionCmd, "start");
   if (!start) return std::unexpected(start.error());
   p.start = start->value_or(0);
-  if (!(p.left + p.right >= 0.01))
-    return std::unexpected(invalid_params(
-        kCrossSectionCmd, "a cross section needs some width: `left` and `right` together must be at least 0.01 m"));
+  if (auto wide = check_section_width(p.left, p.right); !wide)
+    return std::unexpected(invalid_params(kCrossSectionCmd, wide.error()));
   auto layer = layer_name_arg(kCrossSectionCmd, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   auto surface = load_ground_surface(session, *layer);
@@ -208,7 +212,7 @@ HandlerResult crosssection_api(Session& session, const Json& raw) {
   if (auto ok = check_in_current_space(session, kCrossSectionCmd, *handle); !ok) return std::unexpected(ok.error());
   auto path = alignment_path(session, *handle);
   if (!path) return std::unexpected(path.error());
-  auto result = draw_cross_sections(session, *surface, path->points, p, *at);
+  auto result = run_cross_sections(session, *surface, path->points, p, *at);
   if (!result) return result;
   return add_units_note(session, std::move(*result));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <string>
 #include <vector>
 
 #include "engine/session/catalog.h"
@@ -27,6 +28,9 @@ struct CrossSectionParams {
   double start = 0;
 };
 
+/// Refuses sections too narrow to draw: `left` and `right` together under 0.01 m.
+std::expected<void, std::string> check_section_width(double left, double right);
+
 /// The sections that reach the ground, each laid out at the origin, and the grid of
 /// equal cells they are drawn in.
 struct CrossSectionLayout {
@@ -35,15 +39,15 @@ struct CrossSectionLayout {
   double length = 0;
   double cell_w = 0, cell_h = 0, gap = 0;
 };
-std::expected<CrossSectionLayout, CommandError> lay_out_cross_sections(const survey::GroundSurface& surface,
-                                                                      const std::vector<geom::Vec2>& points,
-                                                                      const CrossSectionParams& params);
+std::expected<CrossSectionLayout, CommandError> build_cross_sections(const survey::GroundSurface& surface,
+                                                                    const std::vector<geom::Vec2>& points,
+                                                                    const CrossSectionParams& params);
 /// The bottom-left corner of section i, the first section's top-left corner at `at`.
 geom::Vec2 cross_section_corner(const CrossSectionLayout& layout, std::size_t i, std::uint32_t columns, geom::Vec2 at);
 
 /// Draws the sections that reach the ground, from the top-left corner `at`.
-HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
-                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& params, geom::Vec2 at);
+HandlerResult run_cross_sections(Session& session, const survey::GroundSurface& surface,
+                                 const std::vector<geom::Vec2>& points, const CrossSectionParams& params, geom::Vec2 at);
 
 /// The `crosssection` call.
 HandlerResult crosssection_api(Session& session, const Json& args);

@@ -139,7 +139,7 @@ std::expected<std::vector<OutlineRect>, CommandError> SectionCommand::outlines_f
     if (!laid) return std::unexpected(laid.error());
     return std::vector<OutlineRect>{{{0, 0}, laid->sheet.width, laid->sheet.height}};
   }
-  auto layout = lay_out_cross_sections(*surface_, alignment_->second.points, params.cross);
+  auto layout = build_cross_sections(*surface_, alignment_->second.points, params.cross);
   if (!layout) return std::unexpected(layout.error());
   std::vector<OutlineRect> out;
   for (std::size_t i = 0; i < layout->sheets.size(); ++i)
@@ -177,8 +177,8 @@ StepResult SectionCommand::take_alignment(Session& session, std::vector<doc::Han
 }
 
 StepResult SectionCommand::set_option(Session& session, const Params& next) {
-  if (cross_ && !(next.cross.left + next.cross.right >= 0.01))
-    return fail("a cross section needs some width: `left` and `right` together must be at least 0.01 m");
+  if (cross_)
+    if (auto wide = check_section_width(next.cross.left, next.cross.right); !wide) return fail(wide.error());
   auto outlines = outlines_for(next);
   if (!outlines) {
     if (!outlines_.empty()) return std::unexpected(outlines.error());
@@ -193,7 +193,7 @@ StepResult SectionCommand::set_option(Session& session, const Params& next) {
 
 StepResult SectionCommand::draw(Session& session, geom::Vec2 at) {
   if (!surface_ || !alignment_) return Step::Done;
-  auto r = cross_ ? draw_cross_sections(session, *surface_, alignment_->second.points, params_.cross, at)
+  auto r = cross_ ? run_cross_sections(session, *surface_, alignment_->second.points, params_.cross, at)
                   : draw_long_section(session, *surface_, alignment_->second, params_.long_section, at);
   if (!r) return std::unexpected(r.error());
   echo_result_message(session, *r);

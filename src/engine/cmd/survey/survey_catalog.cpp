@@ -23,7 +23,7 @@
 namespace quodra::engine {
 
 namespace {
-std::expected<CommandPtr, CommandError> levelpoints_command(Session&) {
+std::expected<CommandPtr, CommandError> make_levelpoints_command(Session&) {
   return std::make_unique<ObjectSelectionCommand>("levelpoints", "LEVELPOINTS");
 }
 }  // namespace
@@ -59,7 +59,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> survey_command_specs() {
               "{count, texts_at_mark, texts_at_text, ignored, warning?}: a POINT at each level on layer "
               "SURVEY-LEVELS, at the nearest point, block or circle centre within the radius of the text, else at "
               "the text's insertion point (1 drawing unit = 1 m)",
-          .factory = levelpoints_command,
+          .factory = make_levelpoints_command,
           .precondition = require_document,
           .handler = levelpoints_api,
           .edits_drawing = true},

@@ -94,6 +94,25 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
   return out;
 }
 
+SurveyExportText survey_export_text(const std::vector<survey::SurveyPoint>& points, survey::SurveyPointOrder order) {
+  SurveyExportText out;
+  out.text = survey::write_survey_points_text(points, order);
+  for (std::size_t at = out.text.find("\r\n"); at != std::string::npos; at = out.text.find("\r\n", at + 2)) ++out.lines;
+  out.left_out = points.size() > out.lines ? points.size() - out.lines : 0;
+  return out;
+}
+
+std::vector<std::string> survey_export_preview(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size() && lines.size() < kPreviewLines;) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > at) lines.emplace_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
 HandlerResult surveyexport_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   auto order = survey_order_argument(kSurveyExportCmd, args);
@@ -115,15 +134,10 @@ HandlerResult surveyexport_api(Session& session, const Json& raw) {
   auto exported = export_survey_points(session, *handles, *radius, integers);
   if (!exported) return std::unexpected(exported.error());
 
-  const std::string text = survey::write_survey_points_text(exported->points, *order);
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  const std::size_t count = lines.size();
-  const std::size_t dropped = exported->points.size() - count;
+  const SurveyExportText exported_text = survey_export_text(exported->points, *order);
+  const std::string& text = exported_text.text;
+  const std::uint64_t count = exported_text.lines;
+  const std::uint64_t dropped = exported_text.left_out;
   Json result{{"count", count}, {"ignored", exported->ignored}};
   if (path) {
     if (auto ok = write_file_atomic(absolute_path(session, *path), text); !ok)
@@ -132,7 +146,7 @@ HandlerResult surveyexport_api(Session& session, const Json& raw) {
     result["message"] = fmt::format("Wrote {} point{} to {}", count, plural(count), *path);
   } else {
     Json preview = Json::array();
-    for (std::size_t i = 0; i < lines.size() && i < kPreviewLines; ++i) preview.push_back(lines[i]);
+    for (std::string& line : survey_export_preview(text)) preview.push_back(std::move(line));
     result["preview"] = std::move(preview);
     result["message"] = fmt::format("{} point{} to write", count, plural(count));
     if (text.size() > kMaxInlineExportText) {

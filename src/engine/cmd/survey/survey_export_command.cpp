@@ -67,25 +67,18 @@ StepResult SurveyExportCommand::gather(Session& session, const std::vector<doc::
 }
 
 StepResult SurveyExportCommand::choose_order(Session& session, survey::SurveyPointOrder order) {
-  std::string text = survey::write_survey_points_text(*points_, order);
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(std::string_view(text).substr(at, end - at));
-    at = end + 2;
-  }
-  const std::uint64_t written = lines.size();
-  const std::uint64_t left_out = points_->size() - written;
+  SurveyExportText exported = survey_export_text(*points_, order);
+  const std::uint64_t written = exported.lines;
+  const std::uint64_t left_out = exported.left_out;
   if (written == 0) {
     session_echo(session, survey_left_out_message(left_out));
     return Step::Done;
   }
   session_echo(session, survey_point_count_phrase(written) + " to write:");
-  for (std::size_t i = 0; i < lines.size() && i < kPreviewLines; ++i) session_echo(session, lines[i]);
+  for (const std::string& line : survey_export_preview(exported.text)) session_echo(session, line);
   if (written > kPreviewLines) session_echo(session, fmt::format("… and {} more", written - kPreviewLines));
   if (left_out) session_echo(session, survey_left_out_message(left_out));
-  export_ = ExportText{std::move(text), written};
+  export_ = std::move(exported);
   return Step::Continue;
 }
 
@@ -106,7 +99,7 @@ StepResult SurveyExportCommand::input(Session& session, const CommandInput& in) 
     return choose_order(session, *order);
   }
   return save_export_file(pending_overwrite_, session, in, "txt", export_->text,
-                          "Wrote " + survey_point_count_phrase(export_->written) + " to");
+                          "Wrote " + survey_point_count_phrase(export_->lines) + " to");
 }
 
 }  // namespace quodra::engine

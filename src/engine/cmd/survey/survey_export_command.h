@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cmd/survey/survey_export.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
 #include "survey/point_file.h"
@@ -28,15 +29,11 @@ class SurveyExportCommand : public InteractiveCommand {
   StepResult input(Session& session, const CommandInput& input) override;
 
  private:
-  struct ExportText {
-    std::string text;
-    std::uint64_t written = 0;
-  };
   StepResult gather(Session& session, const std::vector<doc::Handle>& handles);
   StepResult choose_order(Session& session, survey::SurveyPointOrder order);
   ObjectSelection selection_;
   std::optional<std::vector<survey::SurveyPoint>> points_;
-  std::optional<ExportText> export_;
+  std::optional<SurveyExportText> export_;
   std::optional<std::filesystem::path> pending_overwrite_;
 };
 

@@ -421,7 +421,7 @@ void SurveySymbolsCommand::clear() {
   answers_.clear();
 }
 
-SymbolRequest SurveySymbolsCommand::request(bool preview) const {
+SymbolRequest SurveySymbolsCommand::symbols_args_from_answers(bool preview) const {
   SymbolRequest r;
   r.handles = handles_;
   r.entries = answers_;
@@ -480,7 +480,7 @@ StepResult SurveySymbolsCommand::answer(Session& session, std::optional<std::str
   answers_.push_back({codes_[answers_.size()].first, std::move(block)});
   if (answers_.size() < codes_.size()) return Step::Continue;
   remember_symbol_map(session, answers_);
-  auto plan = plan_symbols(session, request(true));
+  auto plan = plan_symbols(session, symbols_args_from_answers(true));
   if (!plan) {
     clear();
     return std::unexpected(plan.error());
@@ -508,7 +508,7 @@ StepResult SurveySymbolsCommand::input(Session& session, const CommandInput& in)
     if (!enter && !typed) return Step::Continue;
     const std::string reply = enter ? "yes" : base::ascii_to_lower(base::trim_ascii(*typed));
     if (reply == "y" || reply == "yes") {
-      auto r = run_survey_symbols(session, request(false));
+      auto r = run_survey_symbols(session, symbols_args_from_answers(false));
       if (!r) {
         clear();
         return std::unexpected(r.error());

@@ -105,7 +105,7 @@ class SurveySymbolsCommand : public InteractiveCommand {
  private:
   StepResult report_codes_found(Session& session, std::vector<doc::Handle> handles);
   StepResult answer(Session& session, std::optional<std::string> block);
-  SymbolRequest request(bool preview) const;
+  SymbolRequest symbols_args_from_answers(bool preview) const;
   void clear();
 
   ObjectSelection selection_;

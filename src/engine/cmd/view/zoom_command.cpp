@@ -23,10 +23,12 @@ namespace {
 enum class ZoomPhase : std::uint8_t { DynamicCentre, DynamicSize, Main, CentrePoint, Magnification, ScaleFactor, Realtime };
 enum class StartMode : std::uint8_t { Plain, Realtime, Dynamic };
 
-constexpr std::string_view kScaleFactorNeeded = "Requires a scale factor (n, nX or nXP).";
 constexpr std::string_view kDynamicNeeded = "Requires a point, or Enter to accept the view.";
 
 CommandError message(std::string_view text) { return CommandError::message(std::string(text)); }
+
+/// A scale factor that can't be read, at the magnification or the scale-factor prompt.
+CommandError zoom_scale_factor_error() { return message("Requires a scale factor (n, nX or nXP)."); }
 
 doc::EntityKind outline(geom::Vec2 a, geom::Vec2 b, geom::Vec2 c, geom::Vec2 d) {
   doc::LwPolyline p;
@@ -123,7 +125,7 @@ class ZoomCommand final : public InteractiveCommand {
         return std::unexpected(message("Requires a point."));
       case ZoomPhase::Magnification: {
         if (enter) return run(s, zoom_args_with_mode(Json::object(), "center", centre_));
-        if (!text) return std::unexpected(message(kScaleFactorNeeded));
+        if (!text) return std::unexpected(zoom_scale_factor_error());
         std::string t = base::ascii_to_lower(base::trim_ascii(text->text));
         std::optional<Json> args;
         if (t.ends_with("x") || (t.size() > 1 && t.ends_with("xp"))) {
@@ -131,13 +133,13 @@ class ZoomCommand final : public InteractiveCommand {
         } else if (auto h = parse_distance(t); h && *h > 0) {
           args = Json{{"height", *h}};
         }
-        if (!args) return std::unexpected(message(kScaleFactorNeeded));
+        if (!args) return std::unexpected(zoom_scale_factor_error());
         return run(s, zoom_args_with_mode(*args, "center", centre_));
       }
       case ZoomPhase::ScaleFactor: {
         if (enter) return Step::Done;
         auto scale = text ? parse_zoom_scale(text->text) : std::nullopt;
-        if (!scale) return std::unexpected(message(kScaleFactorNeeded));
+        if (!scale) return std::unexpected(zoom_scale_factor_error());
         return run(s, zoom_args_with_mode(*scale, "scale"));
       }
       case ZoomPhase::Realtime:
