@@ -71,7 +71,9 @@ void run_drawing_menu_action(AppState& app, std::string_view verb, std::size_t i
     return;
   }
   if (verb == "closeothers") {
-    if (!named || !close) return;
+    // A tab that has gone names none of the drawings, so every drawing is another one; the
+    // close flow asks before any change is lost.
+    if (!close) return;
     std::vector<std::uint64_t> others;
     for (std::size_t i = 0; i < s.documents.size(); ++i)
       if (i != index) others.push_back(s.documents[i].id);

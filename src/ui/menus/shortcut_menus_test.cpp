@@ -148,11 +148,12 @@ TEST(ShortcutMenus, DrawingActionsNameTheirDrawingByIndex) {
   run_menu_action(*app, "drawing:closeothers:1", close);
   EXPECT_EQ(closed, (std::vector<std::uint64_t>{app->session.documents[0].id, app->session.documents[2].id}));
   closed.clear();
-  run_menu_action(*app, "drawing:closeothers:3", close);
   run_menu_action(*app, "drawing:close:3", close);
   EXPECT_TRUE(closed.empty());
   EXPECT_EQ(app->session.history.back(), "Close: no drawing to close");
   EXPECT_EQ(app->session.documents.size(), 3u) << "closing is the close flow's";
+  run_menu_action(*app, "drawing:closeothers:3", close);
+  EXPECT_EQ(closed.size(), 3u) << "no drawing is the one named, so all three are others";
 
   ImGui::SetClipboardText("before");
   run_menu_action(*app, "drawing:copypath:0", close);  // never saved
