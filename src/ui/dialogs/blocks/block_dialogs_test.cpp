@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -682,6 +683,13 @@ TEST_F(BlockDialogsTest, DoubleClickOpensAListedBlockOnlyInEditBlockDefinition) 
     f.body = [&] { show(*app, ui, open); };
     f.build();
     f.build();
+    // The names stand in a column of 222 by 250 points: a 4-point margin inside the frame.
+    const ImGuiWindow* list = nullptr;
+    for (const ImGuiWindow* w : GImGui->Windows)
+      if (std::string_view(w->Name).find("-blocks") != std::string_view::npos) list = w;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Size.x - 2 * list->WindowPadding.x, 222);
+    EXPECT_EQ(list->Size.y - 2 * list->WindowPadding.y, 250);
     const ObservedElement* row = f.find(name, "option");
     ASSERT_TRUE(row) << name;
     f.double_click(testing::element_centre(*row));

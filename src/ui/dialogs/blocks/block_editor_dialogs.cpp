@@ -56,6 +56,8 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(packed(palette[kListBackground])));
   ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(packed(palette[kBorderColour])));
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 4);
+  // A 4-point margin inside the frame leaves the names a column of 222 by 250 points.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {4, 4});
   ImGui::BeginChild(list_id, {230, 258}, true);
   for (const std::string& n : names) {
     const ImGuiSelectableFlags flags = double_click_confirms ? ImGuiSelectableFlags_AllowDoubleClick : 0;
@@ -67,7 +69,7 @@ bool block_name_list_and_preview(AppState& app, BlockDialogs& dialogs, const std
     observe_last_item(app.control, n, "option", true, match && *match == n);
   }
   ImGui::EndChild();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   ImGui::PopStyleColor(2);
   ImGui::SameLine();
   ImGui::BeginGroup();
