@@ -38,8 +38,8 @@ void files_bulb(const IconCanvas& c, Rgba glass) {
 void files_padlock_body(const IconCanvas& c, float shackle_y, bool open) {
   const Rgba gold = icon_fixed(c, kPadlockGold);
   icon_fill_rect(c, 6, 11, 12, 10, gold);
-  icon_arc_n(c, 12, shackle_y, 4, 0, 180, 18, gold, c.stroke_width * 1.5f);
-  if (open) icon_segment(c, 8, shackle_y, 8, 11, gold, c.stroke_width * 1.5f);
+  icon_arc_n(c, 12, shackle_y, 4, 0, 180, 18, gold, c.stroke_width);
+  if (open) icon_segment(c, 8, shackle_y, 8, 11, gold, c.stroke_width);
 }
 
 }  // namespace

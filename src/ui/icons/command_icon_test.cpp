@@ -118,8 +118,8 @@ TEST(CommandIcon, ComposedIconsStartWithTheirBase) {
 
 TEST(CommandIcon, LayerStatesPaintTheirSymbolSmallAboveTheStack) {
   // The padlock of 268 is icon 90 in the 20-unit square from grid point (6, -3): its body
-  // (6, 11) lands at 11, 6.167 of a 24-point icon, and its strokes are 1.25 points wide
-  // before the shackle's widening.
+  // (6, 11) lands at 11, 6.167 of a 24-point icon, and its shackle is stroked at the
+  // sub-rectangle's 1.25 points, as every stroke of an icon takes the standard width.
   const auto shapes = paint(268);
   const auto body = std::find_if(shapes.begin(), shapes.end(), [](const RecordedShape& s) {
     return s.kind == RecordedShape::Kind::Rect;
@@ -128,7 +128,7 @@ TEST(CommandIcon, LayerStatesPaintTheirSymbolSmallAboveTheStack) {
   EXPECT_NEAR(body->points[0].x, 11, 1e-4f);
   EXPECT_NEAR(body->points[0].y, -3 + 11 * 20.0f / 24, 1e-4f);
   EXPECT_NEAR(body->points[1].x, 21, 1e-4f);
-  EXPECT_FLOAT_EQ(std::next(body)->width, 1.25f * 1.5f);
+  EXPECT_FLOAT_EQ(std::next(body)->width, 1.25f);
 }
 
 TEST(CommandIcon, LayerToolBadgesUseTheBadgeGrid) {
