@@ -9,6 +9,7 @@
 
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -33,7 +34,9 @@ void run_menu_actions(AppState& app, MenuActions& actions) {
   MenuActions now = std::exchange(actions, {});
   for (MenuAction& action : now) {
     if (auto* run = std::get_if<RunId>(&action)) {
-      start_command_from_ui(app, run->id);
+      // As a click on a menu item: PAN pans inside a running command, and the command
+      // line's unsent text goes.
+      ui_run_command_id(app, run->id);
       continue;
     }
     // A refusal is already in the command-line history: the road echoes it.

@@ -6,6 +6,8 @@
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/command_line_state.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 namespace {
@@ -56,6 +58,16 @@ TEST(MenuActions, RunInOrderThroughTheCommandRoad) {
   EXPECT_EQ(app->session.documents.front().drawing->model.count(), 1u);
   EXPECT_EQ(toggle_state(*app, "ui.toggle.statusbar"), ToggleState::Off);
   EXPECT_EQ(toggle_state(*app, "line"), ToggleState::NotToggle);
+
+  // Pan chosen while a command waits pans inside it, and the unsent text goes.
+  start_command_from_ui(*app, "line");
+  command_line_state(*app).line = "12";
+  actions.push_back(RunId{"pan"});
+  run_menu_actions(*app, actions);
+  ASSERT_TRUE(app->session.running);
+  EXPECT_EQ(app->session.running->name, "pan");
+  EXPECT_TRUE(app->session.suspended) << "LINE waits under PAN";
+  EXPECT_EQ(command_line_state(*app).line, "");
 }
 
 }  // namespace
