@@ -352,5 +352,29 @@ TEST(AssistantPanel, APictureArrivingWhileTypingLeavesTheKeysInTheBox) {
   }
 }
 
+// Enter with a modifier other than Shift (Alt, Super) also reaches the box as a line
+// break; only a bare Enter sends.
+TEST(AssistantPanel, EnterWithAModifierBreaksTheLine) {
+  testing::TurnedOnPanel panel;
+  auto& [app, state, prefs] = panel;
+  testing::PointerFrames ui(*app);
+  ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 600}); };
+  ui.build();
+  ui.build();
+  const ObservedElement* box = ui.find("Tell Scrivel what to draw or change", "textbox");
+  ASSERT_TRUE(box);
+  ui.click(testing::element_centre(*box));
+  ui.type("draw");
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = testing::PointerFrames::kEnter;
+  io.KeyAlt = true, io.KeyMods = ImGuiKeyModFlags_Alt;
+  io.KeysDown[testing::PointerFrames::kEnter] = true;
+  ui.build();
+  io.KeysDown[testing::PointerFrames::kEnter] = false;
+  io.KeyAlt = false, io.KeyMods = ImGuiKeyModFlags_None;
+  ui.build();
+  EXPECT_EQ(state.chat.instruction, "draw\n");
+}
+
 }  // namespace
 }  // namespace quodra::ui

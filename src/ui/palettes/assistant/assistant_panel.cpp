@@ -72,12 +72,14 @@ std::uint64_t chat_total_pictures(const AssistantChatState& chat, std::uint64_t 
   return sent > UINT64_MAX - pending ? UINT64_MAX : sent + pending;
 }
 
-// Enter without Shift sends: its line feed never reaches the box.
+// A bare Enter sends: its line feed never reaches the box. With a modifier (Shift, Alt,
+// Super) the line feed is a line break.
 int instruction_box_filter(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag != ImGuiInputTextFlags_CallbackCharFilter || data->EventChar != '\n') return 0;
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-  if (ImGui::GetIO().KeyShift || !enter) return 0;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyShift || io.KeyAlt || io.KeySuper || io.KeyCtrl || !enter) return 0;
   *static_cast<bool*>(data->UserData) = true;
   return 1;
 }
