@@ -328,6 +328,18 @@ TEST(PanelTexts, NewContentIsLaidOutRightInItsFirstFrame) {
   }
 }
 
+// The panel drawn in `ui`, its instruction box clicked and "draw" typed into it.
+::testing::AssertionResult draw_typed_in_the_box(testing::TurnedOnPanel& panel, testing::PointerFrames& ui) {
+  ui.body = [&panel] { show_assistant_panel(*panel.app, panel.state, panel.prefs, dock::ScreenRect{0, 0, 400, 600}); };
+  ui.build();
+  ui.build();
+  const ObservedElement* box = ui.find("Tell Scrivel what to draw or change", "textbox");
+  if (!box) return ::testing::AssertionFailure() << "no instruction box";
+  ui.click(testing::element_centre(*box));
+  ui.type("draw");
+  return ::testing::AssertionSuccess();
+}
+
 // The input strip takes another id when its pictures or their notice change. A picture
 // pasted into the box, or refused, leaves the keyboard in the box with its caret.
 TEST(AssistantPanel, APictureArrivingWhileTypingLeavesTheKeysInTheBox) {
@@ -335,15 +347,9 @@ TEST(AssistantPanel, APictureArrivingWhileTypingLeavesTheKeysInTheBox) {
       {"a picture", std::vector<std::uint8_t>(40 * 30 * 4, 200)}, {"a refused picture", {}}};
   for (const auto& [what, pixels] : arrivals) {
     testing::TurnedOnPanel panel;
-    auto& [app, state, prefs] = panel;
-    testing::PointerFrames ui(*app);
-    ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 600}); };
-    ui.build();
-    ui.build();
-    const ObservedElement* box = ui.find("Tell Scrivel what to draw or change", "textbox");
-    ASSERT_TRUE(box) << what;
-    ui.click(testing::element_centre(*box));
-    ui.type("draw");
+    auto& state = panel.state;
+    testing::PointerFrames ui(*panel.app);
+    ASSERT_TRUE(draw_typed_in_the_box(panel, ui)) << what;
     attach_picture_pixels(state.chat, 40, 30, pixels);
     ASSERT_EQ(state.chat.pending_pictures.size() == 1, state.chat.picture_notice == kNoPictureNotice) << what;
     for (int i = 0; i < 3; ++i) ui.build();
@@ -356,15 +362,8 @@ TEST(AssistantPanel, APictureArrivingWhileTypingLeavesTheKeysInTheBox) {
 // break; only a bare Enter sends.
 TEST(AssistantPanel, EnterWithAModifierBreaksTheLine) {
   testing::TurnedOnPanel panel;
-  auto& [app, state, prefs] = panel;
-  testing::PointerFrames ui(*app);
-  ui.body = [&] { show_assistant_panel(*app, state, prefs, dock::ScreenRect{0, 0, 400, 600}); };
-  ui.build();
-  ui.build();
-  const ObservedElement* box = ui.find("Tell Scrivel what to draw or change", "textbox");
-  ASSERT_TRUE(box);
-  ui.click(testing::element_centre(*box));
-  ui.type("draw");
+  testing::PointerFrames ui(*panel.app);
+  ASSERT_TRUE(draw_typed_in_the_box(panel, ui));
   ImGuiIO& io = ImGui::GetIO();
   io.KeyMap[ImGuiKey_Enter] = testing::PointerFrames::kEnter;
   io.KeyAlt = true, io.KeyMods = ImGuiKeyModFlags_Alt;
@@ -373,7 +372,7 @@ TEST(AssistantPanel, EnterWithAModifierBreaksTheLine) {
   io.KeysDown[testing::PointerFrames::kEnter] = false;
   io.KeyAlt = false, io.KeyMods = ImGuiKeyModFlags_None;
   ui.build();
-  EXPECT_EQ(state.chat.instruction, "draw\n");
+  EXPECT_EQ(panel.state.chat.instruction, "draw\n");
 }
 
 }  // namespace
