@@ -118,6 +118,7 @@ class ChangeCommand final : public InteractiveCommand {
     const auto* ins = e ? e->kind.get_if<doc::Insert>() : nullptr;
     auto ask = [&](std::string_view text, bool point, bool number, bool typed, std::string shown, bool from_base) {
       Prompt p = new_prompt(text, point, number, typed, false, true);
+      p.literal_text = typed && !point && !number;  // a text, tag or style name may hold blanks
       p.default_keyword = std::move(shown);
       if (from_base && e) p.base_point = base_point(*e);
       return p;

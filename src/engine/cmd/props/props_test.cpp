@@ -1041,13 +1041,14 @@ TEST_F(ChangePromptTest, OneTextTakesThePointThenTheRemainingQuestions) {
   type("2.5");
   ASSERT_EQ(prompt_text(), "Specify new rotation angle");
   enter();
-  type("B");
+  // A text answer is the whole line, blanks and all.
+  type("Hello world");
   EXPECT_FALSE(s.running);
   const doc::Text& got = *entity(t)->kind.get_if<doc::Text>();
   EXPECT_EQ(got.insert, (geom::Vec3{5, 5, 0}));
   EXPECT_EQ(got.style, "Standard");
   EXPECT_EQ(got.height, 2.5);
-  EXPECT_EQ(got.value, "B");
+  EXPECT_EQ(got.value, "Hello world");
 }
 
 TEST_F(ChangePromptTest, SeveralObjectsIgnoreThePointForAllButLines) {
