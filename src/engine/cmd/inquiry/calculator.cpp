@@ -49,25 +49,41 @@ std::optional<CalcValue> variable_value(const Json& v) {
   return std::nullopt;
 }
 
+// The arguments of one call in call order, with the function's name for the messages.
+struct CalcArgs {
+  std::string_view name;
+  std::vector<CalcValue> values;
+};
+
 // One built-in: its name, its argument counts, and its body over checked arguments.
 struct Builtin {
   std::string_view name;
   std::size_t min_args, max_args;
-  Result (*run)(std::string_view name, const std::vector<CalcValue>& args);
+  Result (*run)(const CalcArgs& args);
 };
 
-std::expected<double, std::string> number_arg(std::string_view fn, const CalcValue& v) {
-  if (v.is_point()) return std::unexpected(fmt::format("{} needs a number, not a point", fn));
-  return as_num(v);
+std::expected<double, std::string> calc_number_arg(const CalcArgs& a, std::size_t i) {
+  if (i >= a.values.size()) return std::unexpected(fmt::format("`{}` needs more arguments", a.name));
+  if (a.values[i].is_point()) return std::unexpected(fmt::format("{} needs a number, not a point", a.name));
+  return as_num(a.values[i]);
 }
-std::expected<Vec2, std::string> point_arg(std::string_view fn, const CalcValue& v) {
-  if (!v.is_point()) return std::unexpected(fmt::format("{} needs a point, not a number", fn));
-  return as_pt(v);
+std::expected<Vec2, std::string> calc_point_arg(const CalcArgs& a, std::size_t i) {
+  if (i >= a.values.size()) return std::unexpected(fmt::format("`{}` needs more arguments", a.name));
+  if (!a.values[i].is_point()) return std::unexpected(fmt::format("{} needs a point, not a number", a.name));
+  return as_pt(a.values[i]);
 }
 
+std::expected<void, std::string> calc_check_arg_count(std::size_t count, std::string_view name, std::size_t least,
+                                                      std::size_t most) {
+  if (count >= least && count <= most) return {};
+  return std::unexpected(fmt::format("`{}` takes {}{} argument(s)", name, least,
+                                     least == most ? std::string() : fmt::format("\u2013{}", most)));
+}
+
+// The count is checked by the call against the table before any body runs.
 template <double (*F)(double)>
-Result unary(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto x = number_arg(fn, a[0]);
+Result calc_unary_fn(const CalcArgs& a) {
+  auto x = calc_number_arg(a, 0);
   if (!x) return std::unexpected(x.error());
   return num(F(*x));
 }
@@ -90,43 +106,43 @@ double d2r_f(double x) { return x * kRadPerDeg; }
 
 // Reads every argument as a point (points) or a number (the rest) in order, so the first
 // wrong one is reported.
-std::expected<std::vector<Vec2>, std::string> points_of(std::string_view fn, const std::vector<CalcValue>& a,
-                                                        std::size_t points) {
+std::expected<std::vector<Vec2>, std::string> points_of(const CalcArgs& a, std::size_t points) {
   std::vector<Vec2> out;
   for (std::size_t i = 0; i < points; ++i) {
-    auto p = point_arg(fn, a[i]);
+    auto p = calc_point_arg(a, i);
     if (!p) return std::unexpected(p.error());
     out.push_back(*p);
   }
   return out;
 }
 
-Result fn_atan(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto y = number_arg(fn, a[0]);
+Result fn_atan(const CalcArgs& a) {
+  auto y = calc_number_arg(a, 0);
   if (!y) return std::unexpected(y.error());
-  if (a.size() == 1) return num(std::atan(*y) * kDegPerRad);
-  auto x = number_arg(fn, a[1]);
+  if (a.values.size() == 1) return num(std::atan(*y) * kDegPerRad);
+  auto x = calc_number_arg(a, 1);
   if (!x) return std::unexpected(x.error());
   return num(std::atan2(*y, *x) * kDegPerRad);
 }
 
-Result fn_pow(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto x = number_arg(fn, a[0]);
+Result fn_pow(const CalcArgs& a) {
+  auto x = calc_number_arg(a, 0);
   if (!x) return std::unexpected(x.error());
-  auto y = number_arg(fn, a[1]);
+  auto y = calc_number_arg(a, 1);
   if (!y) return std::unexpected(y.error());
   return num(std::pow(*x, *y));
 }
 
-Result fn_abs(std::string_view, const std::vector<CalcValue>& a) {
-  return a[0].is_point() ? num(vec_length(as_pt(a[0]))) : num(std::fabs(as_num(a[0])));
+Result fn_abs(const CalcArgs& a) {
+  const CalcValue& v = a.values[0];
+  return v.is_point() ? num(vec_length(as_pt(v))) : num(std::fabs(as_num(v)));
 }
 
 template <bool Max>
-Result fn_extreme(std::string_view fn, const std::vector<CalcValue>& a) {
+Result fn_extreme(const CalcArgs& a) {
   double best = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto x = number_arg(fn, a[i]);
+  for (std::size_t i = 0; i < a.values.size(); ++i) {
+    auto x = calc_number_arg(a, i);
     if (!x) return std::unexpected(x.error());
     if (!std::isfinite(*x)) return std::unexpected(std::string("result is not a finite number"));
     if (i == 0 || (Max ? *x > best : *x < best)) best = *x;
@@ -134,14 +150,14 @@ Result fn_extreme(std::string_view fn, const std::vector<CalcValue>& a) {
   return num(best);
 }
 
-Result fn_dist(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto p = points_of(fn, a, 2);
+Result fn_dist(const CalcArgs& a) {
+  auto p = points_of(a, 2);
   if (!p) return std::unexpected(p.error());
   return num(vec_length({(*p)[0].x - (*p)[1].x, (*p)[0].y - (*p)[1].y}));
 }
 
-Result fn_ang(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto p = points_of(fn, a, a.size());
+Result fn_ang(const CalcArgs& a) {
+  auto p = points_of(a, a.values.size());
   if (!p) return std::unexpected(p.error());
   const std::vector<Vec2>& q = *p;
   if (q.size() == 1) return num(direction({0, 0}, q[0]));
@@ -149,14 +165,14 @@ Result fn_ang(std::string_view fn, const std::vector<CalcValue>& a) {
   return num(normalise_degrees(direction(q[0], q[2]) - direction(q[0], q[1])));
 }
 
-Result fn_vec(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto p = points_of(fn, a, 2);
+Result fn_vec(const CalcArgs& a) {
+  auto p = points_of(a, 2);
   if (!p) return std::unexpected(p.error());
   return pt((*p)[1].x - (*p)[0].x, (*p)[1].y - (*p)[0].y);
 }
 
-Result fn_vec1(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto p = points_of(fn, a, 2);
+Result fn_vec1(const CalcArgs& a) {
+  auto p = points_of(a, 2);
   if (!p) return std::unexpected(p.error());
   const Vec2 d{(*p)[1].x - (*p)[0].x, (*p)[1].y - (*p)[0].y};
   const double len = vec_length(d);
@@ -165,15 +181,15 @@ Result fn_vec1(std::string_view fn, const std::vector<CalcValue>& a) {
 }
 
 // Two points and a number: plt, pld and rot.
-Result fn_two_points_and_number(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto p = points_of(fn, a, 2);
+Result fn_two_points_and_number(const CalcArgs& a) {
+  auto p = points_of(a, 2);
   if (!p) return std::unexpected(p.error());
-  auto t = number_arg(fn, a[2]);
+  auto t = calc_number_arg(a, 2);
   if (!t) return std::unexpected(t.error());
   const Vec2 p1 = (*p)[0], p2 = (*p)[1];
   const Vec2 d{p2.x - p1.x, p2.y - p1.y};
-  if (fn == "plt") return pt(p1.x + *t * d.x, p1.y + *t * d.y);
-  if (fn == "pld") {
+  if (a.name == "plt") return pt(p1.x + *t * d.x, p1.y + *t * d.y);
+  if (a.name == "pld") {
     const double len = vec_length(d);
     if (len == 0) return std::unexpected(std::string("pld of two equal points"));
     const double k = *t / len;
@@ -184,8 +200,8 @@ Result fn_two_points_and_number(std::string_view fn, const std::vector<CalcValue
   return pt(p2.x + r.x * c - r.y * s, p2.y + r.y * c + r.x * s);
 }
 
-Result fn_ill(std::string_view fn, const std::vector<CalcValue>& a) {
-  auto p = points_of(fn, a, 4);
+Result fn_ill(const CalcArgs& a) {
+  auto p = points_of(a, 4);
   if (!p) return std::unexpected(p.error());
   auto x = calc_line_intersection((*p)[0], (*p)[1], (*p)[2], (*p)[3]);
   if (!x) return std::unexpected(x.error());
@@ -193,14 +209,18 @@ Result fn_ill(std::string_view fn, const std::vector<CalcValue>& a) {
 }
 
 constexpr Builtin kBuiltins[] = {
-    {"sin", 1, 1, &unary<sin_d>},     {"cos", 1, 1, &unary<cos_d>},      {"tan", 1, 1, &unary<tan_d>},
-    {"asin", 1, 1, &unary<asin_d>},   {"acos", 1, 1, &unary<acos_d>},    {"atan", 1, 2, &fn_atan},
-    {"sqrt", 1, 1, &unary<sqrt_f>},   {"sqr", 1, 1, &unary<sqr_f>},      {"ln", 1, 1, &unary<ln_f>},
-    {"log", 1, 1, &unary<log_f>},     {"exp", 1, 1, &unary<exp_f>},      {"exp10", 1, 1, &unary<exp10_f>},
-    {"pow", 2, 2, &fn_pow},           {"abs", 1, 1, &fn_abs},            {"round", 1, 1, &unary<round_f>},
-    {"trunc", 1, 1, &unary<trunc_f>}, {"min", 1, 8, &fn_extreme<false>}, {"max", 1, 8, &fn_extreme<true>},
-    {"r2d", 1, 1, &unary<r2d_f>},     {"d2r", 1, 1, &unary<d2r_f>},      {"dist", 2, 2, &fn_dist},
-    {"ang", 1, 3, &fn_ang},           {"vec", 2, 2, &fn_vec},            {"vec1", 2, 2, &fn_vec1},
+    {"sin", 1, 1, &calc_unary_fn<sin_d>},     {"cos", 1, 1, &calc_unary_fn<cos_d>},
+    {"tan", 1, 1, &calc_unary_fn<tan_d>},     {"asin", 1, 1, &calc_unary_fn<asin_d>},
+    {"acos", 1, 1, &calc_unary_fn<acos_d>},   {"atan", 1, 2, &fn_atan},
+    {"sqrt", 1, 1, &calc_unary_fn<sqrt_f>},   {"sqr", 1, 1, &calc_unary_fn<sqr_f>},
+    {"ln", 1, 1, &calc_unary_fn<ln_f>},       {"log", 1, 1, &calc_unary_fn<log_f>},
+    {"exp", 1, 1, &calc_unary_fn<exp_f>},     {"exp10", 1, 1, &calc_unary_fn<exp10_f>},
+    {"pow", 2, 2, &fn_pow},                   {"abs", 1, 1, &fn_abs},
+    {"round", 1, 1, &calc_unary_fn<round_f>}, {"trunc", 1, 1, &calc_unary_fn<trunc_f>},
+    {"min", 1, 8, &fn_extreme<false>},        {"max", 1, 8, &fn_extreme<true>},
+    {"r2d", 1, 1, &calc_unary_fn<r2d_f>},     {"d2r", 1, 1, &calc_unary_fn<d2r_f>},
+    {"dist", 2, 2, &fn_dist},                 {"ang", 1, 3, &fn_ang},
+    {"vec", 2, 2, &fn_vec},                   {"vec1", 2, 2, &fn_vec1},
     {"plt", 3, 3, &fn_two_points_and_number}, {"pld", 3, 3, &fn_two_points_and_number},
     {"rot", 3, 3, &fn_two_points_and_number}, {"ill", 4, 4, &fn_ill},
 };
@@ -233,7 +253,7 @@ class Reader {
   void skip_space() {
     while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
   }
-  bool take(char c) {
+  bool calc_eat_char(char c) {
     skip_space();
     if (pos_ < text_.size() && text_[pos_] == c) {
       ++pos_;
@@ -309,7 +329,7 @@ class Reader {
       return num(-as_num(*v));
     }
     Result base = primary();
-    if (!base || !take('^')) return base;
+    if (!base || !calc_eat_char('^')) return base;
     if (prefix_depth_ >= kMaxDepth) return fail("expression too deeply nested");
     Deeper deeper(prefix_depth_);
     Result exponent = factor();
@@ -328,7 +348,7 @@ class Reader {
       ++pos_;
       Result v = sum();
       if (!v) return v;
-      if (!take(')')) return fail("missing )");
+      if (!calc_eat_char(')')) return fail("missing )");
       return v;
     }
     if (c == '[') return point_literal();
@@ -361,7 +381,7 @@ class Reader {
     while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
     std::string lower(text_.substr(start, pos_ - start));
     for (char& ch : lower) ch = base::ascii_lower(ch);
-    if (take('(')) return call(lower);
+    if (calc_eat_char('(')) return call(lower);
     if (lower == "e") return num(2.718281828459045);
     if (lower == "pi") return num(3.141592653589793);
     if (vars_.is_object()) {
@@ -380,22 +400,20 @@ class Reader {
 
   Result call(const std::string& fn) {
     std::vector<CalcValue> args;
-    if (!take(')')) {
+    if (!calc_eat_char(')')) {
       for (;;) {
         Result a = sum();
         if (!a) return a;
         args.push_back(*a);
-        if (take(')')) break;
-        if (!take(',')) return fail("missing ,");
+        if (calc_eat_char(')')) break;
+        if (!calc_eat_char(',')) return fail("missing ,");
         if (args.size() == kMaxArgs) return fail(fmt::format("too many arguments to `{}`", fn));
       }
     }
     for (const Builtin& b : kBuiltins) {
       if (b.name != fn) continue;
-      if (args.size() < b.min_args || args.size() > b.max_args)
-        return fail(fmt::format("`{}` takes {}{} argument(s)", fn, b.min_args,
-                                b.min_args == b.max_args ? std::string() : fmt::format("\u2013{}", b.max_args)));
-      return b.run(b.name, args);
+      if (auto ok = calc_check_arg_count(args.size(), fn, b.min_args, b.max_args); !ok) return fail(ok.error());
+      return b.run(CalcArgs{b.name, std::move(args)});
     }
     return fail(fmt::format("unknown function `{}`", fn));
   }
@@ -412,21 +430,21 @@ class Reader {
     };
     auto first = coordinate("a point coordinate");
     if (!first) return fail(first.error());
-    if (take('<')) {
+    if (calc_eat_char('<')) {
       auto angle = coordinate("a polar angle");
       if (!angle) return fail(angle.error());
-      if (!take(']')) return fail("missing ]");
+      if (!calc_eat_char(']')) return fail("missing ]");
       const double a = *angle * kRadPerDeg;
       return pt(*first * std::cos(a), *first * std::sin(a));
     }
-    if (!take(',')) return fail("missing ,");
+    if (!calc_eat_char(',')) return fail("missing ,");
     auto second = coordinate("a point coordinate");
     if (!second) return fail(second.error());
-    if (take(',')) {
+    if (calc_eat_char(',')) {
       auto third = coordinate("a point coordinate");
       if (!third) return fail(third.error());
     }
-    if (!take(']')) return fail("missing ]");
+    if (!calc_eat_char(']')) return fail("missing ]");
     return pt(*first, *second);
   }
 
