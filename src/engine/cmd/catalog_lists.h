@@ -307,7 +307,11 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("grip")) append(grip_command_specs());
   if constexpr (links("compare")) append(compare_command_specs());
   if constexpr (links("exchange")) append(exchange_command_specs());
-  if constexpr (links("inquiry")) append(inquiry_command_specs());
+  if constexpr (links("inquiry")) {
+    append(selection_tool_command_specs());
+    append(inquiry_command_specs());
+    append(utility_command_specs());
+  }
   if constexpr (links("text")) append(text_command_specs());
   if constexpr (links("attrib")) append(attrib_command_specs());
   if constexpr (links("table")) append(table_command_specs());

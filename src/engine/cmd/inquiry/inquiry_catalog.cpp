@@ -23,16 +23,23 @@
 
 namespace quodra::engine {
 
+QUODRA_CATALOG_LIST std::vector<CommandSpec> selection_tool_command_specs() {
+  return {selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(), unisolateobjects_entry()};
+}
+
+// The region commands follow COUNT.
 QUODRA_CATALOG_LIST std::vector<CommandSpec> inquiry_command_specs() {
-  // The selection tools, the inquiry commands with the region commands behind COUNT, then
-  // the calculator, FIND and the measures.
-  std::vector<CommandSpec> entries{selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(),
-                                   unisolateobjects_entry(), dist_entry(), id_entry(), list_entry(), area_entry(),
-                                   time_entry(), status_entry(), drawing_inspect_entry(), entities_entry(),
-                                   shapes_entry(), usage_entry(), loops_entry(), texts_entry(), countlist_entry(),
+  std::vector<CommandSpec> entries{dist_entry(), id_entry(), list_entry(), area_entry(), time_entry(),
+                                   status_entry(), drawing_inspect_entry(), entities_entry(), shapes_entry(),
+                                   usage_entry(), loops_entry(), texts_entry(), countlist_entry(),
                                    counttable_entry(), count_entry()};
   for (CommandSpec& s : region_command_specs()) entries.push_back(std::move(s));
-  for (CommandSpec s : {cal_entry(), razivoduz_pick_entry(), find_entry()}) entries.push_back(std::move(s));
+  return entries;
+}
+
+// The calculator, FIND and the measures.
+QUODRA_CATALOG_LIST std::vector<CommandSpec> utility_command_specs() {
+  std::vector<CommandSpec> entries{cal_entry(), razivoduz_pick_entry(), find_entry()};
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
   return entries;
 }

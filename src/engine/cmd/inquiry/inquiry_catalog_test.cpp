@@ -11,14 +11,25 @@ namespace quodra::engine {
 namespace {
 
 TEST(InquiryCatalog, RowsInOrderAndOnlyTheCalculatorRunsWithoutADrawing) {
-  std::vector<std::string> ids;
-  for (const CommandSpec& s : inquiry_command_specs()) ids.emplace_back(s.id);
-  const std::vector<std::string> expected{
-      "selectsimilar", "isolateobjects", "hideobjects", "unisolateobjects", "dist", "id", "list", "area", "time",
-      "status", "drawing.inspect", "entities", "shapes", "usage", "loops", "texts", "countlist", "counttable",
-      "count", "union", "subtract", "intersect", "massprop", "cal", "razivoduz.pick", "find", "measuregeom",
-      "radius.measure", "angle.measure", "volume.measure"};
-  EXPECT_EQ(ids, expected);
+  auto ids_of = [](const std::vector<CommandSpec>& list) {
+    std::vector<std::string> ids;
+    for (const CommandSpec& s : list) ids.emplace_back(s.id);
+    return ids;
+  };
+  const std::vector<std::string> selection_tools{"selectsimilar", "isolateobjects", "hideobjects",
+                                                 "unisolateobjects"};
+  const std::vector<std::string> inquiries{"dist", "id", "list", "area", "time", "status", "drawing.inspect",
+                                           "entities", "shapes", "usage", "loops", "texts", "countlist",
+                                           "counttable", "count", "union", "subtract", "intersect", "massprop"};
+  const std::vector<std::string> utilities{"cal", "razivoduz.pick", "find", "measuregeom", "radius.measure",
+                                           "angle.measure", "volume.measure"};
+  EXPECT_EQ(ids_of(selection_tool_command_specs()), selection_tools);
+  EXPECT_EQ(ids_of(inquiry_command_specs()), inquiries);
+  EXPECT_EQ(ids_of(utility_command_specs()), utilities);
+
+  std::vector<std::string> expected = selection_tools;
+  expected.insert(expected.end(), inquiries.begin(), inquiries.end());
+  expected.insert(expected.end(), utilities.begin(), utilities.end());
 
   Session s = new_session();  // no drawing open
   for (const std::string& id : expected) {
