@@ -541,26 +541,39 @@ std::expected<std::optional<std::string>, CommandError> resolve_plot_style_arg(c
   return name;
 }
 
-// Style variables of the call as override pairs, in key order; values a style cannot
-// take are left out here and so come back as ignored keys.
-std::expected<void, CommandError> read_dim_overrides(const doc::Drawing& d, const Json& args, PropertyPlan& plan) {
-  if (!args.is_object()) return {};
-  std::optional<double> dim_scale;
-  std::optional<std::int64_t> decimals;
+// The numeric dimension keys, checked; only the two that set fields of their own are kept
+// (textHeight and arrowSize reach the style as ordinary variables).
+struct DimNumericOverrides {
+  std::optional<double> scale;           // dimScale
+  std::optional<std::int64_t> decimals;  // precision
+};
+
+std::expected<DimNumericOverrides, CommandError> dim_numeric_overrides(const Json& args) {
+  DimNumericOverrides out;
   for (std::string_view key : {"textHeight", "arrowSize", "dimScale"}) {
     const Json* v = member(args, key);
     if (!v || v->is_null()) continue;
     const double x = v->is_number() ? v->get<double>() : std::nan("");
     const bool ok = std::isfinite(x) && (x > 0 || (key == "arrowSize" && x == 0));
     if (!ok) return std::unexpected(bad(fmt::format("`{}` must be a positive number", key)));
-    if (key == "dimScale") dim_scale = x;
+    if (key == "dimScale") out.scale = x;
   }
   if (const Json* v = member(args, "precision"); v && !v->is_null()) {
     const bool ok = (v->is_number_unsigned() && v->get<std::uint64_t>() <= 8) ||
                     (v->is_number_integer() && v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() <= 8);
     if (!ok) return std::unexpected(bad("`precision` must be 0 to 8 decimal places"));
-    decimals = v->get<std::int64_t>();
+    out.decimals = v->get<std::int64_t>();
   }
+  return out;
+}
+
+// Style variables of the call as override pairs, in key order; values a style cannot
+// take are left out here and so come back as ignored keys.
+std::expected<void, CommandError> dim_style_overrides_from_args(const doc::Drawing& d, const Json& args,
+                                                                PropertyPlan& plan) {
+  if (!args.is_object()) return {};
+  std::expected<DimNumericOverrides, CommandError> numeric = dim_numeric_overrides(args);
+  if (!numeric) return std::unexpected(numeric.error());
   doc::DimOverrides candidates;
   for (auto it = args.begin(); it != args.end(); ++it) {
     const std::string& key = it.key();
@@ -604,8 +617,10 @@ std::expected<void, CommandError> read_dim_overrides(const doc::Drawing& d, cons
     plan.dim_overrides.emplace_back(field, kept ? std::move(*kept) : value.get());
     plan.dim_override_keys.push_back(key);
   }
-  if (dim_scale) plan.dim_overrides.emplace_back("scale", *dim_scale), plan.dim_override_keys.push_back("dimScale");
-  if (decimals) plan.dim_overrides.emplace_back("decimals", *decimals), plan.dim_override_keys.push_back("precision");
+  if (numeric->scale)
+    plan.dim_overrides.emplace_back("scale", *numeric->scale), plan.dim_override_keys.push_back("dimScale");
+  if (numeric->decimals)
+    plan.dim_overrides.emplace_back("decimals", *numeric->decimals), plan.dim_override_keys.push_back("precision");
   return {};
 }
 
@@ -887,7 +902,8 @@ HandlerResult set_properties(Session& session, const Json& args) {
     places.resize(kept);
   }
   if (std::expected<void, CommandError> r = read_common_values(d, args, *plan); !r) return std::unexpected(r.error());
-  if (std::expected<void, CommandError> r = read_dim_overrides(d, args, *plan); !r) return std::unexpected(r.error());
+  if (std::expected<void, CommandError> r = dim_style_overrides_from_args(d, args, *plan); !r)
+    return std::unexpected(r.error());
   if (std::optional<std::string_view> name = text(args, "pattern"); name && !base::trim_ascii(*name).empty()) {
     for (const EntityPlace& p : places)
       if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_pattern_acceptable(*hatch, *name))
