@@ -108,8 +108,8 @@ struct OptPage {
     ImGui::PopStyleColor();
     observe_last_item(app.control, it->second, "text");
   }
-  void heading(const char* title) { draw_prompt_title(tr_string(title)); }
-  void hint(const char* line) {
+  void option_heading(const char* title) { draw_prompt_title(tr_string(title)); }
+  void option_hint(const char* line) {
     ImGui::PushStyleColor(ImGuiCol_Text, opt_color(theme_palette()[palette_index::kSecondaryText]));
     ImGui::TextWrapped("%s", tr(line));
     ImGui::PopStyleColor();
@@ -132,7 +132,7 @@ struct OptPage {
     if (check(label, on)) put(key, on ? 0 : 1);
   }
   // One bit of a variable, flipped whatever the box shows.
-  void bit_box(const char* label, const char* key, std::uint32_t bit, bool ticked) {
+  void bit_flag_checkbox(const char* label, const char* key, std::uint32_t bit, bool ticked) {
     if (check(label, ticked)) put(key, std::uint32_t(whole(key)) ^ bit);
   }
   bool radio(const char* label, bool selected) {
@@ -235,7 +235,7 @@ struct OptPage {
     dl->PathRect({at.x + 18 - half, at.y + 18 - half}, {at.x + 18 + half, at.y + 18 + half});
     dl->PathStroke(ImGui::GetColorU32(opt_color(colour)), ImDrawFlags_Closed, 2);
   }
-  void color_override(const char* key, const char* caption, Rgba fallback) {
+  void color_override_row(const char* key, const char* caption, Rgba fallback) {
     const std::string current = text(key);
     const std::optional<Rgb> set = current.empty() ? std::nullopt : color_from_text(current);
     const Rgb shown = set.value_or(Rgb{fallback.r, fallback.g, fallback.b});
@@ -259,7 +259,7 @@ struct OptPage {
     note(key);
   }
   // The swatch takes the style's alpha, so a disabled block fades it with its field.
-  void aci_row(const char* key, const char* caption) {
+  void aci_color_row(const char* key, const char* caption) {
     const std::int64_t index = std::clamp<std::int64_t>(whole(key), 0, 255);
     const doc::Rgb c = doc::aci_palette()[std::size_t(index)];
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -301,9 +301,9 @@ void display_page(OptPage& p) {
     p.scale_combo();
     p.note("interfaceScale");
     p.row_label("Model background");
-    p.color_override("modelBackground", "Model background", opt_preview_back());
+    p.color_override_row("modelBackground", "Model background", opt_preview_back());
     p.row_label("Layout paper");
-    p.color_override("paperBackground", "Layout paper", {0xff, 0xff, 0xff});
+    p.color_override_row("paperBackground", "Layout paper", {0xff, 0xff, 0xff});
     p.slider_row("Crosshair size", "CURSORSIZE", 1, 100, "%.0f %%");
     p.field_row("Command line history", "historyLines", 0, 12, "%.0f");
     end_option_grid();
@@ -311,7 +311,7 @@ void display_page(OptPage& p) {
   ImGui::Dummy({0, 6});
   const bool cursor = p.view.value("systemCursor", false);
   if (p.check("Keep the system cursor visible over the drawing area", cursor)) p.put("systemCursor", !cursor);
-  p.hint("Screen magnifiers, screen readers and recorders follow the system cursor.");
+  p.option_hint("Screen magnifiers, screen readers and recorders follow the system cursor.");
 }
 
 // The year a stored save version names ("AC1027" is 2013); one that names none of the
@@ -357,9 +357,9 @@ void files_page(OptPage& p) {
     p.note("SAVEFILEPATH");
     end_option_grid();
   }
-  p.hint("New and the first drawing at startup use these units unless a default template is set (QNEWTEMPLATE).");
-  p.hint("A drawing opened from a file keeps that file's format.");
-  p.hint("Drawings with no file yet are saved in the default version. 0 minutes turns automatic save off.");
+  p.option_hint("New and the first drawing at startup use these units unless a default template is set (QNEWTEMPLATE).");
+  p.option_hint("A drawing opened from a file keeps that file's format.");
+  p.option_hint("Drawings with no file yet are saved in the default version. 0 minutes turns automatic save off.");
 }
 
 std::uint32_t composed_autosnap(const OptPage& p) { return std::uint32_t(p.whole("AUTOSNAP")); }
@@ -374,28 +374,28 @@ void drafting_page(OptPage& p) {
     p.slider_row("Object snap aperture", "APERTURE", 1, 50, "%.0f px");
     end_option_grid();
   }
-  p.hint("The aperture is how near the cursor must come to a point for an object snap to find it.");
+  p.option_hint("The aperture is how near the cursor must come to a point for an object snap to find it.");
   ImGui::Dummy({0, 8});
   const std::uint32_t autosnap = composed_autosnap(p);
   if (ImGui::BeginTable("options_drafting_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
     ImGui::TableNextColumn();
-    p.heading("Object snap display");
-    p.bit_box("Show the snap marker", "AUTOSNAP", 1, autosnap & 1);
-    p.bit_box("Magnet: lock the crosshair onto snap points", "AUTOSNAP", 2, autosnap & 2);
-    p.bit_box("Show the snap name tooltip", "AUTOSNAP", 4, autosnap & 4);
+    p.option_heading("Object snap display");
+    p.bit_flag_checkbox("Show the snap marker", "AUTOSNAP", 1, autosnap & 1);
+    p.bit_flag_checkbox("Magnet: lock the crosshair onto snap points", "AUTOSNAP", 2, autosnap & 2);
+    p.bit_flag_checkbox("Show the snap name tooltip", "AUTOSNAP", 4, autosnap & 4);
     ImGui::Dummy({0, 6});
-    p.heading("Alignment point acquisition");
+    p.option_heading("Alignment point acquisition");
     const std::uint32_t polar = std::uint32_t(p.whole("POLARMODE"));
     const bool shift = polar & 8;
     if (p.radio("Automatically, by resting the cursor on a point", !shift)) p.put("POLARMODE", polar ^ 8);
     if (p.radio("Hold Shift to acquire", shift)) p.put("POLARMODE", polar ^ 8);
     ImGui::TableNextColumn();
-    p.heading("Tracking display");
+    p.option_heading("Tracking display");
     const std::uint32_t t = std::uint32_t(std::min<std::int64_t>(p.whole("TRACKPATH"), 3));
     if (p.check("Show polar tracking paths", t < 2)) p.put("TRACKPATH", t ^ 2);
     if (p.check("Run tracking paths across the whole screen", t % 2 == 0)) p.put("TRACKPATH", t ^ 1);
-    p.hint("With polar paths hidden, unticking this hides object snap tracking paths as well.");
-    p.bit_box("Show the tracking tooltip", "AUTOSNAP", 32, autosnap & 32);
+    p.option_hint("With polar paths hidden, unticking this hides object snap tracking paths as well.");
+    p.bit_flag_checkbox("Show the tracking tooltip", "AUTOSNAP", 32, autosnap & 32);
     ImGui::EndTable();
   }
   ImGui::Dummy({0, 8});
@@ -436,23 +436,23 @@ void visual_effects_window(OptPage& p, bool& open) {
     observe_current_window(p.app.control, tr_string("Visual Effect Settings"), "dialog");
     if (ImGui::BeginTable("visual_effects_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
       ImGui::TableNextColumn();
-      p.heading("Selection Area Effect");
+      p.option_heading("Selection Area Effect");
       p.flag_box("Indicate selection area", "SELECTIONAREA");
       const bool area = p.whole("SELECTIONAREA") != 0;
       ImGui::BeginDisabled(!area);
       ImGui::TextUnformatted(tr("Window selection color:"));
-      p.aci_row("WINDOWAREACOLOR", "Window selection color");
+      p.aci_color_row("WINDOWAREACOLOR", "Window selection color");
       ImGui::TextUnformatted(tr("Crossing selection color:"));
-      p.aci_row("CROSSINGAREACOLOR", "Crossing selection color");
+      p.aci_color_row("CROSSINGAREACOLOR", "Crossing selection color");
       ImGui::TextUnformatted(tr("Selection area opacity:"));
       selection_opacity_row(p);
       ImGui::EndDisabled();
       p.note("SELECTIONAREAOPACITY");
       ImGui::TableNextColumn();
-      p.heading("Selection Preview Filter");
+      p.option_heading("Selection Preview Filter");
       ImGui::TextUnformatted(tr("Exclude:"));
       const std::uint32_t filter = std::uint32_t(p.whole("PREVIEWFILTER"));
-      for (const OptBit& b : kPreviewFilterBoxes) p.bit_box(b.label, "PREVIEWFILTER", b.bit, filter & b.bit);
+      for (const OptBit& b : kPreviewFilterBoxes) p.bit_flag_checkbox(b.label, "PREVIEWFILTER", b.bit, filter & b.bit);
       ImGui::EndTable();
     }
     ImGui::Separator();
@@ -472,10 +472,10 @@ void selection_page(OptPage& p) {
   bool open = memory->GetBool(open_key, false);
   if (ImGui::BeginTable("options_selection_columns", 2, ImGuiTableFlags_SizingStretchSame)) {
     ImGui::TableNextColumn();
-    p.heading("Pickbox size");
+    p.option_heading("Pickbox size");
     size_row(p, "PICKBOX", "Pickbox size", 0, 50, 3, {0xe8, 0xe8, 0xe8});
     ImGui::Dummy({0, 8});
-    p.heading("Selection modes");
+    p.option_heading("Selection modes");
     p.flag_box("Select objects first, then choose a command", "PICKFIRST");
     const bool pickadd = p.whole("PICKADD") != 0, pickdrag = p.whole("PICKDRAG") != 0;
     if (p.check("Hold Shift to add to the selection", !pickadd)) p.put("PICKADD", pickadd ? 0 : 1);
@@ -486,12 +486,12 @@ void selection_page(OptPage& p) {
     p.flag_box("Show Quick Properties for selected objects", "QPMODE");
     ImGui::Dummy({0, 4});
     ImGui::TextUnformatted(tr("Selection effect color"));
-    p.color_override("selectionColor", "Selection effect color", {0x4a, 0x8f, 0xff});
+    p.color_override_row("selectionColor", "Selection effect color", {0x4a, 0x8f, 0xff});
     ImGui::TableNextColumn();
-    p.heading("Grip size");
+    p.option_heading("Grip size");
     size_row(p, "GRIPSIZE", "Grip size", 1, 20, 2, palette[30]);
     ImGui::Dummy({0, 8});
-    p.heading("Grips");
+    p.option_heading("Grips");
     const bool grips = p.whole("GRIPS") != 0;
     p.flag_box("Show grips", "GRIPS");
     p.number_field("GRIPOBJLIMIT", "Object selection limit for display of grips", 0, 32767, "%.0f", 70, grips);
@@ -499,7 +499,7 @@ void selection_page(OptPage& p) {
     ImGui::TextWrapped("%s", tr("Object selection limit for display of grips"));
     p.note("GRIPOBJLIMIT");
     ImGui::Dummy({0, 8});
-    p.heading("Preview");
+    p.option_heading("Preview");
     ImGui::TextUnformatted(tr("Selection preview"));
     const std::uint32_t preview = std::uint32_t(p.whole("SELECTIONPREVIEW"));
     bool active = preview & 2, idle = preview & 1;
@@ -528,12 +528,12 @@ void preferences_page(OptPage& p) {
     p.note("MAXARRAY");
     end_option_grid();
   }
-  p.hint("An array that would create more objects than this is refused.");
+  p.option_hint("An array that would create more objects than this is refused.");
   ImGui::Dummy({0, 6});
   const bool timed = p.view.value("timeSensitiveRightClick", true);
   if (p.check("Time-sensitive right-click: a quick click is Enter, holding opens the menu", timed))
     p.put("timeSensitiveRightClick", !timed);
-  p.hint("Turned off, a right-click while a command runs always opens the shortcut menu.");
+  p.option_hint("Turned off, a right-click while a command runs always opens the shortcut menu.");
 }
 
 void profiles_page(OptPage& p, const Json& live) {
@@ -545,7 +545,7 @@ void profiles_page(OptPage& p, const Json& live) {
   ImGui::SameLine();
   if (gui::Button(tr("Copy as JSON"))) ImGui::SetClipboardText(live.dump(2).c_str());
   observe_last_item(p.app.control, tr_string("Copy as JSON"), "button");
-  p.hint("Reset keeps the interface language.");
+  p.option_hint("Reset keeps the interface language.");
 }
 
 // A dialog closed, or put aside for another, starts afresh, except for a folder text

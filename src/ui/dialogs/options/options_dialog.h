@@ -39,9 +39,12 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> OP
 /// The page a dialog name shows: "options:ID" for a page's id, the first page otherwise.
 std::string_view options_page_of(std::string_view dialog_name);
 
+/// One frame's changes: an object (null while empty), key -> value, as "options" takes them.
+using OptionsChanges = base::JsonValue;
+
 /// What the dialog keeps while it is open.
 struct OptionsDraft {
-  base::JsonValue changes;  ///< this frame's: an object (null while empty), key -> value, as "options" takes them
+  OptionsChanges changes;  ///< this frame's
   std::map<std::string, std::string, std::less<>> notes;  ///< key -> its refusal; "" for no field
   std::optional<std::string> folder_text;                ///< the folder as typed, until the field is left
   bool folder_focused = false;                           ///< the folder field had the focus last frame
