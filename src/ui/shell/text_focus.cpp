@@ -105,7 +105,11 @@ void prepare_keyboard_navigation(bool keys_elsewhere) {
   // Escape is the program's: it closes the innermost menu or dialog, one a press, and
   // must not also cancel through the toolkit's navigation.
   const bool escape = ImGui::IsKeyDown(ImGui::GetKeyIndex(ImGuiKey_Escape));
-  const bool on = keyboard_on_controls() && !keys_elsewhere && !escape && !io.KeyCtrl && !io.KeySuper;
+  // A text field being typed in keeps every key: the navigation would take the keyboard
+  // from it when Alt is let go (Alt alone, or after Alt+Enter), for its menu layer.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool typing = g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+  const bool on = keyboard_on_controls() && !keys_elsewhere && !typing && !escape && !io.KeyCtrl && !io.KeySuper;
   if (on) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
 }

@@ -82,8 +82,9 @@ bool toolkit_text_typed();
 /// window that takes the navigation keys (the drawing's and the command line's do not).
 bool keyboard_on_controls();
 /// Before the toolkit's frame: its keyboard navigation runs while a control holds the
-/// focus, unless Ctrl, the command key or Escape is down (those are the program's) or
-/// `keys_elsewhere` (the in-place text editor has the keyboard).
+/// focus, unless Ctrl, the command key or Escape is down (those are the program's), a
+/// text field is being typed in (its keys are its own) or `keys_elsewhere` (the in-place
+/// text editor has the keyboard).
 void prepare_keyboard_navigation(bool keys_elsewhere);
 /// The focused control lets go: what follows is the command line's.
 void release_control_focus();

@@ -24,6 +24,7 @@
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/pointer_frames_for_tests.h"
+#include "ui/shell/text_focus.h"
 
 namespace quodra::ui {
 namespace {
@@ -373,6 +374,52 @@ TEST(AssistantPanel, EnterWithAModifierBreaksTheLine) {
   io.KeyAlt = false, io.KeyMods = ImGuiKeyModFlags_None;
   ui.build();
   EXPECT_EQ(panel.state.chat.instruction, "draw\n");
+}
+
+// `key` (or no key, -1) held in one frame, with Alt when `alt`, and let go in the next;
+// the keys change between frames, and the keyboard navigation is set up before each frame
+// as the program's window does.
+void press_between_frames(testing::PointerFrames& ui, int key, bool alt) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Space] = 9;  // the navigation asks for it
+  for (const bool down : {true, false, false}) {
+    ImGui::Render();
+    if (key >= 0) io.KeysDown[key] = down;
+    io.KeyAlt = alt && down;
+    io.DeltaTime = 1.0f / 60;
+    prepare_keyboard_navigation(false);
+    ImGui::NewFrame();
+    ui.draw();
+  }
+}
+
+// Escape leaves what was typed in the box, and while a turn runs it stops the turn.
+TEST(AssistantPanel, EscapeKeepsTheTypedInstruction) {
+  constexpr int kEscape = 8;
+  for (const bool running : {false, true}) {
+    testing::TurnedOnPanel panel;
+    auto& state = panel.state;
+    testing::PointerFrames ui(*panel.app);
+    ASSERT_TRUE(draw_typed_in_the_box(panel, ui)) << running;
+    if (running) state.chat.pending = PendingTurn{};
+    ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kEscape;
+    press_between_frames(ui, kEscape, false);
+    EXPECT_EQ(state.chat.instruction, "draw") << running;
+    EXPECT_EQ(running, state.chat.pending && state.chat.pending->stop_requested) << running;
+  }
+}
+
+// Alt let go, alone or after Alt+Enter, leaves the keyboard in the box.
+TEST(AssistantPanel, AltLetGoLeavesTheKeysInTheBox) {
+  for (const int key : {-1, int{testing::PointerFrames::kEnter}}) {
+    testing::TurnedOnPanel panel;
+    testing::PointerFrames ui(*panel.app);
+    ASSERT_TRUE(draw_typed_in_the_box(panel, ui)) << key;
+    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = testing::PointerFrames::kEnter;
+    press_between_frames(ui, key, true);
+    ui.type("ing");
+    EXPECT_EQ(panel.state.chat.instruction, key < 0 ? "drawing" : "draw\ning") << key;
+  }
 }
 
 }  // namespace

@@ -707,8 +707,18 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter;
   bool enter = false;
   BoxEdit edit{&chat.instruction, &enter};
+  // Escape lets go of the box but keeps what was typed in it: the field, which would give
+  // back the text it took the keyboard with, never sees the key and is let go here.
+  ImGuiIO& keys = ImGui::GetIO();
+  const int escape_key = ImGui::GetKeyIndex(ImGuiKey_Escape);
+  const bool escape = had_focus && escape_key >= 0 && ImGui::IsKeyPressed(escape_key);
+  const float escape_held = escape ? std::exchange(keys.KeysDownDuration[escape_key], -1.0f) : 0.0f;
   gui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
                           ImVec2(-FLT_MIN, kInputBoxHeight), flags, instruction_box_callback, &edit);
+  if (escape) {
+    keys.KeysDownDuration[escape_key] = escape_held;
+    if (ImGui::GetActiveID() == box_id) ImGui::ClearActiveID();
+  }
   mark_text_focus(app, box_id, state.box_focus);
   const bool focused = ImGui::IsItemActive();
   if (!before.empty() && ImGui::IsItemHovered()) put_back_range(box_id, before);
