@@ -19,6 +19,7 @@
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
+#include "geom/intersect.h"
 
 namespace quodra::engine {
 
@@ -49,12 +50,14 @@ std::vector<FlatLoop> flatten(const std::vector<doc::HatchLoop>& loops, double t
   for (const doc::HatchLoop& l : loops) {
     FlatLoop f;
     if (straight(l)) {
+      // A repeated corner is no segment: it must not count against the combination's limit.
       f.points.reserve(l.vertices.size());
-      for (const geom::PolyVertex& v : l.vertices) f.points.push_back(v.p);
+      for (const geom::PolyVertex& v : l.vertices)
+        if (f.points.empty() || geom::length(v.p - f.points.back()) > geom::kLengthTol) f.points.push_back(v.p);
     } else {
       f.points = geom::polyline_to_points(geom::BulgePolyline{l.vertices, true}, tolerance);
     }
-    if (f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
+    if (f.points.size() > 1 && geom::length(f.points.front() - f.points.back()) <= geom::kLengthTol) f.points.pop_back();
     for (Vec2 p : f.points) f.box.add(p);
     out.push_back(std::move(f));
   }
@@ -71,14 +74,6 @@ void add_extents(geom::Extents& box, const std::vector<doc::HatchLoop>& loops) {
     }
     for (const geom::PolyVertex& v : l.vertices) box.add(v.p);
   }
-}
-
-bool segments_cross(Vec2 p, Vec2 p2, Vec2 q, Vec2 q2) {
-  const Vec2 r = p2 - p, s = q2 - q;
-  const double d = cross(r, s);
-  if (d == 0.0 || !std::isfinite(d)) return false;
-  const double t = cross(q - p, s) / d, u = cross(q - p, r) / d;
-  return t >= -1e-9 && t <= 1 + 1e-9 && u >= -1e-9 && u <= 1 + 1e-9;
 }
 
 double point_segment_distance(Vec2 p, Vec2 a, Vec2 b) {
@@ -102,7 +97,7 @@ bool loops_meet(const FlatLoop& a, const FlatLoop& b, double near) {
     const Vec2 a0 = a.points[i], a1 = a.points[(i + 1) % n];
     for (std::size_t j = 0; j < m; ++j) {
       const Vec2 b0 = b.points[j], b1 = b.points[(j + 1) % m];
-      if (segments_cross(a0, a1, b0, b1) || point_segment_distance(b0, a0, a1) < near ||
+      if (geom::segment_segment_intersection({a0, a1}, {b0, b1}) || point_segment_distance(b0, a0, a1) < near ||
           point_segment_distance(a0, b0, b1) < near)
         return true;
     }

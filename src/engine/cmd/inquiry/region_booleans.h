@@ -1,7 +1,6 @@
 // UNION, SUBTRACT and INTERSECT of regions by whole loops: regions that are apart, nested
 // or lying in one another's holes combine by keeping or dropping each loop; boundaries
-// that cross or touch are refused by SUBTRACT and INTERSECT, and UNION then cuts the
-// outlines where they meet.
+// that cross or touch are refused.
 #pragma once
 
 #include <cstdint>

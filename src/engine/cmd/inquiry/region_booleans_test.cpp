@@ -2,6 +2,8 @@
 // of meeting boundaries, the refusals that change nothing, and SUBTRACT typed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -75,6 +77,18 @@ TEST(RegionBooleans, ComplexityAndLoopCaps) {
   }
   EXPECT_EQ(combine_two_regions(wide_a, wide_b, RegionBooleanMode::Union).error().text(),
             "These regions are too complex to combine.");
+  // 7,000 corners each given twice are 7,000 segments: 7,000 × 7,000 is under the limit.
+  doc::HatchLoop doubled, other;
+  for (int i = 0; i < 7000; ++i) {
+    const double a = 2 * 3.141592653589793 * i / 7000;
+    const geom::Vec2 p{std::cos(a), std::sin(a)};
+    doubled.vertices.push_back({p, 0});
+    doubled.vertices.push_back({p, 0});
+    other.vertices.push_back({{p.x + 10, p.y}, 0});
+  }
+  auto both = combine_two_regions({doubled}, {other}, RegionBooleanMode::Union);
+  ASSERT_TRUE(both.has_value()) << both.error().text();
+  EXPECT_EQ(std::get<Loops>(*both).size(), 2u);
 }
 
 struct RegionCommands : testing::SessionFixture {
