@@ -420,15 +420,7 @@ HandlerResult autoconstrain_call(Session& s, const Json& args) {
   if (args.is_object()) {
     if (auto v = finite_number(args, "tolerance")) settings.distance_tolerance = *v;
     if (auto v = finite_number(args, "angleTolerance")) settings.angle_tolerance = *v;
-    if (args.contains("types") && args["types"].is_array()) {
-      settings.kind_names.clear();
-      for (const Json& t : args["types"])
-        if (t.is_string()) {
-          const std::string text = t.get<std::string>();
-          auto k = parse_geometric_kind(text);
-          settings.kind_names.push_back(k ? std::string(cs::kind_display_name(*k)) : text);
-        }
-    }
+    if (args.contains("types") && args["types"].is_array()) settings.kind_names = type_names_or_texts(args["types"]);
   }
   doc::Drawing copy = *slot->drawing;
   const cs::AutoconstrainResult r = cs::autoconstrain_entities(copy, *handles, settings);

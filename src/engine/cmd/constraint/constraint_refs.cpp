@@ -174,6 +174,18 @@ std::vector<std::string> auto_type_names(const nlohmann::json& names) {
   return out;
 }
 
+std::vector<std::string> type_names_or_texts(const nlohmann::json& names) {
+  std::vector<std::string> out;
+  if (!names.is_array()) return out;
+  for (const nlohmann::json& t : names) {
+    if (!t.is_string()) continue;
+    const std::string& text = t.get_ref<const std::string&>();
+    const auto k = parse_geometric_kind(text);
+    out.push_back(k ? std::string(constraints::kind_display_name(*k)) : text);
+  }
+  return out;
+}
+
 std::optional<std::string_view> first_enabled_kind(std::span<const ConstraintKind> kinds,
                                                    std::span<const std::string> names) {
   for (ConstraintKind k : kinds) {

@@ -54,6 +54,9 @@ inline constexpr std::size_t kMaxAutoTypes = 32;
 /// The display names of the geometric kinds that a JSON array's texts name, in order,
 /// repeats kept, at most 32; other elements are passed over.
 std::vector<std::string> auto_type_names(const nlohmann::json& names);
+/// AUTOCONSTRAIN's `types`: one text per string element, a kind's canonical name where the
+/// text names a geometric kind, else the text itself (so that the caller can report it).
+std::vector<std::string> type_names_or_texts(const nlohmann::json& names);
 /// The display name of the first of the kinds that the names hold (ASCII case ignored).
 std::optional<std::string_view> first_enabled_kind(std::span<const constraints::ConstraintKind> kinds,
                                                    std::span<const std::string> names);
