@@ -31,8 +31,12 @@ void strong_text(std::string_view text, std::optional<Rgba> colour_asked, Strong
   // The first copy stands where the toolkit put it, which after SameLine beside a taller
   // item is lower than the cursor was: the line's text baseline offset is added to it.
   const ImVec2 first = ImGui::GetItemRectMin();
-  ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(first.x + 1, first.y), colour,
-                                      begin, end, wrap);
+  thicken_text(*ImGui::GetWindowDrawList(), first, colour, text, wrap);
+}
+
+void thicken_text(ImDrawList& dl, const ImVec2& first, unsigned colour, std::string_view text, float wrap) {
+  dl.AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(first.x + 1, first.y), colour, text.data(),
+             text.data() + text.size(), wrap);
 }
 
 }  // namespace quodra::ui

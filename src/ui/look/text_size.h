@@ -7,6 +7,9 @@
 
 #include "ui/icons/colours.h"
 
+struct ImDrawList;
+struct ImVec2;
+
 namespace quodra::ui {
 
 /// Whether emphasised text wraps at the window's edge or stays on one line (a grid cell
@@ -18,6 +21,10 @@ enum class StrongWrap : bool { AtWindowEdge, None };
 /// drawn a second time one point to its right, which thickens every stroke.
 void strong_text(std::string_view text, std::optional<Rgba> colour = std::nullopt,
                  StrongWrap wrap = StrongWrap::AtWindowEdge);
+
+/// The second copy that emphasises `text`, drawn in the current font where it was drawn
+/// at `first` (packed `colour`, wrapped at `wrap` pixels unless 0): one point to its right.
+void thicken_text(ImDrawList& dl, const ImVec2& first, unsigned colour, std::string_view text, float wrap = 0);
 
 /// While it lives, the current window's text is `size` points high; the window's own
 /// scale comes back after.

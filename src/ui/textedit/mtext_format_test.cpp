@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "engine/session/session.h"
@@ -98,6 +99,74 @@ TEST(MTextToolbar, TheColourMenuColoursTheSelectionOrWhatIsTypedNext) {
   choose("ByLayer", "listitem");
   EXPECT_EQ(e.current_format().color, text::CharColor{});
   EXPECT_EQ(e.document().formats[1].color, red);
+}
+
+// Each style toggle shows its letter in the style it switches: "B" drawn twice one
+// pixel apart, "I" leaning to the right, "U" with a line under it and "O" with one
+// through its middle; the toolkit's plain copy of the letter is not drawn.
+TEST(MTextToolbar, StyleTogglesShowTheirStyles) {
+  auto app = new_app_state(engine::new_session());
+  SheetTextEdit e = mtext_edit("abcd");
+  testing::PointerFrames f(*app);
+  std::vector<ImDrawVert> drawn;
+  f.body = [&] {
+    const ImDrawList& dl = *ImGui::GetWindowDrawList();
+    const int from = dl.VtxBuffer.Size;
+    (void)show_mtext_toolbar(*app, e, 1);
+    drawn.assign(dl.VtxBuffer.begin() + from, dl.VtxBuffer.end());
+  };
+  f.build();
+  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+  enum class Mark { None, Under, Through };
+  struct Case {
+    const char* tooltip;
+    char letter;
+    int copies;
+    bool leans;
+    Mark mark;
+  };
+  for (const Case& c : {Case{"Bold", 'B', 2, false, Mark::None}, Case{"Italic", 'I', 1, true, Mark::None},
+                        Case{"Underline", 'U', 1, false, Mark::Under}, Case{"Overline", 'O', 1, false, Mark::Through}}) {
+    const ObservedElement* button = f.find(c.tooltip, "button");
+    ASSERT_NE(button, nullptr) << c.tooltip;
+    const ImFontGlyph* glyph = ImGui::GetFont()->FindGlyph(ImWchar(c.letter));
+    std::vector<ImVec2> letter, marks;  // the glyph's corners, and the other ink
+    for (const ImDrawVert& v : drawn) {
+      if (v.col != ink || v.pos.x < button->left || v.pos.x > button->left + button->width ||
+          v.pos.y < button->top || v.pos.y > button->top + button->height)
+        continue;
+      const bool corner = (v.uv.x == glyph->U0 || v.uv.x == glyph->U1) && (v.uv.y == glyph->V0 || v.uv.y == glyph->V1);
+      (corner ? letter : marks).push_back(v.pos);
+    }
+    EXPECT_EQ(letter.size(), 4u * c.copies) << c.tooltip;
+    if (letter.size() != 4u * c.copies) continue;
+    if (c.copies == 2)
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(letter[4 + i].x, letter[i].x + 1) << c.tooltip;
+        EXPECT_FLOAT_EQ(letter[4 + i].y, letter[i].y) << c.tooltip;
+      }
+    // The glyph's corners come top left, top right, bottom right, bottom left.
+    const float top = letter[0].y, bottom = letter[2].y;
+    EXPECT_EQ(letter[0].x > letter[3].x + 1, c.leans) << c.tooltip;
+    if (c.mark == Mark::None) {
+      EXPECT_TRUE(marks.empty()) << c.tooltip;
+      continue;
+    }
+    EXPECT_FALSE(marks.empty()) << c.tooltip;
+    if (marks.empty()) continue;
+    float low = marks[0].y, high = marks[0].y, left = marks[0].x, right = marks[0].x;
+    for (const ImVec2& p : marks) {
+      low = std::fmin(low, p.y), high = std::fmax(high, p.y);
+      left = std::fmin(left, p.x), right = std::fmax(right, p.x);
+    }
+    const float middle = (low + high) / 2;
+    if (c.mark == Mark::Under)
+      EXPECT_GT(middle, bottom) << c.tooltip;
+    else
+      EXPECT_NEAR(middle, (top + bottom) / 2, 1.5f) << c.tooltip;
+    EXPECT_LE(left, letter[3].x + 1) << c.tooltip;
+    EXPECT_GE(right, letter[2].x - 1) << c.tooltip;
+  }
 }
 
 TEST(MTextToolbar, BoldWritesTheEditorFontIntoTheContents) {

@@ -15,6 +15,7 @@
 #include "ui/look/combo_box.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
+#include "ui/look/text_size.h"
 #include "ui/look/theme.h"
 #include "ui/look/translation.h"
 #include "ui/menus/modal_dialog.h"
@@ -71,13 +72,53 @@ void next_in_row(MTextToolbarRow* row, float item_width) {
 
 float button_height() { return ImGui::GetFrameHeight(); }
 
-bool toggle_label(AppState& app, MTextToolbarRow* row, const char* letter, const char* tooltip, bool selected) {
+// The letter of a style toggle, centred on the button from `a` to `b` as the toolkit
+// centres a label, in the style it switches: drawn twice for bold (the interface's faces
+// have no bold cut), leaning for italic, with a line under it or through its middle.
+void paint_style_letter(ImDrawList& dl, const char* letter, MTextStyleFlag flag, ImVec2 a, ImVec2 b, ImU32 col) {
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const ImVec2 extent = ImGui::CalcTextSize(letter);
+  const ImVec2 at(std::floor((a.x + b.x - extent.x) / 2), std::floor((a.y + b.y - extent.y) / 2));
+  const int from = dl.VtxBuffer.Size;
+  dl.AddText(font, size, at, col, letter);
+  const ImFontGlyph* glyph = font->FindGlyph(ImWchar(static_cast<unsigned char>(letter[0])));
+  if (!glyph) return;
+  // The marks follow the letter's own ink, not the line's box.
+  const float scale = size / font->FontSize;
+  const float left = at.x + glyph->X0 * scale, right = at.x + glyph->X1 * scale;
+  const float top = at.y + glyph->Y0 * scale, bottom = at.y + glyph->Y1 * scale;
+  switch (flag) {
+    case MTextStyleFlag::Bold:
+      thicken_text(dl, at, col, letter);
+      break;
+    case MTextStyleFlag::Italic:
+      // No italic face is loaded: the letter leans about its middle, so it stays centred.
+      for (int i = from; i < dl.VtxBuffer.Size; ++i)
+        dl.VtxBuffer[i].pos.x += 0.2f * ((top + bottom) / 2 - dl.VtxBuffer[i].pos.y);
+      break;
+    case MTextStyleFlag::Underline:
+      dl.AddLine(ImVec2(left, bottom + 1.5f), ImVec2(right, bottom + 1.5f), col, 1.0f);
+      break;
+    case MTextStyleFlag::Overline:
+      dl.AddLine(ImVec2(left, (top + bottom) / 2), ImVec2(right, (top + bottom) / 2), col, 1.0f);
+      break;
+  }
+}
+
+bool toggle_label(AppState& app, MTextToolbarRow* row, const char* letter, const char* tooltip, MTextStyleFlag flag,
+                  bool selected) {
   next_in_row(row, kIconButtonWidth);
+  const ImU32 ink = text_colour();
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
+  // The button keeps the letter as its label (its id and listing), but the toolkit's
+  // plain copy of it stays unseen under the styled one.
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
   ImGui::PushID(tooltip);
   const bool clicked = gui::Button(letter, ImVec2(kIconButtonWidth, button_height()));
   ImGui::PopID();
-  if (selected) ImGui::PopStyleColor();
+  ImGui::PopStyleColor(selected ? 2 : 1);
+  paint_style_letter(*ImGui::GetWindowDrawList(), letter, flag, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ink);
   observe_last_item(app.control, tr_string(tooltip), "button", true, selected);
   // Assistive technology reads the letter; the name stays a tooltip.
   observe_spoken_name(app.control, letter);
@@ -300,7 +341,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, MTex
                           {"U", "Underline", MTextStyleFlag::Underline, format.underline},
                           {"O", "Overline", MTextStyleFlag::Overline, format.overline}};
   for (const Style& st : styles)
-    if (toggle_label(app, row, st.letter, st.tooltip, st.on)) {
+    if (toggle_label(app, row, st.letter, st.tooltip, st.flag, st.on)) {
       mtext_toggle_flag(edit, st.flag);
       changed = true;
     }
