@@ -447,7 +447,11 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
   if (choose_dynamic_option_at(app, mouse.x, mouse.y)) return;
   const WorldPoint at = screen_to_world(t, mouse.x, mouse.y);
   if (pick_with_selection_cycling(app, cs, {at.x, at.y}, cs.shift_held)) return;
+  // A constraint bar's icons only tell what they are: a click on one neither picks, nor
+  // opens a window or the cycling list, nor gives a running command its point.
+  const auto on_bar = [&] { return cs.constraints && constraint_bar_hit(*cs.constraints, mouse); };
   if (engine::command_active(s)) {
+    if (on_bar()) return;
     if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
     feed_canvas_point(app, cs.cursor_point->x, cs.cursor_point->y, cs.snap_marker);
     return;
@@ -460,6 +464,8 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
     click_grip(app, *grip, cs.shift_held);
     return;
   }
+  // Grips are drawn over the bars and keep their clicks.
+  if (on_bar()) return;
   if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
   const WorldPoint v = screen_to_world(t, mouse.x, mouse.y);
   if (auto r = engine::finish_window_selection(s, v.x, v.y, cs.shift_held); !r) log_error(app, r.error());

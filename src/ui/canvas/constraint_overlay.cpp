@@ -211,16 +211,40 @@ void cov_build_layout(ConstraintOverlayState& state, const doc::Drawing& d, cons
   }
 }
 
+// Whether a point lies in a box (left and top edges included) and on the canvas.
+bool cov_over(const CanvasTransform& view, ImVec2 p, ImVec2 a, ImVec2 b) {
+  return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y && p.x >= view.min_x && p.x <= view.max_x &&
+         p.y >= view.min_y && p.y <= view.max_y;
+}
+
+// The 18-point cell of a bar's icon i.
+std::pair<ImVec2, ImVec2> cov_cell(const BarRect& r, std::size_t i) {
+  const float x = r.x + 2 + 18.0f * float(i), y = r.y + 2;
+  return {{x, y}, {x + 18, y + 18}};
+}
+
+// The degrees-of-freedom strip at a bar's right end.
+std::pair<ImVec2, ImVec2> cov_strip(const BarRect& r) { return {{r.x + r.w - 7, r.y + 3}, {r.x + r.w - 2, r.y + r.h - 3}}; }
+
+// The item of a bar under a point: the index of an icon, or the icon count for the strip.
+// Painting and clicks both go by it, so a click lands on what lights up.
+std::optional<std::size_t> cov_bar_item_at(const CanvasTransform& view, const PlacedBar& bar, ImVec2 p) {
+  const BarRect& r = bar.rect;
+  if (!cov_over(view, p, {r.x, r.y}, {r.x + r.w, r.y + r.h})) return std::nullopt;
+  for (std::size_t i = 0; i < bar.icons; ++i)
+    if (const auto [lo, hi] = cov_cell(r, i); cov_over(view, p, lo, hi)) return i;
+  if (bar.badge)
+    if (const auto [lo, hi] = cov_strip(r); cov_over(view, p, {lo.x - 2, lo.y - 2}, {hi.x + 2, hi.y + 2})) return bar.icons;
+  return std::nullopt;
+}
+
 struct CovFrame {
   ImDrawList& draw;
   const CanvasTransform& view;
   ConstraintOverlayState& state;
   ImVec2 mouse = ImGui::GetIO().MousePos;
 
-  bool hovering(ImVec2 a, ImVec2 b) const {
-    return mouse.x >= a.x && mouse.x < b.x && mouse.y >= a.y && mouse.y < b.y && mouse.x >= view.min_x &&
-           mouse.x <= view.max_x && mouse.y >= view.min_y && mouse.y <= view.max_y;
-  }
+  bool hovering(ImVec2 a, ImVec2 b) const { return cov_over(view, mouse, a, b); }
 };
 
 // The labels listed for the control channel each frame: enough for any one drawing a
@@ -277,11 +301,11 @@ void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
     const BarRect& r = bar.rect;
     f.draw.AddRectFilled({r.x, r.y}, {r.x + r.w, r.y + r.h}, fill, 4.0f);
     f.draw.AddRect({r.x, r.y}, {r.x + r.w, r.y + r.h}, outline, 4.0f);
-    const bool over_bar = f.hovering({r.x, r.y}, {r.x + r.w, r.y + r.h});
+    const std::optional<std::size_t> hot_item = cov_bar_item_at(f.view, bar, f.mouse);
     for (std::size_t i = 0; i < bar.icons; ++i) {
-      const float cx = r.x + 2 + 18.0f * float(i), cy = r.y + 2;
+      const auto [cx, cy] = cov_cell(r, i).first;
       const auto& [kind, id] = g.entries[i];
-      if (over_bar && f.hovering({cx, cy}, {cx + 18, cy + 18})) {
+      if (hot_item == i) {
         f.draw.AddRectFilled({cx + 1, cy + 1}, {cx + 17, cy + 17}, hot, 3.0f);
         // The icon's whole constraint lights up: every object it binds.
         if (auto gl = f.state.glyph_of.find(id); gl != f.state.glyph_of.end())
@@ -292,9 +316,9 @@ void cov_paint_bars(CovFrame& f, const doc::Drawing& d, ImU32 label_box) {
       paint_constraint_icon(f.draw, kind, cx + 9, cy + 9, icon);
     }
     if (bar.badge) {
-      const ImVec2 lo{r.x + r.w - 7, r.y + 3}, hi{r.x + r.w - 2, r.y + r.h - 3};
+      const auto [lo, hi] = cov_strip(r);
       f.draw.AddRectFilled(lo, hi, packed(cov_at_factor(bar.badge->colour, m)), 2.0f);
-      if (over_bar && f.hovering({lo.x - 2, lo.y - 2}, {hi.x + 2, hi.y + 2})) ImGui::SetTooltip("%s", bar.badge->text.c_str());
+      if (hot_item == bar.icons) ImGui::SetTooltip("%s", bar.badge->text.c_str());
     }
   }
   // The drawing's count goes with the bars: hidden with them unless some object shows its own.
@@ -545,6 +569,7 @@ void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDr
   CovFrame f{draw, view, state};
   cov_paint_dimensions(app, f, d, label_box);
   cov_paint_bars(f, d, label_box);
+  state.bars_frame = ImGui::GetFrameCount();
   if (state.hovered.empty()) return;
   std::ranges::sort(state.hovered, {}, &doc::Handle::value);
   state.hovered.erase(std::unique(state.hovered.begin(), state.hovered.end()), state.hovered.end());
@@ -599,6 +624,20 @@ bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, fl
     return false;
   }
   return true;
+}
+
+std::optional<ConstraintBarItem> constraint_bar_hit(const ConstraintOverlayState& state, ScreenPoint at) {
+  const OverlayLayout& layout = state.layout;
+  if (!layout.key || state.bars_frame < 0 || ImGui::GetFrameCount() - state.bars_frame > 1) return std::nullopt;
+  // Bars are painted in order, so of overlapping ones the last lies on top.
+  for (const PlacedBar& bar : std::views::reverse(layout.placed)) {
+    const std::optional<std::size_t> item = cov_bar_item_at(layout.key->view, bar, {at.x, at.y});
+    if (!item || bar.group >= layout.bars.groups.size()) continue;
+    const BarGroup& g = layout.bars.groups[bar.group];
+    if (*item < bar.icons && *item < g.entries.size()) return ConstraintBarItem{g.handle, g.entries[*item].second};
+    return ConstraintBarItem{g.handle, std::nullopt};
+  }
+  return std::nullopt;
 }
 
 bool start_constraint_label_edit(const doc::Drawing& d, ConstraintOverlayState& state, ScreenPoint mouse) {

@@ -159,6 +159,9 @@ struct ConstraintOverlayState {
   float edit_x = 0, edit_y = 0;
   std::optional<std::string> edit_refusal;
   std::uint64_t edits = 0;  ///< one more for each edit, so that each field starts afresh
+  /// The toolkit frame in which the bars were last painted: a click is tested against
+  /// them only in that frame or the next, never against bars no longer shown.
+  int bars_frame = -1;
 };
 
 /// Draws the icon of a constraint kind in the 14-point square centred on the given point;
@@ -168,6 +171,17 @@ bool paint_constraint_icon(ImDrawList& draw, std::string_view kind, float cx, fl
 /// Refreshes the cache when the document changed and paints the overlay; the hovered
 /// objects are kept in the state for the canvas's highlight.
 void paint_constraint_overlay(AppState& app, ConstraintOverlayState& state, ImDrawList& draw, const CanvasTransform& view);
+
+/// An item of a constraint bar: an icon cell with its constraint, or the object's
+/// degrees-of-freedom strip (no constraint).
+struct ConstraintBarItem {
+  doc::Handle handle;
+  std::optional<std::uint32_t> constraint;
+  friend bool operator==(const ConstraintBarItem&, const ConstraintBarItem&) = default;
+};
+/// The bar item at a screen point, from the bars painted this frame or the last: the same
+/// cells and strips that light up under the pointer. A linear scan of the placed bars.
+std::optional<ConstraintBarItem> constraint_bar_hit(const ConstraintOverlayState& state, ScreenPoint at);
 
 /// Starts editing the expression of the label drawn last frame under the pointer; false
 /// when no label is there.

@@ -15,6 +15,7 @@
 
 #include "doc/constraint.h"
 #include "doc/drawing_lookup.h"
+#include "ui/canvas/canvas_menus.h"
 #include "ui/canvas/test_canvas_for_tests.h"
 #include "ui/look/translation.h"
 
@@ -335,6 +336,56 @@ TEST_F(ConstrainedCanvas, ADoubleClickedLabelIsEditedInPlace) {
   ASSERT_TRUE(engine::run_command_handler(c.app->session, "delconstraint", {{"handles", {doc::handle_hex(line)}}}));
   c.frame();
   EXPECT_FALSE(state->editing);
+}
+
+TEST_F(ConstrainedCanvas, AClickOnABarIconDoesNothingAndOneBesideTheBarWorksAsUsual) {
+  ASSERT_EQ(state->layout.placed.size(), 1u);
+  const BarRect bar = state->layout.placed[0].rect;
+  const float cx = bar.x + 11, cy = bar.y + 11;  // the first icon's cell
+  // Two identical lines run under that cell (not the second one) and on to its left.
+  const double y = (420 - cy) / 8;
+  for (int i = 0; i < 2; ++i) c.add(doc::Line{{(bar.x - 530) / 8.0, y, 0}, {(bar.x - 486) / 8.0, y, 0}});
+  c.frame();
+  EXPECT_EQ(constraint_bar_hit(*state, {cx, cy}), (ConstraintBarItem{line, state->glyphs[0].id}));
+  EXPECT_EQ(constraint_bar_hit(*state, {bar.x + bar.w - 3, cy}), (ConstraintBarItem{line, std::nullopt}));
+
+  struct Case {
+    const char* what;
+    bool cycling_list;
+    float x, y;
+    bool corner, list;
+    std::size_t selected;
+  };
+  const Case cases[] = {
+      {"cell, no list display", false, cx, cy, false, false, 0},
+      {"second cell, nothing under it", false, cx + 18, cy, false, false, 0},
+      {"cell, list display", true, cx, cy, false, false, 0},
+      {"empty canvas below the bar", false, cx, bar.y + 60, true, false, 0},
+      {"the two lines beside the bar", true, bar.x - 20, cy, false, true, 0},
+      {"the two lines beside the bar, no list display", false, bar.x - 20, cy, false, false, 1},
+  };
+  engine::Session& s = c.app->session;
+  CanvasMenusState& menus = canvas_menus_state(*c.app);
+  for (const Case& k : cases) {
+    s.settings.selectionCycling = k.cycling_list;
+    s.settings.selectionCyclingDisplay = k.cycling_list ? 2 : 0;
+    c.click(k.x, k.y);
+    EXPECT_EQ(s.window_corner.has_value(), k.corner) << k.what;
+    EXPECT_EQ(!menus.cycling.empty(), k.list) << k.what;
+    EXPECT_EQ(c.doc().selection.size(), k.selected) << k.what;
+    s.window_corner.reset();
+    menus.cycling.clear();
+    engine::set_selection(s, {});
+  }
+
+  // Nor does a running command take the icon's point; beside the bar it does.
+  ASSERT_TRUE(engine::start_command(s, "line"));
+  c.frame();
+  const std::string first = engine::active_prompt(s)->text;
+  c.click(cx, cy);
+  EXPECT_EQ(engine::active_prompt(s)->text, first);
+  c.click(bar.x - 20, bar.y + 60);
+  EXPECT_NE(engine::active_prompt(s)->text, first);
 }
 
 }  // namespace
