@@ -42,7 +42,7 @@ StepMark step_mark_for(std::uint8_t state) {
   return state % 2 == 1 ? StepMark::Check : StepMark::Cross;
 }
 
-std::string assistant_step_text(std::string_view tool) {
+std::string activity_label(std::string_view tool) {
   static constexpr std::pair<std::string_view, const char*> kPhrases[] = {
       {"render", "Looked at a picture of the drawing"},
       {"script", "Ran a script"},
@@ -61,7 +61,7 @@ std::string assistant_step_text(std::string_view tool) {
 }
 
 StepHeaderLine step_header_line(std::uint8_t state, std::string_view tool, std::string_view detail) {
-  StepHeaderLine line{step_mark_for(state), assistant_step_text(tool), std::nullopt};
+  StepHeaderLine line{step_mark_for(state), activity_label(tool), std::nullopt};
   if (!detail.empty() && detail != tool) line.detail = std::string(detail);
   return line;
 }

@@ -22,7 +22,7 @@ StepMark step_mark_for(std::uint8_t state);
 
 /// The phrase shown for a step of a tool, in the interface language; an unknown tool's
 /// name as it stands.
-std::string assistant_step_text(std::string_view tool);
+std::string activity_label(std::string_view tool);
 
 /// What the header shows after its toggle.
 struct StepHeaderLine {

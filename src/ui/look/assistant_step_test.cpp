@@ -30,8 +30,8 @@ TEST(AssistantStep, HeaderLines) {
 
 TEST(AssistantStep, PhraseFollowsTheInterfaceLanguage) {
   ScopedInterfaceLanguage german("de");
-  EXPECT_EQ(assistant_step_text("execute"), std::string(translate_text("de", "Ran a command")));
-  EXPECT_EQ(assistant_step_text("unknown_tool"), "unknown_tool");
+  EXPECT_EQ(activity_label("execute"), std::string(translate_text("de", "Ran a command")));
+  EXPECT_EQ(activity_label("unknown_tool"), "unknown_tool");
 }
 
 TEST(AssistantStep, HeaderDrawsOneRowAndAnswersItsToggle) {

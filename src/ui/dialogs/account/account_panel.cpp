@@ -319,7 +319,7 @@ void signed_in_view(AppState& app, const AccountView& view, AccountPanelState& s
   const ApplicationStatus status = application_status(view);
   if (view.email) account_text(app, tr_fill("Signed in as {email}", {{"email", *view.email}}), c.strong);
   if (const std::string* text = phase_text(view)) {
-    const int kind = account_notice_class(*text);
+    const int kind = account_notice_kind(*text);
     if (kind == 0) account_text(app, assistant_notice_text(*text), c.secondary);
     else if (kind != 1) account_text(app, assistant_notice_text(*text), c.warning);
   } else if (std::holds_alternative<CreditsLine::OutOfCredits>(view.credits_line.value)) {
@@ -363,7 +363,7 @@ std::uint64_t account_clock_ms() {
   return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
 }
 
-int account_notice_class(std::string_view text) {
+int account_notice_kind(std::string_view text) {
   if (text == kCheckingText) return 0;
   if (text == assistant::kApplyText || text == assistant::kWaitingText) return 1;
   if (text == assistant::kCannotKeepText) return 2;
@@ -376,7 +376,7 @@ AccountViewMode account_view_mode(const AccountView& view) {
   if (std::holds_alternative<CreditsLine::DeveloperConnection>(phase)) return AccountViewMode::DeveloperKey;
   if (std::holds_alternative<CreditsLine::SignedOut>(phase)) return AccountViewMode::SignIn;
   if (const std::string* text = phase_text(view); text && !view.balance_mcredits && !view.email)
-    return account_notice_class(*text) == 2 ? AccountViewMode::SignIn : AccountViewMode::Notice;
+    return account_notice_kind(*text) == 2 ? AccountViewMode::SignIn : AccountViewMode::Notice;
   return AccountViewMode::Account;
 }
 
@@ -445,7 +445,7 @@ bool packs_coming_soon(const AccountView& view) {
   if (std::holds_alternative<CreditsLine::Balance>(phase) || std::holds_alternative<CreditsLine::OutOfCredits>(phase))
     return true;
   const std::string* text = phase_text(view);
-  return text && account_notice_class(*text) == 1;
+  return text && account_notice_kind(*text) == 1;
 }
 
 std::string credit_note(const AccountView* view) {
@@ -508,7 +508,7 @@ std::optional<std::uint64_t> account_repaint_after(const AccountView& view, std:
   if (balance && view.free && view.free->expires_at >= 0 && static_cast<std::uint64_t>(view.free->expires_at) >= now)
     sooner(std::min<std::uint64_t>(static_cast<std::uint64_t>(view.free->expires_at) - now + 1, 600000));
   if (const std::string* text = phase_text(view)) {
-    const int kind = account_notice_class(*text);
+    const int kind = account_notice_kind(*text);
     if (kind == 1 || kind == 3) sooner(5000);
   }
   // "Send a new code" turns on by itself.

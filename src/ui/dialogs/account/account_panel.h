@@ -41,7 +41,7 @@ struct AccountPanelState {
 
 /// 0 "Checking your account…", 1 the two free-credit prompts, 2 the sign-in cannot be
 /// kept, 3 the service cannot be reached, 4 any other text.
-int account_notice_class(std::string_view text);
+int account_notice_kind(std::string_view text);
 
 /// What the page shows for a snapshot.
 AccountViewMode account_view_mode(const assistant::AccountView& view);

@@ -485,7 +485,7 @@ void assistant_chat_frame(AppState& app, AssistantChatState& state) {
     app.window.request_repaint_after(std::chrono::milliseconds(100));
 }
 
-std::string turn_outcome_text(const chat::Outcome& outcome) {
+std::string outcome_text(const chat::Outcome& outcome) {
   using K = assistant::TurnEndKind;
   switch (outcome.end.kind) {
     case K::Done: return {};

@@ -147,6 +147,6 @@ void forget_closed_drawings(AppState& app, AssistantChatState& state);
 void assistant_chat_frame(AppState& app, AssistantChatState& state);
 
 /// The text shown for a turn that did not end as asked.
-std::string turn_outcome_text(const chat::Outcome& outcome);
+std::string outcome_text(const chat::Outcome& outcome);
 
 }  // namespace quodra::ui

@@ -342,7 +342,7 @@ TEST_F(PanelTurns, AFailingOrStalledServiceLeavesTheDrawingAsItWas) {
   const auto* outcome = std::get_if<chat::Outcome>(&chat().items.back());
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->end.kind, assistant::TurnEndKind::Failed);
-  EXPECT_FALSE(turn_outcome_text(*outcome).empty());
+  EXPECT_FALSE(outcome_text(*outcome).empty());
 
   // A stalled reply: switching away stops the turn within the grace time.
   state.stop_grace_ms = 300;

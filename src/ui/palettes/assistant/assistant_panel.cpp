@@ -163,7 +163,7 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
     // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.
     using K = assistant::TurnEndKind;
     const bool stopped = o->end.kind == K::Stopped || o->end.kind == K::StepLimit;
-    panel_small_text(turn_outcome_text(*o), stopped ? secondary : assistant_warning_colour());
+    panel_small_text(outcome_text(*o), stopped ? secondary : assistant_warning_colour());
   } else if (const auto* n = std::get_if<chat::Notice>(&item)) {
     panel_small_text(assistant_notice_text(n->text), assistant_warning_colour());
   } else {
@@ -909,7 +909,7 @@ AccountLine account_line(const assistant::CreditsLine& line, std::uint64_t chat_
   }
   if (const auto* m = std::get_if<L::Message>(&line.value)) {
     AccountLine shown{assistant_notice_text(m->text), std::nullopt, m->text == assistant::kApplyText, true};
-    const int kind = account_notice_class(m->text);
+    const int kind = account_notice_kind(m->text);
     if (kind == 1) shown.button = buy;
     if (kind == 2) shown.button = sign_in;
     return shown;
