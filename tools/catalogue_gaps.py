@@ -124,6 +124,9 @@ TABLES = [
     (UI + "palettes/assistant/assistant_panel.cpp", "kSentItems"),
     (UI + "palettes/assistant/assistant_panel.cpp", "kNoticeParagraphs"),
     (UI + "palettes/assistant/assistant_pictures.cpp", "kTexts"),
+    # The assistant's fixed notices, and the keys of those that name a menu path with "▸".
+    (UI + "palettes/assistant/routine_keep.cpp", "kFixedNotices"),
+    (UI + "palettes/assistant/routine_keep.cpp", re.compile(r'\{"[^"]*\\xE2\\x96\\xB8[^"]*",\s*' + STRING + r'\}')),
     (UI + "look/assistant_step.cpp", "kPhrases"),
     (UI + "shell/spacemouse_ui.cpp", "spacemouse_status_text"),
 ]

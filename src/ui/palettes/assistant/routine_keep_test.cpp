@@ -319,7 +319,8 @@ TEST(AssistantNotices, AreShownInTheInterfaceLanguage) {
       // A catalogue key that is no notice of the assistant stays as it came.
       {"Cancel", "Cancel"},
       // The three menu-path notices are looked up under keys that write ">".
-      {"Sign in from Options \xE2\x96\xB8 Account to use Scrivel.", "Sign in from Options > Account to use Scrivel."},
+      {"Sign in from Options \xE2\x96\xB8 Account to use Scrivel.",
+       "Melden Sie sich unter Optionen > Konto an, um Scrivel zu verwenden."},
   };
   for (const auto& [notice, shown] : cases) EXPECT_EQ(assistant_notice_text(notice), shown) << notice;
   EXPECT_EQ(notice_template_value("We sent a code to {email}.", "We sent a code to a@b.c."), "a@b.c");
