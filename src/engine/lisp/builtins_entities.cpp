@@ -13,6 +13,7 @@
 #include "doc/handle.h"
 #include "dxf/pair.h"
 #include "engine/blocks/block_references.h"
+#include "engine/forms/entity_names.h"
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/builtins_strings.h"
 #include "engine/lisp/printer.h"
@@ -296,7 +297,9 @@ doc::Space new_entity_space(const engine::DocumentSlot& d) {
 // without its name (-1) and space (410) groups.
 std::vector<LispValue> filter_data_list(const doc::Drawing& d, const doc::Entity& e) {
   auto tp = entity_pairs(d, e);
-  if (!tp) return {lisp_cons(LispValue::integer(8), lisp_string_value(e.common.layer))};
+  if (!tp)
+    return {lisp_cons(LispValue::integer(0), lisp_string_value(std::string(engine::entity_dxf_name(e.kind)))),
+            lisp_cons(LispValue::integer(8), lisp_string_value(e.common.layer))};
   convert_angles(tp->first, tp->second, kDegToRad);
   std::vector<LispValue> items{lisp_cons(LispValue::integer(0), lisp_string_value(tp->first))};
   for (LispValue& v : pairs_to_items(tp->second)) items.push_back(std::move(v));
