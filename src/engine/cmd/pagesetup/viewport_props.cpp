@@ -107,7 +107,7 @@ std::expected<std::vector<ColorChange>, CommandError> color_changes(const Json& 
 using StyleChange = std::pair<std::string, std::optional<std::string>>;
 
 // Per-viewport plot styles exist only where objects print by named styles.
-std::expected<std::vector<StyleChange>, CommandError> read_vp_plot_styles(std::string_view command,
+std::expected<std::vector<StyleChange>, CommandError> read_viewport_plot_style_overrides(std::string_view command,
                                                                           const doc::Drawing& drawing, const Json& args) {
   std::vector<StyleChange> out;
   auto it = args.is_object() ? args.find("plotStyles") : args.end();
@@ -220,7 +220,7 @@ HandlerResult viewport_set_api(Session& session, const Json& args) {
   if (!changes) return std::unexpected(changes.error());
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  auto styles = read_vp_plot_styles(kSet, *slot->drawing, args);
+  auto styles = read_viewport_plot_style_overrides(kSet, *slot->drawing, args);
   if (!styles) return std::unexpected(styles.error());
   changes->styles = std::move(*styles);
   // The viewports change on a working copy that replaces the drawing only when every

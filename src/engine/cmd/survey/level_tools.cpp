@@ -106,7 +106,7 @@ HandlerResult levelat_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   auto at = require_point_arg(args, "at", kCommand);
   if (!at) return std::unexpected(at.error());
-  auto label = optional_bool_arg(kCommand, args, "label", true);
+  auto label = arg_optional_bool(kCommand, args, "label", true);
   if (!label) return std::unexpected(label.error());
   auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
@@ -137,7 +137,7 @@ HandlerResult levelinterp_api(Session& session, const Json& raw) {
   if (!pair) return std::unexpected(pair.error());
   auto spacing = require_positive_number_arg(args, "spacing", kInterp, false);
   if (!spacing) return std::unexpected(spacing.error());
-  auto label = optional_bool_arg(kInterp, args, "label", true);
+  auto label = arg_optional_bool(kInterp, args, "label", true);
   if (!label) return std::unexpected(label.error());
   const auto at = args.find("at");
   const bool has_at = at != args.end() && !at->is_null();

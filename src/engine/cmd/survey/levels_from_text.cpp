@@ -17,7 +17,7 @@ HandlerResult levelpoints_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   auto radius = require_positive_number_arg(args, "radius", kCommand, true);
   if (!radius) return std::unexpected(radius.error());
-  auto integers_arg = optional_bool_arg(kCommand, args, "integers", false);
+  auto integers_arg = arg_optional_bool(kCommand, args, "integers", false);
   if (!integers_arg) return std::unexpected(integers_arg.error());
   const bool integers = *integers_arg;
   auto handles = args_handles(session, args);

@@ -170,7 +170,7 @@ HandlerResult areatable_api(Session& session, const Json& raw) {
   if (!at) return std::unexpected(at.error());
   auto scale = drawing_scale_arg(args, "scale", kCommand, 500);
   if (!scale) return std::unexpected(scale.error());
-  auto tags = optional_bool_arg(kCommand, args, "tags", true);
+  auto tags = arg_optional_bool(kCommand, args, "tags", true);
   if (!tags) return std::unexpected(tags.error());
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());

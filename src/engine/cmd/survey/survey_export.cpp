@@ -119,7 +119,7 @@ HandlerResult surveyexport_api(Session& session, const Json& raw) {
   if (!order) return std::unexpected(order.error());
   auto radius = require_positive_number_arg(args, "radius", kSurveyExportCmd, true);
   if (!radius) return std::unexpected(radius.error());
-  auto integers_arg = optional_bool_arg(kSurveyExportCmd, args, "integers", false);
+  auto integers_arg = arg_optional_bool(kSurveyExportCmd, args, "integers", false);
   if (!integers_arg) return std::unexpected(integers_arg.error());
   const bool integers = *integers_arg;
   std::optional<std::string> path;

@@ -201,10 +201,10 @@ HandlerResult surveyimport_handler(Session& session, const Json& raw) {
   auto order = survey_order_argument(kSurveyImportCmd, args);
   if (!order) return std::unexpected(order.error());
   options.order = *order;
-  auto label = optional_bool_arg(kSurveyImportCmd, args, "label", true);
+  auto label = arg_optional_bool(kSurveyImportCmd, args, "label", true);
   if (!label) return std::unexpected(label.error());
   options.label = *label;
-  auto metres = optional_bool_arg(kSurveyImportCmd, args, "metres", false);
+  auto metres = arg_optional_bool(kSurveyImportCmd, args, "metres", false);
   if (!metres) return std::unexpected(metres.error());
   options.metres = *metres;
   auto layer = layer_name_arg(kSurveyImportCmd, args, kSurveyPointsLayer);

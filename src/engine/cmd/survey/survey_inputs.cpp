@@ -140,7 +140,7 @@ std::expected<std::optional<double>, CommandError> optional_number_arg(const Jso
 
 Json number_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
-std::expected<bool, CommandError> optional_bool_arg(std::string_view command, const Json& args, std::string_view key,
+std::expected<bool, CommandError> arg_optional_bool(std::string_view command, const Json& args, std::string_view key,
                                                     bool fallback) {
   auto it = args.find(std::string(key));
   if (it == args.end() || it->is_null()) return fallback;

@@ -52,7 +52,7 @@ std::string curve_following_error(doc::Handle handle, CurveFollowingFailure fail
 /// A number, or null when it is not finite.
 Json number_or_null(double v);
 /// An optional true or false, the default when absent or null.
-std::expected<bool, CommandError> optional_bool_arg(std::string_view command, const Json& args, std::string_view key,
+std::expected<bool, CommandError> arg_optional_bool(std::string_view command, const Json& args, std::string_view key,
                                                     bool fallback);
 /// A required object handle under the key; `what` names the object in the message.
 std::expected<doc::Handle, CommandError> object_handle_arg(std::string_view command, const Json& args,

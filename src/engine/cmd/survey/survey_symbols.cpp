@@ -374,7 +374,7 @@ std::expected<std::vector<SymbolEntry>, CommandError> map_arg(const Json& args) 
 HandlerResult surveysymbols_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   SymbolRequest request;
-  auto preview = optional_bool_arg(kSurveySymbolsCmd, args, "preview", false);
+  auto preview = arg_optional_bool(kSurveySymbolsCmd, args, "preview", false);
   if (!preview) return std::unexpected(preview.error());
   request.preview = *preview;
   auto scale = require_positive_number_arg(args, "scale", kSurveySymbolsCmd, false);
