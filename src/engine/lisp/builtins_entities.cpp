@@ -393,7 +393,7 @@ const dxf::DxfPair* first_pair(const std::vector<dxf::DxfPair>& pairs, int code)
 LispBuiltinResult open_block(LispContext& ctx, const std::vector<dxf::DxfPair>& pairs, const LispValue& list) {
   if (ctx.interp.pending_block) return LispValue();
   const dxf::DxfPair* flags_pair = first_pair(pairs, 70);
-  std::int64_t flags = flags_pair && numeric(*flags_pair) ? static_cast<std::int64_t>(as_number(*flags_pair)) : 0;
+  const std::int64_t flags = flags_pair ? dxf::pair_value_as_int(*flags_pair) : 0;
   const dxf::DxfPair* name_pair = first_pair(pairs, 2);
   std::string name(name_pair ? base::trim_unicode(dxf::pair_value_to_string(*name_pair)) : std::string_view());
   if (flags & 4) return LispValue();  // external references are not made this way
@@ -422,7 +422,7 @@ LispBuiltinResult close_block(LispContext& ctx) {
   engine::DocumentSlot* d = slot(ctx);
   if (!d || !d->drawing) return LispValue();
   if (b.anonymous) {
-    std::string base = b.name.size() == 2 && b.name[0] == '*' ? b.name : "*U";
+    std::string base = b.name.starts_with('*') && base::utf8_to_u32(b.name).size() == 2 ? b.name : "*U";
     std::optional<std::string> name = doc::unused_block_name(*d->drawing, base);
     if (!name) return LispValue();
     b.name = *name;

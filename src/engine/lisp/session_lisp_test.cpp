@@ -340,6 +340,11 @@ TEST_F(Lisp, EntityListsAtTheirEdges) {
        " (entmake '((0 . \"BLOCK\") (2 . \"DOOR\") (10 0 0 0))) (entmake '((0 . \"POINT\") (10 0 0 0))) (entmake '((0 . \"ENDBLK\")))",
        "\"Door\""},
       {"(list (entmake '((0 . \"BLOCK\") (2 . \"X\") (70 . 4))) (entmake '((0 . \"ENDBLK\"))))", "(nil nil)"},
+      // Flags given as text are read as a number; a two-character base counts characters.
+      {"(list (entmake '((0 . \"BLOCK\") (2 . \"XS\") (70 . \" 4 \"))) (entmake '((0 . \"ENDBLK\"))))", "(nil nil)"},
+      {"(entmake '((0 . \"BLOCK\") (2 . \"*\u00e9\") (70 . 1) (10 0 0 0))) (entmake '((0 . \"POINT\") (10 0 0 0)))"
+       " (entmake '((0 . \"ENDBLK\")))",
+       "\"*\u00e91\""},
   };
   for (const Case& c : cases) EXPECT_EQ(value(c.code), c.want) << c.code;
 }
