@@ -153,7 +153,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
   }
   if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
     if (gradient_) return Step::Continue;
-    auto applied = apply_hatch_setting(settings_, session, HatchSetting::Pattern, t->text);
+    auto applied = set_hatch_option(settings_, session, HatchSetting::Pattern, t->text);
     if (!applied) return std::unexpected(applied.error());
     return Step::Continue;
   }
@@ -190,11 +190,11 @@ StepResult HatchCommand::value_input(Session& session, const CommandInput& in) {
     accepted = true;
   } else if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
     std::string text = k->text == "Solid" && was == Pending::Pattern ? std::string("SOLID") : k->text;
-    auto applied = apply_hatch_setting(settings_, session, setting_of(was), text);
+    auto applied = set_hatch_option(settings_, session, setting_of(was), text);
     if (!applied) return std::unexpected(applied.error());
     accepted = *applied;
   } else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
-    auto applied = apply_hatch_setting(settings_, session, setting_of(was), t->text);
+    auto applied = set_hatch_option(settings_, session, setting_of(was), t->text);
     if (!applied) return std::unexpected(applied.error());
     accepted = *applied;
   } else if (is_enter(in)) {

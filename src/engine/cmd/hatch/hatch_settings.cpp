@@ -153,7 +153,7 @@ HatchSettings hatch_settings_from_args(const Session& session, const nlohmann::j
   return s;
 }
 
-std::expected<bool, CommandError> apply_hatch_setting(HatchSettings& settings, Session& session, HatchSetting setting,
+std::expected<bool, CommandError> set_hatch_option(HatchSettings& settings, Session& session, HatchSetting setting,
                                                       std::string_view text) {
   DocumentSlot* slot = session.current_document();
   const bool open = slot && slot->drawing;

@@ -51,7 +51,7 @@ enum class HatchSetting : std::uint8_t { Pattern, Scale, Angle, OriginMode };
 /// false when the value was not accepted (an unknown pattern is echoed with the list of
 /// known ones). No current document: the no-active-document error where the variable
 /// would be stored, the settings keeping the accepted value.
-std::expected<bool, CommandError> apply_hatch_setting(HatchSettings& settings, Session& session, HatchSetting setting,
+std::expected<bool, CommandError> set_hatch_option(HatchSettings& settings, Session& session, HatchSetting setting,
                                                       std::string_view text);
 
 }  // namespace quodra::engine

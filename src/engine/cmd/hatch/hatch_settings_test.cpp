@@ -110,7 +110,7 @@ TEST_F(SettingsFixture, TypedChanges) {
       {HatchSetting::OriginMode, "top riGht", true},
   };
   for (const Case& c : cases) {
-    auto r = apply_hatch_setting(st, s, c.setting, c.text);
+    auto r = set_hatch_option(st, s, c.setting, c.text);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, c.accepted) << c.text;
   }
@@ -136,7 +136,7 @@ TEST_F(SettingsFixture, TypedChanges) {
     set_var("ANGDIR", t.angdir);
     set_var("ANGBASE", t.angbase);
     set_var("AUNITS", t.aunits);
-    ASSERT_TRUE(*apply_hatch_setting(st, s, HatchSetting::Angle, t.text)) << t.text;
+    ASSERT_TRUE(*set_hatch_option(st, s, HatchSetting::Angle, t.text)) << t.text;
     EXPECT_NEAR(st.angle, t.stored, 1e-12) << t.angdir << " " << t.angbase;
     EXPECT_NEAR(std::get<double>(*doc::header_var(drawing().header, "HPANG")), t.stored, 1e-12);
   }
@@ -145,15 +145,15 @@ TEST_F(SettingsFixture, TypedChanges) {
   // the command although no variable can remember it.
   s.current = 5;
   s.history.clear();
-  auto unknown = apply_hatch_setting(st, s, HatchSetting::Pattern, "bogus");
+  auto unknown = set_hatch_option(st, s, HatchSetting::Pattern, "bogus");
   ASSERT_TRUE(unknown.has_value());
   EXPECT_FALSE(*unknown);
   ASSERT_EQ(s.history.size(), 1u);
   EXPECT_TRUE(s.history[0].starts_with("Unknown pattern BOGUS. Available: SOLID, ANSI31")) << s.history[0];
-  EXPECT_EQ(apply_hatch_setting(st, s, HatchSetting::Scale, "abc"), false);
-  EXPECT_EQ(apply_hatch_setting(st, s, HatchSetting::Scale, "2").error().text(), "no active document");
+  EXPECT_EQ(set_hatch_option(st, s, HatchSetting::Scale, "abc"), false);
+  EXPECT_EQ(set_hatch_option(st, s, HatchSetting::Scale, "2").error().text(), "no active document");
   EXPECT_EQ(st.scale, 2);
-  EXPECT_EQ(apply_hatch_setting(st, s, HatchSetting::Angle, "45").error().text(), "no active document");
+  EXPECT_EQ(set_hatch_option(st, s, HatchSetting::Angle, "45").error().text(), "no active document");
   EXPECT_NEAR(st.angle, geom::kPi / 4, 1e-12);
 }
 
