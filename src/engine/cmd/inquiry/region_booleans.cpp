@@ -116,7 +116,7 @@ bool contains_even_odd(const std::vector<Vec2>& q, Vec2 p) {
 
 // Whether the loop lies inside the other region, judged at the middle of its first edge
 // of some length; a loop without such an edge has no inside to keep.
-std::optional<bool> loop_inside(const FlatLoop& loop, const std::vector<FlatLoop>& other) {
+std::optional<bool> loop_keep_predicate(const FlatLoop& loop, const std::vector<FlatLoop>& other) {
   const std::size_t n = loop.points.size();
   for (std::size_t k = 0; k < n; ++k) {
     const Vec2 a = loop.points[k], b = loop.points[(k + 1) % n];
@@ -165,7 +165,7 @@ std::expected<RegionCombination, CommandError> combine_two_regions(const std::ve
   auto keep = [&](const std::vector<doc::HatchLoop>& loops, const std::vector<FlatLoop>& flat,
                   const std::vector<FlatLoop>& other, bool inside) {
     for (std::size_t i = 0; i < loops.size(); ++i)
-      if (loop_inside(flat[i], other) == inside) out.loops.push_back(loops[i]);
+      if (loop_keep_predicate(flat[i], other) == inside) out.loops.push_back(loops[i]);
   };
   keep(a, fa, fb, a_inside);
   keep(b, fb, fa, b_inside);
