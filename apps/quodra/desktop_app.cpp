@@ -780,6 +780,7 @@ LoopResult run_window_loop(StartupState startup) {
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log(Level::Warn, "quodra::graphics", fmt::format("window system error: {}", SDL_GetError()));
+    ui::wait_for_prebuilt_ui_fonts();  // the font thread must not outlive what it reads
     return {LoopFailure::EventLoop, "the window system could not be reached"};
   }
   g_wakeup.event_type = SDL_RegisterEvents(1);
@@ -828,6 +829,7 @@ LoopResult run_window_loop(StartupState startup) {
     if (why.empty()) why = "no OpenGL 3.3 context";
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
+    ui::wait_for_prebuilt_ui_fonts();
     return {LoopFailure::Gpu, why};
   }
   log(Level::Debug, "quodra::graphics", fmt::format("window created {:.0f} ms after start", ui::program_ms()));

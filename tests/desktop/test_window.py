@@ -83,6 +83,19 @@ def test_refused_arguments(program):
     assert r.returncode == 0 and "VANTEL_MSAA" in r.stdout
 
 
+def test_no_graphics_context(program):
+    """A display that gives no OpenGL 3.3 context ends the program with its reason and a
+    failing status, not a crash, however far the fonts built beside it have come."""
+    for _ in range(2):
+        d = Desktop(program, env={"MESA_GL_VERSION_OVERRIDE": "3.0", "VANTEL_MSAA": "0"}, control=False)
+        try:
+            status, err = ended_by_itself(d)
+            assert status == 1, (status, err)
+            assert "Error: " in err and "GL" in err, err
+        finally:
+            d.cleanup()
+
+
 def test_no_settings_folder(program):
     d = Desktop(program, env={"VANTEL_CONFIG_DIR": "   "})
     try:
@@ -95,4 +108,4 @@ def test_no_settings_folder(program):
 
 if __name__ == "__main__":
     run([test_refused_arguments, test_window_and_log, test_launch_files, test_second_instance_on_the_same_port,
-         test_no_settings_folder])
+         test_no_graphics_context, test_no_settings_folder])
