@@ -12,6 +12,8 @@
 #include <mutex>
 
 #include <fmt/format.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "base/ascii.h"
 #include "base/private_folders.h"
@@ -208,6 +210,34 @@ Level from_engine(engine::LogLevel l) {
   }
 }
 
+// The updater and a few interface parts write through the logging library's default
+// logger, whose loggers per target are its clones: it gets one sink that hands every
+// record to this logger, so those lines reach the log file and follow QUODRA_LOG.
+class LibraryRecords final : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    Level level = Level::Trace;
+    switch (msg.level) {
+      case spdlog::level::critical:
+      case spdlog::level::err: level = Level::Error; break;
+      case spdlog::level::warn: level = Level::Warn; break;
+      case spdlog::level::info: level = Level::Info; break;
+      case spdlog::level::debug: level = Level::Debug; break;
+      case spdlog::level::off: return;
+      default: break;
+    }
+    app::log(level, std::string_view(msg.logger_name.data(), msg.logger_name.size()),
+        std::string_view(msg.payload.data(), msg.payload.size()));
+  }
+  void flush_() override {}
+};
+
+void route_library_records() {
+  auto logger = std::make_shared<spdlog::logger>("", std::make_shared<LibraryRecords>());
+  logger->set_level(spdlog::level::trace);  // the filter here decides
+  spdlog::set_default_logger(std::move(logger));
+}
+
 void route_engine_records(Level max) {
   engine::LogSink sink;
   sink.max_level = max >= Level::Debug ? engine::LogLevel::Debug
@@ -243,6 +273,7 @@ std::shared_ptr<LogSink> init_logging() {
   }
   g_max_level = std::uint8_t(logger->filter.max_level());
   route_engine_records(logger->filter.max_level());
+  route_library_records();
   return logger->sink;
 }
 
@@ -250,6 +281,7 @@ void install_logger_for_tests(LogFilter filter, std::shared_ptr<LogSink> sink, b
   // Kept for the rest of the run: records of other threads may still read the old one.
   g_max_level = std::uint8_t(filter.max_level());
   g_logger = new Logger{std::move(filter), std::move(sink), to_stderr};
+  route_library_records();
 }
 
 bool log_enabled(Level level, std::string_view target) {

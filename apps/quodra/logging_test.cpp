@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
 
 #include "engine/files/temp_dir_for_tests.h"
+#include "update/log.h"
 
 namespace quodra::app {
 namespace {
@@ -94,6 +96,22 @@ TEST(LogSink, LimitAndRotation) {
   EXPECT_TRUE(read_file(folder / "quodra.1.log").starts_with("run 2\n"));
   EXPECT_TRUE(read_file(folder / "quodra.2.log").starts_with("run 1\n"));
   EXPECT_FALSE(std::filesystem::exists(folder / "quodra.3.log"));
+}
+
+TEST(LogSink, TheUpdatersRecordsReachTheLogFile) {
+  engine::TempDir dir;
+  auto sink = std::make_shared<LogSink>();
+  install_logger_for_tests(parse_log_filter("info,velder_update::download=error"), sink, false);
+  update::update_log("velder_update::updater")->warn("Quodra update check failed: {}", "no network");
+  update::update_log("velder_update::download")->info("filtered out");
+  update::update_log("velder_update::updater")->debug("below the filter");
+  auto path = sink->open_file(dir.path / "logs");
+  ASSERT_TRUE(path) << path.error();
+  const std::string text = read_file(*path);
+  EXPECT_NE(text.find("WARN  ["), std::string::npos) << text;
+  EXPECT_NE(text.find("velder_update::updater: Quodra update check failed: no network\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("filtered out"), std::string::npos) << text;
+  EXPECT_EQ(text.find("below the filter"), std::string::npos) << text;
 }
 
 TEST(LogSink, StoppedKeepsNothing) {
