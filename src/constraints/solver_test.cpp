@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fmt/format.h>
 #include <numbers>
 
 #include "constraints/lm.h"
@@ -76,6 +77,56 @@ TEST(Solver, AnglesHoldFarFromTheOrigin) {
   const doc::Line la = line_of(d, a), lb = line_of(d, b);
   const double turn = std::atan2(lb.b.y - lb.a.y, lb.b.x - lb.a.x) - std::atan2(la.b.y - la.a.y, la.b.x - la.a.x);
   EXPECT_LT(std::abs(turn), 1e-8);
+}
+
+TEST(Solver, LinesWhereNoSmallTurnChangesTheAngleRowAreTurnedWhole) {
+  // Exactly parallel lines made perpendicular, or lines exactly at right angles made
+  // parallel (or smooth): the line picked second turns and keeps its length while the
+  // first stays, unless the second must stay horizontal; then the first turns. With
+  // both held horizontal only a line shrunk to nothing would do, and that is refused.
+  struct Case {
+    const char* kind;
+    doc::Line b;
+    int horizontal;  // how many of b, a are held horizontal
+    char turns;      // 'b', 'a', or 0 when refused
+  };
+  const doc::Line above{{0, 100, 0}, {100, 100, 0}}, upright{{50, 10, 0}, {50, 60, 0}};
+  const Case cases[] = {
+      {"Perpendicular", above, 0, 'b'},
+      {"Parallel", upright, 0, 'b'},
+      {"Smooth", {{100, 0, 0}, {100, 60, 0}}, 0, 'b'},
+      {"Perpendicular", above, 1, 'a'},
+      {"Perpendicular", above, 2, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(fmt::format("{} with {} held horizontal", k.kind, k.horizontal));
+    doc::Drawing d = doc::new_drawing();
+    const Handle a = line(d, 0, 0, 100, 0), b = add(d, k.b);
+    const Handle held[] = {b, a};
+    for (int i = 0; i < k.horizontal; ++i) {
+      ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(held[i])}), {}));
+    }
+    const doc::Drawing before = d;
+    SolveOptions picked;  // as a command asks: keep the first pick, move the second
+    picked.still = {a};
+    picked.movable = {b};
+    auto r = add_constraint(d, make(k.kind, {whole(a), whole(b)}), picked);
+    if (!k.turns) {
+      ASSERT_FALSE(r);
+      EXPECT_TRUE(fmt_solve_error(r.error()).starts_with("constraints conflict: #3"));
+      EXPECT_EQ(line_of(d, a), line_of(before, a));
+      EXPECT_EQ(line_of(d, b), k.b);
+      continue;
+    }
+    ASSERT_TRUE(r) << fmt_solve_error(r.error());
+    const Handle turned = k.turns == 'a' ? a : b, kept = k.turns == 'a' ? b : a;
+    EXPECT_EQ(line_of(d, kept), line_of(before, kept));
+    auto dir = [&](const doc::Drawing& in, Handle h) { return line_of(in, h).b.xy() - line_of(in, h).a.xy(); };
+    EXPECT_NEAR(geom::length(dir(d, turned)), geom::length(dir(before, turned)), 1e-9);
+    const geom::Vec2 u = geom::unit_or_zero(dir(d, a)), v = geom::unit_or_zero(dir(d, b));
+    EXPECT_NEAR(std::string(k.kind) == "Perpendicular" ? geom::dot(u, v) : geom::cross(u, v), 0, 1e-12);
+    EXPECT_TRUE(constraints_satisfied(d));
+  }
 }
 
 TEST(Solver, AnEllipseWhoseAxesSwapKeepsItsContactPoint) {

@@ -13,6 +13,7 @@
 #include "constraints/apply.h"
 #include "constraints/entity_kinds.h"
 #include "constraints/lm.h"
+#include "constraints/queries.h"
 #include "constraints/status.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
@@ -518,6 +519,98 @@ GroupProblem problem_of_own_objects(const doc::Drawing& d, const doc::Constraint
   return p;
 }
 
+// Two lines exactly parallel for a Perpendicular, or exactly at right angles for a
+// Parallel (or a Smooth of two lines), sit where the angle row has no slope: no small
+// move turns either line, so the solve can only give up. It is tried once more from a
+// start where the line that may move most readily has been given a quarter turn, which
+// meets the new constraint exactly and leaves the rest of the group to the solve as
+// always. The line turns about the one end that something else holds or names (a Fix,
+// a Coincident, the other line sharing it), else about its middle.
+// A small turn would not do: from so near the flat spot the solve stretches the line
+// to thousands of times its length.
+std::optional<GroupSolution> solve_from_quarter_turn(const GroupProblem& p, std::size_t block) {
+  const EquationBlock& b = p.blocks[block];
+  const bool perpendicular = b.kind == ConstraintKind::Perpendicular;
+  if (b.form != EquationForm::TwoLines || b.refs.size() != 2 ||
+      (!perpendicular && b.kind != ConstraintKind::Parallel && b.kind != ConstraintKind::Smooth))
+    return std::nullopt;
+  auto length_in = [&](const std::vector<double>& x, std::size_t r) {
+    auto l = ref_line(p.layout, x, b.refs[r]);
+    return l ? geom::length(l->p1 - l->p0) : 0.0;
+  };
+  auto l0 = ref_line(p.layout, p.x, b.refs[0]), l1 = ref_line(p.layout, p.x, b.refs[1]);
+  if (!l0 || !l1 || !(length_in(p.x, 0) > p.tolerance) || !(length_in(p.x, 1) > p.tolerance)) return std::nullopt;
+  const geom::Vec2 u0 = unit_soft(l0->p1 - l0->p0), u1 = unit_soft(l1->p1 - l1->p0);
+  // The row's slope per radian of turn: the sine of the angle for a Perpendicular, its
+  // cosine for a Parallel or a Smooth.
+  const double slope = perpendicular ? geom::cross(u0, u1) : geom::dot(u0, u1);
+  if (!(std::abs(slope) <= 1e-6)) return std::nullopt;
+
+  // Unknowns that may not move, and those that other constraints (or the other line)
+  // name as a point of their own.
+  std::vector<char> is_free(p.x.size(), 0), named(p.x.size(), 0);
+  for (std::size_t i : free_unknowns(p, std::nullopt)) is_free[i] = 1;
+  auto name_unknowns = [&](const doc::GeomRef& r) {
+    if (auto u = ref_unknowns(p.layout, r))
+      for (std::size_t i : *u)
+        if (i < named.size()) named[i] = 1;
+  };
+  for (std::size_t bi = 0; bi < p.blocks.size(); ++bi)
+    if (bi != block)
+      for (const doc::GeomRef& r : p.blocks[bi].refs) name_unknowns(r);
+  struct Turn {
+    std::size_t ref = 0;
+    std::vector<std::size_t> ends;  // x0, y0, x1, y1 of the line in the unknowns
+    geom::Vec2 pivot;
+    double weight = 0.0;            // the heaviest unknown the turn moves
+  };
+  std::vector<Turn> turns;
+  for (std::size_t r : {std::size_t{1}, std::size_t{0}}) {
+    auto u = ref_unknowns(p.layout, b.refs[r]);
+    const LineRef& l = r == 0 ? *l0 : *l1;
+    if (!u || u->size() != 4 || std::any_of(u->begin(), u->end(), [&](std::size_t i) { return i >= p.x.size(); }))
+      continue;
+    const std::vector<std::size_t>& e = *u;
+    if (p.x[e[0]] != l.p0.x || p.x[e[1]] != l.p0.y || p.x[e[2]] != l.p1.x || p.x[e[3]] != l.p1.y) continue;
+    const std::vector<char> saved = named;
+    name_unknowns(b.refs[1 - r]);
+    const bool free0 = is_free[e[0]] && is_free[e[1]], free1 = is_free[e[2]] && is_free[e[3]];
+    const bool tied0 = !free0 || named[e[0]] || named[e[1]], tied1 = !free1 || named[e[2]] || named[e[3]];
+    named = saved;
+    if (!free0 && !free1) continue;
+    // An end that may not move is the pivot whatever else holds the other.
+    const int pivot = !free0 ? 0 : !free1 ? 1 : tied0 == tied1 ? -1 : tied0 ? 0 : 1;
+    Turn t{r, e, pivot < 0 ? mid(l.p0, l.p1) : pivot == 0 ? l.p0 : l.p1, 0.0};
+    for (std::size_t k = 0; k < 4; ++k)
+      if (e[k] < p.weights.size() && pivot != static_cast<int>(k / 2)) t.weight = std::max(t.weight, p.weights[e[k]]);
+    turns.push_back(std::move(t));
+  }
+  // The line that moves more readily first; the second pick on a tie.
+  std::stable_sort(turns.begin(), turns.end(), [](const Turn& x, const Turn& y) { return x.weight < y.weight; });
+
+  // Only a turn counts: a result in which either line changed its length (or shrank to
+  // nothing, where any angle would hold) is no answer, and the other line is tried.
+  const double length0 = length_in(p.x, 0), length1 = length_in(p.x, 1);
+  for (const Turn& t : turns) {
+    const std::vector<std::size_t>& e = t.ends;
+    // A Parallel turns the line onto the other's direction rather than against it.
+    const geom::Vec2 other = t.ref == 0 ? u1 : u0, own = t.ref == 0 ? u0 : u1;
+    const bool clockwise = !perpendicular && geom::cross(other, own) > 0;
+    auto turn = [&](geom::Vec2 q) {
+      const geom::Vec2 v = q - t.pivot;
+      return t.pivot + (clockwise ? geom::Vec2{v.y, -v.x} : geom::Vec2{-v.y, v.x});
+    };
+    GroupProblem turned = p;
+    const geom::Vec2 a = turn({p.x[e[0]], p.x[e[1]]}), c = turn({p.x[e[2]], p.x[e[3]]});
+    turned.x[e[0]] = a.x, turned.x[e[1]] = a.y, turned.x[e[2]] = c.x, turned.x[e[3]] = c.y;
+    auto s = solve_group(turned, std::nullopt);
+    if (s && s->converged && std::abs(length_in(s->x, 0) - length0) <= p.tolerance &&
+        std::abs(length_in(s->x, 1) - length1) <= p.tolerance)
+      return std::move(*s);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc::Constraint& c) {
@@ -605,6 +698,9 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
   if (!group) return std::unexpected(constraint_error("could not be interpreted"));
   auto s = solve_group(*group, std::nullopt);
   if (!s) return std::unexpected(s.error());
+  if (!s->converged) {
+    if (auto turned = solve_from_quarter_turn(*group, block)) s = std::move(*turned);
+  }
   if (!s->converged) {
     std::vector<std::uint32_t> ids = conflicting_constraints(*group, s->x);
     std::erase(ids, id);
