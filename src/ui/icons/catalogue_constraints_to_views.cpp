@@ -247,7 +247,7 @@ bool draw_constraint_to_view_icons(const IconCanvas& c, int id) {
       icon_line(c, 20, 21, 20, 4);
       icon_dimension_line(c, 4, 20, 6);
       icon_dimension_line(c, 4, 20, 16);
-      icon_segment(c, 12, 8, 12, 14, c.accent2, c.stroke_width);
+      icon_accent_line(c, 12, 8, 12, 14);
       return true;
     case 212:
       views_extension_lines(c);

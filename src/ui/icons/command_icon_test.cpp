@@ -190,5 +190,12 @@ TEST(CommandIcon, ArcMethodsMarkTheirFirstGivenPointLarger) {
   }
 }
 
+TEST(CommandIcon, TheSpacingMarkBetweenTwoDimensionsIsInTheAccent) {
+  const std::vector<RecordedShape> shapes = paint(211);
+  ASSERT_FALSE(shapes.empty());
+  EXPECT_EQ(shapes.back().colour, forest()[24]);
+  EXPECT_FALSE(has_colour(shapes, forest()[25]));
+}
+
 }  // namespace
 }  // namespace quodra::ui
