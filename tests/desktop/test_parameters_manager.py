@@ -1,14 +1,15 @@
 """The Parameters Manager as a user drives it: PARAMETERS typed opens it, a length
 re-expressed in its table re-solves the line (checked in the saved file by an
 independent reader), and a run longer than the line is refused with the solver's
-message beside the row while the drawing stays as it was."""
+message beside the row while the drawing stays as it was; at the window's first size
+the section titles show whole."""
 import math
 import os
 import shutil
 import tempfile
 
-from desktop_harness import (Desktop, elements, execute, run, shown_element, typed_line, wait_until, xdotool,
-                             saved_line_ends, frames_later)
+from desktop_harness import (Desktop, elements, execute, run, settled_element, shown_element, typed_line, wait_until,
+                             xdotool, saved_line_ends, frames_later)
 
 # One line from (0, 0) to (6, 8): length 10, run 6.
 DXF = ("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n6\n21\n8\n0\nENDSEC\n0\nEOF\n")
@@ -66,5 +67,20 @@ def test_edit_a_dimensional_parameter(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_section_titles_show_whole(program):
+    """The grid's first column is as wide as its widest cell: the longer section title
+    ends before the expression fields of the next column begin."""
+    root = tempfile.mkdtemp(prefix="quodra-parameters-")
+    d, _ = constrained_line(program, root)
+    try:
+        typed_line("PARAMETERS")
+        title = settled_element(d, "label", "Dimensional Constraint Parameters")
+        field = shown_element(d, "text", "d1 Expression")
+        assert title["rect"][0] + title["rect"][2] <= field["rect"][0], (title, field)
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_edit_a_dimensional_parameter])
+    run([test_edit_a_dimensional_parameter, test_section_titles_show_whole])

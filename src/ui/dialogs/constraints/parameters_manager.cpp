@@ -14,6 +14,7 @@
 #include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/documents/save_prompts.h"
 #include "ui/look/dialog_pieces.h"
+#include "ui/look/grid_columns.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
@@ -118,22 +119,26 @@ void parameters_manager_body(AppState& app, const std::vector<engine_records::Ro
   parameter_search_field(memory.filter);
   observe_last_item(app.control, tr("Search for parameter"), "text");
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, {6, 2});
-  if (ImGui::BeginTable("par_grid", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY)) {
-    ImGui::TableSetupColumn(tr("Name"), ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn(tr("Expression"), ImGuiTableColumnFlags_WidthFixed, 150);
-    ImGui::TableSetupColumn(tr("Value"), ImGuiTableColumnFlags_WidthFixed, 70);
-    ImGui::TableSetupColumn(tr("Type"), ImGuiTableColumnFlags_WidthFixed, 110);
-    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, kParMinColumn);
+  // Every column is as wide as its widest cell, the section titles in the first one
+  // included; a grid wider than the window scrolls sideways rather than cutting cells.
+  constexpr ImGuiTableFlags kParGrid =
+      ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollX | ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingFixedFit;
+  if (ImGui::BeginTable("par_grid", 5, kParGrid)) {
     // The headers are bold labels, not the toolkit's sorting header cells.
     ImGui::TableNextRow(ImGuiTableRowFlags_Headers);
     for (const char* header : {"Name", "Expression", "Value", "Type", ""}) {
       ImGui::TableNextColumn();
-      if (*header) draw_prompt_title(tr_string(header));
+      if (*header) {
+        draw_prompt_title(tr_string(header));
+        fit_header_cell();
+      }
+      reserve_column_width(kParMinColumn);
     }
     for (auto [kind, title] : {std::pair{"dimensional", "Dimensional Constraint Parameters"}, std::pair{"user", "User Parameters"}}) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       ImGui::TextColored(kParHeading, "%s", tr(title));
+      observe_last_item_as(app.control, ImGui::GetID(title), tr(title), "label");
       for (const engine_records::Row* r : parameter_section_rows(rows, kind, memory.filter))
         par_row(app, *r, std::string_view(kind) == "user", memory, pending);
     }

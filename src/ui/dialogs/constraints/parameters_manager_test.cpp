@@ -126,11 +126,16 @@ TEST_F(ParametersWindow, AnEditedExpressionReSolvesAndARefusedOneShowsTheMessage
 
 TEST_F(ParametersWindow, NewUserParameterIsAddedAndDeleted) {
   testing::PointerFrames f(*app);
-  f.body = [&] { show_parameters_manager(*app, ui, keep_open); };
+  // Widened past its first size, the window shows the grid's rows whole, Delete included.
+  f.body = [&] {
+    ImGui::SetWindowSize("###Parameters Manager", {800, 300});
+    show_parameters_manager(*app, ui, keep_open);
+  };
   f.build();
   f.build();
   f.click(testing::element_centre(*f.find("ƒx  New User Parameter", "button")));
   ASSERT_NE(f.find("user1 = 1", "label"), nullptr);
+  f.build();  // the columns fit what the frame before held: the new row's frame settles them
   f.click(testing::element_centre(*f.find("user1 Delete", "button")));
   EXPECT_EQ(f.find("user1 = 1", "label"), nullptr);
   EXPECT_TRUE(app->session.current_document()->drawing->parametric.parameters.empty());

@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "engine/session/session.h"
 #include "ui/look/command_icons.h"
+#include "ui/look/grid_columns.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/text_size.h"
@@ -53,24 +54,6 @@ void show_layer_filters(Frame& f) {
     ImGui::TextUnformatted(tr_fill("Viewport {id}", {{"id", id}}).c_str());
     ImGui::PopStyleColor();
   }
-}
-
-// A header cell's width asks for room for its caption: the grid's columns fit their
-// contents, and a caption drawn as plain text is not counted among them, which cut
-// "Status" and "Transparency" short over narrow cells.
-void fit_header_cell() {
-  ImGuiTable* table = ImGui::GetCurrentTable();
-  if (!table || table->CurrentColumn < 0) return;
-  ImGuiTableColumn& column = table->Columns[table->CurrentColumn];
-  column.ContentMaxXHeadersIdeal = std::max(column.ContentMaxXHeadersIdeal, ImGui::GetItemRectMax().x);
-}
-
-// A column at least `width` wide with no row in it: the rows' cells would give it that.
-void reserve_column_width(float width) {
-  ImGuiTable* table = ImGui::GetCurrentTable();
-  if (!table || table->CurrentColumn < 0) return;
-  ImGuiTableColumn& column = table->Columns[table->CurrentColumn];
-  column.ContentMaxXHeadersIdeal = std::max(column.ContentMaxXHeadersIdeal, column.WorkMinX + width);
 }
 
 // The "Name" caption with the arrow of the sort direction; either flips it.
