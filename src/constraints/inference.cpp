@@ -21,29 +21,29 @@ using doc::GeomRef;
 using doc::Sub;
 constexpr std::size_t kMaxHandles = 200, kMaxItems = 1000, kMaxProposals = 2000, kMaxPolylineVertices = 4096;
 
-struct Point {
+struct InferencePoint {
   GeomRef ref;
   Vec2 p;
 };
-struct Segment {
+struct InferenceSegment {
   GeomRef ref;
   Vec2 a, b;
 };
-struct Circle {
+struct InferenceCircle {
   GeomRef ref;
   Vec2 c;
   double r;
 };
-struct Geometry {
-  std::vector<Point> points;
-  std::vector<Segment> segments;
-  std::vector<Circle> circles;
+struct InferenceGeometry {
+  std::vector<InferencePoint> points;
+  std::vector<InferenceSegment> segments;
+  std::vector<InferenceCircle> circles;
 };
 
 bool finite(Vec2 v) { return geom::is_finite(v); }
 
-Geometry collect(const doc::Drawing& d, std::span<const doc::Handle> handles) {
-  Geometry g;
+InferenceGeometry collect_inference_geometry(const doc::Drawing& d, std::span<const doc::Handle> handles) {
+  InferenceGeometry g;
   for (std::size_t i = 0; i < handles.size() && i < kMaxHandles; ++i) {
     const doc::Handle h = handles[i];
     const doc::SharedEntity* e = doc::entity_by_handle(d, h);
@@ -110,15 +110,13 @@ std::vector<std::string> enabled_of(const InferenceSettings& s) {
   return out;
 }
 
-struct Proposals {
-  std::vector<std::string> enabled;
-  std::vector<doc::Constraint> list;
-  void push(std::string_view kind, std::vector<GeomRef> refs) {
-    if (list.size() >= kMaxProposals) return;
-    if (!enabled.empty() && std::find(enabled.begin(), enabled.end(), base::ascii_to_lower(kind)) == enabled.end()) return;
-    list.push_back({0, std::string(kind), std::move(refs), "", ""});
-  }
-};
+// `enabled` holds lower-cased display names; empty allows every kind.
+void push_inferred_constraint(std::vector<doc::Constraint>& list, std::span<const std::string> enabled,
+                              std::string_view kind, std::vector<GeomRef> refs) {
+  if (list.size() >= kMaxProposals) return;
+  if (!enabled.empty() && std::find(enabled.begin(), enabled.end(), base::ascii_to_lower(kind)) == enabled.end()) return;
+  list.push_back({0, std::string(kind), std::move(refs), "", ""});
+}
 
 double clamp_or(double v, double fallback, double hi) { return std::clamp(std::isfinite(v) ? v : fallback, 0.0, hi); }
 
@@ -139,35 +137,36 @@ std::vector<doc::Constraint> infer_constraints(const doc::Drawing& dr, std::span
                                                const InferenceSettings& settings) {
   const double d = clamp_or(settings.distance_tolerance, 0.05, 1e9);
   const double alpha = clamp_or(settings.angle_tolerance, 1.0, 45.0) * std::numbers::pi / 180;
-  const Geometry g = collect(dr, handles);
-  Proposals out{enabled_of(settings), {}};
+  const InferenceGeometry g = collect_inference_geometry(dr, handles);
+  const std::vector<std::string> enabled = enabled_of(settings);
+  std::vector<doc::Constraint> out;
   const auto& P = g.points;
   const auto& S = g.segments;
   const auto& C = g.circles;
   for (std::size_t i = 0; i < P.size(); ++i)
     for (std::size_t j = i + 1; j < P.size(); ++j)
       if (P[i].ref.handle != P[j].ref.handle && geom::length(P[i].p - P[j].p) <= d)
-        out.push("Coincident", {P[i].ref, P[j].ref});
+        push_inferred_constraint(out, enabled, "Coincident", {P[i].ref, P[j].ref});
   for (std::size_t i = 0; i < C.size(); ++i)
     for (std::size_t j = i + 1; j < C.size(); ++j) {
       const double dist = geom::length(C[i].c - C[j].c);
-      if (dist <= d) out.push("Concentric", {C[i].ref, C[j].ref});
+      if (dist <= d) push_inferred_constraint(out, enabled, "Concentric", {C[i].ref, C[j].ref});
       else if (std::abs(dist - (C[i].r + C[j].r)) <= d || std::abs(dist - std::abs(C[i].r - C[j].r)) <= d)
-        out.push("Tangent", {C[i].ref, C[j].ref});
+        push_inferred_constraint(out, enabled, "Tangent", {C[i].ref, C[j].ref});
     }
-  for (const Segment& s : S)
-    for (const Circle& c : C) {
+  for (const InferenceSegment& s : S)
+    for (const InferenceCircle& c : C) {
       if (s.ref.handle == c.ref.handle) continue;
       const double t = projection(c.c, s.a, s.b);
       const double dist = geom::length(c.c - (s.a + (s.b - s.a) * std::clamp(t, 0.0, 1.0)));
       if (std::abs(dist - c.r) <= d && t >= -1e-9 && t <= 1.000000001 && geom::length(s.b - s.a) > d)
-        out.push("Tangent", {s.ref, c.ref});
+        push_inferred_constraint(out, enabled, "Tangent", {s.ref, c.ref});
     }
-  for (const Segment& s : S) {
+  for (const InferenceSegment& s : S) {
     const Vec2 v = s.b - s.a;
     if (!(geom::length(v) > d)) continue;
-    if (fold(std::atan2(-v.y, v.x)) <= alpha) out.push("Horizontal", {s.ref});
-    else if (fold(std::atan2(v.x, v.y)) <= alpha) out.push("Vertical", {s.ref});
+    if (fold(std::atan2(-v.y, v.x)) <= alpha) push_inferred_constraint(out, enabled, "Horizontal", {s.ref});
+    else if (fold(std::atan2(v.x, v.y)) <= alpha) push_inferred_constraint(out, enabled, "Vertical", {s.ref});
   }
   std::vector<std::pair<std::size_t, std::size_t>> parallel, equal;
   for (std::size_t i = 0; i < S.size(); ++i)
@@ -177,22 +176,22 @@ std::vector<doc::Constraint> infer_constraints(const doc::Drawing& dr, std::span
       const double phi = fold(std::atan2(geom::cross(si, sj), geom::dot(si, sj)));
       if (phi <= alpha) {
         if (distance_to_segment(S[j].a, S[i].a, S[i].b) <= d && distance_to_segment(S[j].b, S[i].a, S[i].b) <= d)
-          out.push("Collinear", {S[i].ref, S[j].ref});
+          push_inferred_constraint(out, enabled, "Collinear", {S[i].ref, S[j].ref});
         else
           parallel.emplace_back(i, j);
       } else if (std::abs(std::numbers::pi / 2 - phi) <= alpha) {
         const bool touch = geom::length(S[j].a - S[i].a) <= d || geom::length(S[j].a - S[i].b) <= d ||
                            geom::length(S[j].b - S[i].a) <= d || geom::length(S[j].b - S[i].b) <= d;
-        if (touch) out.push("Perpendicular", {S[i].ref, S[j].ref});
+        if (touch) push_inferred_constraint(out, enabled, "Perpendicular", {S[i].ref, S[j].ref});
       }
       if (std::abs(geom::length(si) - geom::length(sj)) <= d) equal.emplace_back(i, j);
     }
-  for (auto [i, j] : parallel) out.push("Parallel", {S[i].ref, S[j].ref});
-  for (auto [i, j] : equal) out.push("Equal", {S[i].ref, S[j].ref});
+  for (auto [i, j] : parallel) push_inferred_constraint(out, enabled, "Parallel", {S[i].ref, S[j].ref});
+  for (auto [i, j] : equal) push_inferred_constraint(out, enabled, "Equal", {S[i].ref, S[j].ref});
   for (std::size_t i = 0; i < C.size(); ++i)
     for (std::size_t j = i + 1; j < C.size(); ++j)
-      if (std::abs(C[i].r - C[j].r) <= d) out.push("Equal", {C[i].ref, C[j].ref});
-  return std::move(out.list);
+      if (std::abs(C[i].r - C[j].r) <= d) push_inferred_constraint(out, enabled, "Equal", {C[i].ref, C[j].ref});
+  return out;
 }
 
 std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr, std::span<const doc::Handle> edited,
@@ -218,17 +217,17 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
   if (!allows("coincident")) return m;
   const double d = clamp_or(settings.distance_tolerance, 0.0, 1e9);
   const double alpha = clamp_or(settings.angle_tolerance, 0.0, 45.0) * std::numbers::pi / 180;
-  const Geometry g = collect(dr, candidates);
+  const InferenceGeometry g = collect_inference_geometry(dr, candidates);
   std::vector<doc::Constraint> a, b;
   auto coincident_has = [&](const GeomRef& p) {
     return std::any_of(m.begin(), m.end(), [&](const doc::Constraint& c) {
       return c.kind == "Coincident" && std::any_of(c.refs.begin(), c.refs.end(), [&](const GeomRef& r) { return same_ref(r, p); });
     });
   };
-  for (const Point& p : g.points) {
+  for (const InferencePoint& p : g.points) {
     if (!is_edited(p.ref.handle) || coincident_has(p.ref)) continue;
     std::optional<GeomRef> target;
-    for (const Segment& s : g.segments) {
+    for (const InferenceSegment& s : g.segments) {
       if (s.ref.handle == p.ref.handle) continue;
       if (std::holds_alternative<Sub::Whole>(s.ref.sub.v) && geom::length(geom::point_midpoint(s.a, s.b) - p.p) <= d) {
         target = GeomRef{s.ref.handle, {Sub::Mid{}}};
@@ -241,7 +240,7 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
       }
     }
     if (!target)
-      for (const Circle& c : g.circles) {
+      for (const InferenceCircle& c : g.circles) {
         if (c.ref.handle == p.ref.handle) continue;
         if (geom::length(c.c - p.p) <= d) {
           target = GeomRef{c.ref.handle, {Sub::Center{}}};
@@ -265,8 +264,8 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
     (to_part ? a : b).push_back({0, "Coincident", {p.ref, *target}, "", ""});
   }
   if (allows("perpendicular")) {
-    auto touches = [&](const Segment& q, const Segment& r) {
-      auto near = [&](Vec2 p, const Segment& s) {
+    auto touches = [&](const InferenceSegment& q, const InferenceSegment& r) {
+      auto near = [&](Vec2 p, const InferenceSegment& s) {
         const Vec2 v = s.b - s.a;
         if (geom::dot(v, v) <= 1e-18) return geom::length(p - s.a) <= d;
         const double t = projection(p, s.a, s.b);
@@ -274,9 +273,9 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
       };
       return near(q.a, r) || near(q.b, r) || near(r.a, q) || near(r.b, q);
     };
-    for (const Segment& q : g.segments) {
+    for (const InferenceSegment& q : g.segments) {
       if (!is_edited(q.ref.handle)) continue;
-      for (const Segment& r : g.segments) {
+      for (const InferenceSegment& r : g.segments) {
         if (r.ref.handle == q.ref.handle || m.size() >= kMaxProposals) continue;
         const Vec2 u = q.b - q.a, v = r.b - r.a;
         const bool square = std::abs(std::numbers::pi / 2 - fold(std::atan2(geom::cross(u, v), geom::dot(u, v)))) <= alpha;
