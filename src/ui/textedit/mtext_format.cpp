@@ -89,7 +89,7 @@ void mtext_set_height(SheetTextEdit& edit, double height, double reference) {
   });
 }
 
-void mtext_set_font(SheetTextEdit& edit, const std::string& font) {
+void set_selection_font(SheetTextEdit& edit, const std::string& font) {
   change_formats(edit, [&](text::CharFormat& f) { f.font = font; });
 }
 

@@ -24,7 +24,7 @@ void mtext_toggle_flag(SheetTextEdit& edit, MTextStyleFlag flag);
 /// With a selection every selected character gets the height (none when it is the
 /// reference height, within 1e-9); without one the whole object takes it.
 void mtext_set_height(SheetTextEdit& edit, double height, double reference);
-void mtext_set_font(SheetTextEdit& edit, const std::string& font);
+void set_selection_font(SheetTextEdit& edit, const std::string& font);
 void mtext_set_color(SheetTextEdit& edit, const text::CharColor& color);
 /// Sets the alignment of the selected paragraphs, or clears it when the current
 /// paragraph already has it.

@@ -215,7 +215,7 @@ TEST(MTextToolbar, AlignmentListsAndFonts) {
   EXPECT_GT(e.size(), once) << "every click adds markers again";
 
   select(e, 0, 1);
-  mtext_set_font(e, "Verdana");
+  set_selection_font(e, "Verdana");
   EXPECT_EQ(e.document().formats[0].font, "Verdana");
   EXPECT_EQ(mtext_font_menu_rows("Verdana").size(), 6u);
   EXPECT_EQ(mtext_font_menu_rows("Consolas").back(), "Consolas");

@@ -157,7 +157,7 @@ void paint_icon(ImDrawList& dl, int icon, ImVec2 c, ImU32 col) {
   }
 }
 
-bool icon_button(AppState& app, MTextToolbarRow* row, int icon, const char* tooltip, bool selected) {
+bool mtext_toolbar_icon_button(AppState& app, MTextToolbarRow* row, int icon, const char* tooltip, bool selected) {
   next_in_row(row, kIconButtonWidth);
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetColorU32(ImGuiCol_ButtonActive));
   ImGui::PushID(tooltip);
@@ -309,7 +309,7 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, MTex
   if (begin_combo_box("mtext_font", font.c_str(), ComboBoxOptions{120.0f, std::nullopt})) {
     for (const std::string& row : mtext_font_menu_rows(format.font)) {
       if (gui::Selectable(row.c_str(), row == font)) {
-        mtext_set_font(edit, row);
+        set_selection_font(edit, row);
         changed = true;
       }
       observe_last_item(app.control, row, "menuitem", true, row == font);
@@ -371,21 +371,21 @@ bool toolbar_controls(AppState& app, SheetTextEdit& edit, double reference, MTex
                           {3, "Right", text::ParagraphAlignment::Right},
                           {4, "Justify", text::ParagraphAlignment::Justify}};
   for (const Align& a : aligns)
-    if (icon_button(app, row, a.icon, a.tooltip, current == a.value)) {
+    if (mtext_toolbar_icon_button(app, row, a.icon, a.tooltip, current == a.value)) {
       mtext_align(edit, a.value);
       changed = true;
     }
 
   separator_in_row(row);
-  if (icon_button(app, row, 6, "Bulleted list", false)) {
+  if (mtext_toolbar_icon_button(app, row, 6, "Bulleted list", false)) {
     mtext_make_list(edit, text::ListKind::Bullet, reference);
     changed = true;
   }
-  if (icon_button(app, row, 7, "Numbered list", false)) {
+  if (mtext_toolbar_icon_button(app, row, 7, "Numbered list", false)) {
     mtext_make_list(edit, text::ListKind::Number, reference);
     changed = true;
   }
-  if (icon_button(app, row, 8, "Insert tab", false)) {
+  if (mtext_toolbar_icon_button(app, row, 8, "Insert tab", false)) {
     (void)edit.insert(U"\t");
     changed = true;
   }
