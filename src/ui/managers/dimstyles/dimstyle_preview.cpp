@@ -69,14 +69,14 @@ struct PreviewHasher {
   void value(const T& v) { bytes(&v, sizeof v); }
 };
 
-struct PreviewTexture {
+struct DimStylePreviewEntry {
   std::uint64_t key = 0;
   unsigned texture = 0;
 };
 
 // One per interface context: every preview shares it.
-PreviewTexture& kept_preview() {
-  static PreviewTexture kept;
+DimStylePreviewEntry& kept_preview() {
+  static DimStylePreviewEntry kept;
   return kept;
 }
 
@@ -163,7 +163,7 @@ void show_dimstyle_preview(const doc::Drawing& source, const doc::DimStyle& styl
   const std::uint32_t w = preview_pixels(width), h = preview_pixels(height);
   const Rgba background = theme_palette()[palette_index::kModelBackground];
   const std::uint64_t key = dimstyle_preview_key(source, style, w, h, background);
-  PreviewTexture& kept = kept_preview();
+  DimStylePreviewEntry& kept = kept_preview();
   if (kept.texture == 0 || kept.key != key) {
     std::optional<render::RgbaImage> image = paint_dimstyle_preview(source, style, w, h, background);
     const unsigned tex =
