@@ -67,7 +67,7 @@ std::span<const DialogEntry> dialog_table() {
       DialogEntry{"plotstyle", show_current_plot_style},
       DialogEntry{"options", show_options_dialog, true},
       DialogEntry{"block", show_block_definition},
-      DialogEntry{"attdef", show_attdef_dialog},
+      DialogEntry{"attdef", show_attdef_window},
       DialogEntry{"battorder", show_attribute_order_dialog},
       DialogEntry{"insert", show_insert_dialog},
       DialogEntry{"blocks", show_blocks_window},

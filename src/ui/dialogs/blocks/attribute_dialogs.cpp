@@ -284,7 +284,7 @@ bool create_attdef_from_dialog(AppState& app) {
   return true;
 }
 
-void show_attdef_dialog(AppState& app, UiState&, bool& keep_open) {
+void show_attdef_window(AppState& app, UiState&, bool& keep_open) {
   const doc::Drawing* d = attribute_drawing(app);
   if (!d) {
     keep_open = false;

@@ -156,7 +156,7 @@ std::int64_t attribute_mode_word(const AttributeDialogState& state);
 nlohmann::json attdef_params(const AttributeDialogState& state);
 /// OK of the Attribute Definition dialog: true when the dialog may close.
 bool create_attdef_from_dialog(AppState& app);
-void show_attdef_dialog(AppState& app, UiState& ui, bool& keep_open);
+void show_attdef_window(AppState& app, UiState& ui, bool& keep_open);
 /// Moves the selected row by -1 or +1 when the target lies inside the list.
 void move_attribute_row(AttributeDialogState& state, int step);
 void show_attribute_order_dialog(AppState& app, UiState& ui, bool& keep_open);

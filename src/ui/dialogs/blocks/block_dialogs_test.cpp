@@ -213,7 +213,7 @@ TEST_F(BlockDialogsTest, AttdefTakesTheHeightOfAStyleChosenInTheDialog) {
   bool open = true;
   {
     testing::HeadlessFrame frame;
-    show_attdef_dialog(*app, ui, open);
+    show_attdef_window(*app, ui, open);
   }
   EXPECT_TRUE(open);
   EXPECT_EQ(attdef_params(s)["height"], 3.0);
@@ -228,7 +228,7 @@ TEST_F(BlockDialogsTest, AttdefTextSettingsFollowTheJustificationAndMultipleLine
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_dialog(*app, ui, open); };
+  f.body = [&] { show_attdef_window(*app, ui, open); };
   for (const Case& c : std::vector<Case>{
            {"A", false, false, false, false},
            {"F", false, true, false, false},
@@ -256,7 +256,7 @@ TEST_F(BlockDialogsTest, AttdefGridsSpaceTheirRows) {
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_dialog(*app, ui, open); };
+  f.body = [&] { show_attdef_window(*app, ui, open); };
   f.build();
   f.build();
   for (const auto& [upper, lower, role, gap] :
@@ -277,7 +277,7 @@ TEST_F(BlockDialogsTest, AttdefMultipleLinesTurnsAlignAndFitIntoLeft) {
   UiState ui;
   bool open = true;
   testing::PointerFrames f(*app);
-  f.body = [&] { show_attdef_dialog(*app, ui, open); };
+  f.body = [&] { show_attdef_window(*app, ui, open); };
   for (const auto& [before, after] : {std::pair{"A", "L"}, {"F", "L"}, {"MC", "MC"}}) {
     reset_attribute_dialog(s, &drawing());
     s.justify = before;
@@ -303,7 +303,7 @@ TEST_F(BlockDialogsTest, AttdefDialogClosesWithoutADrawing) {
   bool open = true;
   {
     testing::HeadlessFrame frame;
-    show_attdef_dialog(*none, ui, open);
+    show_attdef_window(*none, ui, open);
   }
   EXPECT_FALSE(open);
 }
@@ -320,7 +320,7 @@ TEST_F(BlockDialogsTest, AttributeDialogsOpenWideEnoughForTheirControls) {
   UiState ui;
   for (const auto& [title, show, rightmost] :
        {std::tuple{"Attribute Order", &show_attribute_order_dialog, "Move Down"},
-        {"Attribute Definition", &show_attdef_dialog, "Boundary width"}}) {
+        {"Attribute Definition", &show_attdef_window, "Boundary width"}}) {
     bool open = true;
     testing::PointerFrames f(*app);
     f.body = [&] { show(*app, ui, open); };
