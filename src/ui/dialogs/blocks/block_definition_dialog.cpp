@@ -81,8 +81,8 @@ void block_definition_body(AppState& app, BlockDefinitionDialogState& s, const s
   w.group_frame("Base point", palette, [&] {
     if (gui::Button(tr("Pick point"))) req.pick = BlockPick::BasePoint;
     observe_last_item(app.control, tr_string("Pick point"), "button");
-    w.coordinate("X", "##block_base_x", s.base_x);
-    w.coordinate("Y", "##block_base_y", s.base_y);
+    w.coordinate_drag_row("X", "##block_base_x", s.base_x);
+    w.coordinate_drag_row("Y", "##block_base_y", s.base_y);
   });
   ImGui::SameLine();
   w.group_frame("Objects", palette, [&] {

@@ -69,7 +69,7 @@ void DialogWidgets::radio(const char* caption, std::uint8_t& field, std::uint8_t
   observe_last_item(app.control, caption, "radio", enabled, field == value);
 }
 
-void DialogWidgets::coordinate(const char* axis, const char* id, double& value) {
+void DialogWidgets::coordinate_drag_row(const char* axis, const char* id, double& value) {
   label(axis);
   decimal_drag(axis, id, value, 0.1f, 0, 0, 100);
 }

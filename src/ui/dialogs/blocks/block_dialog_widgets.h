@@ -34,7 +34,7 @@ struct DialogWidgets {
   bool check(const char* caption, bool& value);
   void radio(const char* caption, std::uint8_t& field, std::uint8_t value);
   /// A drag value with speed 0.1 and at most 6 decimals, after an untranslated axis label.
-  void coordinate(const char* axis, const char* id, double& value);
+  void coordinate_drag_row(const char* axis, const char* id, double& value);
   /// A drag value in `lo` … `hi` listed as a field under `caption`.
   bool drag(const char* caption, const char* id, double& value, float speed, double lo, double hi,
             const char* format, float width);

@@ -170,8 +170,8 @@ void show_insert_dialog(AppState& app, UiState& ui, bool& keep_open) {
     block_preview_box(chosen.get(), s.name.empty() ? "" : tr("No preview"), 220, 170);
     if (gui::Button(tr("Pick point"))) pick = true;
     observe_last_item(app.control, tr_string("Pick point"), "button");
-    w.coordinate("X", "##insert_x", s.at_x);
-    w.coordinate("Y", "##insert_y", s.at_y);
+    w.coordinate_drag_row("X", "##insert_x", s.at_x);
+    w.coordinate_drag_row("Y", "##insert_y", s.at_y);
     w.label(tr("Scale"));
     w.drag("Scale", "##insert_scale", s.scale, 0.01f, 0, 0, "%.6g", 100);
     w.label(tr("Rotation"));
