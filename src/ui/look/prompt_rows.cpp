@@ -130,6 +130,10 @@ std::optional<RowAnswer> show_prompt_row(PromptRow row, const PromptRowInputs& i
   return answer;
 }
 
+std::optional<RowAnswer> block_name_ok_cancel(std::string_view name, float right_to_left_width) {
+  return show_prompt_row(PromptRow::BlockNameOkCancel, {.name = name}, prompt_accent(), right_to_left_width);
+}
+
 void device_lost_details(std::string_view failure, const Rgba& colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour_of(colour));
   ImGui::TextWrapped("%.*s", int(failure.size()), failure.data());

@@ -98,6 +98,9 @@ PromptAccent save_prompt_accent();
 /// request, a dismissal) set it from `answer == ...` every frame. Needs a frame.
 std::optional<RowAnswer> show_prompt_row(PromptRow row, const PromptRowInputs& inputs = {},
                                          const PromptAccent& accent = prompt_accent(), float right_to_left_width = 0);
+/// The Cancel / OK row of the dialogs that name a block: OK acts for any name that is not
+/// empty, blanks included. Laid out as `show_prompt_row` lays it out.
+std::optional<RowAnswer> block_name_ok_cancel(std::string_view name, float right_to_left_width = 0);
 
 /// The "Details" of the graphics device notice: the failure text in `colour`.
 void device_lost_details(std::string_view failure, const Rgba& colour);

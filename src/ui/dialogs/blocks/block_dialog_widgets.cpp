@@ -142,8 +142,7 @@ DialogButtons DialogWidgets::ok_cancel(std::string_view text, bool cancel_rightm
   const std::string_view name = base::trim_unicode(text);
   std::optional<RowAnswer> answer;
   if (cancel_rightmost) {
-    answer = show_prompt_row(PromptRow::BlockNameOkCancel, {.name = name}, prompt_accent(),
-                             ImGui::GetContentRegionAvail().x);
+    answer = block_name_ok_cancel(name, ImGui::GetContentRegionAvail().x);
   } else {
     const ImGuiStyle& style = ImGui::GetStyle();
     const char* ok = tr("OK");
@@ -151,7 +150,7 @@ DialogButtons DialogWidgets::ok_cancel(std::string_view text, bool cancel_rightm
     const float width = ImGui::CalcTextSize(ok).x + ImGui::CalcTextSize(cancel).x + 4 * style.FramePadding.x +
                         style.ItemSpacing.x;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
-    answer = show_prompt_row(PromptRow::BlockNameOkCancel, {.name = name}, prompt_accent());
+    answer = block_name_ok_cancel(name);
   }
   b.ok = answer == RowAnswer::Accept;
   b.cancel = answer == RowAnswer::Cancel;
