@@ -97,7 +97,7 @@ class ArrayEditCommand final : public InteractiveCommand {
   }
 
   Prompt prompt(Session& session) override {
-    const std::optional<doc::ArrayParams> p = params(session);
+    const std::optional<doc::ArrayParams> p = selected_array_params(session);
     const auto* rect = p ? std::get_if<doc::RectArray>(&p->kind) : nullptr;
     const auto* polar = p ? std::get_if<doc::PolarArray>(&p->kind) : nullptr;
     const std::uint64_t first = rect ? rect->cols : polar ? polar->items : 1;
@@ -178,7 +178,7 @@ class ArrayEditCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     if (!array_) return std::unexpected(msg(kNoArray));
-    const std::optional<doc::ArrayParams> p = params(session);
+    const std::optional<doc::ArrayParams> p = selected_array_params(session);
     const auto* rect = p ? std::get_if<doc::RectArray>(&p->kind) : nullptr;
     const auto* polar = p ? std::get_if<doc::PolarArray>(&p->kind) : nullptr;
     const std::uint64_t first = rect ? rect->cols : polar ? polar->items : 1;
@@ -345,7 +345,7 @@ class ArrayEditCommand final : public InteractiveCommand {
     return e && *e && associative_array_of(*session.current_document()->drawing, **e);
   }
 
-  std::optional<doc::ArrayParams> params(const Session& session) const {
+  std::optional<doc::ArrayParams> selected_array_params(const Session& session) const {
     const DocumentSlot* slot = session.current_document();
     if (!array_ || !slot || !slot->drawing) return std::nullopt;
     auto a = array_by_handle(*slot->drawing, *array_);

@@ -340,10 +340,10 @@ geom::Affine2 array_placement(const ArrayReference& a) {
 }
 
 std::expected<geom::Affine2, CommandError> array_placement_inverse(const ArrayReference& a) {
-  return invert_placement(array_placement(a));
+  return affine_inverse(array_placement(a));
 }
 
-std::expected<geom::Affine2, CommandError> invert_placement(const geom::Affine2& t) {
+std::expected<geom::Affine2, CommandError> affine_inverse(const geom::Affine2& t) {
   const double det = t.det();
   if (!std::isfinite(det) || !(std::fabs(det) >= 1e-300)) return std::unexpected(msg("The array's scale is zero."));
   geom::Affine2 r{t.d / det, -t.b / det, -t.c / det, t.a / det, 0, 0};
@@ -402,7 +402,7 @@ std::expected<void, CommandError> set_array_base_point(Session& session, doc::Ha
   auto found = array_by_handle(*slot->drawing, handle);
   if (!found) return std::unexpected(found.error());
   const geom::Affine2 t = array_placement(*found);
-  auto inv = invert_placement(t);
+  auto inv = affine_inverse(t);
   if (!inv) return std::unexpected(inv.error());
   const geom::Vec2 local = inv->apply(point);
   const geom::Vec2 dlt{local.x - found->block->base_point.x, local.y - found->block->base_point.y};
@@ -434,7 +434,7 @@ std::expected<std::string, CommandError> replacement_block_from_objects(Session&
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   auto found = array_by_handle(*slot->drawing, array);
   if (!found) return std::unexpected(found.error());
-  auto inv = invert_placement(array_placement(*found));
+  auto inv = affine_inverse(array_placement(*found));
   if (!inv) return std::unexpected(inv.error());
   std::vector<doc::Entity> copies;
   for (doc::Handle h : handles) {

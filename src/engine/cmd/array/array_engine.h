@@ -82,7 +82,7 @@ geom::Affine2 array_placement(const ArrayReference& a);
 std::expected<geom::Affine2, CommandError> array_placement_inverse(const ArrayReference& a);
 
 /// The inverse of a placement; "The array's scale is zero." when singular.
-std::expected<geom::Affine2, CommandError> invert_placement(const geom::Affine2& t);
+std::expected<geom::Affine2, CommandError> affine_inverse(const geom::Affine2& t);
 
 /// The transform that places item (i, j, level) in the array block's frame; "The array
 /// has no such item." for numbers the array does not have.

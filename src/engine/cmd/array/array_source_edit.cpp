@@ -151,7 +151,7 @@ std::expected<nlohmann::json, CommandError> close_source_edit(Session& session, 
   if (!found) return std::unexpected(found.error());
   auto placed = array_item_transform(found->params, edit.item);
   if (!placed) return std::unexpected(placed.error());
-  auto inverse = invert_placement(affine2_compose(array_placement(*found), *placed));
+  auto inverse = affine_inverse(affine2_compose(array_placement(*found), *placed));
   if (!inverse) return std::unexpected(inverse.error());
   std::vector<doc::Entity> copies;
   for (doc::Handle h : objects)
