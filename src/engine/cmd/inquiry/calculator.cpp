@@ -225,9 +225,9 @@ constexpr Builtin kBuiltins[] = {
     {"rot", 3, 3, &fn_two_points_and_number}, {"ill", 4, 4, &fn_ill},
 };
 
-class Reader {
+class CalcContext {
  public:
-  Reader(std::string_view text, const Json& vars) : text_(text), vars_(vars) {}
+  CalcContext(std::string_view text, const Json& vars) : text_(text), vars_(vars) {}
 
   Result whole() {
     Result v = sum();
@@ -504,7 +504,7 @@ std::optional<double> find_unit(const UnitType& type, std::string_view text) {
 
 std::expected<CalcValue, std::string> evaluate_expression(std::string_view text, const nlohmann::json& vars) {
   if (text.size() > kMaxText) return std::unexpected(std::string("expression too long"));
-  return Reader(text, vars).whole();
+  return CalcContext(text, vars).whole();
 }
 
 std::string format_calc_number(double x) {
