@@ -37,7 +37,7 @@ bool is_listable_linetype_name(std::string_view name) {
 }
 
 std::optional<RibbonLauncher> ribbon_group_launcher(std::string_view group_name) {
-  static constexpr std::pair<std::string_view, RibbonLauncher> kLaunchers[] = {
+  static constexpr std::pair<std::string_view, RibbonLauncher> PANEL_LAUNCHERS[] = {
       {"Properties", {"ui.panel.properties", "Properties", 18}},
       {"Reference", {"xref", "External References", 201}},
       {"Text", {"style", "Text Style...", 210}},
@@ -46,7 +46,7 @@ std::optional<RibbonLauncher> ribbon_group_launcher(std::string_view group_name)
       {"Geometric", {"constraintsettings", "Constraint Settings", 105}},
       {"Dimensional", {"constraintsettings", "Constraint Settings", 105}},
   };
-  for (const auto& [name, launcher] : kLaunchers)
+  for (const auto& [name, launcher] : PANEL_LAUNCHERS)
     if (name == group_name) return launcher;
   return std::nullopt;
 }

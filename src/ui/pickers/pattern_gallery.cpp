@@ -24,7 +24,7 @@ struct PatternPaletteCache {
   HatchPatternEntries entries = std::make_shared<const std::vector<HatchPatternPaletteEntry>>();
 };
 
-PatternPaletteCache& pattern_palette_cache() {
+PatternPaletteCache& hatch_pattern_palette_cache() {
   thread_local PatternPaletteCache cache;
   return cache;
 }
@@ -81,7 +81,7 @@ HatchPatternPaletteEntry hatch_pattern_palette_entry(doc::HatchPattern pattern) 
 }
 
 HatchPatternEntries hatch_pattern_palette_entries(std::vector<doc::HatchPattern> patterns, HatchPatternListKey key) {
-  PatternPaletteCache& cache = pattern_palette_cache();
+  PatternPaletteCache& cache = hatch_pattern_palette_cache();
   if (key == cache.key) return cache.entries;
   std::vector<HatchPatternPaletteEntry> built;
   built.reserve(patterns.size());

@@ -26,7 +26,7 @@ constexpr std::uint16_t kNoPanelIcon = 116;
 // Palette entries of the ribbon's looks.
 constexpr std::size_t kCheckedFill = 11, kTitleFill = 12, kHoverFill = 13, kOutline = 14;
 
-void paint_button_background(ImDrawList* dl, ImVec2 a, ImVec2 b, bool hovered, bool pressed, bool checked) {
+void paint_ribbon_button_background(ImDrawList* dl, ImVec2 a, ImVec2 b, bool hovered, bool pressed, bool checked) {
   if (checked) {
     dl->AddRectFilled(a, b, ribbon_color(kCheckedFill), 3);
     dl->AddRect(a, b, ribbon_color(palette_index::kSelection, 0.8f), 3);
@@ -120,8 +120,8 @@ void show_large_column(AppState& app, const RibbonColumn& c, float x0, float x1,
   ImGui::EndDisabled();
   if (enabled && (upper_hover || lower_hover)) {
     dl->AddRect(top, bottom, ribbon_color(kOutline), 3);
-    paint_button_background(dl, top, split ? middle_r : bottom, upper_hover, upper_held, checked.value_or(false));
-    if (split) paint_button_background(dl, middle_l, bottom, lower_hover, lower_held, false);
+    paint_ribbon_button_background(dl, top, split ? middle_r : bottom, upper_hover, upper_held, checked.value_or(false));
+    if (split) paint_ribbon_button_background(dl, middle_l, bottom, lower_hover, lower_held, false);
   }
   const float cx = (x0 + x1) / 2;
   icon_at(dl, cx, y0 + 21, 32, c.icon, !enabled);
@@ -250,7 +250,7 @@ void show_ribbon_item(AppState& app, const RibbonItem& item, float x0, float y0,
       ribbon_tooltip(e.id, e.label);
       ImGui::EndDisabled();
       ImGui::PopID();
-      paint_button_background(dl, a, b, hovered && enabled, held, checked.value_or(false));
+      paint_ribbon_button_background(dl, a, b, hovered && enabled, held, checked.value_or(false));
       icon_at(dl, (a.x + b.x) / 2, cy, 16, e.icon, !enabled);
       if (clicked) actions.push_back(toggle_command_action(e.id, toggle_state(app, e.id)));
     }
@@ -278,8 +278,8 @@ void show_ribbon_item(AppState& app, const RibbonItem& item, float x0, float y0,
     ImGui::EndDisabled();
     if (enabled && (main_hover || menu_hover)) {
       dl->AddRect(v2(x0, y0), v2(x1, y1), ribbon_color(kOutline), 3);
-      paint_button_background(dl, v2(x0, y0), v2(main_x1, y1), main_hover, main_held, checked.value_or(false));
-      if (has_menu) paint_button_background(dl, v2(main_x1, y0), v2(x1, y1), menu_hover, menu_held, false);
+      paint_ribbon_button_background(dl, v2(x0, y0), v2(main_x1, y1), main_hover, main_held, checked.value_or(false));
+      if (has_menu) paint_ribbon_button_background(dl, v2(main_x1, y0), v2(x1, y1), menu_hover, menu_held, false);
     }
     if (has_menu) chevron(dl, (main_x1 + x1) / 2, cy, !enabled);
     if (compact) {
@@ -387,7 +387,7 @@ void show_collapsed_ribbon_panel(AppState& app, const RibbonPanel& panel, float 
   if (hovered) {
     ImGui::SetTooltip("%s", name.c_str());
     dl->AddRect(a, b, ribbon_color(kOutline), 3);
-    paint_button_background(dl, a, b, hovered, held, false);
+    paint_ribbon_button_background(dl, a, b, hovered, held, false);
   }
   const float cx = (a.x + b.x) / 2;
   icon_at(dl, cx, a.y + 20, 26, collapsed_panel_icon(panel), false);
