@@ -60,12 +60,12 @@ struct DimstyleFrame {
   std::string current;
   json overrides;
   std::vector<std::string> used;
-  StyleCommandQueue& queue;
+  StyleCommandQueue& command_queue;
 };
 
 // --- List ---
 
-DimStyleMenuContext ds_menu_context(DimstyleFrame& f) { return {f.current, f.used, f.queue}; }
+DimStyleMenuContext ds_menu_context(DimstyleFrame& f) { return {f.current, f.used, f.command_queue}; }
 
 void ds_overrides_entry(DimstyleFrame& f) {
   ImGui::Indent(14);
@@ -95,7 +95,7 @@ bool ds_rename_row(DimstyleFrame& f) {
   const bool ok = ds_button(f.app, "OK", acceptable);
   if (!(ok || (entered && acceptable))) return false;
   if (candidate != old_name) {
-    f.queue.push_back({"dimstyle.rename", json{{"from", old_name}, {"to", candidate}}});
+    f.command_queue.push_back({"dimstyle.rename", json{{"from", old_name}, {"to", candidate}}});
     if (f.state.selected == old_name) f.state.selected = candidate;
   }
   return true;
@@ -169,7 +169,7 @@ void ds_list_buttons(DimstyleFrame& f) {
   const bool real = s.selected != kStyleOverrides;
   const ImVec2 size{110, 22};
   if (ds_button(f.app, "Set Current", real && !base::ascii_iequal(s.selected, f.current), size))
-    f.queue.push_back({"dimstyle.current", json{{"name", s.selected}}});
+    f.command_queue.push_back({"dimstyle.current", json{{"name", s.selected}}});
   if (ds_button(f.app, "New...", true, size)) {
     s.start_with = real ? s.selected : f.current;
     s.new_name = proposed_copy_name(f.drawing, s.start_with);
@@ -195,7 +195,7 @@ void ds_list_buttons(DimstyleFrame& f) {
     s.mode = DimStyleManagerMode::Compare;
   }
   if (ds_button(f.app, "Delete", real && can_delete_dim_style(s.selected, f.current, f.used), size))
-    f.queue.push_back({"dimstyle.delete", json{{"name", s.selected}}});
+    f.command_queue.push_back({"dimstyle.delete", json{{"name", s.selected}}});
 }
 
 void ds_list_body(DimstyleFrame& f) {
@@ -252,7 +252,7 @@ void ds_edit_body(DimstyleFrame& f) {
                        s.status->c_str());
     observe_last_item(f.app.control, *s.status, "label");
   }
-  if (ds_button(f.app, "OK")) queue_edit_ok(s, f.drawing, f.queue);
+  if (ds_button(f.app, "OK")) queue_edit_ok(s, f.drawing, f.command_queue);
   ImGui::SameLine();
   if (ds_button(f.app, "Cancel")) s.mode = DimStyleManagerMode::List;
 }
@@ -400,8 +400,8 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
   const std::string current = current_dim_style_name(*drawing);
   json overrides = dim_override_map(*drawing);
   settle_state_for_frame(state, *drawing, doc->id, current, overrides);
-  StyleCommandQueue queue;
-  DimstyleFrame f{app, *drawing, state, current, std::move(overrides), {}, queue};
+  StyleCommandQueue command_queue;
+  DimstyleFrame f{app, *drawing, state, current, std::move(overrides), {}, command_queue};
 
   const std::string title = ds_window_title(state) + "###dimstyle_manager";
   const ImVec2 screen = ImGui::GetMainViewport()->WorkSize;
@@ -420,11 +420,12 @@ void show_dimstyle_manager(AppState& app, UiState&, bool& keep_open) {
     }
   }
   ImGui::End();
-  run_style_commands(state, queue, [&](std::string_view id, const json& params) -> std::expected<json, std::string> {
-    auto r = run_command_from_ui(app, id, params);
-    if (!r) return std::unexpected(r.error());
-    return r->get();
-  });
+  run_style_commands(state, command_queue,
+                     [&](std::string_view id, const json& params) -> std::expected<json, std::string> {
+                       auto r = run_command_from_ui(app, id, params);
+                       if (!r) return std::unexpected(r.error());
+                       return r->get();
+                     });
   // Closing drops everything: the next opening shows the list on the current style with
   // all styles listed.
   if (!keep_open) state = DimStyleManagerState{.drawn_frame = state.drawn_frame};

@@ -88,20 +88,20 @@ void dimstyle_value_list(std::span<const std::pair<base::JsonValue, std::string>
 void show_dimstyle_row_menu(std::string_view name, const DimStyleMenuContext& c,
                             std::optional<std::pair<std::string, std::string>>& rename) {
   if (dimstyle_menu_item("Set Current", !base::ascii_iequal(name, c.current)))
-    c.queue.push_back({"dimstyle.current", json{{"name", name}}});
+    c.command_queue.push_back({"dimstyle.current", json{{"name", name}}});
   if (dimstyle_menu_item("Rename")) rename = std::pair(std::string(name), std::string(name));
   if (dimstyle_menu_item("Delete", can_delete_dim_style(name, c.current, c.used)))
-    c.queue.push_back({"dimstyle.delete", json{{"name", name}}});
+    c.command_queue.push_back({"dimstyle.delete", json{{"name", name}}});
 }
 
 void show_dimstyle_overrides_menu(const json& overrides, const DimStyleMenuContext& c) {
   if (dimstyle_menu_item("Save to current style")) {
     json params = overrides.is_object() ? overrides : json::object();
     params["name"] = c.current;
-    c.queue.push_back({"dimstyle", std::move(params)});
+    c.command_queue.push_back({"dimstyle", std::move(params)});
   }
   // Making the style current again drops its overrides.
-  if (dimstyle_menu_item("Delete")) c.queue.push_back({"dimstyle.current", json{{"name", c.current}}});
+  if (dimstyle_menu_item("Delete")) c.command_queue.push_back({"dimstyle.current", json{{"name", c.current}}});
 }
 
 }  // namespace quodra::ui

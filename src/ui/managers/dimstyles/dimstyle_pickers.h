@@ -45,7 +45,7 @@ void dimstyle_value_list(std::span<const std::pair<base::JsonValue, std::string>
 struct DimStyleMenuContext {
   std::string_view current;
   const std::vector<std::string>& used;
-  StyleCommandQueue& queue;
+  StyleCommandQueue& command_queue;
 };
 /// "Set Current", "Rename" and "Delete" of a style's row, inside its open context menu.
 void show_dimstyle_row_menu(std::string_view name, const DimStyleMenuContext& context,
