@@ -99,7 +99,7 @@ TABLES = [
     # The text editor's buttons.
     (UI + "textedit/mtext_panel.cpp", "styles"),
     (UI + "textedit/mtext_panel.cpp", "aligns"),
-    (UI + "textedit/mtext_panel.cpp", re.compile(r'\bicon_button\([^;"]*' + STRING)),
+    (UI + "textedit/mtext_panel.cpp", re.compile(r'\bmtext_toolbar_icon_button\([^;"]*' + STRING)),
     (UI + "textedit/mtext_panel.cpp", re.compile(r'\bSymbol\{"[^"]*",\s*' + STRING)),
     # The buttons of the notices' rows.
     (UI + "look/prompt_rows.cpp", re.compile(r'\bsized\(\s*' + STRING)),
