@@ -103,7 +103,7 @@ namespace {
 // The whole read; with `keep_records` the decoded records are handed out as they are,
 // before names are resolved and objects ordered.
 std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> bytes,
-                                              std::vector<DecodedRecord>* keep_records) {
+                                              std::vector<DecodedRecord>* keep_records, bool keep_bytes = false) {
   auto v = readable_version(bytes);
   if (!v) return std::unexpected(v.error());
 
@@ -259,7 +259,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     for (std::size_t i = r.begin(); i != r.end(); ++i) {
       if (entries[i] != Entry::Decode) continue;
       std::uint64_t budget = kMergedCellBudget;
-      RecordDecodeEnv own{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &budget};
+      RecordDecodeEnv own{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &budget, keep_bytes};
       take(i, decode_record(objects, std::uint64_t((*map)[i].offset), own));
       const DecodedRecord& rec = records[i];
       again[i] = budget != kMergedCellBudget || unframed[i] || !rec.failure.empty() || rec.object.type == "TABLE" ||
@@ -268,7 +268,8 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   });
   obj::start_block_naming(&doc, header.handles.paper_space);
   std::uint64_t merged_cell_budget = kMergedCellBudget;
-  RecordDecodeEnv env{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &merged_cell_budget};
+  RecordDecodeEnv env{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &merged_cell_budget,
+                      keep_bytes};
   for (std::size_t i = 0; i < map->size(); ++i)
     if (again[i]) take(i, decode_record(objects, std::uint64_t((*map)[i].offset), env));
 
@@ -391,6 +392,13 @@ std::expected<DwgRead, std::string> read_dwg(std::span<const std::uint8_t> bytes
 std::expected<std::vector<DecodedRecord>, std::string> read_dwg_records(std::span<const std::uint8_t> bytes) {
   std::vector<DecodedRecord> records;
   auto r = read_file(bytes, &records);
+  if (!r) return std::unexpected(r.error());
+  return records;
+}
+
+std::expected<std::vector<DecodedRecord>, std::string> read_dwg_records_with_bytes(std::span<const std::uint8_t> bytes) {
+  std::vector<DecodedRecord> records;
+  auto r = read_file(bytes, &records, true);
   if (!r) return std::unexpected(r.error());
   return records;
 }

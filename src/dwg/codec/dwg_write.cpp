@@ -44,6 +44,8 @@ constexpr KnownClass kKnownClasses[] = {
     {"SCALE", "AcDbScale", "ObjectDBX Classes", false},
     {"MATERIAL", "AcDbMaterial", "ObjectDBX Classes", false},
     {"VISUALSTYLE", "AcDbVisualStyle", "ObjectDBX Classes", false},
+    {"ACDBDETAILVIEWSTYLE", "AcDbDetailViewStyle", "ObjectDBX Classes", false},
+    {"ACDBSECTIONVIEWSTYLE", "AcDbSectionViewStyle", "ObjectDBX Classes", false},
     {"TABLESTYLE", "AcDbTableStyle", "ObjectDBX Classes", false},
     {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", false},
     {"MULTILEADER", "AcDbMLeader", "ACDB_MLEADER_CLASS", true},

@@ -15,6 +15,9 @@ std::span<const ObjectCodec> object_codecs() {
     obj::add_dim_assoc_codecs(l);
     obj::add_style_codecs(l);
     obj::add_underlay_definition_codecs(l);
+    obj::add_visual_style_codecs(l);
+    obj::add_view_style_codecs(l);
+    obj::add_material_codecs(l);
     return l;
   }();
   return list;

@@ -21,5 +21,11 @@ void add_misc_object_codecs(std::vector<ObjectCodec>& list);
 void add_dim_assoc_codecs(std::vector<ObjectCodec>& list);
 /// PDF, DWF and DGN underlay definitions.
 void add_underlay_definition_codecs(std::vector<ObjectCodec>& list);
+/// Visual styles.
+void add_visual_style_codecs(std::vector<ObjectCodec>& list);
+/// Detail and section view styles.
+void add_view_style_codecs(std::vector<ObjectCodec>& list);
+/// Materials.
+void add_material_codecs(std::vector<ObjectCodec>& list);
 
 }  // namespace quodra::dwg::obj

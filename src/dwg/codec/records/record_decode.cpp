@@ -215,6 +215,9 @@ DecodedRecord decode_record_data(std::span<const std::uint8_t> data_bytes, const
 
   for (auto r : xdata_refs) rec.name_refs.push_back(r + out.size());
   out.insert(out.end(), std::make_move_iterator(xdata.begin()), std::make_move_iterator(xdata.end()));
+  if (env.keep_bytes)
+    obj.raw = DwgObject::Raw{std::string(reinterpret_cast<const char*>(data_bytes.data()), data_bytes.size()),
+                             version, rec.type_code, handle_stream_bits};
   return rec;
 }
 

@@ -24,6 +24,9 @@ struct RecordDecodeEnv {
   const ObjectCodec* codec_override = nullptr;
   /// The file's budget of cells that tables' merged ranges may cover (DecodeContext).
   std::uint64_t* merged_cell_budget = nullptr;
+  /// Whether a decoded record also keeps its bytes as read (object.raw), for checks that
+  /// compare a record written again with the file's own.
+  bool keep_bytes = false;
 };
 
 /// A record as read. `name_refs` index pairs of object.pairs holding a handle to be
