@@ -330,9 +330,13 @@ TEST(VisualStyle, AStyleWritesIntoEveryVersionAndBack) {
     if (v >= DwgFileVersion::R2010) {
       EXPECT_EQ(dxf::pair_value_as_real(*first(40)), 0.6);
     }
-    // Read back in the old form, the style is the one it started as.
-    StyleDrawing back(DwgFileVersion::R2004);
-    EXPECT_EQ(body_of(back.again("VISUALSTYLE", body)), old_visual_style());
+    // Written from this version's form into every version, the style reads back in the
+    // old form as the one it started as.
+    for (DwgFileVersion to : kVersions) {
+      StyleDrawing there(to), back(DwgFileVersion::R2004);
+      EXPECT_EQ(body_of(back.again("VISUALSTYLE", body_of(there.again("VISUALSTYLE", body)))), old_visual_style())
+          << int(to);
+    }
   }
 }
 
@@ -404,6 +408,20 @@ std::vector<DxfPair> material() {
   return v;
 }
 
+// The groups of the maps after the diffuse one, by their blend factor's group.
+struct MapCodesForTest {
+  std::int32_t blend, source, file, projection, tiling, auto_transform;
+};
+MapCodesForTest map_codes(std::int32_t blend) {
+  switch (blend) {
+    case 46: return {46, 77, 4, 78, 79, 170};
+    case 48: return {48, 171, 6, 172, 173, 174};
+    case 141: return {141, 175, 7, 176, 177, 178};
+    case 143: return {143, 179, 8, 270, 271, 272};
+    default: return {146, 273, 9, 274, 275, 276};
+  }
+}
+
 TEST(Material, AMaterialReadsBackAtEveryVersion) {
   for (DwgFileVersion v : kVersions) {
     SCOPED_TRACE(int(v));
@@ -413,6 +431,29 @@ TEST(Material, AMaterialReadsBackAtEveryVersion) {
     if (v >= DwgFileVersion::R2007) expected.push_back(I(94, 0));
     EXPECT_EQ(body_of(at.again("MATERIAL", material())), expected);
   }
+}
+
+// Every group listed, as some writers give a new drawing's materials: the specular
+// colour's method as 73, no transforms, and a normal map after the others at the values
+// of a map without an image.
+TEST(Material, AMaterialListingEveryGroupWrites) {
+  std::vector<DxfPair> every = {T(100, "AcDbMaterial"), T(1, "ByBlock"), T(2, ""), I(70, 0), R(40, 1.0), I(71, 1),
+                                R(41, 1.0), I(91, -1023410177), R(42, 1.0), I(72, 1), T(3, ""), I(73, 1), I(74, 1),
+                                I(75, 1), R(44, 0.5), I(73, 0), R(45, 1.0)};
+  for (std::int32_t first : {46, 48, 141, 143, 146}) {
+    if (first == 141) every.push_back(R(140, 1.0));
+    if (first == 146) every.push_back(R(145, 1.0));
+    const MapCodesForTest k = map_codes(first);
+    every.insert(every.end(), {R(k.blend, 1.0), I(k.source, 1), T(k.file, ""), I(k.projection, 1), I(k.tiling, 1),
+                               I(k.auto_transform, 1)});
+  }
+  every.insert(every.end(), {R(42, 1.0), I(72, 1), T(3, ""), I(73, 1), I(74, 1), I(75, 1), I(94, 63)});
+  StyleDrawing at(DwgFileVersion::R2018);
+  // What differs from the usual values: the diffuse colour, the maps' planar projection
+  // and the refraction map's image source.
+  EXPECT_EQ(body_of(at.again("MATERIAL", every)),
+            (std::vector<DxfPair>{T(100, "AcDbMaterial"), T(1, "ByBlock"), I(71, 1), I(91, -1023410177), I(73, 1),
+                                  I(78, 1), I(172, 1), I(176, 1), I(270, 1), I(273, 1), I(274, 1), I(94, 63)}));
 }
 
 TEST(Material, AProceduralMapOrAGroupOutOfPlaceIsNotWritten) {

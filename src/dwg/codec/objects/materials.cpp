@@ -162,25 +162,16 @@ bool decode_material(DecodeContext& ctx, std::vector<DxfPair>& v) {
 
 // ---- encoding ----
 
-// A walk over the groups in DXF's order, each one optional.
-class SparseWalk {
+// The places of a material's groups in DXF's order. The pairs fill them in that order,
+// each pair the next place with its code, so that a group left out keeps its usual value.
+class MaterialPlaces {
  public:
-  explicit SparseWalk(std::span<const DxfPair> pairs) : pairs_(pairs) {}
-  const DxfPair* take(std::int32_t code) {
-    if (at_ >= pairs_.size() || pairs_[at_].code != code) return nullptr;
-    return &pairs_[at_++];
-  }
-  void integer(std::int32_t code, std::int64_t& v) {
-    if (const DxfPair* p = take(code)) v = dxf::pair_value_as_int(*p);
-  }
-  void real(std::int32_t code, double& v) {
-    if (const DxfPair* p = take(code)) v = dxf::pair_value_as_real(*p);
-  }
-  void text(std::int32_t code, std::string& v) {
-    if (const DxfPair* p = take(code)) v = pair_string(*p);
-  }
-  void color(std::int32_t method, std::int32_t factor, std::int32_t value, MaterialColor& c) {
-    integer(method, c.method);
+  void integer(std::int32_t code, std::int64_t& v, std::int32_t alias = -1) { places_.push_back({code, alias, &v}); }
+  void real(std::int32_t code, double& v) { places_.push_back({code, -1, nullptr, &v}); }
+  void text(std::int32_t code, std::string& v) { places_.push_back({code, -1, nullptr, nullptr, &v}); }
+  void matrix(std::int32_t code, Matrix& v) { places_.push_back({code, -1, nullptr, nullptr, nullptr, &v}); }
+  void color(std::int32_t method, std::int32_t factor, std::int32_t value, MaterialColor& c, std::int32_t alias = -1) {
+    integer(method, c.method, alias);
     real(factor, c.factor);
     integer(value, c.value);
   }
@@ -192,14 +183,59 @@ class SparseWalk {
     integer(k.projection, m.projection);
     integer(k.tiling, m.tiling);
     integer(k.auto_transform, m.auto_transform);
-    if (pairs_.size() - at_ >= m.transform.size() && pairs_[at_].code == k.transform)
-      for (double& x : m.transform) real(k.transform, x);
+    matrix(k.transform, m.transform);
   }
-  bool done() const { return at_ == pairs_.size(); }
+  /// False when a pair has no place left, unless it is one of the groups some writers add
+  /// at the usual values of a field this record does not hold.
+  bool fill(std::span<const DxfPair> pairs) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const DxfPair& p = pairs[i];
+      std::size_t at = next;
+      while (at < places_.size() && places_[at].code != p.code && places_[at].alias != p.code) ++at;
+      if (at == places_.size()) {
+        if (!usual_extra(p)) return false;
+        continue;
+      }
+      const Place& place = places_[at];
+      next = at + 1;
+      if (place.integer) *place.integer = dxf::pair_value_as_int(p);
+      else if (place.real) *place.real = dxf::pair_value_as_real(p);
+      else if (place.text) *place.text = pair_string(p);
+      else {
+        if (pairs.size() - i < place.matrix->size()) return false;
+        for (double& x : *place.matrix) {
+          if (pairs[i].code != p.code) return false;
+          x = dxf::pair_value_as_real(pairs[i++]);
+        }
+        --i;
+      }
+    }
+    return true;
+  }
 
  private:
-  std::span<const DxfPair> pairs_;
-  std::size_t at_ = 0;
+  struct Place {
+    std::int32_t code, alias;
+    std::int64_t* integer = nullptr;
+    double* real = nullptr;
+    std::string* text = nullptr;
+    Matrix* matrix = nullptr;
+  };
+  // The normal map some writers list after the others, at the values of a map without
+  // an image.
+  static bool usual_extra(const DxfPair& p) {
+    switch (p.code) {
+      case 42: return dxf::pair_value_as_real(p) == 1.0;
+      case 72:
+      case 73:
+      case 74:
+      case 75: return dxf::pair_value_as_int(p) == 1;
+      case 3: return pair_string(p).empty();
+      default: return false;
+    }
+  }
+  std::vector<Place> places_;
 };
 
 void write_color(BitWriter& w, const MaterialColor& c) {
@@ -220,15 +256,16 @@ void write_map(EncodeContext& ctx, const MaterialMap& m) {
 }
 
 bool encode_material(EncodeContext& ctx, PairCursor& in) {
-  SparseWalk s(View(in.all()).sub("AcDbMaterial").all());
   Material m;
+  MaterialPlaces s;
   s.text(1, m.name);
   s.text(2, m.description);
   s.color(70, 40, 90, m.ambient);
   s.color(71, 41, 91, m.diffuse);
   s.map(kDiffuseMap, m.diffuse_map);
   s.real(44, m.gloss);
-  s.color(76, 45, 92, m.specular);
+  // Some writers give the specular colour's method as 73.
+  s.color(76, 45, 92, m.specular, 73);
   s.map(kSpecularMap, m.specular_map);
   s.map(kReflectionMap, m.reflection_map);
   s.real(140, m.opacity);
@@ -244,7 +281,7 @@ bool encode_material(EncodeContext& ctx, PairCursor& in) {
   s.integer(282, m.mode);
   // Groups this form has no place for (a procedural map's, later versions' own) would
   // be lost: such a material is not written.
-  if (!s.done()) return false;
+  if (!s.fill(View(in.all()).sub("AcDbMaterial").all())) return false;
   for (const MaterialMap* map : {&m.diffuse_map, &m.specular_map, &m.reflection_map, &m.opacity_map, &m.bump_map,
                                  &m.refraction_map})
     if (map->source == kProcedural) return false;
