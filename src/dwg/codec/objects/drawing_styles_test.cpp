@@ -1,7 +1,8 @@
 // Visual styles, materials and detail and section view styles: every one of the corpus's
 // files of 2000 to 2018 reads them all, as the same drawings saved as DXF give them, and
-// writes each back to its bytes as read; a style read from one version's file writes into
-// every other version; damaged and out-of-form records are refused, never a crash.
+// writes each back with the fields, texts and references it was read with; a style read
+// from one version's file writes into every other version; damaged and out-of-form
+// records are refused, never a crash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,8 +156,9 @@ TEST(DrawingStylesCorpus, EveryRecordDecodesAndWritesBackItsFields) {
       ASSERT_TRUE(again.has_value()) << again.error();
       const auto* b = reinterpret_cast<const std::uint8_t*>(as_read.bytes.data());
       const auto [data, handle_bits] = unframe_record(*again, f.doc.version);
-      const RecordStreams ours = split_streams(data, f.doc.version, handle_bits),
-                          theirs = split_streams(std::span(b, as_read.bytes.size()), f.doc.version, as_read.handle_stream_bits);
+      const RecordStreams ours = split_streams(data, f.doc.version, handle_bits);
+      const RecordStreams theirs =
+          split_streams(std::span(b, as_read.bytes.size()), f.doc.version, as_read.handle_stream_bits);
       const auto differ = std::mismatch(ours.main.begin(), ours.main.end(), theirs.main.begin(), theirs.main.end());
       EXPECT_TRUE(differ.first == ours.main.end() && differ.second == theirs.main.end())
           << "main streams of " << ours.main.size() << " and " << theirs.main.size() << " bytes differ from byte "
@@ -205,7 +207,8 @@ bool same_group(const std::vector<DxfPair>& ours, std::size_t i, const DxfPair& 
   if (a.code >= 62 && a.code <= 67 && i + 1 < ours.size() && ours[i + 1].code == a.code + 358) return true;
   if (std::holds_alternative<double>(twin.value))
     return std::fabs(dxf::pair_value_as_real(a) - dxf::pair_value_as_real(twin)) <= 1e-12;
-  const std::string x(base::trim_ascii(dxf::pair_value_to_string(a))), y(base::trim_ascii(dxf::pair_value_to_string(twin)));
+  const std::string x(base::trim_ascii(dxf::pair_value_to_string(a)));
+  const std::string y(base::trim_ascii(dxf::pair_value_to_string(twin)));
   if (a.code == 72 && version < DwgFileVersion::R2010 && x == "2" && y == "3") return true;
   return x == y;
 }
@@ -215,10 +218,10 @@ TEST(DrawingStylesCorpus, RecordsEqualTheDxfTwins) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const char* v : {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
     pairs.emplace_back(fmt::format("acadsharp/sample_{}.dwg", v), fmt::format("acadsharp/sample_{}_ascii.dxf", v));
-  for (const char* k : {"BLOCKALIGNMENTPARAMETER", "BLOCKBASEPOINTPARAMETER", "BLOCKFLIPPARAMETER", "BLOCKLINEARPARAMETER",
-                        "BLOCKLOOKUPPARAMETER", "BLOCKPOINTPARAMETER", "BLOCKPOLARPARAMETER", "BLOCKROTATIONPARAMETER",
-                        "BLOCKVISIBILITYPARAMETER", "BLOCKXYPARAMETER"})
-    pairs.emplace_back(fmt::format("acadsharp/dynamic-blocks/{}.dwg", k), fmt::format("acadsharp/dynamic-blocks/{}.dxf", k));
+  for (const char* k : {"ALIGNMENT", "BASEPOINT", "FLIP", "LINEAR", "LOOKUP", "POINT", "POLAR", "ROTATION", "VISIBILITY",
+                        "XY"})
+    pairs.emplace_back(fmt::format("acadsharp/dynamic-blocks/BLOCK{}PARAMETER.dwg", k),
+                       fmt::format("acadsharp/dynamic-blocks/BLOCK{}PARAMETER.dxf", k));
   for (const auto& [dwg, dxf_file] : pairs) {
     SCOPED_TRACE(dwg);
     const std::string bytes = slurp_string(quodra::testing::corpus_file(dwg));

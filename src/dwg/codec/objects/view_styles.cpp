@@ -1,9 +1,9 @@
 // Detail and section view styles: the model documentation part they share (description,
 // and from 2018 on a display name and flags), then their identifier, arrow, line, label
 // and (section views) hatch properties. DXF lists those in groups headed by 71 0 … 71 4
-// and places a few of the stored fields earlier than the file holds them; it gives the
-// colours from 2004 on only, so before 2004 a colour is listed only where it is not
-// ByLayer, which keeps it without adding groups to the usual style.
+// and places a few of the stored fields earlier than the file holds them. It gives the
+// colours from 2004 on only; before, they are listed only when one of them is not the
+// usual one, which keeps them without adding groups to the usual style.
 #include <optional>
 
 #include "dwg/codec/objects/object_lists.h"
@@ -225,7 +225,7 @@ bool encode_view_style(const ViewLayout& l, EncodeContext& ctx, PairCursor& in) 
       continue;
     }
     const DxfPair* p = w.take(f.kind == FieldKind::Group ? 71 : f.code);
-    if (!p) return false;
+    if (!p || (f.kind == FieldKind::Group && dxf::pair_value_as_int(*p) != f.number)) return false;
     if (f.kind == FieldKind::Real) v.real = dxf::pair_value_as_real(*p);
     else if (f.kind == FieldKind::Text) v.text = pair_string(*p);
     else if (f.kind == FieldKind::Handle) v.integer = std::int64_t(pair_handle(*p));
@@ -246,42 +246,49 @@ bool encode_view_style(const ViewLayout& l, EncodeContext& ctx, PairCursor& in) 
 
 // ---- ACDBDETAILVIEWSTYLE ----
 
+using VF = FieldKind;
+
+// By index: 0–3 the version and flags; 4–6 the identifier's text style, colour and
+// height; 7–9 the arrow's symbol, colour and size; 10–12 the identifier's excluded
+// characters, offset and placement; 13–16 the boundary line; 17–24 the view label;
+// 25–28 the connection line; 29–31 the border line; 32 the model edge.
 constexpr ViewField kDetailFields[] = {
-    /*0*/ {FieldKind::Short, 70},  {FieldKind::Group, 71, 0}, {FieldKind::Long, 90},   {FieldKind::Group, 71, 1},
-    /*4*/ {FieldKind::Handle, 340}, {FieldKind::Color, 62},   {FieldKind::Real, 40},   // identifier style, colour, height
-    /*7*/ {FieldKind::Handle, 340}, {FieldKind::Color, 62},   {FieldKind::Real, 40},   // arrow symbol, colour, size
-    /*10*/ {FieldKind::Text, 300},  {FieldKind::Real, 40},    {FieldKind::Char, 280},  // excluded characters, offset, placement
-    /*13*/ {FieldKind::Group, 71, 2}, {FieldKind::Handle, 340}, {FieldKind::Long, 90}, {FieldKind::Color, 62},  // boundary line
-    /*17*/ {FieldKind::Group, 71, 3}, {FieldKind::Handle, 340}, {FieldKind::Color, 62}, {FieldKind::Real, 40},  // view label
-    /*21*/ {FieldKind::Long, 90},   {FieldKind::Real, 40},    {FieldKind::Long, 90},   {FieldKind::Text, 300},
-    /*25*/ {FieldKind::Group, 71, 4}, {FieldKind::Handle, 340}, {FieldKind::Long, 90}, {FieldKind::Color, 62},  // connection line
-    /*29*/ {FieldKind::Handle, 340}, {FieldKind::Long, 90},   {FieldKind::Color, 62},  // border line
-    /*32*/ {FieldKind::Char, 280},  // model edge
+    {VF::Short, 70},     {VF::Group, 71, 0}, {VF::Long, 90},     {VF::Group, 71, 1}, {VF::Handle, 340},
+    {VF::Color, 62},     {VF::Real, 40},     {VF::Handle, 340},  {VF::Color, 62},    {VF::Real, 40},
+    {VF::Text, 300},     {VF::Real, 40},     {VF::Char, 280},    {VF::Group, 71, 2}, {VF::Handle, 340},
+    {VF::Long, 90},      {VF::Color, 62},    {VF::Group, 71, 3}, {VF::Handle, 340},  {VF::Color, 62},
+    {VF::Real, 40},      {VF::Long, 90},     {VF::Real, 40},     {VF::Long, 90},     {VF::Text, 300},
+    {VF::Group, 71, 4},  {VF::Handle, 340},  {VF::Long, 90},     {VF::Color, 62},    {VF::Handle, 340},
+    {VF::Long, 90},      {VF::Color, 62},    {VF::Char, 280},
 };
 // The file keeps the arrow after the identifier's placement.
 constexpr std::size_t kDetailStored[] = {0,  2,  4,  5,  6,  10, 11, 12, 7,  8,  9,  14, 15, 16, 18,
                                          19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31, 32};
-constexpr ViewLayout kDetail{"ACDBDETAILVIEWSTYLE", "AcDbDetailViewStyle", kDetailFields, kDetailStored, std::nullopt};
+constexpr ViewLayout kDetail{"ACDBDETAILVIEWSTYLE", "AcDbDetailViewStyle", kDetailFields, kDetailStored,
+                             std::nullopt};
 
 bool decode_detail(DecodeContext& ctx, std::vector<DxfPair>& out) { return decode_view_style(kDetail, ctx, out); }
 bool encode_detail(EncodeContext& ctx, PairCursor& in) { return encode_view_style(kDetail, ctx, in); }
 
 // ---- ACDBSECTIONVIEWSTYLE ----
 
+// By index: 0–3 the version and flags; 4–6 the identifier's text style, colour and
+// height; 7–10 the start and end arrows' symbols, their colour and size; 11–15 the
+// identifier's excluded characters, the arrows' extension, the identifier's position
+// and offset and the arrows' position; 16–19 the cutting plane line; 20–25 the bend
+// line, its length and the end line's overshoot and length; 26–33 the view label;
+// 34–41 the hatch (colour, background, pattern, scale, transparency, two switches);
+// 42 the count of hatch angles, which follow it.
 constexpr ViewField kSectionFields[] = {
-    /*0*/ {FieldKind::Short, 70},  {FieldKind::Group, 71, 0}, {FieldKind::Long, 90},    {FieldKind::Group, 71, 1},
-    /*4*/ {FieldKind::Handle, 340}, {FieldKind::Color, 62},   {FieldKind::Real, 40},    // identifier style, colour, height
-    /*7*/ {FieldKind::Handle, 340}, {FieldKind::Handle, 340}, {FieldKind::Color, 62},   {FieldKind::Real, 40},  // arrows
-    /*11*/ {FieldKind::Text, 300},  {FieldKind::Real, 40},    // excluded characters, arrow extension
-    /*13*/ {FieldKind::Long, 90},   {FieldKind::Real, 40},    {FieldKind::Long, 90},    // identifier position, offset, arrow position
-    /*16*/ {FieldKind::Group, 71, 2}, {FieldKind::Handle, 340}, {FieldKind::Long, 90},  {FieldKind::Color, 62},  // cutting plane line
-    /*20*/ {FieldKind::Handle, 340}, {FieldKind::Long, 90},   {FieldKind::Color, 62},   {FieldKind::Real, 40},  // bend line
-    /*24*/ {FieldKind::Real, 40},   {FieldKind::Real, 40},    // end line overshoot, end line length
-    /*26*/ {FieldKind::Group, 71, 3}, {FieldKind::Handle, 340}, {FieldKind::Color, 62}, {FieldKind::Real, 40},  // view label
-    /*30*/ {FieldKind::Long, 90},   {FieldKind::Real, 40},    {FieldKind::Long, 90},    {FieldKind::Text, 300},
-    /*34*/ {FieldKind::Group, 71, 4}, {FieldKind::Color, 62}, {FieldKind::Color, 62, 257}, {FieldKind::Text, 300},  // hatch
-    /*38*/ {FieldKind::Real, 40},   {FieldKind::Long, 90},    {FieldKind::Bit, 290},    {FieldKind::Bit, 290},
-    /*42*/ {FieldKind::Long, 90},   // the count of hatch angles
+    {VF::Short, 70},     {VF::Group, 71, 0}, {VF::Long, 90},     {VF::Group, 71, 1}, {VF::Handle, 340},
+    {VF::Color, 62},     {VF::Real, 40},     {VF::Handle, 340},  {VF::Handle, 340},  {VF::Color, 62},
+    {VF::Real, 40},      {VF::Text, 300},    {VF::Real, 40},     {VF::Long, 90},     {VF::Real, 40},
+    {VF::Long, 90},      {VF::Group, 71, 2}, {VF::Handle, 340},  {VF::Long, 90},     {VF::Color, 62},
+    {VF::Handle, 340},   {VF::Long, 90},     {VF::Color, 62},    {VF::Real, 40},     {VF::Real, 40},
+    {VF::Real, 40},      {VF::Group, 71, 3}, {VF::Handle, 340},  {VF::Color, 62},    {VF::Real, 40},
+    {VF::Long, 90},      {VF::Real, 40},     {VF::Long, 90},     {VF::Text, 300},    {VF::Group, 71, 4},
+    {VF::Color, 62},     {VF::Color, 62, 257}, {VF::Text, 300},  {VF::Real, 40},     {VF::Long, 90},
+    {VF::Bit, 290},      {VF::Bit, 290},     {VF::Long, 90},
 };
 // The file keeps the identifier's position and offset, the arrow's position and the end
 // line's overshoot after the hatch.
@@ -289,7 +296,7 @@ constexpr std::size_t kSectionStored[] = {0,  2,  4,  5,  6,  7,  8,  9,  10, 11
                                           25, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 41, 13, 14, 15,
                                           24, 42};
 constexpr ViewLayout kSection{"ACDBSECTIONVIEWSTYLE", "AcDbSectionViewStyle", kSectionFields, kSectionStored,
-                          std::size_t(42)};
+                              std::size_t(42)};
 
 bool decode_section(DecodeContext& ctx, std::vector<DxfPair>& out) { return decode_view_style(kSection, ctx, out); }
 bool encode_section(EncodeContext& ctx, PairCursor& in) { return encode_view_style(kSection, ctx, in); }

@@ -3,6 +3,7 @@
 // 2013 on thirty more follow, which DXF then lists by value type alone after their count.
 // A style is read into one form that holds every version's fields, so that a style read
 // from a file of one version writes into a file of any other.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -24,23 +25,22 @@ struct PropertyType {
 };
 
 constexpr std::size_t kFirstProperties = 28, kProperties = 58;
+using VK = PropKind;
 
 // The properties in their stored order. Before 2010 the same first 28 are stored in
 // another order and with smaller integers where noted at the reading.
 constexpr std::array<PropertyType, kProperties> kTypes{{
-    {PropKind::Long, 71},   {PropKind::Long, 72},   {PropKind::Long, 73},   {PropKind::Short, 90},  {PropKind::Real, 40},
-    {PropKind::Real, 41},   {PropKind::Color, 63},  {PropKind::Long, 74},   {PropKind::Long, 91},   {PropKind::Color, 64},
-    {PropKind::Color, 65},  {PropKind::Long, 75},   {PropKind::Long, 175},  {PropKind::Real, 42},   {PropKind::Long, 92},
-    {PropKind::Color, 66},  {PropKind::Real, 43},   {PropKind::Long, 76},   {PropKind::Long, 77},   {PropKind::Long, 78},
-    {PropKind::Color, 67},  {PropKind::Long, 79},   {PropKind::Long, 170},  {PropKind::Long, 171},  {PropKind::Bit, 290},
-    {PropKind::Long, 93},   {PropKind::Real, 44},   {PropKind::Long, 173},
+    {VK::Long, 71}, {VK::Long, 72}, {VK::Long, 73}, {VK::Short, 90}, {VK::Real, 40}, {VK::Real, 41}, {VK::Color, 63},
+    {VK::Long, 74}, {VK::Long, 91}, {VK::Color, 64}, {VK::Color, 65}, {VK::Long, 75}, {VK::Long, 175},
+    {VK::Real, 42}, {VK::Long, 92}, {VK::Color, 66}, {VK::Real, 43}, {VK::Long, 76}, {VK::Long, 77}, {VK::Long, 78},
+    {VK::Color, 67}, {VK::Long, 79}, {VK::Long, 170}, {VK::Long, 171}, {VK::Bit, 290}, {VK::Long, 93},
+    {VK::Real, 44}, {VK::Long, 173},
     // From 2013 on.
-    {PropKind::Bit, 0},     {PropKind::Bit, 0},     {PropKind::Bit, 0},     {PropKind::Bit, 0},     {PropKind::Bit, 0},
-    {PropKind::Bit, 0},     {PropKind::Bit, 0},     {PropKind::Bit, 0},     {PropKind::Bit, 0},     {PropKind::Long, 0},
-    {PropKind::Real, 0},    {PropKind::Real, 0},    {PropKind::Long, 0},    {PropKind::Color, 0},   {PropKind::Long, 0},
-    {PropKind::Long, 0},    {PropKind::Color, 0},   {PropKind::Bit, 0},     {PropKind::Long, 0},    {PropKind::Long, 0},
-    {PropKind::Long, 0},    {PropKind::Bit, 0},     {PropKind::Long, 0},    {PropKind::Color, 0},   {PropKind::Real, 0},
-    {PropKind::Long, 0},    {PropKind::Text, 0},    {PropKind::Bit, 0},     {PropKind::Real, 0},    {PropKind::Real, 0},
+    {VK::Bit, 0}, {VK::Bit, 0}, {VK::Bit, 0}, {VK::Bit, 0}, {VK::Bit, 0}, {VK::Bit, 0}, {VK::Bit, 0}, {VK::Bit, 0},
+    {VK::Bit, 0}, {VK::Long, 0}, {VK::Real, 0}, {VK::Real, 0}, {VK::Long, 0}, {VK::Color, 0}, {VK::Long, 0},
+    {VK::Long, 0}, {VK::Color, 0}, {VK::Bit, 0}, {VK::Long, 0}, {VK::Long, 0}, {VK::Long, 0}, {VK::Bit, 0},
+    {VK::Long, 0}, {VK::Color, 0}, {VK::Real, 0}, {VK::Long, 0}, {VK::Text, 0}, {VK::Bit, 0}, {VK::Real, 0},
+    {VK::Real, 0},
 }};
 
 // The lighting model DXF gives in the listed form is one past the stored one.
@@ -191,6 +191,7 @@ bool decode_visual_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
   o.integer(70, s.type);
   if (!ctx.r2010_plus()) {
     for (std::size_t i = 0; i < kFirstProperties; ++i) {
+      // DXF gives every style a 62 of 5 before the face colour, which the file does not hold.
       if (i == 6) o.integer(62, 5);
       put_property(o, kTypes[i].code, kTypes[i].kind, s.p[i]);
       if (i == 24) o.integer(174, s.edge_style_apply);
@@ -255,7 +256,8 @@ std::optional<VisualStyle> style_of(std::span<const DxfPair> pairs) {
     if (listed) s.lighting_model -= kListedLightingStep;
     for (std::size_t i = 0; i < (listed ? kProperties : kFirstProperties); ++i) {
       const PropKind kind = kTypes[i].kind;
-      if (!take_property(pairs, at, listed ? listed_property_code(kind) : kTypes[i].code, kind, s.p[i])) return std::nullopt;
+      const std::int32_t code = listed ? listed_property_code(kind) : kTypes[i].code;
+      if (!take_property(pairs, at, code, kind, s.p[i])) return std::nullopt;
       std::int64_t flag = 0;
       if (!take(176, flag)) return std::nullopt;
       s.p[i].flag = std::int16_t(flag);
@@ -288,6 +290,12 @@ void convert_values(VisualStyle& s, bool to_old) {
     p[kSpecular].real = std::fabs(p[kSpecular].real);
   }
   s.old_values = to_old;
+}
+
+// The brightness as the whole number files before 2010 store (0 for a value that is no number).
+std::int32_t whole_brightness(double v) {
+  if (!std::isfinite(v)) return 0;
+  return std::int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
 }
 
 void write_property(EncodeContext& ctx, PropKind kind, const Property& p) {
@@ -343,7 +351,7 @@ bool encode_visual_style(EncodeContext& ctx, PairCursor& in) {
     w.bs(std::int16_t(s.edge_style_apply));
     w.bs(std::int16_t(p[12].integer));
     w.bl(std::int32_t(p[25].integer));
-    w.bl(std::int32_t(p[kBrightness].real));
+    w.bl(whole_brightness(p[kBrightness].real));
     w.bl(std::int32_t(p[27].integer));
     if (ctx.r2007_plus()) w.bd(s.before_2010_45);
     w.b(s.internal != 0);
