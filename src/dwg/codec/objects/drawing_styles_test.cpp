@@ -301,6 +301,14 @@ struct StyleDrawing : test::TestDrawing {
   DwgObject again(const std::string& type, std::vector<DxfPair> body) const {
     return round_trip(test::record(type, 0x9F, 0x99, std::move(body)));
   }
+  /// Whether the record's pairs write at the drawing's version.
+  bool writes(const std::string& type, std::vector<DxfPair> body) const {
+    RecordEncodeEnv e;
+    e.document = &doc;
+    e.lookup = this;
+    e.class_number = &class_number;
+    return encode_record(test::record(type, 0x9F, 0x99, std::move(body)), e).has_value();
+  }
 };
 
 std::vector<DxfPair> body_of(const DwgObject& o) { return {o.pairs.begin() + 2, o.pairs.end()}; }
@@ -349,14 +357,7 @@ TEST(VisualStyle, PairsInNoVersionsFormAreNotWritten) {
   cut.erase(cut.begin() + 11);  // the edge model
   auto listed = body_of(at.again("VISUALSTYLE", old_visual_style()));
   listed[5] = I(70, 57);  // a count of properties no version has
-  for (const auto& pairs : {cut, listed}) {
-    const DwgObject o = test::record("VISUALSTYLE", 0x9F, 0x99, pairs);
-    RecordEncodeEnv e;
-    e.document = &at.doc;
-    e.lookup = &at;
-    e.class_number = &class_number;
-    EXPECT_FALSE(encode_record(o, e).has_value());
-  }
+  for (const auto& pairs : {cut, listed}) EXPECT_FALSE(at.writes("VISUALSTYLE", pairs));
 }
 
 // A detail view style in the form DXF of 2004 and later gives it, its colours ByLayer.
@@ -392,13 +393,7 @@ TEST(ViewStyle, PairsOutOfPlaceAreNotWritten) {
   missing.erase(missing.begin() + 7);
   auto extra = detail_style(256);
   extra.push_back(R(40, 1.0));
-  for (const auto& pairs : {missing, extra}) {
-    RecordEncodeEnv e;
-    e.document = &at.doc;
-    e.lookup = &at;
-    e.class_number = &class_number;
-    EXPECT_FALSE(encode_record(test::record("ACDBDETAILVIEWSTYLE", 0x9F, 0x99, pairs), e).has_value());
-  }
+  for (const auto& pairs : {missing, extra}) EXPECT_FALSE(at.writes("ACDBDETAILVIEWSTYLE", pairs));
 }
 
 // A material listing only what differs from the usual values: a diffuse colour of its
@@ -465,13 +460,7 @@ TEST(Material, AProceduralMapOrAGroupOutOfPlaceIsNotWritten) {
   procedural.insert(procedural.begin() + 5, I(72, 2));  // the diffuse map's source
   auto out_of_place = material();
   std::swap(out_of_place[3], out_of_place[5]);
-  for (const auto& pairs : {procedural, out_of_place}) {
-    RecordEncodeEnv e;
-    e.document = &at.doc;
-    e.lookup = &at;
-    e.class_number = &class_number;
-    EXPECT_FALSE(encode_record(test::record("MATERIAL", 0x9F, 0x99, pairs), e).has_value());
-  }
+  for (const auto& pairs : {procedural, out_of_place}) EXPECT_FALSE(at.writes("MATERIAL", pairs));
 }
 
 }  // namespace
