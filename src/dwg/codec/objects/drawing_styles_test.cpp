@@ -37,7 +37,7 @@ bool one_of_the_kinds(std::string_view type) {
   return std::find(std::begin(kKinds), std::end(kKinds), type) != std::end(kKinds);
 }
 
-std::span<const std::uint8_t> as_bytes(const std::string& s) {
+std::span<const std::uint8_t> style_record_bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
@@ -65,13 +65,13 @@ struct FileRecords {
 
 FileRecords read_records(const std::string& bytes) {
   FileRecords f;
-  auto read = read_dwg(as_bytes(bytes));
+  auto read = read_dwg(style_record_bytes(bytes));
   EXPECT_TRUE(read.has_value());
   if (!read) return f;
   f.doc.version = read->document.version;
   f.doc.code_page = read->document.code_page;
   f.doc.classes = read->document.classes;
-  auto records = read_dwg_records_with_bytes(as_bytes(bytes));
+  auto records = read_dwg_records_with_bytes(style_record_bytes(bytes));
   EXPECT_TRUE(records.has_value());
   if (records) f.records = std::move(*records);
   return f;
@@ -225,7 +225,7 @@ TEST(DrawingStylesCorpus, RecordsEqualTheDxfTwins) {
   for (const auto& [dwg, dxf_file] : pairs) {
     SCOPED_TRACE(dwg);
     const std::string bytes = slurp_string(quodra::testing::corpus_file(dwg));
-    auto read = read_dwg(as_bytes(bytes));
+    auto read = read_dwg(style_record_bytes(bytes));
     ASSERT_TRUE(read.has_value()) << read.error();
     const std::string text = slurp_string(quodra::testing::corpus_file(dxf_file));
     auto twin_pairs = dxf::parse_dxf_text(text, 100'000'000);
