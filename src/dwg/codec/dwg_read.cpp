@@ -288,9 +288,22 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
       plain[i] = !unframed[i] && records[i].object.handle == (*map)[i].handle && records[i].failure.empty();
     }
   });
+  // The bytes of a record as the file holds them, from its type field on.
+  auto keep_record_bytes = [&](DecodedRecord& rec, std::int64_t offset) {
+    BitReader ms(objects, std::uint64_t(offset) * 8);
+    const std::uint64_t size = ms.ms();
+    const std::uint64_t handle_bits = doc.version >= DwgFileVersion::R2010 ? ms.umc() : 0;
+    const std::uint64_t start = ms.position() / 8;
+    rec.object.raw = DwgObject::Raw{
+        std::string(reinterpret_cast<const char*>(objects.data() + start), std::size_t(size)), doc.version,
+        rec.type_code, handle_bits};
+  };
   for (std::size_t i = 0; i < map->size(); ++i) {
     const auto& e = (*map)[i];
     if (plain[i]) {
+      // The records handed out for checks keep their bytes even when decoded, to be
+      // compared with what the codecs write back.
+      if (keep_records) keep_record_bytes(records[i], e.offset);
       max_handle = std::max(max_handle, e.handle);
       place[i] = kept++;
       continue;
@@ -319,16 +332,9 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
       rec->object.pairs.clear();
       rec->name_refs.clear();
       rec->object.handle = e.handle;
-      if (!rec->object.raw) {
-        BitReader ms(objects, std::uint64_t(e.offset) * 8);
-        const std::uint64_t size = ms.ms();
-        const std::uint64_t handle_bits = doc.version >= DwgFileVersion::R2010 ? ms.umc() : 0;
-        const std::uint64_t start = ms.position() / 8;
-        rec->object.raw = DwgObject::Raw{
-            std::string(reinterpret_cast<const char*>(objects.data() + start), std::size_t(size)), doc.version,
-            rec->type_code, handle_bits};
-      }
+      if (!rec->object.raw) keep_record_bytes(*rec, e.offset);
     }
+    if (keep_records && !rec->object.raw) keep_record_bytes(*rec, e.offset);
     if (!rec->failure.empty()) {
       ++report.left_out;
       report.notices.push_back({fmt::format("object {:X} ({}): {}", e.handle, rec->object.type, rec->failure),

@@ -13,7 +13,8 @@
 namespace quodra::dwg {
 
 /// The records the object map lists, in handle order, each with its failure ("" when
-/// decoded) and its main-stream excess. Fails as read_dwg does.
+/// decoded), its main-stream excess and, decoded or not, its bytes as read (object.raw).
+/// Fails as read_dwg does.
 std::expected<std::vector<DecodedRecord>, std::string> read_dwg_records(std::span<const std::uint8_t> bytes);
 /// read_dwg_records, each decoded record also holding its bytes as read (object.raw).
 std::expected<std::vector<DecodedRecord>, std::string> read_dwg_records_with_bytes(std::span<const std::uint8_t> bytes);
