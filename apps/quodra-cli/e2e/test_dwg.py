@@ -56,6 +56,32 @@ class Dwg(h.CliTest):
         skipped = json.loads(self.run_ok("info", dwg)[0])["skipped"]
         self.assertEqual(skipped, {"count": n, "sections": {"DWG object records": n}})
 
+    def test_a_dynamic_block_reads_from_dwg_as_from_its_dxf_and_after_a_dwg_save(self):
+        # The block's parameters, actions and grips come from the objects of its
+        # evaluation graph, the same whether the drawing was saved as DWG or DXF, and
+        # they are still there when the DWG is saved again (the save numbers handles anew).
+        query = "blocks.dynamic " + json.dumps({"name": "block_visibility_parameter"})
+
+        def without_handles(value):
+            if isinstance(value, dict):
+                return {k: without_handles(v) for k, v in value.items() if k != "handle"}
+            if isinstance(value, list):
+                return [without_handles(v) for v in value]
+            return value
+
+        def model(path):
+            out, _ = self.run_ok("run", path, "--cmd", query)
+            return without_handles(json.loads(out))
+
+        dwg = self.corpus_file("acadsharp/dynamic-blocks/BLOCKVISIBILITYPARAMETER.dwg")
+        from_dxf = model(self.corpus_file("acadsharp/dynamic-blocks/BLOCKVISIBILITYPARAMETER.dxf"))
+        self.assertTrue(from_dxf["parameters"])
+        self.assertEqual(model(dwg), from_dxf)
+        for version in (2018, 2004):
+            saved = self.path(f"saved{version}.dwg")
+            self.run_ok("run", dwg, "--cmd", "saveas " + json.dumps({"path": saved, "version": version}))
+            self.assertEqual(model(saved), from_dxf, version)
+
     def test_damaged_dwg_is_refused_with_a_message(self):
         with open(self.corpus_file(SAMPLE), "rb") as f:
             data = f.read()

@@ -18,6 +18,8 @@ std::span<const ObjectCodec> object_codecs() {
     obj::add_visual_style_codecs(l);
     obj::add_view_style_codecs(l);
     obj::add_material_codecs(l);
+    obj::add_dynamic_block_codecs(l);
+    obj::add_context_data_codecs(l);
     return l;
   }();
   return list;

@@ -27,5 +27,9 @@ void add_visual_style_codecs(std::vector<ObjectCodec>& list);
 void add_view_style_codecs(std::vector<ObjectCodec>& list);
 /// Materials.
 void add_material_codecs(std::vector<ObjectCodec>& list);
+/// The evaluation graph of dynamic blocks, its parameters, grips and actions.
+void add_dynamic_block_codecs(std::vector<ObjectCodec>& list);
+/// The context data of annotative objects, one per annotation scale.
+void add_context_data_codecs(std::vector<ObjectCodec>& list);
 
 }  // namespace quodra::dwg::obj
