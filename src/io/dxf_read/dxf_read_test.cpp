@@ -203,6 +203,35 @@ TEST(DxfReadEntry, DuplicateHandlesAreRenumberedAndMissingOnesTaken) {
   EXPECT_EQ(d->handle_seed, 259u);
 }
 
+// Handle 0 marks an object that is no part of a drawing, and other readers refuse a file
+// that gives it: entities (of model space and of blocks) that carry it take new handles,
+// and the file written back holds none.
+TEST(DxfReadEntry, HandleZeroIsNoHandle) {
+  const std::string block = dxf({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "ARC"}, {5, "0"},
+                                 {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+  auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+                                                {0, "CIRCLE"}, {5, "00"}, {10, "0"}, {20, "0"}, {40, "1"}}),
+                                           block));
+  ASSERT_TRUE(d) << d.error().message;
+  std::set<std::uint64_t> handles;
+  for (auto* e : model_entities(*d)) handles.insert(e->handle.value);
+  const doc::SharedBlock b = doc::block_by_name(*d, "B");
+  ASSERT_TRUE(b);
+  b->entities.for_each([&](const doc::Entity& e) { handles.insert(e.handle.value); });
+  EXPECT_EQ(handles.size(), 3u);
+  EXPECT_FALSE(handles.contains(0));
+  auto written = write_dxf(*d, {});
+  ASSERT_TRUE(written) << written.error();
+  auto again = read_dxf_document(*written);
+  ASSERT_TRUE(again) << again.error().message;
+  std::size_t lines = 0;
+  again->model.for_each([&](const doc::Entity& e) {
+    ++lines;
+    EXPECT_EQ(handles.count(e.handle.value), 1u) << "a handle read changed on the way back";
+  });
+  EXPECT_EQ(lines, 2u);
+}
+
 // In a file that keeps this program's seed no scan passes the file's handles first: an
 // entity without a handle takes the seed as it stands when its record is met, after the
 // handles of the blocks and records before it. A later record's own handle equal to one

@@ -136,15 +136,31 @@ bool structure_mark(std::string_view type) {
   return std::find(std::begin(kMarks), std::end(kMarks), type) != std::end(kMarks);
 }
 
+namespace {
+
+// The record's own handle, or none: for no handle pair, a text that is not hexadecimal,
+// 0 (the mark of an object that is no part of a drawing, which other readers refuse in
+// a file) and a handle at the end of the range, which also sets `top`. Without one the
+// entity takes a new handle.
+std::optional<doc::Handle> record_handle(PairSpan pairs, std::string& scratch, bool& top) {
+  top = false;
+  const auto* p5 = first_pair(pairs, 5);
+  if (!p5) return std::nullopt;
+  std::optional<doc::Handle> handle = doc::parse_hex_handle(pair_text(*p5, scratch));
+  if (!handle || handle->value == 0) return std::nullopt;
+  if (handle->value >= kTopHandles) {
+    top = true;
+    return std::nullopt;
+  }
+  return handle;
+}
+
+}  // namespace
+
 PreparedRecord prepare_record(const RecordView& r) {
   PreparedRecord out;
   std::string scratch;
-  std::optional<doc::Handle> handle;
-  if (const auto* p5 = first_pair(r.pairs, 5)) handle = doc::parse_hex_handle(pair_text(*p5, scratch));
-  if (handle && handle->value >= kTopHandles) {
-    out.top_handle = true;
-    handle.reset();
-  }
+  const std::optional<doc::Handle> handle = record_handle(r.pairs, scratch, out.top_handle);
   std::uint64_t no_cells = 0;  // no self-contained record holds table cells
   auto read = read_entity_record(r.type, r.pairs, no_cells);
   if (!read) return out;
@@ -220,10 +236,8 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
     const std::uint32_t owner = intern_owner(ctx, record_owner_handle(r.pairs));
     const auto* p67 = first_pair(r.pairs, 67);
     bool paper = p67 && dxf::pair_value_as_int(*p67) == 1;
-    std::optional<doc::Handle> handle;
-    if (const auto* p5 = first_pair(r.pairs, 5)) handle = doc::parse_hex_handle(pair_text(*p5, scratch));
-    const bool top_handle = handle && handle->value >= kTopHandles;
-    if (top_handle) handle.reset();
+    bool top_handle = false;
+    const std::optional<doc::Handle> handle = record_handle(r.pairs, scratch, top_handle);
     ++cursor;
     std::vector<doc::EntityKind> further;
     std::optional<std::pair<doc::Common, doc::EntityKind>> read;
