@@ -203,6 +203,26 @@ std::expected<SurveyPoint, RowError> parse_survey_row(std::string_view row, Surv
   return p;
 }
 
+// Whether a field of the point number or the three number columns reads as a number,
+// split at the delimiter the row would be tried with first: such a row is a point whose
+// other columns are damaged ("1,nan,200,25"), not a heading, and is counted.
+bool holds_a_number(std::string_view row, SurveyPointOrder order) {
+  Delimiter d = WHITE_SPACE;
+  std::optional<std::size_t> first;
+  for (Delimiter c : {Delimiter{'\t'}, Delimiter{';'}, Delimiter{','}, WHITE_SPACE})
+    if (auto at = has_unquoted_delimiter(row, c); at && (!first || *at < *first)) {
+      first = at;
+      d = c;
+    }
+  std::optional<std::string_view> rest = row;
+  for (int k = has_number_column(order) ? 0 : 1; k < 4 && rest; ++k) {
+    Field f = next_survey_field(*rest, d);
+    if (survey_number_syntax(base::trim_unicode(f.text))) return true;
+    rest = f.rest;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string_view survey_point_order_name(SurveyPointOrder order) {
@@ -229,7 +249,6 @@ std::optional<SurveyPointOrder> survey_point_order_from_name(std::string_view te
 std::expected<SurveyPointFile, SurveyError> parse_survey_points(std::string_view text, SurveyPointOrder order) {
   if (text.size() > MAX_SURVEY_FILE_BYTES) return std::unexpected(SurveyError::too_many("bytes in a survey file", MAX_SURVEY_FILE_BYTES));
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const char separator = text.find('\n') != std::string_view::npos ? '\n' : '\r';
 
   SurveyPointFile file;
   std::optional<Delimiter> fixed;
@@ -237,11 +256,14 @@ std::expected<SurveyPointFile, SurveyError> parse_survey_points(std::string_view
   std::uint64_t line_number = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find(separator, start);
+    // A line ends at a line feed, a carriage return and line feed, or a carriage return
+    // alone: a stray one in a file of line feeds would otherwise join two rows into one,
+    // the second lost in the first one's description or after its last column.
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     ++line_number;
     const std::string_view row = base::trim_unicode(text.substr(start, end - start));
-    start = end + 1;
+    start = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     if (row.empty() || row.starts_with('#') || row.starts_with("//")) continue;
 
     std::expected<SurveyPoint, RowError> result = std::unexpected(RowError{});
@@ -281,7 +303,7 @@ std::expected<SurveyPointFile, SurveyError> parse_survey_points(std::string_view
       file.points.push_back(std::move(*result));
       continue;
     }
-    if (was_first && result.error().may_be_heading) continue;
+    if (was_first && result.error().may_be_heading && !holds_a_number(row, order)) continue;
     if (file.bad_row_count < std::numeric_limits<std::uint64_t>::max()) ++file.bad_row_count;
     if (file.bad_rows.size() < MAX_BAD_ROWS_KEPT) file.bad_rows.push_back({line_number, std::move(result.error().message)});
   }

@@ -35,7 +35,43 @@ TEST(SurveyPointFile, HeadingIsPassedOverOnlyAsTheFirstContentRow) {
   ASSERT_EQ(g.bad_rows.size(), 2u);
   EXPECT_EQ(g.bad_rows[0].message, "column 4 is not finite or beyond 1e9");
   EXPECT_EQ(g.bad_rows[1].message, "column 4 is not a number");
-  EXPECT_EQ(read("1,100,200,abc\n2,1,2,3\n", PENZ).bad_row_count, 0u);
+
+  // A first row with a number among its columns is a damaged point, counted and named;
+  // only a row of words is a heading.
+  struct Case {
+    std::string_view first_row;
+    SurveyPointOrder order;
+    std::string_view message;  // empty: passed over as a heading
+  };
+  for (const Case& c : {Case{"1,nan,200,25,A", PENZD, "column 2 is not a number"},
+                        Case{"1,100,200,abc", PENZ, "column 4 is not a number"},
+                        Case{"a,2,3", ENZ, "column 1 is not a number"},
+                        Case{"7 x y z", PENZ, "column 2 is not a number"},
+                        Case{"Point,East,North,Level,Code", PENZD, ""},
+                        Case{"E\tN\tZ", ENZ, ""}}) {
+    const auto h = read(std::string(c.first_row) + "\n2,1,2,3\n", c.order);
+    EXPECT_EQ(h.points.size(), 1u) << c.first_row;
+    EXPECT_EQ(h.bad_row_count, c.message.empty() ? 0u : 1u) << c.first_row;
+    if (!c.message.empty() && !h.bad_rows.empty()) {
+      EXPECT_EQ(h.bad_rows[0].line, 1u) << c.first_row;
+      EXPECT_EQ(h.bad_rows[0].message, c.message) << c.first_row;
+    }
+  }
+}
+
+TEST(SurveyPointFile, ACarriageReturnAloneEndsARow) {
+  // Line feeds elsewhere: the stray carriage return ends the second row, so the third is
+  // a point of its own and the second keeps its own description.
+  const auto f = read("1,100,200,25,A\n2,101,201,26,B\r3,102,202,27,C\n4,1,2,3,D\r\n", PENZD);
+  ASSERT_EQ(f.points.size(), 4u);
+  EXPECT_EQ(f.points[1].description, "B");
+  EXPECT_EQ(f.points[2], (SurveyPoint{"3", 102, 202, 27, "C"}));
+  EXPECT_EQ(f.bad_row_count, 0u);
+  // Each such ending counts as one line; a carriage return and line feed as one too.
+  const auto g = read("1,1,2,3\r\n1,2\r1,2,3,4\n1,2\r\n", PENZ);
+  ASSERT_EQ(g.bad_rows.size(), 2u);
+  EXPECT_EQ(g.bad_rows[0].line, 2u);
+  EXPECT_EQ(g.bad_rows[1].line, 4u);
 }
 
 TEST(SurveyPointFile, DelimiterIsGuessedFromTheFirstRowThatReads) {
@@ -147,7 +183,8 @@ TEST(SurveyPointFile, WriterQuotesWhatWouldNotReadBack) {
 TEST(SurveyPointFile, FailuresAndBadRowBookkeeping) {
   EXPECT_EQ(read_error("\n# note\n\n// x\n", PENZD), "the file has no survey points");
   EXPECT_EQ(read_error("P,E,N,Z\n", PENZ), "the file has no survey points");
-  EXPECT_EQ(read_error("# c\n\na,2,3\n1,2\n", ENZ), "no survey points could be read (line 4: column 3 is missing)");
+  EXPECT_EQ(read_error("# c\n\nE,N,Z\n1,2\n", ENZ), "no survey points could be read (line 4: column 3 is missing)");
+  EXPECT_EQ(read_error("# c\n\na,2,3\n1,2\n", ENZ), "no survey points could be read (line 3: column 1 is not a number)");
 
   std::string text;
   for (int i = 0; i < 25; ++i) text += "1,2\n";
