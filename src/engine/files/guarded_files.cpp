@@ -71,6 +71,10 @@ std::expected<std::uintmax_t, FileError> file_size_unless_assistant(const fs::pa
   QUODRA_REFUSE_FOR_ASSISTANT();
   QUODRA_REFUSE_CONTROL_CHARACTERS(path);
   std::error_code ec;
+  // A device, FIFO or folder has no size to ask: say what it is, as a read of it does.
+  const fs::file_status st = fs::status(path, ec);
+  if (ec) return std::unexpected(from_code(ec));
+  if (!fs::is_regular_file(st)) return std::unexpected(FileError{std::make_error_code(std::errc::invalid_argument), "not a regular file"});
   std::uintmax_t size = fs::file_size(path, ec);
   if (ec) return std::unexpected(from_code(ec));
   return size;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "doc/plot_style_binary.h"
 #include "doc/plot_style_lookup.h"
@@ -147,6 +148,12 @@ TEST_F(StylesManager, SaveAndLoadBothForms) {
   const std::string damaged = refusal({{"action", "load"}, {"path", cut.string()}});
   EXPECT_EQ(damaged, "invalid parameters for `stylesmanager`: the plot style table file is damaged");
   EXPECT_EQ(damaged, refusal({{"action", "load"}, {"data", encode_base64(half)}}));
+  // What is no regular file is refused as every command that takes a file refuses it.
+  const fs::path fifo = folder.dir.path / "pipe.ctb";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& p : {fifo.string(), std::string("/dev/zero"), folder.dir.path.string()})
+    EXPECT_EQ(refusal({{"action", "load"}, {"path", p}}),
+              "invalid parameters for `stylesmanager`: " + p + ": not a regular file");
   EXPECT_EQ(manage({{"action", "list"}}), before);
   Json text = manage({{"action", "save"}, {"name", "default.stb"}});
   EXPECT_EQ(text["format"], "json");
