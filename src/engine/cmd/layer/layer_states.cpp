@@ -3,6 +3,7 @@
 // JSON the drawing keeps them in).
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -160,13 +161,23 @@ HandlerResult layer_state_import_api(Session& session, const Json& args) {
                                                                    base::utf8_lossy(base::first_chars(l.name, 64))));
   }
   if (payload->states.empty()) return damaged("it holds no layer states");
-  doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
+  // An imported state replaces the drawing's state of its name, and a later state of the
+  // file one of the same name before it: the drawing's other states keep their order and
+  // the imported ones follow in file order. One pass each, whatever the counts.
   Json names = Json::array();
-  for (doc::LayerState& s : payload->states) {
-    names.push_back(s.name);
-    std::erase_if(d.layer_states, named(s.name));
-    d.layer_states.push_back(std::move(s));
+  std::unordered_map<std::string_view, std::size_t> last_of_name;
+  last_of_name.reserve(payload->states.size());
+  for (std::size_t i = 0; i < payload->states.size(); ++i) {
+    names.push_back(payload->states[i].name);
+    last_of_name.insert_or_assign(std::string_view(payload->states[i].name), i);
   }
+  std::vector<bool> kept(payload->states.size(), false);
+  for (const auto& [name, i] : last_of_name) kept[i] = true;
+  doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
+  std::erase_if(d.layer_states, [&](const doc::LayerState& s) { return last_of_name.contains(s.name); });
+  d.layer_states.reserve(d.layer_states.size() + last_of_name.size());
+  for (std::size_t i = 0; i < payload->states.size(); ++i)
+    if (kept[i]) d.layer_states.push_back(std::move(payload->states[i]));
   return Json{{"imported", names}, {"message", fmt::format("{} layer state(s) imported.", names.size())}};
 }
 

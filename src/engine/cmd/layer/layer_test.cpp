@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "doc/drawing.h"
@@ -317,7 +318,31 @@ TEST(LayerCommands, LayerStatesAndTheirFiles) {
     EXPECT_TRUE(got.starts_with("error: The layer-state file " + path + " could not be read: ")) << got;
   }
   EXPECT_TRUE(answer(f.call("layerstate.import", {{"path", (dir / "missing.json").string()}})).starts_with("error: "));
+  ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+  for (const std::string& p : {(dir / "pipe.json").string(), std::string("/dev/zero"), dir.string()})
+    EXPECT_EQ(answer(f.call("layerstate.import", {{"path", p}})),
+              "error: The layer-state file " + p + " could not be read: not a regular file");
   EXPECT_EQ(f.s.current_document()->drawing, before);
+  std::filesystem::remove_all(dir);
+}
+
+// An imported state takes the place of the drawing's state of its name, and a later one
+// in the file that of an earlier one: the other states keep their order and the imported
+// ones follow in file order.
+TEST(LayerCommands, ImportedLayerStatesReplaceTheirNamesakes) {
+  Fixture f;
+  for (const char* n : {"A", "B", "C"}) ASSERT_TRUE(f.call("layerstate.save", {{"name", n}}));
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("quodra-layerstates-order-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "s.json") << R"({"version":1,"states":[{"name":"B","layers":[]},{"name":"D","layers":[]},)"
+                                   R"({"name":"B","layers":[{"name":"Walls"}]}]})";
+  auto r = f.call("layerstate.import", {{"path", (dir / "s.json").string()}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["imported"], Json::array({"B", "D", "B"}));
+  std::vector<std::string> names;
+  for (const doc::LayerState& s : f.d().layer_states) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "C", "D", "B"}));
+  EXPECT_EQ(f.d().layer_states.back().layers.size(), 1u);
   std::filesystem::remove_all(dir);
 }
 
