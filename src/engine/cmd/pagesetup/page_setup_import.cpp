@@ -1,6 +1,8 @@
 #include "engine/cmd/pagesetup/page_setup_import.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -37,22 +39,63 @@ bool has_suffix(std::string_view name, std::string_view suffix) {
   return name.size() >= suffix.size() && base::ascii_iequal(name.substr(name.size() - suffix.size()), suffix);
 }
 
-const doc::PlotStyleTable* source_table(const PageSetupSource& source, std::string_view name) {
-  for (const doc::PlotStyleTable& t : source.plot_style_tables)
-    if (base::ascii_iequal(base::trim_unicode(t.name), name)) return &t;
-  return nullptr;
-}
+// The names an import asks about, each found in one lookup: the drawing's page setups and
+// plot style tables as the import changes them, the source's tables, and the kind each
+// asked table name stands for. A file of many setups so costs one step a setup, not a
+// pass over the drawing's setups and tables for each.
+class ImportLookups {
+ public:
+  ImportLookups(const doc::Drawing& copy, const PageSetupSource& source) : source_(source) {
+    for (std::size_t i = 0; i < copy.page_setups.size(); ++i) setup_at_.emplace(base::ascii_to_lower(copy.page_setups[i].name), i);
+    for (const doc::PlotStyleTable& t : copy.plot_style_tables) held_.emplace(base::ascii_to_lower(t.name), t.kind);
+    for (const doc::PlotStyleTable& t : source.plot_style_tables)
+      source_tables_.emplace(base::ascii_to_lower(base::trim_unicode(t.name)), &t);
+  }
 
-// The kind a table name stands for: the table itself where one is known, else its
-// file extension.
-std::optional<doc::PlotStyleKind> import_table_kind(const doc::Drawing& d, const PageSetupSource& source,
-                                                    std::string_view name) {
-  if (const std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(d, name)) return t->kind;
-  if (const doc::PlotStyleTable* t = source_table(source, name)) return t->kind;
-  if (is_named_plot_style_file(name)) return doc::PlotStyleKind::Named;
-  if (has_suffix(name, ".ctb")) return doc::PlotStyleKind::ColorDependent;
-  return std::nullopt;
-}
+  /// The index of the drawing's first page setup of the name (ASCII case ignored).
+  std::optional<std::size_t> setup(std::string_view name) const {
+    auto it = setup_at_.find(base::ascii_to_lower(name));
+    return it == setup_at_.end() ? std::nullopt : std::optional(it->second);
+  }
+  void setup_added(std::string_view name, std::size_t index) { setup_at_.emplace(base::ascii_to_lower(name), index); }
+
+  bool holds_table(std::string_view name) const { return held_.contains(base::ascii_to_lower(name)); }
+  void table_added(const doc::PlotStyleTable& t) {
+    const std::string key = base::ascii_to_lower(t.name);
+    held_.emplace(key, t.kind);
+    kinds_.erase(key);
+  }
+
+  /// The source's first table of the name, its own name trimmed.
+  const doc::PlotStyleTable* source_table(std::string_view name) const {
+    auto it = source_tables_.find(base::ascii_to_lower(name));
+    return it == source_tables_.end() ? nullptr : it->second;
+  }
+
+  /// The kind a table name stands for: the drawing's table of the name, else a built-in
+  /// one or one of the plot styles folder, else the source's, else what the file
+  /// extension says. Asked once a name.
+  std::optional<doc::PlotStyleKind> table_kind(std::string_view name) {
+    const std::string key = base::ascii_to_lower(base::trim_unicode(name));
+    if (auto it = kinds_.find(key); it != kinds_.end()) return it->second;
+    std::optional<doc::PlotStyleKind> kind;
+    if (auto it = held_.find(key); it != held_.end() && !doc::is_no_plot_style_table(name)) kind = it->second;
+    else if (const std::optional<doc::PlotStyleTable> t = doc::find_plot_style_table(kNoTables, name)) kind = t->kind;
+    else if (const doc::PlotStyleTable* t = source_table(key)) kind = t->kind;
+    else if (is_named_plot_style_file(name)) kind = doc::PlotStyleKind::Named;
+    else if (has_suffix(name, ".ctb")) kind = doc::PlotStyleKind::ColorDependent;
+    kinds_.emplace(key, kind);
+    return kind;
+  }
+
+ private:
+  static inline const doc::Drawing kNoTables{};
+  const PageSetupSource& source_;
+  std::unordered_map<std::string, std::size_t> setup_at_;
+  std::unordered_map<std::string, doc::PlotStyleKind> held_;
+  std::unordered_map<std::string, const doc::PlotStyleTable*> source_tables_;
+  std::unordered_map<std::string, std::optional<doc::PlotStyleKind>> kinds_;
+};
 
 std::vector<std::size_t> taken(const PageSetupSource& source, const std::vector<std::string>& names, bool exact) {
   std::vector<std::size_t> out;
@@ -69,6 +112,7 @@ HandlerResult import_page_setups(Session& session, const PageSetupSource& source
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const PlotStyleMode mode = plot_style_mode(*slot->drawing);
   doc::Drawing copy = *slot->drawing;
+  ImportLookups lookups(copy, source);
   std::vector<std::string> imported, replaced, skipped, tables, cleared;
   for (const PageSetupChoice& c : choices) {
     if (c.index >= source.page_setups.size()) continue;
@@ -76,37 +120,36 @@ HandlerResult import_page_setups(Session& session, const PageSetupSource& source
     bool was_cleared = false;
     std::string_view table = base::trim_unicode(setup.settings.plot_style_table);
     if (mode != PlotStyleMode::Undecided && !table.empty() && !base::ascii_iequal(table, "none")) {
-      auto kind = import_table_kind(copy, source, table);
+      auto kind = lookups.table_kind(table);
       doc::PlotStyleKind want = mode == PlotStyleMode::Named ? doc::PlotStyleKind::Named : doc::PlotStyleKind::ColorDependent;
       if (kind && *kind != want) {
         setup.settings.plot_style_table.clear();
         was_cleared = true;
       }
     }
-    auto clash = std::find_if(copy.page_setups.begin(), copy.page_setups.end(),
-                              [&](const doc::PageSetup& s) { return base::ascii_iequal(s.name, setup.name); });
-    if (clash != copy.page_setups.end()) {
+    if (const std::optional<std::size_t> clash = lookups.setup(setup.name)) {
       if (!c.replace) {
         skipped.push_back(setup.name);
         continue;
       }
-      clash->settings = setup.settings;
-      clash->model = setup.model;
-      replaced.push_back(clash->name);
+      doc::PageSetup& kept = copy.page_setups[*clash];
+      kept.settings = setup.settings;
+      kept.model = setup.model;
+      replaced.push_back(kept.name);
     } else if (copy.page_setups.size() >= kMaxPageSetups) {
       skipped.push_back(setup.name);
       continue;
     } else {
+      lookups.setup_added(setup.name, copy.page_setups.size());
       copy.page_setups.push_back(setup);
       imported.push_back(setup.name);
     }
     if (was_cleared) cleared.push_back(setup.name);
     std::string_view need = base::trim_unicode(setup.settings.plot_style_table);
     if (need.empty()) continue;
-    bool have = std::any_of(copy.plot_style_tables.begin(), copy.plot_style_tables.end(),
-                            [&](const doc::PlotStyleTable& t) { return base::ascii_iequal(t.name, need); });
-    if (const doc::PlotStyleTable* t = have ? nullptr : source_table(source, need)) {
+    if (const doc::PlotStyleTable* t = lookups.holds_table(need) ? nullptr : lookups.source_table(need)) {
       copy.plot_style_tables.push_back(*t);
+      lookups.table_added(*t);
       tables.push_back(t->name);
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -171,14 +172,17 @@ HandlerResult delete_named_views(Session& session, const std::vector<std::string
   for (const doc::NamedView& v : doc->drawing->views)
     if (matches_any(patterns, v.name)) names.push_back(v.name);
   if (names.empty()) return std::unexpected(CommandError::message("No matching views found."));
-  auto named = [&](std::string_view n, bool snapshot) {
-    for (const std::string& x : names)
-      if (base::ascii_iequal(n, snapshot ? snapshot_name(x) : x)) return true;
-    return false;
-  };
+  // The names folded once into sets: deleting every view of a drawing takes one lookup a
+  // view and a layer state, not a pass over the names for each.
+  std::unordered_set<std::string> views, snapshots;
+  for (const std::string& x : names) {
+    views.insert(base::ascii_to_lower(x));
+    snapshots.insert(base::ascii_to_lower(snapshot_name(x)));
+  }
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-  std::erase_if(d.views, [&](const doc::NamedView& v) { return named(v.name, false); });
-  std::erase_if(d.layer_states, [&](const doc::LayerState& s) { return named(s.name, true); });
+  std::erase_if(d.views, [&](const doc::NamedView& v) { return views.contains(base::ascii_to_lower(v.name)); });
+  std::erase_if(d.layer_states,
+                [&](const doc::LayerState& s) { return snapshots.contains(base::ascii_to_lower(s.name)); });
   ++doc->change_counter;
   const std::size_t count = names.size();
   return Json{{"deleted", std::move(names)}, {"message", fmt::format("{} view(s) deleted.", count)}};
