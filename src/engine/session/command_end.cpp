@@ -148,6 +148,7 @@ Outcome check_finite_result(Session& session, std::optional<std::uint64_t> docum
 }
 
 void handle_escape(Session& session) {
+  if (cancel_background_call(session)) return;
   if (auto lisp = lisp_wait_hooks().take_input; lisp && lisp(session, CommandInput::cancel())) return;
   if (end_realtime_pan(session)) return;
   if (session.suspended && !session.lisp_running && session.running && session.running->name == "pan") {

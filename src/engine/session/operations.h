@@ -126,6 +126,28 @@ bool cancel_yielded_lisp(Session& session);
 void keep_lisp_call_result(Session& session, LispCallResult result);
 std::optional<std::variant<base::JsonValue, std::string>> take_lisp_call_result(Session& session, std::uint64_t id);
 
+// Structured calls that read on a worker thread.
+/// What a call hands to `run_in_background`: the progress notice's text, the failure it
+/// gives when it is stopped, and its slow part, which must not touch the session (it runs
+/// on a worker thread) and gives the finish.
+struct BackgroundWork {
+  std::string what;
+  std::string cancelled;
+  std::function<BackgroundFinish()> prepare;
+};
+/// In a session with a window, outside LISP and scripts, with a drawing open: starts the
+/// slow part on a worker thread and answers null; the call finishes in a later frame
+/// (`background_call_step`) and its result is kept as a yielded LISP call's is, under the
+/// id in `pending_call_result`. Anywhere else, or when no thread can be started, the
+/// whole call runs at once.
+HandlerResult run_in_background(Session& session, BackgroundWork work);
+/// Once a frame: finishes the call whose worker is done, as its own change and undo step,
+/// and echoes its message or failure; stops it when its drawing is no longer current.
+void background_call_step(Session& session);
+/// Stops the call whose worker is reading, as Esc does: "*Cancel*", and its result is its
+/// `cancelled` failure (the worker's work is dropped when it ends). False when none runs.
+bool cancel_background_call(Session& session);
+
 // Documents.
 std::size_t add_document(Session& session, DrawingPtr drawing, std::string name, std::optional<std::string> path);
 /// A new untitled drawing as the current document. With a standard font file name (the

@@ -90,8 +90,9 @@ std::optional<std::variant<base::JsonValue, std::string>> take_lisp_call_result(
 
 void run_pending_inputs(Session& session) {
   while (!session.pending_inputs.empty()) {
-    // A yielded LISP run goes on first; what waits behind it runs after it.
-    if (session.lisp_yielded) return;
+    // A yielded LISP run, or a call whose worker still reads, goes on first; what waits
+    // behind it runs after it.
+    if (session.lisp_yielded || session.background_call) return;
     std::uint64_t doc_id = current_id(session);
     bool other_document = false;
     for (const PendingInput& p : session.pending_inputs)

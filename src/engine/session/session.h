@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/json_value.h"
+#include "base/one_shot.h"
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
@@ -236,6 +238,22 @@ struct LispCallResult {
   std::variant<base::JsonValue, std::string> value;
 };
 
+/// The part of a structured call that applies what its worker made, on the session's
+/// thread: the call's answer or failure.
+using BackgroundFinish = std::function<HandlerResult(Session&)>;
+/// A structured call whose slow part (reading and decoding a file) runs on a worker
+/// thread while the window goes on: the worker hands over the finish, which the per-frame
+/// step runs as the call's one change and undo step (`run_in_background`).
+struct BackgroundCall {
+  std::uint64_t id = 0;           // its result is kept among the call results under this id
+  std::uint64_t document_id = 0;  // the drawing it is for: it stops when that one is no longer current
+  const CommandSpec* entry = nullptr;
+  std::string what;       // the progress notice's text ("Importing layer states from a.json")
+  std::string cancelled;  // its failure when it is stopped
+  std::chrono::steady_clock::time_point started;
+  std::shared_ptr<base::OneShot<std::shared_ptr<BackgroundFinish>>::Receiver> outcome;
+};
+
 /// While set on a thread, work runs on the assistant's behalf and only ordinary
 /// commands may run.
 bool assistant_flag();
@@ -386,6 +404,8 @@ struct Session {
   std::optional<PendingLispCall> pending_lisp_call;
   std::uint64_t lisp_call_serial = 0;
   std::deque<LispCallResult> lisp_call_results;
+  // The structured call whose worker is reading for it, in a session with a window.
+  std::optional<BackgroundCall> background_call;
   // Kept routines: the routines folder (none: no kept routines), the files last read
   // from it (read again before each use, left as they are while the assistant works),
   // a use stamp per routine name, and the kept routine running now.

@@ -1,5 +1,6 @@
 // Structured calls: a catalog entry's handler run with JSON arguments, with refusals,
 // a rollback on a fault, the after-change checks and one undo step.
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/blocks/block_editor_session.h"
@@ -74,6 +75,13 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
       replace_last_group_end(session, PendingInput::GroupEnd{std::move(snapshot)});
       return result;
     }
+    if (session.background_call && !session.background_call->entry && result) {
+      // The handler's reading goes on on a worker thread: the call is finished, as one
+      // undo step, in the frame in which it is done.
+      session.background_call->entry = entry;
+      session.pending_call_result = session.background_call->id;
+      return result;
+    }
     if (session.lisp_yielded && session.lisp_call_serial != lisp_calls_before && session.pending_lisp_call &&
         !session.pending_lisp_call->snapshot) {
       // The handler's LISP work goes on in later frames: the call is finished, as one
@@ -91,6 +99,44 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
     restore(session, entry);
     return std::unexpected(CommandError::internal(std::string(name), "panic"));
   }
+}
+
+void background_call_step(Session& session) {
+  if (!session.background_call) return;
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || doc->id != session.background_call->document_id) {
+    (void)cancel_background_call(session);
+    return;
+  }
+  auto received = session.background_call->outcome->try_receive();
+  if (received.index() == 0) return;  // still reading
+  BackgroundCall call = std::move(*session.background_call);
+  session.background_call.reset();
+  HandlerResult result = std::unexpected(CommandError::message(fmt::format("{} stopped without an answer.", call.what)));
+  if (auto* finish = std::get_if<2>(&received)) {
+    const std::optional<DocumentSnapshot> before = snapshot_current(session);
+    const std::string name = call.entry ? std::string(call.entry->id) : call.what;
+    try {
+      CallSnapshot snapshot{before, call.entry, block_editor_open(session)};
+      HandlerResult r = (**finish)(session);
+      result = call.entry ? finish_structured_call(session, std::move(snapshot), std::move(r)) : std::move(r);
+    } catch (const std::exception& e) {
+      restore(session, before);
+      result = std::unexpected(CommandError::internal(name, e.what()));
+    } catch (...) {
+      restore(session, before);
+      result = std::unexpected(CommandError::internal(name, "panic"));
+    }
+  }
+  // Nobody waits at the command line for this answer: it is told there when it comes.
+  if (!result) {
+    session_echo(session, result.error().text());
+    keep_lisp_call_result(session, LispCallResult{call.id, result.error().text()});
+    return;
+  }
+  if (const auto m = result->find("message"); m != result->end() && m->is_string())
+    session_echo(session, m->get<std::string>());
+  keep_lisp_call_result(session, LispCallResult{call.id, base::JsonValue(std::move(*result))});
 }
 
 HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, HandlerResult result) {

@@ -182,7 +182,7 @@ ControlOutcome dispatch(AppState& app, const UiRequest& request, bool busy_at_st
 }  // namespace
 
 bool control_session_busy(const engine::Session& session) {
-  return !session.pending_inputs.empty() || session.lisp_running;
+  return !session.pending_inputs.empty() || session.lisp_running || session.background_call.has_value();
 }
 
 ControlOutcome run_control_request(AppState& app, const UiRequest& request) {

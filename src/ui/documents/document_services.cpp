@@ -575,6 +575,7 @@ void prompts(AppState& app, Wiring& w) {
   save_loss_prompt(app, w);
   save_failure_notice(app, w);
   show_opening_overlay(app, w.docs.loaded_drawings);
+  show_background_call_notice(app);
   if (w.docs.running_save) show_saving_indicator(app, w.docs.running_save->file_name, w.docs.running_save->started);
   open_failures_notice(app, w);
   lisp_load_question(app, w);

@@ -77,4 +77,17 @@ void show_saving_indicator(AppState& app, const std::string& file_name, Clock::t
   if (auto text = saving_indicator_text(file_name, seconds)) floating_notice(app, "cc_saving", *text, 84, true);
 }
 
+std::optional<std::string> background_call_notice_text(const std::string& what, double seconds) {
+  if (!(seconds >= 0.3)) return std::nullopt;
+  return fmt::format("{}... {:.0f} s (Esc to stop)", what, seconds);
+}
+
+void show_background_call_notice(AppState& app) {
+  const std::optional<engine::BackgroundCall>& call = app.session.background_call;
+  if (!call) return;
+  repaint_soon(app);
+  const double seconds = std::chrono::duration<double>(Clock::now() - call->started).count();
+  if (auto text = background_call_notice_text(call->what, seconds)) floating_notice(app, "cc_background", *text, 120, true);
+}
+
 }  // namespace quodra::ui

@@ -1,6 +1,6 @@
 // Small notices of work that goes on outside the frame: the drawings being opened on
-// their reader threads and the drawing being saved on its writer thread, each with the
-// seconds it has taken so far.
+// their reader threads, the drawing being saved on its writer thread and the call whose
+// file is read on a worker thread, each with the seconds it has taken so far.
 #pragma once
 
 #include <chrono>
@@ -24,5 +24,11 @@ std::optional<std::string> saving_indicator_text(const std::string& file_name, d
 /// notice while a save runs; both ask for a repaint after 50 ms so that they count on.
 void show_opening_overlay(AppState& app, const PendingReads& reads);
 void show_saving_indicator(AppState& app, const std::string& file_name, std::chrono::steady_clock::time_point started);
+
+/// "Importing layer states from a.json... 2 s (Esc to stop)" once a call reading on a
+/// worker thread has run 0.3 s; none before.
+std::optional<std::string> background_call_notice_text(const std::string& what, double seconds);
+/// Each frame while a call reads on a worker thread: its notice, counting on.
+void show_background_call_notice(AppState& app);
 
 }  // namespace quodra::ui

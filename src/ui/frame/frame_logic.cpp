@@ -165,6 +165,7 @@ void app_logic_frame(AppState& app) {
     else
       app.close_now = app.close_confirmed = true;
   }
+  engine::background_call_step(app.session);
   lisp_frame(app);
   if (app.autosave)
     if (auto delay = engine::autosave_tick(*app.autosave, app.session.documents); delay && app.window.request_repaint_after)
@@ -178,6 +179,7 @@ void app_logic_frame(AppState& app) {
   // A command waiting for the user needs no frames of its own: the user's input brings
   // them. A running evaluation does.
   app.keep_painting = !app.menu_events.empty() || app.menu_events_fed || app.session.lisp_running ||
+                      app.session.background_call.has_value() ||
                       app.waiting_control_request || !app.held_input.empty() || app.held_input_released ||
                       loaded_pending || background_save_running(app);
   if (app.keep_painting) request_repaint(app);

@@ -56,7 +56,8 @@ void feed_menu_step(AppState& app, std::vector<RawEvent>& events) {
 // at work holds nothing back: a routine running then is theirs, and the user may still type.
 bool input_must_wait(const AppState& app) {
   bool saving = app.services.background_save_running && app.services.background_save_running(app);
-  bool engine_at_work = app.session.lisp_running || app.waiting_control_request.has_value();
+  bool engine_at_work =
+      app.session.lisp_running || app.session.background_call.has_value() || app.waiting_control_request.has_value();
   return saving || (engine_at_work && !app.assistant_turn && !app.exit_after_close_flow);
 }
 
@@ -191,8 +192,10 @@ void drop_held_input(AppState& app) {
   // The options shown on the canvas belong to the prompt that goes: a click on one must
   // not answer whatever asks next.
   cl.option_rows.clear();
-  // A LISP run going on over frames is stopped as Esc stops it; otherwise the command.
-  if (!engine::cancel_yielded_lisp(app.session)) engine::cancel_command(app.session);
+  // A call reading on a worker thread, or a LISP run going on over frames, is stopped as
+  // Esc stops it; otherwise the command.
+  if (!engine::cancel_background_call(app.session) && !engine::cancel_yielded_lisp(app.session))
+    engine::cancel_command(app.session);
 }
 
 void hold_input(AppState& app, std::vector<RawEvent>& events) {

@@ -102,11 +102,12 @@ void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::opt
 /// the window's own frame; the wheel and a touch zoom go on except while a save runs.
 void hold_input(AppState& app, std::vector<RawEvent>& events);
 /// Esc while input waits, from the keyboard or a control client: empties the held input
-/// and the command line's typed text, and cancels the running command (or the LISP run
-/// going on over frames) as Esc does.
+/// and the command line's typed text, and cancels the running command (or the call
+/// reading on a worker thread, or the LISP run going on over frames) as Esc does.
 void drop_held_input(AppState& app);
-/// True while held input must stay held: a background save, a LISP evaluation, or a
-/// control request waiting (with no assistant turn and no close flow).
+/// True while held input must stay held: a background save, a LISP evaluation, a call
+/// reading on a worker thread, or a control request waiting (with no assistant turn and
+/// no close flow).
 bool input_must_wait(const AppState& app);
 /// True while held input must stay held or some is still held: an Esc then drops it.
 bool input_waiting(const AppState& app);

@@ -136,15 +136,15 @@ HandlerResult layer_state_export_api(Session& session, const Json& args) {
               {"message", fmt::format("{} layer state(s) written to {}.", out.size(), *path)}};
 }
 
-HandlerResult layer_state_import_api(Session& session, const Json& args) {
-  auto path_arg = name_arg(args, "layerstate.import", "path");
-  if (!path_arg) return std::unexpected(path_arg.error());
-  DocumentSlot* doc = open_document(session);
-  if (!doc) return std::unexpected(CommandError::no_active_document());
-  const std::filesystem::path path{std::string(*path_arg)};
+namespace {
+
+// Reads, decodes and checks a layer-state file; touches no session, so that it can run
+// on a worker thread.
+std::expected<std::vector<doc::LayerState>, CommandError> read_layer_state_file(const std::string& shown) {
+  const std::filesystem::path path{shown};
   auto damaged = [&](std::string_view why) {
     return std::unexpected(
-        CommandError::message(fmt::format("The layer-state file {} could not be read: {}", *path_arg, why)));
+        CommandError::message(fmt::format("The layer-state file {} could not be read: {}", shown, why)));
   };
   auto size = file_size_unless_assistant(path);
   if (!size) return damaged(size.error().message);
@@ -161,24 +161,54 @@ HandlerResult layer_state_import_api(Session& session, const Json& args) {
                                                                    base::utf8_lossy(base::first_chars(l.name, 64))));
   }
   if (payload->states.empty()) return damaged("it holds no layer states");
-  // An imported state replaces the drawing's state of its name, and a later state of the
-  // file one of the same name before it: the drawing's other states keep their order and
-  // the imported ones follow in file order. One pass each, whatever the counts.
+  return std::move(payload->states);
+}
+
+// An imported state replaces the drawing's state of its name, and a later state of the
+// file one of the same name before it: the drawing's other states keep their order and
+// the imported ones follow in file order. One pass each, whatever the counts.
+HandlerResult add_imported_layer_states(Session& session, std::vector<doc::LayerState> states) {
+  DocumentSlot* doc = open_document(session);
+  if (!doc) return std::unexpected(CommandError::no_active_document());
   Json names = Json::array();
   std::unordered_map<std::string_view, std::size_t> last_of_name;
-  last_of_name.reserve(payload->states.size());
-  for (std::size_t i = 0; i < payload->states.size(); ++i) {
-    names.push_back(payload->states[i].name);
-    last_of_name.insert_or_assign(std::string_view(payload->states[i].name), i);
+  last_of_name.reserve(states.size());
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    names.push_back(states[i].name);
+    last_of_name.insert_or_assign(std::string_view(states[i].name), i);
   }
-  std::vector<bool> kept(payload->states.size(), false);
+  std::vector<bool> kept(states.size(), false);
   for (const auto& [name, i] : last_of_name) kept[i] = true;
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   std::erase_if(d.layer_states, [&](const doc::LayerState& s) { return last_of_name.contains(s.name); });
   d.layer_states.reserve(d.layer_states.size() + last_of_name.size());
-  for (std::size_t i = 0; i < payload->states.size(); ++i)
-    if (kept[i]) d.layer_states.push_back(std::move(payload->states[i]));
+  for (std::size_t i = 0; i < states.size(); ++i)
+    if (kept[i]) d.layer_states.push_back(std::move(states[i]));
   return Json{{"imported", names}, {"message", fmt::format("{} layer state(s) imported.", names.size())}};
+}
+
+}  // namespace
+
+// A file near its size limit holds a couple of million states and takes seconds to read:
+// with a window that reading goes on on a worker thread, and the states join the drawing
+// in the frame in which it ends.
+HandlerResult layer_state_import_api(Session& session, const Json& args) {
+  auto path_arg = name_arg(args, "layerstate.import", "path");
+  if (!path_arg) return std::unexpected(path_arg.error());
+  if (!open_document(session)) return std::unexpected(CommandError::no_active_document());
+  std::string shown(*path_arg);
+  const std::string file = base::utf8_lossy(std::filesystem::path(shown).filename().string());
+  return run_in_background(
+      session, BackgroundWork{fmt::format("Importing layer states from {}", file.empty() ? base::utf8_lossy(shown) : file),
+                              "The layer-state import was stopped; nothing was imported.",
+                              [shown = std::move(shown)]() -> BackgroundFinish {
+                                auto read = std::make_shared<std::expected<std::vector<doc::LayerState>, CommandError>>(
+                                    read_layer_state_file(shown));
+                                return [read](Session& s) -> HandlerResult {
+                                  if (!*read) return std::unexpected(read->error());
+                                  return add_imported_layer_states(s, std::move(**read));
+                                };
+                              }});
 }
 
 }  // namespace quodra::engine

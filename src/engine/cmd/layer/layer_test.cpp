@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -343,6 +345,68 @@ TEST(LayerCommands, ImportedLayerStatesReplaceTheirNamesakes) {
   for (const doc::LayerState& s : f.d().layer_states) names.push_back(s.name);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "C", "D", "B"}));
   EXPECT_EQ(f.d().layer_states.back().layers.size(), 1u);
+  std::filesystem::remove_all(dir);
+}
+
+// With a window the file is read on a worker thread: the call answers at once, and the
+// states join the drawing as one undo step in the frame step after the reading ended;
+// Esc, or another drawing made current, stops it and leaves the drawing as it was.
+TEST(LayerCommands, ImportReadsOnAWorkerWhereThereIsAWindow) {
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("quodra-layerstates-worker-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "s.json").string();
+  std::ofstream(file) << R"({"version":1,"states":[{"name":"S","layers":[]}]})";
+  std::ofstream(dir / "bad.json") << R"({"version":1,"states":[]})";
+  // The frame steps until the call has ended; its kept result.
+  auto finished = [](Session& s, std::uint64_t id) {
+    for (int i = 0; i < 2000 && s.background_call; ++i) {
+      background_call_step(s);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(s.background_call);
+    return take_lisp_call_result(s, id);
+  };
+  {
+    Fixture f;
+    f.s.interactive = true;
+    const std::size_t steps = f.s.current_document()->undo.steps.size();
+    auto r = f.call("layerstate.import", {{"path", file}});
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_TRUE(r->is_null());
+    ASSERT_TRUE(f.s.background_call && f.s.pending_call_result);
+    EXPECT_EQ(f.s.background_call->what, "Importing layer states from s.json");
+    EXPECT_TRUE(f.d().layer_states.empty());
+    auto done = finished(f.s, *f.s.pending_call_result);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(std::holds_alternative<base::JsonValue>(*done));
+    EXPECT_EQ(std::get<base::JsonValue>(*done).get()["message"], "1 layer state(s) imported.");
+    ASSERT_EQ(f.d().layer_states.size(), 1u);
+    EXPECT_EQ(f.s.current_document()->undo.steps.size(), steps + 1);
+    EXPECT_EQ(f.s.history.back(), "1 layer state(s) imported.");
+
+    // A damaged file's failure comes the same way.
+    ASSERT_TRUE(f.call("layerstate.import", {{"path", (dir / "bad.json").string()}}));
+    auto failed = finished(f.s, *f.s.pending_call_result);
+    ASSERT_TRUE(failed && std::holds_alternative<std::string>(*failed));
+    EXPECT_EQ(std::get<std::string>(*failed),
+              "The layer-state file " + (dir / "bad.json").string() + " could not be read: it holds no layer states");
+  }
+  for (const bool by_escape : {true, false}) {
+    SCOPED_TRACE(by_escape ? "Esc" : "another drawing");
+    Fixture f;
+    f.s.interactive = true;
+    const doc::SharedDrawing before = f.s.current_document()->drawing;
+    ASSERT_TRUE(f.call("layerstate.import", {{"path", file}}));
+    const std::uint64_t id = *f.s.pending_call_result;
+    if (by_escape) handle_escape(f.s);
+    else new_drawing_document(f.s, false);
+    background_call_step(f.s);
+    EXPECT_FALSE(f.s.background_call);
+    auto stopped = take_lisp_call_result(f.s, id);
+    ASSERT_TRUE(stopped && std::holds_alternative<std::string>(*stopped));
+    EXPECT_EQ(std::get<std::string>(*stopped), "The layer-state import was stopped; nothing was imported.");
+    EXPECT_EQ(f.s.documents.front().drawing, before);
+  }
   std::filesystem::remove_all(dir);
 }
 
