@@ -673,6 +673,44 @@ CASES = [
          setup=lambda d: ["info", d.fifo("in.dxf")],
          check=lambda t, d, status, out, err, before: t.assertIn("not a regular file", err)),
 
+    # --- What a file holds is read whole or told --------------------------------------
+    # Handle 0 marks no object of a drawing, and other readers refuse a file that gives
+    # it: the entities that carry it are written with handles of their own.
+    dict(name="a_drawing_whose_entities_have_handle_0_is_written_without_it", fixed_by="trust", status=0,
+         setup=lambda d: ["convert", d.write("h0.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n0\n8\n0\n10\n0\n20\n0\n11\n1\n"
+                                                       "21\n1\n0\nCIRCLE\n5\n0\n8\n0\n10\n0\n20\n0\n40\n1\n0\nENDSEC\n0\nEOF\n"),
+                          d("out.dxf")],
+         check=lambda t, d, status, out, err, before: t.assertNotIn(
+             ("5", "0"), list(zip(*[iter(line.strip() for line in d.text("out.dxf").split("\n"))] * 2)))),
+    # Every row of a survey file that is not imported is counted and named.
+    *[dict(name=f"a_survey_file_{name}", fixed_by="trust", status=0,
+           setup=(lambda text: lambda d: ["run", "--cmd", "surveyimport " + json_arg(
+               {"path": d.write("s.txt", text), "label": False})])(text),
+           check=(lambda want: lambda t, d, status, out, err, before: t.assertEqual(
+               {k: json.loads(out)[k] for k in want}, want, out))(want))
+      for name, text, want in [
+          ("with_a_lone_carriage_return_keeps_both_rows", "1,100,200,25,A\n2,101,201,26,B\r3,102,202,27,C\n",
+           {"count": 3, "skipped": 0}),
+          ("whose_first_row_is_a_damaged_point_counts_it", "1,nan,200,25,A\n2,101,201,26,B\n",
+           {"count": 1, "skipped": 1, "first_skipped": [{"line": 1, "reason": "column 2 is not a number"}]}),
+      ]],
+    # A device or FIFO is "not a regular file" to every command that takes a file.
+    *[dict(name=f"{name}_of_{kind}_says_it_is_not_a_regular_file", fixed_by="trust", status=1, seconds=10,
+           setup=(lambda command, where: lambda d: ["run", "--cmd", command(where(d))])(command, where),
+           check=lambda t, d, status, out, err, before: t.assertIn(": not a regular file", err))
+      for name, command in [
+          ("layerstate_import", lambda p: "layerstate.import " + json_arg({"path": p})),
+          ("stylesmanager_load", lambda p: "stylesmanager " + json_arg({"action": "load", "path": p})),
+      ]
+      for kind, where in [("dev_zero", lambda d: "/dev/zero"), ("a_fifo", lambda d: d.fifo("in.json"))]],
+    # Each imported layer state replaces the drawing's state of its name in one pass:
+    # 400,000 states once took two minutes.
+    dict(name="a_layer_state_file_of_400000_states_imports_in_seconds", fixed_by="trust", status=0, seconds=20,
+         setup=lambda d: ["run", "--cmd", "layerstate.import " + json_arg({"path": d.write(
+             "s.json", '{"version":1,"states":[' + ",".join('{"name":"S%d","layers":[]}' % i for i in range(400000))
+             + "]}")})],
+         check=lambda t, d, status, out, err, before: t.assertIn("400000 layer state(s) imported.", out + err)),
+
     # --- A small file must not cost minutes or gigabytes ---------------------------------
     dict(name="minsert_of_a_billion_copies_at_zero_spacing", fixed_by="bounded-work", status=0, seconds=10,
          setup=lambda d: ["convert", d.write("m.dxf", MINSERT_DXF), d("m.png")],
