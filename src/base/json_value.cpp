@@ -7,6 +7,7 @@ namespace quodra::base {
 
 JsonValue::JsonValue() : p_(std::make_unique<nlohmann::json>()) {}
 JsonValue::JsonValue(const nlohmann::json& value) : p_(std::make_unique<nlohmann::json>(value)) {}
+JsonValue::JsonValue(nlohmann::json&& value) : p_(std::make_unique<nlohmann::json>(std::move(value))) {}
 JsonValue::JsonValue(const JsonValue& other) : p_(std::make_unique<nlohmann::json>(other.get())) {}
 JsonValue::JsonValue(JsonValue&& other) noexcept : p_(std::move(other.p_)) {
   // A moved-from value stays a valid null rather than an empty pointer.

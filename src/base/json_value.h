@@ -14,6 +14,8 @@ class JsonValue {
  public:
   JsonValue();
   JsonValue(const nlohmann::json& value);  // NOLINT: implicit by design
+  /// Takes the value over: a large answer changes hands without a copy.
+  JsonValue(nlohmann::json&& value);  // NOLINT: implicit by design
   JsonValue(const JsonValue& other);
   JsonValue(JsonValue&&) noexcept;
   JsonValue& operator=(const JsonValue& other);

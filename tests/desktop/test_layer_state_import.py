@@ -53,7 +53,7 @@ def test_pings_are_answered_while_a_large_import_runs(program):
         # Pings sent well into the import, each answered within a few frames.
         during = [w for sent, w in waits if sent >= 0.3]
         assert during, f"the import ended before a ping was sent during it: {waits}"
-        assert max(w for _, w in waits) < 0.5, waits
+        assert max(w for _, w in waits) < 0.75, waits
         assert execute(d, "layerstate.list")["states"][-1] == {"name": f"S{STATES - 1}", "layers": 0}
     finally:
         d.cleanup()

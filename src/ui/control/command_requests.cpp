@@ -81,7 +81,7 @@ base::JsonValue finish_control_reply(AppState& app, const PendingControlReply& p
           if (r.lisp_call)
             if (auto done = engine::take_lisp_call_result(app.session, *r.lisp_call)) {
               if (auto* text = std::get_if<std::string>(&*done)) return control_error_reply(*text);
-              return control_reply_ok(std::get<base::JsonValue>(*done));
+              return control_reply_ok(std::move(std::get<base::JsonValue>(*done)));
             }
           if (late_error) return control_error_reply(*late_error);
           return control_reply_ok(*r.result);

@@ -164,27 +164,37 @@ std::expected<std::vector<doc::LayerState>, CommandError> read_layer_state_file(
   return std::move(payload->states);
 }
 
-// An imported state replaces the drawing's state of its name, and a later state of the
-// file one of the same name before it: the drawing's other states keep their order and
-// the imported ones follow in file order. One pass each, whatever the counts.
-HandlerResult add_imported_layer_states(Session& session, std::vector<doc::LayerState> states) {
+// The states of a file, ready to join a drawing: an imported state replaces the
+// drawing's state of its name, and a later state of the file one of the same name before
+// it. Made on the worker with everything that grows with the file, so that joining them
+// is one pass over the drawing's states and a move of the file's.
+struct ImportedStates {
+  std::vector<doc::LayerState> states;
+  std::vector<bool> kept;  // the last state of each name
+  std::unordered_map<std::string_view, std::size_t> last_of_name;
+  Json names = Json::array();
+
+  explicit ImportedStates(std::vector<doc::LayerState> read) : states(std::move(read)), kept(states.size(), false) {
+    last_of_name.reserve(states.size());
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      names.push_back(states[i].name);
+      last_of_name.insert_or_assign(std::string_view(states[i].name), i);
+    }
+    for (const auto& [name, i] : last_of_name) kept[i] = true;
+  }
+};
+
+// The drawing's other states keep their order and the imported ones follow in file order.
+HandlerResult add_imported_layer_states(Session& session, ImportedStates& in) {
   DocumentSlot* doc = open_document(session);
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  Json names = Json::array();
-  std::unordered_map<std::string_view, std::size_t> last_of_name;
-  last_of_name.reserve(states.size());
-  for (std::size_t i = 0; i < states.size(); ++i) {
-    names.push_back(states[i].name);
-    last_of_name.insert_or_assign(std::string_view(states[i].name), i);
-  }
-  std::vector<bool> kept(states.size(), false);
-  for (const auto& [name, i] : last_of_name) kept[i] = true;
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-  std::erase_if(d.layer_states, [&](const doc::LayerState& s) { return last_of_name.contains(s.name); });
-  d.layer_states.reserve(d.layer_states.size() + last_of_name.size());
-  for (std::size_t i = 0; i < states.size(); ++i)
-    if (kept[i]) d.layer_states.push_back(std::move(states[i]));
-  return Json{{"imported", names}, {"message", fmt::format("{} layer state(s) imported.", names.size())}};
+  std::erase_if(d.layer_states, [&](const doc::LayerState& s) { return in.last_of_name.contains(s.name); });
+  d.layer_states.reserve(d.layer_states.size() + in.last_of_name.size());
+  for (std::size_t i = 0; i < in.states.size(); ++i)
+    if (in.kept[i]) d.layer_states.push_back(std::move(in.states[i]));
+  const std::size_t count = in.names.size();
+  return Json{{"imported", std::move(in.names)}, {"message", fmt::format("{} layer state(s) imported.", count)}};
 }
 
 }  // namespace
@@ -202,12 +212,10 @@ HandlerResult layer_state_import_api(Session& session, const Json& args) {
       session, BackgroundWork{fmt::format("Importing layer states from {}", file.empty() ? base::utf8_lossy(shown) : file),
                               "The layer-state import was stopped; nothing was imported.",
                               [shown = std::move(shown)]() -> BackgroundFinish {
-                                auto read = std::make_shared<std::expected<std::vector<doc::LayerState>, CommandError>>(
-                                    read_layer_state_file(shown));
-                                return [read](Session& s) -> HandlerResult {
-                                  if (!*read) return std::unexpected(read->error());
-                                  return add_imported_layer_states(s, std::move(**read));
-                                };
+                                auto read = read_layer_state_file(shown);
+                                if (!read) return [error = read.error()](Session&) { return HandlerResult(std::unexpected(error)); };
+                                auto in = std::make_shared<ImportedStates>(std::move(*read));
+                                return [in](Session& s) { return add_imported_layer_states(s, *in); };
                               }});
 }
 
