@@ -2795,6 +2795,10 @@ TEST(DxfWriter, HatchBoundariesStayInTheHatchesOwnSpace) {
   auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("B"));
   doc::Entity in_block{self, doc::default_common(), hatch_over({circle})};
   blk->entities.upsert(in_block);
+  // A hatch in the block bounded by a circle of the same block keeps its association.
+  const doc::Handle inner{model_hatch.value + 101}, bound{model_hatch.value + 102};
+  blk->entities.upsert(doc::Entity{inner, doc::default_common(), doc::Circle{{0, 0, 0}, 1.0}});
+  blk->entities.upsert(doc::Entity{bound, doc::default_common(), hatch_over({inner})});
   d.blocks["B"] = blk;
 
   const auto pairs = document_to_dxf_pairs(d, 5);
@@ -2820,6 +2824,8 @@ TEST(DxfWriter, HatchBoundariesStayInTheHatchesOwnSpace) {
   EXPECT_TRUE(record(lone).first.empty());
   EXPECT_TRUE(record(lone).second.empty());
   EXPECT_TRUE(record(self).second.empty());
+  EXPECT_EQ(record(inner).first, std::vector<std::string>{handle_text(bound.value)});
+  EXPECT_EQ(record(bound).second, std::vector<std::string>{handle_text(inner.value)});
 }
 
 // The MLEADERSTYLE records in the order they are written.

@@ -124,10 +124,14 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
       } else if constexpr (std::is_same_v<T, doc::Hatch>) {
         if (k.associative) {
           std::vector<doc::Handle> src;
-          // A hatch is bounded by objects of its own space or block only, and never by itself.
+          // A hatch is bounded by objects of its own space or block only, and never by
+          // itself; in a space, only by one the file holds (an open reference edit's
+          // copies are not written).
           for (const doc::HatchLoop& l : k.loops)
             for (doc::Handle h : l.sources)
-              if (h.value != e.handle.value && store.find(h)) src.push_back(h);
+              if (h.value != e.handle.value)
+                if (const doc::SharedEntity* s = store.find(h); s && *s && ctx.references.written(store, **s))
+                  src.push_back(h);
           if (!src.empty()) u.hatch_sources.emplace_back(e.handle.value, std::move(src));
         }
       }
@@ -641,13 +645,13 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   if (!d.page_setups.empty()) o.plot_settings = w.new_handle();
   for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
 
+  // The sources of hatches in blocks as well as in the spaces: each names its hatch back.
   for (const auto& [hatch, sources] : u.hatch_sources)
-    for (doc::Handle s : sources)
-      if (references.holds_space_entity(d, s)) {
-        auto& list = w.reactors[s.value];
-        std::string h = handle_text(hatch);
-        if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
-      }
+    for (doc::Handle s : sources) {
+      auto& list = w.reactors[s.value];
+      std::string h = handle_text(hatch);
+      if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
+    }
 
   // Last, so that every other record keeps the handle it had before kept objects were
   // written again.
