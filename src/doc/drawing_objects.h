@@ -26,14 +26,20 @@ struct StoredObject {
   friend bool operator==(const StoredObject&, const StoredObject&) = default;
 };
 
-/// Five lists and six maps, filled by the DXF reader and merged back by its writer;
+/// Lists and maps filled by the DXF reader and merged back by its writer;
 /// shared by drawing copies and copied whole before a write.
 struct DrawingObjects {
   std::vector<StoredObject> dictionaries;
   std::vector<StoredObject> objects;
   std::vector<StoredObject> xrecords;
+  /// The CLASS records something kept uses (an object of the class's type, a proxy that
+  /// names it, an entity kept raw), in file order.
   std::vector<StoredObject> classes;
   std::vector<StoredObject> proxies;
+  /// The names of all of the file's CLASS records in file order (trimmed, upper case):
+  /// a proxy names its class by its place here, counted from 500. Held only when the
+  /// file had a proxy.
+  std::vector<std::string> class_names;
   std::map<std::string, Handle> named_dictionary;          // name -> dictionary handle
   /// The names of `named_dictionary` in the order the file listed them.
   std::vector<std::string> named_dictionary_order;
@@ -48,7 +54,7 @@ struct DrawingObjects {
   std::map<std::uint64_t, std::pair<std::string, std::string>> handle_refs;
   bool empty() const {
     return dictionaries.empty() && objects.empty() && xrecords.empty() && classes.empty() && proxies.empty() &&
-           named_dictionary.empty() && extension_data.empty() && context_data.empty() && block_xdictionaries.empty() &&
+           class_names.empty() && named_dictionary.empty() && extension_data.empty() && context_data.empty() && block_xdictionaries.empty() &&
            handle_refs.empty();
   }
   friend bool operator==(const DrawingObjects&, const DrawingObjects&) = default;

@@ -380,6 +380,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   keep_block_xdictionaries(d, ctx);
   keep_record_extensions(d, ctx);
   keep_symbol_record_refs(d, symbol_records);
+  retain_used_classes(d);
   SymbolRecordIndex().swap(symbol_records);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 

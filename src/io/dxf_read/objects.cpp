@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "doc/anno_scales.h"
 #include "doc/header_vars.h"
+#include "doc/store_walks.h"
 #include "io/dxf_read/layouts.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -139,6 +140,55 @@ void read_classes_section(PairSpan pairs, doc::Drawing& d) {
     if (r.type != "CLASS" || kept.classes.size() >= kClassRecordCap) continue;
     kept.classes.push_back(stored(r.type, r.pairs));
   }
+}
+
+void retain_used_classes(doc::Drawing& d) {
+  if (!d.objects || d.objects->classes.empty()) return;
+  // The class's name: its first group 1 before extended data, trimmed and upper-cased.
+  auto class_name = [](const doc::StoredObject& c) -> std::optional<std::string> {
+    for (const doc::RawTag& t : c.tags) {
+      if (t.code > 999) break;
+      if (t.code == 1) return base::ascii_to_upper(base::trim_ascii(t.value));
+    }
+    return std::nullopt;
+  };
+  std::vector<std::string> names;
+  names.reserve(d.objects->classes.size());
+  for (const doc::StoredObject& c : d.objects->classes) names.push_back(class_name(c).value_or(std::string()));
+
+  std::unordered_set<std::string> used;
+  bool proxies = false;
+  auto use_proxy = [&](std::string_view type, std::span<const doc::RawTag> tags) {
+    if (!doc::is_proxy_type_name(type)) return;
+    proxies = true;
+    if (auto n = doc::proxy_class_name(names, tags)) used.insert(*n);
+  };
+  for (const auto* list : {&d.objects->dictionaries, &d.objects->objects, &d.objects->xrecords, &d.objects->proxies})
+    for (const doc::StoredObject& o : *list) {
+      used.insert(base::ascii_to_upper(base::trim_ascii(o.type)));
+      use_proxy(o.type, o.tags);
+    }
+  auto raw_entities = [&](const doc::EntityStore& store) {
+    store.for_each([&](const doc::Entity& e) {
+      if (const auto* u = e.kind.get_if<doc::Unknown>()) {
+        used.insert(base::ascii_to_upper(base::trim_ascii(u->dxf_type)));
+        use_proxy(u->dxf_type, u->tags);
+      }
+    });
+  };
+  raw_entities(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) raw_entities(l.entities);
+  for (const auto& [name, b] : d.blocks) raw_entities(b->entities);
+
+  doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < kept.classes.size(); ++i)
+    if (!names[i].empty() && used.contains(names[i])) {
+      if (to != i) kept.classes[to] = std::move(kept.classes[i]);
+      ++to;
+    }
+  kept.classes.resize(to);
+  if (proxies) kept.class_names = std::move(names);
 }
 
 void read_acds_section(PairSpan pairs, doc::Drawing& d) {

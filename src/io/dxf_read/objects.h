@@ -44,6 +44,13 @@ inline constexpr std::size_t kClassRecordCap = 1'000'000;
 /// Keeps the CLASSES section's records, the first kClassRecordCap of them.
 void read_classes_section(PairSpan pairs, doc::Drawing& d);
 
+/// Once the kept objects and the entities are known: of the CLASS records kept, only
+/// those stay whose name (their first group 1, trimmed, ASCII case ignored) is the type
+/// of a kept object or of an entity kept raw, or the class a proxy names by its number;
+/// a record without a name goes. With a proxy in the drawing, the names of all the
+/// records read are kept in file order for the proxies to be named by.
+void retain_used_classes(doc::Drawing& d);
+
 /// The most pairs kept from an ACDSDATA section.
 inline constexpr std::size_t kAcdsPairCap = 67'108'864;
 

@@ -117,23 +117,66 @@ TEST(RetainedObjects, LongChainsAndAFirstRecordThatIsNoDictionary) {
       << "without a named-object dictionary first, no root entry keeps anything";
 }
 
-// A file may hold a million classes, all kept for its proxies to name; beyond that the
-// list is cut, so a hostile file cannot grow it without bound.
+std::string class_name_of(const doc::StoredObject& o) {
+  for (const doc::RawTag& t : o.tags)
+    if (t.code == 1) return t.value;
+  return std::string();
+}
+
+// A CLASS record stays only while something kept uses it: an object of its type (the
+// name compared trimmed, case ignored), an entity of its type kept raw, or a proxy that
+// names it by its number. The names of all classes stay for the proxies, when there are
+// any.
+TEST(RetainedObjects, ClassesStayOnlyForWhatUsesThem) {
+  const std::string classes = dxf({{0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "ALPHA"}, {0, "CLASS"},
+                                   {1, "BETA"}, {0, "CLASS"}, {1, " xrecord "}, {0, "CLASS"}, {1, "FOOUNUSED"},
+                                   {0, "CLASS"}, {2, "no name"}, {0, "CLASS"}, {1, "GAMMA"}, {0, "ENDSEC"}});
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> proxy;  // the proxy's class number pairs
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"no proxy", {}, {" xrecord ", "GAMMA"}},
+      {"a proxy of class 501", {{91, "501"}}, {"BETA", " xrecord ", "GAMMA"}},
+      {"a proxy of class 499", {{91, "499"}}, {" xrecord ", "GAMMA"}},
+      {"a number in a group", {{102, "{APP"}, {91, "501"}, {102, "}"}}, {" xrecord ", "GAMMA"}},
+  };
+  for (const auto& c : cases) {
+    std::string objects = dictionary("C", "0", {{"OTHER_APP", "A0"}}) +
+                          dictionary("A0", "C", {{"x", "A1"}, {"p", "A2"}}) + xrecord("A1", "A0");
+    if (!c.proxy.empty()) {
+      objects += dxf({{0, "ACAD_PROXY_OBJECT"}, {5, "A2"}, {330, "A0"}, {100, "AcDbProxyObject"}, {90, "499"}});
+      for (const auto& [code, v] : c.proxy) objects += dxf({{code, v}});
+    }
+    std::string file = file_of(entity("GAMMA", "50", ""), objects);
+    file.insert(file.find("0\nSECTION\n2\nTABLES"), classes);
+    auto d = read_dxf_document(file);
+    ASSERT_TRUE(d) << c.what;
+    ASSERT_TRUE(d->objects) << c.what;
+    std::vector<std::string> kept;
+    for (const doc::StoredObject& o : d->objects->classes) kept.push_back(class_name_of(o));
+    EXPECT_EQ(kept, c.kept) << c.what;
+    const std::vector<std::string> all = {"ALPHA", "BETA", "XRECORD", "FOOUNUSED", "", "GAMMA"};
+    EXPECT_EQ(d->objects->class_names, c.proxy.empty() ? std::vector<std::string>{} : all) << c.what;
+  }
+}
+
+// A file may hold a million classes for its proxies to name; beyond that the list is
+// cut, so a hostile file cannot grow it without bound.
 TEST(RetainedObjects, ClassesAreKeptUpToAMillion) {
   std::string classes;
   classes.reserve(24'000'000);
   for (std::size_t i = 0; i <= 1'000'000; ++i) classes += fmt::format("0\nCLASS\n1\nC{}\n", i);
-  auto d = read_dxf_document("0\nSECTION\n2\nCLASSES\n" + classes + "0\nENDSEC\n0\nEOF\n");
+  const std::string proxy = dxf({{0, "ACAD_PROXY_ENTITY"}, {5, "50"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"},
+                                 {100, "AcDbProxyEntity"}, {90, "498"}, {91, "1000499"}});
+  auto d = read_dxf_document("0\nSECTION\n2\nCLASSES\n" + classes + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + proxy +
+                             "0\nENDSEC\n0\nEOF\n");
   ASSERT_TRUE(d);
   ASSERT_TRUE(d->objects);
-  const std::vector<doc::StoredObject>& kept = d->objects->classes;
-  ASSERT_EQ(kept.size(), 1'000'000u);
-  auto name = [](const doc::StoredObject& o) {
-    for (const doc::RawTag& t : o.tags)
-      if (t.code == 1) return t.value;
-    return std::string();
-  };
-  EXPECT_EQ(name(kept.back()), "C999999");
+  ASSERT_EQ(d->objects->class_names.size(), 1'000'000u);
+  EXPECT_EQ(d->objects->class_names.back(), "C999999");
+  ASSERT_EQ(d->objects->classes.size(), 1u) << "the class the proxy names";
+  EXPECT_EQ(class_name_of(d->objects->classes.front()), "C999999");
 }
 
 }  // namespace

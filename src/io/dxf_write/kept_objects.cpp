@@ -76,8 +76,8 @@ std::string proxy_class_name(const doc::DrawingObjects& k, const doc::StoredObje
   std::int64_t n = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return {};
-  if (n < 500 || std::uint64_t(n - 500) >= k.classes.size()) return {};
-  return kept_class_name(k.classes[std::size_t(n - 500)]);
+  if (n < 500 || std::uint64_t(n - 500) >= k.class_names.size()) return {};
+  return k.class_names[std::size_t(n - 500)];
 }
 
 // Whether the file holds the symbol record a kept extension belongs to.
@@ -529,11 +529,19 @@ void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
   const doc::DrawingObjects& k = *d.objects;
   std::unordered_set<std::string> own;
   for (const std::string& c : own_classes) own.insert(base::ascii_to_upper(c));
-  // Every kept class the output does not write itself goes back as it was, also one
-  // nothing written uses now and one kept twice: the next read keeps the same classes.
+  // A kept class goes back as it was (as often as it was kept) while something written
+  // uses it: a kept object of its type or a proxy naming it, or an entity written raw.
+  // Reading keeps only the classes something uses, so one whose objects are not written
+  // again would go only at the next save.
+  std::unordered_set<std::string> used(ctx.raw_entity_classes.begin(), ctx.raw_entity_classes.end());
+  for (const KeptObjectPlan& p : ctx.kept_objects) {
+    used.insert(base::ascii_to_upper(base::trim_ascii(p.record->type)));
+    if (is_proxy(p.record->type)) used.insert(proxy_class_name(k, *p.record));
+  }
+  used.erase("");
   for (const doc::StoredObject& c : k.classes) {
-    const bool named = std::any_of(c.tags.begin(), c.tags.end(), [](const doc::RawTag& t) { return t.code == 1; });
-    if (!named || own.contains(kept_class_name(c))) continue;
+    const std::string name = kept_class_name(c);
+    if (name.empty() || own.contains(name) || !used.contains(name)) continue;
     w.text(0, "CLASS");
     // Files from 2004 on count each class's records: a class without a count gets one
     // after its flags, set once all is written; before 2004 no class carries one.

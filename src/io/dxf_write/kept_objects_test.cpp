@@ -73,7 +73,8 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
       {0, "XRECORD"}, {5, "A2"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "second"}, {340, "A1"},
       {340, "ABCDE"}, {102, "{{TWO"}, {330, "a1"}, {360, "A2"}, {102, "}"},
       {102, "{DATA"}, {1, "grouped text"}, {340, "A1"}, {340, "FFFF"}, {102, "}"},
-      {0, "DICTIONARY"}, {5, "F0"}, {330, "C"}, {100, "AcDbDictionary"},
+      {0, "DICTIONARY"}, {5, "F0"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "t"}, {350, "F1"},
+      {0, "TWICE"}, {5, "F1"}, {330, "F0"}, {100, "AcDbTwice"}, {1, "of a class kept twice"},
       {0, "DICTIONARY"}, {5, "B0"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "x"}, {350, "B1"},
       {0, "XRECORD"}, {5, "B1"}, {330, "B0"}, {100, "AcDbXrecord"}, {1, "stale group data"},
       {0, "XRECORD"}, {5, "E0"}, {330, "C"}, {100, "AcDbXrecord"}, {1, "the program's own, made again"},
@@ -97,7 +98,7 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
         ++n;
     return n;
   };
-  EXPECT_EQ(classes("OTHERTHING"), 1u) << "a kept class goes back also when nothing written uses it";
+  EXPECT_EQ(classes("OTHERTHING"), 0u) << "a class nothing kept uses is not kept";
   EXPECT_EQ(classes("TWICE"), 2u) << "a class kept twice is written twice";
   // As it was read, with the count of its records after its flags.
   std::vector<int> twice;
@@ -346,8 +347,8 @@ TEST(KeptObjects, ProxyObjectsPointAtTheirClassInTheOutputOrder) {
   ASSERT_EQ(texts(p, 91).size(), 1u);
   const int number = std::stoi(texts(p, 91).front());
   ASSERT_GE(number, 500);
-  ASSERT_LT(std::size_t(number - 500), back->objects->classes.size());
-  EXPECT_EQ(texts(back->objects->classes[std::size_t(number - 500)], 1), std::vector<std::string>{"BETA"})
+  ASSERT_LT(std::size_t(number - 500), back->objects->class_names.size());
+  EXPECT_EQ(back->objects->class_names[std::size_t(number - 500)], "BETA")
       << "the class number follows the classes as written";
   EXPECT_NE(number, 501) << "the program's own classes come first";
 }

@@ -47,8 +47,8 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
 void note_output_classes(const DxfPairWriter& w, DxfWriteContext& ctx);
 /// The upper-case name a kept CLASS record gives (its first group 1), empty when none.
 std::string kept_class_name(const doc::StoredObject& c);
-/// The kept CLASS records, in the order read, of classes the writer does not write
-/// itself, with all their groups.
+/// The kept CLASS records that something written uses, in the order read, of classes
+/// the writer does not write itself, with all their groups.
 void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
                         const std::vector<std::string>& own_classes);
 

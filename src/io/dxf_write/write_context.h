@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -236,6 +237,9 @@ struct DxfWriteContext {
   /// less 500 indexes them), and each class's number in the output's CLASSES section.
   std::vector<std::string> read_class_names;
   std::unordered_map<std::string, std::int64_t> output_class_numbers;
+  /// Upper-case names of the kept classes that entities written raw need: their own
+  /// types, and the classes that proxies name by number.
+  std::unordered_set<std::string> raw_entity_classes;
   /// The first viewport of each layout that holds viewports but no sheet viewport (ID 1),
   /// with the layout's index in the drawing: that layout's sheet viewport is made up and
   /// written just before it.

@@ -115,6 +115,9 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
         ctx.has_helix = true;
       } else if constexpr (std::is_same_v<T, doc::Wipeout>) {
         ctx.has_wipeout = true;
+      } else if constexpr (std::is_same_v<T, doc::Unknown>) {
+        ctx.raw_entity_classes.insert(base::ascii_to_upper(base::trim_ascii(k.dxf_type)));
+        if (auto name = doc::proxy_class_name(ctx.read_class_names, k.tags)) ctx.raw_entity_classes.insert(*name);
       } else if constexpr (std::is_same_v<T, doc::Image>) {
         u.images.push_back(&e);
       } else if constexpr (std::is_same_v<T, doc::MLine>) {
@@ -394,8 +397,7 @@ struct WritePlanStart {
 
 std::shared_ptr<WritePlanStart> start_write_plan(const doc::Drawing& d, DxfWriteContext& ctx) {
   auto start = std::make_shared<WritePlanStart>();
-  if (d.objects)
-    for (const doc::StoredObject& c : d.objects->classes) ctx.read_class_names.push_back(kept_class_name(c));
+  if (d.objects) ctx.read_class_names = d.objects->class_names;
   Used& u = start->u;
   scan(u, ctx, d.model, true);
   for (const doc::DrawingLayout& l : d.layouts) scan(u, ctx, l.entities, true);

@@ -10,12 +10,6 @@ namespace quodra::engine {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return s;
-}
-
 std::string ascii_upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -30,18 +24,7 @@ void add_saturating(TypeCounts& counts, const std::string& name) {
 }
 
 std::vector<std::string> class_names(const doc::Drawing& drawing) {
-  std::vector<std::string> names;
-  if (!drawing.objects) return names;
-  for (const doc::StoredObject& c : drawing.objects->classes) {
-    std::string name;
-    for (const doc::RawTag& t : c.tags)
-      if (t.code == 1) {
-        name = std::string(trim(t.value));
-        break;
-      }
-    names.push_back(std::move(name));
-  }
-  return names;
+  return drawing.objects ? drawing.objects->class_names : std::vector<std::string>();
 }
 
 std::optional<KeptModelerRecord> kept_modeler_record(const doc::EntityKind& kind) {

@@ -20,7 +20,8 @@ namespace quodra::engine {
 using TypeCounts = std::map<std::string, std::uint64_t>;
 void add_saturating(TypeCounts& counts, const std::string& name);
 
-/// The record names of the drawing's kept classes, in file order.
+/// The names of the CLASS records of the file read, in file order, by which proxies
+/// name their classes (none without a proxy).
 std::vector<std::string> class_names(const doc::Drawing& drawing);
 using doc::proxy_class_name;
 using doc::proxy_has_data;
