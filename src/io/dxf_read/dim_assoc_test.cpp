@@ -97,9 +97,9 @@ TEST(DimAssoc, ModelAssociationsComeBack) {
   EXPECT_TRUE(assoc_of(*back, hn).empty());
 }
 
-// An associative dimension names its DIMASSOC object among its reactors, so that other
-// programs attach the association to it; the DIMASSOC names the dimension back.
-TEST(DimAssoc, DimensionListsItsDimassocAsReactor) {
+// An associative dimension's head names only its extension dictionary, no reactors; the
+// DIMASSOC object hangs there under ACAD_DIMASSOC and names the dimension back.
+TEST(DimAssoc, DimensionHeadNamesTheDictionaryItsDimassocHangsFrom) {
   doc::Drawing d = sample_new_drawing();
   doc::Handle l1 = add(d, doc::Line{{0, 0, 0}, {0, -5, 0}});
   doc::Dimension lin = dimension(doc::DimKind{doc::DimKind::Linear{}});
@@ -109,18 +109,25 @@ TEST(DimAssoc, DimensionListsItsDimassocAsReactor) {
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes);
   const auto pairs = dxf_pairs_of(*bytes);
-  std::string reactor, assoc_owner;
-  for (std::size_t i = 0; i + 3 < pairs.size(); ++i) {
-    if (pairs[i] == std::pair{0, std::string("DIMENSION")} && pairs[i + 1] == std::pair{5, dim}) {
-      ASSERT_EQ(pairs[i + 2], (std::pair{102, std::string("{ACAD_REACTORS")}));
-      reactor = pairs[i + 3].second;
+  using P = std::pair<int, std::string>;
+  std::string xdict, assoc, assoc_owner;
+  for (std::size_t i = 0; i + 5 < pairs.size(); ++i)
+    if (pairs[i] == P{0, "DIMENSION"} && pairs[i + 1] == P{5, dim}) {
+      ASSERT_EQ(pairs[i + 2], (P{102, "{ACAD_XDICTIONARY"}));
+      ASSERT_EQ(pairs[i + 4], (P{102, "}"}));
+      EXPECT_EQ(pairs[i + 5].first, 330) << "the owner follows: no reactor group";
+      xdict = pairs[i + 3].second;
     }
-  }
-  ASSERT_FALSE(reactor.empty());
+  ASSERT_FALSE(xdict.empty());
   for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
-    if (pairs[i] == std::pair{0, std::string("DIMASSOC")} && pairs[i + 1] == std::pair{5, reactor}) {
+    if (pairs[i] == P{0, "DICTIONARY"} && pairs[i + 1] == P{5, xdict})
+      for (std::size_t j = i + 2; j + 1 < pairs.size() && pairs[j].first != 0; ++j)
+        if (pairs[j] == P{3, "ACAD_DIMASSOC"}) assoc = pairs[j + 1].second;
+  ASSERT_FALSE(assoc.empty());
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i] == P{0, "DIMASSOC"} && pairs[i + 1] == P{5, assoc}) {
       for (std::size_t j = i + 2; j < pairs.size() && pairs[j].first != 0; ++j)
-        if (pairs[j - 1] == std::pair{100, std::string("AcDbDimAssoc")} && pairs[j].first == 330) assoc_owner = pairs[j].second;
+        if (pairs[j - 1] == P{100, "AcDbDimAssoc"} && pairs[j].first == 330) assoc_owner = pairs[j].second;
     }
   EXPECT_EQ(assoc_owner, dim);
 }

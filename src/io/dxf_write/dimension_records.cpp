@@ -135,17 +135,15 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
 void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   DxfPairWriter& w = a.w;
   const auto& d = *e.kind.get_if<doc::Dimension>();
+  // An associative dimension's head names its extension dictionary, where its DIMASSOC
+  // object hangs; the DIMASSOC names the dimension back.
   const std::string* xdict = nullptr;
-  const std::string* assoc = nullptr;
-  if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) {
-    xdict = &it->second.first;
-    assoc = &it->second.second;
-  }
+  if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) xdict = &it->second.first;
   const bool arc_record = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && writes_arc_dimension_records(a.ctx);
   const bool jogged_record =
       std::holds_alternative<doc::DimKind::Radius>(d.kind.v) && d.marks.jogged && writes_jogged_radius_records(a.ctx);
   write_entity_head(a, arc_record ? "ARC_DIMENSION" : jogged_record ? "LARGE_RADIAL_DIMENSION" : "DIMENSION",
-                    handle_text(e.handle.value), e.common, "AcDbDimension", xdict, assoc);
+                    handle_text(e.handle.value), e.common, "AcDbDimension", xdict);
   std::string block;
   if (auto it = a.ctx.dimension_blocks.find(e.handle.value); it != a.ctx.dimension_blocks.end()) block = it->second;
   else if (d.block) block = *d.block;

@@ -3144,3 +3144,104 @@ TEST(DxfWriter, ObjectsSectionKeepsItsOrder) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// Every kind of dimension as its record: the record type, the 70 flags and the group
+// codes from the block name to the end of the kind's own groups, before any extended
+// data. Arc lengths and jogged radii keep records of their own type, which other readers
+// take as those kinds (as aligned and plain radius dimensions they measure the chord and
+// lose the jog), and the oblique angle stands among the common groups, where they look
+// for it. An associative dimension's head names its extension dictionary and no
+// reactors.
+TEST(DxfWriter, DimensionRecordRows) {
+  using K = doc::DimKind;
+  doc::Drawing d = sample_new_drawing();
+  const doc::Handle wall = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  auto dim = [](K kind) {
+    doc::Dimension x;
+    x.kind = kind;
+    x.defpt = {0, 5, 0};
+    x.p13 = {0, 0, 0};
+    x.p14 = {10, 0, 0};
+    x.p15 = {3, 4, 0};
+    x.p16 = {0, 4, 0};
+    return x;
+  };
+  const std::string head = "2 10 20 30 11 21 31 70 42 3";
+  struct Row {
+    const char* what;
+    doc::Dimension dim;
+    std::string type;
+    std::int64_t flags;
+    std::string codes;  // after 100 AcDbDimension, up to the extended data
+    std::vector<std::string> subclasses;
+  };
+  std::vector<Row> rows = {
+      {"linear", dim(K{K::Linear{0.5}}), "DIMENSION", 32, head + " 100 13 23 33 14 24 34 50 100",
+       {"AcDbAlignedDimension", "AcDbRotatedDimension"}},
+      {"aligned", dim(K{K::Aligned{}}), "DIMENSION", 33, head + " 100 13 23 33 14 24 34", {"AcDbAlignedDimension"}},
+      {"angular", dim(K{K::Angular{}}), "DIMENSION", 34, head + " 100 13 23 33 14 24 34 15 25 35 16 26 36",
+       {"AcDb2LineAngularDimension"}},
+      {"angular3P", dim(K{K::Angular3P{}}), "DIMENSION", 37, head + " 100 13 23 33 14 24 34 15 25 35",
+       {"AcDb3PointAngularDimension"}},
+      {"diameter", dim(K{K::Diameter{}}), "DIMENSION", 35, head + " 100 15 25 35 40", {"AcDbDiametricDimension"}},
+      {"radius", dim(K{K::Radius{}}), "DIMENSION", 36, head + " 100 15 25 35 40", {"AcDbRadialDimension"}},
+      {"ordinate along x, text placed", dim(K{K::Ordinate{true}}), "DIMENSION", 230, head + " 100 13 23 33 14 24 34",
+       {"AcDbOrdinateDimension"}},
+      {"arc length", dim(K{K::ArcLength{}}), "ARC_DIMENSION", 37,
+       head + " 100 13 23 33 14 24 34 15 25 35 70 40 41 71 16 26 36 17 27 37", {"AcDbArcDimension"}},
+      {"jogged radius", dim(K{K::Radius{}}), "LARGE_RADIAL_DIMENSION", 41, head + " 100 13 23 33 14 24 34 15 25 35 40",
+       {"AcDbRadialDimensionLarge"}},
+      {"aligned, oblique", dim(K{K::Aligned{}}), "DIMENSION", 33, head + " 52 100 13 23 33 14 24 34",
+       {"AcDbAlignedDimension"}},
+      {"linear, with its text", dim(K{K::Linear{0.0}}), "DIMENSION", 32, "2 10 20 30 11 21 31 70 42 1 3 100 13 23 33 14 24 34 50 100",
+       {"AcDbAlignedDimension", "AcDbRotatedDimension"}},
+      {"associative", dim(K{K::Aligned{}}), "DIMENSION", 33, head + " 100 13 23 33 14 24 34", {"AcDbAlignedDimension"}},
+  };
+  rows[6].dim.user_text_pos = true;
+  rows[8].dim.marks.jogged = doc::JoggedRadius{{1, 1, 0}, {2, 3, 0}};
+  rows[9].dim.marks.oblique = std::numbers::pi / 2;  // 90 degrees from the line from p13 to p14
+  rows[10].dim.text = "a^b";
+  rows[11].dim.assoc = {{"p13", wall, {doc::DimSnap::Start{}}}};
+  std::vector<doc::Handle> handles;
+  for (const Row& r : rows) handles.push_back(*doc::add_entity(d, doc::Space::model(), doc::default_common(), r.dim));
+
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const Row& r = rows[n];
+    const std::string want = handle_text(handles[n].value);
+    std::size_t at = 0;
+    while (at + 1 < pairs.size() && !(pairs[at].code == 0 && pairs[at + 1].code == 5 && text_of(pairs[at + 1]) == want)) ++at;
+    ASSERT_LT(at + 1, pairs.size()) << r.what;
+    EXPECT_EQ(text_of(pairs[at]), r.type) << r.what;
+    std::string codes, groups, text;
+    std::vector<std::string> subclasses;
+    std::int64_t flags = -1;
+    double oblique = -1;
+    bool body = false;
+    for (std::size_t j = at + 1; j < pairs.size() && pairs[j].code != 0 && pairs[j].code < 1000; ++j) {
+      const dxf::DxfPair& p = pairs[j];
+      if (!body) {
+        if (p.code == 102) groups += text_of(p) + " ";
+        body = p.code == 100 && text_of(p) == "AcDbDimension";
+        continue;
+      }
+      codes += (codes.empty() ? "" : " ") + std::to_string(p.code);
+      if (p.code == 100) subclasses.push_back(text_of(p));
+      if (p.code == 70 && subclasses.empty()) flags = dxf::pair_value_as_int(p);
+      if (p.code == 52) oblique = dxf::pair_value_as_real(p);
+      if (p.code == 1) text = text_of(p);
+    }
+    EXPECT_EQ(flags, r.flags) << r.what;
+    EXPECT_EQ(codes, r.codes) << r.what;
+    EXPECT_EQ(subclasses, r.subclasses) << r.what;
+    EXPECT_EQ(groups, n == 11 ? "{ACAD_XDICTIONARY } " : "") << r.what;
+    EXPECT_DOUBLE_EQ(oblique, n == 9 ? 90.0 : -1.0) << r.what;
+    EXPECT_EQ(text, n == 10 ? "a^ b" : "") << r.what;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io
