@@ -148,7 +148,8 @@ TEST(DwgOpenSettle, PairsAreWhatTheirTextReadsBackAs) {
   } cases[] = {
       {DwgFileVersion::R2000, DxfPair::text(8, "Walls"), DxfPair::text(8, "Walls")},
       {DwgFileVersion::R2000, DxfPair::integer(40, 3), DxfPair::real(40, 3.0)},
-      {DwgFileVersion::R2000, DxfPair::real(70, 2.0), DxfPair::integer(70, 2)},
+      // A real in an integer group keeps its text, which reads as its whole part.
+      {DwgFileVersion::R2000, DxfPair::real(70, 2.0), DxfPair::text(70, "2.0")},
       {DwgFileVersion::R2000, DxfPair::text(70, "12"), DxfPair::integer(70, 12)},
       {DwgFileVersion::R2000, DxfPair::real(10, INFINITY), DxfPair::real(10, 0.0)},
       {DwgFileVersion::R2000, DxfPair::text(310, "0A1B"), DxfPair::raw(310, "0A1B")},

@@ -406,7 +406,7 @@ void read_named_page_setups(const std::vector<RecordView>& records, doc::Drawing
       doc::PageSetup ps;
       ps.name = std::move(name);
       if (const dxf::DxfPair* flags = first_pair(settings, 70))
-        if (auto v = base::parse_int64(base::trim_unicode(dxf::pair_value_to_string(*flags)))) ps.model = *v & 1024;
+        ps.model = dxf::pair_value_as_int(*flags) & 1024;
       ps.settings = read_plot_settings(pairs);
       if (ps.model) ps.settings = adjust_model_plot_settings(pairs, std::move(ps.settings));
       d.page_setups.push_back(std::move(ps));

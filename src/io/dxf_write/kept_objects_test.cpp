@@ -156,37 +156,38 @@ TEST(KeptObjects, KeptValuesAreTypedOnlyWhenTheyAreNumbers) {
                {90, "99999999999999999999", "99999999999999999999", false},
                {290, "5", "1", false},        {290, "x", "x", true},     {310, " 0A1B ", "0A1B", false},
                {1, " a ", " a ", false},      {144, "x", "x", true},     {1040, "", "", true},
-               {10, "1e5x", "1e5x", true}};
+               {10, "1e5x", "1e5x", true},    {70, "nan", "nan", true},  {71, "1e999", "1e999", true}};
   for (const auto& c : cases) {
     EXPECT_EQ(dxf::pair_value_to_string(raw_tag_pair({c.code, c.stored})), c.written) << c.code << " " << c.stored;
     EXPECT_EQ(kept_value_unreadable({c.code, c.stored}), c.unreadable) << c.code << " " << c.stored;
   }
 
-  // The reader makes every number group a number; a value of no number reaches the
-  // model only from the program's own data, so the record is given one here.
+  // The file's own text comes back: a real that is not finite, a number that is not
+  // whole. A group of no number, which other readers refuse a whole file over, is left
+  // out and named.
   const std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
                                 {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
-                                {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"}, {0, "XRECORD"}, {5, "A0"},
-                                {330, "C"}, {100, "AcDbXrecord"}, {1, "kept"}, {0, "ENDSEC"}, {0, "EOF"}});
+                                {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"}, {0, "XFOO"}, {5, "A0"},
+                                {330, "C"}, {100, "AcDbFoo"}, {40, "1e999"}, {71, "-"}, {70, "3.7"}, {144, "2"},
+                                {144, "x"}, {102, "{DATA"}, {70, "-"}, {40, "nan"}, {102, "}"}, {144, "3"},
+                                {0, "ENDSEC"}, {0, "EOF"}});
   auto read = read_dxf_document(file);
   ASSERT_TRUE(read) << read.error().message;
-  for (doc::StoredObject& o : doc::drawing_objects_make_mut(read->objects).xrecords)
-    if (o.handle == doc::Handle{0xA0})
-      o.tags.insert(o.tags.end(), {{144, "2"}, {144, "x"}, {102, "{DATA"}, {70, "-"}, {40, "nan"}, {102, "}"},
-                                   {144, "3"}});
   EXPECT_EQ(dxf_kept_groups_left_out(*read),
-            (std::map<std::string, std::uint64_t>{{"XRECORD group 144", 1}, {"XRECORD group 70", 1}}));
+            (std::map<std::string, std::uint64_t>{{"XFOO group 144", 1}, {"XFOO group 70", 1}, {"XFOO group 71", 1}}));
   auto bytes = write_dxf(*read, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes) << bytes.error();
   auto back = read_dxf_document(*bytes);
   ASSERT_TRUE(back) << back.error().message;
   const doc::StoredObject* x = kept_named(*back, "OTHER_APP");
   ASSERT_TRUE(x);
+  EXPECT_EQ(texts(*x, 40), (std::vector<std::string>{"1e999", "nan"}));
+  EXPECT_EQ(texts(*x, 70), std::vector<std::string>{"3.7"});
+  EXPECT_EQ(texts(*x, 71), std::vector<std::string>{});
   EXPECT_EQ(texts(*x, 144), (std::vector<std::string>{"2.0", "3.0"}));
-  EXPECT_EQ(texts(*x, 70), std::vector<std::string>{});
-  EXPECT_EQ(texts(*x, 40).size(), 1u) << "a number not finite is written, and other readers take it";
   EXPECT_EQ(texts(*x, 102), (std::vector<std::string>{"{DATA", "}"}));
   EXPECT_TRUE(dxf_kept_groups_left_out(*back).empty());
+  EXPECT_EQ(write_dxf(*back, {dxf::DrawingVersion::R2018, false}), bytes);
 }
 
 // The wipeout frame setting of another program's file: read from its WIPEOUTVARIABLES

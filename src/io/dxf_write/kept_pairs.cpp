@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "dxf/pair.h"
 #include "doc/handle.h"
 #include "io/dxf_read/symbol_records.h"
@@ -78,22 +79,12 @@ dxf::DxfPair raw_tag_pair(const doc::RawTag& tag) {
 }
 
 bool kept_value_unreadable(const doc::RawTag& tag) {
-  switch (dxf::group_code_kind(tag.code)) {
-    case dxf::GroupCodeKind::Real:
-    case dxf::GroupCodeKind::Int16:
-    case dxf::GroupCodeKind::Int32:
-    case dxf::GroupCodeKind::Int64:
-    case dxf::GroupCodeKind::Bool: {
-      std::string_view s = base::trim_ascii(tag.value);
-      if (s.starts_with('+')) s.remove_prefix(1);
-      double v = 0.0;
-      auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-      const bool number = (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) && r.ptr == s.data() + s.size();
-      return s.empty() || !number;
-    }
-    default:
-      return false;
-  }
+  const dxf::GroupCodeKind kind = dxf::group_code_kind(tag.code);
+  if (kind == dxf::GroupCodeKind::Text || kind == dxf::GroupCodeKind::Binary) return false;
+  // A real group takes any number ("nan" and "1e999" too); an integer or flag group is
+  // read as a real then truncated, which refuses one that is not finite.
+  const std::optional<double> v = base::parse_real(base::trim_ascii(tag.value));
+  return !v || (kind != dxf::GroupCodeKind::Real && !std::isfinite(*v));
 }
 
 dxf::DxfPair kept_tag_pair(const DxfPairWriter& w, const doc::RawTag& tag) {

@@ -17,8 +17,10 @@ namespace quodra::io {
 dxf::DxfPair raw_tag_pair(const doc::RawTag& tag);
 
 /// Whether a kept group of a number code holds no number at all ("x", "", "-"). Other
-/// readers refuse a whole file over one such group, so the writer leaves it out; a
-/// number that is merely not finite or not whole ("nan", "1e999", 70 "1.5") reads.
+/// readers refuse a whole file over one such group, so the writer leaves it out; so is a
+/// number that is not finite in an integer or flag group (70 "nan", 70 "1e999"). A real
+/// group that is not finite ("nan", "1e999") and a number that is not whole (70 "1.5")
+/// read.
 bool kept_value_unreadable(const doc::RawTag& tag);
 
 /// raw_tag_pair, with a reference to a symbol record of the file read pointed at that
