@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <any>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "dxf/code_page.h"
 #include "dxf/file_bytes.h"
@@ -68,17 +71,71 @@ void count_handle(const dxf::DxfPair& p, std::string& scratch, std::uint64_t& to
     top = std::max(top, h->value);
 }
 
-// The highest handle a stretch of pairs names (0 if none).
-std::uint64_t highest_handle(PairSpan pairs) {
+// Number groups that hold no number the drawing can take: no number at all, or a real
+// that is not finite (a binary file's too). Their pairs keep the file's text; where the
+// drawing needs the number it reads 0, and the read says so, naming the first few. A
+// real in an integer group is a number: it reads truncated.
+struct NonNumbers {
+  static constexpr std::size_t kNamed = 3;
+  std::uint64_t count = 0;
+  std::vector<std::string> named;
+
+  void note(std::string_view record, const dxf::DxfPair& p) {
+    std::string text;
+    if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) {
+      const dxf::GroupCodeKind k = dxf::group_code_kind(p.code);
+      if (k == dxf::GroupCodeKind::Text || k == dxf::GroupCodeKind::Binary) return;
+      const std::optional<double> x = base::parse_real(base::trim_unicode(s->view()));
+      if (x && !std::isnan(*x) && (std::isfinite(*x) || k != dxf::GroupCodeKind::Real)) return;
+      text = s->str();
+    } else if (const double* x = std::get_if<double>(&p.value); x && !std::isfinite(*x)) {
+      text = fmt::format("{}", *x);
+    } else {
+      return;
+    }
+    if (count != UINT64_MAX) ++count;
+    if (named.size() >= kNamed) return;
+    // A long line is shown by its start, cut where a character begins.
+    if (text.size() > 32) {
+      std::size_t at = 32;
+      while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+      text = text.substr(0, at) + "…";
+    }
+    named.push_back(fmt::format("{} group {} \"{}\"", record.empty() ? "(no record)" : record, p.code, text));
+  }
+  void add(const NonNumbers& o) {
+    count = o.count > UINT64_MAX - count ? UINT64_MAX : count + o.count;
+    for (const std::string& n : o.named)
+      if (named.size() < kNamed) named.push_back(n);
+  }
+  std::optional<std::string> warning() const {
+    if (count == 0) return std::nullopt;
+    std::string list;
+    for (const std::string& n : named) list += (list.empty() ? "" : "; ") + n;
+    if (count > named.size()) list += "; …";
+    return fmt::format("DXF: {} number {} no number ({}); where the drawing needs the number it reads 0, and what is "
+                       "kept to be written back keeps the text",
+                       count, count == 1 ? "group holds" : "groups hold", list);
+  }
+};
+
+// The highest handle a stretch of ENTITIES pairs names (0 if none), noting its number
+// groups that hold no number.
+std::uint64_t look_at_entity_pairs(PairSpan pairs, NonNumbers& non_numbers) {
   std::string scratch;
   std::uint64_t top = 0;
-  for (const dxf::DxfPair& p : pairs) count_handle(p, scratch, top);
+  std::string_view record;
+  for (const dxf::DxfPair& p : pairs) {
+    count_handle(p, scratch, top);
+    if (p.code == 0) record = text_view(p);
+    else non_numbers.note(record, p);
+  }
   return top;
 }
 
 // The walk over the stream: cuts it into sections, counts the records outside them,
 // finds the highest handle and whether the file ends with EOF. The handles of the
-// ENTITIES pairs are left to the stage that reads their records (highest_handle over
+// ENTITIES pairs are left to the stage that reads their records (look_at_entity_pairs over
 // each cut-out stretch, given back through note_handle), so that the ordered look at
 // every pair stays short.
 class SectionWalk {
@@ -144,14 +201,22 @@ class SectionWalk {
         continue;
       }
       if (s.entities) continue;
+      if (p.code == 0 || p.code == 9) record_.assign(t.empty() ? text_view(p) : t);
+      else non_numbers_.note(record_, p);
       if (p.code == 3 && s.name == "OBJECTS" && text_view(p) == "VANTEL_HANDSEED") own_seed_ = true;
       s.pairs.push_back(std::move(p));
     }
     if (state_ == State::Inside && sections_.back().entities) cut_entities(chunk, entity_run, chunk.size(), next_run);
   }
 
-  /// Counts a handle of the ENTITIES pairs (highest_handle of a cut-out stretch).
-  void note_handle(std::uint64_t h) { max_handle_ = std::max(max_handle_, h); }
+  /// Counts a handle of the ENTITIES pairs (the highest of a cut-out stretch) and their
+  /// number groups that hold no number.
+  void note_entity_pairs(std::uint64_t h, const NonNumbers& non_numbers) {
+    max_handle_ = std::max(max_handle_, h);
+    non_numbers_.add(non_numbers);
+  }
+  /// Number groups that hold no number, in file order.
+  const NonNumbers& non_numbers() const { return non_numbers_; }
 
   // The ordered last step: the run's records become entities, in file order.
   void add_entities(const std::vector<RecordView>& run, std::vector<PreparedRecord>& prepared) {
@@ -192,6 +257,8 @@ class SectionWalk {
   std::uint64_t max_handle_ = 0;
   bool own_seed_ = false;
   bool last0_is_eof_ = false;
+  std::string record_;  // the record (or header variable) the pairs belong to
+  NonNumbers non_numbers_;
 };
 
 // The seed as it stood when the ENTITIES records were reached in file order. The scan of
@@ -231,6 +298,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
     std::vector<PairSpan> stretches;  // the pairs each run was cut from
     std::size_t used = 0;
     std::uint64_t max_handle = 0;  // of the stretches' pairs
+    NonNumbers non_numbers;        // of the stretches' pairs
   };
   dxf::ChunkStages stages{
       [&](dxf::PairChunk& c) {
@@ -250,14 +318,15 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
       [](dxf::PairChunk& c) {
         auto& runs = std::any_cast<EntityRuns&>(c.work);
         runs.max_handle = 0;
+        runs.non_numbers = {};
         for (std::size_t i = 0; i < runs.used; ++i) {
-          runs.max_handle = std::max(runs.max_handle, highest_handle(runs.stretches[i]));
+          runs.max_handle = std::max(runs.max_handle, look_at_entity_pairs(runs.stretches[i], runs.non_numbers));
           EntityRecordReader::prepare(runs.records[i], false, runs.prepared[i]);
         }
       },
       [&](dxf::PairChunk& c) {
         auto& runs = std::any_cast<EntityRuns&>(c.work);
-        walk.note_handle(runs.max_handle);
+        walk.note_entity_pairs(runs.max_handle, runs.non_numbers);
         for (std::size_t i = 0; i < runs.used; ++i) walk.add_entities(runs.records[i], runs.prepared[i]);
       }};
   if (auto walked = dxf::walk_pair_chunks(*stream, chunk_pairs, stages); !walked)
@@ -421,6 +490,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
 
   d.left_out_counts = std::move(skipped);
   for (auto& w : ctx.warnings) d.warnings.push_back(std::move(w));
+  if (auto w = walk.non_numbers().warning()) d.warnings.push_back(std::move(*w));
   if (ctx.unread_region_outlines > 0)
     d.warnings.push_back(fmt::format(
         "{}{} region(s) could not be read from their modeler data; they are not drawn or measured, "

@@ -130,6 +130,34 @@ TEST(DxfReadEntry, MissingEndMarkWarnsAndSeedFollowsHandles) {
   EXPECT_EQ(d->layouts[0].name, "Layout1");
 }
 
+// A number group that holds no number reads as 0 where the drawing needs the number,
+// and the read says so, naming the first three, in file order; a table record and an
+// entity count alike. A real in an integer group is a number (it reads truncated), and a
+// well-formed file gets no such notice.
+TEST(DxfReadEntry, NumberGroupsOfNoNumberReadAsZeroWithANotice) {
+  const std::string tables = "0\nSECTION\n2\nTABLES\n" +
+                             dxf({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {5, "C0"}, {2, "Walls"}, {70, "-"},
+                                  {62, "7"}, {0, "ENDTAB"}}) +
+                             "0\nENDSEC\n";
+  const std::string entities = dxf({{0, "CIRCLE"}, {5, "2A"}, {8, "0"}, {62, "3.7"}, {10, "1"}, {20, "2"}, {40, "nan"},
+                                    {0, "LINE"}, {5, "2B"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1e999"}, {21, "4"}});
+  auto d = read_dxf_document(with_sections(entities, tables));
+  ASSERT_TRUE(d) << d.error().message;
+  EXPECT_EQ(d->warnings, std::vector<std::string>{
+                             "DXF: 3 number groups hold no number (LAYER group 70 \"-\"; CIRCLE group 40 \"nan\"; LINE "
+                             "group 11 \"1e999\"); where the drawing needs the number it reads 0, and what is kept to be "
+                             "written back keeps the text"});
+  const auto es = model_entities(*d);
+  ASSERT_EQ(es.size(), 2u);
+  ASSERT_TRUE(es[0]->kind.get_if<doc::Circle>());
+  EXPECT_EQ(es[0]->kind.get_if<doc::Circle>()->radius, 0.0);
+  ASSERT_TRUE(es[1]->kind.get_if<doc::Line>());
+  EXPECT_EQ(es[1]->kind.get_if<doc::Line>()->b, (doc::Vec3{0, 4, 0}));
+  auto clean = read_dxf_document(with_sections(dxf({{0, "CIRCLE"}, {5, "2A"}, {8, "0"}, {40, "2.5"}})));
+  ASSERT_TRUE(clean);
+  EXPECT_TRUE(clean->warnings.empty());
+}
+
 // The seed passes every handle of the file, also those of records that make no entity of
 // their own (vertices, sequence ends) and those of sections read whole, in a small file
 // read on one thread and in one large enough for the reader's threads.
