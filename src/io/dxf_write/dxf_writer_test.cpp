@@ -2599,6 +2599,20 @@ TEST(DxfWriter, HeaderDimensionVariablesComeOnlyFromTheDrawingsOwnStyle) {
       EXPECT_FALSE(header_value(pairs, "$DIMTXT"));
     }
   }
+  // What another program's header held comes back, also without the style it names.
+  const std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {9, "$DIMSTYLE"},
+                                {2, "NoSuch"}, {9, "$DIMTXT"}, {40, "3.5"}, {9, "$DIMBLK"}, {1, "_DOT"},
+                                {9, "$DIMCLRD"}, {70, "3"}, {0, "ENDSEC"}, {0, "EOF"}});
+  auto read = read_dxf_document(file);
+  ASSERT_TRUE(read) << read.error().message;
+  const auto pairs = document_to_dxf_pairs(*read, 5);
+  ASSERT_TRUE(header_value(pairs, "$DIMTXT"));
+  EXPECT_EQ(text_of(*header_value(pairs, "$DIMTXT")), "3.5");
+  ASSERT_TRUE(header_value(pairs, "$DIMBLK"));
+  EXPECT_EQ(text_of(*header_value(pairs, "$DIMBLK")), "_DOT");
+  ASSERT_TRUE(header_value(pairs, "$DIMCLRD"));
+  EXPECT_EQ(text_of(*header_value(pairs, "$DIMCLRD")), "3");
+  EXPECT_FALSE(header_value(pairs, "$DIMASZ")) << "held by no style and not by the header";
 }
 
 // The group 7 values of every MTEXT of the file.

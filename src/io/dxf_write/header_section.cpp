@@ -180,26 +180,26 @@ void write_dim_value(DxfPairWriter& w, const doc::DimVariable& f, const DimField
 }
 
 // Each dimension variable the header holds is written as it holds it, so what a file
-// brought in goes back out unchanged; the others come from the current style (the
-// header has no linetype of its own unless one came in).
+// brought in goes back out unchanged, also when the drawing lacks the current style;
+// the others come from the current style (the header has no linetype of its own unless
+// one came in).
 void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   std::string name = "Standard";
   if (const auto* v = doc::header_var(d.header, "DIMSTYLE"); v && std::holds_alternative<std::string>(*v))
     name = std::get<std::string>(*v);
   // Only the drawing's own styles: one made up for the file describes no setting of the
-  // drawing, and none matching means the header has no dimension variables.
+  // drawing, and none matching means the header has only those it holds itself.
   const doc::DimStyle* s = nullptr;
   for (const doc::DimStyle& x : d.dim_styles)
     if (base::ascii_iequal(x.name, name) && ctx.references.written(ReferenceContent::Symbol::DimStyle, x.name)) {
       s = &x;
       break;
     }
-  if (!s) return;
   for (const doc::DimVariable& f : doc::dim_variable_table()) {
     if (f.variable == "DIMSCALE") continue;
     if (auto own = header_dim_value(d.header, f)) {
       write_dim_value(w, f, *own);
-    } else if (f.kind != doc::DimVariable::Linetype) {
+    } else if (s && f.kind != doc::DimVariable::Linetype) {
       if (auto v = dim_field_value(*s, f.field)) write_dim_value(w, f, *v);
     }
   }
