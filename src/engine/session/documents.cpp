@@ -139,13 +139,12 @@ std::size_t new_drawing_document(Session& session, bool metric, std::string_view
   ++session.untitled_counter;
   doc::Drawing d = metric ? doc::new_metric_drawing() : doc::new_drawing();
   if (!metric) d.header = doc::imperial_header_vars();
-  if (!standard_font.empty()) {
+  if (!standard_font.empty())
     for (doc::TextStyle& style : d.text_styles)
       if (base::ascii_iequal(style.name, "Standard")) style.font = std::string(standard_font);
-    // A metric drawing's sheets are metric paper from the start.
-    const doc::PlotSettings paper = default_paper_for_drawing(d);
-    for (doc::DrawingLayout& layout : d.layouts) layout.plot_settings = paper;
-  }
+  // A metric drawing's sheets are metric paper from the start, whoever asks for it.
+  const doc::PlotSettings paper = default_paper_for_drawing(d);
+  for (doc::DrawingLayout& layout : d.layouts) layout.plot_settings = paper;
   apply_named_plot_style_defaults(session, d);
   DocumentSlot slot = new_document_slot(std::make_shared<doc::Drawing>(std::move(d)),
                                         "Drawing" + std::to_string(session.untitled_counter), std::nullopt);

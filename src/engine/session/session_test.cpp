@@ -297,7 +297,8 @@ TEST(Session, SelectionAndDocuments) {
 }
 
 // With the standard font the headless programs give, a new drawing's Standard text style
-// takes it and its sheets take the drawing's default paper; without it both stay.
+// takes it; without it the style keeps its own. Either way its sheets take the drawing's
+// default paper: a metric drawing never starts on inch paper.
 TEST(Session, NewDrawingWithTheStandardFont) {
   struct Case {
     bool metric;
@@ -307,7 +308,8 @@ TEST(Session, NewDrawingWithTheStandardFont) {
   };
   for (const Case& c : {Case{true, "arial.ttf", "arial.ttf", "ISO A4 (210.00 x 297.00 MM)"},
                         Case{false, "arial.ttf", "arial.ttf", "ANSI A (8.50 x 11.00 Inches)"},
-                        Case{true, "", "Vantel Stroke", "ANSI A (8.50 x 11.00 Inches)"}}) {
+                        Case{true, "", "Vantel Stroke", "ISO A4 (210.00 x 297.00 MM)"},
+                        Case{false, "", "Vantel Stroke", "ANSI A (8.50 x 11.00 Inches)"}}) {
     Session s = new_session();
     new_drawing_document(s, c.metric, c.font);
     const doc::Drawing& d = *s.current_document()->drawing;

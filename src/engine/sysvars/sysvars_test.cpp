@@ -200,6 +200,22 @@ TEST(SetSysvar, DrawingVariables) {
   EXPECT_TRUE(apply_system_variable(s, "HPORIGIN", json::array({1, 2})));
 }
 
+// Limits and deviation tolerances exclude each other: turning one on turns the other off,
+// turning one off leaves the other as it is.
+TEST(SetSysvar, LimitsAndTolerancesExcludeEachOther) {
+  Session s = drawing_session();
+  auto flags = [&] {
+    return std::pair{get_system_variable(s, "DIMLIM").value_or(json()), get_system_variable(s, "DIMTOL").value_or(json())};
+  };
+  ASSERT_TRUE(apply_system_variable(s, "DIMTOL", 1));
+  ASSERT_TRUE(apply_system_variable(s, "DIMLIM", "1"));
+  EXPECT_EQ(flags(), std::pair(json(1), json(0)));
+  ASSERT_TRUE(apply_system_variable(s, "DIMTOL", true));
+  EXPECT_EQ(flags(), std::pair(json(0), json(1)));
+  ASSERT_TRUE(apply_system_variable(s, "DIMLIM", 0));
+  EXPECT_EQ(flags(), std::pair(json(0), json(1)));
+}
+
 // By name these keep to what their commands allow: a refusal leaves the header as it was.
 TEST(SetSysvar, LinetypeScaleAndCurrentLayerKeepTheCommandsRules) {
   Session s = drawing_session();
