@@ -97,12 +97,10 @@ class LayerOptionsCommand final : public InteractiveCommand {
   }
 
   Prompt prompt(Session& session) override {
-    // Layer names, lists and descriptions may hold blanks: the whole line is the answer.
-    auto text = [](std::string_view t) {
-      Prompt p = new_prompt(t, false, false, true, false, true);
-      p.literal_text = true;
-      return p;
-    };
+    // A blank ends a name, a name list or a value here, as at any other prompt, so that
+    // "-LAYER N WIRES C 1 WIRES" reads as a script line reads. Only a description, which
+    // is a sentence, takes the whole line.
+    auto text = [](std::string_view t) { return new_prompt(t, false, false, true, false, true); };
     switch (state_) {
       case State::Idle: {
         std::vector<std::string> kw{"?",     "Make", "Set",   "New",  "Rename",       "ON",     "OFF",
@@ -132,7 +130,11 @@ class LayerOptionsCommand final : public InteractiveCommand {
                                  {"Plot", "No"}),
             "Plot");
       case State::PlotStyle: return prompt_with_default(prompt_with_keywords(text("Enter plot style"), {"?"}), "Normal");
-      case State::Description: return text("Enter layer description");
+      case State::Description: {
+        Prompt p = text("Enter layer description");
+        p.literal_text = true;
+        return p;
+      }
       case State::NameList: {
         auto [t, current_default] = name_list_prompt();
         Prompt p = text(t);

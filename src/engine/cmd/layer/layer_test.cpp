@@ -425,12 +425,28 @@ TEST(LayerCommands, ListingReportsUseAndTheCurrentLayer) {
   EXPECT_EQ(answer(f.call("layerstate.list", Json::object())), "No saved layer states.");
 }
 
+// A blank ends a layer name as it ends any answer, typed or in a script; a description
+// alone takes the whole line.
+TEST(LayerCommands, ClassicLayerBlankEndsTheName) {
+  Fixture f;
+  ASSERT_TRUE(run_script(f.s, "-LAYER N WIRES C 1 WIRES D\nMain power wires\nWIRES\n\n")) << "script failed";
+  const doc::Layer* wires = f.layer("WIRES");
+  ASSERT_NE(wires, nullptr);
+  EXPECT_EQ(wires->color, doc::Color::index(1));
+  EXPECT_EQ(wires->description, "Main power wires");
+  EXPECT_EQ(f.layer("WIRES C 1 WIRES"), nullptr);
+  for (const char* line : {"-layer m Control C 5 ", ""}) ASSERT_TRUE(submit_typed_line(f.s, line)) << line;
+  ASSERT_NE(f.layer("Control"), nullptr);
+  EXPECT_EQ(f.layer("Control")->color, doc::Color::index(5));
+  EXPECT_EQ(doc::header_text_or(f.d().header, "CLAYER", ""), "Control");
+}
+
 TEST(LayerCommands, ClassicLayerTypedOptionByOption) {
   Fixture f;
   const std::uint64_t counter = f.counter();
   const char* script =
       "-layer\n"
-      "new\nA, B ,\n"
+      "new\nA,,B\n"
       "color\n1\nA,B\n"
       "color\nt\n10,20,30\nB\n"
       "ltype\nnowhere\n"
@@ -540,7 +556,7 @@ TEST(LayerCommands, ClassicLineweightAndTransparencyAnswers) {
     int expected;  // hundredths of a millimetre or a transparency; -1: refused
   };
   const Case cases[] = {
-      {"lweight", "0.25mm", 25}, {"lweight", "0.45", 40},   {"lweight", "0.3 mm", 30}, {"lweight", "2.11", 211},
+      {"lweight", "0.25mm", 25}, {"lweight", "0.45", 40},   {"lweight", "0.30mm", 30}, {"lweight", "2.11", 211},
       {"lweight", "2.12", -1},   {"lweight", "-1", -1},     {"lweight", "0.25MM", -1}, {"tr", "+90", 90},
       {"tr", "", 0},             {"tr", "91", -1},          {"tr", "-0", -1},          {"tr", "1e1", -1},
       {"tr", "40.0", -1},
