@@ -176,6 +176,12 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
     if (p.step->kind != RunStep::Kind::Cmd) {
       auto ok = engine::run_script(session, p.script);
       std::optional<engine::ScriptRefusal> refused = watch.take_refusal();
+      // The run ends after its steps: a command a script leaves waiting would be dropped
+      // with what it had taken, so the script fails instead. A script whose rest waits
+      // behind a LISP run is not over.
+      if (ok && !refused && session.running && !session.script_running)
+        ok = std::unexpected(engine::CommandError::message("the script ended while " +
+                                                           engine::waiting_command_text(session)));
       if (!ok || refused) {
         // Refused input comes before whatever failed after it.
         const std::string source = p.step->kind == RunStep::Kind::Script ? "--script" : p.step->text;

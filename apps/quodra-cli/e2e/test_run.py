@@ -116,6 +116,10 @@ class Run(h.CliTest):
             (["--script-file", script], f"error: {script} line 3: `circle 0,0 abc`: {radius}\n"),
             (["--script", "circle 0,0 2\\n(car 1)"], f"error: --script line 2: `(car 1)`: {lisp}\n"),
             (["--cmd", 'lisp {"code":"(car 1)"}'], f"error: --cmd lisp: {lisp}\n"),
+            # A command left waiting when the script ends would be dropped unsaid.
+            (["--script", "circle 3,3 1\ncircle 0,0"],
+             "error: --script line 2: `circle 0,0`: the script ended while CIRCLE was waiting for "
+             "Specify radius of circle or [Diameter] <1>\n"),
         ]
         for args, text in cases:
             with self.subTest(args=args):

@@ -26,6 +26,31 @@ namespace {
 
 bool takes_whole_line(const Prompt& p) { return p.literal_text && !p.point && !p.number; }
 
+// The prompt's text as the refusals below quote it: "Specify radius of circle".
+std::string waiting_for(const Prompt& p) {
+  std::string text = prompt_line_text(p);
+  while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
+  return text;
+}
+
+// A script line written as a command's own script form ("-INSERT BRK 20,0 ..."): its first
+// word, apostrophe aside, starts with "-" or "_" and names a catalog command, and more
+// words follow. A text prompt that takes whole lines would swallow it, and with it the
+// command it starts and everything that command was to make.
+bool starts_a_command(const Session& session, std::string_view line) {
+  TokenSplit split = split_first_input_token(line);
+  if (!split.rest || base::trim_ascii(*split.rest).empty() || !session.catalog) return false;
+  std::string_view word = base::trim_ascii(split.token);
+  if (word.starts_with('\'')) word.remove_prefix(1);
+  if (word.empty() || (word.front() != '-' && word.front() != '_')) return false;
+  const Catalog& catalog = *session.catalog;
+  std::string_view bare = word;
+  while (!bare.empty() && (bare.front() == '_' || bare.front() == '.')) bare.remove_prefix(1);
+  if (find_command(catalog, resolve_command_alias(catalog, base::ascii_to_lower(bare)))) return true;
+  while (!bare.empty() && (bare.front() == '-' || bare.front() == '_' || bare.front() == '.')) bare.remove_prefix(1);
+  return find_command(catalog, resolve_command_alias(catalog, base::ascii_to_lower(bare))) != nullptr;
+}
+
 // A line made of a command name, a blank and a JSON object is a structured call.
 std::optional<Outcome> try_structured_line(Session& session, std::string_view text) {
   std::string_view t = base::trim_ascii(text);
@@ -60,7 +85,12 @@ Outcome run_line(Session& session, std::string_view text, bool from_script, bool
     const bool yielded_before = session.lisp_yielded;
     if (session.running && from_script) {
       std::optional<Prompt> p = active_prompt(session);
-      if (p && takes_whole_line(*p) && p->keywords.empty()) return submit_text_input(session, remaining, true);
+      if (p && takes_whole_line(*p) && p->keywords.empty()) {
+        if (first && starts_a_command(session, remaining))
+          return std::unexpected(CommandError::message(
+              fmt::format("{}: a line that starts a command is not its answer", waiting_command_text(session))));
+        return submit_text_input(session, remaining, true);
+      }
     }
     // A LISP routine waiting for an answer, with no command of its own running, takes the
     // line a token at a time, as a command does; a text request that takes blanks takes it
@@ -225,6 +255,13 @@ void ScriptWatch::refused(const Session& session, std::string_view message) {
   if (!w || w->refusal_) return;
   w->refusal_ = session.script_running ? w->line_ : ScriptRefusal{};
   w->refusal_->message = std::string(message);
+}
+
+std::string waiting_command_text(Session& session) {
+  if (!session.running) return {};
+  std::optional<Prompt> p = active_prompt(session);
+  return fmt::format("{} was waiting for {}", running_command_name(*session.running),
+                     p ? waiting_for(*p) : std::string("input"));
 }
 
 void echo_refused_input(Session& session, std::string_view message) {

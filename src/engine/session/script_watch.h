@@ -55,6 +55,10 @@ class ScriptWatch {
 /// alone for a refusal outside a script.
 std::string script_refusal_text(const ScriptRefusal& at);
 
+/// "CIRCLE was waiting for Specify radius of circle or [Diameter]": the running command and
+/// what its prompt asks; empty with no command running.
+std::string waiting_command_text(Session& session);
+
 /// Echoes a refusal of typed input and notes it for a watch.
 void echo_refused_input(Session& session, std::string_view message);
 

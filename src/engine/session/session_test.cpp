@@ -755,6 +755,36 @@ TEST(Lines, AScriptLineLosesItsTrailingBlanks) {
   }
 }
 
+// A text prompt that takes whole lines does not take a script line that starts a command
+// in its script form: the script fails with its reason in place of swallowing the command
+// and all it was to make.
+TEST(Lines, AWholeLineTextPromptDoesNotSwallowACommandLine) {
+  const struct {
+    const char* script;
+    const char* error;  // nullptr: the script succeeds
+    std::size_t entities;
+  } cases[] = {
+      {"TEXT 0,0 2.5 0\n-INSERT BRK 0,0 1 1 0\n\n",
+       "TEXT was waiting for Enter text: a line that starts a command is not its answer", 0},
+      {"TEXT 0,0 2.5 0\n_LINE 0,0 5,5\n\n",
+       "TEXT was waiting for Enter text: a line that starts a command is not its answer", 0},
+      {"TEXT 0,0 2.5 0\nSCALE 1:50\n\n", nullptr, 1},  // a text that reads like a command is a text
+      {"TEXT 0,0 2.5 0\n-5V supply\n\n", nullptr, 1},
+      {"TEXT 0,0 2.5 0\n-LAYER\n\n", nullptr, 1},  // one word: nothing else would be lost
+      {"TEXT 0,0 2.5 0 -INSERT BRK\n\n", nullptr, 1},  // the rest of the line that began the command
+  };
+  for (const auto& c : cases) {
+    Session s = new_session();
+    new_drawing_document(s, false);
+    Outcome ran = run_script(s, c.script);
+    if (c.error)
+      EXPECT_EQ(ran, std::unexpected(CommandError::message(c.error))) << c.script;
+    else
+      EXPECT_TRUE(ran.has_value()) << c.script << ": " << ran.error().text();
+    EXPECT_EQ(entity_count(s), c.entities) << c.script;
+  }
+}
+
 TEST(Selection, SelectionWordsAtASelectionPrompt) {
   Session s = session_with_drawing();
   ASSERT_TRUE(submit_typed_line(s, "line 0,0 1,0 2,0 ").has_value());

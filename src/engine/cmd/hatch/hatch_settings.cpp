@@ -187,7 +187,10 @@ std::expected<bool, CommandError> set_hatch_option(HatchSettings& settings, Sess
     }
     case HatchSetting::Scale: {
       auto v = parse_distance(text);
-      if (!v || !std::isfinite(*v) || !(*v > 0)) return false;
+      if (!v || !std::isfinite(*v) || !(*v > 0)) {
+        echo_refused_input(session, "Requires a positive number.");
+        return false;
+      }
       settings.scale = *v;
       return store("HPSCALE", *v);
     }
@@ -196,7 +199,10 @@ std::expected<bool, CommandError> set_hatch_option(HatchSettings& settings, Sess
       // drawing's, ANGBASE plays no part, and a clockwise sense flips the sign once.
       AngleSettings as = open ? angle_settings(slot->drawing->header) : AngleSettings{};
       auto v = parse_angle(text, as.aunits);
-      if (!v || !std::isfinite(v->radians)) return false;
+      if (!v || !std::isfinite(v->radians)) {
+        echo_refused_input(session, "Requires a valid angle.");
+        return false;
+      }
       double a = as.clockwise ? -v->radians : v->radians;
       settings.angle = a;
       return store("HPANG", a);

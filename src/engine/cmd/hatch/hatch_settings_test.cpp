@@ -101,18 +101,31 @@ TEST_F(SettingsFixture, TypedChanges) {
     HatchSetting setting;
     const char* text;
     bool accepted;
+    const char* told = nullptr;  // the start of the refusal echoed
   };
   const Case cases[] = {
-      {HatchSetting::Pattern, " ansi32 ", true}, {HatchSetting::Pattern, "nope", false},
-      {HatchSetting::Scale, "2.5", true},        {HatchSetting::Scale, "0", false},
-      {HatchSetting::Scale, "-1", false},        {HatchSetting::Angle, "90", true},
-      {HatchSetting::Angle, "north", false},     {HatchSetting::OriginMode, "Top right", true},
+      {HatchSetting::Pattern, " ansi32 ", true},
+      {HatchSetting::Pattern, "nope", false, "Unknown pattern NOPE. Available: "},
+      {HatchSetting::Scale, "2.5", true},
+      {HatchSetting::Scale, "0", false, "Requires a positive number."},
+      {HatchSetting::Scale, "-1", false, "Requires a positive number."},
+      {HatchSetting::Scale, "abc", false, "Requires a positive number."},
+      {HatchSetting::Angle, "90", true},
+      {HatchSetting::Angle, "north", false, "Requires a valid angle."},
+      {HatchSetting::OriginMode, "Top right", true},
       {HatchSetting::OriginMode, "top riGht", true},
   };
   for (const Case& c : cases) {
+    const std::size_t echoed = s.history.size();
     auto r = set_hatch_option(st, s, c.setting, c.text);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, c.accepted) << c.text;
+    if (c.told) {
+      ASSERT_EQ(s.history.size(), echoed + 1) << c.text;
+      EXPECT_TRUE(s.history.back().starts_with(c.told)) << s.history.back();
+    } else {
+      EXPECT_EQ(s.history.size(), echoed) << c.text;
+    }
   }
   EXPECT_EQ(st.pattern, "ANSI32");
   EXPECT_EQ(st.scale, 2.5);

@@ -8,6 +8,7 @@ and closes one into its circle."""
 import json
 import math
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -49,9 +50,14 @@ class TypedScripts(unittest.TestCase):
 
     def test_a_blank_line_ends_what_trailing_blanks_do_not(self):
         # A script line loses its trailing blanks: the selection is ended by the blank
-        # line after it, and without one the command is left unfinished.
-        msp, _ = self.run_script("LINE 0,0 10,0  CIRCLE 0,0 3 ERASE L  ")
-        self.assertEqual([e.dxftype() for e in msp], ["LINE", "CIRCLE"])
+        # line after it, and without one the command is left waiting, which fails the run
+        # and saves nothing.
+        out = os.path.join(self.dir, "never.dxf")
+        r = subprocess.run([CLI, "run", "--script", "LINE 0,0 10,0  CIRCLE 0,0 3 ERASE L  ", "--save", out],
+                           cwd=self.dir, capture_output=True, text=True, timeout=120)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("the script ended while ERASE was waiting for Select objects", r.stderr)
+        self.assertFalse(os.path.exists(out))
         msp, _ = self.run_script("LINE 0,0 10,0  CIRCLE 0,0 3 ERASE L\\n\\n")
         self.assertEqual([e.dxftype() for e in msp], ["LINE"])
         msp, _ = self.run_script("LINE 0,0 10,0  MIRROR L  0,5 10,5\\n\\n")
@@ -66,7 +72,7 @@ class TypedScripts(unittest.TestCase):
             msp = doc.modelspace()
             msp.add_line((0, 0), (10, 0), dxfattribs={"layer": "Walls", "color": 1})
             msp.add_line((0, 5), (10, 5))
-        msp, _ = self.run_script("MATCHPROP 5,0 5,5 ", self.base(build))
+        msp, _ = self.run_script("MATCHPROP 5,0 5,5\\n\\n", self.base(build))
         target = [e for e in msp.query("LINE") if abs(e.dxf.start.y - 5) < 1e-9][0]
         self.assertEqual(target.dxf.layer, "Walls")
         self.assertEqual(target.dxf.color, 1)
@@ -99,7 +105,7 @@ class TypedScripts(unittest.TestCase):
         self.assertEqual([[float(v) for v in row[1:4]] for row in rows], [[0, 5, 1.5], [10, 5, 2.25]])
 
     def test_pedit_ends_on_enter(self):
-        msp, _ = self.run_script("PLINE 0,0 10,0 10,10  PEDIT 5,0 C  LINE 20,0 30,0 ")
+        msp, _ = self.run_script("PLINE 0,0 10,0 10,10  PEDIT 5,0 C  LINE 20,0 30,0\\n\\n")
         self.assertEqual(sorted(e.dxftype() for e in msp), ["LINE", "LWPOLYLINE"])
         self.assertTrue(msp.query("LWPOLYLINE").first.closed)
 
