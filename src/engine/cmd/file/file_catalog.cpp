@@ -1,4 +1,6 @@
 // Catalog list of the file commands.
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/file/file_family.h"
@@ -16,6 +18,15 @@ namespace {
 
 Json path_args(const std::string& path) { return Json{{"path", path}}; }
 
+// A drawing name typed without an extension ("plan", or a word such as FILEDIA answered
+// at the prompt) is saved as the DXF file it becomes, under a name that says so; a file
+// with no extension would open nowhere by its name.
+Json drawing_path_args(const std::string& path) {
+  const std::filesystem::path p(path);
+  if (!p.has_filename() || p.has_extension()) return path_args(path);
+  return path_args(path + ".dxf");
+}
+
 std::expected<CommandPtr, CommandError> make_open_command(Session&) {
   return new_typed_file_command({"OPEN", "Enter name of drawing file to open",
                                  [](Session& s, const std::string& path) -> HandlerResult {
@@ -28,7 +39,7 @@ std::expected<CommandPtr, CommandError> make_open_command(Session&) {
 std::expected<CommandPtr, CommandError> make_saveas_command(Session&) {
   return new_typed_file_command({"SAVEAS", "Enter name of drawing file to save",
                                  [](Session& s, const std::string& path) {
-                                   return saveas_api(s, path_args(path));
+                                   return saveas_api(s, drawing_path_args(path));
                                  }});
 }
 
@@ -37,7 +48,7 @@ std::expected<CommandPtr, CommandError> make_qsave_command(Session&) {
   return new_typed_file_command(
       {"QSAVE", "Enter name of drawing file to save",
        [](Session& s, const std::string& path) {
-         return qsave_api(s, path.empty() ? Json::object() : path_args(path));
+         return qsave_api(s, path.empty() ? Json::object() : drawing_path_args(path));
        },
        [](const Session& s) {
          const DocumentSlot* doc = s.current_document();

@@ -75,6 +75,23 @@ TEST(FileCommands, SaveThenOpenRoundTripsAndTakesTheFile) {
   EXPECT_FALSE(s.current_document()->modified());
 }
 
+// A typed drawing name without an extension is saved as the DXF file it is, under that
+// extension; a name that has one keeps it.
+TEST(FileCommands, TypedSaveAsGivesANameWithoutExtensionItsDxfOne) {
+  TempDir dir;
+  for (const auto& [typed, written] : {std::pair{"FILEDIA", "FILEDIA.dxf"}, std::pair{"plan.v2.dwg", "plan.v2.dwg"},
+                                       std::pair{"with blank", "with blank.dxf"}}) {
+    Session s = session_with_line();
+    const std::string path = (dir.path / typed).string();
+    ASSERT_TRUE(submit_typed_line(s, "saveas").has_value());
+    ASSERT_TRUE(submit_typed_line(s, path).has_value());
+    EXPECT_FALSE(s.running) << typed;
+    EXPECT_EQ(s.current_document()->path, (dir.path / written).string()) << typed;
+    EXPECT_TRUE(fs::is_regular_file(dir.path / written)) << typed;
+    EXPECT_FALSE(fs::exists(path) && std::string_view(typed) != written) << typed;
+  }
+}
+
 // An undo group still open at a save (UNDO Begin without End) is closed there as one
 // step, so that one U takes back everything done since it began.
 TEST(FileCommands, ASaveClosesAnOpenUndoGroupAsOneStep) {
