@@ -150,7 +150,14 @@ std::pair<double, double> measure_dim_text(const DimMetrics& m, std::string_view
     const double d = hi - lo;
     return std::isfinite(d) ? d : std::numeric_limits<double>::max();
   };
-  return {span(o.extents.max.x, o.extents.min.x), span(o.extents.max.y, o.extents.min.y)};
+  // The layout places the text by a box centred on its middle: a stacked part drawn past
+  // its line (the lower limit of a limits text) widens that box on both sides, so that the
+  // gap the box keeps from the dimension line holds for what is drawn.
+  double half = std::max(std::abs(o.extents.max.y), std::abs(o.extents.min.y));
+  for (const text::Path& p : o.paths)
+    for (const geom::Vec2& q : p)
+      if (std::isfinite(q.y)) half = std::max(half, std::abs(q.y));
+  return {span(o.extents.max.x, o.extents.min.x), span(half, -half)};
 }
 
 std::optional<std::vector<Vec2>> extension_line_points(Vec2 origin, Vec2 end, const doc::DimStyle& style,

@@ -10,6 +10,8 @@
 
 #include "render/dim/dim_graphics_for_tests.h"
 #include "render/dimension_graphics.h"
+#include "text/mtext_outlines.h"
+#include "text/text_shown.h"
 
 namespace quodra::render {
 namespace {
@@ -38,6 +40,20 @@ std::pair<double, double> line_span(const DimGraphics& g, double y) {
     hi = std::max({hi, p[0].x, p[1].x});
   }
   return {lo, hi};
+}
+
+// The lowest point the text draws, over its strokes and its glyph outlines.
+double lowest_text_point(const DimGraphics& g) {
+  double lo = 1e300;
+  for (const text::ColourGroup& run : g.text_outlines) {
+    for (const text::Path& p : run.outlines.strokes)
+      for (geom::Vec2 q : p) lo = std::min(lo, q.y);
+    for (const auto& fill : run.outlines.fills)
+      for (const text::Path& p : fill)
+        for (geom::Vec2 q : p) lo = std::min(lo, q.y);
+  }
+  EXPECT_LT(lo, 1e300) << "no text drawn";
+  return lo;
 }
 
 TEST(DimHelpers, SegmentsAndCuts) {
@@ -150,6 +166,20 @@ TEST(DimLinearLayout, FitAndPlacement) {
          EXPECT_GT(g.text_position.y, 5 + 0.09);
          EXPECT_EQ(count_kind(g, 0), 1u);  // no gap: the text is off the line
        }},
+      {"a limits text above the line keeps the gap below its lower limit",
+       [](doc::DimStyle& s, doc::Dimension&) {
+         s.text_above = 1;
+         s.limits = true;
+         s.tol_minus = 0.02;
+       },
+       [](const DimGraphics& g) { EXPECT_GE(lowest_text_point(g), 5 + 0.09 - kEps); }},
+      {"a deviation text above the line keeps the gap too",
+       [](doc::DimStyle& s, doc::Dimension&) {
+         s.text_above = 1;
+         s.tolerance = true;
+         s.tol_minus = 0.02;
+       },
+       [](const DimGraphics& g) { EXPECT_GE(lowest_text_point(g), 5 + 0.09 - kEps); }},
       {"a user position is kept",
        [](doc::DimStyle&, doc::Dimension& d) { d.user_text_pos = true; d.text_mid = {3, 9, 0}; },
        [](const DimGraphics& g) {
