@@ -11,6 +11,7 @@
 #include "doc/entity/table_layout.h"
 #include "doc/table/cell_style_choice.h"
 #include "doc/table_style.h"
+#include "render/text_boxes.h"
 
 namespace quodra::render {
 
@@ -58,9 +59,23 @@ std::optional<TableCellText> place_text(const CellLayout& l, const PlacedCell& p
   out.position.y = l.iy - (v == 0 ? top + s.margin_v : v == 1 ? (top + bottom) / 2 : bottom - s.margin_v);
   const double own = cell->text_height.value_or(0.0) * l.scale;
   out.height = std::isfinite(own) && own > 0 ? own : s.text_height;
+  // A text wider than its cell wraps inside it rather than running over the next one.
+  const double inside = right - left - 2 * s.margin_h;
+  out.width = std::isfinite(inside) && inside > 0 ? inside : 0.0;
   out.color = s.text_color;
   out.align = static_cast<std::uint8_t>(a);
   return out;
+}
+
+// The height a placed text needs in its row: its wrapped lines and the margins above and
+// below; 0 for no text.
+double needed_height(const doc::Drawing& d, const CellLayout& l, const PlacedCell& p, const doc::Table& t) {
+  const std::optional<TableCellText> text = place_text(l, p, t);
+  if (!text) return 0.0;
+  const std::optional<TextCorners> box = mtext_corners(d, table_text_mtext(*text));
+  if (!box) return 0.0;
+  const double h = (*box)[0].y - (*box)[3].y + 2 * l.styles[p.style].margin_v;
+  return std::isfinite(h) ? h : 0.0;
 }
 
 void place_texts(CellLayout& l, const doc::Table& t) {
@@ -287,12 +302,25 @@ TableLayout table_layout(const doc::Drawing& d, const doc::Table& t) {
   return out;
 }
 
+std::vector<double> table_row_heights_for_texts(const doc::Drawing& d, const doc::Table& t) {
+  CellLayout l = lay_out(d, t);
+  std::vector<double> heights = t.row_heights;
+  if (l.placed.empty()) return heights;
+  for (const PlacedCell& p : l.placed) {
+    if (p.rows != 1 || p.row >= heights.size()) continue;
+    const double need = needed_height(d, l, p, t);
+    if (!(need > heights[p.row] + 1e-9)) continue;
+    heights[p.row] = need;
+  }
+  return heights;
+}
+
 doc::MText table_text_mtext(const TableCellText& text) {
   doc::MText m;
   m.insert = {text.position.x, text.position.y, 0.0};
   m.height = text.height;
   m.attach = text.align;
-  m.width = 0.0;
+  m.width = text.width;
   m.style = text.text_style;
   m.contents = text.text;
   return m;

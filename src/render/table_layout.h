@@ -42,6 +42,8 @@ struct TableCellText {
   std::size_t col = 0;
   Vec2 position;
   double height = 0.0;
+  /// The width the text wraps at: its cell's (or merged span's) width inside the margins.
+  double width = 0.0;
   doc::Color color;
   std::uint8_t align = 1;  // 1 top left … 9 bottom right
   friend bool operator==(const TableCellText&, const TableCellText&) = default;
@@ -74,8 +76,13 @@ TableCellGrid table_cell_grid(const doc::Table& t);
 /// 0, then the running sums of the first min(size, cap) sizes (non-finite sizes count 0).
 std::vector<double> cumulative_offsets(const std::vector<double>& sizes, std::size_t cap);
 
+/// The table's row heights, each raised where a text of a cell one row high, wrapped at its
+/// cell's width, needs more than the row holds (its lines and the cell's margins); rows of
+/// a table too big to lay out cell by cell stay as they are.
+std::vector<double> table_row_heights_for_texts(const doc::Drawing& d, const doc::Table& t);
+
 /// A placed cell text as the multiline text that shows it: at its position and height,
-/// attached by the cell's alignment, not wrapped, in the cell's text style.
+/// attached by the cell's alignment, wrapped at its cell's width, in the cell's text style.
 doc::MText table_text_mtext(const TableCellText& text);
 
 /// A layout kept between edits of one table: when only cell texts changed since the last

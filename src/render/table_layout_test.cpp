@@ -8,6 +8,7 @@
 #include "doc/table_style.h"
 #include "render/draw_entity.h"
 #include "render/table_drawing.h"
+#include "render/text_boxes.h"
 
 namespace quodra::render {
 namespace {
@@ -68,6 +69,40 @@ TEST(TableLayout, EmptyFullAndOutline) {
     for (auto& c : row) c.merged = std::pair{100u, 100u};
   EXPECT_TRUE(table_cell_grid(tangled).overflow);
   EXPECT_TRUE(is_outline(table_layout(d, tangled)));
+}
+
+// A cell text wraps at its cell's (or span's) width inside the margins, and a row grows
+// to hold a text wrapped to more lines than it has room for; a short text changes nothing.
+TEST(TableLayout, TextsWrapInTheirCellsAndRowsGrowToHoldThem) {
+  const doc::Drawing d = drawing_with({});
+  doc::Table t = table(2, 2);
+  t.col_widths = {2.0, 40.0};
+  t.row_heights = {0.5, 0.5};
+  t.cells[0][0].text = "FLANGE FL-150-06 WELD NECK";
+  t.cells[0][1].text = "FLANGE FL-150-06";
+  t.cells[1][0].text = "Q1";
+  const TableLayout l = table_layout(d, t);
+  ASSERT_EQ(l.texts.size(), 3u);
+  const double margin = doc::table_cell_style(doc::standard_table_style(), "Data").margin_h;
+  EXPECT_DOUBLE_EQ(l.texts[0].width, 2.0 - 2 * margin);
+  EXPECT_DOUBLE_EQ(l.texts[1].width, 40.0 - 2 * margin);
+  EXPECT_DOUBLE_EQ(table_text_mtext(l.texts[0]).width, l.texts[0].width);
+
+  const std::vector<double> heights = table_row_heights_for_texts(d, t);
+  ASSERT_EQ(heights.size(), 2u);
+  EXPECT_GT(heights[0], 0.5);  // the long text wraps to lines the row could not hold
+  EXPECT_EQ(heights[1], 0.5);  // "Q1" fits
+  // What the row holds now, the text stays inside: the drawn text box is within the cell.
+  t.row_heights = heights;
+  const std::optional<TextCorners> box = mtext_corners(d, table_text_mtext(table_layout(d, t).texts[0]));
+  ASSERT_TRUE(box);
+  for (const geom::Vec2& c : *box) {
+    EXPECT_GE(c.x, 10 - 1e-9);
+    EXPECT_LE(c.x, 10 + 2 + 1e-9);
+    EXPECT_LE(c.y, 20 + 1e-9);
+    EXPECT_GE(c.y, 20 - heights[0] - 1e-9);
+  }
+  EXPECT_EQ(table_row_heights_for_texts(d, t), heights);  // fitted rows stay as they are
 }
 
 TEST(TableLayout, MergedCellSpansItsRegion) {

@@ -26,6 +26,7 @@
 #include "engine/names/wildcard.h"
 #include "engine/session/session.h"
 #include "engine/xrefs/xref_names.h"
+#include "render/table_layout.h"
 
 namespace quodra::engine {
 
@@ -262,6 +263,9 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
       n = std::clamp<std::size_t>(n, 1, 80);
       table.col_widths[c] = 2.0 * style.margin + static_cast<double>(n) * style.text_height * 0.9 + style.text_height;
     }
+    // A row grows to hold a text that wraps to more lines than it had room for.
+    if (const DocumentSlot* doc = session.current_document(); doc && doc->drawing)
+      table.row_heights = render::table_row_heights_for_texts(*doc->drawing, table);
     auto h = add_entity_to_current_space(session, doc::EntityKind(std::move(table)));
     if (!h) return std::unexpected(h.error());
     result["table"] = doc::handle_hex(*h);

@@ -17,6 +17,7 @@
 #include "engine/entities/current_space_edits.h"
 #include "engine/entities/table_recalculation.h"
 #include "engine/session/session.h"
+#include "render/table_layout.h"
 
 namespace quodra::engine {
 
@@ -95,7 +96,11 @@ HandlerResult table_create_api(Session& session, const Json& args) {
   if (in.header && any_too_long(*in.header)) return std::unexpected(invalid_params(id, too_long("header")));
   if (in.title && in.title->size() > kMaxTableCellTextBytes)
     return std::unexpected(invalid_params(id, too_long("title")));
-  auto h = add_entity_to_current_space(session, doc::EntityKind(doc::build_table_geometry(style, in)));
+  doc::Table table = doc::build_table_geometry(style, in);
+  // A row grows to hold a text that wraps to more lines than it had room for.
+  if (const DocumentSlot* doc = session.current_document(); doc && doc->drawing)
+    table.row_heights = render::table_row_heights_for_texts(*doc->drawing, table);
+  auto h = add_entity_to_current_space(session, doc::EntityKind(std::move(table)));
   if (!h) return std::unexpected(h.error());
   return created_handle_json(*h);
 }

@@ -113,6 +113,21 @@ TEST_F(TableCalls, SetTextAndFormula) {
   EXPECT_EQ(table(h).cells[1][0].text, "into the anchor");
 }
 
+// A text set in a cell too narrow for it wraps there, and its row grows to hold the lines;
+// the other rows keep their height.
+TEST_F(TableCalls, ARowGrowsToHoldAWrappedText) {
+  const std::string h = grid(3, 2);
+  const std::vector<double> before = table(h).row_heights;
+  const double narrow = table(h).col_widths[0];
+  ASSERT_TRUE(call("table.set", {{"handle", h}, {"row", 1}, {"col", 0},
+                                 {"text", "FLANGE FL-150-06 " + std::string(static_cast<std::size_t>(narrow), 'W')}}));
+  const std::vector<double> after = table(h).row_heights;
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_GT(after[1], before[1]);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[2], before[2]);
+}
+
 TEST_F(TableCalls, FindingTheTable) {
   const std::string h = grid(2, 2);
   const doc::Handle handle = *doc::parse_hex_handle(h);

@@ -18,6 +18,7 @@
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
+#include "render/table_layout.h"
 
 namespace quodra::engine {
 
@@ -95,6 +96,8 @@ HandlerResult edit_table(Session& session, const nlohmann::json& args, std::stri
   doc::normalize_table_grid(copy);
   if (auto r = edit(copy); !r) return std::unexpected(r.error());
   recalculate_table_in(*doc->drawing, copy);
+  // A row grows to hold a text that wraps to more lines than it had room for.
+  copy.row_heights = render::table_row_heights_for_texts(*doc->drawing, copy);
   if (auto r = set_current_entity_geometry(session, *handle, doc::EntityKind(std::move(copy))); !r)
     return std::unexpected(r.error());
   return created_handle_json(*handle);
