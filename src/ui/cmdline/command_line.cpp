@@ -366,6 +366,11 @@ void command_line_enter(AppState& app) {
     std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, kept_routine_names(s, trimmed));
     if (!found.empty()) completion = base::ascii_to_lower(found.front().insert);
   }
+  // The history says how the point was taken: "@90,0" is relative to the last point, a
+  // "#" entry absolute, whatever the typed text looked like.
+  if (explicit_entry)
+    if (std::optional<engine::Prompt> p = engine::active_prompt(s))
+      engine::session_echo(s, engine::prompt_line_text(*p) + " " + *explicit_entry);
   (void)submit_command_line(app, explicit_entry.value_or(text), completion);
 }
 

@@ -125,6 +125,8 @@ TEST(PointEntry, TypedPointsDrawTheLineWhereTyped) {
   EXPECT_EQ(preview->x, 16);
   EXPECT_EQ(preview->y, 8);
   command_line_type(*app, " ");  // relative to the first point
+  // The history tells the point as taken.
+  EXPECT_EQ(app->session.history.back(), "Specify next point or [Undo]: @12,5");
   ASSERT_TRUE(command_line_press(*app, "escape"));
   std::vector<geom::Vec2> ends;
   app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) {
