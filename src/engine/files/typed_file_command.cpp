@@ -1,5 +1,6 @@
 #include "engine/files/typed_file_command.h"
 
+#include <filesystem>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -59,5 +60,11 @@ class FileCommand final : public InteractiveCommand {
 }  // namespace
 
 CommandPtr new_typed_file_command(const TypedFileCommand& form) { return std::make_unique<FileCommand>(form); }
+
+std::string typed_drawing_save_path(std::string path) {
+  const std::filesystem::path p(path);
+  if (p.has_filename() && !p.has_extension()) path += ".dxf";
+  return path;
+}
 
 }  // namespace quodra::engine

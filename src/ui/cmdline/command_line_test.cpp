@@ -335,6 +335,14 @@ TEST_F(SaveAsTest, SaveAsAloneOpensTheFileDialogUnlessFileDialogsAreOff) {
   press("enter");
   EXPECT_FALSE(command_line_prompt_view(*app).prompt_shown);
   ASSERT_TRUE(saved(path));
+  // A name without an extension (a word such as FILEDIA) is saved as the DXF file it is.
+  type("SAVEAS");
+  press("enter");
+  type((dir / "FILEDIA").string());
+  press("enter");
+  ASSERT_TRUE(saved(dir / "FILEDIA.dxf"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "FILEDIA"));
+  EXPECT_EQ(app->session.current_document()->path, (dir / "FILEDIA.dxf").string());
 
   // Escape gives the question up; so does an empty answer, and neither saves.
   type("saveas");

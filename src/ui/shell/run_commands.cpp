@@ -7,6 +7,7 @@
 #include "base/json_parse.h"
 #include "base/json_text.h"
 #include "base/utf8.h"
+#include "engine/files/typed_file_command.h"
 #include "engine/sample/bracket_sample.h"
 #include "engine/session/operations.h"
 #include "ui/look/interface_helpers.h"
@@ -83,7 +84,8 @@ bool interactive_call(std::string_view id, const base::JsonValue& params) {
   return id.starts_with("ui.") && !(p.is_object() && (p.contains("path") || p.contains("data")));
 }
 
-void save_as_typed_name(AppState& app, const std::string& path) {
+void save_as_typed_name(AppState& app, const std::string& typed) {
+  const std::string path = engine::typed_drawing_save_path(typed);
   if (app.services.save_as_path) return app.services.save_as_path(app, path);
   (void)run_command_from_ui(app, "saveas", nlohmann::json{{"path", path}});
 }

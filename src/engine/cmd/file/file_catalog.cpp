@@ -1,6 +1,4 @@
 // Catalog list of the file commands.
-#include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/file/file_family.h"
@@ -18,14 +16,7 @@ namespace {
 
 Json path_args(const std::string& path) { return Json{{"path", path}}; }
 
-// A drawing name typed without an extension ("plan", or a word such as FILEDIA answered
-// at the prompt) is saved as the DXF file it becomes, under a name that says so; a file
-// with no extension would open nowhere by its name.
-Json drawing_path_args(const std::string& path) {
-  const std::filesystem::path p(path);
-  if (!p.has_filename() || p.has_extension()) return path_args(path);
-  return path_args(path + ".dxf");
-}
+Json drawing_path_args(const std::string& path) { return path_args(typed_drawing_save_path(path)); }
 
 std::expected<CommandPtr, CommandError> make_open_command(Session&) {
   return new_typed_file_command({"OPEN", "Enter name of drawing file to open",
