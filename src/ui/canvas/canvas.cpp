@@ -28,6 +28,7 @@
 #include "engine/cmd/text/text_edit_start.h"
 #include "engine/cmd/view/vports.h"
 #include "engine/compare/drawing_compare.h"
+#include "engine/layouts/floating_viewports.h"
 #include "engine/session/guarded_command.h"
 #include "engine/log/engine_log.h"
 #include "engine/pick/picking.h"
@@ -388,19 +389,33 @@ bool inside_active_viewport(const engine::DocumentSlot& doc, const std::pair<doc
   return std::fabs(p.x - v.center.x) <= v.width / 2 && std::fabs(p.y - v.center.y) <= v.height / 2;
 }
 
-// On a layout, a double click in a floating viewport works in it and one on the paper
-// outside the active viewport goes back to the paper. True when the click was spent on
-// that; a double click inside the active viewport goes on to edit what is under it.
+// On a layout, a double click inside a floating viewport's frame works in it and one on
+// the paper outside the active viewport goes back to the paper. On the paper itself, an
+// object under the pointer that is no viewport (a title block, a table, a text) is edited
+// as in model space, and a click on bare paper does nothing. True when the click was spent
+// on switching; a double click inside the active viewport goes on to edit what is under it.
 bool double_click_switches_space(AppState& app, CanvasState& cs, const CanvasTransform& t, ScreenPoint at) {
   const engine::DocumentSlot* doc = app.session.current_document();
   if (!doc || !doc->drawing || !doc->current_layout) return false;
   const std::optional<std::pair<doc::Handle, doc::Viewport>> active = engine::active_viewport(*doc);
   const geom::Vec2 p = sheet_point(active, screen_to_world(t, at.x, at.y));
   if (active && inside_active_viewport(*doc, *active, p)) return false;
-  auto coordinate = [](double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); };
-  const nlohmann::json at_point{{"at", nlohmann::json::array({coordinate(p.x), coordinate(p.y)})}};
-  if (!run_command_from_ui(app, "mspace", base::JsonValue(at_point)) && active)
+  const std::optional<doc::Handle> viewport = engine::viewport_at_point(app.session, p);
+  if (!active && !viewport) return false;  // bare paper, or an object on it, for the editor
+  if (!active) {
+    if (const std::optional<doc::Handle> hit = object_under(app.session, t, at)) {
+      const doc::SharedEntity* e = doc::entity_by_handle(*doc->drawing, *hit);
+      if (e && !(*e)->kind.is<doc::Viewport>()) return false;  // a sheet object over the frame
+    }
+  }
+  if (viewport) {
+    auto coordinate = [](double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); };
+    const nlohmann::json at_point{{"at", nlohmann::json::array({coordinate(p.x), coordinate(p.y)})}};
+    if (!run_command_from_ui(app, "mspace", base::JsonValue(at_point)) && active)
+      (void)run_command_from_ui(app, "pspace", base::JsonValue(nlohmann::json::object()));
+  } else {
     (void)run_command_from_ui(app, "pspace", base::JsonValue(nlohmann::json::object()));
+  }
   app.session.window_corner.reset();
   cs.drag_window = false;
   cs.display.list.reset();  // the next frame draws the space now worked in
@@ -428,6 +443,15 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
   }
   if (!e) return;
   if (const doc::Insert* insert = (*e)->kind.get_if<doc::Insert>()) return double_click_block_reference(app, *hit, *insert);
+  // A table opens its cell editor on the cell under the pointer.
+  if ((*e)->kind.is<doc::Table>()) {
+    if (!engine::find_command(*s.catalog, "tabledit")) return;
+    engine::set_selection(s, {});
+    start_command_from_ui(app, "tabledit");
+    if (!s.running) return;
+    if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
+    return;
+  }
   // An attribute definition is edited by the text editor's questions.
   if (!(*e)->kind.is<doc::AttDef>() || !engine::find_command(*s.catalog, "textedit")) return;
   start_command_from_ui(app, "textedit");

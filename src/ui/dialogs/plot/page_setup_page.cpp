@@ -349,7 +349,11 @@ namespace {
 void page_setup_manager_window(AppState& app, UiState& ui, bool& keep_open, bool& close_import) {
   const std::string title = std::string(tr("Page Setup Manager")) + "###Page Setup Manager";
   const engine::DocumentSlot* doc = app.session.current_document();
-  ImGui::SetNextWindowSize({560, 300}, ImGuiCond_FirstUseEver);
+  // Opened over the middle of the window, large enough for both columns and the page
+  // settings without scrolling; not over the ribbon's corner.
+  const ImVec2 room = ImGui::GetMainViewport()->WorkSize;
+  ImGui::SetNextWindowSize({std::min(820.0f, room.x * 0.9f), std::min(600.0f, room.y * 0.85f)}, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, {0.5f, 0.5f});
   if (!gui::Begin(title.c_str(), &keep_open)) return ImGui::End();
   observe_current_window(app.control, tr_string("Page Setup Manager"), "dialog");
   if (!doc || !doc->drawing) {
