@@ -352,6 +352,18 @@ void command_line_enter(AppState& app) {
   // answers keep it as typed.
   const std::optional<std::string> explicit_entry = typed_point_command_text(app, cursor);
   const std::string text = std::exchange(cl.line, {});
+  const std::optional<std::pair<std::string, const void*>> started = std::exchange(cl.started_by_word, std::nullopt);
+  // The command a word has just started takes no JSON object as its first answer: the
+  // word and the object are one structured call, which the command line would have read
+  // as such had the blank between them not ended the word.
+  if (started && s.running && s.running->command.get() == started->second &&
+      base::trim_unicode(text).starts_with('{')) {
+    engine::cancel_command(s);
+    cl.locked_text.reset();
+    cl.recall.reset();
+    (void)submit_command_line(app, started->first + " " + std::string(base::trim_unicode(text)), std::nullopt);
+    return;
+  }
   cl.locked_text.reset();
   cl.recall.reset();
   const std::string_view trimmed = base::trim_unicode(text);
@@ -371,7 +383,10 @@ void command_line_enter(AppState& app) {
   if (explicit_entry)
     if (std::optional<engine::Prompt> p = engine::active_prompt(s))
       engine::session_echo(s, engine::prompt_line_text(*p) + " " + *explicit_entry);
+  const bool idle_before = !s.running;
   (void)submit_command_line(app, explicit_entry.value_or(text), completion);
+  if (idle_before && s.running && !trimmed.empty() && trimmed.find(' ') == std::string_view::npos)
+    cl.started_by_word = std::pair{std::string(trimmed), static_cast<const void*>(s.running->command.get())};
 }
 
 void command_line_type(AppState& app, std::string_view text) {

@@ -141,6 +141,26 @@ TEST_F(CommandLineTest, BlanksAfterASwitchWordAreText) {
   EXPECT_EQ(cl.line, "") << "a longer word is not the switch";
 }
 
+// A word's blank starts its command at once; a JSON object typed as the next line still
+// makes the two one structured call, and the command the word started gives way to it.
+TEST_F(CommandLineTest, AJsonObjectAfterACommandWordIsOneStructuredCall) {
+  type("tolerance ");
+  ASSERT_TRUE(app->session.running);
+  type(R"({"at":[0,0],"symbol":"flatness","tol1":0.05,"line2":{"symbol":"position","datums":["A"]}})");
+  press("enter");
+  EXPECT_FALSE(app->session.running);
+  EXPECT_EQ(entities(), 1u);
+  // An answer of any other kind is the started command's own.
+  type("tolerance ");
+  type("flatness ");
+  ASSERT_TRUE(app->session.running);
+  type(R"({"at":[0,0]})");
+  press("enter");
+  EXPECT_TRUE(app->session.running);  // the first tolerance took it as a value
+  press("escape");
+  EXPECT_EQ(entities(), 1u);
+}
+
 // A LISP expression is one token to the session: its blanks must not end the line
 // before it closes. Parentheses inside its strings do not count.
 TEST_F(CommandLineTest, BlanksInsideAnOpenLispExpressionAreText) {

@@ -56,6 +56,10 @@ struct CommandLineState {
   std::string preedit;
   std::optional<OptionChips> option_chips;
   std::optional<std::string> locked_text;
+  /// The word an Enter (or a blank) at the idle command line just started a command with,
+  /// and that command, until its first answer: a JSON object typed next makes the two
+  /// one structured call ("TOLERANCE {...}"), as they would be on one script line.
+  std::optional<std::pair<std::string, const void*>> started_by_word;
   unsigned ime_sessions = 0;
   bool rects_valid = false;
   CmdRect bar_rect, caret_rect;
