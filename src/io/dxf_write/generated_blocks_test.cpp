@@ -30,11 +30,12 @@ TEST(TableBlock, EveryFragmentInBlockCoordinates) {
   EXPECT_EQ(lines[0], (doc::Line{{0, 0, 0}, {5, 0, 0}}));
   EXPECT_EQ(lines[5], (doc::Line{{0, -1.5, 0}, {5, -1.5, 0}})) << "the second fragment, below by row and spacing";
   ASSERT_EQ(texts.size(), 2u);
-  // The Data cell style's middle left alignment, inside the cell margin, not wrapped.
+  // The Data cell style's middle left alignment, inside the cell margin, wrapped at the
+  // cell's width inside both margins.
   EXPECT_NEAR(texts[1].insert.x, 2.06, 1e-12);
   EXPECT_NEAR(texts[1].insert.y, -2, 1e-12);
   EXPECT_EQ(texts[1].attach, 4);
-  EXPECT_EQ(texts[1].width, 0);
+  EXPECT_NEAR(texts[1].width, 3 - 2 * 0.06, 1e-12);
 }
 
 // Every piece is on the table's layer with a new entity's properties and its item's
