@@ -103,7 +103,10 @@ class TableInterop(unittest.TestCase):
         counts, got_heights, got_widths, got_texts, got_merges = grid_of(groups)
         self.assertEqual(counts, (len(heights), len(widths)))
         for got, want in zip(got_heights, heights):
-            self.assertAlmostEqual(got, want, places=9)
+            if isinstance(want, tuple):  # (at least,): a row grown to hold a wrapped text
+                self.assertGreater(got, want[0] + 1e-9)
+            else:
+                self.assertAlmostEqual(got, want, places=9)
         for got, want in zip(got_widths, widths):
             self.assertAlmostEqual(got, want, places=9)
         self.assertEqual(len(got_heights), len(heights))
@@ -136,7 +139,8 @@ class TableInterop(unittest.TestCase):
         path, doc = self.saved("edited.dxf")
         # The merge joined a b d e into row 2's anchor; the new column went inside the
         # merged area, which grew; the new row went through it too; the header row went.
-        self.check_table(path, doc, handle, [title_height, 0.5, 0.75, 0.5, 0.5], [2, 3.25, 2, 2],
+        # The long text wraps in its narrow cell, and its row grew to hold its lines.
+        self.check_table(path, doc, handle, [title_height, 0.5, 0.75, 0.5, (0.5,)], [2, 3.25, 2, 2],
                          [["Parts", "", "", ""], ["a b d e", "", "", "c"], ["", "", "", ""], ["", "", "", "f"],
                           ["g", "", "h", "last \"quoted\" " + "x" * 300]],
                          {(0, 0): (1, 4), (1, 0): (3, 3)})
