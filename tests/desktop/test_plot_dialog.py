@@ -116,8 +116,13 @@ def test_plot_apply_and_preview(program):
             e["visible"] for e in d.call("ui.elements", {"role": "dialog", "label": "Plot Preview"})["result"]))
         # The Page Setup Manager makes a named page setup from the layout's.
         execute(d, "ui.dialog.pagesetup")
+        # It opens over the middle of the window, large enough for its two columns and
+        # the page settings, not over the ribbon at the top left.
         opened = settled_element(d, "dialog", "Page Setup Manager")["rect"]
-        assert (round(opened[2]), round(opened[3])) == (560, 300), opened
+        assert (round(opened[2]), round(opened[3])) == (820, 600), opened
+        width, height = d.call("ui.inspect")["result"]["window"]
+        assert abs(opened[0] + opened[2] / 2 - width / 2) <= 2 and abs(opened[1] + opened[3] / 2 - height / 2) <= 2, \
+            (opened, width, height)
         click(d, window, "field", "New page setup name")
         xdotool("type", "--delay", "120", "Draft")
         keys_taken(d, "Draft")
