@@ -235,6 +235,8 @@ bool begins_with_word_taking_text(std::string_view line) {
 bool blank_is_text(AppState& app, std::string_view line) {
   CommandLineState& cl = command_line_state(app);
   if (prompt_takes_text(app.session) || open_lisp_expression(line)) return true;
+  // The JSON object of a structured call typed after its command word keeps its blanks.
+  if (cl.started_by_word && base::trim_unicode(line).starts_with('{')) return true;
   if (prompt_shown(app.session)) return false;
   if (app.services.pending_prompt && !app.services.pending_prompt(app).empty()) return true;
   return cl.save_as_prompt.has_value() || begins_with_word_taking_text(line);

@@ -146,8 +146,8 @@ TEST_F(CommandLineTest, BlanksAfterASwitchWordAreText) {
 TEST_F(CommandLineTest, AJsonObjectAfterACommandWordIsOneStructuredCall) {
   type("tolerance ");
   ASSERT_TRUE(app->session.running);
-  type(R"({"at":[0,0],"symbol":"flatness","tol1":0.05,"line2":{"symbol":"position","datums":["A"]}})");
-  press("enter");
+  type(R"({"at":[0,0], "symbol":"flatness", "tol1":0.05, "line2":{"symbol":"true position", "datums":["A"]}})");
+  press("enter");  // its blanks were text
   EXPECT_FALSE(app->session.running);
   EXPECT_EQ(entities(), 1u);
   // An answer of any other kind is the started command's own.
