@@ -20,8 +20,6 @@ std::span<const ObjectCodec> object_codecs() {
     obj::add_material_codecs(l);
     obj::add_dynamic_block_codecs(l);
     obj::add_context_data_codecs(l);
-    obj::add_solid_history_codecs(l);
-    obj::add_table_data_codecs(l);
     return l;
   }();
   return list;

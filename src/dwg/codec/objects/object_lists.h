@@ -31,9 +31,5 @@ void add_material_codecs(std::vector<ObjectCodec>& list);
 void add_dynamic_block_codecs(std::vector<ObjectCodec>& list);
 /// The context data of annotative objects, one per annotation scale.
 void add_context_data_codecs(std::vector<ObjectCodec>& list);
-/// The history of solids and the persistent names of their parts.
-void add_solid_history_codecs(std::vector<ObjectCodec>& list);
-/// The geometry of tables' cells and data tables.
-void add_table_data_codecs(std::vector<ObjectCodec>& list);
 
 }  // namespace quodra::dwg::obj

@@ -390,7 +390,7 @@ bool decode_layer(DecodeContext& ctx, std::vector<DxfPair>& v) {
     if (d.b()) flags |= 2;
     if (d.b()) flags |= 4;
   }
-  DwgColor c = read_cmc(ctx);
+  DwgColor c = d.cmc(ctx.r2004_plus(), ctx.r2007_plus());
   std::int64_t index = color_index(c);
   if (index < 0) off = true, index = -index;
   ctx.ref();  // xref block
@@ -403,7 +403,6 @@ bool decode_layer(DecodeContext& ctx, std::vector<DxfPair>& v) {
   o.integer(70, flags);
   o.integer(62, off ? -index : index);
   if (std::int64_t rgb = color_rgb(c); rgb >= 0) o.integer(420, rgb);
-  if (!c.name.empty()) o.text(430, color_name_text(c));
   ctx.name_ref(v, 6, linetype);
   if (ctx.r2000_plus()) {
     if (!plot) o.integer(290, 0);
@@ -440,8 +439,7 @@ bool encode_layer(EncodeContext& ctx, PairCursor& in) {
   std::int64_t rgb = s.has(420) ? (s.integer(420) & 0xFFFFFF) : -1;
   DwgColor c = make_color(ctx.r2000_plus() || !off ? color : -color, ctx.r2004_plus() ? rgb : -1);
   if (!ctx.r2004_plus() && off) c.index = std::int16_t(-color);
-  if (ctx.r2004_plus()) set_color_name(c, s.text(430));
-  write_cmc(ctx, c);
+  w.cmc(c, ctx.r2004_plus(), ctx.r2007_plus());
   ctx.ref(HP, 0);
   if (ctx.r2000_plus()) ctx.ref(HP, s.handle(390));
   if (ctx.r2007_plus()) ctx.ref(HP, s.handle(347));
@@ -671,7 +669,7 @@ bool decode_view(DecodeContext& ctx, std::vector<DxfPair>& v) {
     d.rc();
     d.bd();
     d.bd();
-    read_named_color(ctx);
+    d.cmc(true, true);
   }
   std::int64_t flags = head.flags | (d.b() ? 1 : 0);
   bool ucs = false;
@@ -848,7 +846,7 @@ bool decode_vport(DecodeContext& ctx, std::vector<DxfPair>& v) {
     d.rc();
     d.bd();
     d.bd();
-    read_named_color(ctx);
+    d.cmc(true, true);
   }
   Vec3 lower = d.point2rd(), upper = d.point2rd();
   if (d.b()) mode |= 8;  // UCSFOLLOW, bit 8 of the view mode
