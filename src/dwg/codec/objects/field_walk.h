@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dwg/codec/object_codec.h"
 #include "dwg/codec/objects/object_fields.h"
 
 namespace quodra::dwg::obj {
