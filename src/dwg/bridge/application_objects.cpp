@@ -1,9 +1,10 @@
-// Application objects turned into proxy objects.
+// Objects no codec reads turned into proxy objects.
 #include "dwg/bridge/application_objects.h"
 
-#include "base/ascii.h"
+#include "dwg/bridge/read_report_messages.h"
 #include "dwg/codec/hex_text.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/records/extended_data.h"
 
 namespace quodra::dwg {
 
@@ -12,23 +13,6 @@ namespace {
 constexpr std::uint64_t kMaxRecordBytes = 33'554'432;
 constexpr std::uint64_t kMaxStreamBits = 4'294'967'295;
 constexpr std::size_t kMaxReferences = 100'000;
-
-bool starts_with_upper(std::string_view name, std::string_view prefix) {
-  if (name.size() < prefix.size()) return false;
-  return base::ascii_iequal(name.substr(0, prefix.size()), prefix);
-}
-
-/// The first object class the object may be converted by: an application's own class,
-/// not one of the format's (AcDb implementations, ACDB and ACAD names).
-const DwgClass* application_class(const DwgDocument& doc, const DwgObject& obj) {
-  for (const auto& c : doc.classes) {
-    if (c.is_entity || !base::ascii_iequal(c.dxf_name, obj.type)) continue;
-    if (c.cpp_name.starts_with("AcDb")) continue;
-    if (starts_with_upper(c.dxf_name, "ACDB") || starts_with_upper(c.dxf_name, "ACAD")) continue;
-    return &c;
-  }
-  return nullptr;
-}
 
 /// The start of the 2007+ string stream and where its size words begin; none without
 /// strings. `e` is the handle stream start.
@@ -99,11 +83,6 @@ std::expected<BitString, std::string> copy_stream_bits(std::uint64_t available, 
   return out;
 }
 
-std::optional<ProxyObjectData> decode_application_object(const DwgDocument& doc, const DwgObject& obj) {
-  if (!application_class(doc, obj)) return std::nullopt;
-  return decode_object_framing(doc, obj);
-}
-
 std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, const DwgObject& obj) {
   if (!obj.raw || obj.raw->bytes.empty() || !obj.raw->version || doc.classes.empty() || !obj.pairs.empty())
     return std::nullopt;
@@ -122,26 +101,32 @@ std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, con
   std::uint64_t handle_start = r2010 ? total_bits - raw.handle_stream_bits : data.rl();
   if (data.failed() || handle_start > total_bits) return std::nullopt;
   const std::uint64_t self = data.h().value;
-  // Extended data: skipped by its sizes; the application's own data follows it.
-  for (int guard = 0; !data.failed(); ++guard) {
-    const std::int16_t n = data.bs();
-    if (n == 0 || guard > 65'536) break;
-    if (n < 0) return std::nullopt;
-    data.h();
-    if (data.remaining() < std::uint64_t(n) * 8) return std::nullopt;
-    data.seek(data.position() + std::uint64_t(n) * 8);
+  if (data.failed() || self != obj.handle) return std::nullopt;
+  // Extended data, with the names of its applications and layers (stored as handles);
+  // the class's own data follows it.
+  ProxyObjectData out;
+  {
+    std::vector<std::size_t> name_refs;
+    data.set_end(handle_start);
+    if (!decode_extended_data(data, version, doc.code_page, self, out.extended_data, name_refs)) return std::nullopt;
+    data.set_end(total_bits);
+    for (const std::size_t i : name_refs) {
+      dxf::DxfPair& p = out.extended_data[i];
+      const auto* h = std::get_if<std::int64_t>(&p.value);
+      const DwgObject* named = h ? doc.object(std::uint64_t(*h)) : nullptr;
+      p = dxf::DxfPair::text(p.code, named ? std::string(record_name(*named)) : std::string());
+    }
   }
   const std::int32_t reactors = data.bl();
   bool xdic_missing = false;
   if (version >= DwgFileVersion::R2004) xdic_missing = data.b();
   if (version >= DwgFileVersion::R2013) data.b();  // data-store flag
-  if (data.failed() || type < 500 || self != obj.handle || reactors < 0) return std::nullopt;
+  if (data.failed() || type < 500 || reactors < 0) return std::nullopt;
 
   const StringStream strings = r2007 ? locate_strings(bytes, handle_start) : StringStream{};
   const std::uint64_t data_end = r2007 ? (strings.present ? strings.start : (handle_start > 0 ? handle_start - 1 : 0))
                                        : handle_start;
   if (data_end < data.position()) return std::nullopt;
-  ProxyObjectData out;
   auto read_bit = [](BitReader& r) { return r.b(); };
   auto copied = copy_stream_bits(total_bits, data_end - data.position(), data, read_bit);
   if (!copied) return std::nullopt;
@@ -156,8 +141,8 @@ std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, con
   BitReader handles(bytes, handle_start, total_bits);
   handles.handle_ref(obj.handle);  // owner
   if (std::uint64_t(reactors) > handles.remaining() / 8) return std::nullopt;
-  for (std::int32_t i = 0; i < reactors; ++i) handles.handle_ref(obj.handle);
-  if (!xdic_missing) handles.handle_ref(obj.handle);
+  for (std::int32_t i = 0; i < reactors; ++i) out.reactors.push_back(handles.handle_ref(obj.handle));
+  if (!xdic_missing) out.xdictionary = handles.handle_ref(obj.handle);
   std::uint64_t budget = handles.remaining();
   if (r2010) budget = std::min<std::uint64_t>(budget, raw.handle_stream_bits);
   while (budget >= 8) {
@@ -190,6 +175,16 @@ std::vector<dxf::DxfPair> proxy_object_pairs(const DwgObject& obj, const ProxyOb
   using dxf::DxfPair;
   std::vector<DxfPair> out;
   out.push_back(handle_pair(5, obj.handle));
+  if (!data.reactors.empty()) {
+    out.push_back(DxfPair::text(102, "{ACAD_REACTORS"));
+    for (const std::uint64_t r : data.reactors) out.push_back(handle_pair(330, r));
+    out.push_back(DxfPair::text(102, "}"));
+  }
+  if (data.xdictionary != 0) {
+    out.push_back(DxfPair::text(102, "{ACAD_XDICTIONARY"));
+    out.push_back(handle_pair(360, data.xdictionary));
+    out.push_back(DxfPair::text(102, "}"));
+  }
   out.push_back(handle_pair(330, obj.owner));
   out.push_back(DxfPair::text(100, "AcDbProxyObject"));
   out.push_back(DxfPair::integer(90, 499));
@@ -210,24 +205,28 @@ std::vector<dxf::DxfPair> proxy_object_pairs(const DwgObject& obj, const ProxyOb
     out.push_back(handle_pair(code, ref.handle));
   }
   out.push_back(DxfPair::integer(94, 0));
+  out.insert(out.end(), data.extended_data.begin(), data.extended_data.end());
   return out;
 }
 
-void convert_application_objects(DwgDocument& doc) {
-  if (doc.classes.empty()) return;
+std::map<std::string, std::uint64_t> convert_application_objects(DwgDocument& doc) {
+  std::map<std::string, std::uint64_t> converted;
+  if (doc.classes.empty()) return converted;
   for (auto& obj : doc.objects) {
     if (obj.is_entity || !obj.undecoded()) continue;
     std::optional<ProxyObjectData> data;
     try {
-      data = decode_application_object(doc, obj);
+      data = decode_object_framing(doc, obj);
     } catch (...) {
       continue;  // that object stays undecoded; the others are still tried
     }
     if (!data) continue;
+    ++converted[dwg_type_name(std::string_view(obj.type))];
     obj.pairs = proxy_object_pairs(obj, *data);
     obj.type = "ACAD_PROXY_OBJECT";
     obj.raw.reset();
   }
+  return converted;
 }
 
 }  // namespace quodra::dwg

@@ -1,11 +1,14 @@
-// Objects of classes other applications define: the reader keeps them as undecoded
-// records, which DXF cannot express. For R13 and later their framing is decoded here
-// and each becomes a proxy object that carries the application's bits untouched.
+// Objects of classes no codec reads (those other applications define, and the format's
+// own kinds without a codec or whose record the codec could not read): the reader keeps
+// them as undecoded records, which DXF cannot express. For 2000 and later their framing
+// is decoded here and each becomes a proxy object that carries its class's bits
+// untouched, which a DWG save of the same version writes back as the record it was.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,13 +31,18 @@ struct ProxyReference {
   friend bool operator==(const ProxyReference&, const ProxyReference&) = default;
 };
 
-/// What a converted application object carries.
+/// What a converted object carries.
 struct ProxyObjectData {
   std::int32_t application_class = 0;
   std::uint32_t drawing_format = 0;  ///< record version code, maintenance version << 16
   BitString data;
   BitString strings;  ///< 2007 and later
   std::vector<ProxyReference> references;
+  std::vector<std::uint64_t> reactors;
+  std::uint64_t xdictionary = 0;
+  /// The record's extended data as its 1001 ... pairs, application and layer names
+  /// resolved from their handles.
+  std::vector<dxf::DxfPair> extended_data;
 };
 
 /// Copies `count` bits one at a time with `read_bit`; fails when `count` exceeds the
@@ -43,20 +51,18 @@ std::expected<BitString, std::string> copy_stream_bits(std::uint64_t available, 
                                                        BitReader& reader,
                                                        const std::function<bool(BitReader&)>& read_bit);
 
-/// Decodes the framing of one undecoded application object; none when it is not one or
-/// its record does not read cleanly.
-std::optional<ProxyObjectData> decode_application_object(const DwgDocument& doc, const DwgObject& obj);
-
-/// The same framing of an undecoded object of any class-numbered type, the format's own
+/// The framing of an undecoded object of any class-numbered type, the format's own
 /// classes included: its data bits and the references after its owner, reactors and
-/// extension dictionary; none when its record does not read cleanly.
+/// extension dictionary, with those and its extended data; none when its record does not
+/// read cleanly.
 std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, const DwgObject& obj);
 
-/// The pairs of a proxy object as DXF writes them after "0 ACAD_PROXY_OBJECT".
+/// The pairs of a proxy object as DXF writes them after "0 ACAD_PROXY_OBJECT": its
+/// handle, reactors, extension dictionary and owner, the proxy's groups, its extended data.
 std::vector<dxf::DxfPair> proxy_object_pairs(const DwgObject& obj, const ProxyObjectData& data);
 
-/// Turns every undecoded application object that decodes into a proxy object; the
-/// others stay as they are. Never fails as a whole.
-void convert_application_objects(DwgDocument& doc);
+/// Turns every undecoded object of a class that decodes into a proxy object; the others
+/// stay as they are. Never fails as a whole. Gives the number turned, by type name.
+std::map<std::string, std::uint64_t> convert_application_objects(DwgDocument& doc);
 
 }  // namespace quodra::dwg

@@ -67,15 +67,23 @@ TEST(DwgApplicationObjects, ConvertsByTheFirstApplicationClassOfTheName) {
   EXPECT_FALSE(unkept_types_message(doc));
 }
 
+TEST(DwgApplicationObjects, ObjectsOfTheFormatsOwnClassesAreConvertedToo) {
+  // A kind no codec reads is kept the same way, whoever defined its class.
+  for (const DwgClass& c : {object_class("MYAPP_THING", "AcDbThing"), object_class("AcAd_Thing", "MyThing"),
+                            object_class("acdbthing", "MyThing")}) {
+    DwgDocument doc = doc_with({c}, r2000_record(kHandle, 8, {}), c.dxf_name);
+    EXPECT_EQ(convert_application_objects(doc), (std::map<std::string, std::uint64_t>{{c.dxf_name, 1}}));
+    EXPECT_EQ(doc.objects[0].type, "ACAD_PROXY_OBJECT") << c.dxf_name;
+    EXPECT_FALSE(unkept_types_message(doc)) << c.dxf_name;
+  }
+}
+
 TEST(DwgApplicationObjects, ObjectsThatStayUndecoded) {
   struct Case {
     const char* what;
     std::vector<DwgClass> classes;
     std::string record;
   } cases[] = {
-      {"format class by implementation", {object_class("MYAPP_THING", "AcDbThing")}, r2000_record(kHandle, 8, {})},
-      {"ACAD name", {object_class("AcAd_Thing", "MyThing")}, r2000_record(kHandle, 8, {})},
-      {"ACDB name", {object_class("acdbthing", "MyThing")}, r2000_record(kHandle, 8, {})},
       {"another handle", {object_class("MYAPP_THING", "MyThing")}, r2000_record(kHandle + 1, 8, {})},
       {"no class of its number", {object_class("MYAPP_THING", "MyThing", 501)}, r2000_record(kHandle, 8, {})},
       {"truncated", {object_class("MYAPP_THING", "MyThing")}, r2000_record(kHandle, 8, {}).substr(0, 3)},

@@ -425,10 +425,10 @@ std::vector<std::string> class_names_from_text(std::string_view text) {
 void complete_document_for_dwg(DwgDocument& doc, std::string_view text, DwgVersion version) {
   const DwgFileVersion target = file_version(version);
   doc.reindex();
-  // 1-3: proxies keep their class only through the text's CLASSES list, from 2013 on.
+  // 1-3: proxies keep their class only through the text's CLASSES list. A proxy object
+  // kept from a DWG of the target version is written back as its record at every version.
   const std::vector<std::string> names = class_names_from_text(text);
-  const bool use_list = target >= DwgFileVersion::R2013 && !is_binary(text);
-  renumber_or_remove_proxies(doc, use_list ? &names : nullptr);
+  renumber_or_remove_proxies(doc, is_binary(text) ? nullptr : &names);
   doc.reindex();
   // 4: entities of inactive layouts.
   const std::set<std::uint64_t> sheets = paper_space_block_handles(doc);

@@ -136,24 +136,31 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
   }
 
   DwgImport result;
-  TypeCounts left_out_types;
-  if (report.left_out > 0) {
-    if (auto m = unreadable_records_message(report)) result.warnings.push_back(std::move(*m));
-    result.unreadable_records = report.left_out;
-    left_out_types = left_out_record_types(report);
-  }
+  // Objects no codec reads become proxy objects, which keep them: the read's report then
+  // tells only of the records still left out. The repairs go first: they drop the line
+  // style components nothing uses while those are still undecoded.
+  std::vector<std::string> repair_warnings;
+  TypeCounts kept;
   try {
-    if (doc.version >= DwgFileVersion::R13) convert_application_objects(doc);
-    if (!undecoded_among_left_out(doc, left_out_types))
-      if (auto m = unkept_types_message(doc)) result.warnings.push_back(std::move(*m));
-  } catch (...) {
-    return std::unexpected(std::string("the DWG application object conversion failed"));
-  }
-  try {
-    repair_read_document(doc, result.warnings);
+    repair_read_document(doc, repair_warnings);
   } catch (...) {
     return std::unexpected(std::string("the DWG post-processing failed on this file"));
   }
+  try {
+    if (doc.version >= DwgFileVersion::R13) kept = convert_application_objects(doc);
+  } catch (...) {
+    return std::unexpected(std::string("the DWG application object conversion failed"));
+  }
+  const DwgReadReport lost = report_without_kept(report, kept);
+  TypeCounts left_out_types;
+  if (lost.left_out > 0) {
+    if (auto m = unreadable_records_message(lost)) result.warnings.push_back(std::move(*m));
+    result.unreadable_records = lost.left_out;
+    left_out_types = left_out_record_types(lost);
+  }
+  if (!undecoded_among_left_out(doc, left_out_types))
+    if (auto m = unkept_types_message(doc)) result.warnings.push_back(std::move(*m));
+  for (std::string& w : repair_warnings) result.warnings.push_back(std::move(w));
 
   const auto too_much = [&] {
     return std::unexpected(fmt::format(

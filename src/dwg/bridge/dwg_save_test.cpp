@@ -83,7 +83,9 @@ TEST(DwgSaveCompletion, ProxiesKeepAClassOnlyThroughTheClassList) {
   const std::string text =
       "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nMYAPP_A\n  1\nignored\n  0\nCLASS\n  1\nMYAPP_B\n  0\nENDSEC\n";
   EXPECT_EQ(class_names_from_text(text), (std::vector<std::string>{"MYAPP_A", "MYAPP_B"}));
-  for (DwgVersion v : {DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
+  // Every version: a proxy object kept from a DWG goes back as its record into a file of
+  // that version, whichever it is.
+  for (DwgVersion v : {DwgVersion::AC1015, DwgVersion::AC1024, DwgVersion::AC1027, DwgVersion::AC1032}) {
     DwgDocument doc;
     DwgClass c;
     c.number = 510;
@@ -97,11 +99,8 @@ TEST(DwgSaveCompletion, ProxiesKeepAClassOnlyThroughTheClassList) {
     std::vector<std::uint64_t> kept;
     for (const auto& o : doc.objects)
       if (o.type.starts_with("ACAD_PROXY")) kept.push_back(o.handle);
-    if (v == DwgVersion::AC1024) EXPECT_TRUE(kept.empty());
-    else {
-      EXPECT_EQ(kept, std::vector<std::uint64_t>{0x10});
-      EXPECT_EQ(dxf::pair_value_as_int(*find_pair(*doc.object(0x10), 91)), 510);
-    }
+    EXPECT_EQ(kept, std::vector<std::uint64_t>{0x10});
+    EXPECT_EQ(dxf::pair_value_as_int(*find_pair(*doc.object(0x10), 91)), 510);
   }
   DwgDocument binary;
   binary.objects.push_back(object("ACAD_PROXY_OBJECT", 0x10, {DxfPair::integer(91, 500)}));

@@ -158,6 +158,26 @@ TypeCounts left_out_record_types(const DwgReadReport& report) {
   return counts;
 }
 
+DwgReadReport report_without_kept(const DwgReadReport& report, const TypeCounts& kept) {
+  DwgReadReport out;
+  out.objects_read = report.objects_read;
+  out.listed = report.listed;
+  out.left_out = report.left_out;
+  TypeCounts left = kept;
+  for (const auto& notice : report.notices) {
+    if (notice.object_type) {
+      auto it = left.find(dwg_type_name(std::string_view(*notice.object_type)));
+      if (it != left.end() && it->second > 0 && out.left_out > 0) {
+        --it->second;
+        --out.left_out;
+        continue;
+      }
+    }
+    out.notices.push_back(notice);
+  }
+  return out;
+}
+
 std::optional<std::string> unreadable_records_message(const DwgReadReport& report) {
   const std::uint64_t n = report.left_out;
   if (n == 0) return std::nullopt;

@@ -57,6 +57,21 @@ TEST(DwgReadReportMessages, UnreadableRecordsSentences) {
   EXPECT_EQ(left_out_record_types(none), TypeCounts{});
 }
 
+TEST(DwgReadReportMessages, RecordsKeptAfterAllAreNotToldOf) {
+  DwgReadReport report;
+  report.left_out = 4;
+  report.listed = 90;
+  report.notices = {typed("VISUALSTYLE"), typed("38"), {"a notice about the file", std::nullopt}, typed("VISUALSTYLE"),
+                    typed("MATERIAL")};
+  const DwgReadReport lost = report_without_kept(report, {{"VISUALSTYLE", 2}, {"MATERIAL", 1}, {"3DSOLID", 0}});
+  EXPECT_EQ(lost.left_out, 1u);
+  EXPECT_EQ(*unreadable_records_message(lost),
+            "DWG: 1 of 90 object records couldn't be read and was left out (3DSOLID × 1); saving over the original "
+            "file would lose it");
+  EXPECT_EQ(lost.notices.size(), 2u);  // the file's own notice stays
+  EXPECT_FALSE(unreadable_records_message(report_without_kept(report, {{"VISUALSTYLE", 9}, {"MATERIAL", 1}, {"3DSOLID", 1}})));
+}
+
 TEST(DwgReadReportMessages, UnkeptTypes) {
   DwgDocument doc;
   EXPECT_FALSE(unkept_types_message(doc));

@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,9 +82,21 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocumen
 std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out(const DwgDocument& doc,
                                                                                  std::vector<std::string>& left_out);
 
+/// The DWG version of the record a proxy object carries, from its drawing format (group
+/// 95: the version code in its low word) and its data format (group 70: 0 for DWG data);
+/// none when the data is of no version written. A save of that version writes the proxy
+/// back as the record of its class; any other leaves it out.
+std::optional<DwgFileVersion> proxy_record_version(std::int64_t drawing_format, std::int64_t data_format);
+/// How a save names a record of that class kept from a DWG of that version when it is
+/// saved at another version and so left out.
+std::string kept_record_left_out_name(std::string_view class_name, DwgFileVersion version);
+
 /// Whether the writer has a form for entities of this DXF type (ASCII case ignored); an
 /// entity of any other type is left out of the file.
 bool dwg_writes_entity_type(std::string_view dxf_type);
+/// The same for objects (table records and the other non-entity records); a proxy
+/// object is written by proxy_record_version's rule instead.
+bool dwg_writes_object_type(std::string_view dxf_type);
 
 /// Reads DXF (text, or binary told by its sentinel) into a new document whose version is
 /// the file's $ACADVER (2000 when absent or older).

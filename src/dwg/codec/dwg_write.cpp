@@ -3,19 +3,25 @@
 // every record encoded, then laid out by the container.
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "dwg/codec/document_lookup.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/entities/entity_fields.h"
 #include "dwg/codec/minimum_objects.h"
+#include "dwg/codec/pair_text.h"
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/r2004/paged_sections.h"
 #include "dwg/codec/r2004/paged_write.h"
 #include "dwg/codec/r2007/r2007_file.h"
 #include "dwg/codec/r2004/string_stream.h"
+#include "dwg/codec/records/kept_records.h"
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
@@ -154,6 +160,86 @@ void julian(const DwgDocument& doc, std::string_view name, std::uint32_t& day, s
   ms = std::uint32_t(std::lround((v - std::floor(v)) * 86400000.0));
 }
 
+bool is_dictionary(const DwgObject& o) { return o.type == "DICTIONARY" || o.type == "ACDBDICTIONARYWDFLT"; }
+
+// The record without what names the records gone: a dictionary's entries, a draw
+// order's entities (331 and their sort handle, 5), a group's members (340) and the
+// reactors of any record; none when it names none of them.
+std::optional<DwgObject> without_names_of(const DwgObject& o, const std::unordered_set<std::uint64_t>& gone) {
+  const bool dictionary = is_dictionary(o), sort_table = o.type == "SORTENTSTABLE", group = o.type == "GROUP";
+  auto names_gone = [&](std::size_t k) -> std::size_t {  // the pairs to leave out from k, 0 for none
+    const auto& p = o.pairs;
+    if (dictionary && p[k].code == 3 && k + 1 < p.size() && (p[k + 1].code == 350 || p[k + 1].code == 360) &&
+        gone.contains(pair_handle(p[k + 1])))
+      return 2;
+    if (sort_table && p[k].code == 331 && gone.contains(pair_handle(p[k])))
+      return k + 1 < p.size() && p[k + 1].code == 5 ? 2 : 1;
+    if (group && p[k].code == 340 && gone.contains(pair_handle(p[k]))) return 1;
+    return 0;
+  };
+  bool any = false, in_reactors = false;
+  for (std::size_t k = 0; k < o.pairs.size() && !any; ++k) {
+    if (o.pairs[k].code == 102) in_reactors = pair_text_view(o.pairs[k]) == "{ACAD_REACTORS";
+    any = names_gone(k) != 0 || (in_reactors && o.pairs[k].code == 330 && gone.contains(pair_handle(o.pairs[k])));
+  }
+  if (!any) return std::nullopt;
+  DwgObject kept = o;
+  kept.pairs.clear();
+  in_reactors = false;
+  for (std::size_t k = 0; k < o.pairs.size(); ++k) {
+    if (o.pairs[k].code == 102) in_reactors = pair_text_view(o.pairs[k]) == "{ACAD_REACTORS";
+    if (in_reactors && o.pairs[k].code == 330 && gone.contains(pair_handle(o.pairs[k]))) continue;
+    if (const std::size_t n = names_gone(k)) {
+      k += n - 1;
+      continue;
+    }
+    kept.pairs.push_back(o.pairs[k]);
+  }
+  return kept;
+}
+
+// The records that hang from those left out go with them, and the records that name them
+// lose those names: written, they would be orphans or names of nothing, which the next
+// read drops, and a save of that file would differ from this one. `gone` marks the
+// records left out so far, `gone_handles` holds those already taken out of the document;
+// `encode` writes a dictionary again without such entries.
+template <class Encode>
+bool leave_out_what_hangs_from(const DwgDocument& doc, std::unordered_set<std::uint64_t> gone_handles,
+                               std::vector<char>& gone, std::vector<std::string>& left_out, const Encode& encode,
+                               std::vector<std::optional<std::vector<std::uint8_t>>>& encoded) {
+  if (gone_handles.empty() && std::find(gone.begin(), gone.end(), 1) == gone.end()) return true;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> owned;
+  for (std::size_t i = 0; i < doc.objects.size(); ++i)
+    if (doc.objects[i].owner != 0 && doc.objects[i].owner != doc.objects[i].handle)
+      owned[doc.objects[i].owner].push_back(i);
+  std::vector<std::uint64_t> pending(gone_handles.begin(), gone_handles.end());
+  for (std::size_t i = 0; i < gone.size(); ++i)
+    if (gone[i]) pending.push_back(doc.objects[i].handle);
+  while (!pending.empty()) {
+    const std::uint64_t h = pending.back();
+    pending.pop_back();
+    gone_handles.insert(h);
+    auto it = owned.find(h);
+    if (it == owned.end()) continue;
+    for (const std::size_t c : it->second) {
+      if (gone[c]) continue;
+      gone[c] = 1;
+      encoded[c].reset();
+      left_out.push_back(kept_record_name(doc, doc.objects[c]));
+      pending.push_back(doc.objects[c].handle);
+    }
+  }
+  for (std::size_t i = 0; i < doc.objects.size(); ++i) {
+    if (gone[i]) continue;
+    std::optional<DwgObject> kept = without_names_of(doc.objects[i], gone_handles);
+    if (!kept) continue;
+    auto bytes = encode(*kept);
+    if (!bytes) return false;
+    encoded[i] = std::move(*bytes);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocument& doc) {
@@ -172,10 +258,12 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
   DwgDocument doc = source;
   // A solid whose modeller text did not reach the document would be written as an empty
   // shell that other programs open as nothing: it is left out and named instead.
+  std::unordered_set<std::uint64_t> shells;
   std::erase_if(doc.objects, [&](const DwgObject& o) {
     if (!o.is_entity || o.undecoded() || !entities::is_modeler_type(o.type) || entities::has_modeler_text(o.pairs))
       return false;
     left_out.push_back(o.type);
+    shells.insert(o.handle);
     return true;
   });
   // Whether the header and class sections carry a high size word follows from the
@@ -234,18 +322,27 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
   std::vector<std::string> texts_cut;
   RecordEncodeEnv env{&doc, &lookup, handles.model_space, handles.paper_space, &class_number_of, nullptr, &lookup,
                       &texts_cut};
-  parts.records.reserve(doc.objects.size());
-  for (const auto& o : doc.objects) {
+  std::vector<std::optional<std::vector<std::uint8_t>>> encoded(doc.objects.size());
+  std::vector<char> gone(doc.objects.size(), 0);
+  for (std::size_t i = 0; i < doc.objects.size(); ++i) {
+    const DwgObject& o = doc.objects[i];
     auto bytes = encode_record(o, env);
     if (!bytes) {
       // A record that cannot be written is left out; structural ones end the write.
       if (o.type == "TABLE" || o.type == "BLOCK_RECORD" || o.handle == handles.named_objects)
         return std::unexpected(fmt::format("the {} record {:X} could not be written: {}", o.type, o.handle, bytes.error()));
-      left_out.push_back(o.type);
+      left_out.push_back(kept_record_left_out_name(doc, o));
+      gone[i] = 1;
       continue;
     }
-    parts.records.emplace_back(o.handle, std::move(*bytes));
+    encoded[i] = std::move(*bytes);
   }
+  if (!leave_out_what_hangs_from(doc, std::move(shells), gone, left_out,
+                                 [&](const DwgObject& o) { return encode_record(o, env); }, encoded))
+    return std::unexpected(std::string("a dictionary could not be written without the records left out"));
+  parts.records.reserve(doc.objects.size());
+  for (std::size_t i = 0; i < doc.objects.size(); ++i)
+    if (encoded[i]) parts.records.emplace_back(doc.objects[i].handle, std::move(*encoded[i]));
   // Written, but not whole: said with the records left out, so the save tells of it.
   for (const std::string& type : texts_cut) left_out.push_back(fmt::format("{} (a text cut to the {} characters a DWG text holds)", type, kMaxTextUnits));
   if (!paged) return r2000::assemble_file(parts);

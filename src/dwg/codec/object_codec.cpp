@@ -151,6 +151,12 @@ bool dwg_writes_entity_type(std::string_view dxf_type) {
   return it != ix.by_type.end() && std::ranges::any_of(it->second, [](const ObjectCodec* c) { return c->entity; });
 }
 
+bool dwg_writes_object_type(std::string_view dxf_type) {
+  const auto& ix = codec_index();
+  auto it = ix.by_type.find(base::ascii_to_upper(dxf_type));
+  return it != ix.by_type.end() && std::ranges::any_of(it->second, [](const ObjectCodec* c) { return !c->entity && c->encode; });
+}
+
 const ObjectCodec* codec_for_class(std::string_view dxf_name) {
   const auto& ix = codec_index();
   auto it = ix.by_type.find(base::ascii_to_upper(dxf_name));

@@ -22,8 +22,8 @@ void fix_pairs_for_dwg(std::vector<dxf::DxfPair>& pairs) {
   }
 }
 
-std::string dxf_text_for_dwg(const doc::Drawing& drawing, std::uint8_t target_version) {
-  std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(drawing, 0, target_version);
+std::string dxf_text_for_dwg(const doc::Drawing& drawing, std::uint8_t target_version, const DwgSaveKeeps* keeps) {
+  std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(drawing, 0, target_version, keeps);
   fix_pairs_for_dwg(pairs);
   return dxf::dxf_pairs_to_text(pairs, false);
 }

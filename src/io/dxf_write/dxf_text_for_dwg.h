@@ -9,6 +9,7 @@
 
 #include "doc/drawing.h"
 #include "dxf/pair.h"
+#include "io/dxf_write/dxf_writer.h"
 
 namespace quodra::io {
 
@@ -17,7 +18,8 @@ namespace quodra::io {
 void fix_pairs_for_dwg(std::vector<dxf::DxfPair>& pairs);
 
 /// The drawing as DXF text for conversion to DWG at the version index 0-5 (AC1015 to
-/// AC1032). Never fails.
-std::string dxf_text_for_dwg(const doc::Drawing& drawing, std::uint8_t target_version);
+/// AC1032), without what `keeps` says the DWG writer leaves out. Never fails.
+std::string dxf_text_for_dwg(const doc::Drawing& drawing, std::uint8_t target_version,
+                             const DwgSaveKeeps* keeps = nullptr);
 
 }  // namespace quodra::io

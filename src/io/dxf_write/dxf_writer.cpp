@@ -80,9 +80,10 @@ using PieceStream = std::function<void(std::vector<FilePiece>, PendingShares*)>;
 std::vector<FilePiece> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
                                                std::uint8_t content_version, const SliceWriter* format,
                                                const dxf::DxfCharset* text = nullptr, const PieceStream* stream = nullptr,
-                                               bool* counts_known = nullptr) {
+                                               bool* counts_known = nullptr, const DwgSaveKeeps* dwg_keeps = nullptr) {
   if (dxf_version > 5) dxf_version = 5;
   DxfWriteContext ctx;
+  ctx.dwg_keeps = dwg_keeps;
   ctx.dxf_version = dxf_version;
   ctx.content_version_given = content_version != 255;
   ctx.content_version = content_version == 255 ? dxf_version : std::min<std::uint8_t>(content_version, 5);
@@ -174,8 +175,9 @@ std::vector<dxf::DxfPair> all_pairs(std::vector<FilePiece> pieces) {
 }  // namespace
 
 std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std::uint8_t dxf_version,
-                                                 std::uint8_t content_version) {
-  return all_pairs(document_to_pair_pieces(drawing, dxf_version, content_version, nullptr));
+                                                 std::uint8_t content_version, const DwgSaveKeeps* dwg_keeps) {
+  return all_pairs(
+      document_to_pair_pieces(drawing, dxf_version, content_version, nullptr, nullptr, nullptr, nullptr, dwg_keeps));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,12 +26,26 @@ struct DxfWriteOptions {
   bool binary = false;
 };
 
+/// What a save as DWG keeps of the records the drawing holds without modelling them: the
+/// DXF text made for it leaves out the kept objects (and raw entities' extension
+/// dictionaries) the DWG writer would leave out, and what hangs from them, so that none
+/// takes a handle the file will not hold: the file read back and saved again then hands
+/// out the same handles. Unset functions keep everything.
+struct DwgSaveKeeps {
+  std::function<bool(const doc::StoredObject&)> object;
+  std::function<bool(const doc::Entity&)> entity;
+  /// Told of each kept object left out for that: `refused` when the object itself was
+  /// refused, false when it hangs from one that was (an object or an entity).
+  std::function<void(const doc::StoredObject&, bool refused)> left_out;
+};
+
 /// The pairs of a complete DXF file: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES,
 /// OBJECTS and EOF. `dxf_version` (0-5, AC1015 to AC1032) is the declared version;
 /// `content_version` is the version whose features the content may use (255: the same).
 /// Never fails and never changes the drawing.
 std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std::uint8_t dxf_version,
-                                                 std::uint8_t content_version = 255);
+                                                 std::uint8_t content_version = 255,
+                                                 const DwgSaveKeeps* dwg_keeps = nullptr);
 
 /// The $DWGCODEPAGE text: the drawing's own code page for 2000 and 2004 when it is one
 /// other readers know (normalised, e.g. "ansi_1251" gives "ANSI_1251"), else "ANSI_1252".

@@ -192,11 +192,13 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     }
     pending.emplace_back(&rec, std::move(ext));
   }
+  const DwgSaveKeeps* keeps = ctx.dwg_keeps;
+  auto entity_kept = [&](const doc::Entity& e) { return !keeps || !keeps->entity || keeps->entity(e); };
   for (const auto& [handle, tags] : k.extension_data) {
     const doc::Entity* e = ctx.references.space_entity(d, doc::Handle{handle});
     // Raw entities carry their head in their own pairs; block references and
     // associative dimensions have a dictionary of the writer's making.
-    if (!e || !written_with_own_head(*e, ctx) || ctx.dim_assoc.contains(handle)) continue;
+    if (!e || !written_with_own_head(*e, ctx) || ctx.dim_assoc.contains(handle) || !entity_kept(*e)) continue;
     RecordExtension ext = record_extension_from_tags(tags);
     if (e->kind.is<doc::Insert>()) ext.xdictionary = 0;
     DxfWriteContext::KeptRecord& rec = ctx.kept_entities[handle];
@@ -205,15 +207,27 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
   }
 
   std::unordered_map<std::uint64_t, bool> decided;
+  // For a DWG save: the objects left out for what the DWG writer would leave out, and
+  // those of them refused themselves.
+  std::unordered_set<std::uint64_t> refused, refused_self;
   auto written = [&](std::uint64_t start) {
     std::vector<std::uint64_t> visited;
     std::uint64_t cur = start;
     bool result = false;
+    bool refusal = false;
     while (true) {
       if (auto it = decided.find(cur); it != decided.end()) {
         result = it->second;
+        refusal = refused.contains(cur);
         break;
       }
+      if (keeps && keeps->object)
+        if (auto rec = by_handle.find(cur); rec != by_handle.end() && !keeps->object(*rec->second)) {
+          refusal = true;
+          refused_self.insert(cur);
+          visited.push_back(cur);
+          break;
+        }
       if (tops.contains(cur) || block_tops.contains(cur) || record_tops.contains(cur)) {
         result = true;
         visited.push_back(cur);
@@ -228,12 +242,20 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
         // The extension dictionary of an entity the model does not hold is written
         // with it, when the entity still is.
         result = owned_by_written_entity(d, ctx.references, owner);
+        if (result)
+          if (const doc::Entity* e = ctx.references.space_entity(d, doc::Handle{owner}); e && !entity_kept(*e)) {
+            result = false;
+            refusal = true;
+          }
         break;
       }
       if (owner == 0 || owner == ctx.kept_root_handle) break;
       cur = owner;
     }
-    for (std::uint64_t v : visited) decided[v] = result;
+    for (std::uint64_t v : visited) {
+      decided[v] = result;
+      if (refusal) refused.insert(v);
+    }
     return result;
   };
   for (const doc::StoredObject* kept : kept_in_file_order(k)) {
@@ -241,7 +263,11 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     if (o.handle.value == 0 || o.handle.value == ctx.kept_root_handle) continue;
     // A proxy whose class is not written cannot be read back.
     if (is_proxy(o.type) && proxy_class_name(k, o).empty()) continue;
-    if (!written(o.handle.value)) continue;
+    if (!written(o.handle.value)) {
+      if (keeps && keeps->left_out && refused.contains(o.handle.value))
+        keeps->left_out(o, refused_self.contains(o.handle.value));
+      continue;
+    }
     if (ctx.kept_handle_map.contains(o.handle.value)) continue;
     std::string h = w.new_handle();
     ctx.kept_handle_map.emplace(o.handle.value, h);

@@ -18,6 +18,7 @@
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/kept_pairs.h"
+#include "dxf/pair_writer.h"
 
 namespace quodra::io {
 namespace {
@@ -519,6 +520,73 @@ TEST(KeptObjects, ADynamicBlockKeepsItsEntityReferencesThroughSaves) {
     if (const auto* l = e.kind.get_if<doc::Line>()) starts.push_back(l->a);
   });
   EXPECT_EQ(starts, (std::vector<doc::Vec3>{{2, 0, 0}, {0, 1, 0}})) << "the move still reaches line 50";
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// The text of a DWG save leaves out the kept objects the DWG writer would, and what
+// hangs from them or from an entity it would leave out; the others take the handles they
+// would take if those had never been there, so that the file read back saves the same.
+TEST(KeptObjects, ADwgSaveLeavesOutWhatItsWriterWouldAndWhatHangsFromIt) {
+  auto file = [](bool with_refused) {
+    std::string text = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+                            {0, "SECTION"}, {2, "ENTITIES"}});
+    if (with_refused)
+      text += dxf({{0, "WIDGET"}, {5, "1A"}, {102, "{ACAD_XDICTIONARY"}, {360, "D0"}, {102, "}"}, {330, "1F"},
+                   {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbWidget"}});
+    text += dxf({{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
+                 {100, "AcDbDictionary"}, {3, "APP"}, {350, "A0"}, {0, "DICTIONARY"}, {5, "A0"}, {330, "C"},
+                 {100, "AcDbDictionary"}});
+    // The refused records come first in the file, the ones that stay after them.
+    if (with_refused)
+      text += dxf({{3, "r"}, {350, "B0"}, {3, "s"}, {350, "E0"},
+                   {0, "NOCODEC"}, {5, "B0"}, {102, "{ACAD_XDICTIONARY"}, {360, "B1"}, {102, "}"}, {330, "A0"},
+                   {100, "AcDbNoCodec"}, {0, "DICTIONARY"}, {5, "B1"}, {330, "B0"}, {100, "AcDbDictionary"}, {3, "x"},
+                   {360, "B2"}, {0, "XRECORD"}, {5, "B2"}, {330, "B1"}, {100, "AcDbXrecord"}, {1, "hangs from it"},
+                   {0, "DICTIONARY"}, {5, "D0"}, {330, "1A"}, {100, "AcDbDictionary"}, {3, "x"}, {360, "D1"},
+                   {0, "XRECORD"}, {5, "D1"}, {330, "D0"}, {100, "AcDbXrecord"}, {1, "of a refused widget"}});
+    else
+      text += dxf({{3, "s"}, {350, "E0"}});
+    return text + dxf({{0, "DICTIONARY"}, {5, "E0"}, {330, "A0"}, {100, "AcDbDictionary"}, {3, "y"}, {360, "E1"},
+                       {0, "XRECORD"}, {5, "E1"}, {330, "E0"}, {100, "AcDbXrecord"}, {1, "stays"}, {0, "ENDSEC"},
+                       {0, "EOF"}});
+  };
+  auto read = read_dxf_document(file(true));
+  auto plain = read_dxf_document(file(false));
+  ASSERT_TRUE(read && plain);
+  DwgSaveKeeps keeps;
+  keeps.object = [](const doc::StoredObject& o) { return o.type != "NOCODEC"; };
+  keeps.entity = [](const doc::Entity& e) {
+    const auto* u = e.kind.get_if<doc::Unknown>();
+    return !u || u->dxf_type != "WIDGET";
+  };
+  std::vector<std::pair<std::string, bool>> left_out;
+  keeps.left_out = [&](const doc::StoredObject& o, bool refused) { left_out.emplace_back(o.type, refused); };
+  const auto text = dxf::dxf_pairs_to_text(document_to_dxf_pairs(*read, 0, 5, &keeps), false);
+  EXPECT_EQ(text.find("hangs from it"), std::string::npos);
+  EXPECT_EQ(text.find("of a refused widget"), std::string::npos);
+  EXPECT_EQ(text.find("NOCODEC"), std::string::npos);
+  EXPECT_NE(text.find("stays"), std::string::npos);
+  std::sort(left_out.begin(), left_out.end());
+  EXPECT_EQ(left_out, (std::vector<std::pair<std::string, bool>>{
+                          {"DICTIONARY", false}, {"DICTIONARY", false}, {"NOCODEC", true}, {"XRECORD", false},
+                          {"XRECORD", false}}));
+  // What stays has the handles it has in the drawing without the others.
+  auto kept_handles = [](std::string_view t) {
+    std::vector<std::string> out;
+    for (std::size_t at = t.find("\nstays"); at != std::string_view::npos; at = std::string_view::npos) {
+      const std::size_t rec = t.rfind("XRECORD", at);
+      const std::size_t five = t.find("\n  5\n", rec);
+      out.emplace_back(t.substr(five + 5, t.find('\n', five + 5) - five - 5));
+    }
+    return out;
+  };
+  const auto plain_text = dxf::dxf_pairs_to_text(document_to_dxf_pairs(*plain, 0, 5), false);
+  EXPECT_EQ(kept_handles(text), kept_handles(plain_text));
 }
 
 }  // namespace

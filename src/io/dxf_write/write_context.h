@@ -19,6 +19,8 @@
 
 namespace quodra::io {
 
+struct DwgSaveKeeps;
+
 /// A paper layout with its block record ("*Paper_Space", "*Paper_Space0", ...).
 struct LayoutBlock {
   std::string name;
@@ -139,6 +141,8 @@ struct SortentsPlan {
 /// Read by every section writer; the tables writer fills the style handle maps.
 struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
+  /// For the text of a DWG save: what the DWG writer keeps (none: everything).
+  const DwgSaveKeeps* dwg_keeps = nullptr;
   std::uint8_t content_version = 5;
   bool content_version_given = false;  // only the text for the DWG route gives one
   /// What attached references brought in, which the file leaves out.

@@ -17,6 +17,7 @@
 #include "doc/linetype.h"
 #include "doc/store_walks.h"
 #include "io/dxf_read/arrowhead_blocks.h"
+#include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/generated_blocks.h"
@@ -246,6 +247,9 @@ std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const s
   std::vector<std::uint64_t> drawn;
   drawn.reserve(store.count());
   ctx.references.for_each_written(store, [&](const doc::Entity& e) {
+    // What a DWG save leaves out has no place in its draw order: the file read back
+    // orders the others as this does.
+    if (ctx.dwg_keeps && ctx.dwg_keeps->entity && !ctx.dwg_keeps->entity(e)) return;
     if (auto it = ctx.mleader_part_handles.find(e.handle.value);
         it != ctx.mleader_part_handles.end() && e.kind.is<doc::MLeader>())
       drawn.insert(drawn.end(), it->second.begin(), it->second.end());

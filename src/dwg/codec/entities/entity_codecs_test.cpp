@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dwg/codec/entities/entity_fields.h"
 #include "dwg/codec/entities/map_lookup_for_tests.h"
 #include "dwg/codec/records/record_framing.h"
 
@@ -120,8 +121,10 @@ std::string show(const std::vector<DxfPair>& v) {
 
 // Writes the record, reads it back, resolves its name references and returns the pairs
 // after the entity head.
-std::vector<DxfPair> round_trip(const Case& c, const Lookup& lookup, std::string& error) {
+std::vector<DxfPair> round_trip(const Case& c, const Lookup& lookup, std::string& error,
+                                DwgFileVersion version = DwgFileVersion::R2000) {
   DwgDocument doc = document();
+  doc.version = version;
   RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
   auto bytes = encode_record(entity(c), env);
   if (!bytes) {
@@ -423,6 +426,76 @@ TEST(EntityCodecs, CountsBeyondTheRecordAreRefused) {
     ctx.document = &doc;
     std::vector<DxfPair> out;
     EXPECT_FALSE(codec->decode(ctx, out) && ctx.ok()) << row.type_code;
+  }
+}
+
+// A multi-line attribute's embedded text has a 73 of its own (its line spacing style):
+// written as the attribute's field length it would come back as one.
+TEST(EntityCodecs, AnAttributesEmbeddedTextGivesItNoFieldLength) {
+  const Case c{"ATTDEF", P{}.m("AcDbText").pt(10, 1, 2, 0).r(40, 2.5).t(1, "").m("AcDbAttributeDefinition")
+                             .t(3, "prompt").t(2, "TAG").i(70, 0).i(74, 3).t(101, "Embedded Object").pt(10, 1, 2, 0)
+                             .r(40, 2.5).i(71, 1).i(72, 5).t(1, "").i(73, 1).r(44, 1.0).v};
+  std::string error;
+  const auto back = round_trip(c, make_lookup(), error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_TRUE(std::none_of(back.begin(), back.end(), [](const DxfPair& p) { return p.code == 73; })) << show(back);
+}
+
+}  // namespace
+}  // namespace quodra::dwg
+
+namespace quodra::dwg {
+namespace {
+
+// A multiline text's background colour comes back as it was written, at every version
+// that has one, as does one read from a file of the writer of that version.
+TEST(EntityCodecs, AMultilineTextKeepsItsBackgroundColour) {
+  for (const DwgFileVersion v : {DwgFileVersion::R2004, DwgFileVersion::R2007, DwgFileVersion::R2018})
+    for (const std::int64_t colour : {168, 0, 256}) {
+      const Case c{"MTEXT", P().m("AcDbMText").pt(10, 1, 2, 0).r(40, 2.5).r(41, 40).r(46, 0).i(71, 5).i(72, 1)
+                                .t(1, "text").t(7, "Standard").pt(11, 1, 0, 0).r(42, 30).r(43, 6).i(73, 1).r(44, 1)
+                                .i(90, 1).i(63, colour).r(45, 1.5).i(441, 0).v};
+      std::string error;
+      const auto back = round_trip(c, make_lookup(), error, v);
+      ASSERT_TRUE(error.empty()) << error;
+      const auto at = std::find_if(back.begin(), back.end(), [](const DxfPair& p) { return p.code == 63; });
+      ASSERT_NE(at, back.end()) << show(back);
+      EXPECT_EQ(dxf::pair_value_as_int(*at), colour) << show(back);
+    }
+}
+
+// A spline edge's fit-point count (2010 on) is a 97, as the path's count of boundary
+// objects is: a spline edge before others keeps the edges after it and the boundary.
+TEST(EntityCodecs, AHatchPathGoesOnPastASplineEdge) {
+  const Case c{"HATCH", P().m("AcDbHatch").pt(10, 0, 0, 0).pt(210, 0, 0, 1).t(2, "SOLID").i(70, 1).i(71, 1).i(91, 1)
+                            .i(92, 1).i(93, 3).i(72, 4).i(94, 3).i(73, 0).i(74, 0).i(95, 8).i(96, 4).r(40, 0).r(40, 0)
+                            .r(40, 0).r(40, 0).r(40, 1).r(40, 1).r(40, 1).r(40, 1).p2(10, 0, 0).p2(10, 1, 2).p2(10, 3, 2)
+                            .p2(10, 4, 0).i(97, 0).i(72, 1).p2(10, 4, 0).p2(11, 4, -1).i(72, 1).p2(10, 4, -1)
+                            .p2(11, 0, 0).i(97, 1).h(330, kDef).i(75, 0).i(76, 1).i(98, 0).v};
+  std::string error;
+  const auto back = round_trip(c, make_lookup(), error, DwgFileVersion::R2010);
+  ASSERT_TRUE(error.empty()) << error;
+  // The gradient groups of 2004 on follow.
+  ASSERT_GE(back.size(), c.body.size()) << show(back);
+  for (std::size_t i = 0; i < c.body.size(); ++i) {
+    EXPECT_EQ(back[i].code, c.body[i].code) << i << ": " << show(back);
+    EXPECT_TRUE(same_value(back[i], c.body[i])) << i << ": " << show(back);
+  }
+}
+
+// An angle from a DXF file is written as the radians it keeps: read back as degrees and
+// written again it gives the same bits, so the first DWG save is the one that stays.
+TEST(EntityCodecs, AnAngleWrittenOnceStaysThroughEverySave) {
+  std::vector<double> degrees{341.0435453511963, 161.0435453511958, 30, 45.5, -90, 359.9999999999, 1e-9};
+  std::uint64_t seed = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    degrees.push_back(double(seed % 72'000'000'000ull) / 1e8 - 360.0);
+  }
+  for (const double d : degrees) {
+    const double r = entities::to_radians(d);
+    EXPECT_EQ(entities::to_radians(entities::to_degrees(r)), r) << d;
+    EXPECT_NEAR(r, d * entities::kPi / 180.0, 1e-15 * (1 + std::fabs(r))) << d;
   }
 }
 

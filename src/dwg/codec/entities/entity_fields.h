@@ -14,7 +14,19 @@ namespace quodra::dwg::entities {
 
 inline constexpr double kPi = 3.14159265358979323846;
 inline double to_degrees(double radians) { return radians * (180.0 / kPi); }
-inline double to_radians(double degrees) { return degrees * (kPi / 180.0); }
+/// The radians of an angle given in degrees: of the values about d·π/180, one whose
+/// degrees (as to_degrees gives them) convert back to itself. An angle a DXF file gave is
+/// then written once as it stays through every later open and save of the DWG; plain
+/// d·π/180 would change in its last bit at the second save.
+inline double to_radians(double degrees) {
+  double r = degrees * (kPi / 180.0);
+  for (int i = 0; i < 4; ++i) {
+    const double again = to_degrees(r) * (kPi / 180.0);
+    if (again == r || !(again == again)) break;
+    r = again;
+  }
+  return r;
+}
 
 inline bool is_default_extrusion(const Vec3& e) { return e.x == 0.0 && e.y == 0.0 && e.z == 1.0; }
 

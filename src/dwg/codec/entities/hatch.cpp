@@ -287,18 +287,22 @@ bool encode_hatch(EncodeContext& ctx, PairCursor& in) {
   while (i < pairs.size() && pairs[i].code == 92) {
     Path p;
     p.flags = std::int32_t(pair_int(pairs[i++]));
-    // A spline edge's fit-point count is a 97 too: it is the one followed by fit points
-    // (11) or by the path's own 97.
+    // A spline edge's fit-point count is a 97 too: it is the one of a spline edge that
+    // more edges follow, or that fit points (11) or the path's own 97 follow.
     bool spline_edge = false, fit_seen = false;
+    std::int64_t edge_count = -1, edges_seen = 0;
     while (i < pairs.size() && pairs[i].code != 92 && pairs[i].code != 75) {
       const auto& q = pairs[i];
+      if (q.code == 93 && edge_count < 0 && !(p.flags & kPathPolyline)) edge_count = pair_int(q);
       if (q.code == 72 && !(p.flags & kPathPolyline)) {
         spline_edge = pair_int(q) == 4;
         fit_seen = false;
+        ++edges_seen;
       }
       if (q.code == 97) {
         bool next_fit = i + 1 < pairs.size() && (pairs[i + 1].code == 11 || pairs[i + 1].code == 97);
-        if (!(spline_edge && !fit_seen && next_fit)) break;
+        const bool more_edges = edges_seen < edge_count;
+        if (!(spline_edge && !fit_seen && (next_fit || more_edges))) break;
         fit_seen = true;
       }
       p.body.push_back(pairs[i++]);

@@ -158,6 +158,13 @@ bool encode_text(EncodeContext& ctx, PairCursor& in) {
   return true;
 }
 
+// A text's own groups, before the embedded object (from a 101 on) that files of 2018
+// write after them with groups of the same codes.
+std::span<const dxf::DxfPair> before_embedded_object(std::span<const dxf::DxfPair> pairs) {
+  return pairs.first(std::size_t(
+      std::find_if(pairs.begin(), pairs.end(), [](const dxf::DxfPair& p) { return p.code == 101; }) - pairs.begin()));
+}
+
 // ATTRIB and ATTDEF: the text, then tag, field length, flags, lock (2007 on) and, for
 // the definition, the prompt.
 template <bool kDefinition>
@@ -192,7 +199,9 @@ bool encode_attribute(EncodeContext& ctx, PairCursor& in) {
   PairView all(in);
   const char* marker = kDefinition ? "AcDbAttributeDefinition" : "AcDbAttribute";
   PairView body = all.has_marker("AcDbText") ? all.sub_nth("AcDbText", 0) : all;
-  PairView tail = all.sub(marker);
+  // A multi-line attribute's embedded text has groups of the same codes: its 73 is no
+  // field length.
+  PairView tail(before_embedded_object(all.sub(marker).all()));
   std::int64_t valign = tail.has(74) ? tail.integer(74) : body.integer(73);
   BitWriter& w = *ctx.data;
   write_text_fields(ctx, body, valign);
@@ -339,7 +348,13 @@ bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   if (bg_flags != 0) {
     o.integer(90, bg_flags);
     if (bg_flags & 1) {
-      o.integer(63, bg_color.index);
+      // The colour's method byte says its index when the index field does not (the
+      // writer of 2004 on leaves that 0).
+      const std::uint32_t method = bg_color.rgb_value >> 24;
+      o.integer(63, method == 0xC3 ? std::int64_t(bg_color.rgb_value & 0xFF)
+                    : method == 0xC1 ? 0
+                    : method == 0xC0 ? 256
+                                     : std::int64_t(bg_color.index));
       if (bg_color.has_rgb && (bg_color.rgb_value >> 24) == 0xC2) o.integer(421, bg_color.rgb_value & 0xFFFFFF);
     }
     o.real(45, bg_scale);
@@ -358,7 +373,7 @@ bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
 }
 
 bool encode_mtext(EncodeContext& ctx, PairCursor& in) {
-  PairView s = PairView(in).sub("AcDbMText");
+  PairView s(before_embedded_object(PairView(in).sub("AcDbMText").all()));
   BitWriter& w = *ctx.data;
   Vec3 ex = s.extrusion();
   Vec3 xdir;
@@ -396,7 +411,9 @@ bool encode_mtext(EncodeContext& ctx, PairCursor& in) {
         c.rgb_value = 0xC2000000u | std::uint32_t(s.integer(421) & 0xFFFFFF);
       } else {
         c.has_rgb = true;
-        c.rgb_value = 0xC3000000u | std::uint32_t(c.index & 0xFF);
+        c.rgb_value = c.index == 256 ? 0xC0000000u
+                      : c.index == 0 ? 0xC1000000u
+                                     : 0xC3000000u | std::uint32_t(c.index & 0xFF);
       }
       w.cmc(c, true, ctx.r2007_plus());
       w.bl(std::int32_t(s.integer(441)));

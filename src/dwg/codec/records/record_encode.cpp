@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "dwg/codec/pair_text.h"
 #include "dwg/codec/r2004/string_stream.h"
+#include "dwg/codec/records/kept_records.h"
 #include "dwg/codec/records/extended_data.h"
 #include "dwg/codec/records/record_framing.h"
 
@@ -109,9 +110,18 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
     return frame_record(std::span(b, obj.raw->bytes.size()));
   }
   const ObjectCodec* codec = codec_for_object(obj);
+  std::int32_t kept_class = -1;
+  if (obj.type == "ACAD_PROXY_OBJECT" && !obj.is_entity) {
+    // A proxy of a record read from a file of this version goes back as that record.
+    const std::optional<KeptRecordClass> k = kept_record_class(doc, obj);
+    if (!k) return std::unexpected(std::string("its class is not in the class list"));
+    if (k->version != version) return std::unexpected(std::string("it was read from a DWG file of another version"));
+    codec = &kept_record_codec();
+    kept_class = k->cls->number;
+  }
   if (env.codec_override && base::ascii_iequal(env.codec_override->dxf_type, obj.type)) codec = env.codec_override;
   if (!codec || !codec->encode) return std::unexpected(std::string("no codec writes its type"));
-  std::int32_t type_code = codec->type_code;
+  std::int32_t type_code = kept_class >= 0 ? kept_class : codec->type_code;
   if (type_code < 0 && env.class_number) type_code = env.class_number(doc, obj.type);
   if (type_code < 0) return std::unexpected(std::string("its type has no class entry"));
 

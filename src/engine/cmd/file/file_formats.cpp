@@ -81,11 +81,16 @@ std::expected<doc::Drawing, std::string> read_dwg_file(int file, std::uint64_t s
 
 std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& drawing, std::uint8_t version) {
   const std::uint8_t index = version > 5 ? 5 : version;
-  const std::string text = io::dxf_text_for_dwg(drawing, index);
+  // What the DWG writer would leave out is left out of its text already, so that no
+  // handle goes to a record the file will not hold; the save names it all the same.
+  LostObjects refused;
+  const io::DwgSaveKeeps keeps = dwg_save_keeps(drawing, index, refused);
+  const std::string text = io::dxf_text_for_dwg(drawing, index, &keeps);
   std::vector<std::string> left_out;
   auto bytes = dwg::dwg_from_dxf_text(text, dwg::dwg_version_name(index), {}, &left_out);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  note_dwg_writer_left_out(left_out);
+  for (const std::string& type : left_out) add_saturating(refused, type);
+  note_dwg_writer_left_out(std::move(refused));
   return std::string(bytes->begin(), bytes->end());
 }
 

@@ -37,7 +37,41 @@ Json counts_json(const TypeCounts& counts) {
   return out;
 }
 
+dwg::DwgFileVersion target_version(std::uint8_t version) {
+  return dwg::DwgFileVersion(std::uint8_t(dwg::DwgFileVersion::R2000) + std::min<std::uint8_t>(version, 5));
+}
+
+bool is_proxy_object(std::string_view type) { return base::ascii_iequal(base::trim_ascii(type), "ACAD_PROXY_OBJECT"); }
+
 }  // namespace
+
+io::DwgSaveKeeps dwg_save_keeps(const doc::Drawing& drawing, std::uint8_t version, LostObjects& left_out) {
+  io::DwgSaveKeeps keeps;
+  const dwg::DwgFileVersion target = target_version(version);
+  keeps.object = [target](const doc::StoredObject& o) {
+    if (is_proxy_object(o.type)) return kept_record_version(o.tags) == target;
+    return dwg::dwg_writes_object_type(base::trim_ascii(o.type));
+  };
+  keeps.entity = [](const doc::Entity& e) {
+    const auto kept = kept_modeler_record(e.kind);
+    if (!kept) return true;
+    const std::string_view type = base::trim_ascii(kept->type);
+    if (base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID"))
+      return carries_acis_text(*kept);
+    return !e.kind.get_if<doc::Unknown>() || dwg::dwg_writes_entity_type(type);
+  };
+  keeps.left_out = [classes = class_names(drawing), &left_out](const doc::StoredObject& o, bool refused) {
+    std::string name = base::ascii_to_upper(base::trim_ascii(o.type));
+    if (is_proxy_object(o.type)) {
+      const auto cls = proxy_class_name(classes, o.tags);
+      const auto kept = kept_record_version(o.tags);
+      if (cls && kept) name = refused ? dwg::kept_record_left_out_name(base::ascii_to_upper(*cls), *kept)
+                                      : base::ascii_to_upper(*cls);
+    }
+    add_saturating(left_out, name);
+  };
+  return keeps;
+}
 
 LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t version) {
   LostObjects lost;
@@ -59,10 +93,20 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
     }
   });
   if (drawing.objects) {
+    // A proxy object of a record kept as read goes back only into a DWG of that record's
+    // version; the writer names one left out by its class, as this does.
+    const dwg::DwgFileVersion target = target_version(version);
     for (const auto* list : {&drawing.objects->proxies, &drawing.objects->objects})
-      for (const doc::StoredObject& o : *list)
-        if (base::ascii_iequal(o.type, "ACAD_PROXY_OBJECT") && !(modern && proxy_class_name(classes, o.tags)))
+      for (const doc::StoredObject& o : *list) {
+        if (!base::ascii_iequal(o.type, "ACAD_PROXY_OBJECT")) continue;
+        const auto name = proxy_class_name(classes, o.tags);
+        const auto kept = kept_record_version(o.tags);
+        if (name && kept) {
+          if (*kept != target) add_saturating(lost, dwg::kept_record_left_out_name(base::ascii_to_upper(*name), *kept));
+        } else if (!(modern && name)) {
           add_saturating(lost, "ACAD_PROXY_OBJECT");
+        }
+      }
   }
   return lost;
 }

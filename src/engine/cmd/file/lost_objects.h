@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/cmd/file/proxy_data.h"
+#include "io/dxf_write/dxf_writer.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -18,6 +19,11 @@ using LostObjects = TypeCounts;
 inline constexpr std::string_view kVersionNotice =
     "Saved as a DWG of the 2013 version: an older DWG can't keep the objects of another program that this drawing "
     "holds.";
+
+/// What a save as DWG of the version index keeps of the drawing's kept objects and raw
+/// entities, as the DWG writer writes them; each kept object left out for that (and each
+/// hanging from one) is counted in `left_out` under the name the writer would give it.
+io::DwgSaveKeeps dwg_save_keeps(const doc::Drawing& drawing, std::uint8_t version, LostObjects& left_out);
 
 /// What a DWG save loses that its writer does not list itself: solids without modeler
 /// text (written empty) and proxies the version can't keep or keeps as pictures only.

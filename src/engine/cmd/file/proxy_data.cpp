@@ -44,12 +44,35 @@ TypeCounts count_acis_less_solids(const doc::Drawing& drawing) {
   return counts;
 }
 
+std::optional<dwg::DwgFileVersion> kept_record_version(std::span<const doc::RawTag> tags) {
+  std::optional<std::int64_t> format, form;
+  bool in_brace = false;
+  for (const doc::RawTag& t : tags) {
+    if (t.code > 999) break;  // extended data begins
+    if (t.code == 102) {
+      in_brace = base::trim_ascii(t.value).starts_with('{');
+      continue;
+    }
+    if (in_brace || (t.code != 95 && t.code != 70)) continue;
+    const std::string_view v = base::trim_ascii(t.value);
+    std::int64_t n = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (r.ec != std::errc{} || r.ptr != v.data() + v.size()) return std::nullopt;
+    auto& slot = t.code == 95 ? format : form;
+    if (!slot) slot = n;
+  }
+  if (!format) return std::nullopt;
+  return dwg::proxy_record_version(*format, form.value_or(0));
+}
+
 bool drawing_has_proxy_data(const doc::Drawing& drawing) {
   const auto classes = class_names(drawing);
   if (drawing.objects) {
     for (const auto* list : {&drawing.objects->proxies, &drawing.objects->objects})
       for (const doc::StoredObject& o : *list)
-        if (base::ascii_iequal(o.type, "ACAD_PROXY_OBJECT") && proxy_class_name(classes, o.tags)) return true;
+        if (base::ascii_iequal(o.type, "ACAD_PROXY_OBJECT") && proxy_class_name(classes, o.tags) &&
+            !kept_record_version(o.tags))
+          return true;
   }
   const doc::WalkScope scopes[] = {doc::WalkScope::of(drawing.model), doc::WalkScope::layouts(drawing),
                                    doc::WalkScope::blocks(drawing)};

@@ -13,6 +13,7 @@
 
 #include "doc/drawing.h"
 #include "doc/store_walks.h"
+#include "dwg/codec/dwg_codec.h"
 
 namespace quodra::engine {
 
@@ -35,7 +36,12 @@ struct KeptModelerRecord {
 };
 std::optional<KeptModelerRecord> kept_modeler_record(const doc::EntityKind& kind);
 TypeCounts count_acis_less_solids(const doc::Drawing& drawing);
-/// A proxy object with a class, or a proxy entity with a class and custom data.
+/// The DWG version of the record a proxy object keeps as it was read (its groups 95 and
+/// 70 outside 102 groups, before its extended data); none for another proxy.
+std::optional<dwg::DwgFileVersion> kept_record_version(std::span<const doc::RawTag> tags);
+/// A proxy object with a class that keeps no record of a DWG version (such a record is
+/// written back by a save of its own version only), or a proxy entity with a class and
+/// custom data.
 bool drawing_has_proxy_data(const doc::Drawing& drawing);
 
 /// Every entity of model space, each layout's paper space and every block definition

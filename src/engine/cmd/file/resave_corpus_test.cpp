@@ -2,7 +2,7 @@
 // the program does (a DXF as DXF of its version and form, a DWG as DWG), and that file
 // opened and saved, give the same bytes; and every drawing saved as a DWG of its own
 // version, that DWG opened and saved, and the result opened and saved again give the
-// same bytes. A drawing the DWG writer refuses is named with its reason.
+// same bytes all three times. A drawing the DWG writer refuses is named with its reason.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -53,12 +53,13 @@ Outcome resave(const std::filesystem::path& path) {
   const std::uint8_t version = drawing_version_index(*x);
   auto first = write_dwg_bytes(*x, version);
   if (!first) return {"", first.error()};
-  // A DXF drawing's first DWG save leaves out what the DWG writer cannot write (and the
-  // save names it): a save of a DWG we wrote is the one that must not change.
+  // The first DWG save leaves out what the DWG writer cannot write (and the save names
+  // it), and all that hangs from it: that DWG opened and saved gives the same bytes.
   auto read = read_dwg_bytes(*first);
   if (!read) return {"its save does not open: " + read.error(), ""};
   auto a = write_dwg_bytes(*read, version);
   if (!a) return {"its save does not save again: " + a.error(), ""};
+  if (std::string d = difference(*first, *a); !d.empty()) return {"saved from the first DWG save, " + d, ""};
   auto opened = read_dwg_bytes(*a);
   if (!opened) return {"its second save does not open: " + opened.error(), ""};
   auto b = write_dwg_bytes(*opened, version);

@@ -1,0 +1,38 @@
+// Records kept as read: a proxy object made from a record no codec reads carries that
+// record's own data, its strings and its references, which a file of the record's
+// version takes back as the record of its class.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "dwg/codec/document.h"
+#include "dwg/codec/object_codec.h"
+
+namespace quodra::dwg {
+
+/// The class a proxy object's record is written as (its group 91 among the document's
+/// object classes), and its version: the drawing format's low word (group 95) when the
+/// data is of DWG form (group 70 of 0). None when the record is no proxy object, its
+/// class is not in the list or its data is not of a version written.
+struct KeptRecordClass {
+  const DwgClass* cls = nullptr;
+  DwgFileVersion version = DwgFileVersion::R2000;
+};
+std::optional<KeptRecordClass> kept_record_class(const DwgDocument& doc, const DwgObject& obj);
+
+/// The codec that writes a proxy object's data bits, string bits and references as the
+/// fields of the record it was read from (the framing writes its head and type code).
+const ObjectCodec& kept_record_codec();
+
+/// The name of a record in a save's list of what it left out: a proxy object's class, any
+/// other record's type.
+std::string kept_record_name(const DwgDocument& doc, const DwgObject& obj);
+
+/// What the save names a proxy object by when it leaves it out for being of another
+/// version: its class name and the version that takes it back.
+std::string kept_record_left_out_name(const DwgDocument& doc, const DwgObject& obj);
+
+}  // namespace quodra::dwg
