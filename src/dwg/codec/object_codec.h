@@ -166,8 +166,8 @@ struct ObjectCodec {
 
 /// The extended data a record of `type` is written with when the version keeps some of
 /// its fields there rather than in the record (the columns of a multiline text before
-/// 2018): true with `out` holding the record's own `xdata` and those fields; false when
-/// the record's own is written as it is.
+/// 2018, the name of a shape that is no shape number): true with `out` holding the
+/// record's own `xdata` and those fields; false when the record's own is written as it is.
 bool extended_data_with_fields(std::string_view type, DwgFileVersion version, std::span<const dxf::DxfPair> body,
                                std::span<const dxf::DxfPair> xdata, std::vector<dxf::DxfPair>& out);
 

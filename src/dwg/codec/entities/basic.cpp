@@ -1,6 +1,8 @@
 // LINE, POINT, CIRCLE, ARC, ELLIPSE, RAY, XLINE, SOLID, TRACE, 3DFACE and SHAPE.
 #include <charconv>
 
+#include "base/ascii.h"
+
 #include "dwg/codec/entities/entity_fields.h"
 
 namespace quodra::dwg::entities {
@@ -284,7 +286,8 @@ bool encode_face(EncodeContext& ctx, PairCursor& in) {
 
 // A DWG shape stores its number in the shape file; DXF names it, and the name is only
 // in the compiled shape file. The number is kept as the name's text so that it survives
-// a trip through DXF.
+// a trip through DXF; a name that is no number rides in extended data beside it
+// (shape_name_extended_data).
 bool decode_shape(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   BitReader& r = *ctx.data;
   Vec3 ins = r.point3bd();
@@ -327,7 +330,70 @@ bool encode_shape(EncodeContext& ctx, PairCursor& in) {
   return true;
 }
 
+constexpr std::string_view kProgramApp = "VANTEL";
+constexpr std::string_view kShapeNameKey = "SHAPE_NAME";
+
+// Whether a shape's name is the number DWG keeps for it.
+bool shape_number(std::string_view name) {
+  unsigned number = 0;
+  auto res = std::from_chars(name.data(), name.data() + name.size(), number);
+  return res.ec == std::errc() && res.ptr == name.data() + name.size() && number <= 0xFFFF;
+}
+
+// The pairs of the program's block of extended data: [begin, end) of `xdata`, begin the
+// block's 1001 pair; both xdata.size() when there is none.
+std::pair<std::size_t, std::size_t> program_block(std::span<const dxf::DxfPair> xdata) {
+  std::size_t at = 0;
+  while (at < xdata.size() && !(xdata[at].code == 1001 && base::ascii_iequal(pair_string(xdata[at]), kProgramApp))) ++at;
+  if (at == xdata.size()) return {at, at};
+  std::size_t end = at + 1;
+  while (end < xdata.size() && xdata[end].code != 1001) ++end;
+  return {at, end};
+}
+
 }  // namespace
+
+bool shape_name_extended_data(std::span<const dxf::DxfPair> body, std::span<const dxf::DxfPair> xdata,
+                              std::vector<dxf::DxfPair>& out) {
+  const std::string name = PairView(body).sub("AcDbShape").text(2);
+  if (name.empty() || shape_number(name) || name.size() > 255) return false;
+  const std::vector<dxf::DxfPair> group{dxf::DxfPair::text(1000, kShapeNameKey), dxf::DxfPair::text(1002, "{"),
+                                        dxf::DxfPair::text(1000, name), dxf::DxfPair::text(1002, "}")};
+  out.assign(xdata.begin(), xdata.end());
+  const auto [at, end] = program_block(xdata);
+  if (at == xdata.size()) {
+    out.push_back(dxf::DxfPair::text(1001, kProgramApp));
+    out.insert(out.end(), group.begin(), group.end());
+  } else {
+    out.insert(out.begin() + std::ptrdiff_t(end), group.begin(), group.end());
+  }
+  return true;
+}
+
+void restore_shape_names(DwgDocument& doc) {
+  for (DwgObject& o : doc.objects) {
+    if (!o.is_entity || o.type != "SHAPE") continue;
+    std::size_t x = 0;
+    while (x < o.pairs.size() && o.pairs[x].code != 1001) ++x;
+    const std::span<const dxf::DxfPair> xdata = std::span(o.pairs).subspan(x);
+    const auto [at, end] = program_block(xdata);
+    std::size_t key = at + 1;
+    while (key + 3 < end && !(xdata[key].code == 1000 && pair_string(xdata[key]) == kShapeNameKey &&
+                              xdata[key + 1].code == 1002 && xdata[key + 2].code == 1000 && xdata[key + 3].code == 1002))
+      ++key;
+    if (key + 3 >= end) continue;
+    const std::string name = pair_string(xdata[key + 2]);
+    // The block goes whole when the name was all it held.
+    const bool alone = end - at == 5;
+    const std::size_t from = x + (alone ? at : key), to = x + (alone ? end : key + 4);
+    o.pairs.erase(o.pairs.begin() + std::ptrdiff_t(from), o.pairs.begin() + std::ptrdiff_t(to));
+    for (std::size_t i = 0; i < x; ++i)
+      if (o.pairs[i].code == 2) {
+        o.pairs[i] = dxf::DxfPair::text(2, name);
+        break;
+      }
+  }
+}
 
 void add_basic_codecs(std::vector<ObjectCodec>& list) {
   list.push_back({"LINE", 19, true, decode_line, encode_line, nullptr});

@@ -129,6 +129,16 @@ bool is_modeler_type(std::string_view type);
 bool has_modeler_text(std::span<const dxf::DxfPair> pairs);
 
 // Families: each appends its codecs to the list.
+/// A shape whose name is no shape number (DWG stores the number, and only the compiled
+/// shape file, which the program does not read, knows the name) keeps its name in the
+/// program's extended data: `out` is the record's `xdata` with it; false when the name is
+/// a number (or is too long for an extended-data text) and the record's own is written.
+bool shape_name_extended_data(std::span<const dxf::DxfPair> body, std::span<const dxf::DxfPair> xdata,
+                              std::vector<dxf::DxfPair>& out);
+/// The names kept so given back to the shapes of a read document (group 2), their
+/// extended data without them.
+void restore_shape_names(DwgDocument& doc);
+
 void add_basic_codecs(std::vector<ObjectCodec>& list);
 void add_text_codecs(std::vector<ObjectCodec>& list);
 void add_block_codecs(std::vector<ObjectCodec>& list);

@@ -462,9 +462,11 @@ void add_text_codecs(std::vector<ObjectCodec>& list) {
 namespace quodra::dwg {
 
 // Before 2018 the record has no columns: they go into the "ACAD" extended data, in the
-// groups files of those versions keep them in, at the end of the text's "ACAD" block.
+// groups files of those versions keep them in, at the end of the text's "ACAD" block. A
+// shape keeps a name that is no shape number in the program's own.
 bool extended_data_with_fields(std::string_view type, DwgFileVersion version, std::span<const dxf::DxfPair> body,
                                std::span<const dxf::DxfPair> xdata, std::vector<dxf::DxfPair>& out) {
+  if (type == "SHAPE") return entities::shape_name_extended_data(body, xdata, out);
   if (version >= DwgFileVersion::R2018 || type != "MTEXT") return false;
   const entities::PairView s = entities::PairView(body).sub("AcDbMText");
   const entities::MTextColumnData c = entities::read_column_data(s);

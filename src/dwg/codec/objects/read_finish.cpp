@@ -2,6 +2,7 @@
 #include "dwg/codec/objects/read_finish.h"
 
 #include "base/ascii.h"
+#include "dwg/codec/entities/entity_fields.h"
 #include "dwg/codec/objects/block_records.h"
 #include "dwg/codec/objects/object_fields.h"
 
@@ -54,6 +55,7 @@ void add_snap_and_grid(DwgDocument& doc) {
 void finish_read_document(DwgDocument& doc, std::uint64_t active_paper_space) {
   attach_block_record_fields(doc, active_paper_space);
   add_snap_and_grid(doc);
+  entities::restore_shape_names(doc);
 }
 
 }  // namespace quodra::dwg

@@ -503,10 +503,17 @@ TEST(FileCommands, DwgSaveNamesWhatTheFileLacksAndNothingElse) {
     auto opened = read_dwg_bytes(*data);
     ASSERT_TRUE(opened) << opened.error();
     std::map<std::string, int> kept;
+    std::vector<std::string> shape_names;
     opened->model.for_each([&](const doc::Entity& e) {
-      if (const auto* u = e.kind.get_if<doc::Unknown>()) ++kept[u->dxf_type];
+      if (const auto* u = e.kind.get_if<doc::Unknown>()) {
+        ++kept[u->dxf_type];
+        for (const doc::RawTag& t : u->tags)
+          if (u->dxf_type == "SHAPE" && t.code == 2) shape_names.push_back(t.value);
+      }
     });
     EXPECT_EQ(kept, (std::map<std::string, int>{{"3DSOLID", 1}, {"SHAPE", 1}}));
+    // DWG keeps a shape's number; the name the drawing gave it comes back all the same.
+    EXPECT_EQ(shape_names, std::vector<std::string>{"BOX"});
   }
 }
 
