@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
+#include "dwg/codec/pair_text.h"
 #include "dwg/codec/fresh_memory.h"
 #include "dwg/codec/objects/block_records.h"
 #include "dwg/codec/objects/header_variables.h"
@@ -99,6 +101,29 @@ std::expected<DwgSectionMap, std::string> read_dwg_section_map(std::span<const s
 }
 
 namespace {
+
+// The header names the current multiline style, as DXF does, by its entry in the
+// dictionary that owns it, in the letter case given there (a record STANDARD under the
+// entry Standard); the records that refer to a style keep its record's name. `names`
+// holds the records' names, looked up once those are resolved.
+void name_multiline_styles_by_entry(const std::vector<DecodedRecord>& records, DwgDocument& names) {
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> styles_of;  // dictionary -> its styles
+  for (const DecodedRecord& r : records)
+    if (r.object.type == "MLINESTYLE" && r.object.owner != 0) styles_of[r.object.owner].push_back(r.object.handle);
+  if (styles_of.empty()) return;
+  for (const DecodedRecord& r : records) {
+    if (r.object.type != "DICTIONARY") continue;
+    const auto styles = styles_of.find(r.object.handle);
+    if (styles == styles_of.end()) continue;
+    const auto& p = r.object.pairs;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+      if (p[i].code != 3 || (p[i + 1].code != 350 && p[i + 1].code != 360)) continue;
+      const std::uint64_t h = pair_handle(p[i + 1]);
+      if (std::find(styles->second.begin(), styles->second.end(), h) == styles->second.end()) continue;
+      if (DwgObject* named = names.object(h); named && !named->pairs.empty()) named->pairs.front() = dxf::DxfPair::text(2, pair_text_view(p[i]));
+    }
+  }
+}
 
 // The whole read; with `keep_records` the decoded records are handed out as they are,
 // before names are resolved and objects ordered.
@@ -379,6 +404,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
       }
     names.reindex();
     resolve_name_references(records, names);
+    name_multiline_styles_by_entry(records, names);
     resolve_header_names(header, names);
   }
   order_into_document(records, header.handles, doc);

@@ -118,9 +118,9 @@ TEST(DwgObjectsCorpus, HeaderVariablesEqualTheDxfTwin) {
         double x = dxf::pair_value_as_real(a[i]), y = dxf::pair_value_as_real(b[i]);
         EXPECT_NEAR(x, y, 1e-9 * std::max(1.0, std::fabs(y))) << v;
       } else {
-        // Names compare ignoring case: the file has "STANDARD" where DXF gives "Standard".
-        EXPECT_TRUE(base::ascii_iequal(dxf::pair_value_to_string(a[i]), dxf::pair_value_to_string(b[i])))
-            << v << ": " << dxf::pair_value_to_string(a[i]) << " against " << dxf::pair_value_to_string(b[i]);
+        // Names in their letter case too: the current multiline style is the dictionary's
+        // "Standard", not the record's "STANDARD".
+        EXPECT_EQ(dxf::pair_value_to_string(a[i]), dxf::pair_value_to_string(b[i])) << v;
       }
     }
   }
