@@ -177,8 +177,9 @@ void write_table_color(EncodeContext& ctx, std::int64_t index) {
 // cell styles, each in the layout the table record uses; DXF keeps the older form: the
 // table's margins and three cell styles (data, title, header) with their text, fill and
 // border properties. Fields DXF has no place for are written as the sample files carry
-// them; a style DXF cannot hold (other cell styles, a style without its properties) is
-// kept undecoded, and one whose DXF groups the list cannot hold is left out.
+// them; cell styles of the style's own beyond the three are not read into DXF (the
+// style's cell style map holds them), and a style whose DXF groups the list cannot hold
+// is left out.
 
 // The cell styles DXF lists, by their id in the list: data, title, header.
 constexpr std::array<std::int32_t, kCellStyles> kCellStyleIds{3, 1, 2};
@@ -219,12 +220,13 @@ bool method_of(std::int64_t number, std::uint32_t& out) {
   return true;
 }
 
-// A cell style; `borders` tells whether it has the six borders (the listed ones) or
-// none (the table-wide one, whose borders DXF has no place for).
-bool read_style_cell(DecodeContext& ctx, StyleCell& s, bool borders) {
+// A cell style. One may have no properties of its own (it then takes the defaults it was
+// made with) and borders for only some of its edges (the others keep theirs); false when
+// the record does not read so.
+bool read_style_cell(DecodeContext& ctx, StyleCell& s) {
   BitReader& d = *ctx.data;
   d.bl();                          // kind
-  if (d.bs() == 0) return false;   // a style without its properties: DXF has none to give
+  if (d.bs() == 0) return ctx.ok();  // no properties of its own
   d.bl();                          // overrides
   d.bl();                          // merge flags
   s.fill = read_named_color(ctx);
@@ -262,7 +264,19 @@ bool read_style_cell(DecodeContext& ctx, StyleCell& s, bool borders) {
     seen |= 1u << k;
     s.borders[std::size_t(k)] = b;
   }
-  return ctx.ok() && seen == (borders ? (1u << kBorders) - 1 : 0u);
+  return ctx.ok();
+}
+
+// The cell style a table style of 2010 on starts with, before any of its own is read: as
+// a new style's (the title's larger text, the title and header centred).
+StyleCell default_style_cell(std::int32_t id) {
+  StyleCell c;
+  c.height = id == 1 ? 0.25 : 0.18;
+  c.align = id == 3 ? 2 : 5;
+  c.fill.rgb_value = kFillNone;
+  c.text_color.index = 0;
+  for (StyleBorder& b : c.borders) b.color.index = 0;
+  return c;
 }
 
 void write_style_cell(EncodeContext& ctx, const StyleCell& s, std::uint32_t merge, std::uint32_t fill,
@@ -312,24 +326,28 @@ bool decode_table_style_2010(DecodeContext& ctx, std::vector<DxfPair>& v) {
   const std::int16_t flags = d.bs();
   d.bl();     // the table-wide cell style's id
   ctx.ref();  // a reference the samples leave null
-  StyleCell table;
-  if (!read_style_cell(ctx, table, false)) return false;
+  StyleCell table = default_style_cell(0);
+  if (!read_style_cell(ctx, table)) return false;
   d.bl();
   d.bl();
   ctx.text();  // its name
   const std::int32_t n = d.bl();
-  // DXF holds the three cell styles a table style starts with, and no others.
-  if (n != kCellStyles) return false;
-  std::array<StyleCell, kCellStyles> cells;
+  // Each cell style takes at least its kind, its flags, its ids and its name.
+  if (n < 0 || !fits(d, n, 8)) return false;
+  // DXF holds the three cell styles a table style starts with (data, title, header);
+  // the others live in the style's cell style map.
+  std::array<StyleCell, kCellStyles> cells{default_style_cell(1), default_style_cell(2), default_style_cell(3)};
   std::uint32_t seen = 0;
   for (std::int32_t i = 0; i < n; ++i) {
+    d.bl();
+    StyleCell cell = default_style_cell(0);
+    if (!read_style_cell(ctx, cell)) return false;
     const std::int32_t id = d.bl();
-    if (id < 1 || id > kCellStyles || (seen & (1u << id))) return false;
-    seen |= 1u << id;
-    if (!read_style_cell(ctx, cells[std::size_t(id - 1)], true)) return false;
-    d.bl();
-    d.bl();
+    d.bl();      // its type
     ctx.text();  // the cell style's name
+    if (id < 1 || id > kCellStyles || (seen & (1u << id))) continue;
+    seen |= 1u << id;
+    cells[std::size_t(id - 1)] = cell;
   }
   // The layout read must end where the record's data ends; anything else is a form
   // the samples do not show.
