@@ -20,6 +20,7 @@ std::span<const ObjectCodec> object_codecs() {
     obj::add_material_codecs(l);
     obj::add_dynamic_block_codecs(l);
     obj::add_context_data_codecs(l);
+    obj::add_cell_style_map_codecs(l);
     return l;
   }();
   return list;

@@ -31,5 +31,7 @@ void add_material_codecs(std::vector<ObjectCodec>& list);
 void add_dynamic_block_codecs(std::vector<ObjectCodec>& list);
 /// The context data of annotative objects, one per annotation scale.
 void add_context_data_codecs(std::vector<ObjectCodec>& list);
+/// The cell style maps of table styles.
+void add_cell_style_map_codecs(std::vector<ObjectCodec>& list);
 
 }  // namespace quodra::dwg::obj
