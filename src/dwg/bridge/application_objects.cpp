@@ -167,7 +167,9 @@ std::optional<ProxyObjectData> decode_object_framing(const DwgDocument& doc, con
     }
   if (!numbered) return std::nullopt;
   out.application_class = numbered->number;
-  out.drawing_format = std::uint32_t(version_code(version)) | (std::uint32_t(doc.maintenance) << 16);
+  // The maintenance release of the file is left out of the high word: our own files
+  // carry another, and a record kept through a save must come back the same.
+  out.drawing_format = std::uint32_t(version_code(version));
   return out;
 }
 

@@ -157,6 +157,7 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
     if (auto m = unreadable_records_message(lost)) result.warnings.push_back(std::move(*m));
     result.unreadable_records = lost.left_out;
     left_out_types = left_out_record_types(lost);
+    result.left_out_types = left_out_types;
   }
   if (!undecoded_among_left_out(doc, left_out_types))
     if (auto m = unkept_types_message(doc)) result.warnings.push_back(std::move(*m));

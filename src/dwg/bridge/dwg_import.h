@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,6 +28,9 @@ struct DwgImport {
   std::vector<dxf::DxfPair> pairs;
   std::vector<std::string> warnings;  ///< finished sentences, in the order they arose
   std::uint64_t unreadable_records = 0;
+  /// Those records by type name (dwg_type_name), the whole list the warning cuts short;
+  /// not carried back from the reader program.
+  std::map<std::string, std::uint64_t> left_out_types;
   /// The decoded file the pairs were made from, kept with them: the reader program exits
   /// without taking it apart, which took a large drawing longer than sending its pairs.
   std::shared_ptr<const DwgRead> decoded;
