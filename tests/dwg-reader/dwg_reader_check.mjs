@@ -9,15 +9,16 @@
 //   node dwg_reader_check.mjs --cli QUODRA_CLI --every-kind SAMPLES_TOOL
 //       the drawing with every kind we write, saved at every version
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
+import { arg, corpusDir, inParallel, noCorpus } from './check_tools.mjs';
+
 const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
-const SKIPPED = 77;
 
 // Kinds the reader's conversion to entities does not give back, from any file, so they
 // cannot be checked with it.
@@ -45,11 +46,6 @@ const POLYLINE_FORMS = {
 };
 
 const VERSIONS = { AC1015: 2000, AC1018: 2004, AC1021: 2007, AC1024: 2010, AC1027: 2013, AC1032: 2018 };
-
-function arg(name) {
-  const at = process.argv.indexOf(name);
-  return at < 0 ? undefined : process.argv[at + 1] ?? '';
-}
 
 // Entities by type in an ASCII DXF file: model space and every layout (the ENTITIES
 // section, and the blocks *Paper_Space…). Vertices and sequence ends belong to their
@@ -110,23 +106,6 @@ async function save(cli, dir, name, input, years) {
   return { dxf, dxfNotSaved: notSaved(dxf), dwgs };
 }
 
-async function inParallel(items, limit, work) {
-  const out = new Array(items.length);
-  let next = 0;
-  const worker = async () => { for (let i; (i = next++) < items.length;) out[i] = await work(items[i]); };
-  await Promise.all(Array.from({ length: Math.min(limit, items.length) }, worker));
-  return out;
-}
-
-// The corpus as every corpus test finds it: $QUODRA_CORPUS, else $QUODRA_DEFAULT_CORPUS,
-// which CTest hands over from the build.
-const corpusWhere = () => process.env.QUODRA_CORPUS || process.env.QUODRA_DEFAULT_CORPUS || '';
-
-function corpusDir() {
-  const dir = corpusWhere() && resolve(corpusWhere());
-  return dir && existsSync(dir) && statSync(dir).isDirectory() ? dir : null;
-}
-
 async function main() {
   const cli = arg('--cli');
   if (!cli || !existsSync(cli)) throw new Error('--cli must name the built quodra-cli');
@@ -136,14 +115,7 @@ async function main() {
     const inputs = [];
     if (process.argv.includes('--corpus')) {
       const corpus = corpusDir();
-      if (!corpus) {
-        if (process.env.QUODRA_REQUIRE_CORPUS === '1') {
-          console.error(`QUODRA_REQUIRE_CORPUS=1 but there is no corpus at ${corpusWhere()} (set QUODRA_CORPUS to a corpus folder)`);
-          return 1;
-        }
-        console.log(`corpus test skipped: no corpus at ${corpusWhere()} (set QUODRA_CORPUS to a corpus folder)`);
-        return SKIPPED;
-      }
+      if (!corpus) return noCorpus();
       for (const [acadver, year] of Object.entries(VERSIONS)) {
         inputs.push([`dwg_${acadver}`, join(corpus, `acadsharp/sample_${acadver}.dwg`), [year]]);
         inputs.push([`dxf_${acadver}`, join(corpus, `acadsharp/sample_${acadver}_ascii.dxf`), [year]]);

@@ -1,7 +1,8 @@
 // Reads one DWG file with LibreDWG (built for WebAssembly) and prints one line of JSON:
 // the reader's error code (0 when clean; bits from 128 up are critical) and the
-// entities of model space and the layouts, counted by type. One file per process, since
-// the reader's state does not always survive a second file in the same instance.
+// entities of model space and the layouts, counted by type; with --objects also every
+// record of the file counted by its DXF type name (`objects`). One file per process,
+// since the reader's state does not always survive a second file in the same instance.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,4 +28,15 @@ if (data !== undefined && error < 128) {
   const db = lib.convert(data);
   for (const e of db.entities) kinds[e.type] = (kinds[e.type] ?? 0) + 1;
 }
-process.stdout.write(JSON.stringify({ error, kinds }) + '\n');
+const result = { error, kinds };
+if (process.argv.includes('--objects')) {
+  result.objects = {};
+  if (data !== undefined && error < 128) {
+    const n = lib.dwg_get_num_objects(data);
+    for (let i = 0; i < n; i++) {
+      const name = lib.dwg_object_get_dxfname(lib.dwg_get_object(data, i));
+      result.objects[name] = (result.objects[name] ?? 0) + 1;
+    }
+  }
+}
+process.stdout.write(JSON.stringify(result) + '\n');
