@@ -3,7 +3,9 @@
 # and that file written as DWG by `quodra-cli convert`, each opened by whole `quodra-cli
 # info` processes taken in turn, so that both meet the same load. Prints both times and
 # peaks (medians of RUNS runs), the ratio, and whether the goal holds: a DWG opens within
-# three times the time of the same drawing as DXF.
+# three times the time of the same drawing as DXF. With a corpus ($QUODRA_CORPUS, else
+# ../shared/corpus) the same for a drawing of another program, whose DWG holds records
+# the open keeps as they were read: the corpus's 2018 sample and its DXF twin.
 #   [RUNS=n] bench/dwg_open_compare.sh [BUILD_DIR]
 # The drawings are made once under BUILD_DIR/dxf-bench/data (never in the tree); the DWG
 # is written again at every run, so that it is the build's own.
@@ -43,11 +45,15 @@ median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
 echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "whole quodra-cli info processes, median of $runs runs, DXF and DWG in turn"
-d=() w=()
-for ((i = 0; i < runs; i++)); do
-  d+=("$(open_run "$dxf")") || exit 1
-  w+=("$(open_run "$dwg")") || exit 1
-done
+# The runs of the DXF file $1 into d and of the DWG file $2 into w, taken in turn.
+in_turn() {
+  d=() w=()
+  for ((i = 0; i < runs; i++)); do
+    d+=("$(open_run "$1")") || exit 1
+    w+=("$(open_run "$2")") || exit 1
+  done
+}
+in_turn "$dxf" "$dwg"
 dxf_ms=$(printf '%s\n' "${d[@]}" | cut -d' ' -f1 | median)
 dwg_ms=$(printf '%s\n' "${w[@]}" | cut -d' ' -f1 | median)
 dxf_mb=$(printf '%s\n' "${d[@]}" | cut -d' ' -f2 | median | awk '{ printf "%.1f", $1 / 1024 }')
@@ -58,4 +64,15 @@ printf '%-16s %10s %8s %9s\n' mixed100k.dwg "$(stat -c %s "$dwg")" "$dwg_ms" "$d
 ratio=$(awk -v a="$dwg_ms" -v b="$dxf_ms" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')
 echo "DWG / DXF: ${ratio}x"
 if awk -v r="$ratio" 'BEGIN { exit !(r <= 3) }'; then echo "goal (at most 3x): holds"; else echo "goal (at most 3x): missed"; fi
+
+corpus="${QUODRA_CORPUS:-$root/../shared/corpus}"
+if [[ -s "$corpus/acadsharp/sample_AC1032.dwg" && -s "$corpus/acadsharp/sample_AC1032_ascii.dxf" ]]; then
+  c_dwg="$corpus/acadsharp/sample_AC1032.dwg" c_dxf="$corpus/acadsharp/sample_AC1032_ascii.dxf"
+  in_turn "$c_dxf" "$c_dwg"
+  c_dxf_ms=$(printf '%s\n' "${d[@]}" | cut -d' ' -f1 | median)
+  c_dwg_ms=$(printf '%s\n' "${w[@]}" | cut -d' ' -f1 | median)
+  printf '%-24s %10s %8s\n' sample_AC1032_ascii.dxf "$(stat -c %s "$c_dxf")" "$c_dxf_ms"
+  printf '%-24s %10s %8s\n' sample_AC1032.dwg "$(stat -c %s "$c_dwg")" "$c_dwg_ms"
+  echo "DWG / DXF: $(awk -v a="$c_dwg_ms" -v b="$c_dxf_ms" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')x"
+fi
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
