@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kKept[] = {
     "VISUALSTYLE", "MATERIAL", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "CELLSTYLEMAP", "TABLESTYLE",
     "ACAD_EVALUATION_GRAPH", "ACDBASSOC*", "BLOCKGRIPLOCATIONCOMPONENT", "BLOCK*", "HELIX",
-    "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", "ACSH_HISTORY_CLASS", "ACSH_*", "ACDB_*", "3DSOLID", "REGION"};
+    "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", "ACSH_HISTORY_CLASS", "ACSH_*", "ACDB_*", "3DSOLID", "REGION", "LAYER",
+    "DBCOLOR"};
 // Kinds whose records the reader does not read whole yet, each left out with a notice:
 // solids and regions of files from 2004 to 2010 whose modeler data it misreads.
 constexpr std::string_view kNotYet[] = {"3DSOLID", "REGION"};

@@ -542,7 +542,8 @@ bool encode_table_style(EncodeContext& ctx, PairCursor& in) {
 
 bool decode_db_color(DecodeContext& ctx, std::vector<DxfPair>& v) {
   Out o{v};
-  DwgColor c = read_color(ctx);
+  // Its names are texts, of the string stream from 2007 on.
+  DwgColor c = ctx.r2004_plus() ? read_named_color(ctx) : read_color(ctx);
   o.marker("AcDbColor");
   o.integer(62, color_index(c));
   if (std::int64_t rgb = color_rgb(c); rgb >= 0) o.integer(420, rgb);
@@ -560,8 +561,13 @@ bool encode_db_color(EncodeContext& ctx, PairCursor& in) {
   } else {
     c.name = name;
   }
-  if (!ctx.r2004_plus()) c = make_color(c.index);
-  write_color(ctx, c);
+  if (!ctx.r2004_plus()) {
+    write_color(ctx, make_color(c.index));
+  } else {
+    if (!c.has_rgb) c.rgb_value = c.index == 0 ? 0xC1000000u : c.index == 256 ? 0xC0000000u : 0xC3000000u | std::uint8_t(c.index);
+    c.index = 0;
+    write_named_color(ctx, c);
+  }
   in.seek(in.all().size());
   return true;
 }

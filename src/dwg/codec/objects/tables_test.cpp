@@ -68,6 +68,22 @@ TEST(DwgTableRecords, RoundTripThroughBits) {
   for (const DwgObject& in : cases) EXPECT_EQ(t.round_trip(in).pairs, in.pairs) << in.type << " " << record_name(in);
 }
 
+// A layer of a colour-book colour keeps its true colour and the book's name at every
+// version that has them; from 2007 on the names are texts of the string stream, and the
+// references after the colour read as they should.
+TEST(DwgTableRecords, ALayerKeepsItsColourBookColour) {
+  for (const DwgFileVersion v : {DwgFileVersion::R2004, DwgFileVersion::R2007, DwgFileVersion::R2018}) {
+    TestDrawing t = drawing();
+    t.doc.version = v;
+    std::vector<DxfPair> body{T(100, "AcDbSymbolTableRecord"), T(100, "AcDbLayerTableRecord"), T(2, "Book"), I(70, 0),
+                              I(62, 7), I(420, 16564615), T(430, "DIC COLOR GUIDE(R)$DIC 7"), T(6, "Dashed"),
+                              I(370, -3), Hd(390, 0xF)};
+    if (v >= DwgFileVersion::R2007) body.push_back(Hd(347, 0x98));
+    const DwgObject in = record("LAYER", 0x286, 2, body);
+    EXPECT_EQ(t.round_trip(in).pairs, in.pairs) << version_magic(v);
+  }
+}
+
 TEST(DwgTableRecords, DimensionStyleKeepsEveryVariable) {
   TestDrawing t = drawing();
   DwgObject in = record("DIMSTYLE", 0x30, 0xA,
