@@ -10,6 +10,7 @@
 #include "geom/spline_eval.h"
 #include "geom/spline_join.h"
 #include "geom/spline_length.h"
+#include "geom/spline_nearest.h"
 #include "geom/spline_sampling.h"
 #include "geom/test_util.h"
 
@@ -142,6 +143,34 @@ TEST(SplineSampling, ClosestParameter) {
   const Spline b = bezier();
   for (double t : {0.0, 0.2, 0.5, 0.77, 1.0}) EXPECT_NEAR(spline_closest_parameter(b, spline_eval(b, t)), t, 1e-9) << t;
   EXPECT_NEAR(spline_closest_parameter(b, {-10, -1}), 0.0, 1e-6);
+}
+
+TEST(SplineClosest, FindsTheNarrowMinimumBetweenTwoSamples) {
+  // The nearest stretch of this cubic is a tight turn; a search that samples each knot
+  // span only a few times lands on the wider dip near t = 3.63, twice as far away.
+  const Spline s = make_spline(3, {0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4},
+                               {{6.4204023926896312, 1.5926049174735546},
+                                {-4.1461045214755714, -2.2899336391812151},
+                                {6.9271356515520388, -2.7057161855274039},
+                                {1.7952339616950841, -2.6490429719560513},
+                                {5.0342156342468787, 8.8607917185465759},
+                                {-9.9685798604184281, -0.89308979175412162},
+                                {5.9712051838304898, 6.4128724285674252}});
+  const Vec2 q{-3.5432503265369331, 2.6469601740005828};
+  for (const double t : {spline_closest_parameter(s, q), *spline_nearest_param(s, q)}) {
+    EXPECT_NEAR(t, 3.433652910026, 1e-8);
+    EXPECT_NEAR(length(spline_eval(s, t) - q), 0.0866212, 1e-7);
+  }
+}
+
+TEST(SplineClosest, PointsOnTheCurveAndBeyondItsEnds) {
+  const Spline wave = spline_from_control_points({{0, 0}, {1, 2}, {2, -1}, {3, 1}, {4, -2}, {5, 0}, {6, 1}}, 3);
+  for (double t : {0.0, 0.123456, 0.5, 0.77, 1.0}) {
+    EXPECT_NEAR(spline_closest_parameter(wave, spline_eval(wave, t)), t, 1e-12) << t;
+    EXPECT_NEAR(*spline_nearest_param(wave, spline_eval(wave, t)), t, 1e-12) << t;
+  }
+  EXPECT_NEAR(spline_closest_parameter(wave, {-5, -1}), 0.0, 1e-12);
+  EXPECT_NEAR(spline_closest_parameter(wave, {20, 1}), 1.0, 1e-12);
 }
 
 TEST(SplineLength, LengthsAndWalks) {

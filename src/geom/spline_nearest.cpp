@@ -6,7 +6,6 @@
 
 #include "geom/golden_section.h"
 #include "geom/spline_eval.h"
-#include "geom/spline_pieces.h"
 
 namespace quodra::geom {
 
@@ -24,21 +23,15 @@ std::vector<double> spline_breakpoints(const Spline& s) {
 
 std::optional<double> refine_nearest_param(const std::vector<double>& samples, Vec2 p, const Spline& s) {
   auto [lo, hi] = spline_domain(s);
-  const std::optional<SplinePieces> pieces = SplinePieces::make(s);
-  if (!pieces)
-    return golden_section_refine(samples, [&](double t) { return length(spline_point_at(s, t, lo, hi) - p); });
-  const std::optional<double> t = golden_section_refine(samples, [&](double t) { return fast_hypot(pieces->point(t) - p); });
-  return t && is_finite(p) ? pieces->polish_closest(p, *t) : t;
+  return golden_section_refine(samples, [&](double t) { return length(spline_point_at(s, t, lo, hi) - p); });
 }
 
 std::optional<double> spline_nearest_param(const Spline& s, Vec2 p) {
   if (!spline_is_valid(s) || s.degree > 25 || !is_finite(p) ||
       !std::all_of(s.control.begin(), s.control.end(), is_finite))
     return std::nullopt;
-  // The piece search finds the nearest point also where the parameter runs so unevenly
-  // that even samples step over it; a curve of very many pieces is sampled evenly instead.
-  if (const std::optional<SplinePieces> pieces = SplinePieces::make(s); pieces && pieces->size() <= SplinePieces::kMaxSearched)
-    return pieces->closest(p);
+  // Every knot span is sampled, so a curve of many short spans is not stepped over; the
+  // thinning and the shrinking step count hold the samples to 20,001.
   const std::vector<double> b = spline_breakpoints(s);
   const std::size_t n = b.size();
   const std::size_t k = (n + 19999) / 20000;

@@ -1,6 +1,5 @@
-// The parameter of the spline point nearest a point: by a search of the curve's Bézier
-// pieces, or, for curves of very many pieces, sampled on every knot span under a fixed
-// budget of about 20,000 samples and polished by golden-section search.
+// The parameter of the spline point nearest a point: sampled on every knot span under a
+// fixed budget of about 20,000 samples and polished by golden-section search.
 #pragma once
 
 #include <optional>

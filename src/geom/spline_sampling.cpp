@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "geom/spline_eval.h"
-#include "geom/spline_pieces.h"
 
 namespace quodra::geom {
 
@@ -105,16 +103,17 @@ double spline_closest_parameter(const Spline& s, Vec2 q) {
   const double h = hi - lo;
   // Only a damaged record has no finite domain; its start (or 0) is the answer there.
   if (!std::isfinite(h) || h < 0) return std::isfinite(lo) ? lo : 0.0;
-  const std::optional<SplinePieces> pieces = SplinePieces::make(s);
-  if (pieces && is_finite(q) && pieces->size() <= SplinePieces::kMaxSearched) return pieces->closest(q);
-  // What has no pieces (damaged or non-finite data) or too many is searched by even samples.
-  const auto dist = [&](double t) { return length(spline_eval(s, t) - q); };
+  // The cost is fixed whatever the record holds: 401 even samples pick the nearest, and
+  // 60 ternary rounds search the two sample steps around it. A curve that comes back
+  // near q gives the first of its nearest samples.
+  // spline_eval's answers, with the record's validity checked once rather than per point.
+  const bool valid = spline_is_valid(s);
+  const Vec2 first = s.control.empty() ? Vec2{} : s.control.front();
+  const auto dist = [&](double t) { return length((valid ? spline_point_at(s, t, lo, hi) : first) - q); };
   double best = lo, best_d = std::numeric_limits<double>::infinity();
-  bool found = false;
   for (int k = 0; k <= 400; ++k) {
     const double t = lo + h * k / 400.0;
-    const double d = dist(t);
-    if (found ? d < best_d : !std::isnan(d)) best = t, best_d = d, found = true;
+    if (const double d = dist(t); d < best_d) best = t, best_d = d;
   }
   double a = std::max(best - h / 400.0, lo), b = std::min(best + h / 400.0, hi);
   for (int r = 0; r < 60; ++r) {

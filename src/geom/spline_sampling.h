@@ -1,6 +1,5 @@
 // Sampling a spline: point chains for drawing and picking, its bounding box, and the
-// parameter nearest a point. Each call evaluates the curve a few thousand times at most,
-// the nearest parameter a few dozen times per piece it cannot rule out.
+// parameter nearest a point. Each call evaluates the curve a few thousand times at most.
 #pragma once
 
 #include <cstddef>
@@ -23,10 +22,9 @@ Extents spline_extents(const Spline& s);
 Extents spline_sampled_extents(const Spline& s, double lo, double hi, std::size_t count, std::size_t first,
                                std::size_t last);
 
-/// The parameter of the curve point nearest q, always inside the domain: every Bézier
-/// piece that could come nearer than the best so far is sampled and polished by Newton's
-/// method. A record without pieces (invalid or non-finite data) or a non-finite q is
-/// searched by 401 samples and 60 ternary rounds in the two sample steps around the best.
+/// The parameter of the curve point nearest q, always inside the domain: the nearest of
+/// 401 even samples, refined by 60 ternary rounds in the two sample steps around it. An
+/// invalid record evaluates to its first control point everywhere.
 double spline_closest_parameter(const Spline& s, Vec2 q);
 
 }  // namespace quodra::geom
