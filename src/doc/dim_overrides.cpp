@@ -39,22 +39,17 @@ json convert(std::string_view field, const json& old, const json& value) {
     }
     return value;
   }
-  if (old.is_number() && is_lineweight(field)) {
-    // A lineweight is a number or one of its three words; a boolean or a numeric
-    // text is not a lineweight and stays as given, to be refused.
-    if (value.is_string()) {
-      const std::string w = base::ascii_to_lower(base::trim_unicode(value.get_ref<const std::string&>()));
-      if (w == "bylayer") return -1;
-      if (w == "byblock") return -2;
-      if (w == "default") return -3;
-    }
-    return value;
-  }
   if (old.is_number()) {
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     if (value.is_string()) {
       const std::string_view t = base::trim_unicode(value.get_ref<const std::string&>());
       if (auto x = base::parse_decimal_real(t)) return std::isfinite(*x) ? json(*x) : json(nullptr);
+      if (is_lineweight(field)) {
+        const std::string w = base::ascii_to_lower(t);
+        if (w == "bylayer") return -1;
+        if (w == "byblock") return -2;
+        if (w == "default") return -3;
+      }
     }
     return value;
   }
@@ -65,13 +60,14 @@ json convert(std::string_view field, const json& old, const json& value) {
   }
   if (old.is_object()) {
     if (value.is_number_integer()) {
-      // 0 is ByBlock, 1..255 an index, 256..32767 ByLayer; a negative number or one
-      // past 32767 names no colour and stays as given, to be refused.
+      // Any number a colour index can be stored as (-32768..32767) names a colour: 0 is
+      // ByBlock, 1..255 an index, every other one ByLayer. Past that range it stays as
+      // given, to be refused.
       const bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= 32767
-                                                   : value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= 32767;
+                                                   : value.get<std::int64_t>() >= -32768 && value.get<std::int64_t>() <= 32767;
       if (!fits) return value;
       const std::int64_t i = value.get<std::int64_t>();
-      const Color c = i == 0 ? Color::by_block() : i <= 255 ? Color::index(std::uint8_t(i)) : Color::by_layer();
+      const Color c = i == 0 ? Color::by_block() : i >= 1 && i <= 255 ? Color::index(std::uint8_t(i)) : Color::by_layer();
       return color_to_json(c);
     }
     if (value.is_string())

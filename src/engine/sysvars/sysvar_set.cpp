@@ -487,13 +487,7 @@ std::optional<Result> dimension_path(Session& session, std::string_view n, std::
   std::string style_name = doc::header_text_or(d.header, "DIMSTYLE", "Standard");
   const doc::DimStyle* style = doc::dim_style_by_name(d, style_name);
   doc::DimStyle applied = style ? *style : doc::standard_dim_style();
-  // A style override takes a lineweight only as a number or a word, but SETVAR passes
-  // what was typed as text: a typed number is read here so that DIMLWD 25 still works.
-  json given = value;
-  if (value.is_string() && (field == "dimLineweight" || field == "extLineweight"))
-    if (auto x = base::parse_decimal_real(base::trim_unicode(value.get_ref<const std::string&>())); x && std::isfinite(*x))
-      given = *x;
-  if (!doc::apply_dim_style_overrides(applied, {{std::string(field), base::JsonValue(given)}}).empty())
+  if (!doc::apply_dim_style_overrides(applied, {{std::string(field), base::JsonValue(value)}}).empty())
     return Result(std::unexpected(invalid_setvar_value(n)));
   json written = doc::dim_style_to_value(applied);
   auto it = written.find(field);

@@ -167,7 +167,8 @@ TEST(SetSysvar, DrawingVariables) {
   // A lineweight typed at the prompt arrives as text and is read as the number.
   ASSERT_TRUE(apply_system_variable(s, "DIMLWD", " 25 "));
   EXPECT_EQ(get_system_variable(s, "DIMLWD"), json(25));
-  EXPECT_FALSE(apply_system_variable(s, "DIMLWE", true));
+  ASSERT_TRUE(apply_system_variable(s, "DIMLWE", true));
+  EXPECT_EQ(get_system_variable(s, "DIMLWE"), json(1));
   // A new current style brings the dimension variables the header holds with it.
   doc::DimStyle big = doc::standard_dim_style();
   big.name = "Big";
