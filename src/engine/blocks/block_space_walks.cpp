@@ -12,6 +12,7 @@
 #include "doc/dynamic/dynamic_model.h"
 #include "doc/entity/transform.h"
 #include "engine/forms/json_helpers.h"
+#include "engine/names/purge_names.h"
 #include "engine/names/wildcard.h"
 
 namespace quodra::engine {
@@ -148,14 +149,8 @@ bool entity_refers_to_block(const doc::Entity& e, std::string_view name) {
   if (!dim) return false;
   if (dim->block && same(*dim->block)) return true;
   if (!dim->overrides) return false;
-  for (const auto& [key, value] : *dim->overrides) {
-    const std::optional<std::string_view> field = doc::dim_style_field_name(key);
-    if (!field || !(field->starts_with("arrowBlock") || *field == "leaderArrowBlock")) continue;
-    const nlohmann::json& v = value.get();
-    if (v.is_string() && !base::trim_unicode(v.get_ref<const std::string&>()).empty() &&
-        same(v.get_ref<const std::string&>()))
-      return true;
-  }
+  for (const std::string& arrow : override_arrow_block_names(*dim->overrides))
+    if (same(arrow)) return true;
   return false;
 }
 

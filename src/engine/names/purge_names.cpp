@@ -56,15 +56,7 @@ void push_references(const doc::Entity& e, Push&& push) {
   } else if (const auto* dim = e.kind.get_if<doc::Dimension>()) {
     if (dim->block) push(*dim->block);
     if (dim->overrides)
-      for (const auto& [k, v] : *dim->overrides) {
-        const auto field = doc::dim_style_field_name(k);
-        if (!field || (*field != "arrowBlock" && *field != "arrowBlock1" && *field != "arrowBlock2" &&
-                       *field != "leaderArrowBlock"))
-          continue;
-        if (!v.get().is_string()) continue;
-        const std::string_view name = base::trim_unicode(v.get().template get_ref<const std::string&>());
-        if (!name.empty()) push(std::string(name));
-      }
+      for (const std::string& name : override_arrow_block_names(*dim->overrides)) push(name);
   } else if (const auto* ml = e.kind.get_if<doc::MLeader>()) {
     if (ml->block) push(ml->block->block);
   }
@@ -138,12 +130,30 @@ std::vector<std::string> split_patterns(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string> override_arrow_block_names(const doc::DimOverrides& overrides) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : overrides) {
+    const std::optional<std::string_view> field = doc::dim_style_field_name(k);
+    if (!field || !(field->starts_with("arrowBlock") || *field == "leaderArrowBlock")) continue;
+    if (!v.get().is_string()) continue;
+    const std::string_view name = base::trim_unicode(v.get().get_ref<const std::string&>());
+    if (!name.empty()) out.emplace_back(name);
+  }
+  return out;
+}
+
+std::vector<std::string> dim_style_arrow_block_names(const doc::DimStyle& style) {
+  std::vector<std::string> out;
+  for (const std::string* b : {&style.arrow_block, &style.arrow_block1, &style.arrow_block2, &style.leader_arrow_block})
+    if (const std::string_view name = base::trim_unicode(*b); !name.empty()) out.emplace_back(name);
+  return out;
+}
+
 NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::string>& extra) {
   std::vector<std::string> stack;
   if (extra) stack.push_back(*extra);
   for (const doc::DimStyle& s : d.dim_styles)
-    for (const std::string* b : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block})
-      if (!b->empty()) stack.push_back(*b);
+    for (std::string& name : dim_style_arrow_block_names(s)) stack.push_back(std::move(name));
   auto push = [&](const std::string& name) { stack.push_back(name); };
   auto walk_store = [&](const doc::EntityStore& s) { s.for_each([&](const doc::Entity& e) { push_references(e, push); }); };
   walk_store(d.model);

@@ -14,6 +14,7 @@
 #include "engine/state/command_error.h"
 
 namespace quodra::doc {
+struct DimStyle;
 struct Drawing;
 }
 
@@ -40,6 +41,15 @@ enum class PurgeKind : std::uint8_t {
 
 /// Names compared ignoring ASCII case (held in ASCII lower case).
 using NameSet = std::unordered_set<std::string>;
+
+/// The arrow blocks a dimension's style overrides name, in key order: the text values of
+/// the keys that name arrowBlock, arrowBlock1, arrowBlock2 or leaderArrowBlock (in any of
+/// their spellings), trimmed, empty ones left out.
+std::vector<std::string> override_arrow_block_names(const doc::DimOverrides& overrides);
+
+/// A style's arrowBlock, arrowBlock1, arrowBlock2 and leaderArrowBlock, in that order,
+/// trimmed, empty ones left out.
+std::vector<std::string> dim_style_arrow_block_names(const doc::DimStyle& style);
 
 /// Every block the drawing reaches from its spaces and dimension styles (and from the
 /// extra block, which counts as reached): a walk of at most 100,000 names.

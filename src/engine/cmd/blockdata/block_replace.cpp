@@ -17,6 +17,7 @@
 #include "engine/args/sort_orders.h"
 #include "engine/blocks/block_references.h"
 #include "engine/blocks/block_space_walks.h"
+#include "engine/names/purge_names.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -65,6 +66,8 @@ std::optional<std::string> resolve_user_block_name(const doc::Drawing& d, std::s
 
 bool block_still_referenced(const doc::Drawing& d, std::string_view name) {
   const std::string_view wanted = base::trim_ascii(name);
+  // What the drawing reaches, a dimension style's arrowheads included.
+  if (referenced_block_names(d, std::nullopt).contains(base::ascii_to_lower(wanted))) return true;
   bool found = false;
   auto look = [&](const doc::EntityStore& store) {
     if (!found) store.for_each([&](const doc::Entity& e) { found = found || entity_refers_to_block(e, wanted); });

@@ -29,8 +29,9 @@ std::uint64_t replace_block_references(doc::Drawing& drawing, std::string_view o
 /// The stored name of an existing, named (not anonymous), non-xref block.
 std::optional<std::string> resolve_user_block_name(const doc::Drawing& drawing, std::string_view typed);
 
-/// True when an entity of model space, a layout or any block definition still uses the
-/// block (a reference, a dimension's block or arrowhead block).
+/// True when the drawing still reaches the block (a dimension style's arrowhead included),
+/// or an entity of model space, a layout or any block definition still uses it (a
+/// reference, a dimension's block or arrowhead block).
 bool block_still_referenced(const doc::Drawing& drawing, std::string_view name);
 
 /// "Block "{replacement}" references "{block}", so it cannot replace it." when the

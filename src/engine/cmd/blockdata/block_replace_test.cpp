@@ -74,6 +74,16 @@ TEST_F(BlockReplaceTest, PurgesOnlyWhatNothingReferences) {
   EXPECT_EQ(*kept, Json::parse(R"({"block":"SELF","with":"FRAME","replaced":1,"purged":false})"));
   EXPECT_TRUE(doc::block_by_name(drawing(), "SELF"));
 
+  // So is a block that a dimension style draws its arrowheads with.
+  define("TICK", {item(doc::Line{{0, 0, 0}, {1, 0, 0}})});
+  reference("TICK", {2, 2});
+  edit().dim_styles.push_back(doc::DimStyle{.name = "Ticks"});
+  edit().dim_styles.back().arrow_block2 = " Tick ";
+  auto arrow = call("blockreplace", {{"block", "TICK"}, {"with", "window"}, {"purge", true}});
+  ASSERT_TRUE(arrow) << arrow.error().text();
+  EXPECT_EQ((*arrow)["purged"], false);
+  EXPECT_TRUE(doc::block_by_name(drawing(), "TICK"));
+
   auto one = call("blockreplace", {{"block", "SPARE"}, {"with", "window"}, {"purge", nullptr}});
   ASSERT_TRUE(one);
   EXPECT_EQ(*one, Json::parse(R"({"block":"SPARE","with":"WINDOW","replaced":1,"purged":false})"));

@@ -35,10 +35,12 @@ TEST_F(Purge, UsedBlocksAndStyles) {
   block("CycleA", {doc::Insert{.block = "CycleB"}});
   block("CycleB", {doc::Insert{.block = "CycleA"}});
   block("Arrow");
+  block("Arr2");
   block("OverrideArrow");
   add(doc::Insert{.block = "used"});
   edit().dim_styles.push_back(doc::DimStyle{.name = "Arch"});
   edit().dim_styles.back().arrow_block = "Arrow";
+  edit().dim_styles.back().arrow_block2 = " Arr2 ";  // names the block Arr2
   doc::Dimension dim;
   dim.overrides = doc::DimOverrides{{"DIMBLK2", Json(" OverrideArrow ")}};
   add(std::move(dim));
