@@ -75,9 +75,10 @@ InferenceGeometry collect_inference_geometry(const doc::Drawing& d, std::span<co
         g.points.push_back({{h, {Sub::Vertex{0}}}, pl->vertices[0].p});
         g.points.push_back({{h, {Sub::Vertex{static_cast<std::uint32_t>(n - 1)}}}, pl->vertices[n - 1].p});
       }
-      // A closed ring has its closing side back to vertex 0, two vertices included; arcs are not
-      // segments. Past the list's cap nothing more is kept anyway.
-      for (const SegmentRef& s : polyline_segment_refs(pl->vertices, n, 0, pl->closed ? n : n - 1))
+      // A closed ring of three or more has its closing side back to vertex 0; a closed pair
+      // has none, its one side already runs there and back, and no reference could name a
+      // second. Arcs are not segments. Past the list's cap nothing more is kept anyway.
+      for (const SegmentRef& s : polyline_segment_refs(pl->vertices, n, 0, pl->closed && n > 2 ? n : n - 1))
         if (g.segments.size() < kMaxItems && std::abs(pl->vertices[s.index].bulge) < 1e-9 && finite(s.start) && finite(s.end))
           g.segments.push_back({{h, {Sub::Segment{s.index}}}, s.start, s.end});
     }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "constraints/inference.h"
+#include "constraints/queries.h"
 #include "constraints/system.h"
 #include "constraints/test_util.h"
 #include "doc/drawing_lookup.h"
@@ -69,18 +70,17 @@ TEST(Inference, PolylineSegmentRefsWrapWithinTheRingCount) {
 }
 
 TEST(Inference, PolylinesOfTwoTo4096VerticesGiveSidesAndOpenEnds) {
-  // A closed polyline of two vertices is two sides, there and back.
+  // A closed polyline of two vertices has one side: the constraint model has no side back
+  // from its second vertex, so a proposal on one would name nothing.
   doc::Drawing d = doc::new_drawing();
   doc::LwPolyline two;
   two.vertices = {{{0, 0}}, {{4, 0}}};
   two.closed = true;
   const Handle t = add(d, two);
   const std::vector<Handle> ht{t};
-  const doc::GeomRef s0{t, {doc::Sub::Segment{0}}}, s1{t, {doc::Sub::Segment{1}}};
-  EXPECT_EQ(infer_constraints(d, ht, {}), (std::vector<doc::Constraint>{{0, "Horizontal", {s0}, "", ""},
-                                                                          {0, "Horizontal", {s1}, "", ""},
-                                                                          {0, "Collinear", {s0, s1}, "", ""},
-                                                                          {0, "Equal", {s0, s1}, "", ""}}));
+  const doc::GeomRef s0{t, {doc::Sub::Segment{0}}};
+  EXPECT_EQ(infer_constraints(d, ht, {}), (std::vector<doc::Constraint>{{0, "Horizontal", {s0}, "", ""}}));
+  EXPECT_EQ(entity_snap_subs(d, t).segments.size(), 1u);
 
   // Along the x axis, with a vertical line standing on vertex 0; the line takes the first of
   // the 1000 segment places.
