@@ -20,7 +20,7 @@ namespace {
 // The state of the point or object request in progress.
 void reset_request_state(Session& session) {
   session.pending_edit_text.reset();
-  session.pending_edit_height.reset();
+  session.in_place_edit.reset();
   session.point_modifiers.clear();
   session.tracking = TrackingState{};
   session.tracking_cursor.reset();
@@ -46,7 +46,7 @@ Outcome apply_step_result(Session& session, RunningCommand command, const StepRe
       if (DocumentSlot* doc = session.current_document(); doc && command.snapshot) doc->drawing = command.snapshot;
       if (!session.suspended) {
         session.pending_edit_text.reset();
-        session.pending_edit_height.reset();
+        session.in_place_edit.reset();
       }
       session_echo(session, "Internal error in " + internal->name + ": " + internal->message);
       resume_outer_command(session);

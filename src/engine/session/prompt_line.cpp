@@ -69,29 +69,38 @@ void set_pending_edited_text(Session& session, std::string text) { session.pendi
 
 namespace {
 // A command offers its editor only at a text prompt.
-bool offers_editor(Session& session) {
-  if (!session.running) return false;
+std::optional<TextEditorState> offered_editor(Session& session) {
+  if (!session.running) return std::nullopt;
   std::optional<Prompt> p = active_prompt(session);
-  if (!p || !p->text_input || p->point) return false;
-  return session.running->command->text_editor(session).has_value();
+  if (!p || !p->text_input || p->point) return std::nullopt;
+  return session.running->command->text_editor(session);
 }
 }  // namespace
 
 std::expected<bool, CommandError> commit_edited_text(Session& session) {
-  if (!session.pending_edit_text || !offers_editor(session)) return false;
+  const std::optional<TextEditorState> editor = offered_editor(session);
+  if (!session.pending_edit_text) {
+    if (editor) session.in_place_edit.reset();
+    return false;
+  }
+  if (!editor) return false;
   std::string text = std::move(*session.pending_edit_text);
   session.pending_edit_text.reset();
-  const std::optional<double> height = std::exchange(session.pending_edit_height, std::nullopt);
+  const std::optional<InPlaceEdit> saved = std::exchange(session.in_place_edit, std::nullopt);
+  // A height chosen for another command, another content or another text stays out.
+  const bool applies = saved && saved->command_serial == session.command_serial &&
+                       saved->generation == editor->generation && saved->target == editor->target;
+  session.point_modifiers.clear();
   RunningCommand rc = std::move(*session.running);
   session.running.reset();
-  StepResult step = rc.command->text_input(session, text, height);
+  StepResult step = rc.command->text_input(session, text, applies ? std::optional(saved->height) : std::nullopt);
   bool refused = !step && !step.error().is_internal();
   if (auto r = apply_step_result(session, std::move(rc), step); !r) return std::unexpected(r.error());
   if (!refused) return true;
   // The command refused the text: keep it for correction and hand the refusal back
   // instead of leaving it in the history.
   session.pending_edit_text = std::move(text);
-  session.pending_edit_height = height;
+  session.in_place_edit = saved;
   std::string line;
   if (!session.history.empty()) {
     line = std::move(session.history.back());

@@ -25,7 +25,10 @@ HandlerResult queue_handler(Session& s, const Json&) {
   return Json(nullptr);
 }
 
-// TEXT: offers an in-place editor and refuses the text "bad".
+std::vector<std::optional<double>>* g_heights = nullptr;
+
+// TEXT: offers an in-place editor of a new text (generation 3) and refuses the text "bad";
+// it notes the height each text comes with.
 class TextCommand : public InteractiveCommand {
  public:
   std::string_view name() const override { return "TEXT"; }
@@ -33,8 +36,9 @@ class TextCommand : public InteractiveCommand {
   StepResult input(Session&, const CommandInput& in) override {
     return std::holds_alternative<CommandInput::Cancel>(in.v) ? Step::Cancel : Step::Continue;
   }
-  std::optional<TextEditorState> text_editor(Session&) override { return TextEditorState{}; }
-  StepResult text_input(Session& s, std::string_view text, std::optional<double>) override {
+  std::optional<TextEditorState> text_editor(Session&) override { return TextEditorState{.generation = 3}; }
+  StepResult text_input(Session& s, std::string_view text, std::optional<double> height) override {
+    if (g_heights) g_heights->push_back(height);
     if (text == "bad") return std::unexpected(CommandError::message("Text refused."));
     doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
     doc::Text t;
@@ -119,6 +123,42 @@ TEST(InPlaceText, CommitHandsTheTextToTheCommand) {
   EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
   EXPECT_EQ(s.current_document()->undo.steps.size(), 1u);
+}
+
+TEST(InPlaceText, AChosenHeightReachesOnlyTheEditorItWasChosenFor) {
+  Session s = queue_session();
+  std::vector<std::optional<double>> heights;
+  g_heights = &heights;
+  struct Case {
+    const char* what;
+    std::int64_t serial_shift;
+    std::uint64_t generation;
+    std::optional<Handle> target;
+    std::optional<double> given;
+  };
+  for (const Case& c : {Case{"this editor", 0, 3, std::nullopt, 2.5}, Case{"an earlier command", -1, 3, std::nullopt, {}},
+                        Case{"other content", 0, 4, std::nullopt, {}}, Case{"an existing text", 0, 3, Handle{0x2A}, {}}}) {
+    ASSERT_TRUE(start_command(s, "text").has_value());
+    set_pending_edited_text(s, "Hello");
+    s.in_place_edit = InPlaceEdit{2.5, s.command_serial + c.serial_shift, c.generation, c.target};
+    ASSERT_TRUE(commit_edited_text(s).value_or(false)) << c.what;
+    EXPECT_EQ(heights.back(), c.given) << c.what;
+    EXPECT_FALSE(s.in_place_edit) << c.what;
+  }
+
+  // A refused text keeps its height for the correction; a commit with nothing typed drops it.
+  ASSERT_TRUE(start_command(s, "text").has_value());
+  const InPlaceEdit chosen{4.0, s.command_serial, 3, std::nullopt};
+  set_pending_edited_text(s, "bad");
+  s.in_place_edit = chosen;
+  ASSERT_FALSE(commit_edited_text(s).has_value());
+  EXPECT_EQ(heights.back(), 4.0);
+  ASSERT_TRUE(s.in_place_edit);
+  EXPECT_EQ(s.in_place_edit->height, 4.0);
+  s.pending_edit_text.reset();
+  EXPECT_FALSE(commit_edited_text(s).value_or(true));
+  EXPECT_FALSE(s.in_place_edit);
+  g_heights = nullptr;
 }
 
 }  // namespace

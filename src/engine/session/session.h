@@ -157,6 +157,17 @@ struct RunningCommand {
 /// arc.cse).
 std::string running_command_name(const RunningCommand& running);
 
+/// A text height chosen in the in-place editor, with what it was chosen for: the command
+/// (by its serial number), the editor's content (by its generation) and the text edited.
+/// A commit hands the height on only while all three still hold, so a height chosen for
+/// one text never reaches another.
+struct InPlaceEdit {
+  double height = 0;
+  std::uint64_t command_serial = 0;
+  std::uint64_t generation = 0;
+  std::optional<doc::Handle> target;  // none: a new text
+};
+
 /// The snapshot a structured call takes before its handler runs.
 struct DocumentSnapshot {
   std::vector<doc::Handle> selection;
@@ -321,7 +332,7 @@ struct Session {
   std::optional<std::string> repeat_command;
   std::uint64_t command_serial = 0;
   std::optional<std::string> pending_edit_text;
-  std::optional<double> pending_edit_height;  // a new height of the whole text, with the text
+  std::optional<InPlaceEdit> in_place_edit;
   std::optional<geom::Vec2> window_corner;  // first corner of an implied window
   // The object chosen from the selection-cycling list while it is handed to a command as
   // a pick at this point: a pick at exactly the point answers with that object.

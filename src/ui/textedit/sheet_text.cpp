@@ -218,17 +218,20 @@ void publish(AppState& app, SheetTextEdit& edit) {
   measure_width(app, edit);
   if (edit.edited()) {
     engine::set_pending_edited_text(app.session, edit.contents());
-    app.session.pending_edit_height = edit.chosen_height();
+    if (const std::optional<double> h = edit.chosen_height())
+      app.session.in_place_edit = engine::InPlaceEdit{*h, app.session.command_serial, edit.generation(), edit.target()};
+    else
+      app.session.in_place_edit.reset();
   } else {
     app.session.pending_edit_text.reset();
-    app.session.pending_edit_height.reset();
+    app.session.in_place_edit.reset();
   }
 }
 
 void drop_edit_and_cancel(AppState& app, SheetTextState& st) {
   close_edit(st);
   app.session.pending_edit_text.reset();
-  app.session.pending_edit_height.reset();
+  app.session.in_place_edit.reset();
   engine::handle_escape(app.session);
 }
 
