@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -26,6 +27,38 @@ bool has_drive(std::string_view p) {
   return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
 
+// "." and ".." resolved by the text alone, as a full path is made: no link is followed,
+// and ".." at the root stays there. Empty components go; a final separator stays, so a
+// folder path still names that folder.
+std::string without_dot_components(std::string_view path, char sep) {
+  const std::size_t drive = has_drive(path) ? 2 : 0;
+  const bool rooted = drive < path.size() && is_separator(path[drive]);
+  std::vector<std::string_view> parts;
+  std::size_t i = drive;
+  while (i < path.size()) {
+    std::size_t j = i;
+    while (j < path.size() && !is_separator(path[j])) ++j;
+    const std::string_view part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!rooted)
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out(path.substr(0, drive));
+  if (rooted) out += sep;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) out += sep;
+    out += parts[k];
+  }
+  if (!parts.empty() && is_separator(path.back())) out += sep;
+  return out;
+}
+
 }  // namespace
 
 std::string drawing_folder_prefix(std::string_view path) {
@@ -40,6 +73,7 @@ std::string drawing_folder_prefix(std::string_view path) {
     if (!ec) full = abs.string();
   }
   const char sep = windows_style ? '\\' : '/';
+  full = without_dot_components(full, sep);
   std::size_t last = std::string::npos;
   for (std::size_t i = 0; i < full.size(); ++i)
     if (is_separator(full[i])) last = i;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "doc/header_vars.h"
@@ -183,10 +184,19 @@ TEST(JulianDates, DatesAndFileTexts) {
   EXPECT_EQ(julian_date_from_unix_seconds(946684800 + 43200), 2451545.5);
   EXPECT_FALSE(julian_date_from_unix_seconds(185480451504000ULL));
 
-  EXPECT_EQ(drawing_folder_prefix("C:\\Plans\\site.dxf"), "C:\\Plans\\");
-  EXPECT_EQ(drawing_folder_prefix("C:\\site.dxf"), "C:\\");
-  EXPECT_EQ(drawing_folder_prefix("/home/plans/site.dxf"), "/home/plans/");
-  EXPECT_EQ(drawing_folder_prefix(""), "");
+  struct Folder {
+    const char* path;
+    const char* prefix;
+  };
+  for (const Folder& f : {Folder{"C:\\Plans\\site.dxf", "C:\\Plans\\"}, {"C:\\site.dxf", "C:\\"},
+                          {"C:\\Plans\\..\\Old\\.\\site.dxf", "C:\\Old\\"}, {"C:\\..\\site.dxf", "C:\\"},
+                          {"/home/plans/site.dxf", "/home/plans/"}, {"/home/plans/../site.dxf", "/home/"},
+                          {"/home/./plans//site.dxf", "/home/plans/"}, {"/../site.dxf", "/"}, {"", ""}})
+    EXPECT_EQ(drawing_folder_prefix(f.path), f.prefix) << f.path;
+  // A relative path is taken from the current folder, its ".." resolved.
+  const std::filesystem::path here = std::filesystem::current_path();
+  EXPECT_EQ(drawing_folder_prefix("site.dxf"), drawing_folder_prefix((here / "site.dxf").string()));
+  EXPECT_EQ(drawing_folder_prefix("../site.dxf"), drawing_folder_prefix((here.parent_path() / "site.dxf").string()));
   EXPECT_TRUE(drawing_folder_prefix("site.dxf").ends_with("/"));
 
   EXPECT_EQ(routine_file_key("C:\\Tools\\Draw.LSP"), "draw");
