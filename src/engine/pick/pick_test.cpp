@@ -465,6 +465,29 @@ TEST(Picking, AslantDimensionIsPickedOnlyWhereItDraws) {
             (std::vector<std::uint64_t>{0x80}));
 }
 
+// The same dimension over a line that runs through the empty corner of its frame: a pick
+// on the line, where it crosses the frame, takes the line. Were the frame an outline of
+// the dimension, the dimension, drawn later, would take the pick there.
+TEST(Picking, ALineCrossingAnAslantDimensionsFrameIsPickedThere) {
+  doc::Drawing d = doc::new_metric_drawing();
+  for (doc::DimStyle& s : d.dim_styles) s.scale = 50;
+  doc::Dimension dim;
+  dim.kind = doc::DimKind{doc::DimKind::Aligned{}};
+  dim.style = "ISO-25";
+  dim.p13 = {1900, 200, 0};
+  dim.p14 = {1000, 1100, 0};
+  dim.defpt = {2050, 1250, 0};
+  const geom::Extents box = doc::entity_extents(d, make(0x80, dim));
+  ASSERT_LT(box.min.y, 0);
+  d.model.upsert(make(0x70, line(box.min.x - 300, 600, box.min.x + 300, 600)));
+  d.model.upsert(make(0x71, line(1000, box.min.y - 300, 1000, box.min.y + 300)));
+  d.model.upsert(make(0x80, dim));
+  const double aperture = 20;
+  EXPECT_EQ(hit_test_point(d, std::nullopt, box.min.x, 600, aperture)->value, 0x70u);
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 1000, box.min.y, aperture)->value, 0x71u);
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 2050, 1250, aperture)->value, 0x80u);
+}
+
 // Blocks that refer to themselves, through a dimension or a reference, and huge arrays
 // stay bounded in depth and work.
 TEST(AreaSelection, SelfReferencingBlocksAndHugeArraysStayBounded) {
