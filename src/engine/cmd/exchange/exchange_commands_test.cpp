@@ -167,5 +167,24 @@ TEST_F(ExchangeFixture, ImportArgumentErrors) {
             0u);
 }
 
+// IMPORT and EXPORT have no command-line form: the typed word is the structured call
+// without arguments, so it answers with that call's message and leaves nothing running.
+TEST_F(ExchangeFixture, TypedWordsAreTheStructuredCalls) {
+  line({0, 0, 0}, {1, 1, 0});
+  struct Case {
+    const char* typed;
+    const char* error;
+  };
+  for (const Case& c : {Case{"IMPORT", "invalid parameters for `import`: `path` or `data` (base64) is required"},
+                        Case{"imp", "invalid parameters for `import`: `path` or `data` (base64) is required"},
+                        Case{"EXPORT", "invalid parameters for `export`: `format` must be dxf, dwg, svg, png or pdf "
+                                       "(or give a `path` with one of those extensions)"}}) {
+    auto r = start_command(s, c.typed);
+    ASSERT_FALSE(r) << c.typed;
+    EXPECT_EQ(r.error().text(), c.error) << c.typed;
+    EXPECT_FALSE(s.running) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::engine

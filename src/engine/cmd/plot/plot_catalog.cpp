@@ -116,12 +116,9 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plotter_command_specs() {
                   .argument_text =
                       "{path?: \"NAME.pdf\" (writes NAME-<sheet>.pdf per sheet; else returns base64 `data` per "
                       "sheet), layouts?: [name | \"Model\"] (default: Model if it has objects, then every layout in "
-                      "tab order), single?: bool (every sheet a page of one PDF at `path`, else returned as `data`), "
-                      "drawings?: [drawing file] (single: their sheets follow, Model if it has objects, then their "
-                      "layouts), pageSetup?: named page setup for every sheet of its kind (a layout setup: every layout; a "
-                      "model space setup: Model), pageSetups?: {layout | \"Model\": named page setup} (this publish "
-                      "only)} → {sheets: [{layout, bytes, path? | data}], message} | single: {sheets: "
-                      "[{drawing, layout}], pages, bytes, path? | data, message}",
+                      "tab order), pageSetup?: named page setup for every sheet of its kind (a layout setup: every "
+                      "layout; a model space setup: Model), pageSetups?: {layout | \"Model\": named page setup} (this "
+                      "publish only)} → {sheets: [{layout, bytes, path? | data}]}",
                   .precondition = require_document,
                   .handler = publish_api},
       CommandSpec{.id = "pdfbook",
