@@ -24,7 +24,8 @@ struct SurveyPrompts : testing::SessionFixture {
 };
 
 TEST_F(SurveyPrompts, ImportAsksForTheFileUntilOneIsReadThenForTheOrder) {
-  const auto path = std::filesystem::temp_directory_path() / ("survey_prompts_" + std::to_string(::getpid()) + ".txt");
+  // A name with a blank is one answer: the file question takes the whole line.
+  const auto path = std::filesystem::temp_directory_path() / ("survey prompts " + std::to_string(::getpid()) + ".txt");
   std::ofstream(path) << "1,10,20,30\n";
   type("SURVEYIMPORT");
   EXPECT_EQ(prompt_line(s), "SURVEYIMPORT Enter survey file name:");
