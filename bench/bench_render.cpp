@@ -2,6 +2,7 @@
 // shown), views at several zooms on the serial and parallel roads, and PNG output.
 #include <benchmark/benchmark.h>
 
+#include "doc/drawing.h"
 #include "render/raster_output.h"
 #include "render/render_view.h"
 #include "render/test_drawing.h"
@@ -54,6 +55,48 @@ void BM_DisplayListDenseHatches1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DisplayListDenseHatches1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Solid hatches with round boundaries and holes, at a close zoom: their fills, not
+// their patterns, are the work.
+void BM_DisplayListRoundSolidHatches1000(benchmark::State& state) {
+  static const doc::Drawing d = render::round_hatch_drawing(1000);
+  const render::RenderOptions o;
+  for (auto _ : state) {
+    render::DisplayList l = render::render_view(d, std::nullopt, o, false);
+    benchmark::DoNotOptimize(l.primitives.data());
+    state.counters["fill_points"] = static_cast<double>(l.fill_vertices.size());
+  }
+}
+BENCHMARK(BM_DisplayListRoundSolidHatches1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ten thousand single-line texts in an outline font, their glyphs filled from the
+// shared glyph cache.
+void BM_DisplayListOutlineTexts10k(benchmark::State& state) {
+  static const doc::Drawing d = [] {
+    doc::Drawing out = doc::new_drawing();
+    doc::TextStyle style;
+    style.name = "Outline";
+    style.font = "DejaVu Sans";
+    out.text_styles.push_back(style);
+    for (int i = 0; i < 10000; ++i) {
+      doc::Text t;
+      t.style = "Outline";
+      t.height = 2.5;
+      t.insert = {static_cast<double>(i % 100) * 40, static_cast<double>(i / 100) * 4, 0};
+      t.value = "Room " + std::to_string(i) + " AREA=12.5m";
+      (void)doc::add_entity(out, doc::Space::model(), doc::default_common(), t);
+    }
+    return out;
+  }();
+  render::RenderOptions o;
+  o.pixel_size = 0.05;
+  for (auto _ : state) {
+    render::DisplayList l = render::render_view(d, std::nullopt, o, false);
+    benchmark::DoNotOptimize(l.primitives.data());
+    state.counters["fill_points"] = static_cast<double>(l.fill_vertices.size());
+  }
+}
+BENCHMARK(BM_DisplayListOutlineTexts10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Zoom z: the curve tolerance and pixel size shrink by z, as the canvas sets them.
 void BM_RenderViewZoom(benchmark::State& state) {

@@ -244,4 +244,23 @@ doc::Drawing dense_hatch_drawing(std::size_t count) {
   return d;
 }
 
+doc::Drawing round_hatch_drawing(std::size_t count) {
+  doc::Drawing d = doc::new_drawing();
+  const std::size_t side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+  // Two half circles of bulge 1 make a circle.
+  auto disc = [](double cx, double cy, double r) {
+    doc::HatchLoop l;
+    l.vertices = {{{cx - r, cy}, 1.0}, {{cx + r, cy}, 1.0}};
+    return l;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const double x = static_cast<double>(i % side) * 12, y = static_cast<double>(i / side) * 12;
+    doc::Hatch h;
+    h.loops = {disc(x, y, 5), disc(x + 1, y, 2)};
+    h.loops[1].outer = false;
+    add(d, h, colored(static_cast<std::uint8_t>(1 + i % 7)));
+  }
+  return d;
+}
+
 }  // namespace quodra::render

@@ -21,5 +21,8 @@ doc::Drawing mixed_drawing(std::size_t count);
 
 /// `count` patterned hatches of dense line families.
 doc::Drawing dense_hatch_drawing(std::size_t count);
+/// `count` solid hatches in a grid, each a disc of radius 5 with a round hole: curved
+/// boundaries whose fills have many edges.
+doc::Drawing round_hatch_drawing(std::size_t count);
 
 }  // namespace quodra::render

@@ -141,7 +141,7 @@ void charge_hatch_budget(PreparedHatch& record, std::uint64_t values) {
 
 const std::vector<Vec2>& hatch_fill_triangles(PreparedHatch& record) {
   if (!record.fill_triangles) {
-    record.fill_triangles = triangulate_polygon(record.fill_polygons, FillRule::EvenOdd);
+    record.fill_triangles = triangulate_rings(record.fill_polygons);
     charge_hatch_budget(record, 2 * record.fill_triangles->size());
   }
   return *record.fill_triangles;

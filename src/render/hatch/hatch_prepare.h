@@ -67,8 +67,8 @@ PreparedHatch prepare_hatch(const doc::Hatch& hatch, std::vector<Polygon> raw_po
 /// The polygons inside which a solid hatch counts as hit (even-odd over all of them).
 std::vector<Polygon> hatch_fill_loops(const doc::Hatch& hatch, double tolerance);
 
-/// The record's fill triangles (even-odd), computed at first use and charged to its
-/// budget when cached.
+/// The record's fill triangles from the scan-line filler (even-odd, bounded in work and
+/// output whatever the loops), computed at first use and charged to its budget when cached.
 const std::vector<geom::Vec2>& hatch_fill_triangles(PreparedHatch& record);
 
 /// Adds to the shared budget without passing the largest value.

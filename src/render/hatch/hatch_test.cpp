@@ -54,6 +54,35 @@ TEST(HatchLoops, DuplicatesAndIslandStyles) {
   EXPECT_EQ(clean_hatch_loops({square(0, 0, 10), speck}, 2).size(), 2u);
 }
 
+// A solid fill is the scan-line filler's: even-odd over the cleaned loops, one
+// trapezoid (two triangles) per pair of edges in each band, and its points charged to
+// a cached record's budget. A triangle is one band, its second triangle flat at the apex.
+TEST(HatchLoops, FillTrianglesAreTheBandsOfTheLoops) {
+  struct Case {
+    std::vector<Polygon> loops;
+    std::size_t points;
+    double area;
+  };
+  const Case cases[] = {
+      {{{{0, 0}, {2, 0}, {1, 1}}}, 6, 1.0},
+      {{square(0, 0, 10), square(3, 3, 4)}, 24, 84.0},   // a frame: 1 + 2 + 1 trapezoids
+      {{square(0, 0, 10), square(5, 5, 10)}, 24, 150.0},  // overlapping squares: the overlap stays empty
+  };
+  for (const Case& c : cases) {
+    doc::Hatch h;
+    for (const Polygon& p : c.loops) h.loops.push_back(loop_of(p));
+    PreparedHatch r = prepare_hatch(h, flatten_hatch_loops(h.loops, 0.01));
+    r.budget = std::make_shared<std::uint64_t>(5);
+    const std::vector<Vec2>& tris = hatch_fill_triangles(r);
+    EXPECT_EQ(tris.size(), c.points) << c.area;
+    double area = 0;
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3)
+      area += std::abs(geom::cross(tris[i + 1] - tris[i], tris[i + 2] - tris[i])) / 2;
+    EXPECT_NEAR(area, c.area, 1e-9);
+    EXPECT_EQ(*r.budget, 5 + 2 * c.points) << c.area;
+  }
+}
+
 TEST(HatchLoops, IslandWorkLimit) {
   // Concentric squares: with 2,000 of them (16,000,000 work) the outer style applies,
   // with 3,000 (36,000,000) it is skipped and every loop stays.
