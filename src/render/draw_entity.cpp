@@ -25,7 +25,6 @@
 #include "render/dim/dim_block_backgrounds.h"
 #include "render/dimension_graphics.h"
 #include "render/entity_style.h"
-#include "render/glyph_geometry.h"
 #include "render/hatch/hatch_draw.h"
 #include "render/linetype_stroke.h"
 #include "render/mtext_background.h"
@@ -36,6 +35,7 @@
 #include "render/table_drawing.h"
 #include "render/tessellate.h"
 #include "render/text_boxes.h"
+#include "render/text_emission.h"
 #include "render/tolerance_frame.h"
 #include "render/wide_polyline.h"
 #include "text/font_catalog.h"
@@ -287,115 +287,6 @@ class Drawer {
     // The marker's strokes plot with the point's lineweight, as any other stroke does.
     for (const auto& line : m.polylines) emit_styled_polyline(ctx_, ds_, st_.color, width(), line);
   }
-  // The list keeps the placement's face alive for the record. This and cached_glyph run
-  // for every glyph; flattened, so that the small transforms in them are not calls
-  // (their results handed back through memory stalled on every glyph).
-  [[gnu::flatten]] void record_glyph(text::GlyphPlacement& g, std::uint32_t primitive, bool stand_in, std::uint8_t box_detail) {
-    const Affine2& t = ds_.transform;
-    GlyphRecord r;
-    keep_face(ctx_.list, g.face_data);
-    r.font_data = g.face_data.get();
-    r.face_index = g.face_index;
-    r.origin = t.apply(Vec2{g.x, g.y});
-    r.matrix[0] = t.a * g.a + t.c * g.b;
-    r.matrix[1] = t.b * g.a + t.d * g.b;
-    r.matrix[2] = t.a * g.c + t.c * g.d;
-    r.matrix[3] = t.b * g.c + t.d * g.d;
-    r.character = g.character;
-    r.glyph_id = g.glyph_id;
-    r.primitive = primitive;
-    r.stand_in = stand_in;
-    r.box_detail = stand_in ? box_detail : 0;
-    ctx_.list.glyphs.push_back(r);
-  }
-  // A plot style that fills with a pattern works on the glyph's own triangles.
-  bool patterned_fill(PackedColor color) const {
-    if (!ctx_.plot_styles) return false;
-    const doc::PlotStyle* s = applying_plot_style(*ctx_.plot_styles, color, ctx_.named_style);
-    return s && s->fill != doc::FillStyle::Object && s->fill != doc::FillStyle::Solid;
-  }
-  // The glyph's cached triangles (in outline units, 1000 per em) placed by the glyph's
-  // own transform, or with `stand_in` a stand-in for its box (whose detail `box_detail`
-  // is told), the list's extents then growing by the glyph's own (its hull's); false
-  // when the cache has none, so the caller fills the contours.
-  [[gnu::flatten]] bool cached_glyph(const text::GlyphPlacement& g, PackedColor color, bool& stand_in,
-                                     std::uint8_t& box_detail) {
-    const Affine2& t = ds_.transform;
-    const Vec2 at = t.apply(Vec2{g.x, g.y});
-    const Affine2 glyph{(t.a * g.a + t.c * g.b) / 1000, (t.b * g.a + t.d * g.b) / 1000,
-                        (t.a * g.c + t.c * g.d) / 1000, (t.b * g.c + t.d * g.d) / 1000, at.x, at.y};
-    // Plot output keeps every glyph exact; on screen detail follows the pixel size.
-    const double tolerance = ctx_.plot_output ? 0.0 : ctx_.options->pixel_size / 2;
-    GlyphDetail detail;
-    const GlyphGeometry* geometry = &glyph_geometry_here(g.face_data, g.face_index, g.glyph_id,
-                                                         {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance, &detail);
-    if (geometry->triangles.empty()) return false;
-    stand_in = stand_in && !geometry->box_triangles.empty();
-    if (!stand_in) {
-      emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->triangles, glyph);
-      return true;
-    }
-    emit_styled_stand_in(ctx_, ds_.entity_id, color);
-    box_detail = pack_glyph_detail(detail);
-    if (glyph.b == 0 && glyph.c == 0) {
-      // Upright or mirrored only: each axis maps on its own and in order, so the hull's
-      // box maps to the same extents as the hull, in two points.
-      const geom::Extents& h = geometry->hull_box;
-      if (!h.is_empty()) {
-        ctx_.list.extents.add(glyph.apply(h.min));
-        ctx_.list.extents.add(glyph.apply(h.max));
-      }
-    } else {
-      for (const Vec2 p : geometry->hull) ctx_.list.extents.add(glyph.apply(p));
-    }
-    return true;
-  }
-  // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their
-  // contours are drawn as lines. The placements give their faces over to the glyph
-  // records.
-  // Strokes and unfilled contours carry the text's lineweight, as any other line does.
-  void outlines(text::TextOutlines& o, PackedColor color) {
-    const float w = width();
-    for (const auto& s : o.strokes) emit_styled_polyline(ctx_, ds_, color, w, s);
-    const doc::HeaderValue* tf = doc::header_var(ds_.drawing->header, "TEXTFILL");
-    const bool filled = ctx_.options->fills && !(tf && doc::header_value_as_int(*tf) == 0);
-    // A filled glyph with a font placement is drawn from the shared cache of filled
-    // glyphs; plot output keeps the placement beside the fill, so that outputs that
-    // embed fonts can write the glyph as real text.
-    // One array per thread, not one per text.
-    thread_local std::vector<text::GlyphPlacement*> placed;
-    placed.assign(o.fills.size(), nullptr);
-    for (auto& g : o.placements)
-      if (g.fill_index < placed.size() && g.face_data && g.glyph_id != 0) placed[g.fill_index] = &g;
-    // A placed glyph's fill may come without its contours (the layout leaves them to the
-    // placement); they are built only where the glyph is not drawn from a cache.
-    std::vector<text::Path> built;
-    auto rings_of = [&](std::size_t i) -> const std::vector<text::Path>& {
-      if (!o.fills[i].empty() || !placed[i]) return o.fills[i];
-      built = text::placed_glyph_contours(*placed[i]);
-      return built;
-    };
-    // Outputs that draw glyphs from their outlines get a stand-in fill and the placement.
-    const bool outlines_out = filled && ctx_.options->glyph_outlines && !patterned_fill(color);
-    for (std::size_t i = 0; i < o.fills.size(); ++i) {
-      if (filled) {
-        const std::size_t before = ctx_.list.primitives.size();
-        bool stand_in = outlines_out;
-        std::uint8_t box_detail = 0;
-        if (!placed[i] || !cached_glyph(*placed[i], color, stand_in, box_detail)) {
-          stand_in = false;
-          fill_rings(rings_of(i), color, FillRule::NonZero);
-        }
-        if ((ctx_.plot_output || outlines_out) && placed[i] && ctx_.list.primitives.size() == before + 1)
-          record_glyph(*placed[i], static_cast<std::uint32_t>(before), stand_in, box_detail);
-        continue;
-      }
-      for (auto ring : rings_of(i)) {
-        if (!ring.empty()) ring.push_back(ring.front());
-        emit_styled_polyline(ctx_, ds_, color, w, ring);
-      }
-    }
-  }
   // A plot style that names a linetype replaces the entity's own.
   void apply_plot_style_linetype() {
     if (!ctx_.plot_styles || !ctx_.plot_styles->table) return;
@@ -442,7 +333,7 @@ class Drawer {
     auto face = style_font(*ds_.drawing, t.style);
     text::PlacedText placed = text::text_outlines_with_box(face, value, p);
     count_glyphs_left_out(placed.outlines.glyphs_left_out);
-    outlines(placed.outlines, st_.color);
+    emit_text(ctx_, ds_, st_.color, width(), placed.outlines);
   }
   void mtext_of(const doc::MText& m, PackedColor color) {
     if (!ctx_.options->text) {
@@ -472,7 +363,7 @@ class Drawer {
         c = pack_color(doc::Color::rgb(static_cast<std::uint8_t>(t->rgb >> 16), static_cast<std::uint8_t>(t->rgb >> 8),
                                        static_cast<std::uint8_t>(t->rgb)));
       }
-      outlines(g.outlines, c);
+      emit_text(ctx_, ds_, c, width(), g.outlines);
     }
   }
   // Mask bits 0 and 1 ask for a fill (bit 1 in the drawing's background colour), bit 4

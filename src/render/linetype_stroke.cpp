@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "render/linetype_text.h"
-#include "render/tessellate.h"
+#include "render/text_emission.h"
 
 namespace quodra::render {
 
@@ -15,21 +15,6 @@ double chain_length(std::span<const Vec2> chain) {
   double total = 0.0;
   for (std::size_t i = 1; i < chain.size(); ++i) total += geom::length(chain[i] - chain[i - 1]);
   return total;
-}
-
-void emit_outlines(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
-                   const text::TextOutlines& o, bool filled) {
-  for (const auto& s : o.strokes) emit_styled_polyline(ctx, ds, color, width, s);
-  for (const auto& f : o.fills) {
-    if (filled) {
-      emit_styled_polygon(ctx, ds.entity_id, color, triangulate_polygon(f, FillRule::NonZero), ds.transform);
-      continue;
-    }
-    for (auto ring : f) {
-      if (!ring.empty()) ring.push_back(ring.front());
-      emit_hairline(ctx, ds, color, ring);
-    }
-  }
 }
 
 }  // namespace
@@ -146,7 +131,7 @@ void stroke_with_linetype(RenderContext& ctx, const DrawState& ds, const StrokeB
   }
   if (ctx.options->text && b.linetype && ds.drawing) {
     for (const auto& run : linetype_text_glyphs(*ds.drawing, chain, *b.linetype, scale, pixel))
-      emit_outlines(ctx, ds, b.color, b.width, run, ctx.options->fills);
+      emit_text(ctx, ds, b.color, b.width, run);
   }
 }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "render/linetype_text.h"
+#include "doc/header_vars.h"
 #include "render/render_context_for_tests.h"
+#include "text/font_catalog.h"
 
 namespace quodra::render {
 namespace {
@@ -101,6 +103,41 @@ TEST(LinetypeText, PlacementAlongTheChain) {
   stroke_with_linetype(with, top_level_draw_state(d, 1), b, along);
   EXPECT_EQ(without.list.primitives.size(), 5u);
   EXPECT_GT(with.list.primitives.size(), 5u);
+}
+
+// A linetype's texts are drawn as any text: in an outline font their glyphs follow
+// TEXTFILL (contours with the stroke's width when it is 0), and in plot output every
+// filled glyph leaves its glyph record.
+TEST(LinetypeText, DrawnAsAnyText) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = doc::new_drawing();
+  doc::TextStyle style;
+  style.name = "Outline";
+  style.font = "DejaVu Sans";
+  d.text_styles.push_back(style);
+  doc::Linetype lt = with_text("H");
+  lt.elements[1].style = "Outline";
+  DashPattern dashes{1, -0.5, -0.5};
+  StrokeBundle b;
+  b.dashes = &dashes;
+  b.linetype = &lt;
+  b.width = 0.5f;
+  const std::array<Vec2, 2> along{Vec2{0, 0}, Vec2{10, 0}};
+  auto drawn = [&](std::optional<std::int64_t> textfill, bool plot) {
+    if (textfill) doc::set_header_var(d.header, "TEXTFILL", doc::HeaderValue{*textfill});
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), plot);
+    stroke_with_linetype(ctx, top_level_draw_state(d, 1), b, along);
+    return ctx;
+  };
+  const RenderContext filled = drawn(std::nullopt, true);
+  EXPECT_EQ(count(filled, PrimitiveKind::Stroke), 5u);  // the dashes
+  EXPECT_EQ(count(filled, PrimitiveKind::Fill), 5u);    // one H per dash
+  EXPECT_EQ(filled.list.glyphs.size(), 5u);
+  const RenderContext outlined = drawn(0, false);
+  EXPECT_EQ(count(outlined, PrimitiveKind::Fill), 0u);
+  std::size_t wide = 0;
+  for (const DisplayPrimitive& p : outlined.list.primitives) wide += p.kind == PrimitiveKind::Stroke && p.width == 0.5f;
+  EXPECT_EQ(wide, 10u);  // the dashes and an H contour per dash
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ text::TextParams text_layout_params(const doc::Drawing& d, const doc::Text& t) {
   text::TextParams p;
   p.insert = t.insert.xy();
   if (t.align_pt) p.align_point = t.align_pt->xy();
-  p.height = t.height > 0 ? t.height : (style && style->height > 0 ? style->height : 1.0);
+  // The entity's own height, whatever its style fixes: a height of none lays out at 1.
+  p.height = t.height;
   p.rotation = t.rotation;
   p.width_factor = t.width_factor;
   p.oblique = t.oblique;

@@ -16,7 +16,8 @@ namespace quodra::render {
 
 using TextCorners = std::array<geom::Vec2, 4>;
 
-/// The layout parameters of a TEXT from its text style.
+/// The layout parameters of a TEXT: its own placement, height, width factor and slant,
+/// and its style's mirroring.
 text::TextParams text_layout_params(const doc::Drawing& drawing, const doc::Text& text);
 /// The layout input of an MTEXT: its frame, its style's font, width factor and slant.
 text::MTextLayoutInput mtext_layout_params(const doc::Drawing& drawing, const doc::MText& mtext);

@@ -92,6 +92,29 @@ TEST(TextBoxes, BottomIsTheFontDescender) {
   }
 }
 
+// A text lays out at its own height, not its style's fixed one: a height of none (0 or
+// below) lays out at 1 whatever the style fixes.
+TEST(TextBoxes, HeightIsTheTextsOwn) {
+  doc::Drawing d = doc::new_drawing();
+  doc::TextStyle fixed;
+  fixed.name = "Fixed";
+  fixed.height = 5;
+  d.text_styles.push_back(fixed);
+  struct Case {
+    double height;
+    double top;
+  };
+  for (const Case c : {Case{2.5, 2.5}, {0, 1}, {-3, 1}}) {
+    doc::Text t;
+    t.value = "AB";
+    t.style = "Fixed";
+    t.height = c.height;
+    const auto box = text_corners(d, t);
+    ASSERT_TRUE(box) << c.height;
+    EXPECT_NEAR((*box)[0].y, c.top, 1e-9) << c.height;
+  }
+}
+
 TEST(TextBoxes, CornersTurnWithTheText) {
   doc::Drawing d = doc::new_drawing();
   doc::Text t;
