@@ -9,27 +9,16 @@
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/entity_walk.h"
+#include "io/dxf_read/object_head.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/retained_objects.h"
 
 namespace quodra::io {
 
 std::optional<std::string> record_xdictionary(PairSpan record) {
-  std::string scratch;
-  bool in_group = false;
-  for (const auto& p : record) {
-    if (p.code >= 1000) break;
-    if (p.code == 102) {
-      in_group = base::trim_ascii(pair_text(p, scratch)) == "{ACAD_XDICTIONARY";
-      continue;
-    }
-    if (in_group) {
-      std::string key = handle_key_text(pair_text(p, scratch));
-      if (key.empty() || key == "0") return std::nullopt;
-      return key;
-    }
-  }
-  return std::nullopt;
+  std::optional<std::string> x = dxf_object_head(record).xdictionary;
+  if (x && (x->empty() || *x == "0")) x.reset();
+  return x;
 }
 
 bool extension_dictionary_worth_keeping(const doc::StoredObject& dictionary) {
@@ -72,7 +61,7 @@ bool is_paper_block_key(std::string_view upper) { return upper.size() >= 12 && u
 
 std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx,
                                              std::map<std::string, std::uint64_t>& skipped_records) {
-  std::vector<RecordView> records = split_record_views(pairs);
+  std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   for (const auto& r : records) {
     if (r.type != "BLOCK") continue;
     if (pair_int_or(r.pairs, 70, 0) & 4)
@@ -107,7 +96,7 @@ std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, Dx
     if (end == records.size() || records[end].type != "ENDBLK")
       ctx.warnings.push_back(fmt::format("DXF: the block \"{}\" has no ENDBLK; it was taken to end {}", b.name,
                                          end == records.size() ? "with the BLOCKS section" : "where the next block begins"));
-    std::vector<RecordView> body(records.begin() + std::ptrdiff_t(i + 1), records.begin() + std::ptrdiff_t(end));
+    std::vector<PositionedRecord> body(records.begin() + std::ptrdiff_t(i + 1), records.begin() + std::ptrdiff_t(end));
     b.entities = read_entity_section(body, d, ctx, unplaced);
     out.push_back(std::move(b));
     i = end < records.size() && records[end].type == "ENDBLK" ? end + 1 : end;

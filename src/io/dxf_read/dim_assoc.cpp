@@ -179,7 +179,7 @@ void apply_dim_assoc(doc::Drawing& d, PairSpan pairs) {
 
 void apply_dim_assoc_objects(PairSpan objects_pairs, doc::Drawing& d) {
   std::size_t n = 0;
-  for (const RecordView& r : split_record_views(objects_pairs))
+  for (const PositionedRecord& r : split_records_with_positions(objects_pairs))
     if (r.type == "DIMASSOC" && n++ < 1'000'000) apply_dim_assoc(d, r.pairs);
 }
 

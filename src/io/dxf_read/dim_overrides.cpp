@@ -20,7 +20,7 @@ namespace quodra::io {
 namespace {
 
 bool is_null_handle(const dxf::DxfPair& p) {
-  const std::string key = handle_key_text(dxf::pair_value_to_string(p));
+  const std::string key = handle_key(dxf::pair_value_to_string(p));
   return key.empty() || key == "0";
 }
 
@@ -38,7 +38,7 @@ std::optional<nlohmann::json> dim_pair_to_json(const doc::DimVariable& f, const 
                                                const DxfReadContext& ctx) {
   std::string scratch;
   auto lookup = [&](const std::unordered_map<std::string, std::string>& m) -> std::optional<nlohmann::json> {
-    auto it = m.find(handle_key_text(pair_text(p, scratch)));
+    auto it = m.find(handle_key(pair_text(p, scratch)));
     if (it == m.end() || it->second.empty()) return std::nullopt;
     return nlohmann::json(it->second);
   };
@@ -85,7 +85,7 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
     // read later, so they wait in `pending` when it is given.
     const bool waits = f->kind == doc::DimVariable::TextStyle || (names_record && !is_null_handle(value));
     if (pending && waits) {
-      pending->emplace_back(f->field, handle_key_text(dxf::pair_value_to_string(value)));
+      pending->emplace_back(f->field, handle_key(dxf::pair_value_to_string(value)));
       continue;
     }
     auto j = dim_pair_to_json(*f, value, ctx);

@@ -29,7 +29,7 @@ const char* arrow_block_by_name(std::int32_t code) {
 
 }  // namespace
 
-void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadContext& ctx) {
+void read_dim_style_record(const PositionedRecord& r, doc::Drawing& d, const DxfReadContext& ctx) {
   auto name = pair_text_opt(r.pairs, 2);
   // A full list takes no record of its kind, not even one that would replace an entry.
   if (!name || name->empty() || d.dim_styles.size() >= kTableRecordCap) return;

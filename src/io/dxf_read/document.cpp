@@ -219,7 +219,7 @@ class SectionWalk {
   const NonNumbers& non_numbers() const { return non_numbers_; }
 
   // The ordered last step: the run's records become entities, in file order.
-  void add_entities(const std::vector<RecordView>& run, std::vector<PreparedRecord>& prepared) {
+  void add_entities(const std::vector<PositionedRecord>& run, std::vector<PreparedRecord>& prepared) {
     entities_.add(run, prepared, d_, ctx_, entity_skipped_);
   }
 
@@ -241,7 +241,7 @@ class SectionWalk {
   static void cut_entities(const std::vector<dxf::DxfPair>& chunk, std::size_t from, std::size_t to, NextRun& next_run) {
     if (to > from) {
       const PairSpan stretch = PairSpan(chunk).subspan(from, to - from);
-      split_record_views(stretch, next_run(stretch));
+      split_records_with_positions(stretch, next_run(stretch));
     }
   }
 
@@ -293,7 +293,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   // A chunk's ENTITIES records, cut out in order, made into entities on any thread and
   // taken in order again. A chunk's buffers are used again by later chunks.
   struct EntityRuns {
-    std::vector<std::vector<RecordView>> records;
+    std::vector<std::vector<PositionedRecord>> records;
     std::vector<std::vector<PreparedRecord>> prepared;
     std::vector<PairSpan> stretches;  // the pairs each run was cut from
     std::size_t used = 0;
@@ -305,7 +305,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
         auto* runs = std::any_cast<EntityRuns>(&c.work);
         if (!runs) runs = &c.work.emplace<EntityRuns>();
         runs->used = 0;
-        walk.take(c.pairs, [&](PairSpan stretch) -> std::vector<RecordView>& {
+        walk.take(c.pairs, [&](PairSpan stretch) -> std::vector<PositionedRecord>& {
           if (runs->used == runs->records.size()) {
             runs->records.emplace_back();
             runs->prepared.emplace_back();

@@ -1844,7 +1844,7 @@ TEST(DxfReadHandleKeys, OneHandleHowEverItIsWritten) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"00001f", "1F"}, {" 1f ", "1F"}, {"1F", "1F"}, {"000", "0"}, {"+1f", "+1F"}, {"xyz ", "XYZ"}, {"  ", ""},
       {"10000000000000000", "10000000000000000"}, {"0000000000000000001f", "1F"}};
-  for (const auto& [text, key] : cases) EXPECT_EQ(handle_key_text(text), key) << "'" << text << "'";
+  for (const auto& [text, key] : cases) EXPECT_EQ(handle_key(text), key) << "'" << text << "'";
 }
 
 // A large file is parsed while it is still read; one whose text turns out to need

@@ -71,7 +71,7 @@ doc::MLine read_mline_geometry(PairSpan pairs);
 
 /// Attributes after a block reference: ATTRIB records up to SEQEND, consumed by moving
 /// the cursor.
-std::vector<doc::Attrib> read_attrib_sequence(const std::vector<RecordView>& records, std::size_t& cursor);
+std::vector<doc::Attrib> read_attrib_sequence(const std::vector<PositionedRecord>& records, std::size_t& cursor);
 
 /// An old-style polyline (POLYLINE, VERTEX..., SEQEND): its main geometry and common,
 /// and further geometries (faces of a mesh); the cursor moves past the sequence.
@@ -80,7 +80,7 @@ struct OldPolyline {
   doc::EntityKind main;
   std::vector<doc::EntityKind> further;
 };
-std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& records, std::size_t& cursor,
+std::optional<OldPolyline> read_old_polyline(const std::vector<PositionedRecord>& records, std::size_t& cursor,
                                              PairSpan polyline_pairs);
 
 }  // namespace quodra::io

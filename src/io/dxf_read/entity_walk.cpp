@@ -157,7 +157,7 @@ std::optional<doc::Handle> record_handle(PairSpan pairs, std::string& scratch, b
 
 }  // namespace
 
-PreparedRecord prepare_record(const RecordView& r) {
+PreparedRecord prepare_record(const PositionedRecord& r) {
   PreparedRecord out;
   std::string scratch;
   const std::optional<doc::Handle> handle = record_handle(r.pairs, scratch, out.top_handle);
@@ -184,13 +184,13 @@ constexpr std::size_t kParallelRecords = 512;
 
 }  // namespace
 
-std::vector<PreparedRecord> EntityRecordReader::prepare(const std::vector<RecordView>& records, bool parallel) {
+std::vector<PreparedRecord> EntityRecordReader::prepare(const std::vector<PositionedRecord>& records, bool parallel) {
   std::vector<PreparedRecord> out;
   prepare(records, parallel, out);
   return out;
 }
 
-void EntityRecordReader::prepare(const std::vector<RecordView>& records, bool parallel, std::vector<PreparedRecord>& out) {
+void EntityRecordReader::prepare(const std::vector<PositionedRecord>& records, bool parallel, std::vector<PreparedRecord>& out) {
   out.clear();
   out.resize(records.size());
   auto prepare_range = [&](std::size_t from, std::size_t to) {
@@ -209,12 +209,12 @@ void EntityRecordReader::prepare(const std::vector<RecordView>& records, bool pa
   });
 }
 
-void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector<PreparedRecord>& prepared,
+void EntityRecordReader::add(const std::vector<PositionedRecord>& records, std::vector<PreparedRecord>& prepared,
                              doc::Drawing& d, DxfReadContext& ctx, std::uint64_t& skipped) {
   std::size_t cursor = 0;
   std::string scratch;
   while (cursor < records.size()) {
-    const RecordView& r = records[cursor];
+    const PositionedRecord& r = records[cursor];
     if (self_contained(r.type)) {
       PreparedRecord p = prepared.empty() ? prepare_record(r) : std::move(prepared[cursor]);
       ++cursor;
@@ -371,7 +371,7 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
   }
   d.handle_seed = std::max(d.handle_seed, seed);
   for (auto& [i, handle] : plot_style_handles_)
-    if (auto it = ctx.plot_style_name_handles.find(handle_key_text(handle)); it != ctx.plot_style_name_handles.end())
+    if (auto it = ctx.plot_style_name_handles.find(handle_key(handle)); it != ctx.plot_style_name_handles.end())
       out_[i].entity->common.set_plot_style(it->second);
   // Joining columns drops records: the extensions follow their entities, not positions.
   std::vector<std::pair<std::shared_ptr<doc::Entity>, std::vector<doc::RawTag>>> extensions;
@@ -426,7 +426,7 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
   return std::move(out_);
 }
 
-std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
+std::vector<PlacedEntity> read_entity_section(const std::vector<PositionedRecord>& records, doc::Drawing& d,
                                               DxfReadContext& ctx, std::uint64_t& skipped) {
   EntityRecordReader reader;
   const std::uint64_t seed = d.handle_seed;

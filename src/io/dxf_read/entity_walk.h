@@ -15,7 +15,7 @@ namespace quodra::io {
 /// flag; multi-record entities consume their follow-up records; handles are settled
 /// against the drawing's seed and duplicates renumbered. Dropped records that the file
 /// should not have had are added to `skipped`.
-std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
+std::vector<PlacedEntity> read_entity_section(const std::vector<PositionedRecord>& records, doc::Drawing& d,
                                               DxfReadContext& ctx, std::uint64_t& skipped);
 
 /// The entity of a self-contained record (one made from its own pairs alone) with what
@@ -37,15 +37,15 @@ class EntityRecordReader {
   /// The entities of the self-contained records of a run, one per record (empty for
   /// the others). Reading them changes no shared state, so runs may be prepared on
   /// several threads at once; `parallel` spreads a long run over a few threads.
-  static std::vector<PreparedRecord> prepare(const std::vector<RecordView>& records, bool parallel);
+  static std::vector<PreparedRecord> prepare(const std::vector<PositionedRecord>& records, bool parallel);
   /// The same into `out`, whose room is used again.
-  static void prepare(const std::vector<RecordView>& records, bool parallel, std::vector<PreparedRecord>& out);
+  static void prepare(const std::vector<PositionedRecord>& records, bool parallel, std::vector<PreparedRecord>& out);
   /// Reads a run of records in file order, taking (moving out) the entities `prepare`
   /// made for it, or making them itself when `prepared` is empty; a run never ends
   /// inside a vertex or attribute sequence. Entities without a handle get one in finish();
   /// the drawing's seed passes each record's own handle at once, so that the blocks
   /// read before finish() take none of them.
-  void add(const std::vector<RecordView>& records, std::vector<PreparedRecord>& prepared, doc::Drawing& d,
+  void add(const std::vector<PositionedRecord>& records, std::vector<PreparedRecord>& prepared, doc::Drawing& d,
            DxfReadContext& ctx, std::uint64_t& skipped);
   /// Numbers the entities without a handle, names their plot styles, joins linked
   /// column texts and renumbers duplicate handles. `walk_seed` is the seed as it stood

@@ -186,7 +186,7 @@ ParsedLayout read_layout_object(PairSpan pairs) {
   // The sheet's block record is the last pointer to one; the owner and the reactors
   // come first.
   for (const dxf::DxfPair& p : pairs)
-    if (p.code == 330) l.block_record = handle_key_text(dxf::pair_value_to_string(p));
+    if (p.code == 330) l.block_record = handle_key(dxf::pair_value_to_string(p));
   l.page_setup_name = pair_text_or(settings_part(settings), 1, "");
   // The view the layout was last shown with, kept by this program in its own data.
   PairSpan view = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "PSVIEW");

@@ -16,7 +16,7 @@ namespace quodra::io {
 namespace {
 
 std::optional<std::string> handle_text_of(const dxf::DxfPair& p) {
-  std::string t = handle_key_text(dxf::pair_value_to_string(p));
+  std::string t = handle_key(dxf::pair_value_to_string(p));
   if (t.empty() || t == "0") return std::nullopt;
   return t;
 }

@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
 #include "io/dxf_read/layouts.h"
+#include "io/dxf_read/object_head.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -70,7 +71,7 @@ std::vector<std::pair<std::string, std::string>> dictionary_entries(PairSpan pai
     if (p.code >= 1000) break;
     if (p.code == 3) pending = std::string(pair_text(p, scratch));
     else if ((p.code == 350 || p.code == 360) && pending) {
-      out.emplace_back(std::move(*pending), handle_key_text(pair_text(p, scratch)));
+      out.emplace_back(std::move(*pending), handle_key(pair_text(p, scratch)));
       pending.reset();
     }
   }
@@ -78,7 +79,7 @@ std::vector<std::pair<std::string, std::string>> dictionary_entries(PairSpan pai
 }
 
 void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx) {
-  std::vector<RecordView> records = split_record_views(pairs);
+  std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   std::size_t total = kept.dictionaries.size() + kept.objects.size() + kept.xrecords.size() + kept.proxies.size();
   UnsoundRecords unsound;
@@ -136,7 +137,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
 
 void read_classes_section(PairSpan pairs, doc::Drawing& d) {
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
-  for (const auto& r : split_record_views(pairs)) {
+  for (const auto& r : split_records_with_positions(pairs)) {
     if (r.type != "CLASS" || kept.classes.size() >= kClassRecordCap) continue;
     kept.classes.push_back(stored(r.type, r.pairs));
   }
@@ -293,16 +294,16 @@ void for_each_space_entity(doc::Drawing& d, F&& f) {
 
 // The groups that the ACAD_GROUP dictionary names, in the file's order of GROUP
 // records; the members are kept as listed (the session drops missing ones later).
-void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
+void read_groups(const std::vector<PositionedRecord>& records, doc::Drawing& d) {
   std::optional<doc::Handle> dict;
   if (d.objects)
     for (const auto& [name, h] : d.objects->named_dictionary)
       if (base::ascii_iequal(base::trim_ascii(name), "ACAD_GROUP")) dict = h;
   if (!dict) return;
   std::unordered_map<std::string, std::string> names;  // group handle key -> name
-  const std::string dict_key = handle_key_text(doc::handle_hex(*dict));
+  const std::string dict_key = handle_key(doc::handle_hex(*dict));
   for (const auto& r : records)
-    if (r.type == "DICTIONARY" && handle_key_text(pair_text_or(r.pairs, 5, "")) == dict_key) {
+    if (r.type == "DICTIONARY" && handle_key(pair_text_or(r.pairs, 5, "")) == dict_key) {
       for (auto& [name, handle] : dictionary_entries(r.pairs)) names.emplace(handle, name);
       break;
     }
@@ -311,7 +312,7 @@ void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
   for (std::size_t i = 0; i < d.groups.size(); ++i) group_at.try_emplace(base::ascii_to_upper(d.groups[i].name), i);
   for (const auto& r : records) {
     if (r.type != "GROUP") continue;
-    auto it = names.find(handle_key_text(pair_text_or(r.pairs, 5, "")));
+    auto it = names.find(handle_key(pair_text_or(r.pairs, 5, "")));
     if (it == names.end() || it->second.empty()) continue;
     doc::DrawingGroup g;
     g.name = it->second;
@@ -358,28 +359,17 @@ const dxf::DxfPair* head_pair(PairSpan pairs, std::int32_t code) {
   return nullptr;
 }
 
-// The owner named outside the {…} groups of 102 pairs, before the extended data.
-std::optional<std::string> owner_key(PairSpan pairs) {
-  bool in_group = false;
-  for (const auto& p : pairs) {
-    if (p.code > 999) break;
-    if (p.code == 102) in_group = base::trim_unicode(dxf::pair_value_to_string(p)).starts_with("{");
-    else if (p.code == 330 && !in_group) return handle_key_text(dxf::pair_value_to_string(p));
-  }
-  return std::nullopt;
-}
-
 // The named page setups are the PLOTSETTINGS objects that the root dictionary's
 // ACAD_PLOTSETTINGS dictionary lists and owns, each name once in any letter case; a
 // layout's named page setup is the group 1 of its plot settings.
-void read_named_page_setups(const std::vector<RecordView>& records, doc::Drawing& d) {
-  std::unordered_map<std::string, const RecordView*> by_handle;
-  for (const RecordView& r : records)
-    if (const dxf::DxfPair* h = head_pair(r.pairs, 5)) by_handle.try_emplace(handle_key_text(dxf::pair_value_to_string(*h)), &r);
+void read_named_page_setups(const std::vector<PositionedRecord>& records, doc::Drawing& d) {
+  std::unordered_map<std::string, const PositionedRecord*> by_handle;
+  for (const PositionedRecord& r : records)
+    if (std::optional<std::string> h = dxf_object_head(r.pairs).handle) by_handle.try_emplace(std::move(*h), &r);
   std::unordered_set<std::string> taken;
   for (const doc::PageSetup& p : d.page_setups) taken.insert(base::ascii_to_lower(base::trim_unicode(p.name)));
 
-  const RecordView* dict = nullptr;
+  const PositionedRecord* dict = nullptr;
   std::string dict_key;
   if (!records.empty() && records.front().type == "DICTIONARY")
     for (auto& [name, key] : dictionary_entries(records.front().pairs))
@@ -397,7 +387,7 @@ void read_named_page_setups(const std::vector<RecordView>& records, doc::Drawing
       auto it = by_handle.find(key);
       if (it == by_handle.end() || it->second->type != "PLOTSETTINGS") continue;
       const PairSpan pairs = it->second->pairs;
-      if (owner_key(pairs) != dict_key) continue;
+      if (dxf_object_head(pairs).owner != dict_key) continue;
       const PairSpan settings = plot_settings_pairs(pairs);
       std::string name = clean_page_setup_name(entry);
       if (name.empty())
@@ -419,7 +409,7 @@ void read_named_page_setups(const std::vector<RecordView>& records, doc::Drawing
     layouts.try_emplace(base::ascii_to_lower(l.name), &l);
   }
   d.model_page_setup_name.clear();
-  for (const RecordView& r : records) {
+  for (const PositionedRecord& r : records) {
     if (r.type != "LAYOUT") continue;
     std::size_t at = 0;
     while (at < r.pairs.size() && !(r.pairs[at].code == 100 &&
@@ -441,7 +431,7 @@ void read_named_page_setups(const std::vector<RecordView>& records, doc::Drawing
 }  // namespace
 
 void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx) {
-  std::vector<RecordView> records = split_record_views(objects_pairs);
+  std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);
   struct ImageDef {
     std::string path;
     geom::Vec2 pixel;
@@ -519,7 +509,7 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       if (!mut) return true;
       std::vector<std::string>& frozen = mut->kind.get_if<doc::Viewport>()->frozen_layers;
       std::erase_if(frozen, [&](std::string& layer) {
-        auto it = ctx.layer_names.find(handle_key_text(layer));
+        auto it = ctx.layer_names.find(handle_key(layer));
         if (it == ctx.layer_names.end()) return true;
         layer = it->second;
         return false;

@@ -17,7 +17,7 @@ struct Vtx {
 };
 }  // namespace
 
-std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& records, std::size_t& cursor,
+std::optional<OldPolyline> read_old_polyline(const std::vector<PositionedRecord>& records, std::size_t& cursor,
                                              PairSpan polyline_pairs) {
   OldPolyline out;
   out.common = read_entity_common(polyline_pairs);

@@ -16,26 +16,26 @@
 
 namespace quodra::io {
 
-std::vector<RecordView> split_record_views(PairSpan pairs) {
-  std::vector<RecordView> out;
-  split_record_views(pairs, out);
+std::vector<PositionedRecord> split_records_with_positions(PairSpan pairs) {
+  std::vector<PositionedRecord> out;
+  split_records_with_positions(pairs, out);
   return out;
 }
 
-void split_record_views(PairSpan pairs, std::vector<RecordView>& out) {
+void split_records_with_positions(PairSpan pairs, std::vector<PositionedRecord>& out) {
   out.clear();
   std::size_t start = 0;
   bool open = false;
   std::string_view type;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (pairs[i].code != 0) continue;
-    if (open) out.push_back({type, pairs.subspan(start, i - start)});
+    if (open) out.push_back({type, start - 1, pairs.subspan(start, i - start)});
     const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
     type = s ? s->view() : std::string_view();
     start = i + 1;
     open = true;
   }
-  if (open) out.push_back({type, pairs.subspan(start)});
+  if (open) out.push_back({type, start - 1, pairs.subspan(start)});
 }
 
 std::vector<SectionView> split_section_views(PairSpan pairs) {
@@ -64,9 +64,9 @@ std::vector<SectionView> split_section_views(PairSpan pairs) {
   return out;
 }
 
-std::string handle_key_text(std::string_view text) {
+std::string handle_key(std::string_view text) {
   // 002a, 2A and 2a are one handle; a text that is no handle still meets its own kind.
-  if (auto h = doc::parse_hex_handle(text)) return doc::handle_hex(*h);
+  if (auto h = doc::parse_hex_handle(base::trim_ascii(text))) return doc::handle_hex(*h);
   return base::ascii_to_upper(base::trim_ascii(text));
 }
 

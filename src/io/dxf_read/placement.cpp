@@ -22,7 +22,7 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
     if (!have_owner || pe.owner != last_owner) {
       owner_upper.reset();
       if (pe.owner != 0) {
-        auto it = ctx.block_record_names.find(handle_key_text(ctx.owner_texts[pe.owner - 1]));
+        auto it = ctx.block_record_names.find(handle_key(ctx.owner_texts[pe.owner - 1]));
         if (it != ctx.block_record_names.end()) owner_upper = base::ascii_to_upper(it->second);
       }
       last_owner = pe.owner;
@@ -69,7 +69,7 @@ std::optional<DrawOrderTable> read_sortents_table(PairSpan pairs) {
   std::string scratch;
   while (j < pairs.size() && pairs[j].code != 330) ++j;
   if (j == pairs.size()) return std::nullopt;
-  t.owner_key = handle_key_text(pair_text(pairs[j], scratch));
+  t.owner_key = handle_key(pair_text(pairs[j], scratch));
   std::optional<doc::Handle> pending;
   for (std::size_t k = i + 1; k < pairs.size(); ++k) {
     if (pairs[k].code == 331) pending = doc::parse_hex_handle(base::trim_ascii(pair_text(pairs[k], scratch)));

@@ -18,8 +18,8 @@ bool special_name(std::string_view n) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary(PairSpan objects) {
-  std::vector<RecordView> records = split_record_views(objects);
-  const RecordView* root = nullptr;
+  std::vector<PositionedRecord> records = split_records_with_positions(objects);
+  const PositionedRecord* root = nullptr;
   for (const auto& r : records)
     if (r.type == "DICTIONARY") {
       root = &r;
@@ -37,7 +37,7 @@ std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary
   for (const auto& r : records) {
     if (r.type != "ACDBDICTIONARYWDFLT" && r.type != "DICTIONARY") continue;
     const auto* h5 = first_pair(r.pairs, 5);
-    if (!h5 || handle_key_text(pair_text(*h5, scratch)) != handle) continue;
+    if (!h5 || handle_key(pair_text(*h5, scratch)) != handle) continue;
     std::vector<std::pair<std::string, std::string>> out;
     auto entries = dictionary_entries(r.pairs);
     std::size_t n = std::min<std::size_t>(entries.size(), 100'000);
@@ -67,7 +67,7 @@ void apply_plot_style_header(doc::HeaderMap& header, const std::unordered_map<st
   if (const auto* v = doc::header_var(header, "CEPSNTYPE")) type = doc::header_value_as_int(*v);
   std::string key;
   if (const auto* v = doc::header_var(header, "CEPSNID")) {
-    if (const auto* t = std::get_if<std::string>(v)) key = handle_key_text(*t);
+    if (const auto* t = std::get_if<std::string>(v)) key = handle_key(*t);
     else if (const auto* i = std::get_if<std::int64_t>(v)) key = std::to_string(*i);
   }
   doc::remove_header_var(header, "CEPSNTYPE");

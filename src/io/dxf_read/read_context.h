@@ -19,10 +19,12 @@
 
 namespace quodra::io {
 
-/// A record of a section: its type (the code-0 text) and the pairs after it, viewed in
-/// the parsed pair list.
-struct RecordView {
+/// A record of a section: its type (the code-0 text, as read), where that code-0 pair
+/// stands in the section's pair list (from 0), and the pairs after it up to the next
+/// record, viewed in the parsed pair list.
+struct PositionedRecord {
   std::string_view type;
+  std::size_t position = 0;
   PairSpan pairs;
 };
 
@@ -32,10 +34,11 @@ struct SectionView {
   PairSpan pairs;
 };
 
-/// Cuts pairs into records at every code-0 pair; pairs before the first are dropped.
-std::vector<RecordView> split_record_views(PairSpan pairs);
+/// Cuts pairs into records at every code-0 pair, each with its position; pairs before
+/// the first belong to no record and are dropped.
+std::vector<PositionedRecord> split_records_with_positions(PairSpan pairs);
 /// The same into `out` (cleared first), whose room is used again.
-void split_record_views(PairSpan pairs, std::vector<RecordView>& out);
+void split_records_with_positions(PairSpan pairs, std::vector<PositionedRecord>& out);
 /// Cuts the pair list into its sections; pairs outside sections are dropped.
 std::vector<SectionView> split_section_views(PairSpan pairs);
 
@@ -115,9 +118,10 @@ struct DxfReadContext {
 /// The number of an owner handle text in ctx.owner_texts (added when new); 0 for none.
 std::uint32_t intern_owner(DxfReadContext& ctx, std::optional<std::string> text);
 
-/// A handle text as a key: the handle in upper-case hexadecimal without leading zeros,
-/// or, for a text that is no hexadecimal handle, the text trimmed and ASCII upper-cased.
-std::string handle_key_text(std::string_view text);
+/// A handle text as a key: the handle in upper-case hexadecimal without leading zeros
+/// (blanks around it allowed), or, for a text that is no hexadecimal handle, the text
+/// trimmed and ASCII upper-cased.
+std::string handle_key(std::string_view text);
 
 /// Saturating add for counters read from files.
 inline std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }

@@ -1,11 +1,13 @@
 #include "io/dxf_read/record_extension.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "base/ascii.h"
 #include "doc/handle.h"
 #include "dxf/pair.h"
 #include "io/dxf_read/blocks.h"
+#include "io/dxf_read/object_head.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/payloads/program_xdata.h"
 
@@ -85,24 +87,15 @@ std::vector<doc::RawTag> foreign_xdata(std::string_view type, PairSpan pairs, Ex
 
 RecordExtension read_record_extension(std::string_view type, PairSpan pairs, ExtensionForm form, bool held_raw) {
   RecordExtension e;
-  // Every pair of a reactors group is a reactor and the first of a dictionary group the
-  // dictionary, whatever its code; the groups may stand anywhere before the extended data.
-  std::string group;
-  bool xdictionary_seen = false;
-  for (const auto& p : pairs) {
-    if (p.code >= 1000) break;
-    if (p.code == 102) {
-      group = base::trim_ascii(dxf::pair_value_to_string(p));
-      if (!group.starts_with("{")) group.clear();
-      continue;
-    }
-    if (group == "{ACAD_XDICTIONARY" && !xdictionary_seen) {
-      xdictionary_seen = true;
-      e.xdictionary = handle_of(dxf::pair_value_to_string(p));
-    } else if (group == "{ACAD_REACTORS") {
-      if (std::uint64_t h = handle_of(dxf::pair_value_to_string(p)); h != 0 && e.reactors.size() < 100'000)
-        e.reactors.push_back(h);
-    }
+  // The head's handles, as numbers: a dictionary or reactor that is no handle, or 0,
+  // names nothing to keep. Most records have no 102 group, and so neither; the head is
+  // read only for those that have one.
+  const auto grouped = std::find_if(pairs.begin(), pairs.end(), [](const dxf::DxfPair& p) { return p.code == 102 || p.code > 999; });
+  if (grouped != pairs.end() && grouped->code == 102) {
+    const ObjectHead head = dxf_object_head(pairs);
+    if (head.xdictionary) e.xdictionary = handle_of(*head.xdictionary);
+    for (const std::string& r : head.reactors)
+      if (std::uint64_t h = handle_of(r); h != 0 && e.reactors.size() < 100'000) e.reactors.push_back(h);
   }
   e.xdata = foreign_xdata(type, pairs, form);
   if (held_raw || (form == ExtensionForm::Table && type != "LAYER")) return e;

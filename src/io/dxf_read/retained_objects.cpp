@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "io/dxf_read/blocks.h"
+#include "io/dxf_read/object_head.h"
 #include "io/dxf_read/objects.h"
 #include "io/dxf_read/record_extension.h"
 #include "io/payloads/program_xdata.h"
@@ -17,7 +18,7 @@ namespace quodra::io {
 
 namespace {
 
-std::optional<std::uint64_t> handle_of(std::string_view text) {
+std::optional<std::uint64_t> nonzero_handle(std::string_view text) {
   auto h = doc::parse_hex_handle(base::trim_ascii(text));
   if (!h || h->value == 0) return std::nullopt;
   return h->value;
@@ -32,15 +33,16 @@ enum class Flag : std::uint8_t { Open, Retained, Dropped };
 // What the walk knows of the file and the drawing read from it.
 class OwnerWalk {
  public:
-  OwnerWalk(const std::vector<RecordView>& records, const doc::Drawing& d, const OwnerDictionaries& owners,
+  OwnerWalk(const std::vector<PositionedRecord>& records, const doc::Drawing& d, const OwnerDictionaries& owners,
             const SymbolRecordIndex& symbols)
       : records_(records), owners_(owners), symbols_(symbols), flags_(records.size(), Flag::Open) {
     heads_.reserve(records.size());
     std::unordered_set<std::uint64_t> wanted;
-    for (const RecordView& r : records) {
-      Head h{record_head_handle(r.pairs), std::nullopt};
-      if (h.handle && *h.handle == 0) h.handle.reset();
-      if (auto o = record_owner_handle(r.pairs)) h.owner = handle_of(*o);
+    for (const PositionedRecord& r : records) {
+      const ObjectHead head = dxf_object_head(r.pairs);
+      Head h;
+      if (head.handle) h.handle = nonzero_handle(*head.handle);
+      if (head.owner) h.owner = nonzero_handle(*head.owner);
       if (h.handle) wanted.insert(*h.handle);
       if (h.owner) wanted.insert(*h.owner);
       heads_.push_back(h);
@@ -56,12 +58,12 @@ class OwnerWalk {
     if (!records.empty() && (records.front().type == "DICTIONARY" || records.front().type == "ACDBDICTIONARYWDFLT")) {
       root_ = heads_.front().handle;
       for (auto& [name, key] : dictionary_entries(records.front().pairs))
-        if (auto h = handle_of(key)) root_names_.try_emplace(*h, std::move(name));
+        if (auto h = nonzero_handle(key)) root_names_.try_emplace(*h, std::move(name));
     }
     for (std::size_t i = 0; i < records.size(); ++i)
       if (is_record_xdictionary(i))
         for (const auto& [name, key] : dictionary_entries(records[i].pairs))
-          if (auto h = handle_of(key); h && is_regenerated_entry_name(name)) regenerated_.insert({i, *h});
+          if (auto h = nonzero_handle(key); h && is_regenerated_entry_name(name)) regenerated_.insert({i, *h});
   }
 
   std::optional<std::uint64_t> root() const { return root_; }
@@ -71,7 +73,7 @@ class OwnerWalk {
   bool is_record_xdictionary(std::size_t i) const {
     const Head& h = heads_[i];
     if (!h.handle || !h.owner || index_.contains(*h.owner)) return false;
-    if (!entity_kinds_.contains(*h.owner) && !symbols_.contains(*h.owner)) return false;
+    if (!entity_kinds_.contains(*h.owner) && !symbols_.contains(doc::handle_hex(doc::Handle{*h.owner}))) return false;
     if (auto it = owners_.find(*h.owner); it != owners_.end()) return it->second == *h.handle;
     auto it = entity_dictionaries_.find(*h.owner);
     return it != entity_dictionaries_.end() && it->second == *h.handle;
@@ -123,7 +125,7 @@ class OwnerWalk {
   bool extension_dictionary_kept(std::size_t i) const {
     const auto entries = dictionary_entries(records_[i].pairs);
     if (entries.empty()) {
-      auto s = symbols_.find(*heads_[i].owner);
+      auto s = symbols_.find(doc::handle_hex(doc::Handle{*heads_[i].owner}));
       return s != symbols_.end() && (s->second.first == "BLOCK_RECORD" || s->second.first == "BLOCK");
     }
     return std::any_of(entries.begin(), entries.end(), [](const auto& e) { return !is_regenerated_entry_name(e.first); });
@@ -142,7 +144,7 @@ class OwnerWalk {
         });
   }
 
-  const std::vector<RecordView>& records_;
+  const std::vector<PositionedRecord>& records_;
   const OwnerDictionaries& owners_;
   const SymbolRecordIndex& symbols_;
   std::vector<Head> heads_;
@@ -189,11 +191,12 @@ bool is_rebuilt_dictionary_name(std::string_view name) {
 OwnerDictionaries read_owner_dictionaries(const SymbolRecordSections& records) {
   OwnerDictionaries out;
   for (const auto* list : {&records.tables, &records.blocks})
-    for (const RecordView& r : *list) {
+    for (const PositionedRecord& r : *list) {
       if (r.type == "ENDBLK") continue;
-      const std::optional<std::uint64_t> h = record_head_handle(r.pairs);
-      const std::optional<std::string> x = h ? record_xdictionary(r.pairs) : std::nullopt;
-      if (auto dictionary = x ? handle_of(*x) : std::nullopt) out.try_emplace(*h, *dictionary);
+      const ObjectHead head = dxf_object_head(r.pairs);
+      if (!head.handle || !head.xdictionary) continue;
+      const std::optional<doc::Handle> h = doc::parse_hex_handle(*head.handle);
+      if (auto dictionary = nonzero_handle(*head.xdictionary); h && dictionary) out.try_emplace(h->value, *dictionary);
     }
   return out;
 }
@@ -201,13 +204,14 @@ OwnerDictionaries read_owner_dictionaries(const SymbolRecordSections& records) {
 void retain_read_objects(PairSpan objects_pairs, doc::Drawing& d, const OwnerDictionaries& owners,
                          const SymbolRecordIndex& symbols) {
   if (!d.objects) return;
-  const std::vector<RecordView> records = split_record_views(objects_pairs);
+  const std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);
   OwnerWalk walk(records, d, owners, symbols);
   // Retained handle -> the place of its object (handles of retained objects are unique).
   std::unordered_map<std::uint64_t, std::size_t> retained;
   for (std::size_t i = 0; i < records.size() && retained.size() < kRetainedObjectCap; ++i)
     if (walk.retained(i))
-      if (auto h = record_head_handle(records[i].pairs); h && *h != 0) retained.emplace(*h, i);
+      if (const auto key = dxf_object_head(records[i].pairs).handle)
+        if (auto h = nonzero_handle(*key)) retained.emplace(*h, i);
 
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
   std::unordered_set<std::uint64_t> taken;

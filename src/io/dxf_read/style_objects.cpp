@@ -36,7 +36,7 @@ doc::Lineweight cell_lineweight(std::int64_t v) {
 bool finite_positive(std::optional<double> v) { return v && std::isfinite(*v) && *v > 0; }
 
 // Handle key of every dictionary entry to its name.
-std::unordered_map<std::string, std::string> dictionary_names(const std::vector<RecordView>& records) {
+std::unordered_map<std::string, std::string> dictionary_names(const std::vector<PositionedRecord>& records) {
   std::unordered_map<std::string, std::string> out;
   for (const auto& r : records)
     if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT")
@@ -44,7 +44,7 @@ std::unordered_map<std::string, std::string> dictionary_names(const std::vector<
   return out;
 }
 
-std::string record_handle_key(PairSpan pairs) { return handle_key_text(pair_text_or(pairs, 5, "")); }
+std::string record_handle_key(PairSpan pairs) { return handle_key(pair_text_or(pairs, 5, "")); }
 
 template <class T>
 void put_by_name(std::vector<T>& list, T value) {
@@ -136,7 +136,7 @@ doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, PairSpan pairs, 
   doc::MLeaderStyle s = doc::standard_mleader_style();
   s.name = std::string(name);
   if (auto h = pair_text_opt(pairs, 342))
-    if (auto it = ctx.text_style_names.find(handle_key_text(*h)); it != ctx.text_style_names.end() && !it->second.empty())
+    if (auto it = ctx.text_style_names.find(handle_key(*h)); it != ctx.text_style_names.end() && !it->second.empty())
       s.text_style = it->second;
   auto size = [&](std::int32_t code, double& out) {
     if (auto v = pair_real_opt(pairs, code); finite_positive(v)) out = *v;
@@ -151,7 +151,7 @@ doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, PairSpan pairs, 
 
 void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx,
                          const PayloadIndex& payloads) {
-  std::vector<RecordView> records = split_record_views(objects_pairs);
+  std::vector<PositionedRecord> records = split_records_with_positions(objects_pairs);
   std::unordered_map<std::string, std::string> names = dictionary_names(records);
   std::optional<KeptCellStyles> kept;
   if (auto text = dictionary_payload_text(payloads, "VANTEL_CELLSTYLES"))
@@ -185,7 +185,7 @@ void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadC
     for (std::size_t i = 0; !e && i < d.layouts.size(); ++i) e = d.layouts[i].entities.edit(doc::Handle{handle});
     doc::Table* t = e ? e->kind.get_if<doc::Table>() : nullptr;
     if (!t) continue;
-    auto it = names.find(handle_key_text(style_handle));
+    auto it = names.find(handle_key(style_handle));
     if (it != names.end()) t->style = it->second;
     const doc::TableStyle* source = doc::table_style_by_name(d, it != names.end() ? std::string_view(it->second) : "Standard");
     t->text_height = source ? source->text_height : 0.18;

@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "doc/handle.h"
 #include "dxf/pair.h"
+#include "io/dxf_read/object_head.h"
 #include "io/dxf_read/objects.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -31,62 +32,48 @@ bool nod_dictionary_type(std::string_view type) { return type == "DICTIONARY" ||
 
 }  // namespace
 
-std::optional<std::uint64_t> record_head_handle(PairSpan pairs) {
-  bool in_group = false;
-  for (const auto& p : pairs) {
-    if (p.code > 999) break;
-    if (p.code == 102) {
-      const std::string t(base::trim_ascii(dxf::pair_value_to_string(p)));
-      in_group = !t.empty() && t.front() == '{';
-    } else if (!in_group && (p.code == 5 || p.code == 105)) {
-      return symbol_handle_value(dxf::pair_value_to_string(p));
-    }
-  }
-  return std::nullopt;
-}
-
 void SymbolRecordSections::add(std::string_view section, PairSpan pairs) {
-  std::vector<RecordView>* to = section == "TABLES"    ? &tables
+  std::vector<PositionedRecord>* to = section == "TABLES"    ? &tables
                                 : section == "BLOCKS"  ? &blocks
                                 : section == "OBJECTS" ? &objects
                                                        : nullptr;
   if (!to) return;
-  std::vector<RecordView> records = split_record_views(pairs);
+  std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   to->insert(to->end(), records.begin(), records.end());
 }
 
-SymbolRecordIndex read_symbol_record_index(std::span<const RecordView> tables, std::span<const RecordView> blocks,
-                                           std::span<const RecordView> objects) {
+SymbolRecordIndex read_symbol_record_index(std::span<const PositionedRecord> tables,
+                                           std::span<const PositionedRecord> blocks,
+                                           std::span<const PositionedRecord> objects) {
   SymbolRecordIndex index;
-  auto insert_first = [&](std::optional<std::uint64_t> h, std::string type, std::string name) {
-    if (h) index.try_emplace(*h, std::move(type), std::move(name));
+  auto insert_first = [&](std::optional<std::string> key, std::string type, std::string name) {
+    if (key) index.try_emplace(std::move(*key), std::move(type), std::move(name));
   };
-  for (const RecordView& r : tables) {
+  for (const PositionedRecord& r : tables) {
     std::string name = symbol_record_name(r.pairs);
-    if (!name.empty() || r.type == "TABLE") insert_first(record_head_handle(r.pairs), std::string(r.type), std::move(name));
+    if (!name.empty() || r.type == "TABLE") insert_first(dxf_object_head(r.pairs).handle, std::string(r.type), std::move(name));
   }
   std::string block;
-  for (const RecordView& r : blocks) {
+  for (const PositionedRecord& r : blocks) {
     if (r.type == "BLOCK") {
       block = symbol_record_name(r.pairs);
-      insert_first(record_head_handle(r.pairs), "BLOCK", block);
+      insert_first(dxf_object_head(r.pairs).handle, "BLOCK", block);
     } else if (r.type == "ENDBLK") {
-      insert_first(record_head_handle(r.pairs), "ENDBLK", block);
+      insert_first(dxf_object_head(r.pairs).handle, "ENDBLK", block);
     }
   }
   if (objects.empty() || !nod_dictionary_type(objects.front().type)) return index;
-  insert_first(record_head_handle(objects.front().pairs), "NOD", "");
-  std::unordered_map<std::uint64_t, const RecordView*> by_handle;
-  for (const RecordView& r : objects)
-    if (auto h = record_head_handle(r.pairs)) by_handle.try_emplace(*h, &r);
+  insert_first(dxf_object_head(objects.front().pairs).handle, "NOD", "");
+  std::unordered_map<std::string, const PositionedRecord*> by_handle;
+  for (const PositionedRecord& r : objects)
+    if (std::optional<std::string> h = dxf_object_head(r.pairs).handle) by_handle.try_emplace(std::move(*h), &r);
   for (const auto& [entry, key] : dictionary_entries(objects.front().pairs)) {
-    const std::optional<std::uint64_t> h = symbol_handle_value(key);
     const std::string parent = base::ascii_to_upper(base::trim_ascii(entry));
-    insert_first(h, "NOD", parent);
-    auto child = h ? by_handle.find(*h) : by_handle.end();
+    insert_first(key, "NOD", parent);
+    auto child = by_handle.find(key);
     if (child == by_handle.end() || !nod_dictionary_type(child->second->type)) continue;
     for (const auto& [name, sub] : dictionary_entries(child->second->pairs))
-      insert_first(symbol_handle_value(sub), "NOD/" + parent, base::ascii_to_upper(base::trim_ascii(name)));
+      insert_first(sub, "NOD/" + parent, base::ascii_to_upper(base::trim_ascii(name)));
   }
   return index;
 }
@@ -104,7 +91,7 @@ void keep_symbol_record_refs(doc::Drawing& d, const SymbolRecordIndex& index) {
       if (!is_reference_code(t.code)) continue;
       const std::optional<std::uint64_t> h = symbol_handle_value(t.value);
       if (!h || *h == 0 || retained.contains(*h) || refs.contains(*h)) continue;
-      if (auto it = index.find(*h); it != index.end()) refs.emplace(*h, it->second);
+      if (auto it = index.find(doc::handle_hex(doc::Handle{*h})); it != index.end()) refs.emplace(*h, it->second);
     }
   };
   for (const auto* list : {&kept.dictionaries, &kept.xrecords, &kept.objects, &kept.proxies})

@@ -15,29 +15,27 @@
 
 namespace quodra::io {
 
-/// Handle -> (record type, upper-case name): TABLES records by their type as written
+/// Handle key (handle_key) -> (record type, upper-case name): TABLES records by their
+/// type as written
 /// (a TABLE head under the name of its table), "BLOCK" and "ENDBLK" records of the
 /// BLOCKS section by their block's name, the named-object dictionary as ("NOD", "") with
 /// its entries as ("NOD", entry) and the entries of the dictionaries it lists as
-/// ("NOD/" + parent entry, entry). Where two records give one handle, the first wins.
-using SymbolRecordIndex = std::unordered_map<std::uint64_t, std::pair<std::string, std::string>>;
+/// ("NOD/" + parent entry, entry). Where two records give one key, the first wins; a
+/// handle text that is not hexadecimal is a key all the same, so two such texts meet.
+using SymbolRecordIndex = std::unordered_map<std::string, std::pair<std::string, std::string>>;
 
 /// The index of one file, or of a file being written, from the records of its TABLES,
 /// BLOCKS and OBJECTS sections.
-SymbolRecordIndex read_symbol_record_index(std::span<const RecordView> tables, std::span<const RecordView> blocks,
-                                           std::span<const RecordView> objects);
+SymbolRecordIndex read_symbol_record_index(std::span<const PositionedRecord> tables, std::span<const PositionedRecord> blocks,
+                                           std::span<const PositionedRecord> objects);
 
 /// The records of a file's TABLES, BLOCKS and OBJECTS sections, gathered section by
 /// section (a name met twice adds its records after the first), for the index.
 struct SymbolRecordSections {
-  std::vector<RecordView> tables, blocks, objects;
+  std::vector<PositionedRecord> tables, blocks, objects;
   void add(std::string_view section, PairSpan pairs);
   SymbolRecordIndex index() const { return read_symbol_record_index(tables, blocks, objects); }
 };
-
-/// The record's own handle: the first 5 or 105 pair outside 102 groups, before the
-/// extended data; nullopt when it has none that reads as a handle.
-std::optional<std::uint64_t> record_head_handle(PairSpan pairs);
 
 /// Group codes whose values are handles of other records.
 inline bool is_reference_code(std::int32_t c) {

@@ -39,7 +39,7 @@ void keep_block_record_xdata(PairSpan pairs, DxfReadContext& ctx, const std::str
     ctx.block_record_xdata.insert_or_assign(base::ascii_to_upper(name), std::move(kept));
 }
 
-void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::string& name) {
+void read_block_record(const PositionedRecord& r, DxfReadContext& ctx, const std::string& name) {
   BlockRecordProps props;
   std::int64_t units = pair_int_or(r.pairs, 70, 0);
   props.insertion_units = (units >= 0 && units <= 255) ? std::uint8_t(units) : 0;
@@ -68,7 +68,7 @@ void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::stri
 
 // Other programs' data on the symbol records the writer puts out again, for it to
 // carry back: extension dictionary, reactors, extended data, a layer's colour book name.
-void keep_record_extension(const RecordView& r, DxfReadContext& ctx) {
+void keep_record_extension(const PositionedRecord& r, DxfReadContext& ctx) {
   static constexpr std::string_view kTypes[] = {"LAYER", "LTYPE", "STYLE", "DIMSTYLE", "VIEW", "UCS"};
   if (std::find(std::begin(kTypes), std::end(kTypes), r.type) == std::end(kTypes)) return;
   // The name comes before any extended data.
@@ -87,7 +87,7 @@ void keep_record_extension(const RecordView& r, DxfReadContext& ctx) {
   if (!e.empty()) ctx.table_record_extensions.emplace(std::move(key), record_extension_tags(e));
 }
 
-void read_layer(const RecordView& r, doc::Drawing& d, DxfReadContext& ctx,
+void read_layer(const PositionedRecord& r, doc::Drawing& d, DxfReadContext& ctx,
                 std::unordered_map<std::string, std::size_t>& index) {
   auto name = pair_text_opt(r.pairs, 2);
   // A full list takes no more records of its kind, not even one that would replace.
@@ -106,7 +106,7 @@ void read_layer(const RecordView& r, doc::Drawing& d, DxfReadContext& ctx,
   if (auto p = pair_int_opt(r.pairs, 290)) l.plot = *p != 0;
   if (auto t = pair_int_opt(r.pairs, 420)) l.color = true_color_from_int(*t);
   if (auto ps = pair_text_opt(r.pairs, 390)) {
-    auto it = ctx.plot_style_name_handles.find(handle_key_text(*ps));
+    auto it = ctx.plot_style_name_handles.find(handle_key(*ps));
     if (it != ctx.plot_style_name_handles.end()) l.plot_style = it->second;
   }
   PairSpan tr = xdata_for_app(r.pairs, "AcCmTransparency");
@@ -132,7 +132,7 @@ void read_layer(const RecordView& r, doc::Drawing& d, DxfReadContext& ctx,
   }
 }
 
-void read_linetype(const RecordView& r, doc::Drawing& d, const StyleRefs& refs) {
+void read_linetype(const PositionedRecord& r, doc::Drawing& d, const StyleRefs& refs) {
   auto name = pair_text_opt(r.pairs, 2);
   if (!name || name->empty()) return;
   for (const auto& lt : d.linetypes)
@@ -179,7 +179,7 @@ void read_linetype(const RecordView& r, doc::Drawing& d, const StyleRefs& refs) 
       case 50: if (complex) e.rotation = deg_to_rad(pair_real_value(p)); break;
       case 340:
         if (complex) {
-          auto it = refs.find(handle_key_text(pair_text(p, scratch)));
+          auto it = refs.find(handle_key(pair_text(p, scratch)));
           if (it != refs.end() && !base::trim_ascii(it->second).empty()) e.style = it->second;
           else e.style.reset();
         }
@@ -196,7 +196,7 @@ void read_linetype(const RecordView& r, doc::Drawing& d, const StyleRefs& refs) 
   d.linetypes.push_back(std::move(lt));
 }
 
-void read_text_style(const RecordView& r, doc::Drawing& d) {
+void read_text_style(const PositionedRecord& r, doc::Drawing& d) {
   auto name = pair_text_opt(r.pairs, 2);
   if (!name || name->empty() || d.text_styles.size() >= kTableRecordCap) return;
   doc::TextStyle s;
@@ -253,7 +253,7 @@ doc::Vec2 point_plus(PairSpan pairs, std::int32_t a, std::int32_t b) {
 
 // A named view needs a size to be restored; its centre is relative to its target, and
 // its twist is kept as one turn.
-void read_view(const RecordView& r, doc::Drawing& d) {
+void read_view(const PositionedRecord& r, doc::Drawing& d) {
   auto name = pair_text_opt(r.pairs, 2);
   if (!name || name->empty() || d.views.size() >= kTableRecordCap) return;
   doc::NamedView v;
@@ -286,7 +286,7 @@ void read_view(const RecordView& r, doc::Drawing& d) {
   d.views.push_back(std::move(v));
 }
 
-void read_ucs(const RecordView& r, doc::Drawing& d) {
+void read_ucs(const PositionedRecord& r, doc::Drawing& d) {
   auto name = pair_text_opt(r.pairs, 2);
   if (!name || name->empty() || d.ucss.size() >= kTableRecordCap) return;
   doc::UcsRecord u;
@@ -306,7 +306,7 @@ bool is_active_vport_name(std::string_view name) { return base::ascii_iequal(bas
 
 // One tile of a tiled configuration: on the screen within [0, 1] with some size, and
 // with a view of some height; anything else adds nothing.
-void read_vport(const RecordView& r, doc::Drawing& d) {
+void read_vport(const PositionedRecord& r, doc::Drawing& d) {
   auto raw = pair_text_opt(r.pairs, 2);
   if (!raw) return;
   const std::string name(base::trim_ascii(*raw));
@@ -386,7 +386,7 @@ bool annotative_flag(PairSpan record) {
 }
 
 void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx) {
-  std::vector<RecordView> records = split_record_views(pairs);
+  std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   StyleRefs refs;
   std::string scratch;
   for (const auto& r : records) {
@@ -396,7 +396,7 @@ void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx) {
     std::string n = pair_text_or(r.pairs, 2, "");
     if (base::trim_ascii(n).empty()) n = pair_text_or(r.pairs, 3, "");
     if (n.empty() && !has_code(r.pairs, 2) && !has_code(r.pairs, 3)) continue;
-    refs[handle_key_text(pair_text(*h, scratch))] = n;
+    refs[handle_key(pair_text(*h, scratch))] = n;
   }
   for (const auto& r : records) {
     const auto* h = first_pair(r.pairs, 5);
@@ -405,7 +405,7 @@ void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx) {
       if (const auto* h105 = first_pair(r.pairs, 105)) h = h105;
     const auto* n = first_pair(r.pairs, 2);
     if (!h || !n) continue;
-    std::string key = handle_key_text(pair_text(*h, scratch));
+    std::string key = handle_key(pair_text(*h, scratch));
     std::string name(pair_text(*n, scratch));
     if (r.type == "STYLE") ctx.text_style_names[key] = name;
     else if (r.type == "LTYPE") ctx.linetype_names[key] = name;

@@ -355,7 +355,7 @@ doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 ex) {
   return a;
 }
 
-std::vector<doc::Attrib> read_attrib_sequence(const std::vector<RecordView>& records, std::size_t& cursor) {
+std::vector<doc::Attrib> read_attrib_sequence(const std::vector<PositionedRecord>& records, std::size_t& cursor) {
   std::vector<doc::Attrib> out;
   // The sequence follows its block reference: an attribute on the reference's own layer
   // has no layer of its own, so that it follows the reference when that one moves.

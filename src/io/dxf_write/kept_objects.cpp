@@ -377,8 +377,12 @@ void note_output_record_names(DxfPairWriter& w, const doc::Drawing& d, const Ref
   for (const SectionView& s : split_section_views(w.pairs)) records.add(s.name, s.pairs);
   // The output's records by name; of two with one name, the one with the lower handle.
   std::map<std::pair<std::string, std::string>, std::uint64_t> by_name;
-  for (auto& [h, key] : records.index())
+  for (auto& [text, key] : records.index()) {
+    const std::optional<doc::Handle> parsed = doc::parse_hex_handle(text);
+    if (!parsed) continue;  // the writer's own handles all are
+    const std::uint64_t h = parsed->value;
     if (auto [it, fresh] = by_name.try_emplace(key, h); !fresh && h < it->second) it->second = h;
+  }
   for (const auto& [old, key] : d.objects->handle_refs) {
     // An entity made since the read may have come to hold that handle; it keeps it.
     if (refs.holds_space_entity(d, doc::Handle{old})) continue;
