@@ -32,35 +32,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program's fallback fonts. A row's bytes are the distribution's file of that family and
+// The program's fallback fonts. A row's bytes are the published file of that family and
 // style, built into the program (text/fonts: the files the build found in the font
-// packages), so that a program copied to another machine draws as it did; they are copied
-// out on first use and kept for the rest of the run. A program built without them (the
-// unit tests of most libraries) reads the same files from the system, found through
-// fontconfig. Shippori Mincho has no free file here, so its row is built without one and
-// holds the installed file of its stand-in, Noto Serif CJK JP, drawn with that face. A row
-// with no bytes stays out of the catalogue; the interface shows the `installed` family in
-// its place.
+// packages, and the one kept in the source tree for the face no package has), so that a
+// program copied to another machine draws as it did; they are copied out on first use
+// and kept for the rest of the run. A program built without them (the unit tests of most
+// libraries) reads the same files: from the system, found through fontconfig, or from
+// the source tree. A row with no bytes stays out of the catalogue; the interface shows
+// the `installed` family in its place.
 struct EmbeddedRow {
   std::string_view family;
   std::string_view style;
   std::string_view scripts;
-  std::string_view read_from;  // fontconfig's family of the installed file of the same bytes
+  std::string_view read_from;    // fontconfig's family of the installed file of the same bytes
+  std::string_view source_file;  // or the file of text/fonts that holds them
   std::string_view installed;
 };
 constexpr std::array<EmbeddedRow, 12> kEmbeddedFonts{{
-    {"Shippori Mincho", "Regular", "Jpan,Latn", "Noto Serif CJK JP", "Noto Serif CJK JP"},
-    {"BIZ UDPGothic", "Regular", "Jpan,Latn", "BIZ UDPGothic", "Noto Sans CJK JP"},
-    {"BIZ UDPGothic", "Bold", "Jpan,Latn", "BIZ UDPGothic", "Noto Sans CJK JP"},
-    {"BIZ UDMincho", "Regular", "Jpan,Latn", "BIZ UDMincho", "Noto Serif CJK JP"},
-    {"Noto Sans Arabic", "Regular", "Arab", "Noto Sans Arabic", "Noto Sans Arabic"},
-    {"Noto Sans Thai", "Regular", "Thai", "Noto Sans Thai", "Noto Sans Thai"},
-    {"Noto Sans Georgian", "Regular", "Geor", "Noto Sans Georgian", "Noto Sans Georgian"},
-    {"NanumGothic", "Regular", "Hang,Kore", "NanumGothic", "Noto Sans CJK KR"},
-    {"Noto Sans Symbols", "Regular", "Zsym", "Noto Sans Symbols", "Noto Sans Symbols"},
-    {"Noto Sans Symbols 2", "Regular", "Zsym", "Noto Sans Symbols2", "Noto Sans Symbols2"},
-    {"Noto Sans Hebrew", "Regular", "Hebr", "Noto Sans Hebrew", "Noto Sans Hebrew"},
-    {"Noto Sans Devanagari", "Regular", "Deva", "Noto Sans Devanagari", "Noto Sans Devanagari"},
+    {"Shippori Mincho", "Regular", "Jpan,Latn", "", "ShipporiMincho-Regular.ttf", "Noto Serif CJK JP"},
+    {"BIZ UDPGothic", "Regular", "Jpan,Latn", "BIZ UDPGothic", "", "Noto Sans CJK JP"},
+    {"BIZ UDPGothic", "Bold", "Jpan,Latn", "BIZ UDPGothic", "", "Noto Sans CJK JP"},
+    {"BIZ UDMincho", "Regular", "Jpan,Latn", "BIZ UDMincho", "", "Noto Serif CJK JP"},
+    {"Noto Sans Arabic", "Regular", "Arab", "Noto Sans Arabic", "", "Noto Sans Arabic"},
+    {"Noto Sans Thai", "Regular", "Thai", "Noto Sans Thai", "", "Noto Sans Thai"},
+    {"Noto Sans Georgian", "Regular", "Geor", "Noto Sans Georgian", "", "Noto Sans Georgian"},
+    {"NanumGothic", "Regular", "Hang,Kore", "NanumGothic", "", "Noto Sans CJK KR"},
+    {"Noto Sans Symbols", "Regular", "Zsym", "Noto Sans Symbols", "", "Noto Sans Symbols"},
+    {"Noto Sans Symbols 2", "Regular", "Zsym", "Noto Sans Symbols2", "", "Noto Sans Symbols2"},
+    {"Noto Sans Hebrew", "Regular", "Hebr", "Noto Sans Hebrew", "", "Noto Sans Hebrew"},
+    {"Noto Sans Devanagari", "Regular", "Deva", "Noto Sans Devanagari", "", "Noto Sans Devanagari"},
 }};
 
 static_assert(kBuiltInFontRows == kEmbeddedFonts.size());
@@ -90,7 +90,15 @@ EmbeddedRowFile& embedded_row_file(std::size_t row) {
   EmbeddedRowFile& f = files[row];
   std::call_once(f.found_once, [&] {
     f.built_in = built_in_bytes(row);
-    if (f.built_in.empty()) f.file = installed_face(kEmbeddedFonts[row].read_from, kEmbeddedFonts[row].style);
+    if (!f.built_in.empty()) return;
+    const EmbeddedRow& r = kEmbeddedFonts[row];
+    if (r.source_file.empty()) {
+      f.file = installed_face(r.read_from, r.style);
+    } else {
+      std::error_code ec;
+      const fs::path path = fs::path(QUODRA_SOURCE_FONTS_DIR) / r.source_file;
+      if (fs::is_regular_file(path, ec)) f.file = SystemFontFile{path.string(), 0};
+    }
   });
   return f;
 }

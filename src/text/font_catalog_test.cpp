@@ -193,8 +193,7 @@ TEST(FontCatalog, BuiltInFontsAreFoundByFamilyWithNoFileScanned) {
                        Case{"BIZ UDPGothic", "bizudpgothic-regular", "bizudpgothic"},
                        Case{"BIZ UDPGothic Bold", "bizudpgothic-bold", "bizudpgothicbold"},  // by its full name
                        Case{"Noto Sans Symbols 2", "notosanssymbols2-regular", "notosanssymbols2"},
-                       // No package has Shippori Mincho: its row draws with the stand-in face.
-                       Case{"Shippori Mincho", "shipporimincho-regular", "notoserifcjkjp"}}) {
+                       Case{"Shippori Mincho", "shipporimincho-regular", "shipporimincho"}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(cat.source_of(c.key), std::string("embedded:") + c.key);
     const auto face = cat.find_font(c.name);
@@ -209,18 +208,14 @@ TEST(FontCatalog, BuiltInFontsAreFoundByFamilyWithNoFileScanned) {
 }
 
 // The rows' bytes are the program's own: the files the build found, one TrueType font
-// each, taken from the program rather than from the system. The first row's face has no
-// free file here and is built without one.
+// each, taken from the program rather than from the system; the first row's from the
+// file kept in the source tree, which no font package has.
 TEST(FontCatalog, BuiltInRowsAreTheFilesBuiltIntoTheProgram) {
   ASSERT_NE(quodra_built_in_fonts, nullptr) << "the test program links the fonts object";
   const auto rows = embedded_fonts();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].family);
     const BuiltInFontFile& file = quodra_built_in_fonts[i];
-    if (i == 0) {
-      EXPECT_EQ(file.begin, nullptr);
-      continue;
-    }
     ASSERT_NE(file.begin, nullptr) << "scripts/setup installs the font package the build takes it from";
     const std::vector<std::uint8_t> built(file.begin, file.end);
     EXPECT_EQ(std::vector<std::uint8_t>(rows[i].bytes.begin(), rows[i].bytes.end()), built);

@@ -205,11 +205,13 @@ class Drawings(h.CliTest):
         self.assertFalse(os.path.exists(self.path("bad.dxf")))
 
     def test_the_fallback_fonts_are_built_into_the_program(self):
-        # Each file of the fallback table (all but the first row's, which has none here)
-        # is in the program itself, so a copy on another machine draws with the same faces.
+        # Each file of the fallback table is in the program itself, so a copy on another
+        # machine draws with the same faces: the distribution's, and the one kept in the tree.
         with open(h.PROGRAM, "rb") as f:
             program = f.read()
-        for name in ("bizud-gothic/BIZUDPGothic-Regular.ttf", "bizud-gothic/BIZUDPGothic-Bold.ttf",
+        kept = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "src", "text", "fonts")
+        for name in (os.path.join(kept, "ShipporiMincho-Regular.ttf"),
+                     "bizud-gothic/BIZUDPGothic-Regular.ttf", "bizud-gothic/BIZUDPGothic-Bold.ttf",
                      "bizud-mincho/BIZUDMincho-Regular.ttf", "noto/NotoSansArabic-Regular.ttf",
                      "noto/NotoSansThai-Regular.ttf", "noto/NotoSansGeorgian-Regular.ttf", "nanum/NanumGothic.ttf",
                      "noto/NotoSansSymbols-Regular.ttf", "noto/NotoSansSymbols2-Regular.ttf",

@@ -300,8 +300,8 @@ namespace quodra::ui {
 namespace {
 
 TEST(FallbackFaces, EveryRowFindsAnInstalledFaceWithItsScript) {
-  // The set-up installs the distribution's packages of every row's own family, save
-  // Shippori Mincho, which has none and holds the face of its stand-in.
+  // Every row holds its own family's face: the set-up installs the distribution's
+  // packages, and the face no package has is read from the file kept in the tree.
   struct Sample { std::string_view script; char32_t c; };
   constexpr Sample kSamples[] = {{"Jpan", U'あ'}, {"Arab", U'ع'}, {"Thai", U'ก'}, {"Geor", U'ა'}, {"Hang", U'한'},
                                  {"Zsym", U'⚙'}, {"Hebr", U'א'}, {"Deva", U'क'}};
@@ -312,7 +312,7 @@ TEST(FallbackFaces, EveryRowFindsAnInstalledFaceWithItsScript) {
     const auto face = embedded_face(f);
     ASSERT_TRUE(face);
     const std::vector<std::string> names = text::face_names(*face);
-    const std::string own = text::squash_font_key(f.family == "Shippori Mincho" ? f.installed : f.family);
+    const std::string own = text::squash_font_key(f.family);
     EXPECT_NE(std::find(names.begin(), names.end(), own), names.end()) << own;
     for (const Sample& s : kSamples)
       if (face_has_any_script(f, {s.script}) && f.family != "Noto Sans Symbols 2") {
