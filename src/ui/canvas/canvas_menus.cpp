@@ -34,6 +34,19 @@
 
 namespace quodra::ui {
 
+std::vector<std::pair<LaidOutHint, LaidOutHint>> layout_hint_rows(std::span<const HintRow> rows, ImFont* font,
+                                                                  float size, std::uint32_t first_colour,
+                                                                  std::uint32_t second_colour) {
+  const auto lay = [&](const std::string& text, std::uint32_t colour) {
+    const ImVec2 extent = font ? font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str()) : ImVec2{0, 0};
+    return LaidOutHint{text, colour, extent.x, extent.y};
+  };
+  std::vector<std::pair<LaidOutHint, LaidOutHint>> out;
+  out.reserve(rows.size());
+  for (const HintRow& row : rows) out.emplace_back(lay(row.first, first_colour), lay(row.second, second_colour));
+  return out;
+}
+
 namespace {
 
 // A right press held this long, within this reach (points), is a long press; one that
@@ -145,12 +158,14 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   // painted list, so it has no padding, border or fill of its own.
   constexpr float kSize = 11.5f;
   ImFont* font = ImGui::GetFont();
+  const Palette& palette = theme_palette();
+  std::vector<HintRow> hints;
+  for (const CyclingRow& row : st.cycling) hints.push_back({row.kind, row.layer});
+  const std::vector<std::pair<LaidOutHint, LaidOutHint>> laid = layout_hint_rows(
+      hints, font, kSize, packed(palette[palette_index::kText]), packed(palette[palette_index::kSecondaryText]));
   float row_h = 12, kind_w = 40, layer_w = 20;
-  for (const CyclingRow& row : st.cycling) {
-    const ImVec2 k = font->CalcTextSizeA(kSize, FLT_MAX, 0, row.kind.c_str());
-    const ImVec2 l = font->CalcTextSizeA(kSize, FLT_MAX, 0, row.layer.c_str());
-    row_h = std::max(row_h, k.y), kind_w = std::max(kind_w, k.x), layer_w = std::max(layer_w, l.x);
-  }
+  for (const auto& [kind, layer] : laid)
+    row_h = std::max(row_h, kind.height), kind_w = std::max(kind_w, kind.width), layer_w = std::max(layer_w, layer.width);
   row_h += 6;
   const ImVec2 origin{st.cycling_at.x + 14, st.cycling_at.y + 14};
   const ImVec2 size{layer_w + kind_w + 36, float(st.cycling.size()) * row_h + 4};
@@ -167,7 +182,6 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   ImGui::PopStyleVar(4);
   if (open) {
     observe_current_window(app.control, "Selection Cycling", "popup");
-    const Palette& palette = theme_palette();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(origin, {origin.x + size.x, origin.y + size.y}, packed(palette[palette_index::kTooltipBackground]), 3);
     draw->AddRect(origin, {origin.x + size.x, origin.y + size.y}, packed(palette[46]), 3, 0, 1);
@@ -183,11 +197,9 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
       if (ImGui::IsItemHovered()) hovered = row.handle;
       if (highlight == row.handle) draw->AddRectFilled(lo, hi, packed(palette[48]), 2);
       const float mid = lo.y + row_h / 2;
-      const ImVec2 k_size = font->CalcTextSizeA(kSize, FLT_MAX, 0, row.kind.c_str());
-      const ImVec2 l_size = font->CalcTextSizeA(kSize, FLT_MAX, 0, row.layer.c_str());
-      draw->AddText(font, kSize, {lo.x + 8, mid - k_size.y / 2}, packed(palette[palette_index::kText]), row.kind.c_str());
-      draw->AddText(font, kSize, {lo.x + kind_w + 20, mid - l_size.y / 2},
-                    packed(palette[palette_index::kSecondaryText]), row.layer.c_str());
+      const auto& [kind, layer] = laid[k];
+      draw->AddText(font, kSize, {lo.x + 8, mid - kind.height / 2}, kind.colour, kind.text.c_str());
+      draw->AddText(font, kSize, {lo.x + kind_w + 20, mid - layer.height / 2}, layer.colour, layer.text.c_str());
     }
     if (chosen || escape) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();

@@ -4,15 +4,20 @@
 // that lets a click choose one of several objects under the pick box.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "doc/entity/entity.h"
 #include "geom/types.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/menus/menu_items.h"
+
+struct ImFont;
 
 namespace quodra::ui {
 
@@ -24,6 +29,22 @@ struct CyclingRow {
   std::string label;  ///< kind and layer in one text, the name the control channel reports
   std::string kind, layer;
 };
+
+/// One row of a two-column hint list over the canvas, and the row laid out: each text with
+/// its colour (packed RGBA) and its size in points.
+struct HintRow {
+  std::string first, second;
+};
+struct LaidOutHint {
+  std::string text;
+  std::uint32_t colour = 0;
+  float width = 0, height = 0;
+};
+/// Lays each row's first text out in the first colour and its second text in the second,
+/// both in `font` at `size` points; the rows keep their order.
+std::vector<std::pair<LaidOutHint, LaidOutHint>> layout_hint_rows(std::span<const HintRow> rows, ImFont* font,
+                                                                  float size, std::uint32_t first_colour,
+                                                                  std::uint32_t second_colour);
 
 struct CanvasMenusState {
   int shortcutmenu = kDefaultShortcutMenu;

@@ -48,14 +48,20 @@ constexpr float kOptionsWidth = 580;
 
 struct OptChoice {
   std::string_view value;
-  std::string_view label;
+  std::string label;  // translated
 };
-constexpr OptChoice kThemeChoices[] = {
-    {"system", "Use System Setting"}, {"forest", "Forest"}, {"light", "Light"}, {"dark", "Dark"}};
-constexpr OptChoice kWorkspaceChoices[] = {{"ribbon", "Ribbon"}, {"toolsets", "Tool Sets"}};
-constexpr OptChoice kAnimationChoices[] = {{"system", "Use System Setting"}, {"on", "On"}, {"off", "Off"}};
-constexpr OptChoice kVersionChoices[] = {{"2000", "2000"}, {"2004", "2004"}, {"2007", "2007"},
-                                         {"2010", "2010"}, {"2013", "2013"}, {"2018", "2018"}};
+// The themes by their choice number (system, light, dark, forest), listed with Forest second.
+std::vector<OptChoice> theme_choices() {
+  return {{"system", theme_choice_label(0)}, {"forest", theme_choice_label(3)}, {"light", theme_choice_label(1)},
+          {"dark", theme_choice_label(2)}};
+}
+std::vector<OptChoice> animation_choices() {
+  return {{"system", animation_choice_label(0)}, {"on", animation_choice_label(1)}, {"off", animation_choice_label(2)}};
+}
+std::vector<OptChoice> workspace_choices() { return {{"ribbon", tr_string("Ribbon")}, {"toolsets", tr_string("Tool Sets")}}; }
+std::vector<OptChoice> version_choices() {
+  return {{"2000", "2000"}, {"2004", "2004"}, {"2007", "2007"}, {"2010", "2010"}, {"2013", "2013"}, {"2018", "2018"}};
+}
 constexpr int kInterfaceScales[] = {75, 100, 125, 150, 175, 200, 250, 300};
 
 struct OptBit {
@@ -149,10 +155,10 @@ struct OptPage {
                     const std::string& current) {
     std::string shown = current;
     for (const OptChoice& c : choices)
-      if (c.value == current) shown = tr_string(c.label);
+      if (c.value == current) shown = c.label;
     if (begin_combo_box(id, shown.c_str(), {220.0f, std::nullopt})) {
       std::vector<PickerRow> rows;
-      for (const OptChoice& c : choices) rows.push_back({tr_string(c.label), c.value == current});
+      for (const OptChoice& c : choices) rows.push_back({c.label, c.value == current});
       if (const std::optional<std::size_t> i = picker_rows(rows); i && !rows[*i].selected) put(key, choices[*i].value);
       end_combo_box();
     } else {
@@ -292,11 +298,11 @@ void end_option_grid() {
 void display_page(OptPage& p) {
   if (begin_option_grid("options_display")) {
     p.row_label("Interface theme");
-    p.choice_combo("##options_theme", "Interface theme", "theme", kThemeChoices);
+    p.choice_combo("##options_theme", "Interface theme", "theme", theme_choices());
     p.row_label("Workspace");
-    p.choice_combo("##options_workspace", "Workspace", "workspace", kWorkspaceChoices);
+    p.choice_combo("##options_workspace", "Workspace", "workspace", workspace_choices());
     p.row_label("Animation effects");
-    p.choice_combo("##options_animations", "Animation effects", "animations", kAnimationChoices);
+    p.choice_combo("##options_animations", "Animation effects", "animations", animation_choices());
     p.row_label("Interface scale");
     p.scale_combo();
     p.note("interfaceScale");
@@ -329,7 +335,7 @@ void files_page(OptPage& p) {
     ImGui::SameLine();
     if (p.radio("DWG", dwg)) p.put("saveFormat", "dwg");
     p.row_label("Default save version");
-    p.choice_combo("##options_save_version", "Default save version", "saveVersion", kVersionChoices,
+    p.choice_combo("##options_save_version", "Default save version", "saveVersion", version_choices(),
                    save_version_year(p.text("saveVersion")));
     p.row_label("Units of new drawings");
     const bool metric = p.whole("MEASUREINIT") != 0;
@@ -597,6 +603,23 @@ void put_option(OptionsDraft& draft, const std::string& key, Json value) {
 float options_scroll_height(float used) {
   const float screen = ImGui::GetMainViewport()->WorkSize.y;
   return std::max(160.0f, screen - 113 - std::max(0.0f, used));
+}
+
+std::string theme_choice_label(int choice) {
+  switch (choice) {
+    case 1: return tr_string("Light");
+    case 2: return tr_string("Dark");
+    case 3: return tr_string("Forest");
+    default: return tr_string("Use System Setting");
+  }
+}
+
+std::string animation_choice_label(int choice) {
+  switch (choice) {
+    case 0: return tr_string("Use System Setting");
+    case 1: return tr_string("On");
+    default: return tr_string("Off");
+  }
 }
 
 float preview_side(double size) { return std::isfinite(size) ? float(std::clamp(size, 1.0, 32.0)) : 1.0f; }

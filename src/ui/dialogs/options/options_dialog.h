@@ -62,6 +62,13 @@ std::string refused_option_key(std::string_view message, const nlohmann::json& c
 /// value gets its message.
 void put_option(OptionsDraft& draft, const std::string& key, nlohmann::json value);
 
+/// The translated label of a theme choice: 0 "Use System Setting", 1 "Light", 2 "Dark",
+/// 3 "Forest"; any other number reads as the first.
+std::string theme_choice_label(int choice);
+/// The translated label of an animation choice: 0 "Use System Setting", 1 "On", 2 "Off";
+/// any other number reads as "Off".
+std::string animation_choice_label(int choice);
+
 /// The side of a size preview's square: the size within 1 to 32 points.
 float preview_side(double size);
 

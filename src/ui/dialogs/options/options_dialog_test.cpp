@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/session/operations.h"
@@ -55,6 +56,20 @@ TEST(OptionsDialog, RefusalNamesItsKey) {
 TEST(OptionsDialog, PreviewSquareStaysWithinItsBox) {
   const std::pair<double, float> cases[] = {{9, 9}, {0.5, 1}, {60, 32}, {150, 32}, {-3, 1}, {NAN, 1}};
   for (const auto& [size, side] : cases) EXPECT_EQ(preview_side(size), side) << size;
+}
+
+TEST(OptionsDialog, ThemeAndAnimationChoicesReadByNumber) {
+  // A number out of the table reads as the system theme, but as animations off.
+  const std::tuple<int, const char*, const char*> cases[] = {
+      {0, "Use System Setting", "Use System Setting"}, {1, "Light", "On"}, {2, "Dark", "Off"},
+      {3, "Forest", "Off"}, {-1, "Use System Setting", "Off"}, {7, "Use System Setting", "Off"}};
+  for (const auto& [choice, theme, animation] : cases) {
+    EXPECT_EQ(theme_choice_label(choice), theme) << choice;
+    EXPECT_EQ(animation_choice_label(choice), animation) << choice;
+  }
+  const ScopedInterfaceLanguage german("de");
+  EXPECT_EQ(theme_choice_label(3), tr_string("Forest"));
+  EXPECT_NE(theme_choice_label(0), "Use System Setting");
 }
 
 struct OptionsFrames : ::testing::Test {
