@@ -153,7 +153,7 @@ namespace {
 
 // The spooler's queues with their devices, not yet marked default.
 std::expected<std::vector<doc::PrinterInfo>, std::string> spooler_devices(const CupsTools& tools) {
-  auto devices = run_with_time_limit({tools.lpstat, {"-v"}, kPlainLocale}, kListSeconds);
+  auto devices = run_with_time_limit({tools.lpstat, {"-v"}, kPlainLocale}, std::nullopt, kListSeconds);
   if (!devices) return std::unexpected(devices.error());
   std::vector<doc::PrinterInfo> printers;
   // No scheduler or no printers: the user simply has none.
@@ -186,7 +186,7 @@ std::expected<void, std::string> check_printer(const CupsTools& tools, const std
 std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_with(const CupsTools& tools) {
   auto printers = spooler_devices(tools);
   if (!printers || printers->empty()) return printers;
-  auto dflt = run_with_time_limit({tools.lpstat, {"-d"}, kPlainLocale}, kListSeconds);
+  auto dflt = run_with_time_limit({tools.lpstat, {"-d"}, kPlainLocale}, std::nullopt, kListSeconds);
   if (!dflt) return std::unexpected(dflt.error());
   std::string default_name;
   for (std::string_view line : lines_of(dflt->out))
@@ -275,7 +275,7 @@ std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& to
                     "fit-to-page", "-o", setup->landscape ? "orientation-requested=4" : "orientation-requested=3",
                     file.string()},
                    {}};
-    run = run_with_time_limit(lp, kPrintSeconds);
+    run = run_with_time_limit(lp, std::nullopt, kPrintSeconds);
   }
   std::error_code ec;
   fs::remove_all(*folder, ec);

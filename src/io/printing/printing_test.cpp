@@ -48,7 +48,7 @@ class ToolFolder : public ::testing::Test {
 using ToolProcess = ToolFolder;
 
 TEST_F(ToolProcess, KeepsTheFirstMebibyteAndTheExitStatus) {
-  auto r = run_with_time_limit({script("big", "head -c 3145728 /dev/zero; echo oops >&2; exit 3"), {}, {}}, 15);
+  auto r = run_with_time_limit({script("big", "head -c 3145728 /dev/zero; echo oops >&2; exit 3"), {}, {}}, std::nullopt, 15);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->out.size(), kToolOutputLimit);
   EXPECT_EQ(r->err, "oops\n");
@@ -59,18 +59,18 @@ TEST_F(ToolProcess, ArgumentsAndEnvironmentReachTheToolUnchanged) {
   // Words a shell would split or expand arrive as they are.
   auto r = run_with_time_limit(
       {script("args", "for a in \"$@\"; do echo \"[$a]\"; done; echo \"$QUODRA_X\""), {"a b", "$HOME", ";rm -rf x", "*"}, {{"QUODRA_X", "y z"}}},
-      15);
+      std::nullopt, 15);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->out, "[a b]\n[$HOME]\n[;rm -rf x]\n[*]\ny z\n");
   EXPECT_TRUE(r->success);
 }
 
 TEST_F(ToolProcess, FailuresNameTheTool) {
-  auto missing = run_with_time_limit({(dir_ / "nope").string(), {}, {}}, 15);
+  auto missing = run_with_time_limit({(dir_ / "nope").string(), {}, {}}, std::nullopt, 15);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "nope: No such file or directory");
   const auto start = std::chrono::steady_clock::now();
-  auto slow = run_with_time_limit({script("lp", "sleep 30"), {}, {}}, 1);
+  auto slow = run_with_time_limit({script("lp", "sleep 30"), {}, {}}, std::nullopt, 1);
   ASSERT_FALSE(slow);
   EXPECT_EQ(slow.error(), "lp did not finish within 1 s");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -79,12 +79,32 @@ TEST_F(ToolProcess, FailuresNameTheTool) {
 TEST_F(ToolProcess, AStreamHeldOpenAfterTheToolEndsCountsAsEmpty) {
   // The background sleep inherits standard output and keeps it open past the tool's end.
   const auto start = std::chrono::steady_clock::now();
-  auto r = run_with_time_limit({script("held", "echo early; echo said >&2; sleep 6 & exit 0"), {}, {}}, 15);
+  auto r = run_with_time_limit({script("held", "echo early; echo said >&2; sleep 6 & exit 0"), {}, {}}, std::nullopt, 15);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->out, "");
   EXPECT_EQ(r->err, "");
   EXPECT_TRUE(r->success);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(ToolProcess, InputIsWrittenToTheToolAndThenClosed) {
+  // More than a pipe holds, so writing and reading take turns; cat ends at the input's end.
+  const std::string big(3 * 1024 * 1024, 'x');
+  auto echoed = run_with_time_limit({script("cat", "cat; echo done >&2"), {}, {}}, big, 15);
+  ASSERT_TRUE(echoed) << echoed.error();
+  EXPECT_EQ(echoed->out, big.substr(0, kToolOutputLimit));
+  EXPECT_EQ(echoed->err, "done\n");
+  EXPECT_TRUE(echoed->success);
+  // A tool that never reads its input ends the writing, not the run.
+  auto deaf = run_with_time_limit({script("deaf", "exec 0<&-; echo here"), {}, {}}, big, 15);
+  ASSERT_TRUE(deaf) << deaf.error();
+  EXPECT_EQ(deaf->out, "here\n");
+  // Without input the tool reads the null device; empty input is an empty pipe.
+  for (const std::optional<std::string_view> input : {std::optional<std::string_view>(), std::optional<std::string_view>("")}) {
+    auto r = run_with_time_limit({script("count", "wc -c"), {}, {}}, input, 15);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->out, "0\n");
+  }
 }
 
 TEST(ToolErrorText, JoinsTrimmedLines) {

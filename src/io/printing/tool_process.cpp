@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -67,9 +69,46 @@ void read_some(Stream& s) {
   }
 }
 
-// Waits up to `ms` for output and reads it.
-void pump(Stream* streams, int ms) {
-  pollfd fds[2];
+// What is still to be written to the tool's standard input.
+struct Feed {
+  Fd fd;
+  std::string_view rest;
+  bool open() const { return fd.fd >= 0; }
+};
+
+// Writes what the pipe takes now; closes it once all is written, or on a write error (a
+// tool that stops reading only ends the writing). A write to a pipe whose reader is gone
+// raises SIGPIPE: it is held for the write and taken back when the write raised it.
+void write_some(Feed& f) {
+  sigset_t pipe_signal, previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+  while (!f.rest.empty()) {
+    const ssize_t n = ::write(f.fd.fd, f.rest.data(), f.rest.size());
+    if (n > 0) {
+      f.rest.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n < 0 && errno == EPIPE && !already_pending) {
+      const timespec now{0, 0};
+      sigtimedwait(&pipe_signal, nullptr, &now);
+    }
+    f.fd.reset();
+    break;
+  }
+  if (f.open() && f.rest.empty()) f.fd.reset();
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Waits up to `ms` for output, or for room in the input pipe, and reads or writes.
+void pump(Stream* streams, Feed& feed, int ms) {
+  pollfd fds[3];
   int count = 0;
   Stream* which[2];
   for (int i = 0; i < 2; ++i)
@@ -77,14 +116,17 @@ void pump(Stream* streams, int ms) {
       fds[count] = {streams[i].fd.fd, POLLIN, 0};
       which[count++] = &streams[i];
     }
+  const int readers = count;
+  if (feed.open()) fds[count++] = {feed.fd.fd, POLLOUT, 0};
   if (count == 0) {
     ::usleep(static_cast<useconds_t>(ms) * 1000);
     return;
   }
   int r = ::poll(fds, static_cast<nfds_t>(count), ms);
   if (r <= 0) return;
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < readers; ++i)
     if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) read_some(*which[i]);
+  if (count > readers && (fds[readers].revents & (POLLOUT | POLLHUP | POLLERR))) write_some(feed);
 }
 
 std::vector<std::string> child_environment(const ToolCommand& command) {
@@ -103,19 +145,24 @@ std::vector<std::string> child_environment(const ToolCommand& command) {
 
 }  // namespace
 
-std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& command, std::uint64_t seconds) {
+std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& command,
+                                                          std::optional<std::string_view> input, std::uint64_t seconds) {
   const std::string name = base::utf8_lossy(std::filesystem::path(command.program).filename().string());
   auto fail = [&](int err) { return std::unexpected(fmt::format("{}: {}", name, std::strerror(err))); };
-  int out_pipe[2], err_pipe[2];
+  int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return fail(errno);
   Fd out_read(out_pipe[0]), out_write(out_pipe[1]);
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fail(errno);
   Fd err_read(err_pipe[0]), err_write(err_pipe[1]);
-  for (int fd : {out_pipe[0], err_pipe[0]}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  if (input && ::pipe2(in_pipe, O_CLOEXEC) != 0) return fail(errno);
+  Fd in_read(in_pipe[0]), in_write(in_pipe[1]);
+  for (int fd : {out_pipe[0], err_pipe[0], in_pipe[1]})
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input) posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   posix_spawnattr_t attr;
@@ -146,9 +193,12 @@ std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& co
   if (spawned != 0) return fail(spawned);
   out_write.reset();
   err_write.reset();
+  in_read.reset();
 
   ToolOutput result;
   Stream streams[2] = {{std::move(out_read), &result.out}, {std::move(err_read), &result.err}};
+  Feed feed{std::move(in_write), input.value_or(std::string_view())};
+  if (feed.open() && feed.rest.empty()) feed.fd.reset();  // nothing to say: the tool reads its end at once
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
   int status = 0;
   for (;;) {
@@ -166,10 +216,11 @@ std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& co
       }
       return std::unexpected(fmt::format("{} did not finish within {} s", name, seconds));
     }
-    pump(streams, kPollMs);
+    pump(streams, feed, kPollMs);
   }
+  feed.fd.reset();  // the tool has ended: nobody reads the rest
   const auto drain_until = Clock::now() + kDrainAfterExit;
-  while ((streams[0].open() || streams[1].open()) && Clock::now() < drain_until) pump(streams, kPollMs);
+  while ((streams[0].open() || streams[1].open()) && Clock::now() < drain_until) pump(streams, feed, kPollMs);
   // A stream that never reached its end is incomplete, so none of it is taken.
   for (Stream& s : streams)
     if (s.open()) s.kept->clear();

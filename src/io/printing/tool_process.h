@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,11 +29,13 @@ struct ToolOutput {
 
 inline constexpr std::size_t kToolOutputLimit = 1024 * 1024;
 
-/// Standard input is /dev/null. Fails with "{name}: {error}" when the tool cannot be
-/// started and with "{name} did not finish within {seconds} s" (after killing it) when
-/// it runs too long; {name} is the program's file name. Output beyond the limit is read
-/// and dropped, so the tool never blocks on a full pipe.
-std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& command, std::uint64_t seconds);
+/// Standard input is /dev/null, or a pipe that `input` is written to and then closed (a
+/// tool that stops reading only ends the writing). Fails with "{name}: {error}" when the
+/// tool cannot be started and with "{name} did not finish within {seconds} s" (after
+/// killing it) when it runs too long; {name} is the program's file name. Output beyond
+/// the limit is read and dropped, so the tool never blocks on a full pipe.
+std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& command,
+                                                          std::optional<std::string_view> input, std::uint64_t seconds);
 
 /// One line for a failed tool's error output: lines trimmed, blank ones dropped, joined
 /// with a space, control characters left out, at most 500 characters; "{name} failed"
