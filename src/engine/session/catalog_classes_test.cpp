@@ -108,7 +108,7 @@ TEST(CatalogClasses, FamiliesComeInTheirPlaces) {
            {"hatchpick", "overkill"}, {"overkill", "block"}, {"blocks.properties.set", "minsert"}, {"minsert", "erase"},
            {"join", "draworder"}, {"hatchtoback", "array"}, {"arrayclose", "pedit"}, {"textedit", "group"},
            {"pickstyle", "grip.move"}, {"grip", "compare"}, {"compareexport", "layer"},
-           {"laydel", "layerstate.export"}, {"layerstate.import", "layout"}, {"-plottermanager", "layout.template"},
+           {"laydel", "layerstate.export"}, {"layerstate.import", "layout"}, {"-plottermanager", "-plot"},
            {"-plot", "import"}, {"share", "properties"}, {"rename", "dist"}, {"massprop", "ortho"},
            {"sysvars", "options"}, {"options", "cal"}, {"volume.measure", "table"}, {"datalinkupdate", "tolerance"},
            {"tolerance", "txt2mtxt"}, {"txt2mtxt", "geomconstraint"}, {"constraints.dof", "appload"},

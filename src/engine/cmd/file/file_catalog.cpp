@@ -80,11 +80,6 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> file_command_specs() {
       "{name?: layout (default: the current layout, else the first tab), path: .dwt (or .dwg, .dxf; no extension "
       "adds .dwt)} \u2192 {name, path, bytes, notSaved?}",
       nullptr, require_document, layout_saveas_api);
-  // LAYOUT's Template option and the layout call reach this entry through the catalog.
-  add(std::nullopt, "layout.template", "Layout from Template", {}, {},
-      "{path: drawing or template file, name?: its layout (default: its first tab), list?: bool} \u2192 {name, "
-      "from, path} (with list: {path, layouts}, nothing added)",
-      nullptr, require_document, layout_template_api);
   add(std::nullopt, "script", "Run Script...", {"Tools", "Run Script..."}, {"scr"},
       "{path: script (.scr) file} | {data: base64} \u2192 {lines}", make_script_command, require_document, script_api);
   return specs;

@@ -7,19 +7,16 @@
 
 #include <filesystem>
 #include <set>
-#include <unordered_map>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_group.h"
 #include "engine/args/list_arg_readers.h"
 #include "engine/blocks/block_editor_session.h"
-#include "engine/clipboard/clipboard_snapshot.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/lost_objects.h"
 #include "engine/files/drawing_to_write.h"
 #include "engine/files/file_access.h"
-#include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
 #include "engine/layouts/layout_names.h"
 #include "engine/session/operations.h"
@@ -63,33 +60,7 @@ bool purged_anything(const HandlerResult& r) {
   return false;
 }
 
-constexpr std::string_view kTemplateName = "layout.template";
-
-CommandError bad_template(std::string message) {
-  return CommandError::invalid_params(std::string(kTemplateName), std::move(message));
-}
-
-// The drawing a template file holds, read as OPEN reads one.
-std::expected<doc::Drawing, CommandError> read_template_drawing(const std::string& path) {
-  auto bytes = read_file_unless_assistant(path, kDrawingFileLimit);
-  if (!bytes) return std::unexpected(bad_template(path + ": " + bytes.error().message));
-  const FileHooks* hooks = file_hooks();
-  if (!hooks || !hooks->open) return std::unexpected(bad_template(std::string(kNoFileFormats)));
-  auto drawing = hooks->open(*bytes, path);
-  if (!drawing) return std::unexpected(bad_template(path + ": " + drawing.error()));
-  return std::move(*drawing);
-}
-
 }  // namespace
-
-std::expected<std::vector<std::string>, CommandError> template_layout_names(const std::string& path) {
-  auto source = read_template_drawing(path);
-  if (!source) return std::unexpected(source.error());
-  std::vector<std::string> names;
-  for (const doc::DrawingLayout* l : layouts_by_tab_order(*source)) names.push_back(l->name);
-  if (names.empty()) return std::unexpected(bad_template(path + ": the drawing has no layout"));
-  return names;
-}
 
 std::expected<doc::Drawing, CommandError> make_layout_template(const Catalog& catalog, const doc::Drawing& drawing,
                                                                std::string_view name) {
@@ -190,78 +161,6 @@ HandlerResult layout_saveas_api(Session& session, const Json& args) {
   Json result{{"name", *name}, {"path", *path}, {"bytes", bytes->size()}};
   if (dwg) report_lost_objects(session, result, with_dwg_writer_left_out(std::move(lost)));
   return result;
-}
-
-HandlerResult layout_template_api(Session& session, const Json& args) {
-  if (!args.is_object() || !args.contains("path") || !args["path"].is_string())
-    return std::unexpected(bad_template("`path` is required"));
-  const std::string path(base::trim_unicode(args["path"].get<std::string>()));
-  if (path.empty()) return std::unexpected(bad_template("`path` is empty"));
-  if (args.contains("list") && args["list"].is_boolean() && args["list"].get<bool>()) {
-    auto names = template_layout_names(path);
-    if (!names) return std::unexpected(names.error());
-    return Json{{"path", path}, {"layouts", *names}};
-  }
-  DocumentSlot* doc = session.current_document();
-  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  if (doc->block_editor_open || doc->drawing->reference_edit)
-    return std::unexpected(bad_template("layouts are added outside the Block Editor and reference editing"));
-
-  auto source = read_template_drawing(path);
-  if (!source) return std::unexpected(source.error());
-  std::string asked;
-  if (args.contains("name") && args["name"].is_string()) {
-    asked = args["name"].get<std::string>();
-  } else if (const auto layouts = layouts_by_tab_order(*source); !layouts.empty()) {
-    asked = layouts.front()->name;
-  } else {
-    return std::unexpected(bad_template(path + ": the drawing has no layout"));
-  }
-  auto from = resolve_layout_name(kTemplateName, *source, asked);
-  if (!from) return std::unexpected(from.error());
-  auto tmpl = make_layout_template(*session.catalog, *source, *from);
-  if (!tmpl) return std::unexpected(tmpl.error());
-  const doc::DrawingLayout& sheet = tmpl->layouts.front();
-
-  // Everything is built on a copy: a failure on the way leaves the drawing as it was.
-  doc::Drawing d = *doc->drawing;
-  std::string name = sheet.name;
-  if (layout_name_taken(d, name)) {
-    auto free = copy_layout_name(d, name);
-    if (!free) return std::unexpected(bad_template("no free layout name"));
-    name = std::move(*free);
-  }
-  auto merged = merge_drawing_tables(d, *tmpl);
-  if (!merged) return std::unexpected(bad_template(merged.error()));
-  doc::DrawingLayout added;
-  added.paper_view = sheet.paper_view;
-  added.name = name;
-  added.plot_settings = sheet.plot_settings;
-  added.page_setup_name = sheet.page_setup_name;
-  added.tab_order = std::int32_t(next_tab_order(d));
-  // Each object gets a handle of the drawing's own; a viewport stays clipped by the copy
-  // of its boundary.
-  std::vector<doc::Entity> entities;
-  std::unordered_map<std::uint64_t, doc::Handle> renamed;
-  bool out_of_handles = false;
-  sheet.entities.for_each([&](const doc::Entity& e) {
-    // A saturated seed would hand out a handle that may be in use.
-    out_of_handles = out_of_handles || d.handle_seed == UINT64_MAX;
-    if (out_of_handles) return;
-    doc::Entity copy = prepare_pasted_entity(d, e, merged->blocks);
-    doc::ensure_layer(d, copy.common.layer);
-    renamed[e.handle.value] = copy.handle;
-    entities.push_back(std::move(copy));
-  });
-  if (out_of_handles) return std::unexpected(bad_template(std::string(doc::kHandlesExhausted)));
-  for (doc::Entity& e : entities) {
-    if (doc::Viewport* v = e.kind.get_if<doc::Viewport>(); v && v->clip)
-      if (auto it = renamed.find(v->clip->value); it != renamed.end()) v->clip = it->second;
-    doc::store_upsert_entity(added.entities, std::move(e));
-  }
-  d.layouts.push_back(std::move(added));
-  doc::drawing_make_mut(doc->drawing) = std::move(d);
-  return Json{{"name", name}, {"from", *from}, {"path", path}};
 }
 
 }  // namespace quodra::engine

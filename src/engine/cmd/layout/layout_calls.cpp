@@ -47,13 +47,6 @@ HandlerResult layout_saveas_call(Session& session, const Json& args) {
   return saveas->handler(session, args);
 }
 
-HandlerResult layout_template_call(Session& session, const Json& args) {
-  const CommandSpec* from_template = find_command(*session.catalog, "layout.template");
-  if (!from_template || !from_template->handler)
-    return std::unexpected(CommandError::unknown_command("layout.template"));
-  return from_template->handler(session, args);
-}
-
 HandlerResult layout_api(Session& session, const Json& args) {
   std::string option = "list";
   if (auto given = arg_str(args, "option")) option = base::ascii_to_lower(*given);

@@ -20,7 +20,5 @@ HandlerResult layout_copy_api(Session& session, const Json& args);
 HandlerResult layout_list_api(Session& session, const Json& args);
 /// The catalog's layout.saveas, which saves a layout as a template drawing.
 HandlerResult layout_saveas_call(Session& session, const Json& args);
-/// The catalog's layout.template, which adds a layout of a template drawing.
-HandlerResult layout_template_call(Session& session, const Json& args);
 
 }  // namespace quodra::engine

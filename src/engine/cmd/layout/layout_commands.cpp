@@ -80,16 +80,6 @@ Prompt LayoutCommand::prompt(Session& session) {
     case State::SaveAsPath:
       return name_prompt("Enter template file name",
                          default_layout_template_path(doc ? doc->path : std::nullopt, source_));
-    case State::TemplatePath: {
-      Prompt p = name_prompt("Enter name of template file", std::nullopt);
-      p.file_request = FileRequest{"Select Template", "", "dwt", false};
-      return p;
-    }
-    case State::TemplateLayout: {
-      Prompt p = name_prompt("Enter layout to insert",
-                             template_layouts_.empty() ? std::nullopt : std::optional(template_layouts_.front()));
-      return prompt_with_keywords(std::move(p), template_layouts_);
-    }
     case State::ListPattern: return name_prompt("Enter layout name(s) to list", std::string("*"));
   }
   return new_prompt("", false, false, false, false, true);
@@ -103,7 +93,6 @@ StepResult LayoutCommand::option_keyword(const std::string& keyword) {
   else if (keyword == "SAveas") state_ = State::SaveAsLayout;
   else if (keyword == "Set") state_ = State::SetCurrent;
   else if (keyword == "?") state_ = State::ListPattern;
-  else if (keyword == "Template") state_ = State::TemplatePath;
   else return std::unexpected(CommandError::message(fmt::format("LAYOUT {} is not available yet.", keyword)));
   return Step::Continue;
 }
@@ -203,24 +192,6 @@ StepResult LayoutCommand::input(Session& session, const CommandInput& input) {
       if (r->is_object() && (*r)["path"].is_string())
         session_echo(session,
                      fmt::format("Layout \"{}\" saved to template \"{}\".", source_, (*r)["path"].get<std::string>()));
-      return Step::Done;
-    }
-    case State::TemplatePath: {
-      if (!answer) return std::unexpected(CommandError::message("Requires a template file name."));
-      auto r = layout_template_call(session, Json{{"path", *answer}, {"list", true}});
-      if (!r) return std::unexpected(message_only(r.error()));
-      template_path_ = *answer;
-      template_layouts_ = (*r)["layouts"].get<std::vector<std::string>>();
-      state_ = State::TemplateLayout;
-      return Step::Continue;
-    }
-    case State::TemplateLayout: {
-      Json args{{"path", template_path_}};
-      if (answer) args["name"] = *answer;
-      auto r = layout_template_call(session, args);
-      if (!r) return std::unexpected(message_only(r.error()));
-      session_echo(session, fmt::format("Layout \"{}\" added from template \"{}\".", (*r)["name"].get<std::string>(),
-                                        template_path_));
       return Step::Done;
     }
     case State::ListPattern: return list(session, answer ? *answer : std::string("*"));

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/session/command.h"
 
@@ -23,8 +22,6 @@ class LayoutCommand : public InteractiveCommand {
     SetCurrent,
     SaveAsLayout,
     SaveAsPath,
-    TemplatePath,
-    TemplateLayout,
     ListPattern,
   };
 
@@ -38,8 +35,6 @@ class LayoutCommand : public InteractiveCommand {
 
   State state_ = State::ChooseOption;
   std::string source_;  // the stored name the second prompt works on
-  std::string template_path_;
-  std::vector<std::string> template_layouts_;  // the template file's layouts, offered by name
 };
 
 class NewLayoutCommand : public InteractiveCommand {

@@ -85,8 +85,8 @@ TEST_F(TypedLayout, BareMessagesAndOptionPrompt) {
   input(CommandInput::cancel());
   type("layout");
   type("Template");
-  EXPECT_TRUE(running());  // the template file is asked
-  input(CommandInput::cancel());
+  EXPECT_TRUE(echoed("LAYOUT Template is not available yet."));
+  EXPECT_FALSE(running());
   type("layout");
   enter();  // make current
   type("layout2");
