@@ -45,12 +45,14 @@ double text_prefix_width(const doc::Drawing& drawing, doc::Text t, const std::u3
   return c ? std::fmax(length((*c)[1] - (*c)[0]) - x_width, 0.0) : 0.0;
 }
 
-// One laid-out character of an MText line: its left and right ends along the line.
+// One laid-out character of an MText line: its left and right ends along the line, and
+// the lean of its glyphs (an inline obliquing code leans a run of its own).
 struct Slot {
   std::size_t line = 0;
   double x0 = 0, x1 = 0;
   char32_t c = 0;
   bool stack = false;
+  double lean = 0;
 };
 
 std::vector<Slot> layout_slots(const text::MTextLayout& layout) {
@@ -58,23 +60,24 @@ std::vector<Slot> layout_slots(const text::MTextLayout& layout) {
   for (std::size_t k = 0; k < layout.lines.size(); ++k) {
     for (const text::LayoutRun& run : layout.lines[k].runs) {
       const double x = run.origin.x + run.x;
+      const text::MTextStyle& style = run.style < layout.styles.size() ? layout.styles[run.style] : layout.base_style;
+      const double lean = text::normalized_slant(style.oblique);
       if (run.kind != text::LayoutRunKind::Piece) {
-        out.push_back({k, x, x + run.width, run.kind == text::LayoutRunKind::Tab ? U'\t' : U' ', false});
+        out.push_back({k, x, x + run.width, run.kind == text::LayoutRunKind::Tab ? U'\t' : U' ', false, lean});
         continue;
       }
       if (std::holds_alternative<text::StackContent>(run.content)) {
-        out.push_back({k, x, x + run.width, 0, true});
+        out.push_back({k, x, x + run.width, 0, true, lean});
         continue;
       }
       const std::u32string* piece = std::get_if<std::u32string>(&run.content);
       if (!piece || piece->empty()) continue;
-      const text::MTextStyle& style = run.style < layout.styles.size() ? layout.styles[run.style] : layout.base_style;
       const bool measure = piece->size() <= kMeasuredTextChars;
       double left = 0.0;
       for (std::size_t j = 0; j < piece->size(); ++j) {
         const double right = measure ? text::measure_text_piece(piece->substr(0, j + 1), style)
                                      : run.width * double(j + 1) / double(piece->size());
-        out.push_back({k, x + left, x + right, (*piece)[j], false});
+        out.push_back({k, x + left, x + right, (*piece)[j], false, lean});
         left = right;
       }
     }
@@ -90,8 +93,17 @@ bool slot_matches(char32_t c, const Slot& s) {
 
 }  // namespace
 
-Vec2 SheetTextLayout::frame_point(std::size_t k, double x, double y) const {
-  return {(x - lean_ * line(k).baseline) / width_, y};
+Vec2 SheetTextLayout::frame_point(std::size_t k, double x, double y) const { return frame_point(k, x, y, lean_); }
+
+Vec2 SheetTextLayout::frame_point(std::size_t k, double x, double y, double lean) const {
+  // The frame shears by the style's lean; a run that leans otherwise adds the difference.
+  const double b = line(k).baseline;
+  return {(x - lean_ * b + (lean - lean_) * (y - b)) / width_, y};
+}
+
+double SheetTextLayout::edge_lean(std::size_t k, bool last) const {
+  const std::optional<std::pair<std::size_t, std::size_t>> span = line_span(k);
+  return span ? spots_[last ? span->second : span->first].lean : lean_;
 }
 
 Vec2 SheetTextLayout::place(std::size_t k, double x, double y) const {
@@ -137,6 +149,7 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
         false);
     width_ = text::normalized_width_factor(t->width_factor);
     lean_ = text::normalized_slant(t->oblique);
+    for (Spot& spot : spots_) spot.lean = lean_;
     transform_ = {text::place_point(placed, {0, 0}), placed.rotation, placed.mirror.x * width_, placed.mirror.y,
                   placed.mirror.x * lean_};
     const double h = placed.height > 0 ? placed.height : (t->height > 0 ? t->height : 1.0);
@@ -174,6 +187,7 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
   // The style's lean; the lines already hold the widths of their runs.
   width_ = 1.0;
   lean_ = text::normalized_slant(input.oblique);
+  for (Spot& spot : spots_) spot.lean = lean_;
   transform_ = {layout.insert, layout.rotation, 1.0, 1.0, lean_};
   const Vec2 up{-std::sin(layout.rotation), std::cos(layout.rotation)};
   std::optional<TextQuad> corners = render::mtext_corners(drawing, *m);
@@ -215,11 +229,11 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
   // blank where a line was wrapped, stand where the walk is.
   const std::vector<Slot> slots = layout_slots(layout);
   std::size_t cur = 0, k = 0;
-  double x = line(0).start;
+  double x = line(0).start, lean = lean_;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const char32_t c = chars[i];
     if (c == U'\n') {
-      spots_[i] = {k, x};
+      spots_[i] = {k, x, lean};
       ++k;
       while (cur < slots.size() && slots[cur].line < k) ++cur;
       x = cur < slots.size() && slots[cur].line == k ? slots[cur].x0 : line(k).start;
@@ -231,22 +245,23 @@ void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& e
       take = i + 1 == chars.size() || chars[i + 1] == U'\n' ||
              (cur + 1 < slots.size() && slot_matches(chars[i + 1], slots[cur + 1]));
     if (!take) {
-      spots_[i] = {k, x};
+      spots_[i] = {k, x, lean};
       continue;
     }
     const Slot& s = slots[cur++];
     k = std::max(k, s.line);
-    spots_[i] = {k, s.x0};
+    lean = s.lean;
+    spots_[i] = {k, s.x0, lean};
     x = s.x1;
   }
-  spots_[chars.size()] = {k, x};
+  spots_[chars.size()] = {k, x, lean};
 }
 
 std::array<Vec2, 2> SheetTextLayout::caret_in_frame(std::size_t index) const {
   if (spots_.empty()) return {Vec2{0, 0}, Vec2{0, 1}};
   const Spot s = spots_[std::min(index, spots_.size() - 1)];
   const Line l = line(s.line);
-  return {frame_point(s.line, s.x, l.bottom), frame_point(s.line, s.x, l.top)};
+  return {frame_point(s.line, s.x, l.bottom, s.lean), frame_point(s.line, s.x, l.top, s.lean)};
 }
 
 CaretSpot SheetTextLayout::caret(std::size_t index) const {
@@ -266,12 +281,17 @@ std::size_t SheetTextLayout::index_at(Vec2 point) const {
     const double dy = py < l.bottom ? l.bottom - py : py > l.top ? py - l.top : 0.0;
     if (dy < best) best = dy, best_line = s.line;
   }
-  // Along that line, where the pointer's leaning column meets its baseline.
-  const double px = f.x * width_ + lean_ * line(best_line).baseline;
+  // Along that line, where the pointer's leaning column meets its baseline; a caret that
+  // leans otherwise than the style is met at the pointer's height.
+  const double b = line(best_line).baseline;
+  const double px = f.x * width_ + lean_ * b;
   std::size_t index = 0;
   best = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < spots_.size(); ++i)
-    if (spots_[i].line == best_line && std::abs(spots_[i].x - px) < best) best = std::abs(spots_[i].x - px), index = i;
+  for (std::size_t i = 0; i < spots_.size(); ++i) {
+    if (spots_[i].line != best_line) continue;
+    const double d = std::abs(spots_[i].x + (spots_[i].lean - lean_) * (py - b) - px);
+    if (d < best) best = d, index = i;
+  }
   return index;
 }
 
@@ -313,8 +333,12 @@ std::vector<TextQuad> SheetTextLayout::selection_bands_in_frame(std::size_t a, s
     // A selected line break shows as a sliver at the line's end.
     if (k != to.line) x1 = std::fmax(x1, x0 + (l.top - l.bottom) * 0.3);
     if (x1 <= x0) continue;
-    out.push_back({frame_point(k, x0, l.top), frame_point(k, x1, l.top), frame_point(k, x1, l.bottom),
-                   frame_point(k, x0, l.bottom)});
+    // Each end leans with the selected character beside it.
+    const double a0 = k == from.line ? from.lean : edge_lean(k, false);
+    const std::size_t end = std::min(b, spots_.size() - 1);
+    const double a1 = k != to.line ? edge_lean(k, true) : end > 0 ? spots_[end - 1].lean : to.lean;
+    out.push_back({frame_point(k, x0, l.top, a0), frame_point(k, x1, l.top, a1), frame_point(k, x1, l.bottom, a1),
+                   frame_point(k, x0, l.bottom, a0)});
   }
   return out;
 }

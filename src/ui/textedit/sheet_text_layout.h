@@ -76,10 +76,15 @@ class SheetTextLayout {
   struct Spot {
     std::size_t line = 0;
     double x = 0;
+    double lean = 0;  // the tangent its character's glyphs lean by
   };
   // A point at `x` along line `k` (at its baseline) and `y` across, in the text's frame:
-  // the glyphs of an oblique text lean about their own line's baseline.
+  // the glyphs of an oblique text lean about their own line's baseline, by the style's
+  // lean or by that of their own run.
   geom::Vec2 frame_point(std::size_t k, double x, double y) const;
+  geom::Vec2 frame_point(std::size_t k, double x, double y, double lean) const;
+  // The lean of the first or the last caret on line `k`.
+  double edge_lean(std::size_t k, bool last) const;
   geom::Vec2 place(std::size_t k, double x, double y) const;
   Line line(std::size_t k) const;
 

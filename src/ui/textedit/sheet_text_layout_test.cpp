@@ -128,5 +128,32 @@ TEST(SheetTextLayout, MTextLinesAndSelectionBands) {
   }
 }
 
+TEST(SheetTextLayout, AnInlineObliqueLeansOnlyTheCaretsOfItsRun) {
+  // "ab" lean 30 degrees as they are drawn; the code before them (kept as one character
+  // of its own) and "cd" stand upright.
+  const doc::Drawing d = doc::new_drawing();
+  doc::MText m;
+  m.height = 2;
+  m.contents = "{\\Q30;ab}cd";
+  const SheetTextEdit e = open(m);
+  ASSERT_EQ(e.size(), 5u);
+  SheetTextLayout l;
+  l.update(d, e);
+  const double k = std::tan(std::numbers::pi / 6);
+  for (std::size_t i = 0; i <= e.size(); ++i) {
+    const CaretSpot c = l.caret(i);
+    const bool leans = i == 1 || i == 2;
+    EXPECT_NEAR(c.top.x - c.bottom.x, (c.top.y - c.bottom.y) * (leans ? k : 0.0), 1e-9) << i;
+    if (i == 0) continue;  // the code stands where "a" starts: a pointer there finds "a"
+    EXPECT_EQ(l.index_at((c.bottom + c.top) * 0.5), i) << i;
+    EXPECT_EQ(l.index_at(c.top + (c.bottom - c.top) * 0.1), i) << i;
+  }
+  // A selection of the leaning letters leans at both its ends.
+  const std::vector<TextQuad> bands = l.selection_bands(1, 3);
+  ASSERT_EQ(bands.size(), 1u);
+  for (const auto& [top, bottom] : {std::pair{0, 3}, std::pair{1, 2}})
+    EXPECT_NEAR(bands[0][top].x - bands[0][bottom].x, (bands[0][top].y - bands[0][bottom].y) * k, 1e-9);
+}
+
 }  // namespace
 }  // namespace quodra::ui
