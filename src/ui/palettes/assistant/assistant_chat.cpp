@@ -25,6 +25,7 @@
 #include "engine/session/session.h"
 #include "engine/sysvars/assistant_turn.h"
 #include "ui/canvas/assistant_overlay.h"
+#include "ui/look/display_helpers.h"
 #include "ui/look/translation.h"
 #include "ui/settings/prefs.h"
 #include "ui/shell/app_state.h"
@@ -218,7 +219,8 @@ void send_instruction(AppState& app, AssistantChatState& state, const AppPrefs& 
   slot = app.session.current_document();
   PendingTurn turn;
   turn.label = turn_undo_label(text);
-  turn.snapshot = slot->drawing;
+  // The turn's drawing as it was before; a blank one should the drawing be gone by now.
+  turn.snapshot = slot && slot->drawing ? slot->drawing : new_shared_imperial_drawing();
   turn.turn_id = ++g_turn_ids;
   turn.drawing_id = drawing;
   state.picture_notice = kNoPictureNotice;
