@@ -167,12 +167,22 @@ TurnChanges assistant_turn_changes(const DrawingPtr& before, const DrawingPtr& a
   for (const doc::DrawingLayout& l : b.layouts)
     if (!layout_store(a, l.name)) walk.pair(nullptr, &l.entities);
   for (auto& [h, e] : walk.after_left) out.added.push_back(h);
-  for (auto& [h, e] : walk.before_left)
-    out.erased.push_back({h, std::string(entity_display_name(e->kind)), e->common.layer});
+  std::vector<doc::SharedEntity> erased;
+  erased.reserve(walk.before_left.size());
+  for (auto& [h, e] : walk.before_left) erased.push_back(e);
+  out.erased = change_records_of(erased);
   std::sort(out.added.begin(), out.added.end());
   std::sort(out.modified.begin(), out.modified.end());
   std::sort(out.erased.begin(), out.erased.end(), [](const auto& x, const auto& y) { return x.handle < y.handle; });
   out.tables = table_diffs(a, b);
+  return out;
+}
+
+std::vector<ErasedObject> change_records_of(std::span<const doc::SharedEntity> entities) {
+  std::vector<ErasedObject> out;
+  out.reserve(entities.size());
+  for (const doc::SharedEntity& e : entities)
+    out.push_back({e->handle.value, std::string(entity_display_name(e->kind)), e->common.layer});
   return out;
 }
 

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "doc/entity/entity.h"
 #include "engine/state/drawing_ptr.h"
 
 namespace quodra::engine {
@@ -28,6 +30,9 @@ struct TurnChanges {
   std::vector<std::string> tables;      // the changed collections, in their fixed order
 };
 
+/// One record per entity, in the order given: its handle, its kind's display name and its
+/// layer.
+std::vector<ErasedObject> change_records_of(std::span<const doc::SharedEntity> entities);
 /// The records as a JSON array of {"handle", "layer", "type"}, at most `limit` of them.
 nlohmann::json change_records_json(const std::vector<ErasedObject>& records, std::size_t limit);
 /// Up to `limit` elements of such an array read back; none when one of them is not a
