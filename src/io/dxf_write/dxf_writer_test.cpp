@@ -2736,6 +2736,27 @@ TEST(DxfWriter, TableStyleCellPairs) {
   EXPECT_EQ(codes, three);
 }
 
+// A cell style names its text style when the file has that style, and "Standard" when
+// it does not. The name is long enough to live outside the string, so a view of a copy
+// that is gone by the time the pair is made reads freed memory, not the name.
+TEST(DxfWriter, TableStyleCellTextStyleIsTheFilesOrStandard) {
+  doc::Drawing d = sample_new_drawing();
+  doc::TextStyle lettering = doc::standard_text_style();
+  lettering.name = "Engraved lettering for the title blocks";
+  d.text_styles.push_back(lettering);
+  doc::TableStyle style = doc::standard_table_style();
+  style.name = "Ts";
+  for (const auto& [cell, text_style] : {std::pair{"Data", lettering.name.c_str()}, {"Header", "Gone"}, {"Title", ""}}) {
+    doc::CellStyle c = doc::table_cell_style(style, cell);
+    c.text_style = text_style;
+    doc::table_style_put_cell_style(style, c);
+  }
+  d.table_styles.push_back(style);
+  const auto styles = records_of(document_to_dxf_pairs(d, 5), "TABLESTYLE");
+  ASSERT_FALSE(styles.empty());
+  EXPECT_EQ(values_of(styles.back(), 7), (std::vector<std::string>{lettering.name, "Standard", "Standard"}));
+}
+
 // Files written before the cell pairs took their present order (with 90, 91 and 1 after
 // the fill, each border's width, visibility and colour together) read the same: saved
 // again they give the bytes of the present form, and a second save the same bytes.

@@ -236,7 +236,10 @@ void write_table_style(DxfPairWriter& w, const FileRecords& records, const doc::
   w.integer(281, s.header ? 0 : 1);
   for (const char* n : {"Data", "Header", "Title"}) {
     doc::CellStyle c = doc::table_cell_style(s, n);
-    const std::string_view text_style = records.text_style(c.text_style) ? c.text_style : "Standard";
+    // Both branches views: with "Standard" a char array, the conditional would make a
+    // string that dies at the end of the line, before the pairs copy it.
+    const std::string_view text_style =
+        records.text_style(c.text_style) ? std::string_view(c.text_style) : std::string_view("Standard");
     for (dxf::DxfPair& p : cell_style_to_dxf_pairs(c, text_style)) w.pair(std::move(p));
   }
   std::vector<std::string> own = cell_styles_xdata_strings(s);
