@@ -65,7 +65,11 @@ std::optional<VersionTrack> read_track(const Json& v) {
     return std::nullopt;
   }
   if (!v.is_object() || v.size() != 1) return std::nullopt;
-  const auto& [name, value] = *v.items().begin();
+  // The object's own iterator, kept in a variable: what *items().begin() gives refers to
+  // the iterator itself, a temporary gone by the next line.
+  const auto entry = v.begin();
+  const std::string& name = entry.key();
+  const Json& value = entry.value();
   if (name == "Stable" && value.is_null()) return TrackStable{};
   if (name == "Nightly" && value.is_null()) return TrackNightly{};
   if (name == "Pinned" && value.is_string()) return TrackPinned{value.get<std::string>()};
