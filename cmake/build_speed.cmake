@@ -47,7 +47,7 @@ if(QUODRA_PCH)
   # ccache keeps compiles that use a precompiled header only when told that the
   # header's macros and time stamps may be trusted.
   if(CCACHE_PROGRAM)
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         ${CCACHE_PROGRAM})
   endif()
