@@ -35,6 +35,21 @@ if(QUODRA_BUILD_TESTS)
            COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/sanitizer/export_corpus_picture.py $<TARGET_FILE:quodra-cli>)
   set_tests_properties(sanitizer_png_export_of_a_corpus_drawing PROPERTIES LABELS e2e TIMEOUT 600)
   quodra_corpus_test(sanitizer_png_export_of_a_corpus_drawing)
+  # Saves of a new drawing, of a typed script and of corpus drawings, opened again and
+  # exported to each picture format, with any sanitizer report failing the test.
+  foreach(drawing new script corpus-dxf corpus-dwg)
+    add_test(NAME sanitizer_saves_${drawing}
+             COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/sanitizer/save_checks.py
+                     $<TARGET_FILE:quodra-cli> ${drawing})
+    set_tests_properties(sanitizer_saves_${drawing} PROPERTIES LABELS e2e TIMEOUT 600)
+    quodra_corpus_test(sanitizer_saves_${drawing})
+  endforeach()
+  # What the test command runs of this build (scripts/sanitizer-checks): these tests and
+  # the programs they need, quodra-cli, the DWG reader it starts and leak_probe.
+  set_property(TEST sanitizer_leaves_out_fontconfigs_own_leak sanitizer_still_reports_a_leak_of_ours
+                    sanitizer_png_export_of_a_corpus_drawing
+                    sanitizer_saves_new sanitizer_saves_script sanitizer_saves_corpus-dxf sanitizer_saves_corpus-dwg
+               APPEND PROPERTY LABELS sanitizer)
 endif()
 
 # Every program of the build, in every folder.
