@@ -696,19 +696,18 @@ void BitWriter::ot(std::uint16_t v) {
   }
 }
 
+std::uint32_t cmc_method_value(const DwgColor& c) {
+  if (c.has_rgb) return c.rgb_value;
+  return c.index == 0 ? 0xC1000000u : c.index == 256 ? 0xC0000000u : 0xC3000000u | static_cast<std::uint8_t>(c.index);
+}
+
 void BitWriter::cmc(const DwgColor& c, bool rich, bool unicode) {
   if (!rich) {
     bs(c.index);
     return;
   }
   bs(0);
-  std::uint32_t value = c.rgb_value;
-  if (!c.has_rgb) {
-    value = c.index == 0     ? 0xC1000000u
-            : c.index == 256 ? 0xC0000000u
-                             : 0xC3000000u | static_cast<std::uint8_t>(c.index);
-  }
-  bl(static_cast<std::int32_t>(value));
+  bl(static_cast<std::int32_t>(cmc_method_value(c)));
   const std::uint8_t flags = static_cast<std::uint8_t>((c.name.empty() ? 0 : 1) | (c.book_name.empty() ? 0 : 2));
   rc(flags);
   if (flags & 1) unicode ? tu(c.name) : tv(c.name);

@@ -114,6 +114,10 @@ class BitReader {
 inline constexpr std::size_t kMaxTextUnits = 0xFFFE;
 
 /// Writes MSB-first bit codes; the writer's choices are the smallest encodings.
+/// The method value a rich colour (2004 and later) is stored with: its own when it has
+/// one, else ByBlock, ByLayer or the index.
+std::uint32_t cmc_method_value(const DwgColor& c);
+
 class BitWriter {
  public:
   std::uint64_t position() const { return bits_; }

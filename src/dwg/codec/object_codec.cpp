@@ -199,4 +199,21 @@ void write_named_color(EncodeContext& ctx, const DwgColor& c) {
   if (!c.book_name.empty()) ctx.text(c.book_name);
 }
 
+DwgColor read_cmc(DecodeContext& ctx) {
+  if (ctx.r2004_plus()) return read_named_color(ctx);
+  DwgColor c;
+  c.index = ctx.data->bs();
+  return c;
+}
+
+void write_cmc(EncodeContext& ctx, const DwgColor& c) {
+  BitWriter& w = *ctx.data;
+  if (!ctx.r2004_plus()) return w.bs(c.index);
+  w.bs(0);
+  w.bl(std::int32_t(cmc_method_value(c)));
+  w.rc(std::uint8_t((c.name.empty() ? 0 : 1) | (c.book_name.empty() ? 0 : 2)));
+  if (!c.name.empty()) ctx.text(c.name);
+  if (!c.book_name.empty()) ctx.text(c.book_name);
+}
+
 }  // namespace quodra::dwg

@@ -146,6 +146,10 @@ struct EncodeContext {
 /// byte whose bits 1 and 2 say a colour name and a book name follow as texts.
 DwgColor read_named_color(DecodeContext& ctx);
 void write_named_color(EncodeContext& ctx, const DwgColor& c);
+/// A record's CMC colour: the index alone before 2004, then the rich form, whose name and
+/// book name are texts of the record (in its string stream from 2007 on).
+DwgColor read_cmc(DecodeContext& ctx);
+void write_cmc(EncodeContext& ctx, const DwgColor& c);
 
 /// One type's codec. Several entries may share functions (the dimension kinds, the
 /// vertex kinds): decoding finds the entry by type code, encoding by DXF type and, when

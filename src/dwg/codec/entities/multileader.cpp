@@ -31,9 +31,9 @@ DwgColor color_from_value(std::int64_t value) {
   return c;
 }
 
-DwgColor read_mleader_color(DecodeContext& ctx) { return ctx.data->cmc(ctx.r2004_plus(), ctx.r2007_plus()); }
+DwgColor read_mleader_color(DecodeContext& ctx) { return read_cmc(ctx); }
 void write_mleader_color(EncodeContext& ctx, std::int64_t value) {
-  ctx.data->cmc(color_from_value(value), ctx.r2004_plus(), ctx.r2007_plus());
+  write_cmc(ctx, color_from_value(value));
 }
 
 bool read_leader_line(DecodeContext& ctx, PairOut& o) {

@@ -297,7 +297,7 @@ bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     bg_flags = r.bl();
     if ((bg_flags & 1) || (ctx.r2018_plus() && (bg_flags & 0x10))) {
       bg_scale = r.bd();
-      bg_color = r.cmc(true, ctx.r2007_plus());
+      bg_color = read_named_color(ctx);
       bg_transparency = r.bl();
     }
   }
@@ -415,7 +415,7 @@ bool encode_mtext(EncodeContext& ctx, PairCursor& in) {
                       : c.index == 0 ? 0xC1000000u
                                      : 0xC3000000u | std::uint32_t(c.index & 0xFF);
       }
-      w.cmc(c, true, ctx.r2007_plus());
+      write_cmc(ctx, c);
       w.bl(std::int32_t(s.integer(441)));
     }
   }

@@ -34,7 +34,7 @@ bool decode_viewport(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     r.rc();
     r.bd();
     r.bd();
-    r.cmc(true, true);
+    read_named_color(ctx);
   }
   if (!fits(*ctx.handles, frozen, 8)) return false;
   std::vector<std::uint64_t> frozen_layers;

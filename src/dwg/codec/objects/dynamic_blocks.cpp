@@ -2,7 +2,7 @@
 // dictionary, the expressions, parameters, grips and actions that are its nodes, and
 // the representation data and purge preventer that tie a block reference's anonymous
 // copy to its dynamic block.
-#include "dwg/codec/objects/field_walk.h"
+#include "dwg/codec/objects/eval_expr.h"
 #include "dwg/codec/objects/object_lists.h"
 
 namespace quodra::dwg::obj {
@@ -10,57 +10,6 @@ namespace quodra::dwg::obj {
 namespace {
 
 using Int = std::int64_t;
-
-// An expression node of the graph. It may hold a value (a number only, in every file
-// seen); "no value" is stored as this code.
-constexpr Int kNoValue = -9999;
-constexpr Int kRealValue = 40;
-constexpr Int kShortValue = 70;
-
-struct EvalExpr {
-  Int node = 0, major = 0, minor = 0, value_code = kNoValue, short_value = 0;
-  double real_value = 0;
-
-  template <class IO>
-  void bits(IO& io) {
-    io.fixed_bl(-1);  // the parent node, which DXF does not give
-    io.bl(major);
-    io.bl(minor);
-    io.bs(value_code);
-    value(io);
-    io.bl(node);
-  }
-  template <class IO>
-  void pairs(IO& io) {
-    io.marker("AcDbEvalExpr");
-    io.integer(90, node);
-    io.integer(98, major);
-    io.integer(99, minor);
-    if (io.next_is(1, value_code != kNoValue)) {
-      io.fixed_text(1, "");
-      io.integer(70, value_code);
-      if (value_code == kNoValue) io.fail();
-      value(io);
-    }
-  }
-
- private:
-  void value(BitsIn& io) {
-    if (value_code == kRealValue) io.bd(real_value);
-    else if (value_code == kShortValue) io.bs(short_value);
-    else if (value_code != kNoValue) io.fail();
-  }
-  void value(BitsOut& io) {
-    if (value_code == kRealValue) io.bd(real_value);
-    else if (value_code == kShortValue) io.bs(short_value);
-  }
-  template <class IO>
-  void value(IO& io) {
-    if (value_code == kRealValue) io.real(140, real_value);
-    else if (value_code == kShortValue) io.integer(70, short_value);
-    else io.fail();
-  }
-};
 
 struct BlockElement {
   EvalExpr expr;

@@ -34,6 +34,11 @@ class BitsIn {
   void point(Vec3& v) { v = d_.point3bd(); }
   void point2(Vec3& v) { v = d_.point2rd(); }
   void text(std::string& v) { v = ctx_.text(); }
+  /// A colour; one with a name (a colour-book colour) has no pair form here.
+  void color(DwgColor& v) {
+    v = read_cmc(ctx_);
+    if (!v.name.empty() || !v.book_name.empty()) ok_ = false;
+  }
   void handle(RefKind, std::uint64_t& v) { v = ctx_.ref(); }
   /// A field DXF does not give: the record decodes only when it holds `value`.
   void fixed_bl(std::int64_t value) {
@@ -56,6 +61,11 @@ class BitsIn {
   template <class T>
   void sized_items(std::vector<T>& v, std::int64_t count, std::uint64_t min_bits, bool texts = false) {
     sized(v, count, texts ? *ctx_.strings : d_, min_bits);
+  }
+  /// `count` handle items whose number another field gives.
+  template <class T>
+  void sized_handle_items(std::vector<T>& v, std::int64_t count) {
+    sized(v, count, *ctx_.handles, 8);
   }
 
   /// Whether every stream was read to its end (the handle stream to its padding).
@@ -95,6 +105,7 @@ class BitsOut {
   void point(const Vec3& v) { w_.point3bd(v); }
   void point2(const Vec3& v) { w_.point2rd(v); }
   void text(const std::string& v) { ctx_.text(v); }
+  void color(const DwgColor& v) { write_cmc(ctx_, v); }
   void handle(RefKind kind, std::uint64_t v) { ctx_.ref(kind, v); }
   void fixed_bl(std::int64_t value) { w_.bl(std::int32_t(value)); }
   void fixed_rc(std::int64_t value) { w_.rc(std::uint8_t(value)); }
@@ -134,6 +145,15 @@ class PairsOut {
   void real(std::int32_t code, double v) { o_.real(code, v); }
   void text(std::int32_t code, const std::string& v) { o_.text(code, v); }
   void handle(std::int32_t code, std::uint64_t v) { o_.handle(code, v); }
+  /// An angle kept in radians, as the degrees DXF gives (unrounded, so that it comes
+  /// back to the same bits).
+  void degrees(std::int32_t code, double radians) { o_.real(code, radians * kRadToDeg); }
+  /// A colour as its number and, for a true colour, its 0xRRGGBB at 420; a named colour
+  /// has no form here.
+  void color(std::int32_t code, const DwgColor& v) {
+    o_.integer(code, color_index(v));
+    if (const std::int64_t rgb = color_rgb(v); rgb >= 0) o_.integer(420, rgb);
+  }
   /// x, y, z at code, code+10, code+20.
   void point(std::int32_t code, const Vec3& v) { o_.point(code, v); }
   /// x, y at code, code+10.
@@ -188,6 +208,16 @@ class PairsIn {
   }
   void handle(std::int32_t code, std::uint64_t& v) {
     if (const auto* q = take(code)) v = pair_handle(*q);
+  }
+  void degrees(std::int32_t code, double& radians) {
+    real(code, radians);
+    radians /= kRadToDeg;
+  }
+  void color(std::int32_t code, DwgColor& v) {
+    std::int64_t index = 256, rgb = -1;
+    integer(code, index);
+    if (next_is(420, false)) integer(420, rgb);
+    v = make_color(index, rgb < 0 ? -1 : rgb & 0xFFFFFF);
   }
   void point(std::int32_t code, Vec3& v) {
     real(code, v.x);

@@ -58,7 +58,7 @@ bool decode_mline_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
   std::string name = ctx.text();
   std::string description = ctx.text();
   std::int64_t flags = d.bs();
-  DwgColor fill = d.cmc(ctx.r2004_plus(), ctx.r2007_plus());
+  DwgColor fill = read_cmc(ctx);
   double start = d.bd(), end = d.bd();
   std::int64_t n = d.rc();
   struct Element {
@@ -70,7 +70,7 @@ bool decode_mline_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
   std::vector<Element> elements;
   for (std::int64_t i = 0; i < n && !d.failed(); ++i) {
     Element e{d.bd(), {}, kByLayerIndex};
-    e.color = d.cmc(ctx.r2004_plus(), ctx.r2007_plus());
+    e.color = read_cmc(ctx);
     if (!ctx.r2018_plus()) e.linetype = d.bs();
     elements.push_back(e);
   }
@@ -124,13 +124,13 @@ bool encode_mline_style(EncodeContext& ctx, PairCursor& in) {
   ctx.text(s.text(2, "Standard"));
   ctx.text(s.text(3));
   w.bs(std::int16_t(s.integer(70, 0)));
-  w.cmc(make_color(fill < 0 ? 256 : fill, rich ? fill_rgb : -1), rich, ctx.r2007_plus());
+  write_cmc(ctx, make_color(fill < 0 ? 256 : fill, rich ? fill_rgb : -1));
   w.bd(s.radians(51, 90 / kRadToDeg));
   w.bd(s.radians(52, 90 / kRadToDeg));
   w.rc(std::uint8_t(elements.size()));
   for (const Element& e : elements) {
     w.bd(e.offset);
-    w.cmc(make_color(e.color, rich ? e.rgb : -1), rich, ctx.r2007_plus());
+    write_cmc(ctx, make_color(e.color, rich ? e.rgb : -1));
     if (!ctx.r2018_plus()) {
       std::string_view lt = e.linetype;
       w.bs(lt.size() == 7 && (lt[2] == 'B' || lt[2] == 'b') ? kByBlockIndex : kByLayerIndex);

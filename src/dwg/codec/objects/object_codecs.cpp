@@ -21,6 +21,8 @@ std::span<const ObjectCodec> object_codecs() {
     obj::add_dynamic_block_codecs(l);
     obj::add_context_data_codecs(l);
     obj::add_cell_style_map_codecs(l);
+    obj::add_solid_history_codecs(l);
+    obj::add_table_data_codecs(l);
     return l;
   }();
   return list;

@@ -32,6 +32,17 @@ std::int64_t color_rgb(const DwgColor& c) {
   return -1;
 }
 
+std::string color_name_text(const DwgColor& c) {
+  if (c.name.empty()) return {};
+  return c.book_name.empty() ? c.name : c.book_name + "$" + c.name;
+}
+
+void set_color_name(DwgColor& c, std::string_view text) {
+  const auto at = text.find('$');
+  c.book_name = at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
+  c.name = std::string(at == std::string_view::npos ? text : text.substr(at + 1));
+}
+
 DwgColor make_color(std::int64_t index, std::int64_t rgb) {
   DwgColor c;
   c.index = static_cast<std::int16_t>(index < -256 || index > 256 ? 256 : index);

@@ -20,6 +20,11 @@ std::int16_t color_index(const DwgColor& c);
 std::int64_t color_rgb(const DwgColor& c);
 /// A CMC colour from an ACI number and an optional 0xRRGGBB (-1 for none).
 DwgColor make_color(std::int64_t index, std::int64_t rgb = -1);
+/// The 430 text of a colour-book colour ("BOOK$NAME", the name alone without a book); ""
+/// for a colour without a name.
+std::string color_name_text(const DwgColor& c);
+/// Sets a colour's name and book from such a text (2004 and later keep them).
+void set_color_name(DwgColor& c, std::string_view text);
 
 /// Lineweight in 1/100 mm (or -1 ByLayer, -2 ByBlock, -3 Default) of a DWG lineweight
 /// index, and back (a value between the standard ones takes the next larger one).

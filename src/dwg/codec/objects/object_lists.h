@@ -33,5 +33,9 @@ void add_dynamic_block_codecs(std::vector<ObjectCodec>& list);
 void add_context_data_codecs(std::vector<ObjectCodec>& list);
 /// The cell style maps of table styles.
 void add_cell_style_map_codecs(std::vector<ObjectCodec>& list);
+/// The history of solids and the persistent names of their parts.
+void add_solid_history_codecs(std::vector<ObjectCodec>& list);
+/// The geometry of tables' cells and data tables.
+void add_table_data_codecs(std::vector<ObjectCodec>& list);
 
 }  // namespace quodra::dwg::obj

@@ -36,11 +36,11 @@ DwgColor color_of_value(std::int64_t v) {
   return c;
 }
 
-DwgColor read_color(DecodeContext& ctx) { return ctx.data->cmc(ctx.r2004_plus(), ctx.r2007_plus()); }
+DwgColor read_color(DecodeContext& ctx) { return read_cmc(ctx); }
 
 void write_color(EncodeContext& ctx, DwgColor c) {
   if (!ctx.r2004_plus()) c.has_rgb = false, c.rgb_value = 0;
-  ctx.data->cmc(c, ctx.r2004_plus(), ctx.r2007_plus());
+  write_cmc(ctx, c);
 }
 
 // ---- MLEADERSTYLE ----
@@ -167,7 +167,7 @@ constexpr int kCellStyles = 3;  // data, title, header
 constexpr int kBorders = 6;
 
 // Table styles keep their colours with value and names in files of every version.
-DwgColor read_table_color(DecodeContext& ctx) { return ctx.data->cmc(true, ctx.r2007_plus()); }
+DwgColor read_table_color(DecodeContext& ctx) { return read_named_color(ctx); }
 
 void write_table_color(EncodeContext& ctx, std::int64_t index) {
   ctx.data->cmc(make_color(index), true, ctx.r2007_plus());
@@ -547,27 +547,16 @@ bool decode_db_color(DecodeContext& ctx, std::vector<DxfPair>& v) {
   o.marker("AcDbColor");
   o.integer(62, color_index(c));
   if (std::int64_t rgb = color_rgb(c); rgb >= 0) o.integer(420, rgb);
-  if (!c.name.empty()) o.text(430, c.book_name.empty() ? c.name : c.book_name + "$" + c.name);
+  if (!c.name.empty()) o.text(430, color_name_text(c));
   return ctx.ok();
 }
 
 bool encode_db_color(EncodeContext& ctx, PairCursor& in) {
   View s = View(in.all()).sub("AcDbColor");
   DwgColor c = make_color(s.integer(62, 7), s.has(420) ? (s.integer(420) & 0xFFFFFF) : -1);
-  std::string name = s.text(430);
-  if (auto at = name.find('$'); at != std::string::npos) {
-    c.book_name = name.substr(0, at);
-    c.name = name.substr(at + 1);
-  } else {
-    c.name = name;
-  }
-  if (!ctx.r2004_plus()) {
-    write_color(ctx, make_color(c.index));
-  } else {
-    if (!c.has_rgb) c.rgb_value = c.index == 0 ? 0xC1000000u : c.index == 256 ? 0xC0000000u : 0xC3000000u | std::uint8_t(c.index);
-    c.index = 0;
-    write_named_color(ctx, c);
-  }
+  set_color_name(c, s.text(430));
+  if (!ctx.r2004_plus()) c = make_color(c.index);
+  write_color(ctx, c);
   in.seek(in.all().size());
   return true;
 }

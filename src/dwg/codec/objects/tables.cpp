@@ -390,8 +390,7 @@ bool decode_layer(DecodeContext& ctx, std::vector<DxfPair>& v) {
     if (d.b()) flags |= 2;
     if (d.b()) flags |= 4;
   }
-  // From 2007 on a colour's names are texts of the string stream.
-  DwgColor c = ctx.r2004_plus() ? read_named_color(ctx) : d.cmc(false);
+  DwgColor c = read_cmc(ctx);
   std::int64_t index = color_index(c);
   if (index < 0) off = true, index = -index;
   ctx.ref();  // xref block
@@ -404,7 +403,7 @@ bool decode_layer(DecodeContext& ctx, std::vector<DxfPair>& v) {
   o.integer(70, flags);
   o.integer(62, off ? -index : index);
   if (std::int64_t rgb = color_rgb(c); rgb >= 0) o.integer(420, rgb);
-  if (!c.name.empty()) o.text(430, c.book_name.empty() ? c.name : c.book_name + "$" + c.name);
+  if (!c.name.empty()) o.text(430, color_name_text(c));
   ctx.name_ref(v, 6, linetype);
   if (ctx.r2000_plus()) {
     if (!plot) o.integer(290, 0);
@@ -441,21 +440,8 @@ bool encode_layer(EncodeContext& ctx, PairCursor& in) {
   std::int64_t rgb = s.has(420) ? (s.integer(420) & 0xFFFFFF) : -1;
   DwgColor c = make_color(ctx.r2000_plus() || !off ? color : -color, ctx.r2004_plus() ? rgb : -1);
   if (!ctx.r2004_plus() && off) c.index = std::int16_t(-color);
-  if (ctx.r2004_plus()) {
-    // A colour-book colour: its book and name, as the colour's texts.
-    const std::string name = s.text(430);
-    if (const auto at = name.find('$'); at != std::string::npos) {
-      c.book_name = name.substr(0, at);
-      c.name = name.substr(at + 1);
-    } else {
-      c.name = name;
-    }
-    if (!c.has_rgb) c.rgb_value = c.index == 0 ? 0xC1000000u : c.index == 256 ? 0xC0000000u : 0xC3000000u | std::uint8_t(c.index);
-    c.index = 0;
-    write_named_color(ctx, c);
-  } else {
-    w.cmc(c, false);
-  }
+  if (ctx.r2004_plus()) set_color_name(c, s.text(430));
+  write_cmc(ctx, c);
   ctx.ref(HP, 0);
   if (ctx.r2000_plus()) ctx.ref(HP, s.handle(390));
   if (ctx.r2007_plus()) ctx.ref(HP, s.handle(347));
@@ -685,7 +671,7 @@ bool decode_view(DecodeContext& ctx, std::vector<DxfPair>& v) {
     d.rc();
     d.bd();
     d.bd();
-    d.cmc(true, true);
+    read_named_color(ctx);
   }
   std::int64_t flags = head.flags | (d.b() ? 1 : 0);
   bool ucs = false;
@@ -862,7 +848,7 @@ bool decode_vport(DecodeContext& ctx, std::vector<DxfPair>& v) {
     d.rc();
     d.bd();
     d.bd();
-    d.cmc(true, true);
+    read_named_color(ctx);
   }
   Vec3 lower = d.point2rd(), upper = d.point2rd();
   if (d.b()) mode |= 8;  // UCSFOLLOW, bit 8 of the view mode
