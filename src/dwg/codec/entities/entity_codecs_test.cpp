@@ -279,6 +279,64 @@ TEST(EntityCodecs, EveryKindRoundTripsThroughARecord) {
   }
 }
 
+// Solids, regions and bodies at every version: their modeller text, from 2007 on a
+// solid's history, from 2013 on the revision naming the data a file keeps apart; the
+// record read back gives the same pairs, and written again the same bytes.
+TEST(EntityCodecs, ModellerRecordsKeepTheirTextRevisionAndHistory) {
+  Lookup lookup = make_lookup();
+  const std::string guid = "{1a113328-eb6d-d44d-824d-78b33668f9e7}";
+  for (DwgFileVersion v : {DwgFileVersion::R2000, DwgFileVersion::R2004, DwgFileVersion::R2007,
+                           DwgFileVersion::R2010, DwgFileVersion::R2013, DwgFileVersion::R2018}) {
+    SCOPED_TRACE(int(v));
+    const bool history = v >= DwgFileVersion::R2007;
+    const auto solid = [&](P body) {
+      if (history) body.m("AcDb3dSolid").h(350, 0xD66);
+      return body.v;
+    };
+    std::vector<Case> cases = {
+        {"3DSOLID", solid(P().m("AcDbModelerGeometry").i(70, 1).t(1, "koo km n o").t(1, std::string(300, 'a')))},
+        {"REGION", P().m("AcDbModelerGeometry").i(70, 1).t(1, "koo km n o").v},
+        {"BODY", P().m("AcDbModelerGeometry").i(70, 1).t(1, "koo km n o").v},
+    };
+    if (v >= DwgFileVersion::R2013) {
+      cases.push_back({"3DSOLID", solid(P().m("AcDbModelerGeometry").i(290, 1).t(2, guid))});
+      cases.push_back({"REGION", P().m("AcDbModelerGeometry").i(290, 0).v});
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.type) + " " + show(c.body));
+      DwgDocument doc = document();
+      doc.version = v;
+      RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
+      auto bytes = encode_record(entity(c), env);
+      ASSERT_TRUE(bytes) << bytes.error();
+      RecordDecodeEnv denv{&doc, kModel, 0x1E, nullptr};
+      auto rec = decode_record(*bytes, 0, denv);
+      ASSERT_TRUE(rec);
+      EXPECT_EQ(rec->failure, "");
+      std::vector<DxfPair> body = c.body;
+      if (c.body[2].code == 1 && c.body[3].code == 1 && dxf::pair_value_to_string(c.body[3]).size() > 255) {
+        // A line longer than a pair holds comes back as a 1 pair and 3 pairs.
+        const std::string line = dxf::pair_value_to_string(c.body[3]);
+        body[3] = DxfPair::text(1, line.substr(0, 255));
+        body.insert(body.begin() + 4, DxfPair::text(3, line.substr(255)));
+      }
+      const auto& got = rec->object.pairs;
+      auto at = std::find(got.begin(), got.end(), DxfPair::text(100, "AcDbModelerGeometry"));
+      EXPECT_EQ(std::vector<DxfPair>(at, got.end()), body);
+      auto again = encode_record(rec->object, env);
+      ASSERT_TRUE(again);
+      EXPECT_EQ(*again, *bytes);
+    }
+  }
+  // A revision that is no GUID has no form in the file.
+  DwgDocument doc = document();
+  doc.version = DwgFileVersion::R2018;
+  RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
+  for (const char* bad : {"{1a113328-eb6d-d44d-824d}", "1a113328-eb6d-d44d-824d-78b33668f9e7xx",
+                          "{1a113328-eb6d-d44d-824d-78b33668f9eg}"})
+    EXPECT_FALSE(encode_record(entity({"REGION", P().m("AcDbModelerGeometry").i(290, 1).t(2, bad).v}), env)) << bad;
+}
+
 // A multileader in the form our DXF writer gives it (fields it leaves out take their
 // defaults): every pair it wrote comes back, in order, among the decoded ones. Colours
 // are ones a 2000 file holds (it keeps colour numbers only).

@@ -30,6 +30,38 @@ TEST(SolidHistoryCorpus, EveryRecordDecodesAndWritesBackAsTheFileHasIt) {
   EXPECT_GE(count_of(found.decoded, "DATATABLE"), 4);
 }
 
+// Solids and regions: the files of 2013 on keep their modeller data apart and name it by
+// a revision, the solids their history; the wire frame other programs draw them with is
+// not written back, so they are compared by pairs (and not with the twins, whose writer
+// rewrites the text's header line). Those of 2004 to 2010 hold their data in the binary
+// form, which DXF gives only as text: they stay as the file has them.
+TEST(ModelerCorpus, SolidsAndRegionsDecodeAndNameTheirDataAndHistory) {
+  QUODRA_CORPUS_OR_SKIP();
+  const CorpusRecords found = check_corpus_records({"3DSOLID", "REGION"}, {"3DSOLID", "REGION"}, false);
+  EXPECT_GE(count_of(found.decoded, "3DSOLID"), 6);
+  EXPECT_GE(count_of(found.decoded, "REGION"), 3);
+  EXPECT_LE(count_of(found.undecoded, "3DSOLID"), 6);
+  EXPECT_LE(count_of(found.undecoded, "REGION"), 3);
+
+  const std::string bytes = slurp_string(quodra::testing::corpus_file("acadsharp/sample_AC1032.dwg"));
+  auto read = read_dwg(string_bytes(bytes));
+  ASSERT_TRUE(read.has_value());
+  const DwgObject* solid = read->document.object(0xD65);
+  const DwgObject* region = read->document.object(0xD69);
+  ASSERT_TRUE(solid && region);
+  const auto body = [](const DwgObject& o) {
+    auto at = std::find(o.pairs.begin(), o.pairs.end(), dxf::DxfPair::text(100, "AcDbModelerGeometry"));
+    return std::vector<dxf::DxfPair>(at, o.pairs.end());
+  };
+  EXPECT_EQ(body(*solid), (std::vector<dxf::DxfPair>{dxf::DxfPair::text(100, "AcDbModelerGeometry"),
+                                                     dxf::DxfPair::integer(290, 1),
+                                                     dxf::DxfPair::text(2, "{1a113328-eb6d-d44d-824d-78b33668f9e7}"),
+                                                     dxf::DxfPair::text(100, "AcDb3dSolid"), handle_pair(350, 0xD66)}));
+  EXPECT_EQ(body(*region), (std::vector<dxf::DxfPair>{dxf::DxfPair::text(100, "AcDbModelerGeometry"),
+                                                      dxf::DxfPair::integer(290, 1),
+                                                      dxf::DxfPair::text(2, "{3b0eb882-65ed-5e47-8593-6a36b15e7945}")}));
+}
+
 // From 2007 on a colour's name and book name are texts of the string stream.
 TEST(ColourBookCorpus, NamedColoursOfRecordsAndLayersDecodeAtEveryVersion) {
   QUODRA_CORPUS_OR_SKIP();
