@@ -86,6 +86,9 @@ struct DwgDocument {
   std::vector<dxf::DxfPair> header;
   std::vector<DwgClass> classes;
   std::vector<DwgObject> objects;
+  /// The data that records of 2013 and later files name but do not carry (modeller data,
+  /// preview pictures), as the pairs of a DXF file's ACDSDATA section after its name.
+  std::vector<dxf::DxfPair> data_storage;
   /// The reader-writer's next free handle, besides the header's $HANDSEED.
   std::uint64_t next_handle = 1;
 

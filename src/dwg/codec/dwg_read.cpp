@@ -19,6 +19,7 @@
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/objects/read_finish.h"
 #include "dwg/codec/r2000/r2000_file.h"
+#include "dwg/codec/r2004/data_storage.h"
 #include "dwg/codec/r2004/paged_sections.h"
 #include "dwg/codec/r2007/r2007_file.h"
 #include "dwg/codec/read_assembly.h"
@@ -35,6 +36,22 @@ std::string unsupported(std::string_view magic) {
 // The flat container of 2000, or the paged ones of 2004, 2010, 2013 and 2018 and of 2007.
 bool paged(DwgFileVersion v) { return v >= DwgFileVersion::R2004; }
 bool readable(DwgFileVersion v) { return v == DwgFileVersion::R2000 || paged(v); }
+
+// The data the records of the file name but do not carry, in their DXF form; when they
+// do not read, the open says so and the solids that name them open without them.
+void take_data_storage(std::span<const std::uint8_t> section, DwgDocument& doc, DwgReadReport& report) {
+  auto data = r2004::read_data_storage(section);
+  if (!data) {
+    report.notices.push_back({data.error() + "; the modeller data of its solids, regions and bodies is left out", std::nullopt});
+    return;
+  }
+  std::size_t unknown = 0;
+  doc.data_storage = r2004::data_storage_pairs(*data, unknown);
+  if (unknown != 0)
+    report.notices.push_back(
+        {fmt::format("{} data of the DWG file's data storage are of kinds Quodra doesn't keep and were left out", unknown),
+         std::nullopt});
+}
 
 // "AC" and four digits: the version mark of every DWG file from release 10 on, also of
 // the versions this reader has no name for (AC1009, AC1012 and older).
@@ -192,6 +209,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     map = r2000::read_object_map(sections.handles, 0, &bad_chunks);
     objects = sections.objects;
     measurement = r2000::template_measurement(sections.template_bytes, doc.version);
+    if (!sections.data_storage.empty()) take_data_storage(sections.data_storage, doc, report);
   }
 
   DecodedHeader header;

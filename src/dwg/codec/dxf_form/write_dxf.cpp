@@ -300,6 +300,12 @@ void plan_document(const DwgDocument& doc, Out& out) {
     emit(i);
     }
   out.text(0, "ENDSEC");
+  if (!doc.data_storage.empty()) {
+    out.text(0, "SECTION");
+    out.text(2, "ACDSDATA");
+    for (const DxfPair& p : doc.data_storage) out.pair(p);
+    out.text(0, "ENDSEC");
+  }
   out.text(0, "EOF");
 }
 
@@ -319,7 +325,7 @@ void append_document_pairs(const DwgDocument& doc, std::vector<dxf::DxfPair>& li
   // end and the sections' marks.
   const std::size_t most = tbb::parallel_reduce(
       tbb::blocked_range<std::size_t>(0, doc.objects.size(), 16'384),
-      doc.header.size() + 8 * doc.classes.size() + 32,
+      doc.header.size() + 8 * doc.classes.size() + doc.data_storage.size() + 32,
       [&](const tbb::blocked_range<std::size_t>& r, std::size_t n) {
         for (std::size_t i = r.begin(); i != r.end(); ++i)
           n += 1 + doc.objects[i].pairs.size() + (doc.objects[i].type == "TABLE" ? 1 : 0);

@@ -10,6 +10,7 @@
 
 #include "dwg/codec/code_page_text.h"
 #include "dwg/codec/le_bytes.h"
+#include "dwg/codec/r2004/data_storage.h"
 #include "dwg/codec/r2004/string_stream.h"
 
 namespace quodra::dwg::r2004 {
@@ -31,7 +32,8 @@ std::expected<PagedSections, std::string> read_paged_sections(std::span<const st
                         {"AcDb:Classes", &out.classes, false},
                         {"AcDb:Handles", &out.handles, true},
                         {"AcDb:AcDbObjects", &out.objects, true},
-                        {"AcDb:Template", &out.template_bytes, false}};
+                        {"AcDb:Template", &out.template_bytes, false},
+                        {kDataStorageSection, &out.data_storage, false}};
   // The sections unpack side by side, each its pages side by side too; the failure told
   // is the first section's in this order either way.
   std::optional<std::string> failures[std::size(wants)];

@@ -20,6 +20,7 @@ struct PagedSections {
   Container container;
   std::vector<std::uint8_t> header, classes, handles, objects;
   std::vector<std::uint8_t> template_bytes;  ///< empty when the file has no template section
+  std::vector<std::uint8_t> data_storage;    ///< empty when the file has no data storage section
 };
 
 /// Reads the container and unpacks the header, classes, object map, objects and
