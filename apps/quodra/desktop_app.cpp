@@ -138,13 +138,15 @@ void watch_close_signals() {
   }).detach();
 }
 
-// What this frame hands to screen readers: the controls it recorded, where the window is.
+// What this frame hands to screen readers: the controls it recorded and what holds them,
+// where the window is.
 ui::AccessSnapshot access_snapshot(const ui::ObservedControls& controls, SDL_Window* window) {
   ui::AccessSnapshot s;
   s.title = SDL_GetWindowTitle(window);
   SDL_GetWindowPosition(window, &s.window_x, &s.window_y);
   s.zoom = ui::interface_zoom();
   s.controls = controls.observed;
+  s.regions = controls.regions;
   s.focused = ui::access_focus(controls);
   return s;
 }
@@ -954,7 +956,7 @@ LoopResult run_window_loop(StartupState startup) {
       // them now (a press may be waiting for this frame's successor).
       for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b) ImGui::GetIO().MouseDown[b] = input.shown_down(b);
       ImGui::GetIO().MouseDoubleClickTime = double_click_time + float(input.double_click_allowance());
-      ui::prepare_keyboard_navigation(ui::sheet_text_active(state));
+      ui::prepare_keyboard_navigation(ui::sheet_text_active(state), &state.control);
       ImGui::NewFrame();
       ui::report_window_focus(window_focused(window));
       state.pass_index = 0;

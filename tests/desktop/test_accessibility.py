@@ -11,8 +11,9 @@ import subprocess
 import tempfile
 import time
 
-from desktop_harness import Desktop, elements, execute, frames_later, run, wait_until, window_geometry, xdotool
-from test_plot_style_editor import new_table_first_style
+from desktop_harness import (Desktop, click_element, elements, execute, frames_later, run, shown_element, wait_until,
+                             window_geometry, xdotool)
+from test_plot_style_editor import new_table_first_style, table
 from test_text_editing import open_text, press, screen_of
 
 
@@ -73,9 +74,44 @@ def program_window(d):
     return wait_until("the program on the accessibility bus", found)
 
 
+def walk(node):
+    """The node's descendants, depth first, as a reader steps through the tree."""
+    node.clearCache()
+    for child in node:
+        if child is not None:
+            yield child
+            yield from walk(child)
+
+
 def nodes(window, role, name=None):
-    window.clearCache()
-    return [c for c in window if c is not None and c.getRoleName() == role and (name is None or c.name == name)]
+    return [c for c in walk(window) if c.getRoleName() == role and (name is None or c.name == name)]
+
+
+def children(node, role, name=None):
+    """The node's own children of that role (and name)."""
+    node.clearCache()
+    return [c for c in node if c is not None and c.getRoleName() == role and (name is None or c.name == name)]
+
+
+class Heard:
+    """The events a reader hears, of the given kinds, while the test runs."""
+
+    def __init__(self, *kinds):
+        self.kinds, self.events = kinds, []
+        reader().Registry.registerEventListener(self.hear, *kinds)
+
+    def hear(self, event):
+        self.events.append((event.type, event.source.name, event.detail1, event.any_data))
+
+    def since(self, start=0):
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return self.events[start:]
+
+    def stop(self):
+        reader().Registry.deregisterEventListener(self.hear, *self.kinds)
 
 
 def states(node):
@@ -176,6 +212,13 @@ def test_the_text_editor_and_labelled_fields(program):
         press(1)
         field = wait_until("the editor's field", lambda: nodes(tree, "entry", "Text"))[0]
         wait_until("the field focused", lambda: "focused" in states(field))
+        # The field reads the text being edited and where its caret stands.
+        text = field.queryText()
+        assert text.getText(0, -1) == "NOTE" and 0 <= text.caretOffset <= 4, (text.getText(0, -1), text.caretOffset)
+        xdotool("key", "End")
+        wait_until("the caret at the end", lambda: text.caretOffset == 4)
+        xdotool("type", "S")
+        wait_until("the typed letter", lambda: (text.getText(0, -1), text.caretOffset) == ("NOTES", 5))
         xdotool("key", "ctrl+Return")
         wait_until("the editor closed", lambda: not nodes(tree, "entry", "Text"))
 
@@ -199,9 +242,75 @@ def test_the_text_editor_and_labelled_fields(program):
         shutil.rmtree(text_root, ignore_errors=True)
 
 
+def test_a_dialog_as_a_reader_walks_it(program):
+    """The Plot Style Manager holds its controls in groups; the keyboard walks to a button
+    and Enter and Space press it, once a press; a field tells its text, its caret and
+    what is picked, and the reader hears each typed letter and each move of the caret."""
+    session_bus().assistive_technology(True)
+    d = Desktop(program)
+    heard = Heard("object:text-changed:insert", "object:text-caret-moved")
+    try:
+        window = d.focused_window(20, 20)
+        table_name = new_table_first_style(d, window)
+        tree = program_window(d)
+        dialog = wait_until("the dialog", lambda: nodes(tree, "dialog", "Plot Style Manager"))[0]
+        styles = wait_until("its group of styles", lambda: children(dialog, "grouping", "Plot styles"))[0]
+        assert children(styles, "push button", "Select all")
+        assert any(children(region, "list item", "Color_1") for region in children(styles, "panel"))
+        column = wait_until("the picked style's group", lambda: children(dialog, "grouping", "Color_1"))[0]
+        description = children(column, "entry", "Description")[0]
+        assert (description.parent.name, description.parent.getRoleName()) == ("Color_1", "grouping")
+        assert column[description.getIndexInParent()].name == "Description"
+
+        # The keyboard, on the table's box since it was chosen, moves on to Copy beside it.
+        copy = children(dialog, "push button", "Copy")[0]
+        for _ in range(4):
+            if "focused" in states(copy):
+                break
+            xdotool("key", "Right")
+            frames_later(d)
+        assert "focused" in states(copy), [c.name for c in walk(dialog) if "focused" in states(c)]
+
+        def tables():
+            return len(execute(d, "stylesmanager", {"action": "list"})["tables"])
+        count = tables()
+        for key in ("Return", "space"):
+            xdotool("key", key)
+            count += 1
+            wait_until(f"{key} pressing Copy", lambda: tables() == count)
+            frames_later(d)
+            assert tables() == count and "focused" in states(copy), (key, tables(), count)
+
+        click_element(window, shown_element(d, "textbox", "Description"))
+        wait_until("the field focused", lambda: "focused" in states(description))
+        start = len(heard.since())
+        xdotool("type", "--delay", "40", "pens")
+        text = description.queryText()
+        wait_until("the typed text", lambda: (text.getText(0, -1), text.caretOffset) == ("pens", 4))
+        xdotool("key", "Left", "shift+Left")
+        wait_until("one letter picked", lambda: text.caretOffset == 2 and text.getNSelections() == 1)
+        assert text.getSelection(0) == (2, 3) and text.getText(2, 3) == "n"
+        events = wait_until("the reader told", lambda: len(heard.since(start)) >= 6 and heard.since(start))
+        said = [e for e in events if e[1] == "Description"]
+        inserted = [(at, letter) for kind, _, at, letter in said if kind == "object:text-changed:insert"]
+        assert inserted == [(0, "p"), (1, "e"), (2, "n"), (3, "s")], said
+        carets = [at for kind, _, at, _ in said if kind == "object:text-caret-moved"]
+        assert carets[-3:] == [4, 3, 2], said
+
+        # Enter ends the edit: the table takes the text, and the field no longer has a caret.
+        xdotool("key", "Return")
+        wait_until("the description kept", lambda: table(d, table_name)["styles"][0].get("description") == "pens")
+        wait_until("the caret gone", lambda: text.caretOffset == -1)
+        assert text.getText(0, -1) == "pens"
+    finally:
+        heard.stop()
+        d.cleanup()
+
+
 if __name__ == "__main__":
     try:
-        run([test_dividers_are_splitters_a_reader_moves, test_the_text_editor_and_labelled_fields])
+        run([test_dividers_are_splitters_a_reader_moves, test_the_text_editor_and_labelled_fields,
+             test_a_dialog_as_a_reader_walks_it])
     finally:
         if _bus is not None:
             _bus.stop()

@@ -263,7 +263,7 @@ void close_expanded_history(AppState& app) {
     (void)run_command_from_ui(app, "ui.toggle.history", base::JsonValue(nlohmann::json{{"on", false}}));
 }
 
-bool leave_keys_to_controls(std::vector<RawEvent>& events) {
+bool leave_keys_to_controls(std::vector<RawEvent>& events, bool enter_presses) {
   bool typed = false;
   std::erase_if(events, [&](const RawEvent& e) {
     if (const auto* t = std::get_if<TextEvent>(&e)) {
@@ -275,6 +275,7 @@ bool leave_keys_to_controls(std::vector<RawEvent>& events) {
     if (!k) return false;
     switch (k->key) {
       case kKeyUp: case kKeyDown: case kKeyLeft: case kKeyRight: case kKeySpace: return true;
+      case kKeyEnter: case kKeyKpEnter: return enter_presses;
       case kKeyEscape: typed = typed || k->pressed; return false;
       default: return false;
     }

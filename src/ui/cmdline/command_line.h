@@ -50,9 +50,10 @@ void command_line_panel(AppState& app, const CanvasPlace& place);
 void command_line_keys(AppState& app, std::span<const RawEvent> events, bool keyboard_free);
 
 /// While a control holds the keyboard, the keys that move and press it (the arrows and
-/// Space) are its: takes them out of the frame's events. True when something else was
-/// typed, or Escape pressed, which gives the keyboard back to the command line.
-bool leave_keys_to_controls(std::vector<RawEvent>& events);
+/// Space, and Enter when `enter_presses`) are its: takes them out of the frame's events.
+/// True when something else was typed, or Escape pressed, which gives the keyboard back
+/// to the command line.
+bool leave_keys_to_controls(std::vector<RawEvent>& events, bool enter_presses = false);
 
 /// Whether a blank typed after `line` is part of it rather than Enter: at a prompt that
 /// takes free text and no point or number, at the interface's Save As file-name

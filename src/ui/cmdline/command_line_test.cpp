@@ -248,17 +248,19 @@ TEST(CommandLineKeys, AFocusedControlKeepsTheArrowsAndSpace) {
     std::vector<RawEvent> events;
     std::size_t left;  // events the command line still gets
     bool typed;
+    bool enter_presses = false;  // the focused control is a button
   };
   const Case cases[] = {
       {{key(kKeyUp), key(kKeyDown), key(kKeyLeft), key(kKeyRight)}, 0, false},
       {{key(kKeySpace), TextEvent{U' '}}, 0, false},  // Space would be Enter at the command line
       {{key(kKeyEnter), key(kKeyTab)}, 2, false},
+      {{key(kKeyEnter), key(kKeyKpEnter), key(kKeyTab)}, 1, false, true},  // the button's, not a repeated command
       {{key(kKeyDown), TextEvent{U'l'}, key(kKeyBackspace)}, 2, true},
       {{key(kKeyEscape)}, 1, true},  // which the command line answers too
   };
   for (const Case& c : cases) {
     std::vector<RawEvent> events = c.events;
-    EXPECT_EQ(leave_keys_to_controls(events), c.typed);
+    EXPECT_EQ(leave_keys_to_controls(events, c.enter_presses), c.typed);
     EXPECT_EQ(events.size(), c.left);
   }
 }

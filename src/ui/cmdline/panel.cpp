@@ -434,7 +434,8 @@ void command_line_panel(AppState& app, const CanvasPlace& place) {
   std::vector<RawEvent> events = std::exchange(cl.frame_events, {});
   const bool elsewhere = app.services.keys_elsewhere && app.services.keys_elsewhere(app);
   const bool keyboard_free = !toolkit_text_edit_active() && !elsewhere;
-  if (keyboard_free && keyboard_on_controls() && leave_keys_to_controls(events)) release_control_focus();
+  if (keyboard_free && keyboard_on_controls() && leave_keys_to_controls(events, app.control.enter_presses_focused))
+    release_control_focus();
   command_line_keys(app, events, keyboard_free);
 
   const bool blocked = app.assistant_turn && !nested_command_flag();

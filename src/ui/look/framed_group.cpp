@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "ui/look/paint_helpers.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -18,7 +19,10 @@ void framed_group(float margin, Rgba border, const std::function<void()>& body) 
   window->WorkRect.Max.x = right - margin;
   ImGui::SetCursorScreenPos({start.x + margin, start.y + margin});
   ImGui::BeginGroup();
-  body();
+  {
+    const ObservedGroup group("framed_group", "");  // one group to a screen reader too
+    body();
+  }
   ImGui::EndGroup();
   window->ContentRegionRect.Max.x = content_right;
   window->WorkRect.Max.x = work_right;

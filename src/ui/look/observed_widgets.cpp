@@ -23,6 +23,14 @@ bool listed(bool result, const char* label, const char* role, std::optional<bool
   return result;
 }
 
+// A field's record carries its text, which a screen reader reads. A buffer the field may
+// have moved while it grew is the caller's to tell.
+bool field_listed(bool result, const char* label, const char* buf, ImGuiInputTextFlags flags) {
+  listed(result, label, "textbox");
+  if (buf && !(flags & ImGuiInputTextFlags_CallbackResize)) observe_field_text_here(buf);
+  return result;
+}
+
 }  // namespace
 
 bool Begin(const char* name, bool* p_open, ImGuiWindowFlags flags) {
@@ -105,7 +113,7 @@ bool CollapsingHeader(const char* label, ImGuiTreeNodeFlags flags) {
 
 bool InputText(const char* label, char* buf, std::size_t buf_size, ImGuiInputTextFlags flags,
                ImGuiInputTextCallback callback, void* user_data) {
-  return listed(ImGui::InputText(label, buf, buf_size, flags, callback, user_data), label, "textbox");
+  return field_listed(ImGui::InputText(label, buf, buf_size, flags, callback, user_data), label, buf, flags);
 }
 
 bool InputTextMultiline(const char* label, char* buf, std::size_t buf_size) {
@@ -114,7 +122,8 @@ bool InputTextMultiline(const char* label, char* buf, std::size_t buf_size) {
 
 bool InputTextMultiline(const char* label, char* buf, std::size_t buf_size, const ImVec2& size, ImGuiInputTextFlags flags,
                         ImGuiInputTextCallback callback, void* user_data) {
-  return listed(ImGui::InputTextMultiline(label, buf, buf_size, size, flags, callback, user_data), label, "textbox");
+  return field_listed(ImGui::InputTextMultiline(label, buf, buf_size, size, flags, callback, user_data), label, buf,
+                      flags);
 }
 
 bool InputTextWithHint(const char* label, const char* hint, char* buf, std::size_t buf_size, ImGuiInputTextFlags flags,
@@ -122,6 +131,7 @@ bool InputTextWithHint(const char* label, const char* hint, char* buf, std::size
   const bool changed = ImGui::InputTextWithHint(label, hint, buf, buf_size, flags, callback, user_data);
   std::string name = shown(label);
   observe_item_here(name.empty() ? shown(hint) : std::move(name), "textbox", last_enabled());
+  if (buf && !(flags & ImGuiInputTextFlags_CallbackResize)) observe_field_text_here(buf);
   return changed;
 }
 

@@ -51,6 +51,8 @@ bool BeginMenu(const char* label, bool enabled = true);
 /// Listed as a "combobox" under its shown label, else its shown value; also while open.
 bool BeginCombo(const char* label, const char* preview_value, ImGuiComboFlags flags = 0);
 bool CollapsingHeader(const char* label, ImGuiTreeNodeFlags flags = 0);
+/// The text fields are listed with their text, except those whose buffer grows through
+/// the resize callback, which the caller tells (`observe_field_text_here`).
 bool InputText(const char* label, char* buf, std::size_t buf_size, ImGuiInputTextFlags flags = 0,
                ImGuiInputTextCallback callback = nullptr, void* user_data = nullptr);
 bool InputTextMultiline(const char* label, char* buf, std::size_t buf_size);

@@ -12,6 +12,7 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/scroll_area.h"
+#include "ui/observe/observe_ui.h"
 
 namespace quodra::ui {
 
@@ -43,8 +44,11 @@ void vertical_gap(float height) {
 
 bool edit_text_field(const char* id, std::string& text, int flags, const char* hint) {
   flags |= ImGuiInputTextFlags_CallbackResize;
-  return hint ? gui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, flags, grow_edited_text, &text)
-              : gui::InputText(id, text.data(), text.capacity() + 1, flags, grow_edited_text, &text);
+  const bool changed =
+      hint ? gui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, flags, grow_edited_text, &text)
+           : gui::InputText(id, text.data(), text.capacity() + 1, flags, grow_edited_text, &text);
+  observe_field_text_here(text);
+  return changed;
 }
 
 void dimcon_expression_field(DimconEdit& edit) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace quodra::ui {
@@ -43,8 +44,9 @@ struct QuodraAccessible {
   AtspiBridge::Impl* impl;
   NodeKind kind;
   std::uint64_t id;  ///< the control's
-  int index;         ///< among the window's children
+  int index;         ///< among its holder's children
   const ObservedElement* element;  ///< none once the control is gone
+  QuodraAccessible* holder;        ///< the node holding it; none: the window
 };
 struct QuodraAccessibleClass {
   AtkObjectClass parent_class;
@@ -68,7 +70,8 @@ struct AtspiBridge::Impl {
   AtkObject* application = nullptr;
   AtkObject* window = nullptr;
   AccessSnapshot shown;
-  std::vector<QuodraAccessible*> children;
+  std::vector<QuodraAccessible*> nodes;  // the controls and what holds them, in the frame's order
+  std::unordered_map<const QuodraAccessible*, std::vector<QuodraAccessible*>> children;  // the window's too
   std::unordered_map<std::uint64_t, QuodraAccessible*> by_id;
   bool bridge_up = false;
   bool joining_failed = false;
@@ -113,7 +116,7 @@ constexpr RoleName kRoles[] = {
     {"refusal", ATK_ROLE_ALERT},        {"status", ATK_ROLE_STATUSBAR},        {"statusbar", ATK_ROLE_STATUSBAR},
     {"spinbutton", ATK_ROLE_SPIN_BUTTON}, {"slider", ATK_ROLE_SLIDER},         {"progress", ATK_ROLE_PROGRESS_BAR},
     {"link", ATK_ROLE_LINK},            {"heading", ATK_ROLE_HEADING},         {"titlebar", ATK_ROLE_TITLE_BAR},
-    {"canvas", ATK_ROLE_CANVAS},
+    {"canvas", ATK_ROLE_CANVAS},        {"group", ATK_ROLE_GROUPING},          {"region", ATK_ROLE_PANEL},
     // A splitter is a separator that takes the focus and carries a value.
     {"splitter", ATK_ROLE_SEPARATOR},
 };
@@ -157,19 +160,24 @@ AtkRole node_role(AtkObject* o) {
   return ATK_ROLE_UNKNOWN;
 }
 
+const std::vector<QuodraAccessible*>* children_of(const QuodraAccessible* n) {
+  const auto it = n->impl->children.find(n);
+  return it == n->impl->children.end() ? nullptr : &it->second;
+}
+
 gint node_child_count(AtkObject* o) {
   const QuodraAccessible* n = node_of(o);
   if (n->kind == NodeKind::Application) return n->impl->window ? 1 : 0;
-  if (n->kind == NodeKind::Window) return static_cast<gint>(n->impl->children.size());
-  return 0;
+  const auto* kids = children_of(n);
+  return kids ? static_cast<gint>(kids->size()) : 0;
 }
 
 AtkObject* node_child(AtkObject* o, gint i) {
   const QuodraAccessible* n = node_of(o);
   AtkObject* child = nullptr;
   if (n->kind == NodeKind::Application && i == 0) child = n->impl->window;
-  if (n->kind == NodeKind::Window && i >= 0 && std::size_t(i) < n->impl->children.size())
-    child = ATK_OBJECT(n->impl->children[std::size_t(i)]);
+  if (const auto* kids = n->kind == NodeKind::Application ? nullptr : children_of(n))
+    if (i >= 0 && std::size_t(i) < kids->size()) child = ATK_OBJECT((*kids)[std::size_t(i)]);
   return child ? ATK_OBJECT(g_object_ref(child)) : nullptr;
 }
 
@@ -183,7 +191,7 @@ gint node_index(AtkObject* o) {
 AtkObject* node_parent(AtkObject* o) {
   const QuodraAccessible* n = node_of(o);
   if (n->kind == NodeKind::Window) return n->impl->application;
-  if (n->kind == NodeKind::Control) return n->impl->window;
+  if (n->kind == NodeKind::Control) return n->holder ? ATK_OBJECT(n->holder) : n->impl->window;
   return nullptr;
 }
 
@@ -312,6 +320,91 @@ gboolean value_set_current(AtkValue* v, const GValue* to) {
   return TRUE;
 }
 
+// A text field: its text, caret and selection, in characters.
+const ObservedText* text_of(gpointer p) {
+  const QuodraAccessible* n = node_of(p);
+  return n->element && n->element->text ? &*n->element->text : nullptr;
+}
+const gchar* text_chars(gpointer p) {
+  const ObservedText* t = text_of(p);
+  return t ? t->text.c_str() : "";
+}
+gint text_count(AtkText* t) { return static_cast<gint>(g_utf8_strlen(text_chars(t), -1)); }
+gchar* text_between(AtkText* t, gint start, gint end) {
+  const gint count = text_count(t);
+  if (end < 0 || end > count) end = count;
+  start = std::clamp(start, 0, end);
+  return g_utf8_substring(text_chars(t), start, end);
+}
+gunichar text_character(AtkText* t, gint at) {
+  if (at < 0 || at >= text_count(t)) return 0;
+  return g_utf8_get_char(g_utf8_offset_to_pointer(text_chars(t), at));
+}
+gint text_caret(AtkText* t) {
+  const ObservedText* o = text_of(t);
+  return o ? o->caret : -1;
+}
+gint text_selections(AtkText* t) {
+  const ObservedText* o = text_of(t);
+  return o && o->caret >= 0 && o->anchor != o->caret ? 1 : 0;
+}
+gchar* text_selection(AtkText* t, gint i, gint* start, gint* end) {
+  const ObservedText* o = text_of(t);
+  *start = *end = 0;
+  if (i != 0 || text_selections(t) == 0) return nullptr;
+  *start = std::min(o->caret, o->anchor), *end = std::max(o->caret, o->anchor);
+  return text_between(t, *start, *end);
+}
+
+// The character, word or line around a character, as a reader steps through the text.
+gchar* text_piece(AtkText* t, gint at, AtkTextGranularity unit, gint* start, gint* end) {
+  const std::u32string chars = [&] {
+    std::u32string out;
+    for (const gchar* c = text_chars(t); *c; c = g_utf8_next_char(c)) out.push_back(g_utf8_get_char(c));
+    return out;
+  }();
+  const gint count = static_cast<gint>(chars.size());
+  at = std::clamp(at, 0, count);
+  gint from = at, to = at;
+  const auto in_word = [&](gint i) { return !g_unichar_isspace(chars[std::size_t(i)]); };
+  switch (unit) {
+    case ATK_TEXT_GRANULARITY_CHAR:
+      to = std::min(at + 1, count);
+      break;
+    case ATK_TEXT_GRANULARITY_WORD:
+      // A word and the blanks after it.
+      while (from > 0 && in_word(from - 1)) --from;
+      while (to < count && in_word(to)) ++to;
+      while (to < count && !in_word(to)) ++to;
+      break;
+    default:  // a line, a sentence or a paragraph: the line, with its break
+      while (from > 0 && chars[std::size_t(from - 1)] != U'\n') --from;
+      while (to < count && chars[std::size_t(to)] != U'\n') ++to;
+      if (to < count) ++to;
+      break;
+  }
+  *start = from, *end = to;
+  return text_between(t, from, to);
+}
+gchar* text_at(AtkText* t, gint at, AtkTextBoundary boundary, gint* start, gint* end) {
+  AtkTextGranularity unit = ATK_TEXT_GRANULARITY_LINE;
+  if (boundary == ATK_TEXT_BOUNDARY_CHAR) unit = ATK_TEXT_GRANULARITY_CHAR;
+  if (boundary == ATK_TEXT_BOUNDARY_WORD_START || boundary == ATK_TEXT_BOUNDARY_WORD_END)
+    unit = ATK_TEXT_GRANULARITY_WORD;
+  return text_piece(t, at, unit, start, end);
+}
+
+void text_init(AtkTextIface* iface) {
+  iface->get_text = text_between;
+  iface->get_character_count = text_count;
+  iface->get_character_at_offset = text_character;
+  iface->get_caret_offset = text_caret;
+  iface->get_n_selections = text_selections;
+  iface->get_selection = text_selection;
+  iface->get_string_at_offset = text_piece;
+  iface->get_text_at_offset = text_at;
+}
+
 void value_init(AtkValueIface* iface) {
   iface->get_value_and_text = value_and_text;
   iface->get_range = value_range;
@@ -358,11 +451,20 @@ G_DEFINE_TYPE_WITH_CODE(QuodraRanged, quodra_ranged, quodra_adjustable_get_type(
 static void quodra_ranged_init(QuodraRanged*) {}
 static void quodra_ranged_class_init(QuodraRangedClass*) {}
 
+using QuodraTexted = QuodraAccessible;
+using QuodraTextedClass = QuodraAccessibleClass;
+G_DEFINE_TYPE_WITH_CODE(QuodraTexted, quodra_texted, quodra_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, text_init))
+static void quodra_texted_init(QuodraTexted*) {}
+static void quodra_texted_class_init(QuodraTextedClass*) {}
+
 namespace {
 
 GType type_for(const ObservedElement& e) {
-  if (!e.adjustable) return quodra_accessible_get_type();
-  return e.value ? quodra_ranged_get_type() : quodra_adjustable_get_type();
+  if (e.adjustable) return e.value ? quodra_ranged_get_type() : quodra_adjustable_get_type();
+  // A field keeps its type whether or not its text is known.
+  if (e.text || atk_role_of(e.role) == ATK_ROLE_ENTRY) return quodra_texted_get_type();
+  return quodra_accessible_get_type();
 }
 
 AtkObject* make_node(AtspiBridge::Impl* impl, NodeKind kind, GType type) {
@@ -372,6 +474,7 @@ AtkObject* make_node(AtspiBridge::Impl* impl, NodeKind kind, GType type) {
   n->id = 0;
   n->index = -1;
   n->element = nullptr;
+  n->holder = nullptr;
   AtkObject* o = ATK_OBJECT(n);
   atk_object_initialize(o, nullptr);
   return o;
@@ -419,6 +522,48 @@ void util_remove_listener(guint id) {
 
 void notify_state(AtkObject* o, AtkStateType state, bool on) { atk_object_notify_state_change(o, state, on); }
 
+std::u32string code_points(const std::optional<ObservedText>& t) {
+  std::u32string out;
+  if (t)
+    for (const gchar* c = t->text.c_str(); *c; c = g_utf8_next_char(c)) out.push_back(g_utf8_get_char(c));
+  return out;
+}
+
+std::string utf8_of(std::u32string_view chars) {
+  std::string out;
+  for (char32_t c : chars) {
+    gchar bytes[6];
+    out.append(bytes, std::size_t(g_unichar_to_utf8(c, bytes)));
+  }
+  return out;
+}
+
+// A field's text or caret changed: what went out and what came in (one stretch each,
+// between what both texts start and end with), and where the caret and the selection are.
+void tell_text_change(AtkObject* o, const std::optional<ObservedText>& was, const std::optional<ObservedText>& is) {
+  const std::u32string a = code_points(was), b = code_points(is);
+  if (a != b) {
+    std::size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+    const auto at = static_cast<gint>(head);
+    if (const std::size_t gone = a.size() - head - tail; gone > 0)
+      g_signal_emit_by_name(o, "text-remove", at, static_cast<gint>(gone),
+                            utf8_of(std::u32string_view(a).substr(head, gone)).c_str());
+    if (const std::size_t came = b.size() - head - tail; came > 0)
+      g_signal_emit_by_name(o, "text-insert", at, static_cast<gint>(came),
+                            utf8_of(std::u32string_view(b).substr(head, came)).c_str());
+  }
+  const int caret = is ? is->caret : -1;
+  if (caret >= 0 && caret != (was ? was->caret : -1)) g_signal_emit_by_name(o, "text-caret-moved", caret);
+  const auto selected = [](const std::optional<ObservedText>& t) {
+    return t && t->caret != t->anchor ? std::pair(std::min(t->caret, t->anchor), std::max(t->caret, t->anchor))
+                                      : std::pair(0, 0);
+  };
+  if (selected(was) != selected(is)) g_signal_emit_by_name(o, "text-selection-changed");
+}
+
 // Runs `f` on the bridge's thread, whichever thread asks.
 void run_on(GMainContext* context, GSourceFunc f, gpointer data) {
   GSource* source = g_idle_source_new();
@@ -448,7 +593,8 @@ void AtspiBridge::Impl::run() {
     if (bridge_up) atk_bridge_adaptor_cleanup();
     g_object_unref(bus);
   }
-  for (QuodraAccessible* c : children) g_object_unref(c);
+  for (QuodraAccessible* c : nodes) g_object_unref(c);
+  nodes.clear();
   children.clear();
   by_id.clear();
   if (window) g_object_unref(window);
@@ -517,46 +663,97 @@ void AtspiBridge::Impl::apply(AccessSnapshot next) {
   const AccessSnapshot before = std::exchange(shown, std::move(next));
   if (before.title != shown.title) g_object_notify(G_OBJECT(window), "accessible-name");
 
+  // The nodes of this frame, in the order it drew them: its controls, and the regions
+  // that hold one and are no control themselves (a dialog recorded as a control stands
+  // in its window's region). A region is made after the one holding it, so from the last
+  // back each region in use puts its holder in use.
+  std::unordered_set<std::uint64_t> control_ids, holders;
+  for (const ObservedElement& e : shown.controls) control_ids.insert(e.id), holders.insert(e.parent);
+  std::vector<const ObservedElement*> elements;
+  elements.reserve(shown.controls.size() + shown.regions.size());
+  for (auto r = shown.regions.rbegin(); r != shown.regions.rend(); ++r)
+    if (holders.contains(r->id) && !control_ids.contains(r->id)) {
+      elements.push_back(&*r);
+      holders.insert(r->parent);
+    }
+  for (const ObservedElement& e : shown.controls) elements.push_back(&e);
+  std::ranges::stable_sort(elements, {}, &ObservedElement::sequence);
+
   std::unordered_map<std::uint64_t, QuodraAccessible*> kept;
+  std::unordered_map<const QuodraAccessible*, std::uint64_t> held_before;  // 0: by the window
   std::vector<QuodraAccessible*> now;
-  std::vector<std::size_t> added;
-  now.reserve(shown.controls.size());
-  for (const ObservedElement& e : shown.controls) {
+  std::vector<std::pair<QuodraAccessible*, const ObservedElement*>> changed;  // with the element of before
+  now.reserve(elements.size());
+  for (const ObservedElement* e : elements) {
+    if (kept.contains(e->id)) continue;
     QuodraAccessible* n = nullptr;
-    if (auto it = by_id.find(e.id); it != by_id.end() && G_OBJECT_TYPE(it->second) == type_for(e)) {
+    if (auto it = by_id.find(e->id); it != by_id.end() && G_OBJECT_TYPE(it->second) == type_for(*e)) {
       n = it->second;
       by_id.erase(it);
+      held_before[n] = n->holder ? n->holder->id : 0;
+      changed.emplace_back(n, n->element);  // the previous snapshot's element, still alive in `before`
     } else {
-      n = node_of(make_node(this, NodeKind::Control, type_for(e)));
-      n->id = e.id;
-      added.push_back(now.size());
+      n = node_of(make_node(this, NodeKind::Control, type_for(*e)));
+      n->id = e->id;
     }
-    const ObservedElement* old = n->element;
-    n->element = &e;
-    n->index = static_cast<int>(now.size());
-    kept[e.id] = n;
+    n->element = e;
+    kept[e->id] = n;
     now.push_back(n);
-    if (old) {  // the previous snapshot's element, still alive in `before`
-      AtkObject* o = ATK_OBJECT(n);
-      if (old->label != e.label || old->spoken_name != e.spoken_name) g_object_notify(G_OBJECT(o), "accessible-name");
-      if (old->enabled != e.enabled) notify_state(o, ATK_STATE_ENABLED, e.enabled);
-      if (old->visible != e.visible) notify_state(o, ATK_STATE_SHOWING, e.visible);
-      if (old->selected != e.selected) notify_state(o, ATK_STATE_SELECTED, e.selected.value_or(false));
-      if (old->value != e.value) g_object_notify(G_OBJECT(o), "accessible-value");
-    }
   }
+  // Each node hangs from what holds it; one whose holders lead back to itself, or lead
+  // on too far, hangs from the window.
+  for (QuodraAccessible* n : now) {
+    const auto it = kept.find(n->element->parent);
+    n->holder = n->element->parent != 0 && it != kept.end() && it->second != n ? it->second : nullptr;
+  }
+  for (QuodraAccessible* n : now) {
+    const QuodraAccessible* h = n->holder;
+    for (int steps = 0; h && h != n && steps < 64; ++steps) h = h->holder;
+    if (h) n->holder = nullptr;
+  }
+  children.clear();
+  children[node_of(window)];
+  for (QuodraAccessible* n : now) {
+    std::vector<QuodraAccessible*>& siblings = children[n->holder ? n->holder : node_of(window)];
+    n->index = static_cast<int>(siblings.size());
+    siblings.push_back(n);
+  }
+  const auto holder_object = [&](QuodraAccessible* h) { return h ? ATK_OBJECT(h) : window; };
+
   // What is left went away in this frame.
   for (auto& [id, n] : by_id) {
-    const int index = n->index;
     n->element = nullptr;
     notify_state(ATK_OBJECT(n), ATK_STATE_DEFUNCT, true);
-    g_signal_emit_by_name(window, "children-changed::remove", index, n);
-    g_object_unref(n);
   }
+  for (auto& [id, n] : by_id) {
+    // A holder that went too was told first that it is gone.
+    if (!n->holder || !by_id.contains(n->holder->id))
+      g_signal_emit_by_name(holder_object(n->holder), "children-changed::remove", n->index, n);
+  }
+  for (auto& [id, n] : by_id) g_object_unref(n);
   by_id = std::move(kept);
-  children = std::move(now);
-  for (std::size_t i : added)
-    g_signal_emit_by_name(window, "children-changed::add", static_cast<gint>(i), children[i]);
+  nodes = std::move(now);
+  // A node new in this frame, or moved to another holder, is added there.
+  for (QuodraAccessible* n : nodes) {
+    const auto moved = held_before.find(n);
+    if (moved != held_before.end()) {
+      if (moved->second == (n->holder ? n->holder->id : 0)) continue;
+      if (moved->second == 0) g_signal_emit_by_name(window, "children-changed::remove", -1, n);
+      else if (auto was = by_id.find(moved->second); was != by_id.end())
+        g_signal_emit_by_name(ATK_OBJECT(was->second), "children-changed::remove", -1, n);
+    }
+    g_signal_emit_by_name(holder_object(n->holder), "children-changed::add", n->index, n);
+  }
+  for (const auto& [n, old] : changed) {
+    const ObservedElement& e = *n->element;
+    AtkObject* o = ATK_OBJECT(n);
+    if (old->label != e.label || old->spoken_name != e.spoken_name) g_object_notify(G_OBJECT(o), "accessible-name");
+    if (old->enabled != e.enabled) notify_state(o, ATK_STATE_ENABLED, e.enabled);
+    if (old->visible != e.visible) notify_state(o, ATK_STATE_SHOWING, e.visible);
+    if (old->selected != e.selected) notify_state(o, ATK_STATE_SELECTED, e.selected.value_or(false));
+    if (old->value != e.value) g_object_notify(G_OBJECT(o), "accessible-value");
+    if (old->text != e.text) tell_text_change(o, old->text, e.text);
+  }
   if (before.focused != shown.focused) {
     if (before.focused)
       if (auto it = by_id.find(*before.focused); it != by_id.end()) notify_state(ATK_OBJECT(it->second), ATK_STATE_FOCUSED, false);

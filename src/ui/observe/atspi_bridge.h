@@ -15,12 +15,14 @@
 namespace quodra::ui {
 
 /// What one frame hands to assistive technology: the window, its controls as the frame
-/// recorded them (in interface points from the window's corner) and the keyboard focus.
+/// recorded them (in interface points from the window's corner), the windows and groups
+/// that hold them, and the keyboard focus.
 struct AccessSnapshot {
   std::string title;
   int window_x = 0, window_y = 0;  ///< the window's corner on the screen, in pixels
   double zoom = 1;                 ///< pixels per interface point
   std::vector<ObservedElement> controls;
+  std::vector<ObservedElement> regions;
   std::optional<std::uint64_t> focused;
   friend bool operator==(const AccessSnapshot&, const AccessSnapshot&) = default;
 };

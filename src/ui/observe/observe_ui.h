@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dock/handle_request.h"
@@ -22,6 +24,15 @@ inline constexpr std::size_t kMaxObservedLabel = 512;
 struct ObservedValue {
   float value = 0, minimum = 0, maximum = 0, step = 0;
   friend bool operator==(const ObservedValue&, const ObservedValue&) = default;
+};
+
+/// What a text field holds, as a screen reader reads it: its text (UTF-8), and while it
+/// is being edited the caret and the other end of the selection, in characters (the
+/// same as the caret when nothing is selected; -1 for both while it is not edited).
+struct ObservedText {
+  std::string text;
+  int caret = -1, anchor = -1;
+  friend bool operator==(const ObservedText&, const ObservedText&) = default;
 };
 
 /// One interface control as drawn in the last frame, for the control channel's listing
@@ -44,6 +55,12 @@ struct ObservedElement {
   bool adjustable = false;
   std::optional<std::uint64_t> labelled_by;
   std::optional<std::string> spoken_name;
+  /// Where assistive technology finds it: the id of the window or group that holds it
+  /// (0: the program's window itself), and its place among what the frame recorded.
+  std::uint64_t parent = 0;
+  std::uint32_t sequence = 0;
+  /// The text of a text field.
+  std::optional<ObservedText> text;
   friend bool operator==(const ObservedElement&, const ObservedElement&) = default;
 };
 
@@ -61,6 +78,21 @@ struct ObservedControls {
   std::vector<ObservedElement> observed;
   std::optional<std::uint64_t> focused_id;
   std::vector<AccessRequest> requests;
+  /// In this frame Enter presses the control holding the keyboard, as Space does: the
+  /// control is a button (by the last frame's record).
+  bool enter_presses_focused = false;
+  /// What holds the controls, for assistive technology only (the control channel lists
+  /// none of it): the toolkit windows they stand in that record nothing of their own
+  /// (role "region"), and the groups drawn under an `ObservedGroup` (role "group"). A
+  /// window recorded among `observed` (a dialog, a panel) takes its region's place. At
+  /// most kMaxObserved.
+  std::vector<ObservedElement> regions;
+  /// The frame's bookkeeping for the above: where each region is, the groups open now
+  /// (their index among the regions and the toolkit window they were opened in), and
+  /// the count that orders everything recorded.
+  std::unordered_map<std::uint64_t, std::size_t> region_index;
+  std::vector<std::pair<std::size_t, const void*>> open_groups;
+  std::uint32_t next_sequence = 0;
 };
 
 /// Starts the record of a frame: the controls of the frame before go, the keyboard focus
@@ -119,6 +151,31 @@ void observe_text_here(std::string text);
 void observe_current_window(ObservedControls& controls, std::string label, std::string role);
 /// The same for the application whose frame is being observed.
 void observe_current_window_here(std::string label, std::string role);
+
+/// While it lives, what the current window draws is, to assistive technology, the
+/// children of one group named `label`, its id made from `key` in the current id scope;
+/// the group spans what its children cover. Groups nest; one that holds nothing is
+/// left out of the tree.
+class ObservedGroup {
+ public:
+  ObservedGroup(std::string_view key, std::string label);
+  ~ObservedGroup();
+  ObservedGroup(const ObservedGroup&) = delete;
+  ObservedGroup& operator=(const ObservedGroup&) = delete;
+
+ private:
+  ObservedControls* controls_;
+  std::size_t depth_ = 0;
+};
+
+/// The text of the control recorded last (a text field drawn by the interface's own
+/// widgets), unless the toolkit's edit of it gave it already.
+void observe_field_text_here(std::string_view text);
+/// The text, caret and selection of the control `id` recorded already (a field drawn by
+/// hand, like the in-place text editor's).
+void observe_field_text(ObservedControls& controls, std::uint64_t id, ObservedText text);
+/// Whether a control of the role presses like a button (Enter and Space press it).
+bool presses_like_button(std::string_view role);
 
 /// A control drawn by hand rather than as a toolkit item, under an id made from `key`
 /// alone (returned); `left`, `top`, `right`, `bottom` in window points.

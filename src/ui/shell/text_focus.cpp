@@ -3,9 +3,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -99,7 +101,7 @@ bool keyboard_on_controls() {
   return g && g->NavId != 0 && g->NavWindow && !(g->NavWindow->Flags & ImGuiWindowFlags_NoNavInputs);
 }
 
-void prepare_keyboard_navigation(bool keys_elsewhere) {
+void prepare_keyboard_navigation(bool keys_elsewhere, ObservedControls* controls) {
   if (ImGui::GetCurrentContext() == nullptr) return;
   ImGuiIO& io = ImGui::GetIO();
   // Escape is the program's: it closes the innermost menu or dialog, one a press, and
@@ -112,6 +114,21 @@ void prepare_keyboard_navigation(bool keys_elsewhere) {
   const bool on = keyboard_on_controls() && !keys_elsewhere && !typing && !escape && !io.KeyCtrl && !io.KeySuper;
   if (on) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+  if (!controls) return;
+  // The toolkit presses with Space alone and keeps Enter for typing into a field; on a
+  // button Enter presses too, as a screen reader's user expects.
+  bool enter_presses = false;
+  if (on && !io.KeyAlt) {
+    const auto it = std::ranges::find(controls->observed, std::uint64_t{g.NavId}, &ObservedElement::id);
+    enter_presses = it != controls->observed.end() && it->enabled && presses_like_button(it->role);
+  }
+  controls->enter_presses_focused = enter_presses;
+  const auto down = [&](ImGuiKey_ key) {
+    const int index = ImGui::GetKeyIndex(key);
+    return index >= 0 && index < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[index];
+  };
+  if (enter_presses && (down(ImGuiKey_Enter) || down(ImGuiKey_KeyPadEnter)))
+    io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
 }
 
 void release_control_focus() {

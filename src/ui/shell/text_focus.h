@@ -6,7 +6,7 @@
 //
 // The keyboard also moves among the controls of panels and dialogs: once a control holds
 // the focus (a click put it there, or the keys moved it), the arrow keys move the focus
-// to its neighbours and Space presses it. The drawing, the command line and whatever is
+// to its neighbours and Space presses it (Enter too, on a button). The drawing, the command line and whatever is
 // typed give the keyboard back to the command line.
 #pragma once
 
@@ -16,6 +16,7 @@
 namespace quodra::ui {
 
 struct AppState;
+struct ObservedControls;
 
 struct TextFocusMarker {
   std::uint64_t frame = 0;      ///< the interface frame in which the field last held the focus
@@ -84,8 +85,10 @@ bool keyboard_on_controls();
 /// Before the toolkit's frame: its keyboard navigation runs while a control holds the
 /// focus, unless Ctrl, the command key or Escape is down (those are the program's), a
 /// text field is being typed in (its keys are its own) or `keys_elsewhere` (the in-place
-/// text editor has the keyboard).
-void prepare_keyboard_navigation(bool keys_elsewhere);
+/// text editor has the keyboard). With the last frame's record of the controls, Enter
+/// presses the focused control as Space does when that control is a button, and the
+/// record says so for this frame (`enter_presses_focused`).
+void prepare_keyboard_navigation(bool keys_elsewhere, ObservedControls* controls = nullptr);
 /// The focused control lets go: what follows is the command line's.
 void release_control_focus();
 

@@ -7,6 +7,8 @@
 #include <imgui_internal.h>
 
 #include "engine/session/session.h"
+#include "ui/look/observed_widgets.h"
+#include "ui/observe/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/headless_frame_for_tests.h"
 
@@ -59,6 +61,48 @@ TEST(TextFocus, AMenuClosedInThePreviousFrameStillHoldsTheKeys) {
   EXPECT_TRUE(menu_open_recent(mark, 7));
   EXPECT_TRUE(menu_open_recent(mark, 8));
   EXPECT_FALSE(menu_open_recent(mark, 9));
+}
+
+// Enter presses the button the keyboard is on, once a press, as Space does, and the
+// record tells the command line that the key is the button's; on another control it
+// stays the toolkit's (a check box does not toggle).
+TEST(KeyboardNavigation, EnterPressesTheFocusedButton) {
+  constexpr int kEnter = 7, kSpace = 8;
+  for (const bool button : {true, false}) {
+    testing::HeadlessFrame toolkit;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    io.KeyMap[ImGuiKey_Space] = kSpace;  // the navigation asks for it
+    ObservedControls controls;
+    int presses = 0;
+    bool checked = false, enter_taken = false;
+    const auto draw = [&](bool focus) {
+      observe_frame_start(controls);
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({300, 200});
+      ImGui::Begin("dialog");
+      if (button ? gui::Button("OK") : gui::Checkbox("Grayscale", &checked)) ++presses;
+      if (focus) {
+        ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+        GImGui->NavDisableHighlight = false;
+      }
+      ImGui::End();
+    };
+    draw(true);
+    for (const bool down : {false, true, true, false}) {  // held over two frames: one press
+      ImGui::Render();
+      io.KeysDown[kEnter] = down;
+      io.DeltaTime = 1.0f / 60;
+      prepare_keyboard_navigation(false, &controls);
+      enter_taken = enter_taken || controls.enter_presses_focused;
+      ImGui::NewFrame();
+      draw(false);
+    }
+    stop_observing(controls);
+    EXPECT_EQ(presses, button ? 1 : 0) << button;
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(enter_taken, button);
+  }
 }
 
 }  // namespace

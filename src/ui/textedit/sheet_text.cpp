@@ -619,6 +619,12 @@ bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std
       const std::uint64_t field = observe_area(app.control, "sheet_text_field", std::string(tr("Text")), "textbox",
                                                (*f)[0].x, (*f)[0].y, (*f)[2].x, (*f)[2].y);
       if (st.owns_keyboard && window_focused) app.control.focused_id = field;  // what a screen reader follows
+      if (st.spoken_revision != st.edit->revision()) {
+        st.spoken_text = base::u32_to_utf8(st.edit->chars());
+        st.spoken_revision = st.edit->revision();
+      }
+      observe_field_text(app.control, field,
+                         {st.spoken_text, static_cast<int>(st.edit->caret()), static_cast<int>(st.edit->anchor())});
       if (st.owns_keyboard && window_focused && app.window.set_text_input_area)
         app.window.set_text_input_area({(*f)[0].x, (*f)[0].y, (*f)[2].x, (*f)[2].y}, caret_box(st, t));
     }

@@ -66,6 +66,10 @@ struct SheetTextState {
   std::uint64_t field_revision = ~std::uint64_t{0};
   std::size_t field_caret = 0, field_anchor = 0;
   SheetTextFieldResult field;
+  /// The edit's text as a screen reader reads it (UTF-8), made anew only when the
+  /// edit's revision moved on.
+  std::string spoken_text;
+  std::uint64_t spoken_revision = ~std::uint64_t{0};
   MTextPanelState panel;
   float strip_height = 70;
 };

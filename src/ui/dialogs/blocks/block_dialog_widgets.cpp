@@ -109,6 +109,7 @@ bool DialogWidgets::multiline(const char* id, const char* caption, std::string& 
   const bool changed = gui::InputTextMultiline(id, value.data(), value.capacity() + 1, {w, h},
                                                ImGuiInputTextFlags_CallbackResize, grow_dialog_text, &value);
   observe_last_item(app.control, tr_string(caption), "textbox", enabled);
+  observe_field_text_here(value);
   return changed;
 }
 

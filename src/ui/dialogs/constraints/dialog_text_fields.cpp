@@ -25,7 +25,10 @@ int dtf_resize(ImGuiInputTextCallbackData* data) {
 }
 
 bool dtf_input(const char* id, std::string& s, ImGuiInputTextFlags flags = 0) {
-  return gui::InputText(id, s.data(), s.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, dtf_resize, &s);
+  const bool changed =
+      gui::InputText(id, s.data(), s.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize, dtf_resize, &s);
+  observe_field_text_here(s);
+  return changed;
 }
 
 // Typing in progress, per toolkit context and field key.

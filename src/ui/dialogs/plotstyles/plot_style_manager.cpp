@@ -145,6 +145,7 @@ void hover_text(const char* text);
 void style_list(AppState& app, const doc::PlotStyleTable& t, std::optional<PlotStyleManagerCall>& call) {
   PlotStyleManagerState& s = kept_style_manager();
   ImGui::BeginGroup();
+  const ObservedGroup group("pstyle_styles", tr_string("Plot styles"));
   ImGui::PushItemWidth(180);
   ImGui::TextUnformatted(tr("Plot styles"));
   // A text has no id of its own: the heading gets one, so it does not take the place of

@@ -161,14 +161,7 @@ void props_choice_row(const PlotStyleCells& c, const char* label, std::string_vi
   const bool mixed = props_vary(c.picked, [&](const doc::PlotStyle& p) { return p.*member; });
   std::optional<std::string> current;
   if (!mixed) current = json_name(c.picked[0]->*member);
-  std::vector<KeyedChoice> choices;
-  for (const PlotStyleChoice& o : options) choices.push_back({std::string(o.value), tr_string(o.label)});
-  const std::string id_text(id);
-  const std::optional<std::string> chosen = keyed_combo(id_text.c_str(), choices, current);
-  // The box shows its choice; it is found under its row's label, which names it.
-  observe_last_item(c.app.control, tr_string(label), "combobox");
-  observe_labelled_by(c.app.control, text_id_here(tr(label)));
-  if (chosen) c.edit(field, *chosen);
+  if (const auto chosen = plot_style_choice_combo(c.app, id, tr(label), current, options)) c.edit(field, *chosen);
 }
 
 }  // namespace
@@ -231,6 +224,19 @@ std::optional<std::string> committed_text_field(AppState& app, std::string_view 
   if (kept != buffers.end()) buffers.erase(kept);
   if (!ImGui::IsItemDeactivated() || text == current) return std::nullopt;
   return text;
+}
+
+std::optional<std::string> plot_style_choice_combo(AppState& app, std::string_view id, std::string_view label,
+                                                   const std::optional<std::string>& current,
+                                                   std::span<const PlotStyleChoice> options) {
+  std::vector<KeyedChoice> choices;
+  for (const PlotStyleChoice& o : options) choices.push_back({std::string(o.value), tr_string(o.label)});
+  const std::string id_text(id);
+  std::optional<std::string> chosen = keyed_combo(id_text.c_str(), choices, current);
+  // The box shows its choice; it is found under its row's label, which names it.
+  observe_last_item(app.control, std::string(label), "combobox");
+  observe_labelled_by(app.control, text_id_here(label));
+  return chosen;
 }
 
 void plot_style_screening_cell(const PlotStyleCells& c) {
@@ -330,6 +336,8 @@ std::optional<PlotStyleEdit> plot_style_props_column(AppState& app, const doc::P
   const std::string header = picked.size() == 1
                                  ? picked[0]->name
                                  : tr_fill("{n} styles selected", {{"n", std::to_string(picked.size())}});
+  // To a screen reader the column is one group, named by its header.
+  const ObservedGroup column("pstyle_column", header);
   draw_prompt_title(header);
   observe_last_item(app.control, header, "heading");
   const std::string varies = tr_string("*VARIES*");

@@ -86,6 +86,14 @@ void plot_style_refusal_line(AppState& app, const std::optional<PlotStyleRefusal
 std::optional<std::string> committed_text_field(AppState& app, std::string_view id, std::string_view current,
                                                 std::string_view hint, std::string_view label);
 
+/// A choice box 200 points wide under the id key `id`, named for assistive technology by
+/// the label text `label` drawn beside it. It shows the label of the option holding
+/// `current`, the value itself when no option does, and "*VARIES*" without a value; the
+/// value of the option chosen in this frame.
+std::optional<std::string> plot_style_choice_combo(AppState& app, std::string_view id, std::string_view label,
+                                                   const std::optional<std::string>& current,
+                                                   std::span<const PlotStyleChoice> options);
+
 /// What the cells of one frame work on: the picked styles in table order (at least one),
 /// the table's name and the edit slot, which a later edit replaces.
 struct PlotStyleCells {

@@ -715,6 +715,7 @@ void instruction_area(AppState& app, AssistantPanelState& state, const AppPrefs&
   const float escape_held = escape ? std::exchange(keys.KeysDownDuration[escape_key], -1.0f) : 0.0f;
   gui::InputTextMultiline(kInputBoxId, chat.instruction.data(), chat.instruction.capacity() + 1,
                           ImVec2(-FLT_MIN, kInputBoxHeight), flags, instruction_box_callback, &edit);
+  observe_field_text_here(chat.instruction);
   if (escape) {
     keys.KeysDownDuration[escape_key] = escape_held;
     if (ImGui::GetActiveID() == box_id) ImGui::ClearActiveID();

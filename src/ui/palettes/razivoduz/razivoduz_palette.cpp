@@ -53,6 +53,7 @@ bool razivoduz_field(AppState& app, const char* id, std::string_view hint, std::
   const bool changed = gui::InputTextWithHint(id, tr_string(hint).c_str(), text.data(), text.capacity() + 1,
                                               ImGuiInputTextFlags_CallbackResize, razivoduz_resize, &text);
   observe_last_item(app.control, tr_string(hint), "textbox");
+  observe_field_text_here(text);
   return changed;
 }
 
