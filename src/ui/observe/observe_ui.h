@@ -154,8 +154,8 @@ void observe_current_window_here(std::string label, std::string role);
 
 /// While it lives, what the current window draws is, to assistive technology, the
 /// children of one group named `label`, its id made from `key` in the current id scope;
-/// the group spans what its children cover. Groups nest; one that holds nothing is
-/// left out of the tree.
+/// the group spans from where it began over what its children cover. Groups nest; one
+/// that holds nothing is left out of the tree.
 class ObservedGroup {
  public:
   ObservedGroup(std::string_view key, std::string label);
