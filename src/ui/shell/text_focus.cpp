@@ -116,9 +116,11 @@ void prepare_keyboard_navigation(bool keys_elsewhere, ObservedControls* controls
   else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
   if (!controls) return;
   // The toolkit presses with Space alone and keeps Enter for typing into a field; on a
-  // button Enter presses too, as a screen reader's user expects.
+  // button Enter presses too, as a screen reader's user expects. As with Space, only
+  // while the keyboard shows where it is: a button just clicked leaves Enter to the
+  // command line.
   bool enter_presses = false;
-  if (on && !io.KeyAlt) {
+  if (on && !io.KeyAlt && !g.NavDisableHighlight) {
     const auto it = std::ranges::find(controls->observed, std::uint64_t{g.NavId}, &ObservedElement::id);
     enter_presses = it != controls->observed.end() && it->enabled && presses_like_button(it->role);
   }

@@ -64,11 +64,15 @@ TEST(TextFocus, AMenuClosedInThePreviousFrameStillHoldsTheKeys) {
 }
 
 // Enter presses the button the keyboard is on, once a press, as Space does, and the
-// record tells the command line that the key is the button's; on another control it
-// stays the toolkit's (a check box does not toggle).
+// record tells the command line that the key is the button's. On another control it
+// stays the toolkit's (a check box does not toggle), and so on a button that a click
+// focused, where the keyboard shows no focus.
 TEST(KeyboardNavigation, EnterPressesTheFocusedButton) {
   constexpr int kEnter = 7, kSpace = 8;
-  for (const bool button : {true, false}) {
+  struct Case {
+    bool button, by_keyboard;
+  };
+  for (const auto [button, by_keyboard] : {Case{true, true}, Case{true, false}, Case{false, true}}) {
     testing::HeadlessFrame toolkit;
     ImGuiIO& io = ImGui::GetIO();
     io.KeyMap[ImGuiKey_Enter] = kEnter;
@@ -84,7 +88,7 @@ TEST(KeyboardNavigation, EnterPressesTheFocusedButton) {
       if (button ? gui::Button("OK") : gui::Checkbox("Grayscale", &checked)) ++presses;
       if (focus) {
         ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
-        GImGui->NavDisableHighlight = false;
+        GImGui->NavDisableHighlight = !by_keyboard;
       }
       ImGui::End();
     };
@@ -99,9 +103,10 @@ TEST(KeyboardNavigation, EnterPressesTheFocusedButton) {
       draw(false);
     }
     stop_observing(controls);
-    EXPECT_EQ(presses, button ? 1 : 0) << button;
+    const bool pressed = button && by_keyboard;
+    EXPECT_EQ(presses, pressed ? 1 : 0) << button << by_keyboard;
     EXPECT_FALSE(checked);
-    EXPECT_EQ(enter_taken, button);
+    EXPECT_EQ(enter_taken, pressed) << button << by_keyboard;
   }
 }
 
