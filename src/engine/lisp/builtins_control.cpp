@@ -54,13 +54,13 @@ LispBuiltinResult remove_if(LispContext& ctx, Args& a, bool keep) {
   return LispOutcome::Callback{std::move(fn), std::move(cb)};
 }
 
-std::expected<LispPoint, LispError> point_arg(const LispValue& v) {
+std::expected<LispPoint, LispError> lisp_require_point(const LispValue& v) {
   auto p = lisp_value_to_point(v);
   if (!p) return std::unexpected(lisp_bad_argument_error("2D/3D point", v));
   return *p;
 }
 #define POINT_ARG(var, v)           \
-  auto var##_p = point_arg(v);      \
+  auto var##_p = lisp_require_point(v);      \
   if (!var##_p) return std::unexpected(var##_p.error()); \
   LispPoint var = *var##_p
 
