@@ -44,6 +44,14 @@ void replace_drawing(Session& s, doc::Drawing d) {
 
 CommandError solve_error_message(const cs::SolveError& e) { return CommandError::message(cs::fmt_solve_error(e)); }
 
+Json constraint_row_json(const cs::ConstraintRow& r) {
+  Json anchors = Json::array();
+  for (geom::Vec2 a : r.anchors) anchors.push_back({{"x", a.x}, {"y", a.y}});
+  return {{"id", r.id}, {"kind", r.kind}, {"dimensional", r.dimensional}, {"handles", r.handles},
+          {"anchors", std::move(anchors)}, {"name", r.name}, {"expr", r.expr},
+          {"value", number_or_null(r.value)}, {"satisfied", r.satisfied}};
+}
+
 Json parameter_row_json(const cs::ParameterRow& r) {
   Json j = Json::object();
   j["name"] = r.name;
@@ -57,11 +65,14 @@ Json parameter_row_json(const cs::ParameterRow& r) {
   return j;
 }
 
+Json object_status_json(const cs::ObjectStatus& o) {
+  return {{"handle", o.handle}, {"type", o.type}, {"params", o.params},
+          {"dof", o.dof ? Json(*o.dof) : Json(nullptr)}, {"status", cs::status_word(o.status)}};
+}
+
 Json status_report_json(const cs::StatusReport& r) {
   Json objects = Json::array();
-  for (const cs::ObjectStatus& o : r.objects)
-    objects.push_back({{"handle", o.handle}, {"type", o.type}, {"params", o.params},
-                       {"dof", o.dof ? Json(*o.dof) : Json(nullptr)}, {"status", cs::status_word(o.status)}});
+  for (const cs::ObjectStatus& o : r.objects) objects.push_back(object_status_json(o));
   return {{"dof", r.dof ? Json(*r.dof) : Json(nullptr)}, {"status", cs::status_word(r.status)},
           {"redundant", r.redundant}, {"constraints", r.constraints}, {"objects", std::move(objects)},
           {"message", r.message}};
@@ -446,13 +457,7 @@ HandlerResult constraints_inspect(Session& s, const Json&) {
   const doc::Drawing& d = *slot->drawing;
   Json constraints = Json::array(), glyphs = Json::array();
   for (const doc::Constraint& c : d.constraints) constraints.push_back(constraint_json(c));
-  for (const cs::ConstraintRow& r : cs::constraint_rows(d)) {
-    Json anchors = Json::array();
-    for (geom::Vec2 a : r.anchors) anchors.push_back({{"x", a.x}, {"y", a.y}});
-    glyphs.push_back({{"id", r.id}, {"kind", r.kind}, {"dimensional", r.dimensional}, {"handles", r.handles},
-                      {"anchors", std::move(anchors)}, {"name", r.name}, {"expr", r.expr},
-                      {"value", number_or_null(r.value)}, {"satisfied", r.satisfied}});
-  }
+  for (const cs::ConstraintRow& r : cs::constraint_rows(d)) glyphs.push_back(constraint_row_json(r));
   Json parameters = Json::array();
   for (const cs::ParameterRow& r : cs::parameter_rows(d)) parameters.push_back(parameter_row_json(r));
   auto report = cs::parametric_status(d, {});
