@@ -383,17 +383,20 @@ HandlerResult parameters_call(Session& s, const Json& args) {
   return parameters_result(*s.current_document()->drawing);
 }
 
-HandlerResult constraint_display_call(Session& s, const Json& args, bool bars) {
+HandlerResult constraint_display_call(Session& s, const Json& args, ConstraintDisplay target) {
+  const bool bars = target == ConstraintDisplay::Bars;
   const std::string_view command = bars ? "constraintbar" : "dcdisplay";
   const std::string_view mode = arg_str(args, "mode").value_or("show");
   auto handles = args_handles(s, args);
   if (!handles) return std::unexpected(handles.error());
   if ((mode == "show" || mode == "hide") && handles->empty())
     return std::unexpected(invalid_params(command, "select objects (or pass `handles`)"));
-  return set_constraint_display(s, bars, mode, *handles);
+  return set_constraint_display(s, target, mode, *handles);
 }
 
-HandlerResult set_constraint_display(Session& s, bool bars, std::string_view mode, const std::vector<doc::Handle>& handles) {
+HandlerResult set_constraint_display(Session& s, ConstraintDisplay target, std::string_view mode,
+                                     const std::vector<doc::Handle>& handles) {
+  const bool bars = target == ConstraintDisplay::Bars;
   DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   doc::ParametricSettings p = slot->drawing->parametric.settings;

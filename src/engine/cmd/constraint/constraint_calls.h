@@ -17,10 +17,13 @@ HandlerResult delete_constraints_call(Session& s, const Json& args);
 HandlerResult constraintinfer_call(Session& s, const Json& args);
 HandlerResult constraint_settings_call(Session& s, const Json& args);
 HandlerResult parameters_call(Session& s, const Json& args);
-/// Constraint bars (bars true) or dynamic dimensions shown or hidden for objects, or
-/// all of them.
-HandlerResult constraint_display_call(Session& s, const Json& args, bool bars);
-HandlerResult set_constraint_display(Session& s, bool bars, std::string_view mode, const std::vector<doc::Handle>& handles);
+/// What CONSTRAINTBAR and DCDISPLAY show or hide: the constraint bars or the dynamic
+/// dimensions.
+enum class ConstraintDisplay { Bars, Dims };
+/// Constraint bars or dynamic dimensions shown or hidden for objects, or all of them.
+HandlerResult constraint_display_call(Session& s, const Json& args, ConstraintDisplay target);
+HandlerResult set_constraint_display(Session& s, ConstraintDisplay target, std::string_view mode,
+                                     const std::vector<doc::Handle>& handles);
 /// The relations that already hold among objects, added as constraints.
 HandlerResult autoconstrain_call(Session& s, const Json& args);
 HandlerResult dof_call(Session& s, const Json& args);

@@ -28,12 +28,12 @@ template <ConstraintSelectionMode mode>
 std::expected<CommandPtr, CommandError> make_selection(Session&) { return new_constraint_selection_command(mode); }
 using M = ConstraintSelectionMode;
 
-HandlerResult bars(Session& s, const Json& a) { return constraint_display_call(s, a, true); }
-HandlerResult dims(Session& s, const Json& a) { return constraint_display_call(s, a, false); }
-HandlerResult bars_show(Session& s, const Json&) { return set_constraint_display(s, true, "showall", {}); }
-HandlerResult bars_hide(Session& s, const Json&) { return set_constraint_display(s, true, "hideall", {}); }
-HandlerResult dims_show(Session& s, const Json&) { return set_constraint_display(s, false, "showall", {}); }
-HandlerResult dims_hide(Session& s, const Json&) { return set_constraint_display(s, false, "hideall", {}); }
+HandlerResult bars(Session& s, const Json& a) { return constraint_display_call(s, a, ConstraintDisplay::Bars); }
+HandlerResult dims(Session& s, const Json& a) { return constraint_display_call(s, a, ConstraintDisplay::Dims); }
+HandlerResult bars_show(Session& s, const Json&) { return set_constraint_display(s, ConstraintDisplay::Bars, "showall", {}); }
+HandlerResult bars_hide(Session& s, const Json&) { return set_constraint_display(s, ConstraintDisplay::Bars, "hideall", {}); }
+HandlerResult dims_show(Session& s, const Json&) { return set_constraint_display(s, ConstraintDisplay::Dims, "showall", {}); }
+HandlerResult dims_hide(Session& s, const Json&) { return set_constraint_display(s, ConstraintDisplay::Dims, "hideall", {}); }
 
 constexpr std::string_view kGeomArgs =
     "{h1, p1?, h2?, p2?, h3?, p3?} (h = handle; p = \"start\"/\"end\"/\"mid\"/\"center\"/\"v<i>\"/\"seg<i>\"/\"object\" or "

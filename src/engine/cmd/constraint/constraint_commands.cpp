@@ -301,8 +301,8 @@ class ConstraintSelectionCommand : public InteractiveCommand {
       switch (mode_) {
         case ConstraintSelectionMode::Autoconstrain: return autoconstrain_call(s, {{"handles", list}});
         case ConstraintSelectionMode::DelConstraint: return delete_constraints_call(s, {{"handles", list}});
-        case ConstraintSelectionMode::ConstraintBar: return set_constraint_display(s, true, "show", handles);
-        case ConstraintSelectionMode::DcDisplay: return set_constraint_display(s, false, "show", handles);
+        case ConstraintSelectionMode::ConstraintBar: return set_constraint_display(s, ConstraintDisplay::Bars, "show", handles);
+        case ConstraintSelectionMode::DcDisplay: return set_constraint_display(s, ConstraintDisplay::Dims, "show", handles);
       }
       return Json::object();
     }();
