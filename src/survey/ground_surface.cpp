@@ -228,7 +228,7 @@ std::optional<double> profile_level_at(std::span<const ProfileRun> runs, double 
     if (run.empty()) continue;
     if (!(run.front().first - 1e-6 <= chainage && chainage <= run.back().first + 1e-6)) continue;
     const auto it = std::lower_bound(run.begin(), run.end(), chainage,
-                                     [](const std::pair<double, double>& p, double x) { return p.first < x; });
+                                     [](const ProfilePoint& p, double x) { return p.first < x; });
     const auto k = static_cast<std::size_t>(it - run.begin());
     if (k == 0) return run.front().second;
     if (k == run.size()) return run.back().second;

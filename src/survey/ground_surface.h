@@ -72,8 +72,10 @@ std::expected<GroundSurface, SurveyError> ground_surface_from_triangles(std::spa
 /// The level at a local plan point, or none off the surface.
 std::optional<double> surface_level_at(const GroundSurface& surface, double x, double y);
 
-/// A ground profile's runs: (chainage, level) pairs in non-decreasing chainage.
-using ProfileRun = std::vector<std::pair<double, double>>;
+/// A point of a ground profile: its chainage (first) and the ground level there (second).
+using ProfilePoint = std::pair<double, double>;
+/// A ground profile's runs: points in non-decreasing chainage.
+using ProfileRun = std::vector<ProfilePoint>;
 
 /// The level at a chainage along the runs, or none where no run reaches.
 std::optional<double> profile_level_at(std::span<const ProfileRun> runs, double chainage);
