@@ -120,7 +120,7 @@ class DistCommand final : public InteractiveCommand {
       echo_total(s);
       return Step::Continue;
     }
-    if (enter) return finish(s, false);
+    if (enter) return finish_path(s, false);
     const std::string* k = keyword_of(in);
     if (!k) return Step::Continue;
     if (*k == "Undo" && path_->size() > 1) {
@@ -130,10 +130,10 @@ class DistCommand final : public InteractiveCommand {
       snaps_.pop_back();
       return Step::Continue;
     }
-    if (*k == "Total") return finish(s, false);
+    if (*k == "Total") return finish_path(s, false);
     if ((*k == "CLose" || *k == "Close") && arc_.arc) {
       if (auto closed = arc_path_close(*path_, bulges_); !closed) return std::unexpected(closed.error());
-      return finish(s, true);
+      return finish_path(s, true);
     }
     if (*k == "Length") {
       length_mode_ = true;
@@ -180,7 +180,7 @@ class DistCommand final : public InteractiveCommand {
 
   void echo_total(Session& s) const { session_echo(s, "Distance = " + format_drawing_length(s, measured_length())); }
 
-  StepResult finish(Session& s, bool closed) {
+  StepResult finish_path(Session& s, bool closed) {
     double total = measured_length();
     if (closed) {
       const std::optional<std::vector<geom::Vec2>> model = model_points();
