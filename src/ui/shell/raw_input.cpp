@@ -122,7 +122,7 @@ void drop_withheld_releases(AppState& app, std::vector<RawEvent>& events) {
 // pass, pointer presses are withheld but for the middle button's and those on the
 // window's own frame, a long touch is dropped, and the wheel passes except while a save
 // runs. True when Esc was pressed.
-bool sort_held_input(AppState& app, std::vector<RawEvent>& events) {
+bool hold_input_while_busy(AppState& app, std::vector<RawEvent>& events) {
   const bool saving = app.services.background_save_running && app.services.background_save_running(app);
   std::vector<RawEvent> kept;
   bool escape = false;
@@ -203,7 +203,7 @@ void hold_input(AppState& app, std::vector<RawEvent>& events) {
   app.held_input_released = false;
   follow_held_sets(app, events);
   if (input_must_wait(app)) {
-    if (sort_held_input(app, events)) drop_held_input(app);
+    if (hold_input_while_busy(app, events)) drop_held_input(app);
     return;
   }
   // Esc while held input is still being replayed drops the rest; the Esc itself goes on
@@ -215,7 +215,7 @@ void hold_input(AppState& app, std::vector<RawEvent>& events) {
     return;
   }
   // New typing goes behind what is held.
-  (void)sort_held_input(app, events);
+  (void)hold_input_while_busy(app, events);
   replay_held_input(app, events);
 }
 
