@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <tuple>
 #include <unordered_set>
@@ -911,9 +912,13 @@ HandlerResult set_properties(Session& session, const Json& args) {
   }
 
   AppliedKeys applied;
+  std::size_t changed = 0;
   if (kept != 0) {
     plan->anno_scale = doc::current_anno_scale(d);
     plan->measured = prepare_text_positions(d, args, places);
+    // The drawing as it was: what "changed" counts is compared with it, and it comes
+    // back whole when no object took a new value.
+    const doc::SharedDrawing before = slot->drawing;
     doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
     if (plan->layer) doc::ensure_layer(w, *plan->layer);
     tbb::enumerable_thread_specific<AppliedKeys> applied_by_thread;
@@ -921,6 +926,15 @@ HandlerResult set_properties(Session& session, const Json& args) {
       apply_entity_properties(e, *plan, applied_by_thread.local());
     });
     for (const AppliedKeys& part : applied_by_thread) applied.merge(part);
+    changed = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, places.size(), 8192), std::size_t{0},
+        [&](const tbb::blocked_range<std::size_t>& r, std::size_t n) {
+          for (std::size_t i = r.begin(); i != r.end(); ++i)
+            if (!(entity_at(w, places[i]) == entity_at(*before, places[i]))) ++n;
+          return n;
+        },
+        std::plus<>());
+    if (changed == 0 && w.layers.size() == before->layers.size()) slot->drawing = before;
     // The parsed values apply to every kind, so any object applied them.
     if (plan->color) applied.add("color");
     if (plan->linetype) applied.add("linetype");
@@ -944,7 +958,7 @@ HandlerResult set_properties(Session& session, const Json& args) {
     sentences.push_back(plural(outside, "1 object was not in the working set.", "objects were not in the working set."));
   if (kept == 0 && !sentences.empty()) sentences.emplace_back("Nothing was changed.");
   if (locked) session_echo(session, sentences.front());
-  Json out{{"changed", kept}, {"ignored", std::move(ignored)}, {"locked", locked + outside}};
+  Json out{{"changed", changed}, {"ignored", std::move(ignored)}, {"locked", locked + outside}};
   if (!sentences.empty()) {
     std::string message;
     for (const std::string& s : sentences) message += (message.empty() ? "" : " ") + s;

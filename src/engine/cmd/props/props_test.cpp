@@ -142,7 +142,7 @@ TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
   // A circle among the objects takes it; null values are never refused.
   const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
   Json r = set({l, c}, {{"radius", 2}, {"diameter", nullptr}});
-  EXPECT_EQ(r["changed"], 2);
+  EXPECT_EQ(r["changed"], 1);
   EXPECT_EQ(r["ignored"], Json::array({"diameter"}));
   EXPECT_EQ(kind<doc::Circle>(c).radius, 2.0);
 }
@@ -237,6 +237,22 @@ TEST_F(PropsTest, PlotStyleNamesTakeTheSpellingOfTheLayoutsTables) {
   EXPECT_FALSE(available_plot_style_names(drawing()));
 }
 
+TEST_F(PropsTest, OnlyObjectsGivenANewValueCountAsChanged) {
+  const doc::Handle a = line(0, 0, 1, 0), b = line(0, 0, 2, 0);
+  const doc::Handle c = add(doc::Circle{{0, 0, 0}, 2});
+  EXPECT_EQ(set({a}, {{"color", "red"}})["changed"], 1);
+  EXPECT_EQ(set({a, b, c}, {{"color", "red"}})["changed"], 2);
+  // Nothing new: no object counts, the drawing stays the same object and no step is kept.
+  const std::size_t steps = undo_steps();
+  const doc::Drawing* was = &drawing();
+  EXPECT_EQ(set({a, b, c}, {{"color", "red"}, {"layer", "0"}}), Json::parse(R"({"changed":0,"ignored":[],"locked":0})"));
+  EXPECT_EQ(set({c}, {{"radius", 2}})["changed"], 0);
+  EXPECT_EQ(&drawing(), was);
+  EXPECT_EQ(undo_steps(), steps);
+  EXPECT_EQ(set({a, c}, {{"radius", 3}})["changed"], 1);
+  EXPECT_EQ(undo_steps(), steps + 1);
+}
+
 TEST_F(PropsTest, LockedObjectsAreLeftOutAndCounted) {
   lock_layer("L");
   const doc::Handle a = line(0, 0, 1, 0, "L"), b = line(0, 0, 2, 0, "L"), c = line(0, 0, 3, 0, "L");
@@ -265,11 +281,12 @@ TEST_F(PropsTest, LockedObjectsAreLeftOutAndCounted) {
 }
 
 TEST_F(PropsTest, ChpropIsTheSameCallAndEmptyChoicesAreRefused) {
-  const doc::Handle l = line(0, 0, 1, 0);
-  Json args{{"handles", handles({l})}, {"color", 3}};
-  HandlerResult a = call("chprop", args), b = call("properties.set", args);
+  const doc::Handle l = line(0, 0, 1, 0), m = line(0, 0, 2, 0);
+  HandlerResult a = call("chprop", Json{{"handles", handles({l})}, {"color", 3}});
+  HandlerResult b = call("properties.set", Json{{"handles", handles({m})}, {"color", 3}});
   ASSERT_TRUE(a && b);
   EXPECT_EQ(*a, *b);
+  EXPECT_EQ(entity(l)->common, entity(m)->common);
   HandlerResult e = call("chprop", Json{{"color", 3}});
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().text(), "invalid parameters for `properties.set`: nothing selected");
