@@ -3,11 +3,13 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -147,6 +149,37 @@ std::string capture_backtrace() {
   return out;
 }
 
+// The folder's lock, shared with every other program writing reports into it: held while
+// one report's file is chosen and written, so that two programs failing at the same
+// moment never pick the same file. A holder keeps it for one write only; after two
+// seconds of waiting the report is written without it. -1 without the lock.
+int lock_crash_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  for (int tries = 0; tries < 200; ++tries) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    ::usleep(10000);
+  }
+  ::close(fd);
+  return -1;
+}
+
+// Opens the report file to write: a free name is created only if it is still free (a
+// program writing without the lock may have taken it since), else the next choice is
+// tried; the oldest report is written over when all names are taken.
+int open_crash_report_file(const std::filesystem::path& folder, std::filesystem::path& file) {
+  for (int tries = 0; tries < 2 * kMaxCrashReports; ++tries) {
+    file = choose_crash_report_file(folder);
+    std::error_code ec;
+    const bool fresh = !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (fresh ? O_EXCL : O_TRUNC);
+    int fd = ::open(file.c_str(), flags, 0600);
+    if (fd >= 0 || !fresh || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 UtcTime utc_time(std::int64_t seconds) {
@@ -209,16 +242,25 @@ std::optional<std::filesystem::path> write_crash_report(const std::filesystem::p
                                        thread_display_name("unnamed"), capture_backtrace());
   if (base::make_private_folders(folder)) return std::nullopt;
   ::chmod(folder.c_str(), 0700);
-  // Reports of threads failing at the same moment are chosen and written one at a time.
+  // Reports of threads failing at the same moment are chosen and written one at a time;
+  // those of other programs through the folder's lock.
   static std::mutex write_mutex;
   std::lock_guard write_lock(write_mutex);
-  std::filesystem::path file = choose_crash_report_file(folder);
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int folder_lock = lock_crash_folder(folder);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{folder_lock};
+  std::filesystem::path file;
+  int fd = open_crash_report_file(folder, file);
   if (fd < 0) return std::nullopt;
   ::fchmod(fd, 0600);
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ::close(fd);
       return std::nullopt;

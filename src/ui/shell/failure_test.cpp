@@ -1,8 +1,12 @@
 #include "ui/shell/failure.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -93,6 +97,46 @@ TEST(CrashReport, WrittenPrivatelyAtMostTwentyPerRun) {
   for (auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
   EXPECT_EQ(files, std::size_t(kMaxCrashReports));
   reset_crash_report_count_for_tests();
+}
+
+// Programs failing at the same moment each keep their own report, none written over another.
+TEST(CrashReport, ProcessesFailingTogetherEachKeepTheirReport) {
+  engine::TempDir dir;
+  const auto folder = dir.path / "crash-reports";
+  constexpr int kProcesses = 8;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kProcesses; ++i) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(start[1]);
+      char c;
+      (void)!::read(start[0], &c, 1);  // every child leaves at the parent's close
+      reset_crash_report_count_for_tests();
+      _exit(write_crash_report(folder, FailureInfo{OwnedText{"failure " + std::to_string(i)}, "f.cpp", 1, 1}) ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> messages;
+  for (auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().extension() != ".txt") continue;
+    std::stringstream text;
+    text << std::ifstream(e.path()).rdbuf();
+    const std::string body = text.str();
+    const std::size_t at = body.find("Message: ");
+    ASSERT_NE(at, std::string::npos) << e.path();
+    messages.insert(body.substr(at, body.find('\n', at) - at));
+  }
+  EXPECT_EQ(messages.size(), std::size_t(kProcesses));
 }
 
 TEST(FailureInfo, FromTheExceptionBeingHandled) {
