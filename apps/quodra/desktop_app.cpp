@@ -55,6 +55,7 @@
 #include "ui/shell/wheel_input.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
+#include "ui/shell/clipboard_picture.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/faults.h"
@@ -852,6 +853,7 @@ LoopResult run_window_loop(StartupState startup) {
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
+  ui::install_clipboard_text_reader(window);
 
   LoopResult result;
   {

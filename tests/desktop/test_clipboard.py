@@ -2,7 +2,9 @@
 Ctrl+V pastes it at a typed point and Ctrl+Shift+V pastes it as a block, and a second
 running copy of the program, whose drawing is empty, pastes the circle from the system
 clipboard that the first one filled; what the second one copies then comes back into the
-first, and both saved drawings hold what was pasted, as an independent reader sees them."""
+first, and both saved drawings hold what was pasted, as an independent reader sees them.
+A large text that another kind of program (a Tk client) holds, sent in pieces, pastes
+whole."""
 import math
 import os
 import shutil
@@ -160,5 +162,40 @@ def test_insert_and_delete_keys_copy_cut_and_paste(program):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def test_large_text_of_another_program_pastes_whole(program):
+    """A Tk client hands a selection of more than 4000 bytes over in pieces (INCR): all
+    of its 150 circles arrive."""
+    count = 150
+    body = "".join(f"0\nCIRCLE\n8\n0\n10\n{3 * i}\n20\n0\n40\n1\n" for i in range(count))
+    text = f"0\nSECTION\n2\nENTITIES\n{body}0\nENDSEC\n0\nEOF\n"
+    assert len(text) > 4000
+    root = tempfile.mkdtemp(prefix="quodra-clipboard-tk-")
+    data = os.path.join(root, "copy.dxf")
+    with open(data, "w") as f:
+        f.write(text)
+    holder = subprocess.Popen(["wish"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    d = None
+    try:
+        holder.stdin.write("wm withdraw .\n"
+                           f"set f [open {{{data}}}]; set t [read $f]; close $f\n"
+                           "clipboard clear; clipboard append -- $t\n"
+                           "puts [string length [clipboard get]]; flush stdout\n")
+        holder.stdin.flush()
+        assert int(holder.stdout.readline()) == len(text)
+        d = Desktop(program)
+        main_window(d)
+        wait_until("a drawing", lambda: d.call("drawing.inspect")["ok"])
+        paste_at(d, "ctrl+v", "0,0", "the Tk client's text pasted")
+        assert inspect(d)["counts"].get("Circle") == count, inspect(d)["counts"]
+        d.check_alive()
+    finally:
+        if d:
+            d.cleanup()
+        holder.kill()
+        holder.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_copy_and_paste_within_and_between_programs, test_insert_and_delete_keys_copy_cut_and_paste])
+    run([test_copy_and_paste_within_and_between_programs, test_insert_and_delete_keys_copy_cut_and_paste,
+         test_large_text_of_another_program_pastes_whole])

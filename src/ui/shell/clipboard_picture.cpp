@@ -1,4 +1,4 @@
-// The clipboard picture read through the X selection protocol, large transfers
+// The clipboard picture and text read through the X selection protocol, large transfers
 // (INCR) included.
 #include "ui/shell/clipboard_picture.h"
 
@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include <imgui.h>
+
 #include "assistant/pictures.h"
+#include "ui/shell/x11_window.h"
 
 // Last: the X headers define macros (None, Bool, Status) that clash with other headers.
 #include <X11/Xatom.h>
@@ -93,7 +96,84 @@ std::optional<ClipboardPicture> decoded(std::string_view bytes) {
   return ClipboardPicture{d->width, d->height, std::move(d->pixels)};
 }
 
+// Latin-1 bytes as UTF-8.
+std::string latin1_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct TextReader {
+  const char* (*previous_get)(void*) = nullptr;
+  void (*previous_set)(void*, const char*) = nullptr;
+  void* previous_data = nullptr;
+  SDL_Window* window = nullptr;
+  unsigned long own_owner = 0;  // the library's window that took the clipboard for our last copy
+  std::string text;             // what the last fallback read, alive until the next one
+};
+TextReader& text_reader() {
+  static TextReader reader;
+  return reader;
+}
+
+void clipboard_text_set(void*, const char* text) {
+  TextReader& r = text_reader();
+  if (r.previous_set) r.previous_set(r.previous_data, text);
+  r.own_owner = clipboard_owner(r.window);
+}
+
+const char* clipboard_text_read_whole(void*) {
+  TextReader& r = text_reader();
+  const char* text = r.previous_get ? r.previous_get(r.previous_data) : nullptr;
+  if (text && *text) return text;
+  // Our own copy the library reads itself, and asking its window here would wait for an
+  // answer its event loop cannot give while this frame runs.
+  const unsigned long owner = clipboard_owner(r.window);
+  if (owner == 0 || owner == r.own_owner) return text;
+  std::optional<std::string> read = read_clipboard_text();
+  if (!read) return text;
+  r.text = std::move(*read);
+  return r.text.c_str();
+}
+
 }  // namespace
+
+std::optional<std::string> read_clipboard_text(std::chrono::milliseconds wait) {
+  std::unique_ptr<Display, DisplayCloser> dpy(XOpenDisplay(nullptr));
+  if (!dpy) return std::nullopt;
+  Display* d = dpy.get();
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  if (XGetSelectionOwner(d, clipboard) == None) return std::nullopt;
+  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Selection s{d, window, XInternAtom(d, "QUODRA_CLIPBOARD_TEXT", False), Clock::now() + wait};
+  std::optional<std::string> text = s.convert(clipboard, XInternAtom(d, "UTF8_STRING", False), kClipboardTextBytes);
+  if (!text) {
+    text = s.convert(clipboard, XA_STRING, kClipboardTextBytes);
+    if (text) text = latin1_to_utf8(*text);
+  }
+  XDestroyWindow(d, window);
+  return text;
+}
+
+void install_clipboard_text_reader(SDL_Window* window) {
+  ImGuiIO& io = ImGui::GetIO();
+  TextReader& r = text_reader();
+  r.previous_get = io.GetClipboardTextFn;
+  r.previous_set = io.SetClipboardTextFn;
+  r.previous_data = io.ClipboardUserData;
+  r.window = window;
+  io.GetClipboardTextFn = clipboard_text_read_whole;
+  io.SetClipboardTextFn = clipboard_text_set;
+}
 
 std::optional<ClipboardPicture> read_clipboard_picture(std::chrono::milliseconds wait) {
   std::unique_ptr<Display, DisplayCloser> dpy(XOpenDisplay(nullptr));

@@ -1,5 +1,5 @@
-// The clipboard picture read from a clipboard owner on a virtual display: a picture
-// handed over at once, one handed over in pieces, text only, and no owner.
+// The clipboard picture and text read from a clipboard owner on a virtual display: handed
+// over at once and in pieces, the wrong kind, and no owner.
 #include "ui/shell/clipboard_picture.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +133,33 @@ TEST(ClipboardPicture, NothingWithoutAPictureOrAnOwner) {
     EXPECT_FALSE(read_clipboard_picture());
   }
   EXPECT_FALSE(read_clipboard_picture(std::chrono::milliseconds(200)));  // the owners are gone
+}
+
+TEST(ClipboardText, ReadAtOnceOrInPiecesAndLatinOneAsUtf8) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+  std::string large;
+  for (int i = 0; large.size() < 20000; ++i) large += "0\nCIRCLE\n10\n" + std::to_string(i) + "\n";
+  struct Case {
+    const char* kind;
+    std::string data;
+    std::size_t piece;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"UTF8_STRING", "caf\xC3\xA9", 1 << 20, "caf\xC3\xA9"},
+      {"UTF8_STRING", large, 4000, large},
+      {"STRING", "caf\xE9", 1 << 20, "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    Owner owner(c.kind, c.data, c.piece);
+    EXPECT_EQ(read_clipboard_text(), c.want) << c.kind << " " << c.piece;
+  }
+  {
+    const std::vector<std::uint8_t> px = noise(4, 4);
+    Owner picture("image/png", *assistant::codecs::encode_png_rgba(px, 4, 4), 1 << 20);
+    EXPECT_FALSE(read_clipboard_text());
+  }
+  EXPECT_FALSE(read_clipboard_text(std::chrono::milliseconds(200)));
 }
 
 }  // namespace

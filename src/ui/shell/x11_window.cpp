@@ -133,6 +133,12 @@ void raise_window_keeping_focus(SDL_Window* window) {
   XFlush(display);
 }
 
+unsigned long clipboard_owner(SDL_Window* window) {
+  Display* display = x11_display(window, nullptr);
+  if (!display) return 0;
+  return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+}
+
 bool window_manager_supports(SDL_Window* window, const char* hint) {
   Display* display = x11_display(window, nullptr);
   if (!display) return false;

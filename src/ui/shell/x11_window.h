@@ -25,6 +25,10 @@ void set_window_below(SDL_Window* window, bool below);
 /// Asks for the window to stand in front of the others without giving it the focus (a
 /// restack request, which window managers honour where they allow it). Nothing off X11.
 void raise_window_keeping_focus(SDL_Window* window);
+/// The window that owns the clipboard now, 0 without one and off X11; asked on the
+/// window library's own display connection, so the answer follows the library's own
+/// requests made before it.
+unsigned long clipboard_owner(SDL_Window* window);
 /// Whether the running window manager names the hint (an atom such as
 /// "_NET_WM_MOVERESIZE") among those it supports; false without one and off X11.
 bool window_manager_supports(SDL_Window* window, const char* hint);
