@@ -23,6 +23,7 @@
 #include "engine/sysvars/assistant_turn.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/drawing_rules.h"
+#include "engine/sysvars/header_real_rules.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "engine/units/typed_angle.h"
@@ -334,12 +335,14 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     return Result();
   }
   // Set by name (SETVAR, LISP, a structured call) these obey the rules of the commands
-  // that set them when typed: a scale of zero or below would draw no linetype at all, and
-  // a current layer that the drawing lacks would put new objects on no layer.
-  if (n == "LTSCALE") {
+  // that set them when typed: a scale or a text height of zero or below would draw no
+  // linetype or no text at all, and a current layer that the drawing lacks would put new
+  // objects on no layer.
+  if (const HeaderRealRule* rule = find_header_real_rule(n)) {
     std::optional<double> r = sysvar_real_value(value);
-    if (!r || !std::isfinite(*r) || !(*r > 0))
-      return Result(std::unexpected(CommandError::invalid_params("setvar", "invalid value for LTSCALE (a number above 0)")));
+    if (!r || !header_real_accepted(n, *r))
+      return Result(std::unexpected(
+          CommandError::invalid_params("setvar", fmt::format("invalid value for {} ({})", n, rule->wants))));
     doc::Drawing* d = current_drawing_mut(session);
     if (!d) return Result(std::unexpected(CommandError::no_active_document()));
     doc::set_header_var(d->header, n, *r);

@@ -190,9 +190,10 @@ TEST(SetSysvar, DrawingVariables) {
   EXPECT_EQ(get_system_variable(s, "$myvar2"), json("12.5"));
   EXPECT_EQ(error_text(apply_system_variable(s, "MYVAR3", nullptr)), "invalid parameters for `setvar`: invalid value for MYVAR3");
   EXPECT_FALSE(header(s, "MYVAR3"));
-  // FILLETRAD and PDMODE have no rule of their own: the header keeps any value of their kind.
-  ASSERT_TRUE(apply_system_variable(s, "FILLETRAD", -1));
-  EXPECT_EQ(std::get<double>(*header(s, "FILLETRAD")), -1.0);
+  // PDMODE and PDSIZE have no rule of their own: the header keeps any value of their kind
+  // (a negative point size is a share of the view).
+  ASSERT_TRUE(apply_system_variable(s, "PDSIZE", -5));
+  EXPECT_EQ(std::get<double>(*header(s, "PDSIZE")), -5.0);
   ASSERT_TRUE(apply_system_variable(s, "PDMODE", 5));
   EXPECT_EQ(std::get<std::int64_t>(*header(s, "PDMODE")), 5);
   EXPECT_EQ(error_text(apply_system_variable(s, "PDMODE", 2.5)), "invalid parameters for `setvar`: invalid value for PDMODE");
@@ -217,14 +218,18 @@ TEST(SetSysvar, LimitsAndTolerancesExcludeEachOther) {
   EXPECT_EQ(flags(), std::pair(json(0), json(1)));
 }
 
-// By name these keep to what their commands allow: a refusal leaves the header as it was.
-TEST(SetSysvar, LinetypeScaleAndCurrentLayerKeepTheCommandsRules) {
+// By name these keep to what their commands allow when typed: a refusal leaves the
+// header as it was.
+TEST(SetSysvar, VariablesSetByCommandsKeepTheCommandsRules) {
   Session s = drawing_session();
   doc::Layer walls;
   walls.name = "Walls";
   doc::drawing_make_mut(s.current_document()->drawing).layers.push_back(walls);
   ASSERT_TRUE(set_system_variable(s, "LTSCALE", 2.5));
   ASSERT_TRUE(set_system_variable(s, "CLAYER", "walls"));
+  ASSERT_TRUE(set_system_variable(s, "TEXTSIZE", "3.5"));
+  ASSERT_TRUE(set_system_variable(s, "FILLETRAD", 0));
+  ASSERT_TRUE(set_system_variable(s, "THICKNESS", -1e12));
   EXPECT_EQ(std::get<std::string>(*header(s, "CLAYER")), "Walls");  // the layer's own spelling
   const struct {
     const char* name;
@@ -237,6 +242,10 @@ TEST(SetSysvar, LinetypeScaleAndCurrentLayerKeepTheCommandsRules) {
       {"CLAYER", "", "invalid value for CLAYER (no layer ``)"},
       {"CLAYER", "Nowhere", "invalid value for CLAYER (no layer `Nowhere`)"},
       {"CLAYER", 3, "invalid value for CLAYER (no layer `3`)"},
+      {"TEXTSIZE", -5, "invalid value for TEXTSIZE (a number above 0)"},
+      {"TEXTSIZE", "0", "invalid value for TEXTSIZE (a number above 0)"},
+      {"FILLETRAD", -0.5, "invalid value for FILLETRAD (a number of at least 0)"},
+      {"THICKNESS", 2e12, "invalid value for THICKNESS (a number from -1e12 to 1e12)"},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(error_text(set_system_variable(s, c.name, c.value)), std::string("invalid parameters for `setvar`: ") + c.error)
@@ -244,6 +253,9 @@ TEST(SetSysvar, LinetypeScaleAndCurrentLayerKeepTheCommandsRules) {
   }
   EXPECT_EQ(std::get<double>(*header(s, "LTSCALE")), 2.5);
   EXPECT_EQ(std::get<std::string>(*header(s, "CLAYER")), "Walls");
+  EXPECT_EQ(std::get<double>(*header(s, "TEXTSIZE")), 3.5);
+  EXPECT_EQ(std::get<double>(*header(s, "FILLETRAD")), 0.0);
+  EXPECT_EQ(std::get<double>(*header(s, "THICKNESS")), -1e12);
 }
 
 TEST(DrawingRules, ValidateStoreAndRead) {

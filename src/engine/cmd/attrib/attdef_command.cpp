@@ -18,6 +18,7 @@
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/header_real_rules.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 
@@ -287,7 +288,7 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
         h = std::hypot(point->x - first_->x, point->y - first_->y);
       } else if (typed) {
         const std::optional<double> parsed = parse_distance(*typed);
-        if (!parsed || !std::isfinite(*parsed) || *parsed <= 0.0) return fail("Requires a positive height.");
+        if (!parsed || !header_real_accepted("TEXTSIZE", *parsed)) return fail(std::string(header_real_rule("TEXTSIZE").refusal));
         h = *parsed;
         DocumentSlot* slot = session.current_document();
         if (slot) doc::set_drawing_header_var(slot->drawing, "TEXTSIZE", h);

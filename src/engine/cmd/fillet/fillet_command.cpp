@@ -13,6 +13,7 @@
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
+#include "engine/sysvars/header_real_rules.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
@@ -135,8 +136,9 @@ class FilletCommand final : public InteractiveCommand {
     std::optional<double> given;
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
       given = parse_distance(t->text);
-      if (!given || !std::isfinite(*given) || *given < 0)
-        return std::unexpected(CommandError::message("Requires a non-negative distance."));
+      // The radius keeps FILLETRAD's rule; the chamfer distances are at least 0 as well.
+      if (!given || !(chamfer_ ? std::isfinite(*given) && *given >= 0 : header_real_accepted("FILLETRAD", *given)))
+        return std::unexpected(CommandError::message(std::string(header_real_rule("FILLETRAD").refusal)));
     } else if (!std::holds_alternative<CommandInput::Enter>(in.v)) {
       return Step::Continue;
     }

@@ -119,12 +119,14 @@ TEST_F(Typed, FailuresAreEchoedOrReturned) {
   (void)l, (void)c, (void)two;
 }
 
-// A negative radius may be stored as a header variable (SETVAR takes any number); no
-// fillet is made from it, by the command or by the call, and nothing changes.
+// A negative radius may come stored in a drawing's header (SETVAR refuses it, a file
+// may hold it); no fillet is made from it, by the command or by the call, and nothing
+// changes.
 TEST_F(Typed, AStoredNegativeRadiusIsRefused) {
   auto [a, b] = corner();
   Handle square = polyline({{0, 50}, {10, 50}, {10, 60}, {0, 60}}, true);
-  ASSERT_TRUE(call("setvar", {{"name", "FILLETRAD"}, {"value", -1}}));
+  EXPECT_FALSE(call("setvar", {{"name", "FILLETRAD"}, {"value", -1}}));
+  set_var("FILLETRAD", -1.0);
   const DrawingPtr start = doc().drawing;
   const char* refusal = "The fillet radius must be zero or more.";
   type("fillet");

@@ -14,6 +14,7 @@
 #include "engine/args/property_values.h"
 #include "engine/cmd/props/props_internal.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/header_real_rules.h"
 
 namespace quodra::engine {
 
@@ -78,7 +79,7 @@ HandlerResult ltscale_api(Session& session, const Json& args) {
   const Json object = args.is_object() ? args : Json::object();
   std::expected<double, CommandError> scale = require_number_arg(object, "scale", "ltscale");
   if (!scale) return std::unexpected(scale.error());
-  if (!(*scale > 0)) return std::unexpected(invalid_params_str("ltscale", "scale must be positive"));
+  if (!header_real_accepted("LTSCALE", *scale)) return std::unexpected(invalid_params_str("ltscale", "scale must be positive"));
   return write_header(session, Json{{"message", "Regenerating model."}},
                       [&](doc::Drawing& d) { doc::set_header_var(d.header, "LTSCALE", *scale); });
 }
@@ -87,7 +88,7 @@ HandlerResult thickness_api(Session& session, const Json& args) {
   const Json object = args.is_object() ? args : Json::object();
   std::expected<double, CommandError> t = require_number_arg(object, "thickness", "thickness");
   if (!t) return std::unexpected(t.error());
-  if (std::fabs(*t) > 1e12)
+  if (!header_real_accepted("THICKNESS", *t))
     return std::unexpected(invalid_params_str("thickness", "thickness is out of range (-1e12 to 1e12)"));
   return write_header(session, Json{{"thickness", *t}},
                       [&](doc::Drawing& d) { doc::set_header_var(d.header, "THICKNESS", *t); });

@@ -12,6 +12,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/script_watch.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/header_real_rules.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {
@@ -36,8 +37,7 @@ struct ValueQuestion {
   std::string_view name, text, variable, key;
   double fallback;
   std::optional<double> (*read)(std::string_view);
-  bool (*accepted)(double);
-  std::string_view unread, out_of_range;
+  std::string_view unread;  // a value out of the variable's range is told by its rule
   HandlerResult (*handler)(Session&, const Json&);
   bool says_result;  // LTSCALE says the call's message; THICKNESS says nothing
 };
@@ -61,8 +61,8 @@ class ValuePrompt final : public InteractiveCommand {
     const std::optional<double> v = q_.read(typed->text);
     // A value that is not taken is told and asked for again; a script ends there, or
     // its next line would be taken for the answer.
-    if (!v || !q_.accepted(*v)) {
-      echo_refused_input(session, std::string(v ? q_.out_of_range : q_.unread));
+    if (!v || !header_real_accepted(q_.variable, *v)) {
+      echo_refused_input(session, std::string(v ? header_real_rule(q_.variable).refusal : q_.unread));
       return Step::Continue;
     }
     HandlerResult r = q_.handler(session, Json{{std::string(q_.key), *v}});
@@ -83,12 +83,10 @@ class ValuePrompt final : public InteractiveCommand {
 };
 
 const ValueQuestion kLtscale{"LTSCALE", "Enter new linetype scale factor", "LTSCALE", "scale", 1.0, decimal,
-                             [](double v) { return std::isfinite(v) && v > 0; },
-                             "Requires a positive number.", "Requires a positive number.", ltscale_api, true};
+                             "Requires a positive number.", ltscale_api, true};
 const ValueQuestion kThickness{"THICKNESS", "Enter new value for THICKNESS", "THICKNESS", "thickness", 0.0,
-                               [](std::string_view t) { return parse_distance(t); },
-                               [](double v) { return std::isfinite(v) && std::fabs(v) <= 1e12; },
-                               "Requires a number.", "Requires a value between -1e12 and 1e12.", thickness_api, false};
+                               [](std::string_view t) { return parse_distance(t); }, "Requires a number.",
+                               thickness_api, false};
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "engine/cmd/text/text_edit_helpers.h"
 #include "engine/cmd/text/text_internal.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/header_real_rules.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 #include "text/mtext_paragraph.h"
@@ -157,7 +158,7 @@ std::expected<std::uint8_t, CommandError> mtext_option_input(std::uint8_t step, 
       const std::optional<double> h =
           value_of(a, a.point ? std::hypot(a.point->x - first.x, a.point->y - first.y) : 0.0, std::nullopt);
       if (!a.point && !a.text) return step;
-      if (!h || !std::isfinite(*h) || !(*h > 0.0)) return fail("Requires a positive height.");
+      if (!h || !header_real_accepted("TEXTSIZE", *h)) return fail(std::string(header_real_rule("TEXTSIZE").refusal));
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       s.height = *h;
       doc::set_drawing_header_var(slot->drawing, "TEXTSIZE", *h);

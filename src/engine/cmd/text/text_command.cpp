@@ -16,6 +16,7 @@
 #include "engine/cmd/text/text_edit_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/header_real_rules.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 
@@ -84,7 +85,8 @@ StepResult TextCommand::input(Session& session, const CommandInput& in) {
       height_ = std::max(std::hypot(point->x - start_->x, point->y - start_->y), 1e-9);
     } else if (typed) {
       const std::optional<double> h = parse_distance(*typed);
-      if (!h || !(*h > 0.0)) return std::unexpected(CommandError::message("Requires a positive height."));
+      if (!h || !header_real_accepted("TEXTSIZE", *h))
+        return std::unexpected(CommandError::message(std::string(header_real_rule("TEXTSIZE").refusal)));
       height_ = *h;
       doc::set_drawing_header_var(slot->drawing, "TEXTSIZE", *h);
     }
