@@ -194,6 +194,47 @@ TEST(Solver, RefusalsLeaveTheDrawingAsItWas) {
   }
 }
 
+// Equations that hold only on a point where an object was (a Horizontal and a Vertical
+// on one line) conflict with what is already on it; the object keeps its length.
+TEST(Solver, ConstraintsThatShrinkAnObjectToNothingConflict) {
+  doc::LwPolyline zigzag;
+  for (geom::Vec2 p : {geom::Vec2{0, 0}, geom::Vec2{10, 3}, geom::Vec2{20, 0}}) zigzag.vertices.push_back({p});
+  struct Case {
+    bool polyline;
+    std::vector<std::string> kinds;  // the last one is refused
+    std::string message;
+  };
+  const Case cases[] = {
+      {false, {"Horizontal", "Vertical"}, "constraints conflict: #2, #1"},
+      {false, {"Vertical", "Horizontal"}, "constraints conflict: #2, #1"},
+      {false, {"Coincident"}, "constraints conflict: #1"},
+      {true, {"Horizontal", "Vertical"}, "constraints conflict: #2, #1"},
+  };
+  for (const Case& k : cases) {
+    doc::Drawing d = doc::new_drawing();
+    const Handle a = k.polyline ? add(d, zigzag) : line(d, 0, 0, 10, 3);
+    const GeomRef whole_a = k.polyline ? GeomRef{a, {Sub::Segment{0}}} : whole(a);
+    auto constraint = [&](const std::string& kind) {
+      return kind == "Coincident" ? make(kind, {start(a), end(a)}) : make(kind, {whole_a});
+    };
+    for (std::size_t i = 0; i + 1 < k.kinds.size(); ++i) ASSERT_TRUE(add_constraint(d, constraint(k.kinds[i]), {}));
+    const doc::Drawing before = d;
+    auto r = add_constraint(d, constraint(k.kinds.back()), {});
+    ASSERT_FALSE(r) << k.kinds.back();
+    EXPECT_EQ(fmt_solve_error(r.error()), k.message);
+    EXPECT_EQ(d.constraints, before.constraints);
+    EXPECT_EQ(**doc::entity_by_handle(d, a), **doc::entity_by_handle(before, a));
+  }
+  // A Horizontal and a Vertical on two lines that meet make an L: both lengths stay.
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 1), b = line(d, 10, 1, 11, 8);
+  ASSERT_TRUE(add_constraint(d, make("Coincident", {end(a), start(b)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Vertical", {whole(b)}), {}));
+  EXPECT_GT(std::hypot(line_of(d, a).b.x - line_of(d, a).a.x, line_of(d, a).b.y - line_of(d, a).a.y), 9);
+  EXPECT_GT(std::hypot(line_of(d, b).b.x - line_of(d, b).a.x, line_of(d, b).b.y - line_of(d, b).a.y), 6);
+}
+
 TEST(Solver, ParameterCyclesAndBadTextAreRefused) {
   doc::Drawing d = doc::new_drawing();
   const Handle c = add(d, doc::Circle{{0, 0, 0}, 3});

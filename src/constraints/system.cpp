@@ -519,6 +519,38 @@ GroupProblem problem_of_own_objects(const doc::Drawing& d, const doc::Constraint
   return p;
 }
 
+// An object the solution shrinks to nothing: a line, a polyline segment or an ellipse
+// axis that had a length and has none left, a circle or an arc that had a radius. Such
+// a solution meets the equations only by losing the object (a Horizontal and a Vertical
+// on one line hold on a point alone).
+std::optional<doc::Handle> collapsed_object(const GeometryLayout& layout, const std::vector<double>& x) {
+  const std::vector<double>& was = layout.values;
+  auto lost = [](double before, double after) { return before > 1e-9 && !(std::abs(after) > 1e-6 * before); };
+  auto distance = [](const std::vector<double>& v, std::size_t a, std::size_t b) {
+    return std::hypot(v[b] - v[a], v[b + 1] - v[a + 1]);
+  };
+  for (const LayoutRecord& r : layout.records) {
+    const std::size_t f = r.first;
+    if (f + r.count > x.size() || f + r.count > was.size()) continue;
+    bool gone = false;
+    switch (r.kind) {
+      case LayoutKind::Line: gone = lost(distance(was, f, f + 2), distance(x, f, f + 2)); break;
+      case LayoutKind::Circle:
+      case LayoutKind::Arc: gone = r.count > 2 && lost(std::abs(was[f + 2]), x[f + 2]); break;
+      case LayoutKind::Ellipse:
+        gone = r.count > 3 && lost(std::hypot(was[f + 2], was[f + 3]), std::hypot(x[f + 2], x[f + 3]));
+        break;
+      case LayoutKind::LwPolyline:
+        for (std::size_t i = 0; i + 1 < r.point_count && 2 * i + 3 < r.count && !gone; ++i)
+          gone = lost(distance(was, f + 2 * i, f + 2 * i + 2), distance(x, f + 2 * i, f + 2 * i + 2));
+        break;
+      default: break;
+    }
+    if (gone) return r.handle;
+  }
+  return std::nullopt;
+}
+
 // Two lines exactly parallel for a Perpendicular, or exactly at right angles for a
 // Parallel (or a Smooth of two lines), sit where the angle row has no slope: no small
 // move turns either line, so the solve can only give up. It is tried once more from a
@@ -707,6 +739,18 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
     ids.insert(ids.begin(), id);
     return std::unexpected(SolveError{SolveError::Kind::Conflict, {}, 0, std::move(ids), {}});
   }
+  // A geometric constraint that holds only once an object has shrunk to nothing
+  // conflicts with the constraints already on that object; a dimension given as 0 asks
+  // for it.
+  if (!is_dimensional(kind))
+    if (std::optional<doc::Handle> gone = collapsed_object(group->layout, s->x)) {
+      std::vector<std::uint32_t> ids{id};
+      for (const EquationBlock& b : group->blocks)
+        if (b.constraint_id != id &&
+            std::any_of(b.refs.begin(), b.refs.end(), [&](const doc::GeomRef& r) { return r.handle == *gone; }))
+          ids.push_back(b.constraint_id);
+      return std::unexpected(SolveError{SolveError::Kind::Conflict, {}, 0, std::move(ids), {}});
+    }
   if (auto partners = redundancy(*group, s->x, id, name_partners)) {
     return std::unexpected(SolveError{SolveError::Kind::Redundant, {}, 0, std::move(*partners), {}});
   }
