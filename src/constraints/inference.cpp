@@ -97,7 +97,7 @@ double fold(double t) {
 double projection(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;
   const double dd = geom::dot(d, d);
-  return dd <= 1e-18 ? 0.0 : geom::dot(p - a, d) / dd;
+  return dd <= 1e-18 ? 0.0 : geom::projection_ratio(p - a, d);
 }
 
 double distance_to_segment(Vec2 p, Vec2 a, Vec2 b) {

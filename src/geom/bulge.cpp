@@ -201,7 +201,7 @@ double segment_parameter_at_point(const Segment& segment, Vec2 p) {
                                Vec2 d = l.end - l.start;
                                double dd = dot(d, d);
                                if (dd <= kLengthTolSq) return 0.0;
-                               return std::clamp(dot(p - l.start, d) / dd, 0.0, 1.0);
+                               return std::clamp(projection_ratio(p - l.start, d), 0.0, 1.0);
                              },
                              [p](const ArcSegment& a) {
                                Vec2 r = p - a.arc.center;

@@ -185,7 +185,7 @@ std::optional<CurveDomain> contact_curve_domain(const ContactCurve& c, const Ext
             if (!(len2 > detail::kTiny) || std::isinf(len2)) return std::nullopt;
             double t0 = std::numeric_limits<double>::infinity(), t1 = -t0;
             for (Vec2 corner : {box.min, Vec2{box.max.x, box.min.y}, box.max, Vec2{box.min.x, box.max.y}}) {
-              const double t = dot(corner - l.start, d) / len2;
+              const double t = projection_ratio(corner - l.start, d);
               t0 = std::fmin(t0, t), t1 = std::fmax(t1, t);
             }
             if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) return std::nullopt;

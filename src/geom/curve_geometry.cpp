@@ -9,7 +9,7 @@ namespace quodra::geom {
 double segment_distance(Vec2 a, Vec2 b, Vec2 p) {
   const Vec2 d = b - a;
   const double l2 = dot(d, d);
-  double t = l2 <= 1e-18 ? 0.0 : std::clamp(dot(p - a, d) / l2, 0.0, 1.0);
+  double t = l2 <= 1e-18 ? 0.0 : std::clamp(projection_ratio(p - a, d), 0.0, 1.0);
   if (!std::isfinite(t)) t = 0;
   return length(a + d * t - p);
 }

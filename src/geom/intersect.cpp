@@ -85,16 +85,24 @@ std::optional<Vec2> segment_segment_intersection(const LineGeom& a, const LineGe
 std::vector<CircleHit> line_circle_intersections(const LineGeom& line, const CircleGeom& circle) {
   std::vector<CircleHit> out;
   const Vec2 d = line.end - line.start;
-  const double l2 = dot(d, d);
   const Vec2 f = line.start - circle.center;
-  if (l2 < kLengthTolSq || !std::isfinite(l2) || !std::isfinite(circle.radius) || !is_finite(f)) return out;
-  const double t0 = -dot(d, f) / l2;
-  const Vec2 q = f + d * t0;
-  const double disc = circle.radius * circle.radius - dot(q, q);
+  if (dot(d, d) < kLengthTolSq || !is_finite(d) || !std::isfinite(circle.radius) || !is_finite(f)) return out;
+  // Worked out scaled by a power of two that brings the largest of the lengths near 1
+  // (exact, so the same as unscaled wherever nothing overflows): their squares overflow
+  // from about 1e154.
+  const double m = std::fmax(std::fmax(std::fabs(d.x), std::fabs(d.y)),
+                             std::fmax(std::fmax(std::fabs(f.x), std::fabs(f.y)), std::fabs(circle.radius)));
+  const double k = std::ldexp(1.0, -std::ilogb(m));
+  if (!std::isfinite(k)) return out;
+  const Vec2 ds = d * k, fs = f * k;
+  const double rs = circle.radius * k, l2 = dot(ds, ds);
+  const double t0 = -dot(ds, fs) / l2;
+  const Vec2 q = fs + ds * t0;
+  const double disc = rs * rs - dot(q, q);
   if (!std::isfinite(disc)) return out;
-  const double tol = 1e-12 * circle.radius * circle.radius;
+  const double tol = 1e-12 * rs * rs;
   if (disc < -tol) return out;
-  const Vec2 foot = circle.center + q;
+  const Vec2 foot = circle.center + q / k;
   if (disc <= tol) {
     out.push_back({foot, t0});
     return out;

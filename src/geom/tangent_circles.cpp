@@ -17,7 +17,7 @@ namespace {
 Vec2 foot_on_line(const TangentLine& l, Vec2 q) {
   Vec2 d = l.b - l.a;
   double dd = dot(d, d);
-  double g = dd <= 1e-18 ? 0.0 : dot(q - l.a, d) / dd;
+  double g = dd <= 1e-18 ? 0.0 : projection_ratio(q - l.a, d);
   return l.a + d * g;
 }
 

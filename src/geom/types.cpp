@@ -41,7 +41,7 @@ Vec2 line_closest_point(const LineGeom& line, Vec2 p) {
   Vec2 d = line.end - line.start;
   double dd = dot(d, d);
   if (dd <= kLengthTolSq) return line.start;
-  double t = dot(p - line.start, d) / dd;
+  double t = projection_ratio(p - line.start, d);
   t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
   return line.start + d * t;
 }

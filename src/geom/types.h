@@ -46,6 +46,18 @@ struct Vec3 {
 inline double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 inline double length(Vec2 v) { return std::hypot(v.x, v.y); }
+/// dot(v, d) / dot(d, d), the parameter of v's projection on d, worked out on both
+/// scaled by a power of two that brings d's largest coordinate near 1: the same value as
+/// the plain quotient wherever its squares neither overflow nor underflow, and the right
+/// one where they overflow (lengths from about 1e154), where the plain quotient gives 0
+/// or NaN. NaN or infinite for a zero or non-finite d, as the plain quotient.
+inline double projection_ratio(Vec2 v, Vec2 d) {
+  const double m = std::fmax(std::fabs(d.x), std::fabs(d.y));
+  const double k = m > 0 && std::isfinite(m) ? std::ldexp(1.0, -std::ilogb(m)) : 0.0;
+  if (!(k > 0) || !std::isfinite(k)) return dot(v, d) / dot(d, d);
+  const Vec2 e{d.x * k, d.y * k};
+  return dot(Vec2{v.x * k, v.y * k}, e) / dot(e, e);
+}
 /// v divided by its length, or (0, 0) when that length is 1e-9 or less (or NaN).
 inline Vec2 unit_or_zero(Vec2 v) {
   double len = length(v);

@@ -1,11 +1,14 @@
-// Value types and small helpers: angle rules, overflow-safe midpoints and widths,
-// degenerate lines, boxes with empty and non-finite input, and transforms.
+// Value types and small helpers: angle rules, overflow-safe midpoints, widths and
+// projections, degenerate lines, boxes with empty and non-finite input, and transforms.
 #include "geom/types.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "geom/bulge.h"
+#include "geom/curve_geometry.h"
+#include "geom/intersect.h"
 #include "geom/test_util.h"
 
 namespace quodra::geom {
@@ -42,6 +45,25 @@ TEST(Lines, DegenerateLinesAndClamping) {
   EXPECT_EQ(line_closest_point({{0, 0}, {4, 0}}, {9, 3}), (Vec2{4, 0}));
   EXPECT_EQ(line_closest_point({{0, 0}, {4, 0}}, {1, 3}), (Vec2{1, 0}));
   EXPECT_DOUBLE_EQ(point_segment_distance({{0, 0}, {4, 0}}, {7, 4}), 5.0);
+}
+
+// The same figure small and huge: the squares of lengths from about 1e154 overflow,
+// which may not change a projection.
+TEST(Lines, ProjectionsHoldWhereSquaredLengthsOverflow) {
+  for (double s : {1e-3, 1.0, 1e154, 1e200, 1e300}) {
+    const LineGeom line{{0, 0}, {4 * s, 0}};
+    const Vec2 p{s, 3 * s};
+    auto near = [s](double got, double want) { return std::fabs(got - want) <= 1e-12 * s; };
+    EXPECT_TRUE(near(line_closest_point(line, p).x, s)) << s;
+    EXPECT_TRUE(near(point_segment_distance(line, p), 3 * s)) << s;
+    EXPECT_TRUE(near(segment_distance(line.start, line.end, p), 3 * s)) << s;
+    EXPECT_DOUBLE_EQ(segment_parameter_at_point(Segment{line}, p), 0.25) << s;
+    EXPECT_DOUBLE_EQ(projection_ratio(p, line.end), 0.25) << s;
+    const std::vector<CircleHit> hits = line_circle_intersections({{-4 * s, 0}, {4 * s, 0}}, {{0, s}, 2 * s});
+    ASSERT_EQ(hits.size(), 2u) << s;
+    EXPECT_TRUE(near(hits[0].point.x, -std::sqrt(3.0) * s) && near(hits[1].point.x, std::sqrt(3.0) * s)) << s;
+    EXPECT_NEAR(hits[1].t, 0.5 + std::sqrt(3.0) / 8, 1e-15) << s;
+  }
 }
 
 TEST(Mirror, ReflectsInTheLineAndIgnoresADegenerateOne) {

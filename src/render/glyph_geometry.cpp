@@ -76,7 +76,7 @@ double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;
   const double len2 = geom::dot(d, d);
   if (!(len2 > 0)) return geom::length(p - a);
-  const double t = std::clamp(geom::dot(p - a, d) / len2, 0.0, 1.0);
+  const double t = std::clamp(geom::projection_ratio(p - a, d), 0.0, 1.0);
   return geom::length(p - (a + d * t));
 }
 

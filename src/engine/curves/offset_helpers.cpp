@@ -60,7 +60,7 @@ double segment_exact_distance(const geom::Segment& s, Vec2 p) {
     const Vec2 d = l->end - l->start;
     const double len2 = geom::dot(d, d);
     if (!(len2 > 1e-18)) return geom::length(p - l->start);
-    const double t = std::clamp(geom::dot(p - l->start, d) / len2, 0.0, 1.0);
+    const double t = std::clamp(geom::projection_ratio(p - l->start, d), 0.0, 1.0);
     return geom::length(p - (l->start + d * t));
   }
   return geom::length(p - geom::arc_closest_point(std::get<geom::ArcSegment>(s).arc, p));

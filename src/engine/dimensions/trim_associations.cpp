@@ -52,7 +52,7 @@ bool on_chord(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;
   const double dd = geom::dot(d, d);
   if (!(dd > 0)) return false;
-  const double t = geom::dot(p - a, d) / dd;
+  const double t = geom::projection_ratio(p - a, d);
   if (!(t >= -1e-9 && t <= 1.000000001)) return false;
   const Vec2 projection = a + d * t;
   return same_place(p, projection, projection);

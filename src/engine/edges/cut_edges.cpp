@@ -112,7 +112,7 @@ double elevation_at(const PieceElevation& z, geom::Vec2 p) {
   const auto& s = std::get<ElevationSloped>(z);
   const geom::Vec2 d = s.to.xy() - s.from.xy();
   const double len2 = geom::dot(d, d);
-  const double t = len2 <= 1e-18 ? 0.0 : geom::dot(p - s.from.xy(), d) / len2;
+  const double t = len2 <= 1e-18 ? 0.0 : geom::projection_ratio(p - s.from.xy(), d);
   return s.from.z + t * (s.to.z - s.from.z);
 }
 

@@ -54,7 +54,7 @@ Vec2 onto_support(const Segment& piece, Vec2 p) {
   if (const auto* l = std::get_if<LineGeom>(&piece)) {
     const Vec2 d = l->end - l->start;
     const double len2 = geom::dot(d, d);
-    return len2 <= 1e-18 ? p : l->start + d * (geom::dot(p - l->start, d) / len2);
+    return len2 <= 1e-18 ? p : l->start + d * geom::projection_ratio(p - l->start, d);
   }
   const auto& a = std::get<geom::ArcSegment>(piece).arc;
   const double r = geom::length(p - a.center);

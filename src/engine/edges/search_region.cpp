@@ -174,7 +174,7 @@ bool point_on_segment(const Segment& segment, Vec2 p) {
   if (const auto* l = std::get_if<LineGeom>(&segment)) {
     const Vec2 d = l->end - l->start;
     const double len2 = geom::dot(d, d);
-    const double t = len2 <= 1e-18 ? 0.0 : geom::dot(p - l->start, d) / len2;
+    const double t = len2 <= 1e-18 ? 0.0 : geom::projection_ratio(p - l->start, d);
     return t >= -1e-9 && t <= 1.000000001;
   }
   const geom::ArcGeom& arc = std::get<geom::ArcSegment>(segment).arc;
@@ -191,7 +191,7 @@ Segment edge_stub_at_point(const Segment& segment, Vec2 p) {
     const double m = geom::length(d);
     if (!(m > 0) || !std::isfinite(m)) return segment;
     const double len2 = geom::dot(d, d);
-    const double t = len2 <= 1e-18 ? 0.0 : geom::dot(p - l->start, d) / len2;
+    const double t = len2 <= 1e-18 ? 0.0 : geom::projection_ratio(p - l->start, d);
     const double r = std::max(scale, std::max(1e-6 * m, 1e-9)) / m;
     return LineGeom{l->start + d * std::max(t - r, 0.0), l->start + d * std::min(t + r, 1.0)};
   }

@@ -144,7 +144,8 @@ LispBuiltinResult bi_distance(LispContext&, Args& a) {
   POINT_ARG(q, a[1]);
   double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
   bool flat = !p.has_z || !q.has_z;
-  return LispValue::real(std::sqrt(dx * dx + dy * dy + (flat ? 0 : dz * dz)));
+  // hypot: the sum of squares overflows for distances from about 1e154.
+  return LispValue::real(flat ? std::hypot(dx, dy) : std::hypot(dx, dy, dz));
 }
 LispBuiltinResult bi_polar(LispContext&, Args& a) {
   LISP_ARITY(a, 3, 3);

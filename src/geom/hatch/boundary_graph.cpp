@@ -159,7 +159,7 @@ std::optional<BoundaryGraph> build_boundary_graph(const std::vector<std::vector<
         Vec2 xp = a.p + d * t;
         auto param_on = [&](const Seg& s, Vec2 dir) {
           double dd = dot(dir, dir);
-          return dd <= kLengthTolSq ? 0.0 : std::clamp(dot(xp - s.p, dir) / dd, 0.0, 1.0);
+          return dd <= kLengthTolSq ? 0.0 : std::clamp(projection_ratio(xp - s.p, dir), 0.0, 1.0);
         };
         crossing_params.emplace_back(static_cast<std::uint32_t>(ia), param_on(a, d));
         crossing_params.emplace_back(static_cast<std::uint32_t>(ib), param_on(b, f));

@@ -136,7 +136,7 @@ std::vector<std::vector<Vec2>> snap_chain_ends(const std::vector<std::vector<Vec
           return;
         Vec2 d = q - p;
         double dd = dot(d, d);
-        double t = dd <= kLengthTolSq ? 0.0 : std::clamp(dot(e - p, d) / dd, 0.0, 1.0);
+        double t = dd <= kLengthTolSq ? 0.0 : std::clamp(projection_ratio(e - p, d), 0.0, 1.0);
         Vec2 c = p + d * t;
         double dist = length(c - e);
         if (dist <= eps) {

@@ -90,7 +90,7 @@ double offset_seg_param(const OffsetSeg& seg, Vec2 p) {
   return std::visit(base::Overloads{[p](const OffsetLine& l) {
                                Vec2 d = l.end - l.start;
                                double len2 = dot(d, d);
-                               return len2 > 0 ? dot(p - l.start, d) / len2 : 0.0;
+                               return len2 > 0 ? projection_ratio(p - l.start, d) : 0.0;
                              },
                              [p](const OffsetArc& a) {
                                if (a.sweep == 0) return 0.0;

@@ -91,7 +91,7 @@ double offset_arc_distance(const OffsetSeg& seg, const OffsetArc& a, Vec2 p, con
 inline double offset_line_distance(const OffsetLine& l, Vec2 p) {
   Vec2 d = l.end - l.start;
   double len2 = dot(d, d);
-  double t = len2 <= kLengthTolSq ? 0.0 : dot(p - l.start, d) / len2;
+  double t = len2 <= kLengthTolSq ? 0.0 : projection_ratio(p - l.start, d);
   t = std::clamp(t, 0.0, 1.0);
   return fast_length(l.start + d * t - p);
 }

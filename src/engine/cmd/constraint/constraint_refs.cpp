@@ -50,7 +50,7 @@ std::vector<Segment> entity_line_segments(const doc::Entity& e) {
 double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;
   const double dd = geom::dot(d, d);
-  const double t = dd > 0 ? std::clamp(geom::dot(p - a, d) / dd, 0.0, 1.0) : 0.0;
+  const double t = dd > 0 ? std::clamp(geom::projection_ratio(p - a, d), 0.0, 1.0) : 0.0;
   return geom::length(p - (a + d * t));
 }
 

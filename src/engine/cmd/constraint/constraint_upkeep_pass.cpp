@@ -32,7 +32,7 @@ double distance_to_segment(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;
   const double dd = geom::dot(d, d);
   if (dd <= 1e-18) return geom::length(p - a);
-  const double t = std::clamp(geom::dot(p - a, d) / dd, 0.0, 1.0);
+  const double t = std::clamp(geom::projection_ratio(p - a, d), 0.0, 1.0);
   return geom::length(p - (a + d * t));
 }
 

@@ -43,7 +43,7 @@ geom::Vec3 lerp(geom::Vec3 a, geom::Vec3 b, double t) {
 std::vector<doc::EntityKind> break_line(const doc::Line& l, Vec2 p1, Vec2 p2) {
   const Vec2 a = l.a.xy(), d = l.b.xy() - a;
   const double len2 = geom::dot(d, d);
-  auto t_of = [&](Vec2 p) { return len2 <= 1e-18 ? 0.0 : std::clamp(geom::dot(p - a, d) / len2, 0.0, 1.0); };
+  auto t_of = [&](Vec2 p) { return len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(p - a, d), 0.0, 1.0); };
   const double t1 = t_of(p1), t2 = t_of(p2);
   const double lo = std::min(t1, t2), hi = std::max(t1, t2);
   std::vector<doc::EntityKind> out;
@@ -74,7 +74,7 @@ double chain_position(const std::vector<geom::Segment>& segs, Vec2 p) {
     if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
       const Vec2 d = l->end - l->start;
       const double len2 = geom::dot(d, d);
-      const double t = len2 <= 1e-18 ? 0.0 : std::clamp(geom::dot(p - l->start, d) / len2, 0.0, 1.0);
+      const double t = len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(p - l->start, d), 0.0, 1.0);
       q = l->start + d * t;
     } else {
       q = geom::arc_closest_point(std::get<geom::ArcSegment>(s).arc, p);

@@ -35,7 +35,7 @@ double position_along(const std::vector<geom::Segment>& pieces, geom::Vec2 p) {
     if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
       geom::Vec2 d = l->end - l->start;
       double dd = geom::dot(d, d);
-      f = dd <= 1e-18 ? 0.0 : std::clamp(geom::dot(p - l->start, d) / dd, 0.0, 1.0);
+      f = dd <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(p - l->start, d), 0.0, 1.0);
       q = l->start + d * f;
     } else {
       const auto& a = std::get<geom::ArcSegment>(s);

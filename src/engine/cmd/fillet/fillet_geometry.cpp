@@ -110,7 +110,7 @@ Vec2 fillet_tangent_point(const FilletBase& base, const geom::CircleGeom& circle
   if (const auto* l = std::get_if<FilletBase::Line>(&base.v)) {
     const Vec2 d = l->p1 - l->p0;
     const double q = geom::dot(d, d);
-    const double t = q <= 1e-18 ? 0.0 : geom::dot(f - l->p0, d) / q;
+    const double t = q <= 1e-18 ? 0.0 : geom::projection_ratio(f - l->p0, d);
     return l->p0 + d * t;
   }
   if (const auto* c = std::get_if<FilletBase::Circle>(&base.v)) {

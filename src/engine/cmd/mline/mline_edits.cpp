@@ -29,7 +29,7 @@ bool total_less(double a, double b) { return std::strong_order(a, b) < 0; }
 double segment_parameter(geom::Vec2 p, geom::Vec2 s, geom::Vec2 e) {
   const geom::Vec2 d = e - s;
   const double len2 = geom::dot(d, d);
-  return std::clamp(len2 <= 1e-18 ? 0.0 : geom::dot(p - s, d) / len2, 0.0, 1.0);
+  return std::clamp(len2 <= 1e-18 ? 0.0 : geom::projection_ratio(p - s, d), 0.0, 1.0);
 }
 
 std::optional<MLineEditTool> mline_edit_tool(std::string_view code) {

@@ -332,7 +332,7 @@ std::vector<doc::EntityKind> uncovered_outline(const doc::Drawing& drawing, cons
     for (const Cover& c : covers) {
       const Vec2 d = c.b - c.a;
       const double len2 = geom::dot(d, d);
-      const double t = len2 <= 1e-18 ? 0.0 : geom::dot(m - c.a, d) / len2;
+      const double t = len2 <= 1e-18 ? 0.0 : geom::projection_ratio(m - c.a, d);
       if ((t < 0 && c.open_start) || (t > 1 && c.open_end)) continue;
       if (geom::length(m - (c.a + d * std::clamp(t, 0.0, 1.0))) <= r) return true;
     }
@@ -354,7 +354,7 @@ std::vector<doc::EntityKind> uncovered_outline(const doc::Drawing& drawing, cons
       std::vector<double> ts{0.0};
       if (len2 > 1e-18)
         for (Vec2 q : splits) {
-          const double t = geom::dot(q - s0, d) / len2;
+          const double t = geom::projection_ratio(q - s0, d);
           if (t > 0 && t < 1 && geom::length(q - (s0 + d * t)) <= r) ts.push_back(t);
         }
       std::ranges::sort(ts);

@@ -47,7 +47,7 @@ std::vector<double> sampled_curve_cuts(const std::function<Vec2(double)>& at, co
           eb.max.y < chord_box.min.y - 1e-9 || eb.min.y > chord_box.max.y + 1e-9)
         continue;
       for (Vec2 x : geom::segment_intersections(LineGeom{p0, p1}, e, false)) {
-        const double u = len2 <= 1e-18 ? 0.0 : std::clamp(geom::dot(x - p0, d) / len2, 0.0, 1.0);
+        const double u = len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(x - p0, d), 0.0, 1.0);
         double t = params[i] + u * (params[i + 1] - params[i]);
         double f_lo = edge_side(e, p0);
         const double f_hi = edge_side(e, p1);
@@ -91,7 +91,7 @@ double chain_distance_at(const std::vector<WidthSegment>& chain, Vec2 p) {
     if (const auto* l = std::get_if<LineGeom>(&ws.segment)) {
       const Vec2 d = l->end - l->start;
       const double len2 = geom::dot(d, d);
-      q = len2 <= 1e-18 ? l->start : l->start + d * std::clamp(geom::dot(p - l->start, d) / len2, 0.0, 1.0);
+      q = len2 <= 1e-18 ? l->start : l->start + d * std::clamp(geom::projection_ratio(p - l->start, d), 0.0, 1.0);
     } else {
       q = geom::arc_closest_point(std::get<ArcSegment>(ws.segment).arc, p);
     }

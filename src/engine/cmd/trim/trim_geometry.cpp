@@ -72,7 +72,7 @@ doc::Vec3 flat(Vec2 p) { return {p.x, p.y, 0.0}; }
 std::expected<TrimPieces, CommandError> trim_line(const doc::Line& line, const EdgeSegments& edges, Vec2 pick) {
   const Vec2 a = line.a.xy(), b = line.b.xy(), d = b - a;
   const double len2 = geom::dot(d, d);
-  auto param = [&](Vec2 x) { return len2 <= 1e-18 ? 0.0 : geom::dot(x - a, d) / len2; };
+  auto param = [&](Vec2 x) { return len2 <= 1e-18 ? 0.0 : geom::projection_ratio(x - a, d); };
   std::vector<double> cuts;
   for (const Segment& e : edges)
     for (Vec2 x : geom::segment_intersections(LineGeom{a, b}, e, false))
@@ -371,12 +371,12 @@ std::expected<TrimPieces, CommandError> trim_polyline3d(const doc::Polyline3d& p
   for (std::size_t i = 0; i < segs; ++i) {
     const Vec2 a = v[i].xy(), b = v[(i + 1) % n].xy(), d = b - a;
     const double len2 = geom::dot(d, d);
-    const double f = len2 <= 1e-18 ? 0.0 : std::clamp(geom::dot(pick - a, d) / len2, 0.0, 1.0);
+    const double f = len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(pick - a, d), 0.0, 1.0);
     if (const double dist = geom::length(pick - (a + d * f)); dist < best) best = dist, p = static_cast<double>(i) + f;
     if (std::sqrt(len2) <= 1e-12) continue;
     for (const Segment& e : edges)
       for (Vec2 x : geom::segment_intersections(LineGeom{a, b}, e, false))
-        cuts.push_back(static_cast<double>(i) + std::clamp(geom::dot(x - a, d) / len2, 0.0, 1.0));
+        cuts.push_back(static_cast<double>(i) + std::clamp(geom::projection_ratio(x - a, d), 0.0, 1.0));
   }
   const double m = static_cast<double>(segs);
   std::erase_if(cuts, [&](double c) { return !(c > 1e-9 && c < m - 1e-9); });
@@ -517,7 +517,7 @@ doc::EntityKind keep_piece_elevation(doc::EntityKind piece, const doc::EntityKin
       const double len2 = geom::dot(d, d);
       auto z_at = [&](const doc::Vec3& p) {
         if (std::sqrt(len2) <= 1e-12) return s->a.z;
-        const double t = len2 <= 1e-18 ? 0.0 : geom::dot(p.xy() - a, d) / len2;
+        const double t = len2 <= 1e-18 ? 0.0 : geom::projection_ratio(p.xy() - a, d);
         return s->a.z + (s->b.z - s->a.z) * t;
       };
       l->a.z = z_at(l->a);

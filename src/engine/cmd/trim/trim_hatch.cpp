@@ -221,7 +221,7 @@ std::optional<Vec2> place_pick(const std::vector<std::vector<Vec2>>& chains, std
       for (std::size_t i = 0; i + 1 < chains[c].size(); ++i) {
         const Vec2 a = chains[c][i], b = chains[c][i + 1], d = b - a;
         const double len2 = geom::dot(d, d);
-        const double t = len2 > 0 ? std::clamp(geom::dot(p - a, d) / len2, 0.0, 1.0) : 0.0;
+        const double t = len2 > 0 ? std::clamp(geom::projection_ratio(p - a, d), 0.0, 1.0) : 0.0;
         const Vec2 at = a + d * t;
         if (c >= rings && !any_cutter && !hatched.inside(at)) continue;
         if (const double dist = geom::length(p - at); dist < best.distance) {
