@@ -1,10 +1,10 @@
 // Functions that hand calls back to the evaluator (APPLY, MAPCAR, EVAL, the iterating
 // VL- functions, the catcher), symbol access, EXIT and VER; and the point functions.
 #include <cmath>
-#include <numbers>
 
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/printer.h"
+#include "geom/types.h"
 
 namespace quodra::lisp {
 
@@ -134,9 +134,8 @@ LispBuiltinResult bi_angle(LispContext&, Args& a) {
   LISP_ARITY(a, 2, 2);
   POINT_ARG(p, a[0]);
   POINT_ARG(q, a[1]);
-  double r = std::fmod(std::atan2(q.y - p.y, q.x - p.x), 2 * std::numbers::pi);
-  if (r < 0) r += 2 * std::numbers::pi;
-  return LispValue::real(r);
+  // Into [0, 2π): a direction a hair below the x axis would otherwise come to 2π itself.
+  return LispValue::real(geom::normalize_angle(std::atan2(q.y - p.y, q.x - p.x)));
 }
 LispBuiltinResult bi_distance(LispContext&, Args& a) {
   LISP_ARITY(a, 2, 2);

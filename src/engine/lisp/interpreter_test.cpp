@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"(vl-filename-base \"\\\\\\\\srv\\\\share\\\\f.txt\")", "\"f\""},
                       Case{"(vl-filename-extension \"file.\")", "\".\""}, Case{"(vl-filename-directory \"C:\\\\dir\\\\f.txt\")", "\"C:\\\\dir\""},
                       Case{"(read \"(a\")", "error: malformed list on input"}, Case{"(read \"\")", "nil"},
-                      Case{"(angle '(0 0) '(0 -1))", "4.71239"}, Case{"(distance '(0 0) '(3 4 12))", "5.0"},
+                      Case{"(angle '(0 0) '(0 -1))", "4.71239"}, Case{"(angle '(0 0) '(1 -1e-300))", "0.0"}, Case{"(distance '(0 0) '(3 4 12))", "5.0"},
                       Case{"(list (= (distance '(0 0) '(3e154 4e154)) 5e154) (= (distance '(0 0 0) '(3e200 4e200 12e200)) 13e200))",
                            "(T T)"},
                       Case{"(distance '(0 0) '(1 2 3 4))", "error: bad argument type: 2D/3D point: (1 2 3 4)"},
