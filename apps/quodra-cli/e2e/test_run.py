@@ -157,6 +157,21 @@ class Run(h.CliTest):
         self.assertEqual(status, 1, err)
         self.assertEqual([e.dxftype() for e in ezdxf.readfile(self.path("kept.dxf")).modelspace()], ["LINE"])
 
+    def test_commands_that_find_nothing_fail_the_run(self):
+        self.need("line", "trim", "fillet", "boundary")
+        lines = "LINE 0,0 10,0\n\nLINE 0,5 0,10\n\n"
+        cases = [
+            (lines + "TRIM\nF\n50,50\n60,60\n\n", "line 9: ``: No objects found."),
+            (lines + "FILLETRAD 100\nFILLET 5,0 0,7\n", "line 6: `FILLET 5,0 0,7`: Radius is too large."),
+            ("BOUNDARY\n50,50\n\n", "line 2: `50,50`: Valid hatch boundary not found."),
+        ]
+        for script, text in cases:
+            with self.subTest(script=script):
+                status, _, err = h.run("run", "--script", script, "--save", self.path("never.dxf"))
+                self.assertEqual(status, 1, err)
+                self.assertIn(f"error: --script {text}", err)
+                self.assertFalse(os.path.exists(self.path("never.dxf")))
+
     def test_typed_file_commands_take_the_typed_path(self):
         self.need("open", "saveas", "qsave", "export", "import", "wblock")
         one, two = self.path("one.dxf"), self.path("two.dxf")

@@ -11,6 +11,7 @@
 #include "doc/header_write.h"
 #include "engine/cmd/fillet/fillet_calls.h"
 #include "engine/pick/picking.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
 #include "engine/sysvars/header_real_rules.h"
@@ -276,7 +277,7 @@ class FilletCommand final : public InteractiveCommand {
     auto made = fillet_or_chamfer_pair(session, first_->first, first_->second, h, at, real("FILLETRAD"), setting,
                                        trim_mode(session));
     if (!made) {
-      session_echo(session, made.error().text());
+      echo_refused_input(session, made.error().text());
       first_.reset();
       set_selection(session, {});
       return Step::Continue;

@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "engine/cmd/group/group_internal.h"
 #include "engine/groups/drawing_groups.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 
@@ -292,7 +293,7 @@ StepResult DashGroupCommand::count_step(Session& session, const CommandInput& in
   }
   auto index = find_named(session);
   if (!index) return std::unexpected(index.error());
-  if (auto r = reorder_group_members(session, *index, from_, to_, count); !r) session_echo(session, r.error().text());
+  if (auto r = reorder_group_members(session, *index, from_, to_, count); !r) echo_refused_input(session, r.error().text());
   else session_echo(session, "Group reordered.");
   return Step::Done;
 }

@@ -23,6 +23,7 @@
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/entities/handle_checks.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -385,7 +386,7 @@ StepResult run_hatch_edit_for_tool(std::span<const doc::Handle> hatches, Session
   args["handles"] = std::move(handles);
   HandlerResult result = hatch_edit_api(session, args);
   if (!result) {
-    session_echo(session, result.error().text());
+    echo_refused_input(session, result.error().text());
   } else if (const Json* made = given(*result, "handles"); made && made->is_array() && !made->empty()) {
     session_echo(session, fmt::format("{} object(s) created.", made->size()));
   }

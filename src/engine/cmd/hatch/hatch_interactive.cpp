@@ -12,6 +12,7 @@
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_calls.h"
 #include "engine/cmd/hatch/hatch_internal.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_format.h"
@@ -236,7 +237,10 @@ StepResult BoundaryCommand::input(Session& session, const CommandInput& in) {
   // Each point reports what it made at once: the polylines stay even if the command is
   // cancelled later, and a failed search only asks for the next point.
   auto made = boundary_polylines_at(session, {p->x, p->y});
-  session_echo(session, made ? fmt::format("BOUNDARY created {} polyline(s)", made->size()) : made.error().text());
+  if (made)
+    session_echo(session, fmt::format("BOUNDARY created {} polyline(s)", made->size()));
+  else
+    echo_refused_input(session, made.error().text());
   return Step::Continue;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_internal.h"
 #include "engine/cmd/hatch/hatch_settings.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 
@@ -152,7 +153,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
       auto loops = hatch_boundaries_at_point(session, {p->x, p->y});
       if (!loops) {
         if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
-        session_echo(session, loops.error().text());
+        echo_refused_input(session, loops.error().text());
         const HatchBoundaryGaps gaps = hatch_boundary_gaps(session, {p->x, p->y});
         gaps_ = gaps.ends;
         gap_mark_radius_ = std::max(gaps.space_size / 120, 1e-6);

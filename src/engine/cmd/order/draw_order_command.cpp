@@ -51,7 +51,7 @@ StepResult DrawOrderCommand::choose(Session& session, DrawOrder order) {
 
 StepResult DrawOrderCommand::finish(Session& session, const std::vector<doc::Handle>& references) {
   std::expected<std::size_t, CommandError> moved = apply_draw_order(session, objects_, order_, references);
-  if (!moved) session_echo(session, moved.error().text());
+  if (!moved) echo_refused_input(session, moved.error().text());
   set_selection(session, {});
   return Step::Done;
 }

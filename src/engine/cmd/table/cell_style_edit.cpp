@@ -259,7 +259,7 @@ class TableStyleCellStyleCommand : public InteractiveCommand {
     if (!cell_style_) {
       cell_style_ = text.empty() ? "Data" : text;
       if (auto r = send(session, Json::object()); !r) {
-        session_echo(session, r.error().text());
+        echo_refused_input(session, r.error().text());
         return Step::Cancel;
       }
       return Step::Continue;

@@ -20,6 +20,7 @@
 #include "engine/pick/picking.h"
 #include "engine/session/document_views.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/session/session_picks.h"
 #include "engine/views/view_requests.h"
@@ -329,7 +330,7 @@ class TrimExtendCommand final : public InteractiveCommand {
     if (r) {
       if (r->second) edges_ = r->second;
     } else {
-      session_echo(session, r.error().text());
+      echo_refused_input(session, r.error().text());
     }
     push_undo_if_changed(session, before, saved);
   }
@@ -384,7 +385,7 @@ class TrimExtendCommand final : public InteractiveCommand {
     const auto saved = edges_;
     auto r = trim_or_extend_object(session, target, p, picks_extend(session), edge_set(session), quick(session));
     if (!r) {
-      session_echo(session, r.error().text());
+      echo_refused_input(session, r.error().text());
     } else if (edges_ && std::ranges::find(*edges_, target) != edges_->end()) {
       std::erase(*edges_, target);
       add_unique(*edges_, *r);
