@@ -6,6 +6,7 @@
 
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
+#include "engine/session/script_watch.h"
 
 namespace quodra::engine {
 
@@ -21,6 +22,32 @@ bool is_work(const PendingInput& p) {
 }
 void note_first_error(Session& s, std::string text) {
   if (!s.first_error) s.first_error = std::move(text);
+}
+
+// A line of a script that was watched when it began: its refused input, or its error,
+// ends the script as it would have without the wait. The lines of the script still
+// waiting (up to its end mark, and those this line queued) are dropped; a command left
+// asking is cancelled, or it would take the next input as its answer.
+void run_watched_script_line(Session& session, const PendingInput::Line& line, std::deque<PendingInput>& waiting) {
+  std::optional<ScriptRefusal> refused;
+  Outcome r;
+  {
+    ScriptWatch watch(session, true);
+    ScriptWatch::enter_line(session, *line.watched_line, line.text);
+    r = run_line(session, line.text, line.from_script, line.first);
+    refused = watch.take_refusal();
+  }
+  if (r && !refused) return;
+  if (!r) session_echo(session, r.error().text());
+  note_first_error(session, refused ? script_refusal_text(*refused) : r.error().text());
+  if (refused) ScriptWatch::pass_on(session, *refused);
+  if (session.running) cancel_command(session);
+  auto is_line = [](const PendingInput& p) { return std::holds_alternative<PendingInput::Line>(p.payload); };
+  std::erase_if(session.pending_inputs, is_line);
+  auto end = std::find_if(waiting.begin(), waiting.end(), [](const PendingInput& p) {
+    return std::holds_alternative<PendingInput::GroupEnd>(p.payload);
+  });
+  waiting.erase(std::remove_if(waiting.begin(), end, is_line), end);
 }
 }  // namespace
 
@@ -121,7 +148,9 @@ void run_pending_inputs(Session& session) {
           [&](auto& payload) {
             using T = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<T, PendingInput::Line>) {
-              if (auto r = run_line(session, payload.text, payload.from_script, payload.first); !r) {
+              if (payload.watched_line) {
+                run_watched_script_line(session, payload, waiting);
+              } else if (auto r = run_line(session, payload.text, payload.from_script, payload.first); !r) {
                 session_echo(session, r.error().text());
                 note_first_error(session, r.error().text());
               }

@@ -133,7 +133,8 @@ Outcome run_line(Session& session, std::string_view text, bool from_script, bool
     // A watched script ends at refused input: the rest of its line is not run either.
     if (from_script && ScriptWatch::stops(session)) return {};
     if (!yielded_before && session.lisp_yielded) {
-      queue_pending_input(session, PendingInput::Line{std::string(*split.rest), from_script, false});
+      queue_pending_input(session, PendingInput::Line{std::string(*split.rest), from_script, false,
+                                                      from_script ? ScriptWatch::stopping_line(session) : std::nullopt});
       return {};
     }
     remaining = *split.rest;
@@ -183,18 +184,6 @@ Outcome run_script(Session& session, std::string_view text) {
   session.script_input = true;
   Outcome result;
   std::vector<std::string_view> lines = script_lines(text);
-  // While a LISP run goes on in later frames the script waits behind it in the queue,
-  // its end marked so that no second script starts meanwhile.
-  auto queue_from = [&](std::size_t from) {
-    for (std::size_t k = from; k < lines.size(); ++k)
-      queue_pending_input(session, PendingInput::Line{std::string(lines[k]), true, true});
-    queue_pending_input(session, PendingInput::GroupEnd{});
-    ++session.queued_script_groups;
-  };
-  if (session.lisp_yielded) {
-    queue_from(0);
-    lines.clear();
-  }
   ScriptWatch::enter_line(session, 0, {});
   // Line numbers count the text's line feeds, comment lines included.
   std::size_t counted = 0, number = 1;
@@ -204,6 +193,21 @@ Outcome run_script(Session& session, std::string_view text) {
       if (text[counted] == '\n') ++number;
     return number;
   };
+  // While a LISP run goes on in later frames the script waits behind it in the queue,
+  // its end marked so that no second script starts meanwhile. Under a watch that ends
+  // scripts at refused input, its lines keep their numbers and that rule while they wait.
+  auto queue_from = [&](std::size_t from) {
+    const bool watched = ScriptWatch::stopping_line(session).has_value();
+    for (std::size_t k = from; k < lines.size(); ++k)
+      queue_pending_input(session, PendingInput::Line{std::string(lines[k]), true, true,
+                                                      watched ? std::optional(number_of(lines[k])) : std::nullopt});
+    queue_pending_input(session, PendingInput::GroupEnd{});
+    ++session.queued_script_groups;
+  };
+  if (session.lisp_yielded) {
+    queue_from(0);
+    lines.clear();
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t first = number_of(lines[i]);
     // Each line runs on its own: an expression it leaves open is a LISP error of its own.
@@ -248,6 +252,17 @@ void ScriptWatch::enter_line(const Session& session, std::size_t number, std::st
 bool ScriptWatch::stops(const Session& session) {
   const ScriptWatch* w = script_watch_of(session);
   return w && w->stop_ && w->refusal_;
+}
+
+std::optional<std::size_t> ScriptWatch::stopping_line(const Session& session) {
+  const ScriptWatch* w = script_watch_of(session);
+  if (!w || !w->stop_) return std::nullopt;
+  return w->line_.line;
+}
+
+void ScriptWatch::pass_on(const Session& session, ScriptRefusal refusal) {
+  ScriptWatch* w = script_watch_of(session);
+  if (w && !w->refusal_) w->refusal_ = std::move(refusal);
 }
 
 void ScriptWatch::refused(const Session& session, std::string_view message) {

@@ -42,6 +42,12 @@ class ScriptWatch {
   static void enter_line(const Session& session, std::size_t number, std::string_view text);
   static bool stops(const Session& session);
   static void refused(const Session& session, std::string_view message);
+  /// The number of the script line running under a watch that ends scripts at refused
+  /// input; none without one.
+  static std::optional<std::size_t> stopping_line(const Session& session);
+  /// Hands a refusal met under an inner watch on to this session's watch, when it has
+  /// none yet.
+  static void pass_on(const Session& session, ScriptRefusal refusal);
 
  private:
   const Session* session_;

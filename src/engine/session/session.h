@@ -186,6 +186,9 @@ struct PendingInput {
     std::string text;
     bool from_script = false;
     bool first = false;
+    /// Of a script under a watch that ends scripts at refused input: its number in the
+    /// script text, which it keeps while it waits, for the watch's rule is kept then too.
+    std::optional<std::size_t> watched_line;
   };
   struct CallResult {
     std::optional<std::uint64_t> call;

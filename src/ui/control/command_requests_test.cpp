@@ -160,6 +160,40 @@ TEST_F(ControlFixture, LispWorkOverFramesAnswersItsResultWhenItEnds) {
   EXPECT_EQ(app->session.history.back(), R"({"output":[],"value":"8"})");
 }
 
+// The lines of a script that wait behind LISP work going on over frames keep the
+// script's rule: the first refused or failed one fails the script, and none after it runs.
+TEST_F(ControlFixture, AScriptWaitingBehindLispWorkStopsAtItsFirstFailure) {
+  app->session.interactive = true;
+  struct SmallSlices {
+    lisp::LispRunLimits saved = lisp::lisp_host().limits;
+    SmallSlices() { lisp::lisp_host().limits.slice_steps = 1000; }
+    ~SmallSlices() { lisp::lisp_host().limits = saved; }
+  } small_slices;
+  struct Case {
+    std::string failing, error;
+  };
+  const Case cases[] = {
+      {"OSMODE abc", "line 2: `OSMODE abc`: invalid parameters for `setvar`: invalid value for OSMODE"},
+      {"nosuchcommand", "unknown command `nosuchcommand`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    const std::string text = "(repeat 3000 (setq i 1))\n" + c.failing + "\nline\n0,0\n2,2\n\n";
+    ControlOutcome o = outcome("cmdline.script", {{"text", text}});
+    auto* later = std::get_if<ReplyWhenIdle>(&o);
+    ASSERT_TRUE(later);
+    for (int i = 0; i < 1000 && control_session_busy(app->session); ++i) engine::lisp_frame_step(app->session);
+    ASSERT_FALSE(control_session_busy(app->session));
+    Json answer = later->finish(*app).get();
+    EXPECT_EQ(answer["ok"], false) << answer.dump();
+    EXPECT_NE(answer.value("error", "").find(c.error), std::string::npos) << answer.dump();
+    EXPECT_EQ(model_count(), 0u);
+    EXPECT_FALSE(app->session.running);
+    EXPECT_FALSE(app->session.script_running);
+    app->session.first_error.reset();
+  }
+}
+
 // Busy: input the session queued still waits. Such a request answers once it has run,
 // unless the session was busy already when the request began.
 TEST_F(ControlFixture, TheWaitRule) {
