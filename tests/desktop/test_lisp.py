@@ -4,8 +4,8 @@ S::STARTUP is called after them), and a long loop goes on over frames while the 
 keeps answering, its call answered with its result when it ends. (That a loop typed
 over the control channel is held to the step limit the frame's unit tests show: half a
 billion steps take minutes at a loaded machine's frame rate.) Closing the window by its
-button while a loop runs waits for it rather than cutting it off; the quit key typed then
-waits with the other typing, and Esc drops it with them. A .lsp file opened in the program
+button or its quit key while a loop runs waits for it rather than cutting it off, and Esc,
+which stops the loop, keeps the close asked for. A .lsp file opened in the program
 is loaded only once the user agrees."""
 import os
 import shutil
@@ -146,7 +146,7 @@ def test_closing_waits_for_a_running_loop(program):
         d.cleanup()
 
 
-def test_a_quit_key_during_a_loop_goes_with_the_typing_on_escape(program):
+def test_a_quit_key_during_a_loop_closes_as_the_close_button_does(program):
     d = Desktop(program)
     try:
         d.focused_window(700, 380)
@@ -159,11 +159,8 @@ def test_a_quit_key_during_a_loop_goes_with_the_typing_on_escape(program):
         xdotool("key", "ctrl+q")
         frames_later(d, 10)
         assert prompt_button(d, "Don't Save") is None, "a prompt under the running loop"
-        xdotool("key", "Escape")  # the loop stops, and the typing held back with it
+        xdotool("key", "Escape")  # the loop stops; the close asked for goes ahead
         wait_until("the loop stopped", lambda: "; error: Function cancelled" in history(d))
-        frames_later(d, 10)
-        assert prompt_button(d, "Don't Save") is None, "the dropped quit key still asked"
-        xdotool("key", "ctrl+q")
         settled_prompt_button(d, "Don't Save")
         d.check_alive()
         d.call("app.quit")
@@ -224,6 +221,6 @@ def test_escape_on_the_failure_notice_leaves_the_lisp_question_asked(program):
 if __name__ == "__main__":
     run([test_startup_files_and_long_runs, test_opened_lisp_files_ask_before_loading,
          test_closing_waits_for_a_running_loop,
-         test_a_quit_key_during_a_loop_goes_with_the_typing_on_escape,
+         test_a_quit_key_during_a_loop_closes_as_the_close_button_does,
          test_a_file_left_open_is_never_written,
          test_escape_on_the_failure_notice_leaves_the_lisp_question_asked])

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "engine/session/operations.h"
 #include "ui/shell/command_line_state.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/key_chords.h"
 #include "ui/shell/keys.h"
 #include "ui/shell/window_frame.h"
 
@@ -117,16 +119,26 @@ void drop_withheld_releases(AppState& app, std::vector<RawEvent>& events) {
   });
 }
 
-// Sorts the frame's events while input must wait: typing (the quit key too, so that a
-// close never runs in the middle of the work) is held, key releases and pointer moves
-// pass, pointer presses are withheld but for the middle button's and those on the
-// window's own frame, a long touch is dropped, and the wheel passes except while a save
-// runs. True when Esc was pressed.
+// Sorts the frame's events while input must wait: typing is held, key releases and
+// pointer moves pass, pointer presses are withheld but for the middle button's and those
+// on the window's own frame, a long touch is dropped, and the wheel passes except while a
+// save runs. The quit key asks to close as the window's close button does then: the close
+// waits for the work to end (or for Esc to stop it) and is not lost with the typing on
+// Esc. True when Esc was pressed.
 bool hold_input_while_busy(AppState& app, std::vector<RawEvent>& events) {
+  static const KeyChord quit = *parse_key_chord(kQuitKeys);
   const bool saving = app.services.background_save_running && app.services.background_save_running(app);
+  const bool working = input_must_wait(app);
   std::vector<RawEvent> kept;
-  bool escape = false;
+  bool escape = false, quit_text = false;
   for (RawEvent& e : events) {
+    // The text a quit key press makes, if any, goes with it.
+    if (std::exchange(quit_text, false) && std::holds_alternative<TextEvent>(e)) continue;
+    if (const auto* k = std::get_if<KeyEvent>(&e); working && k && chord_pressed(quit, *k, kAppleKeys)) {
+      app.close_requested = true;
+      quit_text = true;
+      continue;
+    }
     if (auto* b = std::get_if<PointerButtonEvent>(&e)) {
       // Pointer presses are never delivered later: one withheld now is gone. The middle
       // button still pans and the frame still moves, resizes and closes the window.

@@ -261,31 +261,37 @@ TEST(RawInput, EscapeStopsALispRunGoingOnOverFrames) {
   EXPECT_EQ(app->session.history.back(), "; error: Function cancelled");
 }
 
-// The quit key is typing like any other: it waits its turn behind the keys before it
-// (a close must not run in the middle of a save) and goes with them on Esc.
-TEST(RawInput, TheQuitKeyWhileASaveRunsIsHeldInOrder) {
-  auto app = new_app_state(engine::new_session());
-  engine::new_drawing_document(app->session, true);
-  bool saving = true;
-  app->services.background_save_running = [&](const AppState&) { return saving; };
+// While work holds the typing back, the quit key asks to close as the window's close
+// button does (the close flow waits for the work), and an Esc after it, which stops the
+// work and drops the typing, keeps the close asked for.
+TEST(RawInput, TheQuitKeyWhileWorkRunsAsksToCloseAsTheCloseButtonDoes) {
   KeyEvent quit = key(81, true);  // Ctrl+Q
   quit.modifiers.ctrl = true;
-  std::vector<RawEvent> dropped = {key(65, true), quit, key(256, true, KeyRole::Escape)};
-  raw_input_hook(*app, dropped, true);
-  EXPECT_TRUE(app->held_input.empty());
+  for (const bool lisp : {false, true}) {
+    SCOPED_TRACE(lisp ? "a LISP run" : "a save");
+    auto app = new_app_state(engine::new_session());
+    engine::new_drawing_document(app->session, true);
+    bool saving = !lisp;
+    app->services.background_save_running = [&](const AppState&) { return saving; };
+    if (lisp) {
+      app->session.interactive = true;
+      (void)engine::submit_typed_line(app->session, "(while t)");
+      ASSERT_TRUE(app->session.lisp_yielded);
+    }
+    std::vector<RawEvent> typed = {key(65, true), quit, key(256, true, KeyRole::Escape)};
+    raw_input_hook(*app, typed, true);
+    EXPECT_TRUE(app->close_requested);
+    EXPECT_TRUE(app->held_input.empty());
+    EXPECT_FALSE(app->session.lisp_running);
+    saving = false;
+  }
+  // With nothing at work the key is the shortcut, taken in its turn.
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  std::vector<RawEvent> idle = {quit};
+  raw_input_hook(*app, idle, true);
   EXPECT_FALSE(app->close_requested);
-
-  std::vector<RawEvent> held = {TextEvent{U'a'}, quit};
-  raw_input_hook(*app, held, true);
-  ASSERT_EQ(app->held_input.size(), 2u);
-  EXPECT_EQ(std::get<KeyEvent>(app->held_input.back().second).key, 81);
-  EXPECT_FALSE(app->close_requested);
-  saving = false;
-  std::vector<RawEvent> replay;
-  raw_input_hook(*app, replay, true);
-  EXPECT_TRUE(app->held_input.empty());
-  handle_keyboard_shortcuts(*app, false);
-  EXPECT_TRUE(app->close_requested) << "replayed, it asks to close as it does when typed";
+  ASSERT_EQ(idle.size(), 1u);
 }
 
 TEST(RawInput, TypingHeldDuringASaveIsReplayedAKeyAFrameWithItsRelease) {
