@@ -111,11 +111,11 @@ std::vector<std::string> enabled_of(const InferenceSettings& s) {
   return out;
 }
 
-// `enabled` holds lower-cased display names; empty allows every kind.
+// `enabled` holds the lower-cased display names of the kinds that may be proposed.
 void push_inferred_constraint(std::vector<doc::Constraint>& list, std::span<const std::string> enabled,
                               std::string_view kind, std::vector<GeomRef> refs) {
   if (list.size() >= kMaxProposals) return;
-  if (!enabled.empty() && std::find(enabled.begin(), enabled.end(), base::ascii_to_lower(kind)) == enabled.end()) return;
+  if (std::find(enabled.begin(), enabled.end(), base::ascii_to_lower(kind)) == enabled.end()) return;
   list.push_back({0, std::string(kind), std::move(refs), "", ""});
 }
 
@@ -211,8 +211,7 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
       m.push_back(std::move(c));
   }
   auto allows = [&](std::string_view kind) {
-    return settings.kind_names.empty() ||
-           std::any_of(settings.kind_names.begin(), settings.kind_names.end(),
+    return std::any_of(settings.kind_names.begin(), settings.kind_names.end(),
                        [&](const std::string& n) { return base::ascii_iequal(n, kind); });
   };
   if (!allows("coincident")) return m;

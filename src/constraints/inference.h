@@ -14,7 +14,7 @@
 namespace quodra::constraints {
 
 struct InferenceSettings {
-  std::vector<std::string> kind_names;  // display names; empty allows every kind
+  std::vector<std::string> kind_names;  // display names of the kinds that may be proposed; empty: none
   double distance_tolerance = 0.05;     // drawing units
   double angle_tolerance = 1.0;         // degrees
 };

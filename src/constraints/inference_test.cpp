@@ -17,6 +17,9 @@ namespace {
 using doc::Handle;
 using testing::add;
 
+// The kinds a new drawing's settings name.
+InferenceSettings every_kind() { return {doc::default_parametric_settings().auto_types}; }
+
 std::vector<std::string> kinds(const std::vector<doc::Constraint>& cs) {
   std::vector<std::string> out;
   for (const doc::Constraint& c : cs) out.push_back(c.kind);
@@ -30,7 +33,7 @@ TEST(Inference, ClosedRectangleAndTolerances) {
   rect.closed = true;
   const Handle r = add(d, rect);
   const std::vector<Handle> one{r};
-  const auto props = infer_constraints(d, one, {});
+  const auto props = infer_constraints(d, one, every_kind());
   EXPECT_EQ(std::count(props.begin(), props.end(), doc::Constraint{0, "Horizontal", {{r, {doc::Sub::Segment{0}}}}, "", ""}), 1);
   const auto k = kinds(props);
   EXPECT_EQ(std::count(k.begin(), k.end(), "Coincident"), 0);  // a closed polyline has no free ends
@@ -42,6 +45,7 @@ TEST(Inference, ClosedRectangleAndTolerances) {
   InferenceSettings only_parallel{{"PARALLEL"}};
   EXPECT_EQ(kinds(infer_constraints(d, one, only_parallel)), (std::vector<std::string>{"Parallel", "Parallel"}));
   EXPECT_TRUE(infer_constraints(d, one, {{"Nothing"}}).empty());
+  EXPECT_TRUE(infer_constraints(d, one, {}).empty()) << "an empty list names no kind";
 
   // Ends 0.04 apart meet under the default tolerance (also when it is not a number), 0.06 do not.
   doc::Drawing e = doc::new_drawing();
@@ -79,7 +83,7 @@ TEST(Inference, PolylinesOfTwoTo4096VerticesGiveSidesAndOpenEnds) {
   const Handle t = add(d, two);
   const std::vector<Handle> ht{t};
   const doc::GeomRef s0{t, {doc::Sub::Segment{0}}};
-  EXPECT_EQ(infer_constraints(d, ht, {}), (std::vector<doc::Constraint>{{0, "Horizontal", {s0}, "", ""}}));
+  EXPECT_EQ(infer_constraints(d, ht, every_kind()), (std::vector<doc::Constraint>{{0, "Horizontal", {s0}, "", ""}}));
   EXPECT_EQ(entity_snap_subs(d, t).segments.size(), 1u);
 
   // Along the x axis, with a vertical line standing on vertex 0; the line takes the first of
@@ -110,7 +114,7 @@ TEST(Inference, AfterAnEditPointsLandOnMidpointsAndArcsOnlyWithinTheirSweep) {
   const Handle onto_mid = add(d, doc::Line{{5, 0, 0}, {5, 7, 0}});
   const Handle outside = add(d, doc::Line{{15, 0, 0}, {14, -8, 0}});  // on the circle, not on the arc
   const std::vector<Handle> edited{onto_mid, outside}, near{base, arc};
-  InferenceSettings s{{}, 1e-9, 1e-7};
+  InferenceSettings s{every_kind().kind_names, 1e-9, 1e-7};
   const auto props = infer_constraints_after_edit(d, edited, near, s);
   auto has = [&](const doc::Constraint& c) { return std::find(props.begin(), props.end(), c) != props.end(); };
   EXPECT_TRUE(has({0, "Coincident", {{onto_mid, {doc::Sub::Start{}}}, {base, {doc::Sub::Mid{}}}}, "", ""}));
@@ -123,7 +127,7 @@ TEST(Inference, AutoconstrainKeepsWhatTheSystemAccepts) {
   doc::Drawing d = doc::new_drawing();
   const Handle a = add(d, doc::Line{{0, 0, 0}, {10, 0, 0}}), b = add(d, doc::Line{{10, 0, 0}, {10, 5, 0}});
   const std::vector<Handle> ab{a, b};
-  AutoconstrainResult r = autoconstrain_entities(d, ab, {});
+  AutoconstrainResult r = autoconstrain_entities(d, ab, every_kind());
   // Coincident, horizontal, vertical; perpendicular repeats those two and is refused.
   EXPECT_EQ(r.ids.size(), 3u);
   EXPECT_FALSE(r.stopped);

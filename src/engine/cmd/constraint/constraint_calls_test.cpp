@@ -153,7 +153,7 @@ TEST_F(ConstraintCalls, SettingsAndDisplayAreClampedAndKept) {
   EXPECT_TRUE(drawing().parametric.settings.infer);
 }
 
-TEST_F(ConstraintCalls, AutoTypesAreKindNamesTrimmedAndAnEmptyListInfersEveryKind) {
+TEST_F(ConstraintCalls, AutoTypesAreKindNamesTrimmedAndAnEmptyListInfersNothing) {
   Json forty = Json::array();
   for (int i = 0; i < 40; ++i) forty.push_back(i % 2 ? "Vertical" : " tangent ");
   struct Case {
@@ -175,15 +175,16 @@ TEST_F(ConstraintCalls, AutoTypesAreKindNamesTrimmedAndAnEmptyListInfersEveryKin
       EXPECT_EQ((*r)["autoTypes"], Json(c.stored));
     }
   }
-  // With inference on, a line drawn onto another's end gets every inferable kind that
-  // holds when the list is empty, and nothing when the list names none of them.
+  // With inference on, a line drawn onto another's end gets the kinds the list names
+  // that hold, and nothing when the list is empty or names none of them.
   struct Inferred {
     Json auto_types;
     std::vector<std::string> kinds;
   };
   const std::vector<Inferred> inferred = {
       {{"Equal", "Fix"}, {}},
-      {Json::array(), {"Coincident", "Vertical", "Perpendicular"}},
+      {Json::array(), {}},
+      {{"Coincident", "Vertical", "Perpendicular"}, {"Coincident", "Vertical", "Perpendicular"}},
   };
   double y = 0;
   for (const Inferred& c : inferred) {

@@ -51,13 +51,13 @@ void infer_after_edit(Session& session, const doc::Drawing& before) {
     if (!old || !*old || !(**old == e)) changed.push_back(e.handle);
   });
   if (changed.empty() || changed.size() > kMaxChanged) return;
-  // Only the kinds the settings name are inferred; an empty list leaves all of them.
+  // Only the kinds the settings name are inferred: an empty list names none.
   using K = constraints::ConstraintKind;
   static constexpr K kInferable[] = {K::Coincident, K::Tangent, K::Perpendicular, K::Parallel, K::Horizontal, K::Vertical};
   const std::vector<std::string>& auto_types = d.parametric.settings.auto_types;
   std::vector<std::string> names;
   for (const K& k : kInferable)
-    if (auto_types.empty() || first_enabled_kind(std::span(&k, 1), auto_types))
+    if (first_enabled_kind(std::span(&k, 1), auto_types))
       names.emplace_back(constraints::kind_display_name(k));
   if (names.empty()) return;
   std::vector<Vec2> points, directions;
