@@ -1788,6 +1788,20 @@ TEST(DxfReadEntityFromPairs, MirroredMultilineTextKeepsItsPlace) {
   }
 }
 
+// The caret escapes of multiline text: a caret and a space, a tab, a line feed and a
+// carriage return; any other caret stays with the character after it, and a caret before
+// a caret is one caret whose follower starts the next escape.
+TEST(DxfReadEntityFromPairs, MultilineTextCaretEscapes) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"a^ b", "a^b"}, {"a^Ib", "a\tb"}, {"a^Jb", "a\nb"}, {"x^M^Jy^Mz", "x\r\ny\rz"},
+      {"a^Qb^m", "a^Qb^m"}, {"a^^Jb", "a^\nb"}, {"end^", "end^"}};
+  for (const auto& [file, contents] : cases) {
+    auto r = entity_from_dxf_pairs("MTEXT", std::vector<dxf::DxfPair>{dxf::DxfPair::text(1, file)});
+    ASSERT_TRUE(r) << file;
+    EXPECT_EQ(r->second.get_if<doc::MText>()->contents, contents) << file;
+  }
+}
+
 // A dimension's type is the low four bits of its flags (kinds by their place in the
 // variant: linear, aligned, angular, angular3P, diameter, radius, ordinate, arcLength);
 // the flags above them (block referenced, ordinate x type, text moved) do not change it.

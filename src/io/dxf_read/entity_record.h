@@ -40,7 +40,7 @@ doc::Unknown unknown_entity(std::string_view type, PairSpan pairs);
 /// caret stays.
 std::string decode_caret(std::string s);
 /// The caret escapes of multiline text contents: "^ " a caret, "^I" a tab, "^J" a line
-/// feed; a caret before any other character stays with it.
+/// feed, "^M" a carriage return; a caret before any other character stays with it.
 std::string decode_mtext_carets(std::string s);
 
 doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 extrusion);

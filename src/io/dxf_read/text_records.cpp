@@ -191,6 +191,7 @@ std::string decode_mtext_carets(std::string s) {
     if (n == ' ') { out += '^'; ++i; }
     else if (n == 'I') { out += '\t'; ++i; }
     else if (n == 'J') { out += '\n'; ++i; }
+    else if (n == 'M') { out += '\r'; ++i; }
     else if (n == '^') out += '^';
     else { out += '^'; out += n; ++i; }
   }

@@ -289,7 +289,7 @@ TEST(DxfResave, ForeignCaretFormsReadAsTheirCharacters) {
   ASSERT_EQ(texts["TEXT"].size(), 35u);
   struct Case { std::size_t at; std::string_view single, multi; };
   for (const Case& c : {Case{0, "abc^def"sv, "abc^def"sv}, {1, "abc\0def"sv, "abc^@def"sv}, {10, "abc\tdef"sv, "abc\tdef"sv},
-                        {11, "abc\ndef"sv, "abc\ndef"sv}, {14, "abc\rdef"sv, "abc^Mdef"sv}, {31, "abc\x1E" "def"sv, "abc^^def"sv},
+                        {11, "abc\ndef"sv, "abc\ndef"sv}, {14, "abc\rdef"sv, "abc\rdef"sv}, {31, "abc\x1E" "def"sv, "abc^^def"sv},
                         {33, "abc^?def"sv, "abc^?def"sv}, {34, "abc^adef"sv, "abc^adef"sv}}) {
     EXPECT_EQ(texts["TEXT"][c.at], c.single) << c.at;
     EXPECT_EQ(texts["TOLERANCE"][c.at], "abc^" + std::string(1, kCaretForms[c.at]) + "def") << c.at;
