@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -880,108 +881,12 @@ std::string DxfReadError::message() const {
                     detail);
 }
 
-namespace {
-
-// Pairs another reader made, in blocks decoded on a few threads ahead of the caller and
-// handed out whole, so that the caller's ordered stage never takes pairs one at a time.
-class BlockPairStream final : public DxfPairStream {
- public:
-  using Decode = std::function<void(std::size_t, std::vector<DxfPair>&)>;
-  BlockPairStream(std::size_t blocks, Decode decode, std::uint64_t count)
-      : decode_(std::move(decode)), blocks_(blocks), count_(count) {}
-
-  std::uint64_t pair_bound() const override { return count_; }
-
-  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t) override {
-    chunk.clear();
-    if (!started_) start();
-    while (!done_ && k_ < blocks_) {
-      take(chunk, chunk.empty());
-      // A block that does not begin a record belongs with the chunk before it.
-      while (!done_ && k_ < blocks_) {
-        const Slot& s = wait_for(k_);
-        if (!s.pairs.empty() && starts_record(s.pairs.front())) break;
-        take(chunk, false);
-      }
-      if (!chunk.empty()) return true;
-    }
-    return false;
-  }
-
- private:
-  struct Slot {
-    std::vector<DxfPair> pairs;
-    std::size_t eof_at = 0;  // past the first EOF pair, or 0 for none
-    std::exception_ptr fault;
-  };
-  // Blocks decoded ahead of the caller at most, each into a buffer of its own that the
-  // caller's spent chunk buffer replaces.
-  static constexpr std::size_t kWindow = 6;
-
-  Slot& wait_for(std::size_t k) {
-    ahead_.wait_for(k);
-    Slot& s = slots_[k % kWindow];
-    if (s.fault) std::rethrow_exception(s.fault);
-    return s;
-  }
-
-  // Moves block k_ into the chunk (in place of its pairs when `whole`) and frees its slot.
-  void take(std::vector<DxfPair>& chunk, bool whole) {
-    Slot& s = wait_for(k_);
-    if (s.eof_at != 0) {
-      s.pairs.resize(s.eof_at);
-      done_ = true;
-    }
-    if (whole) chunk.swap(s.pairs);
-    else chunk.insert(chunk.end(), std::make_move_iterator(s.pairs.begin()), std::make_move_iterator(s.pairs.end()));
-    s.pairs.clear();
-    ahead_.taken(k_++);
-  }
-
-  void decode(std::size_t i, Slot& s) {
-    s.fault = nullptr;
-    s.eof_at = 0;
-    try {
-      s.pairs.clear();
-      decode_(i, s.pairs);
-      for (std::size_t j = 0; j < s.pairs.size() && s.eof_at == 0; ++j)
-        if (const auto* t = std::get_if<DxfString>(&s.pairs[j].value); s.pairs[j].code == 0 && t && t->view() == "EOF")
-          s.eof_at = j + 1;
-    } catch (...) {
-      s.fault = std::current_exception();
-    }
-  }
-
-  void start() {
-    started_ = true;
-    ahead_.start(blocks_, read_ahead_threads(), [this](std::size_t i) { decode(i, slots_[i % kWindow]); });
-  }
-
-  Decode decode_;
-  std::size_t blocks_;
-  std::uint64_t count_;
-  bool started_ = false, done_ = false;
-  std::size_t k_ = 0;  // the next block to hand out
-  Slot slots_[kWindow];
-  WorkAhead ahead_{kWindow};
-};
-
-}  // namespace
-
 bool starts_record(const DxfPair& p) {
   if (p.code != 0) return false;
   const auto* s = std::get_if<DxfString>(&p.value);
   if (s == nullptr) return true;
   const std::string_view t = s->view();
   return t != "VERTEX" && t != "ATTRIB" && t != "SEQEND";
-}
-
-std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::of_blocks(
-    std::size_t blocks, std::function<void(std::size_t, std::vector<DxfPair>&)> decode, std::uint64_t count,
-    std::uint64_t limit) {
-  if (count == 0 || blocks == 0) return std::unexpected(error(DxfReadError::NotDxf{}));
-  if (count > limit) return std::unexpected(error(DxfReadError::TooLarge{limit + 1, limit}));
-  return std::make_unique<BlockPairStream>(blocks, std::move(decode), count);
 }
 
 std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::open(std::string_view bytes,

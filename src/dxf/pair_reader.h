@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,15 +72,6 @@ class DxfPairStream {
   /// Whether open_arriving may take a file of `size` bytes that begins with `first` (at
   /// least its first 22 bytes, or all of a shorter file).
   static bool takes_arriving(std::size_t size, std::string_view first, std::uint64_t limit);
-  /// The `count` pairs another reader made (another process's reading of a file), in
-  /// `blocks` blocks that `decode(i, pairs)` gives (block i into `pairs`, on any of a few
-  /// threads ahead of the caller), given as a file of them gives them: up to the first
-  /// EOF pair, with the same pair limit and errors. A chunk is a whole block and every
-  /// block after it that does not begin a record, so blocks cut at record starts are
-  /// handed out as they are.
-  static std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> of_blocks(
-      std::size_t blocks, std::function<void(std::size_t, std::vector<DxfPair>&)> decode, std::uint64_t count,
-      std::uint64_t limit);
   virtual ~DxfPairStream() = default;
   /// An upper bound of the pairs the whole file gives, for reserving.
   virtual std::uint64_t pair_bound() const = 0;

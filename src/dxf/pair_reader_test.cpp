@@ -286,47 +286,6 @@ TEST(DxfPairStream, GivingBackReadBytesKeepsThePairs) {
   }
 }
 
-// Another reader's blocks, cut anywhere: the chunks are whole blocks that begin records
-// (a block that does not is taken into the chunk before it), and nothing after the first
-// EOF comes out.
-TEST(DxfPairStream, BlocksOfAnotherReaderComeAsChunksCutAtRecordStarts) {
-  const Pairs record = read_ok("  0\nPOLYLINE\n  8\n0\n  0\nVERTEX\n 10\n1\n  0\nSEQEND\n  0\nLINE\n 10\n2\n");
-  Pairs all = read_ok("  0\nSECTION\n  2\nENTITIES\n");
-  for (int i = 0; i < 3000; ++i) all.insert(all.end(), record.begin(), record.end());
-  const std::size_t eof = all.size();
-  all.push_back(DxfPair::text(0, "EOF"));
-  all.push_back(DxfPair::text(0, "LINE"));  // after the end: not read
-  const Pairs expected(all.begin(), all.begin() + std::ptrdiff_t(eof + 1));
-  for (std::size_t step : {std::size_t(1), std::size_t(3), std::size_t(7), std::size_t(1000), all.size()}) {
-    std::vector<std::size_t> starts;  // blocks of `step` pairs, and an empty one
-    for (std::size_t at = 0; at < all.size(); at += step) starts.push_back(at);
-    starts.insert(starts.begin() + std::ptrdiff_t(starts.size() / 2), starts[starts.size() / 2]);
-    starts.push_back(all.size());
-    auto stream = DxfPairStream::of_blocks(
-        starts.size() - 1,
-        [&](std::size_t b, Pairs& out) {
-          out.assign(all.begin() + std::ptrdiff_t(starts[b]), all.begin() + std::ptrdiff_t(starts[b + 1]));
-        },
-        all.size(), 50'000'000);
-    ASSERT_TRUE(stream);
-    Pairs joined, chunk;
-    bool first = true;
-    while (true) {
-      auto more = (*stream)->next(chunk, 16);
-      ASSERT_TRUE(more);
-      if (!*more) break;
-      ASSERT_FALSE(chunk.empty());
-      EXPECT_TRUE(first || starts_record(chunk.front())) << step;
-      first = false;
-      joined.insert(joined.end(), chunk.begin(), chunk.end());
-    }
-    EXPECT_TRUE(joined == expected) << step;
-  }
-  const auto none = [](std::size_t, Pairs&) {};
-  EXPECT_TRUE(std::holds_alternative<DxfReadError::NotDxf>(DxfPairStream::of_blocks(1, none, 0, 10).error().detail));
-  EXPECT_TRUE(std::holds_alternative<DxfReadError::TooLarge>(DxfPairStream::of_blocks(1, none, 11, 10).error().detail));
-}
-
 TEST(DxfPairStream, TextReadOnThreadsGivesWhatOnePlainReadingGives) {
   const std::string block =
       "  0\nLINE\n  8\n0\n 10\n1.5\n 20\n2\n 11\n3\n 21\n4\n"

@@ -4,20 +4,14 @@
 
 #include <fmt/format.h>
 
-
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_invoke.h>
-#include <tbb/parallel_reduce.h>
 
-#include <variant>
-
-#include "base/overloads.h"
+#include <algorithm>
 
 #include "dwg/bridge/application_objects.h"
 #include "dwg/bridge/open_passes.h"
 #include "dwg/bridge/read_report_messages.h"
 #include "dwg/bridge/read_repairs.h"
-#include "dwg/codec/fresh_memory.h"
 
 namespace quodra::dwg {
 
@@ -47,27 +41,7 @@ bool undecoded_among_left_out(const DwgDocument& doc, const TypeCounts& left_out
   return true;
 }
 
-std::uint64_t data_bytes(const std::vector<dxf::DxfPair>& pairs) {
-  return tbb::parallel_reduce(
-      tbb::blocked_range<std::size_t>(0, pairs.size(), 65'536), std::uint64_t(0),
-      [&](const tbb::blocked_range<std::size_t>& r, std::uint64_t sum) {
-        for (std::size_t i = r.begin(); i != r.end(); ++i) sum = sat_add(sum, drawing_data_bytes(pairs[i]));
-        return sum;
-      },
-      sat_add);
-}
-
 }  // namespace
-
-std::uint64_t drawing_data_bytes(const dxf::DxfPair& pair) {
-  // The code and the kind, then the value: a number's eight bytes, a flag's one, a text's
-  // length and bytes.
-  return 5 + std::visit(base::Overloads{[](const dxf::DxfString& s) -> std::uint64_t { return 4 + s.view().size(); },
-                                        [](const dxf::DxfRaw& r) -> std::uint64_t { return 4 + r.bytes.view().size(); },
-                                        [](bool) -> std::uint64_t { return 1; },
-                                        [](const auto&) -> std::uint64_t { return 8; }},
-                        pair.value);
-}
 
 std::string format_megabytes(std::uint64_t bytes) {
   const double mb = static_cast<double>(bytes) / 1'048'576.0;
@@ -169,25 +143,26 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
         "damaged, or uses objects the DWG reader misreads",
         format_megabytes(length), format_megabytes(max_dxf_bytes)));
   };
+  OpenPassMaps maps;
   try {
-    // Room for every record's pairs and type, the header's and the sections' marks.
-    std::size_t expected = doc.header.size() + 64 + 8 * doc.classes.size();
-    for (const auto& o : doc.objects) expected += 1 + o.pairs.size();
-    result.pairs.reserve(expected + expected / 64);
-    // The list of a large drawing's pairs is about a hundred megabytes.
-    populate_side_by_side(result.pairs.data(), result.pairs.capacity() * sizeof(dxf::DxfPair));
-    // The passes' lookups are made from the document while its pairs are written.
+    SizeLimitedSink sink(static_cast<std::size_t>(std::min<std::uint64_t>(max_dxf_bytes, SIZE_MAX)));
+    // Room for the text of every record's pairs, so that the buffer is not copied as it
+    // grows; only what is written is ever touched.
+    std::size_t pairs = doc.header.size() + 64 + 8 * doc.classes.size() + doc.data_storage.size();
+    for (const auto& o : doc.objects) pairs += 1 + o.pairs.size();
+    sink.reserve(24 * pairs);
+    // The passes' lookups are made from the document while its text is written.
     std::expected<void, std::string> written;
-    OpenPassMaps maps;
-    tbb::parallel_invoke([&] { written = ops.write_pairs(doc, result.pairs); }, [&] { maps = open_pass_maps(doc); });
+    tbb::parallel_invoke([&] { written = ops.write_dxf(doc, sink); }, [&] { maps = open_pass_maps(doc); });
+    if (written) written = run_text_passes(doc, maps, sink);
+    // The limit is told in the open's own words, whichever step reached it.
+    if (sink.limit_reached()) return too_much();
     if (!written) return std::unexpected("DWG→DXF: " + written.error());
-    // Counted before the passes copy them: a list over the limit goes no further.
-    if (data_bytes(result.pairs) > max_dxf_bytes) return too_much();
-    result.pairs = apply_open_passes(std::move(result.pairs), doc, maps);
+    result.dxf_text = sink.take();
   } catch (...) {
     return std::unexpected(std::string("the DWG→DXF conversion failed on this file"));
   }
-  if (data_bytes(result.pairs) > max_dxf_bytes) return too_much();
+  result.dxf_text = complete_dxf_header(insert_plot_style_pairs(std::move(result.dxf_text), maps.styles), doc);
   result.decoded = std::move(read);
   return result;
 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "dwg/bridge/dxf_pairs_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
@@ -18,18 +17,8 @@ constexpr std::string_view kText =
     "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  5\r\n2A\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
     "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
 
-
-std::uint64_t data_bytes(std::string_view text) {
-  std::uint64_t n = 0;
-  for (const DxfPair& p : pairs_of(text)) n += drawing_data_bytes(p);
-  return n;
-}
-
-DxfPairWriter writing(std::string_view text) {
-  return [pairs = pairs_of(text)](const DwgDocument&, std::vector<DxfPair>& list) -> std::expected<void, std::string> {
-    list.insert(list.end(), pairs.begin(), pairs.end());
-    return {};
-  };
+DxfTextWriter writing(std::string_view text) {
+  return [text = std::string(text)](const DwgDocument&, SizeLimitedSink& sink) { return sink.write(text); };
 }
 
 DwgRead simple_read() {
@@ -52,7 +41,7 @@ DwgReaderOps stand_in(DwgRead read = simple_read()) {
     return DwgSectionMap{};
   };
   ops.read = [read](std::span<const std::uint8_t>) -> std::expected<DwgRead, std::string> { return read; };
-  ops.write_pairs = writing(kText);
+  ops.write_dxf = writing(kText);
   return ops;
 }
 
@@ -71,11 +60,11 @@ TEST(DwgImport, ConvertsWithPlotStylesAndHeaderCompleted) {
   ASSERT_TRUE(result) << result.error();
   EXPECT_TRUE(result->warnings.empty());
   EXPECT_EQ(result->unreadable_records, 0u);
-  EXPECT_EQ(result->pairs,
-            pairs_of("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n"
-                     "  9\r\n$FILLETRAD\r\n 40\r\n0.5\r\n  0\r\nENDSEC\r\n"
-                     "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  5\r\n2A\r\n100\r\nAcDbEntity\r\n"
-                     "380\r\n     1\r\n  8\r\n0\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
+  EXPECT_EQ(result->dxf_text,
+            "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n"
+            "  9\r\n$FILLETRAD\r\n 40\r\n0.5\r\n  0\r\nENDSEC\r\n"
+            "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  5\r\n2A\r\n100\r\nAcDbEntity\r\n"
+            "380\r\n     1\r\n  8\r\n0\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
 }
 
 TEST(DwgImport, SizeAndDamageLimits) {
@@ -135,37 +124,60 @@ TEST(DwgImport, ReadFailures) {
   };
   EXPECT_EQ(import_dwg("x", 10, 100, crashing).error(), "the DWG reader failed on this file");
   DwgReaderOps bad_writer = stand_in();
-  bad_writer.write_pairs = [](const DwgDocument&, std::vector<DxfPair>&) -> std::expected<void, std::string> {
-    return std::unexpected(std::string("no pairs"));
+  bad_writer.write_dxf = [](const DwgDocument&, SizeLimitedSink&) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("no text"));
   };
-  EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "DWG→DXF: no pairs");
-  bad_writer.write_pairs = [](const DwgDocument&, std::vector<DxfPair>&) -> std::expected<void, std::string> {
+  EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "DWG→DXF: no text");
+  bad_writer.write_dxf = [](const DwgDocument&, SizeLimitedSink&) -> std::expected<void, std::string> {
     throw std::logic_error("writer fault");
   };
   EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "the DWG→DXF conversion failed on this file");
+}
+
+DwgRead read_of(std::vector<DwgObject> objects) {
+  DwgRead r = simple_read();
+  r.document.objects = std::move(objects);
+  r.document.reindex();
+  return r;
+}
+
+DwgObject entity(std::string type, std::vector<DxfPair> pairs) {
+  DwgObject o;
+  o.type = std::move(type);
+  o.handle = 0x2A;
+  o.is_entity = true;
+  o.pairs = std::move(pairs);
+  return o;
 }
 
 TEST(DwgImport, TheOutputLimitIsReportedWhereverItIsReached) {
   const std::string limit_message =
       "DWG: converting this 0.0 MB file produced more than 0.0 MB of drawing data (the limit); the file is probably "
       "damaged, or uses objects the DWG reader misreads";
-  // In the writer: its pairs do not fit at all.
-  EXPECT_TRUE(import_dwg("x", 10, 1 << 20, stand_in()));
-  EXPECT_EQ(import_dwg("x", 10, data_bytes(kText) - 1, stand_in()).error(), limit_message);
-  // In the multiline text pass: the writer's pairs fit, the rewritten ones do not.
-  DwgRead r = simple_read();
-  DwgObject mtext;
-  mtext.type = "MTEXT";
-  mtext.handle = 0x2A;
-  mtext.is_entity = true;
-  mtext.pairs = {DxfPair::text(1, std::string(200, 'a') + "\n")};
-  r.document.objects = {mtext};
-  r.document.reindex();
-  DwgReaderOps ops = stand_in(r);
-  constexpr std::string_view kShort = "  0\r\nMTEXT\r\n  5\r\n2A\r\n  1\r\nx\r\n";
-  ops.write_pairs = writing(kShort);
-  EXPECT_LT(data_bytes(kShort), 100u);
-  EXPECT_EQ(import_dwg("x", 10, 100, ops).error(), limit_message);
+  // In the writer: its text does not fit at all, by one byte.
+  EXPECT_TRUE(import_dwg("x", 10, kText.size(), stand_in()));
+  EXPECT_EQ(import_dwg("x", 10, kText.size() - 1, stand_in()).error(), limit_message);
+  // In either text pass: the writer's text fits, the rewritten one does not.
+  struct Case {
+    DwgObject record;
+    std::string_view written;
+  } cases[] = {{entity("MTEXT", {DxfPair::text(1, std::string(200, 'a') + "\n")}),
+                "  0\r\nMTEXT\r\n  5\r\n2A\r\n  1\r\nx\r\n"},
+               {entity("TEXT", {DxfPair::text(1, std::string(200, 'a') + "^ ")}),
+                "  0\r\nTEXT\r\n  5\r\n2A\r\n  1\r\nx\r\n"}};
+  for (const auto& c : cases) {
+    DwgReaderOps ops = stand_in(read_of({c.record}));
+    ops.write_dxf = writing(c.written);
+    EXPECT_EQ(import_dwg("x", 10, 100, ops).error(), limit_message) << c.record.type;
+  }
+}
+
+// A text a pass cannot walk (a code line with no value after it) ends the open with the
+// passes' own error.
+TEST(DwgImport, AnIncompletePairEndsTheOpen) {
+  DwgReaderOps ops = stand_in(read_of({entity("MTEXT", {DxfPair::text(1, "a\tb")})}));
+  ops.write_dxf = writing("  0\r\nMTEXT\r\n  5\r\n2A\r\n  1");
+  EXPECT_EQ(import_dwg("x", 10, 1 << 20, ops).error(), "DWG→DXF: incomplete DWG bridge DXF pair");
 }
 
 TEST(DwgImport, WarningsInTheirOrder) {

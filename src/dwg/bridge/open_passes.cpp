@@ -1,11 +1,11 @@
-// The passes over the DXF form of an opened DWG, pair by pair.
+// The passes over the DXF text of an opened DWG.
 #include "dwg/bridge/open_passes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
-#include <span>
 
 #include <fmt/format.h>
 
@@ -15,26 +15,15 @@
 #include "dwg/bridge/text_pairs.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
-#include "dxf/pair_reader.h"
 #include "dxf/pair_writer.h"
 
 namespace quodra::dwg {
 
-using dxf::DxfPair;
-
 namespace {
 
-std::string value_text(const DxfPair& p) { return dxf::pair_value_to_string(p); }
+std::string value_text(const dxf::DxfPair& p) { return dxf::pair_value_to_string(p); }
 
-// The value of a text pair as a DXF file lines it up: what the passes compare.
-std::string_view text_value(const DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return trim_dxf_space(s->view());
-  return {};
-}
-
-bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20; }
-
-/// Splits UTF-8 text into runs of at most `n` characters.
+/// Splits UTF-8 text into runs of at most `n` characters; an empty text gives one empty run.
 std::vector<std::string_view> char_runs(std::string_view text, std::size_t n) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -52,78 +41,80 @@ std::vector<std::string_view> char_runs(std::string_view text, std::size_t n) {
   return out;
 }
 
-enum class CaretKind { None, SingleLine, Multileader, Table };
+/// One pair of the text: its code line and value line without their line feeds, and
+/// where the pair begins and ends (after the value line's line feed, or at the end).
+struct RawPair {
+  std::string_view code_line;
+  std::string_view value_line;
+  std::size_t begin = 0, end = 0;
+};
 
-CaretKind caret_kind(std::string_view type) {
-  if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF" || type == "DIMENSION") return CaretKind::SingleLine;
-  if (type == "MULTILEADER") return CaretKind::Multileader;
-  if (type == "ACAD_TABLE") return CaretKind::Table;
-  return CaretKind::None;
-}
-
-/// Walks a record's pairs as the DXF reader reads its texts: a single-line text's
-/// values come before an embedded object (101), a multileader's text is a 304 other
-/// than a leader line's marker, a table's cell texts are its 1, 2 and 3 pairs after
-/// the first cell (171) and before extended data.
-class CaretWalk {
+/// Walks the text pair by pair; a code line without a line feed, or with nothing after
+/// it, is an incomplete pair.
+class RawPairWalker {
  public:
-  explicit CaretWalk(CaretKind kind) : kind_(kind) {}
-  /// The ordinal of a pair of this code when it holds a text of the record.
-  std::optional<std::size_t> text_pair(std::int32_t code, std::string_view value) {
-    if (code == 101) ended_ |= kind_ == CaretKind::SingleLine;
-    if (code == 171) in_cells_ = true;
-    if (code >= 1000) ended_ = true;
-    const std::size_t ordinal = counts_[code]++;
-    if (ended_) return std::nullopt;
-    switch (kind_) {
-      case CaretKind::SingleLine:
-        if (code == 1 || code == 3) return ordinal;
-        break;
-      case CaretKind::Multileader:
-        if (code == 304 && value != "LEADER_LINE{") return ordinal;
-        break;
-      case CaretKind::Table:
-        if (in_cells_ && (code == 1 || code == 2 || code == 3)) return ordinal;
-        break;
-      case CaretKind::None:
-        break;
-    }
-    return std::nullopt;
+  explicit RawPairWalker(std::string_view text) : text_(text) {}
+  bool done() const { return pos_ >= text_.size(); }
+  std::expected<RawPair, std::string> next() {
+    const std::size_t start = pos_;
+    const std::size_t code_end = line_feed(start);
+    if (code_end == std::string_view::npos || code_end + 1 >= text_.size())
+      return std::unexpected(std::string(kIncompletePair));
+    const std::size_t value_begin = code_end + 1;
+    const std::size_t lf = line_feed(value_begin);
+    const std::size_t value_end = lf == std::string_view::npos ? text_.size() : lf;
+    pos_ = lf == std::string_view::npos ? text_.size() : lf + 1;
+    return RawPair{text_.substr(start, code_end - start), text_.substr(value_begin, value_end - value_begin), start,
+                   pos_};
   }
 
  private:
-  CaretKind kind_;
-  bool ended_ = false, in_cells_ = false;
-  std::unordered_map<std::int32_t, std::size_t> counts_;
+  std::size_t line_feed(std::size_t from) const {
+    const void* at = std::memchr(text_.data() + from, '\n', text_.size() - from);
+    return at ? std::size_t(static_cast<const char*>(at) - text_.data()) : std::string_view::npos;
+  }
+  std::string_view text_;
+  std::size_t pos_ = 0;
 };
+
+/// Copies the text into the sink in long stretches: the pairs a pass keeps are written
+/// together, up to the next pair it replaces or drops.
+class StretchWriter {
+ public:
+  StretchWriter(std::string_view text, SizeLimitedSink& sink) : text_(text), sink_(sink) {}
+  /// The text before `pair` is written; the pair itself is not.
+  std::expected<void, std::string> skip(const RawPair& pair) {
+    auto ok = sink_.write(text_.substr(from_, pair.begin - from_));
+    from_ = pair.end;
+    return ok;
+  }
+  std::expected<void, std::string> put(std::string_view bytes) { return sink_.write(bytes); }
+  std::expected<void, std::string> finish() { return sink_.write(text_.substr(from_)); }
+
+ private:
+  std::string_view text_;
+  SizeLimitedSink& sink_;
+  std::size_t from_ = 0;
+};
+
+/// A code line read as a decimal integer (optional sign, digits); none for anything
+/// else. Values beyond any group code are held at a bound, never wrapped.
+std::optional<std::int64_t> decimal_code(std::string_view t) {
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  std::int64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (v < (std::int64_t(1) << 40)) v = v * 10 + (c - '0');
+  }
+  return negative ? -v : v;
+}
 
 }  // namespace
 
-std::string caret_escaped(std::string_view s, bool single_line) {
-  // A single-line text's reader undoes the caret notation of every control character; a
-  // multiline text's only that of tab and line feed (a carriage return is left to the
-  // value's own escape).
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (const char c : s) {
-    if (c == '^') {
-      out += "^ ";
-    } else if (single_line && is_control(c)) {
-      out += '^';
-      out += char(c + '@');
-    } else if (c == '\n') {
-      out += "^J";
-    } else if (c == '\t') {
-      out += "^I";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::unordered_map<std::uint64_t, std::string> multiline_text_map(const DwgDocument& doc) {
-  std::unordered_map<std::uint64_t, std::string> map;
+MultilineTextMap multiline_text_map(const DwgDocument& doc) {
+  MultilineTextMap map;
   for (const auto& obj : doc.objects) {
     if (!obj.is_entity || obj.type != "MTEXT" || obj.handle == 0) continue;
     std::string text;
@@ -136,206 +127,174 @@ std::unordered_map<std::uint64_t, std::string> multiline_text_map(const DwgDocum
   return map;
 }
 
-std::unordered_map<std::uint64_t, std::vector<CaretValue>> caret_map(const DwgDocument& doc) {
+CaretMap caret_map(const DwgDocument& doc) {
   // The objects are looked at side by side, and those with values taken in order.
-  std::vector<std::vector<CaretValue>> found(doc.objects.size());
+  std::vector<std::vector<std::pair<std::int32_t, std::string>>> found(doc.objects.size());
   tbb::parallel_for(std::size_t(0), doc.objects.size(), [&](std::size_t i) {
     const DwgObject& obj = doc.objects[i];
     if (!obj.is_entity || obj.handle == 0) return;
-    const CaretKind kind = caret_kind(obj.type);
-    if (kind == CaretKind::None) return;
-    const bool single_line = kind == CaretKind::SingleLine;
-    std::vector<CaretValue>& entries = found[i];
-    CaretWalk walk(kind);
+    const bool definition = obj.type == "ATTDEF";
+    if (!definition && obj.type != "TEXT" && obj.type != "ATTRIB" && obj.type != "DIMENSION") return;
+    // The value is the record's first 1 pair, a definition's prompt its first 3.
+    bool value_seen = false, prompt_seen = false;
     for (const auto& p : obj.pairs) {
-      auto ordinal = walk.text_pair(p.code, p.code == 304 ? value_text(p) : std::string());
-      // A single-line text's value is its first 1, an attribute definition's prompt its first 3.
-      if (!ordinal || (single_line && (*ordinal != 0 || (p.code == 3 && obj.type != "ATTDEF")))) continue;
+      if (p.code == 101) break;
+      const bool value = p.code == 1 && !value_seen, prompt = definition && p.code == 3 && !prompt_seen;
+      if (!value && !prompt) continue;
+      (value ? value_seen : prompt_seen) = true;
       std::string t = value_text(p);
-      const bool special = std::any_of(t.begin(), t.end(), [&](char c) {
-        return c == '^' || (single_line && is_control(c));
-      });
-      if (special) entries.push_back({p.code, *ordinal, std::move(t), single_line});
+      if (t.find("^ ") != std::string::npos) found[i].emplace_back(p.code, std::move(t));
     }
   });
-  std::unordered_map<std::uint64_t, std::vector<CaretValue>> map;
+  CaretMap map;
   for (std::size_t i = 0; i < found.size(); ++i)
     if (!found[i].empty()) map.emplace(doc.objects[i].handle, std::move(found[i]));
   return map;
 }
 
-std::unordered_map<std::uint64_t, PlotStyleRef> plot_style_map(const DwgDocument& doc) {
+PlotStyleMap plot_style_map(const DwgDocument& doc) {
   // The objects are looked at side by side, and those with a reference taken in order.
   std::vector<std::optional<PlotStyleRef>> found(doc.objects.size());
   tbb::parallel_for(std::size_t(0), doc.objects.size(), [&](std::size_t i) {
     const DwgObject& obj = doc.objects[i];
     if (!obj.is_entity || obj.handle == 0 || obj.type == "BLOCK" || obj.type == "ENDBLK") return;
-    const DxfPair* type = find_pair(obj, 380);
+    const dxf::DxfPair* type = find_pair(obj, 380);
     if (!type) return;
     const std::int64_t t = dxf::pair_value_as_int(*type);
     if (t == 1) {
       found[i] = PlotStyleRef{true, 0};
     } else if (t == 3) {
-      const DxfPair* h = find_pair(obj, 390);
+      const dxf::DxfPair* h = find_pair(obj, 390);
       const std::uint64_t handle = h ? pair_handle(*h) : 0;
       if (handle != 0) found[i] = PlotStyleRef{false, handle};
     }
   });
-  std::unordered_map<std::uint64_t, PlotStyleRef> map;
+  PlotStyleMap map;
   for (std::size_t i = 0; i < found.size(); ++i)
     if (found[i]) map.emplace(doc.objects[i].handle, *found[i]);
   return map;
 }
 
-std::vector<DxfPair> rewrite_mtext_values(std::vector<DxfPair> pairs,
-                                          const std::unordered_map<std::uint64_t, std::string>& texts) {
-  std::vector<DxfPair> out;
-  out.reserve(pairs.size());
+OpenPassMaps open_pass_maps(const DwgDocument& doc) {
+  OpenPassMaps maps;
+  tbb::parallel_invoke([&] { maps.texts = multiline_text_map(doc); }, [&] { maps.values = caret_map(doc); },
+                       [&] { maps.styles = plot_style_map(doc); });
+  return maps;
+}
+
+std::expected<void, std::string> rewrite_mtext_values(std::string_view text, const DwgDocument& doc,
+                                                      const MultilineTextMap& texts, SizeLimitedSink& sink) {
+  RawPairWalker walk(text);
+  StretchWriter out(text, sink);
   bool candidate = false, written = false;
   const std::string* record_text = nullptr;
-  for (DxfPair& p : pairs) {
-    if (p.code == 0) {
-      candidate = text_value(p) == "MTEXT";
+  while (!walk.done()) {
+    auto pair = walk.next();
+    if (!pair) return std::unexpected(pair.error());
+    const std::string_view code = trim_dxf_space(pair->code_line);
+    if (code == "0") {
+      candidate = trim_dxf_space(pair->value_line) == "MTEXT";
       record_text = nullptr;
       written = false;
-    } else if (candidate && p.code == 5) {
-      if (auto h = parse_pair_handle(trim_dxf_space(value_text(p)))) {
+    } else if (candidate && code == "5") {
+      if (auto h = parse_pair_handle(trim_dxf_space(pair->value_line))) {
         auto it = texts.find(*h);
         if (it != texts.end()) record_text = &it->second;
       }
-    } else if (candidate && record_text && (p.code == 1 || p.code == 3)) {
+    } else if (candidate && record_text && (code == "1" || code == "3")) {
+      if (auto ok = out.skip(*pair); !ok) return ok;
       if (written) continue;
       written = true;
       const auto runs = char_runs(*record_text, 125);
+      std::string pairs;
       for (std::size_t i = 0; i < runs.size(); ++i)
-        out.push_back(DxfPair::text(i + 1 < runs.size() ? 3 : 1, caret_escaped(runs[i], false)));
-      continue;
-    } else if (p.code == 101) {
+        append_escaped_text_pair(doc, i + 1 < runs.size() ? 3 : 1, runs[i], pairs);
+      if (auto ok = out.put(pairs); !ok) return ok;
+    } else if (code == "101") {
       candidate = false;
     }
-    out.push_back(std::move(p));
   }
-  return out;
+  return out.finish();
 }
 
-namespace {
-
-// rewrite_caret_values over pairs that begin a record (or the file).
-void rewrite_caret_stretch(std::span<DxfPair> pairs,
-                           const std::unordered_map<std::uint64_t, std::vector<CaretValue>>& values) {
-  CaretKind kind = CaretKind::None;
-  std::optional<CaretWalk> record;
-  const std::vector<CaretValue>* list = nullptr;
-  for (DxfPair& p : pairs) {
-    if (p.code == 0) {
-      kind = caret_kind(text_value(p));
-      record.emplace(kind);
+std::expected<void, std::string> rewrite_caret_values(std::string_view text, const DwgDocument& doc,
+                                                      const CaretMap& values, SizeLimitedSink& sink) {
+  RawPairWalker walk(text);
+  StretchWriter out(text, sink);
+  bool candidate = false;
+  const std::vector<std::pair<std::int32_t, std::string>>* list = nullptr;
+  while (!walk.done()) {
+    auto pair = walk.next();
+    if (!pair) return std::unexpected(pair.error());
+    const auto code = decimal_code(trim_dxf_space(pair->code_line));
+    if (!code) continue;
+    if (*code == 0) {
+      const std::string_view type = trim_dxf_space(pair->value_line);
+      candidate = type == "DIMENSION" || type == "TEXT" || type == "ATTDEF" || type == "ATTRIB";
       list = nullptr;
-      continue;
-    }
-    if (kind == CaretKind::None) continue;
-    if (p.code == 5 && !list)
-      if (auto h = parse_pair_handle(trim_dxf_space(value_text(p)))) {
+    } else if (candidate && *code == 5) {
+      if (auto h = parse_pair_handle(trim_dxf_space(pair->value_line))) {
         auto it = values.find(*h);
         if (it != values.end()) list = &it->second;
       }
-    const auto ordinal = record->text_pair(p.code, p.code == 304 ? trim_dxf_space(value_text(p)) : std::string_view());
-    if (!list || !ordinal) continue;
-    for (const auto& e : *list)
-      if (e.code == p.code && e.ordinal == *ordinal) {
-        p = DxfPair::text(e.code, caret_escaped(e.text, e.single_line));
-        break;
-      }
+    } else if (list && (*code == 1 || *code == 3)) {
+      const auto entry = std::find_if(list->begin(), list->end(), [&](const auto& e) { return e.first == *code; });
+      if (entry == list->end()) continue;
+      if (auto ok = out.skip(*pair); !ok) return ok;
+      std::string escaped;
+      append_escaped_text_pair(doc, entry->first, entry->second, escaped);
+      if (auto ok = out.put(escaped); !ok) return ok;
+    } else if (*code == 101) {
+      list = nullptr;
+    }
   }
+  return out.finish();
 }
 
-}  // namespace
-
-std::vector<DxfPair> rewrite_caret_values(std::vector<DxfPair> pairs,
-                                          const std::unordered_map<std::uint64_t, std::vector<CaretValue>>& values) {
-  // A record's walk starts afresh at its code-0 pair, so stretches cut there are walked
-  // side by side.
-  constexpr std::size_t kStretch = 65'536;
-  std::vector<std::size_t> cuts{0};
-  for (std::size_t at = kStretch; at < pairs.size(); at += kStretch) {
-    while (at < pairs.size() && pairs[at].code != 0) ++at;
-    if (at < pairs.size() && at > cuts.back()) cuts.push_back(at);
-  }
-  cuts.push_back(pairs.size());
-  tbb::parallel_for(std::size_t(0), cuts.size() - 1, [&](std::size_t k) {
-    rewrite_caret_stretch(std::span(pairs).subspan(cuts[k], cuts[k + 1] - cuts[k]), values);
-  });
-  return pairs;
-}
-
-std::vector<DxfPair> insert_plot_style_pairs(std::vector<DxfPair> pairs, const DwgDocument& doc) {
-  return insert_plot_style_pairs(std::move(pairs), plot_style_map(doc));
-}
-
-std::vector<DxfPair> insert_plot_style_pairs(std::vector<DxfPair> pairs,
-                                             const std::unordered_map<std::uint64_t, PlotStyleRef>& map) {
-  if (map.empty()) return pairs;
+std::string insert_plot_style_pairs(std::string text, const PlotStyleMap& styles) {
+  if (styles.empty()) return text;
   struct Insertion {
-    std::size_t at;  // the pair it goes in front of
+    std::size_t offset;
     const PlotStyleRef* ref;
   };
   std::vector<Insertion> insertions;
+  TextCursor cursor{text, 0};
   bool inside = false, expect_section = false, done = false;
   std::uint64_t handle = 0;  // 0: not read yet (parse_pair_handle never gives 0)
-  // The insertion noted for the current record, dropped again when the record turns out
-  // to carry its own plot style pair, so that no entity gets the group twice.
-  constexpr std::size_t kNone = SIZE_MAX;
-  std::size_t pending = kNone;
-  bool in_entity_subclass = false;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const DxfPair& p = pairs[i];
-    if (p.code == 0) {
-      const std::string_view v = text_value(p);
+  while (auto pair = next_text_pair(cursor)) {
+    if (pair->code == 0) {
       handle = 0;
       done = false;
-      pending = kNone;
-      in_entity_subclass = false;
-      expect_section = v == "SECTION";
-      if (v == "ENDSEC") inside = false;
+      expect_section = pair->value == "SECTION";
+      if (pair->value == "ENDSEC") inside = false;
       continue;
     }
-    if (p.code == 2 && expect_section) {
-      const std::string value = std::string(trim_dxf_space(value_text(p)));
-      inside = value == "BLOCKS" || value == "ENTITIES";
+    if (pair->code == 2 && expect_section) {
+      inside = pair->value == "BLOCKS" || pair->value == "ENTITIES";
       expect_section = false;
       continue;
     }
     expect_section = false;
-    if (p.code == 5) {
-      if (handle == 0) handle = parse_pair_handle(trim_dxf_space(value_text(p))).value_or(0);
-    } else if (p.code == 100) {
-      in_entity_subclass = false;
-      if (trim_dxf_space(value_text(p)) == "AcDbEntity" && inside && !done) {
-        if (handle != 0)
-          if (auto it = map.find(handle); it != map.end()) {
-            pending = insertions.size();
-            insertions.push_back({i + 1, &it->second});
-            in_entity_subclass = true;
-          }
-        done = true;
-      }
-    } else if ((p.code == 380 || p.code == 390) && in_entity_subclass && pending != kNone) {
-      insertions.erase(insertions.begin() + std::ptrdiff_t(pending));
-      pending = kNone;
-      in_entity_subclass = false;
+    if (pair->code == 5) {
+      if (handle == 0) handle = parse_pair_handle(pair->value).value_or(0);
+    } else if (pair->code == 100 && pair->value == "AcDbEntity" && inside && !done) {
+      if (handle != 0)
+        if (auto it = styles.find(handle); it != styles.end())
+          insertions.push_back({std::min(pair->end, text.size()), &it->second});
+      done = true;
     }
   }
-  if (insertions.empty()) return pairs;
-  std::vector<DxfPair> out;
-  out.reserve(pairs.size() + insertions.size());
-  std::size_t from = 0;
+  if (insertions.empty()) return text;
+  std::string out;
+  out.reserve(text.size() + insertions.size() * 24);
+  std::size_t at = 0;
   for (const auto& ins : insertions) {
-    std::move(pairs.begin() + std::ptrdiff_t(from), pairs.begin() + std::ptrdiff_t(ins.at), std::back_inserter(out));
-    if (ins.ref->by_block) out.push_back(DxfPair::integer(380, 1));
-    else out.push_back(DxfPair::text(390, handle_text(ins.ref->handle)));
-    from = ins.at;
+    out.append(text, at, ins.offset - at);
+    if (ins.ref->by_block) out += "380\r\n     1\r\n";
+    else out += "390\r\n" + handle_text(ins.ref->handle) + "\r\n";
+    at = ins.offset;
   }
-  std::move(pairs.begin() + std::ptrdiff_t(from), pairs.end(), std::back_inserter(out));
+  out.append(text, at);
   return out;
 }
 
@@ -353,11 +312,18 @@ constexpr HeaderVariable kAddedVariables[] = {
     {"$CMLJUST", 70, true},    {"$CMLSCALE", 40, false},
 };
 
-/// The value of a variable as the header gets it; none when the document has no finite
+/// A real in plain decimal, shortest digits, a whole number without a point.
+std::string plain_real(double x) {
+  std::string t = dxf::format_dxf_real(x);
+  if (t.size() > 2 && t.ends_with(".0")) t.resize(t.size() - 2);
+  return t;
+}
+
+/// The value of a variable as the text gets it; none when the document has no finite
 /// value for it. The document holds header values as DXF gives them (the base angle in
-/// degrees), so they are taken as they stand; an integer variable is a 16-bit value.
-std::optional<DxfPair> added_value(const DwgDocument& doc, const HeaderVariable& v) {
-  const DxfPair* p = header_value(doc, v.name);
+/// degrees), so they are written as they stand; an integer variable is a 16-bit value.
+std::optional<std::string> added_value(const DwgDocument& doc, const HeaderVariable& v) {
+  const dxf::DxfPair* p = header_value(doc, v.name);
   if (!p) return std::nullopt;
   if (v.integer) {
     if (const auto* s = std::get_if<dxf::DxfString>(&p->value)) {
@@ -366,10 +332,10 @@ std::optional<DxfPair> added_value(const DwgDocument& doc, const HeaderVariable&
       char* end = nullptr;
       const long long n = std::strtoll(t.c_str(), &end, 10);
       if (end == t.c_str()) return std::nullopt;
-      return DxfPair::integer(v.code, static_cast<std::int16_t>(n));
+      return fmt::format("{}", static_cast<std::int16_t>(n));
     }
     if (const double* d = std::get_if<double>(&p->value); d && !std::isfinite(*d)) return std::nullopt;
-    return DxfPair::integer(v.code, static_cast<std::int16_t>(dxf::pair_value_as_int(*p)));
+    return fmt::format("{}", static_cast<std::int16_t>(dxf::pair_value_as_int(*p)));
   }
   double x;
   if (const double* d = std::get_if<double>(&p->value)) x = *d;
@@ -380,145 +346,47 @@ std::optional<DxfPair> added_value(const DwgDocument& doc, const HeaderVariable&
     if (end == t.c_str()) return std::nullopt;
   } else x = static_cast<double>(dxf::pair_value_as_int(*p));
   if (!std::isfinite(x)) return std::nullopt;
-  return DxfPair::real(v.code, x);
-}
-
-bool is_text(const DxfPair& p, std::string_view v) {
-  const auto* s = std::get_if<dxf::DxfString>(&p.value);
-  return s && s->view() == v;
+  return plain_real(x);
 }
 
 }  // namespace
 
-std::vector<DxfPair> complete_header(std::vector<DxfPair> pairs, const DwgDocument& doc) {
-  if (pairs.size() < 2 || pairs[0].code != 0 || !is_text(pairs[0], "SECTION") || pairs[1].code != 2 ||
-      !is_text(pairs[1], "HEADER"))
-    return pairs;
-  std::size_t end = 2;
-  while (end < pairs.size() && !(pairs[end].code == 0 && is_text(pairs[end], "ENDSEC"))) ++end;
-  if (end == pairs.size()) return pairs;
-  // A variable is there when any text of the section ends with its name.
-  auto present = [&](std::string_view name) {
-    return std::any_of(pairs.begin(), pairs.begin() + std::ptrdiff_t(end), [&](const DxfPair& p) {
-      const auto* s = std::get_if<dxf::DxfString>(&p.value);
-      return s && s->view().ends_with(name);
-    });
-  };
-  std::vector<DxfPair> added;
+std::string complete_dxf_header(std::string text, const DwgDocument& doc) {
+  constexpr std::string_view kOpening = "  0\r\nSECTION\r\n  2\r\nHEADER\r\n";
+  if (text.size() < 27 || !text.starts_with(kOpening)) return text;
+  const std::size_t end = text.find("\r\n  0\r\nENDSEC\r\n");
+  if (end == std::string::npos) return text;
+  const std::size_t insert_at = end + 2;
+  const std::string_view header_part = std::string_view(text).substr(0, insert_at);
+  std::string added;
   for (const auto& v : kAddedVariables) {
-    if (present(v.name)) continue;
+    if (header_part.find(std::string(v.name) + "\r\n") != std::string_view::npos) continue;
     auto value = added_value(doc, v);
     if (!value) continue;
-    added.push_back(DxfPair::text(9, v.name));
-    added.push_back(std::move(*value));
+    added += fmt::format("  9\r\n{}\r\n{:>3}\r\n{}\r\n", v.name, v.code, *value);
   }
-  pairs.insert(pairs.begin() + std::ptrdiff_t(end), std::make_move_iterator(added.begin()),
-               std::make_move_iterator(added.end()));
-  return pairs;
+  text.insert(insert_at, added);
+  return text;
 }
 
-namespace {
-
-// Text a DXF text file gives back byte for byte: printable ASCII without a backslash (no
-// escape, no encoding, no line end).
-bool plain_text(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+std::expected<void, std::string> write_dxf_text(const DwgDocument& doc, SizeLimitedSink& sink) {
+  auto written = write_document_dxf(doc, [&](std::string_view run) { return sink.write(run).has_value(); });
+  if (!written && sink.limit_reached()) return std::unexpected(std::string(kDxfSizeLimitReached));
+  return written;
 }
 
-// What a text file of the pair reads back as, when that is plain to see; none when the
-// pair must go through such a file.
-enum class Settled { Same, Changed, Unknown };
-
-Settled settle(DxfPair& p) {
-  using K = dxf::GroupCodeKind;
-  const K kind = dxf::group_code_kind(p.code);
-  switch (p.value.index()) {
-    case 0: {
-      const std::string_view s = std::get<0>(p.value).view();
-      if (!plain_text(s)) return Settled::Unknown;
-      if (kind == K::Text) return Settled::Same;
-      // Binary chunks read back as their text, trimmed.
-      if (kind == K::Binary && (s.empty() || (s.front() != ' ' && s.back() != ' '))) {
-        p.value.emplace<4>(dxf::DxfRaw{dxf::DxfString(s)});
-        return Settled::Changed;
-      }
-      return Settled::Unknown;
-    }
-    case 1: {
-      const double x = std::get<1>(p.value);
-      if (kind == K::Real && std::isfinite(x) && !(x == 0 && std::signbit(x))) return Settled::Same;
-      return Settled::Unknown;
-    }
-    case 2: {
-      const std::int64_t i = std::get<2>(p.value);
-      if (kind == K::Int16 || kind == K::Int32 || kind == K::Int64) return Settled::Same;
-      if (kind == K::Real && i > -(std::int64_t(1) << 53) && i < (std::int64_t(1) << 53)) {
-        p.value.emplace<1>(double(i));
-        return Settled::Changed;
-      }
-      return Settled::Unknown;
-    }
-    case 4: {
-      const std::string_view s = std::get<4>(p.value).bytes.view();
-      if (kind == K::Binary && plain_text(s) && (s.empty() || (s.front() != ' ' && s.back() != ' ')))
-        return Settled::Same;
-      return Settled::Unknown;
-    }
-    default:
-      return Settled::Unknown;
+std::expected<void, std::string> run_text_passes(const DwgDocument& doc, const OpenPassMaps& maps,
+                                                 SizeLimitedSink& sink) {
+  // Each pass rereads the whole text, so it runs only when its map has an entry.
+  if (!maps.texts.empty()) {
+    const std::string previous = sink.take();
+    if (auto ok = rewrite_mtext_values(previous, doc, maps.texts, sink); !ok) return ok;
   }
-}
-
-}  // namespace
-
-void settle_as_dxf_text_reads(std::vector<DxfPair>& pairs, const DwgDocument& doc) {
-  // Each pair settles on its own: side by side in stretches, whose unknown pairs are then
-  // taken in order.
-  constexpr std::size_t kStretch = 65'536;
-  std::vector<std::vector<std::size_t>> unknown((pairs.size() + kStretch - 1) / kStretch);
-  tbb::parallel_for(std::size_t(0), unknown.size(), [&](std::size_t k) {
-    for (std::size_t i = k * kStretch; i < std::min(pairs.size(), (k + 1) * kStretch); ++i)
-      if (settle(pairs[i]) == Settled::Unknown) unknown[k].push_back(i);
-  });
-  std::vector<std::size_t> through_text;
-  for (const auto& u : unknown) through_text.insert(through_text.end(), u.begin(), u.end());
-  if (through_text.empty()) return;
-  // A file of those pairs, with the header variables that decide how its text is decoded
-  // (the version and the code page), written as the whole text would be.
-  std::vector<DxfPair> file = {DxfPair::text(0, "SECTION"), DxfPair::text(2, "HEADER")};
-  for (std::size_t i = 0; i + 1 < doc.header.size(); ++i)
-    if (doc.header[i].code == 9 && (is_text(doc.header[i], "$ACADVER") || is_text(doc.header[i], "$DWGCODEPAGE"))) {
-      file.push_back(doc.header[i]);
-      file.push_back(doc.header[i + 1]);
-    }
-  file.push_back(DxfPair::text(0, "ENDSEC"));
-  const std::size_t first = file.size();
-  for (std::size_t i : through_text) file.push_back(pairs[i]);
-  file.push_back(DxfPair::text(0, "EOF"));
-  const std::string text = doc.version >= DwgFileVersion::R2007 ? dxf::dxf_pairs_to_text(file, true)
-                                                                : dxf::dxf_pairs_to_code_page_text(file, dxf_code_page(doc));
-  auto read = dxf::parse_dxf_text(text, file.size() + 1);
-  // A value that reads back as the file's end mark ends that file early, as it would
-  // end the whole one: the pairs then stay as they are.
-  if (!read || read->size() != file.size()) return;
-  for (std::size_t k = 0; k < through_text.size(); ++k) pairs[through_text[k]] = std::move((*read)[first + k]);
-}
-
-OpenPassMaps open_pass_maps(const DwgDocument& doc) {
-  OpenPassMaps maps;
-  tbb::parallel_invoke([&] { maps.texts = multiline_text_map(doc); }, [&] { maps.values = caret_map(doc); },
-                       [&] { maps.styles = plot_style_map(doc); });
-  return maps;
-}
-
-std::vector<DxfPair> apply_open_passes(std::vector<DxfPair> pairs, const DwgDocument& doc, const OpenPassMaps& maps) {
-  // Each pass walks every pair, so it runs only when its map has an entry.
-  if (!maps.texts.empty()) pairs = rewrite_mtext_values(std::move(pairs), maps.texts);
-  if (!maps.values.empty()) pairs = rewrite_caret_values(std::move(pairs), maps.values);
-  pairs = insert_plot_style_pairs(std::move(pairs), maps.styles);
-  pairs = complete_header(std::move(pairs), doc);
-  settle_as_dxf_text_reads(pairs, doc);
-  return pairs;
+  if (!maps.values.empty()) {
+    const std::string previous = sink.take();
+    if (auto ok = rewrite_caret_values(previous, doc, maps.values, sink); !ok) return ok;
+  }
+  return {};
 }
 
 }  // namespace quodra::dwg

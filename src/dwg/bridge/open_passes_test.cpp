@@ -1,13 +1,13 @@
-// The passes of the DWG open over its pairs, and the text pair reader the DWG save walks
-// its text with. The fixtures are DXF texts, read into pairs as the parent reads them.
+// The text passes of the DWG open, the header variables it adds, and the text pair reader
+// the passes and the DWG save walk texts with.
 #include "dwg/bridge/open_passes.h"
 
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "dwg/bridge/text_pairs.h"
-#include "dwg/bridge/dxf_pairs_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
@@ -52,61 +52,116 @@ TEST(DwgTextPairs, HandlesAndPairs) {
   EXPECT_FALSE(next_text_pair(dangling));
 }
 
+// The pass's whole result, or its error.
+std::expected<std::string, std::string> pass_mtext(std::string_view text, const DwgDocument& doc) {
+  SizeLimitedSink sink(1 << 20);
+  if (auto ok = rewrite_mtext_values(text, doc, multiline_text_map(doc), sink); !ok) return std::unexpected(ok.error());
+  return sink.take();
+}
+std::expected<std::string, std::string> pass_carets(std::string_view text, const DwgDocument& doc) {
+  SizeLimitedSink sink(1 << 20);
+  if (auto ok = rewrite_caret_values(text, doc, caret_map(doc), sink); !ok) return std::unexpected(ok.error());
+  return sink.take();
+}
+
 TEST(DwgOpenPasses, MultilineTextsAreRewrittenInRunsOf125) {
   DwgDocument doc;
   doc.version = DwgFileVersion::R2000;
   std::string long_text = std::string(150, 'a') + "\n" + std::string(149, 'b');  // 300 characters
   doc.objects.push_back(make_entity("MTEXT", 0x2A, {DxfPair::text(1, long_text)}));
   doc.objects.push_back(make_entity("MTEXT", 0x2B, {DxfPair::text(1, std::string(124, 'c') + "\t")}));
-  doc.objects.push_back(make_entity("MTEXT", 0x2C, {DxfPair::text(1, "plain")}));
+  doc.objects.push_back(make_entity("MTEXT", 0x2C, {DxfPair::text(1, "plain\rtext")}));
+  doc.objects.push_back(make_entity("MTEXT", 0x2D, {DxfPair::text(1, "x\r\ny\rz^w")}));
   doc.reindex();
   const std::string text =
       "  0\r\nMTEXT\r\n  5\r\n2A\r\n  3\r\nold\r\n  1\r\nold\r\n101\r\nEmbedded Object\r\n  1\r\nkept\r\n"
       "  0\r\nMTEXT\r\n  5\r\n2B\r\n  1\r\nold\r\n"
-      "  0\r\nMTEXT\r\n  5\r\n2C\r\n  1\r\nplain\r\n";
+      "  0\r\nMTEXT\r\n  5\r\n2C\r\n  1\r\nplain\\U+000Dtext\r\n"
+      "  0\r\nMTEXT\r\n  5\r\n2D\r\n  1\r\nold\r\n  0\r\nEOF\r\n";
   const std::string expected = "  0\r\nMTEXT\r\n  5\r\n2A\r\n  3\r\n" + std::string(125, 'a') + "\r\n  3\r\n" +
                                std::string(25, 'a') + "^J" + std::string(99, 'b') + "\r\n  1\r\n" +
                                std::string(50, 'b') + "\r\n101\r\nEmbedded Object\r\n  1\r\nkept\r\n" +
                                "  0\r\nMTEXT\r\n  5\r\n2B\r\n  1\r\n" + std::string(124, 'c') + "^I\r\n" +
-                               "  0\r\nMTEXT\r\n  5\r\n2C\r\n  1\r\nplain\r\n";
-  EXPECT_EQ(rewrite_mtext_values(pairs_of(text), multiline_text_map(doc)), pairs_of(expected));
+                               "  0\r\nMTEXT\r\n  5\r\n2C\r\n  1\r\nplain\\U+000Dtext\r\n" +
+                               "  0\r\nMTEXT\r\n  5\r\n2D\r\n  1\r\nx^M^Jy^Mz^ w\r\n  0\r\nEOF\r\n";
+  EXPECT_EQ(pass_mtext(text, doc), expected);
 }
 
-TEST(DwgOpenPasses, CaretValuesAreEscaped) {
+// Which texts the caret pass rewrites: the values of single-line texts and attribute
+// prompts that hold a caret followed by a space, each in its own group.
+TEST(DwgOpenPasses, CaretValuesHoldingCaretSpaceAreEscaped) {
   DwgDocument doc;
   doc.objects.push_back(make_entity("TEXT", 0x30, {DxfPair::text(1, "a^ b")}));
-  doc.objects.push_back(make_entity("ATTDEF", 0x31, {DxfPair::text(1, "plain"), DxfPair::text(3, "ask^ me")}));
+  doc.objects.push_back(make_entity("ATTDEF", 0x31, {DxfPair::text(1, "plain^x"), DxfPair::text(3, "ask^ me")}));
+  doc.objects.push_back(make_entity("ATTRIB", 0x32, {DxfPair::text(1, "v^ \r\nw\rx\ty")}));
+  doc.objects.push_back(make_entity("DIMENSION", 0x33, {DxfPair::text(1, "<>^ mm"), DxfPair::text(3, "Dim^ Style")}));
+  doc.objects.push_back(make_entity("TEXT", 0x34, {DxfPair::text(1, "a^b")}));
+  doc.objects.push_back(make_entity("MULTILEADER", 0x35, {DxfPair::text(304, "m^ n")}));
+  doc.objects.push_back(make_entity("ACAD_TABLE", 0x36, {DxfPair::integer(171, 1), DxfPair::text(1, "t^ u")}));
   doc.reindex();
+  const CaretMap map = caret_map(doc);
+  using Entries = std::vector<std::pair<std::int32_t, std::string>>;
+  EXPECT_EQ(map.size(), 4u);
+  EXPECT_EQ(map.at(0x31), (Entries{{3, "ask^ me"}}));
+  EXPECT_EQ(map.at(0x33), (Entries{{1, "<>^ mm"}}));
+
   const std::string text =
-      "  0\r\nTEXT\r\n  5\r\n30\r\n  1\r\na^ b\r\n  0\r\nATTDEF\r\n  5\r\n31\r\n  1\r\nplain\r\n  3\r\nask^ me\r\n"
-      "  2\r\nTAG\r\n";
-  EXPECT_EQ(rewrite_caret_values(pairs_of(text), caret_map(doc)),
-            pairs_of("  0\r\nTEXT\r\n  5\r\n30\r\n  1\r\na^  b\r\n  0\r\nATTDEF\r\n  5\r\n31\r\n  1\r\nplain\r\n  3\r\n"
-            "ask^  me\r\n  2\r\nTAG\r\n"));
+      "  0\r\nTEXT\r\n  5\r\n30\r\n  1\r\na^ b\r\n"
+      "  0\r\nATTDEF\r\n  5\r\n31\r\n  1\r\nplain^x\r\n  3\r\nask^ me\r\n  2\r\nTAG\r\n"
+      "  0\r\nATTRIB\r\n  5\r\n32\r\n  1\r\nv^ \\U+000D\\U+000Aw\\U+000Dx\ty\r\n101\r\nEmbedded Object\r\n  1\r\nv^ \r\n"
+      "  0\r\nDIMENSION\r\n  5\r\n33\r\n  1\r\n<>^ mm\r\n  3\r\nDim^ Style\r\n"
+      "  0\r\nTEXT\r\n  5\r\n34\r\n  1\r\na^b\r\n"
+      "  0\r\nMULTILEADER\r\n  5\r\n35\r\n304\r\nm^ n\r\n  0\r\nEOF\r\n";
+  EXPECT_EQ(pass_carets(text, doc),
+            "  0\r\nTEXT\r\n  5\r\n30\r\n  1\r\na^  b\r\n"
+            "  0\r\nATTDEF\r\n  5\r\n31\r\n  1\r\nplain^x\r\n  3\r\nask^  me\r\n  2\r\nTAG\r\n"
+            "  0\r\nATTRIB\r\n  5\r\n32\r\n  1\r\nv^  ^M^Jw^Mx^Iy\r\n101\r\nEmbedded Object\r\n  1\r\nv^ \r\n"
+            "  0\r\nDIMENSION\r\n  5\r\n33\r\n  1\r\n<>^  mm\r\n  3\r\nDim^ Style\r\n"
+            "  0\r\nTEXT\r\n  5\r\n34\r\n  1\r\na^b\r\n"
+            "  0\r\nMULTILEADER\r\n  5\r\n35\r\n304\r\nm^ n\r\n  0\r\nEOF\r\n");
 }
 
+TEST(DwgOpenPasses, ATextThatBreaksOffIsAnIncompletePair) {
+  DwgDocument doc;
+  doc.objects.push_back(make_entity("MTEXT", 0x2A, {DxfPair::text(1, "a\tb")}));
+  doc.objects.push_back(make_entity("TEXT", 0x2B, {DxfPair::text(1, "a^ b")}));
+  doc.reindex();
+  // A code line without its line feed, and one with nothing after it.
+  for (std::string_view cut : {"  0\r\nMTEXT\r\n  5", "  0\r\nTEXT\r\n  5\r\n"}) {
+    EXPECT_EQ(pass_mtext(cut, doc).error(), "incomplete DWG bridge DXF pair") << cut;
+    EXPECT_EQ(pass_carets(cut, doc).error(), "incomplete DWG bridge DXF pair") << cut;
+  }
+  // A last value line without its line feed is whole.
+  EXPECT_EQ(pass_carets("  0\r\nTEXT\r\n  5\r\n2B\r\n  1\r\nx", doc), "  0\r\nTEXT\r\n  5\r\n2B\r\n  1\r\na^  b\r\n");
+}
+
+// An entity of the BLOCKS or ENTITIES section gets its plot style reference after its
+// AcDbEntity marker, whether or not the record already holds one.
 TEST(DwgOpenPasses, PlotStylePairsFollowTheEntityMarker) {
   DwgDocument doc;
   doc.objects.push_back(make_entity("LINE", 0x40, {DxfPair::integer(380, 1)}));
   doc.objects.push_back(make_entity("LINE", 0x41, {DxfPair::integer(380, 3), DxfPair::text(390, "7F")}));
   doc.objects.push_back(make_entity("LINE", 0x42, {DxfPair::integer(380, 3), DxfPair::text(390, "7F")}));
   doc.objects.push_back(make_entity("LINE", 0x43, {DxfPair::integer(380, 3)}));  // no plot style object
+  doc.objects.push_back(make_entity("LINE", 0x44, {DxfPair::integer(380, 0)}));  // by layer
   doc.reindex();
   const std::string text =
       "  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nLAYER\r\n  5\r\n40\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n"
       "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
       "  0\r\nLINE\r\n  5\r\n40\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
       "  0\r\nLINE\r\n  5\r\n41\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
-      "  0\r\nLINE\r\n  5\r\n42\r\n100\r\nAcDbEntity\r\n390\r\n7F\r\n"
-      "  0\r\nLINE\r\n  5\r\n43\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n";
+      "  0\r\nLINE\r\n  5\r\n42\r\n100\r\nAcDbEntity\r\n380\r\n     3\r\n390\r\n7F\r\n"
+      "  0\r\nLINE\r\n  5\r\n43\r\n100\r\nAcDbEntity\r\n"
+      "  0\r\nLINE\r\n  5\r\n44\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n";
   const std::string expected =
       "  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nLAYER\r\n  5\r\n40\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n"
       "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
       "  0\r\nLINE\r\n  5\r\n40\r\n100\r\nAcDbEntity\r\n380\r\n     1\r\n  8\r\n0\r\n"
       "  0\r\nLINE\r\n  5\r\n41\r\n100\r\nAcDbEntity\r\n390\r\n7F\r\n  8\r\n0\r\n"
-      "  0\r\nLINE\r\n  5\r\n42\r\n100\r\nAcDbEntity\r\n390\r\n7F\r\n"
-      "  0\r\nLINE\r\n  5\r\n43\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n";
-  EXPECT_EQ(insert_plot_style_pairs(pairs_of(text), doc), pairs_of(expected));
+      "  0\r\nLINE\r\n  5\r\n42\r\n100\r\nAcDbEntity\r\n390\r\n7F\r\n380\r\n     3\r\n390\r\n7F\r\n"
+      "  0\r\nLINE\r\n  5\r\n43\r\n100\r\nAcDbEntity\r\n"
+      "  0\r\nLINE\r\n  5\r\n44\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n";
+  EXPECT_EQ(insert_plot_style_pairs(text, plot_style_map(doc)), expected);
 }
 
 DwgDocument header_doc() {
@@ -127,48 +182,17 @@ TEST(DwgOpenHeader, AddsMissingVariablesBeforeTheSectionEnd) {
       "  9\r\n$CLAYER\r\n  8\r\n$CMLSCALE\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
   // $FILLETRAD is present; $CMLSCALE appears only as another variable's value, which
   // counts as present too; $CHAMFERA is not a number; $ELEVATION is not in the document.
-  EXPECT_EQ(complete_header(pairs_of(text), header_doc()),
-            pairs_of("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n  9\r\n$FILLETRAD\r\n"
-                     " 40\r\n7\r\n  9\r\n$CLAYER\r\n  8\r\n$CMLSCALE\r\n"
-                     "  9\r\n$ANGBASE\r\n 50\r\n90\r\n  9\r\n$ANGDIR\r\n 70\r\n1\r\n  9\r\n$CHAMFERB\r\n 40\r\n2\r\n"
-                     "  9\r\n$THICKNESS\r\n 40\r\n0\r\n"
-                     "  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
-  // Without a HEADER section first, or without its end, nothing is added.
+  EXPECT_EQ(complete_dxf_header(text, header_doc()),
+            "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n  9\r\n$FILLETRAD\r\n"
+            " 40\r\n7\r\n  9\r\n$CLAYER\r\n  8\r\n$CMLSCALE\r\n"
+            "  9\r\n$ANGBASE\r\n 50\r\n90\r\n  9\r\n$ANGDIR\r\n 70\r\n1\r\n  9\r\n$CHAMFERB\r\n 40\r\n2\r\n"
+            "  9\r\n$THICKNESS\r\n 40\r\n0\r\n"
+            "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+  // Without a HEADER section first, without its end, or with LF line ends, nothing is added.
   for (const std::string& other : {std::string("  0\r\nSECTION\r\n  2\r\nCLASSES\r\n  0\r\nENDSEC\r\n"),
-                                   std::string("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$X\r\n  1\r\nY\r\n")})
-    EXPECT_EQ(complete_header(pairs_of(other), header_doc()), pairs_of(other));
-}
-
-// Every pair ends as a DXF text of it reads back: typed by its group code, its text through
-// the file's code page and escapes; the pairs such a text gives back unchanged stay.
-TEST(DwgOpenSettle, PairsAreWhatTheirTextReadsBackAs) {
-  struct Case {
-    DwgFileVersion version;
-    DxfPair given, read;
-  } cases[] = {
-      {DwgFileVersion::R2000, DxfPair::text(8, "Walls"), DxfPair::text(8, "Walls")},
-      {DwgFileVersion::R2000, DxfPair::integer(40, 3), DxfPair::real(40, 3.0)},
-      // A real in an integer group keeps its text, which reads as its whole part.
-      {DwgFileVersion::R2000, DxfPair::real(70, 2.0), DxfPair::text(70, "2.0")},
-      {DwgFileVersion::R2000, DxfPair::text(70, "12"), DxfPair::integer(70, 12)},
-      {DwgFileVersion::R2000, DxfPair::real(10, INFINITY), DxfPair::real(10, 0.0)},
-      {DwgFileVersion::R2000, DxfPair::text(310, "0A1B"), DxfPair::raw(310, "0A1B")},
-      {DwgFileVersion::R2000, DxfPair::integer(290, 5), DxfPair::flag(290, true)},
-      // Line breaks and backslashes keep their escapes; what the code page cannot hold
-      // comes back through its escape.
-      {DwgFileVersion::R2000, DxfPair::text(1, "a\\U+0041\nb"), DxfPair::text(1, "a\\U+0041\nb")},
-      {DwgFileVersion::R2000, DxfPair::text(1, "\u00e9\u4e2d"), DxfPair::text(1, "\u00e9\u4e2d")},
-      {DwgFileVersion::R2007, DxfPair::text(1, "\u00e9\u4e2d"), DxfPair::text(1, "\u00e9\u4e2d")},
-  };
-  for (const auto& c : cases) {
-    DwgDocument doc;
-    doc.version = c.version;
-    set_header_value(doc, "$ACADVER", DxfPair::text(1, std::string(version_magic(c.version))));
-    set_header_value(doc, "$DWGCODEPAGE", DxfPair::text(3, "ANSI_1252"));
-    std::vector<DxfPair> pairs = {DxfPair::text(0, "SECTION"), c.given, DxfPair::text(0, "EOF")};
-    settle_as_dxf_text_reads(pairs, doc);
-    EXPECT_EQ(pairs[1], c.read) << dxf::pair_value_to_string(c.given);
-  }
+                                   std::string("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$X\r\n  1\r\nY\r\n"),
+                                   std::string("  0\nSECTION\n  2\nHEADER\n  9\n$X\n  1\nY\n  0\nENDSEC\n")})
+    EXPECT_EQ(complete_dxf_header(other, header_doc()), other);
 }
 
 }  // namespace

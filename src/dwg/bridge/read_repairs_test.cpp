@@ -9,6 +9,7 @@
 
 #include "dwg/bridge/application_records_for_tests.h"
 #include "dwg/bridge/dwg_import.h"
+#include "dwg/bridge/text_pairs.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/small_documents_for_tests.h"
 
@@ -136,15 +137,16 @@ LineStyleOpen open_line_styles(std::uint64_t drawn_with, const std::vector<std::
   if (!bytes) return {{}, {bytes.error()}};
   auto opened = import_dwg(std::string(bytes->begin(), bytes->end()), kMaxDwgBytes, kMaxDxfBytes);
   if (!opened) return {{}, {opened.error()}};
-  // The dictionary's record in the open's pairs: its 350 entries after its own 5.
+  // The dictionary's record in the open's text: its 350 entries after its own 5.
   LineStyleOpen out{{}, opened->warnings};
-  std::vector<std::pair<int, std::string>> pairs;
-  for (const DxfPair& p : opened->pairs) pairs.emplace_back(p.code, dxf::pair_value_to_string(p));
+  TextCursor cursor{opened->dxf_text, 0};
   bool inside = false;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (pairs[i].first == 0) inside = false;
-    if (pairs[i].first == 5 && i > 0 && pairs[i - 1].first == 0) inside = pairs[i].second == "8FFF";
-    if (inside && pairs[i].first == 350) out.listed.push_back(std::stoull(pairs[i].second, nullptr, 16));
+  std::int32_t previous = -1;
+  while (auto p = next_text_pair(cursor)) {
+    if (p->code == 0) inside = false;
+    if (p->code == 5 && previous == 0) inside = p->value == "8FFF";
+    if (inside && p->code == 350) out.listed.push_back(std::stoull(std::string(p->value), nullptr, 16));
+    previous = p->code;
   }
   return out;
 }

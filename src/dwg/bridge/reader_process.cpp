@@ -17,7 +17,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -26,11 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <variant>
 #include <vector>
 
-#include "base/overloads.h"
-#include "base/utf8.h"
 
 extern char** environ;
 
@@ -71,211 +68,94 @@ bool write_all(int fd, const void* data, std::size_t n) {
   return true;
 }
 
-// The reply: 'O', the count of unreadable records, the warnings and the pairs in blocks;
-// or 'E' and the failure text. Numbers are little-endian as this machine's; a text is its
-// length and its bytes; a block its pair count, its size and its pairs; a pair its code,
-// its value's kind and the value (drawing_data_bytes). The reader writes it into memory
-// the parent made, which the parent seals before it reads, so that nothing the reader does
-// after the check can change what was checked.
-//
-// Blocks are cut at record starts once they hold the pairs of a chunk of the DXF reader,
-// so that the parent hands them to it whole; they are made and checked side by side.
-constexpr std::size_t kBlockPairs = 16'384;
-// A stretch without a record start (a reply of bare pairs) is cut here all the same.
-constexpr std::size_t kLongestBlock = 4 * kBlockPairs;
+// The reply: 'O', the count of unreadable records, the warnings and the drawing's DXF
+// text; or 'E' and the failure text. Numbers are little-endian as this machine's; a
+// warning is its 32-bit length and its bytes, the text its 64-bit length and its bytes.
+// The reader writes it into memory the parent made, which the parent seals before it
+// reads, so that nothing the reader does after the check can change what was checked.
+// The text is read by the DXF reader as any file is: the reply is trusted no further.
 
-template <class Put>
-struct ReplyEncoder {
-  Put put;
-  void byte(char c) { put(&c, 1); }
-  void u64(std::uint64_t v) { put(&v, sizeof v); }
+struct ReplyHead {
+  std::string bytes;
+  void byte(char c) { bytes.push_back(c); }
+  void u64(std::uint64_t v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); }
   void text(std::string_view s) {
     const auto n = static_cast<std::uint32_t>(s.size());
-    put(&n, sizeof n);
-    put(s.data(), s.size());
-  }
-  void pair(const dxf::DxfPair& p) {
-    const std::int32_t code = p.code;
-    put(&code, sizeof code);
-    byte(static_cast<char>(p.value.index()));
-    std::visit(base::Overloads{[&](const dxf::DxfString& s) { text(s.view()); },
-                               [&](double x) { put(&x, sizeof x); },
-                               [&](std::int64_t i) { put(&i, sizeof i); },
-                               [&](bool b) { byte(b ? 1 : 0); },
-                               [&](const dxf::DxfRaw& r) { text(r.bytes.view()); }},
-               p.value);
+    bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+    bytes.append(s);
   }
 };
 
-auto string_encoder(std::string& out) {
-  auto put = [&out](const void* data, std::size_t n) { out.append(static_cast<const char*>(data), n); };
-  return ReplyEncoder<decltype(put)>{put};
-}
-auto memory_encoder(char*& at) {
-  auto put = [&at](const void* data, std::size_t n) {
-    std::memcpy(at, data, n);
-    at += n;
-  };
-  return ReplyEncoder<decltype(put)>{put};
-}
-
-// Where the blocks of `pairs` begin, and the end.
-std::vector<std::size_t> block_starts(const std::vector<dxf::DxfPair>& pairs) {
-  std::vector<std::size_t> starts{0};
-  std::size_t at = 0;
-  while (pairs.size() - at > kBlockPairs) {
-    std::size_t cut = at + kBlockPairs;
-    while (cut < pairs.size() && cut < at + kLongestBlock && !dxf::starts_record(pairs[cut])) ++cut;
-    at = cut;
-    starts.push_back(at);
-  }
-  if (pairs.size() > at) starts.push_back(pairs.size());
-  if (pairs.empty()) starts.clear();
-  return starts;
-}
+// Copies are cut into pieces this large, copied side by side: a large text's first
+// touches of the reply's pages are most of its cost.
+constexpr std::size_t kCopyPiece = std::size_t(4) << 20;
 
 bool send_result(int fd, const std::expected<DwgImport, std::string>& r) {
-  std::string head;
-  auto h = string_encoder(head);
+  ReplyHead h;
   if (!r) {
     h.byte('E');
     h.text(r.error());
-    return write_all(fd, head.data(), head.size());
+    return write_all(fd, h.bytes.data(), h.bytes.size());
   }
   h.byte('O');
   h.u64(r->unreadable_records);
   h.u64(r->warnings.size());
-  for (const auto& w : r->warnings) h.text(w);
-  const std::vector<dxf::DxfPair>& pairs = r->pairs;
-  const std::vector<std::size_t> starts = block_starts(pairs);
-  const std::size_t blocks = starts.empty() ? 0 : starts.size() - 1;
-  h.u64(blocks);
-  // Each block's place in the reply, from the sizes of its pairs.
-  std::vector<std::uint64_t> at(blocks + 1, head.size());
-  tbb::parallel_for(std::size_t(0), blocks, [&](std::size_t b) {
-    std::uint64_t size = 0;
-    for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) size += drawing_data_bytes(pairs[i]);
-    at[b + 1] = 16 + size;
-  });
-  for (std::size_t b = 0; b < blocks; ++b) at[b + 1] += at[b];
-  const std::uint64_t total = at[blocks];
+  for (const auto& w : r->warnings) h.text(std::string_view(w).substr(0, UINT32_MAX));
+  const std::string& text = r->dxf_text;
+  h.u64(text.size());
+  const std::uint64_t total = h.bytes.size() + text.size();
   if (::ftruncate(fd, static_cast<off_t>(total)) != 0) return false;
   void* memory = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) return false;
   char* const base = static_cast<char*>(memory);
-  std::memcpy(base, head.data(), head.size());
-  tbb::parallel_for(std::size_t(0), blocks, [&](std::size_t b) {
-    char* out = base + at[b];
-    auto e = memory_encoder(out);
-    e.u64(starts[b + 1] - starts[b]);
-    e.u64(at[b + 1] - at[b] - 16);
-    for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) e.pair(pairs[i]);
+  std::memcpy(base, h.bytes.data(), h.bytes.size());
+  char* const to = base + h.bytes.size();
+  tbb::parallel_for(std::size_t(0), (text.size() + kCopyPiece - 1) / kCopyPiece, [&](std::size_t k) {
+    const std::size_t at = k * kCopyPiece;
+    std::memcpy(to + at, text.data() + at, std::min(kCopyPiece, text.size() - at));
   });
   // The parent's seal needs the memory unmapped.
   return ::munmap(memory, total) == 0;
 }
 
-// The pairs of a block, one at a time; the reply was checked whole before.
-struct PairReader {
-  std::string_view bytes;
-  std::size_t pos = 0;
-
-  bool take(void* out, std::size_t n) {
-    if (bytes.size() - pos < n) return false;
-    std::memcpy(out, bytes.data() + pos, n);
-    pos += n;
-    return true;
-  }
-  bool text(std::string_view& out) {
-    std::uint32_t n = 0;
-    if (!take(&n, sizeof n) || n > bytes.size() - pos) return false;
-    out = bytes.substr(pos, n);
-    pos += n;
-    return true;
-  }
-  // The next pair into `p`; false when the bytes hold no whole pair there. With
-  // `checked`, the texts must be UTF-8, as a DXF file's are once read. Without `p` the
-  // pair is only checked: nothing is built, so the check of a large reply makes no texts.
-  bool pair(dxf::DxfPair* p, bool checked) {
-    std::int32_t code = 0;
-    std::uint8_t kind = 0;
-    if (!take(&code, sizeof code) || !take(&kind, 1)) return false;
-    if (p) p->code = code;
-    std::string_view s;
-    switch (kind) {
-      case 0:
-      case 4:
-        if (!text(s) || (checked && !base::is_valid_utf8(s))) return false;
-        if (p && kind == 0) p->value.emplace<0>(s);
-        if (p && kind == 4) p->value.emplace<4>(dxf::DxfRaw{dxf::DxfString(s)});
-        return true;
-      case 1:
-      case 2: {
-        if (bytes.size() - pos < 8) return false;
-        if (p && kind == 1) std::memcpy(&p->value.emplace<1>(), bytes.data() + pos, 8);
-        if (p && kind == 2) std::memcpy(&p->value.emplace<2>(), bytes.data() + pos, 8);
-        pos += 8;
-        return true;
-      }
-      case 3: {
-        std::uint8_t b = 2;
-        if (!take(&b, 1) || b > 1) return false;
-        if (p) p->value.emplace<3>(b == 1);
-        return true;
-      }
-      default:
-        return false;
-    }
-  }
-};
-
-/// Reads a reply back; none when it is cut short or malformed. The reader is trusted no
-/// further than a file: every count and length is checked against the bytes left, the
-/// drawing's texts must be UTF-8, and nothing follows the last pair.
+/// Reads a reply back; none when it is cut short or malformed: every count and length is
+/// checked against the bytes left, and nothing follows the text.
 std::optional<std::expected<DwgHandOver, std::string>> parse_reply(std::string_view reply) {
-  PairReader in{reply, 1};
-  auto u64 = [&](std::uint64_t& v) { return in.take(&v, sizeof v); };
+  std::size_t pos = 1;
+  auto take = [&](void* out, std::size_t n) {
+    if (reply.size() - pos < n) return false;
+    std::memcpy(out, reply.data() + pos, n);
+    pos += n;
+    return true;
+  };
+  auto text = [&](std::string_view& out) {
+    std::uint32_t n = 0;
+    if (!take(&n, sizeof n) || n > reply.size() - pos) return false;
+    out = reply.substr(pos, n);
+    pos += n;
+    return true;
+  };
+  auto u64 = [&](std::uint64_t& v) { return take(&v, sizeof v); };
   if (reply.empty()) return std::nullopt;
   if (reply[0] == 'E') {
     std::string_view message;
-    if (!in.text(message) || in.pos != reply.size()) return std::nullopt;
+    if (!text(message) || pos != reply.size()) return std::nullopt;
     return std::expected<DwgHandOver, std::string>(std::unexpected(std::string(message)));
   }
   if (reply[0] != 'O') return std::nullopt;
   DwgHandOver result;
   std::uint64_t count = 0;
   if (!u64(result.unreadable_records) || !u64(count)) return std::nullopt;
-  // Each warning takes at least its length, each block its two counts, each pair at
-  // least its code, kind and a flag.
-  if (count > (reply.size() - in.pos) / 4) return std::nullopt;
+  // Each warning takes at least its length.
+  if (count > (reply.size() - pos) / 4) return std::nullopt;
   for (std::uint64_t i = 0; i < count; ++i) {
     std::string_view w;
-    if (!in.text(w)) return std::nullopt;
+    if (!text(w)) return std::nullopt;
     result.warnings.emplace_back(w);
   }
-  if (!u64(count) || count > (reply.size() - in.pos) / 16) return std::nullopt;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    DwgHandOver::Block b;
-    std::uint64_t size = 0;
-    if (!u64(b.pairs) || !u64(size) || size > reply.size() - in.pos || b.pairs > size / 6) return std::nullopt;
-    b.at = in.pos;
-    b.size = static_cast<std::size_t>(size);
-    in.pos += b.size;
-    result.pair_count += b.pairs;
-    result.blocks.push_back(b);
-  }
-  if (in.pos != reply.size()) return std::nullopt;
-  // Every block holds exactly its pairs.
-  std::atomic<bool> sound = true;
-  tbb::parallel_for(std::size_t(0), result.blocks.size(), [&](std::size_t i) {
-    const DwgHandOver::Block& b = result.blocks[i];
-    PairReader block{reply.substr(b.at, b.size)};
-    for (std::uint64_t k = 0; k < b.pairs && sound; ++k)
-      if (!block.pair(nullptr, true)) sound = false;
-    if (block.pos != b.size) sound = false;
-  });
-  if (!sound) return std::nullopt;
-  result.reply = reply;
+  std::uint64_t length = 0;
+  if (!u64(length) || length != reply.size() - pos) return std::nullopt;
+  result.dxf_text = reply.substr(pos);
   return std::expected<DwgHandOver, std::string>(std::move(result));
 }
 
@@ -344,7 +224,7 @@ std::shared_ptr<const char> map_whole(int fd, std::size_t size, bool unmap_aside
   });
 }
 
-/// A file from which the reader's reply is worth checking on all cores.
+/// A DWG file whose drawing's text is worth reading on all cores.
 constexpr std::size_t kLargeInput = std::size_t(1) << 20;
 
 /// Has every thread of the pool run once, so that the pool's threads are there.
@@ -436,27 +316,11 @@ bool wait_for_end(int fd, std::chrono::steady_clock::time_point deadline) {
 
 ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_bytes) {
   ReaderLimits limits;
-  // The document of a file takes some tens of times its size; its pairs and the passes'
-  // copies take up to three times the drawing-data limit.
+  // The document of a file takes some tens of times its size; its text and the passes'
+  // copies take up to three times the DXF limit.
   limits.extra_address_space = (std::uint64_t(2) << 30) + 32 * dwg_bytes + 3 * max_dxf_bytes;
-  limits.max_reply_bytes = max_dxf_bytes + (64u << 20);
+  limits.max_reply_bytes = max_dxf_bytes + max_dxf_bytes / 2 + (64u << 20);
   return limits;
-}
-
-std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_stream(DwgHandOver hand_over,
-                                                                                  std::uint64_t limit) {
-  const std::uint64_t count = hand_over.pair_count;
-  const std::size_t blocks = hand_over.blocks.size();
-  auto held = std::make_shared<const DwgHandOver>(std::move(hand_over));
-  return dxf::DxfPairStream::of_blocks(
-      blocks,
-      [held](std::size_t i, std::vector<dxf::DxfPair>& pairs) {
-        const DwgHandOver::Block& b = held->blocks[i];
-        PairReader in{held->reply.substr(b.at, b.size)};
-        pairs.reserve(b.pairs);
-        for (std::uint64_t k = 0; k < b.pairs; ++k) in.pair(&pairs.emplace_back(), false);
-      },
-      count, limit);
 }
 
 namespace {
@@ -486,7 +350,7 @@ std::expected<DwgHandOver, std::string> run_reader_on(const std::string& program
     return std::unexpected(start_failure(program, rc));
   }
   const auto deadline = std::chrono::steady_clock::now() + limits.wall_time;
-  // A large reply is checked on all cores: their threads are started while the reader
+  // A large text is read on all cores: their threads are started while the reader
   // works, not once the reply is in.
   if (input_size >= kLargeInput) start_worker_threads();
   const bool ended = wait_for_end(fds[0], deadline);

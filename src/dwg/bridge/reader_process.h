@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "dwg/bridge/dwg_import.h"
-#include "dxf/pair_reader.h"
 
 namespace quodra::dwg {
 
@@ -30,32 +29,23 @@ struct ReaderLimits {
   std::uint64_t extra_address_space = 0;
   std::uint32_t cpu_seconds = 600;
   std::chrono::milliseconds wall_time{900'000};
-  /// The largest reply the parent accepts (and the reader may write).
-  std::uint64_t max_reply_bytes = kMaxDxfBytes + (64u << 20);
+  /// The largest reply the parent accepts (and the reader may write): the text, which the
+  /// plot style references and header variables added after the limit make longer, and
+  /// the warnings.
+  std::uint64_t max_reply_bytes = kMaxDxfBytes + kMaxDxfBytes / 2 + (64u << 20);
 };
 
-/// The limits for opening `dwg_bytes` bytes: room for the document and its pairs.
+/// The limits for opening `dwg_bytes` bytes: room for the document and its text.
 ReaderLimits reader_limits_for(std::uint64_t dwg_bytes, std::uint64_t max_dxf_bytes);
 
 /// A DWG file opened by the reader program: what it sent back, checked whole.
 struct DwgHandOver {
   std::vector<std::string> warnings;  ///< finished sentences, in the order they arose
   std::uint64_t unreadable_records = 0;
-  /// The reader's reply, whose pairs lie in blocks, and the sealed memory it lies in.
-  std::string_view reply;
+  /// The drawing's DXF text (DwgImport::dxf_text), lying in the reply's sealed memory.
+  std::string_view dxf_text;
   std::shared_ptr<const char> reply_memory;
-  struct Block {
-    std::size_t at = 0, size = 0;  ///< where in the reply, how many bytes
-    std::uint64_t pairs = 0;
-  };
-  std::vector<Block> blocks;
-  std::uint64_t pair_count = 0;
 };
-
-/// The handed-over pairs as the DXF reader takes them (`dxf::DxfPairStream::of_blocks`
-/// with `limit`), read from the reply a block at a time, a few blocks ahead.
-std::expected<std::unique_ptr<dxf::DxfPairStream>, dxf::DxfReadError> pair_stream(DwgHandOver hand_over,
-                                                                                  std::uint64_t limit);
 
 /// Runs the reader program `program` on `bytes` under the limits and returns its result;
 /// any abnormal end of the reader, or a reply that does not read, gives kReaderFailed.

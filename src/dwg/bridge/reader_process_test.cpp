@@ -4,13 +4,16 @@
 // beside threads that hold locks, and it does not outlive the program that started it.
 #include "dwg/bridge/reader_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <thread>
@@ -19,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include "dwg/bridge/dwg_save.h"
-#include "dwg/bridge/dxf_pairs_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
@@ -42,31 +44,17 @@ std::expected<DwgHandOver, std::string> stand_in(std::string_view behaviour, con
 TEST(DwgReaderProcess, ResultsAndFailuresComeBackWhole) {
   auto ok = stand_in("whole");
   ASSERT_TRUE(ok) << ok.error();
-  using dxf::DxfPair;
-  EXPECT_EQ(drained(*ok), (std::vector<DxfPair>{DxfPair::text(0, "SECTION"), DxfPair::text(1, std::string(200'000, 'x')),
-                                             DxfPair::real(10, -0.5), DxfPair::integer(90, -7), DxfPair::flag(290, true),
-                                             DxfPair::raw(310, "0A1B"), DxfPair::text(0, "EOF")}));
+  // The text comes back byte for byte, whatever it holds: the DXF reader judges it.
+  EXPECT_EQ(ok->dxf_text, "  0\r\nSECTION\r\n  1\r\n" + std::string(200'000, 'x') + std::string("\r\n\xff\0\r\n", 6));
   EXPECT_EQ(ok->warnings, (std::vector<std::string>{"first", "", "third \u00d7"}));
   EXPECT_EQ(ok->unreadable_records, 7u);
-  auto many = stand_in("many", [] {
-    // Room for the threads that make the reply's blocks, as a reader has.
-    ReaderLimits l = test_limits();
-    l.extra_address_space = std::uint64_t(2) << 30;
-    l.max_reply_bytes = 8 << 20;
-    return l;
-  }());
-  ASSERT_TRUE(many) << many.error();
-  const std::vector<DxfPair> pairs = drained(std::move(*many));
-  ASSERT_EQ(pairs.size(), 200'000u);
-  for (std::size_t i = 0; i < pairs.size(); ++i) ASSERT_EQ(pairs[i], DxfPair::integer(90, std::int64_t(i)));
   EXPECT_EQ(stand_in("refuse").error(), "DWG: bad map");
 }
 
 TEST(DwgReaderProcess, AbnormalEndsBecomeTheReaderFailure) {
-  for (const char* what : {"crash", "throw", "loop", "sleep", "allocate", "oversized reply", "reply cut inside a pair",
-                           "reply counting more pairs than it holds", "reply of a value of no kind",
-                           "reply of a text that is not UTF-8", "reply with bytes after its pairs",
-                           "reply with bytes after its blocks", "reply of no kind", "reply mapped for writing in another process"}) {
+  for (const char* what : {"crash", "throw", "loop", "sleep", "allocate", "oversized reply", "reply cut inside its text",
+                           "reply with bytes after its text", "reply counting more warnings than it holds",
+                           "reply of no kind", "reply mapped for writing in another process"}) {
 #if defined(__SANITIZE_ADDRESS__)
     // The address-space limit is not set under the address sanitizer, which reserves
     // terabytes of shadow memory; an endless allocation would run until the deadline.
@@ -115,8 +103,34 @@ TEST(DwgReaderProcess, OpensWhileOtherThreadsAllocate) {
   for (int i = 0; i < 12; ++i) {
     auto r = run_reader_program(reader_program_path(), bytes, kMaxDwgBytes, kMaxDxfBytes, limits);
     ASSERT_TRUE(r) << "open " << i << ": " << r.error();
-    EXPECT_EQ(drained(std::move(*r)), expected->pairs);
+    EXPECT_EQ(r->dxf_text, expected->dxf_text);
   }
+}
+
+// A drawing whose text passes the DXF limit is refused with the open's own message, and
+// the file opened, and the folder it lies in, stay as they were.
+TEST(DwgReaderProcess, ATextOverTheLimitRefusesTheOpenAndLeavesTheFile) {
+  std::string dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+  for (int i = 0; i < 200; ++i) dxf += "  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 11\r\n5\r\n 21\r\n5\r\n";
+  auto dwg = dwg_from_dxf_text(dxf + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n", "AC1015");
+  ASSERT_TRUE(dwg) << dwg.error();
+  char folder[] = "/tmp/quodra_dwg_limit_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::filesystem::path path = std::filesystem::path(folder) / "lines.dwg";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(dwg->data()), std::streamsize(dwg->size()));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  auto opened = import_dwg_file_isolated(fd, dwg->size(), kMaxDwgBytes, 20'000);
+  ::close(fd);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(),
+            "DWG: converting this 0.0 MB file produced more than 0.0 MB of drawing data (the limit); the file is "
+            "probably damaged, or uses objects the DWG reader misreads");
+  std::ifstream in(path, std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(after == std::string(dwg->begin(), dwg->end()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  std::filesystem::remove_all(folder);
 }
 
 std::vector<pid_t> children_of(pid_t pid, pid_t thread) {

@@ -107,21 +107,22 @@ std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view 
 using DxfByteSink = std::function<bool(std::string_view)>;
 
 /// Writes the document as ASCII DXF (CR LF lines) at its own version: text values in the
-/// drawing's code page before 2007, UTF-8 from 2007 on. Fails with "DXF output refused"
-/// when the sink refuses a run.
+/// drawing's code page before 2007, UTF-8 from 2007 on. The texts DXF readers take in
+/// caret notation (single-line text values and prompts, multileader texts, table cells)
+/// are written in it (dxf_caret_escaped). Fails with "DXF output refused" when the sink
+/// refuses a run.
 std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, const DxfByteSink& sink);
 
-/// Receives the pairs of the document's DXF form in runs, in file order, and may take
-/// them; returns false to refuse a run, which ends the writing with an error.
-using DxfPairSink = std::function<bool(std::vector<dxf::DxfPair>& run)>;
+/// A text in caret notation: "^" becomes "^ ", CR LF "^M^J", a CR "^M", an LF "^J", a tab
+/// "^I"; everything else stays.
+std::string dxf_caret_escaped(std::string_view text);
+/// Whether dxf_caret_escaped changes the text.
+bool needs_caret_escape(std::string_view text);
 
-/// The pairs write_document_dxf writes as text, with their values as the document holds
-/// them (UTF-8 text). Fails with "DXF output refused" when the sink refuses a run.
-std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, const DxfPairSink& sink);
-
-/// The same pairs appended to `list` at once, copied into their places side by side: the
-/// open's form, where no sink takes them run by run.
-void append_document_pairs(const DwgDocument& doc, std::vector<dxf::DxfPair>& list);
+/// Appends one text pair as write_document_dxf writes one of the document: the code
+/// right-aligned in three columns, the value in caret notation and in the document's text
+/// encoding, CR LF after each line.
+void append_escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view text, std::string& out);
 
 /// The DXF name of a file-header code-page index ("ANSI_1252" for 30); "ANSI_1252" for an
 /// unknown index.

@@ -28,27 +28,18 @@ using Result = std::expected<DwgImport, std::string>;
 
 std::string u32(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
 std::string u64(std::uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
-// The start of a reply: no unreadable records, no warnings, `blocks` blocks of pairs.
-std::string head(std::uint64_t blocks) { return "O" + u64(0) + u64(0) + u64(blocks); }
-// A block of `pairs` pairs in these bytes.
-std::string block(std::uint64_t pairs, const std::string& bytes) { return u64(pairs) + u64(bytes.size()) + bytes; }
-// A text pair of group 1.
-std::string text_pair(std::string_view text) {
-  return u32(1) + std::string(1, '\0') + u32(std::uint32_t(text.size())) + std::string(text);
-}
+// A reply of no unreadable records, no warnings and this text.
+std::string text_reply(std::string_view text) { return "O" + u64(0) + u64(0) + u64(text.size()) + std::string(text); }
 
 Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
-  if (what == "reply cut inside a pair") reply(head(1) + block(1, u32(1) + std::string(1, '\0') + u32(10) + "abc"));
-  if (what == "reply counting more pairs than it holds") reply(head(1) + block(std::uint64_t(1) << 40, text_pair("a")));
-  if (what == "reply of a value of no kind") reply(head(1) + block(1, u32(1) + std::string(1, '\x09') + u64(0)));
-  if (what == "reply of a text that is not UTF-8") reply(head(1) + block(1, text_pair("\xff\xfe")));
-  if (what == "reply with bytes after its pairs") reply(head(1) + block(1, text_pair("a") + "x"));
-  if (what == "reply with bytes after its blocks") reply(head(1) + block(1, text_pair("a")) + "x");
+  if (what == "reply cut inside its text") reply(text_reply("  0\r\nEOF\r\n").substr(0, 30));
+  if (what == "reply with bytes after its text") reply(text_reply("  0\r\nEOF\r\n") + "x");
+  if (what == "reply counting more warnings than it holds") reply("O" + u64(0) + u64(std::uint64_t(1) << 40) + u32(1) + "w");
   if (what == "reply of no kind") reply("Q");
   if (what == "reply mapped for writing in another process") {
     // A sound reply, and a reader that ends well, but a process it started keeps the
     // reply's memory mapped for writing: what the parent checked could change after.
-    const std::string r = head(1) + block(1, text_pair("a"));
+    const std::string r = text_reply("  0\r\nEOF\r\n");
     if (::ftruncate(3, off_t(r.size())) != 0) ::_exit(71);
     void* m = ::mmap(nullptr, r.size(), PROT_READ | PROT_WRITE, MAP_SHARED, 3, 0);
     if (m == MAP_FAILED) ::_exit(71);
@@ -62,19 +53,10 @@ Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
   }
   if (what == "whole") {
     DwgImport r;
-    // Every kind of value, and a long text.
-    r.pairs = {quodra::dxf::DxfPair::text(0, "SECTION"), quodra::dxf::DxfPair::text(1, std::string(200'000, 'x')),
-               quodra::dxf::DxfPair::real(10, -0.5),     quodra::dxf::DxfPair::integer(90, -7),
-               quodra::dxf::DxfPair::flag(290, true),    quodra::dxf::DxfPair::raw(310, "0A1B"),
-               quodra::dxf::DxfPair::text(0, "EOF")};
+    // A long text, bytes of every kind and a line that is no pair.
+    r.dxf_text = "  0\r\nSECTION\r\n  1\r\n" + std::string(200'000, 'x') + std::string("\r\n\xff\0\r\n", 6);
     r.warnings = {"first", "", "third \u00d7"};
     r.unreadable_records = 7;
-    return r;
-  }
-  if (what == "many") {
-    // More pairs than one block of the reply holds.
-    DwgImport r;
-    for (std::int64_t i = 0; i < 200'000; ++i) r.pairs.push_back(quodra::dxf::DxfPair::integer(90, i));
     return r;
   }
   if (what == "refuse") return std::unexpected("DWG: bad map");
@@ -99,7 +81,7 @@ Result behave(std::string_view what, std::uint64_t, std::uint64_t) {
   }
   if (what == "oversized reply") {
     DwgImport r;
-    r.pairs.push_back(quodra::dxf::DxfPair::text(1, std::string(2u << 20, 'x')));
+    r.dxf_text = std::string(2u << 20, 'x');
     return r;
   }
   return DwgImport{};

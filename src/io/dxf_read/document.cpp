@@ -519,10 +519,6 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
   return read_dxf_document(bytes, kDefaultChunkPairs);
 }
 
-std::expected<doc::Drawing, DxfReadFailure> read_dxf_pairs(std::unique_ptr<dxf::DxfPairStream> pairs) {
-  return read_dxf_stream(std::move(pairs), kDefaultChunkPairs, nullptr);
-}
-
 namespace {
 std::atomic<std::uint64_t> g_large_files_decoded{0};
 }  // namespace

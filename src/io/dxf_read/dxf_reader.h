@@ -1,10 +1,9 @@
-// Opening DXF files: the bytes of a text or binary DXF file (or the pairs of a converted
-// DWG file) into a complete drawing, and one entity from a pair list.
+// Opening DXF files: the bytes of a text or binary DXF file into a complete drawing, and
+// one entity from a pair list.
 #pragma once
 
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,10 +13,6 @@
 
 #include "doc/drawing.h"
 #include "dxf/pair.h"
-
-namespace quodra::dxf {
-class DxfPairStream;
-}
 
 namespace quodra::io {
 
@@ -73,10 +68,6 @@ std::optional<doc::Drawing> read_large_dxf_file(const std::string& path, std::ui
 /// How many files read_large_dxf_file found to need decoding so far (for tests: a file
 /// that is taken as it is must not be parsed twice).
 std::uint64_t large_dxf_files_decoded();
-
-/// read_dxf_document of the pairs a file gives, read elsewhere (another process read
-/// them); `dxf::DxfPairStream::of_blocks` with kDxfPairLimit makes the stream.
-std::expected<doc::Drawing, DxfReadFailure> read_dxf_pairs(std::unique_ptr<dxf::DxfPairStream> pairs);
 
 /// read_dxf_document of bytes the caller hands over: their memory goes back to the
 /// system as they are read, so a large file is not held whole beside its drawing.

@@ -1,22 +1,22 @@
-// The document as DXF: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS from the
-// records and their ownership, handed to a sink in runs made side by side, as pairs or
-// as their text.
+// The document as DXF text: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS from
+// the records and their ownership, written in runs made side by side and handed to a
+// sink in order.
 #include <fmt/core.h>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 #include <tbb/parallel_pipeline.h>
-#include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
 
-#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
+#include "dxf/code_page.h"
 #include "dxf/pair_writer.h"
 
 namespace quodra::dwg {
@@ -25,29 +25,65 @@ namespace {
 using dxf::DxfPair;
 
 // The pairs are planned first (records by their place in the document, the pairs
-// between them as they are) and copied out afterwards in runs of about this many, made
+// between them as they are) and written out afterwards in runs of about this many, made
 // side by side and handed to the sink in order.
 constexpr std::size_t kRunPairs = 16'384;
 
+/// The records whose texts DXF readers take in caret notation, and which of their pairs
+/// those are: a single-line text's values before an embedded object (101) (its 1 pairs,
+/// an attribute definition's prompt 3 too), a multileader's texts (its 304 pairs other
+/// than a leader line's mark), a table's cell texts (its 1, 2 and 3 pairs from the first
+/// cell, 171, on); none in extended data.
+class CaretTexts {
+ public:
+  explicit CaretTexts(std::string_view type) {
+    if (type == "TEXT" || type == "ATTRIB" || type == "DIMENSION") kind_ = Kind::SingleLine;
+    else if (type == "ATTDEF") kind_ = Kind::Definition;
+    else if (type == "MULTILEADER") kind_ = Kind::Multileader;
+    else if (type == "ACAD_TABLE") kind_ = Kind::Table;
+  }
+  bool any() const { return kind_ != Kind::None; }
+  bool holds_text(const DxfPair& p) {
+    if (p.code >= 1000) ended_ = true;
+    if (p.code == 101 && (kind_ == Kind::SingleLine || kind_ == Kind::Definition)) ended_ = true;
+    if (p.code == 171) in_cells_ = true;
+    if (ended_) return false;
+    switch (kind_) {
+      case Kind::SingleLine: return p.code == 1;
+      case Kind::Definition: return p.code == 1 || p.code == 3;
+      case Kind::Multileader: return p.code == 304 && !pair_text_of(p).starts_with("LEADER_LINE");
+      case Kind::Table: return in_cells_ && (p.code == 1 || p.code == 2 || p.code == 3);
+      case Kind::None: break;
+    }
+    return false;
+  }
+
+ private:
+  static std::string_view pair_text_of(const DxfPair& p) {
+    if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
+    return {};
+  }
+  enum class Kind { None, SingleLine, Definition, Multileader, Table };
+  Kind kind_ = Kind::None;
+  bool ended_ = false, in_cells_ = false;
+};
+
 class Out {
  public:
-  /// With no sink, the plan is only appended to a list (flush_into).
-  Out(const DwgDocument& doc, const DxfPairSink* sink) : objs_(doc.objects), sink_(sink) {}
+  explicit Out(const DwgDocument& doc) : objs_(doc.objects) {}
   void pair(DxfPair p) { plan_.push_back({kPair, std::move(p)}); }
   void text(std::int32_t code, std::string_view v) { pair(DxfPair::text(code, v)); }
   void integer(std::int32_t code, std::int64_t v) { pair(DxfPair::integer(code, v)); }
   /// The document's record i: its type, then its pairs.
   void record(std::size_t i) { plan_.push_back({i, {}}); }
-  /// Hands everything planned to the sink; false when it refused a run.
-  bool flush();
-  /// Puts everything planned in `list` from `from` on, copied side by side into its
-  /// places; the list then ends after it.
-  void flush_into(std::vector<DxfPair>& list, std::size_t from);
   void reserve(std::size_t steps) { plan_.reserve(steps); }
+  /// Writes everything planned as text in `charset` (or, for a legacy code page whose
+  /// bytes would read back as UTF-8, in ASCII with escapes) to the sink; false when it
+  /// refused a run.
+  bool flush(const dxf::DxfCharset& charset, const DxfByteSink& sink);
 
  private:
   static constexpr std::size_t kPair = SIZE_MAX;
-  using Run = std::pair<std::size_t, std::vector<DxfPair>>;  // its number, its pairs
   struct Step {
     std::size_t object;  // kPair: `pair` itself
     DxfPair pair;
@@ -55,15 +91,9 @@ class Out {
   std::size_t pairs_of(const Step& s) const { return s.object == kPair ? 1 : 1 + objs_[s.object].pairs.size(); }
   /// Where each run begins in the plan, and the plan's end.
   std::vector<std::size_t> run_starts() const;
-  void copy(const Step& s, std::vector<DxfPair>& run) const {
-    if (s.object == kPair) return run.push_back(s.pair);
-    const DwgObject& o = objs_[s.object];
-    run.push_back(DxfPair::text(0, o.type));
-    run.insert(run.end(), o.pairs.begin(), o.pairs.end());
-  }
+  void write_run(std::size_t from, std::size_t to, const dxf::DxfCharset& charset, std::string& out) const;
 
   const std::vector<DwgObject>& objs_;
-  const DxfPairSink* sink_;
   std::vector<Step> plan_;
 };
 
@@ -81,67 +111,63 @@ std::vector<std::size_t> Out::run_starts() const {
   return starts;
 }
 
-void Out::flush_into(std::vector<DxfPair>& list, std::size_t from) {
-  const std::vector<std::size_t> starts = run_starts();
-  const std::size_t runs = starts.size() - 1;
-  // Each run's place in the list, from the pairs of its steps; the runs are then copied
-  // into their places side by side, with no one thread moving them all in.
-  std::vector<std::size_t> at(runs + 1, 0);
-  tbb::parallel_for(std::size_t(0), runs, [&](std::size_t r) {
-    std::size_t n = 0;
-    for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) n += pairs_of(plan_[i]);
-    at[r + 1] = n;
-  });
-  at[0] = from;
-  for (std::size_t r = 0; r < runs; ++r) at[r + 1] += at[r];
-  list.resize(at[runs]);
-  tbb::parallel_for(std::size_t(0), runs, [&](std::size_t r) {
-    DxfPair* to = list.data() + at[r];
-    for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) {
-      const Step& s = plan_[i];
-      if (s.object == kPair) {
-        *to++ = s.pair;
-        continue;
-      }
-      const DwgObject& o = objs_[s.object];
-      *to++ = DxfPair::text(0, o.type);
-      to = std::copy(o.pairs.begin(), o.pairs.end(), to);
+void Out::write_run(std::size_t from, std::size_t to, const dxf::DxfCharset& charset, std::string& out) const {
+  // Pairs of drawings run 16 to 20 bytes.
+  std::size_t n = 0;
+  for (std::size_t i = from; i < to; ++i) n += pairs_of(plan_[i]);
+  out.reserve(20 * n);
+  for (std::size_t i = from; i < to; ++i) {
+    const Step& s = plan_[i];
+    if (s.object == kPair) {
+      dxf::append_dxf_pair(out, s.pair, charset);
+      continue;
     }
-  });
-  plan_.clear();
+    const DwgObject& o = objs_[s.object];
+    dxf::append_dxf_text_pair(out, 0, o.type, charset);
+    CaretTexts texts(o.type);
+    for (const DxfPair& p : o.pairs) {
+      // Every pair is seen, so that the walk knows where the cells and the extended data begin.
+      const auto* t = texts.any() && texts.holds_text(p) ? std::get_if<dxf::DxfString>(&p.value) : nullptr;
+      if (t && needs_caret_escape(t->view()))
+        dxf::append_dxf_text_pair(out, p.code, dxf_caret_escaped(t->view()), charset);
+      else
+        dxf::append_dxf_pair(out, p, charset);
+    }
+  }
 }
 
-bool Out::flush() {
+bool Out::flush(const dxf::DxfCharset& charset, const DxfByteSink& sink) {
   if (plan_.empty()) return true;
   const std::vector<std::size_t> starts = run_starts();
+  const bool legacy = !std::holds_alternative<dxf::Utf8>(charset) && !std::holds_alternative<dxf::AsciiEscaped>(charset);
+  using Run = std::pair<std::size_t, std::string>;  // its number, its text
   std::size_t next = 0;
   bool refused = false;
   tbb::parallel_pipeline(
       2 * std::size_t(tbb::this_task_arena::max_concurrency()),
-      tbb::make_filter<void, Run*>(
-          tbb::filter_mode::serial_in_order,
-          [&](tbb::flow_control& fc) -> Run* {
-            if (refused || next + 1 >= starts.size()) {
-              fc.stop();
-              return nullptr;
-            }
-            return new Run(next++, {});
-          }) &
-          tbb::make_filter<Run*, Run*>(
-              tbb::filter_mode::parallel,
-              [&](Run* run) {
-                const std::size_t from = starts[run->first], to = starts[run->first + 1];
-                std::size_t n = 0;
-                for (std::size_t i = from; i < to; ++i) n += pairs_of(plan_[i]);
-                run->second.reserve(n);
-                for (std::size_t i = from; i < to; ++i) copy(plan_[i], run->second);
-                return run;
-              }) &
-          tbb::make_filter<Run*, void>(
-              tbb::filter_mode::serial_in_order, [&](Run* run) {
-                if (!refused && !(*sink_)(run->second)) refused = true;
-                delete run;
-              }));
+      tbb::make_filter<void, Run*>(tbb::filter_mode::serial_in_order,
+                                   [&](tbb::flow_control& fc) -> Run* {
+                                     if (refused || next + 1 >= starts.size()) {
+                                       fc.stop();
+                                       return nullptr;
+                                     }
+                                     return new Run(next++, {});
+                                   }) &
+          tbb::make_filter<Run*, Run*>(tbb::filter_mode::parallel,
+                                       [&](Run* run) {
+                                         const std::size_t from = starts[run->first], to = starts[run->first + 1];
+                                         write_run(from, to, charset, run->second);
+                                         // Legacy bytes that happen to form UTF-8 would be read back as UTF-8.
+                                         if (legacy && !base::is_ascii(run->second) && base::is_valid_utf8(run->second)) {
+                                           run->second.clear();
+                                           write_run(from, to, dxf::AsciiEscaped{}, run->second);
+                                         }
+                                         return run;
+                                       }) &
+          tbb::make_filter<Run*, void>(tbb::filter_mode::serial_in_order, [&](Run* run) {
+            const std::unique_ptr<Run> held(run);
+            if (!refused && !sink(run->second)) refused = true;
+          }));
   plan_.clear();
   return !refused;
 }
@@ -162,12 +188,40 @@ std::string dxf_code_page(const DwgDocument& doc) {
   return std::string(code_page_name(doc.code_page));
 }
 
-std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, const DxfByteSink& sink) {
-  const bool utf8 = doc.version >= DwgFileVersion::R2007;
-  const std::string code_page = dxf_code_page(doc);
-  return write_document_pairs(doc, [&](std::vector<DxfPair>& run) {
-    return sink(utf8 ? dxf::dxf_pairs_to_text(run, true) : dxf::dxf_pairs_to_code_page_text(run, code_page));
-  });
+std::string dxf_caret_escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '^') out += "^ ";
+    else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "^M^J";
+      ++i;
+    } else if (c == '\r') out += "^M";
+    else if (c == '\n') out += "^J";
+    else if (c == '\t') out += "^I";
+    else out += c;
+  }
+  return out;
+}
+
+bool needs_caret_escape(std::string_view text) { return text.find_first_of("^\r\n\t") != std::string_view::npos; }
+
+namespace {
+
+dxf::DxfCharset document_charset(const DwgDocument& doc) {
+  if (doc.version >= DwgFileVersion::R2007) return dxf::Utf8{};
+  return dxf::code_page_by_name(dxf_code_page(doc));
+}
+
+}  // namespace
+
+void append_escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view text, std::string& out) {
+  // Written as the rest of the text is, so that the text keeps its encoding and its
+  // other escapes.
+  const DxfPair pair = DxfPair::text(code, dxf_caret_escaped(text));
+  out += doc.version >= DwgFileVersion::R2007 ? dxf::dxf_pairs_to_text({&pair, 1}, true)
+                                              : dxf::dxf_pairs_to_code_page_text({&pair, 1}, dxf_code_page(doc));
 }
 
 namespace {
@@ -311,31 +365,11 @@ void plan_document(const DwgDocument& doc, Out& out) {
 
 }  // namespace
 
-std::expected<void, std::string> write_document_pairs(const DwgDocument& doc, const DxfPairSink& sink) {
-  Out out(doc, &sink);
+std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, const DxfByteSink& sink) {
+  Out out(doc);
   plan_document(doc, out);
-  if (!out.flush()) return std::unexpected(std::string("DXF output refused"));
+  if (!out.flush(document_charset(doc), sink)) return std::unexpected(std::string("DXF output refused"));
   return {};
-}
-
-void append_document_pairs(const DwgDocument& doc, std::vector<dxf::DxfPair>& list) {
-  // The list is first made as long as any plan of the document can be, while the plan is
-  // made: filling a large drawing's list with empty pairs took one thread about as long.
-  // At most: each record once with its type, the header, eight pairs a class, a table's
-  // end and the sections' marks.
-  const std::size_t most = tbb::parallel_reduce(
-      tbb::blocked_range<std::size_t>(0, doc.objects.size(), 16'384),
-      doc.header.size() + 8 * doc.classes.size() + doc.data_storage.size() + 32,
-      [&](const tbb::blocked_range<std::size_t>& r, std::size_t n) {
-        for (std::size_t i = r.begin(); i != r.end(); ++i)
-          n += 1 + doc.objects[i].pairs.size() + (doc.objects[i].type == "TABLE" ? 1 : 0);
-        return n;
-      },
-      std::plus<>());
-  const std::size_t from = list.size();
-  Out out(doc, nullptr);
-  tbb::parallel_invoke([&] { list.resize(from + most); }, [&] { plan_document(doc, out); });
-  out.flush_into(list, from);
 }
 
 }  // namespace quodra::dwg

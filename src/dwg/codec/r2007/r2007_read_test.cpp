@@ -207,7 +207,7 @@ TEST(R2007Read, SampleOpensThroughTheBridge) {
   auto opened = import_dwg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kMaxDwgBytes,
                            kMaxDxfBytes);
   ASSERT_TRUE(opened) << opened.error();
-  auto text = read_dxf_into_document(dxf::dxf_pairs_to_text(opened->pairs, true));
+  auto text = read_dxf_into_document(opened->dxf_text);
   ASSERT_TRUE(text) << text.error();
   auto read = read_dwg(bytes);
   ASSERT_TRUE(read);

@@ -180,6 +180,8 @@ TEST(DwgBytes, TextsKeepCaretsControlsAndCodesAtEveryVersion) {
   with_attribute.block = "DIMS";
   with_attribute.attribs.push_back(doc::Attrib{.tag = "T", .text = doc::Text{.value = caret_text}});
   ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), with_attribute));
+  // Carets before letters but none before a space: a DXF reader takes "^J" for a line feed.
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Text{.value = "a^Jb^Ic^^d^"}));
   const auto want = texts_by_kind(d);
   // The kinds and the first version (index) whose file holds them as themselves; an
   // older file holds a multileader's text as a multiline text.

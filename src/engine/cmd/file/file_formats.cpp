@@ -51,16 +51,12 @@ namespace {
 // The drawing the reader handed over, or why there is none.
 std::expected<doc::Drawing, std::string> drawing_handed_over(std::expected<dwg::DwgHandOver, std::string> imported) {
   if (!imported) return std::unexpected(std::move(imported.error()));
-  std::vector<std::string> warnings = std::move(imported->warnings);
-  const std::uint64_t count = imported->unreadable_records;
-  auto pairs = dwg::pair_stream(std::move(*imported), io::kDxfPairLimit);
-  if (!pairs) return std::unexpected(pairs.error().message() + " (in the DXF converted from this DWG)");
-  auto drawing = io::read_dxf_pairs(std::move(*pairs));
+  auto drawing = io::read_dxf_document(imported->dxf_text);
   if (!drawing) return std::unexpected(drawing.error().message + " (in the DXF converted from this DWG)");
-  // The reader's notes on the intermediate form mean nothing to the user; what the DWG
+  // The reader's notes on the intermediate text mean nothing to the user; what the DWG
   // lost on the way does.
-  drawing->warnings = std::move(warnings);
-  if (count != 0) {
+  drawing->warnings = std::move(imported->warnings);
+  if (const std::uint64_t count = imported->unreadable_records; count != 0) {
     std::uint64_t& n = drawing->left_out_counts[std::string(kDwgLeftOutKind)];
     n = n > UINT64_MAX - count ? UINT64_MAX : n + count;
   }
