@@ -2,6 +2,7 @@
 #include "engine/annotation/annotation_scales.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -26,16 +27,18 @@ const doc::Entity* found(const doc::Drawing& d, doc::Handle h) {
   return e && *e ? e->get() : nullptr;
 }
 
-// Six decimals, halves away from zero; whole numbers without a point, never an exponent.
+// Six decimals, halves away from zero; whole numbers without a point, the others in the
+// shortest text that reads back, never an exponent. A fixed six-digit form would print
+// the binary neighbours of large values (1234567890123.123 as ...123047).
 std::string listed_number(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   const double r = std::round(x * 1e6) / 1e6;
   const double v = std::isfinite(r) ? r : x;
   if (v == std::trunc(v)) return fmt::format("{:.0f}", v);
-  std::string s = fmt::format("{:.6f}", v);
-  while (s.back() == '0') s.pop_back();
-  return s;
+  char buf[400];  // a fraction here has at most six digits after the 309 of the whole part
+  const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
+  return std::string(buf, end);
 }
 
 }  // namespace

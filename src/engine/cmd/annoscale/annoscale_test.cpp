@@ -60,11 +60,16 @@ TEST(AnnoScaleRatio, PaperAndDrawingUnits) {
 }
 
 TEST(AnnoScaleLines, SixDecimalsWithoutExponents) {
-  const std::vector<doc::AnnoScale> scales = {{"1:50", 1, 50}, {"x", 1, 2.54000001}, {"q", 0.25, 12}, {"t", 1.0 / 3, 1e20}};
+  const std::vector<doc::AnnoScale> scales = {{"1:50", 1, 50},
+                                              {"x", 1, 2.54000001},
+                                              {"q", 0.25, 12},
+                                              {"t", 1.0 / 3, 1e20},
+                                              {"big", 1234567890123.123, 0.000001}};
   EXPECT_EQ(scale_list_lines(scales), (std::vector<std::string>{"  1:50  (1 paper = 50 drawing)",
                                                                 "  x  (1 paper = 2.54 drawing)",
                                                                 "  q  (0.25 paper = 12 drawing)",
-                                                                "  t  (0.333333 paper = 100000000000000000000 drawing)"}));
+                                                                "  t  (0.333333 paper = 100000000000000000000 drawing)",
+                                                                "  big  (1234567890123.123 paper = 0.000001 drawing)"}));
 }
 
 TEST_F(AnnoScaleTest, ListCallsAddDeleteAndReset) {
