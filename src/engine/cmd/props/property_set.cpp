@@ -14,7 +14,6 @@
 #include <tbb/parallel_reduce.h>
 
 #include "base/ascii.h"
-#include "base/utf8.h"
 #include "doc/anno_scales.h"
 #include "doc/dim_overrides.h"
 #include "doc/dim_style.h"
@@ -659,11 +658,10 @@ std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kin
     kinds.emplace_back(ENTITY_TYPE_NAMES[static_cast<std::size_t>(tag)]);
     accept_kind(tag);
   }
-  // At most eight names, each cut, so that a flood of keys still gives a message that can be read.
+  // At most eight names, each as given, so that a flood of keys still gives a message that
+  // can be read and the caller finds the very key it sent.
   constexpr std::size_t kNamesShown = 8;
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < std::min(refused.size(), kNamesShown); ++i)
-    names.emplace_back(base::first_chars(refused[i], 40));
+  std::vector<std::string> names(refused.begin(), refused.begin() + std::ptrdiff_t(std::min(refused.size(), kNamesShown)));
   if (refused.size() > kNamesShown) names.push_back(fmt::format("and {} more", refused.size() - kNamesShown));
   if (dimension) accepted.emplace_back("dimension style variables (a field such as textHeight, or a DIM* name)");
   return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(names),

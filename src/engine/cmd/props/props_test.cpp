@@ -126,19 +126,17 @@ TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
             "invalid parameters for `properties.set`: can't set radius on the selected objects (Line); they take "
             "layer, color, linetype, lineweight, ltscale, thickness, transparency, plotStyle, visible, annotative, "
             "start, end, length, angle");
-  // Eight names at most, each cut to its first 40 characters (not bytes), then a count.
+  // Eight names at most, each whole however long, then a count.
   Json many = Json::object();
   for (char c = 'a'; c < 'k'; ++c) many[std::string("k") + c] = 1;
   many["abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx"] = 1;
   std::string accented;
   for (int i = 0; i < 45; ++i) accented += "\u00e9";
   many[accented] = 1;
-  std::string cut_accented;
-  for (int i = 0; i < 40; ++i) cut_accented += "\u00e9";
-  EXPECT_NE(set_error({l}, many).find("can't set abcdefghijklmnopqrstuvwxyzabcdefghijklmn, ka, kb, kc, kd, ke, kf, kg, "
-                                      "and 4 more on"),
+  EXPECT_NE(set_error({l}, many).find("can't set abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx, ka, kb, kc, kd, ke, "
+                                      "kf, kg, and 4 more on"),
             std::string::npos);
-  EXPECT_NE(set_error({l}, {{accented, 1}}).find("can't set " + cut_accented + " on"), std::string::npos);
+  EXPECT_NE(set_error({l}, {{accented, 1}}).find("can't set " + accented + " on"), std::string::npos);
   // A circle among the objects takes it; null values are never refused.
   const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
   Json r = set({l, c}, {{"radius", 2}, {"diameter", nullptr}});
