@@ -1,8 +1,8 @@
 """The Parameters Manager as a user drives it: PARAMETERS typed opens it, a length
 re-expressed in its table re-solves the line (checked in the saved file by an
 independent reader), and a run longer than the line is refused with the solver's
-message beside the row while the drawing stays as it was; at the window's first size
-the section titles show whole."""
+message on the command line, not in the window, while the drawing stays as it was; at
+the window's first size the section titles show whole."""
 import math
 import os
 import shutil
@@ -55,9 +55,11 @@ def test_edit_a_dimensional_parameter(program):
         # Refused: a run of 60 on a line 15 long.
         before = execute(d, "parameters", {})["parameters"]
         type_into(d, window, "d2 Expression", "0")
-        refusal = wait_until("the solver's message", lambda: [e for e in elements(d, "label")
-                                                             if "conflict" in e["label"]])
-        assert refusal[0]["visible"], refusal
+        wait_until("the solver's message on the command line",
+                   lambda: any("conflict" in line for line in d.call("cmdline.state")["result"].get("history", [])))
+        frames_later(d)
+        shown = [e for role in ("label", "text") for e in elements(d, role) if "conflict" in e["label"]]
+        assert not shown, shown
         assert execute(d, "parameters", {})["parameters"] == before
         x0, y0, x1, y1 = saved_line_ends(d, os.path.join(root, "saved.dxf"))
         assert (x0, y0) == (0, 0), (x0, y0)

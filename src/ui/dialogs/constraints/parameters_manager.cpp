@@ -68,10 +68,6 @@ void par_row(AppState& app, const engine_records::Row& row, bool user, Parameter
   const std::uint64_t key = ImGui::GetID("par_expr");
   if (std::optional<std::string> e = dialog_text_field(app, key, row.expr, row.name + " Expression"))
     pending = nlohmann::json{{"name", row.name}, {"expr", *e}};
-  if (m.refused && m.refused->first == row.name) {
-    ImGui::TextColored(kParError, "%s", m.refused->second.c_str());
-    observe_last_item_as(app.control, ImGui::GetID("par_refused"), m.refused->second, "label");
-  }
   ImGui::TableNextColumn();
   if (row.value) {
     const std::string v = format_trimmed(*row.value, 4);
@@ -155,12 +151,8 @@ void show_parameters_manager(AppState& app, UiState&, bool& keep_open) {
   const std::string title = std::string(tr("Parameters Manager")) + "###Parameters Manager";
   if (gui::Begin(title.c_str(), &keep_open)) parameters_manager_body(app, rows, memory, pending);
   ImGui::End();
-  if (pending) {
-    const std::string name = pending->value("name", pending->value("delete", std::string()));
-    auto ran = run_command_from_ui(app, "parameters", *pending);
-    if (ran) memory.refused.reset();
-    else memory.refused = std::pair{name, ran.error()};
-  }
+  // A refusal reaches the user through the command line, as every call from a window does.
+  if (pending) (void)run_command_from_ui(app, "parameters", *pending);
   // The filter outlasts the window for the program run; an edit in progress does not.
   if (!keep_open) memory = ParametersManagerMemory{.filter = std::move(memory.filter)};
 }

@@ -30,8 +30,6 @@ struct ParametersManagerMemory {
   std::string filter;
   std::optional<std::string> renaming;  ///< the old name while a row gets a new one
   std::string rename_buffer;
-  /// The parameter whose change was refused and the command's message.
-  std::optional<std::pair<std::string, std::string>> refused;
 };
 
 /// One frame of the window's content: toolbar, filter and grid; an edit sets `pending`

@@ -105,7 +105,7 @@ struct ParametersWindow : ::testing::Test {
   }
 };
 
-TEST_F(ParametersWindow, AnEditedExpressionReSolvesAndARefusedOneShowsTheMessage) {
+TEST_F(ParametersWindow, AnEditedExpressionReSolvesAndARefusedOneIsToldOnTheCommandLine) {
   testing::PointerFrames f(*app);
   show_with_typing(f);
   ASSERT_NE(f.find("d1 = 10", "label"), nullptr);
@@ -120,7 +120,11 @@ TEST_F(ParametersWindow, AnEditedExpressionReSolvesAndARefusedOneShowsTheMessage
   edit(f, "d2", "0");  // 60
   EXPECT_EQ(app->session.current_document()->drawing, before);
   EXPECT_EQ(app->session.current_document()->undo.steps.size(), steps);
-  EXPECT_NE(f.find("constraints conflict: #2, #3", "label"), nullptr);  // beside the field
+  // Told where every refused call from a window is told, not again inside the window.
+  ASSERT_FALSE(app->session.history.empty());
+  EXPECT_NE(app->session.history.back().find("constraints conflict: #2, #3"), std::string::npos);
+  for (const ObservedElement& e : app->control.observed)
+    EXPECT_EQ(e.label.find("conflict"), std::string::npos) << e.label;
   EXPECT_NE(f.find("d2 = 6", "label"), nullptr);
 }
 
