@@ -31,14 +31,14 @@ void BM_ConstraintOverlayFrame(benchmark::State& state) {
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
 
   doc::Drawing d = doc::new_metric_drawing();
-  std::uint64_t id = 1;
+  std::uint32_t id = 1;
   for (int i = 0; i < 1000; ++i) {
     const double x = (i % 40) * 40.0, y = (i / 40) * 40.0;
     const doc::Handle line =
         *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{x, y, 0}, {x + 25, y, 0}});
     const doc::GeomRef whole{line, {doc::Sub::Whole{}}};
-    d.constraints.push_back({id++, "Horizontal", {whole}, "", ""});
-    d.constraints.push_back({id++, "Distance", {whole}, fmt::format("d{}", i + 1), "25"});
+    d.constraints.push_back({id++, doc::ConstraintKind::Horizontal, {whole}, "", ""});
+    d.constraints.push_back({id++, doc::ConstraintKind::distance(doc::DistanceDirection::Aligned), {whole}, fmt::format("d{}", i + 1), "25"});
   }
   std::unique_ptr<ui::AppState> app = ui::new_app_state(engine::new_session());
   engine::add_document(app->session, std::make_shared<const doc::Drawing>(std::move(d)), "bench", std::nullopt);

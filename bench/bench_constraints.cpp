@@ -17,10 +17,10 @@ using doc::Sub;
 
 doc::Drawing sketch(int rectangles) {
   doc::Drawing d = doc::new_drawing();
-  std::uint64_t id = 0;
+  std::uint32_t id = 0;
   auto add = [&](doc::EntityKind k) { return *doc::add_entity(d, doc::Space::model(), doc::default_common(), std::move(k)); };
-  auto push = [&](std::string kind, std::vector<GeomRef> refs, std::string name = {}, std::string expr = {}) {
-    d.constraints.push_back({++id, std::move(kind), std::move(refs), std::move(name), std::move(expr)});
+  auto push = [&](doc::ConstraintKind kind, std::vector<GeomRef> refs, std::string name = {}, std::string expr = {}) {
+    d.constraints.push_back({++id, kind, std::move(refs), std::move(name), std::move(expr)});
   };
   for (int i = 0; i < rectangles; ++i) {
     const double x = (i % 20) * 30.0, y = (i / 20) * 30.0;
@@ -33,21 +33,21 @@ doc::Drawing sketch(int rectangles) {
     auto s = [](doc::Handle h) { return GeomRef{h, {Sub::Start{}}}; };
     auto e = [](doc::Handle h) { return GeomRef{h, {Sub::End{}}}; };
     auto w = [](doc::Handle h) { return GeomRef{h, {Sub::Whole{}}}; };
-    push("Coincident", {e(bottom), s(right)});
-    push("Coincident", {e(right), s(top)});
-    push("Coincident", {e(top), s(left)});
-    push("Coincident", {e(left), s(bottom)});
-    push("Horizontal", {w(bottom)});
-    push("Horizontal", {w(top)});
-    push("Vertical", {w(left)});
-    push("Vertical", {w(right)});
-    push("Fix", {s(bottom)});
-    push("Distance", {w(bottom)}, "w" + std::to_string(i), "20");
-    push("Distance", {w(left)}, "h" + std::to_string(i), "10");
-    push("Tangent", {w(bottom), w(circle)});
-    push("Tangent", {w(left), w(circle)});
-    push("Radius", {w(circle)}, "r" + std::to_string(i), "3");
-    push("Equal", {w(bottom), w(top)});
+    push(doc::ConstraintKind::Coincident, {e(bottom), s(right)});
+    push(doc::ConstraintKind::Coincident, {e(right), s(top)});
+    push(doc::ConstraintKind::Coincident, {e(top), s(left)});
+    push(doc::ConstraintKind::Coincident, {e(left), s(bottom)});
+    push(doc::ConstraintKind::Horizontal, {w(bottom)});
+    push(doc::ConstraintKind::Horizontal, {w(top)});
+    push(doc::ConstraintKind::Vertical, {w(left)});
+    push(doc::ConstraintKind::Vertical, {w(right)});
+    push(doc::ConstraintKind::Fix, {s(bottom)});
+    push(doc::ConstraintKind::distance(doc::DistanceDirection::Aligned), {w(bottom)}, "w" + std::to_string(i), "20");
+    push(doc::ConstraintKind::distance(doc::DistanceDirection::Aligned), {w(left)}, "h" + std::to_string(i), "10");
+    push(doc::ConstraintKind::Tangent, {w(bottom), w(circle)});
+    push(doc::ConstraintKind::Tangent, {w(left), w(circle)});
+    push(doc::ConstraintKind::Radius, {w(circle)}, "r" + std::to_string(i), "3");
+    push(doc::ConstraintKind::Equal, {w(bottom), w(top)});
   }
   (void)constraints::solve_constraints(d, {});
   return d;

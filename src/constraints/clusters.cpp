@@ -326,8 +326,7 @@ std::optional<AutoConstrainState> build_autoconstrain_state(const doc::Drawing& 
   AutoConstrainState s;
   s.values = parameter_environment(d);
   for (const doc::Constraint& c : d.constraints) {
-    auto k = kind_from_text(c.kind);
-    if (k && is_dimensional(*k) && !dimension_value(s.values, c)) return std::nullopt;
+    if (is_dimensional(c.kind) && !dimension_value(s.values, c)) return std::nullopt;
   }
   s.options = options;
   s.next_id = next_constraint_id(d);
@@ -367,7 +366,7 @@ std::expected<bool, SolveError> check_candidate(AutoConstrainState& s, doc::Draw
   cp.free = free_unknowns(p, std::nullopt);
   const double n = static_cast<double>(cp.free.size()), md = static_cast<double>(m);
   if (n * md * md > kMaxDenseWork) return std::unexpected(SolveError{SolveError::Kind::TooLarge});
-  const auto id = static_cast<std::uint32_t>(c.id);
+  const std::uint32_t id = c.id;
 
   std::vector<double> rows;
   group_residuals(p, std::nullopt, p.x, rows);
@@ -424,8 +423,7 @@ std::expected<bool, SolveError> check_candidate(AutoConstrainState& s, doc::Draw
 
 std::expected<std::uint32_t, SolveError> try_add_inferred_constraint(AutoConstrainState& s, doc::Drawing& d,
                                                                      doc::Constraint c) {
-  const auto kind = kind_from_text(c.kind);
-  if (kind && (is_dimensional(*kind) || *kind == ConstraintKind::Fix)) {
+  if (is_dimensional(c.kind) || c.kind == ConstraintKind::Fix) {
     auto added = add_constraint(d, std::move(c), s.options, false);
     if (auto rebuilt = build_autoconstrain_state(d, s.options)) {
       rebuilt->work = s.work;
@@ -437,7 +435,6 @@ std::expected<std::uint32_t, SolveError> try_add_inferred_constraint(AutoConstra
   const std::uint32_t id = s.next_id;
   c.id = id;
   if (auto why = validate_constraint(d, c)) return std::unexpected(constraint_error(id, *why));
-  c.kind = std::string(kind_text(*kind));
   c.name.clear();
   c.expr.clear();
   const std::vector<doc::Handle> handles = handles_of(c);
@@ -471,7 +468,7 @@ std::expected<std::uint32_t, SolveError> try_add_inferred_constraint(AutoConstra
     add_to_layout(p.layout, d, handles, budget);
     p.x.insert(p.x.end(), p.layout.values.begin() + static_cast<std::ptrdiff_t>(std::min(unknowns, p.layout.values.size())),
                p.layout.values.end());
-    auto block = constraint_block(c, *kind, p, 0.0);
+    auto block = constraint_block(c, c.kind, p, 0.0);
     if (!block) return std::unexpected(constraint_error(id, block.error()));
     p.block_deps.push_back(block_dependencies(p.layout, *block));
     p.blocks.push_back(std::move(*block));

@@ -22,8 +22,8 @@ using testing::line;
 using testing::start;
 using testing::whole;
 
-doc::Constraint make_numbered(std::string kind, std::vector<GeomRef> refs, std::uint64_t id = 0, std::string expr = {}) {
-  return {id, std::move(kind), std::move(refs), "", std::move(expr)};
+doc::Constraint make_numbered(std::string_view kind, std::vector<GeomRef> refs, std::uint32_t id = 0, std::string expr = {}) {
+  return {id, *kind_from_text(kind), std::move(refs), "", std::move(expr)};
 }
 std::size_t live_clusters(const AutoConstrainState& s) {
   return static_cast<std::size_t>(std::count_if(s.clusters.begin(), s.clusters.end(), [](const auto& c) { return c.has_value(); }));
@@ -205,7 +205,7 @@ TEST(Candidates, IncrementalRankTestOfALargeClusterAgreesWithTheDenseOne) {
     auto got = try_add_inferred_constraint(*s, d, c);
     auto want = add_constraint(dense, c, {});
     ASSERT_EQ(got.has_value(), want.has_value())
-        << c.kind << " " << (got ? fmt_solve_error(want.error()) : fmt_solve_error(got.error()));
+        << kind_display_name(c.kind) << " " << (got ? fmt_solve_error(want.error()) : fmt_solve_error(got.error()));
     if (!got) {
       EXPECT_EQ(got.error().kind, want.error().kind);
       ++refused;

@@ -164,7 +164,7 @@ void append_rows(const Reader& rd, std::vector<double>& out) {
       default: return;
     }
   }
-  switch (kind) {
+  switch (kind.type()) {
     case K::Horizontal:
     case K::Vertical: {
       const bool h = kind == K::Horizontal;
@@ -261,9 +261,7 @@ void append_rows(const Reader& rd, std::vector<double>& out) {
       }
       return;
     }
-    case K::Distance:
-    case K::HorizontalDistance:
-    case K::VerticalDistance: {
+    case K::Distance: {
       if (b.form == F::PointLine) {
         auto p = rd.point(b.flip_a ? 1 : 0);
         auto ln = rd.line(b.flip_a ? 0 : 1);
@@ -277,7 +275,10 @@ void append_rows(const Reader& rd, std::vector<double>& out) {
         a = rd.point(0), c = rd.point(1);
       }
       if (!a || !c) return;
-      const double d = kind == K::Distance ? geom::length(*a - *c) : kind == K::HorizontalDistance ? c->x - a->x : c->y - a->y;
+      using D = doc::DistanceDirection;
+      const double d = kind.direction() == D::Aligned      ? geom::length(*a - *c)
+                       : kind.direction() == D::Horizontal ? c->x - a->x
+                                                           : c->y - a->y;
       out.push_back(d * b.sign - b.value);
       return;
     }
@@ -410,7 +411,7 @@ std::expected<EquationBlock, std::string> constraint_equations(const doc::Constr
   EquationBlock b;
   b.refs = c.refs;
   b.value = value;
-  b.constraint_id = static_cast<std::uint32_t>(c.id);
+  b.constraint_id = c.id;
   b.kind = kind;
   const Reader rd{b, layout, values};
   const std::size_t n = b.refs.size();
@@ -426,7 +427,7 @@ std::expected<EquationBlock, std::string> constraint_equations(const doc::Constr
     return b;
   };
   using R = std::expected<EquationBlock, std::string>;
-  switch (kind) {
+  switch (kind.type()) {
     case K::Coincident:
       if (n != 2) return std::unexpected(needs(kind, "two references"));
       if (is_point(0) && is_point(1)) return set(F::TwoPoints, 2);
@@ -515,9 +516,7 @@ std::expected<EquationBlock, std::string> constraint_equations(const doc::Constr
       if (is_line(0) && is_line(1)) return set(F::TwoLines, 1);
       if (is_circle(0) && is_circle(1)) return set(F::TwoCircles, 1);
       return std::unexpected(needs(kind, "two lines or two circles/arcs"));
-    case K::Distance:
-    case K::HorizontalDistance:
-    case K::VerticalDistance: {
+    case K::Distance: {
       R r = std::unexpected(needs(kind, "a line or two points"));
       if (n == 1 && is_line(0)) r = set(F::OneLine, 1);
       else if (n == 2 && is_point(0) && is_point(1)) r = set(F::PointPair, 1);

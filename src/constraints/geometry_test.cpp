@@ -119,7 +119,7 @@ TEST(Compiler, FormsSignsAndValueChecks) {
   const Handle big = add(d, doc::Circle{{0, 0, 0}, 5}), small = add(d, doc::Circle{{1, 0, 0}, 2});
   GeometryLayout l = layout_of(d, {ln, c, p1, p2, big, small});
   auto compile = [&](std::string kind, std::vector<GeomRef> refs, double v = 0) {
-    doc::Constraint k{1, kind, std::move(refs), "", ""};
+    doc::Constraint k{1, *kind_from_text(kind), std::move(refs), "", ""};
     return constraint_equations(k, *kind_from_text(kind), l, l.values, v);
   };
   const GeomRef whole_line{ln, {Sub::Whole{}}}, circle{c, {Sub::Whole{}}};
@@ -146,7 +146,7 @@ TEST(Compiler, FormsSignsAndValueChecks) {
   const Handle ln2 = add(d2, doc::Line{{0, 1, 0}, {0, 9, 0}});
   GeometryLayout l2 = layout_of(d2, {ln, ln2});
   auto angle = [&](double v) {
-    doc::Constraint k{1, "Angular", {other, {ln2, {Sub::Whole{}}}}, "", ""};
+    doc::Constraint k{1, ConstraintKind::Angular, {other, {ln2, {Sub::Whole{}}}}, "", ""};
     return constraint_equations(k, ConstraintKind::Angular, l2, l2.values, v);
   };
   EXPECT_TRUE(angle(180));

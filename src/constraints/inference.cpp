@@ -113,10 +113,11 @@ std::vector<std::string> enabled_of(const InferenceSettings& s) {
 
 // `enabled` holds the lower-cased display names of the kinds that may be proposed.
 void push_inferred_constraint(std::vector<doc::Constraint>& list, std::span<const std::string> enabled,
-                              std::string_view kind, std::vector<GeomRef> refs) {
+                              ConstraintKind kind, std::vector<GeomRef> refs) {
   if (list.size() >= kMaxProposals) return;
-  if (std::find(enabled.begin(), enabled.end(), base::ascii_to_lower(kind)) == enabled.end()) return;
-  list.push_back({0, std::string(kind), std::move(refs), "", ""});
+  const std::string name = base::ascii_to_lower(kind_display_name(kind));
+  if (std::find(enabled.begin(), enabled.end(), name) == enabled.end()) return;
+  list.push_back({0, kind, std::move(refs), "", ""});
 }
 
 double clamp_or(double v, double fallback, double hi) { return std::clamp(std::isfinite(v) ? v : fallback, 0.0, hi); }
@@ -147,13 +148,13 @@ std::vector<doc::Constraint> infer_constraints(const doc::Drawing& dr, std::span
   for (std::size_t i = 0; i < P.size(); ++i)
     for (std::size_t j = i + 1; j < P.size(); ++j)
       if (P[i].ref.handle != P[j].ref.handle && geom::length(P[i].p - P[j].p) <= d)
-        push_inferred_constraint(out, enabled, "Coincident", {P[i].ref, P[j].ref});
+        push_inferred_constraint(out, enabled, ConstraintKind::Coincident, {P[i].ref, P[j].ref});
   for (std::size_t i = 0; i < C.size(); ++i)
     for (std::size_t j = i + 1; j < C.size(); ++j) {
       const double dist = geom::length(C[i].c - C[j].c);
-      if (dist <= d) push_inferred_constraint(out, enabled, "Concentric", {C[i].ref, C[j].ref});
+      if (dist <= d) push_inferred_constraint(out, enabled, ConstraintKind::Concentric, {C[i].ref, C[j].ref});
       else if (std::abs(dist - (C[i].r + C[j].r)) <= d || std::abs(dist - std::abs(C[i].r - C[j].r)) <= d)
-        push_inferred_constraint(out, enabled, "Tangent", {C[i].ref, C[j].ref});
+        push_inferred_constraint(out, enabled, ConstraintKind::Tangent, {C[i].ref, C[j].ref});
     }
   for (const InferenceSegment& s : S)
     for (const InferenceCircle& c : C) {
@@ -161,13 +162,13 @@ std::vector<doc::Constraint> infer_constraints(const doc::Drawing& dr, std::span
       const double t = projection(c.c, s.a, s.b);
       const double dist = geom::length(c.c - (s.a + (s.b - s.a) * std::clamp(t, 0.0, 1.0)));
       if (std::abs(dist - c.r) <= d && t >= -1e-9 && t <= 1.000000001 && geom::length(s.b - s.a) > d)
-        push_inferred_constraint(out, enabled, "Tangent", {s.ref, c.ref});
+        push_inferred_constraint(out, enabled, ConstraintKind::Tangent, {s.ref, c.ref});
     }
   for (const InferenceSegment& s : S) {
     const Vec2 v = s.b - s.a;
     if (!(geom::length(v) > d)) continue;
-    if (fold(std::atan2(-v.y, v.x)) <= alpha) push_inferred_constraint(out, enabled, "Horizontal", {s.ref});
-    else if (fold(std::atan2(v.x, v.y)) <= alpha) push_inferred_constraint(out, enabled, "Vertical", {s.ref});
+    if (fold(std::atan2(-v.y, v.x)) <= alpha) push_inferred_constraint(out, enabled, ConstraintKind::Horizontal, {s.ref});
+    else if (fold(std::atan2(v.x, v.y)) <= alpha) push_inferred_constraint(out, enabled, ConstraintKind::Vertical, {s.ref});
   }
   std::vector<std::pair<std::size_t, std::size_t>> parallel, equal;
   for (std::size_t i = 0; i < S.size(); ++i)
@@ -177,21 +178,21 @@ std::vector<doc::Constraint> infer_constraints(const doc::Drawing& dr, std::span
       const double phi = fold(std::atan2(geom::cross(si, sj), geom::dot(si, sj)));
       if (phi <= alpha) {
         if (distance_to_segment(S[j].a, S[i].a, S[i].b) <= d && distance_to_segment(S[j].b, S[i].a, S[i].b) <= d)
-          push_inferred_constraint(out, enabled, "Collinear", {S[i].ref, S[j].ref});
+          push_inferred_constraint(out, enabled, ConstraintKind::Collinear, {S[i].ref, S[j].ref});
         else
           parallel.emplace_back(i, j);
       } else if (std::abs(std::numbers::pi / 2 - phi) <= alpha) {
         const bool touch = geom::length(S[j].a - S[i].a) <= d || geom::length(S[j].a - S[i].b) <= d ||
                            geom::length(S[j].b - S[i].a) <= d || geom::length(S[j].b - S[i].b) <= d;
-        if (touch) push_inferred_constraint(out, enabled, "Perpendicular", {S[i].ref, S[j].ref});
+        if (touch) push_inferred_constraint(out, enabled, ConstraintKind::Perpendicular, {S[i].ref, S[j].ref});
       }
       if (std::abs(geom::length(si) - geom::length(sj)) <= d) equal.emplace_back(i, j);
     }
-  for (auto [i, j] : parallel) push_inferred_constraint(out, enabled, "Parallel", {S[i].ref, S[j].ref});
-  for (auto [i, j] : equal) push_inferred_constraint(out, enabled, "Equal", {S[i].ref, S[j].ref});
+  for (auto [i, j] : parallel) push_inferred_constraint(out, enabled, ConstraintKind::Parallel, {S[i].ref, S[j].ref});
+  for (auto [i, j] : equal) push_inferred_constraint(out, enabled, ConstraintKind::Equal, {S[i].ref, S[j].ref});
   for (std::size_t i = 0; i < C.size(); ++i)
     for (std::size_t j = i + 1; j < C.size(); ++j)
-      if (std::abs(C[i].r - C[j].r) <= d) push_inferred_constraint(out, enabled, "Equal", {C[i].ref, C[j].ref});
+      if (std::abs(C[i].r - C[j].r) <= d) push_inferred_constraint(out, enabled, ConstraintKind::Equal, {C[i].ref, C[j].ref});
   return out;
 }
 
@@ -205,7 +206,9 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
   auto is_edited = [&](doc::Handle h) { return std::find(edited.begin(), edited.end(), h) != edited.end(); };
   std::vector<doc::Constraint> m;
   for (doc::Constraint& c : infer_constraints(dr, candidates, settings)) {
-    static constexpr std::string_view kKept[] = {"Coincident", "Parallel", "Perpendicular", "Horizontal", "Vertical", "Tangent"};
+    static constexpr ConstraintKind kKept[] = {ConstraintKind::Coincident, ConstraintKind::Parallel,
+                                               ConstraintKind::Perpendicular, ConstraintKind::Horizontal,
+                                               ConstraintKind::Vertical, ConstraintKind::Tangent};
     const bool kept = std::find(std::begin(kKept), std::end(kKept), c.kind) != std::end(kKept);
     if (kept && std::any_of(c.refs.begin(), c.refs.end(), [&](const GeomRef& r) { return is_edited(r.handle); }))
       m.push_back(std::move(c));
@@ -221,7 +224,7 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
   std::vector<doc::Constraint> a, b;
   auto coincident_has = [&](const GeomRef& p) {
     return std::any_of(m.begin(), m.end(), [&](const doc::Constraint& c) {
-      return c.kind == "Coincident" && std::any_of(c.refs.begin(), c.refs.end(), [&](const GeomRef& r) { return same_ref(r, p); });
+      return c.kind == ConstraintKind::Coincident && std::any_of(c.refs.begin(), c.refs.end(), [&](const GeomRef& r) { return same_ref(r, p); });
     });
   };
   for (const InferencePoint& p : g.points) {
@@ -261,7 +264,7 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
     if (m.size() + a.size() + b.size() > 1999) break;
     const bool to_part = std::holds_alternative<Sub::Mid>(target->sub.v) || std::holds_alternative<Sub::Center>(target->sub.v) ||
                          std::holds_alternative<Sub::Segment>(target->sub.v);
-    (to_part ? a : b).push_back({0, "Coincident", {p.ref, *target}, "", ""});
+    (to_part ? a : b).push_back({0, ConstraintKind::Coincident, {p.ref, *target}, "", ""});
   }
   if (allows("perpendicular")) {
     auto touches = [&](const InferenceSegment& q, const InferenceSegment& r) {
@@ -281,16 +284,16 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
         const bool square = std::abs(std::numbers::pi / 2 - fold(std::atan2(geom::cross(u, v), geom::dot(u, v)))) <= alpha;
         const bool known = std::any_of(m.begin(), m.end(), [&](const doc::Constraint& c) {
           auto has = [&](const GeomRef& x) { return std::any_of(c.refs.begin(), c.refs.end(), [&](const GeomRef& y) { return x == y; }); };
-          return c.kind == "Perpendicular" && has(q.ref) && has(r.ref);
+          return c.kind == ConstraintKind::Perpendicular && has(q.ref) && has(r.ref);
         });
         if (touches(q, r) && square && !known && geom::length(u) > d && geom::length(v) > d)
-          m.push_back({0, "Perpendicular", {q.ref, r.ref}, "", ""});
+          m.push_back({0, ConstraintKind::Perpendicular, {q.ref, r.ref}, "", ""});
       }
     }
   }
   std::vector<doc::Constraint> out;
   std::size_t lead = 0;
-  while (lead < m.size() && m[lead].kind == "Coincident") ++lead;
+  while (lead < m.size() && m[lead].kind == ConstraintKind::Coincident) ++lead;
   out.insert(out.end(), m.begin(), m.begin() + static_cast<std::ptrdiff_t>(lead));
   out.insert(out.end(), a.begin(), a.end());
   out.insert(out.end(), m.begin() + static_cast<std::ptrdiff_t>(lead), m.end());

@@ -22,7 +22,7 @@ InferenceSettings every_kind() { return {doc::default_parametric_settings().auto
 
 std::vector<std::string> kinds(const std::vector<doc::Constraint>& cs) {
   std::vector<std::string> out;
-  for (const doc::Constraint& c : cs) out.push_back(c.kind);
+  for (const doc::Constraint& c : cs) out.emplace_back(kind_display_name(c.kind));
   return out;
 }
 
@@ -34,7 +34,7 @@ TEST(Inference, ClosedRectangleAndTolerances) {
   const Handle r = add(d, rect);
   const std::vector<Handle> one{r};
   const auto props = infer_constraints(d, one, every_kind());
-  EXPECT_EQ(std::count(props.begin(), props.end(), doc::Constraint{0, "Horizontal", {{r, {doc::Sub::Segment{0}}}}, "", ""}), 1);
+  EXPECT_EQ(std::count(props.begin(), props.end(), doc::Constraint{0, doc::ConstraintKind::Horizontal, {{r, {doc::Sub::Segment{0}}}}, "", ""}), 1);
   const auto k = kinds(props);
   EXPECT_EQ(std::count(k.begin(), k.end(), "Coincident"), 0);  // a closed polyline has no free ends
   EXPECT_EQ(std::count(k.begin(), k.end(), "Horizontal"), 2);
@@ -83,7 +83,7 @@ TEST(Inference, PolylinesOfTwoTo4096VerticesGiveSidesAndOpenEnds) {
   const Handle t = add(d, two);
   const std::vector<Handle> ht{t};
   const doc::GeomRef s0{t, {doc::Sub::Segment{0}}};
-  EXPECT_EQ(infer_constraints(d, ht, every_kind()), (std::vector<doc::Constraint>{{0, "Horizontal", {s0}, "", ""}}));
+  EXPECT_EQ(infer_constraints(d, ht, every_kind()), (std::vector<doc::Constraint>{{0, doc::ConstraintKind::Horizontal, {s0}, "", ""}}));
   EXPECT_EQ(entity_snap_subs(d, t).segments.size(), 1u);
 
   // Along the x axis, with a vertical line standing on vertex 0; the line takes the first of
@@ -117,10 +117,10 @@ TEST(Inference, AfterAnEditPointsLandOnMidpointsAndArcsOnlyWithinTheirSweep) {
   InferenceSettings s{every_kind().kind_names, 1e-9, 1e-7};
   const auto props = infer_constraints_after_edit(d, edited, near, s);
   auto has = [&](const doc::Constraint& c) { return std::find(props.begin(), props.end(), c) != props.end(); };
-  EXPECT_TRUE(has({0, "Coincident", {{onto_mid, {doc::Sub::Start{}}}, {base, {doc::Sub::Mid{}}}}, "", ""}));
-  EXPECT_TRUE(has({0, "Perpendicular", {{onto_mid, {doc::Sub::Whole{}}}, {base, {doc::Sub::Whole{}}}}, "", ""}));
+  EXPECT_TRUE(has({0, doc::ConstraintKind::Coincident, {{onto_mid, {doc::Sub::Start{}}}, {base, {doc::Sub::Mid{}}}}, "", ""}));
+  EXPECT_TRUE(has({0, doc::ConstraintKind::Perpendicular, {{onto_mid, {doc::Sub::Whole{}}}, {base, {doc::Sub::Whole{}}}}, "", ""}));
   for (const doc::Constraint& c : props)
-    for (const doc::GeomRef& r : c.refs) EXPECT_NE(r.handle, arc) << c.kind;
+    for (const doc::GeomRef& r : c.refs) EXPECT_NE(r.handle, arc) << kind_display_name(c.kind);
 }
 
 TEST(Inference, AutoconstrainKeepsWhatTheSystemAccepts) {

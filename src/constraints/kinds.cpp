@@ -1,4 +1,4 @@
-// Kind texts and display names.
+// Display names of the constraint kinds and the texts that name them.
 #include "constraints/kinds.h"
 
 #include <array>
@@ -9,38 +9,33 @@ namespace quodra::constraints {
 
 namespace {
 
-struct KindNames {
-  std::string_view text, display;
+// By type, the distance under its aligned name; the two other distances follow.
+constexpr std::array<std::string_view, ConstraintKind::kTypeCount> kDisplayNames = {
+    "Coincident", "Collinear", "Concentric", "Fix",    "Parallel", "Perpendicular", "Horizontal", "Vertical",
+    "Tangent",    "Smooth",    "Symmetric",  "Equal",  "Aligned",  "Angular",       "Radius",     "Diameter",
 };
-constexpr std::array<KindNames, 18> kNames = {{
-    {"Coincident", "Coincident"}, {"Collinear", "Collinear"}, {"Concentric", "Concentric"}, {"Fix", "Fix"},
-    {"Parallel", "Parallel"}, {"Perpendicular", "Perpendicular"}, {"Horizontal", "Horizontal"},
-    {"Vertical", "Vertical"}, {"Tangent", "Tangent"}, {"Smooth", "Smooth"}, {"Symmetric", "Symmetric"},
-    {"Equal", "Equal"}, {"Distance", "Aligned"}, {"HorizontalDistance", "HorizontalDistance"},
-    {"VerticalDistance", "VerticalDistance"}, {"Angular", "Angular"}, {"Radius", "Radius"},
-    {"Diameter", "Diameter"},
-}};
+constexpr std::array<std::string_view, 3> kDistanceNames = {"Aligned", "HorizontalDistance", "VerticalDistance"};
 
 }  // namespace
 
 std::optional<ConstraintKind> kind_from_text(std::string_view text) {
-  for (std::size_t i = 0; i < kNames.size(); ++i)
-    if (base::ascii_iequal(text, kNames[i].text) || base::ascii_iequal(text, kNames[i].display))
-      return static_cast<ConstraintKind>(i);
+  if (base::ascii_iequal(text, "Distance")) return ConstraintKind::distance(DistanceDirection::Aligned);
+  for (std::size_t i = 0; i < kDistanceNames.size(); ++i)
+    if (base::ascii_iequal(text, kDistanceNames[i])) return ConstraintKind::distance(static_cast<DistanceDirection>(i));
+  for (std::size_t i = 0; i < kDisplayNames.size(); ++i)
+    if (base::ascii_iequal(text, kDisplayNames[i])) return ConstraintKind(static_cast<ConstraintKind::Type>(i));
   return std::nullopt;
 }
 
-std::string_view kind_text(ConstraintKind k) { return kNames[static_cast<std::size_t>(k)].text; }
-std::string_view kind_display_name(ConstraintKind k) { return kNames[static_cast<std::size_t>(k)].display; }
-
-bool is_distance(ConstraintKind k) {
-  return k == ConstraintKind::Distance || k == ConstraintKind::HorizontalDistance ||
-         k == ConstraintKind::VerticalDistance;
+std::string_view kind_display_name(ConstraintKind k) {
+  if (k.type() == ConstraintKind::Distance) return kDistanceNames[static_cast<std::size_t>(k.direction())];
+  return kDisplayNames[static_cast<std::size_t>(k.type())];
 }
 
+bool is_distance(ConstraintKind k) { return k.type() == ConstraintKind::Distance; }
+
 bool is_dimensional(ConstraintKind k) {
-  return is_distance(k) || k == ConstraintKind::Angular || k == ConstraintKind::Radius ||
-         k == ConstraintKind::Diameter;
+  return is_distance(k) || k == ConstraintKind::Angular || k == ConstraintKind::Radius || k == ConstraintKind::Diameter;
 }
 
 }  // namespace quodra::constraints

@@ -24,10 +24,9 @@ ConstraintRow constraint_status_row(const doc::Constraint& c, const GroupProblem
                                     const std::unordered_map<std::uint32_t, const ConstraintResidual*>& reports,
                                     double tolerance) {
   ConstraintRow row;
-  row.id = static_cast<std::uint32_t>(c.id);
-  const auto kind = kind_from_text(c.kind);
-  row.kind = kind ? std::string(kind_display_name(*kind)) : c.kind;
-  row.dimensional = kind && is_dimensional(*kind);
+  row.id = c.id;
+  row.kind = kind_display_name(c.kind);
+  row.dimensional = is_dimensional(c.kind);
   for (const doc::GeomRef& r : c.refs) row.handles.push_back(doc::handle_hex(r.handle));
   for (const doc::GeomRef& r : c.refs)
     if (auto a = reference_anchor(system.layout, system.x, r)) row.anchors.push_back(*a);

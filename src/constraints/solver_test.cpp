@@ -27,8 +27,8 @@ using testing::line_of;
 using testing::start;
 using testing::whole;
 
-doc::Constraint make(std::string kind, std::vector<GeomRef> refs, std::string expr = {}, std::string name = {}) {
-  return {0, std::move(kind), std::move(refs), std::move(name), std::move(expr)};
+doc::Constraint make(std::string_view kind, std::vector<GeomRef> refs, std::string expr = {}, std::string name = {}) {
+  return {0, *kind_from_text(kind), std::move(refs), std::move(name), std::move(expr)};
 }
 
 TEST(Solver, GeometricConstraintsMoveTheGeometryUntilTheyHold) {
@@ -275,7 +275,7 @@ TEST(Solver, StatusRowsShowTheEvaluatedValueAndOneBrokenDimensionSpoilsOnlyItsOw
   ASSERT_TRUE(add_constraint(d, make("Radius", {whole(r)}), {}));
   ASSERT_TRUE(add_constraint(d, make("Fix", {whole(e)}), {}));
   // As read from a file, the stored expressions no longer match the geometry.
-  d.constraints.push_back({5, "Distance", {whole(a)}, "d1", "5"});
+  d.constraints.push_back({5, ConstraintKind::distance(DistanceDirection::Aligned), {whole(a)}, "d1", "5"});
   d.constraints[1].expr = "5";    // the circle still has radius 3
   d.constraints[2].expr = "q+1";  // q is no parameter
   const std::vector<ConstraintRow> rows = constraint_rows(d);
@@ -324,10 +324,10 @@ TEST(Solver, StatusOfCurvesTouchingHoldsInADrawingOfManyConstrainedObjects) {
   doc::Drawing d = doc::new_drawing();
   for (int i = 0; i < 1300; ++i) {
     const Handle h = line(d, 0, 10.0 + i, 5, 10.0 + i);
-    d.constraints.push_back({static_cast<std::uint64_t>(i + 1), "Horizontal", {whole(h)}, "", ""});
+    d.constraints.push_back({static_cast<std::uint32_t>(i + 1), ConstraintKind::Horizontal, {whole(h)}, "", ""});
   }
   const Handle c = add(d, doc::Circle{{0, 0, 0}, 1}), e = add(d, doc::Ellipse{{3, 0, 0}, {2, 0, 0}, 0.5});
-  d.constraints.push_back({2000, "Tangent", {whole(c), whole(e)}, "", ""});
+  d.constraints.push_back({2000, ConstraintKind::Tangent, {whole(c), whole(e)}, "", ""});
   const std::vector<ConstraintRow> rows = constraint_rows(d);
   ASSERT_EQ(rows.size(), 1301u);
   EXPECT_TRUE(rows.back().satisfied);
@@ -425,14 +425,14 @@ TEST(Status, DegreesOfFreedomPerObjectAndRedundancy) {
   EXPECT_EQ(under->message, "3 degrees of freedom remaining");
   // A second horizontal constraint is one redundant row (added directly: adding it
   // through the checks would refuse it).
-  d.constraints.push_back({9, "Horizontal", {whole(a)}, "", ""});
+  d.constraints.push_back({9, ConstraintKind::Horizontal, {whole(a)}, "", ""});
   auto over = parametric_status(d, {});
   EXPECT_EQ(over->redundant, 1u);
   EXPECT_EQ(over->objects.at(0).status, ConstraintStatus::Over);
   EXPECT_EQ(over->message, "Over-constrained: 1 redundant equation");
   d.constraints.pop_back();
   ASSERT_TRUE(fmt_solve_error(add_constraint(d, make("Fix", {whole(a)}), {}).error()).starts_with("constraint would"));
-  d.constraints = {{1, "Fix", {whole(a)}, "", ""}};
+  d.constraints = {{1, ConstraintKind::Fix, {whole(a)}, "", ""}};
   auto fully = parametric_status(d, {});
   EXPECT_EQ(fully->message, "Fully constrained");
   EXPECT_EQ(fully->objects.at(0).dof, 0u);
@@ -447,7 +447,7 @@ TEST(Status, SplineRebuildsCountTowardsTheAnalysisSize) {
   const Handle a = add(d, fit);
   for (geom::Vec2& p : fit.fit) p.x += 149.0;
   const Handle b = add(d, fit);
-  d.constraints = {{1, "Tangent", {{a, {Sub::End{}}}, {b, {Sub::Start{}}}}, "", ""}};
+  d.constraints = {{1, ConstraintKind::Tangent, {{a, {Sub::End{}}}, {b, {Sub::Start{}}}}, "", ""}};
   auto big = parametric_status(d, {});
   ASSERT_TRUE(big) << fmt_solve_error(big.error());
   EXPECT_EQ(big->message, "Too large to analyse");

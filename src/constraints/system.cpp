@@ -24,8 +24,6 @@ namespace {
 
 constexpr std::size_t kMaxUnknowns = 5000;
 
-std::optional<ConstraintKind> kind_of(const doc::Constraint& c) { return kind_from_text(c.kind); }
-
 // The unknowns a reference's geometry depends on: a polyline's part only its own
 // vertices (an end also the neighbouring vertex, for its direction), everything else
 // the whole record.
@@ -204,19 +202,15 @@ std::expected<std::optional<GroupProblem>, SolveError> build_group_problem(const
       p.x[(*u)[1]] = t.at.y;
     }
   for (const doc::Constraint* c : cs) {
-    const auto kind = kind_of(*c);
-    const auto id = static_cast<std::uint32_t>(c->id);
-    if (!kind) {
-      issues.push_back({id, fmt::format("unknown constraint kind `{}`", c->kind)});
-      continue;
-    }
+    const ConstraintKind kind = c->kind;
+    const std::uint32_t id = c->id;
     double value = 0.0;
-    if (is_dimensional(*kind)) {
+    if (is_dimensional(kind)) {
       auto v = dimension_value(env, *c);
       if (!v) return std::unexpected(v.error());
       value = *v;
     }
-    auto b = constraint_block(*c, *kind, p, value);
+    auto b = constraint_block(*c, kind, p, value);
     if (!b) {
       issues.push_back({id, b.error()});
       continue;
@@ -277,10 +271,9 @@ double unknown_scale(std::span<const double> x) {
 }
 
 std::uint32_t next_constraint_id(const doc::Drawing& d) {
-  std::uint64_t top = 0;
+  std::uint32_t top = 0;
   for (const doc::Constraint& c : d.constraints) top = std::max(top, c.id);
-  if (top >= UINT32_MAX) return UINT32_MAX;
-  return static_cast<std::uint32_t>(top + 1);
+  return top == UINT32_MAX ? top : top + 1;
 }
 
 namespace {
@@ -324,8 +317,7 @@ ParamEnv parameter_environment(const doc::Drawing& d) {
   ParamEnv env;
   for (const doc::Parameter& p : d.parametric.parameters) env.definitions[p.name] = p.expr;
   for (const doc::Constraint& c : d.constraints) {
-    auto k = kind_of(c);
-    if (k && is_dimensional(*k) && !c.name.empty()) env.definitions[c.name] = c.expr;
+    if (is_dimensional(c.kind) && !c.name.empty()) env.definitions[c.name] = c.expr;
   }
   return env;
 }
@@ -651,10 +643,8 @@ std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc:
     if (!e || !*e) return "no such object " + doc::handle_hex(r.handle);
     if (!is_constrainable((*e)->kind.tag())) return entity_type_name((*e)->kind.tag()) + " objects cannot be constrained";
   }
-  const auto kind = kind_of(c);
-  if (!kind) return fmt::format("unknown constraint kind `{}`", c.kind);
   GroupProblem p = problem_of_own_objects(d, c);
-  auto b = constraint_block(c, *kind, p, 1.0);
+  auto b = constraint_block(c, c.kind, p, 1.0);
   if (!b) return b.error();
   return std::nullopt;
 }
@@ -662,7 +652,7 @@ std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc:
 std::expected<double, std::string> measure_dimension(const doc::Drawing& d, ConstraintKind kind,
                                                      const std::vector<doc::GeomRef>& refs) {
   doc::Constraint c;
-  c.kind = std::string(kind_text(kind));
+  c.kind = kind;
   c.refs = refs;
   std::vector<doc::Handle> handles;
   for (const doc::GeomRef& r : refs) handles.push_back(r.handle);
@@ -694,8 +684,7 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
   c.id = id;
   auto constraint_error = [&](std::string text) { return SolveError{SolveError::Kind::Constraint, {}, id, {}, std::move(text)}; };
   if (auto why = validate_constraint(d, c)) return std::unexpected(constraint_error(*why));
-  const ConstraintKind kind = *kind_of(c);
-  c.kind = std::string(kind_text(kind));
+  const ConstraintKind kind = c.kind;
   if (is_dimensional(kind)) {
     if (c.name.empty()) c.name = default_parameter_name(d, kind);
     if (!is_valid_parameter_name(c.name))
@@ -789,9 +778,8 @@ std::vector<ParameterRow> parameter_rows(const doc::Drawing& d) {
   ParamEnv env = parameter_environment(d);
   std::vector<ParameterRow> out;
   for (const doc::Constraint& c : d.constraints) {
-    auto k = kind_of(c);
-    if (!k || !is_dimensional(*k)) continue;
-    ParameterRow row{c.name, c.expr, {}, {}, std::string(kind_text(*k)), static_cast<std::uint32_t>(c.id), true};
+    if (!is_dimensional(c.kind)) continue;
+    ParameterRow row{c.name, c.expr, {}, {}, std::string(kind_display_name(c.kind)), c.id, true};
     auto v = dimension_value(env, c);
     if (v) row.value = *v;
     else row.error = fmt_solve_error(v.error());
@@ -858,8 +846,7 @@ std::expected<void, SolveError> rename_parameter(doc::Drawing& d, const std::str
   if (new_name != old_name && name_in_use(d, new_name))
     return std::unexpected(SolveError::message_of(fmt::format("`{}` is already in use", new_name)));
   for (doc::Constraint& c : d.constraints) {
-    auto k = kind_of(c);
-    if (!k || !is_dimensional(*k)) continue;
+    if (!is_dimensional(c.kind)) continue;
     if (c.name == old_name) c.name = new_name;
     c.expr = rename_in_expression(c.expr, old_name, new_name);
   }
@@ -877,17 +864,15 @@ namespace {
 // and every constraint with contact parameters would then read as not holding.
 ConstraintResidual constraint_residual_report(const doc::Drawing& d, ParamEnv& env, const doc::Constraint& c) {
   ConstraintResidual r;
-  r.id = static_cast<std::uint32_t>(c.id);
-  const auto kind = kind_of(c);
-  if (!kind) return r;
+  r.id = c.id;
   double value = 0.0;
-  if (is_dimensional(*kind)) {
+  if (is_dimensional(c.kind)) {
     auto v = dimension_value(env, c);
     if (!v) return r;
     value = *v;
   }
   GroupProblem own = problem_of_own_objects(d, c);
-  auto b = constraint_block(c, *kind, own, value);
+  auto b = constraint_block(c, c.kind, own, value);
   if (!b) return r;
   std::vector<double> rows;
   block_residuals(*b, own.layout, own.x, rows);

@@ -34,7 +34,7 @@ bool differs(const doc::Drawing& now, const doc::Drawing& before, doc::Handle h)
 std::vector<const doc::Constraint*> standing_fixes(const doc::Drawing& d, const doc::Drawing& other) {
   std::vector<const doc::Constraint*> out;
   for (const doc::Constraint& c : d.constraints)
-    if (kind_from_text(c.kind) == ConstraintKind::Fix &&
+    if (c.kind == ConstraintKind::Fix &&
         std::find(other.constraints.begin(), other.constraints.end(), c) != other.constraints.end())
       out.push_back(&c);
   return out;
@@ -167,7 +167,7 @@ std::vector<FixedTarget> moved_anchor_points(const doc::Drawing& working, const 
     if (!same_entity(l, ref.handle) || ref_unknowns(l.a, ref)) continue;
     const auto pw = ref_point(l.a, l.a.values, ref), pe = ref_point(l.b, l.b.values, ref);
     if (pw && pe && (!std::isfinite(d) || geom::length(*pw - *pe) > d))
-      out.push_back({static_cast<std::uint32_t>(c->id), *pe});
+      out.push_back({c->id, *pe});
   }
   return out;
 }

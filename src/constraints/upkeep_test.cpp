@@ -37,7 +37,7 @@ TEST(TakeOverEdits, TheFixedPartTakesTheEditedValues) {
   // The start of a line covers unknowns of its own: only they are carried.
   doc::Drawing before = doc::new_drawing();
   const Handle a = line(before, 0, 0, 10, 0);
-  before.constraints = {{1, "Fix", {start(a)}, "", ""}};
+  before.constraints = {{1, ConstraintKind::Fix, {start(a)}, "", ""}};
   doc::Drawing moved = before;
   edit(moved, a, [](doc::EntityKind& k) { *k.get_if<doc::Line>() = {{2, 3, 0}, {12, 3, 0}}; });
   doc::Drawing w = before;
@@ -54,7 +54,7 @@ TEST(TakeOverEdits, TheFixedPartTakesTheEditedValues) {
 TEST(TakeOverEdits, AnArcFixedAtItsEndIsCarriedWhenMovedRigidlyOnly) {
   doc::Drawing before = doc::new_drawing();
   const Handle c = add(before, doc::Arc{{0, 0, 0}, 5, 0, std::numbers::pi / 2});
-  before.constraints = {{1, "Fix", {end(c)}, "", ""}};
+  before.constraints = {{1, ConstraintKind::Fix, {end(c)}, "", ""}};
   doc::Drawing moved = before, turned = before;
   edit(moved, c, [](doc::EntityKind& k) { k.get_if<doc::Arc>()->center = {3, 4, 0}; });
   edit(turned, c, [](doc::EntityKind& k) {
@@ -78,7 +78,7 @@ TEST(MovedPoints, ThePointsOfConstrainedGeometryThatMovedAtTheirNewPlace) {
   doc::LwPolyline pl;
   for (Vec2 v : {Vec2{0, 0}, Vec2{10, 0}, Vec2{10, 5}}) pl.vertices.push_back({v});
   const Handle p = add(before, pl), loose = line(before, 0, 9, 5, 9);
-  before.constraints = {{1, "Horizontal", {{p, {Sub::Segment{0}}}}, "", ""}};
+  before.constraints = {{1, ConstraintKind::Horizontal, {{p, {Sub::Segment{0}}}}, "", ""}};
   doc::Drawing after = before;
   edit(after, p, [](doc::EntityKind& k) { k.get_if<doc::LwPolyline>()->vertices[2].p = {11, 6}; });
   edit(after, loose, [](doc::EntityKind& k) { k.get_if<doc::Line>()->b.y = 10; });  // not constrained
@@ -114,8 +114,8 @@ TEST(Repair, FixedGeometryKeepsItsPlaceAndTheRestFollows) {
   // constraints let it, and the joined line follows.
   doc::Drawing before = doc::new_drawing();
   const Handle a = line(before, 0, 0, 10, 0), b = line(before, 10, 0, 10, 5);
-  before.constraints = {{1, "Fix", {start(a)}, "", ""}, {2, "Horizontal", {whole(a)}, "", ""},
-                        {3, "Coincident", {end(a), start(b)}, "", ""}};
+  before.constraints = {{1, ConstraintKind::Fix, {start(a)}, "", ""}, {2, ConstraintKind::Horizontal, {whole(a)}, "", ""},
+                        {3, ConstraintKind::Coincident, {end(a), start(b)}, "", ""}};
   doc::Drawing now = before;
   edit(now, a, [](doc::EntityKind& k) { *k.get_if<doc::Line>() = {{3, 4, 0}, {13, 4, 0}}; });
   RepairOutcome r = repair_after_edit(now, before);
@@ -132,7 +132,7 @@ TEST(Repair, FixedGeometryKeepsItsPlaceAndTheRestFollows) {
   // An arc fixed at its end and turned by the edit: the solve brings the end back.
   doc::Drawing arcs = doc::new_drawing();
   const Handle c = add(arcs, doc::Arc{{0, 0, 0}, 5, 0, std::numbers::pi / 2});
-  arcs.constraints = {{1, "Fix", {end(c)}, "", ""}};
+  arcs.constraints = {{1, ConstraintKind::Fix, {end(c)}, "", ""}};
   doc::Drawing turned = arcs;
   edit(turned, c, [](doc::EntityKind& k) { k.get_if<doc::Arc>()->end += 0.3; });
   RepairOutcome back = repair_after_edit(turned, arcs);
@@ -148,8 +148,8 @@ TEST(Repair, AnEditNoSolveCanReconcileStaysWithTheReason) {
   // constrained line solves, fails, and leaves the moved line where the edit put it.
   doc::Drawing before = doc::new_drawing();
   const Handle a = line(before, 0, 0, 10, 0), b = line(before, 10, 1, 10, 5), c = line(before, 0, 9, 5, 9);
-  before.constraints = {{1, "Fix", {whole(a)}, "", ""}, {2, "Fix", {whole(b)}, "", ""},
-                        {3, "Coincident", {end(a), start(b)}, "", ""}, {4, "Horizontal", {whole(c)}, "", ""}};
+  before.constraints = {{1, ConstraintKind::Fix, {whole(a)}, "", ""}, {2, ConstraintKind::Fix, {whole(b)}, "", ""},
+                        {3, ConstraintKind::Coincident, {end(a), start(b)}, "", ""}, {4, ConstraintKind::Horizontal, {whole(c)}, "", ""}};
   doc::Drawing now = before;
   edit(now, c, [](doc::EntityKind& k) { k.get_if<doc::Line>()->b.y = 10; });
   RepairOutcome r = repair_after_edit(now, before);
@@ -160,7 +160,7 @@ TEST(Repair, AnEditNoSolveCanReconcileStaysWithTheReason) {
   // A partial edit holds only what moved: the dragged end stays, the other end follows.
   doc::Drawing b2 = doc::new_drawing();
   const Handle d = line(b2, 0, 0, 10, 0), e = line(b2, 10, 0, 10, 5);
-  b2.constraints = {{1, "Coincident", {end(d), start(e)}, "", ""}, {2, "Horizontal", {whole(d)}, "", ""}};
+  b2.constraints = {{1, ConstraintKind::Coincident, {end(d), start(e)}, "", ""}, {2, ConstraintKind::Horizontal, {whole(d)}, "", ""}};
   doc::Drawing n2 = b2;
   edit(n2, d, [](doc::EntityKind& k) { k.get_if<doc::Line>()->b = {12, 2, 0}; });
   RepairOutcome r2 = repair_after_edit(n2, b2);
@@ -175,8 +175,8 @@ TEST(Repair, AnEditNoSolveCanReconcileStaysWithTheReason) {
 TEST(Repair, ConstraintsThatNoLongerValidateAreDroppedInListOrder) {
   doc::Drawing before = doc::new_drawing();
   const Handle a = line(before, 0, 0, 10, 0), b = line(before, 0, 5, 10, 5);
-  before.constraints = {{4, "Fix", {start(a)}, "", ""}, {2, "Horizontal", {whole(b)}, "", ""},
-                        {3, "Parallel", {whole(a), whole(b)}, "", ""}};
+  before.constraints = {{4, ConstraintKind::Fix, {start(a)}, "", ""}, {2, ConstraintKind::Horizontal, {whole(b)}, "", ""},
+                        {3, ConstraintKind::Parallel, {whole(a), whole(b)}, "", ""}};
   ASSERT_TRUE(constraints_satisfied(before));
   doc::Drawing now = before;
   // The object stays but turns into one that cannot be constrained.

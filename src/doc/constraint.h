@@ -1,6 +1,7 @@
 // Records of the geometric-constraint model that drawings and blocks hold and copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,9 +38,40 @@ struct GeomRef {
   friend bool operator==(const GeomRef&, const GeomRef&) = default;
 };
 
+/// Which way a distance constraint measures.
+enum class DistanceDirection : std::uint8_t { Aligned, Horizontal, Vertical };
+
+/// What a constraint imposes: sixteen kinds, of which the distance carries its direction.
+/// Every other kind keeps the direction Aligned, so two kinds are equal exactly when they
+/// impose the same thing; a kind converts from its type, a distance comes from
+/// `distance`.
+class ConstraintKind {
+ public:
+  enum Type : std::uint8_t {
+    Coincident, Collinear, Concentric, Fix, Parallel, Perpendicular, Horizontal, Vertical, Tangent, Smooth,
+    Symmetric, Equal, Distance, Angular, Radius, Diameter,
+  };
+  static constexpr std::size_t kTypeCount = 16;
+
+  constexpr ConstraintKind(Type type = Coincident) : type_(type) {}
+  static constexpr ConstraintKind distance(DistanceDirection direction) {
+    ConstraintKind k(Distance);
+    k.direction_ = direction;
+    return k;
+  }
+  constexpr Type type() const { return type_; }
+  /// Aligned for every kind but a horizontal or vertical distance.
+  constexpr DistanceDirection direction() const { return direction_; }
+  friend constexpr bool operator==(ConstraintKind, ConstraintKind) = default;
+
+ private:
+  Type type_;
+  DistanceDirection direction_ = DistanceDirection::Aligned;
+};
+
 struct Constraint {
-  std::uint64_t id = 0;
-  std::string kind;  // "Coincident", "Parallel", "Distance" …
+  std::uint32_t id = 0;
+  ConstraintKind kind;
   std::vector<GeomRef> refs;
   std::string name;
   std::string expr;

@@ -168,8 +168,8 @@ TEST(TableRecords, RemapConstraintRefs) {
   for (std::uint64_t h : {10, 11, 12}) store_upsert_entity(src.entities, Entity{Handle{h}, {}, {}});
   for (std::uint64_t h : {20, 21}) store_upsert_entity(dst.entities, Entity{Handle{h}, {}, {}});
   auto ref = [](std::uint64_t h) { return GeomRef{Handle{h}, Sub{Sub::Start{}}}; };
-  dst.constraints = {Constraint{1, "Coincident", {ref(10), ref(11), ref(10)}, "", ""},
-                     Constraint{2, "Fix", {ref(12)}, "", ""}, Constraint{3, "Free", {}, "", ""}};
+  dst.constraints = {Constraint{1, ConstraintKind::Coincident, {ref(10), ref(11), ref(10)}, "", ""},
+                     Constraint{2, ConstraintKind::Fix, {ref(12)}, "", ""}, Constraint{3, ConstraintKind::Equal, {}, "", ""}};
   remap_constraint_refs(dst, src);
   ASSERT_EQ(dst.constraints.size(), 2u);
   EXPECT_EQ(dst.constraints[0].refs, (std::vector<GeomRef>{ref(20), ref(21), ref(20)}));

@@ -94,7 +94,7 @@ TEST(StoreWalks, PolylinesHandlesStylesConstraints) {
   EXPECT_TRUE(entity_uses_named_plot_style(vp));
 
   const std::vector<Constraint> constraints = {
-      {1, "Parallel", {{Handle{0x10}}, {Handle{0x11}}}}, {2, "Parallel", {{Handle{0x10}}, {Handle{0x99}}}}, {3, "Fix", {}}};
+      {1, ConstraintKind::Parallel, {{Handle{0x10}}, {Handle{0x11}}}}, {2, ConstraintKind::Parallel, {{Handle{0x10}}, {Handle{0x99}}}}, {3, ConstraintKind::Fix, {}}};
   const auto kept = constraints_with_present_refs(constraints, s);
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].id, 1u);

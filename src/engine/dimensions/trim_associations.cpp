@@ -121,8 +121,8 @@ void update_constraint_refs(const TrimAssociations& capture, Session& session, D
     return std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return std::ranges::find(results, r.handle) != results.end(); });
   };
   removed += std::erase_if(d.constraints, [&](const doc::Constraint& c) {
-    const auto id = static_cast<std::uint32_t>(c.id);
-    return c.id == id && std::ranges::binary_search(now, id) && !std::ranges::binary_search(capture.violated_before, id) &&
+    const std::uint32_t id = c.id;
+    return std::ranges::binary_search(now, id) && !std::ranges::binary_search(capture.violated_before, id) &&
            refers_to_result(c);
   });
   if (removed > 0) session_echo(session, std::to_string(removed) + " constraint(s) removed.");

@@ -24,8 +24,8 @@ doc::Drawing read_back(const doc::Drawing& d) {
 TEST(PayloadRoundTrip, EveryProgramRecordComesBack) {
   doc::Drawing d = sample_new_drawing();
   doc::Handle line = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {5, 0, 0}});
-  d.constraints = {doc::Constraint{3, "Horizontal", {{line, {doc::Sub::Whole{}}}}, "", ""},
-                   doc::Constraint{4, "Distance", {{line, {doc::Sub::Start{}}}, {line, {doc::Sub::End{}}}}, "d1", "5"}};
+  d.constraints = {doc::Constraint{3, doc::ConstraintKind::Horizontal, {{line, {doc::Sub::Whole{}}}}, "", ""},
+                   doc::Constraint{4, doc::ConstraintKind::distance(doc::DistanceDirection::Aligned), {{line, {doc::Sub::Start{}}}, {line, {doc::Sub::End{}}}}, "d1", "5"}};
   d.parametric.parameters = {{"w", "d1*2", "width"}};
   d.parametric.settings.bar_exceptions = {line};
   doc::BlockDefinition door;

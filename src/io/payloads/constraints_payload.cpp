@@ -17,30 +17,21 @@ using pj::Json;
 using pj::Record;
 using pj::Status;
 
-// The stored kind names and the model's kind texts, in the kind order of the payload.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kPlainKinds = {{
-    {"coincident", "Coincident"}, {"collinear", "Collinear"}, {"concentric", "Concentric"}, {"fix", "Fix"},
-    {"parallel", "Parallel"}, {"perpendicular", "Perpendicular"}, {"horizontal", "Horizontal"},
-    {"vertical", "Vertical"}, {"tangent", "Tangent"}, {"smooth", "Smooth"}, {"symmetric", "Symmetric"},
-    {"equal", "Equal"}, {"angular", "Angular"}, {"radius", "Radius"}, {"diameter", "Diameter"},
-}};
-// A distance constraint by orientation: aligned, horizontal, vertical.
-constexpr std::array<std::string_view, 3> kDistanceKinds = {"Distance", "HorizontalDistance", "VerticalDistance"};
-constexpr std::array<std::string_view, 3> kOrientations = {"aligned", "horizontal", "vertical"};
+// The stored kind names by type; a distance is stored as an object naming its direction.
+constexpr std::array<std::string_view, doc::ConstraintKind::kTypeCount> kKindNames = {
+    "coincident", "collinear", "concentric", "fix",   "parallel", "perpendicular", "horizontal", "vertical",
+    "tangent",    "smooth",    "symmetric",  "equal", "distance", "angular",       "radius",     "diameter",
+};
+constexpr std::array<std::string_view, 3> kDirections = {"aligned", "horizontal", "vertical"};
 
-std::optional<Json> kind_json(std::string_view kind) {
-  for (const auto& [stored, model] : kPlainKinds)
-    if (kind == model) return Json(stored);
-  for (std::size_t i = 0; i < kDistanceKinds.size(); ++i)
-    if (kind == kDistanceKinds[i]) {
-      Json j = Json::object();
-      j["distance"] = kOrientations[i];
-      return j;
-    }
-  return std::nullopt;
+Json kind_json(doc::ConstraintKind kind) {
+  if (kind.type() != doc::ConstraintKind::Distance) return Json(kKindNames[kind.type()]);
+  Json j = Json::object();
+  j["distance"] = kDirections[static_cast<std::size_t>(kind.direction())];
+  return j;
 }
 
-std::expected<std::string, std::string> kind_from_json(const Json& v) {
+std::expected<doc::ConstraintKind, std::string> kind_from_json(const Json& v) {
   const std::string* name = nullptr;
   const Json* data = nullptr;
   if (v.is_string()) name = &v.get_ref<const std::string&>();
@@ -51,11 +42,12 @@ std::expected<std::string, std::string> kind_from_json(const Json& v) {
   if (name && *name == "distance" && data) {
     auto o = pj::read_enum(*data, {"aligned", "horizontal", "vertical"}, "distance");
     if (!o) return std::unexpected(o.error());
-    return std::string(kDistanceKinds[*o]);
+    return doc::ConstraintKind::distance(static_cast<doc::DistanceDirection>(*o));
   }
   if (name && (!data || data->is_null()))
-    for (const auto& [stored, model] : kPlainKinds)
-      if (*name == stored) return std::string(model);
+    for (std::size_t i = 0; i < kKindNames.size(); ++i)
+      if (i != doc::ConstraintKind::Distance && *name == kKindNames[i])
+        return doc::ConstraintKind(static_cast<doc::ConstraintKind::Type>(i));
   return std::unexpected(std::string("\"kind\" is not a constraint kind"));
 }
 
@@ -101,14 +93,12 @@ std::expected<doc::Constraint, std::string> constraint_from_json(const Json& v) 
   doc::Constraint c;
   auto id = r->need(0);
   if (!id) return std::unexpected(id.error());
-  std::uint32_t id32 = 0;
-  QUODRA_PJ_TRY(pj::read_uint_as(*id, id32, "id"));
-  c.id = id32;
+  QUODRA_PJ_TRY(pj::read_uint_as(*id, c.id, "id"));
   auto kind = r->need(1);
   if (!kind) return std::unexpected(kind.error());
   auto k = kind_from_json(**kind);
   if (!k) return std::unexpected(k.error());
-  c.kind = std::move(*k);
+  c.kind = *k;
   auto refs = r->need(2);
   if (!refs) return std::unexpected(refs.error());
   QUODRA_PJ_TRY(pj::read_each(*refs, "refs", [&](const Json& e) -> Status {
@@ -195,23 +185,7 @@ Status read_parametric(const Json& v, doc::ParametricModel& m) {
 
 Json constraint_list_json(const std::vector<doc::Constraint>& list) {
   Json a = Json::array();
-  for (const doc::Constraint& c : list) {
-    auto kind = kind_json(c.kind);
-    if (!kind || c.id > UINT32_MAX) continue;
-    Json j = Json::object();
-    j["id"] = c.id;
-    j["kind"] = std::move(*kind);
-    j["refs"] = Json::array();
-    for (const doc::GeomRef& g : c.refs) {
-      Json rj = Json::object();
-      rj["handle"] = g.handle.value;
-      rj["sub"] = sub_json(g.sub);
-      j["refs"].push_back(std::move(rj));
-    }
-    j["name"] = c.name;
-    j["expr"] = c.expr;
-    a.push_back(std::move(j));
-  }
+  for (const doc::Constraint& c : list) a.push_back(constraint_json(c));
   return a;
 }
 
@@ -256,6 +230,22 @@ bool block_qualifies(const std::string& name, const doc::BlockDefinition& b) {
 }
 
 }  // namespace
+
+Json constraint_json(const doc::Constraint& c) {
+  Json j = Json::object();
+  j["id"] = c.id;
+  j["kind"] = kind_json(c.kind);
+  j["refs"] = Json::array();
+  for (const doc::GeomRef& g : c.refs) {
+    Json rj = Json::object();
+    rj["handle"] = g.handle.value;
+    rj["sub"] = sub_json(g.sub);
+    j["refs"].push_back(std::move(rj));
+  }
+  j["name"] = c.name;
+  j["expr"] = c.expr;
+  return j;
+}
 
 std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::string_view text) {
   // A constraint model never nests deep: 128 levels are already refused.

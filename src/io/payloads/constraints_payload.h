@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "doc/drawing.h"
 
 namespace quodra::io {
@@ -29,13 +31,18 @@ struct ConstraintsPayload {
   std::vector<BlockParametric> blocks;
 };
 
+/// A constraint as the payload stores it and structured results show it: "id", "kind"
+/// (a name such as "fix", or {"distance": direction}), "refs" ({"handle": number, "sub":
+/// {"kind", "index"?}}), "name", "expr", keys in that order.
+nlohmann::ordered_json constraint_json(const doc::Constraint& c);
+
 /// Reads the payload text (object or positional form); the version is not judged here.
 std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::string_view text);
 
 /// The payload text of a drawing, or none when it has no constraint model to keep: no
 /// constraints or parameters, default settings and no named block with a model. Blocks
-/// go in byte order of their names; a constraint whose kind has no stored form, or
-/// whose id passes 32 bits, is left out; so are the blocks of `blocks_left_out`.
+/// go in byte order of their names, every constraint of a model written; the blocks of
+/// `blocks_left_out` are left out.
 std::optional<std::string> constraints_payload_text(
     const doc::Drawing& d, const std::unordered_set<const doc::BlockDefinition*>* blocks_left_out = nullptr);
 

@@ -88,7 +88,7 @@ TEST(ConstraintsPayload, ValuesReadAndWrittenInDeclaredOrder) {
   ASSERT_EQ(p->constraints.size(), 1u);
   const doc::Constraint& c = p->constraints[0];
   EXPECT_EQ(c.id, 7u);
-  EXPECT_EQ(c.kind, "Fix");
+  EXPECT_EQ(c.kind, doc::ConstraintKind::Fix);
   EXPECT_TRUE(c.name.empty() && c.expr.empty());
   ASSERT_EQ(c.refs.size(), 2u);
   EXPECT_EQ(c.refs[0].handle.value, 42u);
@@ -99,7 +99,7 @@ TEST(ConstraintsPayload, ValuesReadAndWrittenInDeclaredOrder) {
   EXPECT_EQ(p->parametric.parameters[0].description, "");
 
   doc::Drawing d = doc::new_drawing();
-  d.constraints = {doc::Constraint{1, "HorizontalDistance", {}, "d1", "10"}, p->constraints[0]};
+  d.constraints = {doc::Constraint{1, doc::ConstraintKind::distance(doc::DistanceDirection::Horizontal), {}, "d1", "10"}, p->constraints[0]};
   d.parametric.parameters = p->parametric.parameters;
   d.parametric.settings.distance_tolerance = 1.0;
   auto text = constraints_payload_text(d);
@@ -117,6 +117,33 @@ TEST(ConstraintsPayload, ValuesReadAndWrittenInDeclaredOrder) {
   EXPECT_EQ(back->parametric, d.parametric);
 }
 
+TEST(ConstraintsPayload, EveryKindAndTheLargestIdComeBack) {
+  using K = doc::ConstraintKind;
+  using D = doc::DistanceDirection;
+  const std::pair<K, const char*> kinds[] = {
+      {K::Coincident, R"("coincident")"}, {K::Collinear, R"("collinear")"}, {K::Concentric, R"("concentric")"},
+      {K::Fix, R"("fix")"}, {K::Parallel, R"("parallel")"}, {K::Perpendicular, R"("perpendicular")"},
+      {K::Horizontal, R"("horizontal")"}, {K::Vertical, R"("vertical")"}, {K::Tangent, R"("tangent")"},
+      {K::Smooth, R"("smooth")"}, {K::Symmetric, R"("symmetric")"}, {K::Equal, R"("equal")"},
+      {K::distance(D::Aligned), R"({"distance":"aligned"})"}, {K::distance(D::Horizontal), R"({"distance":"horizontal"})"},
+      {K::distance(D::Vertical), R"({"distance":"vertical"})"}, {K::Angular, R"("angular")"},
+      {K::Radius, R"("radius")"}, {K::Diameter, R"("diameter")"},
+  };
+  doc::Drawing d = doc::new_drawing();
+  std::uint32_t id = UINT32_MAX - static_cast<std::uint32_t>(std::size(kinds)) + 1;
+  for (const auto& [kind, stored] : kinds) d.constraints.push_back({id++, kind, {}, "", ""});
+  const std::optional<std::string> text = constraints_payload_text(d);
+  ASSERT_TRUE(text);
+  for (const auto& [kind, stored] : kinds)
+    EXPECT_NE(text->find(std::string(R"("kind":)") + stored + ","), std::string::npos) << stored;
+  EXPECT_NE(text->find(R"({"id":4294967295,"kind":"diameter")"), std::string::npos);
+  auto back = parse_constraints_payload(*text);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->constraints, d.constraints);
+  // An id past 32 bits is no constraint of ours.
+  EXPECT_FALSE(parse_constraints_payload(R"({"version":1,"constraints":[{"id":4294967296,"kind":"fix","refs":[]}]})"));
+}
+
 TEST(ConstraintsPayload, BlocksThatQualifyInByteOrder) {
   doc::Drawing d = doc::new_drawing();
   EXPECT_FALSE(constraints_payload_text(d)) << "nothing to keep";
@@ -124,7 +151,7 @@ TEST(ConstraintsPayload, BlocksThatQualifyInByteOrder) {
     doc::BlockDefinition b;
     b.name = name;
     b.anonymous = anonymous;
-    b.constraints = {doc::Constraint{1, "Fix", {}, "", ""}};
+    b.constraints = {doc::Constraint{1, doc::ConstraintKind::Fix, {}, "", ""}};
     d.blocks[name] = std::make_shared<doc::BlockDefinition>(std::move(b));
   };
   block("*U1");

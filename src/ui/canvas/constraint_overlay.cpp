@@ -163,15 +163,15 @@ void cov_build_layout(ConstraintOverlayState& state, const doc::Drawing& d, cons
   std::size_t considered = 0;
   for (std::size_t i = 0; i < d.constraints.size(); ++i) {
     const doc::Constraint& c = d.constraints[i];
-    // The drawing stores kind texts ("Distance"); the shapes go by display names ("Aligned").
-    const std::optional<constraints::ConstraintKind> kind = constraints::kind_from_text(c.kind);
-    if (!kind || !constraints::is_dimensional(*kind)) continue;
+    // The shapes go by display names ("Aligned", "HorizontalDistance" …).
+    if (!constraints::is_dimensional(c.kind)) continue;
+    const std::string_view kind = constraints::kind_display_name(c.kind);
     if (++considered > kMaxDimensions) break;
     const bool listed = std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return cov_listed(p.dim_exceptions, r.handle); });
     if (p.dims_visible == listed) continue;
-    std::optional<DimensionShape> shape = dimension_shape(d, constraints::kind_display_name(*kind), c.refs, view);
+    std::optional<DimensionShape> shape = dimension_shape(d, kind, c.refs, view);
     if (!shape) continue;
-    const auto found = state.glyph_of.find(std::uint32_t(c.id));
+    const auto found = state.glyph_of.find(c.id);
     const engine_records::Glyph* glyph = found != state.glyph_of.end() ? &state.glyphs[found->second] : nullptr;
     PlacedDimension& placed = out.dimensions.emplace_back();
     placed.constraint = i;
@@ -184,7 +184,7 @@ void cov_build_layout(ConstraintOverlayState& state, const doc::Drawing& d, cons
                       at.y <= view.max_y + 40;
     if (!placed.labelled) continue;
     placed.label = c.name + "=" +
-                   dimension_value_text(constraints::kind_display_name(*kind), c.expr,
+                   dimension_value_text(kind, c.expr,
                                         glyph ? glyph->value : std::nullopt, out.key->units, out.key->decimals);
     const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(kLabelTextSize, FLT_MAX, 0, placed.label.c_str(),
                                                         placed.label.c_str() + placed.label.size());
@@ -279,8 +279,7 @@ void cov_paint_dimensions(AppState& app, CovFrame& f, const doc::Drawing& d, ImU
       ++listed, observe_area(app.control, "constraint_label " + c.name, p.label, "label", lo.x, lo.y, hi.x, hi.y);
     if (f.hovering(lo, hi)) {
       for (const doc::GeomRef& r : c.refs) f.state.hovered.push_back(r.handle);
-      const std::optional<constraints::ConstraintKind> kind = constraints::kind_from_text(c.kind);
-      const std::string_view shown = kind ? constraints::kind_display_name(*kind) : std::string_view(c.kind);
+      const std::string_view shown = constraints::kind_display_name(c.kind);
       ImGui::SetTooltip("%s", tr_fill("{kind} constraint {name} = {expression}  (double-click to edit)",
                                       {{"kind", tr(shown)}, {"name", c.name}, {"expression", c.expr}})
                                   .c_str());

@@ -86,8 +86,8 @@ TEST(ConstraintOverlay, OverlappingBarsStackDownwardAtMostTwelveTimes) {
 
 TEST(ConstraintOverlay, OfOverlappingLabelsTheLastOneIsEdited) {
   doc::Drawing d;
-  d.constraints = {doc::Constraint{.id = 1, .kind = "Distance", .name = "d1", .expr = "10"},
-                   doc::Constraint{.id = 2, .kind = "Distance", .name = "d2", .expr = "20"}};
+  d.constraints = {doc::Constraint{.id = 1, .kind = doc::ConstraintKind::distance(doc::DistanceDirection::Aligned), .name = "d1", .expr = "10"},
+                   doc::Constraint{.id = 2, .kind = doc::ConstraintKind::distance(doc::DistanceDirection::Aligned), .name = "d2", .expr = "20"}};
   ConstraintOverlayState state;
   for (std::size_t i : {0u, 1u})
     state.layout.dimensions.push_back(

@@ -18,6 +18,7 @@
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_command_helpers.h"
 #include "engine/session/session.h"
+#include "io/payloads/constraints_payload.h"
 
 namespace quodra::engine {
 
@@ -60,8 +61,7 @@ Json parameter_row_json(const cs::ParameterRow& r) {
   j["error"] = r.error ? Json(*r.error) : Json(nullptr);
   j["kind"] = r.dimensional ? "dimensional" : "user";
   j["constraint"] = r.constraint ? Json(*r.constraint) : Json(nullptr);
-  j["description"] = r.dimensional ? std::string(cs::kind_display_name(*cs::kind_from_text(r.kind_or_description)))
-                                   : r.kind_or_description;
+  j["description"] = r.kind_or_description;
   return j;
 }
 
@@ -88,29 +88,6 @@ Json settings_json(const doc::ParametricSettings& p) {
           {"angleTolerance", number_or_null(p.angle_tolerance)},
           {"autoTypes", p.auto_types}, {"barsVisible", p.bars_visible}, {"barExceptions", std::move(bars)},
           {"dimsVisible", p.dims_visible}, {"dimExceptions", std::move(dims)}, {"barTransparency", p.bar_transparency}};
-}
-
-// The stored form of a constraint: kinds in lower case, a distance by its direction,
-// handles as plain numbers.
-Json constraint_json(const doc::Constraint& c) {
-  Json kind = c.kind;
-  if (auto k = cs::kind_from_text(c.kind)) {
-    switch (*k) {
-      case ConstraintKind::Distance: kind = {{"distance", "aligned"}}; break;
-      case ConstraintKind::HorizontalDistance: kind = {{"distance", "horizontal"}}; break;
-      case ConstraintKind::VerticalDistance: kind = {{"distance", "vertical"}}; break;
-      default: kind = base::ascii_to_lower(cs::kind_text(*k));
-    }
-  }
-  Json refs = Json::array();
-  for (const doc::GeomRef& r : c.refs) {
-    static constexpr const char* kSubs[] = {"whole", "start", "end", "mid", "center", "vertex", "segment"};
-    Json sub = {{"kind", kSubs[r.sub.v.index()]}};
-    if (const auto* v = std::get_if<doc::Sub::Vertex>(&r.sub.v)) sub["index"] = v->index;
-    if (const auto* g = std::get_if<doc::Sub::Segment>(&r.sub.v)) sub["index"] = g->index;
-    refs.push_back({{"handle", r.handle.value}, {"sub", std::move(sub)}});
-  }
-  return {{"id", c.id}, {"kind", std::move(kind)}, {"refs", std::move(refs)}, {"name", c.name}, {"expr", c.expr}};
 }
 
 Json parameters_result(const doc::Drawing& d) {
@@ -152,12 +129,12 @@ Json constraint_result_json(const doc::Drawing& d, std::uint32_t id) {
   Json out = {{"id", id}};
   auto it = std::find_if(d.constraints.begin(), d.constraints.end(), [&](const doc::Constraint& c) { return c.id == id; });
   if (it == d.constraints.end()) return out;
-  const auto kind = cs::kind_from_text(it->kind);
-  out["type"] = kind ? std::string(cs::kind_display_name(*kind)) : it->kind;
+  const ConstraintKind kind = it->kind;
+  out["type"] = cs::kind_display_name(kind);
   Json refs = Json::array();
   for (const doc::GeomRef& r : it->refs) refs.push_back({{"handle", doc::handle_hex(r.handle)}, {"sub", doc::sub_text(r.sub)}});
   out["refs"] = std::move(refs);
-  if (kind && cs::is_dimensional(*kind)) {
+  if (cs::is_dimensional(kind)) {
     out["name"] = it->name;
     out["expr"] = it->expr;
     cs::ParamEnv env = cs::parameter_environment(d);
@@ -186,7 +163,7 @@ HandlerResult geometric_constraint_call(Session& s, const Json& args, Constraint
   if (picks.empty()) return std::unexpected(invalid_params(kGeom, "`h1` is required"));
   auto refs = geom_constraint_refs_from_picks(s, kind, picks);
   if (!refs) return std::unexpected(invalid_params(kGeom, refs.error()));
-  auto id = add_constraint_to_session(s, {0, std::string(cs::kind_text(kind)), std::move(*refs), "", ""});
+  auto id = add_constraint_to_session(s, {0, kind, std::move(*refs), "", ""});
   if (!id) return std::unexpected(id.error());
   return constraint_result_json(*s.current_document()->drawing, *id);
 }
@@ -241,7 +218,7 @@ HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConst
   else if (auto v = finite_number(args, "value"))
     expr = cs::format_expr_number(*v);
   const std::string name(base::trim_unicode(arg_str(args, "name").value_or("")));
-  auto id = add_constraint_to_session(s, {0, std::string(cs::kind_text(kind)), std::move(refs), name, expr});
+  auto id = add_constraint_to_session(s, {0, kind, std::move(refs), name, expr});
   if (!id) return std::unexpected(id.error());
   return constraint_result_json(*s.current_document()->drawing, *id);
 }
@@ -459,7 +436,7 @@ HandlerResult constraints_inspect(Session& s, const Json&) {
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
   Json constraints = Json::array(), glyphs = Json::array();
-  for (const doc::Constraint& c : d.constraints) constraints.push_back(constraint_json(c));
+  for (const doc::Constraint& c : d.constraints) constraints.push_back(Json(io::constraint_json(c)));
   for (const cs::ConstraintRow& r : cs::constraint_rows(d)) glyphs.push_back(constraint_row_json(r));
   Json parameters = Json::array();
   for (const cs::ParameterRow& r : cs::parameter_rows(d)) parameters.push_back(parameter_row_json(r));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "constraints/kinds.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -193,7 +194,7 @@ TEST_F(ConstraintCalls, AutoTypesAreKindNamesTrimmedAndAnEmptyListInfersNothing)
     ASSERT_TRUE(call("constraintsettings", {{"infer", true}, {"autoTypes", c.auto_types}}));
     ASSERT_TRUE(call("line", {{"points", {{10, y}, {10, y + 6}}}}));
     std::vector<std::string> kinds;
-    for (const doc::Constraint& k : drawing().constraints) kinds.push_back(k.kind);
+    for (const doc::Constraint& k : drawing().constraints) kinds.emplace_back(constraints::kind_display_name(k.kind));
     EXPECT_EQ(kinds, c.kinds) << c.auto_types.dump();
   }
 }
@@ -341,7 +342,7 @@ TEST_F(ConstraintCalls, InferenceTiesNewGeometryAndAutoconstrainAddsWhatHolds) {
   // A new line starting on the end of the first one, at a right angle.
   ASSERT_TRUE(call("line", {{"points", {{10, 0}, {10, 6}}}}));
   std::vector<std::string> kinds;
-  for (const doc::Constraint& c : drawing().constraints) kinds.push_back(c.kind);
+  for (const doc::Constraint& c : drawing().constraints) kinds.emplace_back(constraints::kind_display_name(c.kind));
   EXPECT_EQ(kinds, (std::vector<std::string>{"Coincident", "Vertical", "Perpendicular"}));
   ASSERT_TRUE(call("constraintinfer", {{"value", 0}}));
   const doc::Handle b = line(20, 0, 30, 0.01), c = line(30, 0.01, 30, 9);

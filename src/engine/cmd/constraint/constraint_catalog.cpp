@@ -13,12 +13,12 @@ namespace {
 using K = constraints::ConstraintKind;
 using T = DimConstraintType;
 
-template <K kind>
+template <K::Type kind>
 HandlerResult geometric(Session& s, const Json& a) { return geometric_constraint_call(s, a, kind); }
 template <T type>
 HandlerResult dimensional(Session& s, const Json& a) { return dimensional_constraint_call(s, a, type); }
-template <K kind>
-std::expected<CommandPtr, CommandError> make_geometric(Session&) { return new_geomconstraint_command(kind); }
+template <K::Type kind>
+std::expected<CommandPtr, CommandError> make_geometric(Session&) { return new_geomconstraint_command(K(kind)); }
 template <T type>
 std::expected<CommandPtr, CommandError> make_dimensional(Session&) { return new_dimconstraint_command(type); }
 std::expected<CommandPtr, CommandError> make_geom_any(Session&) { return new_geomconstraint_command(std::nullopt); }

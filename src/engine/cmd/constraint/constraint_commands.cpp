@@ -106,7 +106,7 @@ class GeomConstraintCommand : public InteractiveCommand {
     auto refs = geom_constraint_refs_from_picks(s, *kind_, picks_);
     if (!refs) {
       session_echo(s, refs.error());
-    } else if (auto id = add_constraint_to_session(s, {0, std::string(cs::kind_text(*kind_)), std::move(*refs), "", ""})) {
+    } else if (auto id = add_constraint_to_session(s, {0, *kind_, std::move(*refs), "", ""})) {
       session_echo(s, fmt::format("{} constraint #{} applied.", cs::kind_display_name(*kind_), *id));
     } else {
       session_echo(s, id.error().text());
@@ -117,7 +117,7 @@ class GeomConstraintCommand : public InteractiveCommand {
 
  private:
   std::size_t needed() const {
-    switch (*kind_) {
+    switch (kind_->type()) {
       case ConstraintKind::Fix: return 1;
       case ConstraintKind::Horizontal:
       case ConstraintKind::Vertical: return two_points_ ? 2 : 1;
@@ -225,7 +225,7 @@ class DimConstraintCommand : public InteractiveCommand {
     } else {
       expr = answer.empty() ? cs::format_expr_number(value_->measured) : std::string(answer);
     }
-    auto id = add_constraint_to_session(s, {0, std::string(cs::kind_text(value_->kind)), std::move(refs_), name, expr});
+    auto id = add_constraint_to_session(s, {0, value_->kind, std::move(refs_), name, expr});
     refs_.clear();
     if (id) {
       const auto& list = s.current_document()->drawing->constraints;

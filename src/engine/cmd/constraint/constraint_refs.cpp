@@ -263,18 +263,20 @@ std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawi
 
 ConstraintKind dim_constraint_kind(const doc::Drawing& d, DimConstraintType type, const std::vector<doc::GeomRef>& refs) {
   using T = DimConstraintType;
+  using D = doc::DistanceDirection;
   switch (type) {
-    case T::Aligned: return ConstraintKind::Distance;
-    case T::Horizontal: return ConstraintKind::HorizontalDistance;
-    case T::Vertical: return ConstraintKind::VerticalDistance;
+    case T::Aligned: return ConstraintKind::distance(D::Aligned);
+    case T::Horizontal: return ConstraintKind::distance(D::Horizontal);
+    case T::Vertical: return ConstraintKind::distance(D::Vertical);
     case T::Angular: return ConstraintKind::Angular;
     case T::Radius: return ConstraintKind::Radius;
     case T::Diameter: return ConstraintKind::Diameter;
     case T::Linear: break;
   }
-  const double h = constraints::measure_dimension(d, ConstraintKind::HorizontalDistance, refs).value_or(0.0);
-  const double v = constraints::measure_dimension(d, ConstraintKind::VerticalDistance, refs).value_or(0.0);
-  return h >= v ? ConstraintKind::HorizontalDistance : ConstraintKind::VerticalDistance;
+  const ConstraintKind horizontal = ConstraintKind::distance(D::Horizontal), vertical = ConstraintKind::distance(D::Vertical);
+  const double h = constraints::measure_dimension(d, horizontal, refs).value_or(0.0);
+  const double v = constraints::measure_dimension(d, vertical, refs).value_or(0.0);
+  return h >= v ? horizontal : vertical;
 }
 
 double constraint_pick_tolerance(const Session& s) { return pick_aperture(s).first; }
@@ -286,7 +288,7 @@ std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_
   const doc::Drawing& d = *slot->drawing;
   using R = RefRequirement;
   std::vector<R> reqs;
-  switch (kind) {
+  switch (kind.type()) {
     case ConstraintKind::Coincident: reqs = {R::PointOrObject, R::PointOrObject}; break;
     case ConstraintKind::Collinear:
     case ConstraintKind::Parallel:

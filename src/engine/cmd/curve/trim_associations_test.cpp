@@ -88,10 +88,10 @@ TEST_F(TrimAssociation, AVertexCutAwayFromAClosedPolylineIsDropped) {
 }
 
 struct TrimConstraints : TrimAssociation {
-  std::uint64_t constrain(std::string kind, std::vector<doc::GeomRef> refs) {
+  std::uint32_t constrain(doc::ConstraintKind kind, std::vector<doc::GeomRef> refs) {
     doc::Drawing& d = edit();
-    const std::uint64_t id = d.constraints.size() + 1;
-    d.constraints.push_back(doc::Constraint{id, std::move(kind), std::move(refs)});
+    const auto id = static_cast<std::uint32_t>(d.constraints.size() + 1);
+    d.constraints.push_back(doc::Constraint{id, kind, std::move(refs)});
     return id;
   }
   const doc::Constraint* constraint(std::uint64_t id) {
@@ -109,7 +109,7 @@ struct TrimConstraints : TrimAssociation {
 TEST_F(TrimConstraints, PointReferencesFollowThePieceAtTheirPlaceOrTheConstraintGoes) {
   // The joined end is trimmed away: nothing of the result lies there any more.
   const Handle a = line(0, 0, 10, 0), b = line(10, 0, 10, 10);
-  const std::uint64_t joined = constrain("Coincident", {{a, {doc::Sub::End{}}}, {b, {doc::Sub::Start{}}}});
+  const std::uint32_t joined = constrain(doc::ConstraintKind::Coincident, {{a, {doc::Sub::End{}}}, {b, {doc::Sub::Start{}}}});
   trim(a, {9, 0}, {line(7, -1, 7, 1)});
   EXPECT_EQ(constraint(joined), nullptr);
   EXPECT_EQ(last_echo(), "1 constraint(s) removed.");
@@ -117,8 +117,8 @@ TEST_F(TrimConstraints, PointReferencesFollowThePieceAtTheirPlaceOrTheConstraint
 
   // The middle is cut out: the end now belongs to the second piece; the start stays.
   const Handle m = line(0, 20, 10, 20), n = line(10, 20, 15, 25), o = line(-5, 15, 0, 20);
-  const std::uint64_t far = constrain("Coincident", {{m, {doc::Sub::End{}}}, {n, {doc::Sub::Start{}}}});
-  const std::uint64_t near = constrain("Coincident", {{o, {doc::Sub::End{}}}, {m, {doc::Sub::Start{}}}});
+  const std::uint64_t far = constrain(doc::ConstraintKind::Coincident, {{m, {doc::Sub::End{}}}, {n, {doc::Sub::Start{}}}});
+  const std::uint64_t near = constrain(doc::ConstraintKind::Coincident, {{o, {doc::Sub::End{}}}, {m, {doc::Sub::Start{}}}});
   const std::vector<Handle> pieces = trim(m, {5, 20}, {line(4, 19, 4, 21), line(6, 19, 6, 21)});
   ASSERT_EQ(pieces.size(), 2u);
   ASSERT_NE(constraint(far), nullptr);
@@ -131,8 +131,8 @@ TEST_F(TrimConstraints, SegmentsMoveToAPieceOnTheirChordAndOldFaultsAreNotCharge
   doc::LwPolyline hook;
   for (geom::Vec2 p : {geom::Vec2{0, 0}, {10, 0}, {10, 10}}) hook.vertices.push_back({p});
   const Handle pl = add(hook);
-  const std::uint64_t vertical = constrain("Vertical", {{pl, {doc::Sub::Segment{1}}}});
-  const std::uint64_t level = constrain("Horizontal", {{pl, {doc::Sub::Segment{0}}}});
+  const std::uint64_t vertical = constrain(doc::ConstraintKind::Vertical, {{pl, {doc::Sub::Segment{1}}}});
+  const std::uint64_t level = constrain(doc::ConstraintKind::Horizontal, {{pl, {doc::Sub::Segment{0}}}});
   const std::vector<Handle> pieces = trim(pl, {4.5, 0}, {line(3, -1, 3, 1), line(6, -1, 6, 1)});
   ASSERT_EQ(pieces.size(), 2u);
   // The whole segment is the second piece's; the cut one lies on its old chord in both
@@ -146,7 +146,7 @@ TEST_F(TrimConstraints, SegmentsMoveToAPieceOnTheirChordAndOldFaultsAreNotCharge
 
   // Unsatisfied before the trim and still after it: kept.
   const Handle q = line(0, 40, 10, 40), away = line(20, 50, 30, 50);
-  const std::uint64_t off = constrain("Coincident", {{q, {doc::Sub::End{}}}, {away, {doc::Sub::Start{}}}});
+  const std::uint64_t off = constrain(doc::ConstraintKind::Coincident, {{q, {doc::Sub::End{}}}, {away, {doc::Sub::Start{}}}});
   trim(q, {1, 40}, {line(2, 39, 2, 41)});
   ASSERT_NE(constraint(off), nullptr);
   EXPECT_EQ(constraint(off)->refs[0], (doc::GeomRef{q, {doc::Sub::End{}}}));

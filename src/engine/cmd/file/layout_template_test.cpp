@@ -114,8 +114,8 @@ TEST(LayoutSaveAs, TemplateKeepsTheLayoutAndWhatItUses) {
 TEST(LayoutSaveAs, ConstraintsOnLeftGeometryAreDropped) {
   Fixture f;
   doc::Drawing d = *f.s.current_document()->drawing;
-  d.constraints.push_back(doc::Constraint{.id = 1, .kind = "Fix", .refs = {{f.line, {}}}});
-  d.constraints.push_back(doc::Constraint{.id = 2, .kind = "Fix", .refs = {{f.circle, {}}}});
+  d.constraints.push_back(doc::Constraint{.id = 1, .kind = doc::ConstraintKind::Fix, .refs = {{f.line, {}}}});
+  d.constraints.push_back(doc::Constraint{.id = 2, .kind = doc::ConstraintKind::Fix, .refs = {{f.circle, {}}}});
   auto t = make_layout_template(*f.s.catalog, d, "Sheet");
   ASSERT_TRUE(t) << t.error().text();
   ASSERT_EQ(t->constraints.size(), 1u);
