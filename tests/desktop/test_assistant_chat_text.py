@@ -3,8 +3,8 @@ and a sign-in kept in a private secret service: it opens in a column of its own;
 account line shows the balance with its Buy credits button, which opens the Account
 page, and Precision can be chosen with 50 bought credits; a reply's code block stands
 apart with its own Copy, and a part of a reply selected with the pointer is what the
-text menu's Copy takes. What was copied is pasted into the next instructions, which the
-service receives."""
+text menu's Copy takes, also when the menu is opened over another message. What was
+copied is pasted into the next instructions, which the service receives."""
 import json
 import time
 
@@ -63,11 +63,12 @@ def test_account_line_and_chat_text(program):
                    lambda: not [e for e in elements(d, "dialog", "Options") if e["visible"]])
 
         send(window, d, "how do I print the answer")
-        shown_element(d, "text", "Use this:")
+        # A plain part shows as written, its line end included.
+        shown_element(d, "text", "Use this:\n")
         sentence = shown_element(d, "text", SENTENCE)
         # The code block's Copy sits between the two plain texts.
         copies = [e for e in elements(d, "button", "Copy") if e["visible"]
-                  and shown_element(d, "text", "Use this:")["rect"][1] < e["rect"][1] < sentence["rect"][1]]
+                  and shown_element(d, "text", "Use this:\n")["rect"][1] < e["rect"][1] < sentence["rect"][1]]
         assert len(copies) == 1, elements(d, "button", "Copy")
         # Below it the code is a text field of its own, which the pointer can select in.
         code = [e for e in elements(d, "text", "(princ 42)") if e["visible"]
@@ -80,7 +81,7 @@ def test_account_line_and_chat_text(program):
         assert "(princ 42)" in steps(log)[-1]
 
         # Over a text with nothing selected in it, the text menu's Copy is greyed.
-        x, y, w, h = shown_element(d, "text", "Use this:")["rect"]
+        x, y, w, h = shown_element(d, "text", "Use this:\n")["rect"]
         xdotool("mousemove", "--window", window, int(x + 2), int(y + h / 2))
         xdotool("click", "3")
         left, top, width, height = shown_element(d, "menu", "vt-assistant-text-menu")["rect"]
@@ -91,8 +92,8 @@ def test_account_line_and_chat_text(program):
         wait_until("the text menu closed",
                    lambda: not [e for e in elements(d, "menu", "vt-assistant-text-menu") if e["visible"]])
 
-        # A drag over the sentence's first words selects a part of it; the text menu's Copy
-        # takes only that part.
+        # A drag over the sentence's first words selects a part of it; the text menu, opened
+        # over the instruction above, takes only that part.
         sentence = shown_element(d, "text", SENTENCE)
         x, y, w, h = sentence["rect"]
         xdotool("mousemove", "--window", window, int(x + 1), int(y + h / 2))
@@ -103,11 +104,14 @@ def test_account_line_and_chat_text(program):
         time.sleep(0.3)
         xdotool("mouseup", "1")
         time.sleep(0.3)
+        x, y, w, h = shown_element(d, "text", "how do I print the answer")["rect"]
+        xdotool("mousemove", "--window", window, int(x + 2), int(y + h / 2))
+        time.sleep(0.2)
         xdotool("click", "3")
         left, top, width, height = shown_element(d, "menu", "vt-assistant-text-menu")["rect"]
         in_menu = [e for e in elements(d, "button", "Copy")
                    if e["visible"] and left <= e["rect"][0] <= left + width and top <= e["rect"][1] <= top + height]
-        assert len(in_menu) == 1, elements(d, "button", "Copy")
+        assert len(in_menu) == 1 and in_menu[0]["enabled"], elements(d, "button", "Copy")
         click_element(window, in_menu[0])
         time.sleep(0.3)
         paste_and_send(window, d, log, 3)

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
 
 namespace quodra::ui {

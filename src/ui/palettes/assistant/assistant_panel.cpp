@@ -102,7 +102,7 @@ int instruction_box_callback(ImGuiInputTextCallbackData* data) {
   return r;
 }
 
-void activity_item(AppState& app, AssistantPanelState& state, const chat::Activity& a, std::size_t index,
+void activity_item(AppState& app, const chat::Activity& a, std::size_t index,
                    const StepHeaderColours& colours) {
   const std::string id = fmt::format("##assistant-step{}", index);
   const std::string detail = a.result.empty() ? a.input : a.result;
@@ -118,27 +118,8 @@ void activity_item(AppState& app, AssistantPanelState& state, const chat::Activi
   step.expanded = !a.result.empty() && step_header_line(a.state, a.tool, a.result).detail.has_value();
   step.summary_colour = colours.description;
   step.text_colour = colours.detail;
-  show_step_details(app.control, state.text_selection, step);
+  show_step_details(app.control, step);
   ImGui::Unindent(16);
-}
-
-// A right-click over a chat text opens the text menu; its Copy takes the part of that
-// text the user selected, and is greyed when nothing is selected there.
-void open_text_menu(AssistantPanelState& state, std::string text) {
-  state.text_menu_text = std::move(text);
-  state.open_text_menu = true;
-}
-
-void assistant_text_menu(AppState& app, AssistantPanelState& state) {
-  // Opened here, where the menu is drawn: a chat item draws under an id of its own.
-  if (std::exchange(state.open_text_menu, false)) ImGui::OpenPopup("vt-assistant-text-menu");
-  if (!ImGui::BeginPopup("vt-assistant-text-menu")) return;
-  observe_current_window(app.control, "vt-assistant-text-menu", "menu");
-  if (assistant_copy_button(app, !state.text_menu_text.empty()).first) {
-    ImGui::SetClipboardText(state.text_menu_text.c_str());
-    ImGui::CloseCurrentPopup();
-  }
-  ImGui::EndPopup();
 }
 
 void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, std::size_t index,
@@ -147,17 +128,12 @@ void draw_chat_item(AppState& app, AssistantPanelState& state, ChatItem& item, s
   const ImU32 secondary = packed(palette[palette_index::kSecondaryText]);
   const std::string key = fmt::format("chat-text-{}", index);
   if (const auto* i = std::get_if<chat::Instruction>(&item)) {
-    if (selectable_text(app.control, key, i->text, packed(palette[palette_index::kAccent]), state.text_selection)) {
-      const std::string part = selected_part(i->text, state.text_selection, ImGui::GetID(key.c_str()));
-      open_text_menu(state, part);
-    }
+    show_registered_text_field(app.control, key, i->text, packed(palette[palette_index::kAccent]));
     if (!i->pictures.empty()) message_pictures(app, state.textures, i->pictures);
   } else if (const auto* t = std::get_if<chat::AssistantText>(&item)) {
-    std::string menu_text;
-    if (show_message_text(app.control, key, t->text, text, state.text_selection, menu_text))
-      open_text_menu(state, std::move(menu_text));
+    show_message_text(app.control, key, t->text, text);
   } else if (auto* a = std::get_if<chat::Activity>(&item)) {
-    activity_item(app, state, *a, index, StepHeaderColours{secondary, secondary});
+    activity_item(app, *a, index, StepHeaderColours{secondary, secondary});
     if (a->routine) show_routine_keep_section(app, *a->routine, index, state.chat.pending.has_value(), requests);
   } else if (const auto* o = std::get_if<chat::Outcome>(&item)) {
     // A stop the user asked for, or the step limit, is news like the undo note; the rest warn.
@@ -983,7 +959,6 @@ void chat_list(AppState& app, AssistantPanelState& state, DrawingChat& chat, flo
     if (after > 0) ImGui::Dummy(ImVec2(0, after - spacing));
     if (state.chat.pending) activity_line(*state.chat.pending, packed(palette[palette_index::kSecondaryText]));
     if (after_items) after_items();
-    assistant_text_menu(app, state);
     // New items keep the list at its end unless the user scrolled up.
     if (layout.follow_end) ImGui::SetScrollHereY(1.0f);
     layout.follow_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4.0f || ImGui::GetScrollMaxY() <= 0;
@@ -1095,6 +1070,7 @@ void show_assistant_panel(AppState& app, AssistantPanelState& state, AppPrefs& p
     }
   }
   ImGui::EndChild();
+  show_text_menu(app);  // once a frame in the window the panel is drawn in
   state.textures.release_unused();
   run_panel_requests(app, state, prefs, std::move(requests));
   run_routine_requests(app, state.kept, state.chat.pending.has_value());

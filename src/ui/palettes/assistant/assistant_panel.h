@@ -53,9 +53,6 @@ struct AssistantPanelState {
   std::string email, code;   ///< typed into the sign-in rows
   PictureTextures textures;
   std::optional<PictureDropZone> picture_drop_zone;  ///< refreshed each frame the panel shows
-  std::string text_menu_text;  ///< what the text menu's Copy takes
-  bool open_text_menu = false;  ///< a chat text was right-clicked in this frame
-  ChatTextSelection text_selection;
   KeptRoutinesListState kept;
   TextFocusMarker box_focus;  ///< the instruction box's
   unsigned box_id = 0;        ///< the instruction box's toolkit id when it was last drawn

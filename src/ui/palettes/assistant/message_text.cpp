@@ -9,9 +9,12 @@
 #include <optional>
 
 #include "ui/look/copyable_text.h"
+#include "ui/look/text_menu_plugin.h"
 #include "ui/look/theme.h"
 #include "ui/look/ui_fonts.h"
 #include "ui/observe/observe_ui.h"
+#include "ui/palettes/assistant/assistant_menus.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -154,8 +157,16 @@ std::string selected_part(std::string_view text, const ChatTextSelection& select
   return std::string(text.substr(from, to - from));
 }
 
-bool selectable_text(ObservedControls& controls, std::string_view key, std::string_view text, std::uint32_t colour,
-                     ChatTextSelection& selection) {
+void show_registered_text_field(ObservedControls& controls, std::string_view key, std::string_view text,
+                                std::uint32_t colour) {
+  TextMenuPlugin& plugin = text_menu_plugin();
+  ChatTextSelection selection;
+  bool copy = false;
+  {
+    std::lock_guard lock(plugin.lock);
+    selection = plugin.selection;
+    copy = plugin.copy_event;
+  }
   const ImFont* font = ImGui::GetFont();
   const float size = ImGui::GetFontSize();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -185,16 +196,18 @@ bool selectable_text(ObservedControls& controls, std::string_view key, std::stri
     else selection.dragging = false;
   }
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+  // The menu's Copy reaches every field; the one that holds the selection copies it.
+  if (copy && selection.field == field && !selection.empty())
+    ImGui::SetClipboardText(selected_part(text, selection, field).c_str());
 
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const std::size_t from = selection.field == field ? std::min(selection.anchor, selection.caret) : 0;
   const std::size_t to = selection.field == field ? std::max(selection.anchor, selection.caret) : 0;
   const ImU32 highlight = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
-  const float clip_top = ImGui::GetWindowDrawList()->GetClipRectMin().y;
-  const float clip_bottom = ImGui::GetWindowDrawList()->GetClipRectMax().y;
+  const ImVec2 clip_min = draw->GetClipRectMin(), clip_max = draw->GetClipRectMax();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const float y = at.y + line_height * static_cast<float>(i);
-    if (y + line_height < clip_top || y > clip_bottom) continue;
+    if (y + line_height < clip_min.y || y > clip_max.y) continue;
     const TextLine l = lines[i];
     const std::size_t a = std::clamp(from, l.begin, l.end), b = std::clamp(to, l.begin, l.end);
     if (a < b || (from < l.begin && to > l.end)) {
@@ -204,23 +217,66 @@ bool selectable_text(ObservedControls& controls, std::string_view key, std::stri
     }
     draw->AddText(font, size, {at.x, y}, colour, text.data() + l.begin, text.data() + l.end);
   }
-  return ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
+  // Registered where it shows: the part its area leaves visible, on the layer it is drawn in.
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const ImGuiWindow* root = ImGui::GetCurrentWindow()->RootWindow;
+  TextMenuEntry entry{{std::max(min.x, clip_min.x), std::max(min.y, clip_min.y), std::min(max.x, clip_max.x),
+                       std::min(max.y, clip_max.y)},
+                      kTextMenuWindow, root->ID, (root->Flags & ImGuiWindowFlags_Tooltip) ? 1 : 0};
+  std::lock_guard lock(plugin.lock);
+  plugin.selection = selection;
+  if (entry.rect.min_x <= entry.rect.max_x && entry.rect.min_y <= entry.rect.max_y) plugin.registered.push_back(entry);
 }
 
-bool show_message_text(ObservedControls& controls, std::string_view key, std::string_view text, std::uint32_t colour,
-                       ChatTextSelection& selection, std::string& menu_text) {
-  bool menu = false;
+void show_text_menu(AppState& app) {
+  TextMenuPlugin& plugin = text_menu_plugin();
+  const std::uint32_t window = kTextMenuWindow;
+  std::uint32_t menu_window = 0;
+  ImVec2 anchor;
+  bool enabled = false;
+  {
+    std::lock_guard lock(plugin.lock);
+    if (std::ranges::find(plugin.windows_seen, window) == plugin.windows_seen.end()) plugin.windows_seen.push_back(window);
+    menu_window = plugin.menu_window;
+    anchor = {plugin.anchor_x, plugin.anchor_y};
+    enabled = plugin.press_hit_field && plugin.copy_allowed && !plugin.selection.empty();
+  }
+  if (menu_window != window) return;
+  // A foreground area of its own at the anchor, above the panel and its neighbours.
+  ImGui::SetNextWindowPos(anchor);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
+  constexpr ImGuiWindowFlags kArea = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                     ImGuiWindowFlags_NoNav;
+  ImGui::Begin("vt-assistant-text-menu", nullptr, kArea);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  observe_current_window(app.control, "vt-assistant-text-menu", "menu");
+  const auto [chosen, rect] = assistant_copy_button(app, enabled);
+  const bool hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  ImGui::End();
+  ImGui::PopStyleColor();
+  const bool outside = !hovered && (ImGui::IsMouseClicked(ImGuiMouseButton_Left) ||
+                                    ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
+                                    ImGui::IsMouseClicked(ImGuiMouseButton_Middle));
+  const bool closes = (chosen && enabled) || outside || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  if (chosen && enabled) request_repaint(app);  // the copy is made in the next frame
+  std::lock_guard lock(plugin.lock);
+  plugin.copy_item = enabled ? TextMenuPlugin::CopyItem{window, rect} : TextMenuPlugin::CopyItem{};
+  if (chosen && enabled) plugin.copy_request = window;
+  if (closes) {
+    plugin.menu_window = 0;
+    plugin.copy_item = {};
+  }
+}
+
+void show_message_text(ObservedControls& controls, std::string_view key, std::string_view text, std::uint32_t colour) {
   const std::vector<MessageSegment> segments = message_segments(text);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const MessageSegment& s = segments[i];
     const std::string id = std::string(key) + "#" + std::to_string(i);
     if (!s.code) {
-      const std::string plain = crlf_as_lf(without_line_ends(s.text));
-      if (selectable_text(controls, id, plain, colour, selection)) {
-        const std::string part = selected_part(plain, selection, ImGui::GetID(id.c_str()));
-        menu_text = part;
-        menu = true;
-      }
+      // Shown as written, its own line ends included: only CR LF becomes a line feed.
+      show_registered_text_field(controls, id, crlf_as_lf(s.text), colour);
       continue;
     }
     // A code block stands apart in a frame of its own, with a Copy for the code alone.
@@ -243,11 +299,7 @@ bool show_message_text(ObservedControls& controls, std::string_view key, std::st
     (void)copy_button_row(code, colour, "code");
     ImFont* mono = ui_monospace_font();
     if (mono) ImGui::PushFont(mono);
-    const std::string code_id = id + "#code";
-    if (selectable_text(controls, code_id, code, colour, selection)) {
-      menu_text = selected_part(code, selection, ImGui::GetID(code_id.c_str()));
-      menu = true;
-    }
+    show_registered_text_field(controls, id + "#code", code, colour);
     if (mono) ImGui::PopFont();
     ImGui::PopStyleVar();
     ImGui::EndGroup();
@@ -262,7 +314,6 @@ bool show_message_text(ObservedControls& controls, std::string_view key, std::st
     ImGui::SetCursorScreenPos({top.x, bottom});
     ImGui::Dummy({right - top.x, 0});
   }
-  return menu;
 }
 
 }  // namespace quodra::ui

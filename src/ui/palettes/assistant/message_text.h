@@ -1,5 +1,6 @@
 // The assistant's chat messages as the user reads them: plain text that can be selected
-// in part and copied, and fenced code blocks shown apart, each with its own Copy.
+// in part and copied through the text menu, and fenced code blocks shown apart, each with
+// its own Copy.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 
 namespace quodra::ui {
 
+struct AppState;
+struct ChatTextSelection;
 struct ObservedControls;
 
 /// A piece of a message: plain text (kept as written), or a code block with the word
@@ -27,25 +30,20 @@ struct MessageSegment {
 /// gives no segment.
 std::vector<MessageSegment> message_segments(std::string_view text);
 
-/// The one selection of chat text: the field it belongs to and its ends, in bytes.
-struct ChatTextSelection {
-  std::uint64_t field = 0;
-  std::size_t anchor = 0, caret = 0;
-  bool dragging = false;
-};
-
 /// The selected part of `text` when `selection` lies in `field`, else empty.
 std::string selected_part(std::string_view text, const ChatTextSelection& selection, std::uint64_t field);
 
-/// A wrapped text the pointer can select part of; Ctrl+C copies the selection. Gives
-/// whether the text was right-clicked, for the text menu.
-bool selectable_text(ObservedControls& controls, std::string_view key, std::string_view text, std::uint32_t colour,
-                     ChatTextSelection& selection);
+/// A wrapped text the pointer can select part of, in the context's one text selection,
+/// registered with the text menu so that a right-click on it opens the menu, and copying
+/// the selection when the menu's Copy was chosen while it holds it.
+void show_registered_text_field(ObservedControls& controls, std::string_view key, std::string_view text,
+                                std::uint32_t colour);
 
-/// A message laid out as plain and code segments. `menu_text` receives what the text
-/// menu's Copy takes when one of its plain texts was right-clicked: the selection there,
-/// empty (Copy greyed) when nothing is selected in it.
-bool show_message_text(ObservedControls& controls, std::string_view key, std::string_view text, std::uint32_t colour,
-                       ChatTextSelection& selection, std::string& menu_text);
+/// The text menu, in the window it was opened in: one item, Copy, offered while the
+/// selection can be copied. Called once a frame by the panel that shows registered text.
+void show_text_menu(AppState& app);
+
+/// A message laid out as plain and code segments, each a registered text field.
+void show_message_text(ObservedControls& controls, std::string_view key, std::string_view text, std::uint32_t colour);
 
 }  // namespace quodra::ui

@@ -4,8 +4,11 @@
 
 #include <imgui.h>
 
+#include "engine/session/session.h"
+#include "ui/look/text_menu_plugin.h"
 #include "ui/observe/observe_ui.h"
-#include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/pointer_frames_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -47,101 +50,124 @@ TEST(MessageText, TheSelectionGivesItsPartOfItsOwnFieldOnly) {
   EXPECT_EQ(selected_part("draw", ChatTextSelection{7, 2, 2, false}, 7), "");
 }
 
-TEST(MessageText, ADragSelectsPartOfTheTextAndARightClickAsksForTheMenu) {
-  testing::HeadlessFrame frame;
-  ObservedControls controls;
-  ChatTextSelection selection;
-  const std::string text = "Then type SEVEN to run it again.";
-  ImVec2 at, size;
-  bool menu = false;
-  const auto draw = [&] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({600, 200});
-    ImGui::Begin("chat");
-    at = ImGui::GetCursorScreenPos();
-    menu = selectable_text(controls, "reply", text, 0xFFFFFFFF, selection);
-    size = ImGui::GetItemRectSize();
-    ImGui::End();
+TEST(TextMenu, AFieldCountsWhereNoLayerAboveCoversIt) {
+  TextMenuPlugin p;
+  const dock::ScreenRect panel{0, 0, 400, 400}, menu{50, 50, 150, 90}, text{10, 40, 300, 60};
+  p.layers = {{panel, 1, 7, 0}, {menu, 1, 9, 0}};
+  p.fields = {{text, 1, 7, 0}};
+  struct Case {
+    std::uint32_t window;
+    float x, y;
+    bool hit;
   };
-  draw();
-  const float mid = at.y + size.y / 2;
-  const float half = ImGui::CalcTextSize("Then type").x;
-  frame.next({at.x + 1, mid}, false);
-  draw();
-  frame.next({at.x + 1, mid}, true);
-  draw();
-  frame.next({at.x + half, mid}, true);
-  draw();
-  frame.next({at.x + half, mid}, false);
-  draw();
-  EXPECT_FALSE(menu);
-  EXPECT_FALSE(selection.dragging);
-  EXPECT_EQ(selected_part(text, selection, selection.field), "Then type");
-  ImGui::GetIO().MouseDown[1] = true;
-  frame.next({at.x + half, mid}, false);
-  draw();
-  ImGui::GetIO().MouseDown[1] = false;
-  frame.next({at.x + half, mid}, false);
-  draw();
-  EXPECT_TRUE(menu);
-  EXPECT_EQ(selected_part(text, selection, selection.field), "Then type") << "the right button keeps the selection";
+  for (const Case& c : {Case{1, 20, 50, true}, {1, 300, 60, true},  // edges belong to the field
+                        {1, 100, 55, false},                        // under the menu
+                        {1, 20, 100, false},                        // beside the text
+                        {2, 20, 50, false}})                        // another window
+    EXPECT_EQ(text_menu_hit_test(p, c.window, c.x, c.y), c.hit) << c.x << "," << c.y << " in " << c.window;
+  p.layers.clear();  // nothing known of the layers: any field at the point counts
+  EXPECT_TRUE(text_menu_hit_test(p, 1, 100, 55));
 }
 
-TEST(MessageText, AShiftClickExtendsTheSelectionSoTheMenuCanCopyIt) {
-  testing::HeadlessFrame frame;
-  ObservedControls controls;
-  ChatTextSelection selection;
-  std::string menu_text;
-  const std::string text = "Then type SEVEN to run it again.";
-  ImVec2 at, size;
-  bool menu = false;
-  const auto draw = [&] {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize({600, 200});
-    ImGui::Begin("chat");
-    at = ImGui::GetCursorScreenPos();
-    menu = show_message_text(controls, "reply", text, 0xFFFFFFFF, selection, menu_text);
-    size = ImGui::GetItemRectSize();
-    ImGui::End();
+// Two chat messages in a panel, the text menu offered once a frame.
+struct ChatTextMenu : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  testing::PointerFrames ui{*app, {600, 400}};
+  const std::string first = "Then type SEVEN to run it again.", second = "Use this:\n";
+  ImVec2 first_at, second_at;
+  bool right_click_seen = false;  // by the widgets under the pointer
+
+  void SetUp() override {
+    ui.body = [&] {
+      first_at = ImGui::GetCursorScreenPos();
+      show_message_text(app->control, "first", first, 0xFFFFFFFF);
+      second_at = ImGui::GetCursorScreenPos();
+      show_message_text(app->control, "second", second, 0xFFFFFFFF);
+      right_click_seen = right_click_seen || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+      show_text_menu(*app);
+    };
+    ui.build();
+    ui.build();
+  }
+  ImVec2 in_first(std::string_view prefix) const {
+    return {first_at.x + ImGui::CalcTextSize(prefix.data(), prefix.data() + prefix.size()).x, first_at.y + 6};
+  }
+  ImVec2 in_second() const { return {second_at.x + 3, second_at.y + 6}; }
+  void drag(ImVec2 from, ImVec2 to) {
+    ui.build(from);
+    ui.build(from, true);
+    ui.build(to, true);
+    ui.build(to);
+  }
+  const ObservedElement* copy_item() const {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == "Copy" && e.role == "button") return &e;
+    return nullptr;
+  }
+};
+
+TEST_F(ChatTextMenu, TheMenuOfAnotherMessageCopiesTheSelectionOnceAndLeavesIt) {
+  drag(in_first(""), in_first("Then type"));
+  ImGui::SetClipboardText("before");
+  ui.right_click(in_second());
+  EXPECT_FALSE(right_click_seen) << "a right-click on chat text reaches no widget";
+  ASSERT_NE(ui.find("vt-assistant-text-menu", "menu"), nullptr);
+  const ObservedElement* copy = copy_item();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->enabled) << "the selection in the other message can be copied";
+  EXPECT_EQ(std::string(ImGui::GetClipboardText()), "before");
+  const ImVec2 on_copy = testing::element_centre(*copy);
+  ui.click(on_copy);
+  EXPECT_EQ(std::string(ImGui::GetClipboardText()), "Then type");
+  EXPECT_EQ(ui.find("vt-assistant-text-menu", "menu"), nullptr);
+  // The press on Copy and its release reached nothing: the selection stands, and no
+  // second copy follows.
+  const ChatTextSelection kept = text_menu_plugin().selection;
+  EXPECT_EQ(selected_part(first, kept, kept.field), "Then type");
+  ImGui::SetClipboardText("after");
+  ui.build(on_copy);
+  ui.build(on_copy);
+  EXPECT_EQ(std::string(ImGui::GetClipboardText()), "after");
+}
+
+TEST_F(ChatTextMenu, CopyIsOfferedOnlyForASelectionAndElsewhereTheRightClickGoesOn) {
+  ui.right_click(in_second());
+  ASSERT_NE(copy_item(), nullptr);
+  EXPECT_FALSE(copy_item()->enabled) << "nothing selected";
+  ui.press(ImGuiKey_Escape, testing::PointerFrames::kTab);  // any free index stands for the key
+  EXPECT_EQ(ui.find("vt-assistant-text-menu", "menu"), nullptr);
+  ui.right_click({500, 380});
+  EXPECT_TRUE(right_click_seen);
+  EXPECT_EQ(ui.find("vt-assistant-text-menu", "menu"), nullptr);
+}
+
+TEST_F(ChatTextMenu, AShiftClickExtendsTheSelectionTheMenuCopies) {
+  const auto shift = [](bool held) {
+    ImGui::GetIO().KeyShift = held;
+    ImGui::GetIO().KeyMods = held ? ImGuiKeyModFlags_Shift : ImGuiKeyModFlags_None;
   };
-  const auto hold_shift = [](bool shift) {
-    // The frame's merged flags too, as the toolkit checks them when the frame ends.
-    ImGui::GetIO().KeyShift = shift;
-    ImGui::GetIO().KeyMods = shift ? ImGuiKeyModFlags_Shift : ImGuiKeyModFlags_None;
-  };
-  const auto click = [&](float x, bool shift) {
-    const float mid = at.y + size.y / 2;
-    hold_shift(shift);
-    frame.next({x, mid}, false);
-    draw();
-    frame.next({x, mid}, true);
-    draw();
-    frame.next({x, mid}, false);
-    draw();
-  };
-  const auto right_click = [&] {
-    const float mid = at.y + size.y / 2;
-    hold_shift(false);
-    ImGui::GetIO().MouseDown[1] = true;
-    frame.next({at.x + 1, mid}, false);
-    draw();
-    ImGui::GetIO().MouseDown[1] = false;
-    frame.next({at.x + 1, mid}, false);
-    draw();
-  };
-  draw();
-  const float after_type = at.x + ImGui::CalcTextSize("Then type").x;
-  const float after_seven = at.x + ImGui::CalcTextSize("Then type SEVEN").x;
-  click(at.x + 1, false);
-  click(after_type, true);
-  EXPECT_EQ(selected_part(text, selection, selection.field), "Then type");
-  click(after_seven, true);
-  EXPECT_EQ(selected_part(text, selection, selection.field), "Then type SEVEN") << "the anchor stays put";
-  right_click();
-  EXPECT_TRUE(menu);
-  EXPECT_EQ(menu_text, "Then type SEVEN");
-  click(after_type, false);
-  EXPECT_EQ(selected_part(text, selection, selection.field), "") << "a click without Shift starts afresh";
+  ui.click(in_first(""));
+  shift(true);
+  ui.click(in_first("Then type SEVEN"));
+  shift(false);
+  ui.right_click(in_first("Th"));
+  ASSERT_NE(copy_item(), nullptr);
+  ASSERT_TRUE(copy_item()->enabled);
+  ui.click(testing::element_centre(*copy_item()));
+  EXPECT_EQ(std::string(ImGui::GetClipboardText()), "Then type SEVEN") << "the anchor stays put";
+  ui.click(in_first("Then"));
+  EXPECT_TRUE(text_menu_plugin().selection.empty()) << "a click without Shift starts afresh";
+}
+
+TEST_F(ChatTextMenu, PlainTextShowsItsOwnLineEndsAndAClosedPanelTakesItsMenu) {
+  EXPECT_NE(ui.find("Use this:\n", "text"), nullptr) << "the plain segment as written";
+  ui.right_click(in_second());
+  ASSERT_NE(ui.find("vt-assistant-text-menu", "menu"), nullptr);
+  ui.body = {};  // the panel is no longer drawn
+  ui.build();
+  ui.body = [&] { show_text_menu(*app); };
+  ui.build();
+  EXPECT_EQ(ui.find("vt-assistant-text-menu", "menu"), nullptr);
 }
 
 }  // namespace

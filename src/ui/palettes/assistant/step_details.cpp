@@ -38,7 +38,7 @@ std::string step_code_text(std::string_view code) {
   return out;
 }
 
-void show_step_details(ObservedControls& controls, ChatTextSelection& selection, const StepDetails& step) {
+void show_step_details(ObservedControls& controls, const StepDetails& step) {
   // One width, open or closed.
   const float width = step.width > 0 ? step.width : 1.0f;
   ImGui::BeginGroup();
@@ -53,8 +53,8 @@ void show_step_details(ObservedControls& controls, ChatTextSelection& selection,
     observe_last_item_as(controls, ImGui::GetID(id.c_str()), code, "text");
     if (!step.summary.empty()) {
       const TextSizeScope sized(kStepTextSize);
-      (void)selectable_text(controls, fmt::format("assistant-summary{}", step.position), step.summary,
-                            step.text_colour, selection);
+      show_registered_text_field(controls, fmt::format("assistant-summary{}", step.position), step.summary,
+                                 step.text_colour);
     }
   } else {
     if (!step.expanded && !step.summary.empty()) panel_small_text(std::string(step.summary), step.summary_colour);
@@ -71,7 +71,7 @@ void show_step_details(ObservedControls& controls, ChatTextSelection& selection,
     const bool scrolls = needed > kDetailHeight;
     const ImVec2 box = scrolls ? ImVec2(std::max(across, kMinScrollBox), kDetailHeight) : ImVec2(across, needed);
     if (ImGui::BeginChild(id.c_str(), box, false))
-      (void)selectable_text(controls, id + "-text", text, step.text_colour, selection);
+      show_registered_text_field(controls, id + "-text", text, step.text_colour);
     ImGui::EndChild();
   }
   ImGui::Dummy(ImVec2(width, 0));

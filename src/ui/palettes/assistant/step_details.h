@@ -13,7 +13,6 @@
 namespace quodra::ui {
 
 struct ObservedControls;
-struct ChatTextSelection;
 
 /// The most of a step's code the code view lays out each frame.
 inline constexpr std::size_t kStepCodeBytes = 65536;
@@ -32,7 +31,7 @@ struct StepDetails {
   std::uint32_t summary_colour = 0, text_colour = 0;
 };
 
-/// Draws the body in the current window.
-void show_step_details(ObservedControls& controls, ChatTextSelection& selection, const StepDetails& step);
+/// Draws the body in the current window; its texts are registered text fields.
+void show_step_details(ObservedControls& controls, const StepDetails& step);
 
 }  // namespace quodra::ui

@@ -30,9 +30,8 @@ TEST(StepDetails, CodeIsCutAtACharacterAndItsLineEndsAreLineFeeds) {
 TEST(StepDetails, DetailsAreSelectableInABoxAsTallAsThey) {
   auto app = new_app_state(engine::new_session());
   testing::PointerFrames ui(*app, {600, 800});
-  ChatTextSelection selection;
   std::string details;
-  ui.body = [&] { show_step_details(app->control, selection, {.width = 400, .position = 3, .details = details}); };
+  ui.body = [&] { show_step_details(app->control, {.width = 400, .position = 3, .details = details}); };
   const auto box = [&]() -> const ImGuiWindow* {
     for (const ImGuiWindow* w : GImGui->Windows)
       if (std::string_view(w->Name).find("assistant-detail3") != std::string_view::npos && w->Active) return w;
