@@ -94,15 +94,10 @@ void transform_insert(Insert& ins, const Frame& f) {
     ins.rotation = turned;
   }
   for (Attrib& a : ins.attribs) {
-    // An attribute is a text of its own: mirrored with its reference it keeps reading
-    // left to right, where turning with the reference would set it upside down.
-    transform_text(a.text, f, /*follow_mirror=*/true);
-    if (a.multiline) {
-      // Its multiline form reads the same way as its single line.
-      const double kept = a.multiline->mtext.rotation;
-      a.multiline = transform_multiline_attrib(*a.multiline, f.t);
-      if (f.mirror) a.multiline->mtext.rotation = normalize_angle(kept);
-    }
+    // Attributes stay in their reference's frame: they turn with it even when mirrored,
+    // so they keep the place and angle their definitions have in the mirrored block.
+    transform_text(a.text, f, /*follow_mirror=*/false);
+    if (a.multiline) a.multiline = transform_multiline_attrib(*a.multiline, f.t);
   }
   ins.col_spacing *= f.s;
   ins.row_spacing *= f.s;

@@ -244,12 +244,16 @@ const Case kCases[] = {
        Insert m = transformed(ins, kMirrorY);
        EXPECT_NEAR(m.rotation, kPi, kTransformEps);
        EXPECT_EQ(m.scale, (Vec3{1, -1, 1}));
-       // Its attributes move with it and keep reading as they did, not upside down.
+       // Its attributes turn with it as well, single line and multiline alike: they
+       // stay in the reference's frame instead of taking the text mirror rule.
        Insert a = transformed(sample_insert(), kMirrorY);
        EXPECT_NEAR(a.rotation, deg(150), kTransformEps);
-       EXPECT_NEAR(a.attribs[0].text.rotation, deg(10), kTransformEps);
-       EXPECT_NEAR(a.attribs[0].multiline->mtext.rotation, deg(10), kTransformEps);
+       EXPECT_NEAR(a.attribs[0].text.rotation, deg(190), kTransformEps);
+       EXPECT_NEAR(a.attribs[0].multiline->mtext.rotation, deg(190), kTransformEps);
        EXPECT_VEC3(a.attribs[0].text.insert, -1, 0, 0);
+       Insert diagonal = transformed(sample_insert(), Affine2{0, 1, 1, 0, 0, 0});  // about y = x
+       EXPECT_NEAR(diagonal.attribs[0].text.rotation, deg(100), kTransformEps);
+       EXPECT_NEAR(diagonal.attribs[0].multiline->mtext.rotation, deg(100), kTransformEps);
      }},
     {"InsertScaledAndRotated",
      [] {
