@@ -171,7 +171,7 @@ void transform_mleader(MLeader& ml, const Frame& f) {
   for (auto& leader : ml.leaders)
     for (Vec3& p : leader) f.map(p);
   f.map(ml.landing);
-  ml.dogleg *= f.s;  // the landing's horizontal run grows with the leader it ends
+  // The dogleg, like the arrow, is an annotation size of the style: it keeps its length.
   if (ml.text) {
     MText& m = *ml.text;
     f.map(m.insert);

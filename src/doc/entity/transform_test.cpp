@@ -324,9 +324,11 @@ const Case kCases[] = {
        MLeader m = transformed(ml, kMirrorX);
        EXPECT_EQ(m.block->scale.y, -1);
        EXPECT_EQ(m.dogleg, 2);
-       // Scaled, the landing's run grows with the leader and the text.
+       // Scaled, the text grows while the dogleg and the arrow keep their sizes.
+       ml.arrow_size = 0.18;
        MLeader big = transformed(ml, Affine2{2.5, 0, 0, 2.5, 0, 0});
-       EXPECT_DOUBLE_EQ(big.dogleg, 5);
+       EXPECT_EQ(big.dogleg, 2);
+       EXPECT_EQ(big.arrow_size, 0.18);
        EXPECT_DOUBLE_EQ(big.text->height, 2.5);
      }},
     {"HatchTurnsPatternAndMirrorsLoops",
