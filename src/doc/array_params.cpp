@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -26,7 +26,7 @@ bool all_finite(std::initializer_list<double> values) {
 }  // namespace
 
 bool array_params_valid(const ArrayParams& p) {
-  if (base::trim_ascii(p.source).empty()) return false;
+  if (base::trim_unicode(p.source).empty()) return false;
   if (!std::isfinite(p.level_spacing)) return false;
   if (p.replaced.size() > kMaxArrayItems) return false;
   if (const auto* r = std::get_if<RectArray>(&p.kind))
