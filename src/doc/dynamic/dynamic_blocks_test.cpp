@@ -512,6 +512,38 @@ TEST(DynamicBlockLookups, CellsAgreeWithValues) {
   for (const auto& c : cases) EXPECT_EQ(lookup_texts_agree(c.cell, c.value), c.agrees) << c.cell << " ~ " << c.value;
 }
 
+// Names, numbers and values are trimmed of Unicode white space (next line included) and
+// of nothing else: a byte-order mark stays part of the text.
+TEST(DynamicBlockTexts, TrimmedOfUnicodeWhiteSpaceOnly) {
+  Drawing d = door_drawing();
+  EXPECT_TRUE(read_dynamic_block(d, "door\u0085"));
+  EXPECT_FALSE(read_dynamic_block(d, "\uFEFFDOOR"));
+
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "\u0085Position1 X\u0085", "7\u0085"));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(1), (V{V::Point{{7, 0, 0}}}));
+  EXPECT_FALSE(set_dynamic_block_property(d, Handle{0x60}, "\uFEFFPosition1 X", "8"));
+  EXPECT_FALSE(set_dynamic_block_property(d, Handle{0x60}, "Position1 X", "\uFEFF8"));
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Visibility1", "closed\u0085"));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(3), (V{V::Text{"Closed"}}));
+  EXPECT_FALSE(set_dynamic_block_property(d, Handle{0x60}, "Visibility1", "\uFEFFOpen"));
+
+  EXPECT_TRUE(parameter_values_match(V{V::Text{"Open\u0085"}}, V{V::Text{"open"}}));
+  EXPECT_FALSE(parameter_values_match(V{V::Text{"\uFEFFOpen"}}, V{V::Text{"open"}}));
+  EXPECT_EQ(read_representation_end_tag(Tags{{1001, "AcDbBlockRepETag"}, {1071, "8\u0085"}}), 8);
+  EXPECT_EQ(read_representation_end_tag(Tags{{1001, "AcDbBlockRepETag"}, {1071, "\uFEFF8"}}), std::nullopt);
+
+  DynamicBlockModel m = *read_dynamic_block(door_drawing(), "DOOR");
+  m.parameters.push_back({20, Handle{0x70}, "Lookup", true, LookupParam{{}, "Size", ""}, {}});
+  LookupAction table;
+  table.columns = {{4, "UpdatedDistance", false, ""}, {20, "lookupString", true, "Custom"}};
+  table.rows = {{"2", "Small"}, {"3", "Large"}};
+  m.actions.push_back({30, Handle{0x71}, "Table", {}, {}, {}, table});
+  ParameterValues changed;
+  EXPECT_TRUE(*apply_lookup_value(changed, m, {}, 20, "Large\u0085", false, 0));
+  changed.clear();
+  EXPECT_FALSE(*apply_lookup_value(changed, m, {}, 20, "\uFEFFLarge", false, 0));
+}
+
 // The lookup property of a reference shows the row its current values select, offers
 // every row's value, and is editable only when the tables hold properties it can set.
 TEST(DynamicBlockLookups, PropertyRows) {
@@ -576,7 +608,8 @@ TEST(DynamicBlockDefinitionSave, ReevaluatesAndPurges) {
   stale.name = "*U99";
   d.blocks.emplace("*U99", std::make_shared<const BlockDefinition>(stale));
   set_block_record_xdata(drawing_objects_make_mut(d.objects), "*U99", {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "2F"}});
-  EXPECT_EQ(purge_stale_representations(d, "DOOR"), 1u);
+  EXPECT_EQ(purge_stale_representations(d, "\uFEFFDOOR"), 0u);  // names no block
+  EXPECT_EQ(purge_stale_representations(d, "DOOR\u0085"), 1u);
   EXPECT_FALSE(d.blocks.contains("*U99"));
   EXPECT_TRUE(d.blocks.contains(insert_of(d, 0x60).block));
 }

@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
-#include "base/text_trim.h"
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_blocks.h"
 #include "doc/dynamic/dynamic_kept.h"
@@ -30,7 +30,7 @@ const Insert* reference_or_error(const Drawing& d, Handle h, std::string& error)
 }
 
 std::optional<double> number_of(std::string_view text) {
-  auto v = base::parse_decimal_real(base::trim_space_and_bom(text));
+  auto v = base::parse_decimal_real(base::trim_unicode(text));
   if (!v || !std::isfinite(*v)) return std::nullopt;
   return *v;
 }
@@ -83,7 +83,7 @@ std::expected<void, std::string> set_dynamic_block_property(Drawing& d, Handle r
   const double sy = std::max(std::fabs(prep->reference.scale.y), 1e-12);
   const Vec2 origin = block_base(d, prep->source.block_name);
 
-  const std::string_view trimmed = base::trim_space_and_bom(name);
+  const std::string_view trimmed = base::trim_unicode(name);
   std::optional<char> component;
   std::string_view base_name = trimmed;
   if (auto blank = trimmed.rfind(' '); blank != std::string_view::npos && blank + 2 == trimmed.size()) {
@@ -128,7 +128,7 @@ std::expected<void, std::string> set_dynamic_block_property(Drawing& d, Handle r
     else at.y = origin.y + *number / sy;
     changed[p->node] = V{V::Point{at}};
   } else if (const auto* vis = std::get_if<VisibilityParam>(&p->kind)) {
-    const VisibilityState* state = find_state_by_name(vis->states, base::trim_space_and_bom(value));
+    const VisibilityState* state = find_state_by_name(vis->states, base::trim_unicode(value));
     if (!state) {
       std::string names;
       for (const VisibilityState& s : vis->states) names += (names.empty() ? "" : ", ") + s.name;
@@ -137,7 +137,7 @@ std::expected<void, std::string> set_dynamic_block_property(Drawing& d, Handle r
     changed[p->node] = V{V::Text{state->name}};
     if (auto r = update_lookups_from_parameter(changed, model, stored, p->node, "VisibilityState"); !r) return std::unexpected(r.error());
   } else {
-    changed[p->node] = V{V::Text{std::string(base::trim_space_and_bom(value))}};
+    changed[p->node] = V{V::Text{std::string(base::trim_unicode(value))}};
     auto r = apply_lookup_value(changed, model, stored, p->node, value, false, 0);
     if (!r) return std::unexpected(r.error());
     if (!*r) return std::unexpected(fmt::format("\"{}\" is not a value of {}.", value, parameter_label(p->kind)));
@@ -276,7 +276,7 @@ std::size_t reevaluate_dynamic_references(Drawing& d, std::string_view block_nam
 }
 
 std::size_t purge_stale_representations(Drawing& d, std::string_view block_name) {
-  const std::string key = base::ascii_to_upper(base::trim_space_and_bom(block_name));
+  const std::string key = base::ascii_to_upper(base::trim_unicode(block_name));
   std::vector<std::string> candidates;
   for (const auto& [name, b] : d.blocks)
     if ((b->anonymous || name.starts_with('*')) && represents(d, name, key)) candidates.push_back(name);

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "base/ascii.h"
-#include "base/text_trim.h"
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 
 namespace quodra::doc {
@@ -18,7 +18,7 @@ void for_each_stored(Objects& o, F&& f) {
     for (auto& s : *list) f(s);
 }
 
-std::string block_key(std::string_view name) { return base::ascii_to_upper(base::trim_space_and_bom(name)); }
+std::string block_key(std::string_view name) { return base::ascii_to_upper(base::trim_unicode(name)); }
 
 bool is_handle_code(std::int32_t c) {
   return c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005;

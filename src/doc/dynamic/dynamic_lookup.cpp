@@ -4,7 +4,7 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
-#include "base/text_trim.h"
+#include "base/utf8.h"
 #include "doc/dynamic/dynamic_values.h"
 #include "fmt/format.h"
 
@@ -21,14 +21,14 @@ std::optional<V> value_now(const ParameterValues& changed, const DynamicBlockMod
 }
 
 std::optional<double> parsed_real(std::string_view text) {
-  auto v = base::parse_real(base::trim_space_and_bom(text));
+  auto v = base::parse_real(base::trim_unicode(text));
   if (!v) return std::nullopt;
   return *v;
 }
 
 bool same_trimmed(std::string_view a, std::string_view b) {
-  a = base::trim_space_and_bom(a);
-  b = base::trim_space_and_bom(b);
+  a = base::trim_unicode(a);
+  b = base::trim_unicode(b);
   return a.size() == b.size() && base::ascii_iequal(a, b);
 }
 

@@ -6,17 +6,17 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
-#include "base/text_trim.h"
+#include "base/utf8.h"
 #include "doc/dynamic/dynamic_kept.h"
 
 namespace quodra::doc {
 
 namespace {
 
-std::int32_t int_of(std::string_view text) { return base::parse_int32(base::trim_space_and_bom(text)).value_or(0); }
+std::int32_t int_of(std::string_view text) { return base::parse_int32(base::trim_unicode(text)).value_or(0); }
 
 double real_of(std::string_view text) {
-  auto v = base::parse_real(base::trim_space_and_bom(text));
+  auto v = base::parse_real(base::trim_unicode(text));
   return v && std::isfinite(*v) ? *v : 0.0;
 }
 
@@ -140,7 +140,7 @@ ParameterKind parameter_kind(const std::string& type, const std::vector<TagSecti
     p.values.increment = c.real(143);
     for (std::size_t i = 0, n = c.count(c.integer(175)); i < n; ++i)
       if (const RawTag* t = c.find(144)) {
-        auto v = base::parse_real(base::trim_space_and_bom(t->value));
+        auto v = base::parse_real(base::trim_unicode(t->value));
         if (v && std::isfinite(*v)) p.values.list.push_back(*v);
       }
     return p;
@@ -200,7 +200,7 @@ std::vector<std::int32_t> parameter_grips(const std::vector<TagSection>& s) {
   Cursor c(one);
   c.point(1010);
   if (const RawTag* t = c.find(93))
-    if (auto v = base::parse_int32(base::trim_space_and_bom(t->value))) grips.push_back(*v);
+    if (auto v = base::parse_int32(base::trim_unicode(t->value))) grips.push_back(*v);
   return grips;
 }
 

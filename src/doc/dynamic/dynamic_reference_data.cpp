@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
-#include "base/text_trim.h"
+#include "base/utf8.h"
 #include "doc/dynamic/dynamic_blocks.h"
 #include "doc/dynamic/dynamic_kept.h"
 
@@ -127,7 +127,7 @@ void update_representation_history(Groups& g, const DynamicParameter& p, const s
   }
   std::erase_if(history, [&](const Groups& h) {
     if (h.empty() || h.front().code != 1071) return false;
-    auto id = base::parse_int32(base::trim_space_and_bom(h.front().value));
+    auto id = base::parse_int32(base::trim_unicode(h.front().value));
     return id && std::any_of(fresh.begin(), fresh.end(), [&](const Group& f) { return f.id == *id; });
   });
   for (Group& f : fresh)

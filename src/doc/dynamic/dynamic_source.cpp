@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
-#include "base/text_trim.h"
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_blocks.h"
 #include "doc/dynamic/dynamic_kept.h"
@@ -28,7 +28,7 @@ std::optional<Vec3> object_point(const StoredObject& o, int which) {
     int seen = 0;
     for (const RawTag& t : o.tags)
       if (t.code == code && seen++ == which) {
-        auto v = base::parse_real(base::trim_space_and_bom(t.value));
+        auto v = base::parse_real(base::trim_unicode(t.value));
         if (!v || !std::isfinite(*v)) return std::nullopt;
         return *v;
       }
@@ -156,7 +156,7 @@ std::optional<DynamicBlockSource> dynamic_block_source(const Drawing& d, Handle 
       auto entries = stored_dictionary_entries(index, *data_dict);
       if (entries.size() > 10000) entries.resize(10000);
       for (const auto& [entry, h] : entries) {
-        auto id = base::parse_int32(base::trim_space_and_bom(entry));
+        auto id = base::parse_int32(base::trim_unicode(entry));
         auto o = index.find(h.value);
         if (!id || o == index.end()) continue;
         if (auto v = enhanced_block_value(*o->second)) out.values.insert_or_assign(*id, std::move(*v));
@@ -217,7 +217,7 @@ std::string_view grip_shape_name(GripShape s) {
 }
 
 std::optional<GripPart> grip_part_from_name(std::string_view text) {
-  text = base::trim_space_and_bom(text);
+  text = base::trim_unicode(text);
   for (GripPart p : {GripPart::Base, GripPart::End, GripPart::At})
     if (base::ascii_iequal(text, grip_part_name(p)) && text.size() == grip_part_name(p).size()) return p;
   return std::nullopt;

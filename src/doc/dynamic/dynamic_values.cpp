@@ -7,7 +7,6 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
-#include "base/text_trim.h"
 #include "base/utf8.h"
 
 namespace quodra::doc {
@@ -71,8 +70,8 @@ bool parameter_values_match(const ParameterValue& a, const ParameterValue& b) {
   using V = ParameterValue;
   if (a.v.index() != b.v.index()) return false;
   if (const auto* t = std::get_if<V::Text>(&a.v)) {
-    std::string_view x = base::trim_space_and_bom(t->text);
-    std::string_view y = base::trim_space_and_bom(std::get<V::Text>(b.v).text);
+    std::string_view x = base::trim_unicode(t->text);
+    std::string_view y = base::trim_unicode(std::get<V::Text>(b.v).text);
     return x.size() == y.size() && base::ascii_iequal(x, y);
   }
   if (const auto* p = std::get_if<V::Point>(&a.v)) return points_match(p->p, std::get<V::Point>(b.v).p);
@@ -87,7 +86,7 @@ std::optional<std::int64_t> read_representation_end_tag(std::span<const RawTag> 
     ++i;
   for (++i; i < tags.size(); ++i) {
     if (tags[i].code == 1001) return std::nullopt;
-    if (tags[i].code == 1071) return base::parse_int64(base::trim_space_and_bom(tags[i].value));
+    if (tags[i].code == 1071) return base::parse_int64(base::trim_unicode(tags[i].value));
   }
   return std::nullopt;
 }
