@@ -55,10 +55,10 @@ TEST(DynamicBlockModel, ReadsParametersActionsAndGrips) {
   EXPECT_EQ(m->grip_nodes, (std::vector<GripNode>{{10, Handle{0x45}}}));
 }
 
-// The repeated records of a damaged list: a record missing a group passes the rest of
-// the section, so the records after it come out empty instead of taking the groups of
-// the records that follow; the list keeps its length.
-TEST(DynamicBlockModel, AListRecordMissingAGroupLeavesTheRestEmpty) {
+// The repeated records of a list where a record lacks a group: the read of the missing
+// group gives its default and leaves the position where it was, so the record keeps the
+// groups it has and the records after it still read; the list keeps its length.
+TEST(DynamicBlockModel, AListRecordMissingAGroupReadsItsDefault) {
   auto replaced = [](std::uint64_t h, std::string type, Tags tail) {
     Drawing d = door_drawing();
     for (StoredObject& o : drawing_objects_make_mut(d.objects).objects)
@@ -77,11 +77,14 @@ TEST(DynamicBlockModel, AListRecordMissingAGroupLeavesTheRestEmpty) {
   } vis_cases[] = {
       {"no group 94",
        {{303, "A"}, {332, "50"}, {95, "1"}, {333, "40"}, {303, "B"}, {332, "51"}, {95, "1"}, {333, "41"}},
-       {{"A", {}, {}}, {"", {}, {}}}},
+       {{"A", {}, {Handle{0x40}}}, {"B", {}, {Handle{0x41}}}}},
+      {"no group 95 in any state",
+       {{303, "Open"}, {94, "2"}, {332, "50"}, {332, "51"}, {303, "Closed"}, {94, "1"}, {332, "50"}},
+       {{"Open", {Handle{0x50}, Handle{0x51}}, {}}, {"Closed", {Handle{0x50}}, {}}}},
       {"more handles counted than present",
        {{303, "One"}, {94, "1"}, {332, "50"}, {95, "0"}, {303, "Big  "}, {94, "5"}, {332, "51"}, {332, "zz"},
         {332, "52"}, {95, "1"}, {333, "41"}},
-       {{"One", {Handle{0x50}}, {}}, {"Big  ", {Handle{0x51}, Handle{0x52}}, {}}}},
+       {{"One", {Handle{0x50}}, {}}, {"Big  ", {Handle{0x51}, Handle{0x52}}, {Handle{0x41}}}}},
       {"a count of -3", {{303, "A"}, {94, "-3"}, {95, "1"}, {333, "40"}, {303, "B"}, {94, "0"}, {95, "0"}},
        {{"A", {}, {Handle{0x40}}}, {"B", {}, {}}}},
   };
@@ -105,7 +108,8 @@ TEST(DynamicBlockModel, AListRecordMissingAGroupLeavesTheRestEmpty) {
   ASSERT_TRUE(m);
   const auto& lookup = std::get<LookupAction>(m->actions[0].kind);
   EXPECT_EQ(lookup.rows, (std::vector<std::vector<std::string>>{{"a", "b"}}));
-  EXPECT_EQ(lookup.columns, (std::vector<LookupColumn>{{4, "", false, ""}, {0, "", false, ""}}));
+  EXPECT_EQ(lookup.columns,
+            (std::vector<LookupColumn>{{4, "Distance", false, "u1"}, {20, "LookupString", false, "u2"}}));
 }
 
 TEST(DynamicBlockModel, AbsentWithoutAGraph) {

@@ -31,11 +31,6 @@ class Cursor {
  public:
   explicit Cursor(std::span<const RawTag> tags) : tags_(tags), budget_(1024 + 16 * tags.size()) {}
 
-  /// From now on a read that finds nothing passes the rest of the section, as the
-  /// repeated records of a list need: a record missing a group leaves the records after
-  /// it empty rather than reading them out of another record's groups.
-  void exhaust_on_miss() { exhaust_on_miss_ = true; }
-
   const RawTag* find(std::int32_t code) {
     if (visits_ >= budget_) return nullptr;
     std::size_t i = pos_;
@@ -45,8 +40,9 @@ class Cursor {
         pos_ = i + 1;
         return &tags_[i];
       }
+    // A miss leaves the position where it was: a group a record lacks (one a file
+    // variant never writes) is read as its default, and the records after it still read.
     visits_ += std::max<std::size_t>(i - pos_, 1);
-    if (exhaust_on_miss_) pos_ = tags_.size();
     return nullptr;
   }
   std::int32_t integer(std::int32_t code) {
@@ -87,7 +83,6 @@ class Cursor {
  private:
   std::span<const RawTag> tags_;
   std::size_t pos_ = 0, visits_ = 0, budget_;
-  bool exhaust_on_miss_ = false;
 };
 
 std::span<const RawTag> section(const std::vector<TagSection>& s, std::string_view name, bool* found = nullptr) {
@@ -168,9 +163,7 @@ ParameterKind parameter_kind(const std::string& type, const std::vector<TagSecti
     p.label = c.text(301);
     p.description = c.text(302);
     p.controlled = c.handles(331, c.integer(93));
-    const std::size_t m = c.count(c.integer(92));
-    c.exhaust_on_miss();
-    for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t i = 0, m = c.count(c.integer(92)); i < m; ++i) {
       VisibilityState st;
       st.name = c.text(303);
       st.visible = c.handles(332, c.integer(94));
@@ -249,7 +242,6 @@ ActionKind action_kind(const std::string& type, const std::vector<TagSection>& s
     const std::size_t width = std::max<std::size_t>(cols, 1);
     for (std::size_t i = 0; i < cells.size(); i += width)
       a.rows.emplace_back(cells.begin() + std::ptrdiff_t(i), cells.begin() + std::ptrdiff_t(std::min(cells.size(), i + width)));
-    c.exhaust_on_miss();
     for (std::size_t i = 0; i < cols; ++i) {
       c.find(303);
       LookupColumn col;
