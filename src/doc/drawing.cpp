@@ -1,6 +1,9 @@
 // The drawing record: new drawings, handles, new entities and layers.
 #include "doc/drawing.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "base/ascii.h"
@@ -58,6 +61,19 @@ ParametricSettings default_parametric_settings() {
 DrawingObjects& drawing_objects_make_mut(SharedDrawingObjects& holder) {
   if (!holder) holder = std::make_shared<DrawingObjects>();
   return cow_make_mut(holder);
+}
+
+void append_new_objects(DrawingObjects& k, std::vector<StoredObject> made) {
+  std::uint64_t next = 0;
+  for (const auto* list : {&k.dictionaries, &k.objects, &k.xrecords, &k.proxies})
+    for (const StoredObject& o : *list) next = std::max(next, o.order);
+  for (StoredObject& o : made) {
+    o.order = next == UINT64_MAX ? next : ++next;
+    if (o.type == "DICTIONARY" || o.type == "ACDBDICTIONARYWDFLT") k.dictionaries.push_back(std::move(o));
+    else if (o.type == "XRECORD") k.xrecords.push_back(std::move(o));
+    else if (o.type == "ACAD_PROXY_OBJECT") k.proxies.push_back(std::move(o));
+    else k.objects.push_back(std::move(o));
+  }
 }
 
 Drawing new_drawing() {

@@ -20,8 +20,8 @@ struct StoredObject {
   Handle handle;
   Handle owner;
   std::vector<RawTag> tags;
-  /// The place among the objects kept from the file read (from 1, in file order, across
-  /// the lists), so that they are written back in that order; 0 for one made since.
+  /// The place among the objects (from 1, across the lists): file order for those read,
+  /// then the order they were made for those made since; they are written in this order.
   std::uint64_t order = 0;
   friend bool operator==(const StoredObject&, const StoredObject&) = default;
 };
@@ -65,5 +65,9 @@ using SharedDrawingObjects = std::shared_ptr<const DrawingObjects>;
 inline SharedDrawingObjects clone_drawing_objects(const DrawingObjects& o) { return std::make_shared<DrawingObjects>(o); }
 /// Copy-on-write door: in place when this is the only holder, else a private copy.
 DrawingObjects& drawing_objects_make_mut(SharedDrawingObjects& holder);
+
+/// Adds newly made objects, each to the list of its type, placed after every object read
+/// or made before them and in the order given, so that they are saved in the order made.
+void append_new_objects(DrawingObjects& k, std::vector<StoredObject> made);
 
 }  // namespace quodra::doc

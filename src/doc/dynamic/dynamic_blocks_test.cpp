@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -364,6 +365,17 @@ TEST(DynamicBlockReferenceData, FirstChangeMakesTheDictionaryChain) {
   EXPECT_EQ(index.at(0x202)->tags.back(), (RawTag{340, "2F"}));
   EXPECT_EQ(stored_dictionary_entries(index, Handle{0x204}), (std::vector<std::pair<std::string, Handle>>{{"3", Handle{0x205}}}));
   EXPECT_EQ(stored_dictionary_entry(index, Handle{0x203}, "ACAD_ENHANCEDBLOCKHISTORY"), Handle{0x206});
+  // The new objects keep the order they were made in, whatever their type, and are saved
+  // in it: the representation dictionary and data, the application data and value
+  // dictionaries, the reference's new extension dictionary, the value record, the history.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> made;  // (order, handle)
+  for (const auto* list : {&d.objects->dictionaries, &d.objects->objects, &d.objects->xrecords})
+    for (const StoredObject& o : *list)
+      if (o.order != 0) made.emplace_back(o.order, o.handle.value);
+  std::sort(made.begin(), made.end());
+  std::vector<std::uint64_t> handles;
+  for (const auto& [order, h] : made) handles.push_back(h);
+  EXPECT_EQ(handles, (std::vector<std::uint64_t>{0x201, 0x202, 0x203, 0x204, 0x200, 0x205, 0x206}));
 
   // A later distance change adds its record and history group; a third replaces the group.
   const V two{V::TwoPoints{{0, 1, 0}, {3, 1, 0}}};

@@ -179,7 +179,7 @@ void copy_owned_objects(Drawing& d, std::span<const std::pair<Handle, Handle>> c
       if (const Handle owner = (*lists[l])[i].owner; owner.value != 0) children[owner.value].push_back({l, i});
 
   // Made apart and appended at the end, so the slots above stay valid.
-  List made[std::size(lists)];
+  List made;
   for (const auto& [source, copy] : copies) {
     if (!children.contains(source.value)) continue;
     std::vector<Slot> tree;
@@ -205,17 +205,15 @@ void copy_owned_objects(Drawing& d, std::span<const std::pair<Handle, Handle>> c
       StoredObject o = (*lists[s.list])[s.index];
       o.handle = Handle{renamed.at(o.handle.value)};
       o.owner = Handle{renamed.at(o.owner.value)};
-      o.order = 0;
       for (RawTag& t : o.tags) {
         if (!is_handle_code(t.code)) continue;
         const std::optional<Handle> h = parse_hex_handle(t.value);
         if (auto r = h ? renamed.find(h->value) : renamed.end(); r != renamed.end()) t.value = handle_hex(Handle{r->second});
       }
-      made[s.list].push_back(std::move(o));
+      made.push_back(std::move(o));
     }
   }
-  for (std::size_t l = 0; l < std::size(lists); ++l)
-    lists[l]->insert(lists[l]->end(), std::make_move_iterator(made[l].begin()), std::make_move_iterator(made[l].end()));
+  append_new_objects(k, std::move(made));
 }
 
 bool remove_block_with_records(Drawing& d, const std::string& name) {

@@ -149,12 +149,6 @@ std::uint64_t take(Drawing& d) {
 // The whole text as a signed 32-bit number, no blanks allowed.
 std::optional<std::int32_t> entry_number(std::string_view name) { return base::parse_int32(name); }
 
-void add_object(DrawingObjects& k, StoredObject o) {
-  if (o.type == "DICTIONARY") k.dictionaries.push_back(std::move(o));
-  else if (o.type == "XRECORD") k.xrecords.push_back(std::move(o));
-  else k.objects.push_back(std::move(o));
-}
-
 }  // namespace
 
 void write_dynamic_reference_data(Drawing& d, Handle reference, std::optional<Handle> source_record,
@@ -285,7 +279,7 @@ void write_dynamic_reference_data(Drawing& d, Handle reference, std::optional<Ha
     }
   }
 
-  for (StoredObject& o : added) add_object(k, std::move(o));
+  append_new_objects(k, std::move(added));
   if (StoredObject* vd = stored_object_mut(k, *val))
     for (const auto& [name, h] : new_entries) {
       vd->tags.push_back({3, name});

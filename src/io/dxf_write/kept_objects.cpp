@@ -52,8 +52,8 @@ void for_each_kept(const doc::DrawingObjects& k, F&& f) {
     for (const doc::StoredObject& o : *list) f(o);
 }
 
-// The kept objects in the order of the file they were read from, those made since after
-// them in list order.
+// The kept objects in their order: those read in file order, then those made since in the
+// order they were made (any without a place last, in list order).
 std::vector<const doc::StoredObject*> kept_in_file_order(const doc::DrawingObjects& k) {
   std::vector<const doc::StoredObject*> out;
   for_each_kept(k, [&](const doc::StoredObject& o) { out.push_back(&o); });
