@@ -95,35 +95,11 @@ std::span<const RawTag> section(const std::vector<TagSection>& s, std::string_vi
   return {};
 }
 
-std::pair<Vec3, Vec3> two_points(const std::vector<TagSection>& s) {
-  Cursor c(section(s, "AcDbBlock2PtParameter"));
-  Vec3 a = c.point(1010);
-  Vec3 b = c.point(1011);
-  return {a, b};
-}
-
-Vec3 one_point(const std::vector<TagSection>& s) { return Cursor(section(s, "AcDbBlock1PtParameter")).point(1010); }
-
-std::vector<ActionConnection> connections_of(std::span<const RawTag> tags) {
-  auto first = [&](std::int32_t code) -> const RawTag* {
-    for (const RawTag& t : tags)
-      if (t.code == code) return &t;
-    return nullptr;
-  };
-  std::vector<ActionConnection> out;
-  for (auto [ic, tc] : {std::pair{92, 301}, std::pair{93, 302}}) {
-    const RawTag* i = first(ic);
-    const RawTag* t = first(tc);
-    out.push_back({i ? int_of(i->value) : 0, t ? t->value : std::string()});
-  }
-  return out;
-}
-
 ParameterKind parameter_kind(const std::string& type, const std::vector<TagSection>& s) {
   using T = TwoPointParam::Type;
   if (type == "BLOCKLINEARPARAMETER") {
     LinearParam p;
-    std::tie(p.base, p.end) = two_points(s);
+    std::tie(p.base, p.end) = read_two_point_params(s);
     Cursor c(section(s, "AcDbBlockLinearParameter"));
     p.label = c.text(305);
     p.description = c.text(306);
@@ -145,7 +121,7 @@ ParameterKind parameter_kind(const std::string& type, const std::vector<TagSecti
                          {"BLOCKFLIPPARAMETER", T::Flip}})
     if (type == name) {
       TwoPointParam p{t, {}, {}};
-      std::tie(p.base, p.end) = two_points(s);
+      std::tie(p.base, p.end) = read_two_point_params(s);
       return p;
     }
   if (type == "BLOCKPOINTPARAMETER" || type == "BLOCKLOOKUPPARAMETER") {
@@ -153,12 +129,12 @@ ParameterKind parameter_kind(const std::string& type, const std::vector<TagSecti
     Cursor c(section(s, point ? "AcDbBlockPointParameter" : "AcDbBlockLookupParameter"));
     std::string label = c.text(303);
     std::string description = c.text(304);
-    if (point) return PointParam{one_point(s), std::move(label), std::move(description)};
-    return LookupParam{one_point(s), std::move(label), std::move(description)};
+    if (point) return PointParam{read_one_point_param(s), std::move(label), std::move(description)};
+    return LookupParam{read_one_point_param(s), std::move(label), std::move(description)};
   }
   if (type == "BLOCKVISIBILITYPARAMETER") {
     VisibilityParam p;
-    p.at = one_point(s);
+    p.at = read_one_point_param(s);
     Cursor c(section(s, "AcDbBlockVisibilityParameter"));
     p.label = c.text(301);
     p.description = c.text(302);
@@ -172,7 +148,7 @@ ParameterKind parameter_kind(const std::string& type, const std::vector<TagSecti
     }
     return p;
   }
-  if (type == "BLOCKBASEPOINTPARAMETER") return BasePointParam{one_point(s)};
+  if (type == "BLOCKBASEPOINTPARAMETER") return BasePointParam{read_one_point_param(s)};
   return OtherParam{type};
 }
 
@@ -205,12 +181,12 @@ ActionKind action_kind(const std::string& type, const std::vector<TagSection>& s
     MoveAction m;
     m.multiplier = c.real(140);
     m.angle_offset = c.real(141);
-    conns = connections_of(tags);
+    conns = read_action_connections(tags);
     return m;
   }
   if (type == "BLOCKSTRETCHACTION") {
     std::span<const RawTag> tags = section(s, "AcDbBlockStretchAction");
-    conns = connections_of(tags);
+    conns = read_action_connections(tags);
     Cursor c(tags);
     StretchAction a;
     for (std::size_t i = 0, n = c.count(c.integer(72)); i < n; ++i) {
@@ -261,6 +237,30 @@ ActionKind action_kind(const std::string& type, const std::vector<TagSection>& s
 }
 
 }  // namespace
+
+std::pair<Vec3, Vec3> read_two_point_params(const std::vector<TagSection>& s) {
+  Cursor c(section(s, "AcDbBlock2PtParameter"));
+  Vec3 a = c.point(1010);
+  Vec3 b = c.point(1011);
+  return {a, b};
+}
+
+Vec3 read_one_point_param(const std::vector<TagSection>& s) { return Cursor(section(s, "AcDbBlock1PtParameter")).point(1010); }
+
+std::vector<ActionConnection> read_action_connections(std::span<const RawTag> tags) {
+  auto first = [&](std::int32_t code) -> const RawTag* {
+    for (const RawTag& t : tags)
+      if (t.code == code) return &t;
+    return nullptr;
+  };
+  std::vector<ActionConnection> out;
+  for (auto [ic, tc] : {std::pair{92, 301}, std::pair{93, 302}}) {
+    const RawTag* i = first(ic);
+    const RawTag* t = first(tc);
+    out.push_back({i ? int_of(i->value) : 0, t ? t->value : std::string()});
+  }
+  return out;
+}
 
 std::vector<TagSection> split_tag_sections(std::span<const RawTag> tags) {
   std::vector<TagSection> out;

@@ -167,6 +167,14 @@ struct TagSection {
 /// groups before the first marker.
 std::vector<TagSection> split_tag_sections(std::span<const RawTag> tags);
 
+/// The `base` and `end` points of an object's "AcDbBlock2PtParameter" section.
+std::pair<Vec3, Vec3> read_two_point_params(const std::vector<TagSection>& sections);
+/// The `at` point of an object's "AcDbBlock1PtParameter" section.
+Vec3 read_one_point_param(const std::vector<TagSection>& sections);
+/// The two parameter outputs (92 with 301, 93 with 302) that drive an action; missing
+/// values read as 0 and empty.
+std::vector<ActionConnection> read_action_connections(std::span<const RawTag> section);
+
 /// The first parameter with that graph id, or null.
 const DynamicParameter* find_parameter(const std::vector<DynamicParameter>& parameters, std::int32_t node);
 
