@@ -156,6 +156,12 @@ std::optional<PlotStyleTable> find_plot_style_table(const Drawing& drawing, std:
   return std::nullopt;
 }
 
+std::optional<std::string> unresolved_plot_style_table(const PlotSettings& settings, const Drawing& drawing) {
+  const std::string_view name = base::trim_unicode(settings.plot_style_table);
+  if (is_no_plot_style_table(name) || find_plot_style_table(drawing, name)) return std::nullopt;
+  return std::string(name);
+}
+
 std::vector<std::string> plot_style_table_names(const Drawing& drawing) {
   std::vector<std::string> out;
   for (const PlotStyleTable& t : drawing.plot_style_tables) out.push_back(t.name);

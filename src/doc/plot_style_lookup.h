@@ -46,6 +46,9 @@ void register_plot_style_source(PlotStyleSource source);
 
 /// A copy of the table the name resolves to, or none.
 std::optional<PlotStyleTable> find_plot_style_table(const Drawing& drawing, std::string_view name);
+/// The page setup's table name, trimmed, when it names a table (not blank, not "none")
+/// that `find_plot_style_table` cannot find; none otherwise.
+std::optional<std::string> unresolved_plot_style_table(const PlotSettings& settings, const Drawing& drawing);
 /// The drawing's tables as stored, then the built-in and folder names not listed yet.
 std::vector<std::string> plot_style_table_names(const Drawing& drawing);
 

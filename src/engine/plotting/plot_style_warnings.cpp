@@ -23,15 +23,7 @@ namespace {
 
 constexpr std::size_t kMaxWarnedSheets = 256;
 
-bool names_no_table(std::string_view trimmed) { return trimmed.empty() || base::ascii_iequal(trimmed, "none"); }
-
 }  // namespace
-
-std::optional<std::string> missing_plot_style_table(const doc::PlotSettings& settings, const doc::Drawing& drawing) {
-  std::string_view name = base::trim_unicode(settings.plot_style_table);
-  if (names_no_table(name) || doc::find_plot_style_table(drawing, name)) return std::nullopt;
-  return std::string(name);
-}
 
 std::string missing_plot_style_warning(std::string_view table) {
   return fmt::format("Plot style table `{}` was not found: the sheet plots with the objects' own colours and lineweights",
@@ -61,7 +53,7 @@ std::vector<std::string> plot_style_warnings(const doc::Drawing& drawing, const 
         ps->plot_with_plot_styles = f->get<bool>();
     }
     if (!ps->plot_with_plot_styles) continue;
-    if (auto missing = missing_plot_style_table(*ps, drawing)) {
+    if (auto missing = doc::unresolved_plot_style_table(*ps, drawing)) {
       std::string text = missing_plot_style_warning(*missing);
       if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(std::move(text));
     }
@@ -74,7 +66,7 @@ std::expected<void, CommandError> report_missing_plot_style(Session& session, co
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   if (!settings.plot_with_plot_styles) return {};
-  if (auto missing = missing_plot_style_table(settings, *slot->drawing)) {
+  if (auto missing = doc::unresolved_plot_style_table(settings, *slot->drawing)) {
     std::string text = missing_plot_style_warning(*missing);
     session_echo(session, text);
     if (result.is_object()) result["warning"] = std::move(text);

@@ -25,9 +25,6 @@ inline constexpr std::size_t kMaxPlotStyleTableNameChars = 260;
 
 struct Session;
 
-/// The trimmed table name when the page setup names a table the drawing cannot find.
-std::optional<std::string> missing_plot_style_table(const doc::PlotSettings& settings, const doc::Drawing& drawing);
-
 /// "Plot style table `{name}` was not found: the sheet plots with ...".
 std::string missing_plot_style_warning(std::string_view table);
 
