@@ -10,7 +10,7 @@
 
 #include "base/utf8.h"
 #include "engine/units/unit_parse.h"
-#include "ui/dialogs/constraints/dialog_text_fields.h"
+#include "ui/look/dialog_text_fields.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
 #include "ui/look/theme.h"
@@ -45,10 +45,10 @@ void caption_value_row(const char* caption, std::string_view value) {
   ImGui::TextUnformatted(value.data(), value.data() + value.size());
 }
 
-void caption_distance_row(AppState& app, const char* caption, std::uint64_t field_id, double value,
+void caption_distance_row(ObservedControls& controls, const char* caption, std::uint64_t field_id, double value,
                           std::optional<PendingChange>& slot, std::string_view property) {
   caption_cell(caption);
-  if (std::optional<std::string> typed = dialog_text_field(app, field_id, fmt::format("{:.4f}", value), tr(caption)))
+  if (std::optional<std::string> typed = dialog_text_field(controls, field_id, fmt::format("{:.4f}", value), tr(caption)))
     if (std::optional<double> v = read_length_edit(base::trim_unicode(*typed)))
       slot = PendingChange{std::string(property), nlohmann::json(*v)};
 }

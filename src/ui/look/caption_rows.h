@@ -11,7 +11,7 @@
 
 namespace quodra::ui {
 
-struct AppState;
+struct ObservedControls;
 
 /// A property change a row hands back: the property's name and its new value.
 struct PendingChange {
@@ -28,7 +28,7 @@ void caption_value_row(const char* caption, std::string_view value);
 /// is read as a length (feet and inches included), else as a plain number; a finite
 /// reading replaces `slot` with {property, number}. Anything else is dropped and the old
 /// value shows again.
-void caption_distance_row(AppState& app, const char* caption, std::uint64_t field_id, double value,
+void caption_distance_row(ObservedControls& controls, const char* caption, std::uint64_t field_id, double value,
                           std::optional<PendingChange>& slot, std::string_view property);
 
 /// The committed edit of a length field as the number it stands for, or none.

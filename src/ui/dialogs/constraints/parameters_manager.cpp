@@ -11,9 +11,9 @@
 #include "engine/session/operations.h"
 #include "ui/canvas/constraint_overlay.h"
 #include "ui/canvas/edit_filters.h"
-#include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/documents/save_prompts.h"
 #include "ui/look/dialog_pieces.h"
+#include "ui/look/dialog_text_fields.h"
 #include "ui/look/grid_columns.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
@@ -44,7 +44,7 @@ std::vector<engine_records::Row> par_list_rows(AppState& app) {
 void par_name_cell(AppState& app, const engine_records::Row& row, ParametersManagerMemory& m,
                    std::optional<nlohmann::json>& pending) {
   if (m.renaming == row.name) {
-    if (std::optional<std::string> name = inline_rename_field(app, "par_rename", m.rename_buffer)) {
+    if (std::optional<std::string> name = inline_rename_field(app.control, "par_rename", m.rename_buffer)) {
       if (!name->empty() && *name != row.name) pending = nlohmann::json{{"name", row.name}, {"rename", *name}};
       m.renaming.reset();
     }
@@ -66,7 +66,7 @@ void par_row(AppState& app, const engine_records::Row& row, bool user, Parameter
   par_name_cell(app, row, m, pending);
   ImGui::TableNextColumn();
   const std::uint64_t key = ImGui::GetID("par_expr");
-  if (std::optional<std::string> e = dialog_text_field(app, key, row.expr, row.name + " Expression"))
+  if (std::optional<std::string> e = dialog_text_field(app.control, key, row.expr, row.name + " Expression"))
     pending = nlohmann::json{{"name", row.name}, {"expr", *e}};
   ImGui::TableNextColumn();
   if (row.value) {

@@ -13,8 +13,8 @@
 #include "base/utf8.h"
 #include "render/paper_sizes.h"
 #include "ui/cmdline/scale_text.h"
-#include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/dialog_text_fields.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/small_rows.h"
@@ -102,8 +102,8 @@ void offset_rows(PanelRows& rows, const PlotOffsetBinding& b) {
     ImGui::BeginDisabled(!editable);
     // Each axis has its typing kept under its own key: Tab from one field into the other
     // must not hand the text over.
-    if (std::optional<std::string> typed =
-            dialog_text_field(rows.app, rows.key("plot_offset", axis), format_field_number((*b.offset_mm)[axis]), caption))
+    if (std::optional<std::string> typed = dialog_text_field(rows.app.control, rows.key("plot_offset", axis),
+                                                             format_field_number((*b.offset_mm)[axis]), caption))
       if (auto v = base::parse_decimal_real(base::trim_unicode(*typed)); v && std::isfinite(*v)) (*b.offset_mm)[axis] = *v;
     ImGui::EndDisabled();
     observe_last_item(rows.app.control, caption, "field", editable);
@@ -185,7 +185,7 @@ void plot_device_panel(AppState& app, std::string_view panel_id, const doc::Plot
   if (options.show_scale) {
     rows.label("Scale");
     ImGui::BeginDisabled(s.scale_to_fit);
-    if (auto typed = dialog_text_field(app, rows.key("scale"), format_field_number(s.scale), tr_string("Scale")))
+    if (auto typed = dialog_text_field(app.control, rows.key("scale"), format_field_number(s.scale), tr_string("Scale")))
       if (auto scale = parse_scale_text(*typed)) rows.report("scale", *scale);
     ImGui::EndDisabled();
     observe_last_item(app.control, tr_string("Scale"), "field", !s.scale_to_fit);

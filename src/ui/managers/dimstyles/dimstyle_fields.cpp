@@ -19,8 +19,8 @@
 #include "engine/properties/dimension_rows.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
-#include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/dialog_text_fields.h"
 #include "ui/look/interface_helpers.h"
 #include "ui/look/number_text.h"
 #include "ui/look/observed_widgets.h"
@@ -135,7 +135,7 @@ std::optional<json> dim_number_row(DimPageContext& c, const DimStyleField& f, co
   const std::string shown =
       f.type == DimFieldType::Distance ? engine::format_distance(value, c.lunits, c.luprec) : plain_number_text(value);
   const std::uint64_t key = ImGui::GetID(dim_field_id(f.key).c_str());
-  std::optional<std::string> typed = dialog_text_field(c.app, key, shown, f.label);
+  std::optional<std::string> typed = dialog_text_field(c.app.control, key, shown, f.label);
   if (!typed) return std::nullopt;
   if (std::optional<double> v = typed_field_number(*typed)) return json(*v);
   return std::nullopt;

@@ -16,9 +16,9 @@
 #include "engine/forms/entity_names.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
-#include "ui/dialogs/constraints/dialog_text_fields.h"
 #include "ui/look/caption_rows.h"
 #include "ui/look/combo_box.h"
+#include "ui/look/dialog_text_fields.h"
 #include "ui/look/observed_widgets.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/look/theme.h"
@@ -75,7 +75,7 @@ std::uint64_t row_key(const char* row) { return ImGui::GetID(row); }
 void number_row(AppState& app, QuickPropertiesInputs& in, const char* label, const char* row, double value,
                 const char* key) {
   std::optional<PendingChange> change;
-  caption_distance_row(app, label, row_key(row), value, change, key);
+  caption_distance_row(app.control, label, row_key(row), value, change, key);
   if (change) in.edit = QuickPropertiesEdit{std::move(change->property), std::move(change->value)};
   refusal_note(in, key);
 }
@@ -83,7 +83,7 @@ void number_row(AppState& app, QuickPropertiesInputs& in, const char* label, con
 void contents_row(AppState& app, QuickPropertiesInputs& in, const char* label, const char* row, const std::string& text,
                   const char* key) {
   label_cell(label);
-  if (std::optional<std::string> typed = dialog_text_field(app, row_key(row), text, tr(label)))
+  if (std::optional<std::string> typed = dialog_text_field(app.control, row_key(row), text, tr(label)))
     in.edit = QuickPropertiesEdit{key, Json(*typed)};
   refusal_note(in, key);
 }

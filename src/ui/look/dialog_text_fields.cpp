@@ -1,4 +1,4 @@
-#include "ui/dialogs/constraints/dialog_text_fields.h"
+#include "ui/look/dialog_text_fields.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,7 +9,6 @@
 #include "ui/look/observed_widgets.h"
 #include "ui/look/translation.h"
 #include "ui/observe/observe_ui.h"
-#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -45,7 +44,7 @@ std::string trimmed_field_text(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
 }
 
-std::optional<std::string> dialog_text_field(AppState& app, std::uint64_t key, std::string_view current,
+std::optional<std::string> dialog_text_field(ObservedControls& controls, std::uint64_t key, std::string_view current,
                                              std::string_view label) {
   auto& buffers = dtf_buffers();
   const std::pair<const void*, std::uint64_t> slot{ImGui::GetCurrentContext(), key};
@@ -57,7 +56,7 @@ std::optional<std::string> dialog_text_field(AppState& app, std::uint64_t key, s
   dtf_input("##field", buffer);
   ImGui::PopID();
   ImGui::PopID();
-  observe_last_item(app.control, label.empty() ? tr("Value") : std::string(label), "text");
+  observe_last_item(controls, label.empty() ? tr("Value") : std::string(label), "text");
   const bool focused = ImGui::IsItemActive();
   const bool finished = ImGui::IsItemDeactivated();
   if (focused) buffers[slot] = buffer;
@@ -68,7 +67,7 @@ std::optional<std::string> dialog_text_field(AppState& app, std::uint64_t key, s
   return text;
 }
 
-std::optional<std::string> inline_rename_field(AppState& app, std::string_view id, std::string& buffer) {
+std::optional<std::string> inline_rename_field(ObservedControls& controls, std::string_view id, std::string& buffer) {
   const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
   const bool first = ImGui::GetStateStorage()->GetInt(gid, 0) == 0;
   if (first) ImGui::SetKeyboardFocusHere();
@@ -76,7 +75,7 @@ std::optional<std::string> inline_rename_field(AppState& app, std::string_view i
   ImGui::PushID(id.data(), id.data() + id.size());
   dtf_input("##rename", buffer, ImGuiInputTextFlags_AutoSelectAll);
   ImGui::PopID();
-  observe_last_item(app.control, tr("Name"), "text");
+  observe_last_item(controls, tr("Name"), "text");
   if (first) ImGui::GetStateStorage()->SetInt(gid, 1);
   if (!ImGui::IsItemDeactivated()) return std::nullopt;
   ImGui::GetStateStorage()->SetInt(gid, 0);

@@ -10,18 +10,18 @@
 
 namespace quodra::ui {
 
-struct AppState;
+struct ObservedControls;
 
 /// A 150-point field over `current`; while it has the keyboard its typing is kept under
 /// `key` from frame to frame. Leaving it gives the trimmed text when that is neither
 /// empty nor `current`; otherwise none.
-std::optional<std::string> dialog_text_field(AppState& app, std::uint64_t key, std::string_view current,
+std::optional<std::string> dialog_text_field(ObservedControls& controls, std::uint64_t key, std::string_view current,
                                              std::string_view label = {});
 
 /// A 120-point field under `id` editing `buffer`; on its first frame it takes the
 /// keyboard with the whole text selected. None while editing; when it loses the
 /// keyboard, the trimmed buffer after Enter, otherwise an empty text.
-std::optional<std::string> inline_rename_field(AppState& app, std::string_view id, std::string& buffer);
+std::optional<std::string> inline_rename_field(ObservedControls& controls, std::string_view id, std::string& buffer);
 
 /// The text without surrounding spaces, tabs and line ends.
 std::string trimmed_field_text(std::string_view text);
