@@ -8,6 +8,7 @@
 
 #include "dock/ui_ids.h"
 #include "ui/docking/dock_columns.h"
+#include "ui/look/context_memory.h"
 #include "ui/look/elide_text.h"
 #include "ui/look/paint_helpers.h"
 #include "ui/observe/observe_ui.h"
@@ -116,13 +117,6 @@ ResizeHandleResult resize_handle(ImDrawList* draw, const ResizeHandleSpec& s, bo
   }
   if (h.hovered || h.dragged) ImGui::SetMouseCursor(s.vertical ? ImGuiMouseCursor_ResizeNS : ImGuiMouseCursor_ResizeEW);
   return out;
-}
-
-// The storage of the toolkit's implicit window, which every frame of a context has and
-// which lives as long as the context.
-ImGuiStorage* context_memory() {
-  ImGuiWindow* w = ImGui::GetCurrentContext() ? ImGui::FindWindowByName("Debug##Default") : nullptr;
-  return w ? &w->StateStorage : nullptr;
 }
 
 namespace {

@@ -17,7 +17,6 @@
 #include "dock/screen_rect.h"
 
 struct ImDrawList;
-struct ImGuiStorage;
 
 namespace quodra::ui {
 
@@ -80,10 +79,6 @@ struct ResizeOutcome {
 ResizeOutcome resize_handles(std::string_view id, std::string_view label, dock::ScreenPoint smallest,
                              dock::ScreenPoint largest, const dock::ScreenRect& current, const dock::ScreenRect& bounds,
                              std::optional<WindowResizeDrag>& drag, bool enabled, bool cancel);
-
-/// The current toolkit context's own memory, which lives as long as the context; none
-/// before its first frame.
-ImGuiStorage* context_memory();
 
 /// The window shell's word, once a frame after the toolkit's frame began, on whether the
 /// operating-system window of the current toolkit context has the keyboard focus. A

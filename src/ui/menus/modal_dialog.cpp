@@ -3,7 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/docking/dock_widgets.h"
+#include "ui/look/context_memory.h"
 
 namespace quodra::ui {
 
