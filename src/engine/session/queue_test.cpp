@@ -133,11 +133,11 @@ TEST(InPlaceText, AChosenHeightReachesOnlyTheEditorItWasChosenFor) {
     const char* what;
     std::int64_t serial_shift;
     std::uint64_t generation;
-    std::optional<Handle> target;
+    std::optional<doc::Handle> target;
     std::optional<double> given;
   };
   for (const Case& c : {Case{"this editor", 0, 3, std::nullopt, 2.5}, Case{"an earlier command", -1, 3, std::nullopt, {}},
-                        Case{"other content", 0, 4, std::nullopt, {}}, Case{"an existing text", 0, 3, Handle{0x2A}, {}}}) {
+                        Case{"other content", 0, 4, std::nullopt, {}}, Case{"an existing text", 0, 3, doc::Handle{0x2A}, {}}}) {
     ASSERT_TRUE(start_command(s, "text").has_value());
     set_pending_edited_text(s, "Hello");
     s.in_place_edit = InPlaceEdit{2.5, s.command_serial + c.serial_shift, c.generation, c.target};
