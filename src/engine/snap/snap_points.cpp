@@ -8,7 +8,7 @@
 
 #include "engine/detail/numbers.h"
 #include "engine/draw/draw_call_helpers.h"
-#include "engine/inquiry/point_elevation.h"
+#include "engine/pick/entity_heights.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/snap/snap_choice.h"

@@ -15,7 +15,7 @@
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/forms/entity_json.h"
 #include "engine/forms/entity_names.h"
-#include "engine/inquiry/point_elevation.h"
+#include "engine/pick/entity_heights.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
