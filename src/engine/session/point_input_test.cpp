@@ -171,6 +171,33 @@ TEST(TypedPoints, PolarPointsAtWholeAnglesAreExact) {
   }
 }
 
+TEST(TypedPoints, PolarOffsetsTakePlainNumbersAndTheAngleAsTyped) {
+  const AngleSettings turned{0, std::numbers::pi / 2, true};  // neither turns the angle
+  const AngleSettings radians{3, 0, false};
+  const double deg = std::numbers::pi / 180;
+  struct Case { const char* text; AngleSettings angles; std::optional<PolarOffset> want; } cases[] = {
+      {" @ 10 < 30 ", {}, PolarOffset{10, 30 * deg}},
+      {"@2.5<90", turned, PolarOffset{2.5, 90 * deg}},
+      {"@1<1.5r", {}, PolarOffset{1, 1.5}},
+      {"@1<2", radians, PolarOffset{1, 2}},
+      {"@-3<100g", {}, PolarOffset{-3, 90 * deg}},
+      {"10<30", {}, std::nullopt},       // no "@"
+      {"@10,30", {}, std::nullopt},      // no "<"
+      {"@1'6\"<30", {}, std::nullopt},  // a distance with units is no plain number
+      {"@1e999<30", {}, std::nullopt},
+      {"@inf<30", {}, std::nullopt},
+      {"@<30", {}, std::nullopt},
+      {"@5<", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<PolarOffset> got = parse_polar_offset(c.text, c.angles);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+    if (!got) continue;
+    EXPECT_NEAR(got->distance, c.want->distance, kTight) << c.text;
+    EXPECT_NEAR(got->angle, c.want->angle, kTight) << c.text;
+  }
+}
+
 // Each case types its lines at POINT's first prompt; the prompts are read after each
 // line, and the points POINT received at the end.
 TEST(PointModifiers, TypedModifiersAndTheirPrompts) {

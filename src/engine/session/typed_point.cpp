@@ -42,6 +42,17 @@ std::string_view drop_prefix(std::string_view s, char c) {
 
 }  // namespace
 
+std::optional<PolarOffset> parse_polar_offset(std::string_view text, const AngleSettings& angles) {
+  const std::string_view s = base::trim_unicode(text);
+  if (!s.starts_with('@')) return std::nullopt;
+  const std::size_t lt = s.find('<', 1);
+  if (lt == std::string_view::npos) return std::nullopt;
+  const std::optional<double> d = base::parse_decimal_real(base::trim_unicode(s.substr(1, lt - 1)));
+  const std::optional<AngleReading> a = parse_angle(base::trim_unicode(s.substr(lt + 1)), angles.aunits);
+  if (!d || !a || !std::isfinite(*d) || !std::isfinite(a->radians)) return std::nullopt;
+  return PolarOffset{*d, a->radians};
+}
+
 std::optional<TypedPoint> parse_typed_point(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
   std::string_view s = base::trim_unicode(text);
   if (s.empty()) return std::nullopt;

@@ -28,6 +28,16 @@ struct TypedPoint {
 std::optional<TypedPoint> parse_typed_point(std::string_view text, const geom::Vec3& last_point,
                                             const AngleSettings& angles = {});
 
+/// A polar offset typed as "@distance<angle": the distance a plain decimal number (no
+/// units), the angle in the drawing's angle unit as typed (radians, not turned by
+/// ANGBASE or ANGDIR). None unless the text has that form and both are finite.
+struct PolarOffset {
+  double distance = 0.0;
+  double angle = 0.0;
+  friend bool operator==(const PolarOffset&, const PolarOffset&) = default;
+};
+std::optional<PolarOffset> parse_polar_offset(std::string_view text, const AngleSettings& angles = {});
+
 /// Whether the text reads as a coordinate entry.
 bool is_point_text(std::string_view text, const geom::Vec3& last_point, const AngleSettings& angles = {});
 
