@@ -239,7 +239,12 @@ struct Measure {
         piece(c + u * (radius + w)), piece(c + u * (radius - w));
       }
       if (piece.e.is_empty()) continue;
-      b.unite({{piece.e.min.x - tol, piece.e.min.y - tol}, {piece.e.max.x + tol, piece.e.max.y + tol}});
+      // The edges bulge past the chords between samples by at most the tolerance, and
+      // never by more than the whole piece's sagitta: a nearly straight piece has a huge
+      // radius, and a pad of a fraction of it would grow the box far beyond the piece.
+      const double quarter = std::sin(geom::arc_sweep(arc->arc.start_angle, arc->arc.end_angle) / 4);
+      const double pad = std::min(tol, 2 * outer * quarter * quarter);
+      b.unite({{piece.e.min.x - pad, piece.e.min.y - pad}, {piece.e.max.x + pad, piece.e.max.y + pad}});
     }
   }
 

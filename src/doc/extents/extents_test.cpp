@@ -323,6 +323,19 @@ TEST(EntityExtents, WideArcsKeepTheirWidth) {
   EXPECT_NEAR(b.min.x, -0.25, 1e-3);
   EXPECT_NEAR(b.max.x, 2.25, 1e-3);
   EXPECT_LE(b.min.y, -1.25);
+
+  // A nearly straight piece, 10 long and 2 wide, covers its width and its tiny sagitta:
+  // its radius runs to millions, and a pad of a share of it once made the box hundreds
+  // of units across.
+  for (double bulge : {1e-6, -1e-6, 1e-9}) {
+    LwPolyline s = straight(2);
+    s.vertices[0].bulge = bulge;
+    const Extents box = entity_extents(d, entity(s));
+    EXPECT_NEAR(box.min.x, 0, 1e-4) << bulge;
+    EXPECT_NEAR(box.max.x, 10, 1e-4) << bulge;
+    EXPECT_NEAR(box.min.y, -1, 1e-4) << bulge;
+    EXPECT_NEAR(box.max.y, 1, 1e-4) << bulge;
+  }
 }
 
 // Numbers that are not finite or overflow never give a NaN box, a crash or a hang:
