@@ -1,6 +1,7 @@
 // Compact JSON text with shortest round-trip reals.
 #include "base/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -151,9 +152,16 @@ void append_json_string(std::string& out, std::string_view s) {
 
 namespace {
 
+// With an indent of 0 the text is compact; otherwise every member and element goes on a
+// line of its own, indented by that many blanks per level, and a key is followed by ": ".
 template <class J>
-void append_any(std::string& out, const J& v) {
+void append_any(std::string& out, const J& v, int indent = 0, int level = 0) {
   using T = nlohmann::json::value_t;
+  const auto line = [&](int at) {
+    if (indent == 0) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(at), ' ');
+  };
   switch (v.type()) {
     case T::null:
     case T::discarded: out += "null"; return;
@@ -169,8 +177,10 @@ void append_any(std::string& out, const J& v) {
       for (const auto& e : v) {
         if (!first) out += ',';
         first = false;
-        append_any(out, e);
+        line(level + 1);
+        append_any(out, e, indent, level + 1);
       }
+      if (!first) line(level);
       out += ']';
       return;
     }
@@ -180,10 +190,12 @@ void append_any(std::string& out, const J& v) {
       for (auto it = v.begin(); it != v.end(); ++it) {
         if (!first) out += ',';
         first = false;
+        line(level + 1);
         append_json_string(out, it.key());
-        out += ':';
-        append_any(out, it.value());
+        out += indent == 0 ? ":" : ": ";
+        append_any(out, it.value(), indent, level + 1);
       }
+      if (!first) line(level);
       out += '}';
       return;
     }
@@ -202,6 +214,11 @@ std::string json_text(const nlohmann::json& v) {
 std::string json_text(const nlohmann::ordered_json& v) {
   std::string s;
   append_any(s, v);
+  return s;
+}
+std::string json_pretty_text(const nlohmann::json& v, int indent) {
+  std::string s;
+  append_any(s, v, std::max(indent, 1));
   return s;
 }
 

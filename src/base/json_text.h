@@ -26,6 +26,10 @@ void append_json_text(std::string& out, const nlohmann::json& v);
 void append_json_text(std::string& out, const nlohmann::ordered_json& v);
 std::string json_text(const nlohmann::json& v);
 std::string json_text(const nlohmann::ordered_json& v);
+/// The same text laid out for people: every member and element on a line of its own,
+/// indented by `indent` blanks per level (at least one), no line feed after the last
+/// bracket; empty arrays and objects stay "[]" and "{}".
+std::string json_pretty_text(const nlohmann::json& v, int indent);
 
 /// Same JSON type and content, recursively: integers compare by value whatever their
 /// sign kind, but an integer never equals a real (2 and 2.0 differ); reals compare

@@ -44,6 +44,15 @@ TEST(JsonText, ValueKeysInByteOrderOrderedInInsertionOrder) {
   EXPECT_EQ(json_text(o), R"({"type":"x","b":null})");
 }
 
+// The layout of the JSON library's own pretty form, with our reals: 1e-7, not 1e-07.
+TEST(JsonText, PrettyTextPutsEachMemberOnALine) {
+  const nlohmann::json v = {{"a", {1, "x", nullptr, true}}, {"b", nlohmann::json::object()},
+                            {"c", nlohmann::json::array()}, {"d", {{"e", {{"f", -3}}}}}};
+  EXPECT_EQ(json_pretty_text(v, 2), v.dump(2));
+  EXPECT_EQ(json_pretty_text(nlohmann::json{{"m", {1e-7, 210.0, 0.1}}}, 2),
+            "{\n  \"m\": [\n    1e-7,\n    210.0,\n    0.1\n  ]\n}");
+}
+
 TEST(JsonText, StringsAreEscapedAndAlwaysValidUtf8) {
   std::string out;
   append_json_string(out, std::string("a\"b\\c\n\x01\xC3\xA9\xFF", 10));

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/json_sax.h"
+#include "base/json_text.h"
 #include "base/utf8.h"
 #include "doc/json_text.h"
 #include "doc/record_read.h"
@@ -235,7 +236,7 @@ std::string plotter_config_to_json(const PlotterConfig& config) {
          {"orientation", c.landscape ? "landscape" : "portrait"},
          {"defaultPaper", c.default_paper},
          {"papers", std::move(papers)}};
-  return v.dump(2, ' ', false, Json::error_handler_t::replace);
+  return base::json_pretty_text(v, 2);
 }
 
 std::optional<std::string> plotter_file_name(std::string_view name) {

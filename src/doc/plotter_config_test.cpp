@@ -62,6 +62,9 @@ TEST(PlotterConfig, WrittenTextIsSortedIndentedAndEndsAtTheBrace) {
   auto back = parse_plotter_config(text);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->output, PlotOutput::Pdf);  // a file never yields a printer
+  // Reals in their shortest form: a tiny margin is 1e-7, not 1e-07.
+  c.papers = {{"P", 297, 210, {1e-7, 0, 0, 0}}};
+  EXPECT_NE(plotter_config_to_json(c).find("[\n        1e-7,\n"), std::string::npos) << plotter_config_to_json(c);
 }
 
 TEST(PlotterConfig, RefusesTextsThatAreNoConfiguration) {
