@@ -245,8 +245,12 @@ std::optional<std::string> plotter_file_name(std::string_view name) {
   for (std::size_t i = 0; i < cleaned.size();) {
     const std::size_t start = i;
     const char32_t c = base::next_code_point(cleaned, i);
-    const bool keep = u_isalnum(static_cast<UChar32>(c)) || c == U' ' || c == U'(' || c == U')' || c == U'+' ||
-                      c == U',' || c == U'-' || c == U'_';
+    // Letters and digits of every script stay, marks that spell a letter (as in Devanagari)
+    // and numerals such as the superscript two or the Roman numerals among them.
+    const auto u = static_cast<UChar32>(c);
+    const bool keep = u_hasBinaryProperty(u, UCHAR_ALPHABETIC) ||
+                      u_getIntPropertyValue(u, UCHAR_NUMERIC_TYPE) != U_NT_NONE || c == U' ' || c == U'(' ||
+                      c == U')' || c == U'+' || c == U',' || c == U'-' || c == U'_';
     if (keep)
       out.append(cleaned, start, i - start);
     else

@@ -225,6 +225,12 @@ TEST(PlotterConfig, FileNames) {
   EXPECT_EQ(plotter_file_name("..."), "___.plotter.json");
   EXPECT_EQ(plotter_file_name("   "), std::nullopt);
   EXPECT_EQ(plotter_file_name("\x01\x02"), std::nullopt);
+  // Every alphabetic or numeric character stays, not only letters and decimal digits:
+  // "A²" and "A³" must not both become "A_".
+  EXPECT_EQ(plotter_file_name("A²"), "A².plotter.json");
+  EXPECT_EQ(plotter_file_name("Ⅳ roman"), "Ⅳ roman.plotter.json");
+  EXPECT_EQ(plotter_file_name("हिंदी"), "हिंदी.plotter.json");
+  EXPECT_EQ(plotter_file_name("a€b"), "a_b.plotter.json");
 }
 
 TEST(PlotterConfig, PrinterNames) {
