@@ -35,10 +35,9 @@ Vec2 cap_miter(Vec2 d, double angle) {
   return {(c * d.x - s * d.y) / s, (c * d.y + s * d.x) / s};
 }
 
-// A fit needs finite points, at least two of them apart.
+// A fit through a point that is not finite would give a curve of such points.
 bool smoothable(const std::vector<Vec2>& path) {
-  if (!std::all_of(path.begin(), path.end(), [](Vec2 p) { return geom::is_finite(p); })) return false;
-  return geom::dedupe_fit_points(path, false).first.size() >= 2;
+  return std::all_of(path.begin(), path.end(), [](Vec2 p) { return geom::is_finite(p); });
 }
 
 }  // namespace

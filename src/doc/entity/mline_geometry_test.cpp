@@ -267,8 +267,9 @@ TEST(GeometrySteps, LeaderPathsEndAtTheLandingAndSmoothOnlyLongPaths) {
   EXPECT_VEC2(paths[1].back(), 10, 0);
   EXPECT_EQ(multileader_leader_paths({{{0, 5, 0}, {5, 8, 0}}}, landing, false)[0],
             (std::vector<Vec2>{{0, 5}, {5, 8}, landing}));
-  // Points that cannot carry a fit stay as they are.
-  EXPECT_EQ(multileader_leader_paths({{{10, 0, 0}, {10, 0, 0}}}, landing, true)[0].size(), 3u);
+  // Points that all coincide are fitted like any others, and the fit is that one point;
+  // a path with a point that is not finite stays as it is.
+  EXPECT_EQ(multileader_leader_paths({{{10, 0, 0}, {10, 0, 0}}}, landing, true)[0], (std::vector<Vec2>{landing}));
   EXPECT_EQ(multileader_leader_paths({{{NAN, 0, 0}, {3, 0, 0}}}, landing, true)[0].size(), 3u);
 }
 
