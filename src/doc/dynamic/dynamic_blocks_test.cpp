@@ -489,7 +489,8 @@ TEST(DynamicBlockLookups, ForwardAndReverse) {
   ASSERT_TRUE(update_lookups_from_parameter(changed, m, {}, 4, "UpdatedDistance"));
   EXPECT_FALSE(changed.contains(20));
 
-  // Cells that read as numbers agree only as finite numbers, never as texts.
+  // Cells that read as numbers agree only as finite numbers, never as texts; words are
+  // texts, so "inf" agrees with the text of an infinite distance.
   struct Agree {
     const char* cell;
     double distance;
@@ -497,7 +498,7 @@ TEST(DynamicBlockLookups, ForwardAndReverse) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Agree agree[] = {{" 1e3 ", 1000, true}, {"10.0", 10, true},  {"inf", 1000, false},
-                         {"inf", inf, false},   {"-inf", -inf, false}, {"NaN", 1000, false},
+                         {"inf", inf, true},    {"-inf", -inf, false}, {"NaN", 1000, false},
                          {"1e400", inf, false}, {"ten", 10, false}};
   for (const Agree& c : agree) {
     std::get<LookupAction>(m.actions.back().kind).rows = {{c.cell, "Small"}};
@@ -514,17 +515,17 @@ TEST(DynamicBlockLookups, ForwardAndReverse) {
 }
 
 // The one comparison of a lookup cell with a value, for the table a change selects and
-// for the property a reference shows: numbers agree only as finite numbers, and only
-// white space is trimmed.
+// for the property a reference shows: decimal numbers agree only as finite numbers,
+// words such as inf and NaN as texts, and only white space is trimmed.
 TEST(DynamicBlockLookups, CellsAgreeWithValues) {
   const struct {
     const char* cell;
     const char* value;
     bool agrees;
   } cases[] = {{" 1e3 ", "1000", true},   {"2.0000001", "2", true}, {"ABC", " abc\u00a0", true},
-               {"inf", "1", false},       {"1", "inf", false},      {"inf", "inf", false},
-               {"NaN", "nan", false},     {"nan", "x", false},      {"\uFEFF5", "5", false},
-               {"ten", "10", false}};
+               {"inf", "1", false},       {"1", "inf", false},      {"Inf", "Inf", true},
+               {"NaN", "nan", true},      {"Infinity", "inf", false}, {"nan", "x", false},
+               {"1e400", "1e400", false}, {"\uFEFF5", "5", false},  {"ten", "10", false}};
   for (const auto& c : cases) EXPECT_EQ(lookup_texts_agree(c.cell, c.value), c.agrees) << c.cell << " ~ " << c.value;
 }
 

@@ -94,7 +94,8 @@ std::optional<std::int64_t> read_representation_end_tag(std::span<const RawTag> 
 bool lookup_texts_agree(std::string_view cell, std::string_view value) {
   cell = base::trim_unicode(cell);
   value = base::trim_unicode(value);
-  auto a = base::parse_real(cell), b = base::parse_real(value);
+  // Words such as inf or NaN are texts: a state named NaN finds the row that names it.
+  auto a = base::parse_decimal_real(cell), b = base::parse_decimal_real(value);
   // The relative tolerance of an infinity would be infinite.
   if (a && b)
     return std::isfinite(*a) && std::isfinite(*b) && std::fabs(*a - *b) <= std::fmax(std::fmax(std::fabs(*a), std::fabs(*b)), 1.0) * 1e-6;
