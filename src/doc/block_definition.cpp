@@ -3,9 +3,12 @@
 
 #include <unordered_map>
 
+#include "base/release_in_order.h"
 #include "doc/cow.h"
 
 namespace quodra::doc {
+
+BlockDefinition::~BlockDefinition() { base::release_in_order(name, entities); }
 
 BlockDefinition new_block_definition(std::string name) {
   BlockDefinition b;

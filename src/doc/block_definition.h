@@ -15,8 +15,16 @@
 namespace quodra::doc {
 
 /// `anonymous` is true exactly when the name begins with '*'. Drawings hold block
-/// definitions shared (SharedBlock); the name is released first, then the store.
+/// definitions shared (SharedBlock); when the last holder lets one go, it releases its
+/// name, then its store, then its other lists.
 struct BlockDefinition {
+  BlockDefinition() = default;
+  BlockDefinition(const BlockDefinition&) = default;
+  BlockDefinition(BlockDefinition&&) = default;
+  BlockDefinition& operator=(const BlockDefinition&) = default;
+  BlockDefinition& operator=(BlockDefinition&&) = default;
+  ~BlockDefinition();
+
   std::string name;
   EntityStore entities;
   std::vector<Constraint> constraints;

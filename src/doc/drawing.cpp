@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/release_in_order.h"
 #include "doc/anno_scales.h"
 #include "doc/cow.h"
 #include "doc/drawing_lookup.h"
@@ -150,6 +151,14 @@ std::optional<std::string> unused_block_name(const Drawing& d, std::string_view 
 
 void strings_from_strs(std::initializer_list<std::string_view> texts, std::vector<std::string>& out) {
   for (std::string_view t : texts) out.emplace_back(t);
+}
+
+Drawing::~Drawing() {
+  base::release_in_order(header, objects, layers, linetypes, text_styles, dim_styles, mleader_styles, table_styles,
+                         mline_styles, blocks, model, layouts, model_page_setup, model_page_setup_name, current_layout,
+                         views, page_setups, vports, ucss, layer_states, groups, plot_style_tables, plot_style_names,
+                         constraints, parametric, scales, hidden_handles, warnings, reference_edit, left_out_counts,
+                         block_editor_saved);
 }
 
 }  // namespace quodra::doc

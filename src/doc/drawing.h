@@ -137,6 +137,14 @@ struct BlockEditorSaved {
 /// Invariant: handle_seed is above every handle in use (it saturates at 2^64 − 1,
 /// and no handle is handed out from a saturated seed).
 struct Drawing {
+  Drawing() = default;
+  Drawing(const Drawing&) = default;
+  Drawing(Drawing&&) = default;
+  Drawing& operator=(const Drawing&) = default;
+  Drawing& operator=(Drawing&&) = default;
+  /// Releases the fields in declaration order.
+  ~Drawing();
+
   HeaderMap header;
   SharedDrawingObjects objects;
   std::vector<Layer> layers;

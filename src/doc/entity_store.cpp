@@ -9,6 +9,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "base/release_in_order.h"
 #include "doc/cow.h"
 
 namespace quodra::doc {
@@ -174,6 +175,8 @@ const SharedShard& empty_shard() {
 }  // namespace
 
 EntityStore::EntityStore() { shards_.fill(empty_shard()); }
+
+EntityStore::~EntityStore() { base::release_in_order(chunks_, chunk_ids_, shards_); }
 
 HandleShard& EntityStore::shard_mut(unsigned i) { return make_shard_unique(shards_[i]); }
 

@@ -136,6 +136,12 @@ class EntityStore {
  public:
   /// An empty store: no chunks, 64 empty shards, count 0, next chunk id 0.
   EntityStore();
+  EntityStore(const EntityStore&) = default;
+  EntityStore(EntityStore&&) = default;
+  EntityStore& operator=(const EntityStore&) = default;
+  EntityStore& operator=(EntityStore&&) = default;
+  /// Releases the chunks in list order, then the shards.
+  ~EntityStore();
 
   std::size_t count() const { return count_; }
   bool empty() const { return count_ == 0; }
