@@ -113,6 +113,29 @@ TEST(DynamicBlockModel, AListRecordMissingAGroupReadsItsDefault) {
             (std::vector<LookupColumn>{{4, "Distance", false, "u1"}, {20, "LookupString", false, "u2"}}));
 }
 
+// The two list readers on one cursor: a count is trimmed of white space (a next-line
+// character is white space, a byte-order mark is not), names keep their blanks, records
+// past the last group come out empty, and a column's flag is any non-zero number.
+TEST(DynamicBlockModel, ListReadersOnACursor) {
+  const struct {
+    const char* count;
+    std::vector<Handle> visible;
+  } counts[] = {{"1", {Handle{0x50}}}, {"\u0085" "1\u0085", {Handle{0x50}}}, {"\uFEFF" "1", {}},
+                {"+1", {Handle{0x50}}}, {"-3", {}}};
+  for (const auto& c : counts) {
+    const Tags tags{{303, "A "}, {94, c.count}, {332, "50"}, {95, "1"}, {333, "zz"}};
+    PairCursor cur(tags);
+    EXPECT_EQ(read_visibility_states(cur, 2), (std::vector<VisibilityState>{{"A ", c.visible, {}}, {}})) << c.count;
+  }
+
+  const Tags columns{{303, ""}, {94, "4"}, {282, "0"},   {305, "u"}, {304, "Distance"},
+                     {303, ""}, {94, "5"}, {282, "7"},   {305, ""},  {304, "P"},
+                     {303, ""}, {94, "6"}, {282, "abc"}, {305, ""},  {304, "Q"}};
+  PairCursor cur(columns);
+  EXPECT_EQ(read_lookup_columns(cur, 3),
+            (std::vector<LookupColumn>{{4, "Distance", false, "u"}, {5, "P", true, ""}, {6, "Q", false, ""}}));
+}
+
 TEST(DynamicBlockModel, AbsentWithoutAGraph) {
   struct Case {
     const char* what;

@@ -20,70 +20,96 @@ double real_of(std::string_view text) {
   return v && std::isfinite(*v) ? *v : 0.0;
 }
 
+}  // namespace
+
+PairCursor::PairCursor(std::span<const RawTag> tags) : tags_(tags), budget_(1024 + 16 * tags.size()) {}
+
+const RawTag* PairCursor::find(std::int32_t code) {
+  if (visits_ >= budget_) return nullptr;
+  std::size_t i = pos_;
+  for (; i < tags_.size(); ++i)
+    if (tags_[i].code == code) {
+      visits_ += i - pos_ + 1;
+      pos_ = i + 1;
+      return &tags_[i];
+    }
+  // A miss leaves the position where it was: a group a record lacks (one a file
+  // variant never writes) is read as its default, and the records after it still read.
+  visits_ += std::max<std::size_t>(i - pos_, 1);
+  return nullptr;
+}
+
+std::int32_t PairCursor::next_int(std::int32_t code) {
+  const RawTag* t = find(code);
+  return t ? int_of(t->value) : 0;
+}
+
+double PairCursor::next_real(std::int32_t code) {
+  const RawTag* t = find(code);
+  return t ? real_of(t->value) : 0.0;
+}
+
+std::string PairCursor::next_text(std::int32_t code) {
+  const RawTag* t = find(code);
+  return t ? t->value : std::string();
+}
+
+std::optional<Handle> PairCursor::next_handle(std::int32_t code) {
+  const RawTag* t = find(code);
+  return t ? parse_hex_handle(t->value) : std::nullopt;
+}
+
+std::vector<Handle> PairCursor::next_handles(std::int32_t code, std::int32_t n) {
+  std::vector<Handle> out;
+  for (std::size_t i = 0, k = count(n); i < k; ++i)
+    if (auto h = next_handle(code)) out.push_back(*h);
+  return out;
+}
+
+Vec3 PairCursor::point(std::int32_t first) {
+  Vec3 p;
+  p.x = next_real(first);
+  p.y = next_real(first + 10);
+  if (pos_ < tags_.size() && tags_[pos_].code == first + 20) p.z = real_of(tags_[pos_++].value);
+  return p;
+}
+
+std::size_t PairCursor::count(std::int32_t n) const {
+  if (visits_ >= budget_ || n <= 0) return 0;
+  return std::min<std::size_t>(std::size_t(n), tags_.size() - std::min(pos_, tags_.size()));
+}
+
+std::vector<VisibilityState> read_visibility_states(PairCursor& c, std::size_t n) {
+  std::vector<VisibilityState> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    VisibilityState st;
+    st.name = c.next_text(303);
+    st.visible = c.next_handles(332, c.next_int(94));
+    st.active = c.next_handles(333, c.next_int(95));
+    out.push_back(std::move(st));
+  }
+  return out;
+}
+
+std::vector<LookupColumn> read_lookup_columns(PairCursor& c, std::size_t n) {
+  std::vector<LookupColumn> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    c.find(303);
+    LookupColumn col;
+    col.node = c.next_int(94);
+    col.lookup = c.next_int(282) != 0;
+    col.unmatched = c.next_text(305);
+    col.property = c.next_text(304);
+    out.push_back(std::move(col));
+  }
+  return out;
+}
+
+namespace {
+
 bool ends_with_upper(std::string_view upper, std::string_view suffix) {
   return upper.size() >= suffix.size() && upper.substr(upper.size() - suffix.size()) == suffix;
 }
-
-// A forward reader over one section. Every search counts the groups it looks at
-// against a budget proportional to the section, so a section with many missing groups
-// costs at most a bounded number of steps however many reads ask for them.
-class Cursor {
- public:
-  explicit Cursor(std::span<const RawTag> tags) : tags_(tags), budget_(1024 + 16 * tags.size()) {}
-
-  const RawTag* find(std::int32_t code) {
-    if (visits_ >= budget_) return nullptr;
-    std::size_t i = pos_;
-    for (; i < tags_.size(); ++i)
-      if (tags_[i].code == code) {
-        visits_ += i - pos_ + 1;
-        pos_ = i + 1;
-        return &tags_[i];
-      }
-    // A miss leaves the position where it was: a group a record lacks (one a file
-    // variant never writes) is read as its default, and the records after it still read.
-    visits_ += std::max<std::size_t>(i - pos_, 1);
-    return nullptr;
-  }
-  std::int32_t integer(std::int32_t code) {
-    const RawTag* t = find(code);
-    return t ? int_of(t->value) : 0;
-  }
-  double real(std::int32_t code) {
-    const RawTag* t = find(code);
-    return t ? real_of(t->value) : 0.0;
-  }
-  std::string text(std::int32_t code) {
-    const RawTag* t = find(code);
-    return t ? t->value : std::string();
-  }
-  std::optional<Handle> handle(std::int32_t code) {
-    const RawTag* t = find(code);
-    return t ? parse_hex_handle(t->value) : std::nullopt;
-  }
-  Vec3 point(std::int32_t first = 1010) {
-    Vec3 p;
-    p.x = real(first);
-    p.y = real(first + 10);
-    if (pos_ < tags_.size() && tags_[pos_].code == first + 20) p.z = real_of(tags_[pos_++].value);
-    return p;
-  }
-  /// How many reads a counted list of n may make.
-  std::size_t count(std::int32_t n) const {
-    if (visits_ >= budget_ || n <= 0) return 0;
-    return std::min<std::size_t>(std::size_t(n), tags_.size() - std::min(pos_, tags_.size()));
-  }
-  std::vector<Handle> handles(std::int32_t code, std::int32_t n) {
-    std::vector<Handle> out;
-    for (std::size_t i = 0, k = count(n); i < k; ++i)
-      if (auto h = handle(code)) out.push_back(*h);
-    return out;
-  }
-
- private:
-  std::span<const RawTag> tags_;
-  std::size_t pos_ = 0, visits_ = 0, budget_;
-};
 
 std::span<const RawTag> section(const std::vector<TagSection>& s, std::string_view name, bool* found = nullptr) {
   for (const TagSection& t : s)
@@ -100,16 +126,16 @@ ParameterKind parameter_kind(const std::string& type, const std::vector<TagSecti
   if (type == "BLOCKLINEARPARAMETER") {
     LinearParam p;
     std::tie(p.base, p.end) = read_two_point_params(s);
-    Cursor c(section(s, "AcDbBlockLinearParameter"));
-    p.label = c.text(305);
-    p.description = c.text(306);
-    p.from_midpoint = Cursor(section(s, "AcDbBlock2PtParameter")).integer(177) == 1;
+    PairCursor c(section(s, "AcDbBlockLinearParameter"));
+    p.label = c.next_text(305);
+    p.description = c.next_text(306);
+    p.from_midpoint = PairCursor(section(s, "AcDbBlock2PtParameter")).next_int(177) == 1;
     c.find(307);
-    p.values.flags = c.integer(96);
-    p.values.minimum = c.real(141);
-    p.values.maximum = c.real(142);
-    p.values.increment = c.real(143);
-    for (std::size_t i = 0, n = c.count(c.integer(175)); i < n; ++i)
+    p.values.flags = c.next_int(96);
+    p.values.minimum = c.next_real(141);
+    p.values.maximum = c.next_real(142);
+    p.values.increment = c.next_real(143);
+    for (std::size_t i = 0, n = c.count(c.next_int(175)); i < n; ++i)
       if (const RawTag* t = c.find(144)) {
         auto v = base::parse_real(base::trim_unicode(t->value));
         if (v && std::isfinite(*v)) p.values.list.push_back(*v);
@@ -126,26 +152,20 @@ ParameterKind parameter_kind(const std::string& type, const std::vector<TagSecti
     }
   if (type == "BLOCKPOINTPARAMETER" || type == "BLOCKLOOKUPPARAMETER") {
     const bool point = type == "BLOCKPOINTPARAMETER";
-    Cursor c(section(s, point ? "AcDbBlockPointParameter" : "AcDbBlockLookupParameter"));
-    std::string label = c.text(303);
-    std::string description = c.text(304);
+    PairCursor c(section(s, point ? "AcDbBlockPointParameter" : "AcDbBlockLookupParameter"));
+    std::string label = c.next_text(303);
+    std::string description = c.next_text(304);
     if (point) return PointParam{read_one_point_param(s), std::move(label), std::move(description)};
     return LookupParam{read_one_point_param(s), std::move(label), std::move(description)};
   }
   if (type == "BLOCKVISIBILITYPARAMETER") {
     VisibilityParam p;
     p.at = read_one_point_param(s);
-    Cursor c(section(s, "AcDbBlockVisibilityParameter"));
-    p.label = c.text(301);
-    p.description = c.text(302);
-    p.controlled = c.handles(331, c.integer(93));
-    for (std::size_t i = 0, m = c.count(c.integer(92)); i < m; ++i) {
-      VisibilityState st;
-      st.name = c.text(303);
-      st.visible = c.handles(332, c.integer(94));
-      st.active = c.handles(333, c.integer(95));
-      p.states.push_back(std::move(st));
-    }
+    PairCursor c(section(s, "AcDbBlockVisibilityParameter"));
+    p.label = c.next_text(301);
+    p.description = c.next_text(302);
+    p.controlled = c.next_handles(331, c.next_int(93));
+    p.states = read_visibility_states(c, c.count(c.next_int(92)));
     return p;
   }
   if (type == "BLOCKBASEPOINTPARAMETER") return BasePointParam{read_one_point_param(s)};
@@ -157,16 +177,16 @@ std::vector<std::int32_t> parameter_grips(const std::vector<TagSection>& s) {
   std::span<const RawTag> two = section(s, "AcDbBlock2PtParameter", &found);
   std::vector<std::int32_t> grips;
   if (found && !two.empty()) {
-    Cursor c(two);
+    PairCursor c(two);
     c.point(1010);
     c.point(1011);
-    std::int32_t n = c.integer(170);
-    for (std::size_t i = 0, k = c.count(std::min(n, 2)); i < k; ++i) grips.push_back(c.integer(91));
+    std::int32_t n = c.next_int(170);
+    for (std::size_t i = 0, k = c.count(std::min(n, 2)); i < k; ++i) grips.push_back(c.next_int(91));
     return grips;
   }
   std::span<const RawTag> one = section(s, "AcDbBlock1PtParameter", &found);
   if (!found) return grips;
-  Cursor c(one);
+  PairCursor c(one);
   c.point(1010);
   if (const RawTag* t = c.find(93))
     if (auto v = base::parse_int32(base::trim_unicode(t->value))) grips.push_back(*v);
@@ -177,56 +197,48 @@ ActionKind action_kind(const std::string& type, const std::vector<TagSection>& s
   using T = PlainAction::Type;
   if (type == "BLOCKMOVEACTION") {
     std::span<const RawTag> tags = section(s, "AcDbBlockMoveAction");
-    Cursor c(tags);
+    PairCursor c(tags);
     MoveAction m;
-    m.multiplier = c.real(140);
-    m.angle_offset = c.real(141);
+    m.multiplier = c.next_real(140);
+    m.angle_offset = c.next_real(141);
     conns = read_action_connections(tags);
     return m;
   }
   if (type == "BLOCKSTRETCHACTION") {
     std::span<const RawTag> tags = section(s, "AcDbBlockStretchAction");
     conns = read_action_connections(tags);
-    Cursor c(tags);
+    PairCursor c(tags);
     StretchAction a;
-    for (std::size_t i = 0, n = c.count(c.integer(72)); i < n; ++i) {
-      double x = c.real(1011);
-      double y = c.real(1021);
+    for (std::size_t i = 0, n = c.count(c.next_int(72)); i < n; ++i) {
+      double x = c.next_real(1011);
+      double y = c.next_real(1021);
       a.frame.push_back({x, y});
     }
-    for (std::size_t i = 0, m = c.count(c.integer(73)); i < m; ++i) {
-      std::optional<Handle> h = c.handle(331);
+    for (std::size_t i = 0, m = c.count(c.next_int(73)); i < m; ++i) {
+      std::optional<Handle> h = c.next_handle(331);
       if (!h) continue;
       StretchVertices v{*h, {}};
-      for (std::size_t j = 0, k = c.count(c.integer(74)); j < k; ++j) v.indices.push_back(c.integer(94));
+      for (std::size_t j = 0, k = c.count(c.next_int(74)); j < k; ++j) v.indices.push_back(c.next_int(94));
       a.vertices.push_back(std::move(v));
     }
     c.find(75);
-    a.multiplier = c.real(140);
-    a.angle_offset = c.real(141);
+    a.multiplier = c.next_real(140);
+    a.angle_offset = c.next_real(141);
     return a;
   }
   if (type == "BLOCKLOOKUPACTION") {
     std::span<const RawTag> tags = section(s, "AcDbBlockLookupAction");
-    Cursor c(tags);
-    std::size_t rows = c.count(c.integer(92));
-    std::size_t cols = c.count(c.integer(93));
+    PairCursor c(tags);
+    std::size_t rows = c.count(c.next_int(92));
+    std::size_t cols = c.count(c.next_int(93));
     c.find(301);
     std::vector<std::string> cells;
-    for (std::size_t i = 0, n = std::min(tags.size(), rows * cols); i < n; ++i) cells.push_back(c.text(302));
+    for (std::size_t i = 0, n = std::min(tags.size(), rows * cols); i < n; ++i) cells.push_back(c.next_text(302));
     LookupAction a;
     const std::size_t width = std::max<std::size_t>(cols, 1);
     for (std::size_t i = 0; i < cells.size(); i += width)
       a.rows.emplace_back(cells.begin() + std::ptrdiff_t(i), cells.begin() + std::ptrdiff_t(std::min(cells.size(), i + width)));
-    for (std::size_t i = 0; i < cols; ++i) {
-      c.find(303);
-      LookupColumn col;
-      col.node = c.integer(94);
-      col.lookup = c.integer(282) != 0;
-      col.unmatched = c.text(305);
-      col.property = c.text(304);
-      a.columns.push_back(std::move(col));
-    }
+    a.columns = read_lookup_columns(c, cols);
     return a;
   }
   for (auto [name, t] : {std::pair{"BLOCKSCALEACTION", T::Scale}, {"BLOCKROTATEACTION", T::Rotate},
@@ -239,13 +251,13 @@ ActionKind action_kind(const std::string& type, const std::vector<TagSection>& s
 }  // namespace
 
 std::pair<Vec3, Vec3> read_two_point_params(const std::vector<TagSection>& s) {
-  Cursor c(section(s, "AcDbBlock2PtParameter"));
+  PairCursor c(section(s, "AcDbBlock2PtParameter"));
   Vec3 a = c.point(1010);
   Vec3 b = c.point(1011);
   return {a, b};
 }
 
-Vec3 read_one_point_param(const std::vector<TagSection>& s) { return Cursor(section(s, "AcDbBlock1PtParameter")).point(1010); }
+Vec3 read_one_point_param(const std::vector<TagSection>& s) { return PairCursor(section(s, "AcDbBlock1PtParameter")).point(1010); }
 
 std::vector<ActionConnection> read_action_connections(std::span<const RawTag> tags) {
   auto first = [&](std::int32_t code) -> const RawTag* {
@@ -310,7 +322,7 @@ std::optional<DynamicBlockModel> read_dynamic_block(const Drawing& d, std::strin
   }
   for (const StoredObject* o : nodes) {
     std::vector<TagSection> s = split_tag_sections(o->tags);
-    const std::int32_t node = Cursor(section(s, "AcDbEvalExpr")).integer(90);
+    const std::int32_t node = PairCursor(section(s, "AcDbEvalExpr")).next_int(90);
     std::string element;
     for (const RawTag& t : section(s, "AcDbBlockElement"))
       if (t.code == 300) {
@@ -323,7 +335,7 @@ std::optional<DynamicBlockModel> read_dynamic_block(const Drawing& d, std::strin
       p.node = node;
       p.handle = o->handle;
       p.element = std::move(element);
-      p.show_properties = Cursor(section(s, "AcDbBlockParameter")).integer(280) != 0;
+      p.show_properties = PairCursor(section(s, "AcDbBlockParameter")).next_int(280) != 0;
       p.grips = parameter_grips(s);
       p.kind = parameter_kind(type, s);
       model.parameters.push_back(std::move(p));
@@ -332,9 +344,9 @@ std::optional<DynamicBlockModel> read_dynamic_block(const Drawing& d, std::strin
       a.node = node;
       a.handle = o->handle;
       a.name = std::move(element);
-      Cursor c(section(s, "AcDbBlockAction"));
+      PairCursor c(section(s, "AcDbBlockAction"));
       c.find(70);
-      a.selection = c.handles(330, c.integer(71));
+      a.selection = c.next_handles(330, c.next_int(71));
       a.at = c.point(1010);
       a.kind = action_kind(type, s, a.connections);
       model.actions.push_back(std::move(a));

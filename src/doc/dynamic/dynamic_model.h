@@ -167,6 +167,45 @@ struct TagSection {
 /// groups before the first marker.
 std::vector<TagSection> split_tag_sections(std::span<const RawTag> tags);
 
+/// A forward-only reader over the groups of one stored object (or one section of it).
+/// Each read scans from the next unread group to the first with the wanted code and
+/// consumes everything up to and including it. Every scan counts the groups it looks at
+/// against a budget proportional to the groups, so reads of groups that are missing cost
+/// a bounded number of steps however many there are.
+class PairCursor {
+ public:
+  explicit PairCursor(std::span<const RawTag> tags);
+
+  /// The next group with that code, or null.
+  const RawTag* find(std::int32_t code);
+  /// The text, trimmed of Unicode white space, as a signed 32-bit decimal; 0 when absent
+  /// or not such a number.
+  std::int32_t next_int(std::int32_t code);
+  /// The text, trimmed, as a finite real; 0 otherwise.
+  double next_real(std::int32_t code);
+  /// The text as it stands; empty when absent.
+  std::string next_text(std::int32_t code);
+  std::optional<Handle> next_handle(std::int32_t code);
+  /// Up to n handles, never more attempts than groups left; a text that is no handle
+  /// adds nothing.
+  std::vector<Handle> next_handles(std::int32_t code, std::int32_t n);
+  /// x from `first`, y from `first` + 10, and z when the group right after is `first` + 20.
+  Vec3 point(std::int32_t first = 1010);
+  /// How many reads a counted list of n may make: 0 for a negative n, and never more
+  /// than the groups left.
+  std::size_t count(std::int32_t n) const;
+
+ private:
+  std::span<const RawTag> tags_;
+  std::size_t pos_ = 0, visits_ = 0, budget_;
+};
+
+/// n visibility states in a row: each its name (303), then its visible (94 counting 332)
+/// and active (95 counting 333) handle lists. The caller bounds n (`count`).
+std::vector<VisibilityState> read_visibility_states(PairCursor& c, std::size_t n);
+/// n lookup columns in a row, each starting past a 303 group: 94, 282, 305, 304.
+std::vector<LookupColumn> read_lookup_columns(PairCursor& c, std::size_t n);
+
 /// The `base` and `end` points of an object's "AcDbBlock2PtParameter" section.
 std::pair<Vec3, Vec3> read_two_point_params(const std::vector<TagSection>& sections);
 /// The `at` point of an object's "AcDbBlock1PtParameter" section.
