@@ -134,9 +134,32 @@ TEST(SplineSampling, Extents) {
   EXPECT_NEAR(b.max.x, 4, 1e-12);
   // A NaN control point is left out of the box and the curve is not sampled.
   EXPECT_EQ(spline_extents(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 0}, {3, 2}, {4, 0}})), box({0, 0}, {4, 2}));
-  // A negative weight is sampled even at degree 1.
-  const Extents neg = spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}, {1, -1, 1}));
-  EXPECT_FALSE(neg.is_empty());
+  // Degree 1 keeps its control box whatever its weights: with weights of both signs the
+  // curve runs through infinity, and samples of it would give a box of any size.
+  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 1, 1}, {{0, 0}, {1, 1}}, {1, -0.5})), box({0, 0}, {1, 1}));
+  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}, {1, -1, 1})),
+            box({0, 0}, {2, 0}));
+}
+
+// A wave whose control points alternate ±1 stays well inside them, however many spans it
+// has: the curve is measured by samples, spread over the spans while there are few
+// enough of them and over the whole domain beyond that.
+TEST(SplineSampling, ExtentsOfManySpans) {
+  for (const std::size_t spans : {2000u, 2001u, 3999u, 6000u}) {
+    const std::size_t n = spans + 3;
+    std::vector<Vec2> control(n);
+    for (std::size_t i = 0; i < n; ++i)
+      control[i] = {double(i), i == 0 || i + 1 == n ? 0.0 : (i % 2 ? 1.0 : -1.0)};
+    std::vector<double> knots(4, 0.0);
+    for (std::size_t k = 1; k < spans; ++k) knots.push_back(double(k));
+    knots.insert(knots.end(), 4, double(spans));
+    const Extents e = spline_extents(make_spline(3, knots, control));
+    EXPECT_NEAR(e.min.x, 0, 1e-9) << spans;
+    EXPECT_NEAR(e.max.x, double(n - 1), 1e-9) << spans;
+    EXPECT_LT(e.max.y, 0.5) << spans;
+    EXPECT_GT(e.max.y, 0.3) << spans;
+    EXPECT_GT(e.min.y, -0.5) << spans;
+  }
 }
 
 TEST(SplineSampling, ClosestParameter) {

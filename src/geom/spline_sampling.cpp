@@ -59,20 +59,19 @@ Extents spline_extents(const Spline& s) {
       finite = false;
   }
   const double diag = e0.is_empty() ? 0.0 : length(e0.max - e0.min);
-  bool positive = true;
-  for (double w : s.weights) {
+  for (double w : s.weights)
     if (!std::isfinite(w)) finite = false;
-    if (!(w > 0)) positive = false;
-  }
   if (!spline_is_valid(s) || !finite) return e0;
   const std::size_t p = s.degree, n = s.control.size();
-  if (positive && (p == 1 || !(diag > 0 && std::isfinite(diag)))) return e0;
+  // Sampling adds nothing to a degree-1 curve's corners or to a box that is one point.
+  if (p == 1 || !(diag > 0 && std::isfinite(diag))) return e0;
   std::size_t spans = 0;
   for (std::size_t k = p; k < n; ++k)
     if (s.knots[k] < s.knots[k + 1]) ++spans;
   if (spans == 0) return e0;
   auto [lo, hi] = spline_domain(s);
-  if (spans > 2000) return positive ? e0 : spline_sampled_extents(s, lo, hi, kMaxSamples, 0, kMaxSamples);
+  // More spans than samples allowed: even steps over the whole domain instead.
+  if (spans > kMaxSamples) return spline_sampled_extents(s, lo, hi, kMaxSamples, 0, kMaxSamples);
 
   const std::size_t g = std::min<std::size_t>(kMaxSamples / spans, 8);
   const std::size_t want = std::min(p * pieces_per_degree(control_polygon_length(s), diag * 0.001), kMaxSamples);
