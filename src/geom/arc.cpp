@@ -30,6 +30,10 @@ std::optional<ArcSegment> arc_from_bulge(Vec2 p1, Vec2 p2, double bulge) {
   double chord = length(p1 - p2);
   if (!(chord > kLengthTol)) return std::nullopt;
   double theta = 4.0 * std::atan(bulge);
+  // Below this sweep the arc leaves its chord by at most an eight-billionth of the chord,
+  // while its centre, chord/sweep away, rounds off by a ten-millionth of the chord or more:
+  // rebuilt from that centre, the arc would miss its own end vertices by far more than
+  // the straight segment misses the arc.
   if (std::fabs(theta) <= kLengthTol) return std::nullopt;
   double r = chord / (2.0 * std::fabs(std::sin(theta / 2)));
   Vec2 mid = point_midpoint(p1, p2);
