@@ -86,30 +86,48 @@ std::vector<CircleHit> line_circle_intersections(const LineGeom& line, const Cir
   std::vector<CircleHit> out;
   const Vec2 d = line.end - line.start;
   const Vec2 f = line.start - circle.center;
-  if (dot(d, d) < kLengthTolSq || !is_finite(d) || !std::isfinite(circle.radius) || !is_finite(f)) return out;
-  // Worked out scaled by a power of two that brings the largest of the lengths near 1
-  // (exact, so the same as unscaled wherever nothing overflows): their squares overflow
-  // from about 1e154.
-  const double m = std::fmax(std::fmax(std::fabs(d.x), std::fabs(d.y)),
-                             std::fmax(std::fmax(std::fabs(f.x), std::fabs(f.y)), std::fabs(circle.radius)));
-  const double k = std::ldexp(1.0, -std::ilogb(m));
-  if (!std::isfinite(k)) return out;
-  const Vec2 ds = d * k, fs = f * k;
-  const double rs = circle.radius * k, l2 = dot(ds, ds);
-  const double t0 = -dot(ds, fs) / l2;
-  const Vec2 q = fs + ds * t0;
-  const double disc = rs * rs - dot(q, q);
-  if (!std::isfinite(disc)) return out;
+  const double r = circle.radius;
+  if (dot(d, d) < kLengthTolSq || !is_finite(d) || !std::isfinite(r) || !is_finite(f)) return out;
+  // The squares are taken of numbers scaled by powers of two (exact, so the same as
+  // unscaled wherever nothing overflows or underflows): the line's own quantities by
+  // the line's size, and the radius and the foot's distance by the larger of the two.
+  // One scale for all would square a radius far smaller than the line into a subnormal
+  // or zero, and report a crossing as a touch.
+  auto exponent = [](double a, double b) { return std::ilogb(std::fmax(std::fabs(a), std::fabs(b))); };
+  const int ed = exponent(d.x, d.y);
+  const Vec2 ds = d * std::ldexp(1.0, -ed);
+  const double l2s = dot(ds, ds);
+  double t0 = -0.0;
+  if (f.x != 0 || f.y != 0) {
+    const int ef = exponent(f.x, f.y);
+    t0 = std::ldexp(-dot(ds, f * std::ldexp(1.0, -ef)) / l2s, ef - ed);
+  }
+  const Vec2 q = f + d * t0;
+  if (!std::isfinite(t0) || !is_finite(q)) return out;
+  const Vec2 foot = circle.center + q;
+  if (r == 0 && q.x == 0 && q.y == 0) {
+    out.push_back({foot, t0});
+    return out;
+  }
+  const int ec = std::ilogb(std::fmax(std::fabs(r), std::fmax(std::fabs(q.x), std::fabs(q.y))));
+  const double kc = std::ldexp(1.0, -ec);
+  const double rs = r * kc;
+  const Vec2 qs = q * kc;
+  const double disc = rs * rs - dot(qs, qs);
   const double tol = 1e-12 * rs * rs;
   if (disc < -tol) return out;
-  const Vec2 foot = circle.center + q / k;
   if (disc <= tol) {
     out.push_back({foot, t0});
     return out;
   }
-  const double h = std::sqrt(disc / l2);
-  out.push_back({foot - d * h, t0 - h});
-  out.push_back({foot + d * h, t0 + h});
+  const double hs = std::sqrt(disc / l2s);
+  const double h = std::ldexp(hs, ec - ed);
+  const Vec2 hd{std::ldexp(hs * ds.x, ec), std::ldexp(hs * ds.y, ec)};
+  const CircleHit first{foot - hd, t0 - h}, second{foot + hd, t0 + h};
+  if (!is_finite(first.point) || !is_finite(second.point) || !std::isfinite(first.t) || !std::isfinite(second.t))
+    return out;
+  out.push_back(first);
+  out.push_back(second);
   return out;
 }
 

@@ -52,6 +52,37 @@ TEST(Intersect, LineAndCircle) {
   EXPECT_TRUE(line_circle_intersections({{1, 1}, {1, 1}}, {{0, 0}, 1}).empty());
 }
 
+// A circle far smaller than the line, far from its start, or tiny: the squares of one
+// or the other overflow or underflow, which may neither lose the crossings nor move them
+// off the circle, nor turn a line through the centre into a tangent.
+TEST(Intersect, LineAndCircleOfVeryDifferentSizes) {
+  struct Case {
+    LineGeom line;
+    CircleGeom circle;
+    Vec2 first, second;
+  };
+  const Case cases[] = {
+      {{{-1e200, 0}, {1e200, 0}}, {{0, 0}, 1}, {-1, 0}, {1, 0}},
+      {{{-1e154, 0.5}, {1e154, 0.5}}, {{0, 0}, 1}, {-kH, 0.5}, {kH, 0.5}},
+      {{{-1e160, 0.5}, {1e160, 0.5}}, {{0, 0}, 1}, {-kH, 0.5}, {kH, 0.5}},
+      {{{-1e300, 0.5}, {1e300, 0.5}}, {{0, 0}, 1}, {-kH, 0.5}, {kH, 0.5}},
+      {{{-1e150, 5e-11}, {1e150, 5e-11}}, {{0, 0}, 1e-10}, {-kH * 1e-10, 5e-11}, {kH * 1e-10, 5e-11}},
+      {{{-1, 0}, {1, 0}}, {{0, 0}, 1e-170}, {-1e-170, 0}, {1e-170, 0}},
+      {{{0, 0}, {1e10, 0}}, {{1e300, 0}, 1e299}, {9e299, 0}, {1.1e300, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<CircleHit> hits = line_circle_intersections(c.line, c.circle);
+    ASSERT_EQ(hits.size(), 2u) << c.line.end.x << " " << c.circle.radius;
+    const double r = c.circle.radius;
+    for (int i = 0; i < 2; ++i) {
+      const Vec2 want = i == 0 ? c.first : c.second;
+      EXPECT_NEAR(hits[i].point.x, want.x, 1e-12 * r) << c.line.end.x << " " << r;
+      EXPECT_NEAR(hits[i].point.y, want.y, 1e-12 * r) << c.line.end.x << " " << r;
+    }
+    EXPECT_LE(hits[0].t, hits[1].t);
+  }
+}
+
 TEST(Intersect, TwoCircles) {
   const CircleGeom a{{0, 0}, 1}, b{{1, 0}, 1};
   const auto ab = circle_circle_intersections(a, b);
