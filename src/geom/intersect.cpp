@@ -22,7 +22,7 @@ double angle_about(Vec2 c, Vec2 p) { return std::atan2(p.y - c.y, p.x - c.x); }
 
 CircleGeom circle_of(const ArcGeom& a) { return {a.center, std::fabs(a.radius)}; }
 
-Vec2 project_onto_guide(const DimensionLocus& g, Vec2 c) {
+Vec2 project_onto_guide(const ConstructionGuide& g, Vec2 c) {
   if (const auto* ray = std::get_if<GuideRay>(&g))
     return ray->origin + ray->direction * std::max(0.0, dot(c - ray->origin, ray->direction));
   const auto& circle = std::get<GuideCircle>(g);
@@ -230,7 +230,7 @@ Vec2 nearest_finite_point(const std::vector<Vec2>& candidates, Vec2 first, Vec2 
   return best;
 }
 
-Vec2 nearest_intersection_point(const std::vector<DimensionLocus>& guides, Vec2 cursor) {
+Vec2 nearest_intersection_point(const std::vector<ConstructionGuide>& guides, Vec2 cursor) {
   if (guides.empty()) return cursor;
   if (guides.size() == 1) return project_onto_guide(guides[0], cursor);
   std::vector<Vec2> cand;

@@ -74,9 +74,11 @@ struct GuideCircle {
   Vec2 center;
   friend bool operator==(const GuideCircle&, const GuideCircle&) = default;
 };
-/// The locus a typed dynamic dimension holds the point to: points at an angle from its
-/// anchor, or at a distance from it.
-using DimensionLocus = std::variant<GuideRay, GuideCircle>;
+/// A locus the drawing aids offer: points at an angle from a reference point, or at a
+/// distance from it.
+using ConstructionGuide = std::variant<GuideRay, GuideCircle>;
+/// The locus a typed dynamic dimension holds the point to: the guide of its anchor.
+using DimensionLocus = ConstructionGuide;
 
 /// A reference point of the drawing aids: its point, an offset and its kind (0 circle of
 /// the value, 1 circle of value + offset, 2 ray at angle value, 3 ray at value + offset).
@@ -102,6 +104,6 @@ Vec2 nearest_finite_point(const std::vector<Vec2>& candidates, Vec2 first, Vec2 
 
 /// The point fixed by the first two guides nearest the cursor; with one guide, or none
 /// of two crossing, the cursor projected onto the first; without guides the cursor.
-Vec2 nearest_intersection_point(const std::vector<DimensionLocus>& guides, Vec2 cursor);
+Vec2 nearest_intersection_point(const std::vector<ConstructionGuide>& guides, Vec2 cursor);
 
 }  // namespace quodra::geom
