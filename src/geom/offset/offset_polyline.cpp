@@ -105,21 +105,18 @@ bool find_splits(const std::vector<const OffsetSeg*>& all, const std::vector<Ext
   return true;
 }
 
-// Cuts every candidate at its split parameters and keeps the parts whose probes stay
-// clear of the input, in candidate order. The steps go to `budget`, which tells the
-// caller when the tests ran out of work.
-std::vector<OffsetPiece> clear_survivors(const std::vector<OffsetPiece>& cands, Splits& splits,
-                                         const PieceIndex& input_index, const std::vector<OffsetPiece>& input,
-                                         double abs_d, const Tolerances& tl, WorkBudget& budget) {
-  std::vector<OffsetPiece> survivors;
-  survivors.reserve(cands.size() + splits.values.size());
-  std::vector<Vec2> probes(3);
+// Cuts every candidate at its split parameters, in candidate order. A part no longer
+// than the candidate's parameter tolerance is not made: its parameter is passed over, and
+// a short tail is dropped.
+std::vector<OffsetPiece> cut_at_splits(const std::vector<OffsetPiece>& cands, Splits& splits, double eps) {
+  std::vector<OffsetPiece> parts;
+  parts.reserve(cands.size() + splits.values.size());
   for (std::size_t i = 0; i < cands.size(); ++i) {
     const OffsetPiece& cand = cands[i];
     const auto first = splits.values.begin() + std::ptrdiff_t(splits.from[i]);
     const auto last = splits.values.begin() + std::ptrdiff_t(splits.from[i + 1]);
     std::sort(first, last);
-    const double s = param_tolerance(cand.seg, tl.eps);
+    const double s = param_tolerance(cand.seg, eps);
     double prev = 0.0;
     for (auto it = first;; ++it) {
       const double t = it == last ? 1.0 : *it;
@@ -129,18 +126,33 @@ std::vector<OffsetPiece> clear_survivors(const std::vector<OffsetPiece>& cands, 
         sub.start_width = cand.start_width + prev * (cand.end_width - cand.start_width);
         sub.end_width = cand.start_width + t * (cand.end_width - cand.start_width);
         prev = t;
-        if (offset_seg_size(sub.seg) > tl.eps) {
-          probes[0] = offset_seg_point(sub.seg, 0.25);
-          probes[1] = offset_seg_point(sub.seg, 0.5);
-          probes[2] = offset_seg_point(sub.seg, 0.75);
-          if (points_clear_of_pieces(input_index, input, probes, abs_d - tl.slack, budget))
-            survivors.push_back(std::move(sub));
-        }
+        parts.push_back(std::move(sub));
       }
       if (it == last) break;
     }
   }
-  return survivors;
+  return parts;
+}
+
+// Keeps, in order, the parts longer than eps whose points at 1/4, 1/2 and 3/4 keep
+// their distance from the input. The steps go to `budget`, which tells the caller when
+// the tests ran out of work.
+std::vector<OffsetPiece> retain_clear_pieces(std::vector<OffsetPiece> parts, const PieceIndex& input_index,
+                                             const std::vector<OffsetPiece>& input, double abs_d,
+                                             const Tolerances& tl, WorkBudget& budget) {
+  std::vector<Vec2> probes(3);
+  std::size_t kept = 0;
+  for (OffsetPiece& sub : parts) {
+    if (!(offset_seg_size(sub.seg) > tl.eps)) continue;
+    probes[0] = offset_seg_point(sub.seg, 0.25);
+    probes[1] = offset_seg_point(sub.seg, 0.5);
+    probes[2] = offset_seg_point(sub.seg, 0.75);
+    if (!points_clear_of_pieces(input_index, input, probes, abs_d - tl.slack, budget)) continue;
+    if (&parts[kept] != &sub) parts[kept] = std::move(sub);
+    ++kept;
+  }
+  parts.resize(kept);
+  return parts;
 }
 
 struct Chain {
@@ -356,7 +368,8 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   }
 
   // Cut the candidates at their split parameters and keep what stays clear of the input.
-  std::vector<OffsetPiece> survivors = clear_survivors(cands.pieces, splits, input_index, input, abs_d, tl, budget);
+  std::vector<OffsetPiece> survivors =
+      retain_clear_pieces(cut_at_splits(cands.pieces, splits, tl.eps), input_index, input, abs_d, tl, budget);
 
   // Stitch the survivors into chains and finish each one.
   const PieceIndex survivor_index = build_piece_index(survivors, budget);
