@@ -207,54 +207,6 @@ void add_gap_batch(std::vector<GapIndex>& gaps, std::vector<OffsetSeg> batch, Wo
   gaps.push_back(GapIndex{std::move(batch), std::move(index)});
 }
 
-GapPieces::GapPieces(double cell) : cell_(cell) {}
-
-std::size_t GapPieces::count() const {
-  std::size_t n = segs_.size();
-  for (const GapIndex& gi : large_) n += gi.segs.size();
-  return n;
-}
-
-std::uint64_t GapPieces::key(std::int64_t x, std::int64_t y) {
-  // Distinct cells may share a key and so a list; the box test of every query sorts
-  // their pieces apart.
-  return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint64_t>(y);
-}
-
-std::optional<GapPieces::Cells> GapPieces::cells_of(const Extents& box) const {
-  constexpr double kReach = 1099511627776.0;  // 2^40 cells from the origin
-  if (!std::isfinite(cell_) || !(cell_ > 0)) return std::nullopt;
-  const double x0 = std::floor(box.min.x / cell_), y0 = std::floor(box.min.y / cell_);
-  const double x1 = std::floor(box.max.x / cell_), y1 = std::floor(box.max.y / cell_);
-  for (double v : {x0, y0, x1, y1})
-    if (!(std::fabs(v) < kReach)) return std::nullopt;
-  return Cells{static_cast<std::int64_t>(x0), static_cast<std::int64_t>(y0), static_cast<std::int64_t>(x1),
-               static_cast<std::int64_t>(y1)};
-}
-
-void GapPieces::add(std::vector<OffsetSeg> batch, WorkBudget& budget) {
-  std::vector<OffsetSeg> large;
-  for (OffsetSeg& seg : batch) {
-    Extents box = offset_seg_bounds(seg);
-    if (box.is_empty()) continue;  // no query ever meets it
-    std::optional<Cells> c = cells_of(box);
-    if (!c || c->x1 - c->x0 > 3 || c->y1 - c->y0 > 3) {
-      large.push_back(std::move(seg));
-      continue;
-    }
-    const std::size_t piece = segs_.size();
-    segs_.push_back(std::move(seg));
-    boxes_.push_back(box);
-    for (std::int64_t x = c->x0; x <= c->x1; ++x)
-      for (std::int64_t y = c->y0; y <= c->y1; ++y) {
-        auto [head, fresh] = heads_.try_emplace(key(x, y), npos);
-        entries_.push_back(Entry{piece, head->second});
-        head->second = entries_.size() - 1;
-      }
-  }
-  if (!large.empty()) add_gap_batch(large_, std::move(large), budget);
-}
-
 std::optional<double> chamfer_param(double tol, const OffsetSeg& chamfer, const OffsetSeg& piece, Vec2 reference,
                                     bool after_start) {
   double e = param_tolerance(piece, tol);
@@ -267,7 +219,7 @@ std::optional<double> chamfer_param(double tol, const OffsetSeg& chamfer, const 
 }
 
 bool gap_pieces_rejected(const std::vector<OffsetSeg>& gap_pieces, std::size_t corner, const FinishContext& ctx,
-                         const GapPieces& gaps) {
+                         const std::vector<GapIndex>& gaps) {
   std::vector<Vec2> samples(17);
   for (const OffsetSeg& g : gap_pieces) {
     for (int k = 0; k <= 16; ++k) samples[static_cast<std::size_t>(k)] = offset_seg_point(g, k / 16.0);
@@ -281,60 +233,18 @@ bool gap_pieces_rejected(const std::vector<OffsetSeg>& gap_pieces, std::size_t c
       return !crossed;
     });
     if (crossed || end == QueryEnd::Exhausted) return true;
-    end = gaps.query(box, ctx.budget, [&](const OffsetSeg& s) {
-      crossed = offset_segs_cross(g, s, ctx.tol);
-      return !crossed;
-    });
-    if (crossed || end == QueryEnd::Exhausted) return true;
+    for (const GapIndex& gi : gaps) {
+      end = gi.index.query(box, [&](std::size_t i) {
+        crossed = offset_segs_cross(g, gi.segs[i], ctx.tol);
+        return !crossed;
+      }, ctx.budget);
+      if (crossed || end == QueryEnd::Exhausted) return true;
+    }
   }
   return false;
 }
 
 namespace {
-
-// The gap pieces of one filled corner, in the order the corners were filled.
-struct GapBatch {
-  std::vector<OffsetSeg> segs;
-  std::size_t corner = 0;
-};
-
-// Whether every batch passes the test the fill would have made of it with all earlier
-// batches accepted: clear of the input, crossing no survivor but its own corner's join
-// and no piece of an earlier batch. The steps go to the budget; on false the caller
-// puts it back.
-bool batches_all_pass(const std::vector<GapBatch>& batches, const FinishContext& ctx) {
-  std::vector<OffsetSeg> all;
-  std::vector<std::size_t> batch_of;
-  for (std::size_t b = 0; b < batches.size(); ++b)
-    for (const OffsetSeg& seg : batches[b].segs) {
-      all.push_back(seg);
-      batch_of.push_back(b);
-    }
-  const PieceIndex index = build_piece_index(all, ctx.budget);
-  std::vector<Vec2> samples(17);
-  for (std::size_t b = 0; b < batches.size(); ++b)
-    for (const OffsetSeg& g : batches[b].segs) {
-      for (int k = 0; k <= 16; ++k) samples[static_cast<std::size_t>(k)] = offset_seg_point(g, k / 16.0);
-      if (!points_clear_of_pieces(ctx.input_index, ctx.input, samples, ctx.abs_distance - ctx.tol, ctx.budget))
-        return false;
-      const Extents box = inflate(offset_seg_bounds(g), ctx.tol);
-      bool crossed = false;
-      QueryEnd end = ctx.survivor_index.query(box, [&](std::size_t i) {
-        const OffsetPiece& p = ctx.survivors[i];
-        if (p.corner && *p.corner == batches[b].corner) return true;
-        crossed = offset_segs_cross(g, p.seg, ctx.tol);
-        return !crossed;
-      }, ctx.budget);
-      if (crossed || end == QueryEnd::Exhausted) return false;
-      end = index.query(box, [&](std::size_t i) {
-        if (batch_of[i] >= b) return true;
-        crossed = offset_segs_cross(g, all[i], ctx.tol);
-        return !crossed;
-      }, ctx.budget);
-      if (crossed || end == QueryEnd::Exhausted) return false;
-    }
-  return !ctx.budget.exceeded();
-}
 
 // Merges the pieces of one source and makes the polyline, or nothing when it is too
 // short or a closed one encloses no area.
@@ -374,37 +284,19 @@ std::optional<BulgePolyline> polyline_of_filled_chain(std::vector<OffsetPiece> p
 }  // namespace
 
 std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces, bool closed, const FinishContext& ctx,
-                                                 GapPieces& gaps) {
+                                                 std::vector<GapIndex>& gaps) {
   if (ctx.gap != OffsetGapType::Rounded)
     fill_gaps(pieces, closed, ctx,
               [&](const std::vector<OffsetSeg>& g, std::size_t corner) { return gap_pieces_rejected(g, corner, ctx, gaps); },
-              [&](std::vector<OffsetSeg> g, std::size_t) { gaps.add(std::move(g), ctx.budget); });
+              [&](std::vector<OffsetSeg> g, std::size_t) {
+                if (!g.empty()) add_gap_batch(gaps, std::move(g), ctx.budget);
+              });
   return polyline_of_filled_chain(std::move(pieces), closed, ctx);
 }
 
 std::vector<BulgePolyline> finish_offset_chains(std::vector<OffsetChain> chains, const FinishContext& ctx) {
   std::vector<BulgePolyline> out;
-  if (ctx.gap != OffsetGapType::Rounded) {
-    // Corners are filled one after another, each against the gap pieces accepted before
-    // it. Nearly always every corner is accepted: fill them all so, test every corner at
-    // once against what came before it, and keep the result when all pass. Otherwise the
-    // corners are filled again one by one, each test deciding before the next corner.
-    std::vector<std::vector<OffsetPiece>> filled(chains.size());
-    std::vector<GapBatch> batches;
-    for (std::size_t i = 0; i < chains.size(); ++i) {
-      filled[i] = chains[i].pieces;
-      fill_gaps(filled[i], chains[i].closed, ctx, [](const std::vector<OffsetSeg>&, std::size_t) { return false; },
-                [&](std::vector<OffsetSeg> g, std::size_t corner) { batches.push_back({std::move(g), corner}); });
-    }
-    const std::uint64_t before = ctx.budget.count;
-    if (batches_all_pass(batches, ctx)) {
-      for (std::size_t i = 0; i < chains.size(); ++i)
-        if (auto pl = polyline_of_filled_chain(std::move(filled[i]), chains[i].closed, ctx)) out.push_back(std::move(*pl));
-      return out;
-    }
-    ctx.budget.count = before;
-  }
-  GapPieces gaps(ctx.abs_distance);
+  std::vector<GapIndex> gaps;
   for (OffsetChain& chain : chains)
     if (auto pl = finish_offset_chain(std::move(chain.pieces), chain.closed, ctx, gaps)) out.push_back(std::move(*pl));
   return out;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 
 #include <tbb/task_arena.h>
 
@@ -377,7 +376,7 @@ struct FinishFixture {
   OffsetPiece second{OffsetLine{{11, 0}, {11, 10}}, 1u};
   std::vector<OffsetPiece> survivors = {first, join, second};
   PieceIndex survivor_index = build_piece_index(survivors, budget);
-  GapPieces gaps{1.0};
+  std::vector<GapIndex> gaps;
 
   FinishContext context(OffsetGapType gap) {
     return FinishContext{corners, input, input_index, survivors, survivor_index, 1.0, 0, 0, 1e-9, 1e-12, gap, budget};
@@ -390,7 +389,8 @@ TEST(FinishChain, GapTypesAtOneCorner) {
   ASSERT_TRUE(extended);
   ASSERT_EQ(extended->vertices.size(), 3u);
   EXPECT_TRUE(near_point(extended->vertices[1].p, {11, -1}));
-  EXPECT_EQ(f.gaps.count(), 2u);
+  ASSERT_EQ(f.gaps.size(), 1u);
+  EXPECT_EQ(f.gaps[0].segs.size(), 2u);
 
   auto rounded = finish_offset_chain(f.survivors, false, f.context(OffsetGapType::Rounded), f.gaps);
   ASSERT_TRUE(rounded);
@@ -476,32 +476,6 @@ TEST(FinishChain, GapIndexesMergeIntoFallingSizes) {
   all.add({10, 1});
   for (const GapIndex& g : gaps) g.index.query(all, [&](std::size_t) { return ++met, true; });
   EXPECT_EQ(met, 6u);
-}
-
-TEST(FinishChain, GapPiecesFindWhatTheirBoxesMeet) {
-  // Cells of 1: pieces inside one cell, across cell lines at negative coordinates, on a
-  // cell line, longer than the grid takes (to the indexes) and an arc; queries small,
-  // touching, wide (more cells than the grid walks) and empty.
-  std::vector<OffsetSeg> segs{OffsetLine{{0.2, 0.2}, {0.4, 0.3}},   OffsetLine{{-1.5, -0.5}, {-0.5, 0.5}},
-                              OffsetLine{{2, 0}, {2, 1}},           OffsetLine{{-20, 5}, {30, 5}},
-                              OffsetArc{0.5, 0, kPi, {-3, -3}},     OffsetLine{{1e3, 1e3}, {1e3 + 0.1, 1e3}}};
-  WorkBudget budget;
-  GapPieces gaps(1.0);
-  gaps.add({segs[0], segs[1]}, budget);
-  gaps.add({segs[2], segs[3], segs[4], segs[5]}, budget);
-  EXPECT_EQ(gaps.count(), segs.size());
-  auto box = [](Vec2 a, Vec2 b) { return Extents{a, b}; };
-  for (const Extents& q : {box({0.3, 0.25}, {0.3, 0.25}), box({-0.5, 0.5}, {2, 2}), box({-3, -3}, {-3, -2.5}),
-                           box({-2e3, -2e3}, {2e3, 2e3}), box({0, 4.9}, {0.1, 5}), Extents{}}) {
-    std::set<std::size_t> want, got;
-    for (std::size_t i = 0; i < segs.size(); ++i)
-      if (boxes_meet(offset_seg_bounds(segs[i]), q)) want.insert(i);
-    gaps.query(q, budget, [&](const OffsetSeg& s) {
-      got.insert(static_cast<std::size_t>(std::find(segs.begin(), segs.end(), s) - segs.begin()));
-      return true;
-    });
-    EXPECT_EQ(got, want) << q.min.x << "," << q.min.y << " " << q.max.x << "," << q.max.y;
-  }
 }
 
 }  // namespace
@@ -607,6 +581,27 @@ TEST(OffsetPolyline, ScanLimitsEndWithTheSameCount) {
   const OffsetResult steps = offset_polyline(arcs, 0.001, OffsetGapType::Extend);
   EXPECT_TRUE(steps.polylines.empty());
   EXPECT_EQ(steps.work, 50000001u);
+}
+
+// The count that decides whether an offset is kept: the pair scan's steps and every
+// index step of the clearance tests, the chaining and the corner tests, each corner
+// tested once against the gap indexes in their list order.
+TEST(OffsetPolyline, WorkCountsEveryIndexStep) {
+  const BulgePolyline square = polyline_from_points({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  const BulgePolyline hook = polyline_from_points({{0, 0}, {0, 10}, {10, 10}, {10, -2}, {-5, -2}}, false);
+  struct Case {
+    const BulgePolyline& polyline;
+    double distance;
+    OffsetGapType gap;
+    std::uint64_t work;
+  };
+  const Case cases[] = {
+      {square, -1, OffsetGapType::Extend, 280},  {square, -1, OffsetGapType::Rounded, 192},
+      {square, -1, OffsetGapType::Chamfer, 340}, {hook, 1, OffsetGapType::Extend, 277},
+      {hook, 1, OffsetGapType::Chamfer, 318},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(offset_polyline(c.polyline, c.distance, c.gap).work, c.work) << c.distance << " " << int(c.gap);
 }
 
 }  // namespace
