@@ -89,10 +89,13 @@ std::optional<std::vector<std::size_t>> face_at_point(const BoundaryGraph& graph
   // outside (a clockwise loop, or a tree walked both ways), and no later edge of the
   // component can give a face around the point either. Such hits are passed over
   // without a trace, so a row of islands or strokes right of the pick cannot use up the
-  // attempts before the ray reaches the real boundary. A face walk stays inside its
-  // component and uses each directed edge once, so the first traces of all components
-  // together cost no more than the graph's size; repeated traces of one component (after
-  // an inconclusive first one) are capped at 64.
+  // attempts before the ray reaches the real boundary. That holds only where the first
+  // crossing is clear: a hit within rounding of another (the ray through a vertex, or
+  // the tip of a notch it only touches) or of the point itself (a pick on the edge) may
+  // border another face, and decides nothing. A face walk stays inside its component
+  // and uses each directed edge once, so the first traces of all components together
+  // cost no more than the graph's size; repeated traces of one component (after an
+  // inconclusive first one) are capped at 64.
   const std::vector<std::size_t> comp = graph_components(graph);
   std::vector<char> seen, outside;
   // A walk that comes back to its first edge takes at most one step per directed edge
@@ -107,19 +110,23 @@ std::optional<std::vector<std::size_t>> face_at_point(const BoundaryGraph& graph
   }
   std::size_t attempts = 0;
   std::vector<Vec2> polygon;
-  for (const Hit& hit : hits) {
+  auto apart = [](double u, double v) { return std::fabs(u - v) > 1e-12 * std::fmax(1.0, std::fmax(std::fabs(u), std::fabs(v))); };
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const Hit& hit = hits[i];
     const std::size_t c = comp[hit.a];
     if (outside[c]) continue;
     const bool first_of_component = !seen[c];
     seen[c] = 1;
     if (!first_of_component && ++attempts > 64) break;
+    const bool decides = first_of_component && apart(hit.x, p.x) && (i == 0 || apart(hit.x, hits[i - 1].x)) &&
+                         (i + 1 == hits.size() || apart(hit.x, hits[i + 1].x));
     std::size_t a = hit.a, b = hit.b;
     Vec2 pa = graph.vertices[a], pb = graph.vertices[b];
     const std::size_t steps = std::min(max_steps, directed_edges[c] + 4);
     auto face = cross(pb - pa, p - pa) > 0 ? trace_face(graph, a, b, steps) : trace_face(graph, b, a, steps);
     if (!face) continue;
     if (face->size() < 3) {
-      if (first_of_component) outside[c] = 1;
+      if (decides) outside[c] = 1;
       continue;
     }
     polygon.clear();
@@ -134,7 +141,7 @@ std::optional<std::vector<std::size_t>> face_at_point(const BoundaryGraph& graph
     if (!valid) continue;
     double area = polygon_signed_area(polygon);
     if (area > 0 && point_in_polygon(polygon, p)) return face;
-    if (first_of_component) outside[c] = 1;
+    if (decides) outside[c] = 1;
   }
   return std::nullopt;
 }

@@ -168,6 +168,32 @@ TEST(FaceTracing, SquaresDiagonalsAndIslands) {
   EXPECT_EQ(with_tail->size(), 6u);
 }
 
+// Picks level with a vertex: the ray touches the tip of a notch (two edges met at one x,
+// the first of them bordering the notch) or passes through a corner.
+TEST(FaceTracing, PickLevelWithAVertex) {
+  struct Case {
+    std::vector<Vec2> outline;
+    Vec2 pick;
+  };
+  const Case cases[] = {
+      {{{-3, -3}, {3, -3}, {3, 0}, {2, 3}, {1, 0}, {0, 3}, {-3, 3}}, {-1, 0}},
+      {{{-10, -10}, {10, -10}, {10, 10}, {6, 10}, {5, 0}, {4, 10}, {-10, 10}}, {0, 0}},
+      {{{0, -2}, {2, 0}, {0, 2}, {-2, 0}}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Vec2> chain = c.outline;
+    chain.push_back(chain.front());
+    auto g = build_boundary_graph({chain}, kEps, 0);
+    ASSERT_TRUE(g);
+    auto face = face_at_point(*g, c.pick);
+    ASSERT_TRUE(face) << c.pick.x << "," << c.pick.y;
+    std::vector<Vec2> pts;
+    for (auto v : *face) pts.push_back(g->vertices[v]);
+    EXPECT_EQ(pts.size(), c.outline.size());
+    EXPECT_DOUBLE_EQ(polygon_signed_area(pts), polygon_signed_area(c.outline));
+  }
+}
+
 TEST(FaceTracing, PruneComponentsAndPolygonHelpers) {
   auto tree = build_boundary_graph({line({0, 0}, {1, 0}), line({1, 0}, {2, 1}), line({1, 0}, {2, -1})}, kEps, 0);
   BoundaryGraph pruned = prune_dangling_edges(*tree);
