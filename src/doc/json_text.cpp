@@ -43,8 +43,23 @@ std::string json_value_found(const nlohmann::json& v) {
     case T::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
     case T::number_float: return fmt::format("floating point `{}`", found_real_text(v.get<double>()));
     case T::string: {
+      std::string quoted;
+      base::append_json_string(quoted, v.get_ref<const std::string&>());
+      // JSON text escapes the controls below U+0020; a message escapes the others too
+      // (U+007F to U+009F), which would otherwise reach the reader as raw bytes.
       std::string s = "string ";
-      base::append_json_string(s, v.get_ref<const std::string&>());
+      for (std::size_t i = 0; i < quoted.size(); ++i) {
+        const auto c = static_cast<unsigned char>(quoted[i]);
+        const auto next = i + 1 < quoted.size() ? static_cast<unsigned char>(quoted[i + 1]) : 0;
+        if (c == 0x7F) {
+          s += "\\u007f";
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+          s += fmt::format("\\u00{:02x}", next);
+          ++i;
+        } else {
+          s += char(c);
+        }
+      }
       return s;
     }
     case T::array: return "sequence";

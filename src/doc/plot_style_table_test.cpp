@@ -146,6 +146,10 @@ TEST(PlotStyleRecords, RefusalsNameTheValue) {
        "`horizontalBars`, `slantLeft`, `slantRight`, `squareDots`, `verticalBars`"},
       {R"(["a","b","named",[],1.0,false,[],false,0])", "invalid length 9, expected fewer elements in array"},
       {R"("table")", "invalid type: string \"table\", expected struct PlotStyleTable"},
+      // Every control character of a string is escaped in the message, also DEL and the
+      // C1 controls.
+      {R"({"styles":[{"grayscale":"x\u007fy\u0085z\u0001\u00a0"}]})",
+       "invalid type: string \"x\\u007fy\\u0085z\\u0001\u00a0\", expected a boolean"},
   };
   for (const Case& c : cases) {
     auto r = plot_style_table_from_value(json::parse(c.table));
