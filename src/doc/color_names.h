@@ -42,8 +42,8 @@ nlohmann::json color_to_json(const Color& c);
 
 // The readers of colours from JSON values, whose messages name the offending value
 // ("invalid type: floating point `7.0`, expected u8", "missing field `kind`", …).
-/// The keyed form {"kind", "value"} (the kind also as a map of one name to null; other
-/// keys skipped), or the positional form [kind, value].
+/// The keyed form {"kind", "value"} (the kind a name only; other keys skipped), or the
+/// positional form [kind, value].
 std::expected<Color, std::string> color_from_value(const nlohmann::json& v);
 /// An array of exactly three bytes: red, green, blue.
 std::expected<Rgb, std::string> rgb_from_value(const nlohmann::json& v);
