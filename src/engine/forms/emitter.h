@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ namespace quodra::engine::forms {
 class TextEmitter {
  public:
   explicit TextEmitter(std::string& out) : out_(out) {}
+  /// Room for an object of about `fields` members; the sink still grows geometrically.
+  void reserve_fields(std::size_t fields) { out_.reserve(out_.size() + 2 + fields * 24); }
   void begin_object();
   void end_object();
   void begin_array();
@@ -40,6 +43,7 @@ class TextEmitter {
 /// Walks a form and remembers whether every real it met was finite.
 class FiniteEmitter {
  public:
+  void reserve_fields(std::size_t) {}
   void begin_object() {}
   void end_object() {}
   void begin_array() {}

@@ -3,6 +3,7 @@
 // any sink of emitter.h (text, value or finite check).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -66,6 +67,17 @@ template <class E>
 void ku64(E& e, std::string_view k, std::uint64_t v) {
   e.key(k);
   e.u64(v);
+}
+
+/// The first step of every tagged form: opens the object and writes its tag entry, then
+/// hands the object under construction on to the kind's field writer. `field_count`, the
+/// fields that will follow, is a sizing hint only.
+template <class E>
+E& json_tagged_variant_begin(E& e, std::string_view tag_key, std::string_view tag, std::size_t field_count) {
+  e.reserve_fields(field_count + 1);
+  e.begin_object();
+  kstr(e, tag_key, tag);
+  return e;
 }
 template <class E>
 void kpoint3(E& e, std::string_view k, const Vec3& v) {

@@ -2,6 +2,7 @@
 // order. Private to the form writers: it brings in the JSON library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace quodra::engine::forms {
 
 class ValueEmitter {
  public:
+  // The objects are ordered maps, which cannot be sized ahead.
+  void reserve_fields(std::size_t) {}
   void begin_object() { open(nlohmann::json::object()); }
   void end_object() { stack_.pop_back(); }
   void begin_array() { open(nlohmann::json::array()); }
