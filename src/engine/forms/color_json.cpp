@@ -60,20 +60,6 @@ std::expected<doc::Lineweight, std::string> read_lineweight(const json& v) {
   return lw;
 }
 
-std::expected<doc::Transparency, std::string> read_transparency(const json& v) {
-  if (v.is_string()) {
-    const auto& s = v.get_ref<const std::string&>();
-    if (s == "byLayer") return doc::Transparency::by_layer();
-    if (s == "byBlock") return doc::Transparency::by_block();
-    return std::unexpected(unknown_variant(s, {"byLayer", "byBlock", "percent"}));
-  }
-  if (!v.is_object() || v.size() != 1 || v.begin().key() != "percent")
-    return std::unexpected(std::string("expected value"));
-  auto n = read_uint(v.begin().value(), 255, "u8");
-  if (!n) return std::unexpected(n.error());
-  return doc::Transparency::percent(static_cast<std::uint8_t>(*n));
-}
-
 std::expected<geom::Vec2, std::string> read_point_pair(const json& a) {
   constexpr std::string_view expect = "an array of length 2";
   if (!a.is_array()) return std::unexpected(invalid_type(a, expect));

@@ -34,8 +34,6 @@ void raw_tags_write_json(std::string_view key, const std::vector<doc::RawTag>& t
 /// The common-property form as compact text, its keys in table order; the lists of
 /// annotation scales and extended data only when not empty.
 void common_write_json(const doc::Common& c, std::string& sink);
-/// Reads the common-property form back (missing lists are empty).
-std::expected<doc::Common, std::string> common_from_json_value(const base::JsonValue& v);
 
 /// [x, y] from an array of two numbers.
 std::expected<doc::Vec2, std::string> point_pair_from_json(const base::JsonValue& array);

@@ -1,6 +1,6 @@
 // The entity JSON form: an entity's geometry as a JSON object tagged by "type", written
-// as a JSON value (keys in byte order) or as compact text (keys in field order), read
-// back, and the finite check that walks the same fields.
+// as a JSON value (keys in byte order) or as compact text (keys in field order), and the
+// finite check that walks the same fields. The form is output only.
 #pragma once
 
 #include <expected>
@@ -27,13 +27,6 @@ bool entity_is_finite(const doc::Entity& entity);
 /// The geometry's part of the finite check.
 bool entity_kind_is_finite(const doc::EntityKind& kind);
 
-/// Reads a geometry back from its form (either key order). A null where a real is
-/// expected reads as NaN. Fails with the reader's message ("missing field `x`",
-/// "unknown variant `…`, expected one of …", "invalid type: …").
-std::expected<doc::EntityKind, std::string> entity_kind_from_json_value(const base::JsonValue& value);
-/// The same from JSON text, parsed once with the nesting limit of base::parse_json.
-std::expected<doc::EntityKind, std::string> entity_kind_from_json_text(std::string_view text);
-
 /// Nested records (the forms without a "type" entry) that other forms and results embed.
 base::JsonValue text_record_to_json_value(const doc::Text& text);
 void write_text_record_json(const doc::Text& text, std::string& sink);
@@ -45,6 +38,5 @@ base::JsonValue insert_record_to_json_value(const doc::Insert& insert);
 void write_insert_record_json(const doc::Insert& insert, std::string& sink);
 base::JsonValue mline_style_to_json_value(const doc::MLineStyle& style);
 void write_mline_style_json(const doc::MLineStyle& style, std::string& sink);
-std::expected<doc::MLineStyle, std::string> mline_style_from_json_value(const base::JsonValue& value);
 
 }  // namespace quodra::engine

@@ -178,7 +178,7 @@ std::vector<doc::Entity> every_kind_fixture() {
   return out;
 }
 
-TEST(EntityJson, EveryKindRoundTripsThroughBothWriters) {
+TEST(EntityJson, EveryKindThroughBothWriters) {
   using namespace quodra::doc;
   auto fixture = every_kind_fixture();
   ASSERT_EQ(fixture.size(), kKindCount);
@@ -191,43 +191,29 @@ TEST(EntityJson, EveryKindRoundTripsThroughBothWriters) {
     // Same keys and values: the text parsed into a byte-ordered value prints the same.
     EXPECT_EQ(base::json_text(nlohmann::json::parse(text)), base::json_text(value->get())) << text;
     EXPECT_EQ(value->get().at("type"), std::string(kind_type_name(e.kind.tag())));
-    auto from_text = entity_kind_from_json_text(text);
-    ASSERT_TRUE(from_text.has_value()) << from_text.error() << "\n" << text;
-    EXPECT_EQ(*from_text, e.kind) << text;
-    auto from_value = entity_kind_from_json_value(*value);
-    ASSERT_TRUE(from_value.has_value()) << from_value.error();
-    EXPECT_EQ(*from_value, e.kind);
     EXPECT_TRUE(entity_is_finite(e)) << text;
-
-    std::string common_text;
-    common_write_json(e.common, common_text);
-    auto common = common_from_json_value(base::JsonValue(nlohmann::json::parse(common_text)));
-    ASSERT_TRUE(common.has_value()) << common.error();
-    EXPECT_EQ(*common, e.common);
   }
 }
 
 // The parts only some records of a kind have: a polyface mesh's faces, and a region's
-// kept modeler record with the outline it gave.
-TEST(EntityJson, PolyfaceMeshAndKeptModelerRecordRoundTrip) {
+// kept modeler record with the outline it gave. Both writers carry them.
+TEST(EntityJson, PolyfaceMeshAndKeptModelerRecord) {
   using namespace quodra::doc;
   Polyline3d mesh{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 5}}, false, true, {{1, 2, -3, 0}, {0, 0, 0, 0}}};
   Region region;
   region.loops = {HatchLoop{{{{0, 0}, 1, 0, 0}, {{2, 0}, 1, 0, 0}}, true, {}}};
   region.modeler = {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "koo km n o"}};
   region.modeler_loops = region.loops;
+  EXPECT_NE(entity_kind_json_text(mesh).find(R"("closed":false,"polyface":true,"faces":[[1,2,-3,0],[0,0,0,0]]})"),
+            std::string::npos);
+  EXPECT_NE(entity_kind_json_text(region).find(R"("modeler":[{"code":100,"value":"AcDbModelerGeometry"},)"),
+            std::string::npos);
   for (const EntityKind& k : {EntityKind(mesh), EntityKind(region)}) {
     const std::string text = entity_kind_json_text(k);
-    auto back = entity_kind_from_json_text(text);
-    ASSERT_TRUE(back.has_value()) << back.error() << "\n" << text;
-    EXPECT_EQ(*back, k) << text;
     auto value = entity_kind_to_json_value(k);
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(base::json_text(nlohmann::json::parse(text)), base::json_text(value->get())) << text;
   }
-  auto bad = entity_kind_from_json_text(
-      R"({"type":"polyline3d","points":[],"closed":false,"polyface":true,"faces":[[1,2,3]]})");
-  EXPECT_FALSE(bad.has_value()) << "a face holds four vertex numbers";
 }
 
 TEST(EntityJson, TextKeysInFieldOrderValueKeysInByteOrder) {
@@ -253,10 +239,6 @@ TEST(EntityJson, NonFiniteRealsAreNullAndFailTheFiniteCheck) {
             R"({"type":"line","a":{"x":null,"y":0.0,"z":0.0},"b":{"x":1.0,"y":2.5,"z":0.0}})");
   EXPECT_TRUE(entity_kind_to_json_value(e.kind)->get()["a"]["x"].is_null());
   EXPECT_FALSE(entity_is_finite(e));
-  // A null reads back as NaN.
-  auto back = entity_kind_from_json_text(entity_kind_json_text(e.kind));
-  ASSERT_TRUE(back);
-  EXPECT_TRUE(std::isnan(back->get_if<Line>()->a.x));
 
   Entity c;
   c.common.set_ltscale(std::numeric_limits<double>::infinity());
@@ -270,6 +252,21 @@ TEST(EntityJson, NonFiniteRealsAreNullAndFailTheFiniteCheck) {
   EXPECT_TRUE(entity_kind_is_finite(h));
   EXPECT_EQ(entity_kind_json_text(h).find("patternLines"), std::string::npos);
   EXPECT_TRUE(entity_kind_is_finite(Unknown{"X", {RawTag{40, "nan"}}}));
+
+  // The kinds with records of their own: a non-finite real deep in one fails the check.
+  Dimension d;
+  d.text_rotation = kNaN;
+  MLeader m;
+  m.dogleg = kNaN;
+  AttDef a;
+  a.text.height = kNaN;
+  Insert i;
+  i.attribs = {a};
+  for (const EntityKind& k : {EntityKind(d), EntityKind(m), EntityKind(a), EntityKind(i)}) {
+    EXPECT_FALSE(entity_kind_is_finite(k)) << entity_kind_json_text(k);
+  }
+  EXPECT_TRUE(entity_kind_is_finite(Dimension{}));
+  EXPECT_TRUE(entity_kind_is_finite(MLeader{}));
 }
 
 TEST(EntityJson, OmissionsOfTheOptionalParts) {
@@ -310,31 +307,6 @@ TEST(EntityJson, OmissionsOfTheOptionalParts) {
   EXPECT_NE(s.find(R"("block":null,"assoc":[{"point":"p15","handle":42,"snap":"center"}],"marks":{"breaks":[{"at":)"),
             std::string::npos);
   EXPECT_NE(s.find(R"("size":0.125,"auto":false}]})"), std::string::npos);
-}
-
-TEST(EntityJson, ReaderRefusesBadFormsWithMessages) {
-  using namespace quodra::doc;
-  struct Case {
-    const char* text;
-    const char* message;
-  } cases[] = {
-      {R"({"type":"line","a":{"x":0,"y":0,"z":0}})", "missing field `b`"},
-      {R"({"type":"lines"})", "unknown variant `lines`"},
-      {R"({"type":"circle","center":{"x":"1","y":0,"z":0},"radius":1})", "invalid type: string \"1\", expected f64"},
-      {R"([1,2])", "invalid type: sequence"},
-      {R"({"type":"line",)", "invalid JSON at byte"},
-      {R"({"type":"point","p":{"x":0,"y":0,"z":0},"angle":true})", "invalid type: boolean `true`, expected f64"},
-      {R"({"type":"face3d","corners":[],"hidden_edges":0})", "invalid length 0"},
-  };
-  for (const auto& c : cases) {
-    auto r = entity_kind_from_json_text(c.text);
-    ASSERT_FALSE(r.has_value()) << c.text;
-    EXPECT_NE(r.error().find(c.message), std::string::npos) << r.error();
-  }
-  std::string deep(200, '[');
-  auto r = entity_kind_from_json_text(deep);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "JSON nests deeper than 128 levels");
 }
 
 }  // namespace
