@@ -239,7 +239,7 @@ std::expected<Color, std::string> color_value(ColorKind kind, const nlohmann::js
     }
     case ColorKind::True: {
       if (!value) return fail("missing field `value`");
-      auto rgb = rgb_from_value(*value);
+      auto rgb = rgb_from_json_array(*value);
       if (!rgb) return std::unexpected(rgb.error());
       return Color{Color::True{*rgb}};
     }
@@ -249,7 +249,7 @@ std::expected<Color, std::string> color_value(ColorKind kind, const nlohmann::js
 
 }  // namespace
 
-std::expected<Rgb, std::string> rgb_from_value(const nlohmann::json& v) {
+std::expected<Rgb, std::string> rgb_from_json_array(const nlohmann::json& v) {
   if (!v.is_array()) return invalid_type(v, "tuple struct Rgb");
   std::uint8_t c[3];
   for (std::size_t i = 0; i < 3; ++i) {
@@ -272,7 +272,7 @@ std::expected<std::optional<Rgb>, std::string> plot_color_from_value(const nlohm
     return rgb;
   }
   if (v.is_array() && v.size() == 3)
-    if (auto rgb = rgb_from_value(v)) return std::optional<Rgb>{*rgb};
+    if (auto rgb = rgb_from_json_array(v)) return std::optional<Rgb>{*rgb};
   return fail(kUntagged);
 }
 
@@ -293,7 +293,18 @@ nlohmann::json color_to_json(const Color& c) {
   return o;
 }
 
-std::expected<Color, std::string> color_from_value(const nlohmann::json& v) {
+std::expected<Color, std::string> color_from_json_sequence(const nlohmann::json& v) {
+  if (!v.is_array()) return invalid_type(v, kColorEnum);
+  if (v.empty()) return invalid_length(0, kColorEnum);
+  auto kind = color_kind_of(v[0]);
+  if (!kind) return std::unexpected(kind.error());
+  if (v.size() < 2) return invalid_length(1, kColorEnum);
+  auto c = color_value(*kind, &v[1]);
+  if (c && v.size() > 2) return invalid_length(v.size(), kFewer);
+  return c;
+}
+
+std::expected<Color, std::string> color_from_json_value(const nlohmann::json& v) {
   if (v.is_object()) {
     // Keys other than kind and value are skipped whatever they hold.
     auto k = v.find("kind");
@@ -303,14 +314,7 @@ std::expected<Color, std::string> color_from_value(const nlohmann::json& v) {
     auto value = v.find("value");
     return color_value(*kind, value == v.end() ? nullptr : &*value);
   }
-  if (!v.is_array()) return invalid_type(v, kColorEnum);
-  if (v.empty()) return invalid_length(0, kColorEnum);
-  auto kind = color_kind_of(v[0]);
-  if (!kind) return std::unexpected(kind.error());
-  if (v.size() < 2) return invalid_length(1, kColorEnum);
-  auto c = color_value(*kind, &v[1]);
-  if (c && v.size() > 2) return invalid_length(v.size(), kFewer);
-  return c;
+  return color_from_json_sequence(v);
 }
 
 std::string lineweight_display_name(const Lineweight& lw) {

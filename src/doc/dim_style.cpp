@@ -100,7 +100,7 @@ rr::Read<void> from_json(const json& v, double& out) { return rr::assign(out, rr
 rr::Read<void> from_json(const json& v, std::uint8_t& out) { return rr::assign(out, rr::read_int<std::uint8_t>(v, "u8")); }
 rr::Read<void> from_json(const json& v, std::int16_t& out) { return rr::assign(out, rr::read_int<std::int16_t>(v, "i16")); }
 rr::Read<void> from_json(const json& v, bool& out) { return rr::assign(out, rr::read_bool(v)); }
-rr::Read<void> from_json(const json& v, Color& out) { return rr::assign(out, color_from_value(v)); }
+rr::Read<void> from_json(const json& v, Color& out) { return rr::assign(out, color_from_json_value(v)); }
 
 // Field i of the declared order.
 rr::Read<void> field_from_json(DimStyle& s, std::size_t i, const json& v) {

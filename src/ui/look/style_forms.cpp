@@ -105,19 +105,19 @@ std::expected<ColorKind, std::string> color_kind_from_name(std::string_view name
 }
 
 std::expected<doc::Color, std::string> color_value_for_kind(ColorKind kind, const nlohmann::json& content) {
-  return doc::color_from_value(
+  return doc::color_from_json_value(
       nlohmann::json{{"kind", kKindNames[static_cast<std::size_t>(kind)]}, {"value", content}});
 }
 
 // Both forms are the model's colour reader's; each reader here takes only its own.
 std::expected<doc::Color, std::string> color_from_json_object(const nlohmann::json& object) {
   if (!object.is_object()) return std::unexpected(fmt::format("invalid type: {}, expected a map", base::json_text(object)));
-  return doc::color_from_value(object);
+  return doc::color_from_json_value(object);
 }
 
 std::expected<doc::Color, std::string> color_from_json_pair(const nlohmann::json& array) {
   if (!array.is_array()) return std::unexpected(fmt::format("invalid type: {}, expected a sequence", base::json_text(array)));
-  return doc::color_from_value(array);
+  return doc::color_from_json_sequence(array);
 }
 
 std::size_t dim_style_key_index(std::string_view key) {
