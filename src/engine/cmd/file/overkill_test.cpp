@@ -29,6 +29,17 @@ doc::LwPolyline pline(std::vector<geom::Vec2> points, bool closed = false) {
   return p;
 }
 
+// A polyface mesh on the unit square's corners with the given faces.
+doc::Polyline3d mesh(std::vector<doc::MeshFace> faces) {
+  return doc::Polyline3d{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false, true, std::move(faces)};
+}
+// A region read from a file whose outline could not be recovered from its modeler data.
+doc::Region region(const char* data) {
+  doc::Region r;
+  r.modeler = {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, data}};
+  return r;
+}
+
 Session session_with(const std::vector<EntityKind>& kinds, const std::vector<std::string>& layers = {}) {
   Session s = new_session();
   new_drawing_document(s, true);
@@ -92,6 +103,12 @@ TEST(Overkill, PhasesOverSmallDrawings) {
       {"closing repeat", {pline({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, true)}, {},
        {pline({{0, 0}, {10, 0}, {10, 10}}, true)}, {0, 0, 1}},
       {"plines off", {pline({{0, 0}, {5, 0}, {10, 0}})}, {{"plines", false}}, {pline({{0, 0}, {5, 0}, {10, 0}})}, {}},
+      // Two objects whose points agree are no duplicates when what else they keep differs.
+      {"meshes with other faces", {mesh({{1, 2, 3, 0}, {1, 3, 4, 0}}), mesh({{1, 2, 3, 4}})}, {},
+       {mesh({{1, 2, 3, 0}, {1, 3, 4, 0}}), mesh({{1, 2, 3, 4}})}, {}},
+      {"same mesh twice", {mesh({{1, 2, 3, 4}}), mesh({{1, 2, 3, 4}})}, {}, {mesh({{1, 2, 3, 4}})}, {1, 0, 0}},
+      {"regions with other modeler data", {region("koo o n o"), region("koo km n o")}, {},
+       {region("koo o n o"), region("koo km n o")}, {}},
   };
   for (const Case& c : cases) {
     Session s = session_with(c.input);
