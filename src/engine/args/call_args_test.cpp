@@ -8,6 +8,7 @@
 #include "engine/args/call_args.h"
 #include "engine/session/guarded_command.h"
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 namespace {
@@ -112,6 +113,20 @@ TEST(GuardedCommand, FaultsAreContained) {
   CommandPtr i = guard_command(std::make_unique<Faulty>(2));
   EXPECT_EQ(i->input(s, CommandInput::enter()).error(), CommandError::internal("faulty", "panic"));
   EXPECT_EQ(i->prompt(s).text, "Go");  // an input failure records no fault
+}
+
+// After a fault the command only asks to be ended: a point modifier typed before keeps
+// its prompt until then, not after.
+TEST(GuardedCommand, FallbackPromptOverPointModifiers) {
+  Session s = new_session();
+  new_drawing_document(s, true);
+  ASSERT_TRUE(activate_command(s, "faulty", guard_command(std::make_unique<Faulty>(0)), false));
+  PointModifier from;
+  from.kind = PointModifier::Kind::From;
+  s.point_modifiers.push_back(from);
+  EXPECT_EQ(prompt_line(s), "FAULTY Base point:");
+  EXPECT_TRUE(s.running->command->preview(s, {}).empty());
+  EXPECT_EQ(prompt_line(s), "FAULTY Internal error; press Enter to end the command:");
 }
 
 TEST(GuardedCommand, SplitCommandWord) {

@@ -22,6 +22,7 @@ class GuardedCommand final : public InteractiveCommand {
 
   std::string_view name() const override { return inner_->name(); }
   InteractiveCommand* inner() const { return inner_.get(); }
+  bool faulted() const { return fault_ != nullptr; }
   std::optional<std::string> label() const override {
     try {
       return inner_->label();
@@ -107,6 +108,11 @@ CommandPtr guard_command(CommandPtr inner) { return std::make_unique<GuardedComm
 InteractiveCommand* unguarded_command(InteractiveCommand* command) {
   while (auto* guard = dynamic_cast<GuardedCommand*>(command)) command = guard->inner();
   return command;
+}
+
+bool command_faulted(const InteractiveCommand* command) {
+  const auto* guard = dynamic_cast<const GuardedCommand*>(command);
+  return guard && guard->faulted();
 }
 
 std::optional<std::string> failure_message(std::exception_ptr failure) {

@@ -14,6 +14,9 @@ namespace quodra::engine {
 /// The command a guard wraps (the command itself when it is not guarded), for the
 /// interface parts that read a running command's own state.
 InteractiveCommand* unguarded_command(InteractiveCommand* command);
+/// True once a guard has recorded a fault of its command: its prompt is then the
+/// fallback, which no point modifier replaces.
+bool command_faulted(const InteractiveCommand* command);
 
 /// The failure's own text (an exception's what(), a thrown text); none for a failure
 /// that carries no text.

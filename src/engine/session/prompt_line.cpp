@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "engine/session/guarded_command.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
@@ -28,9 +29,10 @@ std::optional<Prompt> active_prompt(Session& session) {
   if (!session.running) return std::nullopt;
   Prompt p = session.running->command->prompt(session);
   // A selection mode in progress asks for its own points; stacked point modifiers
-  // ask for theirs.
+  // ask for theirs, unless the command has faulted and only asks to be ended.
   if (session.selection_mode && p.select) return selection_mode_prompt(*session.selection_mode);
-  if (!session.point_modifiers.empty()) return effective_prompt(session, std::move(p));
+  if (!session.point_modifiers.empty() && !command_faulted(session.running->command.get()))
+    return effective_prompt(session, std::move(p));
   return p;
 }
 
