@@ -176,6 +176,10 @@ TEST(SetSysvar, DrawingVariables) {
   doc::drawing_make_mut(s.current_document()->drawing).dim_styles.push_back(big);
   ASSERT_TRUE(apply_system_variable(s, "DIMSTYLE", "Big"));
   EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 5.0);
+  // Naming the style that is already current keeps the drawing's overrides of it.
+  ASSERT_TRUE(apply_system_variable(s, "DIMTXT", 2.5));
+  ASSERT_TRUE(apply_system_variable(s, "DIMSTYLE", "BIG"));
+  EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 2.5);
 
   // A header variable the drawing lacks is made with the kind of its first value, and
   // later values must fit that kind.
