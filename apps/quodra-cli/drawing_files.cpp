@@ -188,8 +188,10 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
     const auto lost = engine::with_dwg_writer_left_out(engine::objects_lost_at_default_version(*drawing));
     if (auto message = engine::lost_objects_message(lost)) print_note(ctx, *message);
   }
-  if (kind == engine::FileKind::Dxf)
+  if (kind == engine::FileKind::Dxf) {
     if (auto message = engine::unreadable_kept_groups_message(*drawing)) print_note(ctx, *message);
+    if (auto message = engine::dwg_records_not_in_dxf_message(*drawing)) print_note(ctx, *message);
+  }
   return {};
 }
 

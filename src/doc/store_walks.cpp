@@ -120,6 +120,22 @@ std::optional<std::string> proxy_class_name(std::span<const std::string> classes
   return std::nullopt;
 }
 
+bool kept_fixed_type_proxy(std::span<const RawTag> tags) {
+  bool in_brace = false, format = false;
+  std::optional<std::int64_t> number;
+  for (const RawTag& t : tags) {
+    if (t.code > 999) break;  // extended data begins
+    if (t.code == 102) {
+      in_brace = trim(t.value).starts_with('{');
+      continue;
+    }
+    if (in_brace) continue;
+    if (t.code == 91 && !number) number = parse_signed(trim(t.value));
+    if (t.code == 95) format = true;
+  }
+  return format && number && *number > 0 && *number < 500;
+}
+
 std::vector<std::span<const RawTag>> split_kept_pairs_into_records(std::span<const RawTag> tags) {
   std::vector<std::span<const RawTag>> records;
   std::optional<std::size_t> start;

@@ -48,6 +48,9 @@ bool is_proxy_type_name(std::string_view type);
 /// The class a proxy's first group 91 outside brace groups names (500 and up index the
 /// drawing's class list); none when missing, unreadable or out of range.
 std::optional<std::string> proxy_class_name(std::span<const std::string> classes, std::span<const RawTag> tags);
+/// A proxy entity of a record a DWG kept as read whose group 91 names one of the
+/// format's fixed types (below 500) rather than a class, with its drawing format (95).
+bool kept_fixed_type_proxy(std::span<const RawTag> tags);
 /// The first group 93 or 161 reads as an unsigned number other than 0.
 bool proxy_has_data(std::span<const RawTag> tags);
 /// Runs of pairs each starting at a group 0; pairs before the first belong to none.

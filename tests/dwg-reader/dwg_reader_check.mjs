@@ -132,9 +132,11 @@ async function main() {
     const checks = [];
     saved.forEach((s, i) => {
       // The drawing's entities: those of its DXF save and those that save could not keep.
+      // What the DXF save could not keep may lie in a block, where the reader counts
+      // nothing: it raises what the DWG may hold, not what it must.
       const ours = dxfKinds(s.dxf);
       for (const [k, n] of Object.entries(s.dxfNotSaved)) ours[k] = (ours[k] ?? 0) + n;
-      for (const d of s.dwgs) checks.push({ name: inputs[i][0], ours, ...d });
+      for (const d of s.dwgs) checks.push({ name: inputs[i][0], ours, maybeInBlocks: s.dxfNotSaved, ...d });
     });
     const read = await inParallel(checks, Math.max(1, Math.min(6, availableParallelism() - 1)), (c) => readerKinds(c.path));
 
@@ -153,10 +155,11 @@ async function main() {
           if (NOT_DECODED.has(k)) continue;
           // All of the drawing's, less at most what the save said it could not write.
           const all = ours[k] ?? 0;
-          const least = all - (c.notSaved[k] ?? 0);
+          const kept = all - (c.notSaved[k] ?? 0);
+          const least = kept - (c.maybeInBlocks[k] ?? 0);
           const got = r.kinds[k] ?? 0;
           if (got >= least && got <= all) {
-            if (got > least) overstated.push(`${label}: ${got - least} ${k}`);
+            if (got > kept) overstated.push(`${label}: ${got - kept} ${k}`);
             continue;
           }
           faults.push(`${k}: ours ${all}${least < all ? ` (${all - least} said not saved)` : ''}, the reader's ${got}`);

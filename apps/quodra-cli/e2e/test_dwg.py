@@ -49,10 +49,11 @@ class Dwg(h.CliTest):
         _, err = self.run_ok("convert", dwg, self.path("s.dxf"))
         warned = [l for l in err.splitlines() if "couldn't be read" in l]
         self.assertEqual(len(warned), 1, err)
-        self.assertRegex(warned[0], r"^.*: DWG: (\d+) of \d+ object records couldn't be read and were left out \(.+\); "
-                                    r"saving over the original file would lose them$")
+        self.assertRegex(warned[0], r"^.*: DWG: (\d+) of \d+ object records couldn't be read and (were|was) left out "
+                                    r"\(.+\); saving over the original file would lose (them|it)$")
         n = int(warned[0].split("DWG: ")[1].split(" ")[0])
-        self.assertIn(f": {n} records could not be read and are left out (DWG object records: {n})\n", err)
+        records = "record" if n == 1 else "records"
+        self.assertIn(f": {n} {records} could not be read and are left out (DWG object records: {n})\n", err)
         skipped = json.loads(self.run_ok("info", dwg)[0])["skipped"]
         self.assertEqual(skipped, {"count": n, "sections": {"DWG object records": n}})
 

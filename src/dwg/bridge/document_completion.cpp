@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "dwg/bridge/text_pairs.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/records/kept_records.h"
 #include "base/utf8.h"
 
 namespace quodra::dwg {
@@ -95,6 +96,8 @@ void renumber_or_remove_proxies(DwgDocument& doc, const std::vector<std::string>
       }
     if (!number) return true;
     const std::int64_t n = dxf::pair_value_as_int(*number);
+    // A proxy entity of a record kept as read names a fixed type, which has no class.
+    if (obj.type == "ACAD_PROXY_ENTITY" && n > 0 && n < 500) return !keeps_entity_record(std::int32_t(n));
     if (n < 500 || std::uint64_t(n - 500) >= names->size()) return true;
     const std::string& name = (*names)[std::size_t(n - 500)];
     for (const auto& c : doc.classes)

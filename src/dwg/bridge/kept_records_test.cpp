@@ -162,5 +162,115 @@ TEST(DwgKeptRecords, AProxyWithoutARecordOfAVersionWrittenIsNotWritten) {
   EXPECT_FALSE(encode(doc, proxy, nullptr));
 }
 
+
+// A solid's data in a form its codec does not read (the binary modeller form), with a
+// text and references of each kind besides.
+bool binary_solid_encode(EncodeContext& ctx, PairCursor&) {
+  ctx.data->b(false);
+  ctx.data->bs(2);
+  ctx.data->bl(77);
+  ctx.text("a text of the solid");
+  ctx.data->bd(-1.25);
+  ctx.ref(RefKind::HardOwner, 0x30);
+  ctx.ref(RefKind::HardPointer, 0);
+  ctx.ref(RefKind::SoftPointer, 0x10);
+  return true;
+}
+
+// An attribute that lives inside its insert: its codec finds too few bits.
+bool short_attribute_encode(EncodeContext& ctx, PairCursor&) {
+  ctx.data->b(true);
+  return true;
+}
+
+TEST(DwgKeptRecords, AnEntityItsCodecCannotReadGoesBackAsItWasReadAtItsVersionOnly) {
+  constexpr std::uint64_t kModel = 0x1F, kLayer = 0x11, kSolid = 0x2B;
+  const ObjectCodec solid_codec{"3DSOLID", 38, true, nullptr, binary_solid_encode, nullptr};
+  const ObjectCodec attribute_codec{"ATTRIB", 2, true, nullptr, short_attribute_encode, nullptr};
+  for (const DwgFileVersion v : {DwgFileVersion::R2000, DwgFileVersion::R2004, DwgFileVersion::R2007,
+                                 DwgFileVersion::R2010, DwgFileVersion::R2013, DwgFileVersion::R2018}) {
+    SCOPED_TRACE(std::string(version_magic(v)));
+    DwgDocument doc = drawing(v);
+    DwgObject layer;
+    layer.type = "LAYER";
+    layer.handle = kLayer;
+    layer.pairs = {handle_pair(5, kLayer), handle_pair(330, 2), DxfPair::text(100, "AcDbSymbolTableRecord"),
+                   DxfPair::text(100, "AcDbLayerTableRecord"), DxfPair::text(2, "SOLIDS"), DxfPair::integer(70, 0)};
+    doc.objects.push_back(layer);
+    DwgObject solid;
+    solid.type = "3DSOLID";
+    solid.is_entity = true;
+    solid.handle = kSolid;
+    solid.owner = kModel;
+    solid.pairs = {handle_pair(5, kSolid),        DxfPair::text(102, "{ACAD_XDICTIONARY"),
+                   handle_pair(360, 0x31),        DxfPair::text(102, "}"),
+                   handle_pair(330, kModel),      DxfPair::text(100, "AcDbEntity"),
+                   DxfPair::text(8, "SOLIDS"),    DxfPair::integer(62, 3),
+                   DxfPair::text(1001, "MYAPP"),  DxfPair::integer(1070, 9)};
+    doc.objects.push_back(solid);
+    doc.reindex();
+    const IndexedLookup lookup(doc);
+    auto encode_entity = [&](const DwgDocument& d, const DwgObject& o, const ObjectCodec* codec) {
+      RecordEncodeEnv env{&d, &lookup, kModel, 0, &class_number, codec, &lookup, nullptr};
+      return encode_record(o, env);
+    };
+    const auto written = encode_entity(doc, solid, &solid_codec);
+    ASSERT_TRUE(written) << written.error();
+
+    // Read back: the solid's codec refuses the binary form, so the rest of the record
+    // after its common part is kept as read.
+    RecordDecodeEnv read_env{&doc, kModel, 0, nullptr, nullptr, false, true};
+    auto read = decode_record(*written, 0, read_env);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->failure, "");
+    DwgObject proxy = read->object;
+    ASSERT_EQ(proxy.type, "ACAD_PROXY_ENTITY");
+    ASSERT_TRUE(proxy.is_entity);
+    for (const std::size_t i : read->name_refs) {  // named as the read names them
+      const DwgObject* named = doc.object(std::uint64_t(std::get<std::int64_t>(proxy.pairs[i].value)));
+      proxy.pairs[i] = DxfPair::text(proxy.pairs[i].code, named ? std::string(record_name(*named)) : std::string());
+    }
+    const std::vector<DxfPair> head(proxy.pairs.begin(), proxy.pairs.begin() + 13);
+    const std::vector<DxfPair> expected_head{
+        handle_pair(5, kSolid),        DxfPair::text(102, "{ACAD_XDICTIONARY"), handle_pair(360, 0x31),
+        DxfPair::text(102, "}"),       handle_pair(330, kModel),                DxfPair::text(100, "AcDbEntity"),
+        DxfPair::text(8, "SOLIDS"),    DxfPair::integer(62, 3),                 DxfPair::text(100, "AcDbProxyEntity"),
+        DxfPair::integer(90, 498),     DxfPair::integer(91, 38),                DxfPair::integer(95, version_code(v)),
+        DxfPair::integer(70, 0)};
+    EXPECT_EQ(head, expected_head);
+    EXPECT_EQ(std::vector<DxfPair>(proxy.pairs.end() - 2, proxy.pairs.end()),
+              (std::vector<DxfPair>{DxfPair::text(1001, "MYAPP"), DxfPair::integer(1070, 9)}));
+    EXPECT_EQ(kept_record_name(doc, proxy), "3DSOLID");
+
+    // Written back as the record it was, bit for bit.
+    const auto again = encode_entity(doc, proxy, nullptr);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(*again, *written);
+
+    // A file of another version has no place for it.
+    DwgDocument other = doc;
+    other.version = v == DwgFileVersion::R2018 ? DwgFileVersion::R2013 : DwgFileVersion::R2018;
+    EXPECT_FALSE(encode_entity(other, proxy, nullptr));
+    EXPECT_TRUE(kept_record_left_out_name(other, proxy).starts_with("3DSOLID (kept as read from a DWG "));
+
+    // An attribute goes with its insert, which the drawing holds only whole: it is not
+    // kept this way, and neither is an entity whose common part is not read.
+    DwgObject attribute = solid;
+    attribute.type = "ATTRIB";
+    const auto attribute_bytes = encode_entity(doc, attribute, &attribute_codec);
+    ASSERT_TRUE(attribute_bytes);
+    auto attribute_read = decode_record(*attribute_bytes, 0, read_env);
+    ASSERT_TRUE(attribute_read);
+    EXPECT_EQ(attribute_read->object.type, "ATTRIB");
+    EXPECT_TRUE(attribute_read->object.undecoded());
+    // Without the keep (the records read for checks) the solid stays raw too.
+    RecordDecodeEnv check_env{&doc, kModel, 0, nullptr, nullptr, false, false};
+    auto raw = decode_record(*written, 0, check_env);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->object.type, "3DSOLID");
+    EXPECT_FALSE(raw->failure.empty());
+  }
+}
+
 }  // namespace
 }  // namespace quodra::dwg

@@ -90,6 +90,9 @@ std::optional<DwgFileVersion> proxy_record_version(std::int64_t drawing_format, 
 /// How a save names a record of that class kept from a DWG of that version when it is
 /// saved at another version and so left out.
 std::string kept_record_left_out_name(std::string_view class_name, DwgFileVersion version);
+/// The DXF name of one of the format's fixed type codes (a kept proxy entity's group 91
+/// below 500); empty for a code of no type.
+std::string_view fixed_record_type_name(std::int32_t type_code);
 
 /// Whether the writer has a form for entities of this DXF type (ASCII case ignored); an
 /// entity of any other type is left out of the file.

@@ -302,7 +302,8 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     for (std::size_t i = r.begin(); i != r.end(); ++i) {
       if (entries[i] != Entry::Decode) continue;
       std::uint64_t budget = kMergedCellBudget;
-      RecordDecodeEnv own{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &budget, keep_bytes};
+      RecordDecodeEnv own{&doc,    header.handles.model_space, header.handles.paper_space, nullptr, &budget,
+                          keep_bytes, !keep_records};
       take(i, decode_record(objects, std::uint64_t((*map)[i].offset), own));
       const DecodedRecord& rec = records[i];
       again[i] = budget != kMergedCellBudget || unframed[i] || !rec.failure.empty() || rec.object.type == "TABLE" ||
@@ -311,8 +312,8 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   });
   obj::start_block_naming(&doc, header.handles.paper_space);
   std::uint64_t merged_cell_budget = kMergedCellBudget;
-  RecordDecodeEnv env{&doc, header.handles.model_space, header.handles.paper_space, nullptr, &merged_cell_budget,
-                      keep_bytes};
+  RecordDecodeEnv env{&doc,       header.handles.model_space, header.handles.paper_space, nullptr, &merged_cell_budget,
+                      keep_bytes, !keep_records};
   for (std::size_t i = 0; i < map->size(); ++i)
     if (again[i]) take(i, decode_record(objects, std::uint64_t((*map)[i].offset), env));
 

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "dwg/codec/document.h"
+#include "dwg/codec/records/kept_records.h"
 #include "dxf/pair.h"
 
 namespace quodra::dwg {
@@ -16,7 +17,8 @@ namespace quodra::dwg {
 /// Layouts are named by their block record (by the BLOCK entity when the record is
 /// undecoded), as handles differ between files; the other blocks' entities count
 /// together, as anonymous blocks are named anew on each save; sub-entities are left to
-/// their parents. `decoded_only` leaves undecoded entities out.
+/// their parents; an entity kept as read (a proxy of its record) counts as its own type.
+/// `decoded_only` leaves undecoded entities out.
 inline std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc,
                                                                         bool decoded_only = false) {
   std::map<std::uint64_t, std::string> block_names;
@@ -32,7 +34,7 @@ inline std::map<std::pair<std::string, std::string>, int> entity_counts(const Dw
     if (decoded_only && o.undecoded()) continue;
     std::string block = block_names[o.owner];
     if (!block.starts_with("*MODEL_SPACE") && !block.starts_with("*PAPER_SPACE")) block = "(blocks)";
-    ++out[{block, o.type}];
+    ++out[{block, o.type == "ACAD_PROXY_ENTITY" ? kept_record_name(doc, o) : o.type}];
   }
   return out;
 }

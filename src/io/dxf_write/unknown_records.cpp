@@ -53,7 +53,9 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (type.empty() || structure_type(type)) return;
   // A proxy whose class the output does not write cannot be read back, as a kept proxy
   // object cannot.
-  if (type == "ACAD_PROXY_ENTITY") {
+  // A proxy of a record a DWG kept as read names the record's fixed type instead, which
+  // only the text of a DWG save carries (DXF readers know no such proxy).
+  if (type == "ACAD_PROXY_ENTITY" && !(a.ctx.dwg_keeps && doc::kept_fixed_type_proxy(u.tags))) {
     const auto name = doc::proxy_class_name(a.ctx.read_class_names, u.tags);
     if (!name || !a.ctx.output_class_numbers.contains(*name)) return;
   }

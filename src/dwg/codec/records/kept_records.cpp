@@ -7,6 +7,7 @@
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/hex_text.h"
 #include "dwg/codec/pair_text.h"
+#include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
 namespace {
@@ -30,7 +31,8 @@ std::string_view year_of(DwgFileVersion v) {
 std::span<const dxf::DxfPair> proxy_groups(const DwgObject& obj) {
   std::span<const dxf::DxfPair> p = obj.pairs;
   std::size_t i = 0;
-  while (i < p.size() && !(p[i].code == 100 && base::ascii_iequal(pair_text_view(p[i]), "AcDbProxyObject"))) ++i;
+  const std::string_view marker = obj.is_entity ? "AcDbProxyEntity" : "AcDbProxyObject";
+  while (i < p.size() && !(p[i].code == 100 && base::ascii_iequal(pair_text_view(p[i]), marker))) ++i;
   std::size_t end = i;
   while (end < p.size() && p[end].code < 1000) ++end;
   return p.subspan(i, end - i);
@@ -68,6 +70,25 @@ std::optional<std::uint64_t> bit_count(std::span<const dxf::DxfPair> groups, std
   return std::uint64_t(n);
 }
 
+constexpr std::uint64_t kMaxKeptBits = std::uint64_t(1) << 31;
+constexpr std::size_t kMaxKeptReferences = 100'000;
+
+// The reader's bits from where it stands to its end, as chunks of 127 bytes.
+bool copy_chunks(BitReader& r, std::int32_t count_code, std::int32_t chunk_code, bool always,
+                 std::vector<dxf::DxfPair>& out) {
+  const std::uint64_t n = r.remaining();
+  if (n > kMaxKeptBits) return false;
+  if (n == 0 && !always) return true;
+  std::vector<std::uint8_t> bytes(std::size_t((n + 7) / 8), 0);
+  for (std::uint64_t i = 0; i < n; ++i)
+    if (r.b()) bytes[std::size_t(i / 8)] |= std::uint8_t(0x80u >> (i % 8));
+  if (r.failed()) return false;
+  out.push_back(dxf::DxfPair::integer(count_code, std::int64_t(n)));
+  for (std::size_t i = 0; i < bytes.size(); i += 127)
+    out.push_back(dxf::DxfPair::raw(chunk_code, hex_of(std::span(bytes).subspan(i, std::min<std::size_t>(127, bytes.size() - i)))));
+  return true;
+}
+
 bool encode_kept(EncodeContext& ctx, PairCursor& in) {
   const std::span<const dxf::DxfPair> groups = in.all();
   std::vector<std::uint8_t> data, strings;
@@ -96,8 +117,48 @@ bool encode_kept(EncodeContext& ctx, PairCursor& in) {
 
 }  // namespace
 
+bool keeps_entity_record(std::int32_t type_code) {
+  if (type_code >= 500) return true;
+  if (!fixed_type_is_entity(type_code)) return false;
+  switch (type_code) {
+    case 2: case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 13: case 14: case 15: case 16:
+    case 29: case 30: case 498:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool decode_kept_entity(DecodeContext& ctx, std::int32_t type_code, std::vector<dxf::DxfPair>& out) {
+  out.push_back(dxf::DxfPair::text(100, "AcDbProxyEntity"));
+  out.push_back(dxf::DxfPair::integer(90, 498));
+  out.push_back(dxf::DxfPair::integer(91, type_code));
+  // The maintenance release stays out of the format, as for objects: our files carry
+  // another, and the record must come back the same.
+  out.push_back(dxf::DxfPair::integer(95, version_code(ctx.version)));
+  out.push_back(dxf::DxfPair::integer(70, 0));
+  if (!copy_chunks(*ctx.data, 93, 310, true, out)) return false;
+  if (ctx.r2007_plus() && !copy_chunks(*ctx.strings, 96, 311, false, out)) return false;
+  BitReader& h = *ctx.handles;
+  std::size_t refs = 0;
+  while (h.remaining() >= 8) {
+    if (++refs > kMaxKeptReferences) return false;
+    RefKind kind = RefKind::None;
+    const std::uint64_t handle = h.handle_ref(ctx.self, &kind);
+    if (h.failed()) return false;
+    std::int32_t code = 330;  // soft pointers, and references of no kind
+    if (kind == RefKind::HardPointer) code = 340;
+    else if (kind == RefKind::SoftOwner) code = 350;
+    else if (kind == RefKind::HardOwner) code = 360;
+    out.push_back(handle_pair(code, handle));
+  }
+  out.push_back(dxf::DxfPair::integer(94, 0));
+  return true;
+}
+
 std::optional<KeptRecordClass> kept_record_class(const DwgDocument& doc, const DwgObject& obj) {
-  if (obj.is_entity || obj.type != "ACAD_PROXY_OBJECT") return std::nullopt;
+  const bool entity = obj.is_entity && obj.type == "ACAD_PROXY_ENTITY";
+  if (!entity && (obj.is_entity || obj.type != "ACAD_PROXY_OBJECT")) return std::nullopt;
   const std::span<const dxf::DxfPair> groups = proxy_groups(obj);
   const dxf::DxfPair* number = first_of(groups, 91);
   const dxf::DxfPair* format = first_of(groups, 95);
@@ -106,8 +167,11 @@ std::optional<KeptRecordClass> kept_record_class(const DwgDocument& doc, const D
   const std::optional<DwgFileVersion> version = proxy_record_version(dxf::pair_value_as_int(*format), 0);
   if (!version) return std::nullopt;
   const std::int64_t n = dxf::pair_value_as_int(*number);
+  if (entity && n > 0 && n < 500)
+    return keeps_entity_record(std::int32_t(n)) ? std::optional(KeptRecordClass{nullptr, std::int32_t(n), *version})
+                                                : std::nullopt;
   for (const DwgClass& c : doc.classes)
-    if (!c.is_entity && c.number == n && n >= 500) return KeptRecordClass{&c, *version};
+    if (c.is_entity == entity && c.number == n && n >= 500) return KeptRecordClass{&c, c.number, *version};
   return std::nullopt;
 }
 
@@ -117,6 +181,8 @@ const ObjectCodec& kept_record_codec() {
 }
 
 std::string kept_record_name(const DwgDocument& doc, const DwgObject& obj) {
+  if (const std::optional<KeptRecordClass> k = kept_record_class(doc, obj); k && obj.is_entity)
+    return k->cls ? base::ascii_to_upper(k->cls->dxf_name) : std::string(fixed_type_name(k->type_code));
   if (obj.type == "ACAD_PROXY_OBJECT" && !obj.is_entity) {
     const dxf::DxfPair* number = first_of(proxy_groups(obj), 91);
     for (const DwgClass& c : doc.classes)
@@ -127,7 +193,7 @@ std::string kept_record_name(const DwgDocument& doc, const DwgObject& obj) {
 
 std::string kept_record_left_out_name(const DwgDocument& doc, const DwgObject& obj) {
   const std::optional<KeptRecordClass> k = kept_record_class(doc, obj);
-  return k ? kept_record_left_out_name(base::ascii_to_upper(k->cls->dxf_name), k->version) : obj.type;
+  return k ? kept_record_left_out_name(kept_record_name(doc, obj), k->version) : obj.type;
 }
 
 std::string kept_record_left_out_name(std::string_view class_name, DwgFileVersion version) {

@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "dwg/codec/r2004/string_stream.h"
 #include "dwg/codec/records/extended_data.h"
+#include "dwg/codec/records/kept_records.h"
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
@@ -197,7 +198,32 @@ DecodedRecord decode_record_data(std::span<const std::uint8_t> data_bytes, const
   }
 
   if (env.codec_override && env.codec_override->type_code == std::int32_t(rec.type_code)) codec = env.codec_override;
-  if (!codec) return keep_raw("no codec reads its type");
+  // Where the record's own fields begin, for an entity kept as read when its codec fails.
+  const bool keepable = env.keep_entities && obj.is_entity && keeps_entity_record(std::int32_t(rec.type_code));
+  const BitReader data_at = data, strings_at = strings, handles_at = handles;
+  const std::size_t pairs_at = out.size(), name_refs_at = rec.name_refs.size();
+  auto keep_entity = [&](std::string why) {
+    data = data_at;
+    strings = strings_at;
+    handles = handles_at;
+    out.resize(pairs_at);
+    rec.name_refs.resize(name_refs_at);
+    rec.owned.clear();
+    DecodeContext kept;
+    kept.version = version;
+    kept.self = obj.handle;
+    kept.data = &data;
+    kept.strings = version >= DwgFileVersion::R2007 ? &strings : &data;
+    kept.handles = &handles;
+    kept.document = &doc;
+    if (!decode_kept_entity(kept, std::int32_t(rec.type_code), out)) return keep_raw(std::move(why));
+    obj.type = "ACAD_PROXY_ENTITY";
+    rec.main_stream_excess = 0;
+    for (auto r : xdata_refs) rec.name_refs.push_back(r + out.size());
+    out.insert(out.end(), std::make_move_iterator(xdata.begin()), std::make_move_iterator(xdata.end()));
+    return rec;
+  };
+  if (!codec) return keepable ? keep_entity("no codec reads its type") : keep_raw("no codec reads its type");
   DecodeContext ctx;
   ctx.version = version;
   ctx.self = obj.handle;
@@ -210,7 +236,11 @@ DecodedRecord decode_record_data(std::span<const std::uint8_t> data_bytes, const
   const bool ok = codec->decode(ctx, out);
   rec.name_refs = std::move(ctx.name_refs);
   rec.owned = std::move(ctx.owned);
-  if (!ok || !ctx.ok()) return keep_raw(ok ? "its fields run past the record" : "its codec could not read it");
+  if (!ok || !ctx.ok()) {
+    std::string why = ok ? "its fields run past the record" : "its codec could not read it";
+    if (keepable) return keep_entity(std::move(why));
+    return keep_raw(std::move(why));
+  }
   rec.main_stream_excess = std::int64_t(data.end()) - std::int64_t(data.position());
 
   for (auto r : xdata_refs) rec.name_refs.push_back(r + out.size());

@@ -111,13 +111,13 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
   }
   const ObjectCodec* codec = codec_for_object(obj);
   std::int32_t kept_class = -1;
-  if (obj.type == "ACAD_PROXY_OBJECT" && !obj.is_entity) {
+  if (obj.is_entity ? obj.type == "ACAD_PROXY_ENTITY" : obj.type == "ACAD_PROXY_OBJECT") {
     // A proxy of a record read from a file of this version goes back as that record.
     const std::optional<KeptRecordClass> k = kept_record_class(doc, obj);
     if (!k) return std::unexpected(std::string("its class is not in the class list"));
     if (k->version != version) return std::unexpected(std::string("it was read from a DWG file of another version"));
     codec = &kept_record_codec();
-    kept_class = k->cls->number;
+    kept_class = k->type_code;
   }
   if (env.codec_override && base::ascii_iequal(env.codec_override->dxf_type, obj.type)) codec = env.codec_override;
   if (!codec || !codec->encode) return std::unexpected(std::string("no codec writes its type"));

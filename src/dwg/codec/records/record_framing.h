@@ -27,6 +27,10 @@ struct RecordDecodeEnv {
   /// Whether a decoded record also keeps its bytes as read (object.raw), for checks that
   /// compare a record written again with the file's own.
   bool keep_bytes = false;
+  /// Whether an entity record its codec does not read (of a kind keeps_entity_record
+  /// takes) becomes a proxy entity keeping the rest of its bits as read, which a save of
+  /// the same version writes back as the record it was.
+  bool keep_entities = false;
 };
 
 /// A record as read. `name_refs` index pairs of object.pairs holding a handle to be

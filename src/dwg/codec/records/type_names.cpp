@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
@@ -58,6 +59,8 @@ std::string_view fixed_type_name(std::int32_t type_code) {
   const auto* f = fixed(type_code);
   return f ? f->name : std::string_view{};
 }
+
+std::string_view fixed_record_type_name(std::int32_t type_code) { return fixed_type_name(type_code); }
 
 bool fixed_type_is_entity(std::int32_t type_code) {
   const auto* f = fixed(type_code);

@@ -20,6 +20,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "dwg/codec/document.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/document_commands.h"
 #include "engine/cmd/file/file_formats.h"
@@ -559,6 +560,47 @@ TEST(FileCommands, ObjectsADwgLoses) {
             "The DWG file was written without these objects: 2 3DSOLID, 1 ACAD_PROXY_OBJECT (its writer can't write "
             "them yet; DXF keeps them, a DWG of 2013 or later keeps proxy objects, as pictures only when their data was "
             "not read, solids only when saved as 2010 or earlier)");
+}
+
+// A solid a DWG 2004 held in a form no codec reads is kept as its record: a DWG save of
+// 2004 writes it back, any other version and a DXF (whose readers know no such proxy)
+// leave it out and say so.
+TEST(FileCommands, AnEntityKeptAsADwgHeldItGoesBackOnlyIntoADwgOfItsVersion) {
+  const std::string format = std::to_string(dwg::version_code(dwg::DwgFileVersion::R2004));
+  // Not empty, then the binary modeller form (2), which the solid's codec refuses.
+  const doc::Unknown kept{"ACAD_PROXY_ENTITY",
+                          {{100, "AcDbProxyEntity"}, {90, "498"}, {91, "38"}, {95, format}, {70, "0"}, {93, "11"},
+                           {310, "2040"}, {94, "0"}}};
+  Session s = session_with_line();
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), kept));
+  const std::string left_out = "3DSOLID (kept as read from a DWG 2004 file, which only a save as DWG 2004 writes back)";
+  EXPECT_EQ(objects_lost_on_save(d, 1), LostObjects{});
+  for (std::uint8_t v : {0, 2, 5}) EXPECT_EQ(objects_lost_on_save(d, v), (LostObjects{{left_out, 1}})) << int(v);
+
+  auto r = document_bytes_api(s, Json{{"format", "dwg"}, {"version", "2004"}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_FALSE(r->contains("notSaved"));
+  auto opened = read_dwg_bytes(*decode_base64_lenient((*r)["data"].get<std::string>()));
+  ASSERT_TRUE(opened) << opened.error();
+  std::vector<doc::RawTag> data;
+  opened->model.for_each([&](const doc::Entity& e) {
+    if (const auto* u = e.kind.get_if<doc::Unknown>(); u && u->dxf_type == "ACAD_PROXY_ENTITY")
+      for (const doc::RawTag& t : u->tags)
+        if (t.code == 91 || t.code == 93 || t.code == 310) data.push_back(t);
+  });
+  EXPECT_EQ(data, (std::vector<doc::RawTag>{{91, "38"}, {93, "11"}, {310, "2040"}}));
+
+  auto other = document_bytes_api(s, Json{{"format", "dwg"}, {"version", "2010"}});
+  ASSERT_TRUE(other.has_value()) << other.error().text();
+  EXPECT_EQ(other->value("notSaved", Json::object()), Json({{left_out, 1}}));
+
+  auto dxf = document_bytes_api(s, Json{{"format", "dxf"}, {"version", "2004"}});
+  ASSERT_TRUE(dxf.has_value()) << dxf.error().text();
+  EXPECT_EQ(dxf->value("notSaved", Json::object()), Json({{"3DSOLID", 1}}));
+  const auto text = decode_base64_lenient((*dxf)["data"].get<std::string>());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::string(text->begin(), text->end()).find("ACAD_PROXY_ENTITY"), std::string::npos);
 }
 
 // Multiline-text columns are written at every DWG version: a save lists none as left

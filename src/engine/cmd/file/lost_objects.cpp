@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "base/ascii.h"
+#include "doc/store_walks.h"
 #include "dwg/codec/dwg_codec.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
@@ -43,6 +45,22 @@ dwg::DwgFileVersion target_version(std::uint8_t version) {
 
 bool is_proxy_object(std::string_view type) { return base::ascii_iequal(base::trim_ascii(type), "ACAD_PROXY_OBJECT"); }
 
+bool is_proxy_entity(std::string_view type) { return base::ascii_iequal(base::trim_ascii(type), "ACAD_PROXY_ENTITY"); }
+
+// The name a save gives a proxy entity of a record kept as read from a DWG: its class,
+// or the fixed type its group 91 names.
+std::optional<std::string> kept_entity_name(const std::vector<std::string>& classes, const doc::Unknown& u) {
+  if (const auto cls = proxy_class_name(classes, u.tags)) return base::ascii_to_upper(*cls);
+  if (!doc::kept_fixed_type_proxy(u.tags)) return std::nullopt;
+  for (const doc::RawTag& t : u.tags)
+    if (t.code == 91) {
+      const std::string_view name = dwg::fixed_record_type_name(std::int32_t(std::strtol(t.value.c_str(), nullptr, 10)));
+      if (!name.empty()) return std::string(name);
+      break;
+    }
+  return std::nullopt;
+}
+
 }  // namespace
 
 io::DwgSaveKeeps dwg_save_keeps(const doc::Drawing& drawing, std::uint8_t version, LostObjects& left_out) {
@@ -52,10 +70,13 @@ io::DwgSaveKeeps dwg_save_keeps(const doc::Drawing& drawing, std::uint8_t versio
     if (is_proxy_object(o.type)) return kept_record_version(o.tags) == target;
     return dwg::dwg_writes_object_type(base::trim_ascii(o.type));
   };
-  keeps.entity = [](const doc::Entity& e) {
+  keeps.entity = [target](const doc::Entity& e) {
     const auto kept = kept_modeler_record(e.kind);
     if (!kept) return true;
     const std::string_view type = base::trim_ascii(kept->type);
+    // A record kept as read goes back into a DWG of its own version only.
+    if (is_proxy_entity(type))
+      if (const auto version = kept_record_version(kept->tags)) return *version == target;
     if (base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID"))
       return carries_acis_text(*kept);
     return !e.kind.get_if<doc::Unknown>() || dwg::dwg_writes_entity_type(type);
@@ -77,6 +98,7 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
   LostObjects lost;
   const bool modern = version >= 4 && version != 255;
   const auto classes = class_names(drawing);
+  const dwg::DwgFileVersion target = target_version(version);
   for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
     const auto kept = kept_modeler_record(e.kind);
     if (!kept) return;
@@ -86,7 +108,11 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
     if (base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID")) {
       if (!carries_acis_text(*kept)) add_saturating(lost, type);
     } else if (const auto* u = e.kind.get_if<doc::Unknown>(); u && base::ascii_iequal(type, "ACAD_PROXY_ENTITY")) {
-      if (!modern || !proxy_class_name(classes, u->tags)) add_saturating(lost, type);
+      const auto kept_version = kept_record_version(u->tags);
+      const auto kept_name = kept_version ? kept_entity_name(classes, *u) : std::nullopt;
+      if (kept_name) {
+        if (*kept_version != target) add_saturating(lost, dwg::kept_record_left_out_name(*kept_name, *kept_version));
+      } else if (!modern || !proxy_class_name(classes, u->tags)) add_saturating(lost, type);
       else if (!proxy_has_data(u->tags)) add_saturating(lost, "ACAD_PROXY_ENTITY (picture only)");
     } else if (e.kind.get_if<doc::Unknown>() && !dwg::dwg_writes_entity_type(type)) {
       add_saturating(lost, type);
@@ -95,7 +121,6 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
   if (drawing.objects) {
     // A proxy object of a record kept as read goes back only into a DWG of that record's
     // version; the writer names one left out by its class, as this does.
-    const dwg::DwgFileVersion target = target_version(version);
     for (const auto* list : {&drawing.objects->proxies, &drawing.objects->objects})
       for (const doc::StoredObject& o : *list) {
         if (!base::ascii_iequal(o.type, "ACAD_PROXY_OBJECT")) continue;
@@ -196,6 +221,43 @@ void report_unreadable_kept_groups(Session& session, Json& result, const doc::Dr
   Json& listed = result["notSaved"];
   if (!listed.is_object()) listed = Json::object();
   for (const auto& [name, n] : groups) listed[name] = n;
+}
+
+TypeCounts dwg_records_not_in_dxf(const doc::Drawing& drawing) {
+  TypeCounts counts;
+  const auto classes = class_names(drawing);
+  for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
+    const auto* u = e.kind.get_if<doc::Unknown>();
+    if (!u || !is_proxy_entity(u->dxf_type) || !doc::kept_fixed_type_proxy(u->tags)) return;
+    if (const auto name = kept_entity_name(classes, *u)) add_saturating(counts, *name);
+  });
+  return counts;
+}
+
+namespace {
+
+std::optional<std::string> records_not_in_dxf_message(const TypeCounts& counts) {
+  if (counts.empty()) return std::nullopt;
+  return "Not saved in the DXF file (records kept as the DWG file held them, which only a save as DWG of that "
+         "file's version writes back): " +
+         counts_list(counts);
+}
+
+}  // namespace
+
+std::optional<std::string> dwg_records_not_in_dxf_message(const doc::Drawing& drawing) {
+  return records_not_in_dxf_message(dwg_records_not_in_dxf(drawing));
+}
+
+void report_dwg_records_not_in_dxf(Session& session, Json& result, const doc::Drawing& drawing) {
+  const TypeCounts counts = dwg_records_not_in_dxf(drawing);
+  const auto message = records_not_in_dxf_message(counts);
+  if (!message) return;
+  session_echo(session, *message);
+  if (!result.is_object()) return;
+  Json& listed = result["notSaved"];
+  if (!listed.is_object()) listed = Json::object();
+  for (const auto& [name, n] : counts) listed[name] = n;
 }
 
 namespace {

@@ -49,6 +49,14 @@ void report_acis_less_solids(Session& session, Json& result);
 std::optional<std::string> unreadable_kept_groups_message(const doc::Drawing& drawing);
 /// Echoes that line and adds the groups to `notSaved` of an object result.
 void report_unreadable_kept_groups(Session& session, Json& result, const doc::Drawing& drawing);
+/// The entities a DWG kept as read (a proxy of their record naming one of the format's
+/// fixed types) which no DXF reader takes, by type: a DXF save leaves them out.
+TypeCounts dwg_records_not_in_dxf(const doc::Drawing& drawing);
+/// The sentence telling of those; none when there are none.
+std::optional<std::string> dwg_records_not_in_dxf_message(const doc::Drawing& drawing);
+/// Echoes, after a DXF save, what dwg_records_not_in_dxf counts, and lists it under
+/// "notSaved".
+void report_dwg_records_not_in_dxf(Session& session, Json& result, const doc::Drawing& drawing);
 
 /// A file before 2007 has no multileaders: a save of such a `version` into a file of
 /// `format` ("DWG" or "DXF") writes each as its leader lines (leaders), its text (a

@@ -185,6 +185,7 @@ HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody 
   } else if (kind == FileKind::Dxf) {
     if (version >= 4) report_acis_less_solids(session, *result);
     if (drawing) report_unreadable_kept_groups(session, *result, *drawing);
+    if (drawing) report_dwg_records_not_in_dxf(session, *result, *drawing);
   }
   return result;
 }
@@ -274,6 +275,7 @@ HandlerResult document_bytes_api(Session& session, const Json& args) {
   } else if (kind == FileKind::Dxf) {
     if (version >= 4) report_acis_less_solids(session, result);
     report_unreadable_kept_groups(session, result, *doc->drawing);
+    report_dwg_records_not_in_dxf(session, result, *doc->drawing);
   }
   return result;
 }
