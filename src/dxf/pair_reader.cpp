@@ -25,6 +25,7 @@
 #include "dxf/group_code_kinds.h"
 #include "base/fast_decimal.h"
 #include "base/huge_pages.h"
+#include "dxf/modeler_lines.h"
 #include "dxf/newline_scanner.h"
 #include "base/number_syntax.h"
 #include "base/utf8.h"
@@ -844,6 +845,10 @@ class BinaryPairStream final : public DxfPairStream {
         case GroupCodeKind::Bool: pair.value.emplace<3>(v[0] != 0); break;
         case GroupCodeKind::Binary: pair.value.emplace<4>(DxfRaw{DxfString(hex_upper(v))}); break;
       }
+      // A modeller line's carets come as a text file gives them.
+      if (modeler_.line(pair))
+        if (const std::string_view line = std::get<DxfString>(pair.value).view(); has_caret(line))
+          pair.value.emplace<0>(escape_modeler_line(line));
       if (chunk_takes(chunk, max_pairs, std::move(pair), held_)) return true;
     }
     return !chunk.empty();
@@ -855,6 +860,7 @@ class BinaryPairStream final : public DxfPairStream {
   std::uint64_t count_;
   std::uint64_t k_ = 0;
   std::optional<DxfPair> held_;
+  ModelerLineWalk modeler_;
 };
 
 std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_binary(std::string_view bytes, std::uint64_t limit) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "dxf/modeler_lines.h"
 #include "dxf/pair_reader.h"
 #include "base/utf8.h"
 
@@ -258,10 +259,22 @@ std::string dxf_pairs_to_binary(std::span<const DxfPair> pairs, const DxfCharset
   out.reserve(kBinaryDxfSentinel.size() + 12 * pairs.size());
   out += kBinaryDxfSentinel;
   std::string scratch;
+  ModelerLineWalk modeler;
   for (const DxfPair& p : pairs) {
     if (p.code < std::numeric_limits<std::int16_t>::min() || p.code > std::numeric_limits<std::int16_t>::max()) continue;
     const auto code = std::uint16_t(std::int16_t(p.code));
     auto put_code = [&] { append_le(out, code, 2); };
+    // A modeller line's carets go bare, as binary files hold them.
+    if (modeler.line(p))
+      if (const std::string_view line = std::get<DxfString>(p.value).view(); has_caret(line)) {
+        put_code();
+        scratch.clear();
+        encode_text(unescape_modeler_line(line), charset, LineBreaks::Keep, scratch);
+        for (const char ch : scratch)
+          if (ch != '\0') out.push_back(ch);
+        out.push_back('\0');
+        continue;
+      }
     switch (group_code_kind(p.code)) {
       case GroupCodeKind::Real: {
         const double x = pair_value_as_real(p);

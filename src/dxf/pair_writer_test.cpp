@@ -109,5 +109,25 @@ TEST(DxfPairWriters, ReadBackWhatTheyWrite) {
   EXPECT_EQ(parse_dxf_text(dxf_pairs_to_binary(pairs, Utf8{}), 100), pairs);
 }
 
+// A modeller's lines carry their carets (every 'A' of the stored text) as a text file
+// writes them, "^ "; a binary file holds them bare, as does a DWG. Other texts, and
+// lines outside the modeller's part, are written as they are.
+TEST(DxfPairWriters, ModellerLinesHoldTheirCaretsBareInBinaryFiles) {
+  const std::vector<DxfPair> pairs = {
+      DxfPair::text(0, "3DSOLID"),     DxfPair::text(100, "AcDbEntity"),  DxfPair::text(1, "^ before"),
+      DxfPair::text(100, "AcDbModelerGeometry"), DxfPair::integer(70, 1), DxfPair::text(1, "^ ^  x^ "),
+      DxfPair::text(3, "^ y"),         DxfPair::text(100, "AcDb3dSolid"), DxfPair::text(1, "^ after"),
+      DxfPair::text(0, "TEXT"),        DxfPair::text(1, "^ text"),        DxfPair::text(0, "EOF"),
+  };
+  const std::string binary = dxf_pairs_to_binary(pairs, Utf8{});
+  EXPECT_NE(binary.find("\x01\x00^^ x^\0"s), std::string::npos);  // "^^ x^", from "^ ^  x^ "
+  EXPECT_NE(binary.find("\x03\x00^y\0"s), std::string::npos);
+  for (const char* kept : {"^ before", "^ after", "^ text"}) EXPECT_NE(binary.find(kept), std::string::npos) << kept;
+  const auto read = parse_dxf_text(binary, 100);
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(*read, pairs);
+  EXPECT_EQ(parse_dxf_text(dxf_pairs_to_text(pairs, true), 100), pairs);
+}
+
 }  // namespace
 }  // namespace quodra::dxf

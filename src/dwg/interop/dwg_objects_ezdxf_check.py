@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Every DWG of the corpus that has a DXF twin (the same drawing saved as DXF by the program
 that made it) converted to DXF by quodra-cli and read by ezdxf: the DXF holds as many table
-styles, visual styles and materials as the twin, and each solid, region and body of 2013
-and later it holds has the modeller data of the twin's. Usage: dwg_objects_ezdxf_check.py
+styles, visual styles and materials as the twin, and each solid, region and body it holds
+has the modeller data of the twin's. Usage: dwg_objects_ezdxf_check.py
 QUODRA_CLI. Exits 77 (skipped) without a corpus, 1 then under QUODRA_REQUIRE_CORPUS=1."""
 import os
 import pathlib
@@ -34,9 +34,16 @@ MODELLER = ("3DSOLID", "REGION", "BODY")
 def same_modeller_data(ours, theirs):
     if isinstance(ours, bytes) and isinstance(theirs, bytes):
         return len(ours) == len(theirs) and len(ours) > 0
-    # The text form is not compared: a text DXF writes a caret of it as "^ ", which the
-    # program's DXF texts do not yet.
-    return isinstance(ours, str) and isinstance(theirs, str)
+    if not (isinstance(ours, str) and isinstance(theirs, str)):
+        return False
+    # The text form line by line, but for the save's time stamp in the head's second line,
+    # which follows the name of the program that made it (every 'A' of it is a caret of
+    # the stored text, written "^ ").
+    a, b = ours.split("\n"), theirs.split("\n")
+    if len(a) != len(b) or len(a) < 3:
+        return False
+    stamp = " NT "
+    return a[0] == b[0] and a[2:] == b[2:] and a[1].split(stamp)[0] == b[1].split(stamp)[0] and stamp in a[1]
 
 
 def read(path):

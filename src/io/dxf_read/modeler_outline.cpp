@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "doc/entity/region_measures.h"
+#include "dxf/modeler_lines.h"
 
 namespace quodra::io {
 
@@ -36,7 +37,8 @@ bool modeler_digit(char c) { return c >= '0' && c <= '9'; }
 // Stored lines have every character but the space turned into 159 minus its code; a
 // plain writer's lines start with the version number.
 std::string modeler_line(std::string_view line, bool turned) {
-  std::string out(line);
+  // The pairs give a caret as "^ ", as a text file writes it.
+  std::string out = dxf::unescape_modeler_line(line);
   if (turned)
     for (char& c : out)
       if (c != ' ') c = char(159 - static_cast<unsigned char>(c));

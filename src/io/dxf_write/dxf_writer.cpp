@@ -205,8 +205,15 @@ void stream_pieces(std::vector<FilePiece> pieces, PendingShares* pending, std::s
       slices.push_back({i, 0, 0, true});
       continue;
     }
-    for (std::size_t b = 0; b < pieces[i].pairs.size(); b += kSlice)
-      slices.push_back({i, b, std::min(kSlice, pieces[i].pairs.size() - b), false});
+    // A slice ends where a record does: the binary form of a modeller's lines depends on
+    // the record they are in.
+    const auto& pairs = pieces[i].pairs;
+    for (std::size_t b = 0; b < pairs.size();) {
+      std::size_t e = std::min(pairs.size(), b + kSlice);
+      while (e < pairs.size() && pairs[e].code != 0) ++e;
+      slices.push_back({i, b, e - b, false});
+      b = e;
+    }
   }
   auto pairs_of = [&](const Slice& s) {
     return std::span<const dxf::DxfPair>(pieces[s.piece].pairs).subspan(s.first, s.count);

@@ -328,6 +328,33 @@ TEST(EntityCodecs, ModellerRecordsKeepTheirTextRevisionAndHistory) {
       EXPECT_EQ(*again, *bytes);
     }
   }
+  // A caret of the stored text (every 'A' of it) is held bare in the file and comes back
+  // as a text DXF file writes it, "^ ".
+  {
+    DwgDocument doc = document();
+    RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
+    const Case c{"REGION", P().m("AcDbModelerGeometry").i(70, 1).t(1, "^ ^  x").t(1, "y^ ").v};
+    auto bytes = encode_record(entity(c), env);
+    ASSERT_TRUE(bytes) << bytes.error();
+    // The record's bytes hold the text at some bit offset.
+    auto holds = [&](std::string_view text) {
+      for (int shift = 0; shift < 8; ++shift) {
+        std::string moved;
+        for (std::size_t i = 0; i + 1 < bytes->size(); ++i)
+          moved += char(((*bytes)[i] << shift | (*bytes)[i + 1] >> (8 - shift)) & 0xFF);
+        if (moved.find(text) != std::string::npos) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(holds("^^ x\r\ny^\r\n"));
+    EXPECT_FALSE(holds("^ ^"));
+    RecordDecodeEnv denv{&doc, kModel, 0x1E, nullptr};
+    auto rec = decode_record(*bytes, 0, denv);
+    ASSERT_TRUE(rec);
+    const auto& got = rec->object.pairs;
+    auto at = std::find(got.begin(), got.end(), DxfPair::text(100, "AcDbModelerGeometry"));
+    EXPECT_EQ(std::vector<DxfPair>(at, got.end()), c.body);
+  }
   // A revision that is no GUID has no form in the file.
   DwgDocument doc = document();
   doc.version = DwgFileVersion::R2018;

@@ -7,13 +7,15 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "dxf/modeler_lines.h"
 
 namespace quodra::dwg::entities {
 
 namespace {
 
 // The modeller text is kept in DXF with each character c above a space as 159 - c; the
-// DWG blocks hold it the same way, so lines pass through unchanged.
+// DWG blocks hold it the same way, so lines pass through unchanged but for their carets
+// (every 'A'), which the pairs carry as a text file writes them ("^ ").
 constexpr std::size_t kLine = 255;
 
 // The modeller data a record holds from 2013 on lives in the file's data storage; the
@@ -123,8 +125,8 @@ bool decode_modeler(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     std::string_view line = std::string_view(data).substr(at, nl == std::string::npos ? std::string::npos : nl - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // A line longer than a pair holds goes on in 3 pairs.
-    o.text(1, line.substr(0, kLine));
-    for (std::size_t p = kLine; p < line.size(); p += kLine) o.text(3, line.substr(p, kLine));
+    o.text(1, dxf::escape_modeler_line(line.substr(0, kLine)));
+    for (std::size_t p = kLine; p < line.size(); p += kLine) o.text(3, dxf::escape_modeler_line(line.substr(p, kLine)));
     if (nl == std::string::npos) break;
     at = nl + 1;
   }
@@ -145,9 +147,9 @@ bool encode_modeler(EncodeContext& ctx, PairCursor& in) {
     if (p.code == 1) {
       if (!first) data += "\r\n";
       first = false;
-      data += pair_string(p);
+      data += dxf::unescape_modeler_line(pair_string(p));
     } else if (p.code == 3 && !first) {
-      data += pair_string(p);
+      data += dxf::unescape_modeler_line(pair_string(p));
     }
   }
   if (!data.empty()) data += "\r\n";
