@@ -45,7 +45,14 @@ class Dwg(h.CliTest):
         self.assertEqual(self.counts(last), counts)
 
     def test_records_left_out_are_told_and_counted_under_one_name(self):
-        dwg = self.corpus_file("acadsharp/sample_AC1032.dwg")
+        # Every record of the corpus files is read: a copy of the 2000 sample with a byte
+        # of its object data turned over (so that one record's check fails) loses one.
+        with open(self.corpus_file(SAMPLE), "rb") as f:
+            damaged = bytearray(f.read())
+        damaged[600000] ^= 0xFF
+        dwg = self.path("damaged.dwg")
+        with open(dwg, "wb") as f:
+            f.write(damaged)
         _, err = self.run_ok("convert", dwg, self.path("s.dxf"))
         warned = [l for l in err.splitlines() if "couldn't be read" in l]
         self.assertEqual(len(warned), 1, err)

@@ -1,5 +1,5 @@
 // Every DWG of the corpus opens without leaving out a record of the kinds drawings carry
-// their styles, materials, dynamic blocks, solids and associations in.
+// their styles, materials, dynamic blocks, solids, attributes and associations in.
 #include <gtest/gtest.h>
 
 #include "base/ascii.h"
@@ -15,10 +15,7 @@ constexpr std::string_view kKept[] = {
     "VISUALSTYLE", "MATERIAL", "ACDBDETAILVIEWSTYLE", "ACDBSECTIONVIEWSTYLE", "CELLSTYLEMAP", "TABLESTYLE",
     "ACAD_EVALUATION_GRAPH", "ACDBASSOC*", "BLOCKGRIPLOCATIONCOMPONENT", "BLOCK*", "HELIX",
     "ACDB_LEADEROBJECTCONTEXTDATA_CLASS", "ACSH_HISTORY_CLASS", "ACSH_*", "ACDB_*", "3DSOLID", "REGION", "LAYER",
-    "DBCOLOR"};
-// Kinds whose records the reader does not read whole yet, each left out with a notice:
-// solids and regions of files from 2004 to 2010 whose modeler data it misreads.
-constexpr std::string_view kNotYet[] = {"3DSOLID", "REGION"};
+    "DBCOLOR", "ATTRIB", "ATTDEF"};
 
 bool named(std::string_view type, std::span<const std::string_view> names) {
   for (std::string_view n : names) {
@@ -36,7 +33,7 @@ TEST(DwgKeptRecordsCorpus, AnOpenLeavesOutNoRecordOfTheKindsDrawingsKeepTheirCon
     auto imported = import_dwg(bytes, kMaxDwgBytes, kMaxDxfBytes);
     ASSERT_TRUE(imported) << f << ": " << imported.error();
     for (const auto& [type, n] : imported->left_out_types)
-      if (named(type, kKept) && !named(type, kNotYet)) ADD_FAILURE() << f.filename() << ": " << type << " x " << n;
+      if (named(type, kKept)) ADD_FAILURE() << f.filename() << ": " << type << " x " << n;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/ascii.h"
 #include "dwg/codec/objects/block_records.h"
+#include "dwg/codec/pair_text.h"
 
 namespace quodra::dwg {
 
@@ -24,7 +25,9 @@ IndexedLookup::IndexedLookup(const DwgDocument& doc) : doc_(doc) {
       continue;
     }
     if (o.type == "TABLE") continue;
-    const std::string_view name = record_name(o);
+    // A material is named by its 1, every other record by its 2.
+    const dxf::DxfPair* material_name = o.type == "MATERIAL" ? find_pair(o, 1) : nullptr;
+    const std::string_view name = material_name ? pair_string_view(*material_name) : record_name(o);
     if (!name.empty()) names_.emplace(key(o.type, name), o.handle);  // the first of a name wins
     entries_[o.owner].push_back(o.handle);
   }

@@ -514,6 +514,90 @@ TEST(EntityCodecs, CountsBeyondTheRecordAreRefused) {
   }
 }
 
+// A multi-line attribute or definition (2018 on) keeps its embedded multiline text: read
+// back in the form DXF gives it and written again the same bytes. A file before 2018
+// holds single-line attributes only.
+TEST(EntityCodecs, MultiLineAttributesKeepTheirEmbeddedText) {
+  Lookup lookup = make_lookup();
+  lookup.names[{"LTYPE", "ByLayer"}] = 0x15;
+  for (const bool definition : {false, true})
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(definition ? "definition" : "attribute") + (turned ? ", turned" : ""));
+      P p;
+      p.m("AcDbText").pt(10, 1, 2, 0).r(40, 2.5).t(1, "first line").t(7, "Standard").pt(11, 1, 4.5, 0)
+          .m(definition ? "AcDbAttributeDefinition" : "AcDbAttribute");
+      if (definition) p.t(3, "prompt");
+      p.t(2, "TAG").i(70, 0).i(74, 3).i(280, 1).i(71, definition ? 4 : 2).i(72, 0).pt(11, 1, 4.5, 0)
+          .t(101, "Embedded Object").pt(10, 1, 4.5, 0).r(40, 2.5).r(41, 30).r(46, 0).i(71, 1).i(72, 5)
+          .t(1, "first line\\Psecond").t(7, "Standard");
+      if (turned) p.pt(11, 0, 1, 0);
+      p.i(73, 1).r(44, 1.0);
+      const Case c{definition ? "ATTDEF" : "ATTRIB", p.v};
+      DwgDocument doc = document();
+      doc.version = DwgFileVersion::R2018;
+      RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
+      const auto bytes = encode_record(entity(c), env);
+      ASSERT_TRUE(bytes) << bytes.error();
+      RecordDecodeEnv denv{&doc, kModel, 0x1E, nullptr};
+      auto rec = decode_record(*bytes, 0, denv);
+      ASSERT_TRUE(rec);
+      ASSERT_EQ(rec->failure, "");
+      DwgObject back = rec->object;
+      for (auto at : rec->name_refs) back.pairs[at] = DxfPair::text(back.pairs[at].code, lookup.name_of(pair_handle(back.pairs[at])));
+      const auto from = std::find(back.pairs.begin(), back.pairs.end(), DxfPair::text(100, "AcDbText"));
+      const std::vector<DxfPair> body(from, back.pairs.end());
+      ASSERT_EQ(body.size(), c.body.size()) << show(body);
+      for (std::size_t i = 0; i < body.size(); ++i)
+        EXPECT_TRUE(body[i].code == c.body[i].code && same_value(body[i], c.body[i])) << i << ": " << show(body);
+      const auto again = encode_record(back, env);
+      ASSERT_TRUE(again) << again.error();
+      EXPECT_EQ(*again, *bytes);
+
+      std::string error;
+      const auto older = round_trip(c, lookup, error, DwgFileVersion::R2013);
+      EXPECT_EQ(error, "");
+      EXPECT_TRUE(std::none_of(older.begin(), older.end(), [](const DxfPair& q) { return q.code == 101; }));
+    }
+}
+
+// An embedded text whose own properties are not those the writer gives it (here its
+// colour) would not come back as the file holds it: the attribute is not read.
+bool attribute_with_a_coloured_embedded_text(EncodeContext& ctx, PairCursor& in) {
+  BitWriter& w = *ctx.data;
+  w.rc(0xFF);  // every text field at its default
+  w.point2rd({1, 2, 0});
+  w.be({0, 0, 1});
+  w.bt(0);
+  w.rd(2.5);
+  ctx.text("");
+  ctx.ref(RefKind::HardPointer, kStandard);
+  w.rc(0);
+  w.rc(2);
+  w.bb(0);
+  w.bl(0);
+  w.b(true);
+  w.b(false);
+  DwgColor red;
+  red.index = 1;
+  w.enc(red);
+  entities::consume(in);
+  return true;
+}
+
+TEST(EntityCodecs, AnEmbeddedTextOfOtherPropertiesLeavesItsAttributeUnread) {
+  const ObjectCodec odd{"ATTRIB", 2, true, nullptr, attribute_with_a_coloured_embedded_text, nullptr};
+  Lookup lookup = make_lookup();
+  DwgDocument doc = document();
+  doc.version = DwgFileVersion::R2018;
+  RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, &odd};
+  const auto bytes = encode_record(entity({"ATTRIB", P().m("AcDbText").m("AcDbAttribute").v}), env);
+  ASSERT_TRUE(bytes) << bytes.error();
+  RecordDecodeEnv denv{&doc, kModel, 0x1E, nullptr};
+  auto rec = decode_record(*bytes, 0, denv);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->failure, "its codec could not read it");
+}
+
 // A multi-line attribute's embedded text has a 73 of its own (its line spacing style):
 // written as the attribute's field length it would come back as one.
 TEST(EntityCodecs, AnAttributesEmbeddedTextGivesItNoFieldLength) {

@@ -66,8 +66,8 @@ TextFields read_text_fields(DecodeContext& ctx) {
 }
 
 // The AcDbText part up to (not including) the vertical alignment, which TEXT writes in a
-// second AcDbText part and attributes in theirs. The style handle is read here.
-void put_text_fields(DecodeContext& ctx, PairOut& o, const TextFields& t) {
+// second AcDbText part and attributes in theirs, with the style handle read already.
+void put_text_fields(DecodeContext& ctx, PairOut& o, const TextFields& t, std::uint64_t style) {
   o.marker("AcDbText");
   o.thickness(t.thickness);
   o.point(10, t.insert);
@@ -76,7 +76,7 @@ void put_text_fields(DecodeContext& ctx, PairOut& o, const TextFields& t) {
   if (t.rotation != 0.0) o.degrees(50, t.rotation);
   if (t.width != 1.0) o.real(41, t.width);
   if (t.oblique != 0.0) o.degrees(51, t.oblique);
-  ctx.name_ref(o.v, 7, ctx.ref());
+  ctx.name_ref(o.v, 7, style);
   if (t.generation != 0) o.integer(71, t.generation);
   if (t.halign != 0) o.integer(72, t.halign);
   if (t.has_align) o.point(11, t.align);
@@ -142,7 +142,7 @@ void write_text_fields(EncodeContext& ctx, const PairView& body, std::int64_t va
 bool decode_text(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   TextFields t = read_text_fields(ctx);
   PairOut o{v};
-  put_text_fields(ctx, o, t);
+  put_text_fields(ctx, o, t, ctx.ref());
   o.marker("AcDbText");
   if (t.valign != 0) o.integer(73, t.valign);
   return ctx.ok();
@@ -165,14 +165,144 @@ std::span<const dxf::DxfPair> before_embedded_object(std::span<const dxf::DxfPai
       std::find_if(pairs.begin(), pairs.end(), [](const dxf::DxfPair& p) { return p.code == 101; }) - pairs.begin()));
 }
 
-// ATTRIB and ATTDEF: the text, then tag, field length, flags, lock (2007 on) and, for
-// the definition, the prompt.
+// The multiline text a multi-line attribute (2018 on) embeds: first properties of its
+// own, which DXF does not give and which follow the attribute's (its layer, the linetype
+// and material by layer, the rest by layer and default), then the fields of a multiline
+// text, with the copy a text has for annotation scaling, and a field files hold 0. Its
+// extents are not in DXF either: the writer gives 0, and readers measure the text.
+struct EmbeddedText {
+  Vec3 insert, extrusion{0, 0, 1}, x_axis{1, 0, 0};
+  double rect_width = 0, rect_height = 0, height = 0, extents_height = 0, extents_width = 0, spacing = 1;
+  std::int16_t attach = 1, direction = 1, spacing_style = 1;
+  std::string text;
+  std::uint64_t style = 0;
+};
+
+constexpr std::int16_t kEmbeddedCopyVersion = 4;
+constexpr std::uint8_t kByLayerWeight = 29;
+
+// False for a form the writer would not give back as it is: such an attribute is kept as
+// the file holds it.
+bool read_embedded_text(DecodeContext& ctx, std::uint64_t layer, EmbeddedText& t) {
+  BitReader& r = *ctx.data;
+  // Its own properties: in its attribute's space, no reactors or extension dictionary.
+  if (r.bb() != 0 || r.bl() != 0 || !r.b() || r.b()) return false;
+  const DwgColor color = r.enc();
+  if (color.index != 256 || color.has_rgb || color.has_transparency || color.book_reference) return false;
+  if (r.bd() != 1.0) return false;
+  const std::uint8_t linetype = r.bb(), material = r.bb(), plot_style = r.bb();
+  if ((linetype != 0 && linetype != 3) || (material != 0 && material != 3) || plot_style != 0) return false;
+  if (r.rc() != 0 || r.b() || r.b() || r.b() || r.bs() != 0 || r.rc() != kByLayerWeight) return false;
+  if (ctx.ref() != 0 || ctx.ref() != layer) return false;  // no owner of its own; the attribute's layer
+  if (linetype == 3) ctx.ref();
+  if (material == 3) ctx.ref();
+  // The multiline text.
+  t.insert = r.point3bd();
+  t.extrusion = r.point3bd();
+  t.x_axis = r.point3bd();
+  t.rect_width = r.bd();
+  t.rect_height = r.bd();
+  t.height = r.bd();
+  t.attach = r.bs();
+  t.direction = r.bs();
+  t.extents_height = r.bd();
+  t.extents_width = r.bd();
+  t.text = ctx.text();
+  t.spacing_style = r.bs();
+  t.spacing = r.bd();
+  if (r.b() || r.bl() != 0) return false;  // no background
+  // The copy for annotation scaling, of the same fields, without columns.
+  if (!r.b() || r.bs() != kEmbeddedCopyVersion || !r.b() || r.bl() != t.attach) return false;
+  const Vec3 x_axis = r.point3bd(), insert = r.point3bd();
+  const double rect_width = r.bd(), rect_height = r.bd(), extents_width = r.bd(), extents_height = r.bd();
+  if (x_axis != t.x_axis || insert != t.insert || rect_width != t.rect_width || rect_height != t.rect_height ||
+      extents_width != t.extents_width || extents_height != t.extents_height)
+    return false;
+  if (r.bs() != 0 || r.bs() != 0) return false;  // no columns; the field of no known use
+  t.style = ctx.ref();
+  if (ctx.ref() != 0) return false;  // the copy's application
+  return !r.failed();
+}
+
+void write_embedded_text(EncodeContext& ctx, std::uint64_t layer, const EmbeddedText& t) {
+  BitWriter& w = *ctx.data;
+  w.bb(0);
+  w.bl(0);
+  w.b(true);
+  w.b(false);
+  w.enc(DwgColor{});
+  w.bd(1.0);
+  const std::uint64_t linetype = ctx.handle_of("LTYPE", "ByLayer"), material = ctx.handle_of("MATERIAL", "ByLayer");
+  w.bb(linetype != 0 ? 3 : 0);
+  w.bb(material != 0 ? 3 : 0);
+  w.bb(0);
+  w.rc(0);
+  w.b(false);
+  w.b(false);
+  w.b(false);
+  w.bs(0);
+  w.rc(kByLayerWeight);
+  ctx.ref(RefKind::SoftPointer, 0);
+  ctx.ref(RefKind::HardPointer, layer);
+  if (linetype != 0) ctx.ref(RefKind::HardPointer, linetype);
+  if (material != 0) ctx.ref(RefKind::HardPointer, material);
+  w.point3bd(t.insert);
+  w.point3bd(t.extrusion);
+  w.point3bd(t.x_axis);
+  w.bd(t.rect_width);
+  w.bd(t.rect_height);
+  w.bd(t.height);
+  w.bs(t.attach);
+  w.bs(t.direction);
+  w.bd(t.extents_height);
+  w.bd(t.extents_width);
+  ctx.text(t.text);
+  w.bs(t.spacing_style);
+  w.bd(t.spacing);
+  w.b(false);
+  w.bl(0);
+  w.b(true);
+  w.bs(kEmbeddedCopyVersion);
+  w.b(true);
+  w.bl(t.attach);
+  w.point3bd(t.x_axis);
+  w.point3bd(t.insert);
+  w.bd(t.rect_width);
+  w.bd(t.rect_height);
+  w.bd(t.extents_width);
+  w.bd(t.extents_height);
+  w.bs(0);
+  w.bs(0);
+  ctx.ref(RefKind::HardPointer, t.style);
+  ctx.ref(RefKind::HardPointer, 0);
+}
+
+// The layer handle the common part read, held by the 8 pair until names are resolved.
+std::uint64_t read_layer_handle(std::span<const dxf::DxfPair> v) {
+  for (const auto& p : v)
+    if (p.code == 8)
+      if (const auto* h = std::get_if<std::int64_t>(&p.value)) return std::uint64_t(*h);
+  return 0;
+}
+
+// ATTRIB and ATTDEF: the text, then (2018 on) the embedded multiline text of a multi-line
+// attribute, tag, field length, flags, lock (2007 on) and, for the definition, the prompt.
 template <bool kDefinition>
 bool decode_attribute(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   BitReader& r = *ctx.data;
   TextFields t = read_text_fields(ctx);
+  const std::uint64_t style = ctx.ref();
   if (ctx.r2010_plus()) r.rc();  // record version
-  if (ctx.r2018_plus() && r.rc() != 1) return false;  // multi-line attributes are kept raw
+  std::uint8_t form = 1;  // 1 single-line, 2 a multi-line attribute, 4 a multi-line definition
+  std::optional<EmbeddedText> embedded;
+  if (ctx.r2018_plus()) {
+    form = r.rc();
+    if (form != 1) {
+      if (form != (kDefinition ? 4 : 2)) return false;
+      embedded.emplace();
+      if (!read_embedded_text(ctx, read_layer_handle(v), *embedded)) return false;
+    }
+  }
   std::string tag = ctx.text();
   std::int16_t field_length = r.bs();
   std::uint8_t flags = r.rc();
@@ -183,7 +313,7 @@ bool decode_attribute(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     prompt = ctx.text();
   }
   PairOut o{v};
-  put_text_fields(ctx, o, t);
+  put_text_fields(ctx, o, t, style);
   o.marker(kDefinition ? "AcDbAttributeDefinition" : "AcDbAttribute");
   if (kDefinition) o.text(3, prompt);
   o.text(2, tag);
@@ -191,7 +321,50 @@ bool decode_attribute(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   if (field_length != 0) o.integer(73, field_length);
   if (t.valign != 0) o.integer(74, t.valign);
   if (ctx.r2007_plus()) o.integer(280, lock ? 1 : 0);
+  if (embedded) {
+    // As DXF gives the embedded text: its form and alignment point after the
+    // attribute's pairs, then the text's own.
+    o.integer(71, form);
+    o.integer(72, 0);
+    o.point(11, t.has_align ? t.align : t.insert);
+    o.text(101, "Embedded Object");
+    o.point(10, embedded->insert);
+    o.real(40, embedded->height);
+    o.real(41, embedded->rect_width);
+    o.real(46, embedded->rect_height);
+    o.integer(71, embedded->attach);
+    o.integer(72, embedded->direction);
+    o.long_text(embedded->text);
+    ctx.name_ref(o.v, 7, embedded->style);
+    if (embedded->x_axis != Vec3{1, 0, 0}) o.point(11, embedded->x_axis);
+    o.integer(73, embedded->spacing_style);
+    o.real(44, embedded->spacing);
+  }
   return ctx.ok();
+}
+
+// The embedded text of a multi-line attribute's pairs (after its 101), with the
+// attribute's extrusion; none for a single-line one.
+std::optional<EmbeddedText> embedded_text_of(std::span<const dxf::DxfPair> pairs, const Vec3& extrusion,
+                                             EncodeContext& ctx) {
+  std::size_t at = 0;
+  while (at < pairs.size() && pairs[at].code != 101) ++at;
+  if (at == pairs.size()) return std::nullopt;
+  const PairView e(pairs.subspan(at + 1));
+  EmbeddedText t;
+  t.insert = e.point(10);
+  t.extrusion = extrusion;
+  if (e.has(11)) t.x_axis = e.point(11);
+  t.height = e.real(40, 1.0);
+  t.rect_width = e.real(41);
+  t.rect_height = e.real(46);
+  t.attach = std::int16_t(std::clamp<std::int64_t>(e.integer(71, 1), 1, 9));
+  t.direction = std::int16_t(e.integer(72, 1));
+  t.text = e.long_text();
+  t.spacing_style = std::int16_t(e.integer(73, 1));
+  t.spacing = e.real(44, 1.0);
+  t.style = style_handle(ctx, e.text(7));
+  return t;
 }
 
 template <bool kDefinition>
@@ -206,7 +379,18 @@ bool encode_attribute(EncodeContext& ctx, PairCursor& in) {
   BitWriter& w = *ctx.data;
   write_text_fields(ctx, body, valign);
   if (ctx.r2010_plus()) w.rc(0);
-  if (ctx.r2018_plus()) w.rc(1);
+  if (ctx.r2018_plus()) {
+    const std::int64_t form = tail.integer(71, 1);
+    const std::optional<EmbeddedText> embedded =
+        form == (kDefinition ? 4 : 2) ? embedded_text_of(all.sub(marker).all(), body.extrusion(), ctx) : std::nullopt;
+    w.rc(embedded ? std::uint8_t(form) : 1);
+    if (embedded) {
+      // The attribute's layer, found as the common part finds it.
+      std::uint64_t layer = ctx.handle_of("LAYER", PairView(ctx.object->pairs).text(8, "0"));
+      if (layer == 0) layer = ctx.handle_of("LAYER", "0");
+      write_embedded_text(ctx, layer, *embedded);
+    }
+  }
   ctx.text(tail.text(2));
   w.bs(all.has_marker(marker) ? std::int16_t(tail.integer(73)) : 0);
   w.rc(std::uint8_t(tail.integer(70) & 0xFF));

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 
 #include "base/ascii.h"
 #include "base/testing/corpus.h"
@@ -50,13 +49,9 @@ TEST_P(PagedReadCorpus, EveryRecordFramesAndEntitiesMatchTheDxfTwin) {
   const auto text = slurp(dxf_path);
   auto twin = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   ASSERT_TRUE(twin) << twin.error();
-  // Entities are counted decoded: one kept as raw bytes is lost on the way to DXF. Only
-  // the kinds still read raw from some of these files count raw as well.
-  auto decoded = entity_counts(read->document, true), all = entity_counts(read->document), b = entity_counts(*twin);
-  const std::set<std::string> read_raw = {"3DSOLID", "REGION", "ATTDEF"};
-  auto a = decoded;
-  for (const auto& [k, n] : all)
-    if (read_raw.contains(k.second)) a[k] = n;
+  // Entities are counted decoded: one kept as raw bytes is lost on the way to DXF. One
+  // kept as its record (a proxy of it) counts as its own type.
+  auto a = entity_counts(read->document, true), b = entity_counts(*twin);
   for (const auto& [k, n] : b) EXPECT_EQ(a[k], n) << k.second << " in " << k.first;
   for (const auto& [k, n] : a)
     if (!b.count(k)) ADD_FAILURE() << k.second << " in " << k.first << " only in the DWG";
