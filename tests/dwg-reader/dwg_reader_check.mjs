@@ -22,18 +22,22 @@ const here = dirname(fileURLToPath(import.meta.url));
 
 // Kinds the reader's conversion to entities does not give back, from any file, so they
 // cannot be checked with it.
-const NOT_DECODED = new Set(['MESH', 'REGION', 'SECTION', 'PDFUNDERLAY', 'TRACE', 'POLYLINE_PFACE', 'POLYLINE_MESH']);
+// (It reads a helix's record, but gives no entity of it.)
+const NOT_DECODED = new Set(['MESH', 'REGION', 'SECTION', 'PDFUNDERLAY', 'TRACE', 'POLYLINE_PFACE', 'POLYLINE_MESH',
+                             'HELIX']);
 
-// What the save writes in another form: a helix as the spline it carries (every
-// version), a multileader as a leader and its text before 2007.
+// What the save writes in another form before 2007: a helix as the spline it carries, a
+// multileader as a leader and its text.
 function savedForm(kinds, year) {
   const out = { ...kinds };
   const move = (from, ...to) => {
     for (const t of to) out[t] = (out[t] ?? 0) + (out[from] ?? 0);
     delete out[from];
   };
-  move('HELIX', 'SPLINE');
-  if (year < 2007) move('MULTILEADER', 'LEADER', 'MTEXT');
+  if (year < 2007) {
+    move('HELIX', 'SPLINE');
+    move('MULTILEADER', 'LEADER', 'MTEXT');
+  }
   return out;
 }
 

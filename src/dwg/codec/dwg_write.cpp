@@ -64,6 +64,7 @@ constexpr KnownClass kKnownClasses[] = {
     {"WIPEOUTVARIABLES", "AcDbWipeoutVariables", "WipeOut", false},
     {"ARC_DIMENSION", "AcDbArcDimension", "ObjectDBX Classes", true},
     {"ACAD_TABLE", "AcDbTable", "ObjectDBX Classes", true},
+    {"HELIX", "AcDbHelix", "ObjectDBX Classes", true},
     {"SPATIAL_FILTER", "AcDbSpatialFilter", "ObjectDBX Classes", false},
     {"LAYER_INDEX", "AcDbLayerIndex", "ObjectDBX Classes", false},
     {"SPATIAL_INDEX", "AcDbSpatialIndex", "ObjectDBX Classes", false},
@@ -278,7 +279,7 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
   // Class entries for every class-numbered type written.
   for (const auto& o : doc.objects) {
     if (o.undecoded()) continue;
-    const ObjectCodec* c = codec_for_object(o);
+    const ObjectCodec* c = codec_for_object(o, version);
     if (c && c->type_code < 0) ensure_class(doc, o.type, o.is_entity);
   }
   const IndexedLookup lookup(doc);

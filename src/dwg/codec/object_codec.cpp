@@ -178,6 +178,15 @@ const ObjectCodec* codec_for_object(const DwgObject& obj) {
   return nullptr;
 }
 
+const ObjectCodec* codec_for_object(const DwgObject& obj, DwgFileVersion version) {
+  const auto& ix = codec_index();
+  auto it = ix.by_type.find(base::ascii_to_upper(obj.type));
+  if (it == ix.by_type.end()) return nullptr;
+  for (const auto* c : it->second)
+    if ((!c->matches || c->matches(obj)) && c->since <= version) return c;
+  return nullptr;
+}
+
 DwgColor read_named_color(DecodeContext& ctx) {
   BitReader& r = *ctx.data;
   DwgColor c;

@@ -166,6 +166,9 @@ struct ObjectCodec {
   bool (*encode)(EncodeContext& ctx, PairCursor& in) = nullptr;
   /// When entries share a DXF type: whether this entry is the one for the record.
   bool (*matches)(const DwgObject& obj) = nullptr;
+  /// The first version whose files hold the type in this entry's form: a file of an
+  /// earlier one is written by the next entry of the type.
+  DwgFileVersion since = DwgFileVersion::R13;
 };
 
 /// The extended data a record of `type` is written with when the version keeps some of
@@ -184,5 +187,7 @@ std::span<const ObjectCodec> object_codecs();
 const ObjectCodec* codec_for_type_code(std::int32_t type_code);
 const ObjectCodec* codec_for_class(std::string_view dxf_name);
 const ObjectCodec* codec_for_object(const DwgObject& obj);
+/// The same for a file of this version (see ObjectCodec::since).
+const ObjectCodec* codec_for_object(const DwgObject& obj, DwgFileVersion version);
 
 }  // namespace quodra::dwg

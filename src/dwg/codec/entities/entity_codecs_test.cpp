@@ -96,6 +96,7 @@ DwgDocument document() {
   doc.classes.push_back({510, 0, "ObjectDBX Classes", "AcDbSubDMesh", "MESH", false, true, 0});
   doc.classes.push_back({511, 0, "ObjectDBX Classes", "AcDbPdfReference", "PDFUNDERLAY", false, true, 0});
   doc.classes.push_back({512, 0, "ObjectDBX Classes", "AcDbTable", "ACAD_TABLE", false, true, 0});
+  doc.classes.push_back({513, 0, "ObjectDBX Classes", "AcDbHelix", "HELIX", false, true, 0});
   return doc;
 }
 
@@ -511,6 +512,30 @@ TEST(EntityCodecs, CountsBeyondTheRecordAreRefused) {
     ctx.document = &doc;
     std::vector<DxfPair> out;
     EXPECT_FALSE(codec->decode(ctx, out) && ctx.ok()) << row.type_code;
+  }
+}
+
+// A helix keeps its own fields from 2007 on, after the spline that draws it; a file
+// before 2007 has no helices, and holds that spline.
+TEST(EntityCodecs, AHelixKeepsItsFieldsFrom2007On) {
+  P spline;
+  spline.m("AcDbSpline").i(70, 0).i(71, 3).i(72, 8).i(73, 4).i(74, 0).r(42, 1e-10).r(43, 1e-10);
+  for (double k : {0, 0, 0, 0, 1, 1, 1, 1}) spline.r(40, k);
+  spline.pt(10, 6, 2, 0).pt(10, 1, 7, 1).pt(10, -4, 2, 2).pt(10, 1, -3, 3);
+  P helix = spline;
+  helix.m("AcDbHelix").i(90, 29).i(91, 63).pt(10, 1, 2, 0).pt(11, 6, 2, 0).pt(12, 0, 0, 1).r(40, 5).r(41, 3)
+      .r(42, 2.5).i(290, 1).i(280, 1);
+  const Case c{"HELIX", helix.v};
+  for (DwgFileVersion v : {DwgFileVersion::R2000, DwgFileVersion::R2004, DwgFileVersion::R2007,
+                           DwgFileVersion::R2010, DwgFileVersion::R2013, DwgFileVersion::R2018}) {
+    SCOPED_TRACE(int(v));
+    std::string error;
+    const auto got = round_trip(c, make_lookup(), error, v);
+    EXPECT_EQ(error, "");
+    const std::vector<DxfPair>& expected = v >= DwgFileVersion::R2007 ? helix.v : spline.v;
+    ASSERT_EQ(got.size(), expected.size()) << show(got);
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(got[i].code == expected[i].code && same_value(got[i], expected[i])) << i << ": " << show(got);
   }
 }
 

@@ -1,4 +1,5 @@
-// SPLINE: by control points and knots, or by fit points.
+// SPLINE: by control points and knots, or by fit points; HELIX: the spline that draws
+// it, then the helix's own fields.
 #include "dwg/codec/entities/entity_fields.h"
 
 namespace quodra::dwg::entities {
@@ -8,7 +9,7 @@ namespace {
 // DXF group 70 bits.
 constexpr std::int64_t kClosed = 1, kPeriodic = 2, kRational = 4, kPlanar = 8;
 
-bool decode_spline(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
+bool read_spline_part(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   BitReader& r = *ctx.data;
   std::int32_t scenario = r.bl();
   if (ctx.r2013_plus()) {
@@ -74,8 +75,7 @@ bool decode_spline(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   return true;
 }
 
-bool encode_spline(EncodeContext& ctx, PairCursor& in) {
-  PairView s = PairView(in).sub("AcDbSpline");
+void write_spline_part(EncodeContext& ctx, const PairView& s) {
   BitWriter& w = *ctx.data;
   std::int64_t flags = s.integer(70);
   std::vector<double> knots = s.reals(40), weights = s.reals(41);
@@ -112,20 +112,73 @@ bool encode_spline(EncodeContext& ctx, PairCursor& in) {
   } else {
     for (const Vec3& p : fit) w.point3bd(p);
   }
+}
+
+bool decode_spline(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) { return read_spline_part(ctx, v); }
+
+bool encode_spline(EncodeContext& ctx, PairCursor& in) {
+  write_spline_part(ctx, PairView(in).sub("AcDbSpline"));
   consume(in);
   return true;
 }
 
-// A helix has no record of its own before 2007: it is written as the spline it carries,
-// which is what readers without helices draw. Helix records of later files are not
-// read as splines (their helix fields follow the spline's).
-bool decode_helix(DecodeContext&, std::vector<dxf::DxfPair>&) { return false; }
+// The helix's fields, as DXF gives them: the format's version (29) and maintenance
+// version (63), the axis's base point, the start point, the axis vector, the base
+// radius, the turns and their height, the handedness (counterclockwise 1) and what a
+// change keeps fixed.
+constexpr std::int32_t kHelixVersion = 29, kHelixMaintenance = 63;
+
+bool decode_helix(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
+  if (!read_spline_part(ctx, v)) return false;
+  BitReader& r = *ctx.data;
+  const std::int32_t version = r.bl(), maintenance = r.bl();
+  const Vec3 base = r.point3bd(), start = r.point3bd(), axis = r.point3bd();
+  const double radius = r.bd(), turns = r.bd(), turn_height = r.bd();
+  const bool ccw = r.b();
+  const std::uint8_t constrain = r.rc();
+  if (!ctx.ok()) return false;
+  PairOut o{v};
+  o.marker("AcDbHelix");
+  o.integer(90, version);
+  o.integer(91, maintenance);
+  o.point(10, base);
+  o.point(11, start);
+  o.point(12, axis);
+  o.real(40, radius);
+  o.real(41, turns);
+  o.real(42, turn_height);
+  o.integer(290, ccw ? 1 : 0);
+  o.integer(280, constrain);
+  return true;
+}
+
+bool encode_helix(EncodeContext& ctx, PairCursor& in) {
+  const PairView all(in);
+  write_spline_part(ctx, all.sub("AcDbSpline"));
+  const PairView h = all.sub("AcDbHelix");
+  BitWriter& w = *ctx.data;
+  w.bl(std::int32_t(h.integer(90, kHelixVersion)));
+  w.bl(std::int32_t(h.integer(91, kHelixMaintenance)));
+  w.point3bd(h.point(10));
+  w.point3bd(h.point(11));
+  w.point3bd(h.point(12, Vec3{0, 0, 1}));
+  w.bd(h.real(40));
+  w.bd(h.real(41, 1.0));
+  w.bd(h.real(42));
+  w.b(h.integer(290) != 0);
+  w.rc(std::uint8_t(h.integer(280) & 0xFF));
+  consume(in);
+  return true;
+}
 
 }  // namespace
 
 void add_spline_codecs(std::vector<ObjectCodec>& list) {
   list.push_back({"SPLINE", 36, true, decode_spline, encode_spline, nullptr});
-  list.push_back({"HELIX", 36, true, decode_helix, encode_spline, nullptr});
+  // A helix has a record of its own from 2007 on; before, it is written as the spline it
+  // carries, which is what readers without helices draw.
+  list.push_back({"HELIX", -1, true, decode_helix, encode_helix, nullptr, DwgFileVersion::R2007});
+  list.push_back({"HELIX", 36, true, nullptr, encode_spline, nullptr});
 }
 
 }  // namespace quodra::dwg::entities

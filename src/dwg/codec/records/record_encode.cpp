@@ -109,7 +109,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
     if (version >= DwgFileVersion::R2010) return frame_record(std::span(b, obj.raw->bytes.size()), obj.raw->handle_stream_bits);
     return frame_record(std::span(b, obj.raw->bytes.size()));
   }
-  const ObjectCodec* codec = codec_for_object(obj);
+  const ObjectCodec* codec = codec_for_object(obj, version);
   std::int32_t kept_class = -1;
   if (obj.is_entity ? obj.type == "ACAD_PROXY_ENTITY" : obj.type == "ACAD_PROXY_OBJECT") {
     // A proxy of a record read from a file of this version goes back as that record.
