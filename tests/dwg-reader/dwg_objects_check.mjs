@@ -24,10 +24,7 @@ const KEPT = /^(VISUALSTYLE|MATERIAL|TABLESTYLE|MLEADERSTYLE|ACDBDETAILVIEWSTYLE
 // content and a table style's cell styles, annotation scale data.
 const REMADE = /^(CELLSTYLEMAP|TABLECONTENT|TABLEGEOMETRY|ACDB_.*OBJECTCONTEXTDATA_CLASS)$/;
 // Entities kept as the file holds them where no codec reads them, and attributes.
-// Solids, regions and bodies from 2013 on keep their modeller data in the file's data
-// storage, which a save does not write: they are left out, and said so.
 const KEPT_ENTITIES = /^(3DSOLID|REGION|BODY|ATTRIB|ATTDEF)$/;
-const STORED_SOLIDS = /^(3DSOLID|REGION|BODY)$/;
 // A solid's history and what hangs from it go with the solid, which the reader keeps
 // only where it reads the solid's modeler data.
 const WITH_SOLIDS = /^(ACSH_.*|ACAD_EVALUATION_GRAPH)$/;
@@ -73,7 +70,6 @@ async function check(cli, dir, file) {
   let spare = unnamed;
   for (const k of new Set([...Object.keys(before.kinds), ...Object.keys(after.kinds)])) {
     if (!(KEPT.test(k) || KEPT_ENTITIES.test(k)) || REMADE.test(k) || (solidsGone && WITH_SOLIDS.test(k))) continue;
-    if (year >= 2013 && STORED_SOLIDS.test(k)) continue;
     const had = before.kinds[k] ?? 0, has = after.kinds[k] ?? 0;
     if (has === had) continue;
     if (has > had && has - had <= spare) {

@@ -148,7 +148,8 @@ std::expected<DwgImport, std::string> import_dwg(std::string_view bytes, std::ui
     SizeLimitedSink sink(static_cast<std::size_t>(std::min<std::uint64_t>(max_dxf_bytes, SIZE_MAX)));
     // Room for the text of every record's pairs, so that the buffer is not copied as it
     // grows; only what is written is ever touched.
-    std::size_t pairs = doc.header.size() + 64 + 8 * doc.classes.size() + doc.data_storage.size();
+    std::size_t pairs = doc.header.size() + 64 + 8 * doc.classes.size() + doc.data_storage.size() +
+                        doc.data_storage_section.size() / 10;  // hexadecimal text
     for (const auto& o : doc.objects) pairs += 1 + o.pairs.size();
     sink.reserve(24 * pairs);
     // The passes' lookups are made from the document while its text is written.

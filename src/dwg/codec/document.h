@@ -89,6 +89,10 @@ struct DwgDocument {
   /// The data that records of 2013 and later files name but do not carry (modeller data,
   /// preview pictures), as the pairs of a DXF file's ACDSDATA section after its name.
   std::vector<dxf::DxfPair> data_storage;
+  /// The data storage section as the file of `data_storage_version` held it, which a save
+  /// of that version writes back whole; empty when there is none to write.
+  std::vector<std::uint8_t> data_storage_section;
+  DwgFileVersion data_storage_version = DwgFileVersion::R2013;
   /// The reader-writer's next free handle, besides the header's $HANDSEED.
   std::uint64_t next_handle = 1;
 

@@ -39,7 +39,7 @@ bool readable(DwgFileVersion v) { return v == DwgFileVersion::R2000 || paged(v);
 
 // The data the records of the file name but do not carry, in their DXF form; when they
 // do not read, the open says so and the solids that name them open without them.
-void take_data_storage(std::span<const std::uint8_t> section, DwgDocument& doc, DwgReadReport& report) {
+void take_data_storage(std::vector<std::uint8_t>&& section, DwgDocument& doc, DwgReadReport& report) {
   auto data = r2004::read_data_storage(section);
   if (!data) {
     report.notices.push_back({data.error() + "; the modeller data of its solids, regions and bodies is left out", std::nullopt});
@@ -47,9 +47,12 @@ void take_data_storage(std::span<const std::uint8_t> section, DwgDocument& doc, 
   }
   std::size_t unknown = 0;
   doc.data_storage = r2004::data_storage_pairs(*data, unknown);
+  doc.data_storage_section = std::move(section);
+  doc.data_storage_version = doc.version;
   if (unknown != 0)
     report.notices.push_back(
-        {fmt::format("{} data of the DWG file's data storage are of kinds Quodra doesn't keep and were left out", unknown),
+        {fmt::format("{} data of the DWG file's data storage are of kinds a DXF file doesn't hold: a DXF save leaves them out, a DWG save of its version keeps them",
+                     unknown),
          std::nullopt});
 }
 
@@ -209,7 +212,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     map = r2000::read_object_map(sections.handles, 0, &bad_chunks);
     objects = sections.objects;
     measurement = r2000::template_measurement(sections.template_bytes, doc.version);
-    if (!sections.data_storage.empty()) take_data_storage(sections.data_storage, doc, report);
+    if (!sections.data_storage.empty()) take_data_storage(std::move(sections.data_storage), doc, report);
   }
 
   DecodedHeader header;

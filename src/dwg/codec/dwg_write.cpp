@@ -17,6 +17,7 @@
 #include "dwg/codec/pair_text.h"
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/r2000/r2000_file.h"
+#include "dwg/codec/r2004/data_storage.h"
 #include "dwg/codec/r2004/paged_sections.h"
 #include "dwg/codec/r2004/paged_write.h"
 #include "dwg/codec/r2007/r2007_file.h"
@@ -257,11 +258,24 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
         "writing DWG version {} is not supported yet (Quodra writes DWG 2000, 2004, 2007, 2010, 2013 and 2018)",
         version_magic(version)));
   DwgDocument doc = source;
-  // A solid whose modeller text did not reach the document would be written as an empty
-  // shell that other programs open as nothing: it is left out and named instead.
+  // The data storage of a file of 2013 on goes back whole into a file of its version: its
+  // data are found by the handles of the records they belong to, which a save keeps.
+  std::vector<std::uint8_t> storage;
+  std::unordered_set<std::uint64_t> stored;  // the records with modeller data in it
+  if (version >= DwgFileVersion::R2013 && version == doc.data_storage_version && !doc.data_storage_section.empty())
+    if (auto data = r2004::read_data_storage(doc.data_storage_section)) {
+      storage = std::move(doc.data_storage_section);
+      for (const r2004::StoredDatum& d : *data)
+        if (d.schema == r2004::kModelerDataSchema) stored.insert(d.handle);
+    }
+  doc.data_storage_section.clear();
+  // A solid whose modeller text did not reach the document, nor its data the data
+  // storage written, would be written as an empty shell that other programs open as
+  // nothing: it is left out and named instead.
   std::unordered_set<std::uint64_t> shells;
   std::erase_if(doc.objects, [&](const DwgObject& o) {
-    if (!o.is_entity || o.undecoded() || !entities::is_modeler_type(o.type) || entities::has_modeler_text(o.pairs))
+    if (!o.is_entity || o.undecoded() || !entities::is_modeler_type(o.type) || entities::has_modeler_text(o.pairs) ||
+        stored.contains(o.handle))
       return false;
     left_out.push_back(o.type);
     shells.insert(o.handle);
@@ -360,6 +374,7 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
   paged_parts.create_ms = parts.create_ms;
   paged_parts.update_day = parts.update_day;
   paged_parts.update_ms = parts.update_ms;
+  paged_parts.data_storage = std::move(storage);
   if (version == DwgFileVersion::R2007) return r2007::from_paged_file(r2004::assemble_paged_file(paged_parts));
   return r2004::assemble_paged_file(paged_parts);
 }

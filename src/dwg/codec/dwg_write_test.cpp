@@ -14,6 +14,7 @@
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/r2000/r2000_file.h"
+#include "dwg/codec/r2004/data_storage_for_tests.h"
 #include "dwg/codec/records/record_framing.h"
 #include "dwg/codec/sample_files_for_tests.h"
 #include "dwg/codec/small_documents_for_tests.h"
@@ -411,6 +412,47 @@ TEST(DwgWrite, SolidsWithoutModellerTextAreLeftOutAndCutTextsNamed) {
     EXPECT_EQ(solids, 1u);
     EXPECT_EQ(texts["TEXT"], 40'000u) << "a text of 40,000 characters comes back whole";
     EXPECT_EQ(texts["MTEXT"], kMaxTextUnits);
+  }
+}
+
+TEST(DwgWrite, TheDataStorageGoesBackWholeIntoAFileOfItsVersionWithTheSolidsItHoldsDataOf) {
+  // Two regions in the form that names stored data: the storage holds the first's, the
+  // second (made since the read) has none.
+  for (DwgFileVersion v : {DwgFileVersion::R2013, DwgFileVersion::R2018}) {
+    SCOPED_TRACE(std::string(version_magic(v)));
+    DwgDocument doc = written_minimum_document();
+    doc.version = v;
+    const std::uint64_t model = model_space_record(doc);
+    const std::uint64_t stored = doc.next_handle + 16, made = stored + 1;
+    for (std::uint64_t h : {stored, made})
+      add_entity_record(doc, model, "REGION", {DxfPair::text(100, "AcDbModelerGeometry"), DxfPair::integer(290, 0)}, h);
+    doc.next_handle = made + 1;
+    doc.data_storage_section = r2004::small_storage(stored);
+    doc.data_storage_version = DwgFileVersion::R2013;
+    doc.reindex();
+    std::vector<std::string> left_out;
+    auto bytes = write_dwg_listing_left_out(doc, left_out);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto read = read_dwg(*bytes);
+    ASSERT_TRUE(read) << read.error();
+    std::vector<std::uint64_t> regions;
+    for (const auto& o : read->document.objects)
+      if (o.type == "REGION") regions.push_back(o.handle);
+    if (v == DwgFileVersion::R2013) {
+      EXPECT_EQ(left_out, std::vector<std::string>{"REGION"});
+      EXPECT_EQ(regions, std::vector<std::uint64_t>{stored});
+      EXPECT_EQ(read->document.data_storage_section, r2004::small_storage(stored));
+      // The DXF form carries the section as read, and a save from that form gets it.
+      auto again = read_dxf_into_document(dxf_text(read->document));
+      ASSERT_TRUE(again) << again.error();
+      EXPECT_EQ(again->data_storage_version, DwgFileVersion::R2013);
+      EXPECT_EQ(again->data_storage_section, r2004::small_storage(stored));
+    } else {
+      // Another version's file does not take the section: its data might not fit it.
+      EXPECT_EQ(left_out, (std::vector<std::string>{"REGION", "REGION"}));
+      EXPECT_TRUE(regions.empty());
+      EXPECT_TRUE(read->document.data_storage_section.empty());
+    }
   }
 }
 

@@ -1,8 +1,10 @@
 // The ACDSDATA section of the file read (modeler data of solids, regions and bodies),
-// written back before EOF without the records of entities that are gone.
+// written back before EOF without the records of entities that are gone; a DWG file's
+// data storage kept as read goes only into the text of a DWG save.
 #include <unordered_set>
 
 #include "base/ascii.h"
+#include "dxf/kept_dwg_data_storage.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 
@@ -24,7 +26,7 @@ bool acds_section_kept(const doc::Drawing& d, bool version_has_acds) {
   return it != d.objects->context_data.end() && !it->second.empty();
 }
 
-void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, bool version_has_acds) {
+void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, bool version_has_acds, bool for_dwg) {
   if (!acds_section_kept(d, version_has_acds)) return;
   const std::vector<doc::RawTag>& kept = d.objects->context_data.find("ACDSDATA")->second;
 
@@ -44,7 +46,12 @@ void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, b
     std::size_t end = i + 1;
     while (end < kept.size() && kept[end].code != 0) ++end;
     bool keep = true;
-    if (base::ascii_iequal(base::trim_ascii(kept[i].value), "ACDSRECORD")) {
+    const std::string_view type = base::trim_ascii(kept[i].value);
+    if (type == dxf::kDwgDataStorageRecord) {
+      // The DWG file's own section goes to a DWG save alone, which tells whether it fits.
+      keep = for_dwg;
+      if (keep) ++written_records;
+    } else if (base::ascii_iequal(type, "ACDSRECORD")) {
       keep = false;
       for (std::size_t j = i; j < end; ++j)
         if (kept[j].code == 320) {

@@ -4,6 +4,7 @@
 
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
+#include "io/dxf_write/dxf_text_for_dwg.h"
 #include "io/dxf_write/dxf_writer.h"
 
 namespace quodra::io {
@@ -75,6 +76,21 @@ TEST(AcdsSection, LeftOutForOlderVersionsAndWhenNoSolidRemains) {
   ASSERT_TRUE(none);
   EXPECT_EQ(none->find("ACDSDATA"), std::string::npos) << "schema records alone are not written";
   EXPECT_EQ(none->find("AcDb3DSolid_ASM_Data"), std::string::npos);
+}
+
+TEST(AcdsSection, ADwgFilesOwnDataStorageGoesOnlyIntoTheTextOfADwgSave) {
+  std::string text = file_with_solids();
+  const std::string carried = dxf({{0, "QUODRA_DWG_DATA_STORAGE"}, {1, "AC1027"}, {94, "2"}, {310, "ACD5"}});
+  text.insert(text.rfind("0\nENDSEC"), carried);
+  auto read = read_dxf_document(text);
+  ASSERT_TRUE(read) << read.error().message;
+  auto file = write_dxf(*read, {dxf::DrawingVersion::R2013, false});
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_NE(file->find("AAAAAAAAAAAAAAAA"), std::string::npos);
+  EXPECT_EQ(file->find("QUODRA_DWG_DATA_STORAGE"), std::string::npos) << "no DXF file gets it";
+  const std::string for_dwg = dxf_text_for_dwg(*read, 4);
+  EXPECT_NE(for_dwg.find("QUODRA_DWG_DATA_STORAGE"), std::string::npos);
+  EXPECT_NE(for_dwg.find("ACD5"), std::string::npos);
 }
 
 }  // namespace

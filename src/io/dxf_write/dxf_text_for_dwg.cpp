@@ -23,7 +23,9 @@ void fix_pairs_for_dwg(std::vector<dxf::DxfPair>& pairs) {
 }
 
 std::string dxf_text_for_dwg(const doc::Drawing& drawing, std::uint8_t target_version, const DwgSaveKeeps* keeps) {
-  std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(drawing, 0, target_version, keeps);
+  // Keeps that keep everything still mark the text as one for a DWG save.
+  const DwgSaveKeeps keep_all;
+  std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(drawing, 0, target_version, keeps ? keeps : &keep_all);
   fix_pairs_for_dwg(pairs);
   return dxf::dxf_pairs_to_text(pairs, false);
 }

@@ -77,9 +77,10 @@ void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
 void write_entities_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// Writes the kept ACDSDATA section back before EOF when the version holds one
-/// (AC1027 and later), without the ACDSRECORDs of entities no longer written; nothing
-/// when no such record remains.
-void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, bool version_has_acds);
+/// (AC1027 and later), without the ACDSRECORDs of entities no longer written and, but
+/// `for_dwg`, without a DWG file's data storage kept as read; nothing when no such
+/// record remains.
+void write_acds_section(std::vector<FilePiece>& pieces, const doc::Drawing& d, bool version_has_acds, bool for_dwg);
 /// Whether write_acds_section has records to write back: it reads the handles of every
 /// piece's pairs, so none may be made into bytes before it.
 bool acds_section_kept(const doc::Drawing& d, bool version_has_acds);

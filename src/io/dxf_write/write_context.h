@@ -141,7 +141,7 @@ struct SortentsPlan {
 /// Read by every section writer; the tables writer fills the style handle maps.
 struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
-  /// For the text of a DWG save: what the DWG writer keeps (none: everything).
+  /// For the text of a DWG save, and only then: what the DWG writer keeps.
   const DwgSaveKeeps* dwg_keeps = nullptr;
   std::uint8_t content_version = 5;
   bool content_version_given = false;  // only the text for the DWG route gives one

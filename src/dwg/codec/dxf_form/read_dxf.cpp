@@ -6,6 +6,8 @@
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/pair_text.h"
+#include "dwg/codec/r2004/data_storage.h"
+#include "dxf/kept_dwg_data_storage.h"
 #include "dxf/pair_reader.h"
 
 namespace quodra::dwg {
@@ -77,6 +79,15 @@ std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view 
         c.number = std::int32_t(500 + doc.classes.size());
         doc.classes.push_back(std::move(c));
       }
+      continue;
+    }
+    if (base::ascii_iequal(name, "ACDSDATA")) {
+      for (const auto& r : records)
+        if (r.name == dxf::kDwgDataStorageRecord)
+          if (auto kept = r2004::kept_section_of(r.pairs)) {
+            doc.data_storage_section = std::move(kept->bytes);
+            doc.data_storage_version = kept->version;
+          }
       continue;
     }
     const bool entities = name == "BLOCKS" || name == "ENTITIES";

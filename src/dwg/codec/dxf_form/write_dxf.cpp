@@ -16,6 +16,7 @@
 #include "base/utf8.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/r2004/data_storage.h"
 #include "dxf/code_page.h"
 #include "dxf/pair_writer.h"
 
@@ -354,10 +355,12 @@ void plan_document(const DwgDocument& doc, Out& out) {
     emit(i);
     }
   out.text(0, "ENDSEC");
-  if (!doc.data_storage.empty()) {
+  if (!doc.data_storage.empty() || !doc.data_storage_section.empty()) {
     out.text(0, "SECTION");
     out.text(2, "ACDSDATA");
     for (const DxfPair& p : doc.data_storage) out.pair(p);
+    if (!doc.data_storage_section.empty())
+      for (const DxfPair& p : r2004::kept_section_pairs(doc.data_storage_section, doc.data_storage_version)) out.pair(p);
     out.text(0, "ENDSEC");
   }
   out.text(0, "EOF");

@@ -9,8 +9,11 @@
 #include <optional>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "dwg/codec/hex_text.h"
 #include "dwg/codec/le_bytes.h"
+#include "dwg/codec/pair_text.h"
+#include "dxf/kept_dwg_data_storage.h"
 
 namespace quodra::dwg::r2004 {
 namespace {
@@ -89,7 +92,7 @@ struct DataSchema {
 };
 // The schemas of data DXF gives, in the order it numbers them.
 constexpr DataSchema kDataSchemas[] = {{"AcDb_Thumbnail_Schema", "Thumbnail_Data"},
-                                       {"AcDb3DSolid_ASM_Data", "ASM_Data"}};
+                                       {kModelerDataSchema, "ASM_Data"}};
 
 }  // namespace
 
@@ -218,6 +221,44 @@ std::vector<dxf::DxfPair> data_storage_pairs(std::span<const StoredDatum> data, 
         out.push_back(DxfPair::raw(310, hex_of(std::span(d.bytes).subspan(i, std::min<std::size_t>(127, d.bytes.size() - i)))));
     }
   }
+  return out;
+}
+
+std::vector<dxf::DxfPair> kept_section_pairs(std::span<const std::uint8_t> section, DwgFileVersion version) {
+  using dxf::DxfPair;
+  std::vector<DxfPair> out;
+  out.reserve(3 + section.size() / 127 + 1);
+  out.push_back(DxfPair::text(0, std::string(dxf::kDwgDataStorageRecord)));
+  out.push_back(DxfPair::text(1, std::string(version_magic(version))));
+  out.push_back(DxfPair::integer(94, std::int64_t(section.size())));
+  for (std::size_t i = 0; i < section.size(); i += 127)
+    out.push_back(DxfPair::raw(310, hex_of(section.subspan(i, std::min<std::size_t>(127, section.size() - i)))));
+  return out;
+}
+
+std::optional<KeptSection> kept_section_of(std::span<const dxf::DxfPair> record) {
+  KeptSection out;
+  bool versioned = false;
+  std::int64_t size = -1;
+  for (const dxf::DxfPair& p : record) {
+    if (p.code == 1) {
+      const auto v = version_from_magic(base::trim_ascii(pair_text_view(p)));
+      if (!v) return std::nullopt;
+      out.version = *v;
+      versioned = true;
+    } else if (p.code == 94) {
+      size = dxf::pair_value_as_int(p);
+    } else if (p.code == 310) {
+      const std::string_view hex = base::trim_ascii(pair_text_view(p));
+      if (hex.size() % 2 != 0) return std::nullopt;
+      for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = hex_digit(hex[i]), lo = hex_digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.bytes.push_back(std::uint8_t(hi * 16 + lo));
+      }
+    }
+  }
+  if (!versioned || size < 0 || std::uint64_t(size) != out.bytes.size()) return std::nullopt;
   return out;
 }
 

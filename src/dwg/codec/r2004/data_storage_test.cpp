@@ -8,74 +8,10 @@
 #include <string>
 
 #include "dwg/codec/le_bytes.h"
+#include "dwg/codec/r2004/data_storage_for_tests.h"
 
 namespace quodra::dwg::r2004 {
 namespace {
-
-// A segment: its signature, index and size, the filler of its head, its content, and
-// padding to a multiple of 16 bytes.
-void add_segment(Bytes& out, std::string_view name, std::uint32_t index, const Bytes& content) {
-  const std::size_t size = 0x30 + (content.size() + 15) / 16 * 16;
-  out.push_back(0xAC);
-  out.push_back(0xD5);
-  out.insert(out.end(), name.begin(), name.end());
-  put32(out, index);
-  put32(out, 0);
-  put64(out, size);
-  for (int i = 0; i < 16; ++i) out.push_back(0);
-  for (int i = 0; i < 8; ++i) out.push_back(0x55);
-  out.insert(out.end(), content.begin(), content.end());
-  out.resize(out.size() + (size - 0x30 - content.size()), 0x70);
-}
-
-// A section of two schemas (a picture's and the modeller data's) with one datum each,
-// the modeller datum listed first: segments 0 the segment index, 1 the schema index,
-// 2 the data index, 3 the data.
-Bytes small_storage() {
-  const std::string picture = "\x89PNG picture", modeller = "ASM BinaryFile data";
-  Bytes schidx;
-  put32(schidx, 2);
-  put32(schidx, 0x55555555);
-  for (std::uint32_t i = 0; i < 2; ++i) put32(schidx, i), put32(schidx, 0), put32(schidx, 0);
-  put64(schidx, 0);
-  put64(schidx, 0);  // no property entries
-  put32(schidx, 2);
-  for (std::string_view n : {"AcDb_Thumbnail_Schema", "AcDb3DSolid_ASM_Data"}) {
-    schidx.insert(schidx.end(), n.begin(), n.end());
-    schidx.push_back(0);
-  }
-  Bytes datidx;
-  put32(datidx, 2);
-  put32(datidx, 0);
-  put32(datidx, 3), put32(datidx, 20), put32(datidx, 1);  // the second entry, modeller data
-  put32(datidx, 3), put32(datidx, 0), put32(datidx, 0);   // the first, the picture
-  Bytes data;
-  put32(data, 20), put32(data, 1), put64(data, 0x22), put32(data, 0);
-  put32(data, 20), put32(data, 1), put64(data, 0xD65), put32(data, std::uint32_t(4 + picture.size()));
-  data.resize(48, 0x62);  // the table padded to 16 bytes
-  put32(data, std::uint32_t(picture.size()));
-  data.insert(data.end(), picture.begin(), picture.end());
-  put32(data, std::uint32_t(modeller.size()));
-  data.insert(data.end(), modeller.begin(), modeller.end());
-
-  Bytes body;
-  add_segment(body, "schidx", 1, schidx);
-  const std::size_t schidx_at = 0x80, datidx_at = schidx_at + body.size();
-  add_segment(body, "datidx", 2, datidx);
-  const std::size_t data_at = 0x80 + body.size();
-  add_segment(body, "_data_", 3, data);
-  const std::size_t segidx_at = 0x80 + body.size();
-  Bytes segidx;
-  for (std::size_t at : {segidx_at, schidx_at, datidx_at, data_at}) put64(segidx, at), put32(segidx, 0);
-  add_segment(body, "segidx", 0, segidx);
-
-  Bytes out(0x80, 0);
-  set32(out, 0x18, std::uint32_t(segidx_at));
-  set32(out, 0x24, 1);
-  set32(out, 0x28, 2);
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
 
 TEST(DataStorage, ReadsEachDatumWithItsHandleAndSchemaIntoTheDxfForm) {
   const Bytes section = small_storage();
@@ -137,6 +73,32 @@ TEST(DataStorage, ACutOrMisdirectedSectionFailsWithoutReadingPastItsEnd) {
     Bytes bad = whole;
     set32(bad, d.at, d.value);
     EXPECT_FALSE(read_data_storage(bad)) << d.what;
+  }
+}
+
+TEST(DataStorage, TheSectionAsReadComesBackFromItsRecordOnlyWhole) {
+  const Bytes section = small_storage();
+  auto pairs = kept_section_pairs(section, DwgFileVersion::R2018);
+  ASSERT_GT(pairs.size(), 3u);
+  EXPECT_EQ(dxf::pair_value_to_string(pairs[0]), "QUODRA_DWG_DATA_STORAGE");
+  const std::span<const dxf::DxfPair> record = std::span(pairs).subspan(1);
+  auto kept = kept_section_of(record);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->version, DwgFileVersion::R2018);
+  EXPECT_EQ(kept->bytes, section);
+
+  struct Damage {
+    const char* what;
+    std::size_t at;
+    dxf::DxfPair pair;
+  };
+  for (const Damage& d : {Damage{"no version mark", 0, dxf::DxfPair::text(1, "AC10")},
+                          Damage{"a size it does not have", 1, dxf::DxfPair::integer(94, 5)},
+                          Damage{"a chunk of no hexadecimal", 2, dxf::DxfPair::raw(310, "4G")},
+                          Damage{"half a byte", 2, dxf::DxfPair::raw(310, "414")}}) {
+    std::vector<dxf::DxfPair> bad(record.begin(), record.end());
+    bad[d.at] = d.pair;
+    EXPECT_FALSE(kept_section_of(bad)) << d.what;
   }
 }
 

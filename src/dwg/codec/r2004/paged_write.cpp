@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dwg/codec/le_bytes.h"
+#include "dwg/codec/r2004/data_storage.h"
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/r2004/r2004_file.h"
 
@@ -114,6 +115,8 @@ std::vector<std::uint8_t> assemble_paged_file(const PagedParts& p) {
   auto add = [&](const char* name, std::uint32_t id, Bytes data, std::uint32_t max_page, bool compressed) {
     out.sections.push_back({name, id, std::move(data), max_page, compressed});
   };
+  // The data storage's pages come first, as in the files that hold one.
+  if (!p.data_storage.empty()) add(kDataStorageSection, 12, p.data_storage, 0x7400, true);
   add("AcDb:SummaryInfo", 9, summary_info(p), 0x80, false);
   add("AcDb:Preview", 10, empty_preview(), 0x80, false);
   add("AcDb:AppInfo", 11, app_info(), 0x300, false);

@@ -22,6 +22,8 @@ struct PagedParts {
   std::uint64_t handseed = 0;
   std::uint16_t measurement = 0;
   std::uint32_t create_day = 0, create_ms = 0, update_day = 0, update_ms = 0;
+  /// The data storage section (2013 on) as a file of this version held it; none when empty.
+  std::vector<std::uint8_t> data_storage;
 };
 
 /// The whole file.

@@ -109,6 +109,18 @@ TEST(DwgRecordsCorpus, ADwgSavedAtItsVersionGivesTheDxfRecordsTheOriginalDoes) {
     for_each_drawing_entity(*original, false, [&](const doc::Entity& e) {
       if (!keeps.entity(e) || (version < 2 && e.kind.is<doc::MLeader>())) gone.insert(e.handle.value);
     });
+    // The entities the drawing keeps as their records (solids, regions and bodies, with
+    // their data from the file's data storage from 2013 on; records kept as read) come
+    // back, each kind as often.
+    auto kept_entities = [](const doc::Drawing& d) {
+      std::map<std::string, std::size_t> n;
+      for_each_drawing_entity(d, false, [&](const doc::Entity& e) {
+        if (auto k = kept_modeler_record(e.kind)) ++n[base::ascii_to_upper(base::trim_ascii(k->type))];
+      });
+      n["modeller data"] = doc::acis_record_handles(d).size();
+      return n;
+    };
+    EXPECT_EQ(kept_entities(*original), kept_entities(*again));
     const auto before = retained_in_dxf(*original, gone), after = retained_in_dxf(*again);
     EXPECT_FALSE(before.empty());
     std::vector<std::string> lost, gained;

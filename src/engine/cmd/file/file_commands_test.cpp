@@ -559,7 +559,8 @@ TEST(FileCommands, ObjectsADwgLoses) {
   EXPECT_EQ(lost_objects_message({{"3DSOLID", 2}, {"ACAD_PROXY_OBJECT", 1}}),
             "The DWG file was written without these objects: 2 3DSOLID, 1 ACAD_PROXY_OBJECT (its writer can't write "
             "them yet; DXF keeps them, a DWG of 2013 or later keeps proxy objects, as pictures only when their data was "
-            "not read, solids only when saved as 2010 or earlier)");
+            "not read, solids only when saved as 2010 or earlier or as the DWG version of 2013 or later they were read "
+            "from)");
 }
 
 // A solid a DWG 2004 held in a form no codec reads is kept as its record: a DWG save of

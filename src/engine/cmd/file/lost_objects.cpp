@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <utility>
 
 #include "base/ascii.h"
 #include "doc/store_walks.h"
 #include "dwg/codec/dwg_codec.h"
+#include "dxf/kept_dwg_data_storage.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
@@ -61,6 +63,23 @@ std::optional<std::string> kept_entity_name(const std::vector<std::string>& clas
   return std::nullopt;
 }
 
+// The solids, regions and bodies whose modeller data a DWG save of this version writes
+// in the data storage the drawing keeps as a DWG file of that version held it.
+std::set<std::uint64_t> stored_modeler_records(const doc::Drawing& drawing, dwg::DwgFileVersion target) {
+  if (!drawing.objects) return {};
+  auto it = drawing.objects->context_data.find("ACDSDATA");
+  if (it == drawing.objects->context_data.end()) return {};
+  for (auto record : doc::split_kept_pairs_into_records(it->second)) {
+    if (base::trim_ascii(record.front().value) != dxf::kDwgDataStorageRecord) continue;
+    for (const doc::RawTag& t : record)
+      if (t.code == 1) {
+        if (dwg::version_from_magic(base::trim_ascii(t.value)) != target) return {};
+        return doc::acis_record_handles(drawing);
+      }
+  }
+  return {};
+}
+
 }  // namespace
 
 io::DwgSaveKeeps dwg_save_keeps(const doc::Drawing& drawing, std::uint8_t version, LostObjects& left_out) {
@@ -70,7 +89,7 @@ io::DwgSaveKeeps dwg_save_keeps(const doc::Drawing& drawing, std::uint8_t versio
     if (is_proxy_object(o.type)) return kept_record_version(o.tags) == target;
     return dwg::dwg_writes_object_type(base::trim_ascii(o.type));
   };
-  keeps.entity = [target](const doc::Entity& e) {
+  keeps.entity = [target, stored = stored_modeler_records(drawing, target)](const doc::Entity& e) {
     const auto kept = kept_modeler_record(e.kind);
     if (!kept) return true;
     const std::string_view type = base::trim_ascii(kept->type);
@@ -78,7 +97,7 @@ io::DwgSaveKeeps dwg_save_keeps(const doc::Drawing& drawing, std::uint8_t versio
     if (is_proxy_entity(type))
       if (const auto version = kept_record_version(kept->tags)) return *version == target;
     if (base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID"))
-      return carries_acis_text(*kept);
+      return carries_acis_text(*kept) || stored.contains(e.handle.value);
     return !e.kind.get_if<doc::Unknown>() || dwg::dwg_writes_entity_type(type);
   };
   keeps.left_out = [classes = class_names(drawing), &left_out](const doc::StoredObject& o, bool refused) {
@@ -99,14 +118,16 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
   const bool modern = version >= 4 && version != 255;
   const auto classes = class_names(drawing);
   const dwg::DwgFileVersion target = target_version(version);
+  const std::set<std::uint64_t> stored = stored_modeler_records(drawing, target);
   for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
     const auto kept = kept_modeler_record(e.kind);
     if (!kept) return;
     const std::string type(kept->type);
-    // The DWG writer takes a solid's geometry from its modeler text only, at every
-    // version (a record of a DXF file's data store does not reach it).
+    // The DWG writer takes a solid's geometry from its modeler text, or from the data
+    // storage a DWG file of the save's version held (a DXF file's data store does not
+    // reach it).
     if (base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID")) {
-      if (!carries_acis_text(*kept)) add_saturating(lost, type);
+      if (!carries_acis_text(*kept) && !stored.contains(e.handle.value)) add_saturating(lost, type);
     } else if (const auto* u = e.kind.get_if<doc::Unknown>(); u && base::ascii_iequal(type, "ACAD_PROXY_ENTITY")) {
       const auto kept_version = kept_record_version(u->tags);
       const auto kept_name = kept_version ? kept_entity_name(classes, *u) : std::nullopt;
@@ -175,7 +196,8 @@ std::optional<std::string> lost_objects_message(const LostObjects& lost) {
   if (lost.empty()) return std::nullopt;
   return "The DWG file was written without these objects: " + counts_list(lost) +
          " (its writer can't write them yet; DXF keeps them, a DWG of 2013 or later keeps proxy objects, as pictures "
-         "only when their data was not read, solids only when saved as 2010 or earlier)";
+         "only when their data was not read, solids only when saved as 2010 or earlier or as the DWG version "
+         "of 2013 or later they were read from)";
 }
 
 void report_lost_objects(Session& session, Json& result, const LostObjects& lost) {
