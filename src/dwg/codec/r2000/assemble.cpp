@@ -60,16 +60,22 @@ std::vector<std::uint8_t> second_header(std::uint32_t at, const std::vector<DwgS
 std::vector<std::uint8_t> aux_header(const AuxHeaderFields& f) {
   std::vector<std::uint8_t> b{0xFF, 0x77, 0x01};
   const std::uint16_t ver = version_code(f.version);
+  // From 2018 on each maintenance version takes four bytes.
+  auto maintenance = [&] {
+    if (f.version >= DwgFileVersion::R2018) put32(b, f.maintenance);
+    else put16(b, f.maintenance);
+  };
+  constexpr std::uint32_t kSaves = 1;
   put16(b, ver);
-  put16(b, f.maintenance);
-  put32(b, 1);  // saves
+  maintenance();
+  put32(b, kSaves);
   put32(b, 0xFFFFFFFF);
-  put16(b, 1);
+  put16(b, kSaves);  // the saves in two parts, the second above 0x7FFF
   put16(b, 0);
   put32(b, 0);
   for (int i = 0; i < 2; ++i) {
     put16(b, ver);
-    put16(b, f.maintenance);
+    maintenance();
   }
   for (std::uint16_t v : {0x0005, 0x0893, 0x0005, 0x0893, 0x0000, 0x0001}) put16(b, v);
   for (int i = 0; i < 5; ++i) put32(b, 0);
@@ -80,7 +86,9 @@ std::vector<std::uint8_t> aux_header(const AuxHeaderFields& f) {
   put32(b, f.handseed < 0x80000000u ? std::uint32_t(f.handseed) : 0);
   put32(b, 0);
   put16(b, 0);
-  put16(b, 1);
+  put16(b, kSaves);
+  for (int i = 0; i < 3; ++i) put32(b, 0);
+  put32(b, kSaves);
   for (int i = 0; i < 4; ++i) put32(b, 0);
   return b;
 }

@@ -74,7 +74,8 @@ struct AuxHeaderFields {
   std::uint64_t handseed = 0;
 };
 
-/// The AuxHeader record (a byte record, the same in every version that has it).
+/// The AuxHeader record (a byte record, the same in every version that has it but for
+/// its maintenance versions, of four bytes from 2018 on).
 std::vector<std::uint8_t> aux_header(const AuxHeaderFields& fields);
 
 /// The template section: an empty description and the drawing's MEASUREMENT (0

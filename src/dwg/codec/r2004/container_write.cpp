@@ -169,10 +169,12 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
   put32(h, 0);
   put32(h, 1);
   put32(h, std::uint32_t(page_map_id));
-  put64(h, end_of_pages);
+  // The end of the last page counts from the end of the file header, as the page map's
+  // place does; the page count takes in both maps.
+  put64(h, end_of_pages - 0x100);
   put64(h, end_of_pages);  // where the copy of this header lies
   put32(h, 0);              // no gaps
-  put32(h, std::uint32_t(placed.size() + 1 - 2));
+  put32(h, std::uint32_t(placed.size() + 1));
   put32(h, 0x20);
   put32(h, 0x80);
   put32(h, 0x40);

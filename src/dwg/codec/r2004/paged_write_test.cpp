@@ -214,6 +214,24 @@ TEST(PagedWrite, SectionsListedAndPlacedAsInRealFiles) {
     std::string name;
     for (std::size_t i = 0; i < 15; ++i) name += char(ai->at(6 + 2 * i));
     EXPECT_EQ(name, "AppInfoDataList");
+    // The file header counts every page, both maps among them, and places the end of
+    // the last page (the page map) from 0x100 on, as it places the page map; readers
+    // check both.
+    const std::vector<std::uint8_t>* const files[] = {&real, &*ours};
+    for (const std::vector<std::uint8_t>* file : files) {
+      const std::span<const std::uint8_t> bytes(*file);
+      auto c = r2004::read_container(bytes);
+      ASSERT_TRUE(c) << c.error();
+      const auto mask = r2004::magic_sequence(0x6C);
+      std::vector<std::uint8_t> h(0x6C);
+      for (std::size_t i = 0; i < h.size(); ++i) h[i] = bytes[0x80 + i] ^ mask[i];
+      EXPECT_EQ(le32_at(h, 0x40), c->pages.size()) << (file == &real ? "real" : "ours");
+      const r2004::PagePlace& map = c->pages.at(std::int32_t(le32_at(h, 0x50)));
+      EXPECT_EQ(le32_at(h, 0x2C) + 0x100, map.offset + map.size) << (file == &real ? "real" : "ours");
+    }
+    // The application's record of the file is as long as the real one (its maintenance
+    // versions take four bytes from 2018 on).
+    EXPECT_EQ(oc->section("AcDb:AuxHeader")->total_size, rc->section("AcDb:AuxHeader")->total_size);
     auto back = read_dwg(*ours);
     ASSERT_TRUE(back) << back.error();
   }
