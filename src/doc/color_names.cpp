@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "base/aci_palette.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/detail/digits.h"
@@ -16,34 +17,6 @@
 namespace quodra::doc {
 
 namespace {
-
-std::array<Rgb, 256> build_palette() {
-  std::array<Rgb, 256> p{};
-  const Rgb first[10] = {{0, 0, 0},     {255, 0, 0},   {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
-                         {0, 0, 255},   {255, 0, 255}, {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
-  for (int i = 0; i < 10; ++i) p[std::size_t(i)] = first[i];
-  const double brightness[5] = {255, 204, 153, 127, 76};
-  for (int i = 0; i < 240; ++i) {
-    int sector = i / 40;
-    double s = ((i / 10) % 4) * 0.25;
-    double r = 0, g = 0, b = 0;
-    switch (sector) {
-      case 0: r = 1, g = s, b = 0; break;
-      case 1: r = 1 - s, g = 1, b = 0; break;
-      case 2: r = 0, g = 1, b = s; break;
-      case 3: r = 0, g = 1 - s, b = 1; break;
-      case 4: r = s, g = 0, b = 1; break;
-      default: r = 1, g = 0, b = 1 - s; break;
-    }
-    if (i % 2 == 1) r = r * 0.5 + 0.5, g = g * 0.5 + 0.5, b = b * 0.5 + 0.5;
-    double k = brightness[(i % 10) / 2];
-    auto comp = [&](double x) { return std::uint8_t(std::clamp(std::floor(x * k), 0.0, 255.0)); };
-    p[std::size_t(10 + i)] = {comp(r), comp(g), comp(b)};
-  }
-  const std::uint8_t greys[6] = {51, 91, 132, 173, 214, 255};
-  for (int i = 0; i < 6; ++i) p[std::size_t(250 + i)] = {greys[i], greys[i], greys[i]};
-  return p;
-}
 
 // Digits only, with their value (saturated past 65535 so that huge numbers still fail).
 std::optional<unsigned> read_digits(std::string_view s) {
@@ -68,7 +41,12 @@ const char* kUntagged = "data did not match any variant of untagged enum Any";
 }  // namespace
 
 const std::array<Rgb, 256>& aci_palette() {
-  static const std::array<Rgb, 256> palette = build_palette();  // thread-safe once
+  static const std::array<Rgb, 256> palette = [] {  // thread-safe once
+    std::array<Rgb, 256> p{};
+    const auto& table = base::aci_table();
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = {table[i].r, table[i].g, table[i].b};
+    return p;
+  }();
   return palette;
 }
 
@@ -160,18 +138,7 @@ Rgb color_to_rgb(const Color& c, const Color& layer_color, const Color& block_co
   return aci_palette()[7];
 }
 
-std::uint8_t nearest_aci(Rgb rgb) {
-  const auto& p = aci_palette();
-  int best = 1;
-  long best_d = -1;
-  for (int i = 1; i < 256; ++i) {
-    long dr = long(p[std::size_t(i)].r) - rgb.r, dg = long(p[std::size_t(i)].g) - rgb.g,
-         db = long(p[std::size_t(i)].b) - rgb.b;
-    long d = dr * dr + dg * dg + db * db;
-    if (best_d < 0 || d < best_d) best = i, best_d = d;
-  }
-  return std::uint8_t(best);
-}
+std::uint8_t nearest_aci(Rgb rgb) { return base::nearest_aci(rgb.r, rgb.g, rgb.b); }
 
 std::uint16_t color_to_aci(const Color& c) {
   if (c.is_by_layer()) return 256;

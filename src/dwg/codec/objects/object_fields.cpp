@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/aci_palette.h"
 #include "base/ascii.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/pair_text.h"
@@ -20,7 +21,12 @@ std::int16_t color_index(const DwgColor& c) {
       case 0xC0: return 256;
       case 0xC1: return 0;
       case 0xC3: return static_cast<std::int16_t>(c.rgb_value & 0xFF);
-      case 0xC2: return c.index != 0 ? c.index : 7;
+      // A true colour files of 2004 on give no index for: the nearest entry stands in,
+      // as DXF files give it.
+      case 0xC2:
+        return c.index != 0 ? c.index
+                            : std::int16_t(base::nearest_aci(std::uint8_t(c.rgb_value >> 16), std::uint8_t(c.rgb_value >> 8),
+                                                             std::uint8_t(c.rgb_value)));
       default: break;
     }
   }

@@ -97,6 +97,21 @@ TEST(DwgObjects, StylesRoundTripThroughBits) {
   for (const DwgObject& in : cases) EXPECT_EQ(t.round_trip(in).pairs, in.pairs) << in.type;
 }
 
+TEST(DwgObjects, ATrueColourReadsWithTheNearestIndex) {
+  // Files of 2004 on store a true colour with no index; DXF gives the nearest entry
+  // beside it (the first of equals: white is 7, not 255).
+  TestDrawing t;
+  t.doc.version = DwgFileVersion::R2004;
+  for (auto [rgb, nearest] : {std::pair{0xE29000, 42}, std::pair{0xFF0000, 1}, std::pair{0xFFFFFF, 7}}) {
+    const DwgObject in = record("DBCOLOR", 0x996, 0x73,
+                                {T(100, "AcDbColor"), I(62, 7), I(420, rgb), T(430, "RAL CLASSIC$RAL 1006")});
+    std::vector<DxfPair> want = in.pairs;
+    for (DxfPair& p : want)
+      if (p.code == 62) p = I(62, nearest);
+    EXPECT_EQ(t.round_trip(in).pairs, want) << std::hex << rgb;
+  }
+}
+
 TEST(DwgObjects, ClipFilterKeepsBoundaryDistancesAndTransforms) {
   TestDrawing t;
   std::vector<DxfPair> body = {T(100, "AcDbFilter"), T(100, "AcDbSpatialFilter"), I(70, 3), R(10, 0.0),

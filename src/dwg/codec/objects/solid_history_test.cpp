@@ -45,7 +45,7 @@ TEST_P(SolidHistory, RecordsKeepTheirGroupsAndBytes) {
                                              R(40, 5.0), R(41, 0.125), R(42, 1e-300)})),
       // A true colour has its own form from 2004 on only.
       record("ACSH_PYRAMID_CLASS", 0xD69, 0xD67,
-             plus(node_pairs(rich ? std::vector<DxfPair>{I(62, 7), I(420, 0x12AB34)} : std::vector<DxfPair>{I(62, 5)}),
+             plus(node_pairs(rich ? std::vector<DxfPair>{I(62, 104), I(420, 0x12AB34)} : std::vector<DxfPair>{I(62, 5)}),
                   {T(100, "AcDbShPrimitive"), T(100, "AcDbShPyramid"), I(90, 33), I(91, 29), R(40, 3.0), I(92, 6),
                    R(41, 2.0), R(42, 0.5)})),
       record("ACSH_BOOLEAN_CLASS", 0xD6A, 0xD67,

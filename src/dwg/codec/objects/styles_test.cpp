@@ -112,13 +112,14 @@ TEST(TableStyle2010, ADamagedRecordIsRefused) {
 }
 
 // A colour-book colour keeps its true colour and its book and name at every version that
-// has them, from 2007 on as texts of the string stream.
+// has them, from 2007 on as texts of the string stream; its index is the true colour's
+// nearest.
 TEST(ColourBookColour, ThroughItsBitsAtEveryVersion) {
   for (const DwgFileVersion v : {DwgFileVersion::R2004, DwgFileVersion::R2007, DwgFileVersion::R2018}) {
     test::TestDrawing t;
     t.doc.version = v;
     const DwgObject in =
-        test::record("DBCOLOR", 0x996, 0x73, {T(100, "AcDbColor"), I(62, 7), I(420, 14848000), T(430, "RAL CLASSIC$RAL 1006")});
+        test::record("DBCOLOR", 0x996, 0x73, {T(100, "AcDbColor"), I(62, 42), I(420, 14848000), T(430, "RAL CLASSIC$RAL 1006")});
     EXPECT_EQ(t.round_trip(in).pairs, in.pairs) << version_magic(v);
   }
 }

@@ -76,7 +76,7 @@ TEST(DwgTableRecords, ALayerKeepsItsColourBookColour) {
     TestDrawing t = drawing();
     t.doc.version = v;
     std::vector<DxfPair> body{T(100, "AcDbSymbolTableRecord"), T(100, "AcDbLayerTableRecord"), T(2, "Book"), I(70, 0),
-                              I(62, 7), I(420, 16564615), T(430, "DIC COLOR GUIDE(R)$DIC 7"), T(6, "Dashed"),
+                              I(62, 31), I(420, 16564615), T(430, "DIC COLOR GUIDE(R)$DIC 7"), T(6, "Dashed"),
                               I(370, -3), Hd(390, 0xF)};
     if (v >= DwgFileVersion::R2007) body.push_back(Hd(347, 0x98));
     const DwgObject in = record("LAYER", 0x286, 2, body);
