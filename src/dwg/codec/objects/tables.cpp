@@ -204,7 +204,9 @@ View write_entry_head(EncodeContext& ctx, PairCursor& in, std::string_view subcl
   const bool whole = subclass == "AcDbBlockTableRecord" && ctx.lookup && ctx.lookup->stores_block_whole(ctx.self);
   ctx.text(subclass == "AcDbBlockTableRecord" && !whole ? stored_block_name(name) : name);
   BitWriter& w = *ctx.data;
-  w.b(flags & 64);
+  // Referenced: the files of other programs set it on every record, whatever group 70
+  // says, and readers find a record without it wanting.
+  w.b(true);
   if (!ctx.r2007_plus()) w.bs(0);
   w.b(flags & 16);
   in.seek(in.all().size());
