@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dwg/codec/hex_text.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/pair_text.h"
 #include "dwg/codec/objects/object_fields.h"
 
 namespace quodra::dwg::obj {
@@ -28,6 +30,20 @@ class BitsIn {
 
   void bl(std::int64_t& v) { v = d_.bl(); }
   void bs(std::int64_t& v) { v = d_.bs(); }
+  /// `nbits` bits of binary data, as bytes (the last holding what is left over in its
+  /// high bits).
+  void binary(std::int64_t nbits, std::string& v) {
+    if (nbits < 0 || std::uint64_t(nbits) > d_.remaining()) {
+      ok_ = false;
+      return;
+    }
+    v = d_.bytes(std::size_t(nbits / 8));
+    if (const int rest = int(nbits % 8)) {
+      std::uint8_t last = 0;
+      for (int i = 0; i < rest; ++i) last = std::uint8_t(last | (d_.b() ? 0x80 >> i : 0));
+      v.push_back(char(last));
+    }
+  }
   void rc(std::int64_t& v) { v = d_.rc(); }
   void b(std::int64_t& v) { v = d_.b() ? 1 : 0; }
   void bd(double& v) { v = d_.bd(); }
@@ -99,6 +115,14 @@ class BitsOut {
 
   void bl(std::int64_t v) { w_.bl(std::int32_t(v)); }
   void bs(std::int64_t v) { w_.bs(std::int16_t(v)); }
+  void binary(std::int64_t nbits, const std::string& v) {
+    if (nbits < 0 || std::uint64_t(v.size()) * 8 < std::uint64_t(nbits)) {
+      ok_ = false;
+      return;
+    }
+    w_.bytes(std::string_view(v).substr(0, std::size_t(nbits / 8)));
+    for (int i = 0; i < int(nbits % 8); ++i) w_.b((std::uint8_t(v[std::size_t(nbits / 8)]) << i) & 0x80);
+  }
   void rc(std::int64_t v) { w_.rc(std::uint8_t(v)); }
   void b(std::int64_t v) { w_.b(v != 0); }
   void bd(double v) { w_.bd(v); }
@@ -144,6 +168,14 @@ class PairsOut {
   void integer(std::int32_t code, std::int64_t v) { o_.integer(code, v); }
   void real(std::int32_t code, double v) { o_.real(code, v); }
   void text(std::int32_t code, const std::string& v) { o_.text(code, v); }
+  /// Binary data of `nbits` bits in chunks of 127 bytes, as the files of other programs
+  /// give it: a byte more than the whole bytes the bits fill, the filler 0xCC they have.
+  void binary(std::int32_t code, const std::string& v, std::int64_t nbits) {
+    std::string bytes = v;
+    bytes.resize(std::size_t(nbits / 8 + 1), '\xCC');
+    for (std::size_t i = 0; i < bytes.size(); i += 127)
+      o_.v.push_back(dxf::DxfPair::raw(code, hex_of(std::string_view(bytes).substr(i, 127))));
+  }
   void handle(std::int32_t code, std::uint64_t v) { o_.handle(code, v); }
   /// An angle kept in radians, as the degrees DXF gives (unrounded, so that it comes
   /// back to the same bits).
@@ -205,6 +237,21 @@ class PairsIn {
   }
   void text(std::int32_t code, std::string& v) {
     if (const auto* q = take(code)) v = pair_string(*q);
+  }
+  /// The chunks of one code in a row, holding at least `nbits` bits.
+  void binary(std::int32_t code, std::string& v, std::int64_t nbits) {
+    v.clear();
+    while (ok_ && !done() && p_[i_].code == code) {
+      const std::string_view hex = base::trim_ascii(pair_text_view(p_[i_++]));
+      for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int hi = hex_digit(hex[i]), lo = hex_digit(hex[i + 1]);
+        if (hi < 0 || lo < 0 || hex.size() % 2 != 0) ok_ = false;
+        v.push_back(char(hi * 16 + lo));
+      }
+    }
+    const std::uint64_t need = nbits < 0 ? 0 : (std::uint64_t(nbits) + 7) / 8;
+    if (nbits < 0 || v.size() < need) ok_ = false;
+    else v.resize(std::size_t(need));
   }
   void handle(std::int32_t code, std::uint64_t& v) {
     if (const auto* q = take(code)) v = pair_handle(*q);

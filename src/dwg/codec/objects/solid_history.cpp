@@ -148,6 +148,74 @@ struct Boolean {
   }
 };
 
+// An extrusion: the sweep's direction, draft, scale, twist and alignment and its
+// options, the transforms of the swept entity and the path (4×4, row by row), and last
+// the swept profile and the path as the modeller's binary data, sized in bits.
+struct Extrusion {
+  HistoryNode node;
+  Int major = 0, minor = 0, method = 0, profile_bits = 0, path_bits = 0;
+  Vec3 direction, end_point;
+  std::string profile, path;
+  double draft = 0, start_draft = 0, end_draft = 0, scale = 0, twist = 0, align_angle = 0;
+  double sweep_transform[16] = {}, path_transform[16] = {};
+  Int align_option = 0, miter_option = 0, align_start = 0, bank = 0, check_intersections = 0;
+  Int flags[3] = {};
+  template <class IO>
+  void bits(IO& io) {
+    node.bits(io);
+    io.bl(major);
+    io.bl(minor);
+    io.point(direction);
+    for (double* d : {&draft, &start_draft, &end_draft, &scale, &twist, &align_angle}) io.bd(*d);
+    io.b(align_start);
+    io.bs(align_option);
+    io.bs(miter_option);
+    io.b(bank);
+    io.b(check_intersections);
+    for (Int& f : flags) io.b(f);
+    io.point(end_point);
+    for (double& m : sweep_transform) io.bd(m);
+    for (double& m : path_transform) io.bd(m);
+    io.bl(method);
+    io.bl(profile_bits);
+    io.binary(profile_bits, profile);
+    io.bl(path_bits);
+    io.binary(path_bits, path);
+  }
+  template <class IO>
+  void pairs(IO& io) {
+    node.pairs(io);
+    io.marker("AcDbShPrimitive");
+    io.marker("AcDbShSweepBase");
+    io.integer(90, major);
+    io.integer(91, minor);
+    io.point(10, direction);
+    io.integer(92, method);
+    io.integer(90, profile_bits);
+    io.binary(310, profile, profile_bits);
+    io.integer(93, path_bits);
+    if (io.next_is(310, path_bits != 0)) io.binary(310, path, path_bits);
+    io.real(42, draft);
+    io.real(43, start_draft);
+    io.real(44, end_draft);
+    io.real(45, scale);
+    io.real(48, twist);
+    io.real(49, align_angle);
+    for (double& m : sweep_transform) io.real(46, m);
+    for (double& m : path_transform) io.real(47, m);
+    io.integer(290, align_start);
+    io.integer(70, align_option);
+    io.integer(71, miter_option);
+    io.integer(292, bank);
+    io.integer(293, check_intersections);
+    io.integer(294, flags[0]);
+    io.integer(295, flags[1]);
+    io.integer(296, flags[2]);
+    io.point(11, end_point);
+    io.marker("AcDbShExtrusion");
+  }
+};
+
 // A list of numbers each given as a 90, after a count given as a 90 too.
 struct Numbers {
   std::vector<Int> items;
@@ -233,6 +301,7 @@ void add_solid_history_codecs(std::vector<ObjectCodec>& list) {
   list.push_back(walked_codec<Primitive<kTorus, 2>>("ACSH_TORUS_CLASS"));
   list.push_back(walked_codec<Pyramid>("ACSH_PYRAMID_CLASS"));
   list.push_back(walked_codec<Boolean>("ACSH_BOOLEAN_CLASS"));
+  list.push_back(walked_codec<Extrusion>("ACSH_EXTRUSION_CLASS"));
   list.push_back(walked_codec<PersSubentManager>("ACDBPERSSUBENTMANAGER"));
   list.push_back(walked_codec<AssocPersSubentManager>("ACDBASSOCPERSSUBENTMANAGER"));
 }

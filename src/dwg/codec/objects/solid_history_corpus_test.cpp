@@ -24,7 +24,7 @@ TEST(SolidHistoryCorpus, EveryRecordDecodesAndWritesBackAsTheFileHasIt) {
   const CorpusRecords found = check_corpus_records(types);
   for (const auto& [type, n] : found.undecoded) ADD_FAILURE() << type << " undecoded: " << n;
   // Six samples of every version from 2000 to 2018 have each of these.
-  for (const char* type : {"ACSH_HISTORY_CLASS", "ACSH_BOX_CLASS", "ACDBPERSSUBENTMANAGER",
+  for (const char* type : {"ACSH_HISTORY_CLASS", "ACSH_BOX_CLASS", "ACSH_EXTRUSION_CLASS", "ACDBPERSSUBENTMANAGER",
                            "ACDBASSOCPERSSUBENTMANAGER", "TABLEGEOMETRY"})
     EXPECT_GE(count_of(found.decoded, type), 6) << type;
   EXPECT_GE(count_of(found.decoded, "DATATABLE"), 4);

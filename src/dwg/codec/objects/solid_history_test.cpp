@@ -25,10 +25,25 @@ std::vector<DxfPair> node_pairs(std::vector<DxfPair> color) {
   return plus(p, {I(92, 3), Hd(347, 0x96)});
 }
 
+// An extrusion whose profile fills 3 bytes and a bit and whose path fills 2 bytes (the
+// pairs give a byte more, of filler); both transforms place it.
+DwgObject extrusion() {
+  std::vector<DxfPair> p = plus(node_pairs({I(62, 256)}),
+                                {T(100, "AcDbShPrimitive"), T(100, "AcDbShSweepBase"), I(90, 33), I(91, 329),
+                                 R(10, 0.0), R(20, 0.0), R(30, 4.375), I(92, 77), I(90, 25),
+                                 DxfPair::raw(310, "A1B2C380"), I(93, 16), DxfPair::raw(310, "D4E5CC"),
+                                 R(42, 0.0), R(43, 0.5), R(44, 0.0), R(45, 0.0), R(48, 1.0), R(49, 0.0)});
+  for (int code : {46, 47})
+    for (int i = 0; i < 16; ++i) p.push_back(R(code, i % 5 == 0 ? 1.0 : i == 3 ? 31.75 : 0.0));
+  return record("ACSH_EXTRUSION_CLASS", 0xD6D, 0xD67,
+                plus(p, {I(290, 1), I(70, 0), I(71, 2), I(292, 1), I(293, 0), I(294, 0), I(295, 1), I(296, 0),
+                         R(11, 0.0), R(21, 0.0), R(31, 0.0), T(100, "AcDbShExtrusion")}));
+}
+
 class SolidHistory : public ::testing::TestWithParam<DwgFileVersion> {
  protected:
   SolidHistory() {
-    add_classes(t, {"ACSH_HISTORY_CLASS", "ACSH_BOX_CLASS", "ACSH_PYRAMID_CLASS", "ACSH_BOOLEAN_CLASS",
+    add_classes(t, {"ACSH_HISTORY_CLASS", "ACSH_BOX_CLASS", "ACSH_PYRAMID_CLASS", "ACSH_BOOLEAN_CLASS", "ACSH_EXTRUSION_CLASS",
                     "ACDBPERSSUBENTMANAGER", "ACDBASSOCPERSSUBENTMANAGER", "TABLEGEOMETRY", "DATATABLE"});
     t.doc.version = GetParam();
   }
@@ -51,6 +66,7 @@ TEST_P(SolidHistory, RecordsKeepTheirGroupsAndBytes) {
       record("ACSH_BOOLEAN_CLASS", 0xD6A, 0xD67,
              plus(node_pairs({I(62, 1)}),
                   {T(100, "AcDbShBoolean"), I(90, 33), I(91, 29), I(280, 2), I(92, 3), I(93, 4)})),
+      extrusion(),
       record("ACDBPERSSUBENTMANAGER", 0xD63, 0xC,
              {T(100, "AcDbPersSubentManager"), I(90, 2), I(90, 0), I(90, 2), I(90, 4), I(90, 1), I(90, 7), I(90, 2),
               I(90, 3), I(90, 4)}),
