@@ -43,7 +43,7 @@ std::expected<std::vector<doc::Handle>, CommandError> replace_by_pieces(Session&
       // A saturated seed would hand out a handle that may be in use: refuse instead
       // (the command's rollback puts the drawing back).
       std::expected<doc::Handle, doc::DocError> fresh = doc::take_handle(d);
-      if (!fresh) return std::unexpected(CommandError::message(doc::doc_error_display(fresh.error())));
+      if (!fresh) return std::unexpected(command_error_from_display(fresh.error()));
       piece.handle = *fresh;
       created.push_back(*fresh);
       doc::store_upsert_entity(*store, std::move(piece));

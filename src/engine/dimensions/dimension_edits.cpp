@@ -74,7 +74,7 @@ std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, con
   bool any = false;
   for (doc::Handle h : handles) {
     if (!doc::entity_by_handle(*slot->drawing, h))
-      return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(h))));
+      return std::unexpected(command_error_from_display(doc::DocError::no_such_entity(h)));
     any = any || find_dimension(*slot->drawing, h);
   }
   if (!any) return 0;
@@ -83,7 +83,7 @@ std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, con
   for (doc::Handle h : handles) {
     bool changed = false;
     if (auto r = edit_dimension_by_handle(d, h, edit, changed); !r)
-      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      return std::unexpected(command_error_from_display(r.error()));
     if (changed) ++count;
   }
   return count;

@@ -155,7 +155,7 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
     bool any = false;
     for (doc::Handle h : targets->handles) {
       if (!doc::entity_by_handle(*w->drawing, h))
-        return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(h))));
+        return std::unexpected(command_error_from_display(doc::DocError::no_such_entity(h)));
       any = any || find_dimension(*w->drawing, h);
     }
     if (any) {
@@ -166,7 +166,7 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
       for (doc::Handle h : targets->handles) {
         if (!find_dimension(d, h)) continue;
         if (auto r = doc::edit_entity(d, h, edit); !r)
-          return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+          return std::unexpected(command_error_from_display(r.error()));
       }
     }
   }

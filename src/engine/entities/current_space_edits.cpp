@@ -18,7 +18,7 @@ std::expected<doc::Handle, CommandError> add_entity_to_current_space(Session& se
   doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
   std::expected<doc::Handle, doc::DocError> h =
       doc::add_entity_to_space(slot->drawing, space, std::move(*common), std::move(geometry));
-  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  if (!h) return std::unexpected(command_error_from_display(h.error()));
   return *h;
 }
 
@@ -27,7 +27,7 @@ std::expected<void, CommandError> set_current_entity_geometry(Session& session, 
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, handle, std::move(geometry)); !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   return {};
 }
 

@@ -29,7 +29,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_entities_on_layer(doc:
     common.layer = name;
     common.set_xdata(std::move(item.second));
     auto h = doc::add_entity(d, space, std::move(common), std::move(item.first));
-    if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    if (!h) return std::unexpected(command_error_from_display(h.error()));
     handles.push_back(*h);
   }
   return handles;

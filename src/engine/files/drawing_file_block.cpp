@@ -34,7 +34,7 @@ std::expected<doc::Entity, CommandError> copy_remapped(const doc::Entity& source
                                                        const std::map<std::string, std::string>& names) {
   doc::Entity e = source;
   std::expected<doc::Handle, doc::DocError> h = doc::take_handle(target);
-  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  if (!h) return std::unexpected(command_error_from_display(h.error()));
   e.handle = *h;
   auto rename = [&](std::string& block) {
     if (auto it = names.find(block); it != names.end()) block = it->second;

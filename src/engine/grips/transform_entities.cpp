@@ -255,7 +255,7 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
       if (!nh) {
         // The copies made before the failure stay in the drawing; the caller learns
         // why the rest are missing.
-        failure = CommandError::message(doc::doc_error_display(nh.error()));
+        failure = command_error_from_display(nh.error());
         break;
       }
       out.push_back(*nh);
@@ -288,7 +288,7 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
     const Place& p = places[i];
     if (p.store == kUnreached) continue;
     if (p.slot == kUnreached) {
-      failure = CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(handles[i])));
+      failure = command_error_from_display(doc::DocError::no_such_entity(handles[i]));
       break;
     }
     if (check_locks && entity_edit_locked(session, handles[i])) continue;

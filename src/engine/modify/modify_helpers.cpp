@@ -127,7 +127,7 @@ std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::
   if (entity_edit_locked(session, h)) return std::unexpected(fixed_error("An object is on a locked layer."));
   DrawingPtr working = doc->drawing;
   if (auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), h, std::move(closed)); !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   doc->drawing = std::move(working);
   set_selection(session, {});
   return h;

@@ -2,6 +2,7 @@
 #include "engine/state/command_error.h"
 
 #include "base/overloads.h"
+#include "doc/drawing.h"
 
 namespace quodra::engine {
 
@@ -36,5 +37,7 @@ std::string CommandError::typed_text() const {
   if (const auto* bad = std::get_if<InvalidParams>(&v)) return bad->message;
   return text();
 }
+
+CommandError command_error_from_display(doc::DocError error) { return CommandError::message(error.message()); }
 
 }  // namespace quodra::engine

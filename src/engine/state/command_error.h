@@ -6,6 +6,10 @@
 #include <string_view>
 #include <variant>
 
+namespace quodra::doc {
+struct DocError;
+}
+
 namespace quodra::engine {
 
 struct CommandError {
@@ -63,5 +67,9 @@ struct CommandError {
 
 /// Appends the text form to out (no line feed, no prefix).
 void fmt_command_error(const CommandError& error, std::string& out);
+
+/// A look-up failure of the drawing store as a command error: the store's own text,
+/// unchanged, so the user reads the same wording whichever command met it.
+CommandError command_error_from_display(doc::DocError error);
 
 }  // namespace quodra::engine

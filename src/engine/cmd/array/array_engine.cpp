@@ -75,7 +75,7 @@ std::expected<doc::Handle, CommandError> add_with_current_properties(Session& se
   if (!common) return std::unexpected(common.error());
   std::expected<doc::Handle, doc::DocError> h =
       doc::add_entity_to_space(session.current_document()->drawing, space, std::move(*common), std::move(geometry));
-  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  if (!h) return std::unexpected(command_error_from_display(h.error()));
   return *h;
 }
 

@@ -156,7 +156,7 @@ HandlerResult attedit_handler(Session& session, const Json& args) {
     if (writes) {
       DocumentSlot* slot = session.current_document();
       if (auto done = doc::set_block_attribute_values(doc::drawing_make_mut(slot->drawing), h, values, count); !done)
-        return std::unexpected(CommandError::message(doc::doc_error_display(done.error())));
+        return std::unexpected(command_error_from_display(done.error()));
     }
   }
   Json result{{"changed", count}};

@@ -155,7 +155,7 @@ std::expected<void, CommandError> set_reference_array(Session& session, doc::Han
   std::optional<doc::Space> space = doc::space_of_entity(d, reference);
   doc::EntityStore* store = space ? doc::space_entities_mut(d, *space) : nullptr;
   if (!store)
-    return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(reference))));
+    return std::unexpected(command_error_from_display(doc::DocError::no_such_entity(reference)));
   doc::store_edit_entity(*store, reference, [&](doc::Entity& e) {
     if (auto* ref = e.kind.get_if<doc::Insert>()) {
       ref->rows = rows;
@@ -221,7 +221,7 @@ HandlerResult explode_new_reference(Session& session, doc::Handle reference) {
     // A saturated seed would hand out a handle that may be in use: refuse instead (the
     // command's rollback puts the drawing back).
     std::expected<doc::Handle, doc::DocError> fresh = doc::take_handle(d);
-    if (!fresh) return std::unexpected(CommandError::message(doc::doc_error_display(fresh.error())));
+    if (!fresh) return std::unexpected(command_error_from_display(fresh.error()));
     part.handle = *fresh;
     handles.push_back(doc::handle_hex(*fresh));
     doc::store_upsert_entity(*store, std::move(part));

@@ -104,7 +104,7 @@ std::expected<std::optional<doc::Handle>, CommandError> create_block_from_object
   block.base_point = {base.x, base.y, 0.0};
   for (doc::Entity& e : objects) {
     std::expected<doc::Handle, doc::DocError> h = doc::take_handle(work);
-    if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    if (!h) return std::unexpected(command_error_from_display(h.error()));
     e.handle = *h;
     doc::store_upsert_entity(block.entities, std::move(e));
   }

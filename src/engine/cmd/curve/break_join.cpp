@@ -133,7 +133,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_pieces(doc::Drawing& d
   std::vector<doc::Handle> made;
   for (const doc::EntityKind& g : pieces) {
     std::expected<doc::Handle, doc::DocError> h = doc::add_entity(d, space, common, g);
-    if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    if (!h) return std::unexpected(command_error_from_display(h.error()));
     made.push_back(*h);
   }
   return made;

@@ -256,7 +256,7 @@ HandlerResult lengthen_api(Session& session, const Json& args) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   DrawingPtr working = slot->drawing;
   if (auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), entity->handle, std::move(*changed)); !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   slot->drawing = std::move(working);
   return Json{{"handle", doc::handle_hex(entity->handle)}, {"length", finite_or_null(length)}};
 }
@@ -428,7 +428,7 @@ class LengthenCommand final : public InteractiveCommand {
     DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, e.handle, std::move(*g)); !r)
-      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      return std::unexpected(command_error_from_display(r.error()));
     changes_.push_back({e.handle, e.kind});
     return {};
   }
@@ -454,7 +454,7 @@ class LengthenCommand final : public InteractiveCommand {
     DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, last.handle, std::move(last.before)); !r)
-      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      return std::unexpected(command_error_from_display(r.error()));
     return Step::Continue;
   }
 

@@ -87,7 +87,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_nested_copies(Session&
     auto h = doc::add_entity(d, space, o.common, std::move(g));
     if (!h) {
       slot->drawing = std::move(working);
-      return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+      return std::unexpected(command_error_from_display(h.error()));
     }
     made.push_back(*h);
   }

@@ -153,7 +153,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_offset_copies(Session&
     doc::Common c = common;
     if (g.is<doc::Circle>() || g.is<doc::Arc>()) c.set_thickness(0);
     std::expected<doc::Handle, doc::DocError> h = doc::add_entity(d, *space, std::move(c), g);
-    if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    if (!h) return std::unexpected(command_error_from_display(h.error()));
     made.push_back(*h);
   }
   if (erase) {

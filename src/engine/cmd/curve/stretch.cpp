@@ -211,7 +211,7 @@ static std::expected<std::size_t, CommandError> stretch_region(Session& session,
     stretch_entity_points(g, regions, delta);
     if (g == (*e)->kind) continue;
     if (auto r = doc::set_entity_geometry(d, h, std::move(g)); !r)
-      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      return std::unexpected(command_error_from_display(r.error()));
   }
   slot->drawing = std::move(working);
   return handles.size();
@@ -615,7 +615,7 @@ class StretchCommand final : public InteractiveCommand {
       }
       if (failed) {
         slot->drawing = std::move(working);
-        return std::unexpected(CommandError::message(doc::doc_error_display(*failed)));
+        return std::unexpected(command_error_from_display(*failed));
       }
     }
     slot->drawing = std::move(working);

@@ -94,7 +94,7 @@ HandlerResult dimtedit_apply(Session& session, const Json& args) {
     if (!found) continue;
     const doc::DimStyle style = dimension_effective_style(d, *found);
     std::expected<doc::Entity*, doc::DocError> e = doc::entity_for_edit(d, h);
-    if (!e) return std::unexpected(CommandError::message(doc::doc_error_display(e.error())));
+    if (!e) return std::unexpected(command_error_from_display(e.error()));
     doc::Dimension& dim = *(*e)->kind.get_if<doc::Dimension>();
     dim.block.reset();
     if (at) {
@@ -180,7 +180,7 @@ HandlerResult dimreassociate_api(Session& session, const Json& args) {
       associated += refs.empty() ? 0 : 1;
       points += refs.size();
       if (auto r = doc::set_dimension_assoc(d, h, std::move(refs)); !r)
-        return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+        return std::unexpected(command_error_from_display(r.error()));
     }
   }
   const std::size_t n = targets->handles.size();

@@ -171,7 +171,7 @@ HandlerResult dimbreak_handler(Session& session, const Json& args) {
         if (auto r = edit_dimension_by_handle(
                 d, h, [&](doc::Dimension& dim) { return replace_auto_breaks(dim, points, size); }, edited);
             !r)
-          return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+          return std::unexpected(command_error_from_display(r.error()));
         if (edited) ++changed;
       }
     }

@@ -146,7 +146,7 @@ HandlerResult apply_dim_settings(Session& session, const std::vector<doc::Handle
       dim->overrides = overrides.empty() ? std::nullopt : std::optional<doc::DimOverrides>(overrides);
       dim->block.reset();
     });
-    if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
+    if (!edited) return std::unexpected(command_error_from_display(edited.error()));
     ++changed;
   }
   return json_set_locked_count(Json{{"changed", changed}}, locked);

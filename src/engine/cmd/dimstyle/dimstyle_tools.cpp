@@ -30,7 +30,7 @@ std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, con
     auto edited = doc::edit_entity(d, h, [&](doc::Entity& e) {
       if (doc::Dimension* dim = e.kind.get_if<doc::Dimension>()) edit(*dim), ++n;
     });
-    if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
+    if (!edited) return std::unexpected(command_error_from_display(edited.error()));
   }
   return n;
 }
@@ -50,13 +50,13 @@ HandlerResult save_dimension_as_style(Session& session, doc::Handle handle, std:
   doc::Drawing& d = writable_drawing(session);
   const doc::SharedEntity* found = doc::entity_by_handle(d, handle);
   if (!found)
-    return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(handle))));
+    return std::unexpected(command_error_from_display(doc::DocError::no_such_entity(handle)));
   const doc::Dimension& dim = *(*found)->kind.get_if<doc::Dimension>();
   // The new style is what the dimension shows now: its style with its overrides.
   doc::DimStyle style = doc::dim_style_with_overrides(stored_dim_style_or_standard(d, dim.style), dim.overrides);
   style.name = *name;
   auto edited = doc::edit_entity(d, handle, doc::apply_dim_style_to_dimension(*name));
-  if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
+  if (!edited) return std::unexpected(command_error_from_display(edited.error()));
   d.dim_styles.push_back(std::move(style));
   return Json{{"style", *name}, {"handle", doc::handle_hex(handle)}};
 }
@@ -82,7 +82,7 @@ HandlerResult dimoverride_clear_api(Session& session, const Json& args) {
     const doc::EntityEdit clear = doc::set_dimension_overrides(true, {}, n);
     for (doc::Handle h : dims->handles)
       if (auto edited = doc::edit_entity(d, h, clear); !edited)
-        return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
+        return std::unexpected(command_error_from_display(edited.error()));
   }
   return json_set_locked_count(Json{{"changed", n}, {"ignored", Json::array()}}, dims->locked);
 }

@@ -103,7 +103,7 @@ std::expected<doc::Handle, CommandError> add_center_line(Session& session, geom:
   if (!h) return std::unexpected(h.error());
   auto e = doc::edit_entity(doc::drawing_make_mut(session.current_document()->drawing), *h,
                             doc::set_entity_linetype_center());
-  if (!e) return std::unexpected(CommandError::message(doc::doc_error_display(e.error())));
+  if (!e) return std::unexpected(command_error_from_display(e.error()));
   return *h;
 }
 

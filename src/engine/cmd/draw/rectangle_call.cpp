@@ -108,7 +108,7 @@ HandlerResult rectang_api(Session& session, const Json& args) {
   if (auto r = doc::set_entity_thickness(doc::drawing_make_mut(slot->drawing), *h,
                                          json_arg_f64_or(args, "thickness", 0.0));
       !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   return created_handle_json(*h);
 }
 

@@ -100,7 +100,7 @@ StepResult RectangleCommand::create(Session& session, double length, double widt
   DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   if (auto r = doc::set_entity_thickness(doc::drawing_make_mut(slot->drawing), *h, settings_.thickness); !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   return Step::Done;
 }
 

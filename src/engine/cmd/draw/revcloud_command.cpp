@@ -50,7 +50,7 @@ std::expected<void, CommandError> replace_source(Session& session, doc::Handle c
   if (!entity) return std::unexpected(entity.error());
   doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
   if (auto r = replace_entity_common(d, cloud, entity->common); !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   doc::remove_entity_by_handle(d, source);
   return {};
 }

@@ -249,7 +249,7 @@ static std::expected<std::pair<doc::Handle, std::string>, CommandError> paste_cl
   std::optional<std::string> layout = paste_space(session);
   auto h = doc::add_entity(d, layout ? doc::Space::paper(*layout) : doc::Space::model(), current_properties(session),
                            ref);
-  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  if (!h) return std::unexpected(command_error_from_display(h.error()));
   doc->drawing = std::move(working);
   set_selection(session, {*h});
   return std::pair{*h, *name};

@@ -76,8 +76,6 @@ void flatten_attrib(doc::Attrib& a) {
   if (a.multiline) flat(a.multiline->mtext.insert);
 }
 
-CommandError doc_failure(const doc::DocError& e) { return CommandError::message(e.message()); }
-
 std::string space_word(const std::optional<std::string>& layout) { return layout ? "PAPER" : "MODEL"; }
 
 // The mapping of a viewport from model space onto its sheet: a uniform scale and a move.
@@ -172,7 +170,7 @@ std::expected<std::uint64_t, CommandError> reverse_objects(Session& session, con
     if (!r) continue;
     DocumentSlot* doc = session.current_document();
     if (auto ok = doc::set_entity_geometry(doc::drawing_make_mut(doc->drawing), h, std::move(*r)); !ok)
-      return std::unexpected(doc_failure(ok.error()));
+      return std::unexpected(command_error_from_display(ok.error()));
     ++n;
   }
   return n;
@@ -186,7 +184,7 @@ std::expected<std::uint64_t, CommandError> flatten_objects(Session& session, con
     if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
     if (!doc::entity_by_handle(*doc->drawing, h)) continue;
     auto e = doc::entity_for_edit(doc::drawing_make_mut(doc->drawing), h);
-    if (!e) return std::unexpected(doc_failure(e.error()));
+    if (!e) return std::unexpected(command_error_from_display(e.error()));
     flatten_entity_geometry((*e)->kind);
     (*e)->common.set_thickness(0);
     ++n;

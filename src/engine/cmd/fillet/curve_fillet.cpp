@@ -119,7 +119,7 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_spline_or_ellipse
   for (auto [h, cut] : {std::pair{h1, &*cut1}, std::pair{h2, &*cut2}})
     if (cut->geometry)
       if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, *cut->geometry); !r)
-        return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+        return std::unexpected(command_error_from_display(r.error()));
   if (radius == 0) return std::optional<doc::Handle>{};
   const doc::Arc arc = fillet_arc_from_tangent_points(best->point_a, best->point_b, best->center, cut1->direction,
                                                       cut2->direction, radius);

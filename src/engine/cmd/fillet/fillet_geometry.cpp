@@ -182,7 +182,7 @@ std::expected<doc::Handle, CommandError> add_piece_like(Session& session, const 
     space = layout ? doc::Space::paper(*layout) : doc::Space::model();
   }
   auto h = doc::add_entity_to_space(slot->drawing, *space, source.common, std::move(geometry));
-  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  if (!h) return std::unexpected(command_error_from_display(h.error()));
   return *h;
 }
 
@@ -227,7 +227,7 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_two_objects(Sessi
   for (auto [h, cut] : {std::pair{h1, &*cut1}, std::pair{h2, &*cut2}})
     if (cut->geometry)
       if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, *cut->geometry); !r)
-        return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+        return std::unexpected(command_error_from_display(r.error()));
   if (corner) return std::optional<doc::Handle>{};
   const doc::Arc arc = fillet_arc_from_tangent_points(t1, t2, circle.center, cut1->direction, cut2->direction, radius);
   auto added = add_piece_like(session, *e1, arc);

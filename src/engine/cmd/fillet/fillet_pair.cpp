@@ -124,7 +124,7 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(
       return std::unexpected(CommandError::message("The segments meet at a kept end; nothing to cut."));
     for (auto [h, k, t] : {std::tuple{h1, lc.kept1, t1}, std::tuple{h2, lc.kept2, t2}})
       if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, doc::Line{{k.x, k.y, 0}, {t.x, t.y, 0}}); !r)
-        return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+        return std::unexpected(command_error_from_display(r.error()));
     if (!piece) {
       made = std::optional<doc::Handle>{};
     } else if (auto added = add_piece_like(session, *e1, std::move(*piece)); added) {
@@ -136,7 +136,7 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(
   if (!made || trim) return made;
   for (const doc::Entity* e : {&*e1, &*e2})
     if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, e->handle, e->kind); !r)
-      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      return std::unexpected(command_error_from_display(r.error()));
   return made;
 }
 

@@ -44,7 +44,7 @@ std::expected<void, CommandError> store_polyline(Session& session, doc::Handle h
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (auto r = doc::set_entity_polyline(doc::drawing_make_mut(slot->drawing), handle, std::move(pl)); !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   return {};
 }
 

@@ -67,7 +67,7 @@ std::expected<void, CommandError> write_geometry(Session& session, doc::Handle h
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   DrawingPtr working = doc->drawing;
   auto r = doc::edit_entity(doc::drawing_make_mut(working), h, doc::set_entity_geometry_cloned(std::move(g)));
-  if (!r) return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+  if (!r) return std::unexpected(command_error_from_display(r.error()));
   doc->drawing = std::move(working);
   return {};
 }
@@ -238,7 +238,7 @@ std::expected<std::vector<doc::Handle>, CommandError> stretch_grips(Session& ses
     DrawingPtr working = doc->drawing;
     doc::Drawing& d = doc::drawing_make_mut(working);
     auto nh = add_entity_copy(d, source, std::move(g));
-    if (!nh) return std::unexpected(CommandError::message(doc::doc_error_display(nh.error())));
+    if (!nh) return std::unexpected(command_error_from_display(nh.error()));
     const std::pair<doc::Handle, doc::Handle> made{h, *nh};
     doc::copy_owned_objects(d, {&made, 1});
     doc->drawing = std::move(working);

@@ -236,7 +236,7 @@ std::expected<doc::Handle, CommandError> add_hatch_geometry(Session& session, do
   doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
   auto h = doc::add_entity(d, space, std::move(*common), std::move(geometry));
-  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  if (!h) return std::unexpected(command_error_from_display(h.error()));
   return *h;
 }
 

@@ -358,7 +358,7 @@ HandlerResult hatch_edit_api(Session& session, const Json& args) {
 
     doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
     if (auto written = doc::edit_entity(w, handle, doc::set_entity_hatch(std::move(h))); !written)
-      return fail(CommandError::message(doc::doc_error_display(written.error())));
+      return fail(command_error_from_display(written.error()));
 
     if (separate) {
       auto split = separate_hatch(session, handle);

@@ -96,7 +96,7 @@ std::expected<std::vector<doc::Handle>, CommandError> separate_hatch(Session& se
                                                           [](const doc::HatchLoop& l) { return !l.sources.empty(); });
     doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
     auto h = doc::add_entity(d, *space, common, std::move(piece));
-    if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    if (!h) return std::unexpected(command_error_from_display(h.error()));
     if (doc::EntityStore* store = doc::space_entities_mut(d, *space)) doc::store_send_to_back(*store, *h);
     made.push_back(*h);
   }
@@ -104,7 +104,7 @@ std::expected<std::vector<doc::Handle>, CommandError> separate_hatch(Session& se
   kept.loops = std::move(groups.front().loops);
   doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
   if (auto w = doc::edit_entity(d, handle, doc::set_entity_hatch(std::move(kept))); !w)
-    return std::unexpected(CommandError::message(doc::doc_error_display(w.error())));
+    return std::unexpected(command_error_from_display(w.error()));
   return made;
 }
 

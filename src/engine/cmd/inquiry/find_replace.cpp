@@ -115,7 +115,7 @@ HandlerResult find_handler(Session& session, const Json& args) {
         auto written = doc::edit_entity(d, handle, doc::replace_entity_geometry(std::move(kind)));
         if (!written) {
           slot->drawing = before;
-          return std::unexpected(CommandError::message(written.error().message()));
+          return std::unexpected(command_error_from_display(written.error()));
         }
       }
     }

@@ -216,7 +216,7 @@ std::expected<void, CommandError> commit_region_result(Session& session, doc::Ha
   if (loops.empty()) {
     doc::remove_entity_by_handle(d, kept);
   } else if (auto r = doc::set_entity_geometry(d, kept, doc::Region{std::move(loops)}); !r) {
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   }
   slot->drawing = std::move(working);
   return {};

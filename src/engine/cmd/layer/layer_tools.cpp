@@ -72,7 +72,7 @@ HandlerResult move_to_layer(Session& session, const Json& args, std::string_view
     doc::Drawing& d = doc::drawing_make_mut(changed);
     doc::ensure_layer(d, layer);
     for (doc::Handle h : unlocked->handles)
-      if (auto r = doc::set_entity_layer(d, h, layer); !r) return std::unexpected(CommandError::message(r.error().message()));
+      if (auto r = doc::set_entity_layer(d, h, layer); !r) return std::unexpected(command_error_from_display(r.error()));
     doc->drawing = std::move(changed);
   }
   echo_locked_objects(session, unlocked->locked);

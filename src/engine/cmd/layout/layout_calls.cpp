@@ -177,7 +177,7 @@ HandlerResult layout_copy_api(Session& session, const Json& args) {
   std::unordered_map<std::uint64_t, doc::Handle> renamed;
   for (doc::Entity& e : entities) {
     auto h = doc::take_handle(d);
-    if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    if (!h) return std::unexpected(command_error_from_display(h.error()));
     renamed[e.handle.value] = *h;
     e.handle = *h;
   }

@@ -55,7 +55,7 @@ std::expected<void, CommandError> edit_viewports(DocumentSlot& doc, const std::v
     doc::EntityStore* store = space ? doc::space_entities_mut(d, *space) : nullptr;
     doc::Entity* e = store ? store->edit(h) : nullptr;
     doc::Viewport* v = e ? e->kind.get_if<doc::Viewport>() : nullptr;
-    if (!v) return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(h))));
+    if (!v) return std::unexpected(command_error_from_display(doc::DocError::no_such_entity(h)));
     f(*v);
   }
   return {};
@@ -183,7 +183,7 @@ HandlerResult mview_restore_api(Session& session, const Json& args) {
       v.view_height = view->height;
     }
     auto added = doc::add_entity(d, doc::Space::paper(*layout), common, std::move(v));
-    if (!added) return std::unexpected(CommandError::message(doc::doc_error_display(added.error())));
+    if (!added) return std::unexpected(command_error_from_display(added.error()));
     made.push_back(*added);
   }
   if (made.empty())

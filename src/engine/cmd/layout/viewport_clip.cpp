@@ -112,7 +112,7 @@ std::expected<doc::Handle, CommandError> add_boundary_polyline(Session& session,
   const doc::Common common = current_properties(session);
   auto added = doc::add_entity(doc::drawing_make_mut(doc->drawing), doc::Space::paper(layout), common,
                                boundary_polyline(vertices));
-  if (!added) return std::unexpected(CommandError::message(doc::doc_error_display(added.error())));
+  if (!added) return std::unexpected(command_error_from_display(added.error()));
   return *added;
 }
 
@@ -159,7 +159,7 @@ std::expected<doc::Handle, CommandError> viewport_from_boundary(Session& session
   doc::Viewport v = new_viewport_record(d, *box, next_viewport_id(d));
   v.clip = boundary;
   auto added = doc::add_entity(d, doc::Space::paper(layout), common, std::move(v));
-  if (!added) return std::unexpected(CommandError::message(doc::doc_error_display(added.error())));
+  if (!added) return std::unexpected(command_error_from_display(added.error()));
   return *added;
 }
 
@@ -187,7 +187,7 @@ HandlerResult vpclip_api(Session& session, const Json& args) {
     unclipped.clip.reset();
     doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
     if (auto r = doc::edit_entity(d, vp_handle, doc::set_entity_viewport(std::move(unclipped))); !r)
-      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      return std::unexpected(command_error_from_display(r.error()));
     doc::remove_entity_by_handle(d, *old_boundary);
     return Json{{"viewport", doc::handle_hex(vp_handle)}, {"clip", nullptr}};
   }
@@ -217,11 +217,11 @@ HandlerResult vpclip_api(Session& session, const Json& args) {
 
   const doc::Viewport* current = find_viewport(*doc->drawing, vp_handle);
   if (!current)
-    return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(vp_handle))));
+    return std::unexpected(command_error_from_display(doc::DocError::no_such_entity(vp_handle)));
   doc::Viewport fitted = fitted_to_box(*current, box, boundary);
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   if (auto r = doc::edit_entity(d, vp_handle, doc::set_entity_viewport(std::move(fitted))); !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   if (old_boundary && *old_boundary != boundary) doc::remove_entity_by_handle(d, *old_boundary);
   return Json{{"viewport", doc::handle_hex(vp_handle)}, {"clip", doc::handle_hex(boundary)}};
 }

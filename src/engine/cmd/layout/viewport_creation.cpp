@@ -137,7 +137,7 @@ std::expected<std::vector<doc::Handle>, CommandError> create_viewports(Session& 
   for (const PaperRect& t : tile_viewport_rects(r, unsigned(count), arrangement)) {
     doc::Viewport v = new_viewport_record(d, extents_of(t), next_viewport_id(d));
     auto added = doc::add_entity(d, doc::Space::paper(layout), common, std::move(v));
-    if (!added) return std::unexpected(CommandError::message(doc::doc_error_display(added.error())));
+    if (!added) return std::unexpected(command_error_from_display(added.error()));
     out.push_back(*added);
   }
   return out;

@@ -106,7 +106,7 @@ HandlerResult collect_mleaders(Session& session, const std::vector<doc::Handle>&
   const doc::Common common = find_current_entity(session, first)->common;
   doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
   if (auto r = doc::edit_entity(w, first, doc::set_entity_mleader(std::move(merged))); !r)
-    return fail(CommandError::message(doc::doc_error_display(r.error())));
+    return fail(command_error_from_display(r.error()));
   for (std::size_t i = 1; i < gathered.size(); ++i)
     if (auto r = remove_current_entity(session, gathered[i].handle); !r) return fail(r.error());
 
@@ -115,7 +115,7 @@ HandlerResult collect_mleaders(Session& session, const std::vector<doc::Handle>&
     std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(placed[i]));
     if (!h) return fail(h.error());
     auto set = doc::edit_entity(doc::drawing_make_mut(slot->drawing), *h, doc::set_entity_common(common));
-    if (!set) return fail(CommandError::message(doc::doc_error_display(set.error())));
+    if (!set) return fail(command_error_from_display(set.error()));
     blocks.push_back(doc::handle_hex(*h));
   }
   return Json{{"handle", doc::handle_hex(first)}, {"blocks", std::move(blocks)}, {"collected", gathered.size()}};

@@ -32,7 +32,7 @@ std::expected<void, CommandError> edit_mleader(Session& session, doc::Handle han
   auto r = doc::edit_entity(d, handle, [&](doc::Entity& e) {
     if (auto* m = e.kind.get_if<doc::MLeader>()) edit(*m);
   });
-  if (!r) return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+  if (!r) return std::unexpected(command_error_from_display(r.error()));
   return {};
 }
 
@@ -130,7 +130,7 @@ std::expected<void, CommandError> remove_leaders_from_mleader(Session& session, 
     if (i >= count) return std::unexpected(invalid_params(kEdit, fmt::format("no leader {} (the multileader has {})", i, count)));
   DocumentSlot* slot = session.current_document();
   auto r = doc::edit_entity(doc::drawing_make_mut(slot->drawing), handle, doc::remove_mleader_leaders(indices));
-  if (!r) return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+  if (!r) return std::unexpected(command_error_from_display(r.error()));
   return {};
 }
 

@@ -53,7 +53,7 @@ EditResult store_edited_mline(Session& session, doc::Handle handle, doc::MLine g
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (auto r = replace_geometry_with_mline(doc::drawing_make_mut(slot->drawing), handle, std::move(geometry)); !r)
-    return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    return std::unexpected(command_error_from_display(r.error()));
   return {};
 }
 

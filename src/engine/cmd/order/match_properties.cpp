@@ -218,7 +218,7 @@ std::expected<std::size_t, CommandError> match_properties(Session& session, doc:
     });
     if (!edited) {
       slot->drawing = before;
-      return std::unexpected(CommandError::message(edited.error().message()));
+      return std::unexpected(command_error_from_display(edited.error()));
     }
     ++changed;
   }

@@ -272,7 +272,7 @@ class PeditCommand final : public InteractiveCommand {
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     if (entity_edit_locked(session, h)) return std::unexpected(fail("The object is on a locked layer."));
     if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, std::move(g)); !r)
-      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      return std::unexpected(command_error_from_display(r.error()));
     return {};
   }
 

@@ -36,8 +36,6 @@ CommandError bad_args(std::string_view m) { return invalid_params_str(kName, m);
 CommandError locked() { return fail("The object is on a locked layer."); }
 CommandError out_of_range() { return bad_args("vertex index out of range"); }
 
-CommandError from_doc(const doc::DocError& e) { return CommandError::message(doc::doc_error_display(e)); }
-
 Vec2 unit(Vec2 v) { return geom::unit_or_zero(v); }
 using geom::cross;
 
@@ -52,7 +50,7 @@ std::expected<void, CommandError> write_geometry(Session& session, doc::Handle h
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, std::move(g)); !r)
-    return std::unexpected(from_doc(r.error()));
+    return std::unexpected(command_error_from_display(r.error()));
   return {};
 }
 
@@ -264,7 +262,7 @@ std::expected<std::uint64_t, CommandError> pedit_join(Session& session, doc::Han
                          pl->elevation, pl->plinegen};
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
-  if (auto r = doc::set_entity_geometry(d, target, std::move(joined)); !r) return std::unexpected(from_doc(r.error()));
+  if (auto r = doc::set_entity_geometry(d, target, std::move(joined)); !r) return std::unexpected(command_error_from_display(r.error()));
   for (const ChainStep& step : steps) doc::remove_entity_by_handle(d, pool[step.piece].handle);
   slot->drawing = std::move(working);
   return steps.size();
@@ -445,11 +443,11 @@ std::expected<std::vector<doc::Handle>, CommandError> break_polyline_at_vertices
   const doc::Common common = (*found)->common;
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
-  if (auto r = doc::set_entity_geometry(d, h, std::move(pieces.front())); !r) return std::unexpected(from_doc(r.error()));
+  if (auto r = doc::set_entity_geometry(d, h, std::move(pieces.front())); !r) return std::unexpected(command_error_from_display(r.error()));
   std::vector<doc::Handle> made{h};
   for (std::size_t k = 1; k < pieces.size(); ++k) {
     auto added = doc::add_entity(d, *space, common, std::move(pieces[k]));
-    if (!added) return std::unexpected(from_doc(added.error()));
+    if (!added) return std::unexpected(command_error_from_display(added.error()));
     made.push_back(*added);
   }
   slot->drawing = std::move(working);

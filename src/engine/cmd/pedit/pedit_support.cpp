@@ -109,7 +109,7 @@ Outcome pedit_multi_decurve(PeditRecord& rec, Session& session) {
     for (geom::PolyVertex& v : pl.vertices) v.bulge = 0;
     DocumentSlot* slot = session.current_document();
     if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, std::move(pl)); !r)
-      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+      return std::unexpected(command_error_from_display(r.error()));
   }
   return {};
 }

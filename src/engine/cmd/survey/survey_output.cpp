@@ -124,7 +124,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_drawing(Session
     auto h = doc::add_entity(d, space, std::move(common), survey_item_geometry(item, style));
     if (!h) {
       slot->drawing = before;
-      return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+      return std::unexpected(command_error_from_display(h.error()));
     }
     handles.push_back(*h);
   }

@@ -280,7 +280,7 @@ std::expected<void, CommandError> insert_references(Session& session, const Symb
     auto h = doc::add_entity(d, space, std::move(common), std::move(geometry));
     if (!h) {
       slot->drawing = before;
-      return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+      return std::unexpected(command_error_from_display(h.error()));
     }
   }
   return {};

@@ -27,8 +27,6 @@ std::expected<doc::Entity, CommandError> editable_copy(Session& session, doc::Ha
   return doc::clone_entity(**e);
 }
 
-CommandError drawing_error(const doc::DocError& e) { return CommandError::message(doc::doc_error_display(e)); }
-
 // A dimension that was cut or grown keeps what it now measures, and where its text now
 // stands, as a new one does: callers read them from the record.
 void remeasure(const Session& session, doc::EntityKind& piece) {
@@ -50,13 +48,13 @@ std::expected<std::vector<doc::Handle>, CommandError> apply_trim_pieces(Session&
   if (!space) return std::unexpected(no_object_error());
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
   if (auto r = doc::set_entity_geometry(d, handle, std::move(pieces.front())); !r)
-    return std::unexpected(drawing_error(r.error()));
+    return std::unexpected(command_error_from_display(r.error()));
   std::vector<doc::Handle> out{handle};
   doc::EntityStore* store = doc::space_entities_mut(d, *space);
   if (!store) return std::unexpected(no_object_error());
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     auto h = doc::take_handle(d);
-    if (!h) return std::unexpected(drawing_error(h.error()));
+    if (!h) return std::unexpected(command_error_from_display(h.error()));
     doc::store_upsert_entity(*store, doc::Entity{*h, common, std::move(pieces[i])});
     doc::store_move_entity_relative(*store, *h, out.back(), true);
     out.push_back(*h);
@@ -84,7 +82,7 @@ std::expected<void, CommandError> extend_object_at_pick(Session& session, doc::H
   if (!grown) return std::unexpected(grown.error());
   doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
   if (auto r = doc::set_entity_geometry(d, handle, std::move(*grown)); !r)
-    return std::unexpected(drawing_error(r.error()));
+    return std::unexpected(command_error_from_display(r.error()));
   return {};
 }
 

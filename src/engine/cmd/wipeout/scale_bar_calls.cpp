@@ -77,7 +77,7 @@ HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBar
         doc::add_entity_to_space(slot->drawing, space, std::move(*common), std::move(geometry));
     if (!h) {
       slot->drawing = before;
-      return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+      return std::unexpected(command_error_from_display(h.error()));
     }
     handles.push_back(doc::handle_hex(*h));
   }
