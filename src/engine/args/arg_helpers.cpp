@@ -60,7 +60,7 @@ std::uint64_t edit_locked_count(const Session& session, std::span<const doc::Han
 
 void echo_locked_objects(Session& session, std::uint64_t count) {
   if (count == 1) session_echo(session, "1 object was on a locked layer.");
-  if (count > 1) session_echo(session, fmt::format("{} objects were on a locked layer.", count));
+  if (count > 1) session_echo_string(session, fmt::format("{} objects were on a locked layer.", count));
 }
 
 std::expected<UnlockedHandles, CommandError> selection_handles_unlocked(const Session& session, const json& args) {

@@ -36,7 +36,7 @@ void undo_last(ObjectSelection& sel, Session& session) {
       std::erase_if(sel.selected, [&](doc::Handle h) { return contains(last.handles, h); });
     }
   }
-  session_echo(session, fmt::format("{} total", sel.selected.size()));
+  session_echo_string(session, fmt::format("{} total", sel.selected.size()));
   set_selection(session, sel.selected);
 }
 
@@ -60,7 +60,7 @@ SelectionStep picked(ObjectSelection& sel, Session& session, const std::vector<d
   if (picks.empty())
     session_echo(session, "0 found");
   else
-    session_echo(session, fmt::format("{} found, {} total", picks.size(), sel.selected.size()));
+    session_echo_string(session, fmt::format("{} found, {} total", picks.size(), sel.selected.size()));
   set_selection(session, sel.selected);
   if (sel.one_pick && !sel.selected.empty()) {
     sel.done = true;

@@ -218,7 +218,7 @@ HandlerResult reinit_command(Session& session, const Json& args) {
   if (!source) return std::unexpected(source.error());
   if (*source) {
     AliasLoad load = load_alias_text((*source)->text, remembered_path(a));
-    session_echo(session, fmt::format("{} command alias(es) loaded.", load.count));
+    session_echo_string(session, fmt::format("{} command alias(es) loaded.", load.count));
     return table_result(load.warnings, load.count);
   }
   std::optional<std::string> file;
@@ -235,7 +235,7 @@ HandlerResult reinit_command(Session& session, const Json& args) {
   if (!again) return std::unexpected(again.error());
   if (!*again) return bad("reinit", "no alias file");
   AliasLoad load = load_alias_text((*again)->text, *file);
-  session_echo(session, fmt::format("{} command alias(es) loaded from {}.", load.count, *file));
+  session_echo_string(session, fmt::format("{} command alias(es) loaded from {}.", load.count, *file));
   return table_result(load.warnings, load.count);
 }
 

@@ -214,7 +214,7 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
           stack.push_back(PointModifier{.kind = Kind::SnapSecond, .modes = m.modes, .stored = p});
           return {};
         }
-        session_echo(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
+        session_echo_string(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
         return {};
       }
       case Kind::SnapSecond: {
@@ -224,7 +224,7 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
         auto q = m.stored ? apparent_intersection_of_picks(*doc->drawing, snap_context(session), *m.stored, p, aperture)
                           : std::nullopt;
         if (!q) {
-          session_echo(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
+          session_echo_string(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
           stack.push_back(m);
           return {};
         }

@@ -101,13 +101,21 @@ void push_undo_step(DocumentSlot& slot, UndoStep step) { record_undo_step(slot.u
 
 // The history holds at most 5000 lines after an echo. Single lines trim it to the newest
 // 4000; a block of up to 5000 lines echoed at once survives whole.
-void session_echo(Session& session, std::string_view text) {
+namespace {
+
+// One echo into the history. A text without a line feed is one line, taken from `owned`
+// without a copy when the caller gave it away; any other is split at its line feeds,
+// and only the lines that can stay are copied.
+void echo_into_history(Session& session, std::string_view text, std::string* owned) {
   if (log_enabled(LogLevel::Debug)) log_record(LogLevel::Debug, "vantel_engine", text);
   constexpr std::size_t kMax = 5000, kKeep = 4000;
   auto& h = session.history;
   std::size_t keep = kKeep;
   if (text.find('\n') == std::string_view::npos) {
-    h.emplace_back(text);
+    if (owned)
+      h.push_back(std::move(*owned));
+    else
+      h.emplace_back(text);
   } else {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -128,6 +136,15 @@ void session_echo(Session& session, std::string_view text) {
   }
   if (h.size() > kMax) h.erase(h.begin(), h.begin() + std::ptrdiff_t(h.size() - keep));
 }
+
+}  // namespace
+
+void session_echo_string(Session& session, std::string text) {
+  const std::string_view view = text;
+  echo_into_history(session, view, &text);
+}
+
+void session_echo(Session& session, std::string_view text) { echo_into_history(session, text, nullptr); }
 
 std::vector<std::string> recent_command_ids(const Session& session, std::size_t limit) {
   std::vector<std::string> ids;

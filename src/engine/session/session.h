@@ -484,8 +484,11 @@ void set_selection(Session& session, std::vector<doc::Handle> handles);
 /// Records one undoable step in the slot's history (the redo steps are dropped).
 void push_undo_step(DocumentSlot& slot, UndoStep step);
 
-// Command-line history.
+// Command-line history: the text as one line, or as many as it has line feeds (a CR
+// before one is dropped); the oldest lines go past 5000.
 void session_echo(Session& session, std::string_view text);
+/// The same for a text the caller gives away: one line is kept without a copy.
+void session_echo_string(Session& session, std::string text);
 /// At most limit catalog ids of recently started commands, most recent first.
 std::vector<std::string> recent_command_ids(const Session& session, std::size_t limit);
 

@@ -112,7 +112,7 @@ class SetvarCommand final : public InteractiveCommand {
   static void list(Session& session) {
     Json all = list_system_variables(session);
     for (auto it = all.begin(); it != all.end(); ++it)
-      session_echo(session, fmt::format("{:<12} {}", it.key(), json_value_text(it.value())));
+      session_echo_string(session, fmt::format("{:<12} {}", it.key(), json_value_text(it.value())));
   }
 
   std::optional<std::string> name_;

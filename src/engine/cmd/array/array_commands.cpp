@@ -42,7 +42,7 @@ bool is_enter(const CommandInput& in) { return std::holds_alternative<CommandInp
 const CommandInput::Point* point_of(const CommandInput& in) { return std::get_if<CommandInput::Point>(&in.v); }
 
 void echo_type(Session& session, std::string_view type, bool associative) {
-  session_echo(session, fmt::format("Type = {}  Associative = {}", type, associative ? "Yes" : "No"));
+  session_echo_string(session, fmt::format("Type = {}  Associative = {}", type, associative ? "Yes" : "No"));
 }
 
 constexpr std::string_view kLevelsWarning = "Levels need an associative array; the copies are made on one level.";
@@ -644,7 +644,7 @@ class ArrayPathCommand final : public InteractiveCommand {
     auto made = path_array(session, sel_.handles, *path_, count, std::nullopt, true);
     if (!made) return std::unexpected(made.error());
     set_selection(session, {});
-    session_echo(session, fmt::format("Type = Path  Associative = No ({} items)", count));
+    session_echo_string(session, fmt::format("Type = Path  Associative = No ({} items)", count));
     return Step::Done;
   }
 

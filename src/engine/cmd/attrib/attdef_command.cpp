@@ -204,8 +204,8 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
       if (slot)
         for (const doc::TextStyle& s : slot->drawing->text_styles)
           if (!style && base::ascii_iequal(s.name, setup_.style)) style = &s;
-      session_echo(session, fmt::format("Current text style:  \"{}\"  Text height:  {}  Annotative:  {}", setup_.style,
-                                        four_decimals(setup_.height), style && style->annotative ? "Yes" : "No"));
+      session_echo_string(session, fmt::format("Current text style:  \"{}\"  Text height:  {}  Annotative:  {}", setup_.style,
+                                               four_decimals(setup_.height), style && style->annotative ? "Yes" : "No"));
       step_ = 4;
       return Step::Continue;
     }
@@ -261,7 +261,7 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
       if (*typed == "?") {
         std::vector<std::string> names;
         for (const doc::TextStyle& s : slot->drawing->text_styles) names.push_back(s.name);
-        session_echo(session, fmt::format("Text styles: {}", fmt::join(names, ", ")));
+        session_echo_string(session, fmt::format("Text styles: {}", fmt::join(names, ", ")));
         return Step::Continue;
       }
       const std::string_view name = base::trim_unicode(*typed);

@@ -122,7 +122,7 @@ std::optional<doc::Attrib> AtteditGlobalCommand::current(const Session& session)
 }
 
 void AtteditGlobalCommand::echo_current(Session& session) {
-  if (auto a = current(session)) session_echo(session, fmt::format("{} = {}", a->tag, a->text.value));
+  if (auto a = current(session)) session_echo_string(session, fmt::format("{} = {}", a->tag, a->text.value));
 }
 
 Prompt AtteditGlobalCommand::prompt(Session& session) {

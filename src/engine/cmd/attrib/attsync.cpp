@@ -195,8 +195,8 @@ StepResult AttsyncCommand::sync_named(Session& session, std::string_view typed) 
   auto result = attsync_api(session, Json{{"name", std::string(typed)}});
   if (!result) return std::unexpected(result.error());
   const std::size_t n = (*result)["references"].get<std::size_t>();
-  session_echo(session, fmt::format("ATTSYNC block {}: {} reference{} synchronized.",
-                                    (*result)["block"].get<std::string>(), n, n == 1 ? "" : "s"));
+  session_echo_string(session, fmt::format("ATTSYNC block {}: {} reference{} synchronized.",
+                                           (*result)["block"].get<std::string>(), n, n == 1 ? "" : "s"));
   return Step::Done;
 }
 

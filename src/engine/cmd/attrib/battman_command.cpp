@@ -96,7 +96,7 @@ StepResult BattmanCommand::list_step(Session& session) {
   auto list = battman_list(session, block_);
   if (!list) return std::unexpected(list.error());
   const std::size_t n = (*list)["references"].get<std::size_t>();
-  session_echo(session, fmt::format("Block {}: {} reference{} in the drawing.", block_, n, plural(n)));
+  session_echo_string(session, fmt::format("Block {}: {} reference{} in the drawing.", block_, n, plural(n)));
   for (const Json& a : (*list)["attributes"]) {
     std::string line = fmt::format("  {}  prompt \"{}\"  default \"{}\"", a["tag"].get<std::string>(),
                                    a["prompt"].get<std::string>(), a["default"].get<std::string>());
@@ -215,7 +215,7 @@ StepResult BattmanCommand::input_step(Session& session, const CommandInput& in) 
       if (option == "Sync") {
         auto n = battman_sync(session, block_, std::nullopt);
         if (!n) return std::unexpected(n.error());
-        session_echo(session, fmt::format("ATTSYNC block {}: {} reference{} synchronized.", block_, *n, plural(*n)));
+        session_echo_string(session, fmt::format("ATTSYNC block {}: {} reference{} synchronized.", block_, *n, plural(*n)));
         return Step::Continue;
       }
       if (option == "List") return list_step(session);

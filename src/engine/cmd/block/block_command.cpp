@@ -73,7 +73,7 @@ StepResult BlockCommand::finish(Session& session, const std::vector<doc::Handle>
   if (!made) {
     return finish_refused(session, made.error().text());
   }
-  session_echo(session, fmt::format("Block \"{}\" defined with {} object(s).", *name_, handles.size()));
+  session_echo_string(session, fmt::format("Block \"{}\" defined with {} object(s).", *name_, handles.size()));
   return Step::Done;
 }
 

@@ -200,9 +200,9 @@ StepResult BlockReplaceCommand::name_step(Session& session, int step, std::strin
 StepResult BlockReplaceCommand::finish(Session& session, bool purge) {
   auto done = block_replace_core(session, block_, with_, purge);
   if (!done) return std::unexpected(done.error());
-  session_echo(session, fmt::format("{} reference{} of block {} replaced with {}.{}", done->replaced,
-                                    done->replaced == 1 ? "" : "s", block_, with_,
-                                    done->purged ? fmt::format(" Block {} purged.", block_) : ""));
+  session_echo_string(session, fmt::format("{} reference{} of block {} replaced with {}.{}", done->replaced,
+                                           done->replaced == 1 ? "" : "s", block_, with_,
+                                           done->purged ? fmt::format(" Block {} purged.", block_) : ""));
   return Step::Done;
 }
 

@@ -335,9 +335,9 @@ StepResult DataExtractionCommand::run(Session& session, std::optional<std::strin
   auto result = extract_block_data(session, Json::object(), options, file, at_, std::nullopt);
   if (!result) return std::unexpected(result.error());
   const std::size_t n = (*result)["rows"].size();
-  session_echo(session, fmt::format("{} row{} extracted.", n, n == 1 ? "" : "s"));
+  session_echo_string(session, fmt::format("{} row{} extracted.", n, n == 1 ? "" : "s"));
   if (result->contains("file") && (*result)["file"].is_string())
-    session_echo(session, fmt::format("Written to {}.", (*result)["file"].get<std::string>()));
+    session_echo_string(session, fmt::format("Written to {}.", (*result)["file"].get<std::string>()));
   return Step::Done;
 }
 

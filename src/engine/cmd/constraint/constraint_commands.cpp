@@ -107,7 +107,7 @@ class GeomConstraintCommand : public InteractiveCommand {
     if (!refs) {
       session_echo(s, refs.error());
     } else if (auto id = add_constraint_to_session(s, {0, *kind_, std::move(*refs), "", ""})) {
-      session_echo(s, fmt::format("{} constraint #{} applied.", cs::kind_display_name(*kind_), *id));
+      session_echo_string(s, fmt::format("{} constraint #{} applied.", cs::kind_display_name(*kind_), *id));
     } else {
       session_echo(s, id.error().text());
     }

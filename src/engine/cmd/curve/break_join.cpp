@@ -362,7 +362,7 @@ StepResult join_and_report(Session& session, const std::vector<doc::Handle>& han
     if ((*result)->kind.get_if<doc::Spline>()) noun = "spline";
     if ((*result)->kind.get_if<doc::Ellipse>()) noun = "ellipse";
   }
-  session_echo(session, fmt::format("{} objects joined into 1 {}", n, noun));
+  session_echo_string(session, fmt::format("{} objects joined into 1 {}", n, noun));
   return Step::Done;
 }
 

@@ -393,10 +393,10 @@ class LengthenCommand final : public InteractiveCommand {
     if (!e) return std::unexpected(e.error());
     const CurveMeasure m = measure_curve(e->kind);
     if (const auto* l = std::get_if<CurveMeasure::Length>(&m.v))
-      session_echo(session, fmt::format("Current length: {:.4f}", l->length));
+      session_echo_string(session, fmt::format("Current length: {:.4f}", l->length));
     else if (const auto* a = std::get_if<CurveMeasure::Arc>(&m.v))
-      session_echo(session, fmt::format("Current length: {:.4f}, included angle: {:.0f}", a->length,
-                                        a->angle * 57.29577951308232));
+      session_echo_string(session, fmt::format("Current length: {:.4f}, included angle: {:.0f}", a->length,
+                                               a->angle * 57.29577951308232));
     else
       echo_refused_input(session, "Cannot measure that object.");
     return Step::Continue;

@@ -55,10 +55,10 @@ class OffsetCommand final : public InteractiveCommand {
       if (e && offsettable_kind(e->kind)) source_ = e->handle;
     }
     set_selection(session, source_ ? std::vector<doc::Handle>{*source_} : std::vector<doc::Handle>{});
-    session_echo(session, fmt::format("Current settings: Erase source={}  Layer={}  OFFSETGAPTYPE={}",
-                                      session.settings.offseterase ? "Yes" : "No",
-                                      layer_current_flag(session) ? "Current" : "Source",
-                                      session.settings.offsetgaptype));
+    session_echo_string(session, fmt::format("Current settings: Erase source={}  Layer={}  OFFSETGAPTYPE={}",
+                                             session.settings.offseterase ? "Yes" : "No",
+                                             layer_current_flag(session) ? "Current" : "Source",
+                                             session.settings.offsetgaptype));
     return Step::Continue;
   }
 

@@ -90,7 +90,7 @@ StepResult DimEditCommand::run_edit(Session& session, const std::vector<doc::Han
   }
   HandlerResult r = dimedit_handler(session, args);
   if (!r) return std::unexpected(r.error());
-  session_echo(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
+  session_echo_string(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
   set_selection(session, {});
   return Step::Done;
 }
@@ -250,7 +250,7 @@ StepResult DimOverrideCommand::input(Session& session, const CommandInput& in) {
       selection_ = ObjectSelection{};
       return std::unexpected(r.error());
     }
-    session_echo(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
+    session_echo_string(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
     return Step::Done;
   }
   auto begin_selection = [&] {

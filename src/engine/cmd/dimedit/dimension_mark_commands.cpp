@@ -95,7 +95,7 @@ StepResult DimBreakCommand::run_break(Session& session, Json args) {
   args["handles"] = handles_json(dimensions_);
   HandlerResult r = dimbreak_handler(session, args);
   if (!r) return std::unexpected(r.error());
-  session_echo(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
+  session_echo_string(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
   set_selection(session, {});
   return Step::Done;
 }

@@ -42,7 +42,7 @@ StepResult DimSpaceCommand::run_spacing(Session& session, std::optional<double> 
   HandlerResult r = dimspace_api(session, args);
   if (!r) return std::unexpected(r.error());
   set_selection(session, {});
-  session_echo(session, fmt::format("{} dimension(s) spaced.", result_count(*r, "spaced")));
+  session_echo_string(session, fmt::format("{} dimension(s) spaced.", result_count(*r, "spaced")));
   return Step::Done;
 }
 
@@ -111,9 +111,9 @@ Prompt BreaklineCommand::prompt(Session&) {
 
 StepResult BreaklineCommand::start(Session& session) {
   settings_ = session.breakline_settings;
-  session_echo(session, fmt::format("Block= {}, Size= {:.4f}, Extension= {:.4f}",
-                                    settings_.block.empty() ? "(built-in)" : settings_.block, settings_.size,
-                                    settings_.extension));
+  session_echo_string(session, fmt::format("Block= {}, Size= {:.4f}, Extension= {:.4f}",
+                                           settings_.block.empty() ? "(built-in)" : settings_.block, settings_.size,
+                                           settings_.extension));
   return Step::Continue;
 }
 

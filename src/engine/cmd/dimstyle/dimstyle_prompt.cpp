@@ -78,9 +78,9 @@ class DimstylePromptCommand final : public InteractiveCommand {
     if (!d) return failed(CommandError::no_active_document());
     const std::string current = current_dim_style_name(*d);
     const doc::DimStyle* stored = doc::dim_style_by_name(*d, current);
-    session_echo(session, fmt::format("Current dimension style: {}{}  Annotative: {}", current,
-                                      doc::effective_dim_style(*d).empty() ? "" : " (with overrides)",
-                                      stored && stored->annotative ? "Yes" : "No"));
+    session_echo_string(session, fmt::format("Current dimension style: {}{}  Annotative: {}", current,
+                                             doc::effective_dim_style(*d).empty() ? "" : " (with overrides)",
+                                             stored && stored->annotative ? "Yes" : "No"));
     return Step::Continue;
   }
 
@@ -213,7 +213,7 @@ class DimstylePromptCommand final : public InteractiveCommand {
     while (text.starts_with('~')) text.remove_prefix(1);
     const doc::DimStyle* s = doc::dim_style_by_name(*d, base::trim_unicode(text));
     if (!s) return message("No such dimension style.");
-    session_echo(session, fmt::format("Differences between {} and current settings:", s->name));
+    session_echo_string(session, fmt::format("Differences between {} and current settings:", s->name));
     const auto rows = dim_style_var_differences(current_dim_settings(*d), *s);
     if (rows.empty()) session_echo(session, "None");
     for (const DimVarDifference& r : rows)
@@ -246,7 +246,7 @@ class DimstylePromptCommand final : public InteractiveCommand {
       selection_ = std::move(kept);
       return failed(applied.error());
     }
-    session_echo(session, fmt::format("{} dimension(s) take the current settings.", (*applied)["changed"].dump()));
+    session_echo_string(session, fmt::format("{} dimension(s) take the current settings.", (*applied)["changed"].dump()));
     set_selection(session, {});
     return Step::Done;
   }
@@ -296,8 +296,8 @@ class SaveDimStyleCommand final : public InteractiveCommand {
       auto saved = save_dimension_as_style(session, *dimension_, raw ? raw->text : *text);
       if (!saved) return failed(saved.error());
       const Json& style = (*saved)["style"];
-      session_echo(session, fmt::format("Dimension style {} created from the dimension.",
-                                        style.is_string() ? style.get<std::string>() : std::string()));
+      session_echo_string(session, fmt::format("Dimension style {} created from the dimension.",
+                                               style.is_string() ? style.get<std::string>() : std::string()));
       return Step::Done;
     }
     if (!is_picked(in)) return Step::Continue;

@@ -58,7 +58,7 @@ StepResult PointCommand::start(Session& session) {
     mode = doc::header_int_or(slot->drawing->header, "PDMODE", 0);
     size = doc::header_real_or(slot->drawing->header, "PDSIZE", 0.0);
   }
-  session_echo(session, fmt::format("Current point modes:  PDMODE={}  PDSIZE={:.4f}", mode, size));
+  session_echo_string(session, fmt::format("Current point modes:  PDMODE={}  PDSIZE={:.4f}", mode, size));
   return Step::Continue;
 }
 

@@ -193,7 +193,7 @@ StepResult PolylineCommand::input(Session& session, const CommandInput& in) {
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
     geom::Vec2 p{pt->x, pt->y};
     if (vertices_.empty()) {
-      session_echo(session, fmt::format("Current line-width is {:.4f}", start_width_));
+      session_echo_string(session, fmt::format("Current line-width is {:.4f}", start_width_));
       vertices_.push_back({p, 0, 0, 0});
       return sync_entity(session, false);
     }

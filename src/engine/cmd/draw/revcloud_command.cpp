@@ -71,8 +71,8 @@ RevCloudCommand::RevCloudCommand(const Session& session, RevCloudMode mode)
     : arc_length_(revcloud_default_arc_length(session)), mode_(mode) {}
 
 StepResult RevCloudCommand::start(Session& session) {
-  session_echo(session, fmt::format("Minimum arc length: {0:.4f}   Maximum arc length: {0:.4f}   Style: Normal   Type: {1}",
-                                    arc_length_, kModeNames[static_cast<int>(mode_)]));
+  session_echo_string(session, fmt::format("Minimum arc length: {0:.4f}   Maximum arc length: {0:.4f}   Style: Normal   Type: {1}",
+                                           arc_length_, kModeNames[static_cast<int>(mode_)]));
   return Step::Continue;
 }
 

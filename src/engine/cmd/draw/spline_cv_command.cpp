@@ -46,7 +46,7 @@ HandlerResult spline_cv_api(Session& session, const Json& args) {
 }
 
 StepResult SplineCvCommand::start(Session& session) {
-  session_echo(session, fmt::format("Current settings: Method=CV   Degree={}", degree_.value_or(3)));
+  session_echo_string(session, fmt::format("Current settings: Method=CV   Degree={}", degree_.value_or(3)));
   return Step::Continue;
 }
 

@@ -89,13 +89,13 @@ OptionOutcome object_input(SplineOptionStep& step, Session& session, const geom:
     }
     auto spline = polyline_to_spline(entity->kind, opts);
     if (!spline) {
-      session_echo(session, fmt::format("Object not converted: {}.", spline.error()));
+      session_echo_string(session, fmt::format("Object not converted: {}.", spline.error()));
       continue;
     }
     if (auto r = set_current_entity_geometry(session, h, std::move(*spline)); !r) return std::unexpected(r.error());
     ++converted;
   }
-  session_echo(session, fmt::format("{} object(s) converted to splines", converted));
+  session_echo_string(session, fmt::format("{} object(s) converted to splines", converted));
   set_selection(session, {});
   return SplineOptionOutcome::End;
 }

@@ -42,13 +42,13 @@ class FilletCommand final : public InteractiveCommand {
     set_selection(session, {});
     const std::string mode = trim_mode(session) ? "TRIM" : "NOTRIM";
     if (!chamfer_)
-      session_echo(session, fmt::format("Current settings: Mode = {}, Radius = {}", mode, four(real("FILLETRAD"))));
+      session_echo_string(session, fmt::format("Current settings: Mode = {}, Radius = {}", mode, four(real("FILLETRAD"))));
     else if (angle_method())
-      session_echo(session, fmt::format("({} mode) Current chamfer Length = {}, Angle = {}", mode,
-                                        four(real("CHAMFERC")), angle_text(real("CHAMFERD"))));
+      session_echo_string(session, fmt::format("({} mode) Current chamfer Length = {}, Angle = {}", mode,
+                                               four(real("CHAMFERC")), angle_text(real("CHAMFERD"))));
     else
-      session_echo(session, fmt::format("({} mode) Current chamfer Dist1 = {}, Dist2 = {}", mode,
-                                        four(real("CHAMFERA")), four(real("CHAMFERB"))));
+      session_echo_string(session, fmt::format("({} mode) Current chamfer Dist1 = {}, Dist2 = {}", mode,
+                                               four(real("CHAMFERA")), four(real("CHAMFERB"))));
     return Step::Continue;
   }
 
@@ -259,7 +259,7 @@ class FilletCommand final : public InteractiveCommand {
         n = fillet_polyline(session, h, real("FILLETRAD"));
       }
       if (!n) return std::unexpected(n.error());
-      session_echo(session, fmt::format("{} lines were {}", *n, chamfer_ ? "chamfered" : "filleted"));
+      session_echo_string(session, fmt::format("{} lines were {}", *n, chamfer_ ? "chamfered" : "filleted"));
       return succeeded(session, std::move(before));
     }
     if (!first_) {

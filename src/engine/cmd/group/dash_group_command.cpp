@@ -125,7 +125,7 @@ StepResult DashGroupCommand::input(Session& session, const CommandInput& input) 
       if (auto r = rename_group(session, *index, t->text); !r) {
         return std::unexpected(CommandError::message(r.error().text()));
       }
-      session_echo(session, fmt::format("Group {} renamed to {}.", name_.value_or(""), base::trim_unicode(t->text)));
+      session_echo_string(session, fmt::format("Group {} renamed to {}.", name_.value_or(""), base::trim_unicode(t->text)));
       return Step::Done;
     }
     case Stage::Selectable: {
@@ -216,7 +216,7 @@ StepResult DashGroupCommand::name_step(Session& session, const CommandInput& inp
       if (!found) return std::unexpected(found.error());
       auto names = delete_groups(session, {*found});
       if (!names) return std::unexpected(names.error());
-      for (const std::string& n : *names) session_echo(session, fmt::format("Group {} ungrouped.", n));
+      for (const std::string& n : *names) session_echo_string(session, fmt::format("Group {} ungrouped.", n));
       return Step::Done;
     }
     case Option::Create: break;
@@ -241,7 +241,7 @@ StepResult DashGroupCommand::apply_objects(Session& session, const std::vector<d
     auto made = create_group(session, name_ ? std::optional<std::string_view>(*name_) : std::nullopt, description_,
                              handles, true);
     if (!made) return report(made.error());
-    session_echo(session, fmt::format("Group {} created with {} object(s).", *made, handles.size()));
+    session_echo_string(session, fmt::format("Group {} created with {} object(s).", *made, handles.size()));
     return Step::Done;
   }
   auto index = find_named(session);
@@ -249,7 +249,7 @@ StepResult DashGroupCommand::apply_objects(Session& session, const std::vector<d
   if (option_ == Option::Add) {
     auto added = add_group_members(session, *index, handles);
     if (!added) return report(added.error());
-    session_echo(session, fmt::format("{} object(s) added.", *added));
+    session_echo_string(session, fmt::format("{} object(s) added.", *added));
     return Step::Done;
   }
   auto removed = remove_group_members(session, *index, handles);

@@ -44,7 +44,7 @@ Prompt pick_group_prompt() {
 StepResult ungroup_and_echo(Session& session, const std::vector<std::size_t>& indices) {
   auto names = delete_groups(session, indices);
   if (!names) return std::unexpected(names.error());
-  for (const std::string& n : *names) session_echo(session, fmt::format("Group {} ungrouped.", n));
+  for (const std::string& n : *names) session_echo_string(session, fmt::format("Group {} ungrouped.", n));
   return Step::Done;
 }
 
@@ -218,7 +218,7 @@ StepResult GroupeditCommand::apply_objects(Session& session, const CommandInput&
   if (mode_ == Mode::Add) {
     auto added = add_group_members(session, *index, done->handles);
     if (!added) return std::unexpected(added.error());
-    session_echo(session, fmt::format("{} object(s) added to group {}.", *added, group_));
+    session_echo_string(session, fmt::format("{} object(s) added to group {}.", *added, group_));
     return Step::Done;
   }
   auto removed = remove_group_members(session, *index, done->handles);
@@ -283,7 +283,7 @@ StepResult GroupeditCommand::input(Session& session, const CommandInput& input) 
       if (auto r = rename_group(session, *index, *text); !r) {
         return std::unexpected(CommandError::message(r.error().text()));
       }
-      session_echo(session, fmt::format("Group {} renamed to {}.", group_, base::trim_unicode(*text)));
+      session_echo_string(session, fmt::format("Group {} renamed to {}.", group_, base::trim_unicode(*text)));
       return Step::Done;
     }
     default: break;

@@ -388,7 +388,7 @@ StepResult run_hatch_edit_for_tool(std::span<const doc::Handle> hatches, Session
   if (!result) {
     echo_refused_input(session, result.error().text());
   } else if (const Json* made = given(*result, "handles"); made && made->is_array() && !made->empty()) {
-    session_echo(session, fmt::format("{} object(s) created.", made->size()));
+    session_echo_string(session, fmt::format("{} object(s) created.", made->size()));
   }
   return Step::Done;
 }

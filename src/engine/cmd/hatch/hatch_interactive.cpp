@@ -41,8 +41,8 @@ HatchCommand::HatchCommand(const Session& session, bool gradient)
       objects_(session.hatch_picks_objects) {}
 
 StepResult HatchCommand::start(Session& session) {
-  session_echo(session, fmt::format("Current pattern: {}  Scale: {:.4f}  Angle: {:.0f}", settings_.pattern,
-                                    settings_.scale, settings_.angle * 180.0 / geom::kPi));
+  session_echo_string(session, fmt::format("Current pattern: {}  Scale: {:.4f}  Angle: {:.0f}", settings_.pattern,
+                                           settings_.scale, settings_.angle * 180.0 / geom::kPi));
   return Step::Continue;
 }
 
@@ -102,7 +102,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
       if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
       return std::unexpected(CommandError::message(loops.error().text()));
     }
-    session_echo(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
+    session_echo_string(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
     groups_.push_back(std::move(*loops));
     return Step::Continue;
   }
@@ -113,7 +113,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
       if (std::holds_alternative<CommandError::NoActiveDocument>(loops.error().v)) return std::unexpected(loops.error());
       return std::unexpected(CommandError::message(loops.error().text()));
     }
-    session_echo(session, fmt::format("{} found", handles.size()));
+    session_echo_string(session, fmt::format("{} found", handles.size()));
     if (settings_.separate) {
       for (doc::HatchLoop& l : *loops) groups_.push_back(HatchGroup{std::move(l)});
     } else {
@@ -238,7 +238,7 @@ StepResult BoundaryCommand::input(Session& session, const CommandInput& in) {
   // cancelled later, and a failed search only asks for the next point.
   auto made = boundary_polylines_at(session, {p->x, p->y});
   if (made)
-    session_echo(session, fmt::format("BOUNDARY created {} polyline(s)", made->size()));
+    session_echo_string(session, fmt::format("BOUNDARY created {} polyline(s)", made->size()));
   else
     echo_refused_input(session, made.error().text());
   return Step::Continue;

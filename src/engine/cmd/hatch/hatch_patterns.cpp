@@ -56,7 +56,7 @@ std::optional<std::string> hatch_pattern_from_pat_path(Session& session, std::st
     if (i) names += ", ";
     names += report->added[i];
   }
-  session_echo(session, fmt::format("{} pattern(s) loaded from {}: {}", report->added.size(), value, names));
+  session_echo_string(session, fmt::format("{} pattern(s) loaded from {}: {}", report->added.size(), value, names));
   std::size_t cut = value.find_last_of("/\\");
   std::string_view file = cut == std::string_view::npos ? value : value.substr(cut + 1);
   std::string_view stem = file.substr(0, file.size() - 4);

@@ -160,7 +160,7 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
         return Step::Continue;
       }
       gaps_.clear();
-      session_echo(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
+      session_echo_string(session, fmt::format("Analyzing the selected data... {} loop(s)", loops->size()));
       picks_.push_back(PointPick{{p->x, p->y}, std::move(*loops)});
       return Step::Continue;
     }
@@ -181,8 +181,8 @@ StepResult HatchPickCommand::input(Session& session, const CommandInput& in) {
         if (!loops) return std::unexpected(loops.error());
         picks_.push_back(ObjectPick{taken, std::move(*loops)});
       }
-      if (taken.size() == selected.size()) session_echo(session, fmt::format("{} found", taken.size()));
-      else session_echo(session, fmt::format("{} found, {} not closed", taken.size(), selected.size() - taken.size()));
+      if (taken.size() == selected.size()) session_echo_string(session, fmt::format("{} found", taken.size()));
+      else session_echo_string(session, fmt::format("{} found, {} not closed", taken.size(), selected.size() - taken.size()));
       return Step::Continue;
     }
     case Mode::Origin: {

@@ -212,7 +212,7 @@ class AreaCommand final : public InteractiveCommand {
                                                     : !std::isfinite(next)    ? "total area"
                                                                               : nullptr;
     if (bad) {
-      session_echo(s, fmt::format("The {} is too large.", bad));
+      session_echo_string(s, fmt::format("The {} is too large.", bad));
       return mode_ == Mode::None;
     }
     session_echo(s, area_message(s, area, perimeter));

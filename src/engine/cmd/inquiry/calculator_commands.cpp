@@ -113,7 +113,7 @@ class RazivOduzCommand final : public InteractiveCommand {
     points_.push_back(*p);
     if (points_.size() < pick_point_count(*mode_)) return Step::Continue;
     auto v = compute_pick(*mode_, points_);
-    session_echo(s, fmt::format("RazivOduz: {}", v ? calc_value_text(*v) : v.error()));
+    session_echo_string(s, fmt::format("RazivOduz: {}", v ? calc_value_text(*v) : v.error()));
     return Step::Done;
   }
 

@@ -45,7 +45,7 @@ const doc::Entity* find_anywhere(const Session& s, doc::Handle h) {
 }
 
 StepResult echo_angle(Session& s, double degrees) {
-  session_echo(s, fmt::format("Angle = {:.4f}\u00b0", degrees));
+  session_echo_string(s, fmt::format("Angle = {:.4f}\u00b0", degrees));
   return Step::Done;
 }
 

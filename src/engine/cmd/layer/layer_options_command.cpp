@@ -92,7 +92,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
   std::string_view name() const override { return "-LAYER"; }
 
   StepResult start(Session& session) override {
-    session_echo(session, fmt::format("Current layer:  \"{}\"", current_layer_name(session)));
+    session_echo_string(session, fmt::format("Current layer:  \"{}\"", current_layer_name(session)));
     return Step::Continue;
   }
 
@@ -427,7 +427,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     if (pending_ == Pending::Freeze && has_current) {
-      session_echo(session, fmt::format("Cannot freeze layer \"{}\". It is the CURRENT layer.", current));
+      session_echo_string(session, fmt::format("Cannot freeze layer \"{}\". It is the CURRENT layer.", current));
       std::erase_if(names, [&](const std::string& n) { return layer_name_equal(n, current); });
     }
     apply(session, names);

@@ -135,7 +135,7 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
         if (k == "Name") stage_ = stage_ == 0 ? 1 : 3;
         else if (k == "Undo" && stage_ == 0) {
           chosen_.pop_back();
-          session_echo(session, fmt::format("Selected layers: {}.", joined_names(chosen_)));
+          session_echo_string(session, fmt::format("Selected layers: {}.", joined_names(chosen_)));
         } else if (word)
           echo_refused_input(session, "*Invalid selection*");
         return Step::Continue;
@@ -212,7 +212,7 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
     }
     if (std::none_of(chosen_.begin(), chosen_.end(), [&](const std::string& n) { return layer_name_equal(n, l->name); }))
       chosen_.push_back(l->name);
-    session_echo(session, fmt::format("Selected layers: {}.", joined_names(chosen_)));
+    session_echo_string(session, fmt::format("Selected layers: {}.", joined_names(chosen_)));
   }
 
   void set_target(Session& session, std::string_view text) {
@@ -233,10 +233,10 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
   void confirm(Session& session) {
     session_echo(session, "******** WARNING ********");
     if (merge_ && target_)
-      session_echo(session, fmt::format("You are about to merge {} into layer \"{}\".", quoted_layer_list_text(chosen_), *target_));
+      session_echo_string(session, fmt::format("You are about to merge {} into layer \"{}\".", quoted_layer_list_text(chosen_), *target_));
     else
-      session_echo(session, fmt::format("You are about to delete {} and every object on it from this drawing.",
-                                        quoted_layer_list_text(chosen_)));
+      session_echo_string(session, fmt::format("You are about to delete {} and every object on it from this drawing.",
+                                               quoted_layer_list_text(chosen_)));
     session_echo(session, "Do you wish to continue?");
     stage_ = 4;
   }

@@ -115,9 +115,9 @@ StepResult LayoutCommand::list(Session& session, const std::string& text) {
         kept.push_back(l->name);
         break;
       }
-  session_echo(session, fmt::format("Active Layout: {}", doc->current_layout ? *doc->current_layout : "Model"));
-  if (kept.empty()) session_echo(session, fmt::format("No layout matches \"{}\".", text));
-  for (const std::string& name : kept) session_echo(session, fmt::format("Layout: {}", name));
+  session_echo_string(session, fmt::format("Active Layout: {}", doc->current_layout ? *doc->current_layout : "Model"));
+  if (kept.empty()) session_echo_string(session, fmt::format("No layout matches \"{}\".", text));
+  for (const std::string& name : kept) session_echo_string(session, fmt::format("Layout: {}", name));
   return Step::Done;
 }
 
@@ -164,7 +164,7 @@ StepResult LayoutCommand::input(Session& session, const CommandInput& input) {
       if (answer) args["to"] = *answer;
       auto r = layout_copy_api(session, args);
       if (!r) return std::unexpected(message_only(r.error()));
-      session_echo(session, fmt::format("Layout \"{}\" copied to \"{}\".", source_, (*r)["name"].get<std::string>()));
+      session_echo_string(session, fmt::format("Layout \"{}\" copied to \"{}\".", source_, (*r)["name"].get<std::string>()));
       return Step::Done;
     }
     case State::DeleteName: {
@@ -172,7 +172,7 @@ StepResult LayoutCommand::input(Session& session, const CommandInput& input) {
       if (!name) return std::unexpected(name.error());
       auto r = layout_delete_api(session, Json{{"name", *name}});
       if (!r) return std::unexpected(message_only(r.error()));
-      session_echo(session, fmt::format("Layout \"{}\" deleted.", (*r)["deleted"].get<std::string>()));
+      session_echo_string(session, fmt::format("Layout \"{}\" deleted.", (*r)["deleted"].get<std::string>()));
       return Step::Done;
     }
     case State::NewName:

@@ -169,7 +169,7 @@ StepResult MviewCommand::create(Session& session, std::optional<Corners> corners
       if (auto h = doc::parse_hex_handle(made[0].get<std::string>())) selected.push_back(*h);
     set_selection(session, selected);
   }
-  session_echo(session, fmt::format("{} viewport(s) created, zoomed to the model extents.", made.size()));
+  session_echo_string(session, fmt::format("{} viewport(s) created, zoomed to the model extents.", made.size()));
   return Step::Done;
 }
 
@@ -179,8 +179,8 @@ StepResult MviewCommand::restore(Session& session, std::optional<Corners> corner
     state_ = State::Main;
     return std::unexpected(r.error());
   }
-  session_echo(session, fmt::format("{} viewport(s) restored from \"{}\".", (*r)["viewports"].size(),
-                                    (*r)["configuration"].get<std::string>()));
+  session_echo_string(session, fmt::format("{} viewport(s) restored from \"{}\".", (*r)["viewports"].size(),
+                                           (*r)["configuration"].get<std::string>()));
   return Step::Done;
 }
 

@@ -94,7 +94,7 @@ StepResult MleaderEditCommand::input(Session& session, const CommandInput& input
     return Step::Continue;
   }
   if (is_enter(input)) {
-    session_echo(session, fmt::format("{} leader(s) {}.", count_, remove_ ? "removed" : "added"));
+    session_echo_string(session, fmt::format("{} leader(s) {}.", count_, remove_ ? "removed" : "added"));
     return Step::Done;
   }
   return Step::Continue;
@@ -228,7 +228,7 @@ StepResult MleaderAlignCommand::run(Session& session, std::optional<std::pair<ge
   std::expected<std::size_t, CommandError> n = align_mleaders(session, aligned_.handles, reference_, option(), spacing_, pair);
   if (!n) return std::unexpected(n.error());
   set_selection(session, {});
-  session_echo(session, fmt::format("{} multileader(s) aligned.", *n));
+  session_echo_string(session, fmt::format("{} multileader(s) aligned.", *n));
   return Step::Done;
 }
 
@@ -261,7 +261,7 @@ StepResult MleaderCollectCommand::input(Session& session, const CommandInput& in
     if (!r) return std::unexpected(r.error());
     set_selection(session, {});
     const Json& n = (*r)["collected"];
-    session_echo(session, fmt::format("{} multileader(s) collected.", n.is_number_unsigned() ? n.get<std::uint64_t>() : 0));
+    session_echo_string(session, fmt::format("{} multileader(s) collected.", n.is_number_unsigned() ? n.get<std::uint64_t>() : 0));
     return Step::Done;
   }
   if (const std::string* a = answer_of(input)) {

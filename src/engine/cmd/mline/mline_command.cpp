@@ -45,8 +45,8 @@ MLineCommand::MLineCommand(const Session& session) {
 
 StepResult MLineCommand::back_to_points(Session& session) {
   mode_ = Mode::Points;
-  session_echo(session, fmt::format("Current settings: Justification = {}, Scale = {:.2f}, Style = {}",
-                                    mline_justification_display(justification_), scale_, style_.name));
+  session_echo_string(session, fmt::format("Current settings: Justification = {}, Scale = {:.2f}, Style = {}",
+                                           mline_justification_display(justification_), scale_, style_.name));
   return Step::Continue;
 }
 

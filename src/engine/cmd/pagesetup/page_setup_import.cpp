@@ -248,7 +248,7 @@ StepResult PsetupinCommand::input(Session& session, const CommandInput& in) {
   if (pending_.empty()) {
     if (text && *text == "?") {
       for (const doc::PageSetup& s : source_->page_setups)
-        session_echo(session, fmt::format("Page setup: {}{}", s.name, s.model ? " (model space)" : ""));
+        session_echo_string(session, fmt::format("Page setup: {}{}", s.name, s.model ? " (model space)" : ""));
       return Step::Continue;
     }
     const std::string typed = enter ? "*" : *text;

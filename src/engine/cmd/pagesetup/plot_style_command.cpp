@@ -130,7 +130,7 @@ StepResult PlotStyleCommand::start(Session& session) {
   if (slot && plot_style_mode(*slot->drawing) == PlotStyleMode::ColorDependent) {
     return finish_refused(session, fmt::format("No named plot styles: {}.", kColorDependent));
   }
-  if (selected_.empty()) session_echo(session, fmt::format("Current plot style is \"{}\"", current_plot_style(session)));
+  if (selected_.empty()) session_echo_string(session, fmt::format("Current plot style is \"{}\"", current_plot_style(session)));
   return Step::Continue;
 }
 
@@ -179,7 +179,7 @@ StepResult PlotStyleCommand::apply(Session& session, std::string_view name) {
     }
   if (const std::optional<doc::PlotStyleTable> table = current_layout_plot_style_table(session);
       table && !is_special_plot_style_name(applied) && !find_plot_style_in_table(*table, applied))
-    session_echo(session, fmt::format("Plot style \"{}\" is not in {}: objects with it print as Normal.", applied, table->name));
+    session_echo_string(session, fmt::format("Plot style \"{}\" is not in {}: objects with it print as Normal.", applied, table->name));
   return Step::Done;
 }
 
@@ -202,10 +202,10 @@ StepResult PlotStyleCommand::input(Session& session, const CommandInput& in) {
                             "style name can be given.");
       return Step::Continue;
     }
-    session_echo(session, fmt::format("Plot styles in {}:", table->name));
+    session_echo_string(session, fmt::format("Plot styles in {}:", table->name));
     session_echo(session, "  ByLayer");
     session_echo(session, "  ByBlock");
-    for (const doc::PlotStyle& s : table->styles) session_echo(session, fmt::format("  {}", s.name));
+    for (const doc::PlotStyle& s : table->styles) session_echo_string(session, fmt::format("  {}", s.name));
     return Step::Continue;
   }
   if (!set_current_ && selected_.empty() && base::ascii_iequal(word, "current")) {

@@ -313,7 +313,7 @@ StepResult ConvertPlotStylesCommand::input(Session& session, const CommandInput&
   }
   if (keyword && keyword->text == "?") {
     session_echo(session, "Named plot style tables:");
-    for (const std::string& n : named_table_names(session)) session_echo(session, fmt::format("  {}", n));
+    for (const std::string& n : named_table_names(session)) session_echo_string(session, fmt::format("  {}", n));
     return Step::Continue;
   }
   if (enter) return run(session, Json{{"to", "named"}, {"table", *prompt(session).default_keyword}});

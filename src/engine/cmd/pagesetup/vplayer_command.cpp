@@ -65,9 +65,9 @@ void list_viewport_frozen_layers(Session& session, doc::Handle h) {
   if (!slot) return;
   for (const auto& [handle, v] : sheet_viewports(session)) {
     if (handle != h) continue;
-    session_echo(session, fmt::format("Layers currently frozen in viewport {}:", v.id));
+    session_echo_string(session, fmt::format("Layers currently frozen in viewport {}:", v.id));
     if (v.frozen_layers.empty()) session_echo(session, "  (none)");
-    for (const std::string& l : v.frozen_layers) session_echo(session, fmt::format("  {}", l));
+    for (const std::string& l : v.frozen_layers) session_echo_string(session, fmt::format("  {}", l));
   }
 }
 
@@ -86,7 +86,7 @@ std::vector<std::string> match_layer_patterns(Session& session, std::string_view
     }
     if (!any) unmatched.push_back(piece);
   }
-  for (const std::string& p : unmatched) session_echo(session, fmt::format("Cannot find layer \"{}\".", p));
+  for (const std::string& p : unmatched) session_echo_string(session, fmt::format("Cannot find layer \"{}\".", p));
   return out;
 }
 
@@ -137,7 +137,7 @@ void layer_call(Session& session, std::string_view id, const Json& args, std::st
   if (r)
     ok = true;
   else
-    session_echo(session, fmt::format("Layer \"{}\": {}", layer, typed_failure_text(r.error())));
+    session_echo_string(session, fmt::format("Layer \"{}\": {}", layer, typed_failure_text(r.error())));
 }
 
 }  // namespace
@@ -289,7 +289,7 @@ StepResult VplayerCommand::input(Session& session, const CommandInput& in) {
       if (auto h = viewport_under_cursor(session, {point->x, point->y})) {
         if (std::find(picked_.begin(), picked_.end(), *h) == picked_.end()) {
           picked_.push_back(*h);
-          session_echo(session, fmt::format("{} viewport(s) selected.", picked_.size()));
+          session_echo_string(session, fmt::format("{} viewport(s) selected.", picked_.size()));
         }
       } else {
         session_echo(session, kNoViewport);

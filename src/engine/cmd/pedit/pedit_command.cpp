@@ -370,7 +370,7 @@ class PeditCommand final : public InteractiveCommand {
       r_.join_selection = ObjectSelection{};
       return std::unexpected(n.error());
     }
-    session_echo(session, fmt::format("{} segments added to polyline", *n));
+    session_echo_string(session, fmt::format("{} segments added to polyline", *n));
     if (*n > 0) r_.saved_vertices.reset();
     set_selection(session, {r_.target});
     r_.state = S::Options;
@@ -643,7 +643,7 @@ class PeditCommand final : public InteractiveCommand {
       }
       kept.push_back(h);
     }
-    session_echo(session, fmt::format("{} segments added to polyline", count - kept.size()));
+    session_echo_string(session, fmt::format("{} segments added to polyline", count - kept.size()));
     r_.edit_set = kept;
     set_selection(session, std::move(kept));
     r_.state = S::MultiOptions;

@@ -74,9 +74,9 @@ StepResult PlotCommand::plot(Session& session, const std::optional<std::string>&
   auto r = run_command_handler(session, "plot", args);
   if (!r) return std::unexpected(invalid_params_to_message(r.error()));
   if (r->contains("message") && r->at("message").is_string())
-    session_echo(session, fmt::format("{}: {}", device_, r->at("message").get<std::string>()));
+    session_echo_string(session, fmt::format("{}: {}", device_, r->at("message").get<std::string>()));
   else if (r->contains("path"))
-    session_echo(session, fmt::format("Plot written to {}", r->at("path").get<std::string>()));
+    session_echo_string(session, fmt::format("Plot written to {}", r->at("path").get<std::string>()));
   return Step::Done;
 }
 

@@ -23,8 +23,8 @@ void list_devices(Session& session) {
   for (const doc::PlotterConfig& c : list_plot_devices()) {
     const bool printer = c.output == doc::PlotOutput::Printer;
     const std::string_view kind = printer ? "system printer" : is_builtin_plot_device(c.name) ? "built-in" : "user";
-    session_echo(session, fmt::format("{} ({}, {}, {} paper sizes)", doc::canonical_plot_device_name(c.name),
-                                      doc::plot_output_name(c.output), kind, c.papers.size()));
+    session_echo_string(session, fmt::format("{} ({}, {}, {} paper sizes)", doc::canonical_plot_device_name(c.name),
+                                             doc::plot_output_name(c.output), kind, c.papers.size()));
   }
 }
 
@@ -104,14 +104,14 @@ StepResult PlotterManagerCommand::input(Session& session, const CommandInput& in
     case State::NewOutput: {
       auto r = manage(session, Json{{"action", "new"}, {"name", plotter_}, {"output", text.value_or("pdf")}});
       if (!r) return std::unexpected(r.error());
-      session_echo(session, fmt::format("Plotter \"{}\" created.", plotter_));
+      session_echo_string(session, fmt::format("Plotter \"{}\" created.", plotter_));
       return Step::Done;
     }
     case State::DeleteName: {
       auto r = manage(session, Json{{"action", "delete"}, {"name", *text}});
       if (!r) return std::unexpected(r.error());
       const Json* deleted = r->is_object() && r->contains("deleted") ? &r->at("deleted") : nullptr;
-      session_echo(session, fmt::format("Plotter \"{}\" deleted.", deleted && deleted->is_string() ? deleted->get<std::string>() : ""));
+      session_echo_string(session, fmt::format("Plotter \"{}\" deleted.", deleted && deleted->is_string() ? deleted->get<std::string>() : ""));
       return Step::Done;
     }
     case State::PaperPlotter: {
@@ -144,7 +144,7 @@ StepResult PlotterManagerCommand::input(Session& session, const CommandInput& in
                                     {"name", plotter_},
                                     {"paper", {{"name", paper_}, {"width", number(sizes[0])}, {"height", number(sizes[1])}}}});
       if (!r) return std::unexpected(r.error());
-      session_echo(session, fmt::format("Paper \"{}\" added to \"{}\".", paper_, plotter_));
+      session_echo_string(session, fmt::format("Paper \"{}\" added to \"{}\".", paper_, plotter_));
       return Step::Done;
     }
   }

@@ -297,7 +297,7 @@ class ChpropCommand final : public InteractiveCommand {
         for (int w : kStandardLineweights)
           if (std::fabs(w - hundredths) < std::fabs(best - hundredths)) best = w;  // ties keep the smaller
         if (std::fabs(best - hundredths) > 1e-9)
-          session_echo(session, fmt::format("Lineweight rounded to nearest valid value of {:.2f} mm", best / 100.0));
+          session_echo_string(session, fmt::format("Lineweight rounded to nearest valid value of {:.2f} mm", best / 100.0));
         return apply(session, Json{{"lineweight", best / 100.0}});
       }
       case ChpropStep::EnterThickness: {

@@ -474,7 +474,7 @@ class SplineditCommand final : public InteractiveCommand {
     auto absorbed = splinedit_join(session, *spline_, s->closed, done->handles);
     if (!absorbed) return std::unexpected(absorbed.error());
     undo_stack_.push_back(std::move(before));
-    session_echo(session, fmt::format("{} object(s) joined into the spline", absorbed->size()));
+    session_echo_string(session, fmt::format("{} object(s) joined into the spline", absorbed->size()));
     join_records_.push_back({undo_stack_.size(), std::move(*absorbed)});
     set_selection(session, {*spline_});
     return Step::Continue;

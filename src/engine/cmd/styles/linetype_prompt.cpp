@@ -34,7 +34,7 @@ class LinetypePromptCommand final : public InteractiveCommand {
   StepResult start(Session& session) override {
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-    session_echo(session, fmt::format("Current linetype: \"{}\"", current_linetype(session)));
+    session_echo_string(session, fmt::format("Current linetype: \"{}\"", current_linetype(session)));
     return Step::Continue;
   }
 
@@ -121,9 +121,9 @@ class LinetypePromptCommand final : public InteractiveCommand {
         if (HandlerResult r = linetype_api(session, Json{{"load", piece}}); !r)
           session_echo(session, command_error_text(r.error()));
         else if (session.current_document()->drawing->linetypes.size() > before)
-          session_echo(session, fmt::format("Linetype(s) {} loaded.", piece));
+          session_echo_string(session, fmt::format("Linetype(s) {} loaded.", piece));
         else
-          session_echo(session, fmt::format("Linetype {} is already loaded.", piece));
+          session_echo_string(session, fmt::format("Linetype {} is already loaded.", piece));
       }
       if (comma == std::string::npos) break;
       start = comma + 1;
@@ -143,7 +143,7 @@ class LinetypePromptCommand final : public InteractiveCommand {
     for (const std::string& w : report.warnings) session_echo(session, w);
     report.warnings.clear();
     if (chosen.empty()) {
-      session_echo(session, fmt::format("No linetype matching {} in {}.", names_, path));
+      session_echo_string(session, fmt::format("No linetype matching {} in {}.", names_, path));
       return go(Stage::ChooseOption);
     }
     DocumentSlot* slot = session.current_document();
@@ -154,7 +154,7 @@ class LinetypePromptCommand final : public InteractiveCommand {
       else apply_linetype(d, l, false, report);
     }
     for (const std::string& w : report.warnings) session_echo(session, w);
-    for (const std::string& name : report.added) session_echo(session, fmt::format("Linetype {} loaded.", name));
+    for (const std::string& name : report.added) session_echo_string(session, fmt::format("Linetype {} loaded.", name));
     std::reverse(pending_.begin(), pending_.end());
     return go(pending_.empty() ? Stage::ChooseOption : Stage::ConfirmReload);
   }
@@ -169,7 +169,7 @@ class LinetypePromptCommand final : public InteractiveCommand {
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       LinetypeLoadReport ignored;
       apply_linetype(doc::drawing_make_mut(slot->drawing), record, true, ignored);
-      session_echo(session, fmt::format("Linetype {} reloaded.", record.name));
+      session_echo_string(session, fmt::format("Linetype {} reloaded.", record.name));
     }
     return go(pending_.empty() ? Stage::ChooseOption : Stage::ConfirmReload);
   }

@@ -235,10 +235,10 @@ class UnitsPromptCommand final : public InteractiveCommand {
         step_ = 4;
         const UnitsSettings now = read_units_settings(slot->drawing.get());
         constexpr double kDeg = std::numbers::pi / 180.0;
-        session_echo(session, fmt::format("Direction for angle {}:", shown_angle(now, 0)));
+        session_echo_string(session, fmt::format("Direction for angle {}:", shown_angle(now, 0)));
         for (auto [compass, degrees] : {std::pair{"East    3", 0.0}, {"North  12", 90.0}, {"West    9", 180.0},
                                         {"South   6", 270.0}})
-          session_echo(session, fmt::format("   {} o'clock  =  {}", compass, shown_angle(now, degrees * kDeg)));
+          session_echo_string(session, fmt::format("   {} o'clock  =  {}", compass, shown_angle(now, degrees * kDeg)));
         return Step::Continue;
       }
       case 4: {

@@ -220,7 +220,7 @@ StepResult LevelAtCommand::input(Session& session, const CommandInput& in) {
   if (!level) return fail(fmt::format("({}, {}) is outside the ground surface on layer {}", survey::format_survey_number(p->x), survey::format_survey_number(p->y), kSurfaceLayer));
   if (label_)
     if (auto placed = place_level_points(session, {{p->x, p->y, *level}}, true); !placed) return std::unexpected(placed.error());
-  session_echo(session, fmt::format("Level = {}", survey::format_survey_number(*level)));
+  session_echo_string(session, fmt::format("Level = {}", survey::format_survey_number(*level)));
   return Step::Continue;
 }
 
@@ -248,13 +248,13 @@ StepResult LevelInterpCommand::start(Session& session) {
 StepResult LevelInterpCommand::take_point(Session& session, geom::Vec3 p) {
   if (!first_) {
     first_ = p;
-    session_echo(session, fmt::format("First point ({}, {}) at level {}", survey::format_survey_number(p.x), survey::format_survey_number(p.y), survey::format_survey_number(p.z)));
+    session_echo_string(session, fmt::format("First point ({}, {}) at level {}", survey::format_survey_number(p.x), survey::format_survey_number(p.y), survey::format_survey_number(p.z)));
     return Step::Continue;
   }
   auto pair = check_levelled_pair(*first_, p);
   if (!pair) return std::unexpected(pair.error());
   line_ = *pair;
-  session_echo(session, fmt::format("Second point ({}, {}) at level {}", survey::format_survey_number(p.x), survey::format_survey_number(p.y), survey::format_survey_number(p.z)));
+  session_echo_string(session, fmt::format("Second point ({}, {}) at level {}", survey::format_survey_number(p.x), survey::format_survey_number(p.y), survey::format_survey_number(p.z)));
   return Step::Continue;
 }
 
@@ -331,7 +331,7 @@ StepResult LevelInterpCommand::input(Session& session, const CommandInput& in) {
       const std::optional<geom::Vec3> at = project_on_levelled_line(*line_, {p->x, p->y});
       if (!at) return fail("That point is beyond the ends of the line between the two levelled points.");
       if (auto placed = place_level_points(session, {*at}, true); !placed) return std::unexpected(placed.error());
-      session_echo(session, fmt::format("Level = {}", survey::format_survey_number(at->z)));
+      session_echo_string(session, fmt::format("Level = {}", survey::format_survey_number(at->z)));
       return Step::Continue;
     }
     if (typed) return fail("Point required.");

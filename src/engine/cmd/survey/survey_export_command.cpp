@@ -60,7 +60,7 @@ StepResult SurveyExportCommand::gather(Session& session, const std::vector<doc::
   // The note goes with what was gathered, as the other survey commands report it.
   if (auto note = units_note(session)) session_echo(session, *note);
   if (const std::uint64_t n = exported->ignored)
-    session_echo(session, fmt::format("{} object{} had no level and {} left out.", n, plural(n), n == 1 ? "was" : "were"));
+    session_echo_string(session, fmt::format("{} object{} had no level and {} left out.", n, plural(n), n == 1 ? "was" : "were"));
   if (exported->zero_levels) session_echo(session, zero_level_warning(exported->zero_levels));
   points_ = std::move(exported->points);
   return Step::Continue;
@@ -76,7 +76,7 @@ StepResult SurveyExportCommand::choose_order(Session& session, survey::SurveyPoi
   }
   session_echo(session, survey_point_count_phrase(written) + " to write:");
   for (const std::string& line : survey_export_preview(exported.text)) session_echo(session, line);
-  if (written > kPreviewLines) session_echo(session, fmt::format("… and {} more", written - kPreviewLines));
+  if (written > kPreviewLines) session_echo_string(session, fmt::format("… and {} more", written - kPreviewLines));
   if (left_out) session_echo(session, survey_left_out_message(left_out));
   export_ = std::move(exported);
   return Step::Continue;

@@ -467,10 +467,10 @@ StepResult SurveySymbolsCommand::report_codes_found(Session& session, std::vecto
   if (points->code_counts.size() > kMaxSymbolCodes)
     return fail(fmt::format("{} codes found; Symbols by Code takes at most {} at a time.", points->code_counts.size(),
                             kMaxSymbolCodes));
-  session_echo(session, fmt::format("Codes found: {}{}",
-                                    listed(points->code_counts,
-                                           [](const auto& e) { return fmt::format("{} {}", short_text(e.first), e.second); }),
-                                    leftover_counts_text(points->no_code, points->ignored)));
+  session_echo_string(session, fmt::format("Codes found: {}{}",
+                                           listed(points->code_counts,
+                                                  [](const auto& e) { return fmt::format("{} {}", short_text(e.first), e.second); }),
+                                           leftover_counts_text(points->no_code, points->ignored)));
   handles_ = std::move(handles);
   codes_.assign(points->code_counts.begin(), points->code_counts.end());
   return Step::Continue;

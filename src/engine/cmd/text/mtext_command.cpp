@@ -49,8 +49,8 @@ StepResult MTextCommand::start(Session& session) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::TextStyle* style = doc::text_style_by_name(*slot->drawing, settings_.style);
-  session_echo(session, fmt::format("Current text style:  \"{}\"  Text height:  {:.4f}  Annotative:  {}",
-                                    settings_.style, settings_.height, style && style->annotative ? "Yes" : "No"));
+  session_echo_string(session, fmt::format("Current text style:  \"{}\"  Text height:  {:.4f}  Annotative:  {}",
+                                           settings_.style, settings_.height, style && style->annotative ? "Yes" : "No"));
   return Step::Continue;
 }
 

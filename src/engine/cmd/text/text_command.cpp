@@ -29,8 +29,8 @@ StepResult TextCommand::start(Session& session) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const std::string style = current_textstyle_name(session);
   const doc::TextStyle* found = doc::text_style_by_name(*slot->drawing, style);
-  session_echo(session, fmt::format("Current text style:  \"{}\"  Text height:  {:.4f}  Annotative:  {}  Justify:  Left",
-                                    style, current_text_height(session), found && found->annotative ? "Yes" : "No"));
+  session_echo_string(session, fmt::format("Current text style:  \"{}\"  Text height:  {:.4f}  Annotative:  {}  Justify:  Left",
+                                           style, current_text_height(session), found && found->annotative ? "Yes" : "No"));
   return Step::Continue;
 }
 

@@ -17,7 +17,7 @@ StepResult finish_txt2mtxt_selection(Session& session, const std::vector<doc::Ha
                                      Txt2MtxtOptions options) {
   auto merged = merge_texts_to_mtext(session, handles, options);
   if (!merged) return std::unexpected(merged.error());
-  if (merged->locked_count) session_echo(session, fmt::format("{} object(s) on a locked layer.", merged->locked_count));
+  if (merged->locked_count) session_echo_string(session, fmt::format("{} object(s) on a locked layer.", merged->locked_count));
   if (merged->created.empty()) session_echo(session, "No text objects selected.");
   set_selection(session, {});
   return Step::Done;
@@ -32,9 +32,9 @@ class Txt2MtxtCommand final : public InteractiveCommand {
   std::string_view name() const override { return "TXT2MTXT"; }
 
   StepResult start(Session& session) override {
-    session_echo(session, fmt::format("Current settings: Combine= {}, Sort top-down= {}, Word-wrap= {}",
-                                      yes_no(options_.combine), yes_no(options_.sort_top_down),
-                                      yes_no(options_.word_wrap)));
+    session_echo_string(session, fmt::format("Current settings: Combine= {}, Sort top-down= {}, Word-wrap= {}",
+                                             yes_no(options_.combine), yes_no(options_.sort_top_down),
+                                             yes_no(options_.word_wrap)));
     selection_ = new_object_selection(session);
     if (selection_.done && !selection_.selected.empty())
       return finish_txt2mtxt_selection(session, std::vector<doc::Handle>(selection_.selected), options_);

@@ -92,9 +92,9 @@ class TrimExtendCommand final : public InteractiveCommand {
     if (session.settings.pickfirst && session.current_document()) pre = selection_handles(session);
     set_selection(session, {});
     static constexpr const char* kProjection[] = {"None", "UCS", "View"};
-    session_echo(session, fmt::format("Current settings: Projection={}, Edge={}, Mode={}",
-                                      kProjection[std::min<int>(session.settings.projmode, 2)],
-                                      session.settings.edgemode ? "Extend" : "None", quick(session) ? "Quick" : "Standard"));
+    session_echo_string(session, fmt::format("Current settings: Projection={}, Edge={}, Mode={}",
+                                             kProjection[std::min<int>(session.settings.projmode, 2)],
+                                             session.settings.edgemode ? "Extend" : "None", quick(session) ? "Quick" : "Standard"));
     if (!quick(session)) {
       if (!pre.empty())
         edges_ = pre;

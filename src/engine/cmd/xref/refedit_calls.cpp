@@ -287,9 +287,9 @@ StepResult EditReferenceCommand::open(Session& session, bool attdefs) {
   set_selection(session, {});
   const std::string block = r->contains("block") && (*r)["block"].is_string() ? (*r)["block"].get<std::string>() : "";
   const std::size_t working = r->contains("working") ? (*r)["working"].size() : 0;
-  session_echo(session, fmt::format("Editing block \"{}\" in place: {} object(s) in the working set. REFCLOSE saves or "
-                                    "discards the changes.",
-                                    block, working));
+  session_echo_string(session, fmt::format("Editing block \"{}\" in place: {} object(s) in the working set. REFCLOSE saves or "
+                                           "discards the changes.",
+                                           block, working));
   return Step::Done;
 }
 
@@ -354,7 +354,7 @@ StepResult EditReferenceCommand::input(Session& session, const CommandInput& in)
           return Step::Continue;
         }
         if (std::find(nested_.begin(), nested_.end(), *hit) == nested_.end() && nested_.size() < 20000) nested_.push_back(*hit);
-        session_echo(session, fmt::format("1 found, {} total", nested_.size()));
+        session_echo_string(session, fmt::format("1 found, {} total", nested_.size()));
         return Step::Continue;
       }
       if (is_enter(in)) {
@@ -423,8 +423,8 @@ StepResult WorkingSetCommand::apply(Session& session, const std::vector<doc::Han
   auto r = mode_ == Mode::Remove ? remove_from_working_set(session, handles) : change_working_set(session, handles, {});
   if (!r) return std::unexpected(r.error());
   if (r->contains("ignored") && (*r)["ignored"].get<std::uint64_t>() > 0)
-    session_echo(session, fmt::format("{} object(s) not in the working set were ignored.", (*r)["ignored"].get<std::uint64_t>()));
-  session_echo(session, fmt::format("{} object(s) in the working set.", (*r)["working"].size()));
+    session_echo_string(session, fmt::format("{} object(s) not in the working set were ignored.", (*r)["ignored"].get<std::uint64_t>()));
+  session_echo_string(session, fmt::format("{} object(s) in the working set.", (*r)["working"].size()));
   set_selection(session, {});
   return Step::Done;
 }

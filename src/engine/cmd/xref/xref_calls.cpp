@@ -145,7 +145,7 @@ HandlerResult detach(Session& session, const Json& args) {
       count += inner.size();
     }
     erased += count;
-    session_echo(session, fmt::format("Xref \"{}\" detached.", name));
+    session_echo_string(session, fmt::format("Xref \"{}\" detached.", name));
   }
   set_selection(session, {});
   return Json{{"detached", *names}, {"erased", erased}};
@@ -159,7 +159,7 @@ HandlerResult unload(Session& session, const Json& args) {
     clear_xref_content(d, name);
     if (auto it = d.blocks.find(name); it != d.blocks.end())
       doc::make_block_unique(it->second).xref_status = static_cast<std::uint8_t>(XrefStatus::Unloaded);
-    session_echo(session, fmt::format("Xref \"{}\" unloaded.", name));
+    session_echo_string(session, fmt::format("Xref \"{}\" unloaded.", name));
   }
   return Json{{"unloaded", *names}};
 }
@@ -305,7 +305,7 @@ HandlerResult bind(Session& session, const Json& args) {
     }
   }
   slot.drawing = std::make_shared<const doc::Drawing>(std::move(work));
-  for (const std::string& name : *names) session_echo(session, fmt::format("Xref \"{}\" bound.", name));
+  for (const std::string& name : *names) session_echo_string(session, fmt::format("Xref \"{}\" bound.", name));
   return Json{{"bound", *names}};
 }
 
@@ -340,9 +340,9 @@ Json xref_status_json(const doc::Drawing& d, const doc::BlockDefinition& b, cons
 void echo_xref_load_reports(Session& session, const std::vector<XrefLoadReport>& reports) {
   for (const XrefLoadReport& r : reports) {
     if (r.status == XrefStatus::Loaded)
-      session_echo(session, fmt::format("\"{}\" loaded from {}.", r.name, r.detail));
+      session_echo_string(session, fmt::format("\"{}\" loaded from {}.", r.name, r.detail));
     else
-      session_echo(session, fmt::format("Xref \"{}\" not loaded: {}.", r.name, r.detail));
+      session_echo_string(session, fmt::format("Xref \"{}\" not loaded: {}.", r.name, r.detail));
   }
 }
 
@@ -352,7 +352,7 @@ void print_xref_listing(Session& session, const Json& result) {
     return e.is_object() && it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
   auto row = [&](std::string_view a, std::string_view b, std::string_view c, std::string_view p) {
-    session_echo(session, fmt::format("{} {} {} {}", pad(a, 24), pad(b, 8), pad(c, 12), p));
+    session_echo_string(session, fmt::format("{} {} {} {}", pad(a, 24), pad(b, 8), pad(c, 12), p));
   };
   row("Xref name", "Type", "Status", "Path");
   std::size_t count = 0;
@@ -360,7 +360,7 @@ void print_xref_listing(Session& session, const Json& result) {
     for (const Json& e : *it) row(field(e, "name"), field(e, "type"), field(e, "status"), field(e, "path"));
     count = it->size();
   }
-  session_echo(session, fmt::format("Total xref(s): {}", count));
+  session_echo_string(session, fmt::format("Total xref(s): {}", count));
 }
 
 std::expected<std::string, CommandError> attach_xref(Session& session, std::string_view name, std::string_view path_in,
@@ -517,7 +517,7 @@ HandlerResult xbind_command(Session& session, const Json& args) {
     bound.push_back(*r);
   }
   session.current_document()->drawing = std::make_shared<const doc::Drawing>(std::move(work));
-  session_echo(session, fmt::format("{} symbol(s) bound.", bound.size()));
+  session_echo_string(session, fmt::format("{} symbol(s) bound.", bound.size()));
   return Json{{"bound", bound}};
 }
 
