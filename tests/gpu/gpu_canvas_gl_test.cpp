@@ -631,7 +631,7 @@ TEST_F(GpuCanvasGl, ASelectionPannedByAFewPointsKeepsItsBatches) {
   const std::uint64_t key = *cs.selection_overlay.key;
   const std::uint64_t uploads = cs.gpu->status().uploads;
   const engine::ViewState view = engine::current_working_view(slot);
-  ASSERT_TRUE(engine::set_working_view(slot, view.center + geom::Vec2{3 / cs.transform->scale, 0}, view.height));
+  ASSERT_TRUE(engine::set_current_view(slot, view.center + geom::Vec2{3 / cs.transform->scale, 0}, view.height));
   a.frame();
   a.frame();
   EXPECT_EQ(cs.selection_overlay.key, key);
@@ -680,7 +680,7 @@ TEST_F(GpuCanvasGl, ADragMovesItsPreviewWithoutRebuildingIt) {
   EXPECT_EQ(cs.preview.drag_renders, 1u);
   EXPECT_EQ(cs.gpu->status().uploads, uploads);
   const engine::ViewState view = engine::current_working_view(slot);
-  ASSERT_TRUE(engine::set_working_view(slot, view.center, view.height / 4));
+  ASSERT_TRUE(engine::set_current_view(slot, view.center, view.height / 4));
   frames(460, 340);
   EXPECT_EQ(cs.preview.drag_renders, 2u);
   engine::cancel_command(s);

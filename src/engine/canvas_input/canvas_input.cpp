@@ -149,7 +149,7 @@ std::expected<void, CommandError> pan_view_by_pixels(Session& session, double dx
   const geom::Vec2 move = a == 0.0 ? geom::Vec2{u, v} : geom::Vec2{u * c + v * s, v * c - u * s};
   const geom::Vec2 center = view.center - move;
   if (std::isfinite(center.x) && std::isfinite(center.y) && view.height > 1e-12)
-    set_working_view(*slot, center, view.height);
+    set_current_view(*slot, center, view.height);
   return {};
 }
 
@@ -172,7 +172,7 @@ std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy
   const ViewState view = current_working_view(*slot);
   const double t = std::clamp(-dy / std::max(session.canvas_height * 0.5, 1.0), -16.0, 16.0);
   const double height = std::clamp(view.height / std::exp2(t), 1e-9, 1e12);
-  if (std::isfinite(height)) set_working_view(*slot, view.center, height);
+  if (std::isfinite(height)) set_current_view(*slot, view.center, height);
   // A zoom drag is a change its watchers see: the control channel's revision moves on.
   // It leaves what the drawing shows as it was, so the canvas keeps its display lists.
   ++slot->change_counter;

@@ -57,7 +57,7 @@ std::optional<ViewState> fitted_box_view(const geom::Extents& box, double width_
 /// the canvas: through an active viewport it becomes the viewport's own model view, or
 /// moves the sheet when the viewport's display is locked; elsewhere it is the current
 /// space's view. False when the result would not be finite.
-bool set_working_view(DocumentSlot& slot, geom::Vec2 center, double height);
+bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height);
 
 /// Applies a finite view of positive height and, when it differs from the current
 /// view, appends that to the history. False when the view is refused.

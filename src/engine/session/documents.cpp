@@ -50,7 +50,7 @@ SpaceView current_view(const DocumentSlot& slot) {
   return SpaceView{slot.current_layout};
 }
 
-bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height) {
+bool store_current_space_view(DocumentSlot& slot, geom::Vec2 center, double height) {
   if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(height)) return false;
   if (SpaceView* v = view_entry(slot)) {
     v->center = center;
@@ -107,7 +107,7 @@ void zoom_view_about_point(Session& session, double factor, geom::Vec2 point) {
   ViewState v = current_working_view(*doc);
   double h = std::clamp(v.height / factor, 1e-9, 1e12);
   geom::Vec2 c = point + (v.center - point) * (h / v.height);
-  if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(h) && h > 1e-12) set_working_view(*doc, c, h);
+  if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(h) && h > 1e-12) set_current_view(*doc, c, h);
 }
 
 void apply_named_plot_style_defaults(const Session& session, doc::Drawing& d) {

@@ -161,8 +161,9 @@ void apply_named_plot_style_defaults(const Session& session, doc::Drawing& drawi
 /// file, no undo or redo step, unmodified) and has no valid PSTYLEMODE gets the named
 /// defaults without counting as modified.
 void convert_fresh_drawing_plot_styles(Session& session);
-/// Sets the view of the current space; false when the result would not be finite.
-bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height);
+/// Stores the view as the current space's own entry, whatever viewport is active (see
+/// `set_current_view` for the view the canvas shows); false when it would not be finite.
+bool store_current_space_view(DocumentSlot& slot, geom::Vec2 center, double height);
 SpaceView current_view(const DocumentSlot& slot);
 /// LIMMIN to LIMMAX, ordered; "no active document" without one.
 std::expected<geom::Extents, CommandError> drawing_limits(const Session& session);

@@ -41,7 +41,7 @@ double view_aspect(const DocumentSlot& slot, double fallback) {
 double canvas_aspect(const Session& session) { return session.canvas_width / std::fmax(session.canvas_height, 1.0); }
 
 void set_view_unrecorded(DocumentSlot& slot, ViewState view) {
-  if (usable(view)) set_working_view(slot, view.center, view.height);
+  if (usable(view)) set_current_view(slot, view.center, view.height);
 }
 
 bool apply_view_request(DocumentSlot& slot, ViewState view) {

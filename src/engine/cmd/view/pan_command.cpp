@@ -61,7 +61,7 @@ class RealtimePanCommand final : public InteractiveCommand {
         // The drawing moves with the pointer.
         const ViewState v = view_now(*doc);
         const geom::Vec2 center = v.center - (geom::Vec2{p->x, p->y} - *base_);
-        if (usable_view(center, v.height)) set_working_view(*doc, center, v.height);
+        if (usable_view(center, v.height)) set_current_view(*doc, center, v.height);
         return finish(s);
       }
       return enter ? finish(s) : StepResult(Step::Continue);
@@ -118,7 +118,7 @@ std::expected<bool, CommandError> pan_extents(Session& session) {
 std::expected<bool, CommandError> pan_back_to_start(const PanStart& start, Session& session) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  if (usable_view(start.view.center, start.view.height)) set_working_view(*doc, start.view.center, start.view.height);
+  if (usable_view(start.view.center, start.view.height)) set_current_view(*doc, start.view.center, start.view.height);
   return false;
 }
 
