@@ -78,38 +78,34 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
   if (!session.suspended) reset_input_state(session);
   try {
     const CommandSpec* entry = find_command(*session.catalog, command.name);
-    // The guard judges what the command itself changed, before the upkeep below moves
-    // the objects that follow it.
-    if (entry)
-      if (auto refused = check_reference_edit_after_command(session, command.snapshot, entry->id))
-        session_echo(session, *refused);
-    if (entry && entry->edits_drawing) {
-      run_constraint_upkeep(session, command.snapshot, true);
-      update_associative_objects(session, command.snapshot, std::nullopt);
+    if (entry && entry->edits_drawing)
       // Taken back, the command did not do what the line asked: a watched script ends here.
       if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
         echo_refused_input(session, r.error().text());
-    }
-    // A command not meant to edit that changed the drawing still leaves no constraint on
-    // an object it erased.
-    if (entry && !entry->edits_drawing)
-      if (const DocumentSlot* changed = session.current_document(); changed && changed->drawing != command.snapshot)
-        run_constraint_upkeep(session, command.snapshot, false);
-    // Groups never keep members that the command erased.
-    if (entry && entry->edits_drawing) prune_group_members(session, command.snapshot);
     if (!session.suspended) session.window_corner.reset();
-    DocumentSlot* doc = session.current_document();
-    bool unchanged = !doc || doc->drawing == command.snapshot;
-    // A catalog command that does not declare edits but changed the drawing is released
-    // without an undo step of its own.
+    const DocumentSlot* now = session.current_document();
+    const bool unchanged = !now || now->drawing == command.snapshot;
     if (!entry || entry->edits_drawing || unchanged) {
+      // What a command without a catalog entry (a LISP-defined one) changed is kept up,
+      // and undone, like any editing command's work.
       std::string label = entry ? std::string(entry->title) : std::string("Command");
-      if (doc && doc->drawing != command.snapshot) {
+      // The guard judges what the command itself changed, before the upkeep below moves
+      // the objects that follow it.
+      if (auto refused = check_reference_edit_after_command(session, command.snapshot, command.name))
+        session_echo(session, *refused);
+      prune_group_members(session, command.snapshot);
+      run_constraint_upkeep(session, command.snapshot, true);
+      update_associative_objects(session, command.snapshot, std::nullopt);
+      if (DocumentSlot* doc = session.current_document(); doc && doc->drawing != command.snapshot) {
         // An outer command or a LISP run owns the undo step of what runs inside it.
         if (!session.suspended && !session.lisp_running)
           push_undo_step(*doc, UndoStep{label, command.selection, command.snapshot});
         ++doc->change_counter;
       }
+    } else {
+      // A catalog command not meant to edit that changed the drawing all the same gets no
+      // undo step of its own, but still leaves no constraint on an object it erased.
+      run_constraint_upkeep(session, command.snapshot, false);
     }
     command.command.reset();
   } catch (const std::exception& e) {

@@ -141,32 +141,33 @@ void background_call_step(Session& session) {
 
 HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, HandlerResult result) {
   const CommandSpec& entry = *snapshot.entry;
+  const DrawingPtr before = snapshot.document ? snapshot.document->drawing : nullptr;
   // The guard judges what the call itself changed, before the upkeep below moves the
   // objects that follow it (a dimension outside the working set follows its line).
-  if (snapshot.document && entry.edits_drawing)
-    if (auto refused = check_reference_edit_after_command(session, snapshot.document->drawing, entry.id); refused && result)
+  if (snapshot.document)
+    if (auto refused = check_reference_edit_after_command(session, before, entry.id); refused && result)
       result = std::unexpected(CommandError::message(std::move(*refused)));
-  if (snapshot.document && result && entry.edits_drawing) {
-    run_constraint_upkeep(session, snapshot.document->drawing, true);
-    update_associative_objects(session, snapshot.document->drawing, snapshot.document->document_id);
-    if (auto r = check_finite_result(session, snapshot.document->document_id, snapshot.document->drawing,
-                                     snapshot.document->selection, entry.id);
+  // A call that opened or closed the Block Editor changed which drawing is shown, not
+  // what the objects are: comparing the two would read every member as gone.
+  if (block_editor_open(session) == snapshot.block_editor_open) {
+    // Run whatever the result: a call that failed after erasing an object keeps that
+    // erasure (and its undo step), so groups and constraints must not keep the object.
+    prune_group_members(session, before);
+    run_constraint_upkeep(session, before, entry.edits_drawing && result.has_value());
+    update_associative_objects(session, before,
+                               snapshot.document ? std::optional(snapshot.document->document_id) : std::nullopt);
+  }
+  if (snapshot.document && result && entry.edits_drawing)
+    if (auto r = check_finite_result(session, snapshot.document->document_id, before, snapshot.document->selection,
+                                     entry.id);
         !r)
       result = std::unexpected(r.error());
-  }
-  // A call not meant to edit that changed the drawing all the same (LISP's entdel, say)
-  // leaves no constraint on an object it erased: the repair runs, without inference.
-  if (snapshot.document && result && !entry.edits_drawing)
-    if (DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);
-        doc && doc->drawing != snapshot.document->drawing)
-      run_constraint_upkeep(session, snapshot.document->drawing, false);
-  if (snapshot.document && result && entry.edits_drawing) prune_group_members(session, snapshot.document->drawing);
   if (entry.edits_drawing && snapshot.document) {
     DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);
-    if (doc && doc->drawing != snapshot.document->drawing) {
+    if (doc && doc->drawing != before) {
       // A LISP run records one step for everything it did, at its end.
       if (!session.lisp_running)
-        push_undo_step(*doc, UndoStep{std::string(entry.title), snapshot.document->selection, snapshot.document->drawing});
+        push_undo_step(*doc, UndoStep{std::string(entry.title), snapshot.document->selection, before});
       ++doc->change_counter;
     }
   }

@@ -181,6 +181,62 @@ TEST_F(Groups, ErasingMembersShrinksAndDropsGroups) {
   EXPECT_EQ(groups().at(0).members, (std::vector<Handle>{more[1]}));
 }
 
+// The object the commands below erase, and what the calls do beside it.
+Handle g_erased;
+void erase_it(Session& s) { doc::drawing_make_mut(s.current_document()->drawing).model.remove(g_erased); }
+HandlerResult erase_then_fail(Session& s, const Json&) {
+  erase_it(s);
+  return std::unexpected(CommandError::message("failed"));
+}
+HandlerResult erase_and_close_the_editor(Session& s, const Json&) {
+  erase_it(s);
+  s.current_document()->block_editor_open = false;
+  return Json();
+}
+const CommandSpec kEraseThenFail{.id = "erasethenfail", .title = "Erase Then Fail", .handler = erase_then_fail,
+                                 .edits_drawing = true};
+const CommandSpec kCloseEditor{.id = "closeeditor", .title = "Close Editor", .handler = erase_and_close_the_editor,
+                               .edits_drawing = true};
+const CommandSpec* test_entries(const Catalog&, std::string_view id) {
+  return id == kEraseThenFail.id ? &kEraseThenFail : id == kCloseEditor.id ? &kCloseEditor : nullptr;
+}
+
+struct ErasesAtStart : InteractiveCommand {
+  std::string_view name() const override { return "ERASESATSTART"; }
+  Prompt prompt(Session&) override { return {}; }
+  StepResult start(Session& s) override {
+    erase_it(s);
+    return Step::Done;
+  }
+  StepResult input(Session&, const CommandInput&) override { return Step::Continue; }
+};
+
+// However the work ends, a member it erased leaves its group, but for a call that
+// opened or closed the Block Editor, whose spaces the members were compared against.
+TEST_F(Groups, ErasedMembersLeaveAfterEveryEnd) {
+  auto h = lines(4);
+  put_group("G", h);
+  // A command under a name that is no catalog id (one LISP defines, say).
+  g_erased = h[0];
+  ASSERT_TRUE(activate_command(s, "notacatalogid", std::make_unique<ErasesAtStart>(), false));
+  EXPECT_EQ(groups()[0].members, (std::vector<Handle>{h[1], h[2], h[3]}));
+  ASSERT_FALSE(doc().undo.steps.empty());
+  EXPECT_EQ(doc().undo.steps.back().label, "Command");
+  // A call that fails after erasing keeps the erasure, and its undo step.
+  g_erased = h[1];
+  const std::size_t steps = undo_steps();
+  auto failed = run_command_handler(s, "erasethenfail", Json::object(), test_entries);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text(), "failed");
+  EXPECT_EQ(groups()[0].members, (std::vector<Handle>{h[2], h[3]}));
+  EXPECT_EQ(undo_steps(), steps + 1);
+  // Closing the Block Editor skips the clean-up for that call.
+  g_erased = h[2];
+  doc().block_editor_open = true;
+  ASSERT_TRUE(run_command_handler(s, "closeeditor", Json::object(), test_entries));
+  EXPECT_EQ(groups()[0].members, (std::vector<Handle>{h[2], h[3]}));
+}
+
 TEST_F(Groups, EntitiesInsideBlocksAreNoMembers) {
   doc::Drawing& d = edit();
   doc::BlockDefinition b = doc::new_block_definition("B");
