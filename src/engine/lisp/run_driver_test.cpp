@@ -9,6 +9,7 @@
 
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/lisp/session_lisp.h"
+#include "engine/session/lisp_hooks.h"
 
 namespace quodra::lisp {
 namespace {
@@ -193,6 +194,18 @@ TEST_F(RunDriver, EscAndDrawingSwitchesStopARunBetweenFrames) {
   EXPECT_EQ(value_of("caught"), "nil");
   EXPECT_EQ(model_count(), 2u) << "the run's edits stay";
   EXPECT_EQ(undo_steps(), steps + 1) << "as one undo step of the drawing it ran in";
+}
+
+// Cancelling from anywhere, not only by Esc, ends a request that waits, with the same
+// echoes.
+TEST_F(RunDriver, CancelEndsAWaitingRequest) {
+  type("(getpoint \"Pick: \")");
+  ASSERT_TRUE(engine::lisp_wait_hooks().prompt(s));
+  const std::size_t mark = s.history.size();
+  engine::cancel_command(s);
+  EXPECT_FALSE(engine::lisp_wait_hooks().prompt(s));
+  EXPECT_EQ(std::vector<std::string>(s.history.begin() + static_cast<std::ptrdiff_t>(mark), s.history.end()),
+            (std::vector<std::string>{"*Cancel*", "; error: Function cancelled"}));
 }
 
 TEST_F(RunDriver, ARunThatMakesAnotherDrawingCurrentStopsWithWorkLeft) {

@@ -203,6 +203,7 @@ void install_lisp() {
       .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
       .assistant_run = [](Session& s) { return lisp_host().assistant_run(s); },
       .fail_waiting = [](Session& s, std::string_view message) { return lisp_host().fail_waiting(s, message); },
+      .run_exists = [](Session& s) { return lisp_host().is_waiting(s); },
       .rubber_band = [](Session& s, geom::Vec2 c) { return lisp_host().waiting_rubber_band(s, c); },
   });
   using Env = decltype(LispInterpreter::env);

@@ -157,6 +157,16 @@ void handle_escape(Session& session) {
 
 void cancel_command(Session& session) {
   reset_request_state(session);
+  const LispWaitHooks& lisp = lisp_wait_hooks();
+  if (lisp.run_exists && lisp.run_exists(session)) {
+    // The LISP run that waits, or goes on in later frames, ends with the command it
+    // drives, and so does the script work queued behind it.
+    if (session.running) (void)deliver_input(session, CommandInput::cancel());
+    session_echo(session, "*Cancel*");
+    if (lisp.fail_waiting) (void)lisp.fail_waiting(session, "Function cancelled");
+    drop_queued_script_inputs(session, "Function cancelled", false);
+    return;
+  }
   if (!session.running) {
     session.selection_mode.reset();
     session.single_selection = false;

@@ -42,6 +42,9 @@ struct LispWaitHooks {
   // Ends a run that waits or goes on in later frames through its error path with the
   // message (no "*Cancel*" of its own); false when there is none.
   bool (*fail_waiting)(Session&, std::string_view message) = nullptr;
+  // Whether a run waits for the user or for a command it started, or goes on in later
+  // frames.
+  bool (*run_exists)(Session&) = nullptr;
   // The rubber band of the waiting request at the cursor, as segments; none without one.
   std::vector<std::pair<geom::Vec2, geom::Vec2>> (*rubber_band)(Session&, geom::Vec2 cursor) = nullptr;
 };
