@@ -148,6 +148,10 @@ std::size_t new_drawing_document(Session& session, bool metric, std::string_view
   apply_named_plot_style_defaults(session, d);
   DocumentSlot slot = new_document_slot(std::make_shared<doc::Drawing>(std::move(d)),
                                         "Drawing" + std::to_string(session.untitled_counter), std::nullopt);
+  // A drawing started from the standard template gets a first viewport on each sheet
+  // when that sheet is first shown.
+  if (!standard_font.empty())
+    for (const doc::DrawingLayout& layout : slot.drawing->layouts) slot.layouts_awaiting_viewport.push_back(layout.name);
   if (metric)
     set_current_view(slot, {210, 148.5}, 297);
   else

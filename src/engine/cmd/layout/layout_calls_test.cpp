@@ -225,6 +225,17 @@ TEST_F(LayoutCalls, AWaitingLayoutGetsItsFirstViewportOnItsFirstSwitchAsOneUndoS
   EXPECT_EQ(undo_steps(), steps + 1);
 }
 
+// A drawing started from the standard template (as the programs start one) waits for the
+// first viewports of all its sheets; one made bare does not.
+TEST_F(LayoutCalls, ANewStandardDrawingGetsAViewportOnEachSheetFirstShown) {
+  new_drawing_document(s, true, "arial.ttf");
+  EXPECT_EQ(doc().layouts_awaiting_viewport, (std::vector<std::string>{"Layout1", "Layout2"}));
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  EXPECT_EQ(viewports_on("Layout1"), 1u);
+  new_drawing_document(s, false);
+  EXPECT_TRUE(doc().layouts_awaiting_viewport.empty());
+}
+
 TEST_F(LayoutCalls, FirstViewportFailureIsToldAndTheSwitchStands) {
   ASSERT_TRUE(call("layout.new", Json{{"name", "Blank"}, {"viewport", false}}));
   edit().handle_seed = UINT64_MAX;  // the drawing has used up its handles
