@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "base/utf8.h"
 #include "text/font_catalog.h"
@@ -20,30 +21,50 @@ namespace {
 
 constexpr std::size_t kMaxGlyphPoints = 65536;
 
+// The outline walker ends every contour with a line back to its start point. That line
+// only closes the contour, which the pen does itself: it is held back and dropped when the
+// contour ends, so that it is not counted as a point of its own (a two-point contour
+// would otherwise pass as a triangle).
 struct Decompose {
   OutlinePen* pen;
   double k;  // font units to 1000 per em
+  geom::Vec2 start{};
+  std::optional<geom::Vec2> held;  // a line to the start point, not yet known to be the last
+
+  void flush() {
+    if (held) pen->line_to(*held);
+    held.reset();
+  }
 };
 
 geom::Vec2 to_vec(const FT_Vector* v, double k) { return {v->x * k, v->y * k}; }
 
 int on_move(const FT_Vector* to, void* user) {
   auto* d = static_cast<Decompose*>(user);
-  d->pen->move_to(to_vec(to, d->k));
+  d->held.reset();
+  d->start = to_vec(to, d->k);
+  d->pen->move_to(d->start);
   return 0;
 }
 int on_line(const FT_Vector* to, void* user) {
   auto* d = static_cast<Decompose*>(user);
-  d->pen->line_to(to_vec(to, d->k));
+  d->flush();
+  const geom::Vec2 p = to_vec(to, d->k);
+  if (p == d->start)
+    d->held = p;
+  else
+    d->pen->line_to(p);
   return 0;
 }
 int on_conic(const FT_Vector* c, const FT_Vector* to, void* user) {
   auto* d = static_cast<Decompose*>(user);
+  d->flush();
   d->pen->quad_to(to_vec(c, d->k), to_vec(to, d->k));
   return 0;
 }
 int on_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
   auto* d = static_cast<Decompose*>(user);
+  d->flush();
   d->pen->cubic_to(to_vec(c1, d->k), to_vec(c2, d->k), to_vec(to, d->k));
   return 0;
 }
