@@ -45,8 +45,10 @@ bool read_stop(ParagraphFormat& f, const std::u32string& item) {
   }
   const auto pos = item_number(rest);
   if (!pos) {
-    // An unreadable number that started like one ends tab mode; a kind letter does not.
-    return !(c == '-' || c == '.');
+    // An unreadable number that started like one ends tab mode; a kind letter, or a
+    // number that reads but lies out of range, does not.
+    const std::u32string t = trim_u32(rest);
+    return !((c == '-' || c == '.') && !parse_code_number(t).ok);
   }
   add_stop(f, *pos, kind);
   return true;

@@ -41,6 +41,16 @@ TEST(ParagraphCode, TabStops) {
     apply_paragraph_code(h, clear);
     EXPECT_TRUE(h.tab_stops.empty());
   }
+  // A stop out of range is skipped and the stops after it still count, whatever its
+  // sign; one that does not read as a number ends the stops.
+  using Stops = std::vector<TabStop>;
+  const std::vector<std::pair<std::u32string_view, Stops>> cases{
+      {U"t1,20000,5", {{1, TabKind::Left}, {5, TabKind::Left}}},
+      {U"t1,-20000,5", {{1, TabKind::Left}, {5, TabKind::Left}}},
+      {U"t1,c20000,5", {{1, TabKind::Left}, {5, TabKind::Left}}},
+      {U"t1,-x,5", {{1, TabKind::Left}}},
+      {U"t1,.,5", {{1, TabKind::Left}}}};
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(read(cases[i].first).tab_stops, cases[i].second) << "case " << i;
   EXPECT_EQ(read(U"t5,2,2").tab_stops, (std::vector<TabStop>{{2, TabKind::Left}, {2, TabKind::Left}, {5, TabKind::Left}}));
   std::u32string many = U"t";
   for (int i = 0; i < 65; ++i) many += (i ? U"," : U"") + std::u32string(1, U'1');
