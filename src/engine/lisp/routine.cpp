@@ -160,7 +160,7 @@ std::optional<std::string> check_routine_code(std::string_view routine, std::str
 std::optional<std::string> validate_routine(const Routine& r) {
   auto name = validate_routine_name(r.name);
   if (!name) return name.error();
-  if (*name != r.name) return fmt::format("routine {}: the name must be upper case", *name);
+  if (*name != r.name) return fmt::format("routine {}: the name must be upper case", r.name);
   if (auto e = check_one_line_text(r.name, "does", r.does, 120)) return e;
   if (r.asks.size() > kMaxRoutineAsks)
     return fmt::format("routine {}: it asks for {} values; the most is {}", r.name, r.asks.size(), kMaxRoutineAsks);

@@ -55,7 +55,7 @@ TEST(RoutineChecks, ValidateRoutine) {
   };
   const std::string g = "routine MYR: the code must hold only defun forms, and one must be named MYR";
   for (const Case& c : std::vector<Case>{
-           {[](Routine& r) { r.name = "Myr"; }, "routine MYR: the name must be upper case"},
+           {[](Routine& r) { r.name = "Myr"; }, "routine Myr: the name must be upper case"},
            {[](Routine& r) { r.does = std::string(120, 'd'); }, ""},
            {[](Routine& r) { r.does = std::string(121, 'd'); }, "routine MYR: does is over 120 characters"},
            {[](Routine& r) { r.does = "a\nb"; }, "routine MYR: does must be one line"},
