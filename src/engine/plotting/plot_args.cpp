@@ -33,8 +33,8 @@ std::expected<OptionalText, CommandError> optional_text_arg(std::string_view com
   if (!it->is_string())
     return std::unexpected(CommandError::invalid_params(std::string(command), fmt::format("`{}` must be a string or null", key)));
   const std::string& text = it->get_ref<const std::string&>();
-  // "object" clears only as the whole value: " object " is a name like any other.
-  if (base::trim_unicode(text).empty() || base::ascii_iequal(text, "object"))
+  const std::string_view trimmed = base::trim_unicode(text);
+  if (trimmed.empty() || base::ascii_iequal(trimmed, "object"))
     return OptionalText{OptionalText::Kind::Cleared, {}};
   return OptionalText{OptionalText::Kind::Text, text};
 }

@@ -22,7 +22,7 @@ TEST(PlotArgs, OptionalTextClearsOnNullBlankOrObject) {
       {R"({"plotter": null})", {Kind::Cleared, ""}},
       {R"({"plotter": "  "})", {Kind::Cleared, ""}},
       {R"({"plotter": "OBJECT"})", {Kind::Cleared, ""}},
-      {R"({"plotter": " Object "})", {Kind::Text, " Object "}},
+      {R"({"plotter": " Object "})", {Kind::Cleared, ""}},
       {R"({"plotter": "A"})", {Kind::Text, "A"}},
   };
   for (const Case& c : cases) EXPECT_EQ(optional_text_arg("plot", nlohmann::json::parse(c.args), "plotter"), c.answer) << c.args;
