@@ -375,6 +375,8 @@ class TrimExtendCommand final : public InteractiveCommand {
       state_ = State::EraseSelection;
     } else if (k == "Undo") {
       return undo(session);
+    } else if (!k) {
+      return std::unexpected(CommandError::message("Invalid option keyword."));
     }
     return Step::Continue;
   }

@@ -456,6 +456,10 @@ TEST_F(TrimFixture, TypedQuickExtendAndOptions) {
   line(10, -5, 10, 5);
   type("extend");
   EXPECT_NE(prompt_line(s).find("Select object to extend"), std::string::npos);
+  // A word that is no option is refused at the object prompt too, and the prompt stays.
+  type("zz");
+  EXPECT_EQ(s.history.back(), "Invalid option keyword.");
+  EXPECT_NE(prompt_line(s).find("Select object to extend"), std::string::npos);
   type("p");
   type("x");
   EXPECT_EQ(s.history.back(), "Invalid option keyword.");
