@@ -46,7 +46,12 @@ std::vector<doc::Entity> session_preview(Session& session, geom::Vec2 cursor) {
     out = session.running->command->preview_entities(session, cursor);
   }
   add_tracking_line(session, cursor, geometry);
-  if (!geometry.empty()) preview_entities_from_geometries(geometry, current_properties(session), out);
+  if (geometry.empty()) return out;
+  doc::Common properties = current_properties(session);
+  // Beside the command's own objects, a band in the current colour could pass for one of
+  // them: it is drawn in one blue of its own.
+  if (!out.empty()) properties.color = doc::Color{doc::Color::True{{0x2F, 0x6B, 0xFF}}};
+  preview_entities_from_geometries(geometry, properties, out);
   return out;
 }
 

@@ -52,8 +52,8 @@ class BandAndCopy : public InteractiveCommand {
   }
 };
 
-// The extra geometry always shows in the properties new objects get, next to the
-// command's own entities too.
+// The extra geometry shows in the properties new objects get; next to the command's own
+// entities, in a colour that tells it apart.
 TEST_F(SessionPreviewTest, ExtraGeometryTakesTheCurrentProperties) {
   doc::Common common;
   common.layer = "CUR";
@@ -77,7 +77,11 @@ TEST_F(SessionPreviewTest, ExtraGeometryTakesTheCurrentProperties) {
   EXPECT_TRUE(drag[0].kind.is<doc::Circle>()) << "the command's own entities first";
   EXPECT_EQ(drag[0].common.color, (doc::Color{doc::Color::Index{5}}));
   ASSERT_TRUE(drag[1].kind.is<doc::Line>());
-  EXPECT_EQ(drag[1].common, current_properties(s));
+  // Next to the command's own entities the band keeps the current properties but for its
+  // colour, a blue of its own.
+  doc::Common band = current_properties(s);
+  band.color = doc::Color{doc::Color::True{{0x2F, 0x6B, 0xFF}}};
+  EXPECT_EQ(drag[1].common, band);
 }
 
 // A command that drags its own list of objects with a rubber band.
