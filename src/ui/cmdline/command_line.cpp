@@ -424,7 +424,9 @@ CommandLineView command_line_prompt_view(AppState& app) {
   if (std::optional<engine::Prompt> p = engine::active_prompt(s)) {
     v.prompt_shown = true;
     if (s.running && s.running->name != "grip") {
-      v.label = engine::running_command_name(*s.running);
+      // A transparent command over a suspended one reads as nested, as the session's own
+      // prompt line does.
+      v.label = (s.suspended ? ">>" : "") + engine::running_command_name(*s.running);
     }
     v.verbatim = p->verbatim;
     v.prompt = p->verbatim ? engine::prompt_line_text(*p) : p->text;

@@ -289,6 +289,13 @@ TEST_F(CommandLineTest, ViewShowsLabelPromptKeywordsAndDefault) {
   EXPECT_EQ(v.keywords.size(), 3u);
   type("ab");
   EXPECT_EQ(command_line_prompt_view(*app).line, "ab");
+  // A transparent ZOOM over it reads as nested; back at CIRCLE, the mark goes.
+  (void)engine::submit_typed_line(app->session, "'zoom");
+  ASSERT_TRUE(app->session.suspended);
+  EXPECT_EQ(command_line_prompt_view(*app).label, ">>ZOOM");
+  (void)engine::submit_typed_line(app->session, "all");
+  ASSERT_FALSE(app->session.suspended);
+  EXPECT_EQ(command_line_prompt_view(*app).label, "CIRCLE");
 }
 
 // Save As from the command line, with the documents' services in place and every file
