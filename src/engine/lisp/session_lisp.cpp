@@ -452,7 +452,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         continue;
       }
       // The message of the run's own error, or of a failing *ERROR* after it.
-      if (!r->error_handler_called) report.error = failure.message;
+      report.error = failure.message;
       lisp_show_pending_output(session, interp, true);
       engine::session_echo(session, "; error: " + failure.message);
       report.value.reset();

@@ -91,6 +91,11 @@ TEST_F(Lisp, CommandFunctionsRunLikeCommands) {
   type("bad");
   EXPECT_EQ(last_echo(), "caught: bad argument type: consp: 1");
   EXPECT_EQ(lines().size(), 3u);
+  // A handler that fails itself is not called again; its own error ends the run.
+  type("(defun *error* (m) (car 7))");
+  const std::string failed = value("(car 5)");
+  EXPECT_NE(failed.find("consp: 7"), std::string::npos) << failed;
+  EXPECT_EQ(last_echo(), "; error: bad argument type: consp: 7");
 }
 
 TEST_F(Lisp, AutoloadedCommandLoadsItsFileWhenTyped) {
@@ -175,11 +180,11 @@ TEST_F(Lisp, SelectionPreviewAtRequestsForAnObjectOnly) {
   s.settings.selectionpreview = 2;
   type("(setq p (getpoint \"Select a point: \"))");
   ASSERT_TRUE(lisp_host().is_waiting(s));
-  EXPECT_FALSE(engine::selection_preview_allowed(s)) << "a point request, whatever its text";
+  EXPECT_FALSE(engine::selection_preview_active(s)) << "a point request, whatever its text";
   type("1,1");
   type("(setq e (entsel))");
   ASSERT_TRUE(lisp_host().is_waiting(s));
-  EXPECT_TRUE(engine::selection_preview_allowed(s));
+  EXPECT_TRUE(engine::selection_preview_active(s));
   engine::handle_escape(s);
 }
 
