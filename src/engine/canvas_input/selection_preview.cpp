@@ -7,7 +7,7 @@
 
 namespace quodra::engine {
 
-bool selection_preview_allowed(Session& session) {
+bool selection_preview_active(Session& session) {
   const std::uint8_t mode = session.settings.selectionpreview;
   const std::optional<Prompt> prompt = active_prompt(session);
   if (!prompt) return (mode & 1) && session.settings.pickfirst && !session.running;

@@ -17,7 +17,7 @@ struct Session;
 /// SELECTIONPREVIEW bit 1 covers the idle canvas (with PICKFIRST on), bit 2 the prompts
 /// that select objects (selection or single-object prompts, and command point prompts
 /// whose text begins with "Select").
-bool selection_preview_allowed(Session& session);
+bool selection_preview_active(Session& session);
 
 /// PREVIEWFILTER's exclusions: 1 objects on locked layers, 2 external references, 4
 /// tables, 8 multiline texts, 16 hatches. An object that cannot be found is not excluded.

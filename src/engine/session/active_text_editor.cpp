@@ -15,10 +15,15 @@ std::optional<TextEditorState> offered_editor(Session& session, InteractiveComma
 
 }  // namespace
 
-std::optional<TextEditorState> active_text_editor(Session& session) {
+std::optional<TextEditorState> text_editor_state(Session& session) {
   if (!session.running) return std::nullopt;
-  if (std::optional<Prompt> p = active_prompt(session); p && p->text_input && !p->point)
-    if (std::optional<TextEditorState> own = offered_editor(session, *session.running->command)) return own;
+  if (std::optional<Prompt> p = active_prompt(session); !p || !p->text_input || p->point) return std::nullopt;
+  return offered_editor(session, *session.running->command);
+}
+
+std::optional<TextEditorState> current_text_editor(Session& session) {
+  if (!session.running) return std::nullopt;
+  if (std::optional<TextEditorState> own = text_editor_state(session)) return own;
   if (session.suspended) return offered_editor(session, *session.suspended->command);
   return std::nullopt;
 }

@@ -10,8 +10,11 @@ namespace quodra::engine {
 
 struct Session;
 
+/// The editor the running command offers, only at a prompt that asks for text (and no
+/// point).
+std::optional<TextEditorState> text_editor_state(Session& session);
 /// The editor of the running command when its prompt asks for text, else the editor of
 /// the command a transparent one interrupted; none when no command edits text in place.
-std::optional<TextEditorState> active_text_editor(Session& session);
+std::optional<TextEditorState> current_text_editor(Session& session);
 
 }  // namespace quodra::engine

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "engine/session/active_text_editor.h"
 #include "engine/session/guarded_command.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
@@ -69,18 +70,8 @@ void resume_outer_command(Session& session) {
 
 void set_pending_edited_text(Session& session, std::string text) { session.pending_edit_text = std::move(text); }
 
-namespace {
-// A command offers its editor only at a text prompt.
-std::optional<TextEditorState> offered_editor(Session& session) {
-  if (!session.running) return std::nullopt;
-  std::optional<Prompt> p = active_prompt(session);
-  if (!p || !p->text_input || p->point) return std::nullopt;
-  return session.running->command->text_editor(session);
-}
-}  // namespace
-
 std::expected<bool, CommandError> commit_edited_text(Session& session) {
-  const std::optional<TextEditorState> editor = offered_editor(session);
+  const std::optional<TextEditorState> editor = text_editor_state(session);
   if (!session.pending_edit_text) {
     if (editor) session.in_place_edit.reset();
     return false;

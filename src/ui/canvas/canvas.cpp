@@ -309,7 +309,7 @@ void apply_snap_cycle(AppState& app, CanvasState& cs, const CanvasTransform& t, 
 void probe_hover(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hovered,
                  std::optional<ScreenPoint> mouse) {
   engine::Session& s = app.session;
-  if (!hovered || input_suppressed(app) || s.window_corner || !engine::selection_preview_allowed(s)) {
+  if (!hovered || input_suppressed(app) || s.window_corner || !engine::selection_preview_active(s)) {
     cs.hover = {};
     return;
   }

@@ -182,7 +182,7 @@ void close_edit(SheetTextState& st) {
 void follow_offer(AppState& app, SheetTextState& st) {
   const engine::DocumentSlot* slot = app.session.current_document();
   std::optional<engine::TextEditorState> offer =
-      slot && slot->drawing ? engine::active_text_editor(app.session) : std::nullopt;
+      slot && slot->drawing ? engine::current_text_editor(app.session) : std::nullopt;
   if (!offer) return close_edit(st);
   st.display_factor = engine::edited_text_annotation_factor(app.session, *offer);
   if (st.edit && st.edit->serves(*offer) && st.document_id == slot->id) return;
@@ -641,7 +641,7 @@ void finish_sheet_text(AppState& app) {
   const std::uint64_t line = st.edit->generation();
   const bool handed_over = hand_over_sheet_text(app);
   if (new_line && handed_over)
-    if (std::optional<engine::TextEditorState> next = engine::active_text_editor(app.session);
+    if (std::optional<engine::TextEditorState> next = engine::current_text_editor(app.session);
         next && !next->target && !next->multiline && next->generation != line)
       (void)engine::submit_input(app.session, engine::CommandInput::enter());
 }
@@ -657,7 +657,7 @@ bool hand_over_sheet_text(AppState& app) {
   if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r) {
     engine::session_echo(app.session, r.error().text());
     // A refused text stays in the editor for correction.
-    if (std::optional<engine::TextEditorState> offer = engine::active_text_editor(app.session);
+    if (std::optional<engine::TextEditorState> offer = engine::current_text_editor(app.session);
         offer && edit.serves(*offer))
       st.edit = std::move(edit);
     return false;
@@ -670,7 +670,7 @@ bool hand_over_sheet_text(AppState& app) {
 bool escape_in_ui(AppState& app) {
   if (engine::end_transparent_over_editor(app.session)) return true;
   SheetTextState& st = sheet_text_state(app);
-  if (!st.edit || !app.session.pending_edit_text || !engine::active_text_editor(app.session)) return false;
+  if (!st.edit || !app.session.pending_edit_text || !engine::current_text_editor(app.session)) return false;
   st.escape_requested = true;
   request_repaint(app);
   return true;

@@ -65,7 +65,7 @@ TEST(MTextCommand, TheEditorKeepsTheWidthOfAPlainDraggedBox) {
   };
   for (const Case& c : cases) {
     Session s = typed(c.lines);
-    const std::optional<TextEditorState> editor = active_text_editor(s);
+    const std::optional<TextEditorState> editor = current_text_editor(s);
     ASSERT_TRUE(editor) << c.lines.size();
     EXPECT_EQ(editor->fit_box.has_value(), c.fits) << c.lines[2];
     EXPECT_EQ(editor->measured_width, c.measured) << c.lines[2];
@@ -75,7 +75,7 @@ TEST(MTextCommand, TheEditorKeepsTheWidthOfAPlainDraggedBox) {
     ASSERT_TRUE(editor->frame);
     EXPECT_EQ(editor->frame->height, 4);
     s.settings.mtextfit = false;
-    EXPECT_FALSE(active_text_editor(s)->fit_box);
+    EXPECT_FALSE(current_text_editor(s)->fit_box);
   }
 }
 
@@ -114,7 +114,7 @@ TEST(MTextCommand, AnAnnotativeTextsBoxIsInPaperUnits) {
     d.text_styles.back().annotative = annotative;
     for (const char* line : {"mtext", "0,0", "200,-100"}) ASSERT_TRUE(submit_typed_line(s, line));
     const double f = annotative ? 50 : 1;
-    const std::optional<TextEditorState> editor = active_text_editor(s);
+    const std::optional<TextEditorState> editor = current_text_editor(s);
     ASSERT_TRUE(editor && editor->frame && editor->fit_box);
     EXPECT_DOUBLE_EQ(editor->frame->height, 100 / f);
     EXPECT_DOUBLE_EQ(editor->frame->width, 200 / f);

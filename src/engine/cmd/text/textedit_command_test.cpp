@@ -70,9 +70,9 @@ TEST(TexteditCommand, InPlaceDeleteAndUndo) {
 TEST(TexteditCommand, InPlaceEditStartedOnOneText) {
   TexteditFixture f;
   const std::size_t steps = f.s.current_document()->undo.steps.size();
-  EXPECT_FALSE(active_text_editor(f.s));
+  EXPECT_FALSE(current_text_editor(f.s));
   ASSERT_TRUE(start_text_edit_at(f.s, f.text, {1, 0.5}));
-  const std::optional<TextEditorState> editor = active_text_editor(f.s);
+  const std::optional<TextEditorState> editor = current_text_editor(f.s);
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->target, f.text);
   EXPECT_FALSE(editor->multiline);
@@ -80,7 +80,7 @@ TEST(TexteditCommand, InPlaceEditStartedOnOneText) {
   ASSERT_TRUE(submit_input(f.s, CommandInput::enter()));
   EXPECT_EQ(f.value()->value, "édité");
   EXPECT_FALSE(f.s.running);
-  EXPECT_FALSE(active_text_editor(f.s));
+  EXPECT_FALSE(current_text_editor(f.s));
   EXPECT_EQ(f.s.current_document()->undo.steps.size(), steps + 1);
   f.type({"u"});
   EXPECT_EQ(f.value()->value, "old");
