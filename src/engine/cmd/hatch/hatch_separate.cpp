@@ -2,6 +2,7 @@
 #include "engine/cmd/hatch/hatch_separate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -24,7 +25,29 @@ struct AreaGroup {
   std::vector<doc::HatchLoop> loops;
 };
 
-// For each loop, the loops whose outline holds its first outline point, smallest area
+// A point just inside a loop's outline: the middle of its first edge moved a millionth
+// of the edge's length towards the inside. A vertex will not do, for it may lie on
+// another loop's edge (an island touching its outer boundary), where the inside test
+// could go either way; a point deep inside will not do either, for it may fall in a
+// hole of the loop. An outline without a proper edge gives its first point.
+geom::Vec2 probe_point(const std::vector<geom::Vec2>& outline) {
+  const std::size_t n = outline.size();
+  double twice_area = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const geom::Vec2 a = outline[k] - outline[0], b = outline[(k + 1) % n] - outline[0];
+    twice_area += a.x * b.y - a.y * b.x;
+  }
+  for (std::size_t k = 0; n >= 3 && k < n; ++k) {
+    const geom::Vec2 a = outline[k], b = outline[(k + 1) % n], d = b - a;
+    if (!(std::hypot(d.x, d.y) > 0) || !std::isfinite(d.x) || !std::isfinite(d.y)) continue;
+    // The inside lies left of a counter-clockwise outline's edges.
+    const geom::Vec2 inward = twice_area >= 0 ? geom::Vec2{-d.y, d.x} : geom::Vec2{d.y, -d.x};
+    return (a + b) * 0.5 + inward * 1e-6;
+  }
+  return outline.front();
+}
+
+// For each loop, the loops whose outline holds a point just inside it, smallest area
 // first (ties keep index order), so the first one is the loop that immediately encloses it.
 std::vector<std::vector<std::size_t>> containers_of(const std::vector<doc::HatchLoop>& loops) {
   std::vector<std::vector<geom::Vec2>> outlines;
@@ -41,7 +64,7 @@ std::vector<std::vector<std::size_t>> containers_of(const std::vector<doc::Hatch
   std::vector<std::vector<std::size_t>> out(loops.size());
   for (std::size_t i = 0; i < loops.size(); ++i) {
     if (outlines[i].empty()) continue;
-    const geom::Vec2 probe = outlines[i].front();
+    const geom::Vec2 probe = probe_point(outlines[i]);
     for (std::size_t j = 0; j < loops.size(); ++j) {
       if (j == i || outlines[j].size() <= 2) continue;
       const geom::Extents& b = boxes[j];

@@ -46,6 +46,8 @@ TEST_F(HatchSeparateFixture, AreasByNesting) {
       {"a hole in that island belongs to the island",
        {square(0, 0, 40, 40), square(5, 5, 35, 35), square(10, 10, 30, 30), square(15, 15, 25, 25)}, {2, 2}},
       {"a loop without outline is an area of its own", {square(0, 0, 10, 10), {}}, {1, 1}},
+      {"a hole whose first vertex lies on the outer edge stays a hole",
+       {square(0, 0, 30, 30), {{{30, 15}}, {{20, 10}}, {{20, 20}}}}, {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
