@@ -10,10 +10,8 @@ namespace quodra::engine {
 using geom::Vec2;
 
 std::optional<Vec2> nearest_point(std::span<const Vec2> points, Vec2 reference) {
-  auto i = least_cost_index(points.size(), [&](std::size_t k) -> std::optional<double> {
-    if (!geom::is_finite(points[k])) return std::nullopt;
-    return geom::length(points[k] - reference);
-  });
+  auto i = least_cost_index(points.size(),
+                            [&](std::size_t k) -> std::optional<double> { return geom::length(points[k] - reference); });
   return i ? std::optional<Vec2>(points[*i]) : std::nullopt;
 }
 

@@ -45,7 +45,8 @@ std::optional<double> nearest_candidate_value(std::size_t first, std::size_t end
   return best;
 }
 
-/// The point nearest `reference`, points with a non-finite coordinate left out.
+/// The point nearest `reference`; a point with a non-finite coordinate is infinitely far
+/// (or, NaN, farther still), so it is the answer only when no point is finite.
 std::optional<geom::Vec2> nearest_point(std::span<const geom::Vec2> points, geom::Vec2 reference);
 
 /// The point of least distance to `pick1` plus distance to `pick2`.

@@ -27,6 +27,8 @@ TEST(NearestCandidate, PointChoices) {
       {"a NaN never wins over a number", {{kNaN, 0}, {9, 0}}, Vec2{9, 0}, Vec2{9, 0}, Vec2{9, 0}},
       {"at the anchor or square to the direction is not ahead", {{0, 0}, {0, 2}, {-1, 0}}, Vec2{0, 0}, std::nullopt,
        Vec2{0, 0}},
+      {"with no finite point the first usable one is kept", {{kInf, 0}, {kNaN, 0}}, Vec2{kInf, 0}, Vec2{kInf, 0},
+       Vec2{kInf, 0}},
       {"nothing to choose from", {}, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
