@@ -262,7 +262,6 @@ std::optional<std::vector<const doc::Entity*>> entities_meeting_box(const doc::D
   const IndexBox all = index->index.tree_envelope();
   if (box.min.x <= all.min_x && box.min.y <= all.min_y && box.max.x >= all.max_x && box.max.y >= all.max_y)
     return std::nullopt;
-  // Entities without a valid box are in the unbounded list, so they are never left out.
   std::optional<std::vector<std::uint32_t>> positions = index_query_box(*index, box, true);
   if (!positions) return std::nullopt;
   std::vector<const doc::Entity*> out;

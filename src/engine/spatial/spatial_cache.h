@@ -89,8 +89,8 @@ std::optional<std::vector<std::uint32_t>> index_query_box(const CachedSpatialInd
 geom::Extents indexed_extents(const CachedSpatialIndex& index);
 
 /// The entities of a space that may draw inside the box, in draw order: those whose
-/// index boxes meet it and the unbounded ones (those without a valid box among them:
-/// they are never left out on a guess). None when the space is too small to be indexed, or
+/// index boxes meet it and the unbounded ones (an entity without a valid box shows
+/// nothing and is left out). None when the space is too small to be indexed, or
 /// the box holds all of it or cannot be searched: the caller then draws the whole
 /// space. The entities belong to the drawing and live as long as it does.
 std::optional<std::vector<const doc::Entity*>> entities_meeting_box(const doc::Drawing& drawing, SpaceRef space,

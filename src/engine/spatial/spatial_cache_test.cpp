@@ -192,35 +192,39 @@ TEST(SpatialCache, QueryBoxRules) {
   EXPECT_DOUBLE_EQ(all.max.x, 299.5);  // the ray (at x 0, unbounded) adds nothing
 }
 
-TEST(SpatialCache, EntitiesWithoutABoundedBoxAreReturnedAsUnbounded) {
+TEST(SpatialCache, FarEntitiesAreUnboundedAndBoxlessOnesFoundNowhere) {
   Entity empty_text;
   empty_text.kind = doc::Text{};  // no characters: empty extents
   Entity far_point;
   far_point.kind = doc::Point{{1e200, 0, 0}};
-  const std::pair<const char*, Entity> cases[] = {{"ray", Entity{.kind = doc::Ray{}}},
-                                                  {"xline", Entity{.kind = doc::XLine{}}},
-                                                  {"empty text", empty_text},
-                                                  {"hatch without loops", Entity{.kind = doc::Hatch{}}},
-                                                  {"point at 1e200", far_point}};
-  for (const auto& [name, entity] : cases) {
-    SCOPED_TRACE(name);
+  struct Case {
+    const char* what;
+    Entity entity;
+    bool unbounded;  // else it has no box: no query finds it and a partial view leaves it out
+  };
+  const Case cases[] = {{"ray", Entity{.kind = doc::Ray{}}, true},
+                        {"xline", Entity{.kind = doc::XLine{}}, true},
+                        {"point at 1e200", far_point, true},
+                        {"empty text", empty_text, false},
+                        {"hatch without loops", Entity{.kind = doc::Hatch{}}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     doc::Drawing d = line_drawing(300);
-    Entity e = entity;
+    Entity e = c.entity;
     e.handle = Handle{0x9000};
     d.model.upsert(e);  // position 300
     SharedSpatialIndex index = cached_spatial_index(d, d.model);
-    EXPECT_EQ(index->unbounded, std::vector<std::uint32_t>{300});
+    EXPECT_EQ(index->unbounded, c.unbounded ? std::vector<std::uint32_t>{300} : std::vector<std::uint32_t>{});
     const geom::Extents big{{-1e6, -1e6}, {1e6, 1e6}};
     auto with = index_query_box(*index, big, true);
     ASSERT_TRUE(with);
-    EXPECT_EQ(with->size(), 301u);
-    EXPECT_EQ(with->back(), 300u);
-    EXPECT_EQ(*index_query_box(*index, {{1, 1}, {0, 0}}, true), std::vector<std::uint32_t>{300});
-    // Drawing a part of the view lists it once.
+    EXPECT_EQ(with->size(), c.unbounded ? 301u : 300u);
+    EXPECT_EQ(with->back(), c.unbounded ? 300u : 299u);
+    // Drawing a part of the view lists an unbounded one once.
     auto drawn = entities_meeting_box(d, std::nullopt, {{0, 0}, {10, 10}});
     ASSERT_TRUE(drawn);
     EXPECT_EQ(std::count_if(drawn->begin(), drawn->end(), [](const doc::Entity* p) { return p->handle.value == 0x9000; }),
-              1);
+              c.unbounded ? 1 : 0);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "doc/drawing.h"
 #include "engine/detail/numbers.h"
+#include "engine/spatial/shown.h"
 #include "render/entity_extents.h"
 #include "render/near/block_margins.h"
 
@@ -70,10 +71,21 @@ std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std:
     if (!std::isfinite(m)) envelope = {-kInf, -kInf, kInf, kInf};
     else if (m > 0) envelope = {box.min_x - m, box.min_y - m, box.max_x + m, box.max_y + m};
   }
-  // Empty, non-finite and far boxes cannot go in the tree; listing them as unbounded
-  // keeps every query that asks for unbounded entities complete.
+  // A text is picked on its laid-out frame, which hangs below the baseline where the
+  // glyphs may not reach, so it is filed under both.
+  if (const auto corners = text_box_corners(drawing, entity)) {
+    geom::Extents frame;
+    for (geom::Vec2 p : *corners) frame.add(p);
+    const IndexBox f = from_extents(frame);
+    if (f.valid())
+      envelope = envelope.valid() ? IndexBox{std::min(envelope.min_x, f.min_x), std::min(envelope.min_y, f.min_y),
+                                             std::max(envelope.max_x, f.max_x), std::max(envelope.max_y, f.max_y)}
+                                  : f;
+  }
+  // Far boxes cannot go in the tree, so they are listed as unbounded; an entity with no
+  // box at all (nothing shown, no extent) lies in no place and no query finds it.
   const bool infinite_kind = entity.kind.is<doc::Ray>() || entity.kind.is<doc::XLine>();
-  if (infinite_kind || !envelope.bounded()) unbounded.push_back(local);
+  if (infinite_kind || (envelope.valid() && !envelope.bounded())) unbounded.push_back(local);
   return {box, envelope};
 }
 

@@ -59,9 +59,11 @@ struct SpatialEntry {
 
 /// The (extents, index box) of one entity: the same box, except that a block reference
 /// is filed under its extents grown by the reach of its texts beyond them (unbounded
-/// when that reach has no bound; `near` is fetched at the first reference). Appends
-/// `local` to `unbounded` for rays, construction lines and boxes that are empty, not
-/// finite or beyond 1e150; every other entity goes in the tree. The memo keeps block contents measured for the next entities of the same drawing.
+/// when that reach has no bound; `near` is fetched at the first reference) and a text
+/// under its extents joined with its laid-out frame. Appends `local` to `unbounded` for
+/// rays, construction lines and valid boxes beyond 1e150; a box that is not valid
+/// (empty or not a number) goes nowhere, every other one in the tree. The memo keeps
+/// block contents measured for the next entities of the same drawing.
 std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std::uint32_t local,
                                                const doc::Entity& entity, std::vector<std::uint32_t>& unbounded,
                                                render::ExtentsMemo& memo,

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 #include "doc/drawing.h"
+#include "engine/spatial/shown.h"
 #include "engine/testing/test_entities.h"
 #include "render/entity_extents.h"
 
@@ -110,14 +112,14 @@ TEST(SpatialIndex, UnboundedAndBoxlessEntities) {
   d.model.upsert(line_entity(0x12, 0, 0, 2e150, 1));  // beyond the bound: unbounded
   Entity empty_poly;
   empty_poly.handle = Handle{0x13};
-  empty_poly.kind = doc::LwPolyline{};  // no vertices: no box at all, so unbounded
+  empty_poly.kind = doc::LwPolyline{};  // no vertices: no box at all, so found nowhere
   d.model.upsert(empty_poly);
 
   SpatialIndex index = SpatialIndex::build(d, d.model);
-  EXPECT_EQ(index.unbounded(), (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(index.unbounded(), (std::vector<std::uint32_t>{1, 2}));
   // The ray's own box is bounded, so it is in the tree too; it is listed once.
-  EXPECT_EQ(spatial_query_positions(index, IndexBox{-1, -1, 1, 1}, true), (std::vector<std::uint32_t>{0, 1, 2, 3}));
-  EXPECT_EQ(spatial_query_positions(index, IndexBox{500, 500, 501, 501}, true), (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(spatial_query_positions(index, IndexBox{-1, -1, 1, 1}, true), (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(spatial_query_positions(index, IndexBox{500, 500, 501, 501}, true), (std::vector<std::uint32_t>{1, 2}));
   EXPECT_EQ(spatial_query_positions(index, IndexBox{500, 500, 501, 501}, false), (std::vector<std::uint32_t>{}));
   // Touching counts.
   EXPECT_EQ(spatial_query_positions(index, IndexBox{1, 1, 3, 3}, false), (std::vector<std::uint32_t>{0}));
@@ -125,6 +127,38 @@ TEST(SpatialIndex, UnboundedAndBoxlessEntities) {
   EXPECT_FALSE(spatial_query_positions(index, IndexBox{0, 0, 1e151, 1}, true).has_value());
   EXPECT_FALSE(spatial_query_positions(index, IndexBox{1, 1, 0, 0}, true).has_value());
   EXPECT_TRUE(SpatialIndex().envelope_positions(IndexBox{0, 0, 1, 1}).empty());
+}
+
+TEST(SpatialIndex, TextsAreFiledUnderTheirFrameBelowTheBaseline) {
+  doc::Drawing d = doc::new_drawing();
+  Entity text;
+  text.handle = Handle{0x10};
+  doc::Text t;
+  t.value = "HELLO";  // no descenders: the glyphs stay above the baseline, the frame does not
+  t.height = 2;
+  text.kind = t;
+  d.model.upsert(text);
+  Entity mtext;
+  mtext.handle = Handle{0x11};
+  doc::MText m;
+  m.contents = "AB";
+  m.insert = {20, 0, 0};
+  m.height = 2;
+  mtext.kind = m;
+  d.model.upsert(mtext);
+  SpatialIndex index = SpatialIndex::build(d, d.model);
+  const auto frame_bottom = [&](std::size_t i) {
+    const auto corners = text_box_corners(d, *d.model.chunks()[0]->entities[i]);
+    EXPECT_TRUE(corners);
+    return corners ? std::min({(*corners)[0].y, (*corners)[1].y, (*corners)[2].y, (*corners)[3].y}) : 0.0;
+  };
+  const double below = frame_bottom(0);
+  ASSERT_LT(below, 0.0);
+  EXPECT_EQ(spatial_query_positions(index, IndexBox{3, below / 2, 3.01, below / 2}, false),
+            (std::vector<std::uint32_t>{0}));
+  const double m_bottom = frame_bottom(1);
+  EXPECT_EQ(spatial_query_positions(index, IndexBox{20.5, m_bottom + 1e-6, 20.51, m_bottom + 1e-6}, false),
+            (std::vector<std::uint32_t>{1}));
 }
 
 }  // namespace
