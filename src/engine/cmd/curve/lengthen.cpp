@@ -436,12 +436,14 @@ class LengthenCommand final : public InteractiveCommand {
   StepResult select(Session& session, Vec2 p) {
     auto e = picked_entity(session, p);
     if (!e) return std::unexpected(e.error());
-    if (dynamic_ || !mode_) {
+    if (dynamic_) {
       picked_ = e->handle;
       first_pick_ = p;
       stage_ = Stage::NewEnd;
       return Step::Continue;
     }
+    // Every way here sets a mode or turns dynamic on; a missing one is refused, not guessed.
+    if (!mode_) return std::unexpected(CommandError::message("No lengthen mode."));
     if (object_locked(session, e->handle)) return std::unexpected(CommandError::message("The object is on a locked layer."));
     if (auto r = apply(session, *e, p, *mode_); !r) return std::unexpected(r.error());
     return Step::Continue;
