@@ -193,7 +193,6 @@ void merge_duplicate_loops(HatchGroup& group) {
       doc::HatchLoop& into = kept[*equal];
       for (doc::Handle h : loop.sources)
         if (std::find(into.sources.begin(), into.sources.end(), h) == into.sources.end()) into.sources.push_back(h);
-      into.outer = into.outer || loop.outer;
       continue;
     }
     grid[key].push_back(kept.size());

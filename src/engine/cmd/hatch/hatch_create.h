@@ -34,7 +34,7 @@ std::expected<HatchGroup, CommandError> loops_from_handles(const Session& sessio
 /// or backwards with each arc's bulge negated (1e-6 tolerance; widths not compared).
 bool loops_equal(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b);
 
-/// Merges equal loops into the first of them (sources joined, outer when either is).
+/// Merges equal loops into the first of them: its sources joined, its outer flag kept.
 void merge_duplicate_loops(HatchGroup& group);
 
 /// The Hatch geometry of one group under the settings.

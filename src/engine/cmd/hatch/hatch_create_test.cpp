@@ -83,7 +83,7 @@ TEST(HatchLoops, DuplicatesMergeTheirSources) {
   merge_duplicate_loops(g);
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[0].sources, (std::vector<doc::Handle>{doc::Handle{5}, doc::Handle{9}}));
-  EXPECT_TRUE(g[0].outer);
+  EXPECT_FALSE(g[0].outer);  // the entry found first keeps its part: an island found again as an outer loop stays one
   EXPECT_EQ(g[1].sources, (std::vector<doc::Handle>{doc::Handle{7}}));
 }
 
