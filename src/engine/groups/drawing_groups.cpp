@@ -355,8 +355,7 @@ void prune_group_members(Session& session, const DrawingPtr& before) {
   if (doc->block_editor_open) return;
   const doc::Drawing& d = *doc->drawing;
   const bool whole = std::all_of(d.groups.begin(), d.groups.end(), [&](const doc::DrawingGroup& g) {
-    return !g.members.empty() &&
-           std::all_of(g.members.begin(), g.members.end(), [&](doc::Handle h) { return group_member_exists(d, h); });
+    return std::all_of(g.members.begin(), g.members.end(), [&](doc::Handle h) { return group_member_exists(d, h); });
   });
   if (whole) return;
   std::vector<doc::DrawingGroup> kept = live_groups(d);

@@ -157,12 +157,15 @@ TEST_F(Groups, ErasingMembersShrinksAndDropsGroups) {
   EXPECT_EQ(names(), (std::vector<std::string>{"Pair"}));
   EXPECT_EQ(groups()[0].members, (std::vector<Handle>{h[1]}));
   EXPECT_EQ(undo_steps(), steps + 1);
-  // An empty group read from a file goes with the next change; a call that changes
-  // nothing does not touch the drawing.
+  // An empty group read from a file stays while every stored member exists, and goes
+  // with the first change that leaves a member gone; a call that changes nothing does
+  // not touch the drawing.
   put_group("Empty", {});
   const doc::SharedDrawing before = doc().drawing;
   ASSERT_TRUE(call("groups.list", Json::object()));
   EXPECT_EQ(doc().drawing, before);
+  ASSERT_TRUE(call("group", {{"name", "Third"}, {"handles", hexes({h[1]})}}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Pair", "Empty", "Third"}));
   ASSERT_TRUE(call("erase", {{"handles", hexes({h[1]})}}));
   EXPECT_TRUE(groups().empty());
   // Not while the Block Editor shows a block in place of the drawing's spaces.
