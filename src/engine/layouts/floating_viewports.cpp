@@ -108,8 +108,8 @@ std::optional<doc::Handle> viewport_at_point(const Session& session, geom::Vec2 
 std::optional<doc::Handle> viewport_under_point(const doc::Drawing& drawing, const doc::EntityStore& sheet,
                                                 geom::Vec2 p) {
   std::optional<doc::Handle> found;
+  // Walked in draw order to the end: where viewports overlap, the one drawn last (on top) wins.
   sheet.for_each([&](const doc::Entity& e) {
-    if (found) return;
     const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
     if (!v || v->id == 1) return;
     std::optional<ClipPolygon> clip;

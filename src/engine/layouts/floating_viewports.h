@@ -63,7 +63,7 @@ std::optional<ClipPolygon> viewport_clip_polygon(const doc::EntityStore& store, 
 std::optional<doc::Handle> viewport_at_point(const Session& session, geom::Vec2 p);
 
 /// The floating viewport of a sheet (any but the sheet's own, id 1, whether on or off)
-/// first in store order whose clip outline, or rectangle when it is not clipped or its boundary
+/// drawn last whose clip outline, or rectangle when it is not clipped or its boundary
 /// is gone or unusable, holds the sheet point (edges included); the prompt-driven
 /// viewport picks.
 std::optional<doc::Handle> viewport_under_point(const doc::Drawing& drawing, const doc::EntityStore& sheet,

@@ -190,7 +190,7 @@ TEST_F(TypedLayout, MviewLockSelectsViewportsOnce) {
   EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->on);
 }
 
-TEST_F(TypedLayout, WhereViewportsOverlapAPickTakesTheFirstInStoreOrder) {
+TEST_F(TypedLayout, WhereViewportsOverlapAPickTakesTheOneDrawnOnTop) {
   ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
   auto first = call("mview", Json{{"p1", {0, 0}}, {"p2", {40, 40}}});
   auto second = call("mview", Json{{"p1", {20, 20}}, {"p2", {60, 60}}});
@@ -200,8 +200,8 @@ TEST_F(TypedLayout, WhereViewportsOverlapAPickTakesTheFirstInStoreOrder) {
   click(30, 30);  // inside both
   EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
   enter();
-  EXPECT_FALSE(entity(handle_of((*first)["viewports"][0]))->kind.get_if<doc::Viewport>()->on);
-  EXPECT_TRUE(entity(handle_of((*second)["viewports"][0]))->kind.get_if<doc::Viewport>()->on);
+  EXPECT_TRUE(entity(handle_of((*first)["viewports"][0]))->kind.get_if<doc::Viewport>()->on);
+  EXPECT_FALSE(entity(handle_of((*second)["viewports"][0]))->kind.get_if<doc::Viewport>()->on);
 }
 
 TEST_F(TypedLayout, APointJustOutsideAViewportFindsNone) {

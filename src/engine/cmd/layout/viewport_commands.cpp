@@ -91,8 +91,8 @@ std::expected<std::vector<geom::PolyVertex>, StepResult> outline_step(PolygonBou
   return std::unexpected(StepResult(Step::Continue));
 }
 
-// The first floating viewport in store order of the current sheet under the point,
-// switched off or not: turning viewports on starts from ones that are off.
+// The topmost floating viewport of the current sheet under the point, switched off or
+// not: turning viewports on starts from ones that are off.
 std::optional<doc::Handle> sheet_viewport_at(const Session& session, geom::Vec2 p) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || !doc->current_layout) return std::nullopt;
