@@ -20,11 +20,11 @@ namespace {
 using doc::is_text_style_key;
 using doc::visit_text_style_names;
 
+// Compared as the drawing looks styles up (letter case aside, nothing trimmed): a name
+// with blanks around it resolves to no style, so it neither uses nor follows one.
 bool names_style(const doc::Entity& e, std::string_view style) {
   bool found = false;
-  visit_text_style_names(e.kind, [&](const std::string& name) {
-    found = found || base::ascii_iequal(base::trim_ascii(name), style);
-  });
+  visit_text_style_names(e.kind, [&](const std::string& name) { found = found || base::ascii_iequal(name, style); });
   return found;
 }
 

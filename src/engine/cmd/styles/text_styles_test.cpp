@@ -159,7 +159,7 @@ TEST_F(TextStyles, DeleteSeesEveryKindOfReference) {
   expect_in_use("attribute of a reference inside a block");
   edit().blocks.erase("Outer");
 
-  add(dimension("Notes "));
+  add(dimension("NOTES"));
   expect_in_use("dimension override");
 }
 
@@ -176,7 +176,11 @@ TEST_F(TextStyles, RenameFollowsEveryReferenceAndTheCurrentStyle) {
   put_in_block("Tag", doc::EntityKind(def));
   edit().linetypes.push_back(doc::Linetype{"Gas", "Gas line", {{.text = "G", .style = "notes", .length = -0.2}}});
 
+  // A name with blanks around it resolves to no style, so it does not follow the rename.
+  const doc::Handle padded = text(" Notes ");
+
   ok("style.rename", {{"from", "notes"}, {"to", " Labels "}});
+  EXPECT_EQ(entity(padded)->kind.get_if<doc::Text>()->style, " Notes ");
   EXPECT_EQ(textstyle(), "Labels");
   EXPECT_EQ(style("Labels")->name, "Labels");
   EXPECT_EQ(entity(t)->kind.get_if<doc::Text>()->style, "Labels");
