@@ -77,10 +77,13 @@ TEST(MLineEditPieces, SplitOpenAndClosed) {
   EXPECT_EQ(open->vertices[1].cuts, sq.vertices[2].cuts);
   EXPECT_TRUE(open->vertices[4].cuts.empty());  // vertex 1: its segment now ends at the split
 
-  const doc::MLine path = two({{0, 0}, {10, 0}, {20, 0}});
+  doc::MLine path = two({{0, 0}, {10, 0}, {20, 0}});
+  path.vertices[1].cuts = {{0, 1, 2}, {1, 6, 8}};
   std::optional<doc::MLine> before = split_mline_at(path, 1, 5, true), after = split_mline_at(path, 1, 5, false);
   ASSERT_TRUE(before && after);
   EXPECT_EQ(xs(*before), (std::vector<double>{0, 10, 15}));
+  // A break before the cut stays; the one past it goes with the other part.
+  EXPECT_EQ(before->vertices[1].cuts, (std::vector<MLineCut>{{0, 1, 2}}));
   EXPECT_TRUE(before->no_end_caps && !before->no_start_caps);
   EXPECT_EQ(xs(*after), (std::vector<double>{15, 20}));
   EXPECT_TRUE(after->no_start_caps && !after->no_end_caps);

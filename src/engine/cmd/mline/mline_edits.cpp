@@ -110,7 +110,9 @@ std::optional<doc::MLine> split_mline_at(const doc::MLine& ml, std::size_t a, do
     out.no_start_caps = out.no_end_caps = true;
   } else if (keep_first) {
     out.vertices.assign(ml.vertices.begin(), ml.vertices.begin() + static_cast<std::ptrdiff_t>(a) + 1);
-    out.vertices.back().cuts.clear();
+    // The breaks on the kept part of the cut segment stay; one lying wholly past the cut
+    // goes with the part that is taken away.
+    std::erase_if(out.vertices.back().cuts, [&](const doc::MLineCut& c) { return !(c.start < x); });
     out.vertices.push_back(at);
     out.no_end_caps = true;
   } else {
