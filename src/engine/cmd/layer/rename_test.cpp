@@ -42,7 +42,7 @@ struct RenameFixture {
     text = *doc::add_entity(d, doc::Space::model(), doc::Common{}, t);
     doc::Dimension dimension;
     dimension.style = "arch";
-    dimension.overrides = doc::DimOverrides{{"textStyle", base::JsonValue(nlohmann::json(" Notes "))}};
+    dimension.overrides = doc::DimOverrides{{"textStyle", base::JsonValue(nlohmann::json("NOTES"))}};
     dim = *doc::add_entity(d, doc::Space::model(), doc::Common{}, dimension);
     doc::Common used;
     used.set_plot_style("Pen2");  // only an entity names it
