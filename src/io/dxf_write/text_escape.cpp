@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dxf/modeler_lines.h"
+
 namespace quodra::io {
 
 namespace {
@@ -65,15 +67,8 @@ std::string escape_dxf_control_chars(std::string_view text) {
   return out;
 }
 
-std::string unescape_caret_space(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '^' && i + 1 < text.size() && text[i + 1] == ' ') ++i;
-  }
-  return out;
-}
+// The same rule as a modeller line's: "^ " is a caret, any other caret stays.
+std::string unescape_caret_space(std::string_view text) { return dxf::unescape_modeler_line(text); }
 
 std::string escape_caret(std::string_view text) {
   auto is_control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
