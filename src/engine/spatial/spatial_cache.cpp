@@ -111,11 +111,7 @@ ExtentsContext extents_context(const doc::Drawing& drawing) {
   c.text_styles = std::make_shared<const std::vector<doc::TextStyle>>(drawing.text_styles);
   c.fontalt = text::font_alt_setting();
   c.font_fallback = text::font_fallback_setting();
-  const doc::HeaderValue* am = doc::header_var(drawing.header, "ATTMODE");
-  std::optional<std::int64_t> attmode = am && std::holds_alternative<std::int64_t>(*am)
-                                            ? std::optional<std::int64_t>(std::get<std::int64_t>(*am))
-                                            : std::nullopt;
-  c.attmode = attmode.value_or(1);
+  c.attmode = doc::header_int_or(drawing.header, "ATTMODE", 1);
   return c;
 }
 
@@ -141,9 +137,7 @@ bool index_context_matches(const CachedSpatialIndex& index, const doc::Drawing& 
   if (h != c.hidden_layers.size()) return false;
   if (*c.text_styles != drawing.text_styles) return false;
   if (c.fontalt != text::font_alt_setting() || c.font_fallback != text::font_fallback_setting()) return false;
-  const doc::HeaderValue* am = doc::header_var(drawing.header, "ATTMODE");
-  const std::int64_t attmode = am && std::holds_alternative<std::int64_t>(*am) ? std::get<std::int64_t>(*am) : 1;
-  return c.attmode == attmode;
+  return c.attmode == doc::header_int_or(drawing.header, "ATTMODE", 1);
 }
 
 SharedSpatialIndex spatial_index_for_space(const doc::Drawing& drawing, SpaceRef space) {

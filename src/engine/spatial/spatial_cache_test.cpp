@@ -108,6 +108,29 @@ TEST(SpatialCache, ContextChangesMakeTheIndexStale) {
   EXPECT_DOUBLE_EQ(effective_dimscale(d), 1);
 }
 
+// ATTMODE decides which attributes a block reference shows, so its reach; it is read as
+// the renderer reads it, whether the file held it as an integer, a real or a text.
+TEST(SpatialCache, AttmodeInAnyFormMakesTheIndexStale) {
+  struct Case {
+    doc::HeaderValue value;
+    bool stale;
+  };
+  const Case cases[] = {
+      {doc::HeaderValue{std::int64_t{1}}, false}, {doc::HeaderValue{1.0}, false},
+      {doc::HeaderValue{std::string(" 1 ")}, false}, {doc::HeaderValue{std::int64_t{0}}, true},
+      {doc::HeaderValue{0.0}, true},  {doc::HeaderValue{std::string("0")}, true},
+      {doc::HeaderValue{std::string(" 2 ")}, true}, {doc::HeaderValue{2.0}, true},
+  };
+  for (const Case& c : cases) {
+    doc::Drawing d = line_drawing(300);
+    doc::set_header_var(d.header, "ATTMODE", doc::HeaderValue{std::int64_t{1}});
+    SharedSpatialIndex a = cached_spatial_index(d, d.model);
+    doc::set_header_var(d.header, "ATTMODE", c.value);
+    EXPECT_EQ(cached_index_if_current(d, std::nullopt) == nullptr, c.stale) << doc::header_int_or(d.header, "ATTMODE", 1);
+    EXPECT_EQ(cached_spatial_index(d, d.model) != a, c.stale);
+  }
+}
+
 // Texts are laid out in the faces the process-wide font settings choose, so changing
 // them (SETVAR FONTALT, FONTFALLBACK) must not leave text boxes of the old faces filed.
 TEST(SpatialCache, FontSettingsMakeTheIndexStale) {
