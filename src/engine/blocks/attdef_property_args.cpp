@@ -48,9 +48,6 @@ std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::T
     if (it == args.end() || !it->is_number()) return std::nullopt;
     return it->get<double>();
   };
-  // A size or angle key that is present must be a number in its range: a text such as "big"
-  // is refused like an out-of-range number rather than passed over.
-  auto present = [&](std::string_view key) { return args.contains(std::string(key)); };
   auto flag_of = [&](std::string_view key) -> std::optional<bool> {
     const auto it = args.find(std::string(key));
     if (it == args.end() || !it->is_boolean()) return std::nullopt;
@@ -85,19 +82,17 @@ std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::T
       return bad("Align and Fit need two points; use TEXT for them");
     out.justification = parsed;
   }
-  if (present("height")) {
-    const auto h = number_of("height");
-    if (!h || !(*h > 0.0 && *h < 1e12)) return bad("height must be greater than 0");
+  // A size or angle given as another JSON type is passed over, as the other keys are.
+  if (auto h = number_of("height")) {
+    if (!(*h > 0.0 && *h < 1e12)) return bad("height must be greater than 0");
     out.height = h;
   }
-  if (present("widthFactor")) {
-    const auto w = number_of("widthFactor");
-    if (!w || !(*w > 0.0 && *w <= 100.0)) return bad("widthFactor must be from 0 to 100");
+  if (auto w = number_of("widthFactor")) {
+    if (!(*w > 0.0 && *w <= 100.0)) return bad("widthFactor must be from 0 to 100");
     out.width_factor = w;
   }
-  if (present("oblique")) {
-    const auto o = number_of("oblique");
-    if (!o || !(*o >= -85.0 && *o <= 85.0)) return bad("oblique must be from -85 to 85 degrees");
+  if (auto o = number_of("oblique")) {
+    if (!(*o >= -85.0 && *o <= 85.0)) return bad("oblique must be from -85 to 85 degrees");
     out.oblique = *o * std::numbers::pi / 180.0;
   }
   if (auto r = number_of("rotation")) {

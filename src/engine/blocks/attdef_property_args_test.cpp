@@ -34,9 +34,6 @@ TEST(AttdefPropertyArgs, RefusalsNameTheFirstBadKey) {
       {{{"height", 1e12}}, "height must be greater than 0"},
       {{{"widthFactor", 100.5}}, "widthFactor must be from 0 to 100"},
       {{{"oblique", 85.01}}, "oblique must be from -85 to 85 degrees"},
-      {{{"height", "big"}}, "height must be greater than 0"},
-      {{{"widthFactor", nullptr}}, "widthFactor must be from 0 to 100"},
-      {{{"oblique", "5"}}, "oblique must be from -85 to 85 degrees"},
   };
   for (const auto& c : cases) EXPECT_EQ(attdef_error_of(c.args), p + c.error) << c.args.dump();
 }
@@ -58,6 +55,15 @@ TEST(AttdefPropertyArgs, ValuesAreTrimmedConvertedOrPassedOver) {
   EXPECT_EQ(r->constant, true);
   EXPECT_EQ(parse_attdef_args(kStyles, {{"rotation", 720}})->rotation, 0.0);
   EXPECT_EQ(parse_attdef_args(kStyles, {{"value", ""}, {"default", "A"}})->value, "");
+  // Sizes and angles of another JSON type are passed over, not refused.
+  auto typed = parse_attdef_args(kStyles, {{"height", "2.5"}, {"widthFactor", "2"}, {"oblique", "5"},
+                                           {"rotation", "90"}});
+  ASSERT_TRUE(typed) << typed.error().text();
+  EXPECT_FALSE(typed->height);
+  EXPECT_FALSE(typed->width_factor);
+  EXPECT_FALSE(typed->oblique);
+  EXPECT_FALSE(typed->rotation);
+  EXPECT_TRUE(parse_attdef_args(kStyles, {{"widthFactor", nullptr}}));
 }
 
 }  // namespace
