@@ -16,8 +16,10 @@ bool is_forbidden_layer_name_char(char32_t c) {
   }
 }
 
-bool is_valid_layer_name(std::string_view name) {
-  if (name.size() > 255 || !base::is_valid_utf8(name)) return false;
+bool is_valid_layer_name(std::string_view name) { return name.size() <= 255 && layer_name_characters_valid(name); }
+
+bool layer_name_characters_valid(std::string_view name) {
+  if (!base::is_valid_utf8(name)) return false;
   bool blank = true;
   for (std::size_t i = 0; i < name.size();) {
     const char32_t c = base::next_code_point(name, i);

@@ -14,6 +14,9 @@ namespace quodra::engine {
 /// At most 255 bytes, not empty or blank, no control characters (C0, DEL, C1) and none
 /// of < > / \ : ; ? * | , = " `. The name is never trimmed.
 bool is_valid_layer_name(std::string_view name);
+/// The rule without its length: valid UTF-8, not empty or blank, no control character
+/// and no forbidden one.
+bool layer_name_characters_valid(std::string_view name);
 bool is_forbidden_layer_name_char(char32_t c);
 
 /// Adds the layer `name` when the drawing has none of that name (ASCII case ignored).

@@ -133,8 +133,8 @@ std::expected<std::string, CommandError> layer_name_arg(std::string_view command
   };
   if (!it->is_string()) return bad();
   const std::string_view name = base::trim_unicode(it->get_ref<const std::string&>());
-  // The trimmed name meets the rule every new layer name meets: at most 255 bytes of UTF-8.
-  if (!is_valid_layer_name(name)) return bad();
+  // The limit counts characters, not bytes: a name in another script has as many.
+  if (!layer_name_characters_valid(name) || base::utf8_to_u32(name).size() > 255) return bad();
   return std::string(name);
 }
 

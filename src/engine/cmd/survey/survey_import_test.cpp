@@ -64,7 +64,7 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
       "invalid parameters for `surveyimport`: `layer` must be a layer name: not empty, at most 255 characters, none of "
       "< > / \\ \" : ; ? * | , = `";
   std::string accented;
-  for (int i = 0; i < 128; ++i) accented += "\u00e9";  // 128 characters in 256 bytes
+  for (int i = 0; i < 256; ++i) accented += "\u00e9";  // one character too many
   const std::string required =
       "invalid parameters for `surveyimport`: `path` (a survey file) or `data` (its text) is required";
   for (const Case& c : {
@@ -146,12 +146,12 @@ TEST_F(SurveyImport, UnitsNoteNamesTheUnit) {
   }
 }
 
-// A layer name is limited to 255 bytes of UTF-8, however few characters they make.
-TEST_F(SurveyImport, LayerNamesCountBytes) {
-  std::string accented;
-  for (int i = 0; i < 127; ++i) accented += "\u00e9";
-  accented += "L";  // 128 characters in 255 bytes
-  for (const std::string& name : {std::string(255, 'L'), accented}) {
+// A layer name is limited to 255 characters, however many bytes they take.
+TEST_F(SurveyImport, LayerNamesCountCharacters) {
+  std::string greek, accented;
+  for (int i = 0; i < 200; ++i) greek += "\u03bb";     // 200 letters in 400 bytes
+  for (int i = 0; i < 255; ++i) accented += "\u00e9";  // 255 letters in 510 bytes
+  for (const std::string& name : {std::string(255, 'L'), greek, accented}) {
     auto r = call("surveyimport", Json{{"data", "1,2,3"}, {"order", "ENZ"}, {"label", false}, {"layer", name}});
     ASSERT_TRUE(r) << r.error().text();
     EXPECT_EQ(model_entities().back()->common.layer, name);
