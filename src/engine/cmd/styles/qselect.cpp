@@ -71,7 +71,9 @@ bool values_equal(const Json& a, const Json& b) {
     if (std::optional<double> x = value_as_number(a), y = value_as_number(b); x && y)
       return std::fabs(*x - *y) <= 1e-9 * std::max({1.0, std::fabs(*x), std::fabs(*y)});
   const std::string ta = value_as_text(a), tb = value_as_text(b);
-  if (loose_key(ta) == loose_key(tb)) return true;
+  // Texts are values, not names: only ASCII case and the blanks around the typed one
+  // are forgiven, so Wall-2 and Wall2 stay two layers.
+  if (base::ascii_iequal(ta, base::trim_unicode(tb))) return true;
   const std::optional<doc::Color> ca = doc::parse_color(ta), cb = doc::parse_color(tb);
   return ca && cb && *ca == *cb;
 }
@@ -97,8 +99,7 @@ bool type_matches(const doc::Entity& e, const std::optional<std::string_view>& t
   if (!type) return true;
   const std::string_view t = base::trim_unicode(*type);
   if (t.empty() || t == "*" || base::ascii_iequal(t, "all") || base::ascii_iequal(t, "multiple")) return true;
-  const std::string key = loose_key(t);
-  return key == loose_key(entity_display_name(e.kind)) || key == loose_key(entity_dxf_name(e.kind));
+  return base::ascii_iequal(t, entity_display_name(e.kind)) || base::ascii_iequal(t, entity_dxf_name(e.kind));
 }
 
 // Appends the pair when its value is a scalar and its key is new.

@@ -50,12 +50,15 @@ TEST_F(QuickSelect, FiltersAndModes) {
       {{{"property", "Area"}, {"operator", "<"}, {"value", "20"}}, {hex(circle)}},
       {{{"property", "transparency"}, {"value", "ByLayer"}}, {hex(a), hex(b), hex(c), hex(circle)}},
       {{{"type", "Line"}, {"layer", "Doors"}, {"mode", "exclude"}}, {hex(a), hex(c)}},
-      // type names and text values are matched by their loose keys
-      {{{"type", "li-ne"}}, {hex(a), hex(b), hex(c)}},
-      {{{"type", "L I N E"}, {"layer", "Doors"}}, {hex(b)}},
-      {{{"property", "color"}, {"value", "by_layer"}}, {hex(a), hex(c), hex(circle)}},
-      {{{"type", "Line"}, {"property", "Color"}, {"operator", "!="}, {"value", "BY-LAYER"}}, {hex(b)}},
+      // type names and text values forgive ASCII case and blanks around them, nothing else
+      {{{"type", " LINE "}}, {hex(a), hex(b), hex(c)}},
+      {{{"type", "li-ne"}}, {}},
+      {{{"type", "L I N E"}}, {}},
       {{{"type", "lines"}}, {}},
+      {{{"property", "Layer"}, {"value", " walls "}}, {hex(a), hex(c), hex(circle)}},
+      {{{"property", "Layer"}, {"value", "wal-ls"}}, {}},
+      {{{"property", "Layer"}, {"value", "WAL_LS"}}, {}},
+      {{{"type", "Line"}, {"property", "Color"}, {"operator", "!="}, {"value", " bylayer "}}, {hex(b)}},
   };
   for (const Case& k : cases) EXPECT_EQ(picked(k.args), k.want) << k.args.dump();
 
