@@ -79,7 +79,7 @@ EntityEdit set_dimension_overrides(bool clear, std::vector<std::pair<std::string
 EntityEdit rename_entity_text_style(std::string from, std::string to) {
   return [from = std::move(from), to = std::move(to)](Entity& e) {
     visit_text_style_names(e.kind, [&](std::string& name) {
-      if (base::ascii_iequal(base::trim_ascii(name), from)) name = to;
+      if (base::ascii_iequal(name, from)) name = to;
     });
   };
 }

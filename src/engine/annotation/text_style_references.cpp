@@ -105,7 +105,7 @@ void refresh_dimensions_of_text_style(doc::Drawing& d, std::string_view style) {
       d,
       [&](const doc::Entity& e) {
         const auto* dim = e.kind.get_if<doc::Dimension>();
-        return dim && dim->block && base::ascii_iequal(base::trim_ascii(dimension_text_style(view, *dim)), style);
+        return dim && dim->block && base::ascii_iequal(dimension_text_style(view, *dim), style);
       },
       [](doc::Entity& e) { e.kind.get_if<doc::Dimension>()->block.reset(); });
 }

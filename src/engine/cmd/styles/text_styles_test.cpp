@@ -163,6 +163,22 @@ TEST_F(TextStyles, DeleteSeesEveryKindOfReference) {
   expect_in_use("dimension override");
 }
 
+// Where one object holds a name with blanks around it beside a real reference, only the
+// real one follows a rename: the padded name resolves to no style.
+TEST_F(TextStyles, ARenameLeavesAPaddedNameBesideARealOne) {
+  ok("style", {{"name", "Notes"}, {"current", false}});
+  doc::Insert ref;
+  ref.attribs.emplace_back().text.style = "notes";
+  ref.attribs.emplace_back().text.style = " NOTES ";
+  const doc::Handle both = add(ref);
+  const doc::Handle dim = add(dimension("NOTES "));
+  ok("style.rename", {{"from", "notes"}, {"to", "Labels"}});
+  const auto& attribs = entity(both)->kind.get_if<doc::Insert>()->attribs;
+  EXPECT_EQ(attribs[0].text.style, "Labels");
+  EXPECT_EQ(attribs[1].text.style, " NOTES ");
+  EXPECT_EQ(entity(dim)->kind.get_if<doc::Dimension>()->overrides->at("DIMTXSTY").get(), "NOTES ");
+}
+
 TEST_F(TextStyles, RenameFollowsEveryReferenceAndTheCurrentStyle) {
   ok("style", {{"name", "Notes"}});
   const doc::Handle t = text("notes");
