@@ -30,7 +30,7 @@ std::optional<std::uint64_t> whole_number(std::string_view text, std::uint64_t l
   return static_cast<std::uint64_t>(*v);
 }
 
-// The name goes into the message as it was typed, so stray blanks show.
+// A group the command chose earlier and can no longer find, by its stored name.
 CommandError no_group_named(std::string_view name) {
   return CommandError::invalid_params("-group", fmt::format("no group named \"{}\"", name));
 }
@@ -200,7 +200,8 @@ StepResult DashGroupCommand::name_step(Session& session, const CommandInput& inp
   if (enter) return Step::Done;
   if (!t) return Step::Continue;
   auto index = find_group_by_name(active_groups(session), trimmed);
-  if (!index) return std::unexpected(no_group_named(t->text));
+  // An unknown name is refused here for every option, so the name is asked again at once.
+  if (!index) return std::unexpected(CommandError::message(fmt::format("No group named \"{}\".", trimmed)));
   name_ = active_groups(session)[*index].name;
   switch (option_) {
     case Option::Order: stage_ = Stage::From; break;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/groups/drawing_groups.h"
 
@@ -481,7 +482,8 @@ TEST_F(Groups, TypedDashGroup) {
   EXPECT_EQ(last_echo(), "Invalid option keyword.");
 }
 
-// Every option that names an existing group reports an unknown name with the name as typed.
+// Every option that names an existing group refuses an unknown name at once, trimmed, and
+// asks for the name again.
 TEST_F(Groups, TypedDashGroupUnknownName) {
   auto h = lines(1);
   put_group("DOORS", {h[0]});
@@ -490,17 +492,17 @@ TEST_F(Groups, TypedDashGroupUnknownName) {
       type("-group");
       type(option);
       input(CommandInput::text(std::string(typed)));
-      EXPECT_EQ(last_echo(), fmt::format("invalid parameters for `-group`: no group named \"{}\"", typed))
+      EXPECT_EQ(last_echo(), fmt::format("No group named \"{}\".", base::trim_unicode(typed)))
           << option << " [" << typed << "]";
       EXPECT_TRUE(s.running) << option;  // asks for the name again
       input(CommandInput::cancel());
     }
   }
-  // Answered as a LISP routine answers, one whole text, the blanks reach the message too.
+  // Answered as a LISP routine answers, one whole text.
   type("-group");
   type("a");
   ASSERT_TRUE(submit_text_input(s, " Nope ", false));
-  EXPECT_EQ(last_echo(), "invalid parameters for `-group`: no group named \" Nope \"");
+  EXPECT_EQ(last_echo(), "No group named \"Nope\".");
   input(CommandInput::text(" doors "));
   EXPECT_EQ(prompt_line(s), "-GROUP Select objects to add to the group:");  // found, trimmed
   input(CommandInput::cancel());
