@@ -11,6 +11,7 @@
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/entities/entity_replace.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/session/session.h"
 #include "geom/intersect.h"
 
@@ -43,15 +44,14 @@ std::optional<Line> centre_line(const doc::MLine& ml, std::size_t i) {
 // The inner element line of the bar crossing a0→a1 nearest the distance x.
 std::optional<double> nearest_inner_crossing(Vec2 a0, Vec2 a1, const Frame& bar, std::size_t b, std::size_t outer1,
                                              std::size_t outer2, double x) {
-  std::optional<double> best;
-  for (std::size_t e = 0; e < bar.offsets.size(); ++e) {
-    if (e == outer1 || e == outer2) continue;
-    const std::optional<Line> l = bar.line(e, b);
-    if (!l) continue;
-    const std::optional<double> d = segment_crossing_distance(a0, a1, l->first, l->second);
-    if (d && (!best || std::fabs(*d - x) < std::fabs(*best - x))) best = d;
-  }
-  return best;
+  return nearest_candidate_value(
+      0, bar.offsets.size(), outer1, outer2,
+      [&](std::size_t e) -> std::optional<double> {
+        const std::optional<Line> l = bar.line(e, b);
+        if (!l) return std::nullopt;
+        return segment_crossing_distance(a0, a1, l->first, l->second);
+      },
+      x);
 }
 
 // Writes both multilines back: the first by itself, the second through the store.
