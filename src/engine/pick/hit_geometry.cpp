@@ -18,6 +18,7 @@
 #include "geom/curve_geometry.h"
 #include "render/dimension_graphics.h"
 #include "render/entity_extents.h"
+#include "render/hatch/hatch_pattern_lines.h"
 #include "render/near/block_geometry.h"
 #include "render/near/block_margins.h"
 #include "render/near/near_context.h"
@@ -104,48 +105,10 @@ void curve_chains(const Curve& c, double tol, std::vector<Chain>& out) {
 
 bool solid_fill(const doc::Hatch& h) { return h.solid || h.gradient.has_value() || base::ascii_iequal(h.pattern, "SOLID"); }
 
-// The pattern lines of a hatch as solid strokes clipped to its loops by the even-odd
-// rule (dashes are drawn as continuous lines: a pick or a crossing near a dash gap
-// still meets the hatch). Bounded by the drawing budget.
-void pattern_chains(const doc::Hatch& h, double tol, std::vector<Chain>& out) {
-  std::vector<std::pair<Vec2, Vec2>> edges;
-  geom::Extents box;
-  for (const doc::HatchLoop& l : h.loops) {
-    const std::vector<Vec2> pts = geom::polyline_to_points(geom::BulgePolyline{l.vertices, true}, tol);
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) edges.emplace_back(pts[i], pts[i + 1]), box.add(pts[i]);
-  }
-  if (edges.empty() || box.is_empty()) return;
-  std::size_t budget = kDrawBudget;
-  for (const doc::PatternLine& pl : h.pattern_lines) {
-    const double th = h.angle + pl.angle * geom::kPi / 180;
-    const Vec2 dir{std::cos(th), std::sin(th)}, nrm{-dir.y, dir.x};
-    const double step = geom::dot(pl.delta, nrm);
-    if (!(std::fabs(step) > 1e-9) || !std::isfinite(step)) continue;
-    // The range of line indices whose lines can cross the loops' box.
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (Vec2 c : {box.min, box.max, Vec2{box.min.x, box.max.y}, Vec2{box.max.x, box.min.y}}) {
-      const double k = geom::dot(c - pl.origin, nrm) / step;
-      lo = std::min(lo, k), hi = std::max(hi, k);
-    }
-    if (!std::isfinite(lo) || !std::isfinite(hi) || hi - lo > 100000) continue;
-    for (double k = std::floor(lo); k <= std::ceil(hi) && budget > 0; k += 1) {
-      const Vec2 base = pl.origin + pl.delta * k;
-      std::vector<double> ts;
-      for (const auto& [a, b] : edges) {
-        const Vec2 e = b - a;
-        const double den = geom::cross(dir, e);
-        if (std::fabs(den) < 1e-300) continue;
-        const double u = geom::cross(a - base, dir) / den;  // along the edge
-        if (u < 0 || u >= 1) continue;
-        ts.push_back(geom::cross(a - base, e) / den);
-      }
-      std::sort(ts.begin(), ts.end());
-      for (std::size_t i = 0; i + 1 < ts.size() && budget > 0; i += 2) {
-        out.push_back({base + dir * ts[i], base + dir * ts[i + 1]});
-        budget -= std::min<std::size_t>(budget, 2);
-      }
-    }
-  }
+// The pattern lines of a hatch as the renderer draws them: dashes with their gaps, dots
+// as one-point chains, so a pick in a gap measures to the nearest dash end.
+void pattern_chains(const doc::Drawing& d, const doc::Hatch& h, double tol, std::vector<Chain>& out) {
+  for (render::HatchPiece& piece : render::hatch_pattern_pieces(d, h, tol)) out.push_back(std::move(piece));
 }
 
 geom::Affine2 then(const geom::Affine2& outer, const geom::Affine2& inner) { return geom::affine2_compose(outer, inner); }
@@ -273,7 +236,7 @@ std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, dou
     return out;
   }
   for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
-  if (const auto* h = e.kind.get_if<doc::Hatch>(); h && !solid_fill(*h)) pattern_chains(*h, tol, out);
+  if (const auto* h = e.kind.get_if<doc::Hatch>(); h && !solid_fill(*h)) pattern_chains(d, *h, tol, out);
   return out;
 }
 

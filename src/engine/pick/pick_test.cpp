@@ -98,6 +98,11 @@ TEST(HitGeometry, InsideTextsMarkersAndSolidFills) {
   EXPECT_NEAR(entity_pick_distance(d, make(3, h), 5.3, 5, 0.1), 0.3 / std::sqrt(2.0), 1e-9);
   h.pattern = "solid";  // the name alone makes it a fill: no pattern lines, only its boundary
   EXPECT_NEAR(entity_pick_distance(d, make(3, h), 5.3, 5, 0.1), 4.7, 1e-9);
+  // Dashes are measured as drawn, with their gaps: a pick in a gap measures to a dash end.
+  h.pattern = "DASH";
+  h.pattern_lines = {{0, {0, 0.5}, {0, 1}, {1, -1}}};  // dashes x 0..1, 2..3 ... at y 0.5, 1.5 ...
+  EXPECT_NEAR(entity_pick_distance(d, make(3, h), 1.5, 0.5, 0.01), 0.5, 1e-9);
+  EXPECT_NEAR(entity_pick_distance(d, make(3, h), 2.5, 0.7, 0.01), 0.2, 1e-9);
 
   // A solid square in a block: the reference measures to the square's edges.
   auto block = std::make_shared<doc::BlockDefinition>();

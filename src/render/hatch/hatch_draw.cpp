@@ -164,22 +164,7 @@ void draw_hatch(RenderContext& ctx, const DrawState& ds, const doc::Entity& enti
                         ds.transform);
   const std::optional<Rect> window = window_in_hatch(o, ds.transform);
   if (!(half_px >= 0) || !std::isfinite(half_px)) half_px = 0;
-  const std::vector<doc::PatternLine>& pattern = lines();
-  const std::atomic<bool>* stop = o.stop.get();
-  const std::vector<std::optional<FamilyScan>>* scans = nullptr;
-  if (r.budget && r.uses >= 2) {
-    if (!r.family_scans) r.family_scans = build_family_scans(r, pattern, s, stop);
-    scans = &*r.family_scans;
-  }
-  std::vector<HatchPiece> pieces;
-  std::uint64_t budget = kHatchDashBudget;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const auto family = hatch_pattern_family(r, pattern[i], s);
-    if (!family) continue;
-    const FamilyScan* scan = scans && i < scans->size() && (*scans)[i] ? &*(*scans)[i] : nullptr;
-    family_segments(*family, r.fill_polygons, half_px, window, stop, pieces, budget, scan);
-    if (pieces.size() >= kMaxHatchPieces || budget == 0 || (stop && stop->load(std::memory_order_relaxed))) break;
-  }
+  const std::vector<HatchPiece> pieces = hatch_pattern_pieces(*ds.drawing, r, half_px, window, o.stop.get());
   for (const HatchPiece& p : pieces) {
     if (p.size() == 1) emit_point(ctx, ds, color, p[0].x, p[0].y);
     else emit_styled_polyline(ctx, ds, color, width, p);

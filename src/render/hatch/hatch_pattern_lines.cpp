@@ -299,4 +299,31 @@ std::vector<std::optional<FamilyScan>> build_family_scans(PreparedHatch& record,
   return out;
 }
 
+std::vector<HatchPiece> hatch_pattern_pieces(const doc::Drawing& drawing, PreparedHatch& r, double half_pixel,
+                                             const std::optional<Rect>& window, const std::atomic<bool>* stop) {
+  const double s = std::isfinite(r.scale) && r.scale > 1e-9 ? r.scale : 1.0;
+  if (!r.pattern_lines) r.pattern_lines = resolve_hatch_pattern_lines(drawing, r);
+  const std::vector<doc::PatternLine>& pattern = *r.pattern_lines;
+  const std::vector<std::optional<FamilyScan>>* scans = nullptr;
+  if (r.budget && r.uses >= 2) {
+    if (!r.family_scans) r.family_scans = build_family_scans(r, pattern, s, stop);
+    scans = &*r.family_scans;
+  }
+  std::vector<HatchPiece> pieces;
+  std::uint64_t budget = kHatchDashBudget;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const auto family = hatch_pattern_family(r, pattern[i], s);
+    if (!family) continue;
+    const FamilyScan* scan = scans && i < scans->size() && (*scans)[i] ? &*(*scans)[i] : nullptr;
+    family_segments(*family, r.fill_polygons, half_pixel, window, stop, pieces, budget, scan);
+    if (pieces.size() >= kMaxHatchPieces || budget == 0 || (stop && stop->load(std::memory_order_relaxed))) break;
+  }
+  return pieces;
+}
+
+std::vector<HatchPiece> hatch_pattern_pieces(const doc::Drawing& drawing, const doc::Hatch& hatch, double tolerance) {
+  PreparedHatch record = prepare_hatch(hatch, flatten_hatch_loops(hatch.loops, tolerance));
+  return hatch_pattern_pieces(drawing, record, 0.0, std::nullopt, nullptr);
+}
+
 }  // namespace quodra::render

@@ -72,4 +72,14 @@ std::vector<std::optional<FamilyScan>> build_family_scans(PreparedHatch& record,
                                                           const std::vector<doc::PatternLine>& lines, double scale,
                                                           const std::atomic<bool>* stop);
 
+/// The pieces of the record's pattern lines as they are drawn: the families of its
+/// pattern one after another, bounded by the limits above. `half_pixel` and `window` are
+/// in hatch units; a record used twice or more keeps crossing tables for the next time.
+std::vector<HatchPiece> hatch_pattern_pieces(const doc::Drawing& drawing, PreparedHatch& record, double half_pixel,
+                                             const std::optional<Rect>& window, const std::atomic<bool>* stop);
+
+/// The same for a hatch on its own, flattened with the chord tolerance, with no view:
+/// what picking and area selection measure against.
+std::vector<HatchPiece> hatch_pattern_pieces(const doc::Drawing& drawing, const doc::Hatch& hatch, double tolerance);
+
 }  // namespace quodra::render
