@@ -225,7 +225,13 @@ std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, dou
   const bool boxed = k == K::Text || k == K::MText || k == K::AttDef || k == K::Image || k == K::Table || k == K::Tolerance;
   const bool drawn = k == K::Insert || k == K::Dimension || k == K::MLeader;
   if (boxed || drawn) {
-    const geom::Extents box = near && drawn ? render::entity_extents(d, e, near->lookup.extents) : entity_pick_box(d, e);
+    // An object of a box kind is the rectangle of its extents, a text too (the pick
+    // distance and the area tests measure a text against its laid-out box themselves).
+    // Inside what a block or a dimension draws, a text stands for its glyphs, which its
+    // laid-out box holds.
+    const geom::Extents box = near && drawn ? render::entity_extents(d, e, near->lookup.extents)
+                              : depth > 0   ? entity_pick_box(d, e)
+                                            : render::entity_extents(d, e);
     if (!box_ok(box)) return out;
     if (boxed) return {box_chain(box)};
     out = drawn_content(d, e, tol, depth, budget, near);

@@ -74,6 +74,21 @@ TEST(HitGeometry, ChainsOfInfiniteLinesAndBulges) {
   EXPECT_EQ(pick::bulge_through_point({0, 0}, {1, 1}, {2, 2}), 0);
 }
 
+// A text's chain is the rectangle of its extents, as for the other box kinds.
+TEST(HitGeometry, ATextChainIsItsExtents) {
+  doc::Drawing d = doc::new_drawing();
+  doc::MText m;
+  m.insert = {0, 0, 0};
+  m.height = 1;
+  m.contents = "HELLO";
+  for (const Entity& e : {make(1, text(0, 0, "HELLO", 1)), make(2, m)}) {
+    const geom::Extents x = render::entity_extents(d, e);
+    ASSERT_FALSE(x.is_empty());
+    const Chain box{{x.min.x, x.min.y}, {x.max.x, x.min.y}, {x.max.x, x.max.y}, {x.min.x, x.max.y}, {x.min.x, x.min.y}};
+    EXPECT_EQ(pick::entity_to_polylines(d, e, 0.01, true), std::vector<Chain>{box});
+  }
+}
+
 TEST(HitGeometry, InsideTextsMarkersAndSolidFills) {
   doc::Drawing d = doc::new_drawing();
   const Entity t = make(1, text(0, 0, "ABCDE", 2));  // inside its laid-out box, or beside it

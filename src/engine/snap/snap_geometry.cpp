@@ -354,7 +354,7 @@ std::optional<SnapGeometry> gather_snap_geometry(const doc::Drawing& d, SpaceRef
     if (!entity_is_shown(d, e) || excluded_layer(e, excluded)) continue;
     if (!e.kind.is<doc::Ray>() && !e.kind.is<doc::XLine>()) {
       geom::Extents b = cand.raw ? geom::Extents{{cand.raw->min_x, cand.raw->min_y}, {cand.raw->max_x, cand.raw->max_y}}
-                                 : entity_pick_box(d, e);
+                                 : render::entity_extents(d, e);
       if (!extents_meet(grown(b, aperture), c.query)) continue;
     }
     if (++count > kSnapEntityLimit) break;
