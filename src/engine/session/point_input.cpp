@@ -209,8 +209,9 @@ Outcome apply_point_modifiers(Session& session, double x, double y) {
             p = *q;
             break;
           }
+        // Only a line, an arc, a circle or an infinite line can give a crossing.
         if ((m.modes & (kOsnapIntersection | kOsnapApparent)) &&
-            hit_test_point(*doc->drawing, snap_context(session).space, p.x, p.y, aperture)) {
+            has_reference_entity(*doc->drawing, snap_context(session), p, aperture)) {
           stack.push_back(PointModifier{.kind = Kind::SnapSecond, .modes = m.modes, .stored = p});
           return {};
         }

@@ -254,6 +254,26 @@ TEST(PointModifiers, TypedModifiersAndTheirPrompts) {
   }
 }
 
+// An intersection override keeps its first pick only on what can cross another object:
+// a line, an arc, a circle or an infinite line; a pick on an ellipse alone finds none.
+TEST(PointModifiers, IntersectionKeepsAFirstPickOnlyOnAReferenceCurve) {
+  Session s = point_session();
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Ellipse{{15, 10, 0}, {3, 0, 0}, 0.5});
+  ASSERT_TRUE(start_command(s, "point").has_value());
+  for (const char* mode : {"int", "app"}) {
+    ASSERT_TRUE(submit_text_input(s, mode, false).has_value());
+    ASSERT_TRUE(submit_text_input(s, "18,10", false).has_value());  // on the ellipse only
+    EXPECT_EQ(active_prompt(s)->text, "Specify a point") << mode;
+    EXPECT_TRUE(s.history.back().starts_with("No ")) << mode << ": " << s.history.back();
+    EXPECT_TRUE(s.point_modifiers.empty()) << mode;
+  }
+  ASSERT_TRUE(submit_text_input(s, "int", false).has_value());
+  ASSERT_TRUE(submit_text_input(s, "5,0", false).has_value());  // on a line
+  EXPECT_EQ(active_prompt(s)->text, "and");
+  EXPECT_TRUE(PointCommand::points.empty());
+}
+
 TEST(PointModifiers, StackLimitsAndWhereModifiersApply) {
   Session s = point_session();
   ASSERT_TRUE(start_command(s, "point").has_value());

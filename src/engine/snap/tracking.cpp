@@ -458,6 +458,37 @@ std::optional<std::pair<Vec2, double>> nearest_on_curve(const Curve& c, Vec2 p) 
 
 }  // namespace
 
+std::optional<std::pair<Curve, Vec2>> candidate_nearest_point(const TrackCurve& tc, Vec2 p, double aperture) {
+  const auto n = nearest_on_curve(tc.curve, p);
+  if (!n || !(n->second <= aperture)) return std::nullopt;
+  const Vec2 q = n->first;
+  if (tc.clip && !(q.x >= tc.clip->min.x && q.x <= tc.clip->max.x && q.y >= tc.clip->min.y && q.y <= tc.clip->max.y))
+    return std::nullopt;
+  return std::pair{tc.curve, q};
+}
+
+std::optional<std::pair<double, Curve>> reference_entity_distance(const Curve& g, Vec2 p, double aperture) {
+  if (!is_reference(g)) return std::nullopt;
+  const auto n = nearest_on_curve(g, p);
+  if (!n || !std::isfinite(n->second) || !(n->second <= aperture)) return std::nullopt;
+  return std::pair{n->second, g};
+}
+
+std::optional<Curve> nearest_reference_entity(const doc::Drawing& d, const SnapViewContext& ctx, Vec2 p,
+                                              double aperture) {
+  if (!geom::is_finite(p) || !std::isfinite(aperture) || !(aperture > 0)) return std::nullopt;
+  std::optional<std::pair<double, Curve>> best;
+  for (const TrackCurve& tc : curves_near_cursor(d, ctx, p.x, p.y, aperture))
+    if (auto r = reference_entity_distance(tc.curve, p, aperture); r && (!best || r->first < best->first))
+      best = std::move(r);
+  if (!best) return std::nullopt;
+  return std::move(best->second);
+}
+
+bool has_reference_entity(const doc::Drawing& d, const SnapViewContext& ctx, Vec2 p, double aperture) {
+  return nearest_reference_entity(d, ctx, p, aperture).has_value();
+}
+
 std::optional<AcquiredPoint> acquisition_candidate(Vec2 c, const std::optional<SnapResult>& osnap, double aperture,
                                                    const TrackingConfig& config, bool base_present,
                                                    const std::vector<TrackCurve>& curves) {
@@ -499,12 +530,9 @@ std::optional<AcquiredPoint> acquisition_candidate(Vec2 c, const std::optional<S
   double bd = kInf;
   for (const TrackCurve& tc : curves) {
     if (!is_reference(tc.curve)) continue;
-    auto n = nearest_on_curve(tc.curve, c);
-    if (!n || n->second > aperture) continue;
-    if (tc.clip && !(n->first.x >= tc.clip->min.x && n->first.x <= tc.clip->max.x && n->first.y >= tc.clip->min.y &&
-                     n->first.y <= tc.clip->max.y))
-      continue;
-    if (n->second < bd) bd = n->second, g = &tc, q = n->first;
+    const auto n = candidate_nearest_point(tc, c, aperture);
+    if (!n) continue;
+    if (const double dist = geom::length(n->second - c); dist < bd) bd = dist, g = &tc, q = n->second;
   }
   if (!g || (config.modes & kOsnapSuspended)) return std::nullopt;
   Vec2 dir{};
@@ -539,18 +567,8 @@ std::optional<AcquiredPoint> acquisition_candidate_near_cursor(const doc::Drawin
 
 std::optional<Vec2> apparent_intersection_of_picks(const doc::Drawing& d, const SnapViewContext& ctx, Vec2 p1, Vec2 p2,
                                                    double aperture) {
-  const auto nearest_ref = [&](Vec2 p) -> std::optional<Curve> {
-    if (!geom::is_finite(p) || !std::isfinite(aperture) || !(aperture > 0)) return std::nullopt;
-    std::optional<Curve> best;
-    double bd = kInf;
-    for (const TrackCurve& tc : curves_near_cursor(d, ctx, p.x, p.y, aperture)) {
-      if (!is_reference(tc.curve)) continue;
-      auto n = nearest_on_curve(tc.curve, p);
-      if (n && n->second <= aperture && n->second < bd) bd = n->second, best = tc.curve;
-    }
-    return best;
-  };
-  std::optional<Curve> a = nearest_ref(p1), b = nearest_ref(p2);
+  const std::optional<Curve> a = nearest_reference_entity(d, ctx, p1, aperture),
+                             b = nearest_reference_entity(d, ctx, p2, aperture);
   if (!a || !b || *a == *b) return std::nullopt;
   std::optional<Vec2> best;
   double bs = kInf;

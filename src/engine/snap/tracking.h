@@ -136,6 +136,17 @@ std::optional<AcquiredPoint> acquisition_candidate_near_cursor(const doc::Drawin
                                                                const SnapViewContext& context, geom::Vec2 cursor,
                                                                const std::optional<SnapResult>& osnap, double aperture,
                                                                const TrackingConfig& config, bool base_present);
+/// The nearest point of the track curve to `p`, when it is finite, within the aperture and
+/// inside the curve's clip rectangle.
+std::optional<std::pair<Curve, geom::Vec2>> candidate_nearest_point(const TrackCurve& curve, geom::Vec2 p,
+                                                                   double aperture);
+/// For a reference curve (a line or arc, a circle, an infinite line): its distance from `p`
+/// when that is finite and within the aperture.
+std::optional<std::pair<double, Curve>> reference_entity_distance(const Curve& curve, geom::Vec2 p, double aperture);
+/// The reference curve nearest `p` within the aperture (the first of equally near ones).
+std::optional<Curve> nearest_reference_entity(const doc::Drawing& drawing, const SnapViewContext& context,
+                                              geom::Vec2 p, double aperture);
+bool has_reference_entity(const doc::Drawing& drawing, const SnapViewContext& context, geom::Vec2 p, double aperture);
 /// The crossing of the reference curves picked at two points (their extensions count).
 std::optional<geom::Vec2> apparent_intersection_of_picks(const doc::Drawing& drawing, const SnapViewContext& context,
                                                          geom::Vec2 p1, geom::Vec2 p2, double aperture);
