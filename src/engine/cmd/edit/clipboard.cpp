@@ -476,8 +476,7 @@ class PasteCommand : public InteractiveCommand {
     return mode_ == 0 ? "PASTECLIP" : mode_ == 1 ? "PASTEBLOCK" : "PASTEORIG";
   }
   StepResult start(Session& session) override {
-    // PASTEBLOCK asks for its point first; the paste itself then reports an empty clipboard.
-    if (clipboard_empty() && mode_ != 1) {
+    if (clipboard_empty()) {
       return finish_refused(session, "Clipboard is empty.");
     }
     if (mode_ != 2) return Step::Continue;

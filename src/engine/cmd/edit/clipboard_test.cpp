@@ -138,7 +138,7 @@ TEST_F(EditFixture, CopyingNothingEmptiesTheClipboard) {
             "command `pasteclip` is not available right now: the clipboard is empty");
 }
 
-// Paste as block reports an empty clipboard as its own argument error and touches nothing.
+// Paste as block, like paste, is not available with an empty clipboard, and touches nothing.
 TEST_F(EditFixture, PasteAsBlockWithAnEmptyClipboardChangesNothing) {
   line(0, 0, 1, 1);
   ASSERT_TRUE(call("copyclip", Json::object()));  // nothing selected: the clipboard empties
@@ -147,19 +147,17 @@ TEST_F(EditFixture, PasteAsBlockWithAnEmptyClipboardChangesNothing) {
   const std::size_t steps = doc().undo.steps.size();
   auto r = call("pasteblock", Json{{"at", {5, 5}}});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().text(), "invalid parameters for `pasteblock`: the clipboard is empty");
+  EXPECT_EQ(r.error().text(), "command `pasteblock` is not available right now: the clipboard is empty");
   EXPECT_EQ(doc().drawing.get(), before);
   EXPECT_EQ(doc().drawing->handle_seed, seed);
   EXPECT_EQ(doc().undo.steps.size(), steps);
   EXPECT_EQ(doc().drawing->blocks.size(), before->blocks.size());
 
-  // Typed, it asks for the insertion point first; the paste then reports the empty clipboard.
-  ASSERT_TRUE(submit_typed_line(s, "pasteblock"));
-  ASSERT_TRUE(s.running);
-  EXPECT_EQ(active_prompt(s)->text, "Specify insertion point");
-  (void)submit_typed_line(s, "5,5");
-  ASSERT_FALSE(s.history.empty());
-  EXPECT_EQ(s.history.back(), "invalid parameters for `pasteblock`: the clipboard is empty");
+  // Typed, it does not start either.
+  auto typed = submit_typed_line(s, "pasteblock");
+  ASSERT_FALSE(typed);
+  EXPECT_EQ(typed.error().text(), "command `pasteblock` is not available right now: the clipboard is empty");
+  EXPECT_FALSE(s.running);
   EXPECT_EQ(doc().drawing.get(), before);
 }
 

@@ -91,8 +91,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> edit_command_specs() {
        paste_precondition, pasteclip_api, true},
       {"Cmd+Shift+V", "pasteblock", "Paste as Block", "Edit", {},
        "{at?: [x,y]} (insertion point; default: the original coordinates)", new_pasteblock_command,
-       // An empty clipboard is the call's own invalid-parameters error, not a refusal to start.
-       require_document, pasteblock_api, true},
+       paste_precondition, pasteblock_api, true},
       {std::nullopt, "pasteorig", "Paste to Original Coordinates", "Edit", {},
        "{} (only into a drawing other than the one copied from)", new_pasteorig_command, paste_orig_precondition,
        pasteorig_api, true},
