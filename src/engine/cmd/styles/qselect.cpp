@@ -95,7 +95,7 @@ bool compare_values(const Json& a, Op op, const Json& b) {
   return false;
 }
 
-bool type_matches(const doc::Entity& e, const std::optional<std::string_view>& type) {
+bool entity_type_matches(const doc::Entity& e, const std::optional<std::string_view>& type) {
   if (!type) return true;
   const std::string_view t = base::trim_unicode(*type);
   if (t.empty() || t == "*" || base::ascii_iequal(t, "all") || base::ascii_iequal(t, "multiple")) return true;
@@ -103,7 +103,7 @@ bool type_matches(const doc::Entity& e, const std::optional<std::string_view>& t
 }
 
 // Appends the pair when its value is a scalar and its key is new.
-void push_scalar(std::vector<std::pair<std::string, Json>>& list, std::string name, const Json& value) {
+void push_scalar_property(std::vector<std::pair<std::string, Json>>& list, std::string name, const Json& value) {
   if (!value.is_boolean() && !value.is_number() && !value.is_string()) return;
   const std::string key = property_key(name);
   for (const auto& [n, v] : list)
@@ -114,19 +114,19 @@ void push_scalar(std::vector<std::pair<std::string, Json>>& list, std::string na
 // The object's description as the properties call gives it: the common properties
 // first, then the other keys in byte order, then the geometry's members, points split
 // into their X, Y and Z.
-std::vector<std::pair<std::string, Json>> entity_properties(const doc::Drawing& d, const doc::Entity& e) {
+std::vector<std::pair<std::string, Json>> qselect_entity_properties(const doc::Drawing& d, const doc::Entity& e) {
   std::vector<std::pair<std::string, Json>> list;
   // The bounds take no part in quick select: they are not worth laying the object out.
   const base::JsonValue description = object_description(d, e, false);
   const Json& record = description.get();
   if (!record.is_object()) return list;
   for (const char* key : {"type", "layer", "color", "linetype", "lineweight", "ltscale", "handle", "visible"})
-    if (auto it = record.find(key); it != record.end()) push_scalar(list, key, *it);
+    if (auto it = record.find(key); it != record.end()) push_scalar_property(list, key, *it);
   std::vector<std::string> keys;
   for (auto it = record.begin(); it != record.end(); ++it) keys.push_back(it.key());
   std::sort(keys.begin(), keys.end());
   for (const std::string& key : keys)
-    if (key != "bounds" && key != "geometry") push_scalar(list, key, record[key]);
+    if (key != "bounds" && key != "geometry") push_scalar_property(list, key, record[key]);
   auto geometry = record.find("geometry");
   if (geometry == record.end() || !geometry->is_object()) return list;
   keys.clear();
@@ -137,15 +137,15 @@ std::vector<std::pair<std::string, Json>> entity_properties(const doc::Drawing& 
     const Json& v = (*geometry)[key];
     if (v.is_object()) {
       for (const char* axis : {"x", "y", "z"})
-        if (auto m = v.find(axis); m != v.end()) push_scalar(list, key + base::ascii_to_upper(axis), *m);
+        if (auto m = v.find(axis); m != v.end()) push_scalar_property(list, key + base::ascii_to_upper(axis), *m);
     } else {
-      push_scalar(list, key, v);
+      push_scalar_property(list, key, v);
     }
   }
   return list;
 }
 
-std::expected<std::vector<doc::Handle>, CommandError> candidates(Session& session, const Json& args) {
+std::expected<std::vector<doc::Handle>, CommandError> qselect_candidates(Session& session, const Json& args) {
   const std::string apply = base::ascii_to_lower(arg_str(args, "applyTo").value_or("drawing"));
   if ((apply.size() >= 3 && apply.starts_with("sel")) || apply == "current") return selection_handles(session);
   const DocumentSlot* slot = session.current_document();
@@ -201,7 +201,7 @@ HandlerResult qselect_api(Session& session, const Json& given) {
   std::optional<Json> color;
   if (auto it = args.find("color"); it != args.end() && !it->is_null()) color = *it;
 
-  std::expected<std::vector<doc::Handle>, CommandError> handles = candidates(session, args);
+  std::expected<std::vector<doc::Handle>, CommandError> handles = qselect_candidates(session, args);
   if (!handles) return std::unexpected(handles.error());
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
@@ -213,7 +213,7 @@ HandlerResult qselect_api(Session& session, const Json& given) {
     const doc::SharedEntity* found = doc::entity_by_handle(d, h);
     if (!found || !*found) continue;
     const doc::Entity& e = **found;
-    if (!type_matches(e, type)) continue;
+    if (!entity_type_matches(e, type)) continue;
     bool pass = !layer || base::ascii_iequal(e.common.layer, *layer);
     if (pass && color) pass = compare_values(Json(doc::color_display_name(e.common.color)), Op::Equal, *color);
     if (pass && property) {
@@ -221,7 +221,7 @@ HandlerResult qselect_api(Session& session, const Json& given) {
         pass = compare_values(Json(std::string(entity_display_name(e.kind))), op, *value);
       } else {
         pass = false;
-        for (const auto& [name, v] : entity_properties(d, e))
+        for (const auto& [name, v] : qselect_entity_properties(d, e))
           if (property_key(name) == wanted_key) {
             pass = compare_values(v, op, *value);
             break;
@@ -249,7 +249,7 @@ HandlerResult qselect_api(Session& session, const Json& given) {
 HandlerResult qselect_info_api(Session& session, const Json& given) {
   const Json none = Json::object();
   const Json& args = given.is_object() ? given : none;
-  std::expected<std::vector<doc::Handle>, CommandError> handles = candidates(session, args);
+  std::expected<std::vector<doc::Handle>, CommandError> handles = qselect_candidates(session, args);
   if (!handles) return std::unexpected(handles.error());
   const std::optional<std::string_view> type = arg_str(args, "type");
   const DocumentSlot* slot = session.current_document();
@@ -264,8 +264,8 @@ HandlerResult qselect_info_api(Session& session, const Json& given) {
     auto c = std::find_if(counts.begin(), counts.end(), [&](const auto& p) { return p.first == display; });
     if (c == counts.end()) counts.emplace_back(display, 1);
     else ++c->second;
-    if (!type_matches(e, type) || names.size() >= 200) continue;
-    for (const auto& [name, v] : entity_properties(*slot->drawing, e))
+    if (!entity_type_matches(e, type) || names.size() >= 200) continue;
+    for (const auto& [name, v] : qselect_entity_properties(*slot->drawing, e))
       if (name != "handle" && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   std::sort(counts.begin(), counts.end());
