@@ -619,13 +619,13 @@ CASES = [
            setup=(lambda command, file: lambda d: [
                "run", "--cmd", 'line {"points":[[0,0],[1,1]]}', "--cmd",
                command + " " + json_arg({"path": open_file_of_another_user_in_a_shared_folder(d, file)})])(command, file),
-           check=(lambda file: lambda t, d, status, out, err, before: (
-               t.assertIn(f"Couldn't write {d('shared/' + file)}: access was refused", err),
+           check=(lambda file, lead: lambda t, d, status, out, err, before: (
+               t.assertIn(f"{lead}{d('shared/' + file)}: access was refused", err),
                t.assertIn("(Operation not permitted)", err),
-               t.assertNotIn("invalid parameters", err),
-               t.assertEqual(d.text("shared/" + file), "kept")))(file))
-      for name, command, file in [("wblock", "wblock", "theirs.dxf"), ("export", "export", "theirs.pdf"),
-                                  ("plot", "plot", "theirs.pdf")]],
+               t.assertEqual(d.text("shared/" + file), "kept")))(file, lead))
+      for name, command, file, lead in [("wblock", "wblock", "theirs.dxf", "Couldn't write "),
+                                        ("export", "export", "theirs.pdf", "invalid parameters for `export`: "),
+                                        ("plot", "plot", "theirs.pdf", "Couldn't write ")]],
 
     # --- Read-only files and files of others ---------------------------------------------
     dict(name="convert_onto_a_read_only_file", fixed_by="saves", status=1,

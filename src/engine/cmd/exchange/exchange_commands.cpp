@@ -38,6 +38,10 @@ bool known_format(std::string_view f) { return f == "dxf" || f == "dwg" || f == 
 
 CommandError export_error(std::string message) { return invalid_params("export", std::move(message)); }
 CommandError import_error(std::string message) { return invalid_params("import", std::move(message)); }
+// A write that fails names the path and the writer's reason.
+CommandError export_write_error(const std::string& path, const FileError& error) {
+  return export_error(path + ": " + explain_write_error(path, error));
+}
 
 }  // namespace
 
@@ -84,9 +88,9 @@ HandlerResult export_api(Session& session, const Json& args) {
       if (!done) failed = std::move(done.error());
       return done.has_value();
     });
-    if (failed_in_file(written)) return std::unexpected(output_write_error("export", *path, written.error()));
+    if (failed_in_file(written)) return std::unexpected(export_write_error(*path, written.error()));
     if (failed) return std::unexpected(export_error(*failed));
-    if (!written) return std::unexpected(output_write_error("export", *path, written.error()));
+    if (!written) return std::unexpected(export_write_error(*path, written.error()));
     out["bytes"] = *written;
     out["message"] = "Exported to " + *path;
     out["path"] = *path;
@@ -96,7 +100,7 @@ HandlerResult export_api(Session& session, const Json& args) {
     out["bytes"] = bytes->size();
     if (path) {
       if (auto w = write_file_atomic(*path, *bytes); !w)
-        return std::unexpected(output_write_error("export", *path, w.error()));
+        return std::unexpected(export_write_error(*path, w.error()));
       out["message"] = "Exported to " + *path;
       out["path"] = *path;
     } else {

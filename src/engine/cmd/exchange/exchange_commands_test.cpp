@@ -70,6 +70,14 @@ TEST_F(ExchangeFixture, ExportFormatsAndErrors) {
   auto data = call("export", {{"format", "dxf"}});
   ASSERT_TRUE(data);
   EXPECT_EQ((*data)["bytes"], (*r)["bytes"]);
+
+  // A failed write names the path and the reason, as an argument error of the call.
+  const std::string nowhere = (dir / "missing" / "x.dxf").string();
+  auto failed = call("export", {{"path", nowhere}});
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().text().starts_with("invalid parameters for `export`: " + nowhere +
+                                                ": its folder doesn't exist"))
+      << failed.error().text();
 }
 
 TEST_F(ExchangeFixture, ImportMergesTablesBlocksAndModelSpace) {
