@@ -302,9 +302,10 @@ std::expected<CommandPtr, CommandError> new_purge_command(Session&) { return std
 void record_purged(PurgeReport& report, PurgeKind kind, std::string_view name) {
   const KindText t = kind_text(kind);
   report.lines.push_back(fmt::format("Deleting {} \"{}\".", t.label, name));
-  Json& list = report.result[std::string(t.key)];
-  if (list.is_null()) list = Json::array();
-  if (list.is_array()) list.push_back(std::string(name));
+  // A key that holds anything but a list is left as it is, a null among them.
+  auto it = report.result.find(std::string(t.key));
+  if (it == report.result.end()) it = report.result.emplace(std::string(t.key), Json::array()).first;
+  if (it->is_array()) it->push_back(std::string(name));
 }
 
 void purge_summary_line(PurgeReport& report, PurgeKind kind) {

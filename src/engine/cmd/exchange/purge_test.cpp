@@ -28,6 +28,19 @@ struct Purge : testing::SessionFixture {
   std::vector<std::string> unreferenced(PurgeKind kind) { return unreferenced_names(drawing(), kind, std::nullopt); }
 };
 
+// A name goes into its kind's list; a key the report already holds with another value,
+// null included, is left as it is.
+TEST(PurgeReportKeys, NamesGoOnlyIntoLists) {
+  PurgeReport report;
+  report.result = {{"blocks", nullptr}, {"layers", 5}};
+  record_purged(report, PurgeKind::Blocks, "B");
+  record_purged(report, PurgeKind::Layers, "L");
+  record_purged(report, PurgeKind::Groups, "G");
+  record_purged(report, PurgeKind::Groups, "H");
+  EXPECT_EQ(report.result, (Json{{"blocks", nullptr}, {"layers", 5}, {"groups", {"G", "H"}}}));
+  EXPECT_EQ(report.lines.size(), 4u);
+}
+
 TEST_F(Purge, UsedBlocksAndStyles) {
   block("Used");
   block("Inner", {doc::Line{}});
