@@ -213,11 +213,13 @@ class PurgeCommand final : public InteractiveCommand {
       case Step::Type: {
         if (enter(in)) return quodra::engine::Step::Done;
         const std::string* k = keyword_of(in);
-        const PurgeType* type = k ? parse_purge_type(*k) : nullptr;
+        const PurgeType* type = k ? parse_purge_keyword(*k) : nullptr;
         if (!type) return std::unexpected(CommandError::message("Invalid option keyword."));
         kind_ = type->kind;
+        // Orphaned data goes at once only when answered by its keyword; an alias of it
+        // asks for names like the other kinds of its code.
         if (kind_ == PurgeKind::ZeroLength || kind_ == PurgeKind::EmptyText ||
-            (kind_ == PurgeKind::Other && type->keyword == "Orphaned data")) {
+            (kind_ == PurgeKind::Other && *k == "Orphaned data")) {
           if (auto r = purge_kind(s, kind_, "*", report_); !r) return service_failed(r.error());
           return finish(s);
         }
@@ -340,6 +342,15 @@ const std::vector<PurgeType>& purge_types() {
       {"All", {"all"}, PurgeKind::All},
   };
   return types;
+}
+
+const PurgeType* parse_purge_keyword(std::string_view word) {
+  for (const PurgeType& t : purge_types()) {
+    if (base::ascii_iequal(word, t.keyword)) return &t;
+    for (std::string_view a : t.aliases)
+      if (base::ascii_iequal(word, a)) return &t;
+  }
+  return nullptr;
 }
 
 const PurgeType* parse_purge_type(std::string_view word) {

@@ -37,6 +37,9 @@ struct PurgeType {
 const std::vector<PurgeType>& purge_types();
 /// The type a word names (letters and digits only, any case); none for others.
 const PurgeType* parse_purge_type(std::string_view word);
+/// The type an answer at -PURGE's first prompt names: a keyword or one of its aliases,
+/// ASCII case ignored and nothing else; none for others.
+const PurgeType* parse_purge_keyword(std::string_view word);
 
 /// One purge pass of a kind (All: the ten named kinds in turn).
 std::expected<void, CommandError> purge_kind(Session& session, PurgeKind kind, std::string_view patterns,

@@ -197,6 +197,15 @@ TEST_F(Purge, TypedPurgeAsksPerName) {
   type("No");
   EXPECT_FALSE(s.running);
   EXPECT_EQ(last_echo(), "No unreferenced blocks found.");
+
+  // A keyword is read as written, ASCII case aside: no other spelling of a type, and
+  // only Orphaned data's own keyword purges at once.
+  type("-purge");
+  input(CommandInput::keyword("zero_length"));
+  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  input(CommandInput::keyword("ORPHANEDDATA"));
+  EXPECT_EQ(prompt_line(s), "PURGE Enter name(s) to purge <*>:");
+  input(CommandInput::cancel());
 }
 
 // In the Block Editor, use is judged over the whole drawing: a block that only the
