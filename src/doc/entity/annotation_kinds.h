@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -109,8 +110,20 @@ struct DimBreak {
   friend bool operator==(const DimBreak&, const DimBreak&) = default;
 };
 
+/// The inspection frame's shape codes, as files store them, and their names.
+inline constexpr std::string_view kInspectionShapeNames[] = {"round", "angular", "none"};
+inline std::string_view inspection_shape_name(std::uint8_t shape) {
+  return shape < 3 ? kInspectionShapeNames[shape] : kInspectionShapeNames[0];
+}
+/// The code of a shape name, compared exactly; none for another text.
+inline std::optional<std::uint8_t> inspection_shape_from_name(std::string_view name) {
+  for (std::uint8_t i = 0; i < 3; ++i)
+    if (name == kInspectionShapeNames[i]) return i;
+  return std::nullopt;
+}
+
 struct Inspection {
-  std::uint8_t shape = 0;
+  std::uint8_t shape = 0;  // 0 round, 1 angular, 2 none
   std::string label;
   std::string rate;
   friend bool operator==(const Inspection&, const Inspection&) = default;

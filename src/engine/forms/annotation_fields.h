@@ -276,7 +276,7 @@ void fields(E& e, const doc::Dimension& v) {
     if (m.inspect) {
       e.key("inspect");
       e.begin_object();
-      ku64(e, "shape", m.inspect->shape);
+      kstr(e, "shape", doc::inspection_shape_name(m.inspect->shape));
       kstr(e, "label", m.inspect->label);
       kstr(e, "rate", m.inspect->rate);
       e.end_object();

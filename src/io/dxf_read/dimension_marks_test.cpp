@@ -93,6 +93,19 @@ TEST(DimensionMarks, PositionalGroupsAreRead) {
                                                     {"p14", line, {doc::DimSnap::End{}}}}));
 }
 
+// The shape of an inspection frame reads by its name and by the code earlier payloads held.
+TEST(DimensionMarks, InspectionShapeByNameOrCode) {
+  for (const auto& [text, shape] : {std::pair{R"({"inspect":{"shape":"angular"}})", 1},
+                                    std::pair{R"({"inspect":{"shape":"none"}})", 2},
+                                    std::pair{R"({"inspect":{"shape":1}})", 1},
+                                    std::pair{R"({"inspect":{"shape":"Oval"}})", 0}}) {
+    doc::DimMarks marks;
+    ASSERT_TRUE(read_dimension_marks(text, marks)) << text;
+    ASSERT_TRUE(marks.inspect) << text;
+    EXPECT_EQ(marks.inspect->shape, shape) << text;
+  }
+}
+
 TEST(DimensionMarks, PayloadsThatDoNotReadChangeNothing) {
   doc::DimMarks marks;
   marks.jog_line = doc::Vec3{1, 2, 0};

@@ -60,8 +60,12 @@ std::expected<void, std::string> read_dimension_marks(std::string_view text, doc
   if (auto it = root->find("inspect"); it != root->end()) {
     if (!it->is_object()) return std::unexpected("`inspect` must be {shape, label, rate}");
     doc::Inspection insp;
-    if (auto s = it->find("shape"); s != it->end() && s->is_number_unsigned() && s->get<std::uint64_t>() <= 2)
-      insp.shape = std::uint8_t(s->get<std::uint64_t>());
+    // The shape by name, or by the code that earlier payloads held.
+    if (auto s = it->find("shape"); s != it->end()) {
+      if (s->is_number_unsigned() && s->get<std::uint64_t>() <= 2) insp.shape = std::uint8_t(s->get<std::uint64_t>());
+      else if (s->is_string())
+        insp.shape = doc::inspection_shape_from_name(s->get_ref<const std::string&>()).value_or(0);
+    }
     if (auto l = it->find("label"); l != it->end() && l->is_string())
       insp.label = std::string(base::first_chars(l->get<std::string>(), 256));
     if (auto r = it->find("rate"); r != it->end() && r->is_string())

@@ -191,14 +191,10 @@ HandlerResult diminspect_handler(Session& session, const Json& args) {
   if (!remove) {
     const std::string shape = base::ascii_to_lower(arg_str(args, "shape").value_or("round"));
     doc::Inspection frame;
-    if (shape == "round")
-      frame.shape = 0;
-    else if (shape == "angular")
-      frame.shape = 1;
-    else if (shape == "none")
-      frame.shape = 2;
-    else
+    const std::optional<std::uint8_t> code = doc::inspection_shape_from_name(shape);
+    if (!code)
       return std::unexpected(invalid_params("diminspect", fmt::format("unknown shape `{}` (round, angular, none)", shape)));
+    frame.shape = *code;
     frame.label = std::string(base::first_chars(arg_str(args, "label").value_or(""), 256));
     frame.rate = std::string(base::first_chars(arg_str(args, "rate").value_or("100%"), 256));
     edit = [frame](doc::Dimension& d) { return set_dimension_inspection(d, frame); };

@@ -2,6 +2,7 @@
 #include "engine/cmd/dimedit/dimension_mark_calls.h"
 
 #include "engine/cmd/dimedit/dimedit_test_support.h"
+#include "engine/forms/entity_json.h"
 
 namespace quodra::engine::testing {
 namespace {
@@ -99,6 +100,9 @@ TEST_F(DimensionMarks, InspectionFramesAreSetOnEveryKindAndRemoved) {
   EXPECT_EQ(dim(r).marks.inspect->shape, 1);
   EXPECT_EQ(dim(r).marks.inspect->label.size(), 256u);
   EXPECT_EQ(dim(r).marks.inspect->rate, "100%");
+  // The object's description names the shape.
+  const Json described = Json::parse(entity_kind_json_text(doc::EntityKind(dim(r))));
+  EXPECT_EQ(described["marks"]["inspect"]["shape"], "angular") << described.dump();
   ASSERT_TRUE(call("diminspect", {{"handle", hex(a)}, {"shape", 3}, {"rate", ""}, {"remove", "true"}}));
   EXPECT_EQ(dim(a).marks.inspect->shape, 0) << "a shape that is not a text is round; \"true\" does not remove";
   EXPECT_EQ(dim(a).marks.inspect->rate, "");
