@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -88,25 +89,63 @@ std::expected<void, CommandError> change_block(Session& session, std::string_vie
   return store_block_definition(session, std::move(copy));
 }
 
+// One attribute definition of the block, with the layer its entity is on.
+struct AttDefEntry {
+  const doc::AttDef* def;
+  std::string_view layer;
+};
+
+// The block's attribute definitions in its drawing order.
+std::vector<AttDefEntry> attdef_entries(const doc::BlockDefinition& block) {
+  std::vector<AttDefEntry> out;
+  block.entities.for_each([&](const doc::Entity& e) {
+    if (const auto* def = e.kind.get_if<doc::AttDef>()) out.push_back({def, e.common.layer});
+  });
+  return out;
+}
+
+// The List echo: tag, prompt and default, then the flags that are set.
+std::vector<std::string> attdef_summary_lines(const std::vector<AttDefEntry>& entries) {
+  std::vector<std::string> out;
+  for (const AttDefEntry& a : entries) {
+    std::string line =
+        fmt::format("  {}  prompt \"{}\"  default \"{}\"", a.def->tag, a.def->prompt, a.def->text.value);
+    std::vector<std::string_view> flags;
+    if (a.def->invisible) flags.push_back("invisible");
+    if (a.def->constant) flags.push_back("constant");
+    if (!flags.empty()) line += fmt::format(" ({})", fmt::join(flags, ", "));
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+Json attdef_summary_objects(const std::vector<AttDefEntry>& entries) {
+  Json rows = Json::array();
+  for (const AttDefEntry& a : entries)
+    rows.push_back({{"tag", a.def->tag},
+                    {"prompt", a.def->prompt},
+                    {"default", a.def->text.value},
+                    {"invisible", a.def->invisible},
+                    {"constant", a.def->constant},
+                    {"height", std::isfinite(a.def->text.height) ? Json(a.def->text.height) : Json(nullptr)},
+                    {"layer", a.layer}});
+  return rows;
+}
+
 }  // namespace
+
+std::expected<std::vector<std::string>, CommandError> battman_list_lines(const Session& session,
+                                                                         std::string_view name) {
+  auto block = find_block(session, name);
+  if (!block) return std::unexpected(block.error());
+  return attdef_summary_lines(attdef_entries(**block));
+}
 
 HandlerResult battman_list(const Session& session, std::string_view name) {
   auto block = find_block(session, name);
   if (!block) return std::unexpected(block.error());
-  Json rows = Json::array();
-  (*block)->entities.for_each([&](const doc::Entity& e) {
-    const auto* def = e.kind.get_if<doc::AttDef>();
-    if (!def) return;
-    rows.push_back({{"tag", def->tag},
-                    {"prompt", def->prompt},
-                    {"default", def->text.value},
-                    {"invisible", def->invisible},
-                    {"constant", def->constant},
-                    {"height", std::isfinite(def->text.height) ? Json(def->text.height) : Json(nullptr)},
-                    {"layer", e.common.layer}});
-  });
   return Json{{"block", (*block)->name},
-              {"attributes", std::move(rows)},
+              {"attributes", attdef_summary_objects(attdef_entries(**block))},
               {"references", count_block_references(*session.current_document()->drawing, (*block)->name)}};
 }
 

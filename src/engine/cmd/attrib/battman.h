@@ -30,6 +30,9 @@ struct AttributeEdit {
 
 /// {block, attributes: [{tag, prompt, default, invisible, constant, height, layer}], references}
 HandlerResult battman_list(const Session& session, std::string_view block);
+/// The List echo of the block's attribute definitions, one line each in drawing order.
+std::expected<std::vector<std::string>, CommandError> battman_list_lines(const Session& session,
+                                                                         std::string_view block);
 /// The definition's tag after the edit.
 std::expected<std::string, CommandError> battman_edit(Session& session, std::string_view block, std::string_view tag,
                                                       const AttributeEdit& edit);

@@ -97,15 +97,9 @@ StepResult BattmanCommand::list_step(Session& session) {
   if (!list) return std::unexpected(list.error());
   const std::size_t n = (*list)["references"].get<std::size_t>();
   session_echo_string(session, fmt::format("Block {}: {} reference{} in the drawing.", block_, n, plural(n)));
-  for (const Json& a : (*list)["attributes"]) {
-    std::string line = fmt::format("  {}  prompt \"{}\"  default \"{}\"", a["tag"].get<std::string>(),
-                                   a["prompt"].get<std::string>(), a["default"].get<std::string>());
-    std::vector<std::string> flags;
-    if (a["invisible"].get<bool>()) flags.push_back("invisible");
-    if (a["constant"].get<bool>()) flags.push_back("constant");
-    if (!flags.empty()) line += fmt::format(" ({})", fmt::join(flags, ", "));
-    session_echo(session, line);
-  }
+  auto lines = battman_list_lines(session, block_);
+  if (!lines) return std::unexpected(lines.error());
+  for (const std::string& line : *lines) session_echo(session, line);
   return Step::Continue;
 }
 
