@@ -169,7 +169,9 @@ class Drawer {
   float width() const { return ctx_.options->lineweights ? st_.width_mm : 0.0f; }
   void fill_rings(const std::vector<std::vector<Vec2>>& rings, PackedColor color, FillRule rule,
                   bool mask = false) {
-    std::vector<Vec2> tris = triangulate_polygon(rings, rule);
+    fill_triangles(triangulate_polygon(rings, rule), color, mask);
+  }
+  void fill_triangles(const std::vector<Vec2>& tris, PackedColor color, bool mask) {
     std::size_t before = ctx_.list.primitives.size();
     emit_styled_polygon(ctx_, ds_.entity_id, color, tris, ds_.transform);
     if (mask && ctx_.list.primitives.size() > before) ctx_.list.primitives.back().kind = PrimitiveKind::Mask;
@@ -671,8 +673,10 @@ class Drawer {
     emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 2>{o + u, o + v});
   }
   void draw(const doc::Wipeout& w) {
-    if (w.boundary.size() < 3) return;
-    if (ctx_.options->fills) fill_rings({w.boundary}, st_.color, FillRule::NonZero, true);
+    // A wipeout masks by the even-odd rule, as its frame shows it: a self-crossing
+    // boundary leaves its inner pockets open. Fewer than three points mask nothing but
+    // still show their frame.
+    if (ctx_.options->fills && w.boundary.size() >= 3) fill_triangles(triangulate_rings({w.boundary}), st_.color, true);
     // WIPEOUTFRAME 0 hides the frame, 2 hides it only in plots.
     const doc::HeaderValue* f = doc::header_var(ds_.drawing->header, "WIPEOUTFRAME");
     const std::optional<std::int64_t> frame = f ? doc::header_value_as_int(*f) : std::nullopt;

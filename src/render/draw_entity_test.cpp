@@ -58,6 +58,7 @@ TEST(DrawEntityRows, SolidsImagesAndWipeouts) {
       {"wipeout frame hidden", wipe, std::nullopt, 0, false, 0, 1, 0},
       {"wipeout frame 2 shows on screen", wipe, std::nullopt, 2, false, 0, 1, 1},
       {"wipeout frame 2 hidden in plots", wipe, std::nullopt, 2, true, 0, 1, 0},
+      {"wipeout of two points: frame only", doc::Wipeout{{{0, 0}, {2, 0}}}, std::nullopt, std::nullopt, false, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,6 +71,28 @@ TEST(DrawEntityRows, SolidsImagesAndWipeouts) {
     EXPECT_EQ(o.strokes, c.strokes);
     if (c.kind.is<doc::Solid>() && o.strokes == 1) { EXPECT_EQ(o.stroke_counts[0], 5u); }
   }
+}
+
+// A self-crossing wipeout masks by the even-odd rule: a star's five tips, not its centre.
+TEST(DrawEntityRows, WipeoutMasksByTheEvenOddRule) {
+  doc::Wipeout star;
+  for (int k = 0; k < 5; ++k) {
+    const double a = geom::kTau / 4 + k * 2 * geom::kTau / 5;
+    star.boundary.push_back({std::cos(a), std::sin(a)});
+  }
+  doc::Drawing d = doc::new_drawing();
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, star});
+  double area = 0;
+  for (const auto& p : ctx.list.primitives) {
+    if (p.kind != PrimitiveKind::Mask) continue;
+    for (std::uint32_t i = 0; i + 2 < p.count; i += 3) {
+      const Vec2 a = ctx.list.fill_vertices[p.first + i], b = ctx.list.fill_vertices[p.first + i + 1],
+                 c = ctx.list.fill_vertices[p.first + i + 2];
+      area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    }
+  }
+  EXPECT_NEAR(area, 0.7757, 1e-3);  // the tips; the non-zero fill, centre and all, would be 1.1226
 }
 
 TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
