@@ -579,13 +579,11 @@ class Drawer {
     for (const auto& s : a.strokes) emit_styled_polyline(ctx_, ds_, st_.color, width(), s);
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, a.fill_triangles, ds_.transform);
   }
-  // The style's arrow size at the style's scale, or DIMSCALE where the style has none
-  // (or there is no style).
+  // The style's arrow size at the style's scale, or DIMSCALE where the style has none; a
+  // missing style stands for the standard one, whose own scale applies.
   double arrow_size(std::string_view style_name) {
     const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, style_name);
-    doc::DimStyle unscaled;
-    unscaled.scale = 0;
-    return (s ? s->arrow_size : 0.18) * effective_dimscale(*ds_.drawing, s ? *s : unscaled);
+    return (s ? s->arrow_size : 0.18) * effective_dimscale(*ds_.drawing, s ? *s : doc::standard_dim_style());
   }
   ArrowKind leader_kind(std::string_view style_name) {
     const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, style_name);

@@ -524,12 +524,12 @@ TEST(DrawEntityRows, PolylinePatternsAndUnfilledWidth) {
 }
 
 // A leader's arrowhead is the style's arrow size at the style's scale, or at DIMSCALE
-// when the style's scale is 0 or the style is missing.
+// when the style's scale is 0; a missing style is the standard one at its own scale.
 TEST(DrawEntityRows, LeaderArrowTakesDimscale) {
   doc::Leader leader;
   leader.vertices = {{0, 0, 0}, {10, 0, 0}};
   struct Case { const char* style; double style_scale, dimscale, length; };
-  for (const Case& c : {Case{"Standard", 1, 10, 0.18}, {"Standard", 0, 10, 1.8}, {"Missing", 1, 10, 1.8}}) {
+  for (const Case& c : {Case{"Standard", 1, 10, 0.18}, {"Standard", 0, 10, 1.8}, {"Missing", 1, 10, 0.18}, {"Missing", 0, 10, 0.18}}) {
     doc::Drawing d = doc::new_drawing();
     doc::set_header_var(d.header, "DIMSCALE", doc::HeaderValue{c.dimscale});
     for (doc::DimStyle& s : d.dim_styles) s.scale = c.style_scale;
