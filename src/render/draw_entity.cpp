@@ -323,11 +323,11 @@ class Drawer {
     l.heavy_texts = saturating_add(l.heavy_texts, 1);
     l.text_glyphs = saturating_add(l.text_glyphs, glyphs);
   }
-  void text_of(const doc::Text& t) {
+  void text_of(const doc::Text& t, bool always_glyphs = false) {
     if (t.value.empty()) return;
     const text::TextParams p = text_layout_params(*ds_.drawing, t);
     const std::string_view value = shown_text(t.value);
-    if (!ctx_.options->text) {
+    if (!ctx_.options->text && !always_glyphs) {
       // Boxes stand for the texts: the text's own frame, turned with it.
       emit_text_box(ctx_, ds_, text_corners(*ds_.drawing, t));
       return;
@@ -420,10 +420,11 @@ class Drawer {
       else text_of(a.text);
       return;
     }
-    // A definition shows its tag, where references will show their values.
+    // A definition shows its tag, where references will show their values, in glyphs
+    // even where texts show as boxes: the tag is what marks the definition out.
     doc::Text tag = a.text;
     tag.value = a.tag;
-    text_of(tag);
+    text_of(tag, true);
   }
   std::int64_t attmode() const {
     const doc::HeaderValue* v = doc::header_var(ds_.drawing->header, "ATTMODE");

@@ -355,6 +355,16 @@ TEST(DrawEntityRows, AttributeDefinitionsShowTheirTag) {
   def.text.value = "";  // no default value: the tag alone draws
   def.text.height = 1;
   EXPECT_GT(draw_one(d, def).strokes, 0u);
+  // Where texts show as boxes, or not at all, the tag is still drawn in glyphs.
+  for (const bool boxes : {false, true}) {
+    RenderOptions o;
+    o.text = false;
+    o.text_boxes = boxes;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, def});
+    EXPECT_FALSE(ctx.list.primitives.empty()) << boxes;
+    EXPECT_TRUE(ctx.list.text_boxes.empty()) << boxes;
+  }
   def.tag = "";
   def.text.value = "DEFAULT";
   EXPECT_EQ(draw_one(d, def).strokes, 0u);
