@@ -21,6 +21,7 @@
 #include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
 #include "geom/bulge.h"
+#include "geom/spline_sampling.h"
 #include "render/arrowheads.h"
 #include "render/dim/dim_block_backgrounds.h"
 #include "render/dimension_graphics.h"
@@ -96,47 +97,6 @@ std::vector<Vec2> ellipse_pts(const doc::Ellipse& e, double tol) {
   for (std::size_t i = 0; i <= n; ++i) {
     double t = e.start + sweep * static_cast<double>(i) / static_cast<double>(n);
     out.push_back(c + maj * std::cos(t) + min * std::sin(t));
-  }
-  return out;
-}
-
-// De Boor evaluation, sampled evenly in each knot span.
-std::vector<Vec2> spline_pts(const geom::Spline& s) {
-  const std::size_t n = s.control.size();
-  const std::size_t p = s.degree;
-  if (n < 2 || p < 1 || p > 64 || s.knots.size() != n + p + 1) {
-    std::vector<Vec2> pts = s.control.empty() ? s.fit : s.control;
-    return pts;
-  }
-  const bool rational = s.weights.size() == n;
-  std::vector<Vec2> out;
-  std::vector<double> wx(p + 1), wy(p + 1), ww(p + 1);
-  const std::size_t per_span = std::clamp<std::size_t>(kMaxCurvePoints / std::max<std::size_t>(n, 1), 2, 16);
-  for (std::size_t k = p; k < n; ++k) {
-    double u0 = s.knots[k], u1 = s.knots[k + 1];
-    if (!(u1 > u0)) continue;
-    for (std::size_t j = 0; j <= per_span; ++j) {
-      if (j == 0 && !out.empty()) continue;
-      double u = u0 + (u1 - u0) * static_cast<double>(j) / static_cast<double>(per_span);
-      for (std::size_t i = 0; i <= p; ++i) {
-        const std::size_t idx = k - p + i;
-        double w = rational ? s.weights[idx] : 1.0;
-        wx[i] = s.control[idx].x * w;
-        wy[i] = s.control[idx].y * w;
-        ww[i] = w;
-      }
-      for (std::size_t r = 1; r <= p; ++r)
-        for (std::size_t i = p; i >= r; --i) {
-          const std::size_t idx = k - p + i;
-          double den = s.knots[idx + p + 1 - r] - s.knots[idx];
-          double a = den != 0 ? (u - s.knots[idx]) / den : 0.0;
-          wx[i] = (1 - a) * wx[i - 1] + a * wx[i];
-          wy[i] = (1 - a) * wy[i - 1] + a * wy[i];
-          ww[i] = (1 - a) * ww[i - 1] + a * ww[i];
-        }
-      double w = ww[p] != 0 ? ww[p] : 1.0;
-      out.push_back({wx[p] / w, wy[p] / w});
-    }
   }
   return out;
 }
@@ -251,19 +211,11 @@ class Drawer {
     if (p.closed && !pts.empty()) pts.push_back(pts.front());
     curve(pts);
   }
-  void draw(const doc::Spline& s) { curve(spline_pts(s)); }
-  void draw(const doc::Helix& h) {
-    std::vector<Vec2> pts;
-    double turns = std::clamp(h.turns, 0.0, 1000.0);
-    std::size_t n = std::min<std::size_t>(kMaxCurvePoints, static_cast<std::size_t>(turns * 64) + 2);
-    for (std::size_t i = 0; i <= n; ++i) {
-      double t = static_cast<double>(i) / static_cast<double>(n);
-      double ang = h.start_angle + (h.ccw ? 1 : -1) * t * turns * geom::kTau;
-      double r = h.base_radius + (h.top_radius - h.base_radius) * t;
-      pts.push_back({h.center.x + r * std::cos(ang), h.center.y + r * std::sin(ang)});
-    }
-    curve(pts);
-  }
+  // Flattened within the view's tolerance, so a close zoom shows a smooth curve.
+  // A spline stored by its fit points alone draws through them.
+  void draw(const doc::Spline& s) { curve(s.control.empty() ? s.fit : geom::spline_to_points(s, tol_)); }
+  // A helix draws as the spline it is exploded and measured as.
+  void draw(const doc::Helix& h) { curve(geom::spline_to_points(doc::helix_spline(h), tol_)); }
   void draw(const doc::Ray& r) {
     emit_infinite_line(ctx_, ds_, st_.color, r.base.xy(), r.dir.xy(), PrimitiveKind::Ray);
   }
@@ -663,7 +615,17 @@ class Drawer {
       curve(ring);
     }
   }
-  void draw(const doc::Viewport&) {}  // viewports are drawn by the view renderer
+  // On a sheet the view renderer draws viewports with their views; anywhere else (model
+  // space, a block) a viewport shows the four edges of its frame.
+  void draw(const doc::Viewport&) {
+    std::vector<Vec2> pts;
+    for (const geom::Curve& c : doc::entity_curves(e_.kind))
+      if (const auto* seg = std::get_if<geom::Segment>(&c)) {
+        pts.clear();
+        geom::segment_points(*seg, tol_, pts);
+        curve(pts);
+      }
+  }
   void draw(const doc::Image& im) {
     // The picture's pixels are never drawn here: its frame and diagonals show where it lies.
     const Vec2 o = im.insert.xy(), u = im.u.xy() * im.size.x, v = im.v.xy() * im.size.y;

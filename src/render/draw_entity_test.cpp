@@ -10,6 +10,8 @@
 
 #include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
+#include "geom/curve_geometry.h"
+#include "geom/spline_sampling.h"
 #include "render/entity_style.h"
 
 namespace quodra::render {
@@ -93,6 +95,51 @@ TEST(DrawEntityRows, WipeoutMasksByTheEvenOddRule) {
     }
   }
   EXPECT_NEAR(area, 0.7757, 1e-3);  // the tips; the non-zero fill, centre and all, would be 1.1226
+}
+
+// Curves are flattened within the view's tolerance: the drawn chain of a spline keeps
+// within it of the curve, and a helix gains points as the view closes in. A viewport
+// outside a sheet shows the four edges of its frame.
+TEST(DrawEntityRows, CurvesFollowTheViewTolerance) {
+  doc::Drawing d = doc::new_drawing();
+  auto chain = [&](const doc::EntityKind& k, double tol) {
+    RenderOptions o;
+    o.curve_tolerance = tol;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, k});
+    std::vector<std::vector<Vec2>> out;
+    for (const auto& p : ctx.list.primitives)
+      if (p.kind == PrimitiveKind::Stroke)
+        out.emplace_back(ctx.list.vertices.begin() + p.first, ctx.list.vertices.begin() + p.first + p.count);
+    return out;
+  };
+  doc::Spline spline;
+  spline.degree = 3;
+  spline.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  spline.control = {{0, 0}, {1, 2}, {3, -2}, {4, 0}};
+  const std::vector<Vec2> fine = geom::spline_to_points(spline, 1e-9);
+  for (const double tol : {0.1, 0.001}) {
+    const auto drawn = chain(spline, tol);
+    ASSERT_EQ(drawn.size(), 1u);
+    double worst = 0;  // the chord midpoints' distance from the finely sampled curve
+    for (std::size_t i = 0; i + 1 < drawn[0].size(); ++i) {
+      const Vec2 m = (drawn[0][i] + drawn[0][i + 1]) * 0.5;
+      double best = 1e9;
+      for (std::size_t j = 0; j + 1 < fine.size(); ++j) best = std::min(best, geom::segment_distance(fine[j], fine[j + 1], m));
+      worst = std::max(worst, best);
+    }
+    EXPECT_LE(worst, tol) << tol;
+  }
+  doc::Helix helix;
+  helix.base_radius = helix.top_radius = 5;
+  EXPECT_GT(chain(helix, 0.001)[0].size(), 2 * chain(helix, 0.1)[0].size());
+  doc::Viewport vp;
+  vp.center = {5, 5, 0};
+  vp.width = 4;
+  vp.height = 2;
+  const auto edges = chain(vp, 0.001);
+  ASSERT_EQ(edges.size(), 4u);
+  EXPECT_EQ(edges[0], (std::vector<Vec2>{{3, 4}, {7, 4}}));
 }
 
 TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
