@@ -114,15 +114,17 @@ class Drawer {
   }
 
  private:
-  void curve(std::span<const Vec2> pts) {
+  void curve(std::span<const Vec2> pts) { stroke(pts, true); }
+  // `full`: the linetype's texts and adaptive fitting too; without, dashes and dots only.
+  void stroke(std::span<const Vec2> pts, bool full) {
     StrokeBundle b;
     b.color = st_.color;
     b.width = width();
     if (ctx_.options->linetypes && !st_.dashes.empty()) {
       b.dashes = &st_.dashes;
-      b.linetype = st_.linetype_record;
+      b.linetype = full ? st_.linetype_record : nullptr;
       b.scale = st_.linetype_scale;
-      b.adaptive = adaptive_;
+      b.adaptive = full && adaptive_;
     }
     stroke_with_linetype(ctx_, ds_, b, pts);
   }
@@ -501,7 +503,8 @@ class Drawer {
     }
     // Each piece is a line of its own, so an element's pattern starts again at every
     // vertex and cut. An element that names a linetype of its own is drawn with it; one
-    // that defers takes the multiline's.
+    // that defers takes the multiline's. Elements, caps and joints are drawn in the
+    // pattern's dashes and dots alone, neither carrying its texts nor fitted to length.
     for (std::size_t e = 0; e < elements.size(); ++e) {
       const std::string_view lt = base::trim_ascii(elements[e].linetype);
       const bool own = !lt.empty() && !base::ascii_iequal(lt, "ByLayer") && !base::ascii_iequal(lt, "ByBlock");
@@ -511,9 +514,7 @@ class Drawer {
       b.width = width();
       if (ctx_.options->linetypes && (own ? !own_dashes.empty() : !st_.dashes.empty())) {
         b.dashes = own ? &own_dashes : &st_.dashes;
-        b.linetype = own ? resolve_linetype_record(*ds_.drawing, lt) : st_.linetype_record;
         b.scale = st_.linetype_scale;
-        b.adaptive = adaptive_;
       }
       for (const doc::MLinePiece& p : g.pieces)
         if (p.element == e) stroke_with_linetype(ctx_, ds_, b, std::array<Vec2, 2>{p.start, p.end});
@@ -522,7 +523,7 @@ class Drawer {
     for (const geom::Segment& s : g.segments) {
       pts.clear();
       geom::segment_points(s, tol_, pts);
-      curve(pts);
+      stroke(pts, false);
     }
   }
   void leader_arrow(Vec2 tip, Vec2 from, double size, ArrowKind kind = ArrowKind::ClosedFilled) {

@@ -496,6 +496,36 @@ TEST(DrawEntityRows, MultilineElementLinetypesAndFillColour) {
   EXPECT_EQ(fill->red, 0);
 }
 
+// A multiline's elements, caps and joints draw a linetype's dashes without its texts:
+// the same strokes as the pattern without the text, where a line draws the texts too.
+TEST(DrawEntityRows, MultilineLinetypesDrawNoTexts) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Linetype fence;
+  fence.name = "FENCE";
+  fence.elements = {{std::nullopt, std::nullopt, 1.0},
+                    {"o", "Standard", -0.5, 0.2, 0, 0, 0, std::nullopt, false},
+                    {std::nullopt, std::nullopt, -0.5}};
+  d.linetypes.push_back(fence);
+  d.linetypes.push_back(doc::simple_linetype("PLAIN", "", {1.0, -0.5, -0.5}));
+  auto strokes = [&](const doc::EntityKind& k, const char* own, const char* elements) {
+    doc::Common c;
+    c.linetype = own;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    doc::EntityKind kind = k;
+    if (auto* ml = kind.get_if<doc::MLine>())
+      for (auto& e : ml->def.elements) e.linetype = elements;
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, kind});
+    return ctx.list.primitives.size();
+  };
+  doc::MLineStyle style = doc::standard_mline_style();
+  style.joints = true;  // caps and joints 10 long, long enough to carry texts
+  const doc::MLine ml = doc::new_mline(style, {{0, 0}, {30, 0}, {30, 30}}, false, doc::MLineJustification::Zero, 10);
+  EXPECT_EQ(strokes(ml, "FENCE", "FENCE"), strokes(ml, "PLAIN", "PLAIN"));
+  EXPECT_EQ(strokes(ml, "FENCE", "ByLayer"), strokes(ml, "PLAIN", "ByLayer"));
+  const doc::Line line{{0, 0, 0}, {10, 0, 0}};
+  EXPECT_GT(strokes(line, "FENCE", ""), strokes(line, "PLAIN", ""));
+}
+
 // Element colours: ByLayer and ByBlock take the multiline's colour, an index its own.
 TEST(DrawEntityRows, MultilineElementColours) {
   doc::MLineStyle style = doc::standard_mline_style();
