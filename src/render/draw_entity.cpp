@@ -255,9 +255,9 @@ class Drawer {
     // (LTSCALE, the entity's and the enclosing references' factors).
     st_.dashes.clear();
     for (double d : base) st_.dashes.push_back(d * st_.linetype_scale);
-    // The plot style's linetype brings no texts; it fits its dashes to each curve when
-    // the style asks for it.
-    st_.linetype_record = nullptr;
+    // The plot style's linetype brings its texts along; it fits its dashes to each curve
+    // when the style asks for it.
+    st_.linetype_record = idx < ctx_.plot_styles->records.size() ? ctx_.plot_styles->records[idx].get() : nullptr;
     adaptive_ = s->adaptive;
   }
   // The front of a text that is drawn; a longer one is counted as left out.

@@ -43,16 +43,18 @@ std::shared_ptr<const ResolvedPlotStyles> linetype_patterns_for(const doc::Drawi
   out->table = std::move(table);
   if (out->table)
     for (const auto& s : out->table->styles) {
+      const doc::Linetype* record = nullptr;
       if (!s.linetype) {
         out->linetypes.emplace_back();
       } else if (base::ascii_iequal(*s.linetype, "Continuous") || base::ascii_iequal(*s.linetype, "solid")) {
         out->linetypes.emplace_back(DashPattern{});
-      } else if (!resolve_linetype_record(drawing, *s.linetype)) {
+      } else if (record = resolve_linetype_record(drawing, *s.linetype); !record) {
         // Found nowhere: the object's own linetype applies rather than a solid line.
         out->linetypes.emplace_back();
       } else {
         out->linetypes.emplace_back(resolve_linetype_by_name(drawing, *s.linetype, 1.0));
       }
+      out->records.push_back(record ? std::make_shared<const doc::Linetype>(*record) : nullptr);
     }
   return out;
 }

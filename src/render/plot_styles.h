@@ -17,10 +17,12 @@
 namespace quodra::render {
 
 /// A table in force with each style's linetype resolved to a dash pattern (empty for
-/// none or continuous), in the table's order.
+/// none or continuous), in the table's order, and beside it a copy of the linetype's
+/// record (none for none or continuous), whose texts the pattern carries.
 struct ResolvedPlotStyles {
   std::shared_ptr<const doc::PlotStyleTable> table;
   std::vector<std::optional<DashPattern>> linetypes;
+  std::vector<std::shared_ptr<const doc::Linetype>> records;
 };
 
 /// The table a view is drawn with: the request's, none for plot output without one,

@@ -123,6 +123,33 @@ TEST(PlotStyles, StyleLinetypeKeepsTheLinetypeScale) {
   EXPECT_EQ(ctx.list.primitives.size(), 2u);  // 0-2 and 4-6
 }
 
+// A plot style's linetype draws its texts too: a line under it shows what the same
+// linetype shows as the line's own.
+TEST(PlotStyles, StyleLinetypeCarriesItsTexts) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Linetype fence;
+  fence.name = "FENCE";
+  fence.elements = {{std::nullopt, std::nullopt, 1.0},
+                    {"o", "Standard", -0.5, 0.2, 0, 0, 0, std::nullopt, false},
+                    {std::nullopt, std::nullopt, -0.5}};
+  d.linetypes.push_back(fence);
+  auto t = std::make_shared<doc::PlotStyleTable>();
+  t->kind = doc::PlotStyleKind::ColorDependent;
+  t->styles.resize(255);
+  t->styles[6].linetype = "fence";
+  t->styles[6].adaptive = false;
+  const doc::Line line{{0, 0, 0}, {10, 0, 0}};
+  RenderContext styled = new_render_context(std::make_shared<const RenderOptions>(), true, linetype_patterns_for(d, t));
+  render_entity(styled, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, line});
+  doc::Common own;
+  own.linetype = "FENCE";
+  RenderContext plain = new_render_context(std::make_shared<const RenderOptions>(), true);
+  render_entity(plain, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, own, line});
+  EXPECT_GT(plain.list.primitives.size(), 5u);  // 5 dashes and the texts' strokes
+  EXPECT_EQ(styled.list.primitives.size(), plain.list.primitives.size());
+  EXPECT_EQ(styled.list.vertices, plain.list.vertices);
+}
+
 // A style's linetype name: solid in any case draws solid, a name found in the drawing or
 // among the built-in linetypes gives its pattern, one found nowhere leaves the object's.
 TEST(PlotStyles, StyleLinetypeNames) {
