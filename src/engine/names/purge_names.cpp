@@ -244,6 +244,32 @@ std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kin
   }
 }
 
+namespace {
+
+// Blank when only white space is left once each paragraph break, the way an MText
+// stores a line feed, counts as one. Other formatting codes (a font or colour change)
+// count as text, and so does an escaped backslash: "\\P" shows "\P".
+bool mtext_is_blank(std::string_view contents) {
+  std::string shown;
+  shown.reserve(contents.size());
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    if (contents[i] == '\\' && i + 1 < contents.size()) {
+      if (contents[i + 1] == 'P') {
+        shown += ' ';
+      } else {
+        shown += contents[i];
+        shown += contents[i + 1];
+      }
+      ++i;
+      continue;
+    }
+    shown += contents[i];
+  }
+  return base::trim_unicode(shown).empty();
+}
+
+}  // namespace
+
 bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
   if (kind == PurgeKind::ZeroLength) {
     if (const auto* l = e.get_if<doc::Line>()) return l->a == l->b;
@@ -264,9 +290,7 @@ bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
     return false;
   }
   if (const auto* t = e.get_if<doc::Text>()) return base::trim_unicode(t->value).empty();
-  // Formatting codes count as text: an MText holding only a paragraph break or a font
-  // change is the user's and is kept.
-  if (const auto* m = e.get_if<doc::MText>()) return base::trim_unicode(m->contents).empty();
+  if (const auto* m = e.get_if<doc::MText>()) return mtext_is_blank(m->contents);
   return false;
 }
 

@@ -146,11 +146,13 @@ TEST_F(Purge, TypesPatternsAndGeometry) {
 
   const doc::Handle dot = line(1, 1, 1, 1);
   line(0, 0, 1, 0);
-  // Only Unicode white space makes a text empty; MText formatting codes count as text.
+  // Only white space makes a text empty, an MText's paragraph break being its line feed;
+  // other formatting codes, and an escaped backslash before a P, count as text.
   Json blank = Json::array();
-  for (const char* contents : {" \n ", "\u00A0\t\u3000"}) blank.push_back(hex(add(doc::MText{.contents = contents})));
+  for (const char* contents : {" \n ", "\u00A0\t\u3000", " \\P \\P", "  \\P  ", "\\P"})
+    blank.push_back(hex(add(doc::MText{.contents = contents})));
   blank.push_back(hex(add(doc::Text{.value = " \t "})));
-  for (const char* contents : {" \\P \\P", "\\P", "{\\fArial;}", "{\\fArial|b1;\\C1; \\P}", " \\~ ", "\\\\P", "{\\C1;x}",
+  for (const char* contents : {"{\\fArial;}", "{\\fArial|b1;\\C1; \\P}", " \\~ ", "\\\\P", "{\\C1;x}",
                                "\\S1#2;"})
     add(doc::MText{.contents = contents});
   const doc::Handle sheet_dot =
@@ -158,7 +160,7 @@ TEST_F(Purge, TypesPatternsAndGeometry) {
   block("Dots", {doc::Line{}});  // inside a block: kept
   EXPECT_EQ((*call("purge", {{"type", "zerolength"}}))["purged"]["zeroLength"], Json::array({hex(dot), hex(sheet_dot)}));
   EXPECT_EQ((*call("purge", {{"type", "emptytext"}}))["purged"]["emptyText"], blank);
-  EXPECT_EQ(model_count(), 9u);
+  EXPECT_EQ(model_count(), 7u);
   EXPECT_FALSE(doc::block_by_name(drawing(), "Dots")->entities.count() == 0);
 
   EXPECT_TRUE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{{{{1, 1}, 0.5}}}));
