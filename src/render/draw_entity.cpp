@@ -483,8 +483,10 @@ class Drawer {
       for (const auto& f : g.fills) fill_rings({f}, dim_color, FillRule::NonZero);
       if (g.text_background.size() == 4) fill_text_background(style, g.text_background);
     }
-    if (!g.text.empty()) dimension_text(g, style);
+    // The lines that go with the text (its box, an inspection frame, the arc sign) come
+    // over its background, then the text itself.
     for (std::size_t i : g.after_text) line(i);
+    if (!g.text.empty()) dimension_text(g, style);
   }
   void draw(const doc::MLine& ml) {
     const doc::MLineGeometry g = doc::mline_geometry(ml);

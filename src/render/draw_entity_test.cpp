@@ -156,6 +156,29 @@ TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
   EXPECT_EQ(draw_one(d, dim).fills, 2u);
 }
 
+// A boxed text (a negative gap) draws its box in the dimension-line colour before the
+// text in its own: the text comes last, as it does when the dimension is exploded.
+TEST(DrawEntityRows, DimensionTextComesAfterItsBox) {
+  doc::Drawing d = doc::new_drawing();
+  d.dim_styles[0].text_gap = -0.5;
+  d.dim_styles[0].dim_line_color = doc::Color::index(3);
+  d.dim_styles[0].text_color = doc::Color::index(1);
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {0, 5, 0};
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, dim});
+  std::size_t last_green = 0, first_red = ctx.list.primitives.size();
+  for (std::size_t i = 0; i < ctx.list.primitives.size(); ++i) {
+    const DisplayPrimitive& p = ctx.list.primitives[i];
+    if (p.green == 255 && p.red == 0) last_green = i;
+    if (p.red == 255 && p.green == 0) first_red = std::min(first_red, i);
+  }
+  ASSERT_LT(first_red, ctx.list.primitives.size());
+  EXPECT_LT(last_green, first_red);
+}
+
 // A part linetype names the line's own pattern: ByBlock is the dimension's, and an empty
 // name, Continuous or a pattern without dashes draw solid whatever the dimension's is.
 TEST(DrawEntityRows, DimensionPartLinetypesOnADashedDimension) {

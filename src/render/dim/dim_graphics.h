@@ -29,7 +29,8 @@ struct DimGraphics {
   std::vector<std::vector<geom::Vec2>> fills;
   /// The four corners of the text background; empty unless the style fills it.
   std::vector<geom::Vec2> text_background;
-  /// Polylines drawn after the text and its background (frames, boxes, the arc sign).
+  /// Polylines drawn over the text's background and before the text (frames, boxes, the
+  /// arc sign).
   std::vector<std::size_t> after_text;
   /// The text without MText codes and with percent codes as their characters.
   std::string display_text;
