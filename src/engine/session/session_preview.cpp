@@ -2,6 +2,7 @@
 
 #include "engine/session/current_properties.h"
 #include "engine/session/lisp_hooks.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -28,6 +29,18 @@ void add_tracking_line(const Session& session, geom::Vec2 cursor, std::vector<do
   if (top.kind == PointModifier::Kind::Tracking && top.stored) add_line(geometry, *top.stored, cursor);
 }
 
+// A point prompt with a base point shows a band from it to the cursor, unless the
+// command's own preview already draws that line.
+void add_base_point_band(Session& session, geom::Vec2 cursor, std::vector<doc::EntityKind>& geometry) {
+  const std::optional<Prompt> prompt = active_prompt(session);
+  if (!prompt || !prompt->point || !prompt->base_point || prompt->rectangle) return;
+  const geom::Vec2 base = *prompt->base_point;
+  const doc::Line band{{base.x, base.y, 0}, {cursor.x, cursor.y, 0}};
+  for (const doc::EntityKind& k : geometry)
+    if (const doc::Line* l = k.get_if<doc::Line>(); l && l->a.xy() == band.a.xy() && l->b.xy() == band.b.xy()) return;
+  geometry.push_back(band);
+}
+
 bool lisp_waits(Session& session) {
   const LispWaitHooks& lisp = lisp_wait_hooks();
   return lisp.prompt && lisp.prompt(session);
@@ -44,6 +57,7 @@ std::vector<doc::Entity> session_preview(Session& session, geom::Vec2 cursor) {
   } else if (session.running) {
     geometry = session.running->command->preview(session, cursor);
     out = session.running->command->preview_entities(session, cursor);
+    add_base_point_band(session, cursor, geometry);
   }
   add_tracking_line(session, cursor, geometry);
   if (geometry.empty()) return out;

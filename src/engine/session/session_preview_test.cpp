@@ -4,6 +4,7 @@
 
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/current_properties.h"
+#include "engine/session/prompt.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -32,6 +33,44 @@ TEST_F(SessionPreviewTest, CommandPreviewAndTheTrackingLine) {
   type("line");
   type("0,0");
   EXPECT_FALSE(session_preview(s, {5, 5}).empty()) << "the running command's preview";
+}
+
+// A point prompt with a base point and no preview of its own, as MLEDIT's second pick.
+class BasePointPrompt : public InteractiveCommand {
+ public:
+  explicit BasePointPrompt(bool draws_band, bool rectangle = false) : draws_band_(draws_band), rectangle_(rectangle) {}
+  std::string_view name() const override { return "BASEPOINT"; }
+  Prompt prompt(Session&) override {
+    Prompt p = new_prompt("Select second point", true, false, false, false, true);
+    p.base_point = geom::Vec2{20, 2.5};
+    p.rectangle = rectangle_;
+    return p;
+  }
+  StepResult input(Session&, const CommandInput&) override { return Step::Continue; }
+  std::vector<doc::EntityKind> preview(Session&, geom::Vec2 at) override {
+    if (!draws_band_) return {};
+    return {doc::Line{{20, 2.5, 0}, {at.x, at.y, 0}}};
+  }
+
+ private:
+  bool draws_band_, rectangle_;
+};
+
+// The prompt's base point draws a band to the cursor, once even where the command's own
+// preview draws the same line; a rectangle prompt leaves its band to the command.
+TEST_F(SessionPreviewTest, BasePointBand) {
+  struct Case { const char* name; bool draws_band, rectangle; std::size_t lines; };
+  for (const Case& c : {Case{"band from the prompt", false, false, 1}, Case{"command's own band", true, false, 1},
+                        Case{"rectangle", false, true, 0}}) {
+    s.running = RunningCommand{"basepoint", {}, std::make_unique<BasePointPrompt>(c.draws_band, c.rectangle), nullptr};
+    const std::vector<doc::Entity> out = session_preview(s, {7, 9});
+    ASSERT_EQ(out.size(), c.lines) << c.name;
+    if (c.lines == 0) continue;
+    const doc::Line* l = out[0].kind.get_if<doc::Line>();
+    ASSERT_TRUE(l) << c.name;
+    EXPECT_EQ(l->a, (geom::Vec3{20, 2.5, 0})) << c.name;
+    EXPECT_EQ(l->b, (geom::Vec3{7, 9, 0})) << c.name;
+  }
 }
 
 // A command that drags a block's own copy along with a rubber band, as grip and hatch
