@@ -148,7 +148,8 @@ std::string format_angle(double angle, std::int64_t aunits, std::int64_t auprec)
   if (std::isfinite(angle)) {
     a = std::fmod(angle, geom::kTau);
     if (a < 0) a += geom::kTau;
-    if (a >= geom::kTau) a = 0;
+    // A negated zero (a clockwise 0) is no turn at all, not "-0".
+    if (a >= geom::kTau || a == 0) a = 0;
   }
   const double deg = a * kDegPerRad;
   switch (aunits) {

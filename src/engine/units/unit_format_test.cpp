@@ -48,7 +48,7 @@ TEST(FormatAngle, EveryAngularFormat) {
       {1, 2, 45.5, "45d30'"},  {1, 4, 45.5, "45d30'0\""}, {1, 6, 45.5, "45d30'0.00\""}, {1, 2, 359.9999, "0d0'"},
       {2, 2, 90, "100.00g"},   {3, 4, 180, "3.1416r"},   {4, 4, 45, "N 45d0'0\" E"}, {4, 4, 45.5, "N 44d30'0\" E"},
       {4, 4, 225, "S 45d0'0\" W"}, {4, 4, 0, "E"},       {4, 2, 90, "N"},           {4, 0, 0, "N 90d E"},
-      {4, 0, 90, "N 0d E"},
+      {4, 0, 90, "N 0d E"},      {0, 0, -0.0, "0"},        {3, 2, -0.0, "0.00r"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_angle(c.degrees * d, c.aunits, c.auprec), c.text) << c.degrees;
   EXPECT_EQ(format_angle(NAN, 0, 2), "0.00");
