@@ -202,12 +202,13 @@ StepResult HatchCommand::value_input(Session& session, const CommandInput& in) {
     accepted = true;
   }
 
-  // A refused value leaves its prompt asking again.
-  if (!accepted) return Step::Continue;
+  // Outside the settings chain each value prompt is one question: accepted or refused,
+  // the main prompt comes back. Inside the chain a refused value is asked again.
   if (!chain_) {
     pending_ = Pending::None;
     return Step::Continue;
   }
+  if (!accepted) return Step::Continue;
   if (was == Pending::Pattern && settings_.pattern != "SOLID") {
     pending_ = Pending::Scale;
   } else if (was == Pending::Scale) {

@@ -115,8 +115,17 @@ TEST_F(TypedFixture, SettingsAndTheirVariables) {
   EXPECT_EQ(active_prompt(s)->text, "Specify a scale for the hatch pattern");
   run({"<esc>"});
 
-  // Reached through its own option, a refused scale asks again too.
-  run({"hatch", "c", "abc", "3", "5,5", ""});
+  // Reached through its own option (no chain), a refused value goes back to the main
+  // prompt like an accepted one, so the next answer is not taken as a scale.
+  for (const char* option : {"c", "a"}) {
+    run({"hatch", option, "abc"});
+    EXPECT_EQ(active_prompt(s)->text, "Pick internal point") << option;
+    run({"<esc>"});
+  }
+  run({"gradient", "p", "nope"});
+  EXPECT_EQ(active_prompt(s)->text, "Pick internal point");
+  run({"<esc>"});
+  run({"hatch", "c", "abc", "c", "3", "5,5", ""});
   EXPECT_EQ(std::get<double>(*doc::header_var(drawing().header, "HPSCALE")), 3);
   ASSERT_FALSE(hatches().empty());
   EXPECT_EQ(hatches().front()->scale, 3);
