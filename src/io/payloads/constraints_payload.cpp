@@ -293,7 +293,9 @@ std::optional<std::string> constraints_payload_text(const doc::Drawing& d,
   root["constraints"] = constraint_list_json(d.constraints);
   root["parametric"] = parametric_json(d.parametric);
   if (!blocks.empty()) root["blocks"] = std::move(blocks);
-  return pj::compact(root);
+  // The tolerances are reals whatever their value: a whole one keeps its fraction part.
+  static constexpr std::string_view kRealKeys[] = {"distanceTolerance", "angleTolerance"};
+  return pj::compact(root, kRealKeys);
 }
 
 bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p) {

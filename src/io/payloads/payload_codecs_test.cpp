@@ -108,7 +108,7 @@ TEST(ConstraintsPayload, ValuesReadAndWrittenInDeclaredOrder) {
             R"({"version":1,"constraints":[{"id":1,"kind":{"distance":"horizontal"},"refs":[],"name":"d1","expr":"10"},)"
             R"({"id":7,"kind":"fix","refs":[{"handle":42,"sub":{"kind":"whole"}},{"handle":3,"sub":{"kind":"vertex","index":2}}],"name":"","expr":""}],)"
             R"("parametric":{"parameters":[{"name":"w","expr":"2*h","description":""}],"settings":{"infer":false,)"
-            R"("distanceTolerance":1,"angleTolerance":1,"autoTypes":["Coincident","Collinear","Parallel","Perpendicular",)"
+            R"("distanceTolerance":1.0,"angleTolerance":1.0,"autoTypes":["Coincident","Collinear","Parallel","Perpendicular",)"
             R"("Horizontal","Vertical","Tangent","Concentric","Equal"],"barsVisible":true,"barExceptions":[],"dimsVisible":true,)"
             R"("dimExceptions":[],"barTransparency":50}}})");
   auto back = parse_constraints_payload(*text);

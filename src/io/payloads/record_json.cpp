@@ -2,6 +2,7 @@
 // and the typed field readers shared by every payload codec.
 #include "io/payloads/record_json.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -232,25 +233,39 @@ Json lineweight_json(const doc::Lineweight& lw) {
 
 Json plot_style_color_json(const std::optional<doc::Rgb>& rgb) { return doc::rgb_to_json(rgb); }
 
-std::string compact(const Json& v) {
+std::string compact(const Json& v, std::span<const std::string_view> fraction_keys) {
   // The library writes a whole real as "2.0"; the shortest text that reads back to the
   // same value is "2". Negative zero keeps its "-0.0", which an integer could not hold.
   const std::string text = v.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string out;
   out.reserve(text.size());
   bool in_string = false;
+  std::size_t string_start = 0;
+  bool keep_fraction = false;  // the value being written belongs to one of fraction_keys
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (in_string) {
       out += c;
-      if (c == '\\' && i + 1 < text.size()) out += text[++i];
-      else if (c == '"') in_string = false;
+      if (c == '\\' && i + 1 < text.size()) {
+        out += text[++i];
+      } else if (c == '"') {
+        in_string = false;
+        if (i + 1 < text.size() && text[i + 1] == ':') {
+          // The dump escapes nothing in the program's own key names, so the raw text is the name.
+          const std::string_view key(text.data() + string_start + 1, i - string_start - 1);
+          keep_fraction = std::ranges::find(fraction_keys, key) != fraction_keys.end();
+        }
+      }
       continue;
     }
-    if (c == '"') in_string = true;
+    if (c == '"') {
+      in_string = true;
+      string_start = i;
+    }
+    if (c == ',' || c == '{' || c == '[') keep_fraction = false;
     const bool whole_tail = c == '.' && i + 1 < text.size() && text[i + 1] == '0' &&
                             (i + 2 == text.size() || text[i + 2] < '0' || text[i + 2] > '9');
-    if (whole_tail && !out.ends_with("-0")) {
+    if (whole_tail && !keep_fraction && !out.ends_with("-0")) {
       ++i;
       continue;
     }

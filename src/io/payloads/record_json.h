@@ -102,8 +102,9 @@ Json plot_style_color_json(const std::optional<doc::Rgb>& rgb);
 
 /// Compact text of a value; reals in the shortest form that reads back (a whole one
 /// without ".0"), those that are not finite as null; invalid UTF-8 in a
-/// string is replaced rather than thrown.
-std::string compact(const Json& v);
+/// string is replaced rather than thrown. A real held directly by a member named in
+/// `fraction_keys` keeps its ".0", so it reads as a real wherever it is read.
+std::string compact(const Json& v, std::span<const std::string_view> fraction_keys = {});
 
 /// Pieces of stored payload text for 1000 groups: an escaped backslash becomes \u005c
 /// (so no piece holds two backslashes in a row), then at most 250 bytes a piece, never
