@@ -6,11 +6,16 @@
 
 #include "text/system_font_files.h"
 
+namespace {
+// Outside the function, so that writing it over is a use the compiler keeps without a warning.
+void* volatile lost_block = nullptr;
+}  // namespace
+
 int main(int argc, char** argv) {
   (void)quodra::text::installed_face("DejaVu Sans", "Book");
   if (argc > 1 && std::strcmp(argv[1], "ours") == 0) {
-    void* volatile lost = std::malloc(64);
-    lost = nullptr;
+    lost_block = std::malloc(64);
+    lost_block = nullptr;
   }
   return 0;
 }
