@@ -72,6 +72,18 @@ bool flag(const Json& args, const char* key) {
 
 }  // namespace
 
+std::vector<doc::Handle> match_object_handles(const Json& matches) {
+  std::vector<doc::Handle> handles;
+  if (!matches.is_array()) return handles;
+  for (const Json& m : matches) {
+    if (!m.is_object()) continue;
+    const auto it = m.find("handle");
+    if (it == m.end() || !it->is_string()) continue;
+    if (const auto h = doc::parse_hex_handle(it->get_ref<const std::string&>())) handles.push_back(*h);
+  }
+  return handles;
+}
+
 HandlerResult find_handler(Session& session, const Json& args) {
   if (!args.is_object() || !args.contains("find") || !args["find"].is_string())
     return std::unexpected(invalid_params(kFindName, "`find` is required"));
@@ -86,7 +98,7 @@ HandlerResult find_handler(Session& session, const Json& args) {
 
   Json matches = Json::array();
   std::uint64_t total = 0;
-  std::vector<doc::Handle> found;
+  std::size_t found = 0;
   std::vector<std::pair<doc::Handle, doc::EntityKind>> edits;
   if (const doc::EntityStore* store = current_space_store(session)) {
     store->for_each([&](const doc::Entity& e) {
@@ -97,15 +109,15 @@ HandlerResult find_handler(Session& session, const Json& args) {
       total += count;
       matches.push_back({{"count", count}, {"handle", doc::handle_hex(e.handle)},
                          {"type", std::string(entity_display_name(e.kind))}});
-      found.push_back(e.handle);
+      ++found;
       if (q.replace) edits.emplace_back(e.handle, std::move(copy));
     });
   }
 
   std::string message;
   if (!q.replace) {
-    set_selection(session, found);
-    message = fmt::format("{} match(es) in {} object(s)", total, found.size());
+    set_selection(session, match_object_handles(matches));
+    message = fmt::format("{} match(es) in {} object(s)", total, found);
   } else {
     if (!edits.empty()) {
       // All replacements or none: a write that fails puts the drawing back as it was.

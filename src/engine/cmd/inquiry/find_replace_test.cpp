@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/inquiry/find_replace.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -56,6 +57,13 @@ TEST_F(Find, SearchesEveryTextFieldAndSelectsInDrawOrder) {
   EXPECT_EQ((*call("find", {{"find", "pump"}, {"wholeWord", true}, {"matchCase", true}}))["total"], 3);
   EXPECT_EQ((*call("find", {{"find", "\\p"}}))["matches"][0]["type"], "MText");
   EXPECT_EQ(undo_steps(), 0u);
+}
+
+TEST(FindMatchList, SelectsOnlyTheHandlesItCanRead) {
+  const Json matches = Json::parse(
+      R"([{"handle":"zz"},{"handle":"1F"},{"handle":31},"2A",{"count":1},{"handle":""}])");
+  EXPECT_EQ(match_object_handles(matches), (std::vector<doc::Handle>{doc::Handle{0x1F}}));
+  EXPECT_TRUE(match_object_handles(Json::object()).empty());
 }
 
 TEST_F(Find, ReplaceIsOneChangeAndKeepsTheSelection) {
