@@ -1,6 +1,7 @@
 #include "engine/groups/drawing_groups.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -238,15 +239,20 @@ std::optional<std::size_t> find_group_of_objects(const std::vector<doc::DrawingG
   return std::nullopt;
 }
 
-std::vector<std::size_t> groups_holding_objects(const std::vector<doc::DrawingGroup>& groups,
-                                                const std::vector<doc::Handle>& handles) {
-  std::unordered_set<std::uint64_t> wanted;
-  for (doc::Handle h : handles) wanted.insert(h.value);
+std::vector<std::size_t> groups_containing_handles(const std::vector<doc::DrawingGroup>& groups,
+                                                   const std::vector<doc::Handle>& handles) {
+  // One pass over the members: for each handle, the groups holding it, latest first.
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> holders;
+  for (doc::Handle h : handles) holders.try_emplace(h.value);
+  for (std::size_t i = groups.size(); i-- > 0;)
+    for (doc::Handle m : groups[i].members)
+      if (auto it = holders.find(m.value); it != holders.end() && (it->second.empty() || it->second.back() != i))
+        it->second.push_back(i);
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < groups.size(); ++i)
-    if (std::any_of(groups[i].members.begin(), groups[i].members.end(),
-                    [&](doc::Handle h) { return wanted.contains(h.value); }))
-      out.push_back(i);
+  for (doc::Handle h : handles) {
+    const std::vector<std::size_t>& in = holders.at(h.value);
+    out.insert(out.end(), in.begin(), in.end());
+  }
   return out;
 }
 

@@ -67,9 +67,10 @@ std::expected<void, CommandError> set_group_selectable(Session& session, std::si
 /// The latest group holding the first handle that any group holds.
 std::optional<std::size_t> find_group_of_objects(const std::vector<doc::DrawingGroup>& groups,
                                                  const std::vector<doc::Handle>& handles);
-/// Every group holding one of the handles, ascending, each once.
-std::vector<std::size_t> groups_holding_objects(const std::vector<doc::DrawingGroup>& groups,
-                                                const std::vector<doc::Handle>& handles);
+/// For each handle in order, the indices of the groups whose stored members hold it,
+/// from the last group to the first; a handle given twice gives its groups twice.
+std::vector<std::size_t> groups_containing_handles(const std::vector<doc::DrawingGroup>& groups,
+                                                   const std::vector<doc::Handle>& handles);
 
 /// The groups with only their existing members; groups left empty are dropped.
 std::vector<doc::DrawingGroup> live_groups(const doc::Drawing& d);

@@ -127,7 +127,7 @@ HandlerResult ungroup_api(Session& session, const Json& args) {
   } else {
     auto handles = args_handles(session, args);
     if (!handles) return std::unexpected(handles.error());
-    indices = groups_holding_objects(d->groups, *handles);
+    indices = groups_containing_handles(d->groups, *handles);
   }
   std::sort(indices.begin(), indices.end());
   indices.erase(std::unique(indices.begin(), indices.end()), indices.end());

@@ -1,6 +1,8 @@
 // GROUP, UNGROUP and GROUPEDIT: prompts and steps over the drawing's group operations.
 #include "engine/cmd/group/group_commands.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "base/ascii.h"
@@ -144,7 +146,9 @@ StepResult GroupCommand::input(Session& session, const CommandInput& input) {
 StepResult UngroupCommand::start(Session& session) {
   std::vector<doc::Handle> current = selection_handles(session);
   if (current.empty() || !session.settings.pickfirst) return Step::Continue;
-  std::vector<std::size_t> indices = groups_holding_objects(active_groups(session), current);
+  std::vector<std::size_t> indices = groups_containing_handles(active_groups(session), current);
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
   if (indices.empty()) return Step::Continue;
   set_selection(session, {});
   return ungroup_and_echo(session, indices);

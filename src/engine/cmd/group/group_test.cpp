@@ -141,7 +141,12 @@ TEST_F(Groups, MembersAddedRemovedAndFound) {
   EXPECT_EQ(*add_group_members(s, 0, {h[0], h[1]}), 0u);
   EXPECT_EQ(doc().drawing, before);
   EXPECT_EQ(*find_group_of_objects(groups(), {h[2], h[1]}), 1u);
-  EXPECT_EQ(groups_holding_objects(groups(), {h[1], h[1]}), (std::vector<std::size_t>{0, 1}));
+  put_group("C", {h[0], h[1], h[1]});
+  // Per handle, latest group first; a handle given twice gives its groups twice.
+  EXPECT_EQ(groups_containing_handles(groups(), {h[1]}), (std::vector<std::size_t>{2, 1, 0}));
+  EXPECT_EQ(groups_containing_handles(groups(), {h[1], h[0], h[2]}), (std::vector<std::size_t>{2, 1, 0, 2, 0}));
+  EXPECT_EQ(groups_containing_handles(groups(), {h[0], h[0]}), (std::vector<std::size_t>{2, 0, 2, 0}));
+  edit().groups.pop_back();
   auto r = remove_group_members(s, 1, {h[1], h[1]});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->removed, 1u);
