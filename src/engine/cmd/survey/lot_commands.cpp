@@ -52,7 +52,11 @@ std::expected<Lot, CommandError> lot_from_handle(const Session& session, std::st
   return Lot{*label, handle, area};
 }
 
-std::vector<SurveyItem> lot_label_items(const std::vector<Lot>& lots, double h) {
+std::string plain_number(double v) { return fmt::format("{}", v); }
+
+}  // namespace
+
+std::vector<SurveyItem> lot_label_lines(const std::vector<Lot>& lots, double h) {
   std::vector<SurveyItem> items;
   if (!(std::isfinite(h) && h > 0)) return items;
   for (const Lot& lot : lots) {
@@ -64,9 +68,23 @@ std::vector<SurveyItem> lot_label_items(const std::vector<Lot>& lots, double h) 
   return items;
 }
 
-std::string plain_number(double v) { return fmt::format("{}", v); }
+Json numbered_lot_rows(const std::vector<Lot>& lots, std::uint64_t first) {
+  Json rows = Json::array();
+  for (std::size_t i = 0; i < lots.size(); ++i) {
+    Json j = lot_json(lots[i]);
+    j["number"] = first + i;
+    rows.push_back(std::move(j));
+  }
+  return rows;
+}
 
-}  // namespace
+std::vector<SurveyItem> lot_number_labels(const std::vector<Lot>& lots, std::uint64_t first, double h) {
+  std::vector<SurveyItem> items;
+  for (std::size_t i = 0; i < lots.size(); ++i)
+    items.push_back({SurveyText{{lots[i].label.x, lots[i].label.y + 2.7 * h}, h, 0, fmt::format("({})", first + i)},
+                     SurveyLayer::SurveyArea, 1});
+  return items;
+}
 
 std::expected<std::vector<Lot>, CommandError> collect_lots(const Session& session, std::string_view command,
                                                            const std::vector<doc::Handle>& handles) {
@@ -109,7 +127,7 @@ HandlerResult lotarea_api(Session& session, const Json& raw) {
   if (!handles) return std::unexpected(handles.error());
   auto lots = collect_lots(session, kCommand, *handles);
   if (!lots) return std::unexpected(lots.error());
-  auto added = add_survey_drawing(session, lot_label_items(*lots, h));
+  auto added = add_survey_drawing(session, lot_label_lines(*lots, h));
   if (!added) return std::unexpected(added.error());
   const auto [total, summary] = lots_summary(*lots);
   Json hs = Json::array(), js = Json::array();
@@ -143,22 +161,19 @@ HandlerResult build_area_table(Session& session, std::vector<Lot> lots, geom::Ve
   auto table = survey::lot_area_table(entries, corner.x, corner.y, h);
   if (!table) return std::unexpected(invalid_params("areatable", table.error().text()));
   std::vector<SurveyItem> items = std::move(*table);
-  if (tags)
-    for (std::size_t i = 0; i < ordered.size(); ++i)
-      items.push_back({SurveyText{{ordered[i].label.x, ordered[i].label.y + 2.7 * h}, h, 0, fmt::format("({})", i + 1)},
-                       SurveyLayer::SurveyArea, 1});
+  // The table numbers its lots from 1 in reading order.
+  constexpr std::uint64_t kFirstLot = 1;
+  if (tags) {
+    std::vector<SurveyItem> labels = lot_number_labels(ordered, kFirstLot, h);
+    items.insert(items.end(), std::make_move_iterator(labels.begin()), std::make_move_iterator(labels.end()));
+  }
   auto added = add_survey_drawing(session, items);
   if (!added) return std::unexpected(added.error());
   const auto [total, summary] = lots_summary(ordered);
-  Json hs = Json::array(), js = Json::array();
+  Json hs = Json::array();
   for (doc::Handle x : *added) hs.push_back(doc::handle_hex(x));
-  for (std::size_t i = 0; i < ordered.size(); ++i) {
-    Json j = lot_json(ordered[i]);
-    j["number"] = i + 1;
-    js.push_back(std::move(j));
-  }
   return add_units_note(session, Json{{"handles", std::move(hs)},
-                                      {"lots", std::move(js)},
+                                      {"lots", numbered_lot_rows(ordered, kFirstLot)},
                                       {"total", number_or_null(total)},
                                       {"message", "Lot area table: " + summary}});
 }

@@ -57,6 +57,28 @@ TEST_F(LotCommands, TableInReadingOrder) {
   EXPECT_EQ((*plain)["handles"].size(), with_tags - 4);
 }
 
+TEST(LotNumbering, CountsUpFromTheFirstNumber) {
+  const std::vector<Lot> lots{{{0, 0}, doc::Handle{0x2A}, 100}, {{10, 5}, doc::Handle{0x2B}, 20000},
+                              {{-3, 8}, doc::Handle{0x2C}, 1}};
+  const Json rows = numbered_lot_rows(lots, 7);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["number"], 7);
+  EXPECT_EQ(rows[2]["number"], 9);
+  EXPECT_EQ(rows[1]["handle"], "2B");
+  EXPECT_EQ(rows[1]["hectares"], 2.0);
+  const auto labels = lot_number_labels(lots, 7, 2);
+  ASSERT_EQ(labels.size(), 3u);
+  const std::vector<std::pair<geom::Vec2, std::string>> want{{{0, 5.4}, "(7)"}, {{10, 10.4}, "(8)"}, {{-3, 13.4}, "(9)"}};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const auto& t = std::get<survey::SurveyText>(labels[i].geometry);
+    EXPECT_EQ(t.contents, want[i].second);
+    EXPECT_DOUBLE_EQ(t.position.x, want[i].first.x);
+    EXPECT_DOUBLE_EQ(t.position.y, want[i].first.y);
+    EXPECT_EQ(t.height, 2);
+    EXPECT_EQ(labels[i].layer, survey::SurveyLayer::SurveyArea);
+  }
+}
+
 TEST_F(LotCommands, Refusals) {
   const doc::Handle lot = square(0, 0, 10);
   doc::LwPolyline flat;
