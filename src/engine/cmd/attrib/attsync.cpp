@@ -61,14 +61,18 @@ bool block_has_variable_attdefs(const Session& session, std::string_view name) {
   return block && has_variable_attdefs(*block);
 }
 
-std::vector<std::string> block_names_with_attributes(const Session& session, std::string_view patterns) {
+bool attsync_block_filter(const std::pair<const std::string, doc::SharedBlock>& entry, std::string_view patterns,
+                          const Session& session) {
+  const auto& [name, block] = entry;
+  return block && !block->anonymous && pattern_list_match(patterns, name) && block_has_variable_attdefs(session, name);
+}
+
+std::vector<std::string> attsync_candidate_names(const doc::Drawing* drawing, std::string_view patterns,
+                                                 const Session& session) {
   std::vector<std::string> out;
-  const DocumentSlot* slot = session.current_document();
-  if (!slot) return out;
-  for (const auto& [name, block] : slot->drawing->blocks) {
-    if (block->anonymous || !pattern_list_match(patterns, name)) continue;
-    if (block_has_variable_attdefs(session, name)) out.push_back(name);
-  }
+  if (!drawing) return out;
+  for (const auto& entry : drawing->blocks)
+    if (attsync_block_filter(entry, patterns, session)) out.push_back(entry.first);
   return out;
 }
 
@@ -223,7 +227,9 @@ StepResult AttsyncCommand::input(Session& session, const CommandInput& in) {
       if (!text && !enter) return Step::Continue;
       std::string patterns = text ? std::string(base::trim_ascii(text->text)) : std::string();
       if (patterns.empty()) patterns = "*";
-      const std::vector<std::string> names = block_names_with_attributes(session, patterns);
+      const DocumentSlot* slot = session.current_document();
+      const std::vector<std::string> names =
+          attsync_candidate_names(slot ? slot->drawing.get() : nullptr, patterns, session);
       session_echo(session, names.empty() ? std::string("No blocks with attributes match.")
                                           : "Blocks with attributes: " + fmt::format("{}", fmt::join(names, ", ")));
       step_ = return_step_;

@@ -20,9 +20,13 @@ struct Session;
 
 /// The block exists and holds an attribute definition that is not constant.
 bool block_has_variable_attdefs(const Session& session, std::string_view name);
-/// The names of the blocks with such definitions that match the pattern list, not
-/// anonymous ones, in name order.
-std::vector<std::string> block_names_with_attributes(const Session& session, std::string_view patterns);
+/// A block ATTSYNC offers: not anonymous, its name matching a piece of the comma list,
+/// and holding such definitions (the Block Editor's copy while it is being edited).
+bool attsync_block_filter(const std::pair<const std::string, doc::SharedBlock>& entry, std::string_view patterns,
+                          const Session& session);
+/// The names of the drawing's blocks that pass the filter, in name order; none without a drawing.
+std::vector<std::string> attsync_candidate_names(const doc::Drawing* drawing, std::string_view patterns,
+                                                 const Session& session);
 
 /// Rebuilds the references of the block in every space and inside other blocks; the
 /// block's stored name and the number of references rebuilt.

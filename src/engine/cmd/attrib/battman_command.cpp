@@ -181,7 +181,9 @@ StepResult BattmanCommand::input_step(Session& session, const CommandInput& in) 
     case State::ChooseBlock: {
       if (enter) return Step::Done;
       if (option == "?") {
-        const std::vector<std::string> names = block_names_with_attributes(session, "*");
+        const DocumentSlot* slot = session.current_document();
+        const std::vector<std::string> names =
+            attsync_candidate_names(slot ? slot->drawing.get() : nullptr, "*", session);
         session_echo(session, names.empty() ? std::string("No blocks with attributes.")
                                             : fmt::format("Blocks with attributes: {}", fmt::join(names, ", ")));
         return Step::Continue;
