@@ -198,6 +198,13 @@ HandlerResult trim_extend_api(Session& session, const Json& args, bool extend) {
 
 }  // namespace
 
+std::vector<doc::EntityKind> lines_between_points(const std::vector<Vec2>& points) {
+  std::vector<doc::EntityKind> out;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    out.emplace_back(doc::Line{{points[i].x, points[i].y, 0}, {points[i + 1].x, points[i + 1].y, 0}});
+  return out;
+}
+
 std::vector<Vec2> fence_crossings(const std::vector<std::vector<Vec2>>& paths, Vec2 fence_start, Vec2 fence_end,
                                   const std::vector<Vec2>& known, double tol) {
   const bool drop_near = !known.empty() && std::isfinite(tol) && tol >= 0;

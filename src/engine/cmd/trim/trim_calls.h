@@ -21,6 +21,9 @@ namespace quodra::engine {
 /// "intersect").
 bool is_no_intersection_error(const CommandError& error);
 
+/// Lines at z 0 joining each point to the next; fewer than two points give none.
+std::vector<doc::EntityKind> lines_between_points(const std::vector<geom::Vec2>& points);
+
 /// Where the fence crosses the paths' edges, path by path and edge by edge; a fence
 /// through a vertex meets both edges there, so that point comes twice. Crossings within
 /// `tol` of a known point are left out (none when `tol` is negative or not finite).

@@ -223,12 +223,9 @@ class TrimExtendCommand final : public InteractiveCommand {
 
   std::vector<doc::EntityKind> preview(Session& session, Vec2 cursor) override {
     if (state_ == State::FencePoints && !fence_.empty()) {
-      std::vector<doc::EntityKind> out;
-      for (std::size_t i = 0; i < fence_.size(); ++i) {
-        const Vec2 a = fence_[i], b = i + 1 < fence_.size() ? fence_[i + 1] : cursor;
-        out.emplace_back(doc::Line{{a.x, a.y, 0}, {b.x, b.y, 0}});
-      }
-      return out;
+      std::vector<Vec2> path = fence_;
+      path.push_back(cursor);
+      return lines_between_points(path);
     }
     if (state_ == State::CrossingWindow && corner_) {
       const DocumentSlot* slot = session.current_document();

@@ -378,6 +378,16 @@ TEST_F(TrimFixture, FenceAndCrossingBatches) {
   EXPECT_DOUBLE_EQ(line_of(d).b.x, 25);
 }
 
+TEST(LinesBetweenPoints, JoinsNeighboursFlat) {
+  const auto lines = lines_between_points({{0, 0}, {3, 4}, {-1, 2}});
+  ASSERT_EQ(lines.size(), 2u);
+  const auto* second = lines[1].get_if<doc::Line>();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->a, (geom::Vec3{3, 4, 0}));
+  EXPECT_EQ(second->b, (geom::Vec3{-1, 2, 0}));
+  EXPECT_TRUE(lines_between_points({{1, 1}}).empty());
+}
+
 // A fence through a path's vertex meets both edges there; only known points are left out.
 TEST(FenceCrossings, VertexCountsForBothEdgesAndKnownPointsDrop) {
   const std::vector<std::vector<geom::Vec2>> corner{{{0, 0}, {10, 0}, {10, 10}}};
