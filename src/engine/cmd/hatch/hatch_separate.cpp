@@ -47,36 +47,35 @@ geom::Vec2 probe_point(const std::vector<geom::Vec2>& outline) {
   return outline.front();
 }
 
-// For each loop, the loops whose outline holds a point just inside it, smallest area
-// first (ties keep index order), so the first one is the loop that immediately encloses it.
-std::vector<std::vector<std::size_t>> containers_of(const std::vector<doc::HatchLoop>& loops) {
-  std::vector<std::vector<geom::Vec2>> outlines;
+}  // namespace
+
+std::vector<std::vector<std::size_t>> hatch_loop_containers(std::pair<std::size_t, std::size_t> range,
+                                                           const std::vector<std::optional<geom::Vec2>>& samples,
+                                                           const std::vector<std::vector<geom::Vec2>>& polygons) {
   std::vector<geom::Extents> boxes;
   std::vector<double> areas;
-  outlines.reserve(loops.size());
-  for (const doc::HatchLoop& l : loops) {
-    outlines.push_back(hatch_loop_outline(l));
+  for (const std::vector<geom::Vec2>& poly : polygons) {
     geom::Extents b;
-    for (geom::Vec2 p : outlines.back()) b.add(p);
+    for (geom::Vec2 p : poly) b.add(p);
     boxes.push_back(b);
-    areas.push_back(shoelace_area(outlines.back()));
+    areas.push_back(std::abs(shoelace_area(poly)));
   }
-  std::vector<std::vector<std::size_t>> out(loops.size());
-  for (std::size_t i = 0; i < loops.size(); ++i) {
-    if (outlines[i].empty()) continue;
-    const geom::Vec2 probe = probe_point(outlines[i]);
-    for (std::size_t j = 0; j < loops.size(); ++j) {
-      if (j == i || outlines[j].size() <= 2) continue;
+  std::vector<std::vector<std::size_t>> out;
+  for (std::size_t i = range.first; i < range.second; ++i) {
+    std::vector<std::size_t>& in = out.emplace_back();
+    if (i >= samples.size() || !samples[i]) continue;
+    const geom::Vec2 probe = *samples[i];
+    for (std::size_t j = 0; j < polygons.size(); ++j) {
+      if (j == i || polygons[j].size() <= 2) continue;
+      // The box only saves the full test; a point outside it is outside the polygon.
       const geom::Extents& b = boxes[j];
       if (b.is_empty() || probe.x < b.min.x || probe.x > b.max.x || probe.y < b.min.y || probe.y > b.max.y) continue;
-      if (crossing_rule_inside(outlines[j], probe)) out[i].push_back(j);
+      if (crossing_rule_inside(polygons[j], probe)) in.push_back(j);
     }
-    std::ranges::stable_sort(out[i], {}, [&](std::size_t j) { return areas[j]; });
+    std::ranges::stable_sort(in, {}, [&](std::size_t j) { return areas[j]; });
   }
   return out;
 }
-
-}  // namespace
 
 std::expected<std::vector<doc::Handle>, CommandError> separate_hatch(Session& session, doc::Handle handle) {
   DocumentSlot* slot = session.current_document();
@@ -90,7 +89,14 @@ std::expected<std::vector<doc::Handle>, CommandError> separate_hatch(Session& se
     return std::unexpected(CommandError::invalid_params(
         "hatchedit", fmt::format("a hatch with more than {} loops can't be separated", kMaxHatchLoops)));
 
-  const std::vector<std::vector<std::size_t>> containers = containers_of(source.loops);
+  std::vector<std::vector<geom::Vec2>> outlines;
+  std::vector<std::optional<geom::Vec2>> samples;
+  for (const doc::HatchLoop& l : source.loops) {
+    outlines.push_back(hatch_loop_outline(l));
+    samples.push_back(outlines.back().empty() ? std::nullopt : std::optional(probe_point(outlines.back())));
+  }
+  const std::vector<std::vector<std::size_t>> containers =
+      hatch_loop_containers({0, source.loops.size()}, samples, outlines);
   std::vector<AreaGroup> groups;
   for (std::size_t i = 0; i < source.loops.size(); ++i) {
     if (containers[i].size() % 2 != 0) continue;

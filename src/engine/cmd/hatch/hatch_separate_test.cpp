@@ -30,6 +30,17 @@ struct HatchSeparateFixture : HatchFixture {
   }
 };
 
+TEST(HatchLoopContainers, InnermostEncloserFirst) {
+  auto square = [](double a, double b) { return std::vector<geom::Vec2>{{a, a}, {b, a}, {b, b}, {a, b}}; };
+  // The outer square is listed first on purpose, so that index order and area order differ.
+  const std::vector<std::vector<geom::Vec2>> polygons{square(0, 30), square(10, 20), square(12, 18), {{1, 1}, {2, 2}}};
+  const std::vector<std::optional<geom::Vec2>> samples{geom::Vec2{5, 5}, geom::Vec2{11, 11}, geom::Vec2{15, 15},
+                                                       std::nullopt};
+  const auto all = hatch_loop_containers({0, 4}, samples, polygons);
+  EXPECT_EQ(all, (std::vector<std::vector<std::size_t>>{{}, {0}, {1, 0}, {}}));
+  EXPECT_EQ(hatch_loop_containers({2, 3}, samples, polygons), (std::vector<std::vector<std::size_t>>{{1, 0}}));
+}
+
 TEST_F(HatchSeparateFixture, AreasByNesting) {
   struct Case {
     const char* what;
