@@ -1498,7 +1498,8 @@ TEST(DxfReadEntityFromPairs, ImageBoundaryDisplayAndSize) {
 
 // Named page setups are the PLOTSETTINGS objects that the ACAD_PLOTSETTINGS dictionary
 // lists and owns, each name once in any letter case; a layout links the page setup its
-// plot settings name, its own name only when such a page setup was read.
+// plot settings name, its own name only when such a page setup was read. A setup is a
+// model one when its flags, read as a whole number, carry 1024: "1024.0" is no such number.
 TEST(DxfReadObjects, NamedPageSetupsAndTheLayoutsThatUseThem) {
   using P = std::vector<std::pair<int, std::string>>;
   auto text = [](const P& pairs) {
@@ -1506,9 +1507,9 @@ TEST(DxfReadObjects, NamedPageSetupsAndTheLayoutsThatUseThem) {
     for (const auto& [code, v] : pairs) s += std::to_string(code) + "\n" + v + "\n";
     return s;
   };
-  auto setup = [&](const std::string& h, const std::string& owner, const std::string& name, int flags) {
+  auto setup = [&](const std::string& h, const std::string& owner, const std::string& name, const std::string& flags) {
     return text(P{{0, "PLOTSETTINGS"}, {5, h}, {102, "{ACAD_REACTORS"}, {330, "99"}, {102, "}"}, {330, owner},
-                  {100, "AcDbPlotSettings"}, {1, name}, {70, std::to_string(flags)}});
+                  {100, "AcDbPlotSettings"}, {1, name}, {70, flags}});
   };
   auto layout = [&](const std::string& h, const std::string& name, const std::string& setup_name, int tab) {
     return text(P{{0, "LAYOUT"}, {5, h}, {330, "1B"}, {100, "AcDbPlotSettings"}, {1, setup_name}, {70, "0"},
@@ -1520,9 +1521,10 @@ TEST(DxfReadObjects, NamedPageSetupsAndTheLayoutsThatUseThem) {
              {3, "ACAD_PLOTSETTINGS"}, {350, "1a"}, {0, "DICTIONARY"}, {5, "01A"}, {330, "C"}, {100, "AcDbDictionary"},
              {3, " Setup\tA "}, {350, "20"}, {3, "SETUPa"}, {350, "21"}, {3, "Again"}, {350, "20"},
              {3, "Foreign"}, {350, "22"}, {3, "Whole"}, {350, "23"}, {3, long_name}, {350, "24"},
-             {3, ""}, {350, "25"}}) +
-      setup("20", "1A", "x", 0) + setup("21", "1A", "y", 0) + setup("22", "99", "z", 0) +
-      setup("23", "1A", "w", 1024) + setup("24", "1A", "v", 0) + setup("25", "1A", "From its record", 0) +
+             {3, ""}, {350, "25"}, {3, "Real"}, {350, "26"}}) +
+      setup("20", "1A", "x", "0") + setup("21", "1A", "y", "0") + setup("22", "99", "z", "0") +
+      setup("23", "1A", "w", "1024") + setup("24", "1A", "v", "0") + setup("25", "1A", "From its record", "0") +
+      setup("26", "1A", "r", "1024.0") +
       layout("30", "Model", "Whole", 0) + layout("31", "Sheet", "Sheet", 1) + layout("32", "Plan", "Elsewhere", 2) +
       layout("33", "Whole", "whole", 3) + text(P{{0, "ENDSEC"}});
   auto d = read_dxf_document(with_sections("", objects));
@@ -1530,7 +1532,11 @@ TEST(DxfReadObjects, NamedPageSetupsAndTheLayoutsThatUseThem) {
   std::vector<std::pair<std::string, bool>> setups;
   for (const doc::PageSetup& p : d->page_setups) setups.emplace_back(p.name, p.model);
   EXPECT_EQ(setups, (std::vector<std::pair<std::string, bool>>{
-                        {"SetupA", false}, {"Whole", true}, {std::string(255, 'n'), false}, {"From its record", false}}));
+                        {"SetupA", false},
+                        {"Whole", true},
+                        {std::string(255, 'n'), false},
+                        {"From its record", false},
+                        {"Real", false}}));
   EXPECT_EQ(d->model_page_setup_name, "Whole");
   std::map<std::string, std::string> linked;
   for (const doc::DrawingLayout& l : d->layouts) linked[l.name] = l.page_setup_name;
