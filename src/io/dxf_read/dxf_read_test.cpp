@@ -992,6 +992,16 @@ TEST(DxfReadDamaged, ManyTablesShareOneCellBudget) {
   EXPECT_EQ(d->model.count(), 50u);
 }
 
+// Names indexed by their upper-case form: the later of two names alike but for case wins,
+// whatever the order of the names.
+TEST(DxfReadTextHelpers, UpperNameIndexKeepsTheLaterOfNamesAlike) {
+  std::map<std::string, std::string> index;
+  upper_name_index(std::vector<std::string>{"Scale", "SCALE", "door"}, index);
+  EXPECT_EQ(index, (std::map<std::string, std::string>{{"DOOR", "door"}, {"SCALE", "SCALE"}}));
+  upper_name_index(std::vector<std::string>{"scale"}, index);
+  EXPECT_EQ(index.at("SCALE"), "scale");
+}
+
 TEST(DxfReadEntityFromPairs, LowerCaseTypeAndCaretsKept) {
   std::vector<dxf::DxfPair> pairs{dxf::DxfPair::text(1, "A^B"), dxf::DxfPair::real(40, 2.5)};
   auto r = entity_from_dxf_pairs("text", pairs);

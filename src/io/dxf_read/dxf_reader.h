@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "doc/drawing.h"
 #include "dxf/pair.h"
 
@@ -78,6 +80,14 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_bytes(std::string bytes);
 /// each becomes a text pair holding the result. Other record types are left alone.
 void convert_single_line_texts(std::string_view type, std::vector<dxf::DxfPair>& pairs,
                                std::string (*text)(std::string_view));
+
+/// Adds to `index` one entry per name, in the names' order, from the name in ASCII upper
+/// case to the name itself; a later name of the same upper-case form replaces the earlier.
+/// The readers of the program's own data look names up through it, letter case aside.
+template <class Names>
+void upper_name_index(const Names& names, std::map<std::string, std::string>& index) {
+  for (const auto& name : names) index.insert_or_assign(base::ascii_to_upper(name), std::string(name));
+}
 
 /// One entity from a record type (any letter case) and its pairs, as the engine's
 /// callback for making an entity from DXF pairs; single-line texts keep their carets.

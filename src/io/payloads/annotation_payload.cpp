@@ -3,6 +3,7 @@
 #include "io/payloads/annotation_payload.h"
 
 #include <cmath>
+#include <ranges>
 #include <fmt/format.h>
 
 #include "base/ascii.h"
@@ -11,6 +12,7 @@
 #include "doc/drawing_lookup.h"
 #include "base/utf8.h"
 #include "doc/header_vars.h"
+#include "io/dxf_read/dxf_reader.h"
 #include "io/payloads/program_xdata.h"
 #include "io/payloads/record_json.h"
 
@@ -140,7 +142,7 @@ bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
   if (p.annoallvisible) doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t(*p.annoallvisible != 0 ? 1 : 0));
   if (!p.blocks.empty()) {
     std::map<std::string, std::string> by_upper;
-    for (const auto& [name, b] : d.blocks) by_upper[base::ascii_to_upper(name)] = name;
+    upper_name_index(std::views::keys(d.blocks), by_upper);
     for (const std::string& n : p.blocks)
       if (auto it = by_upper.find(base::ascii_to_upper(n)); it != by_upper.end())
         if (doc::SharedBlock& b = d.blocks.at(it->second); b && !b->annotative) doc::make_block_unique(b).annotative = true;

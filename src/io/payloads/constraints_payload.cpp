@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "base/ascii.h"
+#include "io/dxf_read/dxf_reader.h"
 #include "io/payloads/program_xdata.h"
 #include "io/payloads/record_json.h"
 
@@ -311,7 +313,7 @@ bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p) {
   // Upper-cased name to block name; of names equal but for case the later one in byte
   // order wins.
   std::map<std::string, std::string> by_upper;
-  for (const auto& [name, b] : d.blocks) by_upper[base::ascii_to_upper(name)] = name;
+  upper_name_index(std::views::keys(d.blocks), by_upper);
   for (BlockParametric& bp : p.blocks) {
     auto it = by_upper.find(base::ascii_to_upper(bp.name));
     if (it == by_upper.end()) continue;

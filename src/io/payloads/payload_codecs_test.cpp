@@ -258,6 +258,8 @@ TEST(AnnotationPayload, AppliedValueByValue) {
   doc::BlockDefinition b;
   b.name = "Door";
   d.blocks["Door"] = std::make_shared<doc::BlockDefinition>(b);
+  b.name = "DOOR";  // of two names alike but for case, the later in name order is the one found
+  d.blocks["DOOR"] = std::make_shared<doc::BlockDefinition>(b);
   AnnoPayload p;
   p.cannoscale = "  ";
   p.annoallvisible = 5;
@@ -270,6 +272,7 @@ TEST(AnnotationPayload, AppliedValueByValue) {
   EXPECT_EQ(doc::header_int_or(d.header, "ANNOALLVISIBLE", -1), 1);
   EXPECT_FALSE(doc::header_var(d.header, "CANNOSCALE") && doc::header_text_or(d.header, "CANNOSCALE", "") == "  ");
   EXPECT_TRUE(d.blocks["Door"]->annotative);
+  EXPECT_FALSE(d.blocks["DOOR"]->annotative);
   const auto& scales = (*d.model.find(*text))->common.anno_scales();
   ASSERT_EQ(scales.size(), 2u) << "bad units, blank names and repeated names are dropped";
   EXPECT_EQ(scales.begin()[1].name, "2:1");
