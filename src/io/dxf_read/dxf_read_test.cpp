@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/testing/paths.h"
@@ -990,6 +991,26 @@ TEST(DxfReadDamaged, ManyTablesShareOneCellBudget) {
   auto d = read_dxf_document(with_sections(ents));
   ASSERT_TRUE(d);
   EXPECT_EQ(d->model.count(), 50u);
+}
+
+// A record whose handle another record already took gets a new handle and keeps its own
+// extended data: the line is written back with what it carried, not without it.
+TEST(DxfReadEntities, ARepeatedHandleKeepsEachRecordsOwnExtendedData) {
+  auto line = [](const char* x, const char* app) {
+    return fmt::format("0\nLINE\n5\n50\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n{}\n20\n0\n11\n9\n21\n0\n"
+                       "1001\n{}\n1000\nvalue\n",
+                       x, app);
+  };
+  auto d = read_dxf_document(with_sections(line("0", "FIRST") + line("5", "SECOND")));
+  ASSERT_TRUE(d) << d.error().message;
+  std::vector<std::tuple<double, bool, std::string>> got;  // start x, handle 50 kept, applications
+  for (const doc::Entity* e : model_entities(*d)) {
+    std::string apps;
+    for (const doc::RawTag& t : e->common.xdata())
+      if (t.code == 1001) apps += t.value;
+    got.emplace_back(e->kind.get_if<doc::Line>()->a.x, e->handle == doc::Handle{0x50}, apps);
+  }
+  EXPECT_EQ(got, (std::vector<std::tuple<double, bool, std::string>>{{0, true, "FIRST"}, {5, false, "SECOND"}}));
 }
 
 // Names indexed by their upper-case form: the later of two names alike but for case wins,
