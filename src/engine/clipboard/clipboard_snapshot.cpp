@@ -129,10 +129,16 @@ doc::Drawing snapshot_without_entity_layers(const doc::Drawing& source, const st
   return snapshot_of(source, entities, false);
 }
 
-std::optional<std::string> free_block_name_candidate(const std::unordered_set<std::string>& taken, std::string_view base,
+std::set<std::string> uppercase_block_names(const std::map<std::string, doc::SharedBlock>& blocks) {
+  std::set<std::string> out;
+  for (const auto& [key, block] : blocks) out.insert(base::ascii_to_upper(key));
+  return out;
+}
+
+std::optional<std::string> free_block_name_candidate(const std::set<std::string>& taken, std::string_view base,
                                                      std::uint32_t n) {
   std::string name = fmt::format("{}{}", base, n);
-  if (name_in_upper_set(taken, name)) return std::nullopt;
+  if (taken.contains(base::ascii_to_upper(name))) return std::nullopt;
   return name;
 }
 
@@ -144,8 +150,7 @@ std::expected<MergedTables, std::string> merge_drawing_tables(doc::Drawing& into
                   merge_table(into.mleader_styles, source.mleader_styles) +
                   merge_table(into.table_styles, source.table_styles);
   // Block names first, so that references inside the copied blocks can follow them.
-  std::unordered_set<std::string> taken;
-  for (const auto& [key, block] : into.blocks) taken.insert(base::ascii_to_upper(key));
+  std::set<std::string> taken = uppercase_block_names(into.blocks);
   BlockRenames& renames = merged.blocks;
   for (const auto& [key, block] : source.blocks) {
     if (!block) continue;

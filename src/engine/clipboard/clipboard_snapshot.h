@@ -9,6 +9,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -54,8 +55,12 @@ struct MergedTables {
 /// block's content.
 std::expected<MergedTables, std::string> merge_drawing_tables(doc::Drawing& into, const doc::Drawing& source);
 
+/// The upper-case (ASCII) forms of all block names of a drawing, against which the
+/// names of blocks coming in are compared.
+std::set<std::string> uppercase_block_names(const std::map<std::string, doc::SharedBlock>& blocks);
+
 /// "{base}{n}" unless that name (upper-cased) is taken.
-std::optional<std::string> free_block_name_candidate(const std::unordered_set<std::string>& taken, std::string_view base,
+std::optional<std::string> free_block_name_candidate(const std::set<std::string>& taken, std::string_view base,
                                                      std::uint32_t n);
 
 /// A copy with the receiving drawing's next handle, block names mapped, dimensions no

@@ -67,8 +67,7 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
 
   doc::add_missing_table_records(target, source);
 
-  std::unordered_set<std::string> taken;
-  for (const auto& [key, block] : target.blocks) taken.insert(base::ascii_to_upper(key));
+  std::set<std::string> taken = uppercase_block_names(target.blocks);
   taken.insert(base::ascii_to_upper(final_name));
   std::map<std::string, std::string> names;
   for (const auto& [key, block] : source.blocks) {

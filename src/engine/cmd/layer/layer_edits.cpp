@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxNames = 10000;
 
-std::vector<std::string> folded_set(const std::vector<std::string>& names) {
-  std::vector<std::string> out;
-  for (const std::string& n : names) out.push_back(base::ascii_to_lower(n));
-  return out;
-}
 
 bool any_entity_on(const doc::EntityStore& store, std::string_view name) {
   for (const auto& chunk : store.chunks())
@@ -37,17 +32,18 @@ bool any_entity_on(const doc::EntityStore& store, std::string_view name) {
 }
 
 void rename_in_viewports(doc::Drawing& d, std::string_view from, std::string_view to) {
+  // A plot-style override left under the old name would belong to no layer, and the
+  // audit removes such entries: the override would be lost. So a viewport naming the
+  // layer only there is renamed too.
+  auto names_in_plot_styles = [&](const doc::Entity& e) {
+    const auto* vp = e.kind.get_if<doc::Viewport>();
+    return vp && std::ranges::any_of(vp->layer_plot_styles, [&](const auto& p) { return layer_name_equal(p.first, from); });
+  };
   for (doc::DrawingLayout& layout : d.layouts) {
     std::vector<doc::Handle> hs;
     for (const auto& chunk : layout.entities.chunks())
       for (const auto& e : chunk->entities)
-        if (const auto* vp = e->kind.get_if<doc::Viewport>()) {
-          bool named = std::any_of(vp->frozen_layers.begin(), vp->frozen_layers.end(),
-                                   [&](const std::string& n) { return layer_name_equal(n, from); });
-          for (const auto& [n, c] : vp->layer_colors) named = named || layer_name_equal(n, from);
-          for (const auto& [n, ps] : vp->layer_plot_styles) named = named || layer_name_equal(n, from);
-          if (named) hs.push_back(e->handle);
-        }
+        if (viewport_mentions_layer(*e, from) || names_in_plot_styles(*e)) hs.push_back(e->handle);
     for (doc::Handle h : hs)
       doc::store_edit_entity(layout.entities, h, [&](doc::Entity& e) {
         auto* vp = e.kind.get_if<doc::Viewport>();
@@ -56,8 +52,6 @@ void rename_in_viewports(doc::Drawing& d, std::string_view from, std::string_vie
           if (layer_name_equal(n, from)) n = std::string(to);
         for (auto& [n, c] : vp->layer_colors)
           if (layer_name_equal(n, from)) n = std::string(to);
-        // A plot-style override left under the old name would belong to no layer, and the
-        // audit removes such entries: the override would be lost.
         for (auto& [n, ps] : vp->layer_plot_styles)
           if (layer_name_equal(n, from)) n = std::string(to);
       });
@@ -104,35 +98,33 @@ std::expected<std::vector<std::string>, CommandError> resolve_layer_names(const 
   return out;
 }
 
-void drop_layer_records(doc::Drawing& d, const std::vector<std::string>& folded) {
+void drop_layer_records(doc::Drawing& d, const LayerNameSet& folded) {
   std::erase_if(d.layers, [&](const doc::Layer& l) {
-    return std::find(folded.begin(), folded.end(), base::ascii_to_lower(l.name)) != folded.end();
+    return !name_outside_removed_set(l.name, folded);
   });
 }
 
-std::uint64_t erase_on_layers(doc::EntityStore& store, const std::vector<std::string>& folded) {
+std::uint64_t erase_on_layers(doc::EntityStore& store, const LayerNameSet& folded) {
   std::vector<doc::Handle> hs;
   for (const auto& chunk : store.chunks())
     for (const auto& e : chunk->entities)
-      if (std::find(folded.begin(), folded.end(), base::ascii_to_lower(e->common.layer)) != folded.end())
+      if (!name_outside_removed_set(e->common.layer, folded))
         hs.push_back(e->handle);
   for (doc::Handle h : hs) doc::store_remove_entity(store, h);
   return hs.size();
 }
 
-bool store_has_folded(const doc::EntityStore& store, const std::vector<std::string>& folded) {
+bool store_has_folded(const doc::EntityStore& store, const LayerNameSet& folded) {
   for (const auto& chunk : store.chunks())
     for (const auto& e : chunk->entities)
-      if (std::find(folded.begin(), folded.end(), base::ascii_to_lower(e->common.layer)) != folded.end()) return true;
+      if (!name_outside_removed_set(e->common.layer, folded)) return true;
   return false;
 }
 
 }  // namespace
 
 std::string quoted_layer_list_text(const std::vector<std::string>& names) {
-  std::string out = names.size() == 1 ? "layer " : "layers ";
-  for (std::size_t i = 0; i < names.size(); ++i) out += fmt::format("{}\"{}\"", i ? ", " : "", names[i]);
-  return out;
+  return (names.size() == 1 ? "layer " : "layers ") + joined_names(quote_names(names));
 }
 
 std::string object_count_text(std::uint64_t n) { return n == 1 ? "1 object" : fmt::format("{} objects", n); }
@@ -217,7 +209,7 @@ HandlerResult single_layer_delete_api(Session& session, const Json& args) {
   for (const auto& [n, b] : d0.blocks) used = used || (b && any_entity_on(b->entities, *name));
   if (used) return std::unexpected(invalid_params("layer.delete", "layer has objects on it"));
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-  const std::vector<std::string> folded{base::ascii_to_lower(*name)};
+  const LayerNameSet folded = removed_layer_set({std::string(*name)});
   drop_layer_records(d, folded);
   remove_layers_from_viewports(d, folded);
   return Json(nullptr);
@@ -231,7 +223,7 @@ HandlerResult layer_delete_api(Session& session, const Json& args) {
   if (!doc) return std::unexpected(CommandError::no_active_document());
   auto names = resolve_layer_names(*doc->drawing, given, "laydel", Removal::Delete);
   if (!names) return std::unexpected(names.error());
-  const std::vector<std::string> folded = folded_set(*names);
+  const LayerNameSet folded = removed_layer_set(*names);
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   std::uint64_t erased = 0;
   for_each_space_store(d, [&](doc::EntityStore& s) { erased += erase_on_layers(s, folded); });
@@ -264,7 +256,7 @@ HandlerResult layer_merge_api(Session& session, const Json& args) {
   for (const std::string& n : *names)
     if (layer_name_equal(n, into))
       return std::unexpected(invalid_params("laymrg", "cannot merge layer \"" + into + "\" into itself"));
-  const std::vector<std::string> folded = folded_set(*names);
+  const LayerNameSet folded = removed_layer_set(*names);
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   const std::uint64_t moved = move_entities_to_layer(d, folded, into, false);
   remove_layers_from_viewports(d, folded);
@@ -272,7 +264,7 @@ HandlerResult layer_merge_api(Session& session, const Json& args) {
   std::string message =
       fmt::format("Merged {} into \"{}\": {} moved.", quoted_layer_list_text(*names), into, object_count_text(moved));
   const std::string current = base::ascii_to_lower(current_layer_of(d));
-  if (std::find(folded.begin(), folded.end(), current) != folded.end()) {
+  if (!name_outside_removed_set(current, folded)) {
     if (doc::Layer* t = find_layer(d, into)) t->frozen = false;
     doc::set_header_text(d.header, "CLAYER", into);
     message += "\nLayer \"" + into + "\" is now current.";
@@ -304,25 +296,7 @@ HandlerResult layer_list_api(Session& session, const Json&) {
   const std::string current = current_layer_of(d);
   const auto used = used_layer_names(d);
   Json layers = Json::array();
-  for (const doc::Layer& l : d.layers) {
-    const doc::Color shown = l.color.is_by_layer() || l.color.is_by_block() ? doc::Color::index(7) : l.color;
-    const doc::Rgb rgb = doc::color_to_rgb(shown, doc::Color::index(7), doc::Color::index(7));
-    layers.push_back(Json{{"name", l.name},
-                          {"on", l.on},
-                          {"frozen", l.frozen},
-                          {"locked", l.locked},
-                          {"plot", l.plot},
-                          {"color", doc::color_display_name(l.color)},
-                          {"colorRgb", fmt::format("#{:02x}{:02x}{:02x}", rgb.r, rgb.g, rgb.b)},
-                          {"linetype", l.linetype},
-                          {"lineweight", doc::lineweight_display_name(l.lineweight)},
-                          {"transparency", l.transparency},
-                          {"description", l.description},
-                          {"current", layer_name_equal(l.name, current)},
-                          {"newVpFreeze", l.vp_freeze_new},
-                          {"plotStyle", l.plot_style},
-                          {"used", used.count(base::ascii_to_lower(l.name)) > 0}});
-  }
+  for (const doc::Layer& l : d.layers) layers.push_back(layer_json_with_use(l, current, used));
   Json states = Json::array();
   for (const doc::LayerState& s : d.layer_states) states.push_back(s.name);
   return Json{{"layers", std::move(layers)}, {"states", std::move(states)}};

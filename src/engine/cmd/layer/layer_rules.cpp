@@ -100,12 +100,9 @@ std::expected<std::optional<std::string>, CommandError> layer_linetype_arg(const
 
 namespace {
 
-bool in_folded(const std::vector<std::string>& folded, std::string_view name) {
-  const std::string f = base::ascii_to_lower(name);
-  return std::find(folded.begin(), folded.end(), f) != folded.end();
-}
+bool in_folded(const LayerNameSet& folded, std::string_view name) { return !name_outside_removed_set(name, folded); }
 
-std::vector<doc::Handle> handles_on(const doc::EntityStore& store, const std::vector<std::string>& folded) {
+std::vector<doc::Handle> handles_on(const doc::EntityStore& store, const LayerNameSet& folded) {
   std::vector<doc::Handle> out;
   for (const auto& chunk : store.chunks())
     for (const auto& e : chunk->entities)
@@ -113,7 +110,7 @@ std::vector<doc::Handle> handles_on(const doc::EntityStore& store, const std::ve
   return out;
 }
 
-std::uint64_t relayer_store(doc::EntityStore& store, const std::vector<std::string>& folded, std::string_view to) {
+std::uint64_t relayer_store(doc::EntityStore& store, const LayerNameSet& folded, std::string_view to) {
   const std::vector<doc::Handle> hs = handles_on(store, folded);
   for (doc::Handle h : hs) doc::store_edit_entity(store, h, [&](doc::Entity& e) { e.common.layer = std::string(to); });
   return hs.size();
@@ -121,7 +118,7 @@ std::uint64_t relayer_store(doc::EntityStore& store, const std::vector<std::stri
 
 }  // namespace
 
-std::uint64_t move_entities_to_layer(doc::Drawing& d, const std::vector<std::string>& folded, std::string_view to,
+std::uint64_t move_entities_to_layer(doc::Drawing& d, const LayerNameSet& folded, std::string_view to,
                                      bool xrefs) {
   std::uint64_t moved = 0;
   for_each_space_store(d, [&](doc::EntityStore& s) { moved += relayer_store(s, folded, to); });
@@ -132,25 +129,20 @@ std::uint64_t move_entities_to_layer(doc::Drawing& d, const std::vector<std::str
   return moved;
 }
 
-void remove_layers_from_viewports(doc::Drawing& d, const std::vector<std::string>& folded) {
+void remove_layers_from_viewports(doc::Drawing& d, const LayerNameSet& folded) {
   for (doc::DrawingLayout& layout : d.layouts) {
     std::vector<doc::Handle> hs;
     for (const auto& chunk : layout.entities.chunks())
       for (const auto& e : chunk->entities)
-        if (const auto* vp = e->kind.get_if<doc::Viewport>()) {
-          bool mentions = std::any_of(vp->frozen_layers.begin(), vp->frozen_layers.end(),
-                                      [&](const std::string& n) { return in_folded(folded, n); });
-          for (const auto& [n, c] : vp->layer_colors) mentions = mentions || in_folded(folded, n);
-          for (const auto& [n, s] : vp->layer_plot_styles) mentions = mentions || in_folded(folded, n);
-          if (mentions) hs.push_back(e->handle);
-        }
+        if (viewport_mentions_any_layer(*e, folded)) hs.push_back(e->handle);
+    auto keep = [&](std::string_view n) { return name_outside_removed_set(n, folded); };
     for (doc::Handle h : hs)
       doc::store_edit_entity(layout.entities, h, [&](doc::Entity& e) {
         auto* vp = e.kind.get_if<doc::Viewport>();
         if (!vp) return;
-        std::erase_if(vp->frozen_layers, [&](const std::string& n) { return in_folded(folded, n); });
-        std::erase_if(vp->layer_colors, [&](const auto& p) { return in_folded(folded, p.first); });
-        std::erase_if(vp->layer_plot_styles, [&](const auto& p) { return in_folded(folded, p.first); });
+        std::erase_if(vp->frozen_layers, [&](const std::string& n) { return !keep(n); });
+        std::erase_if(vp->layer_colors, [&](const auto& p) { return !keep(p.first); });
+        std::erase_if(vp->layer_plot_styles, [&](const auto& p) { return !keep(p.first); });
       });
   }
 }

@@ -14,6 +14,7 @@
 
 #include "doc/drawing.h"
 #include "engine/args/property_values.h"
+#include "engine/cmd/layer/layer_helpers.h"
 #include "engine/args/result_echo.h"
 #include "engine/names/layer_names.h"
 #include "engine/names/name_references.h"
@@ -48,12 +49,12 @@ std::expected<std::optional<std::string>, CommandError> layer_linetype_arg(const
 /// The entities on a folded layer-name set are given `to` as their layer, in every
 /// space and every block (blocks of external references only when `xrefs`); blocks
 /// without such an entity stay shared. Returns how many changed.
-std::uint64_t move_entities_to_layer(doc::Drawing& d, const std::vector<std::string>& folded_names,
+std::uint64_t move_entities_to_layer(doc::Drawing& d, const LayerNameSet& folded_names,
                                      std::string_view to, bool xrefs);
 
 /// Drops the entries of the folded names from the three per-layer lists of every
 /// paper-space viewport.
-void remove_layers_from_viewports(doc::Drawing& d, const std::vector<std::string>& folded_names);
+void remove_layers_from_viewports(doc::Drawing& d, const LayerNameSet& folded_names);
 
 /// Writes VANTEL_LAYERP from the layer table.
 void save_previous_layer_state(doc::Drawing& d);

@@ -107,7 +107,7 @@ HandlerResult layer_state_list_api(Session& session, const Json&) {
   Json states = Json::array();
   std::string message;
   for (const doc::LayerState& s : doc->drawing->layer_states) {
-    states.push_back(Json{{"name", s.name}, {"layers", s.layers.size()}});
+    states.push_back(layer_state_summary_json(s));
     message += (message.empty() ? "" : ", ") + s.name;
   }
   if (message.empty()) message = "No saved layer states.";
