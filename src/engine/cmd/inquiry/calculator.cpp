@@ -67,6 +67,17 @@ std::expected<double, std::string> calc_number_arg(const CalcArgs& a, std::size_
   if (a.values[i].is_point()) return std::unexpected(fmt::format("{} needs a number, not a point", a.name));
   return as_num(a.values[i]);
 }
+// The first k arguments as numbers; the first missing one or point is the error.
+std::expected<std::vector<double>, std::string> razivoduz_number_args(const CalcArgs& a, std::size_t k) {
+  std::vector<double> out;
+  out.reserve(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    auto x = calc_number_arg(a, i);
+    if (!x) return std::unexpected(x.error());
+    out.push_back(*x);
+  }
+  return out;
+}
 std::expected<Vec2, std::string> calc_point_arg(const CalcArgs& a, std::size_t i) {
   if (i >= a.values.size()) return std::unexpected(fmt::format("`{}` needs more arguments", a.name));
   if (!a.values[i].is_point()) return std::unexpected(fmt::format("{} needs a point, not a number", a.name));
@@ -83,9 +94,9 @@ std::expected<void, std::string> calc_check_arg_count(std::size_t count, std::st
 // The count is checked by the call against the table before any body runs.
 template <double (*F)(double)>
 Result calc_unary_fn(const CalcArgs& a) {
-  auto x = calc_number_arg(a, 0);
+  auto x = razivoduz_number_args(a, 1);
   if (!x) return std::unexpected(x.error());
-  return num(F(*x));
+  return num(F((*x)[0]));
 }
 
 double sin_d(double x) { return std::sin(x * kRadPerDeg); }
@@ -117,20 +128,16 @@ std::expected<std::vector<Vec2>, std::string> points_of(const CalcArgs& a, std::
 }
 
 Result fn_atan(const CalcArgs& a) {
-  auto y = calc_number_arg(a, 0);
-  if (!y) return std::unexpected(y.error());
-  if (a.values.size() == 1) return num(std::atan(*y) * kDegPerRad);
-  auto x = calc_number_arg(a, 1);
-  if (!x) return std::unexpected(x.error());
-  return num(std::atan2(*y, *x) * kDegPerRad);
+  auto v = razivoduz_number_args(a, a.values.size() == 1 ? 1 : 2);
+  if (!v) return std::unexpected(v.error());
+  if (v->size() == 1) return num(std::atan((*v)[0]) * kDegPerRad);
+  return num(std::atan2((*v)[0], (*v)[1]) * kDegPerRad);
 }
 
 Result fn_pow(const CalcArgs& a) {
-  auto x = calc_number_arg(a, 0);
-  if (!x) return std::unexpected(x.error());
-  auto y = calc_number_arg(a, 1);
-  if (!y) return std::unexpected(y.error());
-  return num(std::pow(*x, *y));
+  auto v = razivoduz_number_args(a, 2);
+  if (!v) return std::unexpected(v.error());
+  return num(std::pow((*v)[0], (*v)[1]));
 }
 
 Result fn_abs(const CalcArgs& a) {
@@ -140,12 +147,13 @@ Result fn_abs(const CalcArgs& a) {
 
 template <bool Max>
 Result fn_extreme(const CalcArgs& a) {
+  auto v = razivoduz_number_args(a, a.values.size());
+  if (!v) return std::unexpected(v.error());
   double best = 0;
-  for (std::size_t i = 0; i < a.values.size(); ++i) {
-    auto x = calc_number_arg(a, i);
-    if (!x) return std::unexpected(x.error());
-    if (!std::isfinite(*x)) return std::unexpected(std::string("result is not a finite number"));
-    if (i == 0 || (Max ? *x > best : *x < best)) best = *x;
+  for (std::size_t i = 0; i < v->size(); ++i) {
+    const double x = (*v)[i];
+    if (!std::isfinite(x)) return std::unexpected(std::string("result is not a finite number"));
+    if (i == 0 || (Max ? x > best : x < best)) best = x;
   }
   return num(best);
 }

@@ -82,13 +82,20 @@ std::optional<Segment> segment_of(const doc::Entity& e, SkipTally& tally) {
   return std::nullopt;
 }
 
-Json skipped_json(const SkipTally& tally) {
-  Json out = Json::object();
+// One row per kind in map order: its count and its reasons, byte-wise ascending, joined.
+std::vector<std::pair<std::string, Json>> skipped_rows(const SkipTally& tally) {
+  std::vector<std::pair<std::string, Json>> rows;
   for (const auto& [type, c] : tally) {
     std::string reason;
     for (const std::string& r : c.reasons) reason += (reason.empty() ? "" : "; ") + r;
-    out[type] = Json{{"count", c.count}, {"reason", reason}};
+    rows.emplace_back(type, Json{{"count", c.count}, {"reason", reason}});
   }
+  return rows;
+}
+
+Json skipped_json(const SkipTally& tally) {
+  Json out = Json::object();
+  for (auto& [type, row] : skipped_rows(tally)) out[type] = std::move(row);
   return out;
 }
 
