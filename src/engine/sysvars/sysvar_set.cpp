@@ -539,18 +539,12 @@ std::expected<void, CommandError> apply_system_variable(Session& session, std::s
     if (auto done = dimension_path(session, n, *field, value)) return *done;
   // Any other name is a header variable of the drawing, made on first use with the kind
   // its first value has.
-  const std::string style_before = doc::header_text_or(doc->drawing->header, "DIMSTYLE", "Standard");
   Result stored = header_store(session, n, value);
   // Limits and deviation tolerances are two forms of one text: the one turned on turns
   // the other off, or a dimension would carry both and readers would pick either.
   if (stored && (n == "DIMLIM" || n == "DIMTOL") &&
       doc::header_int_or(session.current_document()->drawing->header, n, 0) != 0)
     stored = header_store(session, n == "DIMLIM" ? "DIMTOL" : "DIMLIM", json(0));
-  // The dimension variables the header holds follow a new current style; naming the
-  // style that is already current keeps the drawing's overrides of it.
-  if (stored && n == "DIMSTYLE" &&
-      !base::ascii_iequal(style_before, doc::header_text_or(doc->drawing->header, "DIMSTYLE", "Standard")))
-    doc::sync_dim_header_vars(doc::drawing_make_mut(doc->drawing));
   return stored;
 }
 

@@ -169,15 +169,17 @@ TEST(SetSysvar, DrawingVariables) {
   EXPECT_EQ(get_system_variable(s, "DIMLWD"), json(25));
   ASSERT_TRUE(apply_system_variable(s, "DIMLWE", true));
   EXPECT_EQ(get_system_variable(s, "DIMLWE"), json(1));
-  // A new current style brings the dimension variables the header holds with it.
+  // DIMSTYLE set as a variable stores the name and nothing else: the dimension variables
+  // the header holds stay the drawing's overrides, of a new style as of the same one.
   doc::DimStyle big = doc::standard_dim_style();
   big.name = "Big";
   big.text_height = 5;
   doc::drawing_make_mut(s.current_document()->drawing).dim_styles.push_back(big);
-  ASSERT_TRUE(apply_system_variable(s, "DIMSTYLE", "Big"));
-  EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 5.0);
-  // Naming the style that is already current keeps the drawing's overrides of it.
   ASSERT_TRUE(apply_system_variable(s, "DIMTXT", 2.5));
+  ASSERT_TRUE(apply_system_variable(s, "DIMSTYLE", "Big"));
+  EXPECT_EQ(std::get<std::string>(*header(s, "DIMSTYLE")), "Big");
+  EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 2.5);
+  EXPECT_EQ(get_system_variable(s, "DIMTXT"), json(2.5));
   ASSERT_TRUE(apply_system_variable(s, "DIMSTYLE", "BIG"));
   EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 2.5);
 
