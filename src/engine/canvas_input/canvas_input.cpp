@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <unordered_set>
 
@@ -17,6 +18,9 @@
 #include "engine/session/group_expansion.h"
 #include "engine/session/operations.h"
 #include "engine/session/session_picks.h"
+#include "engine/snap/tracking.h"
+#include "engine/units/unit_format.h"
+#include "engine/units/units_format_settings.h"
 #include "engine/views/view_requests.h"
 
 namespace quodra::engine {
@@ -74,6 +78,17 @@ void click_select_objects(Session& session, std::vector<doc::Handle> found, bool
     selection.insert(selection.end(), found.begin(), found.end());
   }
   set_selection(session, std::move(selection));
+}
+
+std::expected<void, CommandError> click_object(Session& session, doc::Handle handle, bool remove) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  if (!doc::space_of_entity(*slot->drawing, handle)) return {};
+  if (!session.running) {
+    click_select_objects(session, {handle}, remove);
+    return {};
+  }
+  return submit_input(session, CommandInput::handles(expand_selection_by_groups(session, {handle})));
 }
 
 std::expected<void, CommandError> finish_window_selection(Session& session, double x, double y, bool remove) {
@@ -134,6 +149,33 @@ std::expected<void, CommandError> choose_cycled_object(Session& session, doc::Ha
     }
   }
   return submit_input(session, CommandInput::handles({handle}));
+}
+
+std::vector<TrackingTooltipText> tracking_tooltip_texts(const Session& session, std::span<const TrackingPath> markers,
+                                                        geom::Vec2 cursor) {
+  std::vector<TrackingTooltipText> out;
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return out;
+  const UnitsFormatSettings units = units_format_settings(*slot->drawing);
+  out.reserve(markers.size());
+  for (const TrackingPath& marker : markers) {
+    const geom::Vec2 d = cursor - marker.origin;
+    const double length = std::hypot(d.x, d.y);
+    double angle = length > 0 ? std::atan2(d.y, d.x) : 0.0;
+    if (angle < 0) angle += 2 * std::numbers::pi;
+    double base = units.angles.angbase;
+    bool relative = false;
+    if (marker.label == "Relative Polar" && session.last_segment) {
+      const auto [from, to] = *session.last_segment;
+      if (std::hypot(marker.origin.x - to.x, marker.origin.y - to.y) <= (std::hypot(to.x, to.y) + 1.0) * 1e-9) {
+        base = std::atan2(to.y - from.y, to.x - from.x);
+        relative = true;
+      }
+    }
+    out.push_back({format_angle_text(units, angle, base, relative), format_distance(length, units.lunits, units.luprec),
+                   marker.label});
+  }
+  return out;
 }
 
 std::expected<void, CommandError> pan_view_by_pixels(Session& session, double dx, double dy) {

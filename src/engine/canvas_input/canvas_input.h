@@ -5,6 +5,8 @@
 
 #include <expected>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "doc/handle.h"
@@ -14,6 +16,7 @@
 namespace quodra::engine {
 
 struct Session;
+struct TrackingPath;
 
 /// Whether a click on the canvas selects objects now (rather than giving a point): no
 /// window corner waits; with no command running (and no point request of a routine);
@@ -36,6 +39,12 @@ std::expected<void, CommandError> finish_window_selection(Session& session, doub
 /// click adds, a click with `remove` takes out; with it off a plain click replaces and
 /// one with `remove` adds.
 void click_select_objects(Session& session, std::vector<doc::Handle> found, bool remove);
+
+/// One object clicked by its handle (not by a point). Nothing happens for an object
+/// outside model space and the layouts' paper spaces. With no command running it is
+/// selected by the PICKADD rules (`remove` is the Shift key); with one, the object and
+/// the groups it belongs to go to the command as one handles input.
+std::expected<void, CommandError> click_object(Session& session, doc::Handle handle, bool remove);
 
 /// Whether an object may be picked now, by selection cycling: a drawing is open, no
 /// window corner waits, and either no command runs and no request is pending, or the
@@ -64,6 +73,20 @@ std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy
 /// True in PAN's realtime mode and in ZOOM's, recognised from the running command.
 bool realtime_pan_mode(Session& session);
 bool realtime_zoom_mode(Session& session);
+
+/// What the cursor tooltip shows for one tracking path: the direction and distance of
+/// the cursor from the path's start in the drawing's units, and the path's label.
+struct TrackingTooltipText {
+  std::string angle;
+  std::string distance;
+  std::string label;
+  friend bool operator==(const TrackingTooltipText&, const TrackingTooltipText&) = default;
+};
+/// One entry per tracking path, in order. Angles count from ANGBASE, except that a
+/// "Relative Polar" path starting at the end of the last segment counts from that
+/// segment's direction. Empty without a current drawing.
+std::vector<TrackingTooltipText> tracking_tooltip_texts(const Session& session, std::span<const TrackingPath> markers,
+                                                        geom::Vec2 cursor);
 
 /// The drawing's ANGBASE in degrees: a number as it is, a text read as a number, 0 for
 /// anything else or without a drawing.

@@ -15,6 +15,7 @@
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/snap/osnap_modes.h"
+#include "engine/snap/tracking.h"
 
 namespace quodra::engine {
 namespace {
@@ -96,6 +97,46 @@ TEST(CanvasSelection, PickaddRulesForClicks) {
   f.doc->selection = {l};
   ASSERT_TRUE(finish_window_selection(f.session, 5, 0, true));
   EXPECT_TRUE(f.doc->selection.empty());
+}
+
+// Keeps every input it is given, at an object selection prompt.
+class Recorder : public InteractiveCommand {
+ public:
+  explicit Recorder(std::vector<CommandInput>& got) : got_(got) {}
+  std::string_view name() const override { return "TEST"; }
+  Prompt prompt(Session&) override { return new_prompt("Select objects", true, false, false, true, true); }
+  StepResult input(Session&, const CommandInput& in) override {
+    got_.push_back(in);
+    return Step::Continue;
+  }
+
+ private:
+  std::vector<CommandInput>& got_;
+};
+
+TEST(CanvasSelection, ClickingAnObjectByItsHandle) {
+  Fixture f;
+  const Handle lines[] = {f.add_line(0, 0, 10, 0), f.add_line(0, 20, 10, 20), f.add_line(0, 40, 10, 40)};
+  doc::drawing_make_mut(f.doc->drawing).groups.push_back(doc::DrawingGroup{"Pair", "", {lines[0], lines[1]}});
+  // Idle: selected with its group by the PICKADD rules; Shift takes it out again.
+  ASSERT_TRUE(click_object(f.session, lines[0], false));
+  EXPECT_EQ(f.doc->selection, (std::vector<Handle>{lines[0], lines[1]}));
+  ASSERT_TRUE(click_object(f.session, lines[1], true));
+  EXPECT_TRUE(f.doc->selection.empty());
+  // A handle of no space changes nothing.
+  ASSERT_TRUE(click_object(f.session, Handle{0xFFFFF}, false));
+  EXPECT_TRUE(f.doc->selection.empty());
+  // With a command running the object and its group go to it as one input.
+  std::vector<CommandInput> got;
+  f.session.running = RunningCommand{"test", {}, std::make_unique<Recorder>(got), f.doc->drawing};
+  ASSERT_TRUE(click_object(f.session, lines[1], false));
+  ASSERT_TRUE(click_object(f.session, Handle{0xFFFFF}, false));
+  ASSERT_TRUE(click_object(f.session, lines[2], false));
+  EXPECT_EQ(got, (std::vector<CommandInput>{CommandInput::handles({lines[1], lines[0]}),
+                                            CommandInput::handles({lines[2]})}));
+  EXPECT_TRUE(f.doc->selection.empty());
+  Session bare = new_session();
+  EXPECT_EQ(click_object(bare, lines[0], false), std::unexpected(CommandError::no_active_document()));
 }
 
 TEST(CanvasSelection, DragWindowNeedsPickdragAndASelectionPrompt) {
@@ -357,6 +398,27 @@ TEST(CursorPoint, ExtensionOverrideAcquiresWithoutAutoTrack) {
   ASSERT_TRUE(r.alignment.has_value());
   EXPECT_NEAR(r.point.x, 15, 1e-9);
   EXPECT_NEAR(r.point.y, 0, 1e-9);
+}
+
+TEST(TrackingTooltip, AnglesFromTheAngleBaseOrTheLastSegment) {
+  Fixture f;
+  constexpr double deg = std::numbers::pi / 180;
+  f.set_header("LUPREC", std::int64_t{0});
+  f.set_header("ANGBASE", 30 * deg);
+  const std::vector<TrackingPath> markers{
+      {TrackRay{{5, 5}, {0.6, 0.8}}, "Relative Polar", {5, 5}, PathKind::Polar},
+      {TrackRay{{5, 5}, {0.6, 0.8}}, "Polar", {5, 5}, PathKind::Polar},
+      // Below and left of its start: the direction is taken in [0, 360).
+      {TrackRay{{20, 20}, {0.6, 0.8}}, "Polar", {20, 20}, PathKind::Polar}};
+  f.session.last_segment = {{geom::Vec2{0, 5}, geom::Vec2{5, 5}}};
+  EXPECT_EQ(tracking_tooltip_texts(f.session, markers, {10, 10}),
+            (std::vector<TrackingTooltipText>{
+                {"45°", "7", "Relative Polar"}, {"15°", "7", "Polar"}, {"195°", "14", "Polar"}}));
+  // A last segment ending elsewhere: the relative path counts from ANGBASE too.
+  f.session.last_segment = {{geom::Vec2{0, 0}, geom::Vec2{1, 1}}};
+  EXPECT_EQ(tracking_tooltip_texts(f.session, markers, {10, 10})[0].angle, "15°");
+  Session bare = new_session();
+  EXPECT_TRUE(tracking_tooltip_texts(bare, markers, {10, 10}).empty());
 }
 
 }  // namespace

@@ -700,10 +700,6 @@ bool pick_box_shown(engine::Session& s) {
   return (s.settings.selectionpreview & 2) && (prompt->select || prompt->single_object);
 }
 
-TrackingUnits tracking_units(const engine::Session& session, const doc::Drawing& d) {
-  return {engine::units_format_settings(d), session.last_segment};
-}
-
 // One frame's painting; each step runs only where canvas_paint_steps puts it.
 struct FramePainter {
   AppState& app;
@@ -867,8 +863,9 @@ struct FramePainter {
   }
 
   void paint_tracking_marks() {
-    const std::vector<std::string> tooltip =
-        tracking_tooltip_lines(s().settings.autosnap, cs.alignment, tracking_units(s(), *slot->drawing));
+    std::vector<engine::TrackingTooltipText> entries;
+    if (cs.alignment) entries = engine::tracking_tooltip_texts(s(), cs.alignment->paths, cs.alignment->point);
+    const std::vector<std::string> tooltip = tracking_tooltip_lines(s().settings.autosnap, cs.alignment, entries);
     const double path_length = 4 * double(t.max_y - t.min_y) / t.scale;
     paint_marks(*draw, tracking_marks(t, acquired_marks(s().tracking), cs.alignment, path_length,
                                       s().settings.trackpath, tooltip, palette[33]));

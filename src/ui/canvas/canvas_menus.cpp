@@ -364,7 +364,7 @@ void pick_cycled_object(AppState& app, doc::Handle h, geom::Vec2 point, bool shi
     if (!r) engine::session_echo(s, r.error().text());
     return;
   }
-  engine::click_select_objects(s, {h}, shift);
+  (void)engine::click_object(s, h, shift);
 }
 
 bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift) {

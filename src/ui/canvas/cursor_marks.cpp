@@ -268,27 +268,12 @@ MarkList snap_marker_marks(float x, float y, std::uint32_t mode, std::string lab
 
 std::vector<std::string> tracking_tooltip_lines(std::uint32_t autosnap,
                                                 const std::optional<engine::TrackingResult>& tracking,
-                                                const TrackingUnits& units) {
+                                                std::span<const engine::TrackingTooltipText> entries) {
   std::vector<std::string> out;
   if (!(autosnap & 32) || !tracking) return out;
-  for (const engine::TrackingPath& path : tracking->paths) {
-    const geom::Vec2 d = tracking->point - path.origin;
-    const double length = std::hypot(d.x, d.y);
-    const std::string distance = engine::format_distance(length, units.format.lunits, units.format.luprec);
-    double base = units.format.angles.angbase;
-    bool relative = false;
-    if (path.label == "Relative Polar" && units.last_segment) {
-      const auto [from, to] = *units.last_segment;
-      if (std::hypot(path.origin.x - to.x, path.origin.y - to.y) <= (std::hypot(to.x, to.y) + 1.0) * 1e-9) {
-        base = std::atan2(to.y - from.y, to.x - from.x);
-        relative = true;
-      }
-    }
-    const std::string angle =
-        engine::format_angle_text(units.format, length > 0 ? std::atan2(d.y, d.x) : 0.0, base, relative);
+  for (const engine::TrackingTooltipText& e : entries)
     out.push_back(tr_fill("{name}: {distance} < {angle}",
-                          {{"name", tr(std::string_view(path.label))}, {"distance", distance}, {"angle", angle}}));
-  }
+                          {{"name", tr(std::string_view(e.label))}, {"distance", e.distance}, {"angle", e.angle}}));
   if (tracking->label) out.emplace_back(tr(std::string_view(*tracking->label)));
   return out;
 }

@@ -7,11 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "engine/canvas_input/canvas_input.h"
 #include "engine/snap/tracking.h"
-#include "engine/units/units_format_settings.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/look/theme.h"
 
@@ -105,21 +106,12 @@ SnapGlyph snap_glyph(std::uint32_t mode);
 MarkList snap_marker_marks(float x, float y, std::uint32_t mode, std::string label, std::uint32_t autosnap,
                            float radius, Rgba colour);
 
-/// The units the tooltip writes distances and angles in (the drawing's LUNITS, LUPREC,
-/// AUNITS and AUPREC).
-struct TrackingUnits {
-  engine::UnitsFormatSettings format;
-  /// The last segment given (base, point): a relative polar path from its end shows its
-  /// angle from the segment's direction.
-  std::optional<std::pair<geom::Vec2, geom::Vec2>> last_segment;
-};
-/// One "name: distance < angle" line per path (the distance and direction of the tracked
-/// point from the path's start, the angle from ANGBASE in the drawing's angle units),
-/// then the tracking message; empty unless AUTOSNAP has bit 32 and there is a tracking
-/// state.
+/// One "name: distance < angle" line per entry (the engine's texts for the tracking
+/// paths), then the tracking message; empty unless AUTOSNAP has bit 32 and there is a
+/// tracking state.
 std::vector<std::string> tracking_tooltip_lines(std::uint32_t autosnap,
                                                 const std::optional<engine::TrackingResult>& tracking,
-                                                const TrackingUnits& units);
+                                                std::span<const engine::TrackingTooltipText> entries);
 
 /// Acquired points as pluses (parallel ones as two slanted strokes), the paths TRACKPATH
 /// allows dotted over `path_length` drawing units each way, the tracked-point cross and

@@ -151,29 +151,15 @@ TEST(Tracking, TooltipLines) {
   engine::TrackingResult r;
   r.point = {3, 4};
   r.paths.push_back({engine::TrackRay{{0, 0}, {0.6, 0.8}}, "Polar", {0, 0}, engine::PathKind::Polar});
-  EXPECT_TRUE(tracking_tooltip_lines(39 & ~32u, r, {}).empty());
-  EXPECT_TRUE(tracking_tooltip_lines(63, std::nullopt, {}).empty());
-  std::vector<std::string> lines = tracking_tooltip_lines(63, r, {});
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].substr(0, 16), "Polar: 5.0000 < ");
+  const std::vector<engine::TrackingTooltipText> entries{{"53°", "5.0000", "Polar"},
+                                                         {"45°", "7", "Relative Polar"}};
+  EXPECT_TRUE(tracking_tooltip_lines(39 & ~32u, r, entries).empty());
+  EXPECT_TRUE(tracking_tooltip_lines(63, std::nullopt, entries).empty());
+  EXPECT_EQ(tracking_tooltip_lines(63, r, entries),
+            (std::vector<std::string>{"Polar: 5.0000 < 53°", "Relative Polar: 7 < 45°"}));
   r.label = "Extension";
-  EXPECT_EQ(tracking_tooltip_lines(63, r, {}).back(), "Extension");
-
-  // Angles count from ANGBASE; a relative polar path from the end of the last segment
-  // counts from that segment's direction.
-  constexpr double deg = 0.017453292519943295;
-  engine::TrackingResult at45;
-  at45.point = {10, 10};
-  at45.paths.push_back({engine::TrackRay{{5, 5}, {0.6, 0.8}}, "Relative Polar", {5, 5}, engine::PathKind::Polar});
-  at45.paths.push_back({engine::TrackRay{{5, 5}, {0.6, 0.8}}, "Polar", {5, 5}, engine::PathKind::Polar});
-  TrackingUnits units;
-  units.format.luprec = 0;
-  units.format.angles.angbase = 30 * deg;
-  units.last_segment = {{geom::Vec2{0, 5}, geom::Vec2{5, 5}}};
-  EXPECT_EQ(tracking_tooltip_lines(63, at45, units),
-            (std::vector<std::string>{"Relative Polar: 7 < 45°", "Polar: 7 < 15°"}));
-  units.last_segment = {{geom::Vec2{0, 0}, geom::Vec2{1, 1}}};  // another end: from ANGBASE
-  EXPECT_EQ(tracking_tooltip_lines(63, at45, units)[0], "Relative Polar: 7 < 15°");
+  EXPECT_EQ(tracking_tooltip_lines(63, r, entries).back(), "Extension");
+  EXPECT_EQ(tracking_tooltip_lines(63, r, {}), (std::vector<std::string>{"Extension"}));
 }
 
 TEST(CursorColour, FollowsTheColourUnderIt) {
