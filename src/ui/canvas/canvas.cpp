@@ -432,7 +432,7 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
   // A text opens the editor on the canvas, for that one edit.
   if (e && ((*e)->kind.is<doc::Text>() || (*e)->kind.is<doc::MText>())) {
     engine::set_selection(s, {});
-    if (auto r = engine::start_text_edit_at(s, *hit, {p.x, p.y}); !r) log_error(app, r.error());
+    if (auto r = engine::edit_text_object(s, *hit, {p.x, p.y}); !r) log_error(app, r.error());
     return;
   }
   // A hatch opens Hatch Edit for that hatch alone.

@@ -71,7 +71,7 @@ TEST(TexteditCommand, InPlaceEditStartedOnOneText) {
   TexteditFixture f;
   const std::size_t steps = f.s.current_document()->undo.steps.size();
   EXPECT_FALSE(current_text_editor(f.s));
-  ASSERT_TRUE(start_text_edit_at(f.s, f.text, {1, 0.5}));
+  ASSERT_TRUE(edit_text_object(f.s, f.text, {1, 0.5}));
   const std::optional<TextEditorState> editor = current_text_editor(f.s);
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor->target, f.text);
@@ -89,10 +89,38 @@ TEST(TexteditCommand, InPlaceEditStartedOnOneText) {
   segment.b = {5, 0, 0};
   const auto h = add_entity_to_current_space(f.s, segment);
   ASSERT_TRUE(h);
-  const Outcome refused = start_text_edit_at(f.s, *h, {1, 0});
+  const Outcome refused = edit_text_object(f.s, *h, {1, 0});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text(), "The object is not a text or mtext.");
   EXPECT_FALSE(f.s.running);
+}
+
+// A busy session declines the start and hands back the prepared edit; editing makes
+// room first: pending text in an open editor is committed, a running command cancelled.
+TEST(TexteditCommand, InPlaceEditMakesRoomInABusySession) {
+  TexteditFixture f;
+  HandlerResult second = run_command_handler(f.s, "text", {{"at", {0, 10}}, {"text", "other"}, {"height", 1}});
+  const doc::Handle other{std::stoull(second.value().at("handle").get<std::string>(), nullptr, 16)};
+  f.type({"line", "0,0"});
+  ASSERT_TRUE(f.s.running);
+  auto declined = start_text_edit_in_place(f.s, f.text, {1, 0.5});
+  ASSERT_TRUE(std::holds_alternative<TextEditDeclined>(declined));
+  EXPECT_TRUE(std::get<TextEditDeclined>(declined).prepared);
+  EXPECT_EQ(f.s.running->name, "line");
+  // The object's own refusal comes first, busy or not.
+  auto refused = start_text_edit_in_place(f.s, doc::Handle{0xFFFFF}, {1, 0});
+  ASSERT_TRUE(std::holds_alternative<Outcome>(refused));
+  EXPECT_FALSE(std::get<Outcome>(refused));
+
+  ASSERT_TRUE(edit_text_object(f.s, f.text, {1, 0.5}));
+  ASSERT_TRUE(current_text_editor(f.s));
+  EXPECT_EQ(current_text_editor(f.s)->target, f.text);
+  // Double-clicking another text while one is being edited keeps the first edit.
+  set_pending_edited_text(f.s, "kept");
+  ASSERT_TRUE(edit_text_object(f.s, other, {1, 10.5}));
+  EXPECT_EQ(f.value()->value, "kept");
+  ASSERT_TRUE(current_text_editor(f.s));
+  EXPECT_EQ(current_text_editor(f.s)->target, other);
 }
 
 TEST(TextEditHelpers, Cases) {
