@@ -1,5 +1,7 @@
 #include "engine/session/active_text_editor.h"
 
+#include "doc/drawing_lookup.h"
+#include "engine/session/current_properties.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -26,6 +28,18 @@ std::optional<TextEditorState> current_text_editor(Session& session) {
   if (std::optional<TextEditorState> own = text_editor_state(session)) return own;
   if (session.suspended) return offered_editor(session, *session.suspended->command);
   return std::nullopt;
+}
+
+std::optional<doc::Common> text_editor_target_properties(const Session& session, const TextEditorState& state) {
+  if (!state.target) {
+    std::expected<doc::Common, CommandError> fresh = new_entity_properties(session, state.geometry);
+    return fresh ? std::optional(std::move(*fresh)) : std::nullopt;
+  }
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing || !doc::space_of_entity(*slot->drawing, *state.target)) return std::nullopt;
+  const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, *state.target);
+  if (!e || !*e) return std::nullopt;
+  return (*e)->common;
 }
 
 }  // namespace quodra::engine

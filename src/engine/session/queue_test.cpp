@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "engine/session/active_text_editor.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -159,6 +160,28 @@ TEST(InPlaceText, AChosenHeightReachesOnlyTheEditorItWasChosenFor) {
   EXPECT_FALSE(commit_edited_text(s).value_or(true));
   EXPECT_FALSE(s.in_place_edit);
   g_heights = nullptr;
+}
+
+// The edited text shows in the properties of the object it edits, a new one in those a
+// new text gets; an object of no space, or no drawing, gives none.
+TEST(InPlaceText, TargetPropertiesOfTheEditedText) {
+  Session s = new_session();
+  TextEditorState fresh;
+  fresh.geometry = doc::Text{};
+  EXPECT_FALSE(text_editor_target_properties(s, fresh));
+  new_drawing_document(s, false);
+  doc::Common notes = doc::default_common();
+  notes.layer = "Notes";
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  const doc::Handle old = *doc::add_entity(d, doc::Space::model(), notes, doc::Text{});
+  ASSERT_TRUE(text_editor_target_properties(s, fresh));
+  EXPECT_EQ(text_editor_target_properties(s, fresh)->layer, "0");
+  TextEditorState existing = fresh;
+  existing.target = old;
+  ASSERT_TRUE(text_editor_target_properties(s, existing));
+  EXPECT_EQ(text_editor_target_properties(s, existing)->layer, "Notes");
+  existing.target = doc::Handle{0xFFFFF};
+  EXPECT_FALSE(text_editor_target_properties(s, existing));
 }
 
 }  // namespace

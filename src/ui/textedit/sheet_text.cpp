@@ -754,9 +754,10 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
   if (!st.drawn || st.drawn_revision != st.edit->revision() || st.drawn_scale != t.scale ||
       st.drawn_factor != st.display_factor) {
     doc::Entity e;
-    e.common = engine::current_properties(app.session);
-    if (st.edit->target())
-      if (const doc::SharedEntity* old = doc::entity_by_handle(*drawing, *st.edit->target())) e.common = (*old)->common;
+    engine::TextEditorState target;
+    target.target = st.edit->target();
+    target.geometry = st.edit->geometry();
+    e.common = engine::text_editor_target_properties(app.session, target).value_or(engine::current_properties(app.session));
     e.kind = scaled_text_geometry(st.edit->geometry(), st.display_factor);
     e = engine::strip_annotation_scales(e);  // the factor is in the geometry already
     render::RenderOptions options;

@@ -14,6 +14,7 @@
 #include "doc/header_vars.h"
 #include "engine/annotation/annotation_scales.h"
 #include "engine/args/call_args.h"
+#include "engine/session/active_text_editor.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
 
@@ -159,14 +160,12 @@ HandlerResult annovisible_toggle_api(Session& session, const Json&) {
 
 double edited_text_annotation_factor(Session& session, const TextEditorState& state) {
   if (!state.target) return new_entity_annotation_factor(session, state.geometry).value_or(1.0);
-  const DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return 1.0;
-  const doc::SharedEntity* old = doc::entity_by_handle(*slot->drawing, *state.target);
-  if (!old) return 1.0;
+  std::optional<doc::Common> properties = text_editor_target_properties(session, state);
+  if (!properties) return 1.0;
   doc::Entity e;
-  e.common = (*old)->common;
+  e.common = std::move(*properties);
   e.kind = state.geometry;
-  return annotation_scale_factor(*slot, e);
+  return annotation_scale_factor(*session.current_document(), e);
 }
 
 }  // namespace quodra::engine
