@@ -19,6 +19,7 @@
 
 #include "base/json_parse.h"
 #include "base/utf8.h"
+#include "engine/session/session_state_json.h"
 #include "logging.h"
 #include "mcp/control_handshake.h"
 #include "mcp/control_token.h"
@@ -36,6 +37,22 @@ constexpr std::size_t kMaxIdBytes = 4096;
 constexpr std::size_t kMaxSmallString = 256;
 
 std::string compact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// A reply with the session's state writes that state in its own wire form.
+std::string reply_text(const Json& reply) {
+  if (!reply.is_object()) return compact(reply);
+  const auto state = reply.find("state");
+  if (state == reply.end() || !state->is_object()) return compact(reply);
+  std::string out = "{";
+  for (auto it = reply.begin(); it != reply.end(); ++it) {
+    if (it != reply.begin()) out += ',';
+    out += compact(Json(it.key()));
+    out += ':';
+    out += it == state ? engine::session_state_wire_text(*it) : compact(*it);
+  }
+  out += '}';
+  return out;
+}
 
 std::string refusal_line(std::string_view message) { return compact(Json{{"error", message}, {"ok", false}}) + "\n"; }
 
@@ -337,7 +354,7 @@ bool Connection::answer(std::string_view raw) {
       base::JsonValue answer = ui::wait_for_ui_reply(std::move(waiter), shared_->limits.reply_wait);
       Json& a = answer.get();
       if (a.is_object()) a["id"] = id;
-      reply = compact(a);
+      reply = reply_text(a);
       break;
     }
   }

@@ -90,6 +90,9 @@ def test_mcp_client_draws_lists_and_takes_a_screenshot(program):
             assert wait_for_pointer(left + expected[0], top + expected[1]), (asked, pointer_location())
         state = d.call("ping")["state"]
         assert state["documents"][0]["entities"] == 1, state
+        # Each open document's members arrive in their documented order.
+        assert list(state["documents"][0]) == ["index", "title", "path", "dirty", "entities", "active", "revision",
+                                               "blockEditor"], state
     finally:
         d.cleanup()
 

@@ -1,7 +1,10 @@
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session_state_json.h"
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -30,6 +33,10 @@ template <class T>
 Json member_value(const T& v) {
   return Json(v);
 }
+
+// The members of one open document in the order readers of the wire form see them.
+constexpr std::array<std::string_view, 8> kDocumentKeys{"index",    "title",  "path",     "dirty",
+                                                        "entities", "active", "revision", "blockEditor"};
 
 std::size_t entity_count(const doc::Drawing& d) {
   std::size_t n = d.model.count();
@@ -100,6 +107,22 @@ Json session_state_json(Session& session) {
   o["selection"] = std::move(selection);
   o["settings"] = serialize_settings(drafting_grid_settings(session));
   return o;
+}
+
+std::string session_state_wire_text(const Json& state) {
+  nlohmann::ordered_json out(state);
+  if (out.is_object())
+    if (auto documents = out.find("documents"); documents != out.end() && documents->is_array())
+      for (nlohmann::ordered_json& d : *documents) {
+        if (!d.is_object()) continue;
+        nlohmann::ordered_json ordered = nlohmann::ordered_json::object();
+        for (std::string_view key : kDocumentKeys)
+          if (auto it = d.find(key); it != d.end()) ordered[std::string(key)] = std::move(*it);
+        for (auto& [key, value] : d.items())
+          if (!ordered.contains(key)) ordered[key] = std::move(value);
+        d = std::move(ordered);
+      }
+  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace quodra::engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -16,6 +17,10 @@ struct Settings;
 /// {"documents", "prompt", "running", "selection", "settings"}; reads the session only
 /// (the prompt line is asked of the session, which is why it is not const).
 nlohmann::json session_state_json(Session& session);
+/// The compact text of such a state, as the control channel sends it: every object in
+/// byte order of its keys, except each open document's, whose members come as
+/// open_documents_json lists them. A value of another shape is written as it is.
+std::string session_state_wire_text(const nlohmann::json& state);
 /// Appends one object per open document, in the session's order: index, title, path
 /// (null when none), dirty, entities (model and paper space), active, revision and
 /// blockEditor; returns the list.

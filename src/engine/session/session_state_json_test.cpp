@@ -1,6 +1,7 @@
 // The open-documents list of the session report.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -54,6 +55,26 @@ TEST(OpenDocumentsJson, DirtyWithTheBlockEditorOpen) {
   (void)doc::add_entity(doc::drawing_make_mut(slot.drawing), doc::Space::model(), doc::default_common(),
                         doc::Line{{0, 0, 0}, {1, 0, 0}});
   EXPECT_EQ(open_documents_json(s, nlohmann::json::array())[0]["dirty"], true);
+}
+
+TEST(SessionStateJson, WireTextKeepsEachDocumentsMemberOrder) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  const nlohmann::json state = session_state_json(s);
+  const std::string text = session_state_wire_text(state);
+  EXPECT_EQ(nlohmann::json::parse(text), state);
+  const std::size_t at = text.find("\"documents\":[{");
+  ASSERT_NE(at, std::string::npos);
+  std::size_t last = at;
+  for (const char* key : {"index", "title", "path", "dirty", "entities", "active", "revision", "blockEditor"}) {
+    const std::size_t found = text.find(fmt::format("\"{}\":", key), at);
+    ASSERT_NE(found, std::string::npos) << key;
+    EXPECT_GT(found, last) << key;
+    last = found;
+  }
+  // The rest keeps byte order; a value that is no state is written as it is.
+  EXPECT_LT(text.find("\"documents\""), text.find("\"prompt\""));
+  EXPECT_EQ(session_state_wire_text("not-run"), "\"not-run\"");
 }
 
 }  // namespace
