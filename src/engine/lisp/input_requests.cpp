@@ -51,7 +51,7 @@ LispValue point_value(LispPoint p) {
 
 }  // namespace
 
-void lisp_show_pending_output(engine::Session& session, LispInterpreter& interp, bool all) {
+void flush_lisp_output(engine::Session& session, LispInterpreter& interp, bool all) {
   std::string& out = interp.pending_output;
   std::size_t start = 0;
   while (true) {

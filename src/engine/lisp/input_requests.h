@@ -14,7 +14,7 @@ struct Prompt;
 namespace quodra::lisp {
 
 /// Echoes the complete lines of the pending output, and the rest when `all` is set.
-void lisp_show_pending_output(engine::Session& session, LispInterpreter& interp, bool all);
+void flush_lisp_output(engine::Session& session, LispInterpreter& interp, bool all);
 /// Echoes the whole pending output before an input request, skipping empty lines.
 void lisp_show_output_at_request(engine::Session& session, LispInterpreter& interp);
 

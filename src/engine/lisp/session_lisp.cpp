@@ -55,7 +55,7 @@ LispValue lisp_input_from_json(const nlohmann::json& j) {
   return json_to_lisp_value(j);
 }
 
-nlohmann::json report_json(const Session& s, std::size_t mark, const LispRunReport& r) {
+nlohmann::json run_output_result(const Session& s, std::size_t mark, const LispRunReport& r) {
   nlohmann::json out = nlohmann::json::object();
   if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
   out["output"] = lines_since(s, mark);
@@ -111,7 +111,7 @@ engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
   auto r = lisp_host().run_text(session, args["code"].get_ref<const std::string&>(), std::move(answers));
   if (!r) return std::unexpected(CommandError::invalid_params("lisp", r.error()));
   if (r->yielded) return pending_answer(session, mark, std::nullopt, std::nullopt);
-  return report_json(session, mark, *r);
+  return run_output_result(session, mark, *r);
 }
 
 engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
@@ -129,7 +129,7 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   const std::string shown = lisp_displayed_file_name(name);
   if (r->yielded) return pending_answer(session, mark, shown, std::move(before));
   if (!r->error) engine::session_echo(session, shown + " successfully loaded.");
-  nlohmann::json out = report_json(session, mark, *r);
+  nlohmann::json out = run_output_result(session, mark, *r);
   out["commands"] = new_commands_json(host.defined_commands(session), before);
   return out;
 }
@@ -363,7 +363,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         engine::hand_queue_to_current_document(session);
         if (step.kind == LispStepResult::Kind::OutOfSteps) {
           r->total += steps + ctx.work_tally;
-          lisp_show_pending_output(session, interp, false);
+          flush_lisp_output(session, interp, false);
           lisp_abandon_run(r->run, interp);
           r->cancel = LispError{"Function cancelled", true};
           r->skip_handler = true;  // its *ERROR* would run against the wrong drawing
@@ -372,7 +372,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
       }
     }
     r->total += steps + ctx.work_tally;
-    lisp_show_pending_output(session, interp, false);
+    flush_lisp_output(session, interp, false);
     LispError failure;
     bool failed = false;
     switch (step.kind) {
@@ -453,13 +453,13 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
       }
       // The message of the run's own error, or of a failing *ERROR* after it.
       report.error = failure.message;
-      lisp_show_pending_output(session, interp, true);
+      flush_lisp_output(session, interp, true);
       engine::session_echo(session, "; error: " + failure.message);
       report.value.reset();
       done = true;
     }
   }
-  lisp_show_pending_output(session, interp, true);
+  flush_lisp_output(session, interp, true);
   cancel_command_routine_left(session);
   session.lisp_running = false;
   meters = saved_meters;
@@ -745,7 +745,7 @@ void LispHost::complete_pending_call(Session& session, const LispRunReport& repo
   engine::PendingLispCall call = std::move(*session.pending_lisp_call);
   session.pending_lisp_call.reset();
   if (call.name && !report.error) engine::session_echo(session, *call.name + " successfully loaded.");
-  nlohmann::json result = report_json(session, call.mark, report);
+  nlohmann::json result = run_output_result(session, call.mark, report);
   if (call.name) result["commands"] = new_commands_json(defined_commands(session), call.names.value_or(std::vector<std::string>{}));
   engine::LispCallResult kept{call.id, base::JsonValue(result)};
   if (call.snapshot) {

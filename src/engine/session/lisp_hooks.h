@@ -61,8 +61,8 @@ struct LispEnvHooks {
 void set_lisp_env_hooks(LispEnvHooks hooks);
 /// The drawing's environment, its LISP state made first when it has none; none when no
 /// interpreter is installed.
-LispEnvCopy lisp_env_snapshot(Session& session, std::uint64_t document_id);
+LispEnvCopy lisp_globals_snapshot(Session& session, std::uint64_t document_id);
 /// Replaces the drawing's environment by a copy taken before; nothing for none.
-void lisp_env_restore(Session& session, std::uint64_t document_id, const LispEnvCopy& copy);
+void restore_lisp_globals(Session& session, std::uint64_t document_id, const LispEnvCopy& copy);
 
 }  // namespace quodra::engine

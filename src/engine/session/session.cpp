@@ -45,10 +45,10 @@ namespace {
 LispEnvHooks g_lisp_env;  // set once at start, before any session exists
 }  // namespace
 void set_lisp_env_hooks(LispEnvHooks hooks) { g_lisp_env = hooks; }
-LispEnvCopy lisp_env_snapshot(Session& session, std::uint64_t document_id) {
+LispEnvCopy lisp_globals_snapshot(Session& session, std::uint64_t document_id) {
   return g_lisp_env.snapshot ? g_lisp_env.snapshot(session, document_id) : nullptr;
 }
-void lisp_env_restore(Session& session, std::uint64_t document_id, const LispEnvCopy& copy) {
+void restore_lisp_globals(Session& session, std::uint64_t document_id, const LispEnvCopy& copy) {
   if (copy && g_lisp_env.restore) g_lisp_env.restore(session, document_id, copy);
 }
 

@@ -50,7 +50,7 @@ HandlerResult assistant_begin(Session& session, const Json&) {
   if (slot->drawing && slot->drawing->reference_edit) return refuse("Close the reference edit first (REFCLOSE).");
 
   AssistantTurn turn;
-  turn.lisp_env = lisp_env_snapshot(session, slot->id);
+  turn.lisp_env = lisp_globals_snapshot(session, slot->id);
   const Settings& s = session.settings;
   turn.selectsimilarmode = s.selectsimilarmode;
   turn.projmode = s.projmode;
@@ -116,7 +116,7 @@ HandlerResult assistant_end(Session& session, const Json& args) {
   s.edgemode = turn.edgemode;
   s.offseterase = turn.offseterase;
   s.viewLayerSnapshot = turn.view_layer_snapshot;
-  lisp_env_restore(session, slot->id, turn.lisp_env);
+  restore_lisp_globals(session, slot->id, turn.lisp_env);
   return assistant_changes_json(changes);
 }
 
