@@ -10,14 +10,19 @@ namespace quodra::render {
 
 using geom::Vec2;
 
-ArrowKind arrow_kind_from_name(std::string_view name) {
-  std::size_t b = 0, e = name.size();
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (b < e && ws(name[b])) ++b;
-  while (e > b && ws(name[e - 1])) --e;
-  while (b < e && name[b] == '_') ++b;
+std::string arrow_name_key(std::string_view name) {
+  // Blanks and underscores are neither letters nor digits, so trimming and dropping the
+  // leading underscores come with the filter.
   std::string key;
-  for (std::size_t i = b; i < e; ++i) key += (name[i] >= 'A' && name[i] <= 'Z') ? char(name[i] + 32) : name[i];
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') key += char(c + 32);
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+  }
+  return key;
+}
+
+ArrowKind arrow_kind_from_name(std::string_view name) {
+  const std::string key = arrow_name_key(name);
   static const std::array<std::pair<std::string_view, ArrowKind>, 26> table{{
       {"blank", ArrowKind::ClosedBlank}, {"closedblank", ArrowKind::ClosedBlank}, {"closed", ArrowKind::Closed},
       {"dot", ArrowKind::Dot}, {"dotsmall", ArrowKind::DotSmall}, {"dotblank", ArrowKind::DotBlank},

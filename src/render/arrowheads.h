@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,12 @@ struct ArrowGeometry {
   std::vector<geom::Vec2> fill_triangles;
 };
 
-/// The kind an arrow block name stands for; unknown and empty names are closed filled.
+/// The key an arrow block name is known by: blanks and leading underscores dropped, then
+/// only its ASCII letters and digits, lower-cased ("_Arch-Tick " gives "archtick").
+std::string arrow_name_key(std::string_view name);
+
+/// The kind an arrow block name stands for, by its key; unknown and empty names are
+/// closed filled.
 ArrowKind arrow_kind_from_name(std::string_view name);
 
 /// The arrowhead at the tip pointing along the unit direction (from the line into the

@@ -21,23 +21,13 @@ constexpr std::array<std::string_view, 20> kNames = {
     "_ArchTick",     "_Open",        "_Open90", "_Open30", "_Origin",    "_Origin2",   "_Small",
     "_BoxFilled",    "_BoxBlank",    "_DatumFilled", "_DatumBlank", "_Integral", "_None"};
 
-// Leading underscores dropped, ASCII letters and digits kept, lower case.
-std::string stripped(std::string_view name) {
-  std::size_t b = 0;
-  while (b < name.size() && name[b] == '_') ++b;
-  std::string out;
-  for (char c : name.substr(b))
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::pair<std::string, int>> arrowhead_block_name(std::string_view name) {
   std::string_view t = base::trim_ascii(name);
   int kind = int(render::arrow_kind_from_name(t));
   if (kind == 0) {
-    std::string s = stripped(t);
+    std::string s = render::arrow_name_key(t);
     if (s != "closedfilled" && s != "filled") return std::nullopt;
   }
   if (kind > 19) kind = 19;

@@ -27,6 +27,14 @@ TEST(ArrowheadBlocks, NamesAndExactContent) {
   EXPECT_EQ(arrowhead_block_name("_closedblank"), (std::pair<std::string, int>{"_closedblank", 1}));
   EXPECT_EQ(arrowhead_block_name("filled"), (std::pair<std::string, int>{"_ClosedFilled", 0}));
   EXPECT_FALSE(arrowhead_block_name("Door"));
+  // Only letters and digits name the arrowhead: blanks and punctuation between them are
+  // passed over, and such a spelling is written under the standard name.
+  using Named = std::pair<std::string, int>;
+  const std::pair<const char*, Named> spelt[] = {
+      {"dot small", {"_DotSmall", 4}}, {"_Dot!", {"_Dot", 3}}, {"Arch-Tick", {"_ArchTick", 7}},
+      {" Origin 2 ", {"_Origin2", 12}}, {"closed-blank", {"_ClosedBlank", 1}}, {"closed filled", {"_ClosedFilled", 0}}};
+  for (const auto& [name, want] : spelt) EXPECT_EQ(arrowhead_block_name(name), want) << name;
+  EXPECT_FALSE(arrowhead_block_name("Door-1"));
 
   std::vector<doc::Entity> oblique = arrowhead_block_entities(6);
   ASSERT_FALSE(oblique.empty());
