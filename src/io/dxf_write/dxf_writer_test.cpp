@@ -2376,6 +2376,26 @@ TEST(DxfWriter, DimensionStyleLinetypeNamesFindTheirRecord) {
   EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{345, handle->second}), rec.end());
 }
 
+// An arrowhead typed with blanks around it, or spelt with punctuation, still points the
+// style at the arrowhead block the file gets for it.
+TEST(DxfWriter, DimensionStyleArrowheadNamesFindTheirBlock) {
+  const std::pair<const char*, const char*> cases[] = {
+      {" dot ", "_Dot"}, {"Arch-Tick ", "_ArchTick"}, {"  _Open30", "_Open30"}, {"closedblank", "_ClosedBlank"}};
+  for (const auto& [typed, block] : cases) {
+    doc::Drawing d = sample_new_drawing();
+    doc::DimStyle s = doc::standard_dim_style();
+    s.name = "Arch";
+    s.arrow_block = typed;
+    d.dim_styles.push_back(s);
+    const auto pairs = document_to_dxf_pairs(d, 5);
+    const auto record = record_pairs(pairs, "BLOCK_RECORD", block);
+    const auto handle = std::find_if(record.begin(), record.end(), [](const auto& p) { return p.first == 5; });
+    ASSERT_NE(handle, record.end()) << typed;
+    const auto rec = record_pairs(pairs, "DIMSTYLE", "Arch");
+    EXPECT_NE(std::find(rec.begin(), rec.end(), std::pair<int, std::string>{342, handle->second}), rec.end()) << typed;
+  }
+}
+
 // Every embedded text or shape of a linetype points at a style record the file has:
 // the one it names (blanks and letter case aside), a shape file's own record, or else
 // Standard.

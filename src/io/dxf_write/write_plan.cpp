@@ -511,8 +511,11 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
   }
   // Arrowhead blocks that dimension styles name but the drawing lacks: written with
   // their built-in content, so that the styles keep their arrowheads in the file.
+  // Each name is entered under the key the style's values are looked up by: trimmed, in
+  // upper case.
   auto arrow_block = [&](const std::string& name) {
-    if (base::trim_ascii(name).empty() || ctx.block_handles.contains(base::ascii_to_upper(name))) return;
+    const std::string key = base::ascii_to_upper(base::trim_unicode(name));
+    if (key.empty() || ctx.block_handles.contains(key)) return;
     auto arrow = arrowhead_block_name(name);
     if (!arrow) return;
     std::string up = base::ascii_to_upper(arrow->first);
@@ -525,7 +528,7 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
       ctx.block_handles.emplace(up, g.record_handle);
       ctx.generated_blocks.push_back(std::move(g));
     }
-    ctx.block_handles.emplace(base::ascii_to_upper(name), ctx.block_handles.at(up));
+    ctx.block_handles.emplace(key, ctx.block_handles.at(up));
   };
   for (const doc::DimStyle* s : ctx.records.dim_styles())
     if (references.written(Symbol::DimStyle, s->name))
