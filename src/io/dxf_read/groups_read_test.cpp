@@ -2,6 +2,8 @@
 // their order, descriptions and the selectable flag survive, members that are gone and
 // groups without a name are not written, and saving the read drawing again gives the
 // same bytes.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "doc/drawing_lookup.h"
@@ -80,6 +82,33 @@ TEST(DxfGroups, EntriesBehindTheExtendedDataNameNoGroup) {
   ASSERT_EQ(d->groups.size(), 1u);
   EXPECT_EQ(d->groups[0].name, "G1");
   EXPECT_EQ(d->groups[0].members, (std::vector<doc::Handle>{doc::Handle{0x2A}}));
+}
+
+// The names of objects come from the entries of every dictionary of the file, not only
+// the one the root lists as ACAD_GROUP; where two entries point at one object, the later
+// names it.
+TEST(DxfGroups, ObjectsTakeTheirNameFromAnyDictionaryTheLaterEntryFirst) {
+  const std::string file =
+      "0\nSECTION\n2\nENTITIES\n" +
+      dxf({{0, "LINE"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"}, {10, "0"}, {20, "0"}, {11, "1"},
+           {21, "1"}}) +
+      "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n" +
+      dxf({{0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "OTHERDICT"}, {350, "E"},
+           {0, "DICTIONARY"}, {5, "E"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "FIRST"}, {350, "A2"}, {3, "T1"},
+           {350, "F1"},
+           {0, "DICTIONARY"}, {5, "F"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "Doors"}, {350, "a2"}, {3, "Mine"},
+           {350, "F1"},
+           {0, "GROUP"}, {5, "A2"}, {330, "E"}, {100, "AcDbGroup"}, {300, "d2"}, {70, "0"}, {71, "0"}, {340, "2A"},
+           {0, "TABLESTYLE"}, {5, "F1"}, {330, "E"}, {100, "AcDbTableStyle"}, {3, ""}, {7, "Standard"},
+           {140, "0.3"}}) +
+      "0\nENDSEC\n0\nEOF\n";
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  EXPECT_EQ(d->groups, (std::vector<doc::DrawingGroup>{{"Doors", "d2", {doc::Handle{0x2A}}, false}}));
+  std::vector<std::string> styles;
+  for (const auto& s : d->table_styles) styles.push_back(s.name);
+  EXPECT_NE(std::find(styles.begin(), styles.end(), "Mine"), styles.end());
+  EXPECT_EQ(std::find(styles.begin(), styles.end(), "T1"), styles.end());
 }
 
 }  // namespace

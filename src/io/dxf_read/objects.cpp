@@ -78,6 +78,14 @@ std::vector<std::pair<std::string, std::string>> dictionary_entries(PairSpan pai
   return out;
 }
 
+std::unordered_map<std::string, std::string> dictionary_names(const std::vector<PositionedRecord>& records) {
+  std::unordered_map<std::string, std::string> out;
+  for (const auto& r : records)
+    if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT")
+      for (auto& [name, handle] : dictionary_entries(r.pairs)) out.insert_or_assign(std::move(handle), std::move(name));
+  return out;
+}
+
 void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx) {
   std::vector<PositionedRecord> records = split_records_with_positions(pairs);
   doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
@@ -292,21 +300,10 @@ void for_each_space_entity(doc::Drawing& d, F&& f) {
   }
 }
 
-// The groups that the ACAD_GROUP dictionary names, in the file's order of GROUP
-// records; the members are kept as listed (the session drops missing ones later).
+// The groups that some dictionary names, in the file's order of GROUP records; the
+// members are kept as listed (the session drops missing ones later).
 void read_groups(const std::vector<PositionedRecord>& records, doc::Drawing& d) {
-  std::optional<doc::Handle> dict;
-  if (d.objects)
-    for (const auto& [name, h] : d.objects->named_dictionary)
-      if (base::ascii_iequal(base::trim_ascii(name), "ACAD_GROUP")) dict = h;
-  if (!dict) return;
-  std::unordered_map<std::string, std::string> names;  // group handle key -> name
-  const std::string dict_key = handle_key(doc::handle_hex(*dict));
-  for (const auto& r : records)
-    if (r.type == "DICTIONARY" && handle_key(pair_text_or(r.pairs, 5, "")) == dict_key) {
-      for (auto& [name, handle] : dictionary_entries(r.pairs)) names.emplace(handle, name);
-      break;
-    }
+  const std::unordered_map<std::string, std::string> names = dictionary_names(records);
   std::string scratch;
   std::unordered_map<std::string, std::size_t> group_at;  // upper-case name to its place
   for (std::size_t i = 0; i < d.groups.size(); ++i) group_at.try_emplace(base::ascii_to_upper(d.groups[i].name), i);

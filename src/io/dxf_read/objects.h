@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "io/dxf_read/layouts.h"
@@ -64,5 +66,9 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
 
 /// The (name, handle key) entries of a dictionary record.
 std::vector<std::pair<std::string, std::string>> dictionary_entries(PairSpan pairs);
+
+/// The name of every dictionary entry of the file by the handle key it points to; of two
+/// entries for one handle, the later names it.
+std::unordered_map<std::string, std::string> dictionary_names(const std::vector<PositionedRecord>& records);
 
 }  // namespace quodra::io

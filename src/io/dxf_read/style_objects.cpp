@@ -35,15 +35,6 @@ doc::Lineweight cell_lineweight(std::int64_t v) {
 
 bool finite_positive(std::optional<double> v) { return v && std::isfinite(*v) && *v > 0; }
 
-// Handle key of every dictionary entry to its name.
-std::unordered_map<std::string, std::string> dictionary_names(const std::vector<PositionedRecord>& records) {
-  std::unordered_map<std::string, std::string> out;
-  for (const auto& r : records)
-    if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT")
-      for (auto& [name, handle] : dictionary_entries(r.pairs)) out.emplace(std::move(handle), std::move(name));
-  return out;
-}
-
 std::string record_handle_key(PairSpan pairs) { return handle_key(pair_text_or(pairs, 5, "")); }
 
 template <class T>
