@@ -1172,15 +1172,27 @@ TEST(DxfReadPayloads, LayerStatesAppliedAndHostileOnesDropped) {
   EXPECT_EQ(good->layer_states[0].layers[0].name, "A");
   EXPECT_TRUE(good->warnings.empty());
 
-  auto deep = read_dxf_document(with_sections("", objects_with_payload("VANTEL_LAYERSTATES", std::string(200, '['))));
-  ASSERT_TRUE(deep);
-  EXPECT_TRUE(deep->layer_states.empty());
-  ASSERT_EQ(deep->warnings.size(), 1u);
-  EXPECT_NE(deep->warnings[0].find("VANTEL_LAYERSTATES"), std::string::npos);
-
-  auto other = read_dxf_document(with_sections("", objects_with_payload("VANTEL_CONSTRAINTS", "{\"a\":")));
-  ASSERT_TRUE(other);
-  EXPECT_EQ(other->warnings.size(), 1u);
+  // A payload that does not read, has another version or breaks a rule of its form is
+  // passed over whole and without a word; the file opens as if it were not there.
+  const doc::Drawing plain = *read_dxf_document(with_sections("", ""));
+  const std::pair<const char*, std::string> refused[] = {
+      {"VANTEL_LAYERSTATES", std::string(200, '[')},
+      {"VANTEL_LAYERSTATES", R"({"version":2,"states":[{"name":"Plan","layers":[{"name":"A"}]}]})"},
+      {"VANTEL_LAYERSTATES", R"({"version":1,"version":1,"states":[{"name":"Plan","layers":[{"name":"A"}]}]})"},
+      {"VANTEL_CONSTRAINTS", "{\"a\":"},
+      {"VANTEL_CONSTRAINTS", R"({"version":2,"constraints":[]})"},
+      {"VANTEL_ANNOTATION", R"({"version":1,"cannoscale":"1:2","annoallvisible":1.5})"},
+      {"VANTEL_PLOTSTYLES", R"({"version":1,"tables":[{"kind":"Named"}]})"},
+      {"VANTEL_LATER", "{\"a\":"},
+  };
+  for (const auto& [name, text] : refused) {
+    auto d = read_dxf_document(with_sections("", objects_with_payload(name, text)));
+    ASSERT_TRUE(d) << name << " " << text;
+    EXPECT_TRUE(d->warnings.empty()) << name << " " << text << ": " << d->warnings.front();
+    EXPECT_TRUE(d->layer_states.empty()) << text;
+    EXPECT_EQ(d->plot_style_tables.size(), plain.plot_style_tables.size()) << text;
+    EXPECT_EQ(doc::header_text_or(d->header, "CANNOSCALE", ""), doc::header_text_or(plain.header, "CANNOSCALE", "")) << text;
+  }
 }
 
 std::string layer_state_named(const std::string& name) {

@@ -63,10 +63,10 @@ const std::vector<doc::RawTag>* payload_record(const PayloadIndex& index, std::s
   return it == index.records.end() ? nullptr : &it->second;
 }
 
-std::optional<std::string> payload_record_text(const std::vector<doc::RawTag>& tags, std::size_t cap) {
+std::string payload_record_text(const std::vector<doc::RawTag>& tags, std::size_t cap) {
   std::string out;
   for (const doc::RawTag& t : tags) {
-    if (out.size() + t.value.size() > cap) return std::nullopt;
+    if (out.size() > cap) break;
     out += t.value;
   }
   return out;
@@ -77,13 +77,12 @@ namespace {
 // Cell styles are taken with the TABLESTYLE objects, the seed with the handles.
 bool read_elsewhere(std::string_view name) { return name == "VANTEL_HANDSEED" || name == "VANTEL_CELLSTYLES"; }
 
-constexpr const char* kRefused = "its version or size is not supported";
-
 }  // namespace
 
 std::optional<std::string> dictionary_payload_text(const PayloadIndex& index, std::string_view name) {
   const std::vector<doc::RawTag>* rec = payload_record(index, name);
-  return rec ? payload_record_text(*rec, kPayloadTextCap) : std::nullopt;
+  if (!rec) return std::nullopt;
+  return payload_record_text(*rec, kPayloadTextCap);
 }
 
 void apply_program_payloads(doc::Drawing& d, const PayloadIndex& index) {
@@ -94,43 +93,27 @@ void apply_program_payloads(doc::Drawing& d, const PayloadIndex& index) {
   for (const std::string_view name : names) {
     const std::vector<doc::RawTag>* rec = payload_record(index, name);
     if (!rec) continue;
-    auto text = payload_record_text(*rec, kPayloadTextCap);
-    if (!text) {
-      d.warnings.push_back(payload_warning(name, "its text is over the limit of 64 MiB"));
-      continue;
-    }
-    auto refuse = [&](std::string_view why) { d.warnings.push_back(payload_warning(name, why)); };
+    // A payload that is too long, does not read, has another version or passes its
+    // limits is passed over whole and without a word: the drawing keeps what the
+    // sections gave it.
+    const std::string text = payload_record_text(*rec, kPayloadTextCap);
+    if (text.size() > kPayloadTextCap) continue;
     if (name == "VANTEL_MLEADERSTYLE") {
       // A plain style name, not JSON; kept with its spaces unless it is all blank.
-      if (!base::trim_unicode(*text).empty()) doc::set_header_text(d.header, "CMLEADERSTYLE", *text);
+      if (!base::trim_unicode(text).empty()) doc::set_header_text(d.header, "CMLEADERSTYLE", text);
     } else if (name == "VANTEL_LAYERSTATES") {
-      auto p = decode_layer_states_payload(*text);
-      if (!p) refuse(p.error());
-      else if (p->version != 1 || p->states.size() > 100'000) refuse(kRefused);
-      else d.layer_states = std::move(p->states);
+      auto p = decode_layer_states_payload(text);
+      if (p && p->version == 1 && p->states.size() <= 100'000) d.layer_states = std::move(p->states);
     } else if (name == "VANTEL_CONSTRAINTS") {
-      auto p = parse_constraints_payload(*text);
-      if (!p) refuse(p.error());
-      else if (!apply_constraints_payload(d, std::move(*p))) refuse(kRefused);
+      if (auto p = parse_constraints_payload(text)) apply_constraints_payload(d, std::move(*p));
     } else if (name == "VANTEL_ANNOTATION") {
-      auto p = decode_annotation_payload(*text);
-      if (!p) refuse(p.error());
-      else if (!apply_annotation_payload(d, *p)) refuse(kRefused);
+      if (auto p = decode_annotation_payload(text)) apply_annotation_payload(d, *p);
     } else if (name == "VANTEL_PLOTSTYLES") {
-      auto p = decode_plot_styles_payload(*text);
-      if (!p) {
-        refuse(p.error());
-      } else if (p->version != 1 || p->tables.size() > 1000) {
-        refuse(kRefused);
-      } else {
+      auto p = decode_plot_styles_payload(text);
+      if (p && p->version == 1 && p->tables.size() <= 1000) {
         d.plot_style_tables.clear();
         for (doc::PlotStyleTable& t : p->tables) d.plot_style_tables.push_back(doc::normalize_plot_style_table(std::move(t)));
       }
-    } else {
-      // A payload of a later program: kept with the records; a hostile one is still
-      // refused here so that nothing later parses it unchecked.
-      auto v = parse_payload_json(*text, kPayloadTextCap);
-      if (!v) refuse(v.error());
     }
   }
 }

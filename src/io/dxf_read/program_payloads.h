@@ -40,18 +40,18 @@ void index_payload_record(PayloadIndex& index, std::string_view type, PairSpan p
 /// to; none when no entry has that name or its record is missing.
 const std::vector<doc::RawTag>* payload_record(const PayloadIndex& index, std::string_view name);
 
-/// The text of a payload record: its group 1 and 3 texts joined; none when it passes
-/// `cap` bytes.
-std::optional<std::string> payload_record_text(const std::vector<doc::RawTag>& tags, std::size_t cap);
+/// The text of a payload record: its group 1 and 3 texts joined, the joining stopped
+/// once the text holds more than `cap` bytes (such a text is then refused whole by the
+/// payload readers).
+std::string payload_record_text(const std::vector<doc::RawTag>& tags, std::size_t cap);
 
-/// The text kept under the dictionary entry `name`; none when there is no such record
-/// or its text passes the 64 MiB limit.
+/// The text kept under the dictionary entry `name`; none when there is no such record.
 std::optional<std::string> dictionary_payload_text(const PayloadIndex& index, std::string_view name);
 
 /// Reads the VANTEL_ payloads that the file's dictionaries name: the current
 /// multileader style, constraints, annotation state, layer states and plot style
 /// tables. A payload that is too large, does not parse, has another version or passes
-/// its limits is left out whole with a reading warning.
+/// its limits is left out whole, with no warning.
 void apply_program_payloads(doc::Drawing& d, const PayloadIndex& index);
 
 }  // namespace quodra::io
