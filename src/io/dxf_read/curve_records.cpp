@@ -235,7 +235,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   while (i < own.size() && own[i].code != 91) ++i;
   if (i == own.size()) return std::nullopt;  // no boundary data at all: not a hatch
   std::int64_t nloops = dxf::pair_value_as_int(own[i++]);
-  nloops = std::clamp<std::int64_t>(nloops, 0, std::int64_t(own.size()));
+  nloops = std::clamp<std::int64_t>(nloops, 0, 100'000);
   auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };
   auto int_at = [&](std::size_t k) { return k < own.size() ? dxf::pair_value_as_int(own[k]) : 0; };
   for (std::int64_t l = 0; l < nloops; ++l) {
@@ -244,17 +244,21 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
     if (i >= own.size()) return std::nullopt;
     std::int64_t type = int_at(i++);
     doc::HatchLoop loop;
-    loop.outer = (type & 1) || (type & 16);
+    // Only the external flag makes a path outer: an outermost path (16) lies inside the
+    // external one, a hole of it.
+    loop.outer = (type & 1) != 0;
     if (type & 2) {
       // Polyline loop: 72 has bulge, 73 closed, 93 count, then 10/20[/42] vertices.
       bool bulges = false;
-      std::int64_t n = 0;
+      std::optional<std::int64_t> counted;
       while (i < own.size() && own[i].code != 10 && own[i].code != 92 && own[i].code != 97) {
         if (own[i].code == 72) bulges = int_at(i) != 0;
-        if (own[i].code == 93) n = int_at(i);
+        if (own[i].code == 93) counted = int_at(i);
         ++i;
       }
-      n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size()));
+      // A path without its vertex count is no path the record can be read by.
+      if (!counted) return std::nullopt;
+      const std::int64_t n = std::clamp<std::int64_t>(*counted, 0, 1'000'000);
       // Every counted vertex is an x and its y; fewer mean the path is damaged.
       if (n > std::int64_t((own.size() - i) / 2)) return std::nullopt;
       for (std::int64_t k = 0; k < n; ++k) {
@@ -270,9 +274,9 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
         loop.vertices.pop_back();
     } else {
       // Edge loop: 93 edge count, each edge 72 type: 1 line, 2 arc, 3 ellipse, 4 spline.
-      std::int64_t n = 0;
-      if (i < own.size() && own[i].code == 93) n = int_at(i++);
-      n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size()));
+      while (i < own.size() && own[i].code != 93) ++i;
+      if (i >= own.size()) return std::nullopt;  // no edge count: the record is damaged
+      const std::int64_t n = std::clamp<std::int64_t>(int_at(i++), 0, 1'000'000);
       auto edges = read_hatch_edges(own, i, std::size_t(n));
       if (!edges) return std::nullopt;
       loop.edges = std::move(*edges);
@@ -293,7 +297,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       if (i >= own.size()) break;
       const std::int32_t next = own[i].code;
       if (next != 75 && next != 92 && next != 330) continue;
-      const std::int64_t ns = std::clamp<std::int64_t>(declared, 0, std::int64_t(own.size()));
+      const std::int64_t ns = std::clamp<std::int64_t>(declared, 0, 4096);
       for (std::int64_t k = 0; k < ns && i < own.size() && own[i].code == 330; ++k, ++i)
         if (auto hh = doc::parse_hex_handle(pair_text(own[i], scratch))) loop.sources.push_back(*hh);
       break;

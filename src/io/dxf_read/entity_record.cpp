@@ -122,8 +122,7 @@ T placed_exactly(T v, const T& want, Place place, Undo undo) {
 // so the writer's placing is undone here, and each value is corrected until the writer
 // places it at exactly the file's value: a saved hatch reads back as the same definition.
 void pattern_lines_to_definition(doc::Hatch& h) {
-  const double A = h.angle, S = h.scale;
-  if (!std::isfinite(A) || !std::isfinite(S) || S == 0.0) return;
+  const double A = std::isfinite(h.angle) ? h.angle : 0.0, S = pattern_placing_scale(h.scale);
   auto turn = [](geom::Vec2 v, double a) {
     return geom::Vec2{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
   };

@@ -270,6 +270,9 @@ std::string hatch_summary(std::string_view body) {
 TEST(HatchRecord, PathsSourcesPatternLinesAndMarkersAsTheRecordHoldsThem) {
   const std::string square = "92 2|72 0|73 1|93 4|10 0|20 0|10 1|20 0|10 1|20 1|10 0|20 1";
   const std::string solid = "2 SOLID|70 1|71 1|91 1|";
+  std::string many_sources, kept_sources;
+  for (int k = 0; k < 5000; ++k) many_sources += "|330 1F";
+  for (int k = 0; k < 4096; ++k) kept_sources += "/1F";
   struct Case { const char* what; std::string body, want; };
   const Case cases[] = {
       {"a 97 that no handle follows is passed over", solid + square + "|97 2|40 1|97 1|330 1F|75 0",
@@ -296,8 +299,77 @@ TEST(HatchRecord, PathsSourcesPatternLinesAndMarkersAsTheRecordHoldsThem) {
        "loops 4 lines origin 3,4"},
       {"a marker with spaces is not the marker",
        solid + square + "|97 0|75 0|1001 VANTEL|1000  HATCH |1011 3|1021 4|1031 0", "loops 4 lines origin 0,0"},
+      {"an edge path without its count", solid + "92 1|97 0|75 0", "none"},
+      {"a polyline path without its count", solid + "92 2|72 0|10 0|20 0|97 0|75 0", "none"},
+      {"an edge count further on", solid + "92 1|97 0|93 1|72 1|10 0|20 0|11 5|21 0|75 0", "loops 2 lines origin 0,0"},
+      {"at most 4096 sources", solid + square + "|97 5000" + many_sources + "|75 0",
+       "loops 4" + kept_sources + " lines origin 0,0"},
   };
   for (const Case& c : cases) EXPECT_EQ(hatch_summary(c.body), c.want) << c.what;
+}
+
+// A hatch scale of zero or below places the pattern lines at scale 1, as they are drawn:
+// the lines read are the file's own turned back by the hatch angle, and a save writes
+// them where the file had them.
+TEST(HatchRecord, PatternLinesOfAScaleNotAboveZeroArePlacedAtOne) {
+  struct Case {
+    const char* scale_and_line;
+    doc::PatternLine want;
+  };
+  const double r = std::sqrt(2.0);
+  const Case cases[] = {
+      {"52 90|41 0|77 0|78 1|53 45|43 3|44 4|45 1|46 2|79 0", {-45, {4, -3}, {1.5 * r, 0.5 * r}, {}}},
+      {"52 0|41 -2|77 0|78 1|53 45|43 4|44 4|45 2|46 2|79 1|49 2", {45, {4, 4}, {2 * r, 0}, {2}}},
+  };
+  const std::string square = "92 3|72 0|73 1|93 3|10 0|20 0|10 1|20 0|10 0|20 1|97 0";
+  for (const Case& c : cases) {
+    const std::string body = std::string("2 USER|70 0|71 0|91 1|") + square + "|75 0|76 1|" + c.scale_and_line;
+    auto d = read_dxf_document(dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "HATCH"}, {5, "100"}, {100, "AcDbEntity"},
+                                    {8, "0"}, {100, "AcDbHatch"}}) +
+                               pairs_text(body) + dxf({{0, "ENDSEC"}, {0, "EOF"}}));
+    ASSERT_TRUE(d) << d.error().message;
+    auto lines = [](const doc::Drawing& drawing) {
+      std::vector<doc::PatternLine> out;
+      drawing.model.for_each([&](const doc::Entity& e) {
+        if (const auto* h = e.kind.get_if<doc::Hatch>()) out = h->pattern_lines;
+      });
+      return out;
+    };
+    const auto got = lines(*d);
+    ASSERT_EQ(got.size(), 1u) << c.scale_and_line;
+    EXPECT_NEAR(got[0].angle, c.want.angle, 1e-9) << c.scale_and_line;
+    EXPECT_NEAR(got[0].origin.x, c.want.origin.x, 1e-9) << c.scale_and_line;
+    EXPECT_NEAR(got[0].origin.y, c.want.origin.y, 1e-9) << c.scale_and_line;
+    EXPECT_NEAR(got[0].delta.x, c.want.delta.x, 1e-9) << c.scale_and_line;
+    EXPECT_NEAR(got[0].delta.y, c.want.delta.y, 1e-9) << c.scale_and_line;
+    EXPECT_EQ(got[0].dashes, c.want.dashes) << c.scale_and_line;
+    auto saved = write_dxf(*d, {dxf::DrawingVersion::R2018, false});
+    ASSERT_TRUE(saved) << saved.error();
+    auto back = read_dxf_document(*saved);
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(lines(*back), got) << c.scale_and_line;
+  }
+}
+
+// Only the external flag makes a path an outer one: a path flagged outermost but not
+// external lies inside the external path, as the hole around a text does.
+TEST(HatchRecord, OnlyExternalPathsAreOuter) {
+  auto path = [](int flags, double r) {
+    return fmt::format("|92 {}|72 0|73 1|93 4|10 {}|20 {}|10 {}|20 {}|10 {}|20 {}|10 {}|20 {}|97 0", flags, -r, -r, r,
+                       -r, r, r, -r, r);
+  };
+  const std::string body =
+      "2 SOLID|70 1|71 0|91 4" + path(7, 10) + path(22, 5) + path(18, 3) + path(3, 1) + "|75 0|76 1|98 0";
+  auto d = read_dxf_document(dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "HATCH"}, {5, "100"}, {100, "AcDbEntity"},
+                                  {8, "0"}, {100, "AcDbHatch"}}) +
+                             pairs_text(body) + dxf({{0, "ENDSEC"}, {0, "EOF"}}));
+  ASSERT_TRUE(d) << d.error().message;
+  std::vector<bool> outer;
+  d->model.for_each([&](const doc::Entity& e) {
+    if (const auto* h = e.kind.get_if<doc::Hatch>())
+      for (const doc::HatchLoop& l : h->loops) outer.push_back(l.outer);
+  });
+  EXPECT_EQ(outer, (std::vector<bool>{true, false, false, true}));
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ struct PlacedPatternLine {
   double angle = 0, x = 0, y = 0, dx = 0, dy = 0;
 };
 PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double angle, double scale, geom::Vec2 origin);
+/// The scale a hatch's pattern lines are placed by, as they are drawn: its own scale when
+/// finite and above 1e-9, else 1 (a zero or negative scale would fold or mirror them).
+double pattern_placing_scale(double scale);
 /// The MTEXT body after its subclass marker.
 void write_mtext_body(EntityWriteArgs& a, const doc::MText& m);
 /// The columns of a multiline text, nothing without them: mode 0 the embedded-object

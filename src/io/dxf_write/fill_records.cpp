@@ -16,7 +16,10 @@
 
 namespace quodra::io {
 
-PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double A, double S, geom::Vec2 origin) {
+double pattern_placing_scale(double scale) { return std::isfinite(scale) && scale > 1e-9 ? scale : 1.0; }
+
+PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double A, double scale, geom::Vec2 origin) {
+  const double S = pattern_placing_scale(scale);
   const double la = p.angle * M_PI / 180.0 + A;
   return {la * kDegPerRad,
           (p.origin.x * std::cos(A) - p.origin.y * std::sin(A)) * S + origin.x,
@@ -135,7 +138,7 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
       w.real(45, placed.dx);
       w.real(46, placed.dy);
       w.integer(79, std::int64_t(p.dashes.size()));
-      for (double d : p.dashes) w.real(49, d * S);
+      for (double d : p.dashes) w.real(49, d * pattern_placing_scale(S));
     }
   }
   w.integer(98, 0);
