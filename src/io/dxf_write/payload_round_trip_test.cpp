@@ -87,11 +87,13 @@ TEST(PayloadRoundTrip, EveryProgramRecordComesBack) {
   ASSERT_FALSE(d.layouts.empty());
   d.layouts[0].paper_view = doc::PaperView{12.5, -8, 20};
 
-  // A DXF file keeps the cell styles with their TABLESTYLE, not in a payload record too.
+  // A DXF file keeps the cell styles with their TABLESTYLE and in the drawing-wide
+  // payload record, for a reader that drops the style's extended data.
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(bytes->find("VANTEL_CELLSTYLES"), std::string::npos);
-  EXPECT_NE(bytes->find("CELLSTYLES"), std::string::npos);
+  EXPECT_NE(bytes->find("VANTEL_CELLSTYLES"), std::string::npos);
+  EXPECT_NE(bytes->find("{\"version\":1,\"styles\":[[\"Schedule\",[{\"name\":\"Total\""), std::string::npos);
+  EXPECT_NE(bytes->find("{\"v\":1,\"styles\":[{\"name\":\"Total\""), std::string::npos);
 
   doc::Drawing back = read_back(d);
   EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();

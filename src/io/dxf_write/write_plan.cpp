@@ -621,11 +621,11 @@ void build_write_plan(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& 
     o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
   if (auto t = annotation_payload_text(d, references.records_left_out(), &references.spaces()))
     o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", payload_text_chunks(*t)});
-  // The cell-style payload's number is taken whether or not it is written. A DXF file
-  // keeps the cell styles with each TABLESTYLE; only the text for the DWG route, whose
-  // table styles lose their extended data, needs the payload.
+  // The cell-style payload's number is taken whether or not it is written. Each
+  // TABLESTYLE keeps its own cell styles too; the payload holds them for a reader that
+  // drops a table style's extended data, as the DWG route does.
   std::string cell_styles_handle = w.new_handle();
-  if (auto t = ctx.content_version_given ? kept_cell_styles_text(written_table_styles(ctx.records, references)) : std::nullopt)
+  if (auto t = kept_cell_styles_text(written_table_styles(ctx.records, references)))
     o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", payload_text_chunks(*t)});
 
   o.scale_list = w.new_handle();
