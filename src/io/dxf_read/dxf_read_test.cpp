@@ -25,6 +25,7 @@
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/placement.h"
 #include "io/dxf_read/entity_walk.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_read/header.h"
@@ -1972,6 +1973,31 @@ TEST(ReadDxfFile, LargeFileGivesTheDrawingItsBytesGive) {
     EXPECT_EQ(value, c.value);
   }
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// A draw-order table re-orders a space by moving its entity records, never by copying
+// them: a large drawing's open does not pay for a second copy of every entity.
+TEST(DxfReadDrawOrder, ReorderingMovesTheRecordsThemselves) {
+  doc::Drawing d;
+  std::vector<doc::Handle> h;
+  for (int k = 0; k < 4; ++k)
+    h.push_back(*doc::add_entity(d, doc::Space::model(), doc::default_common(),
+                                 doc::Line{{double(k), 0, 0}, {double(k), 1, 0}}));
+  std::vector<const doc::Entity*> before;
+  d.model.for_each([&](const doc::Entity& e) { before.push_back(&e); });
+  DxfReadContext ctx;
+  ctx.block_record_names = {{"1F", "*Model_Space"}};
+  DrawOrderTable t{"1F", {{h[0].value, 0xFFFF'FFFF}, {h[2].value, 1}}};
+  apply_draw_order_tables(d, {t}, ctx, LayoutTargets{});
+  std::vector<const doc::Entity*> after;
+  d.model.for_each([&](const doc::Entity& e) { after.push_back(&e); });
+  EXPECT_EQ(after, (std::vector<const doc::Entity*>{before[2], before[1], before[3], before[0]}));
 }
 
 }  // namespace

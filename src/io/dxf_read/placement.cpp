@@ -107,8 +107,13 @@ void reorder(doc::EntityStore& store, const DrawOrderTable& t) {
   bool same = true;
   for (std::size_t k = 0; k < items.size(); ++k) same = same && items[k].pos == k;
   if (same) return;
+  // The records move as they are: only the order of their references changes.
+  std::vector<doc::SharedEntity> order;
+  order.reserve(items.size());
+  for (auto& it : items) order.push_back(std::move(it.e));
+  items.clear();
   doc::EntityStore fresh;
-  for (auto& it : items) fresh.upsert(doc::take_entity_out(std::move(it.e)));
+  fresh.upsert_all(std::move(order));
   store = std::move(fresh);
 }
 }  // namespace
