@@ -100,7 +100,7 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
       wipeout_frame = v && *v >= 0 && *v <= 2 ? v : std::nullopt;
     }
     if (r.type == "LAYOUT") {
-      if (octx.layouts.size() < 100'000) octx.layouts.push_back(read_layout_object(r.pairs));
+      if (octx.layouts.size() < 1'000'000) octx.layouts.push_back(read_layout_object(r.pairs));
       continue;
     }
     if (r.type == "SORTENTSTABLE") {
