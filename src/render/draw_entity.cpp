@@ -108,7 +108,8 @@ class Drawer {
 
   void run() {
     if (!st_.visible) return;
-    apply_plot_style_linetype();
+    // A plot style's linetype fits its dashes to each curve when the style asks for it.
+    if (const doc::PlotStyle* s = apply_plot_style_linetype(st_)) adaptive_ = s->adaptive;
     if (ctx_.options->transparency) ctx_.transparency = st_.transparency;
     e_.kind.visit([&](const auto& rec) { draw(rec); });
   }
@@ -243,22 +244,22 @@ class Drawer {
     // The marker's strokes plot with the point's lineweight, as any other stroke does.
     for (const auto& line : m.polylines) emit_styled_polyline(ctx_, ds_, st_.color, width(), line);
   }
-  // A plot style that names a linetype replaces the entity's own.
-  void apply_plot_style_linetype() {
-    if (!ctx_.plot_styles || !ctx_.plot_styles->table) return;
-    const doc::PlotStyle* s = applying_plot_style(*ctx_.plot_styles, st_.color, ctx_.named_style);
-    if (!s) return;
+  // A plot style that names a linetype replaces the style's own; gives the plot style
+  // when it did.
+  const doc::PlotStyle* apply_plot_style_linetype(EntityStyle& st) const {
+    if (!ctx_.plot_styles || !ctx_.plot_styles->table) return nullptr;
+    const doc::PlotStyle* s = applying_plot_style(*ctx_.plot_styles, st.color, ctx_.named_style);
+    if (!s) return nullptr;
     auto idx = static_cast<std::size_t>(s - ctx_.plot_styles->table->styles.data());
-    if (idx >= ctx_.plot_styles->linetypes.size() || !ctx_.plot_styles->linetypes[idx]) return;
+    if (idx >= ctx_.plot_styles->linetypes.size() || !ctx_.plot_styles->linetypes[idx]) return nullptr;
     const DashPattern& base = *ctx_.plot_styles->linetypes[idx];
     // Only the pattern is replaced: it is drawn at the entity's own linetype scale
     // (LTSCALE, the entity's and the enclosing references' factors).
-    st_.dashes.clear();
-    for (double d : base) st_.dashes.push_back(d * st_.linetype_scale);
-    // The plot style's linetype brings its texts along; it fits its dashes to each curve
-    // when the style asks for it.
-    st_.linetype_record = idx < ctx_.plot_styles->records.size() ? ctx_.plot_styles->records[idx].get() : nullptr;
-    adaptive_ = s->adaptive;
+    st.dashes.clear();
+    for (double d : base) st.dashes.push_back(d * st.linetype_scale);
+    // The plot style's linetype brings its texts along.
+    st.linetype_record = idx < ctx_.plot_styles->records.size() ? ctx_.plot_styles->records[idx].get() : nullptr;
+    return s;
   }
   // The front of a text that is drawn; a longer one is counted as left out.
   std::string_view shown_text(std::string_view text) {
@@ -491,11 +492,6 @@ class Drawer {
   void draw(const doc::MLine& ml) {
     const doc::MLineGeometry g = doc::mline_geometry(ml);
     const auto& elements = ml.def.elements;
-    // An element colour that defers (ByLayer or ByBlock) takes the multiline's own, as
-    // the fill does.
-    auto color_of = [&](const doc::Color& c) {
-      return c.is_by_layer() || c.is_by_block() ? st_.color : pack_color(c);
-    };
     // The fill is even-odd: a closed multiline's lies between its two outermost rings,
     // and an open one that folds over itself leaves the fold open. A fill that defers
     // (ByLayer or ByBlock) takes the multiline's own colour.
@@ -504,19 +500,20 @@ class Drawer {
       fill_rings(g.fill, f.is_by_layer() || f.is_by_block() ? st_.color : pack_color(f), FillRule::EvenOdd);
     }
     // Each piece is a line of its own, so an element's pattern starts again at every
-    // vertex and cut. An element that names a linetype of its own is drawn with it; one
-    // that defers takes the multiline's. Elements, caps and joints are drawn in the
-    // pattern's dashes and dots alone, neither carrying its texts nor fitted to length.
-    for (std::size_t e = 0; e < elements.size(); ++e) {
-      const std::string_view lt = base::trim_ascii(elements[e].linetype);
-      const bool own = !lt.empty() && !base::ascii_iequal(lt, "ByLayer") && !base::ascii_iequal(lt, "ByBlock");
-      const DashPattern own_dashes = own ? resolve_linetype_by_name(*ds_.drawing, lt, st_.linetype_scale) : DashPattern{};
+    // vertex and cut. Each element is resolved as an entity of its own colour and
+    // linetype, so a plot style applies by the element's colour. Elements, caps and
+    // joints are drawn in the pattern's dashes and dots alone, neither carrying its texts
+    // nor fitted to length.
+    std::vector<EntityStyle> styles = multiline_element_styles(ds_, e_.common, elements);
+    for (std::size_t e = 0; e < styles.size(); ++e) {
+      EntityStyle& es = styles[e];
+      apply_plot_style_linetype(es);
       StrokeBundle b;
-      b.color = color_of(elements[e].color);
+      b.color = es.color;
       b.width = width();
-      if (ctx_.options->linetypes && (own ? !own_dashes.empty() : !st_.dashes.empty())) {
-        b.dashes = own ? &own_dashes : &st_.dashes;
-        b.scale = st_.linetype_scale;
+      if (ctx_.options->linetypes && !es.dashes.empty()) {
+        b.dashes = &es.dashes;
+        b.scale = es.linetype_scale;
       }
       for (const doc::MLinePiece& p : g.pieces)
         if (p.element == e) stroke_with_linetype(ctx_, ds_, b, std::array<Vec2, 2>{p.start, p.end});

@@ -240,26 +240,47 @@ TEST(DrawEntityRows, DimensionLinesTakeTheStyleLineweights) {
   }
 }
 
-// A linetype name the drawing does not define is drawn with the built-in one, in the
-// drawing's units; the drawing's own definition comes first.
-TEST(DrawEntityRows, UndefinedLinetypesFallBackToTheBuiltInOnes) {
+// An object's linetype comes from the drawing's own table alone: a name the drawing does
+// not define draws solid, for lines, multiline elements and dimension lines alike, even
+// where a built-in linetype has that name. The built-in records are still found by name
+// for the plot styles, in the drawing's units.
+TEST(DrawEntityRows, ObjectLinetypesComeFromTheDrawingAlone) {
   doc::Drawing d = doc::new_drawing();
   doc::set_header_var(d.header, "MEASUREMENT", doc::HeaderValue{std::int64_t{0}});
-  EXPECT_EQ(resolve_linetype_by_name(d, "hidden", 2.0), (DashPattern{0.5, -0.25}));
-  EXPECT_TRUE(resolve_linetype_by_name(d, "NO-SUCH", 1.0).empty());
+  EXPECT_TRUE(resolve_linetype_by_name(d, "hidden", 2.0).empty());
   ASSERT_NE(resolve_linetype_record(d, "FENCELINE1"), nullptr);
   EXPECT_EQ(resolve_linetype_record(d, "FENCELINE1")->elements[1].text, "o");
+  EXPECT_EQ(resolve_linetype_record(d, "hidden")->elements[0].length, 0.25);
   doc::set_header_var(d.header, "MEASUREMENT", doc::HeaderValue{std::int64_t{1}});
-  EXPECT_EQ(resolve_linetype_by_name(d, "HIDDEN", 1.0), (DashPattern{0.25 * 25.4, -0.125 * 25.4}));
+  EXPECT_EQ(resolve_linetype_record(d, "HIDDEN")->elements[0].length, 0.25 * 25.4);
+
+  doc::MLineStyle style = doc::standard_mline_style();
+  for (auto& e : style.elements) e.linetype = "HIDDEN";
+  const doc::MLine ml = doc::new_mline(style, {{0, 0}, {100, 0}}, false, doc::MLineJustification::Zero, 1);
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.p14 = {100, 0, 0};
+  dim.defpt = {0, 5, 0};
+  dim.text = " ";  // no text: every stroke is a dimension or extension line
+  auto strokes = [&](const doc::EntityKind& kind, const char* own) {
+    for (doc::DimStyle& s : d.dim_styles) s.dim_linetype = s.ext_linetype1 = s.ext_linetype2 = "HIDDEN";
+    doc::Common c;
+    c.linetype = own;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, kind});
+    std::size_t n = 0;
+    for (const auto& p : ctx.list.primitives) n += p.kind == PrimitiveKind::Stroke;
+    return n;
+  };
+  const doc::Line line{{0, 0, 0}, {100, 0, 0}};
+  EXPECT_EQ(strokes(line, "HIDDEN"), 1u);
+  EXPECT_EQ(strokes(ml, "ByLayer"), 2u);  // one solid line per element
+  EXPECT_EQ(strokes(dim, "ByLayer"), 3u);  // two extension lines and the dimension line
   d.linetypes.push_back(doc::simple_linetype("Hidden", "", {3, -1}));
   EXPECT_EQ(resolve_linetype_by_name(d, "HIDDEN", 1.0), (DashPattern{3, -1}));
-
-  doc::Line line{{0, 0, 0}, {100, 0, 0}};
-  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
-  doc::Common c;
-  c.linetype = "DASHED";
-  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, line});
-  EXPECT_GT(ctx.list.primitives.size(), 1u);  // cut into dashes
+  EXPECT_EQ(strokes(line, "HIDDEN"), 25u);
+  EXPECT_GT(strokes(ml, "ByLayer"), 40u);
+  EXPECT_GT(strokes(dim, "ByLayer"), 20u);
 }
 
 // A Default lineweight (here through layer 0) takes LWDEFAULT, 0 included, when it is a

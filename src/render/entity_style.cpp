@@ -40,18 +40,21 @@ const doc::Linetype* resolve_linetype_record(const doc::Drawing& d, std::string_
   return nullptr;
 }
 
-DashPattern resolve_linetype_by_name(const doc::Drawing& d, std::string_view name, double scale) {
-  if (name.empty() || base::ascii_iequal(name, "Continuous") || base::ascii_iequal(name, "ByLayer") ||
-      base::ascii_iequal(name, "ByBlock"))
-    return {};
-  const doc::Linetype* lt = resolve_linetype_record(d, name);
-  if (!lt) return {};
+DashPattern linetype_dashes(const doc::Linetype& lt, double scale) {
   DashPattern out;
-  for (const doc::LinetypeElement& e : lt->elements)
+  for (const doc::LinetypeElement& e : lt.elements)
     if (std::isfinite(e.length)) out.push_back(e.length * scale);
   bool any = false;
   for (double v : out) any = any || v != 0.0;
   return any ? out : DashPattern{};
+}
+
+DashPattern resolve_linetype_by_name(const doc::Drawing& d, std::string_view name, double scale) {
+  if (name.empty() || base::ascii_iequal(name, "Continuous") || base::ascii_iequal(name, "ByLayer") ||
+      base::ascii_iequal(name, "ByBlock"))
+    return {};
+  const doc::Linetype* lt = doc::linetype_by_name(d, name);
+  return lt ? linetype_dashes(*lt, scale) : DashPattern{};
 }
 
 float default_lineweight_mm(const doc::Drawing& d) {
@@ -104,7 +107,7 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
     if (!std::isfinite(scale) || !(scale > 0)) scale = 1.0;
     s.dashes = resolve_linetype_by_name(*ds.drawing, s.linetype, scale);
     s.linetype_scale = scale;
-    if (!s.dashes.empty()) s.linetype_record = resolve_linetype_record(*ds.drawing, s.linetype);
+    if (!s.dashes.empty()) s.linetype_record = doc::linetype_by_name(*ds.drawing, s.linetype);
   }
 
   const doc::Transparency& t = common.transparency;
@@ -116,6 +119,21 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
     s.transparency = std::get<doc::Transparency::Percent>(t.v).value;
   s.transparency = std::min<std::uint8_t>(s.transparency, 90);
   return s;
+}
+
+std::vector<EntityStyle> multiline_element_styles(const DrawState& ds, const doc::Common& common,
+                                                 std::span<const doc::MLineElement> elements) {
+  std::vector<EntityStyle> out;
+  out.reserve(elements.size());
+  for (const doc::MLineElement& e : elements) {
+    doc::Common own = common;
+    if (!e.color.is_by_layer() && !e.color.is_by_block()) own.color = e.color;
+    const std::string_view lt = base::trim_ascii(e.linetype);
+    if (!lt.empty() && !base::ascii_iequal(lt, "ByLayer") && !base::ascii_iequal(lt, "ByBlock"))
+      own.linetype = std::string(lt);
+    out.push_back(resolve_entity_style(ds, own));
+  }
+  return out;
 }
 
 }  // namespace quodra::render

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "doc/entity/entity.h"
+#include "doc/mline_style.h"
 #include "render/display_list.h"
 #include "render/render_context.h"
 
@@ -48,8 +50,17 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
 /// as the process.
 const doc::Linetype* resolve_linetype_record(const doc::Drawing& d, std::string_view name);
 
-/// The dash pattern of a linetype name (none for Continuous, ByLayer leftovers or
-/// unknown names), scaled.
+/// The dash pattern of the drawing's linetype of that name (none for Continuous, ByLayer
+/// leftovers or names the drawing does not define), scaled. Only plot styles reach for
+/// the built-in linetypes; an object's own name is the drawing's or draws solid.
 DashPattern resolve_linetype_by_name(const doc::Drawing& d, std::string_view name, double scale);
+
+/// A linetype's dashes, gaps and dots, scaled; none (solid) when it has no length at all.
+DashPattern linetype_dashes(const doc::Linetype& lt, double scale);
+
+/// One style per element of a multiline: the element's own colour and linetype where it
+/// names them, else the multiline's, resolved as any entity's.
+std::vector<EntityStyle> multiline_element_styles(const DrawState& ds, const doc::Common& common,
+                                                 std::span<const doc::MLineElement> elements);
 
 }  // namespace quodra::render

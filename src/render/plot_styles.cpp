@@ -52,7 +52,7 @@ std::shared_ptr<const ResolvedPlotStyles> linetype_patterns_for(const doc::Drawi
         // Found nowhere: the object's own linetype applies rather than a solid line.
         out->linetypes.emplace_back();
       } else {
-        out->linetypes.emplace_back(resolve_linetype_by_name(drawing, *s.linetype, 1.0));
+        out->linetypes.emplace_back(linetype_dashes(*record, 1.0));
       }
       out->records.push_back(record ? std::make_shared<const doc::Linetype>(*record) : nullptr);
     }

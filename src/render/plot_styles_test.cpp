@@ -5,6 +5,7 @@
 #include "render/render_context.h"
 #include "render/render_entity.h"
 #include "doc/header_vars.h"
+#include "doc/entity/mline_geometry.h"
 #include "render/render_view.h"
 
 namespace quodra::render {
@@ -148,6 +149,27 @@ TEST(PlotStyles, StyleLinetypeCarriesItsTexts) {
   EXPECT_GT(plain.list.primitives.size(), 5u);  // 5 dashes and the texts' strokes
   EXPECT_EQ(styled.list.primitives.size(), plain.list.primitives.size());
   EXPECT_EQ(styled.list.vertices, plain.list.vertices);
+}
+
+// A multiline's elements take the plot style of their own colour: a style that dashes
+// red dashes the red element and leaves the element of the multiline's colour solid.
+TEST(PlotStyles, MultilineElementsTakeTheLinetypeOfTheirColour) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
+  auto t = std::make_shared<doc::PlotStyleTable>();
+  t->kind = doc::PlotStyleKind::ColorDependent;
+  t->styles.resize(255);
+  t->styles[0].linetype = "DASHED";
+  t->styles[0].adaptive = false;
+  doc::MLineStyle style = doc::standard_mline_style();
+  style.elements[0].color = doc::Color::index(1);
+  const doc::MLine ml = doc::new_mline(style, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), true, linetype_patterns_for(d, t));
+  render_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, ml});
+  std::size_t red = 0, other = 0;
+  for (const auto& p : ctx.list.primitives) (p.red == 255 && p.green == 0 ? red : other) += 1;
+  EXPECT_EQ(red, 5u);  // 0-1, 2-3, 4-5, 6-7, 8-9
+  EXPECT_EQ(other, 1u);
 }
 
 // A style's linetype name: solid in any case draws solid, a name found in the drawing or

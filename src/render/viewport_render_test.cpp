@@ -7,6 +7,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/linetype.h"
 #include "doc/plot_style_lookup.h"
 #include "render/clip.h"
 #include "render/clip_region.h"
@@ -286,6 +287,7 @@ TEST(ViewportRender, WhatDrawsNothing) {
 TEST(ViewportRender, PaperLinetypeScaling) {
   Sheet s(0.1);
   s.add_viewport(0.05, {150, 50}, 3);
+  s.d.linetypes.push_back(doc::simple_linetype("DASHED", "", {0.5, -0.25}));
   doc::Common dashed;
   dashed.linetype = "DASHED";
   const doc::Handle line = s.model(doc::Line{{-100, 0, 0}, {100, 0, 0}}, dashed);
