@@ -15,6 +15,7 @@
 #include "engine/dimensions/dimension_edits.h"
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
+#include "engine/session/typed_point.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {
@@ -287,6 +288,9 @@ StepResult ToleranceCommand::input(Session& session, const CommandInput& in) {
     return Step::Done;
   }
   std::optional<std::string> text = typed_text(in);
+  // The value prompts take text, so coordinates typed there would otherwise become a
+  // tolerance or a datum; a point is no answer to them, typed or picked.
+  if (text && stage_ != Stage::Symbol && is_point_text(base::trim_unicode(*text), {})) return Step::Continue;
   if (!text) text = keyword_of(in);
   if (text) text = std::string(base::trim_unicode(*text));
   if (text && text->empty()) text.reset();

@@ -192,6 +192,16 @@ TEST_F(DimensionTools, ToleranceDatumsWithMaterialConditions) {
   }
 }
 
+// Typed coordinates are no answer to the value prompts: they are passed over, and the
+// next value fills the cell, as a picked point is.
+TEST_F(DimensionTools, TypedPointsAreIgnoredAtTheValuePrompts) {
+  for (const char* line : {"tolerance", "Flatness", "5,5", "0.05", "@1,2", "A", "7<45", "", "20,20"}) type(line);
+  ASSERT_EQ(all_of<doc::Tolerance>().size(), 1u);
+  const doc::Tolerance& t = *all_of<doc::Tolerance>()[0];
+  EXPECT_EQ(t.text, "{\\Fgdt;c}%%v0.05%%vA");
+  EXPECT_EQ(t.insert.x, 20);
+}
+
 TEST(DatumText, LettersAndMaterialConditions) {
   struct Case { const char* text; std::string letter; std::optional<std::string> material; };
   const Case cases[] = {
