@@ -520,9 +520,10 @@ TEST(DimKinds, OrdinateLeaderAndArcLengthText) {
   EXPECT_GT(geom::dot(along, Vec2{2, 4}), 0);
   EXPECT_NEAR(g.text_angle, geom::kPi / 2, 1e-12);
 
-  ord.p14 = ord.p13;  // no leader: the text stands above the point, turned upright
+  ord.p14 = ord.p13;  // a leader of no length: the text stands above the point, turned upright
   g = build(ord);
-  EXPECT_TRUE(g.polylines.empty());
+  ASSERT_EQ(g.polylines.size(), 1u);
+  EXPECT_EQ(g.polylines[0], (std::vector<Vec2>{{7, 2}, {7, 2}}));
   EXPECT_NEAR(g.text_position.x, 7, kEps);
   EXPECT_GT(g.text_position.y, 2);
 
@@ -540,6 +541,11 @@ TEST(DimKinds, OrdinateLeaderAndArcLengthText) {
     EXPECT_NEAR(g.text_position.y, 3 + g.text_height / 2 + 0.09, 1e-9);
     EXPECT_NEAR(g.text_angle, 0, 1e-12);
   }
+  // The dimension arc comes first, then the first and the second extension line.
+  ASSERT_EQ(g.polylines.size(), 3u);
+  EXPECT_EQ(g.polyline_kinds, (std::vector<std::uint8_t>{0, 1, 1}));
+  EXPECT_NEAR(g.polylines[1].front().x, 2.0625, 1e-9);
+  EXPECT_EQ(g.second_ext_lines, (std::vector<std::size_t>{2}));
 
   // The dimension arc keeps its chords within a thousandth of its radius, and the arc
   // sign stands above the text even when the text is blank.

@@ -138,9 +138,9 @@ void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type,
   const Vec2 origin = dim.defpt.xy(), feature = dim.p13.xy(), end = dim.p14.xy();
   g.measurement = x_type ? std::abs(feature.x - origin.x) : std::abs(feature.y - origin.y);
   g.text = format_dimension_text(g.measurement, dim, m.style, "");
-  // The leader is one straight dimension line from the feature to its end; the text
-  // continues past the end in the leader's direction.
-  if (geom::length(end - feature) > 1e-12) push_dim_polyline(g, {feature, end});
+  // The leader is one straight dimension line from the feature to its end, kept even
+  // where the two meet; the text continues past the end in the leader's direction.
+  push_dim_polyline(g, {feature, end});
   const Vec2 fallback = x_type ? Vec2{0, 1} : Vec2{1, 0};
   const Vec2 u = geom::length(end - feature) > 1e-9 ? unit_or(end - feature, fallback) : fallback;
   const double tw = measure_dim_text(m, g.text).first;
@@ -164,17 +164,17 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   r = std::max(r, 1e-9);
   g.measurement = measured_radius * sweep;
   g.text = format_dimension_text(g.measurement, dim, m.style, m.style.arc_symbol == 0 ? "\xE2\x8C\x92" : "");
+  const double a0 = std::atan2(s.y, s.x);
+  // The whole arc between the extension lines, an arrowhead at each end pointing along
+  // it: the arc itself is what is measured, so it is neither shortened nor turned
+  // outside when the arrowheads do not fit. It comes first, then the extension lines.
+  std::vector<Vec2> arc;
+  geom::arc_points(geom::ArcGeom{c, r, a0, a0 + sweep}, 0.001 * r, arc);
+  push_dim_polyline(g, std::move(arc));
   // Both extension lines always show: without them the arc would not say which arc it
   // measures.
   radial_extension(m, g, c, s, r0s, r, false);
   radial_extension(m, g, c, e, r0e, r, true);
-  const double a0 = std::atan2(s.y, s.x);
-  // The whole arc between the extension lines, an arrowhead at each end pointing along
-  // it: the arc itself is what is measured, so it is neither shortened nor turned
-  // outside when the arrowheads do not fit.
-  std::vector<Vec2> arc;
-  geom::arc_points(geom::ArcGeom{c, r, a0, a0 + sweep}, 0.001 * r, arc);
-  push_dim_polyline(g, std::move(arc));
   const Vec2 as = polar(a0), ae = polar(a0 + sweep);
   add_arrowhead(m, g, m.arrow1, c + as * r, Vec2{as.y, -as.x});
   add_arrowhead(m, g, m.arrow2, c + ae * r, Vec2{-ae.y, ae.x});
