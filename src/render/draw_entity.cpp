@@ -429,7 +429,7 @@ class Drawer {
   }
   void draw(const doc::Dimension& dim) {
     if (dim.block && ds_.depth < kMaxDimensionBlockDepth) {
-      if (auto blk = doc::block_by_name(*ds_.drawing, *dim.block); blk && !blk->entities.empty()) {
+      if (auto blk = doc::block_by_name(*ds_.drawing, *dim.block); blk) {
         draw_dimension_block(dim, *blk);
         return;
       }

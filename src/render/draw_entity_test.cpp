@@ -375,6 +375,20 @@ TEST(DrawEntityRows, DimensionBlocksDrawInTheDimensionsColour) {
   ASSERT_EQ(ctx.list.primitives.size(), 1u);
   const DisplayPrimitive& p = ctx.list.primitives[0];
   EXPECT_EQ(std::tuple(p.red, p.green, p.blue), std::tuple(255, 0, 0));
+
+  // The block is the dimension's picture even when it holds nothing; only a block the
+  // drawing lacks leaves the dimension to its definition points.
+  auto primitives = [&] {
+    RenderContext c = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(c, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, red, dim});
+    return c.list.primitives.size();
+  };
+  doc::BlockDefinition empty;
+  empty.name = "*D1";
+  d.blocks["*D1"] = std::make_shared<doc::BlockDefinition>(std::move(empty));
+  EXPECT_EQ(primitives(), 0u);
+  d.blocks.erase("*D1");
+  EXPECT_GT(primitives(), 3u);
 }
 
 // A feature control frame: lines in the style's dimension-line colour, symbols and texts
