@@ -29,6 +29,7 @@
 #include "render/hatch/hatch_draw.h"
 #include "render/linetype_stroke.h"
 #include "render/mtext_background.h"
+#include "render/near/block_geometry.h"
 #include "render/plot_styles.h"
 #include "render/point_marker.h"
 #include "render/render_entity.h"
@@ -100,6 +101,16 @@ std::vector<Vec2> ellipse_pts(const doc::Ellipse& e, double tol) {
   }
   return out;
 }
+
+// Culling tests a render makes through the block boxes; past them everything is drawn.
+constexpr std::uint64_t kCachedBlockDrawLimit = 1000000;
+
+// The block's boxes and the clip taken into the block's coordinates, for passing over
+// what lies wholly outside the clip.
+struct BlockCulling {
+  const BlockNearGeometry* boxes = nullptr;
+  geom::Extents window;
+};
 
 class Drawer {
  public:
@@ -698,7 +709,9 @@ class Drawer {
   DrawState inner_state(const Affine2& local) const;
   // `before` runs ahead of each entity of the block.
   void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
-                           const std::function<void(const doc::Entity&)>* before = nullptr);
+                           const std::function<void(const doc::Entity&)>* before = nullptr,
+                           const BlockCulling* culling = nullptr);
+  std::shared_ptr<const BlockNearGeometry> culling_boxes(const doc::BlockDefinition& blk);
 
   RenderContext& ctx_;
   const DrawState& ds_;
@@ -721,6 +734,7 @@ void Drawer::draw_insert(const doc::Insert& ins) {
     const doc::ArrayGrid grid = doc::array_grid(ins);
     const std::uint32_t cols = grid.cols, rows = grid.rows;
     const std::uint64_t drawn = std::uint64_t(cols) * rows;
+    const std::shared_ptr<const BlockNearGeometry> boxes = culling_boxes(*blk);
     if (grid.left_out != 0) {
       LeftOut& l = ctx_.list.left_out;
       l.cut_arrays = saturating_add(l.cut_arrays, 1);
@@ -745,10 +759,39 @@ void Drawer::draw_insert(const doc::Insert& ins) {
       Vec2 b = blk->base_point.xy();
       local.e -= local.a * b.x + local.c * b.y;
       local.f -= local.b * b.x + local.d * b.y;
-      draw_block_contents(*blk, local, true);
+      std::optional<BlockCulling> culling;
+      if (boxes && ctx_.list.cached_block_draws < kCachedBlockDrawLimit) {
+        const Rect& clip = *ctx_.options->clip;
+        const geom::Extents window{{clip.min_x, clip.min_y}, {clip.max_x, clip.max_y}};
+        if (auto inside = window_in_block_space(window, geom::affine2_compose(ds_.transform, local))) {
+          ++ctx_.list.cached_block_draws;
+          // An instance whose block lies wholly outside the clip draws nothing there.
+          if (!boxes->incomplete && boxes_disjoint(boxes->extents, *inside)) {
+            ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
+            continue;
+          }
+          culling = BlockCulling{boxes.get(), *inside};
+        }
+      }
+      draw_block_contents(*blk, local, true, nullptr, culling ? &*culling : nullptr);
     }
   }
   draw_attributes(ins, blk.get());
+}
+
+// The block's boxes when a clip can pass over references and their entities: only
+// without texts and lineweights, which may reach beyond the boxes, and with point
+// markers whose size does not follow the view; and only boxes of the block as it is.
+std::shared_ptr<const BlockNearGeometry> Drawer::culling_boxes(const doc::BlockDefinition& blk) {
+  const RenderOptions& o = *ctx_.options;
+  if (!o.clip || o.text || o.lineweights) return nullptr;
+  const std::int64_t mode = doc::header_int_or(ds_.drawing->header, "PDMODE", 0);
+  const bool sized_marker = (mode & 31) == 2 || (mode & 31) == 3 || (mode & 31) == 4 || (mode & 96) != 0;
+  if (sized_marker && point_marker_size(*ds_.drawing) == 0 && o.point_size_reference > 0) return nullptr;
+  if (!ctx_.block_cache) ctx_.block_cache = near_context_cached(*ds_.drawing);
+  auto boxes = block_geometry_cached(*ctx_.block_cache, *ds_.drawing, blk, ds_.depth + 1);
+  if (!boxes || boxes->boxes.size() != blk.entities.count()) return nullptr;
+  return boxes;
 }
 
 void Drawer::draw_attributes(const doc::Insert& ins, const doc::BlockDefinition* blk) {
@@ -808,7 +851,8 @@ DrawState Drawer::inner_state(const Affine2& local) const {
 }
 
 void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
-                                 const std::function<void(const doc::Entity&)>* before) {
+                                 const std::function<void(const doc::Entity&)>* before,
+                                 const BlockCulling* culling) {
   DrawState inner = ds_;
   if (inherit) {
     inner = inner_state(local);
@@ -827,8 +871,14 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
   ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
   place = saturating_add(place, 1);
   std::uint64_t drawn = 0;
+  std::size_t index = 0;
   for (const auto& chunk : blk.entities.chunks())
     for (const auto& e : chunk->entities) {
+      const std::size_t i = index++;
+      if (culling && ctx_.list.cached_block_draws < kCachedBlockDrawLimit) {
+        ++ctx_.list.cached_block_draws;
+        if (boxes_disjoint(culling->boxes->boxes[i], culling->window)) continue;
+      }
       if (std::max(ctx_.list.block_instances, place) >= kMaxBlockInstances) {
         LeftOut& l = ctx_.list.left_out;
         l.cut_instances = saturating_add(l.cut_instances, 1);

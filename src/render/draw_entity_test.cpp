@@ -391,6 +391,32 @@ TEST(DrawEntityRows, DimensionBlocksDrawInTheDimensionsColour) {
   EXPECT_GT(primitives(), 3u);
 }
 
+// With a clip and neither texts nor lineweights, a grid of references passes over the
+// copies whose block lies wholly outside the clip, and the entities of a copy that lie
+// outside it; with texts on, every copy is drawn.
+TEST(DrawEntityRows, ClippedReferencesPassOverWhatLiesOutside) {
+  doc::Drawing d = doc::new_drawing();
+  doc::BlockDefinition b;
+  b.name = "B";
+  b.entities.upsert(doc::Entity{doc::Handle{2}, doc::default_common(), doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  b.entities.upsert(doc::Entity{doc::Handle{3}, doc::default_common(), doc::Line{{3, 3, 0}, {4, 3, 0}}});
+  d.blocks.emplace("B", std::make_shared<doc::BlockDefinition>(std::move(b)));
+  doc::Insert grid{.block = "B", .cols = 2, .rows = 2, .col_spacing = 5, .row_spacing = 5};
+  auto strokes = [&](bool text, std::optional<Rect> clip) {
+    RenderOptions o;
+    o.text = text;
+    o.clip = clip;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::default_common(), grid});
+    return ctx.list.primitives.size();
+  };
+  EXPECT_EQ(strokes(false, std::nullopt), 8u);
+  EXPECT_EQ(strokes(false, Rect{-1, -1, 2, 2}), 1u);   // the first copy's first line
+  EXPECT_EQ(strokes(false, Rect{-1, -1, 6, 2}), 2u);   // the first line of two copies
+  EXPECT_EQ(strokes(false, Rect{20, 20, 30, 30}), 0u);
+  EXPECT_EQ(strokes(true, Rect{-1, -1, 2, 2}), 8u);
+}
+
 // A feature control frame: lines in the style's dimension-line colour, symbols and texts
 // in its text colour, and with texts off the lines alone.
 TEST(DrawEntityRows, ToleranceFramesInTheirStylesColours) {

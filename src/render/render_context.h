@@ -58,6 +58,8 @@ DrawState top_level_draw_state(const doc::Drawing& drawing, std::uint64_t entity
 
 /// One render's working state, used by one thread. Parallel workers each own one and
 /// share only the options and the two atomic counters.
+struct NearContext;  // the block-geometry cache of view culling
+
 struct RenderContext {
   DisplayList list;
   std::optional<std::uint32_t> named_style;
@@ -78,6 +80,8 @@ struct RenderContext {
   /// come from (at most 4 variants each), and the values they hold in all.
   std::unordered_map<const doc::Entity*, std::vector<std::shared_ptr<PreparedHatch>>> hatch_cache;
   std::shared_ptr<std::uint64_t> hatch_budget = std::make_shared<std::uint64_t>(0);
+  /// The block boxes that cull references against the options' clip, taken on first need.
+  std::shared_ptr<NearContext> block_cache;
 };
 
 RenderContext new_render_context(std::shared_ptr<const RenderOptions> options, bool plot_output,
