@@ -53,7 +53,7 @@ doc::EntityKind polyline_piece(const std::vector<Vec2>& pts) {
 
 // Element lines keep their element's colour and linetype unless those defer to the
 // multiline (ByLayer, ByBlock or no linetype named); caps and joints take the multiline's own.
-void mline_pieces(const doc::Entity& src, const doc::MLine& ml, std::vector<doc::Entity>& out) {
+void mline_explode_pieces(const doc::Entity& src, const doc::MLine& ml, std::vector<doc::Entity>& out) {
   const doc::MLineGeometry g = doc::mline_geometry(ml);
   for (const doc::MLinePiece& p : g.pieces) {
     doc::Entity e = piece(src, doc::Line{{p.start.x, p.start.y, 0}, {p.end.x, p.end.y, 0}});
@@ -76,7 +76,7 @@ void mline_pieces(const doc::Entity& src, const doc::MLine& ml, std::vector<doc:
   }
 }
 
-void tolerance_pieces(const doc::Drawing& drawing, const doc::Entity& src, const doc::Tolerance& t,
+void explode_tolerance(const doc::Drawing& drawing, const doc::Entity& src, const doc::Tolerance& t,
                       std::vector<doc::Entity>& out) {
   const PlacedToleranceFrame placed = place_tolerance_frame(drawing, t);
   for (const auto* pieces : {&placed.layout.frame, &placed.layout.symbols})
@@ -291,11 +291,11 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   } else if (k.is<doc::Dimension>()) {
     out = explode_dimension(drawing, entity);
   } else if (const auto* ml = k.get_if<doc::MLine>()) {
-    mline_pieces(entity, *ml, out);
+    mline_explode_pieces(entity, *ml, out);
   } else if (const auto* h = k.get_if<doc::Helix>()) {
     out.push_back(piece(entity, doc::helix_spline(*h)));
   } else if (const auto* tol = k.get_if<doc::Tolerance>()) {
-    tolerance_pieces(drawing, entity, *tol, out);
+    explode_tolerance(drawing, entity, *tol, out);
   } else if (const auto* r = k.get_if<doc::Region>()) {
     for (const auto& loop : r->loops) segments_to_pieces(entity, {loop.vertices, true}, 0.0, out);
   } else {

@@ -253,7 +253,7 @@ inline std::vector<CommandSpec> draw_variant_specs() {
   auto at = std::ranges::find(list, std::string_view("3dpoly"), &CommandSpec::id);
   std::vector<CommandSpec> wipeout = wipeout_command_specs();
   list.insert(at, std::make_move_iterator(wipeout.begin()), std::make_move_iterator(wipeout.end()));
-  for (CommandSpec& e : multiline_command_specs()) list.push_back(std::move(e));
+  for (CommandSpec& e : mline_catalog_entries()) list.push_back(std::move(e));
   list.push_back(breakline_command_spec());
   return list;
 }
@@ -292,7 +292,7 @@ std::vector<CommandSpec> catalog_lists() {
     if constexpr (links("text")) append(text_draw_specs());
     if constexpr (links("draw")) append(draw_construction_specs());
     if constexpr (links("wipeout")) append(wipeout_command_specs());
-    if constexpr (links("mline")) append(multiline_command_specs());
+    if constexpr (links("mline")) append(mline_catalog_entries());
     if constexpr (links("dimedit")) entries.push_back(breakline_command_spec());
   }
   if constexpr (links("dim")) append(dim_command_specs());

@@ -24,7 +24,7 @@ using draw_detail::kMaxControl;
 }  // namespace
 
 HandlerResult spline_api(Session& session, const Json& args) {
-  if (args.is_object() && args.contains("object")) return spline_object_api(session, args);
+  if (args.is_object() && args.contains("object")) return spline_convert_api(session, args);
   if (std::optional<std::vector<geom::Vec2>> fit = arg_points(args, "fit")) {
     if (dedupe_points(*fit).size() < 2)
       return std::unexpected(invalid_params("spline", "need 2+ different fit points"));

@@ -50,7 +50,7 @@ std::expected<geom::Spline, std::string_view> polyline_to_spline(const doc::Enti
   return geom::spline_through_points(std::span(points).first(n), closed, opts);
 }
 
-HandlerResult spline_object_api(Session& session, const Json& args) {
+HandlerResult spline_convert_api(Session& session, const Json& args) {
   if (!args.is_object() || !args.contains("object"))
     return std::unexpected(invalid_params("spline", "`object` is required"));
   const Json& object = args["object"];

@@ -19,6 +19,6 @@ std::expected<geom::Spline, std::string_view> polyline_to_spline(const doc::Enti
 
 /// The `object` form of the `spline` call: {object: handle | true, handles?, knots?,
 /// tolerance?, startTangent?, endTangent?} → {handles} of the converted polylines.
-HandlerResult spline_object_api(Session& session, const Json& args);
+HandlerResult spline_convert_api(Session& session, const Json& args);
 
 }  // namespace quodra::engine

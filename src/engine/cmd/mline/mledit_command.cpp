@@ -122,4 +122,8 @@ HandlerResult mledit_api(Session& session, const Json& args) {
   return Json(nullptr);
 }
 
+std::expected<CommandPtr, CommandError> new_mledit_command(Session&) {
+  return CommandPtr(std::make_unique<MLineEditCommand>());
+}
+
 }  // namespace quodra::engine

@@ -1,6 +1,7 @@
 // MLEDIT: one of twelve multiline edit tools, then picks on the canvas until Enter.
 #pragma once
 
+#include <expected>
 #include <optional>
 
 #include "engine/cmd/mline/mline_edits.h"
@@ -21,5 +22,8 @@ class MLineEditCommand : public InteractiveCommand {
   std::optional<MLineEditTool> tool_;
   std::optional<PickRecord> first_;  // the first multiline and where it was picked
 };
+
+/// The catalog's factory of MLEDIT: a command with no tool chosen yet.
+std::expected<CommandPtr, CommandError> new_mledit_command(Session& session);
 
 }  // namespace quodra::engine

@@ -10,7 +10,7 @@
 
 namespace quodra::engine {
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> multiline_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> mline_catalog_entries() {
   return {
       CommandSpec{.id = "mline",
                   .title = "Multiline",
@@ -38,7 +38,7 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> multiline_command_specs() {
                   .argument_text = "{tool: cc|oc|mc|ct|ot|cj, first, p1, second, p2} | {tool: av|dv, handle, point} | "
                                    "{tool: cs|ca|wa, handle, p1, p2} (handles of multilines; points pick segments "
                                    "and sides)",
-                  .factory = &new_command<MLineEditCommand>,
+                  .factory = &new_mledit_command,
                   .precondition = require_document,
                   .handler = mledit_api,
                   .edits_drawing = true},

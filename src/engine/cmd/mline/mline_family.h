@@ -8,6 +8,6 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> multiline_command_specs();  // listed after the draw constructions
+std::vector<CommandSpec> mline_catalog_entries();  // listed after the draw constructions
 
 }  // namespace quodra::engine

@@ -41,17 +41,20 @@ std::optional<Line> centre_line(const doc::MLine& ml, std::size_t i) {
   return Line{ml.vertices[i].p.xy(), ml.vertices[(i + 1) % ml.vertices.size()].p.xy()};
 }
 
+// Where a0→a1 crosses element e's line of the bar on segment b, as a distance along it;
+// none when that element line does not exist or is not crossed.
+std::optional<double> element_crossing_distance(Vec2 a0, Vec2 a1, const Frame& bar, std::size_t b, std::size_t e) {
+  const std::optional<Line> l = bar.line(e, b);
+  if (!l) return std::nullopt;
+  return segment_crossing_distance(a0, a1, l->first, l->second);
+}
+
 // The inner element line of the bar crossing a0→a1 nearest the distance x.
 std::optional<double> nearest_inner_crossing(Vec2 a0, Vec2 a1, const Frame& bar, std::size_t b, std::size_t outer1,
                                              std::size_t outer2, double x) {
   return nearest_candidate_value(
       0, bar.offsets.size(), outer1, outer2,
-      [&](std::size_t e) -> std::optional<double> {
-        const std::optional<Line> l = bar.line(e, b);
-        if (!l) return std::nullopt;
-        return segment_crossing_distance(a0, a1, l->first, l->second);
-      },
-      x);
+      [&](std::size_t e) { return element_crossing_distance(a0, a1, bar, b, e); }, x);
 }
 
 // Writes both multilines back: the first by itself, the second through the store.
