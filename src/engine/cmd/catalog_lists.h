@@ -272,7 +272,10 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("file")) append(file_command_specs());
   append(alias_command_specs());
   if constexpr (links("file")) append(audit_command_specs());
-  if constexpr (links("edit")) append(edit_command_specs());
+  if constexpr (links("edit")) {
+    append(edit_command_specs());
+    append(object_list_command_specs());
+  }
   if constexpr (links("modify")) append(modify_command_specs());
   if constexpr (links("fillet")) append(fillet_command_specs());
   if constexpr (links("trim")) append(trim_command_specs());

@@ -102,6 +102,14 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> edit_command_specs() {
       {std::nullopt, "select", "Select", "", {},
        "{handles: [hex]} | {window: [[x,y],[x,y]], crossing?: bool} | {at: [x,y]} | {clear: true} | {add?: bool}",
        new_select_command, require_document, select_api, false},
+  };
+  std::vector<CommandSpec> out;
+  for (const EditEntry& e : entries) out.push_back(catalog_entry(e));
+  return out;
+}
+
+QUODRA_CATALOG_LIST std::vector<CommandSpec> object_list_command_specs() {
+  const EditEntry entries[] = {
       {std::nullopt, "reverse", "Reverse", "", {}, "{handles?} (lines, polylines, 3D polylines, splines)",
        new_reverse_command,
        require_document, reverse_api, true},

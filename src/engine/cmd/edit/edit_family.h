@@ -8,6 +8,7 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> edit_command_specs();  // undo and redo, clipboard, select, reverse/chspace/flatten
+std::vector<CommandSpec> edit_command_specs();         // undo and redo, clipboard and selection
+std::vector<CommandSpec> object_list_command_specs();  // reverse, change space, flatten
 
 }  // namespace quodra::engine
