@@ -100,10 +100,13 @@ geom::Extents mtext_box_extents(const MText& m) { return text_box_corners_extent
 std::optional<TextBox> text_entity_extents(const EntityKind& k) {
   if (const auto* t = k.get_if<Text>())
     return text_is_blank(t->value) ? std::nullopt : std::optional(estimate_text_box(*t, text_char_count(t->value)));
-  if (const auto* m = k.get_if<MText>())
-    return text_is_blank(m->contents) ? std::nullopt : std::optional(estimate_mtext_box(*m));
+  if (const auto* m = k.get_if<MText>()) return mtext_text_extents(*m);
   if (const auto* a = k.get_if<AttDef>()) return estimate_text_box(a->text, text_char_count(a->tag));
   return std::nullopt;
+}
+
+std::optional<TextBox> mtext_text_extents(const MText& m) {
+  return text_is_blank(m.contents) ? std::nullopt : std::optional(estimate_mtext_box(m));
 }
 
 std::optional<TextBox> attrib_extents(const Attrib& a) {

@@ -37,6 +37,9 @@ geom::Extents text_box_corners_extents(const TextBox& box);
 /// Text and MText (none when blank) and attribute definitions (by their tag, never
 /// blank); none for every other kind.
 std::optional<TextBox> text_entity_extents(const EntityKind& k);
+/// The box of a bare multiline text (a multileader's text content among others), rotated
+/// with it; none when its contents are blank.
+std::optional<TextBox> mtext_text_extents(const MText& m);
 /// A placed attribute by its value (multiline ones as multiline text); none when it is
 /// invisible or blank.
 std::optional<TextBox> attrib_extents(const Attrib& a);

@@ -73,6 +73,15 @@ TEST(TextBoxes, BlankTexts) {
   def.text.height = 1;
   ASSERT_TRUE(text_entity_extents(def));
   EXPECT_NEAR((*text_entity_extents(def))[1].x, 0.9, 1e-12);
+  // A bare multiline text (a multileader's content): blank gives no box, and a written
+  // one the same box as the text object would have.
+  MText content;
+  content.height = 1;
+  content.contents = " \t ";
+  EXPECT_FALSE(mtext_text_extents(content));
+  content.contents = "ab";
+  ASSERT_TRUE(mtext_text_extents(content));
+  expect_corners(*mtext_text_extents(content), *text_entity_extents(EntityKind{content}), "content");
 }
 
 TEST(TextBoxes, MultilineLinesAndColumns) {

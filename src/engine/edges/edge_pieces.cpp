@@ -234,7 +234,7 @@ void flatten_entity_pieces(const doc::Entity& entity, const std::vector<Segment>
     const PieceElevation z = entity_elevation(entity);
     flatten_curves(doc::entity_curves(entity.kind), z, picked, out);
     if (ml->text)
-      if (std::optional<doc::TextBox> box = doc::text_entity_extents(doc::EntityKind{*ml->text}))
+      if (std::optional<doc::TextBox> box = doc::mtext_text_extents(*ml->text))
         add_text_box_pieces(*box, z, out);
     return;
   }
