@@ -78,6 +78,13 @@ std::optional<Space> space_of_entity(const Drawing& d, Handle h) {
   return std::nullopt;
 }
 
+bool remove_block_definition(std::map<std::string, SharedBlock>& blocks, std::string_view name) {
+  const auto it = blocks.find(std::string(name));
+  if (it == blocks.end()) return false;
+  blocks.erase(it);
+  return true;
+}
+
 SharedEntity remove_entity_by_handle(Drawing& d, Handle h) {
   if (d.model.indexes(h)) return store_remove_entity(d.model, h);
   for (DrawingLayout& l : d.layouts)

@@ -37,6 +37,9 @@ EntityStore* space_entities_mut(Drawing& d, const Space& space);
 const SharedEntity* entity_by_handle(const Drawing& d, Handle h);
 /// The space whose index holds the handle.
 std::optional<Space> space_of_entity(const Drawing& d, Handle h);
+/// Removes the block definition stored under exactly that key; false when the map holds
+/// none, and then nothing changes.
+bool remove_block_definition(std::map<std::string, SharedBlock>& blocks, std::string_view name);
 /// Removes the entity from the one space that holds it.
 SharedEntity remove_entity_by_handle(Drawing& d, Handle h);
 

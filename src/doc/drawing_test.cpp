@@ -127,6 +127,14 @@ TEST(DrawingLookup, NamesCompareIgnoringAsciiCaseOnly) {
   EXPECT_EQ(block_by_name(d, "wall")->name, "WALL");
   EXPECT_EQ(block_by_name(d, "Wall")->name, "Wall");
   EXPECT_EQ(block_by_name(d, "door"), nullptr);
+  // Removing takes the exact key only: another case or a missing name changes nothing.
+  EXPECT_FALSE(remove_block_definition(d.blocks, "wall"));
+  EXPECT_FALSE(remove_block_definition(d.blocks, "door"));
+  EXPECT_EQ(d.blocks.size(), 2u);
+  EXPECT_TRUE(remove_block_definition(d.blocks, "Wall"));
+  EXPECT_EQ(block_by_name(d, "wall")->name, "WALL");
+  EXPECT_EQ(d.blocks.size(), 1u);
+  d.blocks["Wall"] = std::make_shared<BlockDefinition>(new_block_definition("Wall"));
   EXPECT_EQ(space_entities(d, "layout1"), nullptr);
   EXPECT_NE(space_entities(d, "Layout1"), nullptr);
   EXPECT_EQ(space_entities(d, std::nullopt), &d.model);

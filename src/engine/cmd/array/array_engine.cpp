@@ -510,7 +510,7 @@ void purge_unused_anonymous_blocks(doc::Drawing& d, const std::vector<std::strin
     if (name.empty() || name[0] != '*') continue;
     doc::SharedBlock b = doc::block_by_name(d, name);
     if (!b || block_in_use(d, name)) continue;
-    d.blocks.erase(b->name);
+    doc::remove_block_definition(d.blocks, b->name);
   }
 }
 

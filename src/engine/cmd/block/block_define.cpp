@@ -108,7 +108,7 @@ std::expected<std::optional<doc::Handle>, CommandError> create_block_from_object
     e.handle = *h;
     doc::store_upsert_entity(block.entities, std::move(e));
   }
-  if (key) work.blocks.erase(*key);
+  if (key) doc::remove_block_definition(work.blocks, *key);
   const std::string stored = block.name;
   const bool annotative = block.annotative;
   work.blocks[stored] = std::make_shared<const doc::BlockDefinition>(std::move(block));

@@ -125,10 +125,7 @@ std::expected<BlockReplaceResult, CommandError> block_replace_core(Session& sess
   if (purge && !block_still_referenced(edit, *old_name)) {
     auto key = std::find_if(edit.blocks.begin(), edit.blocks.end(),
                             [&](const auto& entry) { return base::ascii_iequal(entry.first, *old_name); });
-    if (key != edit.blocks.end()) {
-      edit.blocks.erase(key);
-      result.purged = true;
-    }
+    if (key != edit.blocks.end()) result.purged = doc::remove_block_definition(edit.blocks, std::string(key->first));
   }
   return result;
 }

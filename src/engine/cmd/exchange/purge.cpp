@@ -78,11 +78,8 @@ std::expected<bool, CommandError> delete_named_item(Session& session, PurgeKind 
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
   switch (kind) {
     case PurgeKind::Blocks:
-      for (auto it = d.blocks.begin(); it != d.blocks.end(); ++it)
-        if (base::ascii_iequal(it->first, name)) {
-          d.blocks.erase(it);
-          return true;
-        }
+      for (const auto& [key, block] : d.blocks)
+        if (base::ascii_iequal(key, name)) return doc::remove_block_definition(d.blocks, std::string(key));
       return false;
     case PurgeKind::DimStyles: return erase_named(d.dim_styles, name);
     case PurgeKind::Groups: return erase_named(d.groups, name);

@@ -121,7 +121,7 @@ HandlerResult detach(Session& session, const Json& args) {
   std::uint64_t erased = 0;
   for (const std::string& name : *names) {
     clear_xref_content(d, name);
-    d.blocks.erase(name);
+    doc::remove_block_definition(d.blocks, name);
     const std::string prefix = name + "|";
     auto drop = [&](auto& table) {
       std::erase_if(table, [&](const auto& r) { return has_prefix_ignoring_case(r.name, prefix); });
