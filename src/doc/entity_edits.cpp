@@ -157,6 +157,12 @@ std::expected<void, DocError> set_entity_thickness(Drawing& d, Handle h, double 
   return edit_entity(d, h, [&](Entity& e) { e.common.set_thickness(thickness); });
 }
 
+std::expected<void, DocError> remove_viewport_clip(Drawing& d, Handle h) {
+  return edit_entity(d, h, [](Entity& e) {
+    if (Viewport* v = e.kind.get_if<Viewport>()) v->clip.reset();
+  });
+}
+
 std::expected<void, DocError> set_dimension_assoc(Drawing& d, Handle h, std::vector<DimAssoc> assoc) {
   return edit_entity(d, h, [&](Entity& e) {
     if (Dimension* dim = e.kind.get_if<Dimension>()) dim->assoc = std::move(assoc);

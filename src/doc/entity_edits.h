@@ -82,6 +82,9 @@ std::expected<void, DocError> set_entity_polyline(Drawing& d, Handle h, LwPolyli
 /// Sets the layer name; the layer table is not consulted or changed.
 std::expected<void, DocError> set_entity_layer(Drawing& d, Handle h, std::string_view layer);
 std::expected<void, DocError> set_entity_thickness(Drawing& d, Handle h, double thickness);
+/// A viewport no longer names a clip boundary (the boundary object itself stays); other
+/// kinds are left as they are.
+std::expected<void, DocError> remove_viewport_clip(Drawing& d, Handle h);
 /// For a Dimension, replaces its associations; other kinds succeed unchanged.
 std::expected<void, DocError> set_dimension_assoc(Drawing& d, Handle h, std::vector<DimAssoc> assoc);
 /// For an Insert, each attribute whose tag is a key of the object (exactly, then ASCII

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
@@ -213,6 +214,14 @@ geom::Vec2 box_center(const geom::Extents& box) {
 nlohmann::json json_object_with(nlohmann::json value, std::string_view key, nlohmann::json v) {
   if (value.is_object()) value[std::string(key)] = std::move(v);
   return value;
+}
+
+std::expected<void, CommandError> clear_viewport_clip(Session& session, doc::Handle viewport) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  if (auto r = doc::remove_viewport_clip(doc::drawing_make_mut(slot->drawing), viewport); !r)
+    return std::unexpected(command_error_from_display(r.error()));
+  return {};
 }
 
 }  // namespace quodra::engine

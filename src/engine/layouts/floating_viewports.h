@@ -105,4 +105,9 @@ geom::Vec2 box_center(const geom::Extents& box);
 /// The object with the key set; any other value unchanged.
 nlohmann::json json_object_with(nlohmann::json value, std::string_view key, nlohmann::json v);
 
+/// Clears the clip boundary reference of the viewport with that handle in the current
+/// drawing; the no-document error without one, the not-found text for a handle no space
+/// holds.
+std::expected<void, CommandError> clear_viewport_clip(Session& session, doc::Handle viewport);
+
 }  // namespace quodra::engine

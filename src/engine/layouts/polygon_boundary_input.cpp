@@ -38,7 +38,7 @@ BoundaryStep add_point(PolygonBoundaryInput& state, geom::Vec2 c) {
     return BoundaryError{fmt::format("At most {} points.", kMaxBoundaryPoints)};
   if (state.arc_mode && !state.vertices.empty()) {
     const std::optional<double> bulge = tangent_arc_bulge(state.vertices, c);
-    if (!bulge) return BoundaryError{"Invalid arc endpoint."};
+    if (!bulge) return invalid_arc_endpoint();
     state.vertices.back().bulge = *bulge;
   }
   state.vertices.push_back({c});
@@ -55,7 +55,7 @@ BoundaryStep answer_word(PolygonBoundaryInput& state, std::string_view typed) {
     state.arc_mode = false;
     return BoundaryKeepAsking{};
   }
-  if (word == "c" || word == "close") return close_polygon_boundary(state);
+  if (word == "c" || word == "close") return close_polygonal_boundary(state);
   if (word == "u" || word == "undo") {
     if (!state.vertices.empty()) state.vertices.pop_back();
     if (!state.vertices.empty()) state.vertices.back().bulge = 0;  // its piece is drawn anew
@@ -66,7 +66,7 @@ BoundaryStep answer_word(PolygonBoundaryInput& state, std::string_view typed) {
 
 }  // namespace
 
-BoundaryStep close_polygon_boundary(PolygonBoundaryInput& state) {
+BoundaryStep close_polygonal_boundary(PolygonBoundaryInput& state) {
   if (state.vertices.size() < 3) return BoundaryError{"A polygonal boundary needs at least three points."};
   if (state.arc_mode) state.vertices.back().bulge = tangent_arc_bulge(state.vertices, state.vertices.front().p).value_or(0);
   std::vector<geom::PolyVertex> done = std::move(state.vertices);
@@ -78,7 +78,7 @@ BoundaryStep polygon_boundary_input(PolygonBoundaryInput& state, const CommandIn
   if (const auto* p = std::get_if<CommandInput::Point>(&input.v)) return add_point(state, {p->x, p->y});
   if (const auto* k = std::get_if<CommandInput::Keyword>(&input.v)) return answer_word(state, k->text);
   if (const auto* t = std::get_if<CommandInput::Text>(&input.v)) return answer_word(state, t->text);
-  if (std::holds_alternative<CommandInput::Enter>(input.v)) return close_polygon_boundary(state);
+  if (std::holds_alternative<CommandInput::Enter>(input.v)) return close_polygonal_boundary(state);
   return BoundaryKeepAsking{};
 }
 
@@ -104,5 +104,7 @@ doc::LwPolyline polygon_boundary_preview(const PolygonBoundaryInput& state, geom
   preview.closed = true;
   return preview;
 }
+
+BoundaryError invalid_arc_endpoint() { return BoundaryError{"Invalid arc endpoint."}; }
 
 }  // namespace quodra::engine

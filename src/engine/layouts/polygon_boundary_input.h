@@ -30,9 +30,12 @@ using BoundaryStep = std::variant<BoundaryKeepAsking, std::vector<geom::PolyVert
 
 BoundaryStep polygon_boundary_input(PolygonBoundaryInput& state, const CommandInput& input);
 
+/// The refusal of an arc piece that cannot end at the point given.
+BoundaryError invalid_arc_endpoint();
+
 /// Fewer than three vertices is refused; in arc mode the last vertex gets the arc back
 /// to the first one (straight when no such arc exists).
-BoundaryStep close_polygon_boundary(PolygonBoundaryInput& state);
+BoundaryStep close_polygonal_boundary(PolygonBoundaryInput& state);
 
 Prompt polygon_boundary_prompt(const PolygonBoundaryInput& state);
 

@@ -183,12 +183,8 @@ HandlerResult vpclip_api(Session& session, const Json& args) {
 
   if (arg_bool(args, "delete", false)) {
     if (!clipped) return std::unexpected(bad(kId, "the viewport is not clipped"));
-    doc::Viewport unclipped = *vp;
-    unclipped.clip.reset();
-    doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
-    if (auto r = doc::edit_entity(d, vp_handle, doc::set_entity_viewport(std::move(unclipped))); !r)
-      return std::unexpected(command_error_from_display(r.error()));
-    doc::remove_entity_by_handle(d, *old_boundary);
+    if (auto r = clear_viewport_clip(session, vp_handle); !r) return std::unexpected(r.error());
+    doc::remove_entity_by_handle(doc::drawing_make_mut(doc->drawing), *old_boundary);
     return Json{{"viewport", doc::handle_hex(vp_handle)}, {"clip", nullptr}};
   }
 
