@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "engine/names/unique_block_names.h"
 
 namespace quodra::engine {
 
@@ -13,13 +14,13 @@ namespace {
 constexpr std::uint64_t kMaxExaminedBlockEntities = 5'000'000;
 constexpr std::uint32_t kMaxNameCandidates = 1'000'000;
 
-void note(std::unordered_set<std::string>& set, std::string_view name) { set.insert(base::ascii_to_upper(name)); }
+void note(std::unordered_set<std::string>& set, std::string_view name) { add_upper_name(set, name); }
 
 template <class T>
 std::vector<T> records_named(const std::vector<T>& table, const std::unordered_set<std::string>& names) {
   std::vector<T> out;
   for (const T& r : table)
-    if (name_in_upper_set(names, r.name)) out.push_back(r);
+    if (name_set_contains_upper(names, r.name)) out.push_back(r);
   return out;
 }
 
@@ -38,10 +39,6 @@ std::size_t merge_table(std::vector<T>& into, const std::vector<T>& from) {
 }
 
 }  // namespace
-
-bool name_in_upper_set(const std::unordered_set<std::string>& upper_names, std::string_view name) {
-  return upper_names.contains(base::ascii_to_upper(name));
-}
 
 std::vector<std::string> collect_entity_references(ReferencedNames& n, const doc::Entity& e) {
   note(n.layers, e.common.layer);
@@ -94,15 +91,15 @@ doc::Drawing snapshot_of(const doc::Drawing& source, const std::vector<doc::Enti
     });
   }
   for (const doc::Layer& l : source.layers)
-    if (name_in_upper_set(names.layers, l.name)) note(names.linetypes, l.linetype);
+    if (name_set_contains_upper(names.layers, l.name)) note(names.linetypes, l.linetype);
   for (const doc::Linetype& lt : source.linetypes)
-    if (name_in_upper_set(names.linetypes, lt.name))
+    if (name_set_contains_upper(names.linetypes, lt.name))
       for (const auto& element : lt.elements)
         if (element.text && element.style) note(names.text_styles, *element.style);
   for (const doc::DimStyle& s : source.dim_styles)
-    if (name_in_upper_set(names.dim_styles, s.name)) note(names.text_styles, s.text_style);
+    if (name_set_contains_upper(names.dim_styles, s.name)) note(names.text_styles, s.text_style);
   for (const doc::MLeaderStyle& s : source.mleader_styles)
-    if (name_in_upper_set(names.mleader_styles, s.name)) note(names.text_styles, s.text_style);
+    if (name_set_contains_upper(names.mleader_styles, s.name)) note(names.text_styles, s.text_style);
 
   doc::Drawing snapshot = doc::new_drawing();
   snapshot.header = source.header;
@@ -114,7 +111,7 @@ doc::Drawing snapshot_of(const doc::Drawing& source, const std::vector<doc::Enti
   snapshot.table_styles = records_named(source.table_styles, names.table_styles);
   snapshot.blocks.clear();
   for (const auto& [key, block] : source.blocks)
-    if (block && name_in_upper_set(names.blocks, key)) snapshot.blocks[key] = block;
+    if (block && name_set_contains_upper(names.blocks, key)) snapshot.blocks[key] = block;
   snapshot.layouts.clear();
   return snapshot;
 }

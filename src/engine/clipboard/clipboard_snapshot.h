@@ -26,10 +26,6 @@ struct ReferencedNames {
   std::unordered_set<std::string> layers, linetypes, text_styles, dim_styles, mleader_styles, table_styles, blocks;
 };
 
-/// Whether the set of upper-cased names holds the name, ASCII letters folded to upper
-/// case: how a paste tells which incoming names the receiving drawing already has.
-bool name_in_upper_set(const std::unordered_set<std::string>& upper_names, std::string_view name);
-
 /// Adds the entity's record names; answers the block names it refers to directly.
 std::vector<std::string> collect_entity_references(ReferencedNames& names, const doc::Entity& entity);
 

@@ -1,5 +1,6 @@
 // Which names a paste finds already present, and the records a snapshot carries.
 #include "engine/clipboard/clipboard_snapshot.h"
+#include "engine/names/unique_block_names.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,11 @@ namespace {
 
 TEST(ClipboardNames, FoundWhateverTheirCase) {
   const std::unordered_set<std::string> target = {"WALLS", "0"};
-  EXPECT_TRUE(name_in_upper_set(target, "walls"));
-  EXPECT_TRUE(name_in_upper_set(target, "Walls"));
-  EXPECT_FALSE(name_in_upper_set(target, "wall"));
+  EXPECT_TRUE(name_set_contains_upper(target, "walls"));
+  EXPECT_TRUE(name_set_contains_upper(target, "Walls"));
+  EXPECT_FALSE(name_set_contains_upper(target, "wall"));
   // Only ASCII letters fold: a name differing in another letter's case is another name.
-  EXPECT_FALSE(name_in_upper_set({"ÄRA"}, "ära"));
+  EXPECT_FALSE(name_set_contains_upper({"ÄRA"}, "ära"));
 
   // An object on layer walls takes the source's layer Walls into the snapshot.
   doc::Drawing source = doc::new_drawing();

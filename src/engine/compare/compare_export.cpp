@@ -19,17 +19,12 @@ namespace quodra::engine {
 
 namespace {
 
-std::string free_group_name(const doc::Drawing& d, std::string_view base) {
-  const std::size_t n = d.groups.size();
-  auto taken = [&](const std::string& name) {
-    return std::any_of(d.groups.begin(), d.groups.end(),
-                       [&](const doc::DrawingGroup& g) { return base::ascii_iequal(g.name, name); });
-  };
-  for (std::size_t i = 1; i <= n + 1; ++i) {
-    std::string candidate = i == 1 ? std::string(base) : fmt::format("{}_{}", base, i);
-    if (!taken(candidate)) return candidate;
-  }
-  return fmt::format("{}_{}", base, n + 2);
+// With n groups one of the first n + 1 candidates is free.
+std::string first_free_group_name(const doc::Drawing& d, std::string_view base) {
+  const std::uint64_t n = d.groups.size();
+  for (std::uint64_t i = 1; i <= n + 1; ++i)
+    if (std::optional<std::string> name = free_group_name(d.groups, base, i)) return *std::move(name);
+  return name_candidate(base, n + 2);
 }
 
 const doc::EntityStore* compared_space(const doc::Drawing& d, const std::optional<std::string>& layout) {
@@ -112,12 +107,12 @@ BlockPlan plan_block_copies(const doc::Drawing& d, const doc::Drawing& compared,
 // the next free numbered form.
 BlockRenameMap name_block_copies(const doc::Drawing& d, const std::vector<doc::SharedBlock>& copies) {
   TakenBlockNames taken;
-  for (const auto& [name, b] : d.blocks) taken.insert(base::ascii_to_upper(name));
+  for (const auto& [name, b] : d.blocks) add_upper_name(taken, name);
   BlockRenameMap renames;
   BlockNameCounters counters;
   for (const doc::SharedBlock& b : copies)
     if (!doc::block_by_name(d, b->name)) {
-      taken.insert(base::ascii_to_upper(b->name));
+      add_upper_name(taken, b->name);
       renames[base::ascii_to_upper(b->name)] = b->name;
     }
   for (const doc::SharedBlock& b : copies) {
@@ -129,7 +124,7 @@ BlockRenameMap name_block_copies(const doc::Drawing& d, const std::vector<doc::S
     } else {
       name = unique_block_name(counters, b->name, taken.size(), taken);
     }
-    taken.insert(base::ascii_to_upper(name));
+    add_upper_name(taken, name);
     renames[base::ascii_to_upper(b->name)] = name;
   }
   return renames;
@@ -141,7 +136,7 @@ std::string copy_entities_as_group(doc::Drawing& target, std::string_view base_n
                                    std::span<const std::pair<const doc::Entity*, doc::Color>> entities,
                                    const BlockRenameMap& renames, const std::optional<std::string>& folder,
                                    RecolorContext& recolor) {
-  doc::DrawingGroup group{free_group_name(target, base_name), "", {}, true};
+  doc::DrawingGroup group{first_free_group_name(target, base_name), "", {}, true};
   for (const auto& [source, colour] : entities) {
     doc::ensure_layer(target, source->common.layer);
     doc::Entity copy = *source;

@@ -8,6 +8,7 @@
 #include "doc/table_style.h"
 #include "engine/compare/compare_support.h"
 #include "engine/forms/color_json.h"
+#include "engine/names/unique_block_names.h"
 
 namespace quodra::engine {
 
@@ -22,26 +23,25 @@ std::string upper(std::string_view s) { return base::ascii_to_upper(s); }
 // A style copy's name, numbered as block copies are (unique_block_name) but tested
 // against the styles of its kind: the base itself for 1, base_n after; past the last
 // number without a free one, the number is used untested.
-template <class Taken>
+template <class Free>
 std::string unique_name(RecolorContext& ctx, const std::string& kind, const std::string& base, std::size_t count,
-                        Taken&& taken) {
+                        Free&& is_free) {
   std::uint64_t& next = ctx.name_counters.try_emplace({kind, upper(base)}, 1).first->second;
   const std::uint64_t last = count + 1;
-  auto candidate = [&](std::uint64_t n) { return n == 1 ? base : base + "_" + std::to_string(n); };
   for (std::uint64_t n = next; n <= last; ++n)
-    if (!taken(candidate(n))) {
+    if (is_free(n)) {
       next = n + 1;
-      return candidate(n);
+      return name_candidate(base, n);
     }
   const std::uint64_t n = std::max(last + 1, next);
   next = n + 1;
-  return candidate(n);
+  return name_candidate(base, n);
 }
 
 void fill_taken_names(const doc::Drawing& d, RecolorContext& ctx) {
   if (ctx.taken_block_names) return;
   ctx.taken_block_names.emplace();
-  for (const auto& [name, block] : d.blocks) ctx.taken_block_names->insert(upper(name));
+  for (const auto& [name, block] : d.blocks) add_upper_name(*ctx.taken_block_names, name);
 }
 
 void strip_codes(std::string& s) { s = strip_mtext_color_codes(s); }
@@ -60,11 +60,9 @@ std::string recolored_table_style(doc::Drawing& d, const std::string& style, con
                                   [&](const doc::TableStyle& t) { return base::ascii_iequal(t.name, style); });
   if (found == d.table_styles.end()) return style;
   doc::TableStyle copy = *found;
-  copy.name = unique_name(ctx, "table style", "COMPARE_" + category + "_" + found->name, d.table_styles.size(),
-                          [&](const std::string& n) {
-                            return std::any_of(d.table_styles.begin(), d.table_styles.end(),
-                                               [&](const doc::TableStyle& t) { return base::ascii_iequal(t.name, n); });
-                          });
+  const std::string base = "COMPARE_" + category + "_" + found->name;
+  copy.name = unique_name(ctx, "table style", base, d.table_styles.size(),
+                          [&](std::uint64_t n) { return tablestyle_name_free(d.table_styles, base, n); });
   std::vector<std::string> names{"Title", "Header", "Data"};
   for (const doc::CellStyle& c : found->cell_styles) names.push_back(c.name);
   copy.cell_styles.clear();
@@ -97,11 +95,9 @@ std::string recolored_dim_style(doc::Drawing& d, const std::string& style, const
                                   [&](const doc::DimStyle& s) { return base::ascii_iequal(s.name, style); });
   if (found == d.dim_styles.end()) return style;
   doc::DimStyle copy = doc::clone_dim_style(*found);
-  copy.name = unique_name(ctx, "dimension style", "COMPARE_" + category + "_" + found->name, d.dim_styles.size(),
-                          [&](const std::string& n) {
-                            return std::any_of(d.dim_styles.begin(), d.dim_styles.end(),
-                                               [&](const doc::DimStyle& s) { return base::ascii_iequal(s.name, n); });
-                          });
+  const std::string base = "COMPARE_" + category + "_" + found->name;
+  copy.name = unique_name(ctx, "dimension style", base, d.dim_styles.size(),
+                          [&](std::uint64_t n) { return dimstyle_name_free(d.dim_styles, base, n); });
   copy.dim_line_color = copy.ext_line_color = copy.text_color = doc::Color::by_block();
   const std::string name = copy.name;
   d.dim_styles.push_back(std::move(copy));

@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/names/unique_block_names.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/session.h"
 
@@ -74,7 +75,7 @@ std::vector<doc::Handle> existing_unique(const doc::Drawing& d, const std::vecto
 
 std::string anonymous_group_name(const std::vector<doc::DrawingGroup>& groups) {
   std::unordered_set<std::string> taken;
-  for (const doc::DrawingGroup& g : groups) taken.insert(base::ascii_to_upper(g.name));
+  add_group_names_upper(taken, groups);
   // With n groups one of *A1 … *A(n+1) is always free.
   for (std::size_t n = 1;; ++n) {
     std::string name = "*A" + std::to_string(n);

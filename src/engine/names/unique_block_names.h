@@ -5,11 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
+
+namespace quodra::doc {
+struct DimStyle;
+struct DrawingGroup;
+struct TableStyle;
+}  // namespace quodra::doc
 
 namespace quodra::engine {
 
@@ -27,6 +35,21 @@ using TakenBlockNames = std::unordered_set<std::string>;
 
 /// Whether the name, upper-cased in ASCII, is among the taken names.
 bool name_set_contains_upper(const TakenBlockNames& taken, std::string_view name);
+/// Adds the name upper-cased in ASCII, when there is one.
+void add_upper_name(TakenBlockNames& taken, std::optional<std::string_view> name);
+/// Adds every group's name upper-cased in ASCII.
+void add_group_names_upper(TakenBlockNames& taken, const std::vector<doc::DrawingGroup>& groups);
+
+/// The n-th name tried for a base name: the base itself for 1, else base, "_" and n.
+std::string name_candidate(std::string_view base, std::uint64_t n);
+/// Whether the n-th candidate is not among the taken names.
+bool name_free_in_set(const TakenBlockNames& taken, std::string_view base, std::uint64_t n);
+/// The n-th candidate when no group has that name (ASCII case ignored), else none.
+std::optional<std::string> free_group_name(const std::vector<doc::DrawingGroup>& groups, std::string_view base,
+                                           std::uint64_t n);
+/// Whether no style of the kind has the n-th candidate's name (ASCII case ignored).
+bool dimstyle_name_free(const std::vector<doc::DimStyle>& styles, std::string_view base, std::uint64_t n);
+bool tablestyle_name_free(const std::vector<doc::TableStyle>& styles, std::string_view base, std::uint64_t n);
 
 /// The anonymous prefix ("*U", "*D" …) and the next free number. `count` is the number
 /// of blocks of the receiving drawing: at most that many of the numbers 1 … count + 1 can

@@ -3,6 +3,10 @@
 
 #include "engine/names/unique_block_names.h"
 
+#include "doc/dim_style.h"
+#include "doc/drawing_group.h"
+#include "doc/table_style.h"
+
 namespace quodra::engine {
 namespace {
 
@@ -44,6 +48,37 @@ TEST(UniqueBlockNames, NamedBlocksKeepTheirNameWhenFree) {
   // The counter is kept under the upper-case name, so another case continues from it.
   EXPECT_EQ(unique_block_name(merge, "door", 3, taken), "door_4");
   EXPECT_EQ(merge.size(), 1u);
+}
+
+// One candidate rule and one case rule for every kind of name: layer_2 and LAYER_2 are
+// the same name for sets, groups and styles alike.
+TEST(NameCandidates, TakenWhateverTheAsciiCase) {
+  EXPECT_EQ(name_candidate("Layer", 1), "Layer");
+  EXPECT_EQ(name_candidate("Layer", 3), "Layer_3");
+
+  TakenBlockNames taken;
+  add_upper_name(taken, std::nullopt);
+  EXPECT_TRUE(taken.empty());
+  add_upper_name(taken, "layer_2");
+  EXPECT_TRUE(name_set_contains_upper(taken, "LAYER_2"));
+  EXPECT_FALSE(name_free_in_set(taken, "Layer", 2));
+  EXPECT_TRUE(name_free_in_set(taken, "Layer", 1));
+
+  std::vector<doc::DrawingGroup> groups(1);
+  groups[0].name = "LAYER_2";
+  add_group_names_upper(taken, groups);
+  EXPECT_EQ(taken.size(), 1u);
+  EXPECT_EQ(free_group_name(groups, "layer", 2), std::nullopt);
+  EXPECT_EQ(free_group_name(groups, "layer", 3), "layer_3");
+
+  std::vector<doc::DimStyle> dims{doc::standard_dim_style()};
+  dims[0].name = "LAYER_2";
+  std::vector<doc::TableStyle> tables{doc::standard_table_style()};
+  tables[0].name = "layer_2";
+  EXPECT_FALSE(dimstyle_name_free(dims, "layer", 2));
+  EXPECT_FALSE(tablestyle_name_free(tables, "LAYER", 2));
+  EXPECT_TRUE(dimstyle_name_free(dims, "layer", 1));
+  EXPECT_TRUE(tablestyle_name_free(tables, "LAYER", 1));
 }
 
 }  // namespace
