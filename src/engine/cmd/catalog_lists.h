@@ -258,6 +258,14 @@ inline std::vector<CommandSpec> draw_variant_specs() {
   return list;
 }
 
+/// The exchange commands: import and export from the exchange library, then the preview,
+/// publishing, sheet books and the three not available yet from the plot library.
+inline std::vector<CommandSpec> exchange_command_specs() {
+  std::vector<CommandSpec> list = import_export_command_specs();
+  for (CommandSpec& e : plot_output_command_specs()) list.push_back(std::move(e));
+  return list;
+}
+
 /// The engine core's lists and those of the libraries `links` names, in catalog order. A
 /// family that is not built yet has no list here.
 template <LinksLibrary links>
@@ -309,7 +317,13 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("file")) append(overkill_command_specs());
   if constexpr (links("grip")) append(grip_command_specs());
   if constexpr (links("compare")) append(compare_command_specs());
-  if constexpr (links("exchange")) append(exchange_command_specs());
+  if constexpr (links("exchange") && links("plot")) {
+    append(exchange_command_specs());
+  } else {
+    if constexpr (links("exchange")) append(import_export_command_specs());
+    if constexpr (links("plot")) append(plot_output_command_specs());
+  }
+  if constexpr (links("exchange")) append(purge_command_specs());
   if constexpr (links("inquiry")) {
     append(selection_tool_command_specs());
     append(inquiry_command_specs());

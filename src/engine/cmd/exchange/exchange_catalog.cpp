@@ -7,7 +7,7 @@
 
 namespace quodra::engine {
 
-QUODRA_CATALOG_LIST std::vector<CommandSpec> exchange_command_specs() {
+QUODRA_CATALOG_LIST std::vector<CommandSpec> import_export_command_specs() {
   return {
       CommandSpec{.id = "import",
                   .title = "Import...",
@@ -26,8 +26,9 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> exchange_command_specs() {
                                    "path's extension)} → {format, bytes, path? | data}",
                   .precondition = require_document,
                   .handler = export_api},
-      purge_entry(),
   };
 }
+
+QUODRA_CATALOG_LIST std::vector<CommandSpec> purge_command_specs() { return {purge_entry()}; }
 
 }  // namespace quodra::engine

@@ -8,6 +8,7 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> exchange_command_specs();  // import and export
+std::vector<CommandSpec> import_export_command_specs();  // import and export
+std::vector<CommandSpec> purge_command_specs();          // purge
 
 }  // namespace quodra::engine

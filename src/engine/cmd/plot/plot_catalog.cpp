@@ -99,6 +99,13 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> plotter_command_specs() {
                   .precondition = require_document,
                   .handler = convertctb_api,
                   .edits_drawing = true},
+  };
+}
+
+// The plot side of the exchange commands: the preview, publishing, sheet books and the
+// three that are not available yet.
+QUODRA_CATALOG_LIST std::vector<CommandSpec> plot_output_command_specs() {
+  return {
       CommandSpec{.id = "preview",
                   .title = "Plot Preview",
                   .menu_path = {"File", "Plot Preview"},

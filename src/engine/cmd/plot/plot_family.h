@@ -9,5 +9,6 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> plotter_command_specs();
+std::vector<CommandSpec> plot_output_command_specs();  // preview, publish, pdfbook, attach, share, 3dorbit
 
 }  // namespace quodra::engine

@@ -264,7 +264,7 @@ TEST_F(Publish, CommandsNotAvailableYetSayWhy) {
   ASSERT_FALSE(attach);
   EXPECT_EQ(attach.error().text(),
             "ATTACH is not available yet: raster images and PDF/DWF/DGN underlays can't be shown yet");
-  std::vector<CommandSpec> specs = plotter_command_specs();
+  std::vector<CommandSpec> specs = plot_output_command_specs();
   auto orbit = std::find_if(specs.begin(), specs.end(), [](const CommandSpec& e) { return e.id == "3dorbit"; });
   ASSERT_NE(orbit, specs.end());
   EXPECT_EQ(orbit->title, "Orbit");
