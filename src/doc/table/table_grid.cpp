@@ -201,10 +201,18 @@ void delete_table_column(Table& t, std::size_t at) {
   shift_table_formula_references(t, TableEdit::DeleteColumn, at);
 }
 
+std::vector<MergeRegion> merges_outside_cell(std::vector<MergeRegion> regions, std::size_t row, std::size_t col) {
+  std::erase_if(regions, [&](const MergeRegion& r) { return contains(r, row, col); });
+  return regions;
+}
+
+std::vector<MergeRegion> merges_disjoint_from(std::vector<MergeRegion> regions, const MergeRegion& region) {
+  std::erase_if(regions, [&](const MergeRegion& r) { return overlaps(r, region); });
+  return regions;
+}
+
 void merge_table_cells(Table& t, const MergeRegion& region) {
-  std::vector<MergeRegion> regions;
-  for (const MergeRegion& r : collect_merge_regions(t))
-    if (!overlaps(r, region)) regions.push_back(r);
+  std::vector<MergeRegion> regions = merges_disjoint_from(collect_merge_regions(t), region);
   std::string joined;
   for (std::size_t r = region.row; r < std::size_t{region.row} + region.rows; ++r)
     for (std::size_t c = region.col; c < std::size_t{region.col} + region.cols; ++c) {
@@ -220,9 +228,7 @@ void merge_table_cells(Table& t, const MergeRegion& region) {
 }
 
 void unmerge_table_cell(Table& t, std::size_t row, std::size_t col) {
-  std::vector<MergeRegion> regions = collect_merge_regions(t);
-  std::erase_if(regions, [&](const MergeRegion& r) { return contains(r, row, col); });
-  apply_merge_regions(t, regions);
+  apply_merge_regions(t, merges_outside_cell(collect_merge_regions(t), row, col));
 }
 
 void fill_table_from_rows(Table& t, std::size_t start_row, const std::vector<std::vector<std::string>>& rows) {

@@ -71,6 +71,11 @@ void delete_table_row(Table& t, std::size_t at);
 void insert_table_column(Table& t, std::size_t at, double width);
 void delete_table_column(Table& t, std::size_t at);
 /// Joins the texts of the area into its anchor; merged areas it overlaps are dropped.
+/// The merged areas, in order, that do not hold the cell (row, col).
+std::vector<MergeRegion> merges_outside_cell(std::vector<MergeRegion> regions, std::size_t row, std::size_t col);
+/// The merged areas, in order, that share no cell with `region` (touching is not sharing).
+std::vector<MergeRegion> merges_disjoint_from(std::vector<MergeRegion> regions, const MergeRegion& region);
+
 void merge_table_cells(Table& t, const MergeRegion& region);
 /// Dissolves every merged area holding the cell; texts stay where they are.
 void unmerge_table_cell(Table& t, std::size_t row, std::size_t col);

@@ -201,6 +201,16 @@ TEST(TableGrid, MergeJoinsTextsAndReplacesOverlaps) {
   EXPECT_EQ(collect_merge_regions(t), std::vector<MergeRegion>({{1, 1, 2, 2}}));
 }
 
+// Containment is row <= r < row + rows (and so for columns); areas that only touch
+// share no cell.
+TEST(TableGrid, MergedAreasOutsideACellOrDisjointFromAnArea) {
+  const std::vector<MergeRegion> two_by_two{{2, 3, 2, 2}};
+  EXPECT_TRUE(merges_outside_cell(two_by_two, 3, 4).empty());
+  EXPECT_EQ(merges_outside_cell(two_by_two, 4, 3), two_by_two);
+  const std::vector<MergeRegion> corner{{0, 0, 1, 1}, {1, 1, 1, 1}};
+  EXPECT_EQ(merges_disjoint_from(corner, {1, 0, 1, 2}), (std::vector<MergeRegion>{{0, 0, 1, 1}}));
+}
+
 TEST(TableGrid, UnmergeAndSetGoThroughTheArea) {
   Table t = merged(3, 3, {0, 0, 2, 2});
   set_table_cell(t, 1, 1, "written", std::nullopt);
