@@ -163,4 +163,29 @@ CommandError too_many_styles_error(std::string_view command) {
       std::string(command), fmt::format("`styles` must be \"all\" or a list of at most {} style names", kMaxListedStyles));
 }
 
+std::vector<std::string> names_argument(const nlohmann::json& args) {
+  std::vector<std::string> out;
+  if (!args.is_object()) return out;
+  auto it = args.find("names");
+  if (it == args.end()) it = args.find("name");
+  if (it == args.end()) return out;
+  auto add = [&](std::string_view piece) {
+    piece = base::trim_unicode(piece);
+    if (!piece.empty() && out.size() < kMaxNamesArgument) out.emplace_back(piece);
+  };
+  if (it->is_string()) {
+    std::string_view s = it->get_ref<const std::string&>();
+    while (out.size() < kMaxNamesArgument) {
+      const std::size_t comma = s.find(',');
+      add(s.substr(0, comma));
+      if (comma == std::string_view::npos) break;
+      s.remove_prefix(comma + 1);
+    }
+  } else if (it->is_array()) {
+    for (const nlohmann::json& e : *it)
+      if (e.is_string()) add(e.get_ref<const std::string&>());
+  }
+  return out;
+}
+
 }  // namespace quodra::engine

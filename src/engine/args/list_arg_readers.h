@@ -36,6 +36,13 @@ std::expected<std::string, CommandError> plot_layout_element(std::string_view co
 /// A layout of "publish", read as by the plot handlers.
 std::expected<std::string, CommandError> publish_layout_element(const nlohmann::json& element,
                                                                 const doc::Drawing& drawing);
+/// The most names a `names` argument gives.
+inline constexpr std::size_t kMaxNamesArgument = 1000;
+/// The names of `names` (else `name`): a text split at commas or the texts of a list
+/// (other elements ignored), trimmed of Unicode white space, empty ones dropped, at most
+/// kMaxNamesArgument; any other value gives none.
+std::vector<std::string> names_argument(const nlohmann::json& args);
+
 /// A page setup name of "psetupin", kept as it stands (not trimmed).
 std::expected<std::string, CommandError> page_setup_name_element(const nlohmann::json& element);
 /// One entry of the `pageSetups` object of "publish": (sheet name, page setup name).

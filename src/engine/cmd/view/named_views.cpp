@@ -14,6 +14,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/args/list_arg_readers.h"
 #include "engine/args/result_listings.h"
 #include "engine/cmd/view/view_command.h"
 #include "engine/cmd/view/view_internal.h"
@@ -28,8 +29,6 @@ namespace quodra::engine {
 namespace {
 
 using view_detail::finite_or_null;
-
-constexpr std::size_t kMaxNames = 1000;
 
 std::string snapshot_name(std::string_view view) { return "*VIEW " + std::string(view); }
 
@@ -68,33 +67,8 @@ bool is_valid_view_name(std::string_view name) {
   return name.find_first_of("\"*,/:;<=>?\\`|") == std::string_view::npos;
 }
 
-std::vector<std::string> names_list_arg(const Json& args) {
-  std::vector<std::string> out;
-  if (!args.is_object()) return out;
-  auto it = args.find("names");
-  if (it == args.end()) it = args.find("name");
-  if (it == args.end()) return out;
-  auto add = [&](std::string_view piece) {
-    piece = base::trim_unicode(piece);
-    if (!piece.empty() && out.size() < kMaxNames) out.emplace_back(piece);
-  };
-  if (it->is_string()) {
-    std::string_view s = it->get_ref<const std::string&>();
-    while (out.size() < kMaxNames) {
-      const std::size_t comma = s.find(',');
-      add(s.substr(0, comma));
-      if (comma == std::string_view::npos) break;
-      s.remove_prefix(comma + 1);
-    }
-  } else if (it->is_array()) {
-    for (const Json& e : *it)
-      if (e.is_string()) add(e.get_ref<const std::string&>());
-  }
-  return out;
-}
-
 std::vector<std::string> parse_view_names(const Json& args) {
-  std::vector<std::string> names = names_list_arg(args);
+  std::vector<std::string> names = names_argument(args);
   if (names.empty()) names.push_back("*");
   return names;
 }

@@ -16,10 +16,7 @@ namespace quodra::engine {
 /// 1 to 255 bytes, not beginning with "*", free of the characters "*,/:;<=>?\`| and the
 /// double quote; tested as given, without trimming.
 bool is_valid_view_name(std::string_view name);
-/// The names of `names` (else `name`): a text split at commas or the texts of a list,
-/// trimmed, empty ones dropped, at most 1000; possibly empty.
-std::vector<std::string> names_list_arg(const Json& args);
-/// names_list_arg, with "*" when it gives nothing.
+/// names_argument, with "*" when it gives nothing.
 std::vector<std::string> parse_view_names(const Json& args);
 
 HandlerResult list_named_views(Session& session, const std::vector<std::string>& patterns);

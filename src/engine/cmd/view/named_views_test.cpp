@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "engine/args/list_arg_readers.h"
 #include "engine/cmd/view/named_views.h"
 #include "engine/session/operations.h"
 
@@ -120,7 +121,12 @@ TEST(NamedViews, NameListsAndNameRule) {
       {{{"names", 5}, {"name", "ignored"}}, {}},
       {Json::array(), {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(names_list_arg(c.args), c.names) << c.args.dump();
+  for (const Case& c : cases) EXPECT_EQ(names_argument(c.args), c.names) << c.args.dump();
+  Json many = Json::array();
+  for (int i = 0; i < 1500; ++i) many.push_back("v" + std::to_string(i));
+  const std::vector<std::string> first = names_argument(Json{{"names", many}});
+  ASSERT_EQ(first.size(), 1000u);
+  EXPECT_EQ(first.back(), "v999");
   EXPECT_EQ(parse_view_names(Json::object()), std::vector<std::string>{"*"});
   for (const char* bad : {"", "*a", "a,b", "a|b", "a`b", "a\"b", "a=b"}) EXPECT_FALSE(is_valid_view_name(bad)) << bad;
   for (const char* good : {"Plan 1", " padded ", "Ansicht Süd", "a-b_c.d"}) EXPECT_TRUE(is_valid_view_name(good)) << good;
