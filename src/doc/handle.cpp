@@ -36,4 +36,11 @@ std::optional<Handle> parse_hex_handle_plus(std::string_view text) {
 
 std::string handle_hex(Handle h) { return fmt::format("{:X}", h.value); }
 
+std::vector<std::string> handles_as_text(std::span<const Handle> handles) {
+  std::vector<std::string> out;
+  out.reserve(handles.size());
+  for (Handle h : handles) out.push_back(handle_hex(h));
+  return out;
+}
+
 }  // namespace quodra::doc

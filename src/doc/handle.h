@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quodra::doc {
 
@@ -21,6 +23,8 @@ std::optional<Handle> parse_hex_handle(std::string_view text);
 
 /// Upper-case hexadecimal without leading zeros ("0" for zero).
 std::string handle_hex(Handle h);
+/// Each handle as handle_hex writes it, in order: how results list the objects a command made.
+std::vector<std::string> handles_as_text(std::span<const Handle> handles);
 
 }  // namespace quodra::doc
 

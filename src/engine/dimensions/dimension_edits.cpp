@@ -45,9 +45,7 @@ std::expected<UnlockedHandles, CommandError> editable_handles_arg(const Session&
 }
 
 nlohmann::json handles_json(const std::vector<doc::Handle>& handles) {
-  nlohmann::json out = nlohmann::json::array();
-  for (doc::Handle h : handles) out.push_back(doc::handle_hex(h));
-  return out;
+  return doc::handles_as_text(handles);
 }
 
 std::expected<void, doc::DocError> edit_dimension_by_handle(doc::Drawing& drawing, doc::Handle handle,

@@ -21,9 +21,7 @@ namespace quodra::engine {
 nlohmann::json created_handle_json(doc::Handle handle) { return {{"handle", doc::handle_hex(handle)}}; }
 
 nlohmann::json created_handles_json(std::span<const doc::Handle> handles) {
-  nlohmann::json list = nlohmann::json::array();
-  for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
-  return {{"handles", std::move(list)}};
+  return {{"handles", doc::handles_as_text(handles)}};
 }
 
 std::expected<std::optional<TextSource>, CommandError> text_arg_or_file(std::string_view command,

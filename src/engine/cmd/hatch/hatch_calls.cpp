@@ -91,10 +91,8 @@ std::expected<nlohmann::json, CommandError> hatch_command(Session& session, cons
 
   auto made = create_hatches(session, settings, std::move(groups));
   if (!made) return std::unexpected(made.error());
-  nlohmann::json list = nlohmann::json::array();
-  for (doc::Handle h : *made) list.push_back(hex(h));
   nlohmann::json first = made->empty() ? nlohmann::json(nullptr) : nlohmann::json(hex(made->front()));
-  return nlohmann::json{{"handle", std::move(first)}, {"handles", std::move(list)}};
+  return nlohmann::json{{"handle", std::move(first)}, {"handles", doc::handles_as_text(*made)}};
 }
 
 std::expected<std::vector<doc::Handle>, CommandError> boundary_polylines_at(Session& session, geom::Vec2 point) {
@@ -134,9 +132,7 @@ std::expected<nlohmann::json, CommandError> boundary_handler(Session& session, c
           CommandError::invalid_params("boundary", "more than 1024 boundary polylines in one call; split the work"));
     }
   }
-  nlohmann::json list = nlohmann::json::array();
-  for (doc::Handle h : all) list.push_back(hex(h));
-  return nlohmann::json{{"handles", std::move(list)},
+  return nlohmann::json{{"handles", doc::handles_as_text(all)},
                         {"message", fmt::format("BOUNDARY created {} polyline(s)", all.size())}};
 }
 

@@ -17,9 +17,7 @@ namespace {
 using modify_detail::kDegree;
 
 Json handles_result(const std::vector<doc::Handle>& handles) {
-  Json list = Json::array();
-  for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
-  return Json{{"handles", std::move(list)}};
+  return Json{{"handles", doc::handles_as_text(handles)}};
 }
 
 HandlerResult handles_or_error(std::expected<std::vector<doc::Handle>, CommandError> r) {
