@@ -13,6 +13,7 @@
 #include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/cmd/attrib/attedit_call.h"
 #include "engine/cmd/attrib/attsync.h"
+#include "engine/cmd/attrib/battman.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -76,6 +77,27 @@ struct AttribFixture : testing::SessionFixture {
 };
 
 // Tag rule
+
+// Tags are found ignoring ASCII case only, and of two equal tags the first in drawing
+// order is the one found.
+TEST(AttributeManager, FindsTheFirstDefinitionByTagIgnoringAsciiCase) {
+  doc::BlockDefinition block = doc::new_block_definition("B");
+  std::uint64_t next = 0x20;
+  for (const char* tag : {"NAME", "name", "\xC3\x89TAGE"}) {
+    doc::AttDef def;
+    def.tag = tag;
+    doc::Entity e;
+    e.handle = doc::Handle{next++};
+    e.kind = def;
+    doc::store_upsert_entity(block.entities, std::move(e));
+  }
+  const std::vector<AttDefEntry> entries = attdef_entries(block);
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_NE(find_attdef_by_tag_ci(entries, "Name"), nullptr);
+  EXPECT_EQ(find_attdef_by_tag_ci(entries, "Name")->handle, doc::Handle{0x20});
+  EXPECT_EQ(find_attdef_by_tag_ci(entries, "\xC3\xA9tage"), nullptr);
+  EXPECT_EQ(find_attdef_by_tag_ci(entries, "NAM"), nullptr);
+}
 
 TEST(AttributeTag, TrimsUpperCasesAsciiAndRefusesBlanks) {
   const std::string blank = "A tag can't be blank or contain spaces.";

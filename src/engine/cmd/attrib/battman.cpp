@@ -17,6 +17,21 @@
 
 namespace quodra::engine {
 
+// The block's attribute definitions in its drawing order.
+std::vector<AttDefEntry> attdef_entries(const doc::BlockDefinition& block) {
+  std::vector<AttDefEntry> out;
+  block.entities.for_each([&](const doc::Entity& e) {
+    if (const auto* def = e.kind.get_if<doc::AttDef>()) out.push_back({def, e.handle, e.common.layer});
+  });
+  return out;
+}
+
+const AttDefEntry* find_attdef_by_tag_ci(const std::vector<AttDefEntry>& entries, std::string_view tag) {
+  for (const AttDefEntry& a : entries)
+    if (base::ascii_iequal(a.def->tag, tag)) return &a;
+  return nullptr;
+}
+
 namespace {
 
 template <class T>
@@ -43,13 +58,10 @@ std::vector<doc::Handle> attdef_handles(const doc::BlockDefinition& block) {
 std::expected<doc::Handle, CommandError> attribute_definition_by_tag(const doc::BlockDefinition& block,
                                                                      std::string_view tag) {
   const std::string_view t = base::trim_unicode(tag);
-  std::optional<doc::Handle> found;
-  block.entities.for_each([&](const doc::Entity& e) {
-    const auto* def = e.kind.get_if<doc::AttDef>();
-    if (!found && def && base::ascii_iequal(def->tag, t)) found = e.handle;
-  });
+  const std::vector<AttDefEntry> entries = attdef_entries(block);
+  const AttDefEntry* found = find_attdef_by_tag_ci(entries, t);
   if (!found) return failure<void>(fmt::format("Block \"{}\" has no attribute tagged \"{}\".", block.name, t));
-  return *found;
+  return found->handle;
 }
 
 // The attribute definitions trade places among their own slots; every other entity
@@ -89,20 +101,6 @@ std::expected<void, CommandError> change_block(Session& session, std::string_vie
   return store_block_definition(session, std::move(copy));
 }
 
-// One attribute definition of the block, with the layer its entity is on.
-struct AttDefEntry {
-  const doc::AttDef* def;
-  std::string_view layer;
-};
-
-// The block's attribute definitions in its drawing order.
-std::vector<AttDefEntry> attdef_entries(const doc::BlockDefinition& block) {
-  std::vector<AttDefEntry> out;
-  block.entities.for_each([&](const doc::Entity& e) {
-    if (const auto* def = e.kind.get_if<doc::AttDef>()) out.push_back({def, e.common.layer});
-  });
-  return out;
-}
 
 // The List echo: tag, prompt and default, then the flags that are set.
 std::vector<std::string> attdef_summary_lines(const std::vector<AttDefEntry>& entries) {

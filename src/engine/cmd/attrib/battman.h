@@ -10,12 +10,25 @@
 #include <utility>
 #include <vector>
 
+#include "doc/block_definition.h"
 #include "engine/session/catalog.h"
 #include "engine/state/command_error.h"
 
 namespace quodra::engine {
 
 struct Session;
+
+/// One attribute definition of a block: its record, its entity's handle and the layer
+/// that entity is on.
+struct AttDefEntry {
+  const doc::AttDef* def;
+  doc::Handle handle;
+  std::string_view layer;
+};
+/// The block's attribute definitions in its drawing order.
+std::vector<AttDefEntry> attdef_entries(const doc::BlockDefinition& block);
+/// The first entry whose tag equals `tag` ignoring ASCII case.
+const AttDefEntry* find_attdef_by_tag_ci(const std::vector<AttDefEntry>& entries, std::string_view tag);
 
 /// The changes of one edit; absent fields stay as they are.
 struct AttributeEdit {

@@ -35,13 +35,11 @@ std::optional<bool> parse_yes_no_answer(const std::string& text) {
 std::optional<doc::Entity> definition(const Session& session, std::string_view block, std::string_view tag) {
   const DocumentSlot* slot = session.current_document();
   const doc::SharedBlock b = slot ? doc::block_by_name(*slot->drawing, block) : nullptr;
-  std::optional<doc::Entity> found;
-  if (b)
-    b->entities.for_each([&](const doc::Entity& e) {
-      const auto* def = e.kind.get_if<doc::AttDef>();
-      if (!found && def && base::ascii_iequal(def->tag, tag)) found = e;
-    });
-  return found;
+  if (!b) return std::nullopt;
+  const std::vector<AttDefEntry> entries = attdef_entries(*b);
+  const AttDefEntry* found = find_attdef_by_tag_ci(entries, tag);
+  if (!found) return std::nullopt;
+  return **b->entities.find(found->handle);
 }
 
 // Four decimals at most: 2.5 shows as 2.5 and 3 as 3.
