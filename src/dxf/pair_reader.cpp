@@ -138,14 +138,25 @@ std::string_view strip_line_end(std::string_view s) {
   return s;
 }
 
-// A real group's value; false when its text is no finite number.
-bool real_value(std::string_view line, double& x) {
-  return base::parse_real(trim_value(line), x) && std::isfinite(x);
+// A real group's value: 0.0 when its text is no finite number, so that what is kept and
+// written back is a number every reader takes the same way (1e400 would read as an
+// infinity elsewhere).
+double real_value(std::string_view line) {
+  double x;
+  if (!base::parse_real(trim_value(line), x) || !std::isfinite(x)) return 0.0;
+  return x;
 }
 
-// An integer group's value; false when its text is no whole number (a real's text,
-// which reads truncated, included).
-bool int_value(std::string_view line, std::int64_t& i) { return base::parse_int64(trim_value(line), i); }
+// An integer group's value: a real's text truncated toward zero with saturation, 0 when
+// the text is no number.
+std::int64_t int_value(std::string_view line) {
+  const std::string_view t = trim_value(line);
+  std::int64_t i;
+  if (base::parse_int64(t, i)) return i;
+  double x;
+  if (base::parse_real(t, x)) return base::real_to_int_saturating(x);
+  return 0;
+}
 
 // ---- text DXF ----
 
@@ -253,10 +264,10 @@ class TextCursor {
           break;
         }
         case GroupCodeKind::Real: {
-          double x;
 #if defined(__SSE2__)
           // A plain decimal (CR LF files end it with a CR) with 32 bytes readable from
           // its start, as inside the text nearly all are.
+          double x;
           std::string_view v = value;
           if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
           if (size_ - std::size_t(v.data() - base_) >= 32 && base::detail::fast_decimal_in_32(v.data(), v.size(), x)) {
@@ -264,21 +275,14 @@ class TextCursor {
             break;
           }
 #endif
-          // A value that is no finite number, or no whole number in an integer group,
-          // keeps its text: the accessors read it as they read the number (0 when there
-          // is none), and data kept to be written back holds what the file held.
-          if (real_value(value, x)) pair.value.emplace<1>(x);
-          else pair.value.emplace<0>(strip_line_end(value));
+          pair.value.emplace<1>(real_value(value));
           break;
         }
         case GroupCodeKind::Int16:
         case GroupCodeKind::Int32:
-        case GroupCodeKind::Int64: {
-          std::int64_t i;
-          if (int_value(value, i)) pair.value.emplace<2>(i);
-          else pair.value.emplace<0>(strip_line_end(value));
+        case GroupCodeKind::Int64:
+          pair.value.emplace<2>(int_value(value));
           break;
-        }
         case GroupCodeKind::Bool: {
           std::int64_t i;
           pair.value.emplace<3>(base::parse_int64(trim_value(value), i) && i != 0);

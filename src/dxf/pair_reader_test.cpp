@@ -81,16 +81,20 @@ TEST(ParseDxfText, TypesValuesByGroupCode) {
       {8, "", DxfString("")},
       {1, "tab\tend\r", DxfString("tab\tend")},
       {10, " 1.5 ", 1.5},
-      // No finite number, or no whole one in an integer group: the text stays.
-      {10, "1e400", DxfString("1e400")},
-      {10, "nan", DxfString("nan")},
-      {10, "", DxfString("")},
-      {10, " x ", DxfString(" x ")},
+      // No finite number reads as 0.0; a real in an integer group is truncated, with
+      // saturation; no number at all is 0.
+      {10, "1e400", 0.0},
+      {10, "nan", 0.0},
+      {10, "", 0.0},
+      {10, " x ", 0.0},
       {10, "-2878.6801180649677", -2878.6801180649677},
-      {70, "3.7", DxfString("3.7")},
-      {70, "1e20", DxfString("1e20")},
-      {70, "", DxfString("")},
-      {70, "-", DxfString("-")},
+      {70, "3.7", std::int64_t(3)},
+      {70, "-3.7", std::int64_t(-3)},
+      {70, "1e20", std::numeric_limits<std::int64_t>::max()},
+      {70, "-1e400", std::numeric_limits<std::int64_t>::min()},
+      {70, "nan", std::int64_t(0)},
+      {70, "", std::int64_t(0)},
+      {70, "-", std::int64_t(0)},
       {70, "-12", std::int64_t(-12)},
       {90, "100000", std::int64_t(100000)},
       {290, "2", true},
@@ -99,23 +103,6 @@ TEST(ParseDxfText, TypesValuesByGroupCode) {
       {310, " 0A1B ", DxfRaw{"0A1B"}},
   };
   for (const Case& c : cases) EXPECT_EQ(value_of(c.code, c.line), c.value) << c.code << " " << c.line;
-  // Such a text reads as the number it would have been: 0 for none, a real truncated.
-  const struct {
-    std::int32_t code;
-    std::string line;
-    double real;
-    std::int64_t integer;
-  } numbers[] = {{10, "1e400", 0.0, std::numeric_limits<std::int64_t>::max()},
-                 {10, "nan", 0.0, 0},
-                 {10, "", 0.0, 0},
-                 {70, "3.7", 3.7, 3},
-                 {70, "1e20", 1e20, std::numeric_limits<std::int64_t>::max()},
-                 {70, "-", 0.0, 0}};
-  for (const auto& n : numbers) {
-    const DxfPair p{n.code, value_of(n.code, n.line)};
-    EXPECT_EQ(pair_value_as_real(p), n.real) << n.code << " " << n.line;
-    EXPECT_EQ(pair_value_as_int(p), n.integer) << n.code << " " << n.line;
-  }
 }
 
 TEST(ParseDxfText, ReadsLineFormsAndStopsAtEof) {

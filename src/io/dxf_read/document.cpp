@@ -72,9 +72,9 @@ void count_handle(const dxf::DxfPair& p, std::string& scratch, std::uint64_t& to
 }
 
 // Number groups that hold no number the drawing can take: no number at all, or a real
-// that is not finite (a binary file's too). Their pairs keep the file's text; where the
-// drawing needs the number it reads 0, and the read says so, naming the first few. A
-// real in an integer group is a number: it reads truncated.
+// that is not finite, as a binary file may carry. Where the drawing needs the number it
+// reads 0, and the read says so, naming the first few. A real in an integer group is a
+// number: it reads truncated.
 struct NonNumbers {
   static constexpr std::size_t kNamed = 3;
   std::uint64_t count = 0;
@@ -113,8 +113,7 @@ struct NonNumbers {
     std::string list;
     for (const std::string& n : named) list += (list.empty() ? "" : "; ") + n;
     if (count > named.size()) list += "; …";
-    return fmt::format("DXF: {} number {} no number ({}); where the drawing needs the number it reads 0, and what is "
-                       "kept to be written back keeps the text",
+    return fmt::format("DXF: {} number {} no number ({}); where the drawing needs the number it reads 0",
                        count, count == 1 ? "group holds" : "groups hold", list);
   }
 };

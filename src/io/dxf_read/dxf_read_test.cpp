@@ -22,6 +22,8 @@
 #include "geom/spline_construction.h"
 #include "geom/spline_eval.h"
 #include "geom/spline_fit.h"
+#include "dxf/pair_reader.h"
+#include "dxf/pair_writer.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/entity_record.h"
@@ -132,10 +134,11 @@ TEST(DxfReadEntry, MissingEndMarkWarnsAndSeedFollowsHandles) {
   EXPECT_EQ(d->layouts[0].name, "Layout1");
 }
 
-// A number group that holds no number reads as 0 where the drawing needs the number,
-// and the read says so, naming the first three, in file order; a table record and an
-// entity count alike. A real in an integer group is a number (it reads truncated), and a
-// well-formed file gets no such notice.
+// A number group that holds no number reads as 0 where the drawing needs the number. A
+// text file's number groups are typed as they are read (3.7 in an integer group is 3, no
+// number or one beyond the float range is 0), so they need no notice; a binary file
+// carries its reals as they are, and one that is not finite is named in the read's
+// notice, the first three in file order.
 TEST(DxfReadEntry, NumberGroupsOfNoNumberReadAsZeroWithANotice) {
   const std::string tables = "0\nSECTION\n2\nTABLES\n" +
                              dxf({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {5, "C0"}, {2, "Walls"}, {70, "-"},
@@ -143,26 +146,44 @@ TEST(DxfReadEntry, NumberGroupsOfNoNumberReadAsZeroWithANotice) {
                              "0\nENDSEC\n";
   const std::string entities = dxf({{0, "CIRCLE"}, {5, "2A"}, {8, "0"}, {62, "3.7"}, {10, "1"}, {20, "2"}, {40, "nan"},
                                     {0, "LINE"}, {5, "2B"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1e999"}, {21, "4"}});
-  auto d = read_dxf_document(with_sections(entities, tables));
+  const std::string text = with_sections(entities, tables);
+  auto d = read_dxf_document(text);
   ASSERT_TRUE(d) << d.error().message;
-  EXPECT_EQ(d->warnings, std::vector<std::string>{
-                             "DXF: 3 number groups hold no number (LAYER group 70 \"-\"; CIRCLE group 40 \"nan\"; LINE "
-                             "group 11 \"1e999\"); where the drawing needs the number it reads 0, and what is kept to be "
-                             "written back keeps the text"});
+  EXPECT_TRUE(d->warnings.empty());
   const auto es = model_entities(*d);
   ASSERT_EQ(es.size(), 2u);
   ASSERT_TRUE(es[0]->kind.get_if<doc::Circle>());
   EXPECT_EQ(es[0]->kind.get_if<doc::Circle>()->radius, 0.0);
   ASSERT_TRUE(es[1]->kind.get_if<doc::Line>());
   EXPECT_EQ(es[1]->kind.get_if<doc::Line>()->b, (doc::Vec3{0, 4, 0}));
-  auto clean = read_dxf_document(with_sections(dxf({{0, "CIRCLE"}, {5, "2A"}, {8, "0"}, {40, "2.5"}})));
-  ASSERT_TRUE(clean);
-  EXPECT_TRUE(clean->warnings.empty());
+
+  auto pairs = dxf::parse_dxf_text(text, 1000);
+  ASSERT_TRUE(pairs);
+  // The writer gives 0.0 for a real that is not finite: two stand-ins are written and
+  // their bytes replaced.
+  for (dxf::DxfPair& p : *pairs) {
+    if (p.code == 40) p.value = 12345.5;
+    if (p.code == 11) p.value = 54321.5;
+  }
+  std::string bytes = dxf::dxf_pairs_to_binary(*pairs, dxf::Utf8{});
+  auto replace_real = [&bytes](double from, double to) {
+    const std::string f(reinterpret_cast<const char*>(&from), 8), t(reinterpret_cast<const char*>(&to), 8);
+    const std::size_t at = bytes.find(f);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 8, t);
+  };
+  replace_real(12345.5, std::nan(""));
+  replace_real(54321.5, HUGE_VAL);
+  auto binary = read_dxf_document(bytes);
+  ASSERT_TRUE(binary) << binary.error().message;
+  EXPECT_EQ(binary->warnings,
+            std::vector<std::string>{"DXF: 2 number groups hold no number (CIRCLE group 40 \"nan\"; LINE group 11 "
+                                     "\"inf\"); where the drawing needs the number it reads 0"});
+  const auto bes = model_entities(*binary);
+  ASSERT_EQ(bes.size(), 2u);
+  EXPECT_EQ(bes[1]->kind.get_if<doc::Line>()->b, (doc::Vec3{0, 4, 0}));
 }
 
-// The seed passes every handle of the file, also those of records that make no entity of
-// their own (vertices, sequence ends) and those of sections read whole, in a small file
-// read on one thread and in one large enough for the reader's threads.
 TEST(DxfReadEntry, SeedPassesHandlesOfRecordsThatAreNoEntities) {
   const std::string polyline = dxf({{0, "POLYLINE"}, {5, "300"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"},
                                     {5, "19FF0"}, {8, "0"}, {10, "1"}, {20, "2"}, {0, "VERTEX"}, {5, "302"}, {8, "0"},
@@ -919,6 +940,9 @@ TEST(DxfReadHeader, ValuesShapedAndChecked) {
       DxfPair::text(9, "$LIMMAX"), DxfPair::real(10, 4), DxfPair::real(20, 5), DxfPair::real(30, 0), DxfPair::integer(70, 1),
       DxfPair::text(9, "$CLAYER"), DxfPair::text(8, "A"),
       DxfPair::text(9, "$CLAYER"), DxfPair::text(8, "B"),
+      // A text value is a text whatever its group code says.
+      DxfPair::text(9, "$T40"), DxfPair::text(40, " 2.5 "),
+      DxfPair::text(9, "$T70"), DxfPair::text(70, "12"),
   };
   doc::Drawing d = doc::new_drawing();
   doc::remove_header_var(d.header, "GRIDUNIT");
@@ -937,6 +961,8 @@ TEST(DxfReadHeader, ValuesShapedAndChecked) {
   EXPECT_EQ(at("ODD"), nullptr);
   EXPECT_EQ(at("LIMMAX"), nullptr) << "four value pairs are no known shape";
   EXPECT_EQ(*at("CLAYER"), doc::HeaderValue(std::string("B")));
+  EXPECT_EQ(*at("T40"), doc::HeaderValue(std::string(" 2.5 ")));
+  EXPECT_EQ(*at("T70"), doc::HeaderValue(std::string("12")));
 
   doc::Drawing control = doc::new_drawing();
   const auto dsep = control.header.count("DIMDSEP") ? *doc::header_var(control.header, "DIMDSEP") : doc::HeaderValue(std::int64_t{-1});

@@ -11,20 +11,11 @@ namespace quodra::io {
 
 namespace {
 
-// A number group whose text is no number keeps that text in its pair; the header takes
-// it as the number its group reads it as, not as a text.
-bool number_code(const dxf::DxfPair& p) {
-  const dxf::GroupCodeKind k = dxf::group_code_kind(p.code);
-  return k != dxf::GroupCodeKind::Text && k != dxf::GroupCodeKind::Binary;
-}
+// A value is taken by what its pair holds, not by its group code: a text stays a text.
 bool is_text(const dxf::DxfPair& p) {
-  return (std::holds_alternative<dxf::DxfString>(p.value) && !number_code(p)) ||
-         std::holds_alternative<dxf::DxfRaw>(p.value);
+  return std::holds_alternative<dxf::DxfString>(p.value) || std::holds_alternative<dxf::DxfRaw>(p.value);
 }
-bool is_real(const dxf::DxfPair& p) {
-  return std::holds_alternative<double>(p.value) ||
-         (std::holds_alternative<dxf::DxfString>(p.value) && dxf::group_code_kind(p.code) == dxf::GroupCodeKind::Real);
-}
+bool is_real(const dxf::DxfPair& p) { return std::holds_alternative<double>(p.value); }
 
 void store_variable(doc::Drawing& d, const std::string& name, PairSpan v) {
   constexpr double pi = 3.141592653589793;
@@ -43,8 +34,7 @@ void store_variable(doc::Drawing& d, const std::string& name, PairSpan v) {
   if (v.size() == 1) {
     const auto& p = v[0];
     if (is_real(p)) {
-      const double* read = std::get_if<double>(&p.value);
-      double x = read ? *read : dxf::pair_value_as_real(p);
+      double x = std::get<double>(p.value);
       if (name == "ANGBASE") x *= pi / 180.0;
       else if (name == "DIMJOGANG") x = std::round(x * 180.0 / pi * 1e9) / 1e9;
       doc::set_header_var(d.header, name, x);

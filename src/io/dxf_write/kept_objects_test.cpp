@@ -163,9 +163,9 @@ TEST(KeptObjects, KeptValuesAreTypedOnlyWhenTheyAreNumbers) {
     EXPECT_EQ(kept_value_unreadable({c.code, c.stored}), c.unreadable) << c.code << " " << c.stored;
   }
 
-  // The file's own text comes back: a real that is not finite, a number that is not
-  // whole. A group of no number, which other readers refuse a whole file over, is left
-  // out and named.
+  // A kept record of a file goes back with its number groups as numbers: a real that is
+  // not finite as 0.0 (another reader would take 1e999 for an infinity), a real in an
+  // integer group truncated, a group of no number as 0; none is left out.
   const std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
                                 {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
                                 {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"}, {0, "XFOO"}, {5, "A0"},
@@ -174,18 +174,17 @@ TEST(KeptObjects, KeptValuesAreTypedOnlyWhenTheyAreNumbers) {
                                 {0, "ENDSEC"}, {0, "EOF"}});
   auto read = read_dxf_document(file);
   ASSERT_TRUE(read) << read.error().message;
-  EXPECT_EQ(dxf_kept_groups_left_out(*read),
-            (std::map<std::string, std::uint64_t>{{"XFOO group 144", 1}, {"XFOO group 70", 1}, {"XFOO group 71", 1}}));
+  EXPECT_TRUE(dxf_kept_groups_left_out(*read).empty());
   auto bytes = write_dxf(*read, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes) << bytes.error();
   auto back = read_dxf_document(*bytes);
   ASSERT_TRUE(back) << back.error().message;
   const doc::StoredObject* x = kept_named(*back, "OTHER_APP");
   ASSERT_TRUE(x);
-  EXPECT_EQ(texts(*x, 40), (std::vector<std::string>{"1e999", "nan"}));
-  EXPECT_EQ(texts(*x, 70), std::vector<std::string>{"3.7"});
-  EXPECT_EQ(texts(*x, 71), std::vector<std::string>{});
-  EXPECT_EQ(texts(*x, 144), (std::vector<std::string>{"2.0", "3.0"}));
+  EXPECT_EQ(texts(*x, 40), (std::vector<std::string>{"0.0", "0.0"}));
+  EXPECT_EQ(texts(*x, 70), (std::vector<std::string>{"3", "0"}));
+  EXPECT_EQ(texts(*x, 71), std::vector<std::string>{"0"});
+  EXPECT_EQ(texts(*x, 144), (std::vector<std::string>{"2.0", "0.0", "3.0"}));
   EXPECT_EQ(texts(*x, 102), (std::vector<std::string>{"{DATA", "}"}));
   EXPECT_TRUE(dxf_kept_groups_left_out(*back).empty());
   EXPECT_EQ(write_dxf(*back, {dxf::DrawingVersion::R2018, false}), bytes);
