@@ -2,6 +2,7 @@
 // written as text and as binary in the character set the save path would use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/testing/corpus.h"
@@ -32,6 +33,19 @@ std::string first_difference(const std::vector<DxfPair>& got, const std::vector<
   return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
 }
 
+// What a text file for other programs holds of the pairs: a line break inside a text
+// (a binary file may hold one) becomes a blank.
+std::vector<DxfPair> with_breaks_as_blanks(std::vector<DxfPair> pairs) {
+  for (DxfPair& p : pairs) {
+    const auto* s = std::get_if<DxfString>(&p.value);
+    if (!s || s->view().find_first_of("\r\n") == std::string_view::npos) continue;
+    std::string t = s->str();
+    std::ranges::replace_if(t, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    p = DxfPair::text(p.code, t);
+  }
+  return pairs;
+}
+
 TEST(Corpus, EveryDxfFileRoundTripsAsTextAndBinary) {
   QUODRA_CORPUS_OR_SKIP();
   const auto files = quodra::testing::corpus_files_with_extension(".dxf");
@@ -54,7 +68,8 @@ TEST(Corpus, EveryDxfFileRoundTripsAsTextAndBinary) {
     const std::string text = legacy ? dxf_pairs_to_code_page_text(*pairs, code_page) : dxf_pairs_to_text(*pairs, true);
     const auto from_text = parse_dxf_text(text, 50'000'000);
     ASSERT_TRUE(from_text) << from_text.error().message();
-    EXPECT_TRUE(*from_text == *pairs) << "text round trip: " << first_difference(*from_text, *pairs);
+    const std::vector<DxfPair> text_form = with_breaks_as_blanks(*pairs);
+    EXPECT_TRUE(*from_text == text_form) << "text round trip: " << first_difference(*from_text, text_form);
 
     const DxfCharset charset = legacy ? code_page_by_name(code_page) : DxfCharset(Utf8{});
     const std::string binary = dxf_pairs_to_binary(*pairs, charset);

@@ -88,11 +88,16 @@ int hex_value(char c) {
 
 namespace {
 
-// Line breaks cannot stand in a DXF text line, so the text writers escape them (they read
-// back exactly); binary strings end at their zero byte and keep them as they are.
-enum class LineBreaks { Escape, Keep };
+// How a text value's CR and LF go out. A DXF text line cannot hold them: files for other
+// programs get a blank in their place (those programs read an escape as its letters);
+// the text handed between this program's own DWG codec and its drawing escapes them,
+// since a DWG string holds them and must get them back. Binary strings end at their
+// zero byte and keep them as they are.
+enum class Breaks { Blank, Escape, Keep };
 
-void encode_text(std::string_view text, const DxfCharset& charset, LineBreaks breaks, std::string& out) {
+Breaks breaks_of(LineBreaks b) { return b == LineBreaks::Escape ? Breaks::Escape : Breaks::Blank; }
+
+void encode_text(std::string_view text, const DxfCharset& charset, Breaks breaks, std::string& out) {
   const bool utf8 = std::holds_alternative<Utf8>(charset);
   if (!needs_care(text, utf8)) {
     out += text;
@@ -102,8 +107,9 @@ void encode_text(std::string_view text, const DxfCharset& charset, LineBreaks br
   std::size_t i = 0;
   while (i < text.size()) {
     const char ch = text[i];
-    if ((ch == '\n' || ch == '\r') && breaks == LineBreaks::Escape) {
-      append_hex4(out, static_cast<unsigned char>(ch));
+    if ((ch == '\n' || ch == '\r') && breaks != Breaks::Keep) {
+      if (breaks == Breaks::Escape) append_hex4(out, static_cast<unsigned char>(ch));
+      else out.push_back(' ');
       ++i;
       continue;
     }
@@ -138,23 +144,23 @@ void encode_text(std::string_view text, const DxfCharset& charset, LineBreaks br
 
 }  // namespace
 
-void encode_dxf_text_value(std::string_view text, const DxfCharset& charset, std::string& out) {
-  encode_text(text, charset, LineBreaks::Escape, out);
+void encode_dxf_text_value(std::string_view text, const DxfCharset& charset, std::string& out, LineBreaks breaks) {
+  encode_text(text, charset, breaks_of(breaks), out);
 }
 
-std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset& charset) {
+std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset& charset, LineBreaks breaks) {
   std::string out;
   // Pairs of drawings run 16 to 20 bytes (a real alone takes up to 17): a reserve that
   // is outgrown copies the whole text once more, one that is not written costs nothing.
   out.reserve(24 * pairs.size());
-  for (const DxfPair& p : pairs) append_dxf_pair(out, p, charset);
+  for (const DxfPair& p : pairs) append_dxf_pair(out, p, charset, breaks);
   return out;
 }
 
-void append_dxf_pair(std::string& out, const DxfPair& p, const DxfCharset& charset) {
+void append_dxf_pair(std::string& out, const DxfPair& p, const DxfCharset& charset, LineBreaks breaks) {
   switch (p.value.index()) {
     case 0:
-      append_dxf_text_pair(out, p.code, std::get<0>(p.value), charset);
+      append_dxf_text_pair(out, p.code, std::get<0>(p.value), charset, breaks);
       return;
     case 1: append_dxf_real_pair(out, p.code, std::get<1>(p.value)); return;
     case 2: append_dxf_int_pair(out, p.code, std::get<2>(p.value)); return;
@@ -215,7 +221,8 @@ void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view 
   append_dxf_text_pair(out, code, text, Utf8{});
 }
 
-void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view text, const DxfCharset& charset) {
+void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view text, const DxfCharset& charset,
+                          LineBreaks breaks) {
   const bool utf8 = std::holds_alternative<Utf8>(charset);
   if (!needs_care(text, utf8)) {
     append_put(out, kCodeLine + text.size() + 2, [&](char* p) {
@@ -226,7 +233,7 @@ void append_dxf_text_pair(std::string& out, std::int32_t code, std::string_view 
     return;
   }
   append_code_line(out, code);
-  encode_dxf_text_value(text, charset, out);
+  encode_dxf_text_value(text, charset, out, breaks);
   out += "\r\n";
 }
 
@@ -242,8 +249,8 @@ void append_dxf_int_pair(std::string& out, std::int32_t code, std::int64_t i) {
   });
 }
 
-std::string dxf_pairs_to_text(std::span<const DxfPair> pairs, bool utf8) {
-  return utf8 ? dxf_pairs_to_bytes(pairs, Utf8{}) : dxf_pairs_to_bytes(pairs, AsciiEscaped{});
+std::string dxf_pairs_to_text(std::span<const DxfPair> pairs, bool utf8, LineBreaks breaks) {
+  return utf8 ? dxf_pairs_to_bytes(pairs, Utf8{}, breaks) : dxf_pairs_to_bytes(pairs, AsciiEscaped{}, breaks);
 }
 
 std::string dxf_pairs_to_code_page_text(std::span<const DxfPair> pairs, std::string_view code_page_name) {
@@ -269,7 +276,7 @@ std::string dxf_pairs_to_binary(std::span<const DxfPair> pairs, const DxfCharset
       if (const std::string_view line = std::get<DxfString>(p.value).view(); has_caret(line)) {
         put_code();
         scratch.clear();
-        encode_text(unescape_modeler_line(line), charset, LineBreaks::Keep, scratch);
+        encode_text(unescape_modeler_line(line), charset, Breaks::Keep, scratch);
         for (const char ch : scratch)
           if (ch != '\0') out.push_back(ch);
         out.push_back('\0');
@@ -332,9 +339,9 @@ std::string dxf_pairs_to_binary(std::span<const DxfPair> pairs, const DxfCharset
         put_code();
         scratch.clear();
         if (const auto* s = std::get_if<DxfString>(&p.value)) {
-          encode_text(*s, charset, LineBreaks::Keep, scratch);
+          encode_text(*s, charset, Breaks::Keep, scratch);
         } else {
-          encode_text(pair_value_to_string(p), charset, LineBreaks::Keep, scratch);
+          encode_text(pair_value_to_string(p), charset, Breaks::Keep, scratch);
         }
         for (const char ch : scratch)
           if (ch != '\0') out.push_back(ch);

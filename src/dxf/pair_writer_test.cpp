@@ -23,10 +23,27 @@ TEST(DxfPairsToText, LaysOutCodesAndValues) {
       {DxfPair::integer(70, -5), " 70\r\n-5\r\n"},
       {DxfPair::flag(290, true), "290\r\n1\r\n"},
       {DxfPair::raw(310, "0a\\U+zz"), "310\r\n0a\\U+zz\r\n"},
-      {DxfPair::text(1, "a\r\nb"), "  1\r\na\\U+000D\\U+000Ab\r\n"},
+      // Another program would read an escaped break as its letters.
+      {DxfPair::text(1, "a\r\nb"), "  1\r\na  b\r\n"},
+      {DxfPair::text(1, "\na\r"), "  1\r\n a \r\n"},
       {DxfPair::text(1, "\\U+0041 \\M+1 \\P"), "  1\r\n\\U+005CU+0041 \\U+005CM+1 \\P\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(text_of(c.pair), c.text) << c.text;
+}
+
+// The text handed between the DWG codec and the drawing keeps a DWG string's line breaks:
+// escaped, they read back as they were, in every charset.
+TEST(DxfPairsToText, EscapedLineBreaksReadBack) {
+  const std::vector<DxfPair> pairs{DxfPair::text(1, "a\r\nb\n\u00E9")};
+  // Written in ASCII, with the break escaped as every other character outside it.
+  EXPECT_EQ(dxf_pairs_to_text(pairs, false, LineBreaks::Escape), "  1\r\na\\U+000D\\U+000Ab\\U+000A\\U+00E9\r\n");
+  for (const DxfCharset& cs : {DxfCharset(Utf8{}), DxfCharset(AsciiEscaped{})}) {
+    std::string text;
+    for (const DxfPair& p : pairs) append_dxf_pair(text, p, cs, LineBreaks::Escape);
+    const auto back = parse_dxf_text(text, 10);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, pairs);
+  }
 }
 
 TEST(EncodeDxfTextValue, WritesCharactersInTheCharset) {
@@ -105,7 +122,13 @@ TEST(DxfPairWriters, ReadBackWhatTheyWrite) {
       DxfPair::integer(160, -1),    DxfPair::flag(290, true),        DxfPair::raw(310, "00FF10"),
       DxfPair::text(1000, " lead"), DxfPair::text(1, "two\nlines\r\n"), DxfPair::text(0, "EOF"),
   };
-  for (const bool utf8 : {true, false}) EXPECT_EQ(parse_dxf_text(dxf_pairs_to_text(pairs, utf8), 100), pairs);
+  // Line breaks come back when escaped; a file for other programs has blanks for them.
+  std::vector<DxfPair> blanked = pairs;
+  blanked[13] = DxfPair::text(1, "two lines  ");
+  for (const bool utf8 : {true, false}) {
+    EXPECT_EQ(parse_dxf_text(dxf_pairs_to_text(pairs, utf8, LineBreaks::Escape), 100), pairs);
+    EXPECT_EQ(parse_dxf_text(dxf_pairs_to_text(pairs, utf8), 100), blanked);
+  }
   EXPECT_EQ(parse_dxf_text(dxf_pairs_to_binary(pairs, Utf8{}), 100), pairs);
 }
 

@@ -138,6 +138,26 @@ TEST(DwgWrite, SmallDrawingFromDxfReadsBackPairForPair) {
   expect_same_records(read->document, reread->document, true);
 }
 
+// A DWG string holds line breaks; the DXF text between the codec and the drawing carries
+// them as escapes, and they come back.
+TEST(DwgWrite, LineBreaksOfStringsComeBackThroughTheDxfText) {
+  DwgDocument doc = written_minimum_document();
+  add_entity_record(doc, model_space_record(doc), "LINE",
+                    {DxfPair::text(100, "AcDbLine"), DxfPair::real(10, 1), DxfPair::real(20, 2), DxfPair::real(11, 4),
+                     DxfPair::real(21, 6), DxfPair::text(1001, "APP"), DxfPair::text(1000, "two\r\nlines\n")},
+                    0x900);
+  doc.reindex();
+  const std::string text = dxf_text(doc);
+  EXPECT_NE(text.find("1000\r\ntwo\\U+000D\\U+000Alines\\U+000A\r\n"), std::string::npos);
+  auto back = read_dxf_into_document(text);
+  ASSERT_TRUE(back) << back.error();
+  bool found = false;
+  for (const auto& o : back->objects)
+    for (const DxfPair& p : o.pairs)
+      if (p.code == 1000) found = found || dxf::pair_value_to_string(p) == "two\r\nlines\n";
+  EXPECT_TRUE(found);
+}
+
 TEST(DwgWrite, RecordsWithoutOrWithSharedHandlesGetTheirOwn) {
   DwgDocument doc = written_minimum_document();
   const std::uint64_t model = model_space_record(doc);

@@ -27,7 +27,8 @@ std::string dxf_text_for_dwg(const doc::Drawing& drawing, std::uint8_t target_ve
   const DwgSaveKeeps keep_all;
   std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(drawing, 0, target_version, keeps ? keeps : &keep_all);
   fix_pairs_for_dwg(pairs);
-  return dxf::dxf_pairs_to_text(pairs, false);
+  // The DWG codec reads this text back into DWG strings, which hold line breaks.
+  return dxf::dxf_pairs_to_text(pairs, false, dxf::LineBreaks::Escape);
 }
 
 }  // namespace quodra::io

@@ -119,20 +119,21 @@ void Out::write_run(std::size_t from, std::size_t to, const dxf::DxfCharset& cha
   out.reserve(20 * n);
   for (std::size_t i = from; i < to; ++i) {
     const Step& s = plan_[i];
+    // The drawing reads this text back: line breaks the DWG strings hold go as escapes.
     if (s.object == kPair) {
-      dxf::append_dxf_pair(out, s.pair, charset);
+      dxf::append_dxf_pair(out, s.pair, charset, dxf::LineBreaks::Escape);
       continue;
     }
     const DwgObject& o = objs_[s.object];
-    dxf::append_dxf_text_pair(out, 0, o.type, charset);
+    dxf::append_dxf_text_pair(out, 0, o.type, charset, dxf::LineBreaks::Escape);
     CaretTexts texts(o.type);
     for (const DxfPair& p : o.pairs) {
       // Every pair is seen, so that the walk knows where the cells and the extended data begin.
       const auto* t = texts.any() && texts.holds_text(p) ? std::get_if<dxf::DxfString>(&p.value) : nullptr;
       if (t && needs_caret_escape(t->view()))
-        dxf::append_dxf_text_pair(out, p.code, dxf_caret_escaped(t->view()), charset);
+        dxf::append_dxf_text_pair(out, p.code, dxf_caret_escaped(t->view()), charset, dxf::LineBreaks::Escape);
       else
-        dxf::append_dxf_pair(out, p, charset);
+        dxf::append_dxf_pair(out, p, charset, dxf::LineBreaks::Escape);
     }
   }
 }
