@@ -66,6 +66,9 @@ TEST(LineCommand, TypedRuns) {
       // Close from the third point on draws back to the first and ends.
       {{"line", "0,0", "4,0", "4,3", "c"},
        {L{{0, 0, 0}, {4, 0, 0}}, L{{4, 0, 0}, {4, 3, 0}}, L{{4, 3, 0}, {0, 0, 0}}}, false},
+      // A run already back at its first point closes without a line of no length.
+      {{"line", "0,0", "4,0", "4,3", "0,0", "c"},
+       {L{{0, 0, 0}, {4, 0, 0}}, L{{4, 0, 0}, {4, 3, 0}}, L{{4, 3, 0}, {0, 0, 0}}}, false},
       // Undo takes back segments, then the first point.
       {{"line", "0,0", "1,0", "1,1", "2,2", "u", "u", "u", "u"}, {}, true},
       {{"line", "0,0", "1,0", "1,1", "u", "3,3", ""}, {L{{0, 0, 0}, {1, 0, 0}}, L{{1, 0, 0}, {3, 3, 0}}}, false},
