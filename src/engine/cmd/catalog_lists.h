@@ -336,6 +336,7 @@ std::vector<CommandSpec> catalog_lists() {
   if constexpr (links("layer")) append(layer_command_specs());
   if constexpr (links("dimstyle")) append(dimstyle_command_specs());
   if constexpr (links("props")) append(property_command_specs());
+  if constexpr (links("hatch")) entries.push_back(hatch_patterns_command_spec());
   if constexpr (links("styles")) append(styles_command_specs());
   if constexpr (links("group")) append(group_command_specs());
   if constexpr (links("block")) append(block_command_specs());

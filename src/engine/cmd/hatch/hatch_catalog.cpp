@@ -1,5 +1,5 @@
 // Catalog list of the hatch commands: hatch, gradient, boundary, region, hatchedit,
-// hatchpick and the pattern list.
+// hatchpick, and the pattern list the property commands list.
 #include <memory>
 
 #include "engine/cmd/hatch/hatch_family.h"
@@ -69,12 +69,15 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> hatch_command_specs() {
                    "oRigin or Hatch, then the picks): the Hatch and Gradient dialog's picks, kept in the session; "
                    "changes nothing",
                    &hatchpick_factory, &require_document, &hatch_pick_api, false, false});
-  // Listing and loading patterns needs no drawing and changes none.
-  specs.push_back({std::nullopt, "hatch.patterns", "Hatch Patterns", {}, {},
-                   "{file?: path to a .pat file | text?: its contents, clear?: bool} → {standard, user, added, "
-                   "warnings} (HATCH also takes patternFile | patternText)",
-                   nullptr, nullptr, &hatch_patterns_handler, false, false});
   return specs;
+}
+
+// Listing and loading patterns needs no drawing and changes none.
+QUODRA_CATALOG_LIST CommandSpec hatch_patterns_command_spec() {
+  return {std::nullopt, "hatch.patterns", "Hatch Patterns", {}, {},
+          "{file?: path to a .pat file | text?: its contents, clear?: bool} → {standard, user, added, "
+          "warnings} (HATCH also takes patternFile | patternText)",
+          nullptr, nullptr, &hatch_patterns_handler, false, false};
 }
 
 }  // namespace quodra::engine

@@ -9,5 +9,7 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> hatch_command_specs();  // hatch and gradient
+/// `hatch.patterns`, which the catalog lists with the property commands.
+CommandSpec hatch_patterns_command_spec();
 
 }  // namespace quodra::engine

@@ -182,7 +182,7 @@ TEST(HatcheditCatalog, EntryInTheHatchGroup) {
   std::vector<std::string_view> ids;
   for (const CommandSpec& e : hatch_command_specs()) ids.push_back(e.id);
   const std::vector<std::string_view> group{"hatch", "gradient", "boundary", "region", "hatchedit", "hatchpick"};
-  EXPECT_TRUE(std::equal(group.begin(), group.end(), ids.begin()));
+  EXPECT_EQ(ids, group);
   const CommandSpec* e = find_command(command_catalog(), "hatchedit");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->title, "Hatch Edit");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -388,6 +389,19 @@ TEST_F(PropsTest, PatternsLoadedFromAFileAreAccepted) {
   (void)set({hatch}, {{"pattern", "ANSI31"}});
   EXPECT_TRUE(kind<doc::Hatch>(hatch).pattern_lines.empty());
   ASSERT_TRUE(call("hatch.patterns", Json{{"clear", true}}));
+}
+
+// The pattern list is an entry of the property commands, between the two linetype
+// entries, not of the hatch commands.
+TEST(PropertyCatalog, ListsThePatternListBetweenTheLinetypeEntries) {
+  const std::vector<CommandSpec>& catalog = command_catalog().entries;
+  auto at = [&](std::string_view id) {
+    return std::find_if(catalog.begin(), catalog.end(), [&](const CommandSpec& c) { return c.id == id; }) -
+           catalog.begin();
+  };
+  ASSERT_LT(std::size_t(at("hatch.patterns")), catalog.size());
+  EXPECT_EQ(at("hatch.patterns"), at("linetype") + 1);
+  EXPECT_EQ(at("-linetype"), at("hatch.patterns") + 1);
 }
 
 TEST_F(PropsTest, TextsMadeAlignedRunTheirMeasuredWidth) {
