@@ -30,13 +30,16 @@ QUODRA_CATALOG_LIST std::vector<CommandSpec> core_entries() {
 
 void install_command_list(CommandListFn list) { installed_command_list.store(list); }
 
+bool is_withheld_command(std::string_view id) {
+  return base::ascii_iequal(id, "helix") || base::ascii_iequal(id, "3dpoly") || base::ascii_iequal(id, "3dorbit");
+}
+
 Catalog make_catalog(std::vector<CommandSpec> entries) {
   // These ids are supplied by family lists but never offered.
-  std::erase_if(entries, [](const CommandSpec& e) {
-    return base::ascii_iequal(e.id, "helix") || base::ascii_iequal(e.id, "3dpoly") ||
-           base::ascii_iequal(e.id, "3dorbit");
-  });
-  return Catalog{std::move(entries)};
+  Catalog catalog;
+  catalog.entries.reserve(entries.size());
+  for (CommandSpec& e : entries) (is_withheld_command(e.id) ? catalog.withheld : catalog.entries).push_back(std::move(e));
+  return catalog;
 }
 
 const Catalog& command_catalog() {

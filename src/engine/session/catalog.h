@@ -52,6 +52,9 @@ struct CommandSpec {
 /// The catalog in its fixed order, built once from the command families' lists.
 struct Catalog {
   std::vector<CommandSpec> entries;
+  /// Entries the families supply that are never offered: no lookup, menu, listing or
+  /// call reads this list.
+  std::vector<CommandSpec> withheld;
 };
 
 /// The whole list of commands in catalog order. The command families sit above the
@@ -63,7 +66,10 @@ void install_command_list(CommandListFn list);
 /// The program's catalog, built once from the installed list (the engine core's own
 /// commands when none was installed); concurrent first callers wait for the one build.
 const Catalog& command_catalog();
-/// Builds a catalog from entries in order, leaving out the ids that are never offered.
+/// Whether an id is one the catalog never offers (helix, 3dpoly, 3dorbit; ASCII case
+/// ignored).
+bool is_withheld_command(std::string_view id);
+/// Builds a catalog from entries in order, moving the withheld ids to their own list.
 Catalog make_catalog(std::vector<CommandSpec> entries);
 
 /// The first entry whose id equals the name folded to ASCII lower case; aliases are

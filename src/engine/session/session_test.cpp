@@ -190,6 +190,10 @@ TEST(CommandError, TextForms) {
 TEST(Catalog, LookupsAndClasses) {
   const Catalog& c = test_catalog();
   EXPECT_EQ(find_command(c, "HELIX"), nullptr);  // supplied, but never offered
+  ASSERT_EQ(c.withheld.size(), 1u);
+  EXPECT_EQ(c.withheld[0].id, "helix");
+  for (std::string_view id : {"helix", "3DPoly", "3dorbit"}) EXPECT_TRUE(is_withheld_command(id)) << id;
+  for (std::string_view id : {"helix2", "3dpolyline", "line"}) EXPECT_FALSE(is_withheld_command(id)) << id;
   ASSERT_NE(find_command(c, "Line"), nullptr);
   EXPECT_EQ(find_command(c, "l"), nullptr);  // aliases are not ids
   EXPECT_EQ(resolve_command_alias(c, "Z"), "zoom");
