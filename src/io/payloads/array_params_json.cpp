@@ -60,7 +60,11 @@ std::string array_params_to_json(const doc::ArrayParams& p) {
     }
     j["replaced"] = std::move(replaced);
   }
-  return pj::compact(j);
+  // Spacings, angles and the centre are reals whatever their value: a whole one keeps its
+  // fraction part, and only the counts are written as integers.
+  static constexpr std::string_view kRealKeys[] = {"colSpacing", "rowSpacing", "axisAngle", "rowElevation",
+                                                   "levelSpacing", "fill", "x", "y"};
+  return pj::compact(j, kRealKeys);
 }
 
 namespace {

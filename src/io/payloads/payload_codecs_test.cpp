@@ -456,8 +456,15 @@ TEST(ArrayParamsJson, WrittenFormAndDefaults) {
   p.source = "S";
   p.kind = doc::RectArray{3, 2, 10, 5, 0, 0};
   EXPECT_EQ(array_params_to_json(p),
-            R"({"source":"S","kind":{"type":"rect","cols":3,"rows":2,"colSpacing":10,"rowSpacing":5,)"
-            R"("axisAngle":0,"rowElevation":0},"levels":1,"levelSpacing":0})");
+            R"({"source":"S","kind":{"type":"rect","cols":3,"rows":2,"colSpacing":10.0,"rowSpacing":5.0,)"
+            R"("axisAngle":0.0,"rowElevation":0.0},"levels":1,"levelSpacing":0.0})");
+  doc::ArrayParams polar_params;
+  polar_params.source = "P";
+  polar_params.kind = doc::PolarArray{{2, -3}, 6, 360, true, 1, 0, 0};  // rows, row spacing, elevation
+  polar_params.level_spacing = 2.5;
+  EXPECT_EQ(array_params_to_json(polar_params),
+            R"({"source":"P","kind":{"type":"polar","center":{"x":2.0,"y":-3.0},"items":6,"fill":360.0,)"
+            R"("rotate":true,"rows":1,"rowSpacing":0.0,"rowElevation":0.0},"levels":1,"levelSpacing":2.5})");
   p.replaced = {{1, 0, 0, "B"}};
   EXPECT_TRUE(array_params_to_json(p).ends_with(R"("replaced":[{"i":1,"j":0,"level":0,"block":"B"}]})"));
   auto back = array_params_from_json(array_params_to_json(p));
