@@ -1569,7 +1569,7 @@ TEST(DxfReadEntityFromPairs, ImageBoundaryDisplayAndSize) {
 // Named page setups are the PLOTSETTINGS objects that the ACAD_PLOTSETTINGS dictionary
 // lists and owns, each name once in any letter case; a layout links the page setup its
 // plot settings name, its own name only when such a page setup was read. A setup is a
-// model one when its flags, read as a whole number, carry 1024: "1024.0" is no such number.
+// model one when its flags carry 1024; "1024.0" in the flags' integer group reads as 1024.
 TEST(DxfReadObjects, NamedPageSetupsAndTheLayoutsThatUseThem) {
   using P = std::vector<std::pair<int, std::string>>;
   auto text = [](const P& pairs) {
@@ -1606,7 +1606,7 @@ TEST(DxfReadObjects, NamedPageSetupsAndTheLayoutsThatUseThem) {
                         {"Whole", true},
                         {std::string(255, 'n'), false},
                         {"From its record", false},
-                        {"Real", false}}));
+                        {"Real", true}}));
   EXPECT_EQ(d->model_page_setup_name, "Whole");
   std::map<std::string, std::string> linked;
   for (const doc::DrawingLayout& l : d->layouts) linked[l.name] = l.page_setup_name;

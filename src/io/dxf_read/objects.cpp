@@ -392,11 +392,7 @@ void read_named_page_setups(const std::vector<PositionedRecord>& records, doc::D
       if (name.empty() || !taken.insert(base::ascii_to_lower(name)).second) continue;
       doc::PageSetup ps;
       ps.name = std::move(name);
-      // The flags as a whole number: a real such as "1024.0" marks no model setup.
-      if (const dxf::DxfPair* flags = first_pair(settings, 70)) {
-        const auto bits = base::parse_int64(base::trim_ascii(dxf::pair_value_to_string(*flags)));
-        ps.model = bits && (*bits & 1024);
-      }
+      if (const dxf::DxfPair* flags = first_pair(settings, 70)) ps.model = dxf::pair_value_as_int(*flags) & 1024;
       ps.settings = read_plot_settings(pairs);
       if (ps.model) ps.settings = adjust_model_plot_settings(pairs, std::move(ps.settings));
       d.page_setups.push_back(std::move(ps));
