@@ -22,4 +22,13 @@ std::optional<std::pair<double, double>> clip_parameters(Vec2 p, Vec2 v, const E
   return std::pair{t0, t1};
 }
 
+std::optional<Segment> clip_segment_to_box(const Segment& segment, const Extents& box) {
+  const auto* line = std::get_if<LineGeom>(&segment);
+  if (!line) return segment;
+  const Vec2 d = line->end - line->start;
+  const auto range = clip_parameters(line->start, d, box, 0.0, 1.0);
+  if (!range || !(range->second > range->first)) return std::nullopt;
+  return LineGeom{line->start + d * range->first, line->start + d * range->second};
+}
+
 }  // namespace quodra::geom

@@ -74,6 +74,17 @@ void segment_points(const Segment& segment, double tolerance, std::vector<Vec2>&
              segment);
 }
 
+std::vector<Vec2> segments_to_points(std::span<const Segment> segments, double tolerance) {
+  std::vector<Vec2> out, piece;
+  for (const Segment& s : segments) {
+    piece.clear();
+    segment_points(s, tolerance, piece);
+    std::size_t from = !out.empty() && !piece.empty() && piece.front() == out.back() ? 1 : 0;
+    out.insert(out.end(), piece.begin() + static_cast<std::ptrdiff_t>(from), piece.end());
+  }
+  return out;
+}
+
 std::vector<Vec2> polyline_to_points(const BulgePolyline& polyline, double tolerance) {
   std::vector<Vec2> out;
   std::vector<Vec2> fresh;

@@ -17,6 +17,10 @@ std::vector<Segment> polyline_segments(const BulgePolyline& polyline);
 /// Appends the piece's points in travel order (a line: its two ends).
 void segment_points(const Segment& segment, double tolerance, std::vector<Vec2>& out);
 
+/// The points of each piece in turn; a piece's first point is left out when it equals
+/// the last point so far exactly.
+std::vector<Vec2> segments_to_points(std::span<const Segment> segments, double tolerance);
+
 /// The polyline as points; adjoining pieces share their point once. A closed polyline
 /// ends with its first point repeated.
 std::vector<Vec2> polyline_to_points(const BulgePolyline& polyline, double tolerance);

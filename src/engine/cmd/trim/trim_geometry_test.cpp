@@ -414,8 +414,9 @@ TEST(TrimHatch, NewLoopsKeepTheirArcs) {
       {"half a disc", disc, vertical_at({0}), {2, 1}, 12.5 * geom::kPi, {0, 1}},
       {"a square less a quarter disc", square, around_corner, {1, 1}, 100 - 6.25 * geom::kPi,
        {0, 0, 0, 0, std::tan(geom::kPi / 8)}},
+      // The disc keeps 240 degrees of its circle: more than half a turn takes two arcs.
       {"a disc less a lens", disc, neighbour_circle, {4, 0}, 25 * geom::kPi - lens,
-       {std::tan(geom::kPi / 6), std::tan(geom::kPi / 3)}},
+       {std::tan(geom::kPi / 6), std::tan(geom::kPi / 6), std::tan(geom::kPi / 6)}},
   };
   for (const Case& c : cases) {
     auto r = trim_geometry_at_pick(c.hatch, c.edges, c.pick);
@@ -441,6 +442,96 @@ TEST(TrimHatch, NewLoopsKeepTheirArcs) {
   ASSERT_NE(hole, kept.loops.end());
   for (const geom::PolyVertex& p : hole->vertices) EXPECT_NEAR(std::fabs(p.bulge), 1, 1e-9);
   EXPECT_NEAR(std::fabs(geom::polyline_area({hole->vertices, true})), geom::kPi, 1e-9);
+}
+
+// The new loops exactly: each starts where the trace of what stays begins, the loops
+// follow in the order of the boundary they start on (the hatch's own loops before the
+// cutting edges), islands run against the outer loop, and arcs merge while they turn at
+// most half a circle.
+TEST(TrimHatch, NewLoopsVertexByVertex) {
+  using V = geom::PolyVertex;
+  auto loop = [](std::vector<Vec2> corners, bool outer = true) {
+    doc::HatchLoop l;
+    for (Vec2 c : corners) l.vertices.push_back({c});
+    l.outer = outer;
+    return l;
+  };
+  auto hatch_of = [](std::vector<doc::HatchLoop> loops, std::uint8_t style = 0) {
+    doc::Hatch h;
+    h.loops = std::move(loops);
+    h.style = style;
+    h.associative = true;
+    h.loops[0].sources = {doc::Handle{0x2A}};
+    return h;
+  };
+  const doc::HatchLoop square = loop({{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+  const doc::Hatch plain = hatch_of({square});
+  const doc::Hatch twice = hatch_of({square, square});
+  const doc::Hatch holed = hatch_of({square, loop({{20, 10}, {25, 10}, {25, 20}, {20, 20}}, false)});
+  const doc::Hatch ignoring = hatch_of({square, loop({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, false)}, 2);
+  const doc::Hatch nested = hatch_of(
+      {square, loop({{5, 5}, {25, 5}, {25, 25}, {5, 25}}, false), loop({{10, 10}, {20, 10}, {20, 20}, {10, 20}})}, 1);
+  const doc::Hatch disc = hatch_of({doc::HatchLoop{{{{-5, 0}, 1, 0, 0}, {{5, 0}, 1, 0, 0}}, true, {}}});
+  const EdgeSegments x15 = vertical_at({15});
+  const EdgeSegments along_bottom{LineGeom{{15, -100}, {15, 100}}, LineGeom{{-5, 0}, {35, 0}}};
+  const EdgeSegments circle{geom::ArcSegment{{{15, 15}, 5, 0, kFullCircleEnd}, true}};
+  const double cap = std::tan(std::asin(0.6) / 4);  // the 36.87-degree arcs beside a cut at y = 3
+  struct Loop {
+    std::vector<V> vertices;
+    bool outer;
+  };
+  const std::vector<V> right{{{15, 0}}, {{30, 0}}, {{30, 30}}, {{15, 30}}};
+  const std::vector<V> left{{{0, 0}}, {{15, 0}}, {{15, 30}}, {{0, 30}}};
+  struct Case {
+    const char* what;
+    const doc::Hatch& hatch;
+    EdgeSegments edges;
+    Vec2 pick;
+    std::vector<Loop> loops;
+    std::uint8_t style = 0;
+  };
+  const Case cases[] = {
+      {"the left side picked", plain, x15, {5, 15}, {{right, true}}},
+      {"a pick on the cut goes to its left", plain, x15, {15, 15}, {{right, true}}},
+      {"a pick right of the hatch comes inside", plain, x15, {31, 10}, {{left, true}}},
+      {"the cut given twice", plain, {x15[0], x15[0]}, {5, 15}, {{right, true}}},
+      {"a cut along the boundary adds nothing", plain, along_bottom, {5, 15}, {{right, true}}},
+      {"a repeated loop counts once", twice, x15, {5, 15}, {{right, true}}},
+      {"the island's side picked", holed, x15, {22, 5}, {{left, true}}},
+      {"the other side picked", holed, x15, {5, 5},
+       {{right, true}, {{{{25, 10}}, {{20, 10}}, {{20, 20}}, {{25, 20}}}, false}}},
+      {"an ignored island is no boundary", ignoring, vertical_at({5}), {15, 15},
+       {{{{{0, 0}}, {{5, 0}}, {{5, 30}}, {{0, 30}}}, true}}, 2},
+      {"outer style, the innermost loop not filled", nested, x15, {2, 15},
+       {{{{{15, 0}}, {{30, 0}}, {{30, 30}}, {{15, 30}}, {{15, 25}}, {{25, 25}}, {{25, 5}}, {{15, 5}}}, true}}, 1},
+      {"a circle cut around the pick", plain, circle, {15, 15},
+       {{{{{0, 0}}, {{30, 0}}, {{30, 30}}, {{0, 30}}}, true}, {{{{15, 20}, -1, 0, 0}, {{15, 10}, -1, 0, 0}}, false}}},
+      {"a disc cut through its centre", disc, vertical_at({0}), {2, 1}, {{{{{0, 5}, 1, 0, 0}, {{0, -5}}}, true}}},
+      {"a disc keeping more than half", disc, {LineGeom{{-100, 3}, {100, 3}}}, {0, 4},
+       {{{{{-5, 0}, 1, 0, 0}, {{5, 0}, cap, 0, 0}, {{4, 3}}, {{-4, 3}, cap, 0, 0}}, true}}},
+  };
+  for (const Case& c : cases) {
+    auto r = trim_geometry_at_pick(c.hatch, c.edges, c.pick);
+    ASSERT_TRUE(r) << c.what << ": " << r.error().text();
+    ASSERT_EQ(r->size(), 1u) << c.what;
+    const auto& kept = *(*r)[0].get_if<doc::Hatch>();
+    EXPECT_FALSE(kept.associative) << c.what;
+    EXPECT_EQ(kept.style, c.style) << c.what;
+    ASSERT_EQ(kept.loops.size(), c.loops.size()) << c.what;
+    for (std::size_t i = 0; i < c.loops.size(); ++i) {
+      const doc::HatchLoop& got = kept.loops[i];
+      EXPECT_EQ(got.outer, c.loops[i].outer) << c.what << " loop " << i;
+      EXPECT_TRUE(got.sources.empty()) << c.what;
+      ASSERT_EQ(got.vertices.size(), c.loops[i].vertices.size()) << c.what << " loop " << i;
+      for (std::size_t k = 0; k < got.vertices.size(); ++k) {
+        const V& g = got.vertices[k];
+        const V& w = c.loops[i].vertices[k];
+        EXPECT_NEAR(g.p.x, w.p.x, 1e-9) << c.what << " loop " << i << " vertex " << k;
+        EXPECT_NEAR(g.p.y, w.p.y, 1e-9) << c.what << " loop " << i << " vertex " << k;
+        EXPECT_NEAR(g.bulge, w.bulge, 1e-9) << c.what << " loop " << i << " vertex " << k;
+      }
+    }
+  }
 }
 
 TEST(TrimMline, EachElementEndsAtItsOwnCrossing) {
