@@ -81,6 +81,27 @@ std::vector<Vec2> piece_midpoints(std::span<const std::optional<geom::Segment>> 
   return out;
 }
 
+std::vector<std::uint64_t> piece_group_roots(std::span<const std::size_t> indices,
+                                             std::span<const std::uint64_t> piece_groups,
+                                             std::vector<std::uint64_t>& parents) {
+  std::vector<std::uint64_t> out;
+  out.reserve(indices.size());
+  const std::uint64_t count = parents.size();
+  for (std::size_t i : indices) {
+    if (i >= piece_groups.size()) {
+      out.push_back(UINT64_MAX);
+      continue;
+    }
+    std::uint64_t g = piece_groups[i];
+    for (std::uint64_t step = 0; step < count && g < count && parents[g] != g; ++step) {
+      if (parents[g] < count) parents[g] = parents[parents[g]];
+      g = parents[g];
+    }
+    out.push_back(g);
+  }
+  return out;
+}
+
 std::vector<std::size_t> loop_nesting_depths(std::span<const Vec2> samples, std::size_t a,
                                              std::span<const BoxedPolygon> polygons) {
   std::vector<geom::IndexItem> items;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <vector>
 
@@ -43,6 +45,23 @@ std::vector<std::vector<SplitPoint>> piece_end_points(std::span<const geom::Segm
 
 /// The middle of each piece's segment, (0, 0) for a record without one.
 std::vector<geom::Vec2> piece_midpoints(std::span<const std::optional<geom::Segment>> pieces);
+
+/// The root group of each listed piece (the largest value for an index beyond the
+/// pieces), following the parents from the piece's group with path halving; the parent
+/// list is updated in place.
+std::vector<std::uint64_t> piece_group_roots(std::span<const std::size_t> indices,
+                                             std::span<const std::uint64_t> piece_groups,
+                                             std::vector<std::uint64_t>& parents);
+
+/// The items of a cyclic list (n >= 1) read backwards from just before `start` round to
+/// `start` itself, as a lazy range: start - 1, start - 2, ..., start.
+template <class T>
+auto reverse_cyclic_items(std::span<const T> items, std::size_t start) {
+  const std::size_t n = items.size();
+  return std::views::iota(std::size_t{1}, n + 1) | std::views::transform([items, start, n](std::size_t k) -> const T& {
+           return items[(n + start % n - k % n) % n];
+         });
+}
 
 /// For the k-th sample (which belongs to polygon a + k), the number of other polygons of
 /// more than two points that hold it by the even-odd rule (box test first). Boxes are

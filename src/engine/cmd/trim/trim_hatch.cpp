@@ -485,9 +485,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
   // the vertex reached, so that faces are traced with their region on the left.
   auto first_candidate = [&](std::size_t h) {
     const std::size_t twin = h ^ 1u;
-    const auto& fan = fans[origin(twin)];
-    const std::size_t p = fan_position[twin];
-    return fan[(p + fan.size() - 1) % fan.size()].half_edge;
+    return reverse_cyclic_items(std::span<const FanEntry>(fans[origin(twin)]), fan_position[twin]).front().half_edge;
   };
 
   // Faces.
@@ -519,22 +517,18 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
     faces.push_back(std::move(face));
   }
 
-  // Connected parts of the arrangement.
-  std::vector<std::size_t> parent(grid.points.size());
+  // Connected parts of the arrangement: vertices joined along every edge.
+  std::vector<std::uint64_t> origins(H), parent(grid.points.size());
+  for (std::size_t h = 0; h < H; ++h) origins[h] = origin(h);
   for (std::size_t v = 0; v < parent.size(); ++v) parent[v] = v;
-  auto find = [&](std::size_t v) {
-    while (parent[v] != v) {
-      parent[v] = parent[parent[v]];
-      v = parent[v];
-    }
-    return v;
-  };
-  for (const ArrangementEdge& e : arrangement) {
-    const std::size_t a = find(e.from), b = find(e.to);
-    parent[a] = b;
+  for (std::size_t e = 0; e < E; ++e) {
+    const std::size_t ends[] = {2 * e, 2 * e + 1};
+    const std::vector<std::uint64_t> roots = piece_group_roots(ends, origins, parent);
+    parent[roots[0]] = roots[1];
   }
-  std::vector<std::size_t> component(faces.size());
-  for (std::size_t f = 0; f < faces.size(); ++f) component[f] = find(arrangement[faces[f].first_edge].from);
+  std::vector<std::size_t> face_starts;
+  for (const Face& f : faces) face_starts.push_back(2 * f.first_edge);
+  const std::vector<std::uint64_t> component = piece_group_roots(face_starts, origins, parent);
 
   // The pick, moved off an edge or into the hatched area when it is not there.
   std::vector<const Segment*> edge_segments;
@@ -612,8 +606,8 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
   }
   if (!cutter_kept) return std::unexpected(no_cut_error());
 
-  // Per fan position, the nearest kept entry going backwards (with wrap-around), so that
-  // each step of the tracing finds its next kept half-edge at once.
+  // Per fan position, the first kept half-edge in the candidates' backwards order from
+  // there, made once per fan so that a vertex of many edges is not scanned at every visit.
   std::vector<std::vector<std::size_t>> kept_before(fans.size());
   for (std::size_t v = 0; v < fans.size(); ++v) {
     const auto& fan = fans[v];
