@@ -229,51 +229,9 @@ std::pair<double, double> fan_key(const Segment& s) {
   return {angle, curvature};
 }
 
-}  // namespace
-
-std::size_t weld_point(PointWeldGrid& grid, Vec2 p) {
-  auto cell_of = [&](double v, double o) -> std::int64_t {
-    const double c = std::floor((v - o) / grid.eps);
-    if (std::isnan(c)) return 0;
-    if (c >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-    if (c <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(c);
-  };
-  auto step = [](std::int64_t c, int d) -> std::int64_t {
-    if (d > 0 && c == std::numeric_limits<std::int64_t>::max()) return c;
-    if (d < 0 && c == std::numeric_limits<std::int64_t>::min()) return c;
-    return c + d;
-  };
-  const std::int64_t cx = cell_of(p.x, grid.origin.x), cy = cell_of(p.y, grid.origin.y);
-  if (std::isfinite(grid.eps) && grid.eps >= 0)
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        const auto it = grid.cells.find({step(cx, dx), step(cy, dy)});
-        if (it == grid.cells.end()) continue;
-        for (std::size_t i : it->second)
-          if (geom::length(grid.points[i] - p) <= grid.eps) return i;
-      }
-  grid.points.push_back(p);
-  grid.cells[{cx, cy}].push_back(grid.points.size() - 1);
-  return grid.points.size() - 1;
-}
-
-std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(const doc::Hatch& hatch,
-                                                                             const EdgeSegments& edges, Vec2 pick) {
-  // Size limits, before any geometry.
-  std::size_t vertex_count = 0;
-  for (const doc::HatchLoop& l : hatch.loops) vertex_count += l.vertices.size();
-  if (hatch.loops.size() > kMaxLoops || vertex_count > kMaxLoopVertices) return std::unexpected(too_complex());
-
-  // The first size, from the finite vertices.
-  double size0 = 0.0;
-  {
-    geom::Extents box;
-    for (Vec2 p : finite_loop_vertex_points(hatch.loops)) box.add(p);
-    if (!box.is_empty()) size0 = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
-  }
-  if (!(size0 > 0) || !std::isfinite(size0) || !geom::is_finite(pick)) return std::unexpected(cannot_trim());
-
+// The rings of the loops that take part: finite, each loop once, flattening to an area,
+// and nested no deeper than the island style fills; `polygons` receives their polygons.
+std::vector<BoundaryRing> boundary_rings(const doc::Hatch& hatch, double size0, std::vector<BoxedPolygon>& polygons) {
   // Usable loops: finite, not repeating a loop already taken, and flattening to an area.
   std::vector<doc::HatchLoop> candidates;
   std::vector<std::vector<Segment>> chains;
@@ -333,14 +291,200 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
 
   // Rings, with the side the hatched interior lies on.
   std::vector<BoundaryRing> rings;
-  {
-    const std::vector<std::size_t> depths = loop_nesting_depths(samples_of(active), 0, active_polygons);
-    for (std::size_t k = 0; k < active.size(); ++k) {
-      const double area = geom::polyline_area({candidates[active[k]].vertices, true});
-      rings.push_back({chains[active[k]], active_polygons[k].points, ((depths[k] % 2) == 1) != (area > 0)});
+  const std::vector<std::size_t> depths = loop_nesting_depths(samples_of(active), 0, active_polygons);
+  for (std::size_t k = 0; k < active.size(); ++k) {
+    const double area = geom::polyline_area({candidates[active[k]].vertices, true});
+    rings.push_back({chains[active[k]], active_polygons[k].points, ((depths[k] % 2) == 1) != (area > 0)});
+  }
+  polygons = std::move(active_polygons);
+  return rings;
+}
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+struct FanEntry {
+  double angle, curvature;
+  std::size_t half_edge;
+};
+
+// The arrangement's edges with their half-edges: 2e runs along edge e, 2e + 1 back.
+struct Arrangement {
+  std::vector<ArrangementEdge> edges;
+  std::vector<std::vector<FanEntry>> fans;  // per vertex, the half-edges leaving it
+  std::vector<std::size_t> fan_position;    // per half-edge, its place in its fan
+
+  Segment half(std::size_t h) const {
+    const ArrangementEdge& e = edges[h / 2];
+    return h % 2 == 0 ? e.segment : reversed(e.segment);
+  }
+  std::size_t origin(std::size_t h) const { return h % 2 == 0 ? edges[h / 2].from : edges[h / 2].to; }
+  // Arriving along h, the first candidate is the neighbour clockwise from h's twin at
+  // the vertex reached, so that faces are traced with their region on the left.
+  std::size_t first_candidate(std::size_t h) const {
+    const std::size_t twin = h ^ 1u;
+    return reverse_cyclic_items(std::span<const FanEntry>(fans[origin(twin)]), fan_position[twin]).front().half_edge;
+  }
+};
+
+// Each vertex's fan, counter-clockwise by start direction, then by curvature.
+void build_fans(Arrangement& arr, std::size_t vertex_count) {
+  const std::size_t H = 2 * arr.edges.size();
+  arr.fans.assign(vertex_count, {});
+  for (std::size_t h = 0; h < H; ++h) {
+    const auto [angle, curvature] = fan_key(arr.half(h));
+    arr.fans[arr.origin(h)].push_back({angle, curvature, h});
+  }
+  arr.fan_position.assign(H, 0);
+  for (auto& fan : arr.fans) {
+    std::ranges::sort(fan, [](const FanEntry& a, const FanEntry& b) {
+      if (const auto o = std::strong_order(a.angle, b.angle); o != 0) return o < 0;
+      return std::strong_order(a.curvature, b.curvature) < 0;
+    });
+    // Directions that differ by rounding only are told apart by curvature alone.
+    for (std::size_t i = 0; i < fan.size();) {
+      std::size_t j = i + 1;
+      while (j < fan.size() && fan[j].angle - fan[j - 1].angle < 1e-9) ++j;
+      std::stable_sort(fan.begin() + static_cast<std::ptrdiff_t>(i), fan.begin() + static_cast<std::ptrdiff_t>(j),
+                       [](const FanEntry& a, const FanEntry& b) { return std::strong_order(a.curvature, b.curvature) < 0; });
+      i = j;
+    }
+    for (std::size_t i = 0; i < fan.size(); ++i) arr.fan_position[fan[i].half_edge] = i;
+  }
+}
+
+struct Face {
+  std::vector<Vec2> polygon;
+  double area = 0.0;  // positive for a bounded region, traced counter-clockwise
+  geom::Extents box;
+  std::size_t first_edge = 0;
+};
+
+// Every cycle of half-edges, in the order of the half-edges that start them.
+std::vector<Face> trace_faces(const Arrangement& arr, double chord, std::vector<std::size_t>& face_of) {
+  const std::size_t H = 2 * arr.edges.size();
+  std::vector<Face> faces;
+  face_of.assign(H, kNone);
+  for (std::size_t h0 = 0; h0 < H; ++h0) {
+    if (face_of[h0] != kNone) continue;
+    const std::size_t f = faces.size();
+    std::vector<Segment> segments;
+    std::size_t h = h0;
+    for (std::size_t step = 0; step < H; ++step) {
+      face_of[h] = f;
+      segments.push_back(arr.half(h));
+      h = arr.first_candidate(h);
+      if (face_of[h] != kNone) break;
+    }
+    Face face;
+    face.polygon = geom::segments_to_points(segments, chord);
+    face.area = face.polygon.size() < 3 ? 0.0 : geom::polygon_signed_area(face.polygon);
+    for (Vec2 p : face.polygon) face.box.add(p);
+    face.first_edge = h0 / 2;
+    faces.push_back(std::move(face));
+  }
+  return faces;
+}
+
+// The closed loops of kept half-edges, merged, that enclose an area of their own.
+std::vector<doc::HatchLoop> traced_loops(const Arrangement& arr, const std::vector<bool>& kept, double size) {
+  const std::size_t H = 2 * arr.edges.size();
+  const double eps = 1e-9 * size;
+  // Per fan position, the first kept half-edge in the candidates' backwards order from
+  // there, made once per fan so that a vertex of many edges is not scanned at every visit.
+  std::vector<std::vector<std::size_t>> kept_before(arr.fans.size());
+  for (std::size_t v = 0; v < arr.fans.size(); ++v) {
+    const auto& fan = arr.fans[v];
+    const std::size_t n = fan.size();
+    auto& before = kept_before[v];
+    before.assign(n, kNone);
+    std::size_t last = kNone;
+    for (std::size_t q = 0; q < 2 * n; ++q) {
+      const std::size_t p = q % n;
+      if (q >= n) before[p] = last;
+      if (kept[fan[p].half_edge]) last = fan[p].half_edge;
     }
   }
-  const PolygonIndex ring_polygons(active_polygons);
+  auto next_kept = [&](std::size_t h) {
+    const std::size_t twin = h ^ 1u;
+    return kept_before[arr.origin(twin)][arr.fan_position[twin]];
+  };
+
+  std::vector<doc::HatchLoop> loops;
+  std::vector<bool> visited(H, false);
+  for (std::size_t s = 0; s < H; ++s) {
+    if (!kept[s] || visited[s]) continue;
+    std::vector<Segment> traced;
+    bool closed = false;
+    std::size_t h = s;
+    for (std::size_t step = 0; step < H; ++step) {
+      visited[h] = true;
+      traced.push_back(arr.half(h));
+      const std::size_t next = next_kept(h);
+      if (next == s) {
+        closed = true;
+        break;
+      }
+      if (next == kNone || visited[next]) break;
+      h = next;
+    }
+    if (!closed) continue;
+    doc::HatchLoop loop;
+    for (const Segment& m : merge_loop(traced, eps)) loop.vertices.push_back(loop_vertex(m));
+    loop.sources.clear();
+    if (loop.vertices.size() >= 2 && std::fabs(geom::polyline_area({loop.vertices, true})) > 1e-12 * size * size)
+      loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+}  // namespace
+
+std::size_t weld_point(PointWeldGrid& grid, Vec2 p) {
+  auto cell_of = [&](double v, double o) -> std::int64_t {
+    const double c = std::floor((v - o) / grid.eps);
+    if (std::isnan(c)) return 0;
+    if (c >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    if (c <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(c);
+  };
+  auto step = [](std::int64_t c, int d) -> std::int64_t {
+    if (d > 0 && c == std::numeric_limits<std::int64_t>::max()) return c;
+    if (d < 0 && c == std::numeric_limits<std::int64_t>::min()) return c;
+    return c + d;
+  };
+  const std::int64_t cx = cell_of(p.x, grid.origin.x), cy = cell_of(p.y, grid.origin.y);
+  if (std::isfinite(grid.eps) && grid.eps >= 0)
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const auto it = grid.cells.find({step(cx, dx), step(cy, dy)});
+        if (it == grid.cells.end()) continue;
+        for (std::size_t i : it->second)
+          if (geom::length(grid.points[i] - p) <= grid.eps) return i;
+      }
+  grid.points.push_back(p);
+  grid.cells[{cx, cy}].push_back(grid.points.size() - 1);
+  return grid.points.size() - 1;
+}
+
+std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(const doc::Hatch& hatch,
+                                                                             const EdgeSegments& edges, Vec2 pick) {
+  // Size limits, before any geometry.
+  std::size_t vertex_count = 0;
+  for (const doc::HatchLoop& l : hatch.loops) vertex_count += l.vertices.size();
+  if (hatch.loops.size() > kMaxLoops || vertex_count > kMaxLoopVertices) return std::unexpected(too_complex());
+
+  // The first size, from the finite vertices.
+  double size0 = 0.0;
+  {
+    geom::Extents box;
+    for (Vec2 p : finite_loop_vertex_points(hatch.loops)) box.add(p);
+    if (!box.is_empty()) size0 = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+  }
+  if (!(size0 > 0) || !std::isfinite(size0) || !geom::is_finite(pick)) return std::unexpected(cannot_trim());
+
+  std::vector<BoxedPolygon> ring_polygon_list;
+  const std::vector<BoundaryRing> rings = boundary_rings(hatch, size0, ring_polygon_list);
+  const PolygonIndex ring_polygons(ring_polygon_list);
   auto hatched = [&](Vec2 p) { return ring_polygons.odd(p); };
 
   // Size, tolerances and the search box.
@@ -450,76 +594,15 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
   }
   if (arrangement.empty() || !any_cutter) return std::unexpected(no_cut_error());
 
-  // Half-edges and the fan around each vertex, counter-clockwise.
-  const std::size_t E = arrangement.size(), H = 2 * E;
-  auto half = [&](std::size_t h) {
-    const ArrangementEdge& e = arrangement[h / 2];
-    return h % 2 == 0 ? e.segment : reversed(e.segment);
-  };
-  auto origin = [&](std::size_t h) { return h % 2 == 0 ? arrangement[h / 2].from : arrangement[h / 2].to; };
-  struct FanEntry {
-    double angle, curvature;
-    std::size_t half_edge;
-  };
-  std::vector<std::vector<FanEntry>> fans(grid.points.size());
-  for (std::size_t h = 0; h < H; ++h) {
-    const auto [angle, curvature] = fan_key(half(h));
-    fans[origin(h)].push_back({angle, curvature, h});
-  }
-  std::vector<std::size_t> fan_position(H);
-  for (auto& fan : fans) {
-    std::ranges::sort(fan, [](const FanEntry& a, const FanEntry& b) {
-      if (const auto o = std::strong_order(a.angle, b.angle); o != 0) return o < 0;
-      return std::strong_order(a.curvature, b.curvature) < 0;
-    });
-    for (std::size_t i = 0; i < fan.size();) {
-      std::size_t j = i + 1;
-      while (j < fan.size() && fan[j].angle - fan[j - 1].angle < 1e-9) ++j;
-      std::stable_sort(fan.begin() + static_cast<std::ptrdiff_t>(i), fan.begin() + static_cast<std::ptrdiff_t>(j),
-                       [](const FanEntry& a, const FanEntry& b) { return std::strong_order(a.curvature, b.curvature) < 0; });
-      i = j;
-    }
-    for (std::size_t i = 0; i < fan.size(); ++i) fan_position[fan[i].half_edge] = i;
-  }
-  // Arriving along h, the first candidate is the neighbour clockwise from h's twin at
-  // the vertex reached, so that faces are traced with their region on the left.
-  auto first_candidate = [&](std::size_t h) {
-    const std::size_t twin = h ^ 1u;
-    return reverse_cyclic_items(std::span<const FanEntry>(fans[origin(twin)]), fan_position[twin]).front().half_edge;
-  };
-
-  // Faces.
-  struct Face {
-    std::vector<Vec2> polygon;
-    double area = 0.0;
-    geom::Extents box;
-    std::size_t first_edge = 0;
-  };
-  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-  std::vector<Face> faces;
-  std::vector<std::size_t> face_of(H, kNone);
-  for (std::size_t h0 = 0; h0 < H; ++h0) {
-    if (face_of[h0] != kNone) continue;
-    const std::size_t f = faces.size();
-    std::vector<Segment> segments;
-    std::size_t h = h0;
-    for (std::size_t step = 0; step < H; ++step) {
-      face_of[h] = f;
-      segments.push_back(half(h));
-      h = first_candidate(h);
-      if (face_of[h] != kNone) break;
-    }
-    Face face;
-    face.polygon = geom::segments_to_points(segments, chord);
-    face.area = face.polygon.size() < 3 ? 0.0 : geom::polygon_signed_area(face.polygon);
-    for (Vec2 p : face.polygon) face.box.add(p);
-    face.first_edge = h0 / 2;
-    faces.push_back(std::move(face));
-  }
+  Arrangement arr{std::move(arrangement), {}, {}};
+  build_fans(arr, grid.points.size());
+  const std::size_t E = arr.edges.size(), H = 2 * E;
+  std::vector<std::size_t> face_of;
+  const std::vector<Face> faces = trace_faces(arr, chord, face_of);
 
   // Connected parts of the arrangement: vertices joined along every edge.
   std::vector<std::uint64_t> origins(H), parent(grid.points.size());
-  for (std::size_t h = 0; h < H; ++h) origins[h] = origin(h);
+  for (std::size_t h = 0; h < H; ++h) origins[h] = arr.origin(h);
   for (std::size_t v = 0; v < parent.size(); ++v) parent[v] = v;
   for (std::size_t e = 0; e < E; ++e) {
     const std::size_t ends[] = {2 * e, 2 * e + 1};
@@ -532,7 +615,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
 
   // The pick, moved off an edge or into the hatched area when it is not there.
   std::vector<const Segment*> edge_segments;
-  for (const ArrangementEdge& e : arrangement) edge_segments.push_back(&e.segment);
+  for (const ArrangementEdge& e : arr.edges) edge_segments.push_back(&e.segment);
   const SegmentIndex edge_index(edge_segments, 0.0);
   auto usable = [&](Vec2 p) { return hatched(p) && !edge_index.near(p, on_edge); };
   if (!usable(pick)) {
@@ -540,17 +623,17 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
     std::size_t nearest = kNone;
     Vec2 at;
     for (std::size_t e = 0; e < E; ++e) {
-      const Vec2 c = closest_point(arrangement[e].segment, pick);
+      const Vec2 c = closest_point(arr.edges[e].segment, pick);
       if (const double d = geom::length(pick - c); d < best) best = d, nearest = e, at = c;
     }
     if (nearest == kNone) return std::unexpected(pick_inside());
     Vec2 normal;
-    if (const auto* a = std::get_if<geom::ArcSegment>(&arrangement[nearest].segment)) {
+    if (const auto* a = std::get_if<geom::ArcSegment>(&arr.edges[nearest].segment)) {
       const Vec2 r = at - a->arc.center;
       const double len = geom::length(r);
       normal = len > 1e-9 ? r * (1.0 / len) : Vec2{0, 0};
     } else {
-      const Vec2 d = geom::line_direction(std::get<geom::LineGeom>(arrangement[nearest].segment));
+      const Vec2 d = geom::line_direction(std::get<geom::LineGeom>(arr.edges[nearest].segment));
       normal = {-d.y, d.x};
     }
     constexpr double kFactors[] = {1e-6, 1e-5, 1e-4, 1e-3, 0.01};
@@ -594,65 +677,19 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
   bool cutter_kept = false;
   for (std::size_t e = 0; e < E; ++e) {
     const bool gone0 = removed[face_of[2 * e]], gone1 = removed[face_of[2 * e + 1]];
-    if (arrangement[e].is_cutter) {
+    if (arr.edges[e].is_cutter) {
       if (gone0 != gone1) {
         kept[gone0 ? 2 * e + 1 : 2 * e] = true;
         cutter_kept = true;
       }
     } else {
-      const std::size_t inside = arrangement[e].interior_left ? 2 * e : 2 * e + 1;
+      const std::size_t inside = arr.edges[e].interior_left ? 2 * e : 2 * e + 1;
       if (!removed[face_of[inside]]) kept[inside] = true;
     }
   }
   if (!cutter_kept) return std::unexpected(no_cut_error());
 
-  // Per fan position, the first kept half-edge in the candidates' backwards order from
-  // there, made once per fan so that a vertex of many edges is not scanned at every visit.
-  std::vector<std::vector<std::size_t>> kept_before(fans.size());
-  for (std::size_t v = 0; v < fans.size(); ++v) {
-    const auto& fan = fans[v];
-    const std::size_t n = fan.size();
-    auto& before = kept_before[v];
-    before.assign(n, kNone);
-    std::size_t last = kNone;
-    for (std::size_t q = 0; q < 2 * n; ++q) {
-      const std::size_t p = q % n;
-      if (q >= n) before[p] = last;
-      if (kept[fan[p].half_edge]) last = fan[p].half_edge;
-    }
-  }
-  auto next_kept = [&](std::size_t h) {
-    const std::size_t twin = h ^ 1u;
-    return kept_before[origin(twin)][fan_position[twin]];
-  };
-
-  // New loops, each merged and checked for an area of its own.
-  const double eps_merge = eps;
-  std::vector<doc::HatchLoop> loops;
-  std::vector<bool> visited(H, false);
-  for (std::size_t s = 0; s < H; ++s) {
-    if (!kept[s] || visited[s]) continue;
-    std::vector<Segment> traced;
-    bool closed = false;
-    std::size_t h = s;
-    for (std::size_t step = 0; step < H; ++step) {
-      visited[h] = true;
-      traced.push_back(half(h));
-      const std::size_t next = next_kept(h);
-      if (next == s) {
-        closed = true;
-        break;
-      }
-      if (next == kNone || visited[next]) break;
-      h = next;
-    }
-    if (!closed) continue;
-    doc::HatchLoop loop;
-    for (const Segment& m : merge_loop(traced, eps_merge)) loop.vertices.push_back(loop_vertex(m));
-    loop.sources.clear();
-    if (loop.vertices.size() >= 2 && std::fabs(geom::polyline_area({loop.vertices, true})) > 1e-12 * size * size)
-      loops.push_back(std::move(loop));
-  }
+  std::vector<doc::HatchLoop> loops = traced_loops(arr, kept, size);
   if (loops.empty()) return std::unexpected(no_cut_error());
 
   // Outer flags from how deep each new loop nests among the others.
