@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/cmd/trim/trim_geometry.h"
+#include "engine/cmd/trim/trim_hatch.h"
 #include "engine/edges/search_region.h"
 #include "doc/entity/mline_geometry.h"
 #include "geom/bulge.h"
@@ -532,6 +533,23 @@ TEST(TrimHatch, NewLoopsVertexByVertex) {
       }
     }
   }
+}
+
+// Vertices weld to the first point within eps, also across a cell border; a point with
+// no finite cell still gets a vertex, and without a usable eps nothing welds.
+TEST(TrimHatch, PointsWeldWithinEps) {
+  PointWeldGrid grid{1.0, {0, 0}, {}, {}};
+  EXPECT_EQ(weld_point(grid, {0.9, 0.9}), 0u);
+  EXPECT_EQ(weld_point(grid, {1.1, 1.2}), 0u);  // the next cell, 0.36 away
+  EXPECT_EQ(weld_point(grid, {2.5, 0.9}), 1u);
+  EXPECT_EQ(weld_point(grid, {1.8, 0.9}), 0u);  // within eps of both: the first one added
+  EXPECT_EQ(weld_point(grid, {std::nan(""), 3}), 2u);
+  EXPECT_EQ(weld_point(grid, {1e300, -1e300}), 3u);
+  EXPECT_EQ(weld_point(grid, {1e300, -1e300}), 3u);
+  EXPECT_EQ(grid.points.size(), 4u);
+  PointWeldGrid unusable{std::nan(""), {0, 0}, {}, {}};
+  EXPECT_EQ(weld_point(unusable, {1, 1}), 0u);
+  EXPECT_EQ(weld_point(unusable, {1, 1}), 1u);
 }
 
 TEST(TrimMline, EachElementEndsAtItsOwnCrossing) {
