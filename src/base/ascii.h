@@ -2,6 +2,9 @@
 // A-Z match a-z, every other byte (UTF-8 included) must match exactly.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +19,34 @@ constexpr bool ascii_iequal(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
+}
+
+/// The index of the first name equal to the key ignoring ASCII case; nothing when none is.
+/// `name_of` gives the name of a member (the member itself for a list of texts).
+template <class Range, class NameOf = std::identity>
+std::optional<std::size_t> find_named_ci(const Range& names, std::string_view key, NameOf name_of = {}) {
+  std::size_t i = 0;
+  for (const auto& n : names) {
+    if (ascii_iequal(std::string_view(std::invoke(name_of, n)), key)) return i;
+    ++i;
+  }
+  return std::nullopt;
+}
+
+/// True when the name starts with the prefix ignoring ASCII case and the prefix ends on a
+/// character boundary of the name (the next byte is no UTF-8 continuation byte).
+constexpr bool has_prefix_ci(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size() || !ascii_iequal(name.substr(0, prefix.size()), prefix)) return false;
+  return name.size() == prefix.size() || (static_cast<unsigned char>(name[prefix.size()]) & 0xC0) != 0x80;
+}
+
+/// The first member in [first, last) whose name starts with the prefix (has_prefix_ci), or
+/// `last`. Calling again from the member after a match gives the next one.
+template <class It, class NameOf = std::identity>
+It find_prefixed_ci(It first, It last, std::string_view prefix, NameOf name_of = {}) {
+  for (; first != last; ++first)
+    if (has_prefix_ci(std::string_view(std::invoke(name_of, *first)), prefix)) break;
+  return first;
 }
 
 std::string ascii_to_lower(std::string_view s);

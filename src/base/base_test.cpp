@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -50,6 +51,24 @@ TEST(Ascii, CaseFoldsAsciiLettersOnly) {
   EXPECT_EQ(ascii_to_upper("abc\xC3\xA9"), "ABC\xC3\xA9");
   EXPECT_EQ(trim_ascii("  \t x y \r\n"), "x y");
   EXPECT_EQ(trim_ascii("   "), "");
+}
+
+TEST(Ascii, LookupsGiveTheFirstMatchIgnoringAsciiCase) {
+  const std::vector<std::string> styles{"Normal", "DASHED", "dashed", "\xC3\x89t"};
+  EXPECT_EQ(find_named_ci(styles, "dashed"), 1u);  // the first of two matches
+  EXPECT_EQ(find_named_ci(styles, "\xC3\xA9t"), std::nullopt);  // accented letters are not folded
+  EXPECT_EQ(find_named_ci(styles, "Dash"), std::nullopt);
+
+  const std::vector<std::string> names{"xref", "XREF|Layer1", "xre", "Other", "xref|Walls", "xref|"};
+  std::vector<std::string> found;
+  for (auto it = find_prefixed_ci(names.begin(), names.end(), "xref|"); it != names.end();
+       it = find_prefixed_ci(std::next(it), names.end(), "xref|"))
+    found.push_back(*it);
+  EXPECT_EQ(found, (std::vector<std::string>{"XREF|Layer1", "xref|Walls", "xref|"}));
+  // A prefix that ends inside a character of the name does not match it.
+  const std::vector<std::string> accented{"A\xC3\xA9"};
+  EXPECT_EQ(find_prefixed_ci(accented.begin(), accented.end(), "a\xC3"), accented.end());
+  EXPECT_EQ(find_prefixed_ci(accented.begin(), accented.end(), "a"), accented.begin());
 }
 
 }  // namespace

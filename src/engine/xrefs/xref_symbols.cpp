@@ -121,16 +121,12 @@ std::string bound_symbol_name(std::string_view xref, std::string_view rest) {
   return fmt::format("{}$0${}", xref, bars_bound(rest));
 }
 
-bool has_prefix_ignoring_case(std::string_view name, std::string_view prefix) {
-  return name.size() >= prefix.size() && base::ascii_iequal(name.substr(0, prefix.size()), prefix);
-}
-
 void remove_blocks_with_prefix(doc::Drawing& d, std::string_view prefix) {
   // Whole characters only: a prefix ending inside a multi-byte character matches
   // nothing, which a byte compare of the prefix's length gives, since the prefix
   // itself is whole.
   for (auto it = d.blocks.begin(); it != d.blocks.end();) {
-    if (has_prefix_ignoring_case(it->first, prefix))
+    if (base::has_prefix_ci(it->first, prefix))
       it = d.blocks.erase(it);
     else
       ++it;
@@ -259,7 +255,7 @@ std::shared_ptr<const doc::Drawing> drawing_without_xref_content(std::shared_ptr
   if (loaded.empty()) return d;
   auto came_with_xref = [&](std::string_view name) {
     for (const std::string& p : loaded)
-      if (has_prefix_ignoring_case(name, p)) return true;
+      if (base::has_prefix_ci(name, p)) return true;
     return false;
   };
   std::set<std::string> dropped;

@@ -82,7 +82,5 @@ void remove_blocks_with_prefix(doc::Drawing& drawing, std::string_view prefix);
 /// left out.
 std::shared_ptr<const doc::Drawing> drawing_without_xref_content(std::shared_ptr<const doc::Drawing> drawing);
 
-/// True when the name begins with the prefix, ASCII case ignored.
-bool has_prefix_ignoring_case(std::string_view name, std::string_view prefix);
 
 }  // namespace quodra::engine

@@ -363,13 +363,13 @@ class LayerOptionsCommand final : public InteractiveCommand {
           return Step::Continue;
         }
         const std::string style = text.empty() ? "Normal" : text;
-        const auto it = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return base::ascii_iequal(n, style); });
-        if (it == names.end()) {
+        const auto found = base::find_named_ci(names, style);
+        if (!found) {
           state_ = State::PlotStyle;
           return std::unexpected(CommandError::message(
               fmt::format("Plot style \"{}\" is not in the plot style table. Enter ? to list the styles.", style)));
         }
-        to_name_list(Pending::PlotStyle, *it);
+        to_name_list(Pending::PlotStyle, names[*found]);
         return Step::Continue;
       }
       case State::Description:

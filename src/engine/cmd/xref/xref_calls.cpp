@@ -124,7 +124,7 @@ HandlerResult detach(Session& session, const Json& args) {
     doc::remove_block_definition(d.blocks, name);
     const std::string prefix = name + "|";
     auto drop = [&](auto& table) {
-      std::erase_if(table, [&](const auto& r) { return has_prefix_ignoring_case(r.name, prefix); });
+      std::erase_if(table, [&](const auto& r) { return base::has_prefix_ci(r.name, prefix); });
     };
     drop(d.layers);
     drop(d.linetypes);
@@ -222,8 +222,10 @@ HandlerResult bind(Session& session, const Json& args) {
     std::vector<std::string> remap_blocks{x};
     auto rename_in = [&](auto& table, SymbolKind kind) {
       std::vector<std::string> olds;
-      for (const auto& r : table)
-        if (has_prefix_ignoring_case(r.name, prefix)) olds.push_back(r.name);
+      const auto name_of = [](const auto& r) -> const std::string& { return r.name; };
+      for (auto it = base::find_prefixed_ci(table.begin(), table.end(), prefix, name_of); it != table.end();
+           it = base::find_prefixed_ci(std::next(it), table.end(), prefix, name_of))
+        olds.push_back(it->name);
       for (const std::string& old : olds) {
         const std::string fresh = bind_new_name(x, std::string_view(old).substr(prefix.size()), insert,
                                                 [&](std::string_view n) { return symbol_name_exists(work, kind, n); });
@@ -247,8 +249,10 @@ HandlerResult bind(Session& session, const Json& args) {
     rename_in(work.mleader_styles, SymbolKind::MLeaderStyle);
     rename_in(work.table_styles, SymbolKind::TableStyle);
     std::vector<std::string> old_blocks;
-    for (const auto& [key, b] : work.blocks)
-      if (has_prefix_ignoring_case(key, prefix)) old_blocks.push_back(key);
+    const auto key_of = [](const auto& entry) -> const std::string& { return entry.first; };
+    for (auto it = base::find_prefixed_ci(work.blocks.begin(), work.blocks.end(), prefix, key_of); it != work.blocks.end();
+         it = base::find_prefixed_ci(std::next(it), work.blocks.end(), prefix, key_of))
+      old_blocks.push_back(it->first);
     for (const std::string& old : old_blocks) {
       const std::string fresh = bind_new_name(x, std::string_view(old).substr(prefix.size()), insert,
                                               [&](std::string_view n) { return symbol_name_exists(work, SymbolKind::Block, n); });
