@@ -105,9 +105,7 @@ bool entity_type_matches(const doc::Entity& e, const std::optional<std::string_v
 // Appends the pair when its value is a scalar and its key is new.
 void push_scalar_property(std::vector<std::pair<std::string, Json>>& list, std::string name, const Json& value) {
   if (!value.is_boolean() && !value.is_number() && !value.is_string()) return;
-  const std::string key = property_key(name);
-  for (const auto& [n, v] : list)
-    if (property_key(n) == key) return;
+  if (find_property_by_key(list, property_key(name))) return;
   list.emplace_back(std::move(name), value);
 }
 
@@ -220,12 +218,9 @@ HandlerResult qselect_api(Session& session, const Json& given) {
       if (wanted_key == "objecttype") {
         pass = compare_values(Json(std::string(entity_display_name(e.kind))), op, *value);
       } else {
-        pass = false;
-        for (const auto& [name, v] : qselect_entity_properties(d, e))
-          if (property_key(name) == wanted_key) {
-            pass = compare_values(v, op, *value);
-            break;
-          }
+        const auto properties = qselect_entity_properties(d, e);
+        const auto* found = find_property_by_key(properties, wanted_key);
+        pass = found && compare_values(found->second, op, *value);
       }
     }
     (pass ? matched : unmatched).push_back(h);

@@ -2,6 +2,8 @@
 // refusals that keep the selection, and the description of what can be filtered.
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "engine/args/loose_key.h"
 #include "engine/cmd/testing/session_fixture.h"
@@ -136,6 +138,14 @@ TEST(LooseKey, DropsBlanksDashesAndUnderscoresAndLowersEachCharacterAlone) {
       {"\U00010400", "\U00010428"},                      // beyond the basic plane
   };
   for (const Case& k : cases) EXPECT_EQ(loose_key(k.text), k.key) << k.text;
+}
+
+TEST(LooseKey, PropertyLookupTakesTheFirstPairWhoseNameNormalisesToTheKey) {
+  const std::vector<std::pair<std::string, int>> pairs{{"Color", 0}, {"line_weight", 1}, {"Line-Weight", 2}, {"line weight", 3}};
+  const auto* found = find_property_by_key(pairs, "lineweight");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->second, 1);
+  EXPECT_EQ(find_property_by_key(pairs, "weight"), nullptr);
 }
 
 }  // namespace
