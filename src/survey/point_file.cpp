@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -423,6 +425,18 @@ std::optional<double> parse_level_text(std::string_view text, bool allow_integer
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc{} || !(v <= 1e9)) return std::nullopt;
   return negative ? -v : v;
+}
+
+void number_unnamed_points(std::vector<SurveyPoint>& points) {
+  std::unordered_set<std::string> in_use;
+  for (const SurveyPoint& p : points)
+    if (p.number) in_use.insert(std::string(base::trim_unicode(*p.number)));
+  std::uint64_t counter = 1;
+  for (SurveyPoint& p : points) {
+    if (p.number) continue;
+    while (in_use.contains(std::to_string(counter))) ++counter;
+    p.number = std::to_string(counter++);
+  }
 }
 
 }  // namespace quodra::survey

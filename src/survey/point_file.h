@@ -61,6 +61,11 @@ std::expected<SurveyPointFile, SurveyError> parse_survey_points(std::string_view
 /// The file text for the points, one CR LF line each; unusable points give no line.
 std::string write_survey_points_text(std::span<const SurveyPoint> points, SurveyPointOrder order);
 
+/// Gives each point without a number a fresh one: a counter from 1, in decimal, moved past
+/// every number another point already carries (white space around it ignored), and past
+/// each number it hands out, so the unnamed points get increasing numbers.
+void number_unnamed_points(std::vector<SurveyPoint>& points);
+
 /// Plain decimal with exactly three decimals and no negative zero: 12.3456 gives 12.346.
 std::string format_survey_number(double value);
 

@@ -232,3 +232,18 @@ TEST(SurveyPointFile, LevelLabels) {
 
 }  // namespace
 }  // namespace quodra::survey
+
+namespace quodra::survey {
+namespace {
+
+TEST(SurveyPointNumbers, UnnamedPointsTakeTheFreeNumbersInOrder) {
+  std::vector<SurveyPoint> points{{"1", 0, 0, 0, {}}, {std::nullopt, 1, 0, 0, {}}, {" 3 ", 2, 0, 0, {}},
+                                  {std::nullopt, 3, 0, 0, {}}, {std::nullopt, 4, 0, 0, {}}};
+  number_unnamed_points(points);
+  std::vector<std::string> numbers;
+  for (const SurveyPoint& p : points) numbers.push_back(p.number.value_or("-"));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", " 3 ", "4", "5"}));
+}
+
+}  // namespace
+}  // namespace quodra::survey

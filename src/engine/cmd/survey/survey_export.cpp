@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
-#include <unordered_set>
 
 #include "base/utf8.h"
 #include "doc/drawing.h"
@@ -58,32 +57,20 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
   const doc::EntityStore* store = current_space_store(session);
   if (!store) return std::unexpected(CommandError::no_active_document());
 
-  std::vector<std::optional<SurveyPointData>> data;
-  std::unordered_set<std::string> in_use;
-  for (const LevelledPoint& p : lp.points) {
-    const doc::SharedEntity* e = doc::store_entity_by_handle(*store, p.handle);
-    std::optional<SurveyPointData> d = e ? survey_point_data((*e)->common) : std::nullopt;
-    if (d && !base::trim_unicode(d->number).empty()) in_use.insert(std::string(base::trim_unicode(d->number)));
-    data.push_back(std::move(d));
-  }
-  std::uint64_t counter = 1;
-  auto next_number = [&] {
-    while (in_use.contains(std::to_string(counter))) ++counter;
-    return std::to_string(counter++);
-  };
   ExportedPoints out;
-  for (std::size_t i = 0; i < lp.points.size(); ++i) {
-    const geom::Vec3& at = lp.points[i].at;
+  for (const LevelledPoint& lp_point : lp.points) {
+    const geom::Vec3& at = lp_point.at;
     survey::SurveyPoint p{std::nullopt, at.x, at.y, at.z, std::nullopt};
-    if (data[i] && !base::trim_unicode(data[i]->number).empty()) {
-      p.number = data[i]->number;
-      if (!data[i]->description.empty()) p.description = data[i]->description;
-    } else {
-      p.number = next_number();
+    const doc::SharedEntity* e = doc::store_entity_by_handle(*store, lp_point.handle);
+    if (const std::optional<SurveyPointData> d = e ? survey_point_data((*e)->common) : std::nullopt;
+        d && !base::trim_unicode(d->number).empty()) {
+      p.number = d->number;
+      if (!d->description.empty()) p.description = d->description;
     }
     out.points.push_back(std::move(p));
   }
-  for (const geom::Vec3& t : texts) out.points.push_back({next_number(), t.x, t.y, t.z, std::nullopt});
+  for (const geom::Vec3& t : texts) out.points.push_back({std::nullopt, t.x, t.y, t.z, std::nullopt});
+  survey::number_unnamed_points(out.points);
   if (out.points.empty())
     return std::unexpected(invalid_params(
         kSurveyExportCmd,
