@@ -253,6 +253,15 @@ TEST(Printer, ListsPastTheElementBoundEndInDots) {
   EXPECT_EQ(printed(1000005), cut);
 }
 
+TEST(Values, OnlySymbolsAndListsAreQuotedAsCallArguments) {
+  const std::vector<LispValue> quoted = quote_lisp_arguments(
+      {LispValue::integer(1), lisp_string_value("s"), lisp_make_symbol("x"),
+       lisp_list_from_values({LispValue::integer(1), LispValue::integer(2)}), LispValue()});
+  std::vector<std::string> texts;
+  for (const LispValue& v : quoted) texts.push_back(lisp_value_to_text(v, true));
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "\"s\"", "'X", "'(1 2)", "nil"}));
+}
+
 TEST(Values, LongAndDeepListsAreReleasedWithoutRecursion) {
   const std::uint64_t before = live_cell_count();
   {

@@ -366,13 +366,15 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
   if (values.size() > routine.asks.size())
     return std::unexpected(CommandError::message(
         fmt::format("routine {}: value {} is not asked for", routine.name, routine.asks.size() + 1)));
-  std::vector<LispValue> call{lisp_make_symbol(routine.name)};
+  std::vector<LispValue> answers;
   for (std::size_t i = 0; i < routine.asks.size(); ++i) {
     auto v = convert_value(session, routine, i, i < values.size() ? &values[i] : nullptr);
     if (!v) return std::unexpected(v.error());
-    // A point is a list, which would be read as a call: each value goes in quoted.
-    call.push_back(lisp_list_from_values({lisp_make_symbol("QUOTE"), std::move(*v)}));
+    answers.push_back(std::move(*v));
   }
+  // A point is a list, which would be read as a call: such values go in quoted.
+  std::vector<LispValue> call{lisp_make_symbol(routine.name)};
+  for (LispValue& v : quote_lisp_arguments(std::move(answers))) call.push_back(std::move(v));
   if (busy()) return std::unexpected(CommandError::message("Finish or cancel the current command first."));
   auto program = lisp_read_all(routine.code);
   if (!program) return std::unexpected(CommandError::message("; error: " + program.error().message));

@@ -105,6 +105,12 @@ LispValue lisp_list_with_tail(std::vector<LispValue> values, LispValue tail) {
 }
 LispValue lisp_list_from_values(std::vector<LispValue> values) { return lisp_list_with_tail(std::move(values), {}); }
 
+std::vector<LispValue> quote_lisp_arguments(std::vector<LispValue> values) {
+  for (LispValue& v : values)
+    if (v.tag() == LispTag::Sym || v.is_list()) v = lisp_list_from_values({lisp_make_symbol("QUOTE"), std::move(v)});
+  return values;
+}
+
 LispValue lisp_list_of_reals(std::span<const double> values) {
   std::vector<LispValue> v;
   v.reserve(values.size());

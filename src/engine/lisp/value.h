@@ -212,6 +212,11 @@ LispValue lisp_list_with_tail(std::vector<LispValue> values, LispValue tail);
 LispValue lisp_list_of_reals(std::span<const double> values);
 inline LispValue lisp_bool(bool b) { return b ? lisp_symbol_t() : LispValue(); }
 
+/// The values as arguments of a call that evaluates them: a symbol or a list becomes
+/// (QUOTE value), so that it reaches the callee as it is; every other value evaluates to
+/// itself and is kept.
+std::vector<LispValue> quote_lisp_arguments(std::vector<LispValue> values);
+
 // Taking lists apart.
 LispValue lisp_car(const LispValue& v);
 LispValue lisp_cdr(const LispValue& v);
