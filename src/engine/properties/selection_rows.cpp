@@ -41,6 +41,14 @@ std::vector<const T*> records(std::span<const doc::Entity* const> es) {
 
 }  // namespace
 
+std::vector<const doc::Entity*> filter_by_type_label(std::span<const doc::Entity* const> entities,
+                                                     std::optional<std::string_view> type) {
+  std::vector<const doc::Entity*> kept;
+  for (const doc::Entity* e : entities)
+    if (!type || entity_display_name(e->kind) == *type) kept.push_back(e);
+  return kept;
+}
+
 PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uint64_t> handles,
                            std::optional<std::string_view> filter) {
   PropertyRows out;
@@ -59,16 +67,10 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
       ++it->count;
   }
   if (filter) {
-    std::string_view f = base::trim_unicode(*filter);
-    for (const auto& t : out.types)
-      if (base::ascii_iequal(t.type, f)) {
-        out.filter = t.type;
-        break;
-      }
+    if (auto at = base::find_named_ci(out.types, base::trim_unicode(*filter), &TypeCount::type))
+      out.filter = out.types[*at].type;
   }
-  std::vector<const doc::Entity*> described;
-  for (const doc::Entity* e : resolved)
-    if (!out.filter || entity_display_name(e->kind) == *out.filter) described.push_back(e);
+  const std::vector<const doc::Entity*> described = filter_by_type_label(resolved, out.filter);
   out.count = described.size();
   if (described.empty()) return out;
 

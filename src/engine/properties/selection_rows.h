@@ -6,10 +6,16 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/properties/property_row.h"
 
 namespace quodra::engine {
+
+/// The entities, in order, whose type label is the given one byte for byte; all of them
+/// when no type is given.
+std::vector<const doc::Entity*> filter_by_type_label(std::span<const doc::Entity* const> entities,
+                                                     std::optional<std::string_view> type);
 
 /// Describes the entities with the given handles (model space first, then each
 /// layout's paper space; repeated and unknown handles left out). A filter names a type
