@@ -154,7 +154,15 @@ void keep_same_elevation(const doc::Entity& picked, const std::vector<Segment>& 
       kept.push_back(std::move(p));
       continue;
     }
-    for (Segment& gap : segment_gaps_at(p.segment, agree)) kept.push_back({std::move(gap), p.elevation});
+    std::vector<Segment> gaps = segment_gaps_at(p.segment, agree);
+    if (std::holds_alternative<geom::LineGeom>(p.segment)) {
+      std::vector<geom::LineGeom> lines;
+      for (const Segment& gap : gaps)
+        if (const auto* l = std::get_if<geom::LineGeom>(&gap)) lines.push_back(*l);
+      for (EdgePiece& e : trim_edges(lines, p.elevation)) kept.push_back(std::move(e));
+    } else {
+      for (Segment& gap : gaps) kept.push_back(edge_piece(std::move(gap), p.elevation));
+    }
   }
   pieces = std::move(kept);
 }
@@ -411,7 +419,7 @@ std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, con
       gathered.insert(e.handle);
       const PieceElevation z = entity_elevation(e);
       for (Segment& s : *ext)
-        if (pieces.size() < kMaxEdgePieces && region_hits_segment(region, s)) pieces.push_back({std::move(s), z});
+        if (pieces.size() < kMaxEdgePieces && region_hits_segment(region, s)) pieces.push_back(edge_piece(std::move(s), z));
     });
   }
 

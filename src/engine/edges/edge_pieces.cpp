@@ -36,7 +36,7 @@ bool segment_finite(const Segment& s) {
 }
 
 void push(std::vector<EdgePiece>& out, Segment s, const PieceElevation& z) {
-  if (out.size() < kMaxEdgePieces && segment_finite(s)) out.push_back({std::move(s), z});
+  if (out.size() < kMaxEdgePieces && segment_finite(s)) out.push_back(edge_piece(std::move(s), z));
 }
 
 // Signed distance of a point from the supporting curve of a picked piece: its line,
@@ -297,10 +297,16 @@ void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation
   }
 }
 
+EdgePiece edge_piece(Segment segment, PieceElevation elevation) {
+  const auto* line = std::get_if<LineGeom>(&segment);
+  const geom::Vec2 direction = line ? geom::line_direction(*line) : geom::Vec2{};
+  return EdgePiece{std::move(segment), std::move(elevation), direction};
+}
+
 std::vector<EdgePiece> trim_edges(std::span<const geom::LineGeom> segments, const PieceElevation& projection) {
   std::vector<EdgePiece> out;
   out.reserve(segments.size());
-  for (const geom::LineGeom& l : segments) out.push_back(EdgePiece{l, projection});
+  for (const geom::LineGeom& l : segments) out.push_back(edge_piece(l, projection));
   return out;
 }
 

@@ -31,7 +31,12 @@ using PieceElevation = std::variant<ElevationAny, ElevationFlat, ElevationSloped
 struct EdgePiece {
   geom::Segment segment;
   PieceElevation elevation;
+  /// A line piece's unit direction, zero when it is no longer than 1e-9; zero for an arc.
+  geom::Vec2 direction{};
 };
+
+/// The piece along the segment at that elevation, its direction filled in.
+EdgePiece edge_piece(geom::Segment segment, PieceElevation elevation);
 
 /// No gathering holds more pieces than this.
 inline constexpr std::size_t kMaxEdgePieces = 200000;

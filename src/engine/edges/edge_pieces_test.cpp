@@ -51,6 +51,12 @@ TEST(EdgePieces, TrimEdgesAlongSegments) {
   ASSERT_EQ(edges.size(), 2u);
   EXPECT_EQ(std::get<geom::LineGeom>(edges[1].segment).end, (Vec2{1, 1}));
   EXPECT_EQ(std::get<ElevationFlat>(edges[1].elevation).z, 2.5);
+  EXPECT_EQ(edges[1].direction, (Vec2{0, 1}));
+  // A piece no longer than 1e-9 has no direction to follow.
+  const std::vector<geom::LineGeom> tiny{{{5, 5}, {5 + 5e-10, 5}}, {{0, 0}, {3, 4}}};
+  const auto short_edges = trim_edges(tiny, ElevationAny{});
+  EXPECT_EQ(short_edges[0].direction, (Vec2{0, 0}));
+  EXPECT_EQ(short_edges[1].direction, (Vec2{0.6, 0.8}));
 }
 
 }  // namespace
