@@ -32,16 +32,8 @@ doc::Entity piece(const doc::Entity& src, doc::EntityKind k, bool keep_xdata = f
   return e;
 }
 
-void segments_to_pieces(const doc::Entity& src, const geom::BulgePolyline& pl, double z,
-                        std::vector<doc::Entity>& out) {
-  for (const geom::Segment& s : geom::polyline_segments(pl)) {
-    if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
-      out.push_back(piece(src, doc::Line{{l->start.x, l->start.y, z}, {l->end.x, l->end.y, z}}));
-    } else {
-      const auto& a = std::get<geom::ArcSegment>(s).arc;
-      out.push_back(piece(src, doc::Arc{{a.center.x, a.center.y, z}, a.radius, a.start_angle, a.end_angle}));
-    }
-  }
+void append_pieces(std::vector<doc::Entity>& out, std::vector<doc::Entity> pieces) {
+  for (doc::Entity& e : pieces) out.push_back(std::move(e));
 }
 
 doc::EntityKind polyline_piece(const std::vector<Vec2>& pts) {
@@ -66,14 +58,7 @@ void mline_explode_pieces(const doc::Entity& src, const doc::MLine& ml, std::vec
     }
     out.push_back(std::move(e));
   }
-  for (const geom::Segment& s : g.segments) {
-    if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
-      out.push_back(piece(src, doc::Line{{l->start.x, l->start.y, 0}, {l->end.x, l->end.y, 0}}));
-    } else {
-      const auto& a = std::get<geom::ArcSegment>(s).arc;
-      out.push_back(piece(src, doc::Arc{{a.center.x, a.center.y, 0}, a.radius, a.start_angle, a.end_angle}));
-    }
-  }
+  append_pieces(out, exploded_segments(src, g.segments));
 }
 
 void explode_tolerance(const doc::Drawing& drawing, const doc::Entity& src, const doc::Tolerance& t,
@@ -163,6 +148,20 @@ std::string block_text_contents(std::string_view text) {
 
 }  // namespace
 
+std::vector<doc::Entity> exploded_segments(const doc::Entity& source, std::span<const geom::Segment> segments) {
+  std::vector<doc::Entity> out;
+  out.reserve(segments.size());
+  for (const geom::Segment& s : segments) {
+    if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
+      out.push_back(piece(source, doc::Line{{l->start.x, l->start.y, 0}, {l->end.x, l->end.y, 0}}));
+    } else {
+      const auto& a = std::get<geom::ArcSegment>(s).arc;
+      out.push_back(piece(source, doc::Arc{{a.center.x, a.center.y, 0}, a.radius, a.start_angle, a.end_angle}));
+    }
+  }
+  return out;
+}
+
 doc::Entity dimension_piece_entity(const doc::Common& common, const std::vector<geom::Vec2>& chain) {
   return doc::Entity{doc::Handle{0}, common, polyline_piece(chain)};
 }
@@ -246,7 +245,7 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   }
   const doc::EntityKind& k = entity.kind;
   if (const auto* p = k.get_if<doc::LwPolyline>()) {
-    segments_to_pieces(entity, {p->vertices, p->closed}, 0.0, out);
+    append_pieces(out, exploded_segments(entity, geom::polyline_segments({p->vertices, p->closed})));
   } else if (const auto* p3 = k.get_if<doc::Polyline3d>(); p3 && p3->polyface) {
     for (const doc::Face3d& f : doc::polyface_faces(*p3)) out.push_back(piece(entity, f));
   } else if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
@@ -297,7 +296,7 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   } else if (const auto* tol = k.get_if<doc::Tolerance>()) {
     explode_tolerance(drawing, entity, *tol, out);
   } else if (const auto* r = k.get_if<doc::Region>()) {
-    for (const auto& loop : r->loops) segments_to_pieces(entity, {loop.vertices, true}, 0.0, out);
+    for (const auto& loop : r->loops) append_pieces(out, exploded_segments(entity, geom::polyline_segments({loop.vertices, true})));
   } else {
     return std::nullopt;
   }

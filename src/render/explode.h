@@ -2,10 +2,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "doc/drawing.h"
 #include "doc/entity/entity.h"
+#include "geom/types.h"
 
 namespace quodra::render {
 
@@ -14,6 +16,10 @@ namespace quodra::render {
 /// changed. Pieces of block references and dimensions keep the extended data; those of
 /// the other kinds carry none.
 std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawing, const doc::Entity& entity);
+
+/// Per segment, a Line from its start to its end or an Arc with its centre, radius and
+/// angles, with the source's properties (extended data left out) and handle 0.
+std::vector<doc::Entity> exploded_segments(const doc::Entity& source, std::span<const geom::Segment> segments);
 
 /// The objects of an associative array: each item that shows the array's source block
 /// becomes that block's objects where the item stands, a replaced item stays a block

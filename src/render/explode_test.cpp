@@ -233,6 +233,32 @@ TEST(ExplodeEntity, ThreeDPolylinesBecomeLinesKeepingHeightsAndTheClosingEdge) {
   EXPECT_TRUE(explode_entity(d, {doc::Handle{3}, doc::Common{}, p})->empty());
 }
 
+TEST(ExplodeEntity, PolylineSegmentsBecomeArcsAndLinesWithTheSourcesProperties) {
+  const doc::Drawing d = doc::new_drawing();
+  doc::LwPolyline p;
+  p.vertices = {{{0, 0}, 1.0}, {{2, 0}}, {{2, 3}}};  // a half circle, then a line
+  doc::Common common;
+  common.layer = "L1";
+  common.color = doc::Color::index(3);
+  auto pieces = explode_entity(d, {doc::Handle{7}, common, p});
+  ASSERT_TRUE(pieces);
+  ASSERT_EQ(pieces->size(), 2u);
+  const doc::Arc* arc = (*pieces)[0].kind.get_if<doc::Arc>();
+  ASSERT_NE(arc, nullptr);
+  EXPECT_DOUBLE_EQ(arc->center.x, 1.0);
+  EXPECT_NEAR(arc->center.y, 0.0, 1e-12);
+  EXPECT_DOUBLE_EQ(arc->radius, 1.0);
+  const doc::Line* line = (*pieces)[1].kind.get_if<doc::Line>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->a, (doc::Vec3{2, 0, 0}));
+  EXPECT_EQ(line->b, (doc::Vec3{2, 3, 0}));
+  for (const doc::Entity& e : *pieces) {
+    EXPECT_EQ(e.handle, doc::Handle{0});
+    EXPECT_EQ(e.common.layer, "L1");
+    EXPECT_EQ(e.common.color, doc::Color::index(3));
+  }
+}
+
 // Element lines keep their element's own colour and linetype, unless those defer to the
 // multiline; caps keep the multiline's.
 TEST(ExplodeEntity, MultilineElementsAndCaps) {
