@@ -677,6 +677,14 @@ std::string default_parameter_name(const doc::Drawing& d, ConstraintKind kind) {
   return prefix + "_x";
 }
 
+std::size_t try_candidate_constraints(doc::Drawing& d, std::span<const doc::Constraint> candidates,
+                                      const SolveOptions& options, std::size_t limit) {
+  std::size_t accepted = 0;
+  for (std::size_t i = 0; i < candidates.size() && i < limit; ++i)
+    if (add_constraint(d, candidates[i], options)) ++accepted;
+  return accepted;
+}
+
 std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c, const SolveOptions& options,
                                                         bool name_partners) {
   if (d.constraints.size() >= kMaxConstraints) return std::unexpected(SolveError::message_of("too many constraints"));

@@ -111,6 +111,10 @@ std::expected<SolveResult, SolveError> solve_constraints(doc::Drawing& d, const 
 /// the constraints it repeats (automatic constraining only needs the verdict).
 std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c,
                                                         const SolveOptions& options, bool name_partners = true);
+/// Offers the first `limit` candidates to the drawing in turn (add_constraint with the
+/// options); the number it accepted.
+std::size_t try_candidate_constraints(doc::Drawing& d, std::span<const doc::Constraint> candidates,
+                                      const SolveOptions& options, std::size_t limit);
 std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc::Constraint& c);
 std::expected<double, std::string> measure_dimension(const doc::Drawing& d, ConstraintKind kind,
                                                      const std::vector<doc::GeomRef>& refs);

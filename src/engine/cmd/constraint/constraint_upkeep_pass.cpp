@@ -123,10 +123,7 @@ void infer_after_edit(Session& session, const doc::Drawing& before) {
   constraints::SolveOptions request;
   request.still = neighbours;
   request.movable = changed;
-  bool added = false;
-  for (std::size_t i = 0; i < proposals.size() && i < kMaxOffered; ++i)
-    added = constraints::add_constraint(copy, proposals[i], request).has_value() || added;
-  if (added) slot->drawing = std::make_shared<const doc::Drawing>(std::move(copy));
+  if (constraints::try_candidate_constraints(copy, proposals, request, kMaxOffered) > 0) slot->drawing = std::make_shared<const doc::Drawing>(std::move(copy));
 }
 
 }  // namespace
