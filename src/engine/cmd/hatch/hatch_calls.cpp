@@ -81,7 +81,7 @@ std::expected<nlohmann::json, CommandError> hatch_command(Session& session, cons
     auto loops = loops_from_handles(session, *handles);
     if (!loops) return std::unexpected(loops.error());
     if (settings.separate) {
-      for (doc::HatchLoop& l : *loops) groups.push_back(HatchGroup{std::move(l)});
+      for (HatchGroup& one : separate_loops(std::move(*loops))) groups.push_back(std::move(one));
     } else {
       groups.push_back(std::move(*loops));
     }

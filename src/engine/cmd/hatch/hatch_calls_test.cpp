@@ -96,6 +96,16 @@ TEST_F(CallFixture, HatchFromPointsAndObjects) {
   EXPECT_EQ(h->loops[0].sources, (std::vector<doc::Handle>{ring}));
   EXPECT_EQ(h->origin, (geom::Vec2{5, 5}));
 
+  // Objects hatched apart: each hatch's one loop is its outer boundary.
+  r = call("hatch", {{"handles", {hex(square), hex(ring)}}, {"separate", true}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  ASSERT_EQ((*r)["handles"].size(), 2u);
+  for (const auto& made : (*r)["handles"]) {
+    h = hatch(handle_of(made));
+    ASSERT_EQ(h->loops.size(), 1u);
+    EXPECT_TRUE(h->loops[0].outer);
+  }
+
   r = call("hatch", {{"points", {{5, 5}, {6, 6}, {30, 30}}}, {"separate", true}, {"originMode", "Top-Left"}, {"associative", false}});
   ASSERT_TRUE(r.has_value());
   ASSERT_EQ((*r)["handles"].size(), 2u);  // two points in one area give one hatch

@@ -239,6 +239,16 @@ std::expected<doc::Handle, CommandError> add_hatch_geometry(Session& session, do
   return *h;
 }
 
+std::vector<HatchGroup> separate_loops(HatchGroup loops) {
+  std::vector<HatchGroup> out;
+  out.reserve(loops.size());
+  for (doc::HatchLoop& l : loops) {
+    l.outer = true;
+    out.push_back(HatchGroup{std::move(l)});
+  }
+  return out;
+}
+
 std::expected<std::vector<doc::Handle>, CommandError> create_hatches(Session& session, const HatchSettings& settings,
                                                                      std::vector<HatchGroup> groups) {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());

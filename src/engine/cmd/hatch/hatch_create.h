@@ -30,6 +30,9 @@ bool is_closed_loop_object(const doc::Drawing& drawing, doc::Handle handle);
 /// "No closed boundary objects selected." when none is closed.
 std::expected<HatchGroup, CommandError> loops_from_handles(const Session& session, std::span<const doc::Handle> handles);
 
+/// One group per loop, each loop marked outer: the areas of separate hatches.
+std::vector<HatchGroup> separate_loops(HatchGroup loops);
+
 /// Same vertex count, and the same points and bulges read from some start, forwards,
 /// or backwards with each arc's bulge negated (1e-6 tolerance; widths not compared).
 bool loops_equal(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b);

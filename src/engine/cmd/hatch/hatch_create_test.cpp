@@ -158,6 +158,12 @@ TEST_F(CreateFixture, GroupsBecomeHatchesAtTheBack) {
   ASSERT_FALSE(none.has_value());
   EXPECT_EQ(none.error().text(), "No closed boundary objects selected.");
 
+  // Apart, every loop bounds an area of its own.
+  const std::vector<HatchGroup> apart = separate_loops(*loops);
+  ASSERT_EQ(apart.size(), 2u);
+  EXPECT_TRUE(apart[1].size() == 1 && apart[1][0].outer);
+  EXPECT_EQ(apart[1][0].sources, (std::vector<doc::Handle>{c}));
+
   HatchSettings st;
   st.separate = true;
   HatchGroup first{(*loops)[0]}, again{(*loops)[0]}, other{(*loops)[1]};

@@ -115,7 +115,7 @@ StepResult HatchCommand::main_input(Session& session, const CommandInput& in) {
     }
     session_echo_string(session, fmt::format("{} found", handles.size()));
     if (settings_.separate) {
-      for (doc::HatchLoop& l : *loops) groups_.push_back(HatchGroup{std::move(l)});
+      for (HatchGroup& one : separate_loops(std::move(*loops))) groups_.push_back(std::move(one));
     } else {
       groups_.push_back(std::move(*loops));
     }
