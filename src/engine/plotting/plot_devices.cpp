@@ -95,10 +95,23 @@ std::vector<doc::PrinterInfo> system_printers() {
   return out;
 }
 
+const doc::PrinterInfo* find_printer_ci(std::span<const doc::PrinterInfo> printers, std::string_view key) {
+  for (const doc::PrinterInfo& p : printers)
+    if (base::ascii_iequal(trimmed(p.name), key)) return &p;
+  return nullptr;
+}
+
+const doc::PlotterConfig* find_plotter_ci(std::span<const doc::PlotterConfig> configs, std::string_view key) {
+  for (const doc::PlotterConfig& c : configs)
+    if (base::ascii_iequal(c.name, key)) return &c;
+  return nullptr;
+}
+
 std::optional<doc::PrinterInfo> find_system_printer(std::string_view name) {
-  if (trimmed(name).empty()) return std::nullopt;
-  for (doc::PrinterInfo& p : system_printers())
-    if (same_trimmed_name(p.name, name)) return std::move(p);
+  const std::string_view key = trimmed(name);
+  if (key.empty()) return std::nullopt;
+  const std::vector<doc::PrinterInfo> printers = system_printers();
+  if (const doc::PrinterInfo* p = find_printer_ci(printers, key)) return *p;
   return std::nullopt;
 }
 
@@ -149,8 +162,8 @@ std::optional<doc::PlotterConfig> find_plot_device(std::string_view name) {
   if (const BuiltinDevice* b = builtin_row(n)) return builtin_config(*b);
   if (auto file = doc::plotter_file_name(n))
     if (auto c = read_config_file(*file); c && same_trimmed_name(c->name, n)) return c;
-  for (doc::PlotterConfig& c : load_plotter_configs())
-    if (same_trimmed_name(c.name, n)) return std::move(c);
+  const std::vector<doc::PlotterConfig> configs = load_plotter_configs();
+  if (const doc::PlotterConfig* c = find_plotter_ci(configs, n)) return *c;
   if (auto p = find_system_printer(n)) return printer_plotter_config(*p);
   return std::nullopt;
 }

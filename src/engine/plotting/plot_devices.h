@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ doc::PlotterConfig standard_plotter_config(std::string name, doc::PlotOutput out
 /// "none"; empty without printer hooks or on the assistant's thread.
 std::vector<doc::PrinterInfo> system_printers();
 std::optional<doc::PrinterInfo> find_system_printer(std::string_view name);
+/// The first printer whose name, white space at its ends removed, equals the key ignoring
+/// ASCII case; null when none does.
+const doc::PrinterInfo* find_printer_ci(std::span<const doc::PrinterInfo> printers, std::string_view key);
+/// The first configuration whose name equals the key ignoring ASCII case; null when none does.
+const doc::PlotterConfig* find_plotter_ci(std::span<const doc::PlotterConfig> configs, std::string_view key);
 doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer);
 
 /// The readable configurations of the plotters folder, sorted by lower-cased name, the

@@ -28,9 +28,7 @@ std::string display(std::string_view name) { return doc::canonical_plot_device_n
 
 const doc::PrinterInfo* listed_printer(const doc::PlotterConfig& c, std::span<const doc::PrinterInfo> printers) {
   if (c.output != doc::PlotOutput::Printer) return nullptr;
-  for (const doc::PrinterInfo& p : printers)
-    if (base::ascii_iequal(base::trim_unicode(p.name), base::trim_unicode(c.name))) return &p;
-  return nullptr;
+  return find_printer_ci(printers, base::trim_unicode(c.name));
 }
 
 void add_printer_flags(Json& out, const doc::PlotterConfig& c, std::span<const doc::PrinterInfo> printers) {

@@ -87,6 +87,11 @@ TEST_F(Plotters, SystemPrintersInTheSpoolersOrderFirstOfANameWins) {
   EXPECT_EQ(got, (std::vector<std::string>{"zeta", "Office", "Alpha"}));
   // The default printer keeps its flag and description though a later one shares its name.
   EXPECT_EQ(find_plot_device(" office ")->description, "System printer: port USB001 (default)");
+  // A listed name with blanks around it is found by the bare name in another case.
+  const std::vector<doc::PrinterInfo> listed{{"Hall", "", false, false}, {"  Front Desk ", "", false, false}};
+  ASSERT_NE(find_printer_ci(listed, "FRONT DESK"), nullptr);
+  EXPECT_EQ(find_printer_ci(listed, "FRONT DESK")->name, "  Front Desk ");
+  EXPECT_EQ(find_printer_ci(listed, "Front"), nullptr);
 
   // Of 1001 printers, the first 1000 listed are kept.
   testing::fake_printers().printers.clear();
