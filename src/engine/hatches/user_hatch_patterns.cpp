@@ -85,9 +85,15 @@ std::vector<std::string> hatch_pattern_names() {
   return names;
 }
 
+std::vector<doc::HatchPattern> builtin_pattern_records(std::span<const doc::HatchPattern> builtin) {
+  std::vector<doc::HatchPattern> out;
+  out.reserve(builtin.size());
+  for (const doc::HatchPattern& p : builtin) out.push_back({p.name, p.description, p.lines});
+  return out;
+}
+
 std::vector<doc::HatchPattern> all_hatch_patterns() {
-  auto builtin = doc::standard_hatch_patterns();
-  std::vector<doc::HatchPattern> all(builtin.begin(), builtin.end());
+  std::vector<doc::HatchPattern> all = builtin_pattern_records(doc::standard_hatch_patterns());
   LoadedPatterns& lp = loaded();
   std::lock_guard lock(lp.mu);
   all.insert(all.end(), lp.list.begin(), lp.list.end());

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ std::vector<doc::PatternLine> user_pattern_lines(std::string_view name);
 
 /// Built-in names in their order, then the loaded ones in load order.
 std::vector<std::string> hatch_pattern_names();
+/// The built-in patterns as records of their own: name, description and pattern lines.
+std::vector<doc::HatchPattern> builtin_pattern_records(std::span<const doc::HatchPattern> builtin);
 /// The same set as whole records.
 std::vector<doc::HatchPattern> all_hatch_patterns();
 
