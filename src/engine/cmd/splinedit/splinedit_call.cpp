@@ -29,6 +29,13 @@ std::optional<std::string> layout_name(const doc::Space& space) {
 
 }  // namespace
 
+std::vector<AbsorbedEntity> consumed_by_join(const doc::Drawing& after, std::vector<AbsorbedEntity> taken) {
+  std::vector<AbsorbedEntity> gone;
+  for (AbsorbedEntity& a : taken)
+    if (!stored_entity_in_spaces(after, a.entity.handle)) gone.push_back(std::move(a));
+  return gone;
+}
+
 std::expected<std::vector<AbsorbedEntity>, CommandError> splinedit_join(Session& session, doc::Handle spline,
                                                                         bool closed,
                                                                         const std::vector<doc::Handle>& others) {
@@ -49,11 +56,7 @@ std::expected<std::vector<AbsorbedEntity>, CommandError> splinedit_join(Session&
   if (auto* err = std::get_if<CommandError>(&joined)) return std::unexpected(*err);
   // The spline leads the list, so the join always applies; kept for safety.
   if (std::holds_alternative<SplineJoinSkipped>(joined)) return std::unexpected(fail("Cannot join those objects."));
-  std::vector<AbsorbedEntity> absorbed;
-  const doc::Drawing& d = *session.current_document()->drawing;
-  for (AbsorbedEntity& a : before)
-    if (!stored_entity_in_spaces(d, a.entity.handle)) absorbed.push_back(std::move(a));
-  return absorbed;
+  return consumed_by_join(*session.current_document()->drawing, std::move(before));
 }
 
 HandlerResult splinedit_api(Session& session, const Json& args) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/drawing.h"
 #include "doc/entity/entity.h"
 #include "engine/session/catalog.h"
 
@@ -17,6 +18,10 @@ struct AbsorbedEntity {
   std::optional<std::string> layout;
   doc::Entity entity;
 };
+
+/// Of the objects taken before a join, in order, those whose handle is in no space of
+/// the drawing after it: the ones the join removed.
+std::vector<AbsorbedEntity> consumed_by_join(const doc::Drawing& after, std::vector<AbsorbedEntity> taken);
 
 /// Joins the other objects onto an open spline; the objects the join absorbed.
 std::expected<std::vector<AbsorbedEntity>, CommandError> splinedit_join(Session& session, doc::Handle spline,
