@@ -168,7 +168,7 @@ Json shapes_result(std::uint64_t count, std::uint64_t offset, bool truncated, Js
           {"schema", 1},
           {"selfCheck", scan_summary_json(s)},
           {"shapes", std::move(shapes)},
-          {"skipped", skipped_json(s)},
+          {"skipped", reason_summary_json(s.skipped)},
           {"truncated", truncated}};
 }
 
