@@ -29,12 +29,20 @@ void append_vertex(std::vector<geom::Vec2>& points, std::vector<double>& bulges,
 
 doc::LwPolyline path_polyline(const std::vector<geom::Vec2>& points, const std::vector<double>& bulges, bool closed) {
   doc::LwPolyline out;
-  for (std::size_t i = 0; i < points.size(); ++i) out.vertices.push_back({points[i], i < bulges.size() ? bulges[i] : 0.0});
+  out.vertices = vertices_from_points(points, bulges);
   out.closed = closed;
   return out;
 }
 
 }  // namespace
+
+std::vector<geom::PolyVertex> vertices_from_points(const std::vector<geom::Vec2>& points,
+                                                   const std::vector<double>& bulges) {
+  std::vector<geom::PolyVertex> out;
+  out.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) out.push_back({points[i], i < bulges.size() ? bulges[i] : 0.0});
+  return out;
+}
 
 std::optional<double> arc_path_tangent_bulge(const std::vector<geom::Vec2>& points, const std::vector<double>& bulges,
                                              geom::Vec2 to) {

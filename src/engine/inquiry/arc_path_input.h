@@ -27,6 +27,10 @@ struct ArcPathInput {
   std::optional<PolylineArcStep> option;  // the arc option being answered
 };
 
+/// Vertex i at point i with bulge i (0 past the end of the bulges) and no widths.
+std::vector<geom::PolyVertex> vertices_from_points(const std::vector<geom::Vec2>& points,
+                                                   const std::vector<double>& bulges);
+
 /// The bulge of the arc leaving the path's last point along its end direction and
 /// ending at `to`; none when the chord points back along that direction.
 std::optional<double> arc_path_tangent_bulge(const std::vector<geom::Vec2>& points, const std::vector<double>& bulges,

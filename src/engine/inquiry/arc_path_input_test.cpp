@@ -12,6 +12,15 @@ namespace {
 
 const std::vector<geom::Vec2> kAlongX{{0, 0}, {1, 0}};  // a straight segment along +x
 
+TEST(VerticesFromPoints, MissingBulgesAreZeroAndWidthsAreZero) {
+  const auto v = vertices_from_points({{0, 0}, {1, 0}, {1, 1}}, {0.5});
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].bulge, 0.5);
+  EXPECT_EQ(v[1].bulge, 0);
+  EXPECT_EQ(v[2].p, (geom::Vec2{1, 1}));
+  EXPECT_EQ(v[2].start_width + v[2].end_width, 0);
+}
+
 TEST(ArcPathInput, TangentArcsFromTheEndDirection) {
   struct Case {
     geom::Vec2 to;

@@ -26,12 +26,22 @@ void record_implausible(ScanSummary& s, doc::Handle handle, std::string_view typ
 
 void record_cap(ScanSummary& s, std::string_view name, std::uint64_t value) { s.caps[std::string(name)] = value; }
 
-Json skipped_json(const ScanSummary& s) {
+Json reason_summary_json(const std::map<std::string, ScanSummary::Skip>& skipped) {
   Json out = Json::object();
-  for (const auto& [type, entry] : s.skipped) {
+  for (const auto& [type, entry] : skipped) {
     std::string reasons;
     for (const std::string& r : entry.reasons) reasons += (reasons.empty() ? "" : "; ") + r;
     out[type] = {{"count", entry.count}, {"reason", reasons}};
+  }
+  return out;
+}
+
+Json count_map_json(const std::map<std::string, std::uint64_t>& counts, std::optional<std::size_t> limit) {
+  Json out = Json::object();
+  std::size_t n = 0;
+  for (const auto& [name, count] : counts) {
+    if (limit && n++ == *limit) break;
+    out[name] = count;
   }
   return out;
 }
@@ -48,7 +58,7 @@ Json scan_summary_json(const ScanSummary& s) {
   Json caps = Json::object();
   for (const auto& [name, value] : s.caps) caps[name] = value;
   return {{"analyzed", s.analyzed}, {"caps", caps},           {"found", s.found},
-          {"implausible", implausible}, {"schema", 1}, {"skipped", skipped_json(s)}};
+          {"implausible", implausible}, {"schema", 1}, {"skipped", reason_summary_json(s.skipped)}};
 }
 
 }  // namespace quodra::engine

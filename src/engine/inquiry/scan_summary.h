@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,8 +44,10 @@ void record_implausible(ScanSummary& summary, doc::Handle handle, std::string_vi
                         double value, double bound, std::string_view reason);
 void record_cap(ScanSummary& summary, std::string_view name, std::uint64_t value);
 
-/// {type: {count, reason: the reasons joined by "; "}}.
-Json skipped_json(const ScanSummary& summary);
+/// {kind: {count, reason: the distinct reasons in sorted order joined by "; "}}.
+Json reason_summary_json(const std::map<std::string, ScanSummary::Skip>& skipped);
+/// Name → count as an unsigned number, in name order; with a limit, only the first names.
+Json count_map_json(const std::map<std::string, std::uint64_t>& counts, std::optional<std::size_t> limit = {});
 /// {schema: 1, found, analyzed, skipped, caps, implausible}.
 Json scan_summary_json(const ScanSummary& summary);
 

@@ -117,6 +117,16 @@ std::string default_layout_template_path(const std::optional<std::string>& drawi
   return base::utf8_lossy(p.string());
 }
 
+std::vector<std::pair<std::string, doc::SharedEntity>> space_entity_pairs(const std::optional<std::string>& layout,
+                                                                          const doc::EntityStore& store) {
+  const std::string name = layout ? *layout : std::string("Model");
+  std::vector<std::pair<std::string, doc::SharedEntity>> out;
+  out.reserve(store.count());
+  for (const doc::SharedChunk& chunk : store.chunks())
+    for (const doc::SharedEntity& e : chunk->entities) out.emplace_back(name, e);
+  return out;
+}
+
 std::optional<std::pair<std::string, doc::SharedEntity>> space_entity_by_handle(const doc::Drawing& drawing,
                                                                                 doc::Handle handle) {
   std::optional<doc::Space> space = doc::space_of_entity(drawing, handle);

@@ -48,6 +48,11 @@ std::optional<std::string> current_or_first_layout_name(const doc::Drawing& draw
 /// repaired with replacement characters.
 std::string default_layout_template_path(const std::optional<std::string>& drawing_path, std::string_view layout);
 
+/// One (space name, entity) pair per entity of the store in draw order, each with its
+/// own copy of the name: "Model" when no layout is given.
+std::vector<std::pair<std::string, doc::SharedEntity>> space_entity_pairs(const std::optional<std::string>& layout,
+                                                                          const doc::EntityStore& store);
+
 /// "Model" or the stored layout name with the entity of that handle; none for handles
 /// of no entity of a space (block contents are not searched).
 std::optional<std::pair<std::string, doc::SharedEntity>> space_entity_by_handle(const doc::Drawing& drawing,

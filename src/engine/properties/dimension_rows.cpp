@@ -9,6 +9,7 @@
 #include "engine/forms/style_json.h"
 #include "engine/properties/dim_style_fields.h"
 #include "engine/properties/row_builder.h"
+#include "engine/properties/row_differs.h"
 #include "engine/units/unit_format.h"
 #include "render/dim/dim_text.h"
 #include "render/dimension_graphics.h"
@@ -18,38 +19,15 @@ namespace quodra::engine {
 using nlohmann::json;
 using rows::build_row;
 using rows::RowSpec;
+using rows::row_of;
 
 namespace {
-
-// Where the dimension's text sits and what it measures, as the renderer draws it.
-struct Measured {
-  geom::Vec2 text_position;
-  double measurement = 0.0;  // drawing units; radians for the angular kinds
-};
-
-struct Working {
-  doc::DimStyle style;  // with the dimension's overrides
-  base::JsonValue form;
-  std::optional<Measured> display;
-};
 
 bool overrides_field(const doc::Dimension& d, std::string_view field) {
   if (!d.overrides) return false;
   for (const auto& [key, v] : *d.overrides)
     if (auto f = doc::dim_style_field_name(key); f && *f == field) return true;
   return false;
-}
-
-bool is_angular(const doc::Dimension& dim) {
-  return std::holds_alternative<doc::DimKind::Angular>(dim.kind.v) ||
-         std::holds_alternative<doc::DimKind::Angular3P>(dim.kind.v);
-}
-
-const doc::TextStyle* text_style_named(const doc::Drawing* d, std::string_view name) {
-  if (!d) return nullptr;
-  for (const auto& s : d->text_styles)
-    if (base::ascii_iequal(s.name, name)) return &s;
-  return nullptr;
 }
 
 PropertyRow varying_row(RowSpec row_spec) {
@@ -72,19 +50,19 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
   static const doc::Drawing empty_drawing;
   const doc::Drawing& drawing = u.drawing ? *u.drawing : empty_drawing;
   const bool measured = n <= kMaxMeasuredDimensions;
-  std::vector<Working> work;
-  work.reserve(n);
-  for (const doc::Dimension* d : dims) {
-    Working w;
-    if (measured) {
-      const render::DimGraphics g = render::dimension_graphics(drawing, *d, &w.style, render::DimTextGeometry::Skipped);
-      w.display = Measured{g.text_position, g.measurement};
-    } else {
-      w.style = doc::dim_style_with_overrides(render::named_dim_style(drawing, *d), d->overrides);
+  const std::vector<doc::DimStyle> styles = effective_dim_styles(dims, drawing.dim_styles);
+  std::vector<base::JsonValue> forms;
+  forms.reserve(n);
+  for (const doc::DimStyle& st : styles) forms.push_back(serialize_dim_style(st));
+  std::vector<DimensionDisplay> displays;
+  if (measured) {
+    displays.reserve(n);
+    for (const doc::Dimension* d : dims) {
+      const render::DimGraphics g = render::dimension_graphics(drawing, *d, nullptr, render::DimTextGeometry::Skipped);
+      displays.push_back({g.text_position.x, g.text_position.y, g.measurement});
     }
-    w.form = serialize_dim_style(w.style);
-    work.push_back(std::move(w));
   }
+  const auto rest = dims.subspan(1);
   auto any_override = [&](std::string_view field) {
     for (const doc::Dimension* d : dims)
       if (overrides_field(*d, field)) return true;
@@ -96,10 +74,11 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
   std::vector<PropertyGroup> out;
   PropertyGroup misc;
   misc.name = "Misc";
-  misc.rows.push_back(build_row(u,
-                                {"dimStyle", "Dim style", RowKind::DimStyle, true, true, false,
-                                 u.drawing ? rows::name_choices(u.drawing->dim_styles) : std::vector<PropertyChoice>{}},
-                                n, [&](std::size_t i) { return json(dims[i]->style); }));
+  const base::JsonValue style_name(json(dims[0]->style));
+  misc.rows.push_back(row_of(u,
+                             {"dimStyle", "Dim style", RowKind::DimStyle, true, true, false,
+                              u.drawing ? rows::name_choices(u.drawing->dim_styles) : std::vector<PropertyChoice>{}},
+                             style_name, dim_style_differs(rest, style_name)));
   misc.rows.push_back(annotative_row(entities));
   out.push_back(std::move(misc));
 
@@ -111,30 +90,27 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
       RowSpec row_spec{f.key == "scale" ? std::string_view("DIMSCALE") : f.key, f.label, dim_field_row_kind(f.type)};
       row_spec.options = f.type == DimFieldType::TextStyle ? text_style_choices : field_choices(f);
       row_spec.overridden = any_override(f.key);
-      PropertyRow row = build_row(u, row_spec, n, [&](std::size_t i) { return style_field_value(f, work[i].form).get(); });
+      PropertyRow row = build_row(u, row_spec, n, [&](std::size_t i) { return style_field_value(f, forms[i]).get(); });
       if (f.key == "textHeight") {
         // A text style of fixed height decides the text height of its dimensions.
-        std::vector<const doc::TextStyle*> fixed(n);
+        const auto fixed = dim_style_text_heights(styles, drawing.text_styles);
         std::size_t fixed_count = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-          const doc::TextStyle* ts = text_style_named(u.drawing, work[i].style.text_style);
-          if (ts && std::isfinite(ts->height) && ts->height > 0) fixed[i] = ts, ++fixed_count;
-        }
+        for (const auto& h : fixed) fixed_count += h.has_value();
         bool all_same = fixed_count == n;
         for (std::size_t i = 1; i < n && all_same; ++i)
-          all_same = fixed[i]->name == fixed[0]->name && fixed[i]->height == fixed[0]->height;
+          all_same = fixed[i] == fixed[0];
         if (all_same) {
-          row.value = base::JsonValue(json(fixed[0]->height));
-          row.display = format_distance(fixed[0]->height, u.lunits, u.luprec);
+          row.value = base::JsonValue(json(fixed[0]->second));
+          row.display = format_distance(fixed[0]->second, u.lunits, u.luprec);
           row.varies = false;
           row.editable = false;
           row.note = fmt::format(
               "Set by text style \"{}\", which has a fixed height. Give the style a height of 0 to use the dimension "
               "text height.",
-              fixed[0]->name);
+              fixed[0]->first);
         } else if (fixed_count > 0) {
           // Exact equality: a fixed height and a style height are different settings.
-          auto height = [&](std::size_t i) { return fixed[i] ? fixed[i]->height : work[i].style.text_height; };
+          auto height = [&](std::size_t i) { return fixed[i] ? fixed[i]->second : styles[i].text_height; };
           bool equal = true;
           for (std::size_t i = 1; i < n; ++i)
             if (!(height(i) == height(0))) equal = false;
@@ -152,8 +128,9 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
       RowSpec px{"textPositionX", "Text position X", RowKind::Distance}, py{"textPositionY", "Text position Y", RowKind::Distance};
       RowSpec meas{"measurement", "Measurement", RowKind::Number, false, true};
       if (measured) {
-        g.rows.push_back(build_row(u, px, n, [&](std::size_t i) { return rows::real(work[i].display->text_position.x); }));
-        g.rows.push_back(build_row(u, py, n, [&](std::size_t i) { return rows::real(work[i].display->text_position.y); }));
+        const auto [xs, ys] = dimension_text_positions(displays);
+        g.rows.push_back(row_of(u, px, xs[0], json_values_differ(std::span(xs).subspan(1), xs[0])));
+        g.rows.push_back(row_of(u, py, ys[0], json_values_differ(std::span(ys).subspan(1), ys[0])));
       } else {
         g.rows.push_back(varying_row(px));
         g.rows.push_back(varying_row(py));
@@ -161,45 +138,32 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
       g.rows.push_back(build_row(u, {"textRotation", "Text rotation", RowKind::Angle}, n,
                                  [&](std::size_t i) { return rows::real(dims[i]->text_rotation * kDegPerRad); }));
       if (measured) {
-        auto value = [&](std::size_t i) {
-          double m = work[i].display->measurement;
-          return rows::real(is_angular(*dims[i]) ? m * kDegPerRad : m);
-        };
-        auto text = [&](std::size_t i) {
-          const double m = work[i].display->measurement;
-          const doc::DimStyle& st = work[i].style;
-          // The palette writes an angle with a point, whatever separator the style gives
-          // lengths; angular zero suppression keeps its leading (1) and trailing (2) bits.
-          return is_angular(*dims[i])
-                     ? render::format_dim_angle(m, st.angular_unit, st.angular_decimals,
-                                                (4 * st.angular_zero_suppression) & 12, ".")
-                     : render::format_dim_measurement_plain(m, st);
-        };
-        PropertyRow row = build_row(u, meas, n, value);
-        std::string first = text(0);
+        const auto measurements = dimension_measurements(dims, displays, styles);
+        std::vector<base::JsonValue> values;
+        values.reserve(n);
         bool same_text = true;
-        for (std::size_t i = 1; i < n && same_text; ++i) same_text = text(i) == first;
-        if (!row.varies && !same_text) {
-          row.varies = true;
-          row.value = base::JsonValue();
-          row.display = rows::kVaries;
-        } else if (!row.varies) {
-          row.display = first;
+        for (const auto& [value, text] : measurements) {
+          values.push_back(value);
+          same_text = same_text && text == measurements[0].second;
         }
+        const bool varies = json_values_differ(std::span(values).subspan(1), values[0]) || !same_text;
+        PropertyRow row = row_of(u, meas, values[0], varies);
+        if (!varies) row.display = measurements[0].second;
         g.rows.push_back(std::move(row));
       } else {
         g.rows.push_back(varying_row(meas));
       }
-      g.rows.push_back(build_row(u, {"textOverride", "Text override", RowKind::Text, true, true}, n,
-                                 [&](std::size_t i) { return json(dims[i]->text); }));
+      const base::JsonValue override_text(json(dims[0]->text));
+      g.rows.push_back(row_of(u, {"textOverride", "Text override", RowKind::Text, true, true}, override_text,
+                              text_override_differs(rest, override_text)));
     }
 
     auto affix_row = [&](std::string_view key, std::string_view label, bool alt, bool prefix) {
       RowSpec row_spec{key, label, RowKind::Text};
       row_spec.overridden = any_override(alt ? "altPost" : "post");
       return build_row(u, row_spec, n, [&](std::size_t i) {
-        auto parts = split_dim_text_override(alt ? work[i].style.alt_post : work[i].style.post);
-        return json(prefix ? parts.first : parts.second);
+        auto texts = text_pair_to_json(split_dim_text_override(alt ? styles[i].alt_post : styles[i].post));
+        return (prefix ? texts.first : texts.second).get();
       });
     };
     auto insert_before = [&](std::string_view key, PropertyRow row) {

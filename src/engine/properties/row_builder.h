@@ -58,9 +58,9 @@ class FirstValue {
   std::size_t len_ = 0;
 };
 
-/// value_of(i) gives object i's value as JSON; n is at least one for a value.
-template <class F>
-PropertyRow build_row(const UnitContext& units, RowSpec row_spec, std::size_t n, F&& value_of) {
+/// The row for a first value and whether some object differs from it: a varying row
+/// has a null value and shows "*VARIES*".
+inline PropertyRow row_of(const UnitContext& units, RowSpec row_spec, base::JsonValue first, bool varies) {
   PropertyRow row;
   row.key = row_spec.key;
   row.label = row_spec.label;
@@ -69,18 +69,24 @@ PropertyRow build_row(const UnitContext& units, RowSpec row_spec, std::size_t n,
   row.quick = row_spec.quick;
   row.overridden = row_spec.overridden;
   row.options = std::move(row_spec.options);
-  base::JsonValue first(n == 0 ? nlohmann::json(nullptr) : nlohmann::json(value_of(std::size_t{0})));
-  const FirstValue match(first.get());
-  for (std::size_t i = 1; i < n; ++i) {
-    if (!match.same(nlohmann::json(value_of(i)))) {
-      row.varies = true;
-      row.display = kVaries;
-      return row;
-    }
+  if (varies) {
+    row.varies = true;
+    row.display = kVaries;
+    return row;
   }
   row.display = display_value(units, row.kind, first, row.options);
   row.value = std::move(first);
   return row;
+}
+
+/// value_of(i) gives object i's value as JSON; n is at least one for a value.
+template <class F>
+PropertyRow build_row(const UnitContext& units, RowSpec row_spec, std::size_t n, F&& value_of) {
+  base::JsonValue first(n == 0 ? nlohmann::json(nullptr) : nlohmann::json(value_of(std::size_t{0})));
+  const FirstValue match(first.get());
+  bool varies = false;
+  for (std::size_t i = 1; i < n && !varies; ++i) varies = !match.same(nlohmann::json(value_of(i)));
+  return row_of(units, std::move(row_spec), std::move(first), varies);
 }
 
 /// Choices whose value and label are both the name, one per record, in table order.

@@ -9,6 +9,7 @@
 #include "engine/forms/entity_names.h"
 #include "engine/properties/dimension_rows.h"
 #include "engine/properties/row_builder.h"
+#include "engine/properties/row_differs.h"
 #include "engine/properties/text_rows.h"
 
 namespace quodra::engine {
@@ -77,23 +78,27 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
   const UnitContext u = unit_context(drawing);
   const std::size_t n = described.size();
   auto c = [&](std::size_t i) -> const doc::Common& { return described[i]->common; };
+  std::span<const doc::Entity* const> es(described);
+  const auto rest = es.subspan(1);
+  auto ref = [](auto&& v) { return base::JsonValue(json(std::forward<decltype(v)>(v))); };
   PropertyGroup general;
   general.name = "General";
-  general.rows.push_back(rows::build_row(u, {"color", "Color", RowKind::Color}, n,
-                                         [&](std::size_t i) { return json(doc::color_display_name(c(i).color)); }));
-  general.rows.push_back(rows::build_row(u, {"layer", "Layer", RowKind::Layer, true, true}, n,
-                                         [&](std::size_t i) { return json(c(i).layer); }));
-  general.rows.push_back(rows::build_row(u, {"linetype", "Linetype", RowKind::Linetype}, n,
-                                         [&](std::size_t i) { return json(c(i).linetype); }));
+  const base::JsonValue color = ref(doc::color_display_name(c(0).color));
+  general.rows.push_back(rows::row_of(u, {"color", "Color", RowKind::Color}, color, color_differs(rest, color)));
+  const base::JsonValue layer = ref(c(0).layer);
+  general.rows.push_back(rows::row_of(u, {"layer", "Layer", RowKind::Layer, true, true}, layer, layer_differs(rest, layer)));
+  const base::JsonValue linetype = ref(c(0).linetype);
+  general.rows.push_back(
+      rows::row_of(u, {"linetype", "Linetype", RowKind::Linetype}, linetype, linetype_differs(rest, linetype)));
   general.rows.push_back(rows::build_row(u, {"ltscale", "Linetype scale", RowKind::Number}, n,
                                          [&](std::size_t i) { return rows::real(c(i).ltscale()); }));
-  general.rows.push_back(rows::build_row(u, {"lineweight", "Lineweight", RowKind::Lineweight}, n,
-                                         [&](std::size_t i) { return json(doc::lineweight_display_name(c(i).lineweight)); }));
+  const base::JsonValue lineweight = ref(doc::lineweight_display_name(c(0).lineweight));
+  general.rows.push_back(rows::row_of(u, {"lineweight", "Lineweight", RowKind::Lineweight}, lineweight,
+                                      lineweight_differs(rest, lineweight)));
   general.rows.push_back(rows::build_row(u, {"transparency", "Transparency", RowKind::Transparency}, n,
                                          [&](std::size_t i) { return transparency_to_json(c(i).transparency).get(); }));
   out.groups.push_back(std::move(general));
 
-  std::span<const doc::Entity* const> es(described);
   std::vector<PropertyGroup> kind_groups;
   if (all_of_kind<doc::Text>(es)) {
     auto texts = records<doc::Text>(es);

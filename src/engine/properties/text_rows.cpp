@@ -7,12 +7,14 @@
 
 #include "engine/detail/numbers.h"
 #include "engine/properties/row_builder.h"
+#include "engine/properties/row_differs.h"
 
 namespace quodra::engine {
 
 using nlohmann::json;
 using rows::build_row;
 using rows::real;
+using rows::row_of;
 
 namespace {
 
@@ -42,15 +44,6 @@ std::vector<PropertyChoice> justify_choices() {
 
 std::vector<PropertyChoice> style_choices(const UnitContext& u) {
   return u.drawing ? rows::name_choices(u.drawing->text_styles) : std::vector<PropertyChoice>{};
-}
-
-// Where a text sits for the palette: the insertion point for left-baseline, aligned and
-// fit texts, otherwise the alignment point when there is one.
-doc::Vec3 text_position(const doc::Text& t) {
-  using H = doc::TextHAlign;
-  bool by_insert = (t.halign == H::Left && t.valign == doc::TextVAlign::Baseline) || t.halign == H::Aligned ||
-                   t.halign == H::Fit;
-  return by_insert || !t.align_pt ? t.insert : *t.align_pt;
 }
 
 PropertyGroup geometry_group(const UnitContext& u, std::size_t n, auto&& point_of) {
@@ -84,14 +77,19 @@ std::vector<PropertyGroup> text_rows(const UnitContext& u, std::span<const doc::
                                      std::span<const doc::Text* const> texts) {
   const std::size_t n = texts.size();
   auto t = [&](std::size_t i) -> const doc::Text& { return *texts[i]; };
+  const auto rest = texts.subspan(1);
+  const doc::Text& first = t(0);
   PropertyGroup g;
   g.name = "Text";
-  g.rows.push_back(build_row(u, {"text", "Contents", RowKind::Text, true, true}, n, [&](std::size_t i) { return json(t(i).value); }));
-  g.rows.push_back(build_row(u, {"style", "Style", RowKind::TextStyle, true, true, false, style_choices(u)}, n,
-                             [&](std::size_t i) { return json(t(i).style); }));
+  const base::JsonValue contents(json(first.value));
+  g.rows.push_back(row_of(u, {"text", "Contents", RowKind::Text, true, true}, contents, text_contents_differs(rest, contents)));
+  const base::JsonValue style(json(first.style));
+  g.rows.push_back(row_of(u, {"style", "Style", RowKind::TextStyle, true, true, false, style_choices(u)}, style,
+                          text_style_differs(rest, style)));
   g.rows.push_back(annotative_row(entities));
-  g.rows.push_back(build_row(u, {"justify", "Justification", RowKind::Choice, true, true, false, justify_choices()}, n,
-                             [&](std::size_t i) { return json(std::string(text_justify_code(t(i).halign, t(i).valign))); }));
+  const base::JsonValue justify(json(std::string(text_justify_code(first.halign, first.valign))));
+  g.rows.push_back(row_of(u, {"justify", "Justification", RowKind::Choice, true, true, false, justify_choices()}, justify,
+                          text_justify_differs(rest, justify)));
   g.rows.push_back(build_row(u, {"height", "Height", RowKind::Distance, true, true}, n, [&](std::size_t i) { return real(t(i).height); }));
   g.rows.push_back(build_row(u, {"rotation", "Rotation", RowKind::Direction, true, true}, n,
                              [&](std::size_t i) { return real(t(i).rotation * kDegPerRad); }));
@@ -109,17 +107,20 @@ std::vector<PropertyGroup> text_rows(const UnitContext& u, std::span<const doc::
   }
   std::vector<PropertyGroup> out;
   out.push_back(std::move(g));
-  out.push_back(geometry_group(u, n, [&](std::size_t i) {
-    doc::Vec3 p = text_position(t(i));
-    p.z = t(i).insert.z;
-    return p;
-  }));
+  PropertyGroup geometry;
+  geometry.name = "Geometry";
+  const doc::Vec3 at = text_position_point(first);
+  const base::JsonValue x(real(at.x)), y(real(at.y));
+  geometry.rows.push_back(row_of(u, {"positionX", "Position X", RowKind::Distance}, x, text_position_x_differs(rest, x)));
+  geometry.rows.push_back(row_of(u, {"positionY", "Position Y", RowKind::Distance}, y, text_position_y_differs(rest, y)));
+  geometry.rows.push_back(build_row(u, {"positionZ", "Position Z", RowKind::Distance}, n,
+                                    [&](std::size_t i) { return real(t(i).insert.z); }));
+  out.push_back(std::move(geometry));
   return out;
 }
 
 std::vector<PropertyGroup> mtext_property_rows(const UnitContext& u, std::span<const doc::Entity* const> entities,
                                                std::span<const doc::MText* const> texts) {
-  static constexpr std::array<const char*, 9> attach_codes = {"TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"};
   const std::size_t n = texts.size();
   auto m = [&](std::size_t i) -> const doc::MText& { return *texts[i]; };
   auto attach_choices = choices({{"TL", "Top left"},
@@ -131,17 +132,20 @@ std::vector<PropertyGroup> mtext_property_rows(const UnitContext& u, std::span<c
                                  {"BL", "Bottom left"},
                                  {"BC", "Bottom center"},
                                  {"BR", "Bottom right"}});
+  const auto rest = texts.subspan(1);
+  const doc::MText& first = m(0);
   PropertyGroup g;
   g.name = "Text";
-  g.rows.push_back(build_row(u, {"text", "Contents", RowKind::Contents, true, true}, n, [&](std::size_t i) { return json(m(i).contents); }));
-  g.rows.push_back(build_row(u, {"style", "Style", RowKind::TextStyle, true, true, false, style_choices(u)}, n,
-                             [&](std::size_t i) { return json(m(i).style); }));
+  const base::JsonValue contents(json(first.contents));
+  g.rows.push_back(
+      row_of(u, {"text", "Contents", RowKind::Contents, true, true}, contents, mtext_contents_differs(rest, contents)));
+  const base::JsonValue style(json(first.style));
+  g.rows.push_back(row_of(u, {"style", "Style", RowKind::TextStyle, true, true, false, style_choices(u)}, style,
+                          mtext_style_differs(rest, style)));
   g.rows.push_back(annotative_row(entities));
-  g.rows.push_back(build_row(u, {"justify", "Justification", RowKind::Choice, true, true, false, attach_choices}, n,
-                             [&](std::size_t i) {
-                               std::uint8_t a = m(i).attach;
-                               return json(attach_codes[a >= 1 && a <= 9 ? a - 1 : 0]);
-                             }));
+  const base::JsonValue attachment(json(std::string(mtext_attachment_code(first.attach))));
+  g.rows.push_back(row_of(u, {"justify", "Justification", RowKind::Choice, true, true, false, attach_choices}, attachment,
+                          mtext_attachment_differs(rest, attachment)));
   g.rows.push_back(build_row(u, {"height", "Text height", RowKind::Distance, true, true}, n, [&](std::size_t i) { return real(m(i).height); }));
   g.rows.push_back(build_row(u, {"rotation", "Rotation", RowKind::Direction, true, true}, n,
                              [&](std::size_t i) { return real(m(i).rotation * kDegPerRad); }));
@@ -154,12 +158,8 @@ std::vector<PropertyGroup> mtext_property_rows(const UnitContext& u, std::span<c
                               choices({{"atLeast", "At least"}, {"exactly", "Exactly"}})},
                              n, [&](std::size_t i) { return json(m(i).line_spacing_exact ? "exactly" : "atLeast"); }));
   g.rows.push_back(build_row(u, {"width", "Defined width", RowKind::Distance}, n, [&](std::size_t i) { return real(m(i).width); }));
-  g.rows.push_back(build_row(u, {"columns", "Columns", RowKind::Text, false}, n, [&](std::size_t i) {
-    const auto& c = m(i).columns;
-    if (!c) return json("None");
-    if (c->kind == doc::MTextColumnKind::Dynamic) return json("Dynamic");
-    return json(fmt::format("Static ({})", c->count == 0 ? 1 : c->count));
-  }));
+  const base::JsonValue columns(json(mtext_columns_text(first)));
+  g.rows.push_back(row_of(u, {"columns", "Columns", RowKind::Text, false}, columns, mtext_columns_differs(rest, columns)));
   std::vector<PropertyGroup> out;
   out.push_back(std::move(g));
   out.push_back(geometry_group(u, n, [&](std::size_t i) { return m(i).insert; }));

@@ -21,17 +21,13 @@ using Kind = PointModifier::Kind;
 
 std::string filter_name(const FilterAxes& f) {
   std::string s = ".";
-  if (f.x) s += 'X';
-  if (f.y) s += 'Y';
-  if (f.z) s += 'Z';
+  point_filter_letters(f, true, s);
   return s;
 }
 
 std::string filter_need(const FilterAxes& f) {
   std::string s;
-  if (!f.x) s += 'X';
-  if (!f.y) s += 'Y';
-  if (!f.z) s += 'Z';
+  point_filter_letters(f, false, s);
   return s;
 }
 

@@ -113,4 +113,10 @@ std::optional<FilterAxes> parse_point_filter(std::string_view word) {
   return std::nullopt;
 }
 
+void point_filter_letters(const FilterAxes& axes, bool wanted, std::string& out) {
+  if (axes.x == wanted) out += 'X';
+  if (axes.y == wanted) out += 'Y';
+  if (axes.z == wanted) out += 'Z';
+}
+
 }  // namespace quodra::engine

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/units/typed_angle.h"
@@ -48,5 +49,8 @@ struct FilterAxes {
   friend bool operator==(const FilterAxes&, const FilterAxes&) = default;
 };
 std::optional<FilterAxes> parse_point_filter(std::string_view word);
+/// Appends to `out`, in the order X, Y, Z, the letter of every axis whose flag equals
+/// `wanted`.
+void point_filter_letters(const FilterAxes& axes, bool wanted, std::string& out);
 
 }  // namespace quodra::engine

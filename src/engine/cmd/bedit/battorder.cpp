@@ -90,6 +90,11 @@ std::expected<void, CommandError> apply_attribute_order(Session& session, const 
   return {};
 }
 
+std::expected<std::string, CommandError> order_tags_arg(const Json& value) {
+  if (!value.is_string()) return std::unexpected(battorder_error("`order` must hold tags (text)"));
+  return value.get<std::string>();
+}
+
 HandlerResult battorder_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   if (args.contains("order") && !args["order"].is_null()) {
@@ -102,8 +107,9 @@ HandlerResult battorder_api(Session& session, const Json& raw) {
           battorder_error("`order` must list each of the " + std::to_string(current->size()) + " attribute tags once"));
     std::vector<std::string> tags;
     for (const Json& t : given) {
-      if (!t.is_string()) return std::unexpected(battorder_error("`order` must hold tags (text)"));
-      tags.push_back(t.get<std::string>());
+      auto tag = order_tags_arg(t);
+      if (!tag) return std::unexpected(tag.error());
+      tags.push_back(std::move(*tag));
     }
     auto matched = match_attribute_order(session, tags);
     if (!matched) return std::unexpected(battorder_error(matched.error()));

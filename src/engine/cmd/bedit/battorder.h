@@ -21,6 +21,9 @@ std::expected<std::vector<std::pair<std::string, doc::Handle>>, CommandError> at
 /// The definitions in the order the tags give (trimmed, any case; each entry once).
 std::expected<std::vector<doc::Handle>, std::string> match_attribute_order(const Session& session,
                                                                            const std::vector<std::string>& tags);
+/// One element of the `order` array: a text as it stands, else "`order` must hold tags
+/// (text)".
+std::expected<std::string, CommandError> order_tags_arg(const Json& value);
 /// Puts the definitions into the places the definitions held, in the given order.
 std::expected<void, CommandError> apply_attribute_order(Session& session, const std::vector<doc::Handle>& order);
 

@@ -93,13 +93,13 @@ std::expected<std::optional<std::string>, CommandError> block_arg(const Session&
   return std::string(block->name);
 }
 
-// The places that divide the path into n equal parts: the n - 1 inner ones of an open
-// path, n from its start on a closed one.
-std::vector<geom::PathPoint> divide_placements(const CurvePath& path, std::uint64_t n) {
-  const double len = path_length(path);
+// The places that divide a chain of the given length into n equal parts: the n - 1
+// inner ones of an open chain, n from its start on a closed one.
+std::vector<geom::PathPoint> divide_points(const std::vector<geom::Segment>& chain, bool closed, std::uint64_t n,
+                                           double length) {
   std::vector<geom::PathPoint> placements;
-  for (std::uint64_t i = path.closed ? 0 : 1; i < n; ++i)
-    if (auto p = geom::segments_point_at_length(path.segments, double(i) * len / double(n))) placements.push_back(*p);
+  for (std::uint64_t i = closed ? 0 : 1; i < n; ++i)
+    if (auto p = geom::segments_point_at_length(chain, double(i) * length / double(n))) placements.push_back(*p);
   return placements;
 }
 
@@ -178,7 +178,8 @@ HandlerResult divide_api(Session& session, const Json& args) {
   if (!block) return std::unexpected(block.error());
   auto path = divide_measure_segments(session, *handle);
   if (!path) return std::unexpected(path.error());
-  return place_marks(session, divide_placements(*path, n), *block, arg_bool(args, "align", true));
+  return place_marks(session, divide_points(path->segments, path->closed, n, path_length(*path)), *block,
+                     arg_bool(args, "align", true));
 }
 
 HandlerResult measure_api(Session& session, const Json& args) {

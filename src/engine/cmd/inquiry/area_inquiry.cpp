@@ -187,7 +187,7 @@ class AreaCommand final : public InteractiveCommand {
     double area = 0, perimeter = 0;
     if (arcs) {
       geom::BulgePolyline closed;
-      for (std::size_t i = 0; i < pts.size(); ++i) closed.vertices.push_back({pts[i], i < bulges.size() ? bulges[i] : 0});
+      closed.vertices = vertices_from_points(pts, bulges);
       closed.closed = true;
       area = std::fabs(geom::polyline_area(closed));
       perimeter = geom::polyline_length(closed);

@@ -23,6 +23,7 @@
 #include "engine/compare/drawing_compare.h"
 #include "engine/forms/entity_json.h"
 #include "engine/inquiry/scan_summary.h"
+#include "engine/layouts/layout_names.h"
 #include "engine/layouts/sheet_result_rows.h"
 #include "engine/forms/entity_names.h"
 #include "engine/session/command_factory.h"
@@ -100,21 +101,18 @@ done:
 // Calls f(space name, entity) for every scan item of the scope.
 template <class F>
 void for_each_scan_item(const doc::Drawing& d, const CountScope& scope, F&& f) {
-  auto walk = [&](const std::string& space, const doc::EntityStore& store) {
-    for (const doc::SharedChunk& chunk : store.chunks())
-      for (const doc::SharedEntity& e : chunk->entities) f(space, *e);
+  auto walk = [&](const std::optional<std::string>& layout, const doc::EntityStore& store) {
+    for (const auto& [space, e] : space_entity_pairs(layout, store)) f(space, *e);
   };
   static const std::string kModel = "Model";
   if (const auto* s = std::get_if<CountScope::Space>(&scope.v)) {
-    if (!s->layout) return walk(kModel, d.model);
+    if (!s->layout) return walk(std::nullopt, d.model);
     for (const doc::DrawingLayout& l : d.layouts)
       if (l.name == *s->layout) return walk(l.name, l.entities);
   } else if (std::holds_alternative<CountScope::All>(scope.v)) {
-    walk(kModel, d.model);
+    walk(std::nullopt, d.model);
     for (const doc::DrawingLayout& l : d.layouts) walk(l.name, l.entities);
   } else {
-    // The names handed on are the drawing's own: the counts keep pointers to them
-    // until the scan is done.
     for (doc::Handle h : std::get<CountScope::Selection>(scope.v).handles) {
       if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) {
         f(kModel, **e);
@@ -339,7 +337,7 @@ BlockCountResult count_block_references(const doc::Drawing& d, const CountScope&
     std::vector<std::uint64_t> per_space;  // summed multiplicity, by space index
   };
   std::unordered_map<std::string_view, Resolved> resolved;
-  std::vector<const std::string*> spaces;
+  std::vector<std::string> spaces;  // the space of each run of references, in scan order
   const std::string wanted = block ? base::ascii_to_lower(*block) : std::string();
   for_each_scan_item(d, scope, [&](const std::string& space, const doc::Entity& e) {
     ++r.examined;
@@ -349,8 +347,8 @@ BlockCountResult count_block_references(const doc::Drawing& d, const CountScope&
       return;
     }
     ++r.block_refs;
-    if (spaces.empty() || spaces.back() != &space) {
-      spaces.push_back(&space);
+    if (spaces.empty() || spaces.back() != space) {
+      spaces.push_back(space);
       r.per_space[space];
     }
     auto it = resolved.find(ins->block);
@@ -380,7 +378,7 @@ BlockCountResult count_block_references(const doc::Drawing& d, const CountScope&
     for (std::size_t i = 0; i < res.per_space.size(); ++i) {
       const std::uint64_t m = res.per_space[i];
       if (m == 0) continue;
-      auto& here = r.per_space[*spaces[i]];
+      auto& here = r.per_space[spaces[i]];
       if (!anonymous(res.name)) {
         bump(r.counts[res.name], m);
         bump(here[res.name], m);

@@ -56,6 +56,13 @@ std::expected<CommandPtr, CommandError> new_counttable_command(Session&) {
 
 }  // namespace
 
+std::vector<std::vector<std::string>> count_table_rows(const std::map<std::string, std::uint64_t>& counts) {
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(counts.size());
+  for (const auto& [block, count] : counts) rows.push_back({block, std::to_string(count)});
+  return rows;
+}
+
 HandlerResult counttable_handler(Session& session, const Json& args) {
   auto at = require_point_arg(args, "at", kCountTableName);
   if (!at) return std::unexpected(at.error());
@@ -81,7 +88,7 @@ HandlerResult counttable_handler(Session& session, const Json& args) {
   input.cols = 2;
   input.title = "Block Count";
   input.header = std::vector<std::string>{"Name", "Count"};
-  for (const auto& [block, count] : r.counts) input.cells.push_back({block, std::to_string(count)});
+  input.cells = count_table_rows(r.counts);
   doc::Table table = doc::build_table_geometry(count_table_style(*slot->drawing), input);
 
   auto handle = add_entity_to_current_space(session, std::move(table));

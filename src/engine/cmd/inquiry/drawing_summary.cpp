@@ -32,6 +32,18 @@ std::string hex_handle(doc::Handle h) { return doc::handle_hex(h); }
 
 }  // namespace
 
+Json layer_rows(std::span<const doc::Layer> layers) {
+  Json rows = Json::array();
+  for (const doc::Layer& l : layers)
+    rows.push_back({{"color", doc::color_display_name(l.color)},
+                    {"frozen", l.frozen},
+                    {"linetype", l.linetype},
+                    {"locked", l.locked},
+                    {"name", l.name},
+                    {"on", l.on}});
+  return rows;
+}
+
 Json entity_summary(const doc::Entity& e) {
   Json out = Json::object();
   out["color"] = doc::color_display_name(e.common.color);
@@ -118,15 +130,7 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   else
     out["extents"] = Json::array({Json::array({finite_or_null(box.min.x), finite_or_null(box.min.y)}),
                                   Json::array({finite_or_null(box.max.x), finite_or_null(box.max.y)})});
-  Json layers = Json::array();
-  for (const doc::Layer& l : d.layers)
-    layers.push_back({{"color", doc::color_display_name(l.color)},
-                      {"frozen", l.frozen},
-                      {"linetype", l.linetype},
-                      {"locked", l.locked},
-                      {"name", l.name},
-                      {"on", l.on}});
-  out["layers"] = layers;
+  out["layers"] = layer_rows(d.layers);
   const doc::HeaderValue* clayer = doc::header_var(d.header, "CLAYER");
   const std::string* clayer_text = clayer ? std::get_if<std::string>(clayer) : nullptr;
   out["currentLayer"] = clayer_text ? *clayer_text : std::string("0");

@@ -4,11 +4,13 @@
 // summary records it lists.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "doc/entity/entity.h"
+#include "doc/layer.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -17,6 +19,9 @@ struct Session;
 
 /// {color, geometry, handle, layer, transparency, type} of one entity.
 Json entity_summary(const doc::Entity& entity);
+
+/// One {color, frozen, linetype, locked, name, on} object per layer, in table order.
+Json layer_rows(std::span<const doc::Layer> layers);
 
 /// The structured handler of `drawing.inspect`: {entities?: bool, limit?: n}. Only
 /// reads the document; fails only with "no active document".

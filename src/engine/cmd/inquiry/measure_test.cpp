@@ -15,6 +15,19 @@
 namespace quodra::engine {
 namespace {
 
+TEST(CloseVertexPairs, TheClosingEdgeCountsAndTheRangeIsHonoured) {
+  // The last vertex lies on the first: only the closing edge is short.
+  const std::vector<geom::PolyVertex> ring{{{0, 0}}, {{4, 0}}, {{4, 4}}, {{0, 0}}};
+  const auto all = close_vertex_pairs(ring, ring.size(), 0, 0, ring.size());
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].index, 3u);
+  EXPECT_EQ(all[0].distance, 0);
+  EXPECT_TRUE(close_vertex_pairs(ring, ring.size(), 0, 0, 3).empty());
+  EXPECT_TRUE(close_vertex_pairs(ring, 0, 1, 0, 4).empty());
+  const std::vector<ClosePair> rows{{3, 0}, {1, std::numeric_limits<double>::quiet_NaN()}};
+  EXPECT_EQ(close_vertex_rows(rows), Json::parse(R"([{"distance":0.0,"index":3},{"distance":null,"index":1}])"));
+}
+
 TEST(ScanSummary, JsonAndPlausibility) {
   ScanSummary s;
   EXPECT_EQ(scan_summary_json(s), Json::parse(R"({"analyzed":0,"caps":{},"found":0,"implausible":[],"schema":1,"skipped":{}})"));

@@ -313,7 +313,7 @@ double path_length(const std::vector<geom::Vec2>& points, const std::vector<doub
   for (double b : bulges) arcs = arcs || b != 0;
   if (arcs) {
     geom::BulgePolyline p;
-    for (std::size_t i = 0; i < points.size(); ++i) p.vertices.push_back({points[i], i < bulges.size() ? bulges[i] : 0});
+    p.vertices = vertices_from_points(points, bulges);
     return geom::polyline_length(p);
   }
   double total = 0;

@@ -43,7 +43,7 @@ struct ShapeRecord {
   const doc::Entity* entity = nullptr;
   std::optional<geom::Vec2> centroid;
   SelfCrossing crossing;
-  std::vector<std::pair<std::size_t, double>> duplicates;
+  std::vector<ClosePair> duplicates;
   double perimeter = 0, area = 0, signed_area = 0;
   geom::Extents bounds;
 };
@@ -62,11 +62,8 @@ ShapeRecord polyline_record(const geom::BulgePolyline& outline, double tol, bool
   ShapeRecord r;
   r.signed_area = geom::polyline_area(outline);
   if (with_duplicates) {
-    const auto& v = outline.vertices;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      const double d = geom::length(v[(i + 1) % v.size()].p - v[i].p);
-      if (d <= tol) r.duplicates.emplace_back(i, d);
-    }
+    const std::size_t n = outline.vertices.size();
+    r.duplicates = close_vertex_pairs(outline.vertices, n, tol, 0, n);
   }
   r.crossing = first_self_crossing(outline);
   r.perimeter = geom::polyline_length(outline);
@@ -75,6 +72,27 @@ ShapeRecord polyline_record(const geom::BulgePolyline& outline, double tol, bool
   r.area = std::fabs(r.signed_area);
   return r;
 }
+
+}  // namespace
+
+std::vector<ClosePair> close_vertex_pairs(std::span<const geom::PolyVertex> ring, std::size_t n, double tolerance,
+                                          std::size_t first, std::size_t last) {
+  n = std::min(n, ring.size());
+  std::vector<ClosePair> out;
+  for (std::size_t i = first; i < last && i < n; ++i) {
+    const double d = geom::length(ring[(i + 1) % n].p - ring[i].p);
+    if (d <= tolerance) out.push_back({i, d});
+  }
+  return out;
+}
+
+Json close_vertex_rows(std::span<const ClosePair> pairs) {
+  Json rows = Json::array();
+  for (const ClosePair& c : pairs) rows.push_back({{"distance", finite_or_null(c.distance)}, {"index", c.index}});
+  return rows;
+}
+
+namespace {
 
 std::expected<Classified, CommandError> classify(const Session& session, const doc::Entity& e, double tol) {
   if (const auto* c = e.kind.get_if<doc::Circle>()) {
@@ -130,8 +148,7 @@ std::expected<Classified, CommandError> classify(const Session& session, const d
 }
 
 Json shape_record_json(const ShapeRecord& r) {
-  Json dups = Json::array();
-  for (auto [i, d] : r.duplicates) dups.push_back({{"distance", finite_or_null(d)}, {"index", i}});
+  Json dups = close_vertex_rows(r.duplicates);
   return {{"area", finite_or_null(r.area)},
           {"centroid", point(r.centroid)},
           {"duplicateVertices", dups},
@@ -151,7 +168,7 @@ Json shapes_result(std::uint64_t count, std::uint64_t offset, bool truncated, Js
           {"schema", 1},
           {"selfCheck", scan_summary_json(s)},
           {"shapes", std::move(shapes)},
-          {"skipped", skipped_json(s)},
+          {"skipped", reason_summary_json(s.skipped)},
           {"truncated", truncated}};
 }
 

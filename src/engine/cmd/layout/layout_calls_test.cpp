@@ -284,5 +284,22 @@ TEST(LayoutNames, FreeNamesAndEntitySpaces) {
   EXPECT_FALSE(space_entity_by_handle(d, doc::Handle{999999}));
 }
 
+TEST(LayoutNames, SpaceEntityPairsFollowDrawOrderUnderTheSpaceName) {
+  doc::Drawing d = doc::new_drawing();
+  d.layouts = {doc::new_layout("Sheet", 1)};
+  const doc::Handle a = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{});
+  const doc::Handle b = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Circle{});
+  const doc::Handle v = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::default_common(), doc::Viewport{});
+  const auto model = space_entity_pairs(std::nullopt, d.model);
+  ASSERT_EQ(model.size(), 2u);
+  EXPECT_EQ(model[0].first, "Model");
+  EXPECT_EQ(model[0].second->handle, a);
+  EXPECT_EQ(model[1].second->handle, b);
+  const auto paper = space_entity_pairs(std::string("Sheet"), d.layouts[0].entities);
+  ASSERT_EQ(paper.size(), 1u);
+  EXPECT_EQ(paper[0].first, "Sheet");
+  EXPECT_EQ(paper[0].second->handle, v);
+}
+
 }  // namespace
 }  // namespace quodra::engine

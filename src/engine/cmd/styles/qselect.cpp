@@ -241,6 +241,12 @@ HandlerResult qselect_api(Session& session, const Json& given) {
   return selection_result(session);
 }
 
+Json type_counts_json(const std::vector<std::pair<std::string, std::size_t>>& counts) {
+  Json types = Json::array();
+  for (const auto& [name, n] : counts) types.push_back(Json{{"count", n}, {"type", name}});
+  return types;
+}
+
 HandlerResult qselect_info_api(Session& session, const Json& given) {
   const Json none = Json::object();
   const Json& args = given.is_object() ? given : none;
@@ -264,12 +270,10 @@ HandlerResult qselect_info_api(Session& session, const Json& given) {
       if (name != "handle" && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   std::sort(counts.begin(), counts.end());
-  Json types = Json::array();
-  for (const auto& [name, n] : counts) types.push_back(Json{{"count", n}, {"type", name}});
   return Json{{"count", handles->size()},
               {"operators", Json::array({"=", "!=", ">", "<", "*"})},
               {"properties", names},
-              {"types", std::move(types)}};
+              {"types", type_counts_json(counts)}};
 }
 
 }  // namespace quodra::engine

@@ -16,6 +16,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
 #include "doc/layer.h"
+#include "engine/inquiry/scan_summary.h"
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/blocks/block_references.h"
@@ -246,14 +247,11 @@ std::string existing_layer_name(const Session& session, std::string_view name) {
 namespace {
 
 Json result_json(const SymbolSummary& s, std::string message) {
-  Json by_code = Json::object(), unmatched = Json::object();
-  for (const auto& [code, e] : s.by_code) by_code[code] = e.first;
-  std::size_t n = 0;
-  for (const auto& [code, count] : s.unmatched) {
-    if (n++ == kResultCodes) break;
-    unmatched[code] = count;
-  }
-  Json r{{"inserted", s.inserted}, {"by_code", std::move(by_code)}, {"unmatched", std::move(unmatched)},
+  std::map<std::string, std::uint64_t> per_code;
+  for (const auto& [code, e] : s.by_code) per_code.emplace_hint(per_code.end(), code, e.first);
+  Json r{{"inserted", s.inserted},
+         {"by_code", count_map_json(per_code)},
+         {"unmatched", count_map_json(s.unmatched, kResultCodes)},
          {"no_code", s.no_code},   {"ignored", s.ignored},           {"message", std::move(message)}};
   if (s.unmatched.size() > kResultCodes) r["more_unmatched"] = s.unmatched.size() - kResultCodes;
   return r;

@@ -208,16 +208,7 @@ void recalculate_tables_of_style(doc::Drawing& d, const std::string& style_name)
       style = s;
       break;
     }
-  std::vector<doc::Handle> handles;
-  auto collect = [&](const doc::EntityStore& store) {
-    store.for_each([&](const doc::Entity& e) {
-      if (const auto* t = e.kind.get_if<doc::Table>(); t && base::ascii_iequal(t->style, style_name))
-        handles.push_back(e.handle);
-    });
-  };
-  collect(d.model);
-  for (const doc::DrawingLayout& l : d.layouts) collect(l.entities);
-  for (doc::Handle h : handles) {
+  for (doc::Handle h : tables_using_style(d, style_name)) {
     const doc::SharedEntity* e = doc::entity_by_handle(d, h);
     if (!e) continue;
     doc::Table copy = *(*e)->kind.get_if<doc::Table>();
@@ -368,6 +359,19 @@ std::optional<doc::Lineweight> json_value_to_lineweight(const Json& v) {
   for (std::uint16_t w : kStandardLineweights)
     if (std::abs(w - hundredths) < std::abs(best - hundredths)) best = w;
   return doc::Lineweight::mm100(best);
+}
+
+std::vector<doc::Handle> tables_using_style(const doc::Drawing& drawing, std::string_view style_name) {
+  std::vector<doc::Handle> handles;
+  auto collect = [&](const doc::EntityStore& store) {
+    store.for_each([&](const doc::Entity& e) {
+      if (const auto* t = e.kind.get_if<doc::Table>(); t && base::ascii_iequal(t->style, style_name))
+        handles.push_back(e.handle);
+    });
+  };
+  collect(drawing.model);
+  for (const doc::DrawingLayout& l : drawing.layouts) collect(l.entities);
+  return handles;
 }
 
 HandlerResult edit_table_cell_style(doc::Drawing& drawing, const Json& args) {

@@ -6,7 +6,9 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "doc/drawing.h"
 #include "doc/properties.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
@@ -19,6 +21,9 @@ namespace quodra::engine {
 
 struct Session;
 
+/// The tables of model space, then of each layout in layout order, each space in draw
+/// order, whose table style is the named one in any ASCII case.
+std::vector<doc::Handle> tables_using_style(const doc::Drawing& drawing, std::string_view style_name);
 /// {style, cellStyles} after the change; nothing is stored when any property fails.
 HandlerResult edit_table_cell_style(doc::Drawing& drawing, const Json& args);
 HandlerResult tablestyle_cellstyle_api(Session& session, const Json& args);

@@ -160,6 +160,19 @@ TEST_F(CellStyleEdit, TablesOfTheStyleAreRecalculated) {
   EXPECT_EQ(table(h).cells[1][0].text, "25%");
 }
 
+TEST(TablesUsingStyle, TheNameInAnyCaseModelSpaceFirst) {
+  doc::Drawing d = doc::new_drawing();
+  d.layouts = {doc::new_layout("Sheet", 1)};
+  doc::Table standard, other, upper;
+  standard.style = "Standard";
+  other.style = "Standard2";
+  upper.style = "STANDARD";
+  const doc::Handle on_sheet = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::default_common(), upper);
+  const doc::Handle in_model = *doc::add_entity(d, doc::Space::model(), doc::default_common(), standard);
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), other));
+  EXPECT_EQ(tables_using_style(d, "standard"), (std::vector<doc::Handle>{in_model, on_sheet}));
+}
+
 TEST_F(CellStyleEdit, TypedPropertyByProperty) {
   type({"tablestyle.cellstyle"});
   ASSERT_TRUE(s.running);

@@ -54,6 +54,16 @@ std::expected<std::optional<double>, CommandError> optional_number_arg(const Jso
   return mtext_invalid("`" + std::string(key) + "` must be a number");
 }
 
+std::vector<double> positive_numbers_of_array(const Json& array, std::size_t limit) {
+  std::vector<double> out;
+  if (!array.is_array()) return out;
+  const std::size_t n = std::min(array.size(), limit);
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (finite_number(&array[i]) && array[i].get<double>() > 0.0) out.push_back(array[i].get<double>());
+  return out;
+}
+
 std::expected<std::optional<doc::MTextColumns>, CommandError> mtext_columns_arg(const Json& args,
                                                                                double default_gutter,
                                                                                double width) {
@@ -75,11 +85,7 @@ std::expected<std::optional<doc::MTextColumns>, CommandError> mtext_columns_arg(
   }
   if (!(width > 0.0)) return mtext_invalid("columns need a `width` (the width of one column)");
   std::vector<double> heights;
-  if (const Json* hs = member(*c, "heights"); hs && hs->is_array()) {
-    const std::size_t n = std::min<std::size_t>(hs->size(), 1000);
-    for (std::size_t i = 0; i < n; ++i)
-      if (finite_number(&(*hs)[i]) && (*hs)[i].get<double>() > 0.0) heights.push_back((*hs)[i].get<double>());
-  }
+  if (const Json* hs = member(*c, "heights"); hs && hs->is_array()) heights = positive_numbers_of_array(*hs, 1000);
   std::optional<double> height;
   if (const Json* h = member(*c, "height"); finite_number(h) && h->get<double>() >= 0.0) {
     height = h->get<double>();

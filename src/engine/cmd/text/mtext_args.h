@@ -20,6 +20,9 @@ namespace quodra::engine {
 std::optional<std::uint8_t> parse_attach_keyword(std::string_view word);
 /// Absent: none; a finite JSON number of magnitude at most 1000; else "`key` must be a number".
 std::expected<std::optional<double>, CommandError> optional_number_arg(const Json& args, std::string_view key);
+/// The reals among the first `limit` elements of the array that are finite and above 0,
+/// in array order; other elements are passed over.
+std::vector<double> positive_numbers_of_array(const Json& array, std::size_t limit);
 /// The `columns` argument; none for no columns.
 std::expected<std::optional<doc::MTextColumns>, CommandError> mtext_columns_arg(const Json& args,
                                                                                double default_gutter,

@@ -113,6 +113,10 @@ TEST(MTextArgs, Readers) {
             "invalid parameters for `mtext`: `indent` must be a number");
   EXPECT_EQ(optional_number_arg({{"indent", "5"}}, "indent").error().text(),
             "invalid parameters for `mtext`: `indent` must be a number");
+  EXPECT_EQ(positive_numbers_of_array(Json::parse(R"([2, -1, "3", 0, 1.5, null, true])"), 1000),
+            (std::vector<double>{2, 1.5}));
+  EXPECT_EQ(positive_numbers_of_array(Json::array({1, 2, 3}), 2), (std::vector<double>{1, 2}));
+  EXPECT_TRUE(positive_numbers_of_array(Json(5), 1000).empty());
 
   struct Columns {
     Json args;

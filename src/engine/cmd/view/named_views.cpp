@@ -26,11 +26,22 @@
 
 namespace quodra::engine {
 
+std::vector<std::string> view_snapshot_state_names(std::span<const std::string> views) {
+  std::vector<std::string> out;
+  out.reserve(views.size());
+  for (const std::string& v : views) out.push_back("*VIEW " + v);
+  return out;
+}
+
 namespace {
 
 using view_detail::finite_or_null;
 
-std::string snapshot_name(std::string_view view) { return "*VIEW " + std::string(view); }
+// The layer state that keeps one view's layer snapshot.
+std::string snapshot_name(std::string_view view) {
+  const std::string one[] = {std::string(view)};
+  return view_snapshot_state_names(one).front();
+}
 
 // A difference of finite values that overflows counts as the largest real.
 double span(double lo, double hi) {
@@ -149,10 +160,8 @@ HandlerResult delete_named_views(Session& session, const std::vector<std::string
   // The names folded once into sets: deleting every view of a drawing takes one lookup a
   // view and a layer state, not a pass over the names for each.
   std::unordered_set<std::string> views, snapshots;
-  for (const std::string& x : names) {
-    views.insert(base::ascii_to_lower(x));
-    snapshots.insert(base::ascii_to_lower(snapshot_name(x)));
-  }
+  for (const std::string& x : names) views.insert(base::ascii_to_lower(x));
+  for (const std::string& x : view_snapshot_state_names(names)) snapshots.insert(base::ascii_to_lower(x));
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   std::erase_if(d.views, [&](const doc::NamedView& v) { return views.contains(base::ascii_to_lower(v.name)); });
   std::erase_if(d.layer_states,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ namespace quodra::engine {
 bool is_valid_view_name(std::string_view name);
 /// names_argument, with "*" when it gives nothing.
 std::vector<std::string> parse_view_names(const Json& args);
+
+/// The layer states that keep these views' layer snapshots: "*VIEW " and the view's
+/// name, in order.
+std::vector<std::string> view_snapshot_state_names(std::span<const std::string> views);
 
 HandlerResult list_named_views(Session& session, const std::vector<std::string>& patterns);
 /// Saves the current view, or the window (ordered minimum and maximum corners), under
