@@ -253,7 +253,7 @@ std::expected<LispRunReport, CommandError> LispHost::start(Session& session, Lis
     return std::unexpected(CommandError::message("a LISP routine is already running"));
   // Without a drawing, LISP still evaluates; it just has nothing to undo.
   engine::DocumentSlot* doc = session.current_document();
-  auto r = std::make_unique<Running>();
+  auto r = std::make_shared<engine::LispRun>();
   r->run = std::move(program);
   r->doc_id = doc ? doc->id : 0;
   r->snapshot = doc ? doc->drawing : nullptr;
@@ -340,37 +340,32 @@ LispValue new_pick_set(Session& session, std::vector<std::uint64_t> handles) {
   return LispValue::adopt(LispTag::Pickset, set);
 }
 
-std::unique_ptr<LispHost::Running> LispHost::take_waiting(Session& session,
-                                                          const std::function<bool(const Running&)>& which) {
-  std::lock_guard guard(lock_);
-  auto it = waiting_.find(&session);
-  if (it == waiting_.end() || !which(*it->second)) return nullptr;
-  std::unique_ptr<Running> r = std::move(it->second);
-  waiting_.erase(it);
-  return r;
+std::shared_ptr<engine::LispRun> LispHost::take_waiting(Session& session,
+                                                          const std::function<bool(const engine::LispRun&)>& which) {
+  if (!session.lisp_run || !which(*session.lisp_run)) return nullptr;
+  return std::move(session.lisp_run);
 }
 
-std::unique_ptr<LispHost::Running> LispHost::take_yielded(Session& session) {
-  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.yielded; });
+std::shared_ptr<engine::LispRun> LispHost::take_yielded(Session& session) {
+  std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun& w) { return w.waits_for(engine::LispWait::Yielded); });
   if (!r) return nullptr;
-  r->yielded = false;
+  r->stop_waiting();
   session.lisp_yielded = false;
   return r;
 }
 
-void LispHost::end_run(Session& session, std::unique_ptr<Running> r, std::string message, bool skip_handler) {
+void LispHost::end_run(Session& session, std::shared_ptr<engine::LispRun> r, std::string message, bool skip_handler) {
   // Unwinding puts back every binding the waiting calls made. Point modifiers stacked
   // for the request it waited at go with it, so that they do not reach the next prompt.
-  if (r->waiting) session.point_modifiers.clear();
-  r->waiting.reset();
-  r->command_pause = false;
+  if (r->waits_for_request()) session.point_modifiers.clear();
+  r->stop_waiting();
   lisp_abandon_run(r->run, interpreter(r->doc_id));
   r->cancel = LispError{std::move(message), true};
   r->skip_handler = r->skip_handler || skip_handler;
   advance(session, std::move(r));
 }
 
-LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
+LispRunReport LispHost::advance(Session& session, std::shared_ptr<engine::LispRun> r) {
   // The assistant's run stays the assistant's when it goes on later, with its limits.
   engine::AssistantScope scope(r->assistant || engine::assistant_flag());
   LispInterpreter& interp = interpreter(r->doc_id);
@@ -445,14 +440,13 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         } else if (r->may_yield && session.interactive) {
           // The frame goes on; the per-frame step continues the run with its next slice.
           // It stays the session's LISP run meanwhile, so nothing else starts one.
-          r->yielded = true;
+          r->wait = engine::LispWait::Yielded;
           r->text_used = meters.text_used;
           meters = saved_meters;
           session.lisp_yielded = true;
           LispRunReport so_far = report;
           so_far.yielded = true;
-          std::lock_guard guard(lock_);
-          waiting_[&session] = std::move(r);
+          session.lisp_run = std::move(r);
           return so_far;
         }
         break;
@@ -467,9 +461,9 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
           // The user answers: the run waits with its request until the session hands
           // it the next input. At a command pause that input is the running command's.
           if (req)
-            r->waiting = std::move(*req);
+            r->wait_for_request(std::move(*req));
           else
-            r->command_pause = true;
+            r->wait = engine::LispWait::Command;
           // Time spent waiting for the user is not the run's: its step count starts again.
           r->total = 0;
           r->text_used = meters.text_used;
@@ -477,8 +471,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
           // Not running while it waits, so that the program hands the user's input on.
           session.lisp_running = false;
           LispRunReport so_far = report;
-          std::lock_guard guard(lock_);
-          waiting_[&session] = std::move(r);
+          session.lisp_run = std::move(r);
           return so_far;
         }
         // Prepared answers never wait, and a pause with no command left to give the
@@ -557,10 +550,9 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
 
 std::vector<std::pair<geom::Vec2, geom::Vec2>> LispHost::waiting_rubber_band(Session& session, geom::Vec2 c) {
   if (!is_waiting(session)) return {};
-  std::lock_guard guard(lock_);
-  const Running& r = *waiting_.at(&session);
-  if (!r.waiting) return {};
-  const LispInputRequest& q = *r.waiting;
+  const engine::LispRun& r = *session.lisp_run;
+  if (!r.waits_for_request()) return {};
+  const LispInputRequest& q = *r.request;
   const std::optional<LispPoint> base = q.first ? q.first : q.base;
   if (!base) return {};
   const geom::Vec2 b{base->x, base->y};
@@ -576,20 +568,19 @@ std::vector<std::pair<geom::Vec2, geom::Vec2>> LispHost::waiting_rubber_band(Ses
 
 std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {
   if (!is_waiting(session)) return std::nullopt;
-  std::lock_guard guard(lock_);
-  const Running& r = *waiting_.at(&session);
+  const engine::LispRun& r = *session.lisp_run;
   // Paused in a command, the command asks with its own prompt.
-  if (!r.waiting) return std::nullopt;
-  return build_lisp_input_prompt(*r.waiting);
+  if (!r.waits_for_request()) return std::nullopt;
+  return build_lisp_input_prompt(*r.request);
 }
 
-std::unique_ptr<LispHost::Running> LispHost::take_paused(Session& session) {
-  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.command_pause; });
-  if (r) r->command_pause = false;
+std::shared_ptr<engine::LispRun> LispHost::take_paused(Session& session) {
+  std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun& w) { return w.waits_for(engine::LispWait::Command); });
+  if (r) r->stop_waiting();
   return r;
 }
 
-bool LispHost::resume_after_pause(Session& session, std::unique_ptr<Running> r,
+bool LispHost::resume_after_pause(Session& session, std::shared_ptr<engine::LispRun> r,
                                   const std::function<engine::Outcome()>& give) {
   const bool command = session.running.has_value();
   // Whether the command takes the input or refuses it, the routine goes on after it.
@@ -606,14 +597,14 @@ bool LispHost::resume_after_pause(Session& session, std::unique_ptr<Running> r,
 }
 
 bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
-  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.waiting.has_value(); });
+  std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun& w) { return w.waits_for_request(); });
   if (!r) return true;
-  LispAnswer a = make(*r->waiting);
+  LispAnswer a = make(*r->request);
   if (auto* v = std::get_if<LispValue>(&a)) {
-    if (r->waiting->kind != LispInputKind::Real && r->waiting->kind != LispInputKind::Int)
-      if (auto p = lisp_value_to_point(*v); p && r->waiting->kind != LispInputKind::Entsel)
+    if (r->request->kind != LispInputKind::Real && r->request->kind != LispInputKind::Int)
+      if (auto p = lisp_value_to_point(*v); p && r->request->kind != LispInputKind::Entsel)
         session.last_point = {p->x, p->y, p->z};
-    r->waiting.reset();
+    r->stop_waiting();
     lisp_resume(r->run, std::move(*v));
     advance(session, std::move(r));
     return true;
@@ -622,18 +613,19 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
     engine::session_echo(session, m->text);
   } else {
     const LispPoint& p = std::get<LispFirstPoint>(a).point;
-    r->waiting->first = p;
+    LispInputRequest asked = std::move(*r->request);
+    asked.first = p;
+    r->wait_for_request(std::move(asked));  // it now has a base point
     session.last_point = {p.x, p.y, p.z};
   }
-  std::lock_guard guard(lock_);
-  waiting_[&session] = std::move(r);
+  session.lisp_run = std::move(r);
   return true;
 }
 
 bool LispHost::fail_waiting(Session& session, std::string_view message) {
   // A run between its slices ends the same way as one waiting for the user.
-  std::unique_ptr<Running> r = take_yielded(session);
-  if (!r) r = take_waiting(session, [](const Running& w) { return !w.yielded; });
+  std::shared_ptr<engine::LispRun> r = take_yielded(session);
+  if (!r) r = take_waiting(session, [](const engine::LispRun&) { return true; });
   if (!r) return false;
   const bool elsewhere = r->doc_id != current_document_id(session);  // *ERROR* only in its own drawing
   end_run(session, std::move(r), std::string(message), elsewhere);
@@ -642,8 +634,8 @@ bool LispHost::fail_waiting(Session& session, std::string_view message) {
 
 bool LispHost::cancel_if_elsewhere(Session& session) {
   const std::uint64_t current = current_document_id(session);
-  std::unique_ptr<Running> r =
-      take_waiting(session, [&](const Running& w) { return !w.yielded && w.doc_id != current; });
+  std::shared_ptr<engine::LispRun> r =
+      take_waiting(session, [&](const engine::LispRun& w) { return !w.waits_for(engine::LispWait::Yielded) && w.doc_id != current; });
   if (!r) return false;
   // Another drawing became current while the run waited: the input is that drawing's, and
   // the run must not go on against it (nor its *ERROR*). Its drawing's queued LISP work
@@ -656,7 +648,7 @@ bool LispHost::cancel_if_elsewhere(Session& session) {
 bool LispHost::take_text(Session& session, std::string_view text) {
   if (!is_waiting(session) || session.lisp_yielded) return false;
   if (cancel_if_elsewhere(session)) return false;
-  if (std::unique_ptr<Running> r = take_paused(session)) {
+  if (std::shared_ptr<engine::LispRun> r = take_paused(session)) {
     if (resume_after_pause(session, std::move(r), [&] { return engine::submit_text_input(session, text, false); }))
       return true;
     // No command was left to take it: the input goes to what the routine waits for now.
@@ -676,17 +668,17 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
   if (session.lisp_yielded) return std::holds_alternative<CI::Cancel>(input.v) && cancel_yielded(session);
   if (cancel_if_elsewhere(session)) return false;
   if (std::holds_alternative<CI::Cancel>(input.v)) {
-    std::unique_ptr<Running> r = take_waiting(session, [](const Running&) { return true; });
+    std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun&) { return true; });
     if (!r) return false;
     // Esc at a pause ends the command the routine was driving, and the routine with it.
-    if (r->command_pause && session.running)
+    if (r->waits_for(engine::LispWait::Command) && session.running)
       engine::cancel_command(session);
     else
       engine::session_echo(session, "*Cancel*");
     end_run(session, std::move(r), "Function cancelled", false);
     return true;
   }
-  if (std::unique_ptr<Running> r = take_paused(session)) {
+  if (std::shared_ptr<engine::LispRun> r = take_paused(session)) {
     if (resume_after_pause(session, std::move(r), [&] { return engine::submit_input(session, input); }))
       return true;
     return take_input(session, input);
@@ -721,21 +713,18 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
 
 bool LispHost::assistant_run(Session& session) {
   if (!is_waiting(session)) return false;
-  std::lock_guard guard(lock_);
-  return waiting_.at(&session)->assistant;
+  return session.lisp_run->assistant;
 }
 
 bool LispHost::is_waiting(Session& session) {
-  std::lock_guard guard(lock_);
-  auto it = waiting_.find(&session);
-  if (it == waiting_.end()) return false;
-  // A run whose drawing is closed is dropped (document ids are never used twice, so a
-  // new session in the place of an old one never sees the old one's run either).
-  const std::uint64_t id = it->second->doc_id;
+  if (!session.lisp_run) return false;
+  // A run whose drawing is closed is dropped.
+  const std::uint64_t id = session.lisp_run->doc_id;
   // A run that gave the frame back is ended by the per-frame step, which reports it.
-  if (!it->second->yielded && std::none_of(session.documents.begin(), session.documents.end(),
-                                           [&](const engine::DocumentSlot& d) { return d.id == id; })) {
-    waiting_.erase(it);
+  if (!session.lisp_run->waits_for(engine::LispWait::Yielded) &&
+      std::none_of(session.documents.begin(), session.documents.end(),
+                   [&](const engine::DocumentSlot& d) { return d.id == id; })) {
+    session.lisp_run.reset();
     return false;
   }
   return true;
@@ -811,7 +800,7 @@ void LispHost::call_startup(Session& session) {
 }
 
 bool LispHost::cancel_yielded(Session& session) {
-  std::unique_ptr<Running> r = take_yielded(session);
+  std::shared_ptr<engine::LispRun> r = take_yielded(session);
   if (!r) return false;
   engine::session_echo(session, "*Cancel*");
   end_run(session, std::move(r), "Function cancelled", false);
@@ -870,7 +859,7 @@ void LispHost::startup_step(Session& session) {
 
 void LispHost::frame_step(Session& session) {
   try {
-    if (std::unique_ptr<Running> r = take_yielded(session)) {
+    if (std::shared_ptr<engine::LispRun> r = take_yielded(session)) {
       const engine::DocumentSlot* doc = session.current_document();
       if (!doc || doc->id != r->doc_id) {
         // Its drawing is no longer current: the run must not go on against another one.
@@ -894,7 +883,7 @@ void LispHost::frame_step(Session& session) {
 
 void LispHost::recover_frame_step(Session& session, std::string_view what) {
   const std::string text = "internal error: " + std::string(what);
-  if (std::unique_ptr<Running> r = take_yielded(session)) {
+  if (std::shared_ptr<engine::LispRun> r = take_yielded(session)) {
     end_run(session, std::move(r), text, true);
   } else if (session.lisp_running) {
     // The run ended inside the fault: what a routine set aside still comes back.

@@ -40,6 +40,58 @@ struct LispRunReport {
   bool yielded = false;  // the run gave the frame back and goes on in a later frame
 };
 
+}  // namespace quodra::lisp
+
+namespace quodra::engine {
+
+/// What a waiting LISP run waits for: an input request without a base point (0) or with
+/// one (1), the user's next input to the command a COMMAND call left running (2), or
+/// its next slice after it gave the frame back (3).
+enum class LispWait : std::uint8_t { Request = 0, RequestWithBase = 1, Command = 2, Yielded = 3 };
+
+/// The session's LISP run (its `lisp_run` slot): the evaluation, what it waits for and
+/// what its end needs.
+struct LispRun {
+  lisp::LispRun run;
+  std::uint64_t doc_id = 0;
+  DrawingPtr snapshot;
+  std::vector<doc::Handle> selection;
+  std::deque<lisp::LispValue> answers;  // answer input requests first, in order
+  bool non_interactive = false;         // never waits for the user
+  bool echo_value = false;              // the value is echoed when the run ends
+  lisp::LispRunReport report;
+  bool error_handler_called = false;
+  std::uint64_t total = 0;
+  std::uint64_t text_used = 0;
+  std::uint64_t cell_limit = 0;
+  std::optional<LispWait> wait;
+  std::optional<lisp::LispInputRequest> request;  // what it asks, while it waits for a request
+  bool may_yield = false;      // may give the frame back when a slice runs out
+  bool step_limited = true;    // held to `max_steps`
+  std::uint64_t max_steps = 0;
+  bool skip_handler = false;   // its error does not go to *ERROR*
+  bool assistant = false;      // started on the assistant's behalf
+  std::optional<lisp::LispError> cancel;
+  std::string label = "LISP";  // names the run's undo step
+  std::function<void(Session&, const lisp::LispRunReport&)> then;
+
+  bool waits_for(LispWait w) const { return wait == w; }
+  bool waits_for_request() const { return request.has_value(); }
+  /// Waits for the request, as kind 0 or 1 by whether it has a base point.
+  void wait_for_request(lisp::LispInputRequest r) {
+    wait = r.first || r.base ? LispWait::RequestWithBase : LispWait::Request;
+    request = std::move(r);
+  }
+  void stop_waiting() {
+    wait.reset();
+    request.reset();
+  }
+};
+
+}  // namespace quodra::engine
+
+namespace quodra::lisp {
+
 class LispHost final : public engine::LispBridge {
  public:
   std::expected<void, engine::CommandError> eval_line(engine::Session& session, std::string_view source,
@@ -108,53 +160,28 @@ class LispHost final : public engine::LispBridge {
   bool take_text(engine::Session& session, std::string_view text);
 
  private:
-  struct Running {
-    LispRun run;
-    std::uint64_t doc_id = 0;
-    engine::DrawingPtr snapshot;
-    std::vector<doc::Handle> selection;
-    std::deque<LispValue> answers;  // answer input requests first, in order
-    bool non_interactive = false;   // never waits for the user
-    bool echo_value = false;        // the value is echoed when the run ends
-    LispRunReport report;
-    bool error_handler_called = false;
-    std::uint64_t total = 0;
-    std::uint64_t text_used = 0;
-    std::uint64_t cell_limit = 0;
-    std::optional<LispInputRequest> waiting;
-    bool command_pause = false;  // waits for one input to the running command instead
-    bool may_yield = false;      // may give the frame back when a slice runs out
-    bool step_limited = true;    // held to `max_steps`
-    std::uint64_t max_steps = 0;
-    bool yielded = false;        // gave the frame back; the per-frame step goes on with it
-    bool skip_handler = false;   // its error does not go to *ERROR*
-    bool assistant = false;      // started on the assistant's behalf
-    std::optional<LispError> cancel;
-    std::string label = "LISP";  // names the run's undo step
-    std::function<void(engine::Session&, const LispRunReport&)> then;
-  };
   /// Takes the session's run out of the waiting slot when `which` says it is the one.
-  std::unique_ptr<Running> take_waiting(engine::Session& session, const std::function<bool(const Running&)>& which);
-  std::unique_ptr<Running> take_yielded(engine::Session& session);
+  std::shared_ptr<engine::LispRun> take_waiting(engine::Session& session, const std::function<bool(const engine::LispRun&)>& which);
+  std::shared_ptr<engine::LispRun> take_yielded(engine::Session& session);
   /// Ends a run taken from the slot through its error path with the message; with
   /// `skip_handler` its *ERROR* is not called.
-  void end_run(engine::Session& session, std::unique_ptr<Running> r, std::string message, bool skip_handler);
+  void end_run(engine::Session& session, std::shared_ptr<engine::LispRun> r, std::string message, bool skip_handler);
   void startup_step(engine::Session& session);
   void complete_pending_call(engine::Session& session, const LispRunReport& report);
   void recover_frame_step(engine::Session& session, std::string_view what);
-  LispRunReport advance(engine::Session& session, std::unique_ptr<Running> r);
+  LispRunReport advance(engine::Session& session, std::shared_ptr<engine::LispRun> r);
   bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
-  std::unique_ptr<Running> take_paused(engine::Session& session);
+  std::shared_ptr<engine::LispRun> take_paused(engine::Session& session);
   /// Ends a waiting run whose drawing is no longer current; true when it did.
   bool cancel_if_elsewhere(engine::Session& session);
 
   /// A run paused in a command: `give` hands the user's input to the command, then the
   /// run goes on. False when no command was left to take the input.
-  bool resume_after_pause(engine::Session& session, std::unique_ptr<Running> r,
+  bool resume_after_pause(engine::Session& session, std::shared_ptr<engine::LispRun> r,
                           const std::function<std::expected<void, engine::CommandError>()>& give);
 
   std::mutex lock_;
-  std::map<const engine::Session*, std::unique_ptr<Running>> waiting_;
+  std::map<const engine::Session*, std::shared_ptr<engine::LispRun>> waiting_;
   std::map<std::uint64_t, std::unique_ptr<LispInterpreter>> interpreters_;
 };
 
