@@ -72,6 +72,24 @@ double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& e) {
   return std::isfinite(result) && result > 0 ? result : 1.0;
 }
 
+doc::Entity strip_annotation_scales(const doc::Entity& entity) {
+  doc::Entity out = entity;
+  if (doc::takes_anno_scales(entity.kind)) out.common.set_anno_scales({});
+  return out;
+}
+
+doc::Entity scale_for_annotation(const doc::Entity& entity, double factor) {
+  doc::Entity out = strip_annotation_scales(entity);
+  if (!std::isfinite(factor) || factor <= 0 || factor == 1.0) return out;
+  if (doc::Text* t = out.kind.get_if<doc::Text>()) {
+    t->height *= factor;
+  } else if (doc::MText* m = out.kind.get_if<doc::MText>()) {
+    m->height *= factor;
+    m->width *= factor;
+  }
+  return out;
+}
+
 std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> scales) {
   std::vector<std::string> out;
   out.reserve(scales.size());

@@ -39,6 +39,14 @@ double annotation_scale_factor(const DocumentSlot& slot, const doc::Entity& enti
 /// none without a drawing or when the properties cannot be had.
 std::optional<double> new_entity_annotation_factor(Session& session, const doc::EntityKind& kind);
 
+/// A copy without annotation scales for the kinds that carry them.
+doc::Entity strip_annotation_scales(const doc::Entity& entity);
+/// The entity as it shows at an annotation scale factor: a text's height (and a
+/// multiline text's width) times the factor, without annotation scales of its own, so
+/// that it is drawn at that size once. A factor that is not positive and finite, or 1,
+/// leaves the size alone.
+doc::Entity scale_for_annotation(const doc::Entity& entity, double factor);
+
 std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> scales);
 
 /// A JSON string trimmed; anything else "scale names must be strings" under `command`.

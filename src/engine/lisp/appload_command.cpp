@@ -43,8 +43,8 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     host.keep_text(session, path, source);
     // The file's code may ask the user for input, and a long one goes on in later frames;
     // it is loaded as soon as it runs.
-    auto loaded = host.run_text(session, source, std::nullopt);
-    if (!loaded) return engine::finish_refused(session, loaded.error());
+    auto loaded = eval_lisp_line(session, source, false, false, {});
+    if (!loaded) return engine::finish_refused(session, loaded.error().text());
     if (!loaded->error)  // a failing load has already said why
       engine::session_echo(session, lisp_displayed_file_name(path) + " successfully loaded.");
     // Done whatever the file's code left running: the session holds this command apart

@@ -133,10 +133,7 @@ std::expected<LispValue, CommandError> convert_value(Session& s, const Routine& 
       if (!handles) return kind_error();
       if (handles->empty()) return std::unexpected(CommandError::message("Select the objects first."));
       if (handles->size() > kMaxRoutineObjects) return too_many();
-      auto* set = new LispSelectionSet;
-      set->number = lisp_host().interpreter(s.current_document()->id).next_selection_set_number++;
-      set->handles = std::move(*handles);
-      return LispValue::adopt(LispTag::Pickset, set);
+      return new_pick_set(s, std::move(*handles));
     }
   }
   return kind_error();
@@ -418,7 +415,15 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
   };
   engine::AssistantScope limits(true);
   session.routine_run = engine::RoutineRun{std::move(end), !session.running.has_value()};
-  return host.run_routine_program(session, std::move(*program), routine.name, std::move(then));
+  auto ran = host.run_routine_program(session, std::move(*program), routine.name, std::move(then));
+  // A run that did not start puts back what was set aside for it.
+  if (!ran && !session.lisp_running && !host.is_waiting(session) && session.routine_run) {
+    auto put_back = std::move(session.routine_run->end);
+    session.routine_run.reset();
+    std::optional<std::string> no_error;
+    if (put_back) put_back(session, no_error);
+  }
+  return ran;
 }
 
 std::optional<std::expected<void, CommandError>> start_typed_routine(Session& session, std::string_view word) {

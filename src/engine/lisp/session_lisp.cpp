@@ -108,8 +108,8 @@ engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
   if (args.contains("inputs") && args["inputs"].is_array())
     for (const auto& e : args["inputs"]) answers.push_back(lisp_input_from_json(e));
   std::size_t mark = session.history.size();
-  auto r = lisp_host().run_text(session, args["code"].get_ref<const std::string&>(), std::move(answers));
-  if (!r) return std::unexpected(CommandError::invalid_params("lisp", r.error()));
+  auto r = eval_lisp_with_inputs(session, args["code"].get_ref<const std::string&>(), std::move(answers));
+  if (!r) return std::unexpected(CommandError::invalid_params("lisp", r.error().text()));
   if (r->yielded) return pending_answer(session, mark, std::nullopt, std::nullopt);
   return run_output_result(session, mark, *r);
 }
@@ -124,8 +124,8 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   std::vector<std::string> before = host.defined_commands(session);
   std::size_t mark = session.history.size();
   host.keep_text(session, name, source);
-  auto r = host.run_text(session, source, std::deque<LispValue>{});
-  if (!r) return std::unexpected(CommandError::message(r.error()));
+  auto r = eval_lisp_with_inputs(session, source, {});
+  if (!r) return std::unexpected(r.error());
   const std::string shown = lisp_displayed_file_name(name);
   if (r->yielded) return pending_answer(session, mark, shown, std::move(before));
   if (!r->error) engine::session_echo(session, shown + " successfully loaded.");
@@ -224,6 +224,12 @@ LispInterpreter& LispHost::interpreter(std::uint64_t document_id) {
   return *slot;
 }
 
+LispInterpreter* LispHost::existing_interpreter(std::uint64_t document_id) {
+  std::lock_guard guard(lock_);
+  auto it = interpreters_.find(document_id);
+  return it == interpreters_.end() ? nullptr : it->second.get();
+}
+
 void LispHost::keep_text(Session& session, std::string_view name, std::string text) {
   session.loaded_lisp_sources[engine::routine_file_key(name)] = std::move(text);
 }
@@ -241,74 +247,125 @@ std::vector<std::string> LispHost::defined_commands(Session& session) {
   return out;
 }
 
-LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<std::deque<LispValue>> answers,
-                            EndAction on_end, bool may_yield) {
-  return advance(session, new_running(session, std::move(lisp_run), std::move(answers), on_end, may_yield));
-}
-
-LispRunReport LispHost::run_routine_program(Session& session, std::vector<LispValue> expressions, std::string label,
-                                            std::function<void(Session&, const LispRunReport&)> then) {
-  std::unique_ptr<Running> r =
-      new_running(session, lisp_new_run(std::move(expressions)), std::deque<LispValue>{}, EndAction::Report, true);
-  r->label = std::move(label);
-  r->then = std::move(then);
-  return advance(session, std::move(r));
-}
-
-std::unique_ptr<LispHost::Running> LispHost::new_running(Session& session, LispRun lisp_run,
-                                                         std::optional<std::deque<LispValue>> answers,
-                                                         EndAction on_end, bool may_yield) {
+std::expected<LispRunReport, CommandError> LispHost::start(Session& session, LispRun program, RunStart how,
+                                                           std::function<void(Session&, const LispRunReport&)> then) {
+  if (session.lisp_running || is_waiting(session))
+    return std::unexpected(CommandError::message("a LISP routine is already running"));
+  // Without a drawing, LISP still evaluates; it just has nothing to undo.
   engine::DocumentSlot* doc = session.current_document();
-  auto r = std::make_unique<Running>();
-  r->run = std::move(lisp_run);
+  auto r = std::make_shared<engine::LispRun>();
+  r->run = std::move(program);
   r->doc_id = doc ? doc->id : 0;
   r->snapshot = doc ? doc->drawing : nullptr;
   if (doc) r->selection = doc->selection;
-  r->answers = std::move(answers);
+  r->answers = std::move(how.inputs);
+  r->non_interactive = how.non_interactive;
+  r->echo_value = how.echo_value;
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
-  r->on_end = on_end;
   r->assistant = engine::assistant_flag();
   // A script's run gives the frame back like any other: the script's lines after it wait
   // in the pending-input queue until it has ended. Runs the user started in the desktop
   // program may run as long as they like (Esc stops them); every other run, script input
   // from a control request too, is held to the step limit.
-  r->may_yield = may_yield;
-  r->step_limited = session.script_input || r->answers.has_value() || !session.interactive;
-  r->max_steps = limits.max_steps;
-  return r;
+  r->may_yield = how.may_yield;
+  r->step_limited = session.script_input || how.non_interactive || !session.interactive;
+  r->max_steps = how.step_limit;
+  r->label = std::move(how.label);
+  r->then = std::move(then);
+  return advance(session, std::move(r));
 }
 
-std::unique_ptr<LispHost::Running> LispHost::take_waiting(Session& session,
-                                                          const std::function<bool(const Running&)>& which) {
-  std::lock_guard guard(lock_);
-  auto it = waiting_.find(&session);
-  if (it == waiting_.end() || !which(*it->second)) return nullptr;
-  std::unique_ptr<Running> r = std::move(it->second);
-  waiting_.erase(it);
-  return r;
+std::expected<LispRunReport, CommandError> LispHost::run_routine_program(
+    Session& session, std::vector<LispValue> expressions, std::string label,
+    std::function<void(Session&, const LispRunReport&)> then) {
+  return start(session, lisp_new_run(std::move(expressions)),
+               RunStart{.non_interactive = true, .may_yield = true, .label = std::move(label),
+                        .step_limit = limits.max_steps},
+               std::move(then));
 }
 
-std::unique_ptr<LispHost::Running> LispHost::take_yielded(Session& session) {
-  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.yielded; });
+std::expected<LispRunReport, CommandError> start_lisp_run(Session& session, LispRun program, bool echo_value,
+                                                          bool non_interactive, bool may_yield,
+                                                          std::deque<LispValue> inputs, std::string label,
+                                                          std::uint64_t step_limit) {
+  return lisp_host().start(session, std::move(program),
+                           LispHost::RunStart{echo_value, non_interactive, may_yield, std::move(inputs),
+                                              std::move(label), step_limit});
+}
+
+namespace {
+
+std::expected<LispRunReport, CommandError> eval_lisp_text(Session& session, std::string_view text, bool echo_value,
+                                                          bool non_interactive, bool may_yield,
+                                                          std::deque<LispValue> inputs, std::uint64_t step_limit) {
+  auto exprs = lisp_read_all(text);
+  if (!exprs) return std::unexpected(CommandError::message(reader_error_text(exprs.error())));
+  return start_lisp_run(session, lisp_new_run(std::move(*exprs)), echo_value, non_interactive, may_yield,
+                        std::move(inputs), "LISP", step_limit);
+}
+
+}  // namespace
+
+std::expected<LispRunReport, CommandError> eval_lisp_for_input(Session& session, std::string_view text) {
+  // The user is answering a command: the expression runs at once and asks nothing itself.
+  return eval_lisp_text(session, text, false, true, false, {},
+                        std::min(lisp_host().limits.max_steps, kTypedAnswerSteps));
+}
+
+std::expected<LispRunReport, CommandError> eval_lisp_line(Session& session, std::string_view text, bool echo_value,
+                                                          bool non_interactive, std::deque<LispValue> inputs) {
+  return eval_lisp_text(session, text, echo_value, non_interactive, !non_interactive, std::move(inputs),
+                        lisp_host().limits.max_steps);
+}
+
+std::expected<LispRunReport, CommandError> eval_lisp_with_inputs(Session& session, std::string_view text,
+                                                                 std::deque<LispValue> inputs) {
+  return eval_lisp_text(session, text, false, true, true, std::move(inputs), lisp_host().limits.max_steps);
+}
+
+std::optional<LispValue> lookup_lisp_symbol(Session& session, std::string_view name) {
+  const engine::DocumentSlot* doc = session.current_document();
+  if (!doc) return std::nullopt;
+  LispInterpreter* interp = lisp_host().existing_interpreter(doc->id);
+  if (!interp) return std::nullopt;
+  LispValue v = lisp_symbol_value(*interp, lisp_make_symbol(name));
+  if (v.tag() == LispTag::Nil) return std::nullopt;
+  return v;
+}
+
+LispValue new_pick_set(Session& session, std::vector<std::uint64_t> handles) {
+  auto* set = new LispSelectionSet;
+  set->number = lisp_host().interpreter(current_document_id(session)).next_selection_set_number++;
+  set->handles = std::move(handles);
+  return LispValue::adopt(LispTag::Pickset, set);
+}
+
+std::shared_ptr<engine::LispRun> LispHost::take_waiting(Session& session,
+                                                          const std::function<bool(const engine::LispRun&)>& which) {
+  if (!session.lisp_run || !which(*session.lisp_run)) return nullptr;
+  return std::move(session.lisp_run);
+}
+
+std::shared_ptr<engine::LispRun> LispHost::take_yielded(Session& session) {
+  std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun& w) { return w.waits_for(engine::LispWait::Yielded); });
   if (!r) return nullptr;
-  r->yielded = false;
+  r->stop_waiting();
   session.lisp_yielded = false;
   return r;
 }
 
-void LispHost::end_run(Session& session, std::unique_ptr<Running> r, std::string message, bool skip_handler) {
+void LispHost::end_run(Session& session, std::shared_ptr<engine::LispRun> r, std::string message, bool skip_handler) {
   // Unwinding puts back every binding the waiting calls made. Point modifiers stacked
   // for the request it waited at go with it, so that they do not reach the next prompt.
-  if (r->waiting) session.point_modifiers.clear();
-  r->waiting.reset();
-  r->command_pause = false;
+  if (r->waits_for_request()) session.point_modifiers.clear();
+  r->stop_waiting();
   lisp_abandon_run(r->run, interpreter(r->doc_id));
   r->cancel = LispError{std::move(message), true};
   r->skip_handler = r->skip_handler || skip_handler;
   advance(session, std::move(r));
 }
 
-LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
+LispRunReport LispHost::advance(Session& session, std::shared_ptr<engine::LispRun> r) {
   // The assistant's run stays the assistant's when it goes on later, with its limits.
   engine::AssistantScope scope(r->assistant || engine::assistant_flag());
   LispInterpreter& interp = interpreter(r->doc_id);
@@ -383,26 +440,30 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         } else if (r->may_yield && session.interactive) {
           // The frame goes on; the per-frame step continues the run with its next slice.
           // It stays the session's LISP run meanwhile, so nothing else starts one.
-          r->yielded = true;
+          r->wait = engine::LispWait::Yielded;
           r->text_used = meters.text_used;
           meters = saved_meters;
           session.lisp_yielded = true;
           LispRunReport so_far = report;
           so_far.yielded = true;
-          std::lock_guard guard(lock_);
-          waiting_[&session] = std::move(r);
+          session.lisp_run = std::move(r);
           return so_far;
         }
         break;
       case LispStepResult::Kind::Suspended: {
         auto* req = std::get_if<LispInputRequest>(&*step.request);
-        if (!r->answers && (req || session.running)) {
+        if (req && !r->answers.empty()) {
+          lisp_resume(r->run, std::move(r->answers.front()));
+          r->answers.pop_front();
+          break;
+        }
+        if (!r->non_interactive && (req || session.running)) {
           // The user answers: the run waits with its request until the session hands
           // it the next input. At a command pause that input is the running command's.
           if (req)
-            r->waiting = std::move(*req);
+            r->wait_for_request(std::move(*req));
           else
-            r->command_pause = true;
+            r->wait = engine::LispWait::Command;
           // Time spent waiting for the user is not the run's: its step count starts again.
           r->total = 0;
           r->text_used = meters.text_used;
@@ -410,20 +471,14 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
           // Not running while it waits, so that the program hands the user's input on.
           session.lisp_running = false;
           LispRunReport so_far = report;
-          std::lock_guard guard(lock_);
-          waiting_[&session] = std::move(r);
+          session.lisp_run = std::move(r);
           return so_far;
-        }
-        LispValue answer;
-        if (req && !r->answers->empty()) {
-          answer = std::move(r->answers->front());
-          r->answers->pop_front();
         }
         // Prepared answers never wait, and a pause with no command left to give the
         // input to has nothing to wait for. A run that cannot wait ends the command it
         // would have waited for (a selection SSGET started takes nothing then).
         if (!req && session.running) engine::cancel_command(session);
-        lisp_resume(r->run, std::move(answer));
+        lisp_resume(r->run, LispValue());
         break;
       }
       case LispStepResult::Kind::Finished:
@@ -477,14 +532,10 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
   // A failed run is echoed only, so a script goes on past it unless watched.
   if (report.error) engine::ScriptWatch::refused(session, "; error: " + *report.error);
   complete_pending_call(session, report);
-  if (report.value) {
-    if (r->on_end == EndAction::GiveToCommand && session.running) {
-      give_value_to_command(session, *report.value);
-    } else if (r->on_end != EndAction::Report) {
-      // (PRINC) as the last expression prints nothing: a routine's quiet end.
-      if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty())
-        engine::session_echo(session, shown);
-    }
+  if (report.value && r->echo_value) {
+    // (PRINC) as the last expression prints nothing: a routine's quiet end.
+    if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty())
+      engine::session_echo(session, shown);
   }
   if (r->then) {
     // The report outlives the run, which the follow-up may replace.
@@ -499,10 +550,9 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
 
 std::vector<std::pair<geom::Vec2, geom::Vec2>> LispHost::waiting_rubber_band(Session& session, geom::Vec2 c) {
   if (!is_waiting(session)) return {};
-  std::lock_guard guard(lock_);
-  const Running& r = *waiting_.at(&session);
-  if (!r.waiting) return {};
-  const LispInputRequest& q = *r.waiting;
+  const engine::LispRun& r = *session.lisp_run;
+  if (!r.waits_for_request()) return {};
+  const LispInputRequest& q = *r.request;
   const std::optional<LispPoint> base = q.first ? q.first : q.base;
   if (!base) return {};
   const geom::Vec2 b{base->x, base->y};
@@ -518,20 +568,19 @@ std::vector<std::pair<geom::Vec2, geom::Vec2>> LispHost::waiting_rubber_band(Ses
 
 std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {
   if (!is_waiting(session)) return std::nullopt;
-  std::lock_guard guard(lock_);
-  const Running& r = *waiting_.at(&session);
+  const engine::LispRun& r = *session.lisp_run;
   // Paused in a command, the command asks with its own prompt.
-  if (!r.waiting) return std::nullopt;
-  return build_lisp_input_prompt(*r.waiting);
+  if (!r.waits_for_request()) return std::nullopt;
+  return build_lisp_input_prompt(*r.request);
 }
 
-std::unique_ptr<LispHost::Running> LispHost::take_paused(Session& session) {
-  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.command_pause; });
-  if (r) r->command_pause = false;
+std::shared_ptr<engine::LispRun> LispHost::take_paused(Session& session) {
+  std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun& w) { return w.waits_for(engine::LispWait::Command); });
+  if (r) r->stop_waiting();
   return r;
 }
 
-bool LispHost::resume_after_pause(Session& session, std::unique_ptr<Running> r,
+bool LispHost::resume_after_pause(Session& session, std::shared_ptr<engine::LispRun> r,
                                   const std::function<engine::Outcome()>& give) {
   const bool command = session.running.has_value();
   // Whether the command takes the input or refuses it, the routine goes on after it.
@@ -548,14 +597,14 @@ bool LispHost::resume_after_pause(Session& session, std::unique_ptr<Running> r,
 }
 
 bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
-  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.waiting.has_value(); });
+  std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun& w) { return w.waits_for_request(); });
   if (!r) return true;
-  LispAnswer a = make(*r->waiting);
+  LispAnswer a = make(*r->request);
   if (auto* v = std::get_if<LispValue>(&a)) {
-    if (r->waiting->kind != LispInputKind::Real && r->waiting->kind != LispInputKind::Int)
-      if (auto p = lisp_value_to_point(*v); p && r->waiting->kind != LispInputKind::Entsel)
+    if (r->request->kind != LispInputKind::Real && r->request->kind != LispInputKind::Int)
+      if (auto p = lisp_value_to_point(*v); p && r->request->kind != LispInputKind::Entsel)
         session.last_point = {p->x, p->y, p->z};
-    r->waiting.reset();
+    r->stop_waiting();
     lisp_resume(r->run, std::move(*v));
     advance(session, std::move(r));
     return true;
@@ -564,18 +613,19 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
     engine::session_echo(session, m->text);
   } else {
     const LispPoint& p = std::get<LispFirstPoint>(a).point;
-    r->waiting->first = p;
+    LispInputRequest asked = std::move(*r->request);
+    asked.first = p;
+    r->wait_for_request(std::move(asked));  // it now has a base point
     session.last_point = {p.x, p.y, p.z};
   }
-  std::lock_guard guard(lock_);
-  waiting_[&session] = std::move(r);
+  session.lisp_run = std::move(r);
   return true;
 }
 
 bool LispHost::fail_waiting(Session& session, std::string_view message) {
   // A run between its slices ends the same way as one waiting for the user.
-  std::unique_ptr<Running> r = take_yielded(session);
-  if (!r) r = take_waiting(session, [](const Running& w) { return !w.yielded; });
+  std::shared_ptr<engine::LispRun> r = take_yielded(session);
+  if (!r) r = take_waiting(session, [](const engine::LispRun&) { return true; });
   if (!r) return false;
   const bool elsewhere = r->doc_id != current_document_id(session);  // *ERROR* only in its own drawing
   end_run(session, std::move(r), std::string(message), elsewhere);
@@ -584,8 +634,8 @@ bool LispHost::fail_waiting(Session& session, std::string_view message) {
 
 bool LispHost::cancel_if_elsewhere(Session& session) {
   const std::uint64_t current = current_document_id(session);
-  std::unique_ptr<Running> r =
-      take_waiting(session, [&](const Running& w) { return !w.yielded && w.doc_id != current; });
+  std::shared_ptr<engine::LispRun> r =
+      take_waiting(session, [&](const engine::LispRun& w) { return !w.waits_for(engine::LispWait::Yielded) && w.doc_id != current; });
   if (!r) return false;
   // Another drawing became current while the run waited: the input is that drawing's, and
   // the run must not go on against it (nor its *ERROR*). Its drawing's queued LISP work
@@ -598,7 +648,7 @@ bool LispHost::cancel_if_elsewhere(Session& session) {
 bool LispHost::take_text(Session& session, std::string_view text) {
   if (!is_waiting(session) || session.lisp_yielded) return false;
   if (cancel_if_elsewhere(session)) return false;
-  if (std::unique_ptr<Running> r = take_paused(session)) {
+  if (std::shared_ptr<engine::LispRun> r = take_paused(session)) {
     if (resume_after_pause(session, std::move(r), [&] { return engine::submit_text_input(session, text, false); }))
       return true;
     // No command was left to take it: the input goes to what the routine waits for now.
@@ -618,17 +668,17 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
   if (session.lisp_yielded) return std::holds_alternative<CI::Cancel>(input.v) && cancel_yielded(session);
   if (cancel_if_elsewhere(session)) return false;
   if (std::holds_alternative<CI::Cancel>(input.v)) {
-    std::unique_ptr<Running> r = take_waiting(session, [](const Running&) { return true; });
+    std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun&) { return true; });
     if (!r) return false;
     // Esc at a pause ends the command the routine was driving, and the routine with it.
-    if (r->command_pause && session.running)
+    if (r->waits_for(engine::LispWait::Command) && session.running)
       engine::cancel_command(session);
     else
       engine::session_echo(session, "*Cancel*");
     end_run(session, std::move(r), "Function cancelled", false);
     return true;
   }
-  if (std::unique_ptr<Running> r = take_paused(session)) {
+  if (std::shared_ptr<engine::LispRun> r = take_paused(session)) {
     if (resume_after_pause(session, std::move(r), [&] { return engine::submit_input(session, input); }))
       return true;
     return take_input(session, input);
@@ -663,66 +713,45 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
 
 bool LispHost::assistant_run(Session& session) {
   if (!is_waiting(session)) return false;
-  std::lock_guard guard(lock_);
-  return waiting_.at(&session)->assistant;
+  return session.lisp_run->assistant;
 }
 
 bool LispHost::is_waiting(Session& session) {
-  std::lock_guard guard(lock_);
-  auto it = waiting_.find(&session);
-  if (it == waiting_.end()) return false;
-  // A run whose drawing is closed is dropped (document ids are never used twice, so a
-  // new session in the place of an old one never sees the old one's run either).
-  const std::uint64_t id = it->second->doc_id;
+  if (!session.lisp_run) return false;
+  // A run whose drawing is closed is dropped.
+  const std::uint64_t id = session.lisp_run->doc_id;
   // A run that gave the frame back is ended by the per-frame step, which reports it.
-  if (!it->second->yielded && std::none_of(session.documents.begin(), session.documents.end(),
-                                           [&](const engine::DocumentSlot& d) { return d.id == id; })) {
-    waiting_.erase(it);
+  if (!session.lisp_run->waits_for(engine::LispWait::Yielded) &&
+      std::none_of(session.documents.begin(), session.documents.end(),
+                   [&](const engine::DocumentSlot& d) { return d.id == id; })) {
+    session.lisp_run.reset();
     return false;
   }
   return true;
 }
 
-std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, std::string_view source,
-                                                             std::optional<std::deque<LispValue>> answers) {
-  if (session.lisp_running || is_waiting(session))
-    return std::unexpected(std::string("a LISP routine is already running"));
-  auto exprs = lisp_read_all(source);
-  if (!exprs) return std::unexpected(reader_error_text(exprs.error()));
-  return run(session, lisp_new_run(std::move(*exprs)), std::move(answers), EndAction::Report, true);
-}
-
 std::expected<void, CommandError> LispHost::eval_line(Session& session, std::string_view source, bool echo) {
   // An expression that cannot run is refused input, like a command's refusal: a script
   // being watched fails at its line.
-  if (session.lisp_running || is_waiting(session)) {
-    engine::echo_refused_input(session, "a LISP routine is already running");
-    return {};
-  }
-  auto exprs = lisp_read_all(source);
-  if (!exprs) {
-    engine::echo_refused_input(session, reader_error_text(exprs.error()));
-    return {};
-  }
-  // LISP typed at a command's prompt answers it with its value. It runs at once and
-  // asks nothing itself (its requests get nil): the user is answering the command.
+  // LISP typed at a command's prompt answers it with its value.
   if (session.running && !echo) {
-    std::unique_ptr<Running> r = new_running(session, lisp_new_run(std::move(*exprs)), std::deque<LispValue>{},
-                                             EndAction::GiveToCommand, false);
-    r->max_steps = std::min(limits.max_steps, kTypedAnswerSteps);
-    advance(session, std::move(r));
+    auto r = eval_lisp_for_input(session, source);
+    if (!r) {
+      engine::echo_refused_input(session, r.error().text());
+    } else if (r->value && session.running) {
+      give_value_to_command(session, *r->value);
+    }
     return {};
   }
-  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, EndAction::Echo, true);
+  if (auto r = eval_lisp_line(session, source, true, false, {}); !r) engine::echo_refused_input(session, r.error().text());
   return {};
 }
 
 std::optional<std::expected<void, CommandError>> LispHost::run_command_function(Session& session,
                                                                                std::string_view name) {
-  const engine::DocumentSlot* doc = session.current_document();
-  if (!doc || name.empty() || session.lisp_running || is_waiting(session)) return std::nullopt;
-  LispValue fn = lisp_symbol_value(interpreter(doc->id), lisp_make_symbol("C:" + std::string(name)));
-  if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return std::nullopt;
+  if (name.empty() || session.lisp_running || is_waiting(session)) return std::nullopt;
+  std::optional<LispValue> fn = lookup_lisp_symbol(session, "C:" + std::string(name));
+  if (!fn || (fn->tag() != LispTag::Usubr && fn->tag() != LispTag::Subr)) return std::nullopt;
   if (engine::assistant_flag())
     return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
   // Started like any command: what runs ends first, Enter repeats it and the line shows it.
@@ -733,10 +762,10 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   if (session.running) engine::cancel_command(session);
   session.repeat_command = base::ascii_to_lower(name);
   engine::session_echo(session, "Command: " + base::ascii_to_upper(name));
-  std::unique_ptr<Running> r =
-      new_running(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Report, true);
-  r->label = base::ascii_to_upper(name);
-  advance(session, std::move(r));
+  if (auto r = start_lisp_run(session, lisp_new_apply_run(std::move(*fn), {}), false, false, true, {},
+                              base::ascii_to_upper(name), limits.max_steps);
+      !r)
+    return std::unexpected(r.error());
   return std::expected<void, CommandError>{};
 }
 
@@ -759,22 +788,19 @@ void LispHost::complete_pending_call(Session& session, const LispRunReport& repo
 }
 
 std::expected<void, CommandError> LispHost::run_queued_text(Session& session, std::string_view source) {
-  auto r = run_text(session, source, std::deque<LispValue>{});
-  if (!r) return std::unexpected(CommandError::message(r.error()));
+  if (auto r = eval_lisp_with_inputs(session, source, {}); !r) return std::unexpected(r.error());
   return {};
 }
 
 void LispHost::call_startup(Session& session) {
-  const engine::DocumentSlot* doc = session.current_document();
-  if (!doc) return;
-  LispValue fn = lisp_symbol_value(interpreter(doc->id), lisp_make_symbol("S::STARTUP"));
-  if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return;
+  std::optional<LispValue> fn = lookup_lisp_symbol(session, "S::STARTUP");
+  if (!fn || (fn->tag() != LispTag::Usubr && fn->tag() != LispTag::Subr)) return;
   // Its errors are the run's own: echoed by the run, nothing more.
-  (void)run_text(session, "(S::STARTUP)", std::deque<LispValue>{});
+  (void)eval_lisp_with_inputs(session, "(S::STARTUP)", {});
 }
 
 bool LispHost::cancel_yielded(Session& session) {
-  std::unique_ptr<Running> r = take_yielded(session);
+  std::shared_ptr<engine::LispRun> r = take_yielded(session);
   if (!r) return false;
   engine::session_echo(session, "*Cancel*");
   end_run(session, std::move(r), "Function cancelled", false);
@@ -833,7 +859,7 @@ void LispHost::startup_step(Session& session) {
 
 void LispHost::frame_step(Session& session) {
   try {
-    if (std::unique_ptr<Running> r = take_yielded(session)) {
+    if (std::shared_ptr<engine::LispRun> r = take_yielded(session)) {
       const engine::DocumentSlot* doc = session.current_document();
       if (!doc || doc->id != r->doc_id) {
         // Its drawing is no longer current: the run must not go on against another one.
@@ -857,7 +883,7 @@ void LispHost::frame_step(Session& session) {
 
 void LispHost::recover_frame_step(Session& session, std::string_view what) {
   const std::string text = "internal error: " + std::string(what);
-  if (std::unique_ptr<Running> r = take_yielded(session)) {
+  if (std::shared_ptr<engine::LispRun> r = take_yielded(session)) {
     end_run(session, std::move(r), text, true);
   } else if (session.lisp_running) {
     // The run ended inside the fault: what a routine set aside still comes back.

@@ -40,6 +40,58 @@ struct LispRunReport {
   bool yielded = false;  // the run gave the frame back and goes on in a later frame
 };
 
+}  // namespace quodra::lisp
+
+namespace quodra::engine {
+
+/// What a waiting LISP run waits for: an input request without a base point (0) or with
+/// one (1), the user's next input to the command a COMMAND call left running (2), or
+/// its next slice after it gave the frame back (3).
+enum class LispWait : std::uint8_t { Request = 0, RequestWithBase = 1, Command = 2, Yielded = 3 };
+
+/// The session's LISP run (its `lisp_run` slot): the evaluation, what it waits for and
+/// what its end needs.
+struct LispRun {
+  lisp::LispRun run;
+  std::uint64_t doc_id = 0;
+  DrawingPtr snapshot;
+  std::vector<doc::Handle> selection;
+  std::deque<lisp::LispValue> answers;  // answer input requests first, in order
+  bool non_interactive = false;         // never waits for the user
+  bool echo_value = false;              // the value is echoed when the run ends
+  lisp::LispRunReport report;
+  bool error_handler_called = false;
+  std::uint64_t total = 0;
+  std::uint64_t text_used = 0;
+  std::uint64_t cell_limit = 0;
+  std::optional<LispWait> wait;
+  std::optional<lisp::LispInputRequest> request;  // what it asks, while it waits for a request
+  bool may_yield = false;      // may give the frame back when a slice runs out
+  bool step_limited = true;    // held to `max_steps`
+  std::uint64_t max_steps = 0;
+  bool skip_handler = false;   // its error does not go to *ERROR*
+  bool assistant = false;      // started on the assistant's behalf
+  std::optional<lisp::LispError> cancel;
+  std::string label = "LISP";  // names the run's undo step
+  std::function<void(Session&, const lisp::LispRunReport&)> then;
+
+  bool waits_for(LispWait w) const { return wait == w; }
+  bool waits_for_request() const { return request.has_value(); }
+  /// Waits for the request, as kind 0 or 1 by whether it has a base point.
+  void wait_for_request(lisp::LispInputRequest r) {
+    wait = r.first || r.base ? LispWait::RequestWithBase : LispWait::Request;
+    request = std::move(r);
+  }
+  void stop_waiting() {
+    wait.reset();
+    request.reset();
+  }
+};
+
+}  // namespace quodra::engine
+
+namespace quodra::lisp {
+
 class LispHost final : public engine::LispBridge {
  public:
   std::expected<void, engine::CommandError> eval_line(engine::Session& session, std::string_view source,
@@ -48,20 +100,31 @@ class LispHost final : public engine::LispBridge {
   std::optional<std::expected<void, engine::CommandError>> run_command_function(engine::Session& session,
                                                                                 std::string_view name);
 
-  /// Reads and runs source on the current drawing. With `answers`, every input request
-  /// takes the next answer (nil once they are used up) and the run never waits; without
-  /// them requests are answered by the lines `answer_lines` holds, then nil. A reader
-  /// error is the message "; error: " and the reader's message.
-  std::expected<LispRunReport, std::string> run_text(engine::Session& session, std::string_view source,
-                                                     std::optional<std::deque<LispValue>> answers);
+  /// How a run goes: whether its value is echoed at its end, whether its input requests
+  /// never wait (each takes the next queued input, then nil), whether it may give the
+  /// frame back between slices, and the label of its undo step.
+  struct RunStart {
+    bool echo_value = false;
+    bool non_interactive = false;
+    bool may_yield = false;
+    std::deque<LispValue> inputs;
+    std::string label = "LISP";
+    std::uint64_t step_limit = 0;
+  };
+  /// Starts a run on the current drawing and drives it until it ends, waits or yields.
+  /// Refused while another run is in progress. When the
+  /// run ends, now or in a later frame, `then` gets its outcome.
+  std::expected<LispRunReport, engine::CommandError> start(
+      engine::Session& session, LispRun program, RunStart how,
+      std::function<void(engine::Session&, const LispRunReport&)> then = nullptr);
   /// Runs a kept routine's program: its input requests never wait (each gets nil), and in
   /// the desktop program it gives frames back between slices like other runs. Its undo
   /// step bears `label`. When the run ends, now or in a later frame, the session's
   /// `routine_run` puts back what the routine set aside (it may reword the report) before
   /// the end is reported, and `then` gets the report.
-  LispRunReport run_routine_program(engine::Session& session, std::vector<LispValue> expressions,
-                                    std::string label,
-                                    std::function<void(engine::Session&, const LispRunReport&)> then);
+  std::expected<LispRunReport, engine::CommandError> run_routine_program(
+      engine::Session& session, std::vector<LispValue> expressions, std::string label,
+      std::function<void(engine::Session&, const LispRunReport&)> then);
 
   // The run driver's frame side: queued texts, S::STARTUP, the per-frame step and Esc
   // for a run that gave the frame back.
@@ -78,6 +141,8 @@ class LispHost final : public engine::LispBridge {
 
   /// The interpreter of a document (made on first use).
   LispInterpreter& interpreter(std::uint64_t document_id);
+  /// The interpreter of a document when its LISP was used already.
+  LispInterpreter* existing_interpreter(std::uint64_t document_id);
   LispRunLimits limits;
 
   // A run waiting for the user's answer to an input request takes the session's input.
@@ -95,60 +160,60 @@ class LispHost final : public engine::LispBridge {
   bool take_text(engine::Session& session, std::string_view text);
 
  private:
-  enum class EndAction : std::uint8_t { Report, Echo, GiveToCommand };
-  struct Running {
-    LispRun run;
-    std::uint64_t doc_id = 0;
-    engine::DrawingPtr snapshot;
-    std::vector<doc::Handle> selection;
-    std::optional<std::deque<LispValue>> answers;  // structured calls: the run never waits
-    LispRunReport report;
-    bool error_handler_called = false;
-    std::uint64_t total = 0;
-    std::uint64_t text_used = 0;
-    std::uint64_t cell_limit = 0;
-    std::optional<LispInputRequest> waiting;
-    bool command_pause = false;  // waits for one input to the running command instead
-    bool may_yield = false;      // may give the frame back when a slice runs out
-    bool step_limited = true;    // held to `max_steps`
-    std::uint64_t max_steps = 0;
-    bool yielded = false;        // gave the frame back; the per-frame step goes on with it
-    bool skip_handler = false;   // its error does not go to *ERROR*
-    bool assistant = false;      // started on the assistant's behalf
-    std::optional<LispError> cancel;
-    EndAction on_end = EndAction::Report;
-    std::string label = "LISP";  // names the run's undo step
-    std::function<void(engine::Session&, const LispRunReport&)> then;
-  };
-  LispRunReport run(engine::Session& session, LispRun run, std::optional<std::deque<LispValue>> answers,
-                    EndAction on_end, bool may_yield = false);
-  std::unique_ptr<Running> new_running(engine::Session& session, LispRun run,
-                                       std::optional<std::deque<LispValue>> answers, EndAction on_end,
-                                       bool may_yield);
   /// Takes the session's run out of the waiting slot when `which` says it is the one.
-  std::unique_ptr<Running> take_waiting(engine::Session& session, const std::function<bool(const Running&)>& which);
-  std::unique_ptr<Running> take_yielded(engine::Session& session);
+  std::shared_ptr<engine::LispRun> take_waiting(engine::Session& session, const std::function<bool(const engine::LispRun&)>& which);
+  std::shared_ptr<engine::LispRun> take_yielded(engine::Session& session);
   /// Ends a run taken from the slot through its error path with the message; with
   /// `skip_handler` its *ERROR* is not called.
-  void end_run(engine::Session& session, std::unique_ptr<Running> r, std::string message, bool skip_handler);
+  void end_run(engine::Session& session, std::shared_ptr<engine::LispRun> r, std::string message, bool skip_handler);
   void startup_step(engine::Session& session);
   void complete_pending_call(engine::Session& session, const LispRunReport& report);
   void recover_frame_step(engine::Session& session, std::string_view what);
-  LispRunReport advance(engine::Session& session, std::unique_ptr<Running> r);
+  LispRunReport advance(engine::Session& session, std::shared_ptr<engine::LispRun> r);
   bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
-  std::unique_ptr<Running> take_paused(engine::Session& session);
+  std::shared_ptr<engine::LispRun> take_paused(engine::Session& session);
   /// Ends a waiting run whose drawing is no longer current; true when it did.
   bool cancel_if_elsewhere(engine::Session& session);
 
   /// A run paused in a command: `give` hands the user's input to the command, then the
   /// run goes on. False when no command was left to take the input.
-  bool resume_after_pause(engine::Session& session, std::unique_ptr<Running> r,
+  bool resume_after_pause(engine::Session& session, std::shared_ptr<engine::LispRun> r,
                           const std::function<std::expected<void, engine::CommandError>()>& give);
 
   std::mutex lock_;
-  std::map<const engine::Session*, std::unique_ptr<Running>> waiting_;
+  std::map<const engine::Session*, std::shared_ptr<engine::LispRun>> waiting_;
   std::map<std::uint64_t, std::unique_ptr<LispInterpreter>> interpreters_;
 };
+
+/// Starts a run of `program` on the current drawing (see `LispHost::start`); its outcome
+/// when it ended within the call, neither value nor error while it waits or yields.
+std::expected<LispRunReport, engine::CommandError> start_lisp_run(engine::Session& session, LispRun program,
+                                                                  bool echo_value, bool non_interactive,
+                                                                  bool may_yield, std::deque<LispValue> inputs,
+                                                                  std::string label, std::uint64_t step_limit);
+
+// Runs of LISP text: the whole text is read first, and a reader error is the message
+// "; error: " and the reader's message, with nothing evaluated or echoed. Each run is
+// labelled "LISP".
+/// Text typed in answer to a prompt: no echo, never waits, held to `kTypedAnswerSteps`.
+std::expected<LispRunReport, engine::CommandError> eval_lisp_for_input(engine::Session& session,
+                                                                       std::string_view text);
+/// A script's or the queue's LISP line, or a loaded file: an interactive run may yield.
+std::expected<LispRunReport, engine::CommandError> eval_lisp_line(engine::Session& session, std::string_view text,
+                                                                  bool echo_value, bool non_interactive,
+                                                                  std::deque<LispValue> inputs);
+/// Structured calls, loaded sources and S::STARTUP: no echo, never waits, may yield.
+std::expected<LispRunReport, engine::CommandError> eval_lisp_with_inputs(engine::Session& session,
+                                                                         std::string_view text,
+                                                                         std::deque<LispValue> inputs);
+
+/// The value of the symbol `name` in the current drawing's LISP; none without a current
+/// drawing, before its LISP is first used, or when the symbol is unbound.
+std::optional<LispValue> lookup_lisp_symbol(engine::Session& session, std::string_view name);
+
+/// A new selection set for LISP holding `handles`, numbered by the current drawing's
+/// counter, which moves on by one.
+LispValue new_pick_set(engine::Session& session, std::vector<std::uint64_t> handles);
 
 /// The answer of a structured call whose LISP work goes on in later frames, JSON null:
 /// the call is recorded as pending, and its result is taken later by the id the session

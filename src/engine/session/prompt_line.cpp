@@ -79,14 +79,12 @@ std::expected<bool, CommandError> commit_edited_text(Session& session) {
   if (!editor) return false;
   std::string text = std::move(*session.pending_edit_text);
   session.pending_edit_text.reset();
+  const std::optional<double> height = chosen_editor_height(session, *editor);
   const std::optional<InPlaceEdit> saved = std::exchange(session.in_place_edit, std::nullopt);
-  // A height chosen for another command, another content or another text stays out.
-  const bool applies = saved && saved->command_serial == session.command_serial &&
-                       saved->generation == editor->generation && saved->target == editor->target;
   session.point_modifiers.clear();
   RunningCommand rc = std::move(*session.running);
   session.running.reset();
-  StepResult step = rc.command->text_input(session, text, applies ? std::optional(saved->height) : std::nullopt);
+  StepResult step = rc.command->text_input(session, text, height);
   bool refused = !step && !step.error().is_internal();
   if (auto r = apply_step_result(session, std::move(rc), step); !r) return std::unexpected(r.error());
   if (!refused) return true;

@@ -27,6 +27,7 @@ HandlerResult queue_handler(Session& s, const Json&) {
 }
 
 std::vector<std::optional<double>>* g_heights = nullptr;
+std::optional<doc::Handle> g_editor_target;
 
 // TEXT: offers an in-place editor of a new text (generation 3) and refuses the text "bad";
 // it notes the height each text comes with.
@@ -37,7 +38,12 @@ class TextCommand : public InteractiveCommand {
   StepResult input(Session&, const CommandInput& in) override {
     return std::holds_alternative<CommandInput::Cancel>(in.v) ? Step::Cancel : Step::Continue;
   }
-  std::optional<TextEditorState> text_editor(Session&) override { return TextEditorState{.generation = 3}; }
+  std::optional<TextEditorState> text_editor(Session&) override {
+    doc::Text own;
+    own.value = "Old";
+    own.height = 2;
+    return TextEditorState{.target = g_editor_target, .geometry = own, .generation = 3};
+  }
   StepResult text_input(Session& s, std::string_view text, std::optional<double> height) override {
     if (g_heights) g_heights->push_back(height);
     if (text == "bad") return std::unexpected(CommandError::message("Text refused."));
@@ -160,6 +166,51 @@ TEST(InPlaceText, AChosenHeightReachesOnlyTheEditorItWasChosenFor) {
   EXPECT_FALSE(commit_edited_text(s).value_or(true));
   EXPECT_FALSE(s.in_place_edit);
   g_heights = nullptr;
+}
+
+// The canvas draws the edited text as it will be stored: the typed text on one line, at
+// the height chosen for this editor only, in the properties it will have; nothing for
+// an empty text or an edited object that is in no space.
+TEST(InPlaceText, PreviewShowsTheTextAsItWillBeStored) {
+  Session s = queue_session();
+  EXPECT_TRUE(text_edit_preview(s).empty());  // no editor
+  struct Case {
+    const char* what;
+    std::optional<std::string> pending;
+    std::optional<std::int64_t> height_for_serial_shift;
+    std::optional<doc::Handle> target;
+    std::optional<std::string> value;  // none: no preview
+    double height;
+  };
+  for (const Case& c : {
+           Case{"the editor's own text", std::nullopt, std::nullopt, std::nullopt, "Old", 2},
+           Case{"typed lines become one", "A\r\nB\nC", std::nullopt, std::nullopt, "A B C", 2},
+           Case{"a height chosen for it", "Hi", 0, std::nullopt, "Hi", 5},
+           Case{"a height chosen before", "Hi", -1, std::nullopt, "Hi", 2},
+           Case{"an empty text", "", std::nullopt, std::nullopt, std::nullopt, 0},
+           Case{"an object in no space", "Hi", std::nullopt, doc::Handle{0xFFFFF}, std::nullopt, 0},
+       }) {
+    g_editor_target = c.target;
+    ASSERT_TRUE(start_command(s, "text").has_value()) << c.what;
+    s.pending_edit_text = c.pending;
+    if (c.height_for_serial_shift)
+      s.in_place_edit = InPlaceEdit{5, s.command_serial + *c.height_for_serial_shift, 3, std::nullopt};
+    const std::vector<doc::Entity> shown = text_edit_preview(s);
+    if (!c.value) {
+      EXPECT_TRUE(shown.empty()) << c.what;
+    } else {
+      ASSERT_EQ(shown.size(), 1u) << c.what;
+      const doc::Text* t = shown[0].kind.get_if<doc::Text>();
+      ASSERT_TRUE(t) << c.what;
+      EXPECT_EQ(t->value, *c.value) << c.what;
+      EXPECT_EQ(t->height, c.height) << c.what;
+      EXPECT_EQ(shown[0].common.layer, "0") << c.what;
+    }
+    cancel_command(s);
+    s.pending_edit_text.reset();
+    s.in_place_edit.reset();
+  }
+  g_editor_target.reset();
 }
 
 // The edited text shows in the properties of the object it edits, a new one in those a

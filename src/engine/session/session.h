@@ -48,6 +48,9 @@ struct SpaceView {
   double height = 10.0;
 };
 
+/// The session's one LISP run in progress; the LISP host makes and reads it.
+struct LispRun;
+
 /// A copy of one drawing's LISP global environment. The session core knows no LISP, so
 /// it holds the copy without looking inside (engine/session/lisp_hooks.h makes it).
 using LispEnvCopy = std::shared_ptr<const void>;
@@ -396,6 +399,8 @@ struct Session {
 
   // LISP.
   LispBridge* lisp = nullptr;
+  // The LISP run from its start to its end, also while it waits or gave the frame back.
+  std::shared_ptr<LispRun> lisp_run;
   bool lisp_running = false;
   // Set by the desktop program: LISP runs may then give the frame back between slices
   // and go on in the next frame, and typed runs are not held to the step limit.

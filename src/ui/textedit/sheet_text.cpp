@@ -753,17 +753,11 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
   // drawing shows it at.
   if (!st.drawn || st.drawn_revision != st.edit->revision() || st.drawn_scale != t.scale ||
       st.drawn_factor != st.display_factor) {
-    doc::Entity e;
-    engine::TextEditorState target;
-    target.target = st.edit->target();
-    target.geometry = st.edit->geometry();
-    e.common = engine::text_editor_target_properties(app.session, target).value_or(engine::current_properties(app.session));
-    e.kind = scaled_text_geometry(st.edit->geometry(), st.display_factor);
-    e = engine::strip_annotation_scales(e);  // the factor is in the geometry already
+    const std::vector<doc::Entity> preview = engine::text_edit_preview(app.session);
     render::RenderOptions options;
     options.pixel_size = 0.5 / t.scale;
     options.curve_tolerance = 0.5 / t.scale;
-    st.drawn = render_entity_slice(*drawing, std::span(&e, 1), options);
+    st.drawn = render_entity_slice(*drawing, std::span(preview), options);
     st.drawn_revision = st.edit->revision();
     st.drawn_scale = t.scale;
     st.drawn_factor = st.display_factor;

@@ -120,14 +120,9 @@ SheetTextLayout::Line SheetTextLayout::line(std::size_t k) const {
 }
 
 doc::EntityKind scaled_text_geometry(doc::EntityKind kind, double factor) {
-  if (!std::isfinite(factor) || factor <= 0 || factor == 1.0) return kind;
-  if (doc::Text* t = kind.get_if<doc::Text>()) {
-    t->height *= factor;
-  } else if (doc::MText* m = kind.get_if<doc::MText>()) {
-    m->height *= factor;
-    m->width *= factor;
-  }
-  return kind;
+  doc::Entity e;
+  e.kind = std::move(kind);
+  return engine::scale_for_annotation(e, factor).kind;
 }
 
 void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& edit, double factor) {

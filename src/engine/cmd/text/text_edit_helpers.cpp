@@ -9,29 +9,6 @@
 
 namespace quodra::engine {
 
-std::string single_line_text(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
-  }
-  return out;
-}
-
-doc::EntityKind set_text_contents(const doc::EntityKind& kind, std::string_view contents,
-                                  std::optional<double> height) {
-  doc::EntityKind out = kind;
-  const bool use_height = height && std::isfinite(*height) && *height > 0.0;
-  if (auto* t = out.get_if<doc::Text>()) {
-    t->value = single_line_text(contents);
-    if (use_height) t->height = *height;
-  } else if (auto* m = out.get_if<doc::MText>()) {
-    m->contents = std::string(contents);
-    if (use_height) m->height = *height;
-  }
-  return out;
-}
-
 std::optional<std::array<geom::Vec2, 4>> mtext_frame_corners(const doc::EntityKind& kind,
                                                              std::optional<double> box_height) {
   const auto* m = kind.get_if<doc::MText>();
@@ -53,12 +30,6 @@ double direction_angle(geom::Vec2 from, geom::Vec2 to) {
   double a = std::atan2(to.y - from.y, to.x - from.x);
   if (a < 0.0) a += kTwoPi;
   return std::isfinite(a) && a < kTwoPi ? a : 0.0;
-}
-
-doc::Entity strip_annotation_scales(const doc::Entity& entity) {
-  doc::Entity out = entity;
-  if (doc::takes_anno_scales(entity.kind)) out.common.set_anno_scales({});
-  return out;
 }
 
 }  // namespace quodra::engine
