@@ -15,8 +15,8 @@ void run_lisp(benchmark::State& state, const char* code) {
     engine::Session s = engine::new_session();
     engine::new_drawing_document(s, false);
     state.ResumeTiming();
-    auto r = lisp::lisp_host().run_text(s, code, std::deque<lisp::LispValue>{});
-    if (!r || r->error) state.SkipWithError("the routine failed");
+    auto r = lisp::eval_lisp_with_inputs(s, code, {});
+    if (!r || r->error || r->yielded) state.SkipWithError("the routine failed");
     benchmark::DoNotOptimize(r);
   }
 }
