@@ -20,6 +20,7 @@
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_command_helpers.h"
 #include "engine/session/session.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -309,7 +310,7 @@ std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_
     // Two whole objects meet at their nearest pair of anchor points (mid points never).
     const doc::SharedEntity* a = doc::entity_by_handle(d, picks[0].handle);
     const doc::SharedEntity* b = doc::entity_by_handle(d, picks[1].handle);
-    if (!a || !*a || !b || !*b) return std::unexpected(std::string("Select two points"));
+    if (!a || !*a || !b || !*b) return std::unexpected(std::string(two_points_prompt()));
     auto drop_mid = [](std::vector<AnchorPoint> v) {
       std::erase_if(v, [](const AnchorPoint& p) { return std::holds_alternative<doc::Sub::Mid>(p.sub.v); });
       if (v.size() > 1000) v.resize(1000);
@@ -321,7 +322,7 @@ std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_
     for (const AnchorPoint& p : aa)
       for (const AnchorPoint& q : bb)
         if (const double dist = geom::length(p.p - q.p); std::isfinite(dist) && dist < bd) bd = dist, best = {p.sub, q.sub};
-    if (!best) return std::unexpected(std::string("Select two points"));
+    if (!best) return std::unexpected(std::string(two_points_prompt()));
     return std::vector<doc::GeomRef>{{picks[0].handle, best->first}, {picks[1].handle, best->second}};
   }
   const double tol = constraint_pick_tolerance(s);

@@ -17,6 +17,7 @@
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/intersect.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -223,7 +224,7 @@ PairResult fillet_polyline_segments(Session& session, doc::Handle handle, const 
   Vec2 corner = a->end;
   if (!adjacent) {
     auto hit = geom::line_intersection(a->start, a->end, b->start, b->end);
-    if (!hit) return std::unexpected(fail("The segments are parallel."));
+    if (!hit) return std::unexpected(fail(segments_parallel()));
     corner = hit->point;
   }
   const Vec2 da = unit_beyond(a->start - corner), db = unit_beyond(b->end - corner);

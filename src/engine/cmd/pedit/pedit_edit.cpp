@@ -21,6 +21,7 @@
 #include "geom/bulge.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_eval.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -439,7 +440,7 @@ std::expected<std::vector<doc::Handle>, CommandError> break_polyline_at_vertices
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, h);
   const std::optional<doc::Space> space = doc::space_of_entity(*slot->drawing, h);
-  if (!found || !*found || !space) return std::unexpected(fail("No such object."));
+  if (!found || !*found || !space) return std::unexpected(fail(no_such_object()));
   const doc::Common common = (*found)->common;
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
