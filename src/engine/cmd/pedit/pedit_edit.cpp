@@ -22,6 +22,7 @@
 #include "geom/spline_construction.h"
 #include "geom/spline_eval.h"
 #include "engine/state/command_messages.h"
+#include "engine/curves/segment_checks.h"
 
 namespace quodra::engine {
 
@@ -252,8 +253,9 @@ std::expected<std::uint64_t, CommandError> pedit_join(Session& session, doc::Han
     std::vector<geom::Segment>& segs = pool[step.piece].segments;
     const bool reverse = step.attach == Attach::AppendReversed || step.attach == Attach::PrependReversed;
     if (reverse) {
-      std::reverse(segs.begin(), segs.end());
-      for (geom::Segment& s : segs) s = reversed_segment(s);
+      std::vector<geom::Segment> back;
+      reverse_segment_path(segs, back);
+      segs = std::move(back);
     }
     if (step.attach == Attach::Append || step.attach == Attach::AppendReversed) chain.insert(chain.end(), segs.begin(), segs.end());
     else chain.insert(chain.begin(), segs.begin(), segs.end());
