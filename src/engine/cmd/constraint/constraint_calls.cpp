@@ -223,16 +223,25 @@ HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConst
   return constraint_result_json(*s.current_document()->drawing, *id);
 }
 
+bool constraint_filter_matches(const ConstraintFilter& filter, const doc::Constraint& constraint) {
+  if (const auto* ids = std::get_if<std::vector<std::uint32_t>>(&filter))
+    return std::find(ids->begin(), ids->end(), constraint.id) != ids->end();
+  const auto& handles = std::get<std::vector<doc::Handle>>(filter);
+  return std::any_of(constraint.refs.begin(), constraint.refs.end(), [&](const doc::GeomRef& r) {
+    return std::find(handles.begin(), handles.end(), r.handle) != handles.end();
+  });
+}
+
 HandlerResult delete_constraints_call(Session& s, const Json& args) {
   DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  std::optional<std::vector<std::uint64_t>> ids;
+  std::optional<std::vector<std::uint32_t>> ids;
   if (args.is_object() && args.contains("ids") && args["ids"].is_array()) {
     ids.emplace();
     for (const Json& v : args["ids"])
       if (v.is_number_integer() || v.is_number_unsigned() || (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())) {
         const double n = v.get<double>();
-        if (n >= 0 && n <= 4294967295.0) ids->push_back(static_cast<std::uint64_t>(n));
+        if (n >= 0 && n <= 4294967295.0) ids->push_back(static_cast<std::uint32_t>(n));
       }
   }
   auto handles = args_handles(s, args);
@@ -240,12 +249,8 @@ HandlerResult delete_constraints_call(Session& s, const Json& args) {
   if (!ids && handles->empty())
     return std::unexpected(invalid_params("delconstraint", "select objects (or pass `handles` / `ids`)"));
   const doc::Drawing& d = *slot->drawing;
-  auto matches = [&](const doc::Constraint& c) {
-    if (ids) return std::find(ids->begin(), ids->end(), c.id) != ids->end();
-    return std::any_of(c.refs.begin(), c.refs.end(), [&](const doc::GeomRef& r) {
-      return std::find(handles->begin(), handles->end(), r.handle) != handles->end();
-    });
-  };
+  const ConstraintFilter filter = ids ? ConstraintFilter{std::move(*ids)} : ConstraintFilter{std::move(*handles)};
+  auto matches = [&](const doc::Constraint& c) { return constraint_filter_matches(filter, c); };
   const std::size_t n = static_cast<std::size_t>(std::count_if(d.constraints.begin(), d.constraints.end(), matches));
   if (n > 0) {
     doc::Drawing copy = d;
@@ -318,6 +323,12 @@ HandlerResult constraint_settings_call(Session& s, const Json& args) {
   return settings_json(p);
 }
 
+const doc::Parameter* find_parameter_by_name(const std::vector<doc::Parameter>& parameters, std::string_view name) {
+  for (const doc::Parameter& p : parameters)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
 HandlerResult parameters_call(Session& s, const Json& args) {
   DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
@@ -331,7 +342,7 @@ HandlerResult parameters_call(Session& s, const Json& args) {
     if (std::any_of(d.constraints.begin(), d.constraints.end(), [&](const doc::Constraint& c) { return c.name == n; }))
       return std::unexpected(CommandError::message(fmt::format("`{}` belongs to a dimensional constraint; delete the constraint instead", n)));
     auto& params = d.parametric.parameters;
-    if (std::none_of(params.begin(), params.end(), [&](const doc::Parameter& p) { return p.name == n; }))
+    if (!find_parameter_by_name(params, n))
       return std::unexpected(CommandError::message(fmt::format("no parameter `{}`", n)));
     doc::Drawing copy = d;
     std::erase_if(copy.parametric.parameters, [&](const doc::Parameter& p) { return p.name == n; });
@@ -353,8 +364,9 @@ HandlerResult parameters_call(Session& s, const Json& args) {
     const std::string n(*name);
     if (auto r = cs::set_parameter(copy, n, expr, {}); !r) return std::unexpected(solve_error_message(r.error()));
     if (auto desc = arg_str(args, "description"))
-      for (doc::Parameter& p : copy.parametric.parameters)
-        if (p.name == n) p.description = std::string(*desc);
+      if (const doc::Parameter* p = find_parameter_by_name(copy.parametric.parameters, n))
+        copy.parametric.parameters[static_cast<std::size_t>(p - copy.parametric.parameters.data())].description =
+            std::string(*desc);
     replace_drawing(s, std::move(copy));
   }
   return parameters_result(*s.current_document()->drawing);

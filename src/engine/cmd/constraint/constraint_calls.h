@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "constraints/kinds.h"
 #include "engine/cmd/constraint/constraint_refs.h"
@@ -13,9 +16,16 @@ HandlerResult geomconstraint_call(Session& s, const Json& args);
 HandlerResult geometric_constraint_call(Session& s, const Json& args, constraints::ConstraintKind kind);
 HandlerResult dimconstraint_call(Session& s, const Json& args);
 HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConstraintType type);
+/// Which constraints a call works on: those referring to any of the objects, or those
+/// with one of the ids.
+using ConstraintFilter = std::variant<std::vector<doc::Handle>, std::vector<std::uint32_t>>;
+bool constraint_filter_matches(const ConstraintFilter& filter, const doc::Constraint& constraint);
 HandlerResult delete_constraints_call(Session& s, const Json& args);
 HandlerResult constraintinfer_call(Session& s, const Json& args);
 HandlerResult constraint_settings_call(Session& s, const Json& args);
+/// The first parameter whose name is `name` byte for byte (white space and case count),
+/// or none.
+const doc::Parameter* find_parameter_by_name(const std::vector<doc::Parameter>& parameters, std::string_view name);
 HandlerResult parameters_call(Session& s, const Json& args);
 /// What CONSTRAINTBAR and DCDISPLAY show or hide: the constraint bars or the dynamic
 /// dimensions.
