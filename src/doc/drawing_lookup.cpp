@@ -39,6 +39,11 @@ SharedBlock block_by_name(const Drawing& d, std::string_view name) {
   return nullptr;
 }
 
+std::optional<std::string> block_name_of(const Drawing& d, std::string_view name) {
+  const SharedBlock b = block_by_name(d, name);
+  return b ? std::optional<std::string>(b->name) : std::nullopt;
+}
+
 const AnnoScale* anno_scale_by_name(const Drawing& d, std::string_view name) {
   return first_named(d.scales, base::trim_unicode(name));
 }

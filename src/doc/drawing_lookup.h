@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,8 @@ const TableStyle* table_style_by_name(const Drawing& d, std::string_view name);
 const DrawingLayout* layout_by_name(const Drawing& d, std::string_view name);
 /// The exact name first, then the first block in byte order equal ignoring ASCII case.
 SharedBlock block_by_name(const Drawing& d, std::string_view name);
+/// The stored name of the block `block_by_name` finds, or none.
+std::optional<std::string> block_name_of(const Drawing& d, std::string_view name);
 // The given name is trimmed of Unicode white space first.
 const AnnoScale* anno_scale_by_name(const Drawing& d, std::string_view name);
 const PageSetup* page_setup_by_name(const Drawing& d, std::string_view name);

@@ -11,6 +11,7 @@
 #include "engine/units/unit_parse.h"
 #include "geom/arc.h"
 #include "geom/arc_constructions.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -29,7 +30,7 @@ AngleSettings settings_of(const Session& s) {
 std::variant<double, std::string> included_angle(const Session& s, std::string_view text) {
   AngleSettings st = settings_of(s);
   std::optional<AngleReading> r = parse_angle(text, st.aunits);
-  if (!r || !std::isfinite(r->radians)) return std::string("Requires an angle.");
+  if (!r || !std::isfinite(r->radians)) return std::string(angle_required());
   double a = st.clockwise ? -r->radians : r->radians;
   if (std::abs(a) < 1e-9 || std::abs(a) >= geom::kTau - 1e-9)
     return std::string("The included angle must be between 0 and 360 degrees.");
@@ -210,7 +211,7 @@ ArcStepResult polyline_arc_input(const PolylineArcStep& step, const Session& ses
         theta = geom::normalize_angle(std::atan2(p->y - s.y, p->x - s.x));
       } else if (text) {
         std::optional<double> a = typed_direction(session, text->text);
-        if (!a) return std::string("Requires an angle.");
+        if (!a) return std::string(angle_required());
         theta = *a;
       } else if (enter) {
         theta = chord_default_direction(step, t);
@@ -227,7 +228,7 @@ ArcStepResult polyline_arc_input(const PolylineArcStep& step, const Session& ses
       break;
     case Tag::ChordAfterCenter: {
       std::optional<double> l = distance_input(in, s);
-      if (!l || !std::isfinite(*l)) return std::string("Requires a distance.");
+      if (!l || !std::isfinite(*l)) return std::string(distance_required());
       return vertex_or_invalid(segment(geom::arc_start_center_length(s, step.point(), *l), s));
     }
     case Tag::DirectionFirst: {
@@ -239,7 +240,7 @@ ArcStepResult polyline_arc_input(const PolylineArcStep& step, const Session& ses
       }
       if (text) {
         std::optional<double> a = typed_direction(session, text->text);
-        if (!a) return std::string("Requires an angle.");
+        if (!a) return std::string(angle_required());
         return PolylineArcStep{Tag::EndAfterDirection, std::cos(*a), std::sin(*a)};
       }
       return std::string("Requires a direction.");

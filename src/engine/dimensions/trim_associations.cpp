@@ -136,7 +136,7 @@ void for_each_space_entity(const doc::Drawing& d, F&& f) {
 
 }  // namespace
 
-std::optional<int> segment_match_grade(Vec2 p, Vec2 q, Vec2 a, Vec2 b) {
+std::optional<int> classify_piece_on_segment(Vec2 p, Vec2 q, Vec2 a, Vec2 b) {
   if (same_place(a, p, a) && same_place(b, q, b)) return 0;
   if (on_chord(a, p, q) && on_chord(b, p, q) && geom::dot(b - a, q - p) > 0) return 1;
   return std::nullopt;
@@ -146,7 +146,7 @@ std::optional<RefMatch> best_segment_match(Vec2 p, Vec2 q, const std::vector<Pie
   std::optional<RefMatch> best;
   for (std::size_t o = 0; o < pieces.size(); ++o)
     for (const ConstraintRefPoints::Segment& s : pieces[o].parts.segments)
-      if (std::optional<int> grade = segment_match_grade(p, q, s.a, s.b)) {
+      if (std::optional<int> grade = classify_piece_on_segment(p, q, s.a, s.b)) {
         const RefMatch c{*grade, o, {doc::Sub::Segment{s.index}}, pieces[o].handle};
         if (better_match(c, best)) best = c;
       }

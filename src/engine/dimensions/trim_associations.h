@@ -49,10 +49,10 @@ struct PieceParts {
   doc::Handle handle;
   ConstraintRefPoints parts;
 };
-/// 0 when the candidate a-b runs from the reference's start p to its end q, 1 when both
+/// Mark 0 when the candidate piece a-b runs from the reference's start p to its end q, 1 when both
 /// its ends lie on p-q and it runs the same way, none otherwise; points are at one place
 /// within (max(|x|, |y|) + 1) × 1e-6 of the candidate's point (of the foot on p-q).
-std::optional<int> segment_match_grade(geom::Vec2 p, geom::Vec2 q, geom::Vec2 a, geom::Vec2 b);
+std::optional<int> classify_piece_on_segment(geom::Vec2 p, geom::Vec2 q, geom::Vec2 a, geom::Vec2 b);
 /// The best segment of the pieces for the reference segment p-q: lowest grade, then the
 /// earlier piece, then the first found.
 std::optional<RefMatch> best_segment_match(geom::Vec2 p, geom::Vec2 q, const std::vector<PieceParts>& pieces);

@@ -15,6 +15,7 @@
 
 #include "base/utf8.h"
 #include "engine/session/session.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -129,6 +130,6 @@ geom::Vec2 closest_point_on_line(geom::Vec2 p1, geom::Vec2 p2, geom::Vec2 q) {
 
 StepResult step_error(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
 
-StepResult numeric_distance_error() { return step_error("Requires numeric distance or second point."); }
+StepResult numeric_distance_error() { return step_error(std::string(distance_or_point_required())); }
 
 }  // namespace quodra::engine

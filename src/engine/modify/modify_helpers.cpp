@@ -9,6 +9,7 @@
 #include "engine/args/arg_helpers.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/session/session.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -20,7 +21,7 @@ CommandError fixed_error(std::string_view text) { return CommandError::message(s
 
 }  // namespace
 
-CommandError lines_parallel_error() { return fixed_error("Lines are parallel."); }
+CommandError lines_parallel_error() { return fixed_error(lines_parallel()); }
 CommandError nothing_to_join_error() { return fixed_error("Nothing to join."); }
 CommandError cannot_join_into_spline_error() { return fixed_error("Cannot join these objects into a spline."); }
 CommandError requires_integer_0_to_99_error() { return fixed_error("Requires an integer between 0 and 99."); }

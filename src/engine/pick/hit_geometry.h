@@ -9,6 +9,7 @@
 
 #include "doc/extents/extents.h"
 #include "engine/pick/curves.h"
+#include "engine/pick/nearest_candidate.h"
 #include "geom/types.h"
 
 namespace quodra::doc {
@@ -110,6 +111,17 @@ using pick::entity_pick_distance;
 using pick::for_each_insert_transform;
 using pick::insert_cell_transform;
 using pick::insert_transforms;
+
+/// The index of the entity nearest the point by its distance to the entity's curves,
+/// among `entity_at(i)` for i below `count`: the first of equal distances, a distance
+/// that is not a number losing to any other. None when there are no entities.
+template <class EntityAt>
+std::optional<std::size_t> nearest_entity(const doc::Drawing& drawing, std::size_t count, EntityAt&& entity_at,
+                                          geom::Vec2 point) {
+  return least_cost_index(count, [&](std::size_t i) -> std::optional<double> {
+    return entity_distance_to_point(drawing, entity_at(i), point);
+  });
+}
 using pick::kDrawBudget;
 using pick::point_marker_half_size;
 

@@ -61,14 +61,43 @@ std::optional<std::size_t> nearest_segment(std::span<const geom::Segment> segmen
                           [&](std::size_t k) -> std::optional<double> { return segment_distance(segments[k], point); });
 }
 
-std::pair<Vec2, Vec2> segment_ends(const geom::Segment& segment) {
-  if (const auto* l = std::get_if<geom::LineGeom>(&segment)) return {l->start, l->end};
-  const geom::ArcSegment& s = std::get<geom::ArcSegment>(segment);
-  const auto at = [&](double angle) {
-    return s.arc.center + Vec2{std::cos(angle), std::sin(angle)} * s.arc.radius;
-  };
-  const Vec2 a = at(s.arc.start_angle), b = at(s.arc.end_angle);
-  return s.ccw ? std::pair{a, b} : std::pair{b, a};
+std::optional<std::pair<Vec2, Vec2>> first_segment_ends(std::span<const geom::Curve> pieces) {
+  for (const geom::Curve& piece : pieces) {
+    const auto* segment = std::get_if<geom::Segment>(&piece);
+    if (!segment) continue;
+    if (const auto* l = std::get_if<geom::LineGeom>(segment)) return std::pair{l->start, l->end};
+    const geom::ArcSegment& s = std::get<geom::ArcSegment>(*segment);
+    const auto at = [&](double angle) {
+      return s.arc.center + Vec2{std::cos(angle), std::sin(angle)} * s.arc.radius;
+    };
+    const Vec2 a = at(s.arc.start_angle), b = at(s.arc.end_angle);
+    return s.ccw ? std::pair{a, b} : std::pair{b, a};
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+std::optional<double> tangent_cost(Vec2 b, Vec2 d, Vec2 pick1, std::optional<Vec2> pick2) {
+  if (!geom::is_finite(b) || !geom::is_finite(d) || !(geom::length(b - d) > 1e-9)) return std::nullopt;
+  const double cost = geom::length(b - pick1) + (pick2 ? geom::length(d - *pick2) : 0.0);
+  return std::isfinite(cost) ? std::optional<double>(cost) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Vec2> nearest_tangent_point(std::span<const Vec2> points, Vec2 far, Vec2 pick1,
+                                          std::optional<Vec2> pick2) {
+  const auto k = least_cost_index(points.size(), [&](std::size_t i) { return tangent_cost(points[i], far, pick1, pick2); });
+  return k ? std::optional<Vec2>(points[*k]) : std::nullopt;
+}
+
+std::optional<std::pair<Vec2, Vec2>> nearest_tangent_pair(std::span<const std::pair<Vec2, Vec2>> pairs, Vec2 pick1,
+                                                          std::optional<Vec2> pick2) {
+  const auto k = least_cost_index(pairs.size(), [&](std::size_t i) {
+    return tangent_cost(pairs[i].first, pairs[i].second, pick1, pick2);
+  });
+  return k ? std::optional<std::pair<Vec2, Vec2>>(pairs[*k]) : std::nullopt;
 }
 
 }  // namespace quodra::engine

@@ -12,6 +12,7 @@
 #include <span>
 #include <utility>
 
+#include "geom/curve.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -94,8 +95,19 @@ auto first_long_segment(std::span<const geom::Segment> segments, Convert&& conve
   return {};
 }
 
-/// The two ends of a segment in travel order (an arc's ends by its angles, swapped when
-/// it runs clockwise).
-std::pair<geom::Vec2, geom::Vec2> segment_ends(const geom::Segment& segment);
+/// The two ends of the first piece that is a segment, in travel order (an arc's ends by
+/// its angles, swapped when it runs clockwise); none when no piece is a segment.
+std::optional<std::pair<geom::Vec2, geom::Vec2>> first_segment_ends(std::span<const geom::Curve> pieces);
+
+/// The point B of least distance to `pick1` (plus the distance from `far` to `pick2`
+/// when a second pick is given), among those where B and `far` are finite and more than
+/// 1e-9 apart and the cost is finite.
+std::optional<geom::Vec2> nearest_tangent_point(std::span<const geom::Vec2> points, geom::Vec2 far, geom::Vec2 pick1,
+                                                std::optional<geom::Vec2> pick2);
+
+/// The same choice when both ends vary: pairs (B, D) costed by the distance from B to
+/// `pick1` plus from D to `pick2` when given.
+std::optional<std::pair<geom::Vec2, geom::Vec2>> nearest_tangent_pair(
+    std::span<const std::pair<geom::Vec2, geom::Vec2>> pairs, geom::Vec2 pick1, std::optional<geom::Vec2> pick2);
 
 }  // namespace quodra::engine

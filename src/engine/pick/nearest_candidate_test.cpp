@@ -44,6 +44,18 @@ TEST(NearestCandidate, PointChoices) {
   EXPECT_EQ(nearest_pair_to_two(pairs, {0, 0}, {4, 0}), 2u);
 }
 
+TEST(NearestCandidate, TangentPointsKeepClearOfTheFarEnd) {
+  // The foot on the far point itself (1e-10 away) and one at infinity are not usable,
+  // even though each is nearest the pick.
+  const std::vector<Vec2> feet{{1e-10, 0}, {kInf, 0}, {3, 0}, {-3, 0}};
+  EXPECT_EQ(nearest_tangent_point(feet, {0, 0}, {0.1, 0}, std::nullopt), (Vec2{3, 0}));
+  EXPECT_EQ(nearest_tangent_point(std::span(feet).first(2), {0, 0}, {0, 0}, std::nullopt), std::nullopt);
+  // With both ends varying the second pick weighs the far end: the pair nearer both wins.
+  const std::vector<std::pair<Vec2, Vec2>> pairs{{{0, 1}, {10, 1}}, {{0, -1}, {10, -1}}, {{5, 5}, {5, 5}}};
+  EXPECT_EQ(nearest_tangent_pair(pairs, {0, 0}, Vec2{10, -2}), (std::pair<Vec2, Vec2>{{0, -1}, {10, -1}}));
+  EXPECT_EQ(nearest_tangent_pair(std::span(pairs).last(1), {5, 5}, std::nullopt), std::nullopt);
+}
+
 TEST(NearestCandidate, TurnsAndSegments) {
   const std::vector<Vec2> around{{std::cos(1.5), std::sin(1.5)}, {std::cos(0.5), std::sin(0.5)}, {1, 0}};
   EXPECT_NEAR(smallest_turn(around, {0, 0}, 0, true, 0, kInf), 0.5, 1e-12);  // no turn at angle 0
@@ -63,7 +75,11 @@ TEST(NearestCandidate, TurnsAndSegments) {
   });
   EXPECT_EQ(second, (Vec2{2, 0}));
 
-  const auto [a, b] = segment_ends(geom::ArcSegment{{{0, 0}, 1, 0, geom::kPi / 2}, false});
+  // A circle is not a segment: the clockwise arc after it gives its ends, end angle first.
+  const std::vector<geom::Curve> pieces{geom::CircleGeom{{0, 0}, 3},
+                                        geom::Segment{geom::ArcSegment{{{0, 0}, 1, 0, geom::kPi / 2}, false}}};
+  EXPECT_EQ(first_segment_ends(std::span(pieces).first(1)), std::nullopt);
+  const auto [a, b] = *first_segment_ends(pieces);
   EXPECT_NEAR(a.x, 0, 1e-12);
   EXPECT_NEAR(a.y, 1, 1e-12);
   EXPECT_NEAR(b.x, 1, 1e-12);

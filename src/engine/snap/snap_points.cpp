@@ -11,6 +11,7 @@
 #include "engine/pick/entity_heights.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/snap/snap_choice.h"
 #include "geom/arc.h"
 #include "geom/curve_geometry.h"
@@ -340,13 +341,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
     else if (is_round(da.geom))
       for (Vec2 q : geom::circle_tangent_points(circle_of(da.geom), *pb))
         if (on_arc_sweep(da.geom, q)) feet.push_back(q);
-    std::optional<Vec2> best;
-    double bs = kInf;
-    for (Vec2 f : feet) {
-      if (!geom::is_finite(f) || !(geom::length(f - *pb) > 1e-9)) continue;
-      const double s = geom::length(f - da.pick);
-      if (s < bs) bs = s, best = f;
-    }
+    const std::optional<Vec2> best = nearest_tangent_point(feet, *pb, da.pick, std::nullopt);
     if (!best) return std::nullopt;
     return std::pair{*best, *pb};
   }
@@ -409,14 +404,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
     if (!pairs) return std::nullopt;
     for (auto& pr : *pairs) std::swap(pr.first, pr.second);
   }
-  std::optional<std::pair<Vec2, Vec2>> best;
-  double bs = kInf;
-  for (const auto& pr : *pairs) {
-    if (!geom::is_finite(pr.first) || !geom::is_finite(pr.second) || !(geom::length(pr.first - pr.second) > 1e-9)) continue;
-    const double s = geom::length(pr.first - da.pick) + geom::length(pr.second - db.pick);
-    if (s < bs) bs = s, best = pr;
-  }
-  return best;
+  return nearest_tangent_pair(*pairs, da.pick, db.pick);
 }
 
 std::optional<Vec2> tangent_point_for_direction(const DeferredGeom& g, double angle, Vec2 reference) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/detail/numbers.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
@@ -474,19 +475,35 @@ std::optional<std::pair<double, Curve>> reference_entity_distance(const Curve& g
   return std::pair{n->second, g};
 }
 
+std::optional<std::size_t> nearest_curve_within(std::span<const TrackCurve> pieces, Vec2 p, double tolerance) {
+  return least_cost_index(pieces.size(), [&](std::size_t i) -> std::optional<double> {
+    const auto r = reference_entity_distance(pieces[i].curve, p, tolerance);
+    return r ? std::optional<double>(r->first) : std::nullopt;
+  });
+}
+
+std::optional<std::pair<Curve, Vec2>> first_curve_with_point(std::span<const TrackCurve> pieces, Vec2 p,
+                                                             double tolerance) {
+  for (const TrackCurve& tc : pieces) {
+    if (!is_reference(tc.curve)) continue;
+    if (const auto n = nearest_on_curve(tc.curve, p); n && std::isfinite(n->second) && n->second <= tolerance)
+      return std::pair{tc.curve, n->first};
+  }
+  return std::nullopt;
+}
+
 std::optional<Curve> nearest_reference_entity(const doc::Drawing& d, const SnapViewContext& ctx, Vec2 p,
                                               double aperture) {
   if (!geom::is_finite(p) || !std::isfinite(aperture) || !(aperture > 0)) return std::nullopt;
-  std::optional<std::pair<double, Curve>> best;
-  for (const TrackCurve& tc : curves_near_cursor(d, ctx, p.x, p.y, aperture))
-    if (auto r = reference_entity_distance(tc.curve, p, aperture); r && (!best || r->first < best->first))
-      best = std::move(r);
-  if (!best) return std::nullopt;
-  return std::move(best->second);
+  std::vector<TrackCurve> curves = curves_near_cursor(d, ctx, p.x, p.y, aperture);
+  const std::optional<std::size_t> k = nearest_curve_within(curves, p, aperture);
+  if (!k) return std::nullopt;
+  return std::move(curves[*k].curve);
 }
 
 bool has_reference_entity(const doc::Drawing& d, const SnapViewContext& ctx, Vec2 p, double aperture) {
-  return nearest_reference_entity(d, ctx, p, aperture).has_value();
+  if (!geom::is_finite(p) || !std::isfinite(aperture) || !(aperture > 0)) return false;
+  return first_curve_with_point(curves_near_cursor(d, ctx, p.x, p.y, aperture), p, aperture).has_value();
 }
 
 std::optional<AcquiredPoint> acquisition_candidate(Vec2 c, const std::optional<SnapResult>& osnap, double aperture,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -143,6 +144,12 @@ std::optional<std::pair<Curve, geom::Vec2>> candidate_nearest_point(const TrackC
 /// For a reference curve (a line or arc, a circle, an infinite line): its distance from `p`
 /// when that is finite and within the aperture.
 std::optional<std::pair<double, Curve>> reference_entity_distance(const Curve& curve, geom::Vec2 p, double aperture);
+/// The index of the reference curve (a line or arc, a circle, an infinite line) nearest
+/// `p` at a finite distance within `tolerance`, the first of equally near ones.
+std::optional<std::size_t> nearest_curve_within(std::span<const TrackCurve> pieces, geom::Vec2 p, double tolerance);
+/// The first reference curve that has a point within `tolerance` of `p`, with that point.
+std::optional<std::pair<Curve, geom::Vec2>> first_curve_with_point(std::span<const TrackCurve> pieces, geom::Vec2 p,
+                                                                   double tolerance);
 /// The reference curve nearest `p` within the aperture (the first of equally near ones).
 std::optional<Curve> nearest_reference_entity(const doc::Drawing& drawing, const SnapViewContext& context,
                                               geom::Vec2 p, double aperture);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <span>
+#include <variant>
+#include <vector>
 
 #include "doc/drawing.h"
 
@@ -12,6 +15,26 @@ namespace quodra::engine {
 namespace {
 
 using geom::Vec2;
+
+TEST(ReferenceCurves, NearestWithinTheToleranceAndFirstWithAPoint) {
+  const std::vector<TrackCurve> pieces{
+      {geom::EllipseGeom{{6, 0.5}, {1, 0}, 0.5, 0, 2 * std::numbers::pi}, std::nullopt},  // not a reference
+      {geom::Segment{geom::LineGeom{{0, 9}, {10, 9}}}, std::nullopt},
+      {geom::CircleGeom{{0, 0}, 5}, std::nullopt},
+      {geom::Segment{geom::LineGeom{{7, -5}, {7, 5}}}, std::nullopt},
+  };
+  // A circle measures by its whole turn: 1 from (6, 0), as near as the line at x = 7,
+  // and it comes first.
+  EXPECT_EQ(nearest_curve_within(pieces, {6, 0}, 2), 2u);
+  EXPECT_EQ(nearest_curve_within(pieces, {6, 0}, 0.5), std::nullopt);
+  EXPECT_EQ(nearest_curve_within(std::span(pieces).first(2), {6, 0.5}, 1), std::nullopt);
+  // The first reference curve with a point in reach, not the nearest one.
+  const auto first = first_curve_with_point(pieces, {6.2, 0}, 5);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(std::holds_alternative<geom::CircleGeom>(first->first));
+  EXPECT_NEAR(first->second.x, 5, 1e-12);
+  EXPECT_EQ(first_curve_with_point(pieces, {20, 20}, 1), std::nullopt);
+}
 
 doc::Entity track_entity(std::uint64_t h, doc::EntityKind k) {
   doc::Entity e;

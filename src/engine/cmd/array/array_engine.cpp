@@ -26,6 +26,7 @@
 #include "engine/modify/array_transforms.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -49,7 +50,7 @@ geom::Affine2 plain_copy_transform(const ArrayItem& it, geom::Vec2 base) {
 // The item block references of the array block, in item order, each with a new handle.
 std::expected<std::vector<doc::Entity>, CommandError> build_array_items(doc::Drawing& d, const doc::ArrayParams& p) {
   std::vector<ArrayItem> items = array_item_offsets(p);
-  if (items.empty()) return std::unexpected(msg("The array parameters are not valid."));
+  if (items.empty()) return std::unexpected(msg(array_parameters_invalid()));
   std::vector<doc::Entity> out;
   out.reserve(items.size());
   doc::Common common = doc::default_common();
@@ -275,7 +276,7 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
   // Checked before anything changes, so a refused array leaves no stray block.
   if (!doc::array_params_valid(doc::ArrayParams{.source = "*", .kind = params.kind, .levels = params.levels,
                                                 .level_spacing = params.level_spacing}))
-    return std::unexpected(msg("The array parameters are not valid."));
+    return std::unexpected(msg(array_parameters_invalid()));
 
   // The array stands where its objects stood: objects of a sheet arrayed by structured call
   // while model space is current stay on the sheet.
@@ -325,7 +326,7 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
 
 std::expected<ArrayReference, CommandError> array_by_handle(const doc::Drawing& d, doc::Handle handle) {
   const doc::SharedEntity* e = stored_entity_in_spaces(d, handle);
-  if (!e || !*e) return std::unexpected(msg("No such object."));
+  if (!e || !*e) return std::unexpected(msg(no_such_object()));
   const auto* ins = (*e)->kind.get_if<doc::Insert>();
   if (!ins) return std::unexpected(msg("The object is not an associative array."));
   doc::SharedBlock b = doc::block_by_name(d, ins->block);
@@ -361,7 +362,7 @@ std::expected<geom::Affine2, CommandError> array_item_transform(const doc::Array
 
 std::expected<void, CommandError> rebuild_array(Session& session, doc::Handle handle, doc::ArrayParams params,
                                                 std::optional<geom::Vec2> new_insert) {
-  if (!doc::array_params_valid(params)) return std::unexpected(msg("The array parameters are not valid."));
+  if (!doc::array_params_valid(params)) return std::unexpected(msg(array_parameters_invalid()));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   auto found = array_by_handle(*slot->drawing, handle);
@@ -388,7 +389,7 @@ std::expected<void, CommandError> rebuild_array(Session& session, doc::Handle ha
   const bool is_reference = ref && (*ref)->kind.is<doc::Insert>();
   if (!is_reference || !doc::edit_entity(d, handle, doc::set_insert_block(*name, new_insert))) {
     slot->drawing = before;
-    return std::unexpected(msg("No such object."));
+    return std::unexpected(msg(no_such_object()));
   }
   std::vector<std::string> purge{found->insert.block, found->params.source};
   for (const doc::ReplacedItem& r : found->params.replaced) purge.push_back(r.block);

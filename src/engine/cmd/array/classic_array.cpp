@@ -19,6 +19,7 @@
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -208,7 +209,7 @@ class ClassicArrayCommand final : public InteractiveCommand {
         if (!text) return Step::Continue;
         {
           std::optional<double> d = parse_distance(text->text);
-          if (!d || !std::isfinite(*d)) return std::unexpected(msg("Requires a distance."));
+          if (!d || !std::isfinite(*d)) return std::unexpected(msg(distance_required()));
           row_distance_ = *d;
         }
         if (cols_ >= 2) {
@@ -222,7 +223,7 @@ class ClassicArrayCommand final : public InteractiveCommand {
       case S::ColumnDistance: {
         if (!text) return Step::Continue;
         std::optional<double> d = parse_distance(text->text);
-        if (!d || !std::isfinite(*d)) return std::unexpected(msg("Requires a distance."));
+        if (!d || !std::isfinite(*d)) return std::unexpected(msg(distance_required()));
         return make(session, rectangular_array_transforms(rows_, cols_, *d, row_distance_));
       }
       case S::Center:

@@ -21,6 +21,7 @@
 #include "engine/sysvars/header_real_rules.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -310,7 +311,7 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
         const DocumentSlot* slot = session.current_document();
         if (!slot) return std::unexpected(CommandError::no_active_document());
         const std::optional<double> a = parse_angle_text(angle_settings(slot->drawing->header), *typed);
-        if (!a || !std::isfinite(*a)) return fail("Requires an angle.");
+        if (!a || !std::isfinite(*a)) return fail(std::string(angle_required()));
         setup_.rotation = *a;
       } else if (enter) {
         setup_.rotation = 0.0;

@@ -18,6 +18,7 @@
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -50,7 +51,7 @@ std::expected<double, CommandError> typed_angle(Session& session, std::string_vi
   const doc::Drawing* d = active(session);
   const AngleSettings settings = d ? angle_settings(d->header) : AngleSettings{};
   std::optional<double> a = parse_angle_text(settings, text);
-  if (!a || !std::isfinite(*a)) return std::unexpected(CommandError::message("Requires an angle."));
+  if (!a || !std::isfinite(*a)) return std::unexpected(CommandError::message(std::string(angle_required())));
   return *a;
 }
 
@@ -473,7 +474,7 @@ StepResult InsertCommand::input(Session& session, const CommandInput& in) {
       }
       if (const std::string* t = typed(in)) {
         std::optional<double> v = parse_distance(*t);
-        if (!v || !std::isfinite(*v)) return fail("Requires a distance.");
+        if (!v || !std::isfinite(*v)) return fail(std::string(distance_required()));
         spacing = *v;
       } else if (!is_enter(in)) {
         return Step::Continue;

@@ -175,6 +175,46 @@ HandlerResult dimconstraint_call(Session& s, const Json& args) {
   return dimensional_constraint_call(s, args, *type);
 }
 
+std::expected<std::vector<doc::GeomRef>, std::string> build_dimensional_constraint(const doc::Drawing& d,
+                                                                                   DimConstraintType type,
+                                                                                   const DimensionalPicks& picks,
+                                                                                   double tolerance) {
+  using R = RefRequirement;
+  using T = DimConstraintType;
+  std::vector<std::tuple<doc::Handle, PartOrPoint, R>> wanted;
+  const bool p2_none = std::holds_alternative<PartOrPoint::None>(picks.p2.v);
+  if (type == T::Radius || type == T::Diameter) {
+    wanted = {{picks.h1, picks.p1, R::Curve}};
+  } else if (type == T::Angular) {
+    if (picks.h2) wanted = {{picks.h1, picks.p1, R::Line}, {*picks.h2, picks.p2, R::Line}};
+    else wanted = {{picks.h1, picks.p1, R::Curve}};
+  } else if (!picks.h2 && p2_none) {
+    wanted = {{picks.h1, picks.p1, R::Line}};
+  } else {
+    PartOrPoint second = picks.p2;
+    if (picks.h2 == picks.h1 && p2_none) second = PartOrPoint{doc::Sub{doc::Sub::End{}}};
+    const auto* sub = std::get_if<doc::Sub>(&picks.p2.v);
+    const bool to_line = type == T::Aligned && sub &&
+                         (std::holds_alternative<doc::Sub::Whole>(sub->v) || std::holds_alternative<doc::Sub::Segment>(sub->v));
+    wanted = {{picks.h1, picks.p1, R::AnyPoint}, {picks.h2.value_or(picks.h1), second, to_line ? R::Line : R::AnyPoint}};
+  }
+  std::vector<doc::GeomRef> refs;
+  for (const auto& [h, given, req] : wanted) {
+    auto r = resolve_constraint_ref(d, h, given, req, tolerance);
+    if (!r) return std::unexpected(r.error());
+    refs.push_back(*r);
+  }
+  return refs;
+}
+
+std::expected<std::pair<std::vector<doc::GeomRef>, std::string>, std::string> dimensional_constraint_with_name(
+    const doc::Drawing& d, DimConstraintType type, const DimensionalPicks& picks, double tolerance,
+    std::string_view name) {
+  auto refs = build_dimensional_constraint(d, type, picks, tolerance);
+  if (!refs) return std::unexpected(std::move(refs.error()));
+  return std::pair{std::move(*refs), std::string(name)};
+}
+
 HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConstraintType type) {
   auto h1 = json_arg_handle(args, "h1");
   if (!h1) return std::unexpected(invalid_params(kDim, "`h1` is required"));
@@ -186,53 +226,39 @@ HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConst
   const DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
-  const double tol = constraint_pick_tolerance(s);
-  using R = RefRequirement;
-  using T = DimConstraintType;
-  std::vector<std::tuple<doc::Handle, PartOrPoint, R>> wanted;
-  const bool p2_none = std::holds_alternative<PartOrPoint::None>(p2->v);
-  if (type == T::Radius || type == T::Diameter) {
-    wanted = {{*h1, *p1, R::Curve}};
-  } else if (type == T::Angular) {
-    if (h2) wanted = {{*h1, *p1, R::Line}, {*h2, *p2, R::Line}};
-    else wanted = {{*h1, *p1, R::Curve}};
-  } else if (!h2 && p2_none) {
-    wanted = {{*h1, *p1, R::Line}};
-  } else {
-    PartOrPoint second = *p2;
-    if (h2 == h1 && p2_none) second = PartOrPoint{doc::Sub{doc::Sub::End{}}};
-    const auto* sub = std::get_if<doc::Sub>(&p2->v);
-    const bool to_line = type == T::Aligned && sub &&
-                         (std::holds_alternative<doc::Sub::Whole>(sub->v) || std::holds_alternative<doc::Sub::Segment>(sub->v));
-    wanted = {{*h1, *p1, R::AnyPoint}, {h2.value_or(*h1), second, to_line ? R::Line : R::AnyPoint}};
-  }
-  std::vector<doc::GeomRef> refs;
-  for (const auto& [h, given, req] : wanted) {
-    auto r = resolve_constraint_ref(d, h, given, req, tol);
-    if (!r) return std::unexpected(invalid_params(kDim, r.error()));
-    refs.push_back(*r);
-  }
+  const std::string_view name = base::trim_unicode(arg_str(args, "name").value_or(""));
+  auto built = dimensional_constraint_with_name(d, type, {*h1, *p1, h2, *p2}, constraint_pick_tolerance(s), name);
+  if (!built) return std::unexpected(invalid_params(kDim, built.error()));
+  auto& [refs, named] = *built;
   const ConstraintKind kind = dim_constraint_kind(d, type, refs);
   std::string expr;
   if (auto e = arg_str(args, "expr")) expr = std::string(base::trim_unicode(*e));
   else if (auto v = finite_number(args, "value"))
     expr = cs::format_expr_number(*v);
-  const std::string name(base::trim_unicode(arg_str(args, "name").value_or("")));
-  auto id = add_constraint_to_session(s, {0, kind, std::move(refs), name, expr});
+  auto id = add_constraint_to_session(s, {0, kind, std::move(refs), std::move(named), expr});
   if (!id) return std::unexpected(id.error());
   return constraint_result_json(*s.current_document()->drawing, *id);
+}
+
+bool constraint_filter_matches(const ConstraintFilter& filter, const doc::Constraint& constraint) {
+  if (const auto* ids = std::get_if<std::vector<std::uint32_t>>(&filter))
+    return std::find(ids->begin(), ids->end(), constraint.id) != ids->end();
+  const auto& handles = std::get<std::vector<doc::Handle>>(filter);
+  return std::any_of(constraint.refs.begin(), constraint.refs.end(), [&](const doc::GeomRef& r) {
+    return std::find(handles.begin(), handles.end(), r.handle) != handles.end();
+  });
 }
 
 HandlerResult delete_constraints_call(Session& s, const Json& args) {
   DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  std::optional<std::vector<std::uint64_t>> ids;
+  std::optional<std::vector<std::uint32_t>> ids;
   if (args.is_object() && args.contains("ids") && args["ids"].is_array()) {
     ids.emplace();
     for (const Json& v : args["ids"])
       if (v.is_number_integer() || v.is_number_unsigned() || (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())) {
         const double n = v.get<double>();
-        if (n >= 0 && n <= 4294967295.0) ids->push_back(static_cast<std::uint64_t>(n));
+        if (n >= 0 && n <= 4294967295.0) ids->push_back(static_cast<std::uint32_t>(n));
       }
   }
   auto handles = args_handles(s, args);
@@ -240,12 +266,8 @@ HandlerResult delete_constraints_call(Session& s, const Json& args) {
   if (!ids && handles->empty())
     return std::unexpected(invalid_params("delconstraint", "select objects (or pass `handles` / `ids`)"));
   const doc::Drawing& d = *slot->drawing;
-  auto matches = [&](const doc::Constraint& c) {
-    if (ids) return std::find(ids->begin(), ids->end(), c.id) != ids->end();
-    return std::any_of(c.refs.begin(), c.refs.end(), [&](const doc::GeomRef& r) {
-      return std::find(handles->begin(), handles->end(), r.handle) != handles->end();
-    });
-  };
+  const ConstraintFilter filter = ids ? ConstraintFilter{std::move(*ids)} : ConstraintFilter{std::move(*handles)};
+  auto matches = [&](const doc::Constraint& c) { return constraint_filter_matches(filter, c); };
   const std::size_t n = static_cast<std::size_t>(std::count_if(d.constraints.begin(), d.constraints.end(), matches));
   if (n > 0) {
     doc::Drawing copy = d;
@@ -318,6 +340,12 @@ HandlerResult constraint_settings_call(Session& s, const Json& args) {
   return settings_json(p);
 }
 
+const doc::Parameter* find_parameter_by_name(const std::vector<doc::Parameter>& parameters, std::string_view name) {
+  for (const doc::Parameter& p : parameters)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
 HandlerResult parameters_call(Session& s, const Json& args) {
   DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
@@ -331,7 +359,7 @@ HandlerResult parameters_call(Session& s, const Json& args) {
     if (std::any_of(d.constraints.begin(), d.constraints.end(), [&](const doc::Constraint& c) { return c.name == n; }))
       return std::unexpected(CommandError::message(fmt::format("`{}` belongs to a dimensional constraint; delete the constraint instead", n)));
     auto& params = d.parametric.parameters;
-    if (std::none_of(params.begin(), params.end(), [&](const doc::Parameter& p) { return p.name == n; }))
+    if (!find_parameter_by_name(params, n))
       return std::unexpected(CommandError::message(fmt::format("no parameter `{}`", n)));
     doc::Drawing copy = d;
     std::erase_if(copy.parametric.parameters, [&](const doc::Parameter& p) { return p.name == n; });
@@ -353,8 +381,9 @@ HandlerResult parameters_call(Session& s, const Json& args) {
     const std::string n(*name);
     if (auto r = cs::set_parameter(copy, n, expr, {}); !r) return std::unexpected(solve_error_message(r.error()));
     if (auto desc = arg_str(args, "description"))
-      for (doc::Parameter& p : copy.parametric.parameters)
-        if (p.name == n) p.description = std::string(*desc);
+      if (const doc::Parameter* p = find_parameter_by_name(copy.parametric.parameters, n))
+        copy.parametric.parameters[static_cast<std::size_t>(p - copy.parametric.parameters.data())].description =
+            std::string(*desc);
     replace_drawing(s, std::move(copy));
   }
   return parameters_result(*s.current_document()->drawing);

@@ -2,6 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "constraints/kinds.h"
 #include "engine/cmd/constraint/constraint_refs.h"
@@ -13,9 +20,34 @@ HandlerResult geomconstraint_call(Session& s, const Json& args);
 HandlerResult geometric_constraint_call(Session& s, const Json& args, constraints::ConstraintKind kind);
 HandlerResult dimconstraint_call(Session& s, const Json& args);
 HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConstraintType type);
+/// The objects and points a dimensional constraint is asked for: the first object with
+/// its part or point, and the second object (or none) with its own.
+struct DimensionalPicks {
+  doc::Handle h1;
+  PartOrPoint p1;
+  std::optional<doc::Handle> h2;
+  PartOrPoint p2;
+};
+/// The references a dimensional constraint of the type holds for the picks, or why the
+/// picks do not make one.
+std::expected<std::vector<doc::GeomRef>, std::string> build_dimensional_constraint(const doc::Drawing& d,
+                                                                                   DimConstraintType type,
+                                                                                   const DimensionalPicks& picks,
+                                                                                   double tolerance);
+/// The same references paired with the constraint's name.
+std::expected<std::pair<std::vector<doc::GeomRef>, std::string>, std::string> dimensional_constraint_with_name(
+    const doc::Drawing& d, DimConstraintType type, const DimensionalPicks& picks, double tolerance,
+    std::string_view name);
+/// Which constraints a call works on: those referring to any of the objects, or those
+/// with one of the ids.
+using ConstraintFilter = std::variant<std::vector<doc::Handle>, std::vector<std::uint32_t>>;
+bool constraint_filter_matches(const ConstraintFilter& filter, const doc::Constraint& constraint);
 HandlerResult delete_constraints_call(Session& s, const Json& args);
 HandlerResult constraintinfer_call(Session& s, const Json& args);
 HandlerResult constraint_settings_call(Session& s, const Json& args);
+/// The first parameter whose name is `name` byte for byte (white space and case count),
+/// or none.
+const doc::Parameter* find_parameter_by_name(const std::vector<doc::Parameter>& parameters, std::string_view name);
 HandlerResult parameters_call(Session& s, const Json& args);
 /// What CONSTRAINTBAR and DCDISPLAY show or hide: the constraint bars or the dynamic
 /// dimensions.

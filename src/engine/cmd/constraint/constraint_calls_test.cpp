@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "constraints/kinds.h"
+#include "engine/cmd/constraint/constraint_calls.h"
+#include "engine/cmd/constraint/constraint_refs.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -52,6 +54,34 @@ TEST_F(ConstraintCalls, APolylineNamedWithoutAPartIsHeldByItsFirstSegment) {
   EXPECT_EQ((*h)["refs"][0]["sub"], "seg0");
   const auto& v = entity(p)->kind.get_if<doc::LwPolyline>()->vertices;
   EXPECT_NEAR(v[0].p.y, v[1].p.y, 1e-9);
+}
+
+TEST(ConstraintPicks, APickEquallyNearTwoSegmentsNamesTheFirst) {
+  doc::LwPolyline pl;
+  for (geom::Vec2 v : {geom::Vec2{0, 0}, geom::Vec2{10, 0}, geom::Vec2{10, 10}}) pl.vertices.push_back({v});
+  const doc::Entity e{doc::Handle{1}, doc::default_common(), pl};
+  EXPECT_EQ(nearest_sub_element(e, geom::Vec2{12, -2}), (doc::Sub{doc::Sub::Segment{0}}));
+  EXPECT_EQ(nearest_sub_element(e, geom::Vec2{11, 5}), (doc::Sub{doc::Sub::Segment{1}}));
+  EXPECT_EQ(nearest_sub_element(e, std::nullopt), (doc::Sub{doc::Sub::Segment{0}}));
+  // A pick that measures as not a number still names the only segment.
+  doc::LwPolyline one;
+  for (geom::Vec2 v : {geom::Vec2{0, 0}, geom::Vec2{10, 0}}) one.vertices.push_back({v});
+  const doc::Entity single{doc::Handle{2}, doc::default_common(), one};
+  EXPECT_EQ(nearest_sub_element(single, geom::Vec2{std::nan(""), 0}), (doc::Sub{doc::Sub::Segment{0}}));
+}
+
+TEST(ConstraintPicks, FiltersByObjectOrByIdAndParametersByExactName) {
+  const doc::Constraint c{7, doc::ConstraintKind::Horizontal,
+                          {{doc::Handle{0x2A}, {doc::Sub::Whole{}}}}, "", ""};
+  EXPECT_TRUE(constraint_filter_matches(std::vector<doc::Handle>{doc::Handle{5}, doc::Handle{0x2A}}, c));
+  EXPECT_FALSE(constraint_filter_matches(std::vector<doc::Handle>{doc::Handle{7}}, c));  // an id is not a handle
+  EXPECT_TRUE(constraint_filter_matches(std::vector<std::uint32_t>{3, 7}, c));
+  EXPECT_FALSE(constraint_filter_matches(std::vector<std::uint32_t>{0x2A}, c));
+
+  const std::vector<doc::Parameter> params{{"D1", "1", ""}, {"d1", "2", ""}, {"d1", "3", ""}};
+  ASSERT_NE(find_parameter_by_name(params, "d1"), nullptr);
+  EXPECT_EQ(find_parameter_by_name(params, "d1")->expr, "2");
+  EXPECT_EQ(find_parameter_by_name(params, " d1 "), nullptr);
 }
 
 TEST_F(ConstraintCalls, DimensionalCallsNameMeasureAndReSolveOnParameterChange) {

@@ -19,7 +19,9 @@
 #include "doc/entity/entity.h"
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_command_helpers.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/session/session.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -50,26 +52,25 @@ std::vector<Segment> entity_line_segments(const doc::Entity& e) {
 double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;
   const double dd = geom::dot(d, d);
-  const double t = dd > 0 ? std::clamp(geom::projection_ratio(p - a, d), 0.0, 1.0) : 0.0;
+  const double t = dd > 1e-18 ? std::clamp(geom::projection_ratio(p - a, d), 0.0, 1.0) : 0.0;
   return geom::length(p - (a + d * t));
 }
 
-// The part of an entity under a pick: the nearest segment of a polyline, the whole of
-// anything else; without a pick a polyline's first segment. A two-vertex polyline is
-// named by its segment too, so that its constraint still holds once a vertex is added.
-std::optional<doc::Sub> entity_part_at(const doc::Entity& e, std::optional<Vec2> pick) {
+}  // namespace
+
+std::optional<doc::Sub> nearest_sub_element(const doc::Entity& e, std::optional<Vec2> pick) {
   if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
     if (p->vertices.size() < 2) return std::nullopt;
-    if (!pick) return doc::Sub{doc::Sub::Segment{0}};
     const auto segs = entity_line_segments(e);
-    const Segment* best = nullptr;
-    double bd = std::numeric_limits<double>::infinity();
-    for (const Segment& s : segs)
-      if (const double dist = segment_distance(*pick, s.a, s.b); dist < bd) bd = dist, best = &s;
-    return best ? std::optional(best->sub) : std::nullopt;
+    if (!pick || segs.size() == 1) return segs.front().sub;
+    const std::optional<std::size_t> k = least_cost_index(
+        segs.size(), [&](std::size_t i) -> std::optional<double> { return segment_distance(*pick, segs[i].a, segs[i].b); });
+    return k ? std::optional(segs[*k].sub) : std::nullopt;
   }
   return doc::Sub{doc::Sub::Whole{}};
 }
+
+namespace {
 
 double entity_size(const doc::Entity& e) {
   const doc::EntityKind& k = e.kind;
@@ -87,14 +88,12 @@ double entity_size(const doc::Entity& e) {
   return 0.0;
 }
 
-std::optional<AnchorPoint> nearest_anchor(const std::vector<AnchorPoint>& anchors, Vec2 p) {
-  std::optional<AnchorPoint> best;
-  double bd = std::numeric_limits<double>::infinity();
-  for (const AnchorPoint& a : anchors) {
-    if (!geom::is_finite(a.p)) continue;
-    if (const double d = geom::length(a.p - p); d < bd) bd = d, best = a;
-  }
-  return best;
+std::optional<AnchorPoint> nearest_geometry_point(const std::vector<AnchorPoint>& anchors, Vec2 p) {
+  const std::optional<std::size_t> k = least_cost_index(anchors.size(), [&](std::size_t i) -> std::optional<double> {
+    if (!geom::is_finite(anchors[i].p)) return std::nullopt;
+    return geom::length(anchors[i].p - p);
+  });
+  return k ? std::optional(anchors[*k]) : std::nullopt;
 }
 
 std::string strip_prefix(std::string_view text, std::string_view prefix) {
@@ -226,19 +225,19 @@ std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawi
       auto anchors = constraint_anchor_points(d, e);
       if (!anchors.empty()) part = anchors.front().sub;
     } else {
-      part = entity_part_at(e, std::nullopt);
+      part = nearest_sub_element(e, std::nullopt);
     }
   } else {
     const Vec2 p = std::get<PartOrPoint::Pick>(given.v).p;
     if (req == RefRequirement::AnyPoint) {
-      if (auto a = nearest_anchor(constraint_anchor_points(d, e), p)) part = a->sub;
+      if (auto a = nearest_geometry_point(constraint_anchor_points(d, e), p)) part = a->sub;
     } else if (req == RefRequirement::PointOrObject) {
       const double size = 0.15 * std::abs(entity_size(e));
       const double threshold = std::isnan(size) ? 2 * tolerance : std::max(size, 2 * tolerance);
-      auto a = nearest_anchor(constraint_anchor_points(d, e), p);
-      part = a && geom::length(a->p - p) <= threshold ? std::optional(a->sub) : entity_part_at(e, p);
+      auto a = nearest_geometry_point(constraint_anchor_points(d, e), p);
+      part = a && geom::length(a->p - p) <= threshold ? std::optional(a->sub) : nearest_sub_element(e, p);
     } else {
-      part = entity_part_at(e, p);
+      part = nearest_sub_element(e, p);
     }
   }
   if (!part) return std::unexpected("cannot use this " + type + " here");
@@ -309,7 +308,7 @@ std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_
     // Two whole objects meet at their nearest pair of anchor points (mid points never).
     const doc::SharedEntity* a = doc::entity_by_handle(d, picks[0].handle);
     const doc::SharedEntity* b = doc::entity_by_handle(d, picks[1].handle);
-    if (!a || !*a || !b || !*b) return std::unexpected(std::string("Select two points"));
+    if (!a || !*a || !b || !*b) return std::unexpected(std::string(two_points_prompt()));
     auto drop_mid = [](std::vector<AnchorPoint> v) {
       std::erase_if(v, [](const AnchorPoint& p) { return std::holds_alternative<doc::Sub::Mid>(p.sub.v); });
       if (v.size() > 1000) v.resize(1000);
@@ -321,7 +320,7 @@ std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_
     for (const AnchorPoint& p : aa)
       for (const AnchorPoint& q : bb)
         if (const double dist = geom::length(p.p - q.p); std::isfinite(dist) && dist < bd) bd = dist, best = {p.sub, q.sub};
-    if (!best) return std::unexpected(std::string("Select two points"));
+    if (!best) return std::unexpected(std::string(two_points_prompt()));
     return std::vector<doc::GeomRef>{{picks[0].handle, best->first}, {picks[1].handle, best->second}};
   }
   const double tol = constraint_pick_tolerance(s);

@@ -43,6 +43,11 @@ struct ConstraintPick {
 };
 
 std::vector<AnchorPoint> constraint_anchor_points(const doc::Drawing& d, const doc::Entity& e);
+/// The part of an entity under a pick: the nearest segment of a polyline (the first of
+/// equally near ones), the whole of anything else; without a pick, or with one segment,
+/// the first segment. A two-vertex polyline is named by its segment too, so that its
+/// constraint still holds once a vertex is added. None for a polyline of one vertex.
+std::optional<doc::Sub> nearest_sub_element(const doc::Entity& e, std::optional<geom::Vec2> pick);
 std::expected<PartOrPoint, CommandError> arg_part_or_point(const nlohmann::json& args, std::string_view key,
                                                       std::string_view command);
 /// "gcFix" and "fix" are Fix; only a leading lower-case "gc" is dropped.

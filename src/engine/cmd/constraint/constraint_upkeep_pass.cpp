@@ -17,6 +17,7 @@
 #include "doc/extents/extents.h"
 #include "engine/cmd/constraint/constraint_refs.h"
 #include "engine/session/session.h"
+#include "engine/curves/segment_checks.h"
 
 namespace quodra::engine {
 
@@ -99,12 +100,7 @@ void infer_after_edit(Session& session, const doc::Drawing& before) {
     // A slanted new line also looks for the nearest line parallel to it.
     const auto* l = e.kind.get_if<doc::Line>();
     if (!l) return;
-    const Vec2 v = l->b.xy() - l->a.xy();
-    const double len = geom::length(v);
-    const bool is_parallel = std::any_of(directions.begin(), directions.end(), [&](Vec2 u) {
-      return !(len > 1e-9) || std::abs(geom::cross(u, v / len)) <= 1e-9;
-    });
-    if (!is_parallel) return;
+    if (!any_direction_parallel(l->a.xy(), l->b.xy(), directions)) return;
     const double dist = distance_to_segment(reference, l->a.xy(), l->b.xy());
     if (std::isfinite(dist) && (!parallel || dist < parallel->first)) parallel = {dist, e.handle};
   };

@@ -17,6 +17,7 @@
 #include "engine/curves/join_into_spline.h"
 #include "engine/curves/offset_helpers.h"
 #include "engine/curves/piece_gathering.h"
+#include "engine/curves/segment_checks.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/modify/modify_helpers.h"
 #include "engine/pick/picking.h"
@@ -314,7 +315,7 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
     used.push_back(owner[step.piece + 1]);
   }
   if (chain.size() < 2) return std::unexpected(fail("Objects are not connected."));
-  const bool closed = geom::length(segment_start(chain.front()) - segment_end(chain.back())) <= 1e-6;
+  const bool closed = segments_join(chain.front(), chain.back()).joined;
   doc::LwPolyline joined{segments_to_polyline({chain.begin(), chain.end()}, closed), closed, 0, 0, false};
   // The joined polyline goes where the chain's first object was, not into whatever space
   // is current.

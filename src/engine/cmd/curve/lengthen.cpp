@@ -269,6 +269,7 @@ HandlerResult lengthen_api(Session& session, const Json& args) {
 #include "engine/session/session_picks.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -329,7 +330,7 @@ class LengthenCommand final : public InteractiveCommand {
           stage_ = Stage::DeltaAngle;
           return Step::Continue;
         }
-        return value(text, false, "Requires a distance.", [](double d) { return M{M::Delta{d}}; });
+        return value(text, false, distance_required(), [](double d) { return M{M::Delta{d}}; });
       case Stage::Percentage:
         return value(text, true, "Requires a positive percentage.", [](double p) { return M{M::Percent{p}}; });
       case Stage::TotalLength:
@@ -415,7 +416,7 @@ class LengthenCommand final : public InteractiveCommand {
     const DocumentSlot* slot = session.current_document();
     const AngleSettings settings = slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
     std::optional<AngleReading> a = text ? parse_angle(text->text, settings.aunits) : std::nullopt;
-    if (!a || !std::isfinite(a->radians)) return std::unexpected(CommandError::message("Requires an angle."));
+    if (!a || !std::isfinite(a->radians)) return std::unexpected(CommandError::message(std::string(angle_required())));
     const double r = settings.clockwise ? -a->radians : a->radians;
     mode_ = stage_ == Stage::DeltaAngle ? M{M::DeltaAngle{r}} : M{M::TotalAngle{r}};
     stage_ = Stage::Select;

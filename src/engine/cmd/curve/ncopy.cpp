@@ -41,13 +41,10 @@ void collect_nested_objects(const doc::Drawing& d, const doc::Insert& ref, const
 
 // The object nearest the point by the distance to its curves; the earlier on a tie.
 std::size_t nearest_object(const doc::Drawing& d, const std::vector<NestedObject>& objects, Vec2 p) {
-  std::size_t best = 0;
-  double best_d = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    const double dist = entity_distance_to_point(d, doc::Entity{{}, objects[i].common, objects[i].geometry}, p);
-    if (dist < best_d) best = i, best_d = dist;
-  }
-  return best;
+  return nearest_entity(
+             d, objects.size(),
+             [&](std::size_t i) { return doc::Entity{{}, objects[i].common, objects[i].geometry}; }, p)
+      .value_or(0);
 }
 
 Json handles_json(const std::vector<doc::Handle>& handles) {

@@ -267,7 +267,7 @@ class OffsetCommand final : public InteractiveCommand {
     const doc::Entity* e = find_entity(session, *source_);
     if (!e) {
       if (!multiple_) source_.reset();  // gone since it was picked
-    } else if (auto r = offset_source(session, *e, p); !r) {
+    } else if (auto r = offset_source(session, clone_entity_for_offset(*e), p); !r) {
       return std::unexpected(r.error());
     }
     set_selection(session, source_ ? std::vector<doc::Handle>{*source_} : std::vector<doc::Handle>{});

@@ -164,6 +164,8 @@ std::expected<std::vector<doc::Handle>, CommandError> add_offset_copies(Session&
   return made;
 }
 
+doc::Entity clone_entity_for_offset(const doc::Entity& source) { return doc::clone_entity(source); }
+
 HandlerResult offset_api(Session& session, const Json& args) {
   constexpr std::string_view kName = "offset";
   auto handles = args_handles(session, args);
@@ -179,7 +181,7 @@ HandlerResult offset_api(Session& session, const Json& args) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, handles->front());
   if (!found || !*found) return std::unexpected(invalid_params_str(kName, "no such object"));
-  const doc::Entity source = **found;
+  const doc::Entity source = clone_entity_for_offset(**found);
 
   double distance = 0;
   Vec2 side;

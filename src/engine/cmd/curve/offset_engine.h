@@ -46,6 +46,10 @@ std::expected<std::vector<doc::Handle>, CommandError> add_offset_copies(Session&
 /// Through distances at most this close to zero mean the point lies on the object.
 bool through_point_on_object(double distance, geom::Vec2 point);
 
+/// An independent copy of the object to offset (its geometry, common properties and
+/// handle), so that adding the copies and erasing the source cannot reach it.
+doc::Entity clone_entity_for_offset(const doc::Entity& source);
+
 HandlerResult offset_api(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -163,8 +163,8 @@ TEST(TrimConstraintMatch, ExactPartsWinOverEarlierLooseOnes) {
   ASSERT_TRUE(m);
   EXPECT_EQ(std::tuple(m->grade, m->handle, m->sub), std::tuple(0, second, doc::Sub{doc::Sub::Segment{3}}));
   EXPECT_FALSE(best_segment_match({10, 0}, {0, 0}, {{first, P{{}, {{0, {2, 0}, {5, 0}}}}}}));  // runs the other way
-  EXPECT_FALSE(segment_match_grade({0, 0}, {10, 0}, {2, 1e-3}, {5, 0}));                       // off the chord
-  EXPECT_FALSE(segment_match_grade({0, 0}, {0, 0}, {0, 0}, {1e-3, 0}));                        // no chord to lie on
+  EXPECT_FALSE(classify_piece_on_segment({0, 0}, {10, 0}, {2, 1e-3}, {5, 0}));                       // off the chord
+  EXPECT_FALSE(classify_piece_on_segment({0, 0}, {0, 0}, {0, 0}, {1e-3, 0}));                        // no chord to lie on
 
   // Both pieces keep the start's place; the one that has it as a start wins, and between
   // two of the same kind the earlier piece.

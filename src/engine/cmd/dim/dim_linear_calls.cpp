@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "doc/entity/entity_curves.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
@@ -44,8 +45,7 @@ std::optional<std::pair<Vec2, Vec2>> measured_object_points(const Session& sessi
   if (!e || !*e) return std::nullopt;
   if (const auto* c = (*e)->kind.get_if<doc::Circle>())
     return std::pair{Vec2{c->center.x - c->radius, c->center.y}, Vec2{c->center.x + c->radius, c->center.y}};
-  if (std::optional<geom::Segment> s = first_segment_of(session, object)) return segment_ends(*s);
-  return std::nullopt;
+  return first_segment_ends(doc::entity_curves((*e)->kind));
 }
 
 bool ordinate_x_type_from_leader(Vec2 feature, Vec2 leader) {

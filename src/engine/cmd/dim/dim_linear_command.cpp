@@ -12,6 +12,7 @@
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "render/dimension_graphics.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -92,7 +93,7 @@ StepResult LinearDimensionCommand::input(Session& session, const CommandInput& i
           parse_angle_text(slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{}, t->text);
       if (a) rotation_ = *a;
       else {
-        echo_refused_input(session, "Requires a valid angle.");
+        echo_refused_input(session, valid_angle_required());
         awaiting_rotation_ = true;
       }
     }

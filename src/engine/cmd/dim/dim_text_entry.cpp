@@ -9,6 +9,7 @@
 #include "engine/session/script_watch.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -38,7 +39,7 @@ bool dim_text_entry_input(DimTextEntry& entry, Session& session, const CommandIn
     entry.angle = *a;
     entry.mode = Mode::Idle;
   } else {
-    echo_refused_input(session, "Requires a valid angle.");
+    echo_refused_input(session, valid_angle_required());
   }
   return true;
 }

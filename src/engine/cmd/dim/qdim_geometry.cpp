@@ -127,6 +127,18 @@ void qdim_remove_points(std::vector<Vec2>& points, const std::vector<Vec2>& remo
     }
 }
 
+std::optional<doc::Dimension> staggered_pair_dimensions(const Session& session, StaggeredPairs& state) {
+  while (state.hi > state.lo) {
+    const std::size_t j = --state.hi;
+    const std::size_t row = state.count++;
+    if (j >= state.points.size() || state.m < j + 1 || state.m - 1 - j >= state.points.size()) continue;
+    const Vec2 line = state.base + state.direction * (state.spacing * static_cast<double>(row));
+    return new_dimension_value(session, {doc::DimKind::Linear{state.rotation}}, line, state.points[j],
+                               state.points[state.m - 1 - j]);
+  }
+  return std::nullopt;
+}
+
 std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,
                                                 Vec2 at, std::optional<bool> vertical, std::optional<Vec2> datum) {
   QdimRun run;
@@ -199,8 +211,12 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
   if (mode == QdimMode::Continuous) {
     for (std::size_t i = 0; i + 1 < n; ++i) add(kept[i], kept[i + 1], 0);
   } else if (mode == QdimMode::Staggered) {
-    // From the innermost pair outward, one row further out each.
-    for (std::size_t i = n / 2, row = 0; i-- > 0; ++row) add(kept[i], kept[n - 1 - i], row);
+    // The first half's positions walked downwards: the innermost pair first, then the
+    // pairs around it, one row further out each.
+    std::size_t count = 0;
+    StaggeredPairs pairs{0, n / 2, count, kept, n, at, side, spacing, rotation};
+    while (std::optional<doc::Dimension> d = staggered_pair_dimensions(session, pairs))
+      run.dimensions.push_back(std::move(*d));
   } else {
     const Vec2 base = (datum ? nearest_point(kept, *datum) : std::nullopt).value_or(kept.front());
     std::vector<Vec2> others;

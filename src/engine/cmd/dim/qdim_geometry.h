@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,23 @@ void qdim_remove_points(std::vector<geom::Vec2>& points, const std::vector<geom:
 struct QdimRun {
   std::vector<doc::Dimension> dimensions;
 };
+
+/// The staggered arrangement, one dimension at a time: positions j from `hi` − 1 down
+/// to `lo`, each paired with the point numbered `m` − 1 − j. Each position, also one
+/// whose pair falls outside the points, takes the next row, `count` (shared with the
+/// caller), so its dimension line runs through base + direction × (count × spacing).
+struct StaggeredPairs {
+  std::size_t lo = 0, hi = 0;
+  std::size_t& count;
+  std::span<const geom::Vec2> points;
+  std::size_t m = 0;
+  geom::Vec2 base, direction;
+  double spacing = 0;
+  double rotation = 0;
+};
+
+/// The next dimension of the arrangement, or none once every position is used.
+std::optional<doc::Dimension> staggered_pair_dimensions(const Session& session, StaggeredPairs& state);
 
 /// The dimensions of one run; `vertical` none picks the direction from `at`.
 std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,

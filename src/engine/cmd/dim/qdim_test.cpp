@@ -69,6 +69,37 @@ TEST_F(Qdim, LinearRuns) {
   EXPECT_EQ(run({{"handles", {doc::handle_hex(l)}}, {"add", "x"}, {"at", {0, 5}}}).size(), 1u);
 }
 
+TEST_F(Qdim, StaggeredPairsTakeOneRowPerPosition) {
+  const std::vector<Vec2> six{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}};
+  struct Expected {
+    double a, b, row;
+  };
+  const auto walk = [&](std::size_t lo, std::size_t hi, std::size_t m) {
+    std::size_t count = 0;
+    StaggeredPairs pairs{lo, hi, count, six, m, {0, 5}, {0, 1}, 2.0, 0.0};
+    std::vector<doc::Dimension> out;
+    while (std::optional<doc::Dimension> d = staggered_pair_dimensions(s, pairs)) out.push_back(std::move(*d));
+    EXPECT_EQ(count, hi - lo);
+    return out;
+  };
+  // Positions 3 to 5 of six pair from the outside in.
+  std::vector<doc::Dimension> outer = walk(3, 6, 6);
+  ASSERT_EQ(outer.size(), 3u);
+  for (std::size_t i = 0; const Expected& e : {Expected{50, 0, 0}, Expected{40, 10, 1}, Expected{30, 20, 2}}) {
+    EXPECT_EQ(outer[i].p13.x, e.a);
+    EXPECT_EQ(outer[i].p14.x, e.b);
+    EXPECT_NEAR(outer[i++].defpt.y, 5 + 2 * e.row, 1e-12);
+  }
+  // A position outside the points, or whose partner is, still takes its row.
+  std::vector<doc::Dimension> skipped = walk(3, 7, 10);
+  ASSERT_EQ(skipped.size(), 2u);
+  EXPECT_EQ(skipped[0].p13.x, 50);
+  EXPECT_EQ(skipped[0].p14.x, 40);
+  EXPECT_NEAR(skipped[0].defpt.y, 5 + 2 * 1, 1e-12);
+  EXPECT_EQ(skipped[1].p13.x, 40);
+  EXPECT_NEAR(skipped[1].defpt.y, 5 + 2 * 2, 1e-12);
+}
+
 TEST_F(Qdim, DirectionFromPositionUnlessGiven) {
   const Json pts = Json::array({{0, 0}, {10, 10}});
   const auto left = run({{"add", pts}, {"at", {-5, 5}}});

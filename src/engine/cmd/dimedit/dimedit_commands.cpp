@@ -15,6 +15,7 @@
 #include "engine/dimensions/dimension_edits.h"
 #include "engine/dimensions/dimension_overrides.h"
 #include "engine/session/session.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -133,7 +134,7 @@ StepResult DimEditCommand::input(Session& session, const CommandInput& in) {
   if (*mode_ == Mode::Rotate && !rotation_) {
     if (text) {
       std::optional<double> a = typed_angle(session, *text);
-      if (!a) return stay_with("Requires a valid angle.");
+      if (!a) return stay_with(valid_angle_required());
       rotation_ = *a;
       return begin_selection(session);
     }
@@ -142,7 +143,7 @@ StepResult DimEditCommand::input(Session& session, const CommandInput& in) {
   if (*mode_ == Mode::Oblique && oblique_chosen_) {
     if (text) {
       std::optional<double> a = typed_angle(session, *text);
-      if (!a) return stay_with("Requires a valid angle.");
+      if (!a) return stay_with(valid_angle_required());
       return run_edit(session, oblique_dimensions_, a);
     }
     if (is_enter(in)) return run_edit(session, oblique_dimensions_, std::nullopt);
@@ -191,7 +192,7 @@ StepResult DimTextEditCommand::input(Session& session, const CommandInput& in) {
   if (angle_entry_) {
     if (std::optional<std::string> text = typed_text(in)) {
       std::optional<double> a = typed_angle(session, *text);
-      if (!a) return stay_with("Requires a valid angle.");
+      if (!a) return stay_with(valid_angle_required());
       return run_change(session, Json{{"mode", "angle"}, {"angle", degrees_json(*a)}});
     }
     return Step::Continue;

@@ -18,6 +18,7 @@
 #include "engine/units/unit_parse.h"
 #include "geom/arc.h"
 #include "geom/arc_constructions.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -288,7 +289,7 @@ StepResult ArcCommand::input(Session& session, const CommandInput& in) {
     } else if (auto reading = parse_angle(tx->text, settings.aunits)) {
       angle = reading->radians;
     }
-    if (!angle || !std::isfinite(*angle)) return step_error("Requires a valid angle.");
+    if (!angle || !std::isfinite(*angle)) return step_error(std::string(valid_angle_required()));
     return add_value(session, *angle);
   }
   return step_error("Point or value required.");

@@ -26,12 +26,13 @@ bool metric(const doc::Drawing& d) {
   return m && doc::header_value_as_int(*m) == 1;
 }
 
-std::expected<std::pair<geom::Vec2, geom::Vec2>, CommandError> line_ends(const Session& s, doc::Handle h) {
+// The line with that handle in the current drawing; its lookup failure is passed on.
+std::expected<doc::Line, CommandError> pick_line(const Session& s, doc::Handle h) {
   auto e = require_current_entity(s, h);
   if (!e) return std::unexpected(e.error());
   const auto* l = e->kind.get_if<doc::Line>();
   if (!l) return std::unexpected(CommandError::message("Select a line."));
-  return std::pair{geom::Vec2{l->a.x, l->a.y}, geom::Vec2{l->b.x, l->b.y}};
+  return *l;
 }
 
 std::expected<std::vector<doc::Handle>, CommandError> center_mark_of(Session& s, doc::Handle h) {
@@ -59,12 +60,12 @@ std::expected<std::vector<doc::Handle>, CommandError> center_mark_of(Session& s,
 }
 
 std::expected<doc::Handle, CommandError> center_line_between(Session& s, doc::Handle h1, doc::Handle h2) {
-  auto l1 = line_ends(s, h1);
+  auto l1 = pick_line(s, h1);
   if (!l1) return std::unexpected(l1.error());
-  auto l2 = line_ends(s, h2);
+  auto l2 = pick_line(s, h2);
   if (!l2) return std::unexpected(l2.error());
-  auto [a1, b1] = *l1;
-  auto [a2, b2] = *l2;
+  const geom::Vec2 a1{l1->a.x, l1->a.y}, b1{l1->b.x, l1->b.y};
+  geom::Vec2 a2{l2->a.x, l2->a.y}, b2{l2->b.x, l2->b.y};
   if (geom::dot(b1 - a1, b2 - a2) < 0) std::swap(a2, b2);
   geom::Vec2 st = geom::point_midpoint(a1, a2), en = geom::point_midpoint(b1, b2);
   geom::Vec2 u = geom::unit_or_zero(en - st);
@@ -152,7 +153,7 @@ StepResult CenterMarkCommand::input(Session& session, const CommandInput& in) {
     return Step::Continue;
   }
   if (!first_line_) {
-    auto l = line_ends(session, *h);
+    auto l = pick_line(session, *h);
     if (!l) return std::unexpected(l.error());
     first_line_ = *h;
     return Step::Continue;

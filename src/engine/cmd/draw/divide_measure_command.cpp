@@ -11,6 +11,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/blocks/block_references.h"
+#include "engine/curves/segment_checks.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/draw/draw_call_helpers.h"
 #include "engine/entities/current_space_edits.h"
@@ -155,15 +156,7 @@ std::vector<VertexPairPiece> vertex_pair_pieces_3d(std::span<const geom::Vec3> v
 
 CurvePath reversed_path(const CurvePath& path) {
   CurvePath out{{}, path.closed};
-  for (auto it = path.segments.rbegin(); it != path.segments.rend(); ++it) {
-    if (const auto* l = std::get_if<geom::LineGeom>(&*it)) {
-      out.segments.push_back(geom::LineGeom{l->end, l->start});
-    } else {
-      geom::ArcSegment a = std::get<geom::ArcSegment>(*it);
-      a.ccw = !a.ccw;
-      out.segments.push_back(a);
-    }
-  }
+  reverse_segment_path(path.segments, out.segments);
   return out;
 }
 

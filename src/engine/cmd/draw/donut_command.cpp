@@ -14,6 +14,7 @@
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -77,7 +78,7 @@ StepResult DonutCommand::input(Session& session, const CommandInput& in) {
     std::optional<double>& slot = inside_ ? outside_ : inside_;
     if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
       std::optional<double> d = parse_distance(tx->text);
-      if (!d || !std::isfinite(*d)) return step_error("Requires a distance.");
+      if (!d || !std::isfinite(*d)) return step_error(std::string(distance_required()));
       slot = std::fabs(*d);
     } else if (enter) {
       slot = inside_ ? stored_diameter(session, "DONUTOD", kOutsideDefault)

@@ -15,6 +15,7 @@
 #include "engine/sysvars/drafting_commands.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -287,7 +288,7 @@ StepResult EllipseCommand::angles_input(Session& session, const CommandInput& in
       alpha = angle_of(geom::Vec2{pt->x, pt->y} - e.center);
     } else if (tx) {
       auto a = typed_angle(session, tx->text);
-      if (!a) return step_error("Requires an angle.");
+      if (!a) return step_error(std::string(angle_required()));
       alpha = *a;
     } else if (std::holds_alternative<CommandInput::Enter>(in.v)) {
       alpha = geom::kPi;
@@ -313,7 +314,7 @@ StepResult EllipseCommand::angles_input(Session& session, const CommandInput& in
     t = parameter_mode_ ? geom::normalize_angle(angle_of(d) - m) : ellipse_parameter_of_direction(e, d);
   } else if (tx) {
     auto a = typed_angle(session, tx->text);
-    if (!a) return step_error("Requires an angle.");
+    if (!a) return step_error(std::string(angle_required()));
     t = parameter_mode_ ? geom::normalize_angle(*a) : ellipse_parameter_of_direction(e, {std::cos(m + *a), std::sin(m + *a)});
   } else {
     return Step::Continue;
@@ -345,7 +346,7 @@ StepResult EllipseCommand::input(Session& session, const CommandInput& in) {
       e = isocircle_of_point(session, {pt->x, pt->y});
     } else if (tx) {
       std::optional<double> d = parse_distance(tx->text);
-      if (!d) return step_error("Requires a distance.");
+      if (!d) return step_error(std::string(distance_required()));
       e = isocircle(*iso_->center, iso_->diameter ? *d / 2 : *d, session.settings.isoplane % 3);
     }
     if (!e) return Step::Continue;
@@ -373,11 +374,11 @@ StepResult EllipseCommand::input(Session& session, const CommandInput& in) {
     if (rotation_mode_) {
       auto a = typed_angle(session, tx->text);
       std::optional<EllipseValue> e = a ? from_rotation(*a) : std::nullopt;
-      if (!e) return step_error("Requires an angle between 0 and 89.4 degrees.");
+      if (!e) return step_error(std::string(ellipse_rotation_required()));
       return finish_axes(session, *e);
     }
     std::optional<double> v = parse_distance(tx->text);
-    if (!v) return step_error("Requires a distance.");
+    if (!v) return step_error(std::string(distance_required()));
     auto [c, major] = *axis();
     double l = geom::length(major);
     geom::Vec2 u = l <= 1e-9 ? geom::Vec2{} : major / l;

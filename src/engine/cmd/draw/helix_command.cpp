@@ -17,6 +17,7 @@
 #include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -77,7 +78,7 @@ doc::Helix HelixCommand::geometry(double height, std::optional<double> top) cons
 
 StepResult HelixCommand::make_helix(Session& session, double height) {
   if (!center_ || !base_radius_) return Step::Cancel;
-  if (!std::isfinite(height) || std::abs(height) > kMaxSize) return step_error("Requires a distance.");
+  if (!std::isfinite(height) || std::abs(height) > kMaxSize) return step_error(std::string(distance_required()));
   auto h = add_entity_to_current_space(session, geometry(height, top_radius_));
   if (!h) return std::unexpected(h.error());
   return Step::Done;
@@ -139,7 +140,7 @@ StepResult HelixCommand::input(Session& session, const CommandInput& in) {
     sub_prompt_ = SubPrompt::None;
     if (!tx) return Step::Continue;
     std::optional<double> d = parse_distance(tx->text);
-    if (!d) return step_error("Requires a distance.");
+    if (!d) return step_error(std::string(distance_required()));
     return make_helix(session, *d * turns_.value_or(3.0));
   }
   if (!center_) {
@@ -163,7 +164,7 @@ StepResult HelixCommand::input(Session& session, const CommandInput& in) {
       diameter_ = false;
       return Step::Continue;
     }
-    if (!r || !(*r >= 0)) return step_error("Requires a distance.");
+    if (!r || !(*r >= 0)) return step_error(std::string(distance_required()));
     top_radius_ = diameter_ ? *r / 2 : *r;
     return Step::Continue;
   }
@@ -177,7 +178,7 @@ StepResult HelixCommand::input(Session& session, const CommandInput& in) {
   std::optional<double> h;
   if (tx) h = parse_distance(tx->text);
   else if (p) h = geom::length(*p - *center_);
-  if (!h) return step_error("Requires a distance.");
+  if (!h) return step_error(std::string(distance_required()));
   return make_helix(session, *h);
 }
 

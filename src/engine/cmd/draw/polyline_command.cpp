@@ -12,6 +12,7 @@
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 #include "geom/arc.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -162,7 +163,7 @@ StepResult PolylineCommand::input(Session& session, const CommandInput& in) {
     bool advance = std::holds_alternative<CommandInput::Enter>(in.v);
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
       std::optional<double> d = parse_distance(t->text);
-      if (!d || !std::isfinite(*d)) return step_error("Requires a distance.");
+      if (!d || !std::isfinite(*d)) return step_error(std::string(distance_required()));
       double w = std::max(*d, 0.0);
       if (half_width_entry_) w *= 2;
       (width_entry_ == WidthEntry::Starting ? start_width_ : end_width_) = w;

@@ -16,6 +16,7 @@
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
 #include "geom/rectangle.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -184,7 +185,7 @@ StepResult RectangleCommand::value_input(Session& session, const CommandInput& i
       std::optional<double> a = parse_angle_text(st, tx->text);
       if (!a || !std::isfinite(*a)) {
         pending_.reset();
-        return step_error("Requires a valid angle.");
+        return step_error(std::string(valid_angle_required()));
       }
       s.rotation = *a;
     }

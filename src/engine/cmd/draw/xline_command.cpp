@@ -23,6 +23,7 @@
 #include "engine/units/unit_parse.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -314,7 +315,7 @@ StepResult XlineCommand::input(Session& session, const CommandInput& in) {
   if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {
     if (mode_ == Mode::Angle) {
       std::optional<double> a = parse_angle_text(settings_of(session), tx->text);
-      if (!a || !std::isfinite(*a)) return step_error("Requires a valid angle.");
+      if (!a || !std::isfinite(*a)) return step_error(std::string(valid_angle_required()));
       angle_ = *a;
       mode_ = Mode::Direction;
       return Step::Continue;
@@ -322,7 +323,7 @@ StepResult XlineCommand::input(Session& session, const CommandInput& in) {
     if (mode_ == Mode::ReferenceAngle) {
       AngleSettings st = settings_of(session);
       std::optional<AngleReading> r = parse_angle(tx->text, st.aunits);
-      if (!r || !std::isfinite(r->radians)) return step_error("Requires a valid angle.");
+      if (!r || !std::isfinite(r->radians)) return step_error(std::string(valid_angle_required()));
       angle_ += st.clockwise ? -r->radians : r->radians;
       mode_ = Mode::Direction;
       return Step::Continue;

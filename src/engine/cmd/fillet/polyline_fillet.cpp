@@ -17,6 +17,8 @@
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/intersect.h"
+#include "engine/state/command_messages.h"
+#include "engine/curves/segment_checks.h"
 
 namespace quodra::engine {
 
@@ -28,8 +30,6 @@ using geom::Vec2;
 const CommandError kPolylineOnly = CommandError::message("Select a 2D polyline.");
 
 CommandError fail(std::string_view text) { return CommandError::message(std::string(text)); }
-
-Vec2 unit_beyond(Vec2 v) { return geom::length(v) > 1e-9 ? geom::unit_or_zero(v) : Vec2{0, 0}; }
 
 std::expected<doc::LwPolyline, CommandError> editable_polyline(Session& session, doc::Handle handle) {
   if (entity_edit_locked(session, handle)) return std::unexpected(locked_object_error());
@@ -56,7 +56,7 @@ std::optional<Corner> straight_corner(const std::vector<PolyVertex>& v, std::siz
   const std::size_t n = v.size();
   const std::size_t prev = (i + n - 1) % n, next = (i + 1) % n;
   if (std::abs(v[prev].bulge) > 1e-12 || std::abs(v[i].bulge) > 1e-12) return std::nullopt;
-  const Vec2 u = unit_beyond(v[prev].p - v[i].p), w = unit_beyond(v[next].p - v[i].p);
+  const Vec2 u = unit_direction(v[i].p, v[prev].p).unit, w = unit_direction(v[i].p, v[next].p).unit;
   if ((u.x == 0 && u.y == 0) || (w.x == 0 && w.y == 0)) return std::nullopt;
   return Corner{u, w};
 }
@@ -95,7 +95,7 @@ std::expected<std::size_t, CommandError> rewrite_corners(Session& session, doc::
       pl.vertices.push_back(v[i]);
       continue;
     }
-    const Vec2 u = unit_beyond(v[(i + n - 1) % n].p - v[i].p), w = unit_beyond(v[(i + 1) % n].p - v[i].p);
+    const Vec2 u = unit_direction(v[i].p, v[(i + n - 1) % n].p).unit, w = unit_direction(v[i].p, v[(i + 1) % n].p).unit;
     pl.vertices.push_back({v[i].p + u * cuts[i].first, bulge_of(i), v[i].start_width, v[i].end_width});
     pl.vertices.push_back({v[i].p + w * cuts[i].second, 0.0, v[i].start_width, v[i].end_width});
     ++count;
@@ -223,11 +223,11 @@ PairResult fillet_polyline_segments(Session& session, doc::Handle handle, const 
   Vec2 corner = a->end;
   if (!adjacent) {
     auto hit = geom::line_intersection(a->start, a->end, b->start, b->end);
-    if (!hit) return std::unexpected(fail("The segments are parallel."));
+    if (!hit) return std::unexpected(fail(segments_parallel()));
     corner = hit->point;
   }
-  const Vec2 da = unit_beyond(a->start - corner), db = unit_beyond(b->end - corner);
-  const double la = geom::length(a->start - corner), lb = geom::length(b->end - corner);
+  const auto [la, da] = unit_direction(corner, a->start);
+  const auto [lb, db] = unit_direction(corner, b->end);
   const bool picked_first = first == *i1;
   auto cut = picked_first ? corner_cut(corner, da, la, db, lb, radius, chamfer)
                           : corner_cut(corner, db, lb, da, la, radius, chamfer);
@@ -272,8 +272,7 @@ PairResult fillet_polyline_line(Session& session, const doc::LwPolyline& pl, doc
   if (pieces.size() == 1) {
     const geom::Segment& s = pieces[0].seg;
     const Vec2 s0 = geom::segment_point_at(s, 0), s1 = geom::segment_point_at(s, 1);
-    if (auto hit = geom::line_intersection(s0, s1, la, lb))
-      reversed = geom::length(hit->point - s0) < geom::length(hit->point - s1);
+    if (auto hit = geom::line_intersection(s0, s1, la, lb)) reversed = !point_nearer_walk_end(s, hit->point).nearer_end;
   }
   if (reversed) v = reversed_vertices(v);
   trim_tail(v);
@@ -285,8 +284,8 @@ PairResult fillet_polyline_line(Session& session, const doc::LwPolyline& pl, doc
   if (!hit) return std::unexpected(lines_parallel_error());
   const Vec2 x = hit->point;
   const Vec2 kept = geom::dot(lb - x, lp - x) > geom::dot(la - x, lp - x) ? lb : la;
-  const Vec2 dp = unit_beyond(v[n - 2].p - x), dl = unit_beyond(kept - x);
-  const double lp_len = geom::length(v[n - 2].p - x), ll_len = geom::length(kept - x);
+  const auto [lp_len, dp] = unit_direction(x, v[n - 2].p);
+  const auto [ll_len, dl] = unit_direction(x, kept);
   auto cut = polyline_first ? corner_cut(x, dp, lp_len, dl, ll_len, radius, chamfer)
                             : corner_cut(x, dl, ll_len, dp, lp_len, radius, chamfer);
   if (!cut) return std::unexpected(cut.error());

@@ -16,6 +16,7 @@
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -200,7 +201,7 @@ std::expected<bool, CommandError> set_hatch_option(HatchSettings& settings, Sess
       AngleSettings as = open ? angle_settings(slot->drawing->header) : AngleSettings{};
       auto v = parse_angle(text, as.aunits);
       if (!v || !std::isfinite(v->radians)) {
-        echo_refused_input(session, "Requires a valid angle.");
+        echo_refused_input(session, valid_angle_required());
         return false;
       }
       double a = as.clockwise ? -v->radians : v->radians;

@@ -24,6 +24,7 @@
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 #include "geom/bulge.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -84,7 +85,7 @@ class AreaCommand final : public InteractiveCommand {
         }
         const std::optional<double> h = parse_distance(text->text);
         if (h && std::isfinite(*h)) return apply_height(s, *h);
-        echo_refused_input(s, "Requires a distance.");
+        echo_refused_input(s, distance_required());
       } else if (enter) {
         echo_refused_input(s, height_first_ ? "Requires a second point." : "Requires a height.");
       }

@@ -53,8 +53,7 @@ std::uint64_t multiplicity(const doc::Insert& ins) {
 bool anonymous(std::string_view name) { return name.starts_with("*"); }
 
 std::string stored_block_name(const doc::Drawing& d, const std::string& name) {
-  doc::SharedBlock b = doc::block_by_name(d, name);
-  return b ? b->name : name;
+  return doc::block_name_of(d, name).value_or(name);
 }
 
 using NestedMap = std::map<std::string, std::uint64_t>;

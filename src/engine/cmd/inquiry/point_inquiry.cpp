@@ -23,6 +23,7 @@
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
 #include "geom/bulge.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -327,7 +328,7 @@ std::expected<std::optional<geom::Vec2>, CommandError> length_option_point(const
   const auto* t = std::get_if<CommandInput::Text>(&input.v);
   if (!t) return std::optional<geom::Vec2>();
   const std::optional<double> len = parse_distance(t->text);
-  if (!len || !std::isfinite(*len)) return std::unexpected(CommandError::message("Requires a distance."));
+  if (!len || !std::isfinite(*len)) return std::unexpected(CommandError::message(std::string(distance_required())));
   if (points.empty()) return std::optional<geom::Vec2>();
   const geom::Vec2 q = points.back() + pline_end_tangent(points, bulges) * *len;
   if (!std::isfinite(q.x) || !std::isfinite(q.y)) return std::optional<geom::Vec2>();

@@ -20,6 +20,7 @@
 #include "engine/session/session.h"
 #include "geom/bulge.h"
 #include "geom/intersect.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -27,7 +28,7 @@ namespace {
 
 using geom::Vec2;
 
-constexpr std::string_view kOverlap = "Combining regions whose boundaries overlap is not available yet.";
+constexpr std::string_view kOverlap = overlapping_regions_refused();
 
 double capped_span(double lo, double hi) {
   const double d = hi - lo;

@@ -18,6 +18,7 @@
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -253,7 +254,7 @@ StepResult MleaderCommand::options_input(Session& session, const CommandInput& i
         const std::int64_t aunits = slot && slot->drawing ? angle_settings(slot->drawing->header).aunits : 0;
         const std::optional<AngleReading> a = parse_angle(*t, aunits);
         if (!a || !std::isfinite(a->radians) || a->radians < 0) {
-          echo_refused_input(session, "Requires a valid angle.");
+          echo_refused_input(session, valid_angle_required());
           return Step::Continue;
         }
         (mode_ == Mode::FirstAngle ? s_.first_angle : s_.second_angle) = a->radians;

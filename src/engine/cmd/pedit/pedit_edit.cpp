@@ -21,6 +21,8 @@
 #include "geom/bulge.h"
 #include "geom/spline_construction.h"
 #include "geom/spline_eval.h"
+#include "engine/state/command_messages.h"
+#include "engine/curves/segment_checks.h"
 
 namespace quodra::engine {
 
@@ -251,8 +253,9 @@ std::expected<std::uint64_t, CommandError> pedit_join(Session& session, doc::Han
     std::vector<geom::Segment>& segs = pool[step.piece].segments;
     const bool reverse = step.attach == Attach::AppendReversed || step.attach == Attach::PrependReversed;
     if (reverse) {
-      std::reverse(segs.begin(), segs.end());
-      for (geom::Segment& s : segs) s = reversed_segment(s);
+      std::vector<geom::Segment> back;
+      reverse_segment_path(segs, back);
+      segs = std::move(back);
     }
     if (step.attach == Attach::Append || step.attach == Attach::AppendReversed) chain.insert(chain.end(), segs.begin(), segs.end());
     else chain.insert(chain.begin(), segs.begin(), segs.end());
@@ -439,7 +442,7 @@ std::expected<std::vector<doc::Handle>, CommandError> break_polyline_at_vertices
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, h);
   const std::optional<doc::Space> space = doc::space_of_entity(*slot->drawing, h);
-  if (!found || !*found || !space) return std::unexpected(fail("No such object."));
+  if (!found || !*found || !space) return std::unexpected(fail(no_such_object()));
   const doc::Common common = (*found)->common;
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);

@@ -21,6 +21,7 @@
 #include "engine/state/settings.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -289,7 +290,7 @@ class ChangeCommand final : public InteractiveCommand {
         std::optional<double> size;
         if (point) size = std::hypot(point->x - base.x, point->y - base.y);
         else if (!(size = parse_distance(*typed)))
-          return std::unexpected(CommandError::message("Requires numeric distance or second point."));
+          return std::unexpected(CommandError::message(std::string(distance_or_point_required())));
         if (!std::isfinite(*size) || *size <= 0)
           return std::unexpected(CommandError::message("Value must be positive and nonzero."));
         return done(edit(session, q.handle, [&](doc::Entity& w) {
@@ -322,7 +323,7 @@ class ChangeCommand final : public InteractiveCommand {
           angle = turn(std::atan2(point->y - base.y, point->x - base.x));
         } else {
           angle = parse_angle_text(current_angles(session), *typed);
-          if (!angle) return std::unexpected(CommandError::message("Requires an angle."));
+          if (!angle) return std::unexpected(CommandError::message(std::string(angle_required())));
         }
         return done(edit(session, q.handle, [&](doc::Entity& w) {
           if (doc::Text* t = text_of(w)) t->rotation = turn(*angle);

@@ -21,6 +21,7 @@
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 #include "text/mtext_paragraph.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -207,7 +208,7 @@ std::expected<std::uint8_t, CommandError> mtext_option_input(std::uint8_t step, 
       if (!a.text) return step;
       const doc::HeaderMap header = slot && slot->drawing ? slot->drawing->header : doc::HeaderMap{};
       const std::optional<double> r = parse_angle_text(angle_settings(header), *a.text);
-      if (!r || !std::isfinite(*r)) return fail("Requires an angle.");
+      if (!r || !std::isfinite(*r)) return fail(std::string(angle_required()));
       s.rotation = *r;
       return kMTextCornerStep;
     }

@@ -19,6 +19,7 @@
 #include "engine/sysvars/header_real_rules.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
+#include "engine/state/command_messages.h"
 
 namespace quodra::engine {
 
@@ -99,7 +100,7 @@ StepResult TextCommand::input(Session& session, const CommandInput& in) {
       rotation_ = direction_angle(*start_, {point->x, point->y});
     } else if (typed) {
       const std::optional<double> a = parse_angle_text(angle_settings(slot->drawing->header), *typed);
-      if (!a) return std::unexpected(CommandError::message("Requires an angle."));
+      if (!a) return std::unexpected(CommandError::message(std::string(angle_required())));
       rotation_ = *a;
     }
     return Step::Continue;
