@@ -2,7 +2,10 @@
 // dimensions through their graphics record, multiline text to one text per line.
 #include "render/explode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -146,6 +149,44 @@ std::string block_text_contents(std::string_view text) {
   return out + text_to_dxf_percent_codes(run);
 }
 
+// A line per pair of neighbouring points, z kept. A closed outline also keeps its closing
+// edge, which would otherwise be lost with the flag.
+std::vector<doc::Entity> polyline3d_lines(const doc::Entity& source) {
+  std::vector<doc::Entity> out;
+  const auto* p3 = source.kind.get_if<doc::Polyline3d>();
+  if (!p3) return out;
+  for (std::size_t i = 1; i < p3->points.size(); ++i)
+    out.push_back(piece(source, doc::Line{p3->points[i - 1], p3->points[i]}));
+  if (p3->closed && p3->points.size() > 2) out.push_back(piece(source, doc::Line{p3->points.back(), p3->points.front()}));
+  return out;
+}
+
+// One single-line text per line of the plain text, empty lines and an empty last one
+// included: the first baseline one height below the insertion point across the text
+// direction, each next 5/3 of the height further.
+std::vector<doc::Entity> mtext_line_texts(const doc::Entity& source, const std::string& plain) {
+  std::vector<doc::Entity> out;
+  const auto* m = source.kind.get_if<doc::MText>();
+  if (!m) return out;
+  std::size_t start = 0, i = 0;
+  for (;;) {
+    std::size_t nl = plain.find('\n', start);
+    std::string part = plain.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    double d = (5.0 / 3.0 * static_cast<double>(i) + 1.0) * m->height;
+    doc::Text t;
+    t.insert = {m->insert.x + d * std::cos(m->rotation - geom::kPi / 2), m->insert.y + d * std::sin(m->rotation - geom::kPi / 2), 0};
+    t.height = m->height;
+    t.rotation = m->rotation;
+    t.style = m->style;
+    t.value = std::move(part);
+    out.push_back(piece(source, t));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+    ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<doc::Entity> exploded_segments(const doc::Entity& source, std::span<const geom::Segment> segments) {
@@ -248,31 +289,10 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
     append_pieces(out, exploded_segments(entity, geom::polyline_segments({p->vertices, p->closed})));
   } else if (const auto* p3 = k.get_if<doc::Polyline3d>(); p3 && p3->polyface) {
     for (const doc::Face3d& f : doc::polyface_faces(*p3)) out.push_back(piece(entity, f));
-  } else if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
-    for (std::size_t i = 1; i < p3->points.size(); ++i)
-      out.push_back(piece(entity, doc::Line{p3->points[i - 1], p3->points[i]}));
-    // A closed outline keeps its closing edge as a line of its own.
-    if (p3->closed && p3->points.size() > 2)
-      out.push_back(piece(entity, doc::Line{p3->points.back(), p3->points.front()}));
+  } else if (k.get_if<doc::Polyline3d>()) {
+    std::ranges::move(polyline3d_lines(entity), std::back_inserter(out));
   } else if (const auto* m = k.get_if<doc::MText>()) {
-    std::string plain = text::mtext_to_plain_text(m->contents);
-    std::size_t start = 0, i = 0;
-    for (;;) {
-      std::size_t nl = plain.find('\n', start);
-      std::string part = plain.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      double d = (5.0 / 3.0 * static_cast<double>(i) + 1.0) * m->height;
-      doc::Text t;
-      t.insert = {m->insert.x + d * std::cos(m->rotation - geom::kPi / 2),
-                  m->insert.y + d * std::sin(m->rotation - geom::kPi / 2), 0};
-      t.height = m->height;
-      t.rotation = m->rotation;
-      t.style = m->style;
-      t.value = std::move(part);
-      out.push_back(piece(entity, t));
-      if (nl == std::string::npos) break;
-      start = nl + 1;
-      ++i;
-    }
+    std::ranges::move(mtext_line_texts(entity, text::mtext_to_plain_text(m->contents)), std::back_inserter(out));
   } else if (const auto* ins = k.get_if<doc::Insert>()) {
     if (std::optional<std::vector<doc::Entity>> items = explode_associative_array(drawing, entity)) {
       // The copies carry the handles of the blocks' own entities; pieces carry none.

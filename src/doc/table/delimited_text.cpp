@@ -80,6 +80,19 @@ std::string delimited_field(std::string_view field, char separator) {
   return out + '"';
 }
 
+std::vector<std::string> table_row_csv_fields(const Table& t, const std::vector<std::vector<bool>>& covered,
+                                              std::size_t row, std::size_t first, std::size_t end, char separator) {
+  std::vector<std::string> fields;
+  fields.reserve(end > first ? end - first : 0);
+  const bool has_row = row < t.cells.size();
+  for (std::size_t c = first; c < end; ++c) {
+    const bool hidden = row < covered.size() && c < covered[row].size() && covered[row][c];
+    const bool has_cell = !hidden && has_row && c < t.cells[row].size();
+    fields.push_back(has_cell ? delimited_field(t.cells[row][c].text, separator) : std::string());
+  }
+  return fields;
+}
+
 std::string table_delimited_text(const Table& t, char separator) {
   const std::size_t rows = std::min({t.cells.size(), t.row_heights.size(), kMaxTableRows});
   const std::size_t cols = std::min(t.col_widths.size(), kMaxTableCols);
@@ -94,9 +107,10 @@ std::string table_delimited_text(const Table& t, char separator) {
   }
   std::string out;
   for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < cols; ++c) {
+    const std::vector<std::string> fields = table_row_csv_fields(t, covered, r, 0, cols, separator);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
       if (c) out += separator;
-      if (c < t.cells[r].size() && !covered[r][c]) out += delimited_field(t.cells[r][c].text, separator);
+      out += fields[c];
     }
     out += "\r\n";
   }

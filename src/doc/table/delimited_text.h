@@ -26,6 +26,11 @@ DelimitedRows parse_delimited_text(std::string_view text, char separator);
 /// the separator, a double quote, CR or LF; else unchanged.
 std::string delimited_field(std::string_view field, char separator);
 
+/// The written fields of the row over the columns [first, end): a cell that `covered`
+/// marks as hidden by a merge, or that the row lacks, gives an empty field.
+std::vector<std::string> table_row_csv_fields(const Table& t, const std::vector<std::vector<bool>>& covered,
+                                              std::size_t row, std::size_t first, std::size_t end, char separator);
+
 /// The table's cells as delimited text, one CR LF ended line per row, at most 2000 rows
 /// and 200 columns. Cells covered by a merged area are empty fields.
 std::string table_delimited_text(const Table& t, char separator);

@@ -1,6 +1,7 @@
 // Structured-call argument readers and their fixed wording.
 #include "engine/args/call_args.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +67,14 @@ std::optional<geom::Vec2> json_point2(const json& value) {
     return geom::Vec2{p->x, p->y};
   }
   return std::nullopt;
+}
+
+json free_arguments(const json& args, std::initializer_list<std::string_view> excluded) {
+  json out = json::object();
+  if (!args.is_object()) return out;
+  for (auto it = args.begin(); it != args.end(); ++it)
+    if (std::ranges::find(excluded, std::string_view(it.key())) == excluded.end()) out[it.key()] = it.value();
+  return out;
 }
 
 std::optional<std::string_view> arg_str(const json& args, std::string_view key) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ CommandError invalid_params_str(std::string_view name, std::string_view message)
 /// A point from [x, y, ...], {x, y}, or typed point text ("3,4", "@1,2", "5<30")
 /// counted from the origin; both members finite.
 std::optional<geom::Vec2> json_point2(const nlohmann::json& value);
+
+/// Every member of the argument object whose key is none of `excluded` (compared exactly), in
+/// key order; an empty object for anything but an object.
+nlohmann::json free_arguments(const nlohmann::json& args, std::initializer_list<std::string_view> excluded);
 
 /// The member as a text view into args; none when absent or not a string.
 std::optional<std::string_view> arg_str(const nlohmann::json& args, std::string_view key);

@@ -40,6 +40,16 @@ TEST(CallArgs, Readers) {
   EXPECT_FALSE(arg_points(json{{"p", json::array({json::array({1, 2}), 5})}}, "p"));
 }
 
+// The dimension variables a dimoverride call sets are what its free arguments leave;
+// keys are matched exactly, so a capitalised "Handles" is a variable name (and ignored later).
+TEST(CallArgs, FreeArgumentsLeaveOutExactKeys) {
+  using nlohmann::json;
+  const json call{{"handles", json::array()}, {"DIMSCALE", 2}, {"clear", true}, {"Handles", 1}};
+  EXPECT_EQ(free_arguments(call, {"clear", "handle", "handles"}), (json{{"DIMSCALE", 2}, {"Handles", 1}}));
+  EXPECT_EQ(free_arguments(call, {}), call);
+  EXPECT_EQ(free_arguments(json::array({1}), {"reset"}), json::object());
+}
+
 TEST(CallArgs, CollectPoints) {
   auto pts = collect_json_points(base::JsonValue(json::parse("[[0,0],[1,2]]")));
   ASSERT_TRUE(pts);

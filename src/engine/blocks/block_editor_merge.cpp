@@ -357,8 +357,7 @@ std::expected<std::pair<doc::Drawing, HandleRenumbering>, CommandError> save_blo
   std::unordered_set<std::uint64_t> used;
   store_handles_into_set(whole.model, used);
   for (const doc::DrawingLayout& l : whole.layouts) store_handles_into_set(l.entities, used);
-  for (const auto& [k, b] : whole.blocks)
-    if (k != key) store_handles_into_set(b->entities, used);
+  handles_outside_block(whole.blocks, key, used);
   const doc::SharedBlock& saved = whole.blocks.at(key);
   bool collides = false;
   saved->entities.for_each([&](const doc::Entity& e) { collides = collides || used.contains(e.handle.value); });

@@ -63,6 +63,12 @@ void store_handles_into_set(const doc::EntityStore& store, std::unordered_set<st
   store.for_each([&](const doc::Entity& e) { set.insert(e.handle.value); });
 }
 
+void handles_outside_block(const std::map<std::string, doc::SharedBlock>& blocks, std::string_view name,
+                           std::unordered_set<std::uint64_t>& set) {
+  for (const auto& [k, b] : blocks)
+    if (k != name && b) store_handles_into_set(b->entities, set);
+}
+
 void fresh_handle_map_fill(const doc::EntityStore& store, doc::Drawing& d,
                            std::unordered_map<std::uint64_t, std::uint64_t>& map) {
   map.reserve(map.size() + store.count());

@@ -31,6 +31,9 @@ std::vector<doc::Handle> insert_handles_in_layouts(std::span<const doc::DrawingL
 std::vector<std::string> insert_block_names(const doc::Drawing& d);
 /// Adds the handle of every entity of the store.
 void store_handles_into_set(const doc::EntityStore& store, std::unordered_set<std::uint64_t>& set);
+/// Adds the handle of every entity of every block definition but the one named (exact text).
+void handles_outside_block(const std::map<std::string, doc::SharedBlock>& blocks, std::string_view name,
+                           std::unordered_set<std::uint64_t>& set);
 /// Maps each entity of the store, in draw order, to the drawing's next handle; the seed
 /// stays at the largest value once it reaches it.
 void fresh_handle_map_fill(const doc::EntityStore& store, doc::Drawing& d,

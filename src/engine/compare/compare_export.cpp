@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -130,6 +131,30 @@ BlockRenameMap name_block_copies(const doc::Drawing& d, const std::vector<doc::S
   return renames;
 }
 
+using MarkedSet = std::unordered_set<std::uint64_t>;
+
+// Every entity of the space but viewports, in draw order and at most `limit`, with its
+// highlight: the marked ones in the changed colour, the others in the common grey.
+std::vector<std::pair<const doc::Entity*, doc::Color>> compare_overlay_entities(const doc::EntityStore& space,
+                                                                                const MarkedSet& marked,
+                                                                                std::size_t limit) {
+  std::vector<std::pair<const doc::Entity*, doc::Color>> out;
+  space.for_each([&](const doc::Entity& e) {
+    if (e.kind.is<doc::Viewport>() || out.size() >= limit) return;
+    out.emplace_back(&e, marked.contains(e.handle.value) ? kCompareCurrentColor : kCompareCommonColor);
+  });
+  return out;
+}
+
+// The marked entities of the space but viewports, in draw order.
+std::vector<const doc::Entity*> compare_marked_entities(const doc::EntityStore& space, const MarkedSet& marked) {
+  std::vector<const doc::Entity*> out;
+  space.for_each([&](const doc::Entity& e) {
+    if (!e.kind.is<doc::Viewport>() && marked.contains(e.handle.value)) out.push_back(&e);
+  });
+  return out;
+}
+
 }  // namespace
 
 std::string copy_entities_as_group(doc::Drawing& target, std::string_view base_name,
@@ -181,22 +206,16 @@ ComparisonDrawing build_comparison_drawing(const doc::Drawing& current, const Dr
 
   const CompareOutcome outcome = compare_drawings(current, compared, comparison.layout);
   out.truncated = outcome.truncated;
-  std::set<std::uint64_t> current_diff, compared_diff;
+  MarkedSet current_diff, compared_diff;
   for (doc::Handle h : outcome.added) current_diff.insert(h.value);
   for (doc::Handle h : outcome.removed) compared_diff.insert(h.value);
   for (const ChangedPair& p : outcome.changed) current_diff.insert(p.handle.value), compared_diff.insert(p.other.value);
 
   std::vector<std::pair<const doc::Entity*, doc::Color>> list_a, list_b;
   if (const doc::EntityStore* space = compared_space(current, comparison.layout))
-    space->for_each([&](const doc::Entity& e) {
-      if (e.kind.is<doc::Viewport>() || list_a.size() >= kCompareEntityLimit) return;
-      list_a.emplace_back(&e, current_diff.contains(e.handle.value) ? kCompareCurrentColor : kCompareCommonColor);
-    });
+    list_a = compare_overlay_entities(*space, current_diff, kCompareEntityLimit);
   if (const doc::EntityStore* space = compared_space(compared, comparison.layout))
-    space->for_each([&](const doc::Entity& e) {
-      if (!e.kind.is<doc::Viewport>() && compared_diff.contains(e.handle.value))
-        list_b.emplace_back(&e, kCompareComparedColor);
-    });
+    for (const doc::Entity* e : compare_marked_entities(*space, compared_diff)) list_b.emplace_back(e, kCompareComparedColor);
 
   const BlockPlan plan = plan_block_copies(d, compared, list_b, folders.compared);
   out.blocks_skipped = plan.skipped;

@@ -12,6 +12,7 @@
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
+#include "engine/args/call_args.h"
 #include "doc/entity/entity_curves.h"
 #include "engine/args/call_args.h"
 #include "engine/dimensions/dimension_edits.h"
@@ -24,14 +25,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-ArgumentMap args_map_without(const Json& args, std::initializer_list<std::string_view> left_out) {
+ArgumentMap argument_map(const Json& members) {
   ArgumentMap out;
-  if (!args.is_object()) return out;
-  for (auto it = args.begin(); it != args.end(); ++it) {
-    bool skip = false;
-    for (std::string_view k : left_out) skip = skip || it.key() == k;
-    if (!skip) out.emplace(it.key(), base::JsonValue(it.value()));
-  }
+  for (auto it = members.begin(); it != members.end(); ++it) out.emplace(it.key(), base::JsonValue(it.value()));
   return out;
 }
 
@@ -95,8 +91,8 @@ std::vector<std::pair<std::string, base::JsonValue>> take_overrides_of_field(doc
 
 // "text" is no style variable: the call that takes an override text removes it before
 // it comes here, so one that reaches this point is an unknown name like any other.
-ArgumentMap override_args_map(const Json& args) { return args_map_without(args, {"handles", "handle"}); }
-ArgumentMap dim_style_args_map(const Json& args) { return args_map_without(args, {"name", "current"}); }
+ArgumentMap override_args_map(const Json& args) { return argument_map(free_arguments(args, {"clear", "handle", "handles"})); }
+ArgumentMap dim_style_args_map(const Json& args) { return argument_map(free_arguments(args, {"name", "current"})); }
 
 std::unordered_map<std::string, std::pair<std::string, std::string>> dim_style_posts_by_name(
     const std::vector<doc::DimStyle>& styles) {
@@ -112,8 +108,7 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
   if (auto read = args_handles(session, args); !read) return std::unexpected(read.error());
   const bool clear = args.is_object() && args.contains("clear") && args["clear"].is_boolean() && args["clear"].get<bool>();
   const DocumentSlot* slot = session.current_document();
-  ArgumentMap named = override_args_map(args);
-  named.erase("clear");
+  const ArgumentMap named = override_args_map(args);
 
   // Every name and value is judged before any dimension changes.
   Json ignored = Json::array();

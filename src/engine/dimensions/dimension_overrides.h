@@ -46,7 +46,7 @@ std::vector<std::pair<std::string, base::JsonValue>> take_overrides_of_field(doc
                                                                             std::string_view name);
 
 using ArgumentMap = std::map<std::string, base::JsonValue>;
-/// The members of the call but "handles" and "handle".
+/// The members of the call but "clear", "handle" and "handles": the dimension variables to set.
 ArgumentMap override_args_map(const nlohmann::json& args);
 /// The members of the call but "name" and "current".
 ArgumentMap dim_style_args_map(const nlohmann::json& args);

@@ -82,12 +82,65 @@ NameSet linetypes_in_use(const doc::Drawing& d) {
   return used;
 }
 
-template <class StyleOf>
-NameSet styles_in_use(const doc::Drawing& d, StyleOf&& style_of) {
+using StyleOf = const std::string* (*)(const doc::EntityKind&);
+
+// A leader takes its arrow and sizes from its dimension style, so it keeps the style in
+// use beside dimensions and tolerances.
+const std::string* dim_style_of(const doc::EntityKind& k) {
+  if (const auto* x = k.get_if<doc::Dimension>()) return &x->style;
+  if (const auto* x = k.get_if<doc::Tolerance>()) return &x->style;
+  if (const auto* x = k.get_if<doc::Leader>()) return &x->style;
+  return nullptr;
+}
+const std::string* mleader_style_of(const doc::EntityKind& k) {
+  const auto* x = k.get_if<doc::MLeader>();
+  return x ? &x->style : nullptr;
+}
+const std::string* mline_style_of(const doc::EntityKind& k) {
+  const auto* x = k.get_if<doc::MLine>();
+  return x ? &x->style : nullptr;
+}
+const std::string* table_style_of(const doc::EntityKind& k) {
+  const auto* x = k.get_if<doc::Table>();
+  return x ? &x->style : nullptr;
+}
+
+// One name per referring entity of the store, as stored; false once the budget ran out.
+bool store_style_names(const doc::EntityStore& s, std::size_t& budget, StyleOf style_of,
+                       std::vector<std::string>& out) {
+  for (const doc::SharedChunk& chunk : s.chunks())
+    for (const doc::SharedEntity& e : chunk->entities) {
+      if (budget == 0) return false;
+      --budget;
+      if (const std::string* name = style_of(e->kind)) out.push_back(*name);
+    }
+  return true;
+}
+
+// The block definitions by name, each in draw order, one budget unit per entity.
+std::vector<std::string> block_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                           std::size_t& budget, StyleOf style_of) {
+  std::vector<std::string> out;
+  for (const auto& [name, b] : blocks)
+    if (b && !store_style_names(b->entities, budget, style_of, out)) break;
+  return out;
+}
+
+// Model space, each layout's paper space, then the block definitions, on one budget.
+std::vector<std::string> style_names_in_use(const doc::Drawing& d, std::size_t budget, StyleOf style_of,
+                                            std::vector<std::string> (*in_blocks)(const std::map<std::string, doc::SharedBlock>&,
+                                                                                  std::size_t&)) {
+  std::vector<std::string> out;
+  bool more = store_style_names(d.model, budget, style_of, out);
+  for (std::size_t i = 0; more && i < d.layouts.size(); ++i) more = store_style_names(d.layouts[i].entities, budget, style_of, out);
+  if (more)
+    for (std::string& name : in_blocks(d.blocks, budget)) out.push_back(std::move(name));
+  return out;
+}
+
+NameSet name_set(const std::vector<std::string>& names) {
   NameSet used;
-  walk_entities(d, true, [&](const doc::Entity& e) {
-    if (const std::string* s = style_of(e.kind)) used.insert(key(*s));
-  });
+  for (const std::string& n : names) used.insert(key(n));
   return used;
 }
 
@@ -149,6 +202,26 @@ std::vector<std::string> dim_style_arrow_block_names(const doc::DimStyle& style)
   return out;
 }
 
+std::vector<std::string> block_dim_style_names(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget) {
+  return block_style_names(blocks, budget, dim_style_of);
+}
+std::vector<std::string> block_mleader_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                                   std::size_t& budget) {
+  return block_style_names(blocks, budget, mleader_style_of);
+}
+std::vector<std::string> block_mline_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                                 std::size_t& budget) {
+  return block_style_names(blocks, budget, mline_style_of);
+}
+std::vector<std::string> block_table_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                                 std::size_t& budget) {
+  return block_style_names(blocks, budget, table_style_of);
+}
+
+std::vector<std::string> dimension_style_users(const doc::Drawing& d, std::size_t limit) {
+  return style_names_in_use(d, limit, dim_style_of, block_dim_style_names);
+}
+
 NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::string>& extra) {
   std::vector<std::string> stack;
   if (extra) stack.push_back(*extra);
@@ -185,13 +258,7 @@ std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kin
       return out;
     }
     case PurgeKind::DimStyles:
-      return unused(d.dim_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
-                      if (const auto* x = k.get_if<doc::Dimension>()) return &x->style;
-                      if (const auto* x = k.get_if<doc::Tolerance>()) return &x->style;
-                      // A leader takes its arrow and sizes from its dimension style.
-                      if (const auto* x = k.get_if<doc::Leader>()) return &x->style;
-                      return nullptr;
-                    }),
+      return unused(d.dim_styles, name, name_set(dimension_style_users(d, kEntityWalkLimit)),
                     {"standard", current(d, "DIMSTYLE", "Standard")});
     case PurgeKind::Groups: {
       std::vector<std::string> out;
@@ -209,25 +276,19 @@ std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kin
       return unused(d.linetypes, name, linetypes_in_use(d),
                     {"bylayer", "byblock", "continuous", current(d, "CELTYPE", "ByLayer")});
     case PurgeKind::MLeaderStyles:
-      return unused(d.mleader_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
-                      const auto* x = k.get_if<doc::MLeader>();
-                      return x ? &x->style : nullptr;
-                    }),
+      return unused(d.mleader_styles, name,
+                    name_set(style_names_in_use(d, kEntityWalkLimit, mleader_style_of, block_mleader_style_names)),
                     {"standard", current(d, "CMLEADERSTYLE", "Standard")});
     case PurgeKind::MLineStyles:
-      return unused(d.mline_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
-                      const auto* x = k.get_if<doc::MLine>();
-                      return x ? &x->style : nullptr;
-                    }),
+      return unused(d.mline_styles, name,
+                    name_set(style_names_in_use(d, kEntityWalkLimit, mline_style_of, block_mline_style_names)),
                     {"standard", current(d, "CMLSTYLE", "STANDARD")});
     case PurgeKind::PlotStyles:
       return unused(d.plot_style_names, [](const std::string& s) -> const std::string& { return s; },
                     plot_styles_in_use(d), {"normal"});
     case PurgeKind::TableStyles:
-      return unused(d.table_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
-                      const auto* x = k.get_if<doc::Table>();
-                      return x ? &x->style : nullptr;
-                    }),
+      return unused(d.table_styles, name,
+                    name_set(style_names_in_use(d, kEntityWalkLimit, table_style_of, block_table_style_names)),
                     {"standard", current(d, "CTABLESTYLE", "Standard")});
     case PurgeKind::TextStyles: {
       const std::string cur = current(d, "TEXTSTYLE", "Standard");
@@ -304,6 +365,28 @@ std::expected<std::vector<std::string>, CommandError> purge_candidates(const Ses
     if (std::any_of(pats.begin(), pats.end(), [&](const std::string& p) { return wildcard_match(p, name); }))
       out.push_back(std::move(name));
   return out;
+}
+
+std::vector<doc::Handle> purgeable_geometry_handles(const doc::Drawing& d, PurgeKind kind) {
+  std::vector<doc::Handle> found;
+  const auto scan = [&](const doc::EntityStore& s) {
+    s.for_each([&](const doc::Entity& e) {
+      if (is_purgeable_geometry(kind, e.kind)) found.push_back(e.handle);
+    });
+  };
+  scan(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) scan(l.entities);
+  return found;
+}
+
+std::vector<std::string> purge_plot_style_names(doc::Drawing& d, const std::unordered_set<std::string>& names) {
+  std::vector<std::string> removed;
+  std::erase_if(d.plot_style_names, [&](const std::string& n) {
+    if (!names.contains(n)) return false;
+    removed.push_back(n);
+    return true;
+  });
+  return removed;
 }
 
 }  // namespace quodra::engine

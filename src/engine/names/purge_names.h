@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "doc/block_definition.h"
 #include "doc/entity/entity.h"
 #include "engine/state/command_error.h"
 
@@ -53,6 +55,21 @@ std::vector<std::string> dim_style_arrow_block_names(const doc::DimStyle& style)
 
 /// Every block the drawing reaches from its spaces and dimension styles (and from the
 /// extra block, which counts as reached): a walk of at most 100,000 names.
+/// The style names the entities of the block definitions refer to, one per referring
+/// entity, as stored: definitions by name, each in draw order, one unit of the shared
+/// budget per entity looked at; the walk ends, also inside a block, when it runs out.
+/// Dimension styles are named by dimensions, tolerances and leaders.
+std::vector<std::string> block_dim_style_names(const std::map<std::string, doc::SharedBlock>& blocks, std::size_t& budget);
+std::vector<std::string> block_mleader_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                                   std::size_t& budget);
+std::vector<std::string> block_mline_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                                 std::size_t& budget);
+std::vector<std::string> block_table_style_names(const std::map<std::string, doc::SharedBlock>& blocks,
+                                                 std::size_t& budget);
+/// The dimension-style names in use: model space, each layout's paper space, then the
+/// block definitions, at most `limit` entities looked at.
+std::vector<std::string> dimension_style_users(const doc::Drawing& d, std::size_t limit);
+
 NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::string>& extra);
 
 /// The records of a named kind (blocks to text styles) that may be purged, in the order
@@ -69,5 +86,11 @@ std::expected<std::vector<std::string>, CommandError> purge_candidates(const Ses
 /// Zero-length lines, circles, arcs and polylines (ZeroLength) or texts without text
 /// (any other kind).
 bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e);
+/// The handles of model space, then of each layout's paper space, whose entity is
+/// purgeable geometry of the kind; block definitions are not looked at.
+std::vector<doc::Handle> purgeable_geometry_handles(const doc::Drawing& d, PurgeKind kind);
+/// Removes from the drawing's plot style names those the set holds (exact text) and
+/// answers them in the order they stood.
+std::vector<std::string> purge_plot_style_names(doc::Drawing& d, const std::unordered_set<std::string>& names);
 
 }  // namespace quodra::engine

@@ -277,8 +277,8 @@ void aim_snap_at(doc::DimAssoc& reference, Vec2 at, const doc::Drawing& after) {
 
 // Whether a reference may be followed: it names a point, leads somewhere after the
 // change, and before it lay on the point of the dimension as it was.
-bool assoc_ref_still_holds(const doc::DimAssoc& reference, const doc::Dimension& base, const doc::Dimension* old,
-                           const doc::Drawing& before, const doc::Drawing& after) {
+bool keep_dimension_association(const doc::Dimension& base, const doc::Drawing& before, const doc::Dimension* old,
+                                const doc::Drawing& after, const doc::DimAssoc& reference) {
   const doc::Vec3* point = named_point(base, reference.point, true);
   if (!point) return false;
   // The tolerance scales with the referenced point, not with the dimension's own.
@@ -313,7 +313,7 @@ doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc
   const doc::Dimension& base = old ? *old : dimension;
   r.assoc.clear();
   for (const doc::DimAssoc& a : dimension.assoc)
-    if (assoc_ref_still_holds(a, base, old, before, after)) r.assoc.push_back(a);
+    if (keep_dimension_association(base, before, old, after, a)) r.assoc.push_back(a);
 
   // Transformed by the command as one piece with all its objects, the dimension is
   // already that drawing transformed; following the references by the letter would

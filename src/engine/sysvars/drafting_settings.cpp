@@ -7,6 +7,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
+#include "engine/args/call_args.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -125,8 +126,7 @@ HandlerResult drafting_settings_api(Session& session, const json& args) {
   }
   const Settings backup = session.settings;
   if (reset) reset_drafting_settings(session);
-  json members = args;
-  members.erase("reset");
+  const json members = free_arguments(args, {"reset"});
   if (auto r = apply_drafting_settings_strict(session, members); !r) {
     session.settings = backup;
     return std::unexpected(r.error());

@@ -101,6 +101,13 @@ const std::array<SysvarRule, 33> SYSVAR_RULES = {{
     choice("WIPEOUTFRAME", kTernary, 3, 1),
 }};
 
+std::vector<std::string> integers_as_text(std::span<const std::int64_t> values) {
+  std::vector<std::string> out;
+  out.reserve(values.size());
+  for (std::int64_t v : values) out.push_back(std::to_string(v));
+  return out;
+}
+
 const SysvarRule* find_sysvar_rule(std::string_view name) {
   for (const SysvarRule& r : SYSVAR_RULES)
     if (r.name == name) return &r;
@@ -153,9 +160,9 @@ std::string shortest(double v) { return fmt::format("{}", v); }
 
 std::string choice_list(const SysvarRule& r) {
   std::string out;
-  for (std::size_t i = 0; i < r.choice_count; ++i) {
-    if (i) out += ", ";
-    out += std::to_string(r.choices[i]);
+  for (const std::string& t : integers_as_text(std::span(r.choices, r.choice_count))) {
+    if (!out.empty()) out += ", ";
+    out += t;
   }
   return out;
 }

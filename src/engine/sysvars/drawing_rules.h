@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -48,6 +50,8 @@ struct SysvarRule {
 };
 extern const std::array<SysvarRule, 33> SYSVAR_RULES;
 const SysvarRule* find_sysvar_rule(std::string_view name);
+/// Each value in plain decimal, with a minus sign before negative ones.
+std::vector<std::string> integers_as_text(std::span<const std::int64_t> values);
 
 /// true/false, integral numbers below 1e15, or signed decimal text; none otherwise.
 std::optional<std::int64_t> json_value_as_int(const nlohmann::json& value);

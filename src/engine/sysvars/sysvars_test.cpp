@@ -37,6 +37,11 @@ TEST(SysvarTables, SortedAndSized) {
   EXPECT_EQ(normalize_sysvar_name("OsMode"), "OSMODE");
 }
 
+TEST(SysvarTables, AllowedValuesAsText) {
+  const std::int64_t values[] = {0, -5, INT64_MIN};
+  EXPECT_EQ(integers_as_text(values), (std::vector<std::string>{"0", "-5", "-9223372036854775808"}));
+}
+
 TEST(SysvarReaders, AcceptedForms) {
   EXPECT_EQ(sysvar_int_value(json("3")), 3);
   EXPECT_EQ(sysvar_int_value(json("+3")), 3);

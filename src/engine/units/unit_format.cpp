@@ -30,21 +30,26 @@ std::int64_t to_i64(double v) {
 
 }  // namespace
 
+std::vector<int> decimal_digits(std::string_view text) {
+  std::vector<int> out;
+  for (char c : text)
+    if (c >= '0' && c <= '9') out.push_back(c - '0');
+  return out;
+}
+
 std::string format_decimal(double value, int p) {
   if (std::isnan(value)) return "NaN";
   if (!std::isfinite(value)) return fmt::format("{}", value);
   // Fifteen significant digits, correctly rounded, and their exponent.
   std::string sci = fmt::format("{:.14e}", std::fabs(value));
-  std::string digits;
   auto epos = sci.find('e');
-  for (std::size_t i = 0; i < epos; ++i)
-    if (sci[i] != '.') digits += sci[i];
+  const std::vector<int> digits = decimal_digits(std::string_view(sci).substr(0, epos));
   int e = std::atoi(sci.c_str() + epos + 1);
   if (std::fabs(value) == 0.0) e = 0;
   long k = static_cast<long>(e) + 1 + p;
   std::string kept;
-  for (long i = 0; i < k; ++i) kept += i < 15 ? digits[static_cast<std::size_t>(i)] : '0';
-  if (k >= 0 && k < 15 && digits[static_cast<std::size_t>(k)] >= '5') {
+  for (long i = 0; i < k; ++i) kept += static_cast<char>('0' + (i < 15 ? digits[static_cast<std::size_t>(i)] : 0));
+  if (k >= 0 && k < 15 && digits[static_cast<std::size_t>(k)] >= 5) {
     long i = static_cast<long>(kept.size()) - 1;
     for (; i >= 0; --i) {
       if (kept[static_cast<std::size_t>(i)] == '9') {

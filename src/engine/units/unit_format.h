@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quodra::engine {
 
 /// |value| to p decimals by decimal rounding (half away from zero) on 15 significant
 /// digits; non-finite values as "NaN", "inf", "-inf".
 std::string format_decimal(double value, int p);
+/// The value of each ASCII digit of the text, in order; signs, points and letters are passed over.
+std::vector<int> decimal_digits(std::string_view text);
 
 /// A length: 1 scientific, 3 engineering, 4 architectural, 5 fractional, anything else
 /// decimal; precision clamped to 0..8; a non-finite value gives "0".

@@ -37,6 +37,11 @@ TEST(FormatDecimal, RoundsHalfAwayOnFifteenDigits) {
   for (const auto& c : cases) EXPECT_EQ(format_decimal(c.value, c.decimals), c.text) << c.value;
 }
 
+TEST(FormatDecimal, DigitsOfANumbersText) {
+  EXPECT_EQ(decimal_digits("-12.50e3"), (std::vector<int>{1, 2, 5, 0, 3}));
+  EXPECT_TRUE(decimal_digits("-.e+").empty());
+}
+
 TEST(FormatAngle, EveryAngularFormat) {
   constexpr double d = 0.017453292519943295;
   struct Case {

@@ -69,6 +69,17 @@ std::expected<std::vector<doc::Handle>, std::string> match_attribute_order(const
   return out;
 }
 
+std::vector<std::string> split_tag_list(std::string_view text, std::size_t limit) {
+  std::vector<std::string> pieces;
+  for (std::size_t start = 0; pieces.size() < limit;) {
+    const std::size_t comma = text.find(',', start);
+    pieces.push_back(trimmed(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return pieces;
+}
+
 std::expected<void, CommandError> apply_attribute_order(Session& session, const std::vector<doc::Handle>& order) {
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
@@ -145,17 +156,8 @@ StepResult BattorderCommand::input(Session& session, const CommandInput& in) {
   if (trimmed(t->text).empty()) return Step::Done;
   auto current = attribute_definition_order(session);
   if (!current) return std::unexpected(current.error());
-  // At most one piece more than there are definitions: the rest stays together and
-  // fails the count.
-  std::vector<std::string> pieces;
-  std::string_view rest = t->text;
-  while (pieces.size() < current->size()) {
-    const auto comma = rest.find(',');
-    if (comma == std::string_view::npos) break;
-    pieces.emplace_back(rest.substr(0, comma));
-    rest.remove_prefix(comma + 1);
-  }
-  pieces.emplace_back(rest);
+  // One piece more than there are definitions is enough to fail the count.
+  const std::vector<std::string> pieces = split_tag_list(t->text, current->size() + 1);
   auto matched = match_attribute_order(session, pieces);
   if (!matched) return std::unexpected(CommandError::message(matched.error()));
   if (auto applied = apply_attribute_order(session, *matched); !applied) return std::unexpected(applied.error());

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,9 @@ std::expected<std::vector<std::pair<std::string, doc::Handle>>, CommandError> at
 /// The definitions in the order the tags give (trimmed, any case; each entry once).
 std::expected<std::vector<doc::Handle>, std::string> match_attribute_order(const Session& session,
                                                                            const std::vector<std::string>& tags);
+/// The text split at every comma, empty pieces kept; the first `limit` pieces, each
+/// trimmed. Pieces past the limit are dropped.
+std::vector<std::string> split_tag_list(std::string_view text, std::size_t limit);
 /// One element of the `order` array: a text as it stands, else "`order` must hold tags
 /// (text)".
 std::expected<std::string, CommandError> order_tags_arg(const Json& value);

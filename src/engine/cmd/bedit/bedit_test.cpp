@@ -2,6 +2,7 @@
 
 #include "doc/block_definition.h"
 #include "doc/dynamic/dynamic_block_fixture.h"
+#include "engine/cmd/bedit/battorder.h"
 #include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/block_editor_state.h"
@@ -269,6 +270,14 @@ TEST_F(BeditFixture, AttributeOrderPermutesTheDefinitionsInTheirPlaces) {
   std::vector<doc::Handle> saved;
   block("Door")->entities.for_each([&](const doc::Entity& e) { saved.push_back(e.handle); });
   EXPECT_EQ(saved, order);
+}
+
+TEST(AttributeOrder, TypedTagListSplitsAtEveryCommaUpToTheLimit) {
+  using Pieces = std::vector<std::string>;
+  EXPECT_EQ(split_tag_list(" A, B ,,C", 3), (Pieces{"A", "B", ""}));
+  EXPECT_EQ(split_tag_list(" A, B ,,C", 10), (Pieces{"A", "B", "", "C"}));
+  EXPECT_EQ(split_tag_list("", 3), (Pieces{""}));
+  EXPECT_EQ(split_tag_list("A,B,", 5), (Pieces{"A", "B", ""}));
 }
 
 TEST_F(BeditFixture, BasePointMovesTheEditedObjectsOnly) {

@@ -139,6 +139,40 @@ std::optional<doc::Dimension> staggered_pair_dimensions(const Session& session, 
   return std::nullopt;
 }
 
+namespace {
+
+doc::Dimension series_dimension(const Session& session, const QdimSeries& series, Vec2 a, Vec2 b, std::size_t level) {
+  return new_dimension_value(session, {doc::DimKind::Linear{series.rotation}},
+                             series.base + series.direction * (static_cast<double>(level) * series.step), a, b);
+}
+
+}  // namespace
+
+std::vector<doc::Dimension> qdim_continuous_series(const Session& session, const QdimSeries& series,
+                                                   std::span<const Vec2> points) {
+  std::vector<doc::Dimension> out;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    out.push_back(series_dimension(session, series, points[i], points[i + 1], 0));
+  return out;
+}
+
+std::vector<doc::Dimension> qdim_staggered_series(const Session& session, const QdimSeries& series,
+                                                  std::span<const Vec2> points) {
+  std::vector<doc::Dimension> out;
+  const std::size_t n = points.size();
+  std::size_t count = 0;
+  StaggeredPairs pairs{0, n / 2, count, points, n, series.base, series.direction, series.step, series.rotation};
+  while (std::optional<doc::Dimension> d = staggered_pair_dimensions(session, pairs)) out.push_back(std::move(*d));
+  return out;
+}
+
+std::vector<doc::Dimension> qdim_baseline_series(const Session& session, const QdimSeries& series,
+                                                 std::span<const Vec2> points, Vec2 datum) {
+  std::vector<doc::Dimension> out;
+  for (std::size_t k = 0; k < points.size(); ++k) out.push_back(series_dimension(session, series, datum, points[k], k));
+  return out;
+}
+
 std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,
                                                 Vec2 at, std::optional<bool> vertical, std::optional<Vec2> datum) {
   QdimRun run;
@@ -202,21 +236,11 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
   const double spacing = row_spacing(session);
   const Vec2 centre = any ? (lo + hi) * 0.5 : Vec2{0, 0};
   const Vec2 side = vert ? Vec2{at.x < centre.x ? -1.0 : 1.0, 0} : Vec2{0, at.y < centre.y ? -1.0 : 1.0};
-  const double rotation = vert ? std::numbers::pi / 2 : 0.0;
-  auto add = [&](Vec2 a, Vec2 b, std::size_t row) {
-    run.dimensions.push_back(new_dimension_value(session, {doc::DimKind::Linear{rotation}},
-                                                 at + side * (spacing * static_cast<double>(row)), a, b));
-  };
-  const std::size_t n = kept.size();
+  const QdimSeries series{vert ? std::numbers::pi / 2 : 0.0, at, side, spacing};
   if (mode == QdimMode::Continuous) {
-    for (std::size_t i = 0; i + 1 < n; ++i) add(kept[i], kept[i + 1], 0);
+    run.dimensions = qdim_continuous_series(session, series, kept);
   } else if (mode == QdimMode::Staggered) {
-    // The first half's positions walked downwards: the innermost pair first, then the
-    // pairs around it, one row further out each.
-    std::size_t count = 0;
-    StaggeredPairs pairs{0, n / 2, count, kept, n, at, side, spacing, rotation};
-    while (std::optional<doc::Dimension> d = staggered_pair_dimensions(session, pairs))
-      run.dimensions.push_back(std::move(*d));
+    run.dimensions = qdim_staggered_series(session, series, kept);
   } else {
     const Vec2 base = (datum ? nearest_point(kept, *datum) : std::nullopt).value_or(kept.front());
     std::vector<Vec2> others;
@@ -225,7 +249,7 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
     std::stable_sort(others.begin(), others.end(), [&](Vec2 a, Vec2 b) {
       return std::abs(coord(a) - coord(base)) < std::abs(coord(b) - coord(base));
     });
-    for (std::size_t i = 0; i < others.size(); ++i) add(base, others[i], i);
+    run.dimensions = qdim_baseline_series(session, series, others, base);
   }
   return run;
 }

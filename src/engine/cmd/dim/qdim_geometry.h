@@ -82,6 +82,27 @@ struct StaggeredPairs {
 /// The next dimension of the arrangement, or none once every position is used.
 std::optional<doc::Dimension> staggered_pair_dimensions(const Session& session, StaggeredPairs& state);
 
+/// What every dimension of one series shares: the line angle, the point the first
+/// dimension line passes through, the unit step from one line to the next and its length.
+/// Level k's line passes through base + direction × (k × step).
+struct QdimSeries {
+  double rotation = 0;
+  geom::Vec2 base;
+  geom::Vec2 direction;
+  double step = 0;
+};
+
+/// One dimension per neighbouring pair, all at level 0.
+std::vector<doc::Dimension> qdim_continuous_series(const Session& session, const QdimSeries& series,
+                                                   std::span<const geom::Vec2> points);
+/// The pairs taken symmetrically from both ends, innermost first, each one level further
+/// out; an odd count's middle point is in no pair.
+std::vector<doc::Dimension> qdim_staggered_series(const Session& session, const QdimSeries& series,
+                                                  std::span<const geom::Vec2> points);
+/// One dimension from the datum to each point, point k at level k.
+std::vector<doc::Dimension> qdim_baseline_series(const Session& session, const QdimSeries& series,
+                                                 std::span<const geom::Vec2> points, geom::Vec2 datum);
+
 /// The dimensions of one run; `vertical` none picks the direction from `at`.
 std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,
                                                 geom::Vec2 at, std::optional<bool> vertical,

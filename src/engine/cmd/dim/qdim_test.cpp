@@ -100,6 +100,26 @@ TEST_F(Qdim, StaggeredPairsTakeOneRowPerPosition) {
   EXPECT_NEAR(skipped[1].defpt.y, 5 + 2 * 2, 1e-12);
 }
 
+// The builders take the points as given: an odd count's middle point stays out of the
+// staggered pairs, and a point equal to the datum gives a dimension of length zero.
+TEST_F(Qdim, SeriesBuildersOverGivenPoints) {
+  const QdimSeries below{0, {0, -1}, {0, -1}, 0.38};
+  const std::vector<Vec2> five{{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}};
+  const std::vector<doc::Dimension> stag = qdim_staggered_series(s, below, five);
+  ASSERT_EQ(stag.size(), 2u);
+  EXPECT_EQ(stag[0].p13.x, 10);
+  EXPECT_EQ(stag[0].p14.x, 30);
+  EXPECT_EQ(stag[0].defpt.y, -1);
+  EXPECT_EQ(stag[1].p13.x, 0);
+  EXPECT_EQ(stag[1].p14.x, 40);
+  EXPECT_NEAR(stag[1].defpt.y, -1.38, 1e-12);
+  const std::vector<doc::Dimension> base = qdim_baseline_series(s, below, std::vector<Vec2>{{0, 0}, {5, 0}, {9, 0}}, {0, 0});
+  ASSERT_EQ(base.size(), 3u);
+  EXPECT_EQ(base[0].p13.x, base[0].p14.x);
+  EXPECT_NEAR(base[2].defpt.y, -1.76, 1e-12);
+  EXPECT_TRUE(qdim_continuous_series(s, below, std::vector<Vec2>{{1, 1}}).empty());
+}
+
 TEST_F(Qdim, DirectionFromPositionUnlessGiven) {
   const Json pts = Json::array({{0, 0}, {10, 10}});
   const auto left = run({{"add", pts}, {"at", {-5, 5}}});

@@ -58,6 +58,18 @@ std::vector<doc::EntityKind> GripStretchCommand::preview(Session&, geom::Vec2 cu
   return {doc::Line{{base_point_.x, base_point_.y, 0}, {cursor.x, cursor.y, 0}}};
 }
 
+std::vector<doc::Entity> block_preview_entities(const doc::EntityStore& block, const geom::Affine2& place,
+                                                const doc::Common& reference, std::size_t limit) {
+  std::vector<doc::Entity> out;
+  block.for_each([&](const doc::Entity& e) {
+    if (out.size() >= limit || !e.common.visible || e.kind.is<doc::AttDef>() || e.kind.is<doc::Wipeout>()) return;
+    doc::Entity shown{doc::Handle{}, resolve_byblock_common(e.common, reference), e.kind};
+    doc::transform_entity(shown.kind, place);
+    out.push_back(std::move(shown));
+  });
+  return out;
+}
+
 std::vector<doc::Entity> GripStretchCommand::preview_entities(Session& session, geom::Vec2 cursor) {
   constexpr std::size_t kLimit = 2000;
   const DocumentSlot* slot = session.current_document();
@@ -71,7 +83,7 @@ std::vector<doc::Entity> GripStretchCommand::preview_entities(Session& session, 
   if (!block) return {};
   const doc::Common& outer = (*found)->common;
   const geom::Affine2 place = doc::insert_transform(*ref, {block->base_point.x, block->base_point.y});
-  std::vector<doc::Entity> out;
+  std::vector<doc::Entity> out = block_preview_entities(block->entities, place, outer, kLimit);
   std::vector<const doc::AttDef*> definitions;
   std::vector<const doc::Common*> definition_commons;
   block->entities.for_each([&](const doc::Entity& e) {
@@ -79,10 +91,6 @@ std::vector<doc::Entity> GripStretchCommand::preview_entities(Session& session, 
       definitions.push_back(a);
       definition_commons.push_back(&e.common);
     }
-    if (out.size() >= kLimit || !e.common.visible || e.kind.is<doc::AttDef>() || e.kind.is<doc::Wipeout>()) return;
-    doc::Entity shown{doc::Handle{}, resolve_byblock_common(e.common, outer), e.kind};
-    doc::transform_entity(shown.kind, place);
-    out.push_back(std::move(shown));
   });
   for (const doc::Attrib& a : ref->attribs) {
     if (a.invisible) continue;

@@ -4,12 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "doc/dynamic/dynamic_blocks.h"
 #include "engine/session/command.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
+
+/// The entities a block shows in a drag preview: the visible ones but attribute
+/// definitions and wipeouts, in draw order and at most `limit`, placed by `place` and
+/// taking the reference's properties where they defer to it; each with handle 0.
+std::vector<doc::Entity> block_preview_entities(const doc::EntityStore& block, const geom::Affine2& place,
+                                                const doc::Common& reference, std::size_t limit);
 
 class GripStretchCommand : public InteractiveCommand {
  public:

@@ -219,6 +219,30 @@ TEST_F(DynBlockTest, GripPreviewShowsTheReferenceAsTheDragWouldLeaveIt) {
   EXPECT_EQ(*shown.back().kind.get_if<doc::Text>(), ref.attribs.front().text);
 }
 
+// A large block previews at most 2000 entities; hidden ones, attribute definitions and
+// wipeouts are never drawn in it, and what is drawn takes the reference's ByBlock colour.
+TEST(BlockPreview, LimitedToVisibleDrawnEntitiesPlaced) {
+  doc::EntityStore block = doc::new_entity_store();
+  std::uint64_t h = 1;
+  doc::Common hidden;
+  hidden.visible = false;
+  doc::Common by_block;
+  by_block.color = doc::Color::by_block();
+  doc::store_upsert_entity(block, doc::Entity{doc::Handle{h++}, hidden, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  doc::store_upsert_entity(block, doc::Entity{doc::Handle{h++}, {}, doc::AttDef{}});
+  doc::store_upsert_entity(block, doc::Entity{doc::Handle{h++}, {}, doc::Wipeout{}});
+  for (int i = 0; i < 3000; ++i)
+    doc::store_upsert_entity(block, doc::Entity{doc::Handle{h++}, by_block, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  doc::Common reference;
+  reference.color = doc::Color::index(3);
+  const std::vector<doc::Entity> shown = block_preview_entities(block, geom::Affine2::translation(10, 0), reference, 2000);
+  ASSERT_EQ(shown.size(), 2000u);
+  EXPECT_EQ(shown.front().handle, doc::Handle{});
+  EXPECT_EQ(shown.front().common.color, doc::Color::index(3));
+  EXPECT_EQ(shown.front().kind.get_if<doc::Line>()->a.x, 10);
+  EXPECT_TRUE(block_preview_entities(block, {}, reference, 0).empty());
+}
+
 TEST_F(DynBlockTest, ACopyOfAnEditedReferenceIsDynamicOnItsOwn) {
   ASSERT_TRUE(call("blocks.reference.set", Json{{"handle", "60"}, {"name", "Visibility1"}, {"value", "Closed"}}));
   auto made = copy_entities_transformed(s, {doc::Handle{0x60}}, geom::Affine2::translation(10, 0), true);

@@ -87,12 +87,6 @@ std::expected<bool, CommandError> delete_named_item(Session& session, PurgeKind 
     case PurgeKind::MLeaderStyles: return erase_named(d.mleader_styles, name);
     case PurgeKind::MLineStyles: return erase_named(d.mline_styles, name);
     case PurgeKind::TableStyles: return erase_named(d.table_styles, name);
-    case PurgeKind::PlotStyles: {
-      const std::size_t before = d.plot_style_names.size();
-      // Exact text: the candidates are the list's own names, so each one removed is reported.
-      std::erase_if(d.plot_style_names, [&](const std::string& n) { return n == name; });
-      return d.plot_style_names.size() != before;
-    }
     default: return false;
   }
 }
@@ -100,14 +94,7 @@ std::expected<bool, CommandError> delete_named_item(Session& session, PurgeKind 
 std::expected<void, CommandError> purge_geometry(Session& session, PurgeKind kind, PurgeReport& report) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  std::vector<doc::Handle> found;
-  const auto scan = [&](const doc::EntityStore& s) {
-    s.for_each([&](const doc::Entity& e) {
-      if (is_purgeable_geometry(kind, e.kind)) found.push_back(e.handle);
-    });
-  };
-  scan(slot->drawing->model);
-  for (const doc::DrawingLayout& l : slot->drawing->layouts) scan(l.entities);
+  const std::vector<doc::Handle> found = purgeable_geometry_handles(*slot->drawing, kind);
   if (!found.empty()) {
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     for (doc::Handle h : found)
@@ -121,6 +108,18 @@ std::expected<void, CommandError> purge_named(Session& session, PurgeKind kind, 
                                               PurgeReport& report) {
   auto names = purge_candidates(session, kind, patterns);
   if (!names) return std::unexpected(names.error());
+  if (kind == PurgeKind::PlotStyles) {
+    // Exact text: the candidates are the list's own names, so each one removed is reported.
+    DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    if (!names->empty()) {
+      const std::unordered_set<std::string> set(names->begin(), names->end());
+      for (const std::string& removed : purge_plot_style_names(doc::drawing_make_mut(slot->drawing), set))
+        record_purged(report, kind, removed);
+    }
+    purge_summary_line(report, kind);
+    return {};
+  }
   for (const std::string& name : *names) {
     auto deleted = delete_named_item(session, kind, name);
     if (!deleted) return std::unexpected(deleted.error());

@@ -95,6 +95,34 @@ TEST_F(Purge, PlotStyleNamesGoOneByOneAndEachIsReported) {
   EXPECT_EQ(drawing().plot_style_names, std::vector<std::string>{"Normal"});
 }
 
+// The walk over block definitions yields one name per referring entity, as stored, and
+// ends where the shared budget runs out, also inside a block.
+TEST(BlockStyleNames, OneNamePerEntityWithinTheBudget) {
+  auto block = [](std::vector<doc::EntityKind> kinds) {
+    doc::BlockDefinition b;
+    std::uint64_t h = 1;
+    for (doc::EntityKind& k : kinds) doc::store_upsert_entity(b.entities, doc::Entity{doc::Handle{h++}, {}, std::move(k)});
+    return std::make_shared<const doc::BlockDefinition>(std::move(b));
+  };
+  doc::Dimension arch;
+  arch.style = "Arch";
+  doc::Tolerance iso;
+  iso.style = "ISO";
+  doc::Table table;
+  table.style = "Grid";
+  const std::map<std::string, doc::SharedBlock> blocks{
+      {"A", block({arch, arch, iso})}, {"B", block({doc::Line{}, doc::Line{}, doc::Line{}, table, table})}};
+  std::size_t budget = 100;
+  EXPECT_EQ(block_dim_style_names(blocks, budget), (std::vector<std::string>{"Arch", "Arch", "ISO"}));
+  EXPECT_EQ(budget, 92u);
+  budget = 100;
+  EXPECT_EQ(block_table_style_names(blocks, budget), (std::vector<std::string>{"Grid", "Grid"}));
+  EXPECT_TRUE(block_mline_style_names(blocks, budget).empty());
+  budget = 6;  // A's three entities, then three of B's: the tables are not reached
+  EXPECT_TRUE(block_table_style_names(blocks, budget).empty());
+  EXPECT_EQ(budget, 0u);
+}
+
 TEST_F(Purge, ADynamicBlockReferencedOnlyThroughItsEvaluatedFormsIsKept) {
   edit() = doc::testing::door_drawing();  // DOOR, whose block record is 2F
   block("*U1", {doc::Line{}});

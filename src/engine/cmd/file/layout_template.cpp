@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -48,6 +49,16 @@ bool in_some_space(const doc::Drawing& d, doc::Handle h) {
   for (const doc::DrawingLayout& l : d.layouts)
     if (l.entities.find(h)) return true;
   return false;
+}
+
+// The ids of the constraints, in order and each once, with a ref to an object found in no space.
+std::vector<std::uint32_t> constraints_missing_geometry(const std::vector<doc::Constraint>& constraints,
+                                                       const doc::Drawing& drawing) {
+  std::vector<std::uint32_t> ids;
+  for (const doc::Constraint& c : constraints)
+    if (std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return !in_some_space(drawing, r.handle); }))
+      ids.push_back(c.id);
+  return ids;
 }
 
 // A round removed something when one of the purge result's lists is not empty.
@@ -107,11 +118,9 @@ std::expected<doc::Drawing, CommandError> make_layout_template(const Catalog& ca
   doc::Drawing out = *scratch.documents.back().drawing;
   out.model = doc::new_entity_store();
   // Constraints on geometry the template left behind would point at nothing.
-  std::erase_if(out.constraints, [&](const doc::Constraint& c) {
-    for (const doc::GeomRef& r : c.refs)
-      if (!in_some_space(out, r.handle)) return true;
-    return false;
-  });
+  std::vector<std::uint32_t> lost = constraints_missing_geometry(out.constraints, out);
+  std::ranges::sort(lost);
+  std::erase_if(out.constraints, [&](const doc::Constraint& c) { return std::ranges::binary_search(lost, c.id); });
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <limits>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -124,9 +125,41 @@ struct Item {
 };
 
 struct Unused {
+  UsageKind kind;
   std::vector<std::string> names;
   std::unordered_set<std::string> keys;
 };
+
+const KindInfo& kind_info(UsageKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+
+// What PURGE would offer for each kind, in the finder's order, with a set of the same
+// names for lookups.
+std::vector<Unused> unused_names_by_kind(const doc::Drawing& d, std::span<const UsageKind> kinds) {
+  std::vector<Unused> out;
+  out.reserve(kinds.size());
+  for (UsageKind kind : kinds) {
+    Unused u{kind, unreferenced_names(d, kind_info(kind).purge, std::nullopt), {}};
+    for (const std::string& n : u.names) u.keys.insert(key_of(n));
+    out.push_back(std::move(u));
+  }
+  return out;
+}
+
+// The report items of the kind, in item order: every item for all kinds, else the objects
+// whose "type" is the kind's text, byte for byte.
+std::vector<const Json*> usage_items_of_kind(const std::vector<Json>& items, std::optional<UsageKind> kind) {
+  std::vector<const Json*> out;
+  for (const Json& item : items) {
+    if (kind) {
+      if (!item.is_object()) continue;
+      const auto type = item.find("type");
+      if (type == item.end() || !type->is_string() || type->get_ref<const std::string&>() != kind_info(*kind).type)
+        continue;
+    }
+    out.push_back(&item);
+  }
+  return out;
+}
 
 Json item_json(const Item& i) {
   Json o{{"blockEntities", i.block_entities}, {"empty", i.empty},         {"entities", i.entities},
@@ -168,14 +201,11 @@ HandlerResult usage_api(Session& session, const Json& args) {
 
   const Scan scan = scan_drawing(d);
   const NameSet reachable = referenced_block_names(d, std::nullopt);
-  std::array<Unused, 4> unused;
   // What PURGE would offer for the drawing itself: a block open in the Block Editor is not
   // kept off the list, as PURGE run there would keep it.
-  for (std::size_t k = 0; k < kKinds.size(); ++k) {
-    std::vector<std::string> names = unreferenced_names(d, kKinds[k].purge, std::nullopt);
-    for (const std::string& n : names) unused[k].keys.insert(key_of(n));
-    unused[k].names = std::move(names);
-  }
+  constexpr std::array<UsageKind, 4> kAllKinds{UsageKind::Layer, UsageKind::Block, UsageKind::TextStyle,
+                                               UsageKind::Linetype};
+  const std::vector<Unused> unused = unused_names_by_kind(d, kAllKinds);
 
   std::vector<Item> items;
   const auto tally = [](const Tallies& t, const std::string& k) {
@@ -211,13 +241,13 @@ HandlerResult usage_api(Session& session, const Json& args) {
   for (const doc::TextStyle& t : d.text_styles) named(2, t.name, scan.text_styles, &scan.style_refs);
   for (const doc::Linetype& l : d.linetypes) named(3, l.name, scan.linetypes, &scan.linetype_refs);
 
+  std::vector<Json> item_texts;
+  item_texts.reserve(items.size());
+  for (const Item& i : items) item_texts.push_back(item_json(i));
+  const std::vector<const Json*> of_kind = usage_items_of_kind(item_texts, *filter);
   Json page = Json::array();
-  std::uint64_t count = 0;
-  for (const Item& i : items) {
-    if (*filter && i.kind->kind != **filter) continue;
-    if (count >= *offset && page.size() < *limit) page.push_back(item_json(i));
-    ++count;
-  }
+  const std::uint64_t count = of_kind.size();
+  for (std::uint64_t j = *offset; j < count && page.size() < *limit; ++j) page.push_back(*of_kind[j]);
   const std::uint64_t after = count > *offset ? count - *offset : 0;
 
   Json summary = Json::object(), unused_json = Json::object();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,27 @@ namespace quodra::engine {
 namespace {
 
 using Placed = std::pair<std::size_t, doc::Handle>;  // position in draw order, handle
+using DrawPositions = std::unordered_map<std::uint64_t, std::size_t>;
+using MovedSet = std::unordered_set<std::uint64_t>;
+
+// (position, handle) of each handle the space holds, in the given order, repeats kept.
+std::vector<Placed> selected_draw_positions(const std::vector<doc::Handle>& handles, const DrawPositions& position) {
+  std::vector<Placed> out;
+  for (doc::Handle h : handles)
+    if (auto it = position.find(h.value); it != position.end()) out.emplace_back(it->second, h);
+  return out;
+}
+
+// The same for the reference objects, less those that are themselves being moved.
+std::vector<Placed> reference_draw_positions(const std::vector<doc::Handle>& references, const MovedSet& moved,
+                                             const DrawPositions& position) {
+  std::vector<Placed> out;
+  for (doc::Handle h : references) {
+    if (moved.contains(h.value)) continue;
+    if (auto it = position.find(h.value); it != position.end()) out.emplace_back(it->second, h);
+  }
+  return out;
+}
 
 doc::Space current_space_of(const Session& session) {
   const std::optional<std::string> layout = current_space(session);
@@ -96,30 +118,23 @@ std::expected<std::size_t, CommandError> apply_draw_order(Session& session, cons
   const doc::EntityStore* store = current_store(session);
   if (!store) return 0;
 
-  std::unordered_map<std::uint64_t, std::size_t> position;
+  DrawPositions position;
   position.reserve(store->count());
   std::size_t next = 0;
   store->for_each([&](const doc::Entity& e) { position.emplace(e.handle.value, next++); });
 
-  std::vector<Placed> moved;
-  for (doc::Handle h : handles)
-    if (auto it = position.find(h.value); it != position.end()) moved.emplace_back(it->second, h);
-  std::sort(moved.begin(), moved.end(), [](const Placed& a, const Placed& b) { return a.first < b.first; });
+  std::vector<Placed> moved = selected_draw_positions(handles, position);
+  std::sort(moved.begin(), moved.end());
   moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
 
   std::optional<Placed> anchor;
   if (order == DrawOrder::Above || order == DrawOrder::Under) {
-    for (doc::Handle h : reference_handles) {
-      auto it = position.find(h.value);
-      if (it == position.end()) continue;
-      const bool is_moved =
-          std::binary_search(moved.begin(), moved.end(), Placed{it->second, h},
-                             [](const Placed& a, const Placed& b) { return a.first < b.first; });
-      if (is_moved) continue;
-      const bool better = !anchor || (order == DrawOrder::Above ? it->second > anchor->first : it->second < anchor->first);
-      if (better) anchor = Placed{it->second, h};
-    }
-    if (!anchor) return std::unexpected(CommandError::message("no reference objects"));
+    MovedSet moved_set;
+    moved_set.reserve(moved.size());
+    for (const Placed& m : moved) moved_set.insert(m.second.value);
+    const std::vector<Placed> refs = reference_draw_positions(reference_handles, moved_set, position);
+    if (refs.empty()) return std::unexpected(CommandError::message("no reference objects"));
+    anchor = order == DrawOrder::Above ? *std::ranges::max_element(refs) : *std::ranges::min_element(refs);
   }
   // Nothing found leaves the drawing as it was, not even copied.
   if (moved.empty()) return 0;

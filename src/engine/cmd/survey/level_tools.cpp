@@ -59,6 +59,32 @@ std::optional<geom::Vec3> project_on_levelled_line(const LevelledPair& pair, geo
   return station(pair, std::clamp(t, 0.0, 1.0));
 }
 
+std::expected<std::vector<geom::Vec2>, CommandError> levelinterp_points(const Json& values) {
+  std::vector<geom::Vec2> points;
+  points.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    auto p = json_point2(values[i]);
+    if (!p) return std::unexpected(invalid_params(kInterp, fmt::format("`at` point {} is not a point [x, y]", i + 1)));
+    points.push_back(*p);
+  }
+  return points;
+}
+
+std::expected<std::vector<geom::Vec3>, CommandError> levelinterp_project(std::span<const geom::Vec2> points,
+                                                                         const LevelledPair& line) {
+  std::vector<geom::Vec3> placed;
+  placed.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::optional<geom::Vec3> at_line = project_on_levelled_line(line, points[i]);
+    if (!at_line)
+      return std::unexpected(invalid_params(
+          kInterp, fmt::format("`at` point {} ({}, {}) is beyond the ends of the line from `from` to `to`", i + 1,
+                               survey::format_survey_number(points[i].x), survey::format_survey_number(points[i].y))));
+    placed.push_back(*at_line);
+  }
+  return placed;
+}
+
 std::string levelinterp_message(std::size_t count, const LevelledPair& pair, std::optional<double> spacing) {
   return fmt::format("Placed {} levelled point{} on layer {} between levels {} and {}{}", count, plural(count),
                      kLevelsLayer, survey::format_survey_number(pair.from.z), survey::format_survey_number(pair.to.z), spacing ? fmt::format(", every {} m", *spacing) : std::string());
@@ -154,20 +180,11 @@ HandlerResult levelinterp_api(Session& session, const Json& raw) {
     if (at->empty() || at->size() > kMaxLevelStations)
       return std::unexpected(invalid_params(
           kInterp, fmt::format("`at` must list from 1 to {} points; it lists {}", kMaxLevelStations, at->size())));
-    std::vector<geom::Vec2> points;
-    for (std::size_t i = 0; i < at->size(); ++i) {
-      auto p = json_point2((*at)[i]);
-      if (!p) return std::unexpected(invalid_params(kInterp, fmt::format("`at` point {} is not a point [x, y]", i + 1)));
-      points.push_back(*p);
-    }
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const std::optional<geom::Vec3> at_line = project_on_levelled_line(*pair, points[i]);
-      if (!at_line)
-        return std::unexpected(invalid_params(
-            kInterp, fmt::format("`at` point {} ({}, {}) is beyond the ends of the line from `from` to `to`", i + 1,
-                                 survey::format_survey_number(points[i].x), survey::format_survey_number(points[i].y))));
-      stations.push_back(*at_line);
-    }
+    auto points = levelinterp_points(*at);
+    if (!points) return std::unexpected(points.error());
+    auto projected = levelinterp_project(*points, *pair);
+    if (!projected) return std::unexpected(projected.error());
+    stations = std::move(*projected);
   }
   auto handles = place_level_points(session, stations, *label);
   if (!handles) return std::unexpected(handles.error());

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ std::expected<LevelledPair, CommandError> check_levelled_pair(geom::Vec3 from, g
 std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const LevelledPair& pair, double spacing);
 /// The point of the line at the plan position's projection; none beyond its ends.
 std::optional<geom::Vec3> project_on_levelled_line(const LevelledPair& pair, geom::Vec2 p);
+/// The `at` values read as plan points, numbered from 1 in the refusal of the first that is not one.
+std::expected<std::vector<geom::Vec2>, CommandError> levelinterp_points(const Json& values);
+/// Each point placed on the line with its level; the first beyond the line's ends refuses the whole list.
+std::expected<std::vector<geom::Vec3>, CommandError> levelinterp_project(std::span<const geom::Vec2> points,
+                                                                         const LevelledPair& line);
 /// "Placed {n} levelled points on layer SURVEY-LEVELS between levels a and b[, every s m]".
 std::string levelinterp_message(std::size_t count, const LevelledPair& pair, std::optional<double> spacing);
 /// A POINT at each level, each followed by its label when asked, on SURVEY-LEVELS.

@@ -110,6 +110,23 @@ std::optional<std::vector<Rect>> split_tile(Rect r, int n, std::string arrangeme
   return std::nullopt;
 }
 
+// The tiles in order, less the one at position k (or those at k1 and k2).
+Tiles tiles_without(const Tiles& tiles, std::size_t k) {
+  Tiles out;
+  out.reserve(tiles.size());
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    if (i != k) out.push_back(tiles[i]);
+  return out;
+}
+
+Tiles tiles_without_two(const Tiles& tiles, std::size_t k1, std::size_t k2) {
+  Tiles out;
+  out.reserve(tiles.size());
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    if (i != k1 && i != k2) out.push_back(tiles[i]);
+  return out;
+}
+
 HandlerResult divide(Session& session, const Json& args, const LiveTiles& live, int n) {
   const Tiles& tiles = live.tiles;
   const doc::VportTile current = tiles[live.current];
@@ -121,10 +138,7 @@ HandlerResult divide(Session& session, const Json& args, const LiveTiles& live, 
   for (const Rect& r : *rects)
     if (r.second.x - r.first.x < 0.015624 || r.second.y - r.first.y < 0.015624)
       return std::unexpected(CommandError::message("The current viewport is too small to divide."));
-  Tiles out;
-  if (!display)
-    for (std::size_t i = 0; i < tiles.size(); ++i)
-      if (i != live.current) out.push_back(tiles[i]);
+  Tiles out = display ? Tiles{} : tiles_without(tiles, live.current);
   if (out.size() + rects->size() > 64) return std::unexpected(CommandError::message("At most 64 viewports can be shown."));
   const std::size_t first_new = out.size();
   for (const Rect& r : *rects) out.push_back({r.first, r.second, current.center, current.height, current.aspect});
@@ -148,9 +162,7 @@ HandlerResult join(Session& session, const Json& args, const LiveTiles& live) {
   const bool stack = near(a.lower_left.x, b.lower_left.x) && near(a.upper_right.x, b.upper_right.x) &&
                      (near(a.upper_right.y, b.lower_left.y) || near(b.upper_right.y, a.lower_left.y));
   if (!side && !stack) return std::unexpected(CommandError::message("The selected viewports do not form a rectangle."));
-  Tiles out;
-  for (std::size_t i = 0; i < tiles.size(); ++i)
-    if (i != dom && i != other) out.push_back(tiles[i]);
+  Tiles out = tiles_without_two(tiles, dom, other);
   doc::VportTile u = a;
   u.lower_left = {std::min(a.lower_left.x, b.lower_left.x), std::min(a.lower_left.y, b.lower_left.y)};
   u.upper_right = {std::max(a.upper_right.x, b.upper_right.x), std::max(a.upper_right.y, b.upper_right.y)};
