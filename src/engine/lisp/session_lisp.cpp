@@ -55,14 +55,6 @@ LispValue lisp_input_from_json(const nlohmann::json& j) {
   return json_to_lisp_value(j);
 }
 
-nlohmann::json run_output_result(const Session& s, std::size_t mark, const LispRunReport& r) {
-  nlohmann::json out = nlohmann::json::object();
-  if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
-  out["output"] = lines_since(s, mark);
-  if (r.error) out["error"] = *r.error;
-  return out;
-}
-
 // The work goes on in later frames, so the call answers null; the session records the
 // call, and the caller finds its id in `pending_call_result` and takes the result by it.
 nlohmann::json pending_answer(Session& session, std::size_t mark, std::optional<std::string> name,
@@ -73,6 +65,14 @@ nlohmann::json pending_answer(Session& session, std::size_t mark, std::optional<
 }
 
 }  // namespace
+
+engine::Json run_output_result(const Session& s, std::size_t mark, const LispRunReport& r) {
+  nlohmann::json out = nlohmann::json::object();
+  if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
+  out["output"] = lines_since(s, mark);
+  if (r.error) out["error"] = *r.error;
+  return out;
+}
 
 engine::Json pending_lisp_call_answer(Session& session, std::size_t mark) {
   return pending_answer(session, mark, std::nullopt, std::nullopt);

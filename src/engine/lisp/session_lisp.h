@@ -230,6 +230,11 @@ std::optional<LispValue> lookup_lisp_symbol(engine::Session& session, std::strin
 /// counter, which moves on by one.
 LispValue new_pick_set(engine::Session& session, std::vector<std::uint64_t> handles);
 
+/// The result of a run for structured callers: "value" (printed readably) or "error",
+/// and "output", the command-line lines from `mark` on (none when the history was cut
+/// below it).
+engine::Json run_output_result(const engine::Session& session, std::size_t mark, const LispRunReport& outcome);
+
 /// The answer of a structured call whose LISP work goes on in later frames, JSON null:
 /// the call is recorded as pending, and its result is taken later by the id the session
 /// gives the caller (`pending_call_result`).
