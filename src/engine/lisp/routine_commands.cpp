@@ -139,18 +139,6 @@ std::expected<LispValue, CommandError> convert_value(Session& s, const Routine& 
   return kind_error();
 }
 
-Json routine_report_json(const Session& s, std::size_t mark, const LispRunReport& r) {
-  Json out = Json::object();
-  if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
-  Json lines = Json::array();
-  for (std::size_t i = mark; i < s.history.size(); ++i) lines.push_back(s.history[i]);
-  out["output"] = std::move(lines);
-  // A run with its environment set aside has its error worded for the routine already; a
-  // run in the drawing's own world keeps the assistant's wording, as its history does.
-  if (r.error) out["error"] = *r.error;
-  return out;
-}
-
 engine::HandlerResult routine_api(Session& session, const Json& args) {
   const std::string* name = text_arg(args, "name");
   if (!name) return std::unexpected(CommandError::invalid_params("routine", "`name` is required"));
@@ -186,7 +174,9 @@ engine::HandlerResult routine_api(Session& session, const Json& args) {
   if (!report) return std::unexpected(report.error());
   if (kept) note_routine_use(session, routine->name);
   if (report->yielded) return pending_lisp_call_answer(session, mark);
-  return routine_report_json(session, mark, *report);
+  // A run with its environment set aside has its error worded for the routine already; a
+  // run in the drawing's own world keeps the assistant's wording, as its history does.
+  return run_output_result(session, mark, *report);
 }
 
 engine::HandlerResult routine_keep_api(Session& session, const Json& args) {

@@ -55,14 +55,6 @@ LispValue lisp_input_from_json(const nlohmann::json& j) {
   return json_to_lisp_value(j);
 }
 
-nlohmann::json run_output_result(const Session& s, std::size_t mark, const LispRunReport& r) {
-  nlohmann::json out = nlohmann::json::object();
-  if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
-  out["output"] = lines_since(s, mark);
-  if (r.error) out["error"] = *r.error;
-  return out;
-}
-
 // The work goes on in later frames, so the call answers null; the session records the
 // call, and the caller finds its id in `pending_call_result` and takes the result by it.
 nlohmann::json pending_answer(Session& session, std::size_t mark, std::optional<std::string> name,
@@ -73,6 +65,14 @@ nlohmann::json pending_answer(Session& session, std::size_t mark, std::optional<
 }
 
 }  // namespace
+
+engine::Json run_output_result(const Session& s, std::size_t mark, const LispRunReport& r) {
+  nlohmann::json out = nlohmann::json::object();
+  if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
+  out["output"] = lines_since(s, mark);
+  if (r.error) out["error"] = *r.error;
+  return out;
+}
 
 engine::Json pending_lisp_call_answer(Session& session, std::size_t mark) {
   return pending_answer(session, mark, std::nullopt, std::nullopt);
@@ -272,7 +272,19 @@ std::expected<LispRunReport, CommandError> LispHost::start(Session& session, Lis
   r->max_steps = how.step_limit;
   r->label = std::move(how.label);
   r->then = std::move(then);
-  return advance(session, std::move(r));
+  session.lisp_outcome.reset();
+  session.lisp_run = std::move(r);
+  drive_lisp_run(session);
+  // The run's value or error when it ended within this call; otherwise whether it gave
+  // the frame back.
+  LispRunReport out;
+  if (session.lisp_outcome) {
+    out = std::move(session.lisp_outcome->report);
+    session.lisp_outcome.reset();
+  } else {
+    out.yielded = session.lisp_run && session.lisp_run->waits_for(engine::LispWait::Yielded);
+  }
+  return out;
 }
 
 std::expected<LispRunReport, CommandError> LispHost::run_routine_program(
@@ -360,94 +372,124 @@ void LispHost::end_run(Session& session, std::shared_ptr<engine::LispRun> r, std
   if (r->waits_for_request()) session.point_modifiers.clear();
   r->stop_waiting();
   lisp_abandon_run(r->run, interpreter(r->doc_id));
-  r->cancel = LispError{std::move(message), true};
-  r->skip_handler = r->skip_handler || skip_handler;
-  advance(session, std::move(r));
+  if (skip_handler) r->in_error_handler = true;
+  // The assistant's run fails as the assistant's.
+  engine::AssistantScope scope(r->assistant || engine::assistant_flag());
+  session.lisp_run = std::move(r);
+  fail_lisp_run(session, std::move(message));
 }
 
-LispRunReport LispHost::advance(Session& session, std::shared_ptr<engine::LispRun> r) {
+namespace {
+
+// The end of a structured call that went on in later frames: its result is kept for the
+// caller, and a file load says so.
+void complete_pending_call(Session& session, const LispRunReport& report) {
+  if (!session.pending_lisp_call) return;
+  engine::PendingLispCall call = std::move(*session.pending_lisp_call);
+  session.pending_lisp_call.reset();
+  if (call.name && !report.error) engine::session_echo(session, *call.name + " successfully loaded.");
+  nlohmann::json result = run_output_result(session, call.mark, report);
+  if (call.name)
+    result["commands"] =
+        new_commands_json(lisp_host().defined_commands(session), call.names.value_or(std::vector<std::string>{}));
+  engine::LispCallResult kept{call.id, base::JsonValue(result)};
+  if (call.snapshot) {
+    engine::HandlerResult finished = engine::finish_structured_call(session, std::move(*call.snapshot), std::move(result));
+    if (finished)
+      kept.value = base::JsonValue(*finished);
+    else
+      kept.value = finished.error().text();
+  }
+  engine::keep_lisp_call_result(session, std::move(kept));
+}
+
+}  // namespace
+
+void drive_lisp_run(Session& session) {
+  std::shared_ptr<engine::LispRun> r = std::move(session.lisp_run);
+  if (!r) return;
+  if (r->wait) {
+    session.lisp_run = std::move(r);
+    return;
+  }
+  LispHost& host = lisp_host();
   // The assistant's run stays the assistant's when it goes on later, with its limits.
   engine::AssistantScope scope(r->assistant || engine::assistant_flag());
-  LispInterpreter& interp = interpreter(r->doc_id);
+  LispInterpreter& interp = host.interpreter(r->doc_id);
   session.lisp_running = true;
   LispMeters& meters = lisp_meters();
   const LispMeters saved_meters = meters;
-  meters = LispMeters{r->cell_limit, r->text_used, limits.text_limit, 0};
+  meters = LispMeters{r->cell_limit, r->text_used, host.limits.text_limit, 0};
+  // The run goes back into the slot with what it used of its meters; the caller's come back.
+  auto put_back = [&] {
+    r->text_used = meters.text_used;
+    meters = saved_meters;
+    session.lisp_run = std::move(r);
+  };
   LispContext ctx{&session, interp};
   ctx.kept_texts = &session.loaded_lisp_sources;
   if (session.lisp_startup_folder) ctx.lisp_folder = session.lisp_startup_folder->string();
-  const std::uint64_t slice = session.lisp_slice_override.value_or(limits.slice_steps);
-  LispRunReport& report = r->report;
-  bool done = false;
-  while (!done) {
+  const std::uint64_t slice = session.lisp_slice_override.value_or(host.limits.slice_steps);
+  for (;;) {
     std::uint64_t steps = 0;
     ctx.work_tally = 0;
     LispStepResult step;
-    if (r->cancel) {
-      step.kind = LispStepResult::Kind::Failed;
-      step.error = std::move(*r->cancel);
-      r->cancel.reset();
-    } else {
-      const std::uint64_t document_before = current_document_id(session);
-      std::uint64_t budget = std::max<std::uint64_t>(slice, 1);
-      if (r->step_limited) budget = std::min(budget, r->max_steps - std::min(r->total, r->max_steps) + 1);
-      // A fault inside the interpreter ends the run, with the drawing as it began.
-      std::optional<std::string> fault;
-      try {
-        step = lisp_eval_step(r->run, ctx, budget, steps);
-      } catch (const std::exception& e) {
-        fault = *e.what() ? e.what() : "panic";
-      } catch (...) {
-        fault = "panic";
-      }
-      if (fault) {
-        for (engine::DocumentSlot& d : session.documents)
-          if (d.id == r->doc_id && r->snapshot) {
-            d.drawing = r->snapshot;
-            d.selection = r->selection;
-          }
-        lisp_abandon_run(r->run, interp);
-        r->skip_handler = true;
-        step = LispStepResult{};
-        step.kind = LispStepResult::Kind::Failed;
-        step.error = LispError{"internal error: " + *fault, true};
-      }
-      if (current_document_id(session) != document_before) {
-        // The run made another drawing current (a COMMAND call of NEW or a switch): the
-        // LISP work queued for other drawings waits for them, what is left in the queue
-        // is now the current drawing's, and a run with work still to do must not go on
-        // against a drawing it did not start in.
-        engine::hand_queue_to_current_document(session);
-        if (step.kind == LispStepResult::Kind::OutOfSteps) {
-          r->total += steps + ctx.work_tally;
-          flush_lisp_output(session, interp, false);
-          lisp_abandon_run(r->run, interp);
-          r->cancel = LispError{"Function cancelled", true};
-          r->skip_handler = true;  // its *ERROR* would run against the wrong drawing
-          continue;
+    const std::uint64_t document_before = current_document_id(session);
+    std::uint64_t budget = std::max<std::uint64_t>(slice, 1);
+    if (r->step_limited) budget = std::min(budget, r->max_steps - std::min(r->total, r->max_steps) + 1);
+    // A fault inside the interpreter ends the run, with the drawing as it began.
+    std::optional<std::string> fault;
+    try {
+      step = lisp_eval_step(r->run, ctx, budget, steps);
+    } catch (const std::exception& e) {
+      fault = *e.what() ? e.what() : "panic";
+    } catch (...) {
+      fault = "panic";
+    }
+    if (fault) {
+      for (engine::DocumentSlot& d : session.documents)
+        if (d.id == r->doc_id && r->snapshot) {
+          d.drawing = r->snapshot;
+          d.selection = r->selection;
         }
+      lisp_abandon_run(r->run, interp);
+      r->in_error_handler = true;
+      step = LispStepResult{};
+      step.kind = LispStepResult::Kind::Failed;
+      step.error = LispError{"internal error: " + *fault, true};
+    }
+    const std::uint64_t used = steps + ctx.work_tally;
+    r->total = used > UINT64_MAX - r->total ? UINT64_MAX : r->total + used;
+    flush_lisp_output(session, interp, false);
+    if (current_document_id(session) != document_before) {
+      // The run made another drawing current (a COMMAND call of NEW or a switch): the
+      // LISP work queued for other drawings waits for them, what is left in the queue
+      // is now the current drawing's, and a run with work still to do must not go on
+      // against a drawing it did not start in (nor its *ERROR*).
+      engine::hand_queue_to_current_document(session);
+      if (step.kind == LispStepResult::Kind::OutOfSteps) {
+        lisp_abandon_run(r->run, interp);
+        r->in_error_handler = true;
+        put_back();
+        fail_lisp_run(session, "Function cancelled");
+        return;
       }
     }
-    r->total += steps + ctx.work_tally;
-    flush_lisp_output(session, interp, false);
-    LispError failure;
-    bool failed = false;
     switch (step.kind) {
       case LispStepResult::Kind::OutOfSteps:
         if (r->step_limited && r->total > r->max_steps) {
-          failure = {"routine stopped after " + std::to_string(r->max_steps) + " steps", true};
-          failed = true;
-        } else if (r->may_yield && session.interactive) {
+          const std::uint64_t limit = r->max_steps;
+          put_back();
+          fail_lisp_run(session, "routine stopped after " + std::to_string(limit) + " steps");
+          return;
+        }
+        if (r->may_yield && session.interactive) {
           // The frame goes on; the per-frame step continues the run with its next slice.
           // It stays the session's LISP run meanwhile, so nothing else starts one.
           r->wait = engine::LispWait::Yielded;
-          r->text_used = meters.text_used;
-          meters = saved_meters;
           session.lisp_yielded = true;
-          LispRunReport so_far = report;
-          so_far.yielded = true;
-          session.lisp_run = std::move(r);
-          return so_far;
+          put_back();
+          return;
         }
         break;
       case LispStepResult::Kind::Suspended: {
@@ -466,13 +508,10 @@ LispRunReport LispHost::advance(Session& session, std::shared_ptr<engine::LispRu
             r->wait = engine::LispWait::Command;
           // Time spent waiting for the user is not the run's: its step count starts again.
           r->total = 0;
-          r->text_used = meters.text_used;
-          meters = saved_meters;
           // Not running while it waits, so that the program hands the user's input on.
           session.lisp_running = false;
-          LispRunReport so_far = report;
-          session.lisp_run = std::move(r);
-          return so_far;
+          put_back();
+          return;
         }
         // Prepared answers never wait, and a pause with no command left to give the
         // input to has nothing to wait for. A run that cannot wait ends the command it
@@ -481,43 +520,66 @@ LispRunReport LispHost::advance(Session& session, std::shared_ptr<engine::LispRu
         lisp_resume(r->run, LispValue());
         break;
       }
-      case LispStepResult::Kind::Finished:
-        report.value = std::move(step.value);
-        if (r->error_handler_called) report.value.reset();
-        done = true;
-        break;
-      case LispStepResult::Kind::Failed:
-        failure = std::move(step.error);
-        failed = true;
-        break;
-    }
-    if (failed) {
-      // A failed run leaves no block definition and no command of its own half done;
-      // *ERROR* starts from an idle command line. A command in another drawing is not
-      // the run's.
-      interp.pending_block.reset();
-      interp.pending_block_entities.clear();
-      if (session.running && current_document_id(session) == r->doc_id) engine::cancel_command(session);
-      LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
-      if (!r->error_handler_called && !r->skip_handler && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
-        r->error_handler_called = true;
-        report.error = failure.message;
-        r->run = lisp_new_apply_run(std::move(handler), {lisp_string_value(failure.message)});
-        r->total = 0;
-        continue;
+      case LispStepResult::Kind::Finished: {
+        LispRunReport outcome;
+        outcome.value = std::move(step.value);
+        put_back();
+        finish_lisp_run(session, std::move(outcome));
+        return;
       }
-      // The message of the run's own error, or of a failing *ERROR* after it.
-      report.error = failure.message;
-      flush_lisp_output(session, interp, true);
-      engine::session_echo(session, "; error: " + failure.message);
-      report.value.reset();
-      done = true;
+      case LispStepResult::Kind::Failed:
+        put_back();
+        fail_lisp_run(session, std::move(step.error.message));
+        return;
     }
   }
+}
+
+void fail_lisp_run(Session& session, std::string message) {
+  std::shared_ptr<engine::LispRun> r = std::move(session.lisp_run);
+  if (!r) return;
+  session.lisp_running = true;
+  LispInterpreter& interp = lisp_host().interpreter(r->doc_id);
+  // A failed run leaves no block definition and no command of its own half done;
+  // *ERROR* starts from an idle command line. A command in another drawing is not
+  // the run's.
+  interp.pending_block.reset();
+  interp.pending_block_entities.clear();
+  if (session.running && current_document_id(session) == r->doc_id) engine::cancel_command(session);
+  LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
+  if (!r->in_error_handler && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
+    // The handler takes the error's place; the run's outcome stays that error.
+    r->in_error_handler = true;
+    r->stop_waiting();
+    r->echo_value = false;
+    r->error_being_handled = message;
+    r->run = lisp_new_apply_run(std::move(handler), {lisp_string_value(message)});
+    r->total = 0;
+    session.lisp_run = std::move(r);
+    drive_lisp_run(session);
+    return;
+  }
+  // The message of the run's own error, or of a failing *ERROR* after it.
+  session.lisp_run = std::move(r);
+  flush_lisp_output(session, interp, true);
+  engine::session_echo(session, "; error: " + message);
+  LispRunReport outcome;
+  outcome.error = std::move(message);
+  finish_lisp_run(session, std::move(outcome));
+}
+
+void finish_lisp_run(Session& session, LispRunReport outcome) {
+  std::shared_ptr<engine::LispRun> r = std::move(session.lisp_run);
+  if (!r) return;
+  // *ERROR* returning normally leaves the run with the error it handled.
+  if (r->error_being_handled && outcome.value) {
+    outcome.value.reset();
+    outcome.error = *r->error_being_handled;
+  }
+  LispInterpreter& interp = lisp_host().interpreter(r->doc_id);
   flush_lisp_output(session, interp, true);
   cancel_command_routine_left(session);
   session.lisp_running = false;
-  meters = saved_meters;
 
   // The whole run is one undo step, also when another drawing became current meanwhile.
   engine::DocumentSlot* after = nullptr;
@@ -528,24 +590,22 @@ LispRunReport LispHost::advance(Session& session, std::shared_ptr<engine::LispRu
     engine::push_undo_step(*after, engine::UndoStep{r->label, std::move(r->selection), std::move(r->snapshot)});
     ++after->change_counter;
   }
-  end_routine_run(session, report.error);
+  end_routine_run(session, outcome.error);
   // A failed run is echoed only, so a script goes on past it unless watched.
-  if (report.error) engine::ScriptWatch::refused(session, "; error: " + *report.error);
-  complete_pending_call(session, report);
-  if (report.value && r->echo_value) {
+  if (outcome.error) engine::ScriptWatch::refused(session, "; error: " + *outcome.error);
+  complete_pending_call(session, outcome);
+  if (outcome.value && r->echo_value) {
     // (PRINC) as the last expression prints nothing: a routine's quiet end.
-    if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty())
+    if (std::string shown = lisp_value_to_text(*outcome.value, true); !shown.empty())
       engine::session_echo(session, shown);
   }
-  if (r->then) {
-    // The report outlives the run, which the follow-up may replace.
-    LispRunReport finished = report;
-    auto then = std::move(r->then);
+  // The follow-up may start another run, whose own outcome its starter takes; this
+  // run's outcome is kept after it for this run's starter.
+  if (auto then = std::move(r->then)) {
     r.reset();
-    then(session, finished);
-    return finished;
+    then(session, outcome);
   }
-  return report;
+  session.lisp_outcome = std::make_shared<engine::LispRunOutcome>(engine::LispRunOutcome{std::move(outcome)});
 }
 
 std::vector<std::pair<geom::Vec2, geom::Vec2>> LispHost::waiting_rubber_band(Session& session, geom::Vec2 c) {
@@ -592,7 +652,8 @@ bool LispHost::resume_after_pause(Session& session, std::shared_ptr<engine::Lisp
     if (!out) engine::session_echo(session, out.error().text());
   }
   lisp_resume(r->run, LispValue());
-  advance(session, std::move(r));
+  session.lisp_run = std::move(r);
+  drive_lisp_run(session);
   return command;
 }
 
@@ -606,7 +667,8 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
         session.last_point = {p->x, p->y, p->z};
     r->stop_waiting();
     lisp_resume(r->run, std::move(*v));
-    advance(session, std::move(r));
+    session.lisp_run = std::move(r);
+    drive_lisp_run(session);
     return true;
   }
   if (auto* m = std::get_if<LispAnswerMessage>(&a)) {
@@ -769,24 +831,6 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   return std::expected<void, CommandError>{};
 }
 
-void LispHost::complete_pending_call(Session& session, const LispRunReport& report) {
-  if (!session.pending_lisp_call) return;
-  engine::PendingLispCall call = std::move(*session.pending_lisp_call);
-  session.pending_lisp_call.reset();
-  if (call.name && !report.error) engine::session_echo(session, *call.name + " successfully loaded.");
-  nlohmann::json result = run_output_result(session, call.mark, report);
-  if (call.name) result["commands"] = new_commands_json(defined_commands(session), call.names.value_or(std::vector<std::string>{}));
-  engine::LispCallResult kept{call.id, base::JsonValue(result)};
-  if (call.snapshot) {
-    engine::HandlerResult finished = engine::finish_structured_call(session, std::move(*call.snapshot), std::move(result));
-    if (finished)
-      kept.value = base::JsonValue(*finished);
-    else
-      kept.value = finished.error().text();
-  }
-  engine::keep_lisp_call_result(session, std::move(kept));
-}
-
 std::expected<void, CommandError> LispHost::run_queued_text(Session& session, std::string_view source) {
   if (auto r = eval_lisp_with_inputs(session, source, {}); !r) return std::unexpected(r.error());
   return {};
@@ -869,7 +913,8 @@ void LispHost::frame_step(Session& session) {
         end_run(session, std::move(r), "Function cancelled", true);  // its *ERROR* would act on the wrong drawing
         engine::drop_queued_script_inputs(session, "Function cancelled", false);
       } else {
-        advance(session, std::move(r));
+        session.lisp_run = std::move(r);
+        drive_lisp_run(session);
       }
     }
     if (!session.lisp_yielded) startup_step(session);

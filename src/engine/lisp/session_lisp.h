@@ -59,8 +59,10 @@ struct LispRun {
   std::deque<lisp::LispValue> answers;  // answer input requests first, in order
   bool non_interactive = false;         // never waits for the user
   bool echo_value = false;              // the value is echoed when the run ends
-  lisp::LispRunReport report;
-  bool error_handler_called = false;
+  // Set while *ERROR* runs, and for a run whose error must not reach it (a fault inside
+  // the interpreter, or a cancel once another drawing is current).
+  bool in_error_handler = false;
+  std::optional<std::string> error_being_handled;  // the message *ERROR* was called with
   std::uint64_t total = 0;
   std::uint64_t text_used = 0;
   std::uint64_t cell_limit = 0;
@@ -69,9 +71,7 @@ struct LispRun {
   bool may_yield = false;      // may give the frame back when a slice runs out
   bool step_limited = true;    // held to `max_steps`
   std::uint64_t max_steps = 0;
-  bool skip_handler = false;   // its error does not go to *ERROR*
   bool assistant = false;      // started on the assistant's behalf
-  std::optional<lisp::LispError> cancel;
   std::string label = "LISP";  // names the run's undo step
   std::function<void(Session&, const lisp::LispRunReport&)> then;
 
@@ -86,6 +86,11 @@ struct LispRun {
     wait.reset();
     request.reset();
   }
+};
+
+/// The session's `lisp_outcome` slot.
+struct LispRunOutcome {
+  lisp::LispRunReport report;
 };
 
 }  // namespace quodra::engine
@@ -163,13 +168,11 @@ class LispHost final : public engine::LispBridge {
   /// Takes the session's run out of the waiting slot when `which` says it is the one.
   std::shared_ptr<engine::LispRun> take_waiting(engine::Session& session, const std::function<bool(const engine::LispRun&)>& which);
   std::shared_ptr<engine::LispRun> take_yielded(engine::Session& session);
-  /// Ends a run taken from the slot through its error path with the message; with
-  /// `skip_handler` its *ERROR* is not called.
+  /// Ends a run taken from the slot through its error path with the message, its
+  /// evaluation abandoned; with `skip_handler` its *ERROR* is not called.
   void end_run(engine::Session& session, std::shared_ptr<engine::LispRun> r, std::string message, bool skip_handler);
   void startup_step(engine::Session& session);
-  void complete_pending_call(engine::Session& session, const LispRunReport& report);
   void recover_frame_step(engine::Session& session, std::string_view what);
-  LispRunReport advance(engine::Session& session, std::shared_ptr<engine::LispRun> r);
   bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
   std::shared_ptr<engine::LispRun> take_paused(engine::Session& session);
   /// Ends a waiting run whose drawing is no longer current; true when it did.
@@ -191,6 +194,18 @@ std::expected<LispRunReport, engine::CommandError> start_lisp_run(engine::Sessio
                                                                   bool echo_value, bool non_interactive,
                                                                   bool may_yield, std::deque<LispValue> inputs,
                                                                   std::string label, std::uint64_t step_limit);
+
+/// Evaluates the session's run slice after slice until it ends (`finish_lisp_run`),
+/// fails (`fail_lisp_run`), waits for the user or for a command, or gives the frame back;
+/// a run that already waits is left as it is.
+void drive_lisp_run(engine::Session& session);
+/// The run's error path: the user's *ERROR* takes the message once, when it is a
+/// function; otherwise the output so far and "; error: " with the message are echoed and
+/// the run ends with the error.
+void fail_lisp_run(engine::Session& session, std::string message);
+/// The end of the run with its value or error: its output, its value's echo, its one
+/// undo step, and the outcome kept in the session's `lisp_outcome` for its starter.
+void finish_lisp_run(engine::Session& session, LispRunReport outcome);
 
 // Runs of LISP text: the whole text is read first, and a reader error is the message
 // "; error: " and the reader's message, with nothing evaluated or echoed. Each run is
@@ -214,6 +229,11 @@ std::optional<LispValue> lookup_lisp_symbol(engine::Session& session, std::strin
 /// A new selection set for LISP holding `handles`, numbered by the current drawing's
 /// counter, which moves on by one.
 LispValue new_pick_set(engine::Session& session, std::vector<std::uint64_t> handles);
+
+/// The result of a run for structured callers: "value" (printed readably) or "error",
+/// and "output", the command-line lines from `mark` on (none when the history was cut
+/// below it).
+engine::Json run_output_result(const engine::Session& session, std::size_t mark, const LispRunReport& outcome);
 
 /// The answer of a structured call whose LISP work goes on in later frames, JSON null:
 /// the call is recorded as pending, and its result is taken later by the id the session

@@ -91,6 +91,9 @@ TEST_F(Lisp, CommandFunctionsRunLikeCommands) {
   type("bad");
   EXPECT_EQ(last_echo(), "caught: bad argument type: consp: 1");
   EXPECT_EQ(lines().size(), 3u);
+  // The handler's own value does not hide the error it took.
+  EXPECT_EQ(value("(car 2)"), "error: bad argument type: consp: 2");
+  EXPECT_EQ(last_echo(), "caught: bad argument type: consp: 2");
   // A handler that fails itself is not called again; its own error ends the run.
   type("(defun *error* (m) (car 7))");
   const std::string failed = value("(car 5)");

@@ -50,6 +50,8 @@ struct SpaceView {
 
 /// The session's one LISP run in progress; the LISP host makes and reads it.
 struct LispRun;
+/// The value or error a LISP run ended with; the LISP host makes and reads it.
+struct LispRunOutcome;
 
 /// A copy of one drawing's LISP global environment. The session core knows no LISP, so
 /// it holds the copy without looking inside (engine/session/lisp_hooks.h makes it).
@@ -402,6 +404,8 @@ struct Session {
   // The LISP run from its start to its end, also while it waits or gave the frame back.
   std::shared_ptr<LispRun> lisp_run;
   bool lisp_running = false;
+  // What the last run ended with, until the next run starts (its starter takes it).
+  std::shared_ptr<LispRunOutcome> lisp_outcome;
   // Set by the desktop program: LISP runs may then give the frame back between slices
   // and go on in the next frame, and typed runs are not held to the step limit.
   bool interactive = false;
