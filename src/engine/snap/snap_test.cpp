@@ -30,6 +30,27 @@ SnapResult snap(const doc::Drawing& d, double x, double y, double ap, std::uint3
   return osnap_at_cursor(d, ctx, nullptr, x, y, ap, modes, last, deferred).result;
 }
 
+TEST(PointOnArcSweep, KeepsPointsOnTheArcOnly) {
+  const double deg = std::numbers::pi / 180;
+  auto at = [&](double a) { return Vec2{5 * std::cos(a * deg), 5 * std::sin(a * deg)}; };
+  struct Case {
+    DeferredGeom curve;
+    double angle;
+    bool on;
+  } cases[] = {
+      {DeferredArc{{0, 0}, 5, 350 * deg, 10 * deg}, 0, true},     // the sweep runs across 0
+      {DeferredArc{{0, 0}, 5, 350 * deg, 10 * deg}, 180, false},
+      {DeferredArc{{0, 0}, 5, 350 * deg, 10 * deg}, 10, true},    // its own end
+      {DeferredArc{{0, 0}, 5, 10 * deg, 350 * deg}, 0, false},    // the other way round
+      {DeferredArc{{0, 0}, 5, 30 * deg, 30 * deg}, 200, true},    // equal ends: a full circle
+      {DeferredLine{{0, 0}, {1, 0}}, 180, true},                  // only an arc has a sweep
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.angle);
+    EXPECT_EQ(point_on_arc_sweep(k.curve, at(k.angle)), k.on);
+  }
+}
+
 TEST(OsnapModes, WordsAndNames) {
   struct Case {
     const char* word;
