@@ -104,12 +104,60 @@ double chain_distance_at(const std::vector<WidthSegment>& chain, Vec2 p) {
   return result;
 }
 
-std::vector<double> line_edge_distances(Vec2 b, Vec2 d, const EdgeSegments& edges) {
+std::vector<double> ray_boundary_distances(Vec2 b, Vec2 d, const EdgeSegments& edges) {
   std::vector<double> out;
   for (const Segment& e : edges)
     for (Vec2 x : geom::segment_intersections(LineGeom{b, b + d}, e, true))
       if (point_on_segment(e, x))
         if (const double s = geom::dot(x - b, d); std::isfinite(s)) out.push_back(s);
+  return out;
+}
+
+namespace {
+double angle_from_centre(Vec2 c, Vec2 p) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
+}  // namespace
+
+std::vector<double> line_cut_parameters(Vec2 a, Vec2 b, const EdgeSegments& edges) {
+  const Vec2 d = b - a;
+  const double len2 = geom::dot(d, d);
+  std::vector<double> out;
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(LineGeom{a, b}, e, false))
+      if (const double t = len2 <= 1e-18 ? 0.0 : geom::projection_ratio(x - a, d); t > 1e-9 && t < 0.999999999)
+        out.push_back(t);
+  return out;
+}
+
+std::vector<double> arc_cut_angles(const Segment& arc, Vec2 centre, double start, double sweep,
+                                   const EdgeSegments& edges) {
+  std::vector<double> out;
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(arc, e, false)) {
+      const double from_start = angle_from_centre(centre, x) - start;
+      if (!std::isfinite(from_start)) continue;
+      if (const double g = geom::normalize_angle(from_start); g > 1e-9 && g < sweep - 1e-9) out.push_back(g);
+    }
+  return out;
+}
+
+std::vector<double> circle_crossing_angles(const Segment& circle, Vec2 centre, const EdgeSegments& edges) {
+  std::vector<double> out;
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(circle, e, false)) out.push_back(angle_from_centre(centre, x));
+  return out;
+}
+
+std::vector<double> arc_extension_angles(const Segment& circle, Vec2 centre, double start, double end,
+                                         const EdgeSegments& edges) {
+  const double s = geom::arc_sweep(start, end);
+  const double limit = s + 1e-12;
+  std::vector<double> out;
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(circle, e, false)) {
+      const double a = angle_from_centre(centre, x);
+      const double g = geom::normalize_angle(a - start);
+      if (g > limit && geom::kTau - g >= 1e-12) out.push_back(a);
+    }
   return out;
 }
 

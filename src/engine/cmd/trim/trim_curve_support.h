@@ -24,7 +24,23 @@ double chain_distance_at(const std::vector<WidthSegment>& chain, geom::Vec2 p);
 
 /// Signed distances from b along the unit direction d to the points where the line
 /// through b meets an edge (within the edge).
-std::vector<double> line_edge_distances(geom::Vec2 b, geom::Vec2 d, const EdgeSegments& edges);
+std::vector<double> ray_boundary_distances(geom::Vec2 b, geom::Vec2 d, const EdgeSegments& edges);
+
+// The crossings of one subject with the edges, each as a number along the subject, in
+// edge order and unsorted.
+
+/// Parameters along a→b strictly inside (1e-9, 1 - 1e-9): a crossing at the line's own
+/// end is no cut, and a line of no length has none.
+std::vector<double> line_cut_parameters(geom::Vec2 a, geom::Vec2 b, const EdgeSegments& edges);
+/// Angles from the arc's start, strictly more than 1e-9 inside its sweep.
+std::vector<double> arc_cut_angles(const geom::Segment& arc, geom::Vec2 centre, double start, double sweep,
+                                   const EdgeSegments& edges);
+/// Angles about the centre of every crossing, unfiltered.
+std::vector<double> circle_crossing_angles(const geom::Segment& circle, geom::Vec2 centre, const EdgeSegments& edges);
+/// Angles about the centre where the edges meet the whole circle off the arc from start
+/// to end (a sweep of at most 1e-14 is a full turn, so nothing lies off it).
+std::vector<double> arc_extension_angles(const geom::Segment& circle, geom::Vec2 centre, double start, double end,
+                                         const EdgeSegments& edges);
 
 // The family's own helpers, apart so that their plain names meet no other family's.
 namespace trim_detail {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/cmd/trim/trim_curve_support.h"
 #include "engine/cmd/trim/trim_geometry.h"
 #include "engine/cmd/trim/trim_hatch.h"
 #include "engine/edges/search_region.h"
@@ -15,6 +16,7 @@ namespace quodra::engine {
 namespace {
 
 using geom::LineGeom;
+using geom::Segment;
 using geom::Vec2;
 
 constexpr double kPi = geom::kPi;
@@ -23,6 +25,41 @@ EdgeSegments vertical_at(std::initializer_list<double> xs) {
   EdgeSegments out;
   for (double x : xs) out.emplace_back(LineGeom{{x, -100}, {x, 100}});
   return out;
+}
+
+// The numbers the collectors give along one subject, sorted for comparison.
+TEST(CrossingCollectors, TolerancesAtTheSubjectsEnds) {
+  using geom::ArcSegment;
+  auto sorted = [](std::vector<double> v) {
+    std::ranges::sort(v);
+    return v;
+  };
+  auto near = [](const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (std::fabs(got[i] - want[i]) > 1e-9) return false;
+    return true;
+  };
+  // Edges through a line's ends cut nothing; a line of no length has no cut.
+  EXPECT_TRUE(near(sorted(line_cut_parameters({0, 0}, {10, 0}, vertical_at({0, 5, 10}))), {0.5}));
+  EXPECT_TRUE(line_cut_parameters({3, 0}, {3, 0}, vertical_at({3})).empty());
+
+  // An arc from 0 to 90 degrees crossed at its start, in its middle and beyond its end.
+  const Segment arc = ArcSegment{{{0, 0}, 5, 0, kPi / 2}, true};
+  const EdgeSegments radial = {LineGeom{{0, 0}, {10, 0}}, LineGeom{{0, 0}, {10, 10}}, LineGeom{{0, 0}, {-10, 10}}};
+  EXPECT_TRUE(near(arc_cut_angles(arc, {0, 0}, 0, kPi / 2, radial), {kPi / 4}));
+
+  // A circle gives every crossing.
+  const Segment circle = ArcSegment{{{0, 0}, 5, 0, kFullCircleEnd}, true};
+  EXPECT_TRUE(near(sorted(circle_crossing_angles(circle, {0, 0}, vertical_at({0}))), {kPi / 2, 3 * kPi / 2}));
+
+  // Extension angles lie off the arc; an arc of next to no sweep is a full turn.
+  EXPECT_TRUE(near(sorted(arc_extension_angles(circle, {0, 0}, 0, kPi / 2, radial)), {3 * kPi / 4}));
+  EXPECT_TRUE(arc_extension_angles(circle, {0, 0}, 1.0, 1.0 + 1e-15, radial).empty());
+
+  // A ray keeps crossings up to 1e-9 past a boundary's end and those behind it.
+  const EdgeSegments walls = {LineGeom{{5, 1e-10}, {5, 4}}, LineGeom{{8, 1e-7}, {8, 4}}, LineGeom{{-2, -1}, {-2, 1}}};
+  EXPECT_TRUE(near(sorted(ray_boundary_distances({0, 0}, {1, 0}, walls)), {-2, 5}));
 }
 
 TEST(TrimGeometry, LineKeepsThePartsAwayFromThePick) {

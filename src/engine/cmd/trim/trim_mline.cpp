@@ -320,7 +320,7 @@ std::expected<doc::EntityKind, CommandError> extend_mline_at_pick(const doc::MLi
     const double c = at_last ? (shown.empty() ? 0.0 : shown.back().second) : (shown.empty() ? len : shown.front().first);
     const Vec2 from = S + e * c;
     std::optional<double> reach;
-    for (double d : line_edge_distances(from, g, edges))
+    for (double d : ray_boundary_distances(from, g, edges))
       if (d > 1e-9 && (!reach || d < *reach)) reach = d;
     if (!reach) return std::unexpected(no_edge_error());
     hits[i] = from + g * *reach;
