@@ -161,4 +161,14 @@ std::vector<double> arc_extension_angles(const Segment& circle, Vec2 centre, dou
   return out;
 }
 
+std::vector<double> dimension_cut_distances(Vec2 p13, Vec2 p14, Vec2 h, Vec2 dir, double m,
+                                            const EdgeSegments& edges) {
+  std::vector<double> out;
+  for (Vec2 origin : {h, p13, p14 - dir * m})
+    for (const Segment& e : edges)
+      for (Vec2 x : geom::segment_intersections(LineGeom{origin, origin + dir * m}, e, false))
+        if (const double d = geom::dot(x - origin, dir); d > 1e-9 && d < m - 1e-9) out.push_back(d);
+  return out;
+}
+
 }  // namespace quodra::engine

@@ -37,6 +37,11 @@ std::vector<double> arc_cut_angles(const geom::Segment& arc, geom::Vec2 centre, 
                                    const EdgeSegments& edges);
 /// Angles about the centre of every crossing, unfiltered.
 std::vector<double> circle_crossing_angles(const geom::Segment& circle, geom::Vec2 centre, const EdgeSegments& edges);
+/// Distances in (1e-9, m - 1e-9) along the unit direction dir where the edges cross the
+/// dimension line from h, then the line from p13, then the line ending at p14, each of
+/// length m.
+std::vector<double> dimension_cut_distances(geom::Vec2 p13, geom::Vec2 p14, geom::Vec2 h, geom::Vec2 dir, double m,
+                                            const EdgeSegments& edges);
 /// Angles about the centre where the edges meet the whole circle off the arc from start
 /// to end (a sweep of at most 1e-14 is a full turn, so nothing lies off it).
 std::vector<double> arc_extension_angles(const geom::Segment& circle, geom::Vec2 centre, double start, double end,

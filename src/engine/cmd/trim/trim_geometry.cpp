@@ -440,11 +440,7 @@ std::expected<TrimPieces, CommandError> trim_dimension(const doc::Dimension& dim
   if (!f) return std::unexpected(f.error());
   const Vec2 d = f->direction, p13 = dim.p13.xy(), p14 = dim.p14.xy();
   const double m = f->measurement;
-  std::vector<double> cuts;
-  for (Vec2 start : {p14 - d * m, f->first_end, p13})
-    for (const Segment& e : edges)
-      for (Vec2 x : geom::segment_intersections(LineGeom{start, start + d * m}, e, false))
-        if (const double s = geom::dot(x - start, d); s > 1e-9 && s < m - 1e-9) cuts.push_back(s);
+  std::vector<double> cuts = dimension_cut_distances(p13, p14, f->first_end, d, m, edges);
   std::ranges::sort(cuts);
   const double p = std::clamp(geom::dot(pick - p13, d), 0.0, m);
   std::optional<double> below, above;

@@ -57,6 +57,12 @@ TEST(CrossingCollectors, TolerancesAtTheSubjectsEnds) {
   EXPECT_TRUE(near(sorted(arc_extension_angles(circle, {0, 0}, 0, kPi / 2, radial)), {3 * kPi / 4}));
   EXPECT_TRUE(arc_extension_angles(circle, {0, 0}, 1.0, 1.0 + 1e-15, radial).empty());
 
+  // The dimension line (y = 5) and the two extension-line feet (y = 0 and y = 1), in
+  // that order; an edge that misses all three gives nothing.
+  const EdgeSegments cross_dim = {LineGeom{{3, 4}, {3, 6}}, LineGeom{{7, -1}, {7, 0.5}}};
+  EXPECT_TRUE(near(dimension_cut_distances({0, 0}, {10, 1}, {0, 5}, {1, 0}, 10, cross_dim), {3, 7}));
+  EXPECT_TRUE(dimension_cut_distances({0, 0}, {10, 1}, {0, 5}, {1, 0}, 10, {LineGeom{{3, 10}, {3, 20}}}).empty());
+
   // A ray keeps crossings up to 1e-9 past a boundary's end and those behind it.
   const EdgeSegments walls = {LineGeom{{5, 1e-10}, {5, 4}}, LineGeom{{8, 1e-7}, {8, 4}}, LineGeom{{-2, -1}, {-2, 1}}};
   EXPECT_TRUE(near(sorted(ray_boundary_distances({0, 0}, {1, 0}, walls)), {-2, 5}));
