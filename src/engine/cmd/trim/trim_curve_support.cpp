@@ -171,4 +171,22 @@ std::vector<double> dimension_cut_distances(Vec2 p13, Vec2 p14, Vec2 h, Vec2 dir
   return out;
 }
 
+std::vector<Polyline3dEdge> polyline3d_edges(const std::vector<doc::Vec3>& vertices, std::size_t count, std::size_t n) {
+  std::vector<Polyline3dEdge> out;
+  if (n == 0) return out;
+  for (std::size_t i = 0; i < count; ++i)
+    if (i < n && i < vertices.size() && (i + 1) % n < vertices.size())
+      out.push_back({i, vertices[i].xy(), vertices[(i + 1) % n].xy()});
+  return out;
+}
+
+void segment_cut_parameters(const Polyline3dEdge& edge, const EdgeSegments& edges, std::vector<double>& out) {
+  const Vec2 a = edge.start, d = edge.end - edge.start;
+  const double len2 = geom::dot(d, d);
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(LineGeom{a, edge.end}, e, false))
+      out.push_back(static_cast<double>(edge.index) +
+                    (len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(x - a, d), 0.0, 1.0)));
+}
+
 }  // namespace quodra::engine

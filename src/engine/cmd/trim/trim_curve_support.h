@@ -3,6 +3,7 @@
 // with the edges, and the error of a message.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -37,6 +38,17 @@ std::vector<double> arc_cut_angles(const geom::Segment& arc, geom::Vec2 centre, 
                                    const EdgeSegments& edges);
 /// Angles about the centre of every crossing, unfiltered.
 std::vector<double> circle_crossing_angles(const geom::Segment& circle, geom::Vec2 centre, const EdgeSegments& edges);
+/// Edge `index` of a 3D polyline, flattened.
+struct Polyline3dEdge {
+  std::uint64_t index = 0;
+  geom::Vec2 start, end;
+};
+/// Edges 0..count-1 from vertex i to vertex (i + 1) mod n: count = n for a closed
+/// polyline gives the closing edge back to vertex 0; n = 0 gives none.
+std::vector<Polyline3dEdge> polyline3d_edges(const std::vector<doc::Vec3>& vertices, std::size_t count, std::size_t n);
+/// Appends index + t for each crossing of the edge, t along it clamped to [0, 1], so the
+/// whole polyline shares one parameter.
+void segment_cut_parameters(const Polyline3dEdge& edge, const EdgeSegments& edges, std::vector<double>& out);
 /// Distances in (1e-9, m - 1e-9) along the unit direction dir where the edges cross the
 /// dimension line from h, then the line from p13, then the line ending at p14, each of
 /// length m.

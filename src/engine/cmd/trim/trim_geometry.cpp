@@ -359,15 +359,13 @@ std::expected<TrimPieces, CommandError> trim_polyline3d(const doc::Polyline3d& p
   const std::size_t segs = n < 2 ? 0 : (pl.closed ? n : n - 1);
   std::vector<double> cuts;
   double best = kInf, p = 0;
-  for (std::size_t i = 0; i < segs; ++i) {
-    const Vec2 a = v[i].xy(), b = v[(i + 1) % n].xy(), d = b - a;
+  for (const Polyline3dEdge& edge : polyline3d_edges(v, segs, n)) {
+    const Vec2 d = edge.end - edge.start;
     const double len2 = geom::dot(d, d);
-    const double f = len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(pick - a, d), 0.0, 1.0);
-    if (const double dist = geom::length(pick - (a + d * f)); dist < best) best = dist, p = static_cast<double>(i) + f;
-    if (std::sqrt(len2) <= 1e-12) continue;
-    for (const Segment& e : edges)
-      for (Vec2 x : geom::segment_intersections(LineGeom{a, b}, e, false))
-        cuts.push_back(static_cast<double>(i) + std::clamp(geom::projection_ratio(x - a, d), 0.0, 1.0));
+    const double f = len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(pick - edge.start, d), 0.0, 1.0);
+    if (const double dist = geom::length(pick - (edge.start + d * f)); dist < best)
+      best = dist, p = static_cast<double>(edge.index) + f;
+    if (std::sqrt(len2) > 1e-12) segment_cut_parameters(edge, edges, cuts);
   }
   const double m = static_cast<double>(segs);
   std::erase_if(cuts, [&](double c) { return !(c > 1e-9 && c < m - 1e-9); });

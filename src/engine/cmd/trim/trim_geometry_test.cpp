@@ -63,6 +63,19 @@ TEST(CrossingCollectors, TolerancesAtTheSubjectsEnds) {
   EXPECT_TRUE(near(dimension_cut_distances({0, 0}, {10, 1}, {0, 5}, {1, 0}, 10, cross_dim), {3, 7}));
   EXPECT_TRUE(dimension_cut_distances({0, 0}, {10, 1}, {0, 5}, {1, 0}, 10, {LineGeom{{3, 10}, {3, 20}}}).empty());
 
+  // A closed 3D polyline of three vertices has three edges, the last back to vertex 0;
+  // each crossing carries its edge's index.
+  const std::vector<doc::Vec3> tri = {{0, 0, 1}, {10, 0, 2}, {10, 10, 3}};
+  const std::vector<Polyline3dEdge> tri_edges = polyline3d_edges(tri, 3, 3);
+  ASSERT_EQ(tri_edges.size(), 3u);
+  EXPECT_EQ(tri_edges[2].index, 2u);
+  EXPECT_EQ(tri_edges[2].start, (Vec2{10, 10}));
+  EXPECT_EQ(tri_edges[2].end, (Vec2{0, 0}));
+  EXPECT_TRUE(polyline3d_edges({}, 0, 0).empty());
+  std::vector<double> along;
+  for (const Polyline3dEdge& e : tri_edges) segment_cut_parameters(e, vertical_at({5}), along);
+  EXPECT_TRUE(near(sorted(along), {0.5, 2.5}));
+
   // A ray keeps crossings up to 1e-9 past a boundary's end and those behind it.
   const EdgeSegments walls = {LineGeom{{5, 1e-10}, {5, 4}}, LineGeom{{8, 1e-7}, {8, 4}}, LineGeom{{-2, -1}, {-2, 1}}};
   EXPECT_TRUE(near(sorted(ray_boundary_distances({0, 0}, {1, 0}, walls)), {-2, 5}));
