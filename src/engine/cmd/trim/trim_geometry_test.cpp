@@ -7,6 +7,7 @@
 #include "engine/cmd/trim/trim_curve_support.h"
 #include "engine/cmd/trim/trim_geometry.h"
 #include "engine/cmd/trim/trim_hatch.h"
+#include "engine/cmd/trim/trim_mline.h"
 #include "engine/edges/search_region.h"
 #include "doc/entity/mline_geometry.h"
 #include "geom/bulge.h"
@@ -75,6 +76,10 @@ TEST(CrossingCollectors, TolerancesAtTheSubjectsEnds) {
   std::vector<double> along;
   for (const Polyline3dEdge& e : tri_edges) segment_cut_parameters(e, vertical_at({5}), along);
   EXPECT_TRUE(near(sorted(along), {0.5, 2.5}));
+
+  // A closed multiline's vertices walked around the loop from the picked one.
+  EXPECT_EQ(wrapped_index_run(2, 3, 0, 6), (std::vector<std::size_t>{2, 0, 1, 2, 0, 1, 2}));
+  EXPECT_TRUE(wrapped_index_run(0, 3, 2, 1).empty());
 
   // A ray keeps crossings up to 1e-9 past a boundary's end and those behind it.
   const EdgeSegments walls = {LineGeom{{5, 1e-10}, {5, 4}}, LineGeom{{8, 1e-7}, {8, 4}}, LineGeom{{-2, -1}, {-2, 1}}};

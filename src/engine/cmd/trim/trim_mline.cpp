@@ -204,6 +204,14 @@ CommandError every_line_error() {
 
 }  // namespace
 
+std::vector<std::size_t> wrapped_index_run(std::size_t f, std::size_t n, std::size_t s, std::size_t e) {
+  std::vector<std::size_t> out;
+  if (e < s || n == 0) return out;
+  out.reserve(e - s + 1);
+  for (std::size_t i = s; i <= e; ++i) out.push_back((f + i) % n);
+  return out;
+}
+
 std::expected<std::vector<doc::EntityKind>, CommandError> trim_mline_at_pick(const doc::MLine& ml,
                                                                              const EdgeSegments& edges, Vec2 pick) {
   const std::optional<View> view = trim_view(ml);
@@ -274,8 +282,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_mline_at_pick(con
       if (auto p = build_piece(v, ml, path, &after, nullptr)) out.emplace_back(std::move(*p));
     return out;
   }
-  std::vector<std::size_t> path(2 * n + 1);
-  for (std::size_t k = 0; k <= 2 * n; ++k) path[k] = (*s + k) % n;
+  const std::vector<std::size_t> path = wrapped_index_run(*s, n, 0, 2 * n);
   const std::vector<std::vector<Cut>> cuts = element_cuts(v, ml, path, edges);
   std::vector<Cut> starts, ends;
   for (std::size_t j = 0; j < E; ++j) {
