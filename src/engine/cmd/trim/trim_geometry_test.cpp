@@ -81,6 +81,14 @@ TEST(CrossingCollectors, TolerancesAtTheSubjectsEnds) {
   EXPECT_EQ(wrapped_index_run(2, 3, 0, 6), (std::vector<std::size_t>{2, 0, 1, 2, 0, 1, 2}));
   EXPECT_TRUE(wrapped_index_run(0, 3, 2, 1).empty());
 
+  // Element shifts: B three along and its offsets doubled; an element B lacks, or a
+  // piece of one vertex, keeps its place.
+  const std::vector<double> off_a = {-1, 1}, off_b = {-2, 2, 5};
+  const std::vector<Vec2> b_pts = {{3, 0}, {9, 0}}, b_vecs = {{1, 1}, {0, 1}};
+  const MlineCrossSection sec_a{{0, 0}, {0, 1}, off_a};
+  EXPECT_EQ(mline_element_shifts(0, 3, {1, 0}, sec_a, b_pts, b_vecs, off_b), (std::vector<double>{1, 5, 8}));
+  EXPECT_EQ(mline_element_shifts(0, 2, {1, 0}, sec_a, {b_pts.data(), 1}, b_vecs, off_b), (std::vector<double>{0, 0}));
+
   // A ray keeps crossings up to 1e-9 past a boundary's end and those behind it.
   const EdgeSegments walls = {LineGeom{{5, 1e-10}, {5, 4}}, LineGeom{{8, 1e-7}, {8, 4}}, LineGeom{{-2, -1}, {-2, 1}}};
   EXPECT_TRUE(near(sorted(ray_boundary_distances({0, 0}, {1, 0}, walls)), {-2, 5}));
