@@ -47,6 +47,15 @@ Vec2 text_insertion(const doc::Text& t) {
   return (!first && t.align_pt) ? t.align_pt->xy() : t.insert.xy();
 }
 
+}  // namespace
+
+void attribute_insertion_points(const std::vector<doc::Attrib>& attribs, std::vector<SnapCandidate>& out) {
+  for (const doc::Attrib& a : attribs)
+    if (!a.invisible) out.push_back({kOsnapInsertion, text_insertion(a.text)});
+}
+
+namespace {
+
 void insertion_candidates(SnapCollector& c, const doc::Entity& e) {
   e.kind.visit([&](const auto& r) {
     using T = std::decay_t<decltype(r)>;
@@ -59,8 +68,7 @@ void insertion_candidates(SnapCollector& c, const doc::Entity& e) {
       add(c, kOsnapInsertion, r.insert.xy());
     } else if constexpr (std::is_same_v<T, doc::Insert>) {
       add(c, kOsnapInsertion, r.insert.xy());
-      for (const doc::Attrib& a : r.attribs)
-        if (!a.invisible) add(c, kOsnapInsertion, text_insertion(a.text));
+      if (c.modes & kOsnapInsertion) attribute_insertion_points(r.attribs, c.geometry.candidates);
     } else if constexpr (std::is_same_v<T, doc::MLeader>) {
       if (r.text) add(c, kOsnapInsertion, r.text->insert.xy());
       if (r.block) add(c, kOsnapInsertion, r.block->insert.xy());

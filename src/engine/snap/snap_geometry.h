@@ -14,6 +14,7 @@
 
 namespace quodra::doc {
 struct Insert;
+struct Attrib;
 }
 
 namespace quodra::engine {
@@ -81,6 +82,11 @@ void block_snap_geometry(SnapCollector& c, const doc::Drawing& drawing, const do
 
 /// Whether the curve's box, grown by the margin, meets the rectangle (rays and
 /// construction lines always do).
+/// One insertion candidate per visible attribute of a block reference, in order: the
+/// first alignment point for a left-baseline, aligned or fitted text, else the second
+/// when there is one.
+void attribute_insertion_points(const std::vector<doc::Attrib>& attribs, std::vector<SnapCandidate>& out);
+
 bool curve_touches_box(const Curve& curve, const geom::Extents& rect, double margin);
 /// The point halfway along an ellipse or spline between two parameters (512 chords).
 std::optional<geom::Vec2> curve_midpoint_by_length(const Curve& curve, double t0, double t1);

@@ -69,7 +69,7 @@ void perp_tangent(const Curve& curve, Vec2 P, std::uint32_t modes, std::vector<S
             for (Vec2 q : perpendicular_feet(arc_deferred(a), P, P)) out.push_back({kOsnapPerpendicular, q});
           if (tan)
             for (Vec2 q : geom::circle_tangent_points({a.center, a.radius}, P))
-              if (on_arc_sweep(arc_deferred(a), q)) out.push_back({kOsnapTangent, q});
+              if (point_on_arc_sweep(arc_deferred(a), q)) out.push_back({kOsnapTangent, q});
         } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
           if (perp) {
             const Vec2 v = P - g.center;
@@ -177,7 +177,7 @@ std::vector<Vec2> curve_roots_from_point(const Curve& curve, double t0, double t
   return out;
 }
 
-bool on_arc_sweep(const DeferredGeom& g, Vec2 p) {
+bool point_on_arc_sweep(const DeferredGeom& g, Vec2 p) {
   const auto* a = std::get_if<DeferredArc>(&g);
   if (!a) return true;
   if (std::fabs(a->end - a->start) < 1e-12) return true;
@@ -199,7 +199,7 @@ std::vector<Vec2> perpendicular_feet(const DeferredGeom& g, Vec2 p, Vec2 referen
   const double len = geom::length(v);
   if (len > 1e-9) {
     for (Vec2 q : {c.center + v * (c.radius / len), c.center - v * (c.radius / len)})
-      if (on_arc_sweep(g, q)) out.push_back(q);
+      if (point_on_arc_sweep(g, q)) out.push_back(q);
   } else {
     const Vec2 r = reference - c.center;
     const double rl = geom::length(r);
@@ -340,7 +340,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
     if (da.mode == kOsnapPerpendicular) feet = perpendicular_feet(da.geom, *pb, da.pick);
     else if (is_round(da.geom))
       for (Vec2 q : geom::circle_tangent_points(circle_of(da.geom), *pb))
-        if (on_arc_sweep(da.geom, q)) feet.push_back(q);
+        if (point_on_arc_sweep(da.geom, q)) feet.push_back(q);
     const std::optional<Vec2> best = nearest_tangent_point(feet, *pb, da.pick, std::nullopt);
     if (!best) return std::nullopt;
     return std::pair{*best, *pb};
@@ -394,7 +394,7 @@ std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, con
       return std::nullopt;
     }
     std::erase_if(out, [&](const auto& pr) {
-      return (is_round(A.geom) && !on_arc_sweep(A.geom, pr.first)) || (is_round(B.geom) && !on_arc_sweep(B.geom, pr.second));
+      return (is_round(A.geom) && !point_on_arc_sweep(A.geom, pr.first)) || (is_round(B.geom) && !point_on_arc_sweep(B.geom, pr.second));
     });
     return out;
   };
@@ -413,7 +413,7 @@ std::optional<Vec2> tangent_point_for_direction(const DeferredGeom& g, double an
   const Vec2 n{std::cos(angle + geom::kPi / 2), std::sin(angle + geom::kPi / 2)};
   std::optional<Vec2> best;
   for (Vec2 p : {c.center + n * c.radius, c.center - n * c.radius}) {
-    if (!on_arc_sweep(g, p)) continue;
+    if (!point_on_arc_sweep(g, p)) continue;
     if (!best || geom::length(p - reference) < geom::length(*best - reference)) best = p;
   }
   return best;

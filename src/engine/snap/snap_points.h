@@ -55,7 +55,7 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& drawing, SpaceRef spa
 std::vector<geom::Vec2> curve_roots_from_point(const Curve& curve, double t0, double t1, geom::Vec2 p, bool tangent);
 
 std::vector<geom::Vec2> perpendicular_feet(const DeferredGeom& g, geom::Vec2 p, geom::Vec2 reference);
-bool on_arc_sweep(const DeferredGeom& g, geom::Vec2 p);
+bool point_on_arc_sweep(const DeferredGeom& g, geom::Vec2 p);
 
 /// The deferred end a snap stands for: a deferred tangent or perpendicular snap that was
 /// found; none for any other snap.

@@ -10,6 +10,7 @@
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_cursor.h"
 #include "engine/snap/osnap_modes.h"
+#include "engine/snap/snap_geometry.h"
 #include "engine/snap/snap_points.h"
 #include "engine/testing/test_entities.h"
 
@@ -28,6 +29,53 @@ SnapResult snap(const doc::Drawing& d, double x, double y, double ap, std::uint3
   SnapViewContext ctx;
   ctx.space = space;
   return osnap_at_cursor(d, ctx, nullptr, x, y, ap, modes, last, deferred).result;
+}
+
+TEST(PointOnArcSweep, KeepsPointsOnTheArcOnly) {
+  const double deg = std::numbers::pi / 180;
+  auto at = [&](double a) { return Vec2{5 * std::cos(a * deg), 5 * std::sin(a * deg)}; };
+  struct Case {
+    DeferredGeom curve;
+    double angle;
+    bool on;
+  } cases[] = {
+      {DeferredArc{{0, 0}, 5, 350 * deg, 10 * deg}, 0, true},     // the sweep runs across 0
+      {DeferredArc{{0, 0}, 5, 350 * deg, 10 * deg}, 180, false},
+      {DeferredArc{{0, 0}, 5, 350 * deg, 10 * deg}, 10, true},    // its own end
+      {DeferredArc{{0, 0}, 5, 10 * deg, 350 * deg}, 0, false},    // the other way round
+      {DeferredArc{{0, 0}, 5, 30 * deg, 30 * deg}, 200, true},    // equal ends: a full circle
+      {DeferredLine{{0, 0}, {1, 0}}, 180, true},                  // only an arc has a sweep
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.angle);
+    EXPECT_EQ(point_on_arc_sweep(k.curve, at(k.angle)), k.on);
+  }
+}
+
+TEST(AttributeInsertionPoints, VisibleAttributesByTheirJustification) {
+  auto attrib = [](doc::TextHAlign h, std::optional<geom::Vec3> second, bool invisible) {
+    doc::Attrib a;
+    a.text.insert = {1, 2, 0};
+    a.text.halign = h;
+    a.text.align_pt = second;
+    a.invisible = invisible;
+    return a;
+  };
+  const std::vector<doc::Attrib> attribs = {
+      attrib(doc::TextHAlign::Left, geom::Vec3{9, 9, 0}, false),    // left on the baseline: its first point
+      attrib(doc::TextHAlign::Center, geom::Vec3{5, 6, 0}, false),  // else the second point
+      attrib(doc::TextHAlign::Center, std::nullopt, false),         // none: the first
+      attrib(doc::TextHAlign::Fit, geom::Vec3{7, 7, 0}, false),
+      attrib(doc::TextHAlign::Right, geom::Vec3{3, 3, 0}, true),    // invisible: no candidate
+  };
+  std::vector<SnapCandidate> got;
+  attribute_insertion_points(attribs, got);
+  std::vector<Vec2> points;
+  for (const SnapCandidate& c : got) {
+    EXPECT_EQ(c.mode, kOsnapInsertion);
+    points.push_back(c.point);
+  }
+  EXPECT_EQ(points, (std::vector<Vec2>{{1, 2}, {5, 6}, {1, 2}, {1, 2}}));
 }
 
 TEST(OsnapModes, WordsAndNames) {

@@ -20,9 +20,9 @@ CommandError battorder_error(std::string message) {
   return CommandError::invalid_params("battorder", std::move(message));
 }
 
-std::string joined_tags(const std::vector<std::pair<std::string, doc::Handle>>& order) {
+std::string joined_tags(const AttDefTags& order) {
   std::string out;
-  for (const auto& [tag, h] : order) out += (out.empty() ? "" : ", ") + tag;
+  for (const auto& [h, tag] : order) out += (out.empty() ? "" : ", ") + tag;
   return out;
 }
 
@@ -39,15 +39,18 @@ std::optional<std::string> battorder_precondition(const Session& session) {
   return std::nullopt;
 }
 
-std::expected<std::vector<std::pair<std::string, doc::Handle>>, CommandError> attribute_definition_order(
-    const Session& session) {
+AttDefTags block_attdef_tags(const doc::EntityStore& store) {
+  AttDefTags out;
+  for (const doc::SharedChunk& c : store.chunks())
+    for (const doc::SharedEntity& e : c->entities)
+      if (const auto* def = e->kind.get_if<doc::AttDef>()) out.emplace_back(e->handle, def->tag);
+  return out;
+}
+
+std::expected<AttDefTags, CommandError> attribute_definition_order(const Session& session) {
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  std::vector<std::pair<std::string, doc::Handle>> order;
-  doc->drawing->model.for_each([&](const doc::Entity& e) {
-    if (const auto* def = e.kind.get_if<doc::AttDef>()) order.emplace_back(def->tag, e.handle);
-  });
-  return order;
+  return block_attdef_tags(doc->drawing->model);
 }
 
 std::expected<std::vector<doc::Handle>, std::string> match_attribute_order(const Session& session,
@@ -56,7 +59,7 @@ std::expected<std::vector<doc::Handle>, std::string> match_attribute_order(const
   if (!current) return std::unexpected(current.error().text());
   if (tags.size() != current->size()) return std::unexpected(count_message(current->size()));
   std::map<std::string, std::deque<doc::Handle>> by_tag;
-  for (const auto& [tag, h] : *current) by_tag[base::ascii_to_upper(trimmed(tag))].push_back(h);
+  for (const auto& [h, tag] : *current) by_tag[base::ascii_to_upper(trimmed(tag))].push_back(h);
   std::vector<doc::Handle> out;
   for (const std::string& given : tags) {
     const std::string tag = trimmed(given);
@@ -85,7 +88,7 @@ std::expected<void, CommandError> apply_attribute_order(Session& session, const 
   if (!doc) return std::unexpected(CommandError::no_active_document());
   auto current = attribute_definition_order(session);
   bool same = current->size() == order.size();
-  for (std::size_t i = 0; same && i < order.size(); ++i) same = (*current)[i].second == order[i];
+  for (std::size_t i = 0; same && i < order.size(); ++i) same = (*current)[i].first == order[i];
   if (same) return {};
   const doc::EntityStore& model = doc->drawing->model;
   doc::EntityStore rebuilt = doc::new_entity_store();
@@ -129,7 +132,7 @@ HandlerResult battorder_api(Session& session, const Json& raw) {
   auto order = attribute_definition_order(session);
   if (!order) return std::unexpected(order.error());
   Json tags = Json::array();
-  for (const auto& [tag, h] : *order) tags.push_back(tag);
+  for (const auto& [h, tag] : *order) tags.push_back(tag);
   return Json{{"attributes", tags}};
 }
 

@@ -13,12 +13,19 @@
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
 
+namespace quodra::doc {
+class EntityStore;
+}  // namespace quodra::doc
+
 namespace quodra::engine {
 
 std::optional<std::string> battorder_precondition(const Session& session);
-/// (tag, handle) of each attribute definition of the working model space, in draw order.
-std::expected<std::vector<std::pair<std::string, doc::Handle>>, CommandError> attribute_definition_order(
-    const Session& session);
+/// (handle, tag) of each attribute definition of a store, in draw order; every other
+/// entity is skipped and two definitions with one tag both appear.
+using AttDefTags = std::vector<std::pair<doc::Handle, std::string>>;
+AttDefTags block_attdef_tags(const doc::EntityStore& store);
+/// The attribute definitions of the working model space, by `block_attdef_tags`.
+std::expected<AttDefTags, CommandError> attribute_definition_order(const Session& session);
 /// The definitions in the order the tags give (trimmed, any case; each entry once).
 std::expected<std::vector<doc::Handle>, std::string> match_attribute_order(const Session& session,
                                                                            const std::vector<std::string>& tags);

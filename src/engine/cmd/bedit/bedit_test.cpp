@@ -2,8 +2,8 @@
 
 #include "doc/block_definition.h"
 #include "doc/dynamic/dynamic_block_fixture.h"
-#include "engine/cmd/bedit/battorder.h"
 #include "engine/blocks/block_editor_session.h"
+#include "engine/cmd/bedit/battorder.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/undo/undo_steps.h"
@@ -278,6 +278,27 @@ TEST(AttributeOrder, TypedTagListSplitsAtEveryCommaUpToTheLimit) {
   EXPECT_EQ(split_tag_list(" A, B ,,C", 10), (Pieces{"A", "B", "", "C"}));
   EXPECT_EQ(split_tag_list("", 3), (Pieces{""}));
   EXPECT_EQ(split_tag_list("A,B,", 5), (Pieces{"A", "B", ""}));
+}
+
+TEST(BlockAttdefTags, DefinitionsInDrawOrderWithRepeatedTagsKept) {
+  doc::EntityStore store = doc::new_entity_store();
+  auto put = [&](std::uint64_t h, doc::EntityKind k) {
+    doc::store_upsert_entity(store, doc::Entity{doc::Handle{h}, doc::default_common(), std::move(k)});
+  };
+  auto attdef = [](std::string tag) {
+    doc::AttDef d;
+    d.tag = std::move(tag);
+    return d;
+  };
+  EXPECT_TRUE(block_attdef_tags(store).empty());
+  put(0x20, doc::Text{});
+  put(0x21, attdef("ZED"));
+  put(0x22, doc::Line{{0, 0, 0}, {1, 0, 0}});
+  put(0x23, attdef("ALPHA"));
+  put(0x24, doc::Insert{.block = "Door"});
+  put(0x25, attdef("ALPHA"));
+  EXPECT_EQ(block_attdef_tags(store),
+            (AttDefTags{{doc::Handle{0x21}, "ZED"}, {doc::Handle{0x23}, "ALPHA"}, {doc::Handle{0x25}, "ALPHA"}}));
 }
 
 TEST_F(BeditFixture, BasePointMovesTheEditedObjectsOnly) {

@@ -33,7 +33,7 @@ using trim_detail::fail;
 // the first met wins ties.
 std::optional<Vec2> nearest_hit_ahead(Vec2 p, Vec2 u, const EdgeSegments& edges) {
   std::optional<double> best;
-  for (double s : line_edge_distances(p, u, edges))
+  for (double s : ray_boundary_distances(p, u, edges))
     if (s > 1e-9 && (!best || s < *best)) best = s;
   if (!best) return std::nullopt;
   return p + u * *best;
@@ -41,21 +41,6 @@ std::optional<Vec2> nearest_hit_ahead(Vec2 p, Vec2 u, const EdgeSegments& edges)
 
 Vec2 end_direction(Vec2 from, Vec2 to) {
   return geom::length(to - from) > 1e-9 ? geom::unit_or_zero(to - from) : Vec2{0, 0};
-}
-
-// The angles about c where the edges meet the whole circle and that lie off the arc
-// (start a0, sweep s).
-std::vector<double> off_arc_angles(Vec2 c, double r, double a0, double s, const EdgeSegments& edges) {
-  std::vector<double> out;
-  const Segment circle = ArcSegment{{c, r, 0.0, kFullCircleEnd}, true};
-  const double limit = s <= 1e-14 ? kTau + 1e-12 : s + 1e-12;
-  for (const Segment& e : edges)
-    for (Vec2 x : geom::segment_intersections(circle, e, false)) {
-      const double ang = geom::normalize_angle(std::atan2(x.y - c.y, x.x - c.x));
-      const double off = geom::normalize_angle(ang - a0);
-      if (off > limit && kTau - off >= 1e-12) out.push_back(ang);
-    }
-  return out;
 }
 
 // The candidate nearest to `from` turning counter-clockwise (or clockwise).
@@ -84,7 +69,8 @@ std::expected<doc::EntityKind, CommandError> extend_arc(const doc::Arc& arc, con
   const double a0 = geom::normalize_angle(arc.start), a1 = geom::normalize_angle(arc.end);
   const double r = std::fabs(arc.radius);
   const Vec2 c = arc.center.xy();
-  const std::vector<double> cands = off_arc_angles(c, r, a0, geom::arc_sweep(a0, a1), edges);
+  const Segment circle = ArcSegment{{c, r, 0.0, kFullCircleEnd}, true};
+  const std::vector<double> cands = arc_extension_angles(circle, c, a0, a1, edges);
   if (cands.empty()) return std::unexpected(no_edge_error());
   const Vec2 ps = c + Vec2{std::cos(a0), std::sin(a0)} * r, pe = c + Vec2{std::cos(a1), std::sin(a1)} * r;
   doc::Arc out{{c.x, c.y, 0}, r, a0, a1};
@@ -177,7 +163,7 @@ std::expected<doc::EntityKind, CommandError> extend_polyline3d(const doc::Polyli
   const double plan = std::hypot(dir.x, dir.y);
   if (plan <= 1e-12) return std::unexpected(fail("The end segment has no length in plan."));
   std::optional<double> w;
-  for (double s : line_edge_distances(v[end].xy(), {dir.x / plan, dir.y / plan}, edges))
+  for (double s : ray_boundary_distances(v[end].xy(), {dir.x / plan, dir.y / plan}, edges))
     if (s > 1e-9 && (!w || s < *w)) w = s;
   if (!w) return std::unexpected(no_edge_error());
   doc::Polyline3d out = pl;
@@ -218,7 +204,7 @@ std::expected<doc::EntityKind, CommandError> extend_dimension(const doc::Dimensi
   const Vec2 dir = second ? f->direction : -f->direction;
   std::optional<double> grow;
   for (Vec2 from : {second ? dim.p14.xy() : dim.p13.xy(), second ? f->second_end : f->first_end})
-    for (double s : line_edge_distances(from, dir, edges))
+    for (double s : ray_boundary_distances(from, dir, edges))
       if (s > 1e-9 && (!grow || s < *grow)) grow = s;
   if (!grow) return std::unexpected(no_edge_error());
   doc::Dimension out = dim;

@@ -104,13 +104,89 @@ double chain_distance_at(const std::vector<WidthSegment>& chain, Vec2 p) {
   return result;
 }
 
-std::vector<double> line_edge_distances(Vec2 b, Vec2 d, const EdgeSegments& edges) {
+std::vector<double> ray_boundary_distances(Vec2 b, Vec2 d, const EdgeSegments& edges) {
   std::vector<double> out;
   for (const Segment& e : edges)
     for (Vec2 x : geom::segment_intersections(LineGeom{b, b + d}, e, true))
       if (point_on_segment(e, x))
         if (const double s = geom::dot(x - b, d); std::isfinite(s)) out.push_back(s);
   return out;
+}
+
+namespace {
+double angle_from_centre(Vec2 c, Vec2 p) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
+}  // namespace
+
+std::vector<double> line_cut_parameters(Vec2 a, Vec2 b, const EdgeSegments& edges) {
+  const Vec2 d = b - a;
+  const double len2 = geom::dot(d, d);
+  std::vector<double> out;
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(LineGeom{a, b}, e, false))
+      if (const double t = len2 <= 1e-18 ? 0.0 : geom::projection_ratio(x - a, d); t > 1e-9 && t < 0.999999999)
+        out.push_back(t);
+  return out;
+}
+
+std::vector<double> arc_cut_angles(const Segment& arc, Vec2 centre, double start, double sweep,
+                                   const EdgeSegments& edges) {
+  std::vector<double> out;
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(arc, e, false)) {
+      const double from_start = angle_from_centre(centre, x) - start;
+      if (!std::isfinite(from_start)) continue;
+      if (const double g = geom::normalize_angle(from_start); g > 1e-9 && g < sweep - 1e-9) out.push_back(g);
+    }
+  return out;
+}
+
+std::vector<double> circle_crossing_angles(const Segment& circle, Vec2 centre, const EdgeSegments& edges) {
+  std::vector<double> out;
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(circle, e, false)) out.push_back(angle_from_centre(centre, x));
+  return out;
+}
+
+std::vector<double> arc_extension_angles(const Segment& circle, Vec2 centre, double start, double end,
+                                         const EdgeSegments& edges) {
+  const double s = geom::arc_sweep(start, end);
+  const double limit = s + 1e-12;
+  std::vector<double> out;
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(circle, e, false)) {
+      const double a = angle_from_centre(centre, x);
+      const double g = geom::normalize_angle(a - start);
+      if (g > limit && geom::kTau - g >= 1e-12) out.push_back(a);
+    }
+  return out;
+}
+
+std::vector<double> dimension_cut_distances(Vec2 p13, Vec2 p14, Vec2 h, Vec2 dir, double m,
+                                            const EdgeSegments& edges) {
+  std::vector<double> out;
+  for (Vec2 origin : {h, p13, p14 - dir * m})
+    for (const Segment& e : edges)
+      for (Vec2 x : geom::segment_intersections(LineGeom{origin, origin + dir * m}, e, false))
+        if (const double d = geom::dot(x - origin, dir); d > 1e-9 && d < m - 1e-9) out.push_back(d);
+  return out;
+}
+
+std::vector<Polyline3dEdge> polyline3d_edges(const std::vector<doc::Vec3>& vertices, std::size_t count, std::size_t n) {
+  std::vector<Polyline3dEdge> out;
+  if (n == 0) return out;
+  for (std::size_t i = 0; i < count; ++i)
+    if (i < n && i < vertices.size() && (i + 1) % n < vertices.size())
+      out.push_back({i, vertices[i].xy(), vertices[(i + 1) % n].xy()});
+  return out;
+}
+
+void segment_cut_parameters(const Polyline3dEdge& edge, const EdgeSegments& edges, std::vector<double>& out) {
+  const Vec2 a = edge.start, d = edge.end - edge.start;
+  const double len2 = geom::dot(d, d);
+  for (const Segment& e : edges)
+    for (Vec2 x : geom::segment_intersections(LineGeom{a, edge.end}, e, false))
+      out.push_back(static_cast<double>(edge.index) +
+                    (len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(x - a, d), 0.0, 1.0)));
 }
 
 }  // namespace quodra::engine

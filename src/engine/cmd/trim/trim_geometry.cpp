@@ -73,10 +73,7 @@ std::expected<TrimPieces, CommandError> trim_line(const doc::Line& line, const E
   const Vec2 a = line.a.xy(), b = line.b.xy(), d = b - a;
   const double len2 = geom::dot(d, d);
   auto param = [&](Vec2 x) { return len2 <= 1e-18 ? 0.0 : geom::projection_ratio(x - a, d); };
-  std::vector<double> cuts;
-  for (const Segment& e : edges)
-    for (Vec2 x : geom::segment_intersections(LineGeom{a, b}, e, false))
-      if (const double t = param(x); t > 1e-9 && t < 1 - 1e-9) cuts.push_back(t);
+  std::vector<double> cuts = line_cut_parameters(a, b, edges);
   std::ranges::sort(cuts);
   const auto s = stretch_around(cuts, std::clamp(param(pick), 0.0, 1.0), 0.0, 1.0);
   if (!s) return std::unexpected(no_cut_error());
@@ -93,11 +90,7 @@ std::expected<TrimPieces, CommandError> trim_arc(const doc::Arc& arc, const Edge
   const double r = std::fabs(arc.radius), s = geom::arc_sweep(a0, a1);
   const Vec2 c = arc.center.xy();
   const Segment own = ArcSegment{{c, r, a0, a1}, true};
-  std::vector<double> cuts;
-  for (const Segment& e : edges)
-    for (Vec2 x : geom::segment_intersections(own, e, false))
-      if (const double off = geom::normalize_angle(angle_about(c, x) - a0); off > 1e-9 && off < s - 1e-9)
-        cuts.push_back(off);
+  std::vector<double> cuts = arc_cut_angles(own, c, a0, s, edges);
   std::ranges::sort(cuts);
   const double p = std::min(geom::normalize_angle(angle_about(c, pick) - a0), s);
   const auto st = stretch_around(cuts, p, 0.0, s);
@@ -128,9 +121,7 @@ std::optional<std::pair<double, double>> cyclic_span(const std::vector<double>& 
 std::expected<TrimPieces, CommandError> trim_circle(const doc::Circle& circle, const EdgeSegments& edges, Vec2 pick) {
   const Vec2 c = circle.center.xy();
   const double r = std::fabs(circle.radius);
-  std::vector<double> cuts;
-  for (const Segment& e : edges)
-    for (Vec2 x : geom::segment_intersections(circle_piece(c, r), e, false)) cuts.push_back(angle_about(c, x));
+  std::vector<double> cuts = circle_crossing_angles(circle_piece(c, r), c, edges);
   sort_and_merge_cyclic(cuts);
   if (cuts.size() < 2) return std::unexpected(fail("Circle must intersect cutting edges at two or more points."));
   const auto span = cyclic_span(cuts, angle_about(c, pick), false);
@@ -368,15 +359,13 @@ std::expected<TrimPieces, CommandError> trim_polyline3d(const doc::Polyline3d& p
   const std::size_t segs = n < 2 ? 0 : (pl.closed ? n : n - 1);
   std::vector<double> cuts;
   double best = kInf, p = 0;
-  for (std::size_t i = 0; i < segs; ++i) {
-    const Vec2 a = v[i].xy(), b = v[(i + 1) % n].xy(), d = b - a;
+  for (const Polyline3dEdge& edge : polyline3d_edges(v, segs, n)) {
+    const Vec2 d = edge.end - edge.start;
     const double len2 = geom::dot(d, d);
-    const double f = len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(pick - a, d), 0.0, 1.0);
-    if (const double dist = geom::length(pick - (a + d * f)); dist < best) best = dist, p = static_cast<double>(i) + f;
-    if (std::sqrt(len2) <= 1e-12) continue;
-    for (const Segment& e : edges)
-      for (Vec2 x : geom::segment_intersections(LineGeom{a, b}, e, false))
-        cuts.push_back(static_cast<double>(i) + std::clamp(geom::projection_ratio(x - a, d), 0.0, 1.0));
+    const double f = len2 <= 1e-18 ? 0.0 : std::clamp(geom::projection_ratio(pick - edge.start, d), 0.0, 1.0);
+    if (const double dist = geom::length(pick - (edge.start + d * f)); dist < best)
+      best = dist, p = static_cast<double>(edge.index) + f;
+    if (std::sqrt(len2) > 1e-12) segment_cut_parameters(edge, edges, cuts);
   }
   const double m = static_cast<double>(segs);
   std::erase_if(cuts, [&](double c) { return !(c > 1e-9 && c < m - 1e-9); });
@@ -410,7 +399,7 @@ std::expected<TrimPieces, CommandError> trim_ray_or_xline(const doc::RayLine& r,
       !std::isfinite(r.dir.y) || !std::isfinite(r.dir.z) || !geom::is_finite(pick) || plan <= 1e-12)
     return std::unexpected(fail("Cannot trim that object."));
   const Vec2 b = r.base.xy(), d{r.dir.x / plan, r.dir.y / plan};
-  std::vector<double> cuts = line_edge_distances(b, d, edges);
+  std::vector<double> cuts = ray_boundary_distances(b, d, edges);
   if (ray) std::erase_if(cuts, [](double c) { return !(c > 1e-9); });
   std::ranges::sort(cuts);
   double p = geom::dot(pick - b, d);
@@ -449,11 +438,7 @@ std::expected<TrimPieces, CommandError> trim_dimension(const doc::Dimension& dim
   if (!f) return std::unexpected(f.error());
   const Vec2 d = f->direction, p13 = dim.p13.xy(), p14 = dim.p14.xy();
   const double m = f->measurement;
-  std::vector<double> cuts;
-  for (Vec2 start : {p14 - d * m, f->first_end, p13})
-    for (const Segment& e : edges)
-      for (Vec2 x : geom::segment_intersections(LineGeom{start, start + d * m}, e, false))
-        if (const double s = geom::dot(x - start, d); s > 1e-9 && s < m - 1e-9) cuts.push_back(s);
+  std::vector<double> cuts = dimension_cut_distances(p13, p14, f->first_end, d, m, edges);
   std::ranges::sort(cuts);
   const double p = std::clamp(geom::dot(pick - p13, d), 0.0, m);
   std::optional<double> below, above;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/cmd/trim/trim_curve_support.h"
 #include "engine/cmd/trim/trim_geometry.h"
 #include "engine/cmd/trim/trim_hatch.h"
+#include "engine/cmd/trim/trim_mline.h"
 #include "engine/edges/search_region.h"
 #include "doc/entity/mline_geometry.h"
 #include "geom/bulge.h"
@@ -15,6 +17,7 @@ namespace quodra::engine {
 namespace {
 
 using geom::LineGeom;
+using geom::Segment;
 using geom::Vec2;
 
 constexpr double kPi = geom::kPi;
@@ -23,6 +26,72 @@ EdgeSegments vertical_at(std::initializer_list<double> xs) {
   EdgeSegments out;
   for (double x : xs) out.emplace_back(LineGeom{{x, -100}, {x, 100}});
   return out;
+}
+
+// The numbers the collectors give along one subject, sorted for comparison.
+TEST(CrossingCollectors, TolerancesAtTheSubjectsEnds) {
+  using geom::ArcSegment;
+  auto sorted = [](std::vector<double> v) {
+    std::ranges::sort(v);
+    return v;
+  };
+  auto near = [](const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (std::fabs(got[i] - want[i]) > 1e-9) return false;
+    return true;
+  };
+  // Edges through a line's ends cut nothing; a line of no length has no cut.
+  EXPECT_TRUE(near(sorted(line_cut_parameters({0, 0}, {10, 0}, vertical_at({0, 5, 10}))), {0.5}));
+  EXPECT_TRUE(line_cut_parameters({3, 0}, {3, 0}, vertical_at({3})).empty());
+
+  // An arc from 0 to 90 degrees crossed at its start, in its middle and beyond its end.
+  const Segment arc = ArcSegment{{{0, 0}, 5, 0, kPi / 2}, true};
+  const EdgeSegments radial = {LineGeom{{0, 0}, {10, 0}}, LineGeom{{0, 0}, {10, 10}}, LineGeom{{0, 0}, {-10, 10}}};
+  EXPECT_TRUE(near(arc_cut_angles(arc, {0, 0}, 0, kPi / 2, radial), {kPi / 4}));
+
+  // A circle gives every crossing.
+  const Segment circle = ArcSegment{{{0, 0}, 5, 0, kFullCircleEnd}, true};
+  EXPECT_TRUE(near(sorted(circle_crossing_angles(circle, {0, 0}, vertical_at({0}))), {kPi / 2, 3 * kPi / 2}));
+
+  // Extension angles lie off the arc; an arc of next to no sweep is a full turn.
+  EXPECT_TRUE(near(sorted(arc_extension_angles(circle, {0, 0}, 0, kPi / 2, radial)), {3 * kPi / 4}));
+  EXPECT_TRUE(arc_extension_angles(circle, {0, 0}, 1.0, 1.0 + 1e-15, radial).empty());
+
+  // The dimension line (y = 5) and the two extension-line feet (y = 0 and y = 1), in
+  // that order; an edge that misses all three gives nothing.
+  const EdgeSegments cross_dim = {LineGeom{{3, 4}, {3, 6}}, LineGeom{{7, -1}, {7, 0.5}}};
+  EXPECT_TRUE(near(dimension_cut_distances({0, 0}, {10, 1}, {0, 5}, {1, 0}, 10, cross_dim), {3, 7}));
+  EXPECT_TRUE(dimension_cut_distances({0, 0}, {10, 1}, {0, 5}, {1, 0}, 10, {LineGeom{{3, 10}, {3, 20}}}).empty());
+
+  // A closed 3D polyline of three vertices has three edges, the last back to vertex 0;
+  // each crossing carries its edge's index.
+  const std::vector<doc::Vec3> tri = {{0, 0, 1}, {10, 0, 2}, {10, 10, 3}};
+  const std::vector<Polyline3dEdge> tri_edges = polyline3d_edges(tri, 3, 3);
+  ASSERT_EQ(tri_edges.size(), 3u);
+  EXPECT_EQ(tri_edges[2].index, 2u);
+  EXPECT_EQ(tri_edges[2].start, (Vec2{10, 10}));
+  EXPECT_EQ(tri_edges[2].end, (Vec2{0, 0}));
+  EXPECT_TRUE(polyline3d_edges({}, 0, 0).empty());
+  std::vector<double> along;
+  for (const Polyline3dEdge& e : tri_edges) segment_cut_parameters(e, vertical_at({5}), along);
+  EXPECT_TRUE(near(sorted(along), {0.5, 2.5}));
+
+  // A closed multiline's vertices walked around the loop from the picked one.
+  EXPECT_EQ(wrapped_index_run(2, 3, 0, 6), (std::vector<std::size_t>{2, 0, 1, 2, 0, 1, 2}));
+  EXPECT_TRUE(wrapped_index_run(0, 3, 2, 1).empty());
+
+  // Element shifts: B three along and its offsets doubled; an element B lacks, or a
+  // piece of one vertex, keeps its place.
+  const std::vector<double> off_a = {-1, 1}, off_b = {-2, 2, 5};
+  const std::vector<Vec2> b_pts = {{3, 0}, {9, 0}}, b_vecs = {{1, 1}, {0, 1}};
+  const MlineCrossSection sec_a{{0, 0}, {0, 1}, off_a};
+  EXPECT_EQ(mline_element_shifts(0, 3, {1, 0}, sec_a, b_pts, b_vecs, off_b), (std::vector<double>{1, 5, 8}));
+  EXPECT_EQ(mline_element_shifts(0, 2, {1, 0}, sec_a, {b_pts.data(), 1}, b_vecs, off_b), (std::vector<double>{0, 0}));
+
+  // A ray keeps crossings up to 1e-9 past a boundary's end and those behind it.
+  const EdgeSegments walls = {LineGeom{{5, 1e-10}, {5, 4}}, LineGeom{{8, 1e-7}, {8, 4}}, LineGeom{{-2, -1}, {-2, 1}}};
+  EXPECT_TRUE(near(sorted(ray_boundary_distances({0, 0}, {1, 0}, walls)), {-2, 5}));
 }
 
 TEST(TrimGeometry, LineKeepsThePartsAwayFromThePick) {

@@ -165,13 +165,12 @@ std::optional<doc::MLine> build_piece(const View& v, const doc::MLine& src, cons
   if (!pv) return std::nullopt;
   if (start) {
     auto& gaps = out.vertices[0].cuts;
+    const std::vector<double> shifts =
+        mline_element_shifts(0, E, d, {v.p[path[u]], v.miter[path[u]], v.off}, pv->p, pv->miter, pv->off);
     for (doc::MLineCut& g : gaps) {
       if (g.element >= E) continue;
-      const Vec2 old_s = v.p[path[u]] + v.miter[path[u]] * v.off[g.element];
-      const Vec2 new_s = pv->p[0] + pv->miter[0] * pv->off[g.element];
-      const double shift = geom::dot(d, new_s - old_s);
-      g.start -= shift;
-      g.end -= shift;
+      g.start -= shifts[g.element];
+      g.end -= shifts[g.element];
     }
     std::erase_if(gaps, [](const doc::MLineCut& g) { return std::max(g.start, g.end) <= 1e-9; });
   }
@@ -203,6 +202,29 @@ CommandError every_line_error() {
 }
 
 }  // namespace
+
+std::vector<double> mline_element_shifts(std::size_t from, std::size_t to, Vec2 dir, const MlineCrossSection& a,
+                                         std::span<const Vec2> b_points, std::span<const Vec2> b_vectors,
+                                         std::span<const double> b_offsets) {
+  std::vector<double> out;
+  const bool b_whole = b_points.size() >= 2 && b_vectors.size() >= 2;
+  for (std::size_t i = from; i < to; ++i) {
+    const double at_a = i < a.offsets.size() ? geom::dot(dir, a.vector * a.offsets[i]) : 0.0;
+    const double at_b = b_whole && i < b_offsets.size()
+                            ? geom::dot(dir, b_vectors[0] * b_offsets[i] + b_points[0] - a.point)
+                            : at_a;
+    out.push_back(at_b - at_a);
+  }
+  return out;
+}
+
+std::vector<std::size_t> wrapped_index_run(std::size_t f, std::size_t n, std::size_t s, std::size_t e) {
+  std::vector<std::size_t> out;
+  if (e < s || n == 0) return out;
+  out.reserve(e - s + 1);
+  for (std::size_t i = s; i <= e; ++i) out.push_back((f + i) % n);
+  return out;
+}
 
 std::expected<std::vector<doc::EntityKind>, CommandError> trim_mline_at_pick(const doc::MLine& ml,
                                                                              const EdgeSegments& edges, Vec2 pick) {
@@ -274,8 +296,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_mline_at_pick(con
       if (auto p = build_piece(v, ml, path, &after, nullptr)) out.emplace_back(std::move(*p));
     return out;
   }
-  std::vector<std::size_t> path(2 * n + 1);
-  for (std::size_t k = 0; k <= 2 * n; ++k) path[k] = (*s + k) % n;
+  const std::vector<std::size_t> path = wrapped_index_run(*s, n, 0, 2 * n);
   const std::vector<std::vector<Cut>> cuts = element_cuts(v, ml, path, edges);
   std::vector<Cut> starts, ends;
   for (std::size_t j = 0; j < E; ++j) {
@@ -320,7 +341,7 @@ std::expected<doc::EntityKind, CommandError> extend_mline_at_pick(const doc::MLi
     const double c = at_last ? (shown.empty() ? 0.0 : shown.back().second) : (shown.empty() ? len : shown.front().first);
     const Vec2 from = S + e * c;
     std::optional<double> reach;
-    for (double d : line_edge_distances(from, g, edges))
+    for (double d : ray_boundary_distances(from, g, edges))
       if (d > 1e-9 && (!reach || d < *reach)) reach = d;
     if (!reach) return std::unexpected(no_edge_error());
     hits[i] = from + g * *reach;
