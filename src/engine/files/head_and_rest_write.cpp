@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/files/atomic_write.h"
@@ -52,6 +53,13 @@ std::expected<void, FileError> write_file_from_head_and_rest(const std::filesyst
     discard_replacement(*temp);
     return std::unexpected(std::move(error));
   };
+  // The copy is open to no one the file it copies is closed to: a private drawing's
+  // backup stays private. The owner keeps writing it, so the next copy can replace it.
+  struct stat src{}, made{};
+  if (::fstat(source, &src) == 0 && ::fstat(temp->fd.get(), &made) == 0) {
+    const mode_t others = made.st_mode & 0077 & src.st_mode;
+    if (::fchmod(temp->fd.get(), (made.st_mode & 07700) | others) != 0) return discard(errno_error(errno));
+  }
   if (auto w = write_all(temp->fd.get(), head); !w) return discard(w.error());
   if (auto r = copy_rest(source, temp->fd.get()); !r) return discard(r.error());
   if (auto placed = put_replacement_in_place(*temp, *place); !placed) return placed;

@@ -2,6 +2,7 @@
 #include "engine/files/head_and_rest_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,31 @@ TEST(HeadAndRestWrite, HeadThenTheRestReplacesTheTarget) {
   ::close(fd);
   EXPECT_EQ(read_all(target), "head" + rest);
   EXPECT_EQ(entries(dir.path), 2u);  // no temporary file left behind
+}
+
+// A copy of a file only its owner may read is readable by its owner alone, whatever the
+// umask gives new files; a file open to others gives its copy no more than the umask does.
+TEST(HeadAndRestWrite, TheCopyIsNoMoreOpenThanItsSource) {
+  TempDir dir;
+  struct Case {
+    mode_t source, copy;
+  };
+  const mode_t old_mask = ::umask(022);
+  for (const Case c : {Case{0600, 0600}, Case{0640, 0640}, Case{0644, 0644}, Case{0666, 0644}, Case{0400, 0600}}) {
+    const auto source_path = dir.path / "source.dxf", target = dir.path / "source.bak";
+    std::filesystem::remove(target);
+    ASSERT_TRUE(write_file_unless_assistant(source_path, "bytes"));
+    ASSERT_EQ(::chmod(source_path.c_str(), c.source), 0);
+    const int fd = ::open(source_path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(write_file_from_head_and_rest(target, "", fd));
+    ::close(fd);
+    struct stat st{};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.copy) << std::oct << c.source;
+    ASSERT_EQ(::chmod(source_path.c_str(), 0600), 0);
+  }
+  ::umask(old_mask);
 }
 
 TEST(HeadAndRestWrite, FailuresLeaveTheTargetAlone) {
