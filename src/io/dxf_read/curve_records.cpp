@@ -235,7 +235,9 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
   while (i < own.size() && own[i].code != 91) ++i;
   if (i == own.size()) return std::nullopt;  // no boundary data at all: not a hatch
   std::int64_t nloops = dxf::pair_value_as_int(own[i++]);
-  nloops = std::clamp<std::int64_t>(nloops, 0, 100'000);
+  // Counts are bounded by the pairs the record holds, not by a fixed figure: a hatch of
+  // more paths or vertices than a figure would lose the rest without a word.
+  nloops = std::clamp<std::int64_t>(nloops, 0, std::int64_t(own.size()));
   auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };
   auto int_at = [&](std::size_t k) { return k < own.size() ? dxf::pair_value_as_int(own[k]) : 0; };
   for (std::int64_t l = 0; l < nloops; ++l) {
@@ -258,7 +260,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       }
       // A path without its vertex count is no path the record can be read by.
       if (!counted) return std::nullopt;
-      const std::int64_t n = std::clamp<std::int64_t>(*counted, 0, 1'000'000);
+      const std::int64_t n = std::clamp<std::int64_t>(*counted, 0, std::int64_t(own.size()));
       // Every counted vertex is an x and its y; fewer mean the path is damaged.
       if (n > std::int64_t((own.size() - i) / 2)) return std::nullopt;
       for (std::int64_t k = 0; k < n; ++k) {
@@ -276,7 +278,7 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       // Edge loop: 93 edge count, each edge 72 type: 1 line, 2 arc, 3 ellipse, 4 spline.
       while (i < own.size() && own[i].code != 93) ++i;
       if (i >= own.size()) return std::nullopt;  // no edge count: the record is damaged
-      const std::int64_t n = std::clamp<std::int64_t>(int_at(i++), 0, 1'000'000);
+      const std::int64_t n = std::clamp<std::int64_t>(int_at(i++), 0, std::int64_t(own.size()));
       auto edges = read_hatch_edges(own, i, std::size_t(n));
       if (!edges) return std::nullopt;
       loop.edges = std::move(*edges);
