@@ -72,16 +72,28 @@ std::string_view without_trailing_line_breaks(std::string_view text) {
   return text;
 }
 
+bool prompt_text_is_whole_line(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text.ends_with(':');
+}
+
+std::string listed_keywords(const std::vector<std::string>& keywords) {
+  std::string listed = "[";
+  for (std::size_t i = 0; i < keywords.size(); ++i) listed += (i ? "/" : "") + keywords[i];
+  return listed + "]";
+}
+
 std::string prompt_line_text(const Prompt& prompt) {
-  if (prompt.verbatim) {
+  if (prompt.verbatim || prompt_text_is_whole_line(prompt.text)) {
     std::string_view t = without_trailing_line_breaks(prompt.text);
     while (!t.empty() && (t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
+    if (!prompt.verbatim)
+      while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     return std::string(t);
   }
   std::string line = prompt.text;
-  std::string listed = "[";
-  for (std::size_t i = 0; i < prompt.keywords.size(); ++i) listed += (i ? "/" : "") + prompt.keywords[i];
-  listed += "]";
+  const std::string listed = listed_keywords(prompt.keywords);
   // A text that already shows its options where they read best keeps them there, once.
   if (!prompt.keywords.empty() && line.find(listed) == std::string::npos) {
     if (!line.empty()) line += line.back() == '?' || line.ends_with(" or") ? " " : " or ";  // "Select polyline or [Multiple]"

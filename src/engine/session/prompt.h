@@ -113,6 +113,12 @@ bool keyword_spelled_as_listed(std::string_view keyword, std::string_view typed)
 
 /// The line the command line shows for a prompt: "Text [Opt1/Opt2] <Default>: ".
 std::string prompt_line_text(const Prompt& prompt);
+/// Whether a prompt's text is already a whole prompt line: it ends in a colon (blanks and
+/// line breaks aside), as a routine's own "Continue [Yes/No]: " does. Such a text is shown
+/// as written, with no options, default or colon added to it.
+bool prompt_text_is_whole_line(std::string_view text);
+/// The options as a prompt line lists them: "[Opt1/Opt2]".
+std::string listed_keywords(const std::vector<std::string>& keywords);
 /// The text with its closing line breaks dropped: a request written "Name:\n" asks on
 /// one line.
 std::string_view without_trailing_line_breaks(std::string_view text);

@@ -247,6 +247,11 @@ TEST(Prompt, KeywordMatching) {
   EXPECT_EQ(prompt_line_text(shown), "Enter a style name, [?] or <select dimension>:");
   Prompt bare = prompt_with_keywords(new_prompt("", false, false, true, false, true), {"Yes", "No"});
   EXPECT_EQ(prompt_line_text(bare), "[Yes/No]:");
+  // A routine's prompt written whole is shown once, as written.
+  Prompt whole = prompt_with_keywords(new_prompt("Value or [Yes/No]: ", false, false, true, false, true), {"Yes", "No"});
+  EXPECT_EQ(prompt_line_text(whole), "Value or [Yes/No]:");
+  Prompt asked = prompt_with_default(new_prompt("Radius <2.5>: \n", false, true, false, false, true), "5");
+  EXPECT_EQ(prompt_line_text(asked), "Radius <2.5>:");
 }
 
 TEST(History, EchoKeepsTheNewestLines) {

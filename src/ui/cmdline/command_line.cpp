@@ -428,9 +428,11 @@ CommandLineView command_line_prompt_view(AppState& app) {
       // prompt line does.
       v.label = (s.suspended ? ">>" : "") + engine::running_command_name(*s.running);
     }
-    v.verbatim = p->verbatim;
-    v.prompt = p->verbatim ? engine::prompt_line_text(*p) : p->text;
-    if (!p->verbatim) {
+    // A text that is already a whole line (a routine's "Continue [Yes/No]: ") is shown as
+    // written: adding its options and colon again would show them twice.
+    v.verbatim = p->verbatim || engine::prompt_text_is_whole_line(p->text);
+    v.prompt = v.verbatim ? engine::prompt_line_text(*p) : p->text;
+    if (!v.verbatim) {
       v.keywords = p->keywords;
       v.default_keyword = p->default_keyword;
     }

@@ -432,5 +432,14 @@ TEST_F(CommandLineTest, ThePendingSwitchQuestionIsShownAsItIs) {
   EXPECT_EQ(shown(), "Type a command");
 }
 
+// A routine that writes its whole prompt, options and colon included, is asked once.
+TEST_F(CommandLineTest, ARoutinesWholePromptIsShownOnce) {
+  type("(initget \"Yes No\") (getkword \"Value or [Yes/No]: \")");
+  press("enter");
+  std::string text;
+  for (const PromptPiece& p : prompt_pieces(command_line_prompt_view(*app))) text += p.text;
+  EXPECT_EQ(text, "Value or [Yes/No]:");
+}
+
 }  // namespace
 }  // namespace quodra::ui

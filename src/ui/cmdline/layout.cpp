@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/session/prompt.h"
 #include "ui/look/translation.h"
 
 namespace quodra::ui {
@@ -61,7 +62,8 @@ std::vector<PromptPiece> prompt_pieces(const CommandLineView& v) {
     return out;
   }
   out.push_back({R::Text, std::string(tr(v.prompt)), 0});
-  if (!v.keywords.empty()) {
+  // Options the text already shows are not listed a second time, as on the session's line.
+  if (!v.keywords.empty() && v.prompt.find(engine::listed_keywords(v.keywords)) == std::string::npos) {
     // A text that ends in "or" has said it already: "Select polyline or [Multiple]".
     const bool bare = v.prompt.empty() || v.prompt.ends_with('?') || v.prompt.ends_with(" or");
     out.push_back({R::Text, std::string(bare ? " [" : tr(" or [")), 0});

@@ -73,6 +73,8 @@ TEST(CommandLinePrompt, PiecesOfThePromptLine) {
   EXPECT_EQ(joined(v), "P or [A/B]: ");
   v.prompt = "P?";
   EXPECT_EQ(joined(v), "P? [A/B]: ");
+  v.prompt = "P, [A/B] or <C>";
+  EXPECT_EQ(joined(v), "P, [A/B] or <C>: ");
   v.prompt = "Select polyline or";
   EXPECT_EQ(joined(v), "Select polyline or [A/B]: ");
   v.prompt = "";
