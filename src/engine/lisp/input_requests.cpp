@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/pick/picking.h"
+#include "engine/session/command.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/typed_point.h"
@@ -27,21 +28,14 @@ engine::AngleSettings angles(const engine::Session& s) {
   return d && d->drawing ? engine::angle_settings(d->drawing->header) : engine::AngleSettings{};
 }
 
-LispAnswer number_test(const LispInputRequest& r, double v, bool integer) {
-  if ((r.bits & 2) && v == 0) return LispAnswerMessage{"Value must be nonzero."};
-  if ((r.bits & 4) && v < 0) return LispAnswerMessage{"Value must be positive."};
-  if (integer) return LispValue::integer(static_cast<std::int32_t>(v));
-  return LispValue::real(v);
-}
-
 double turn(double a) {
   double r = std::fmod(a, 2 * std::numbers::pi);
   return r < 0 ? r + 2 * std::numbers::pi : r;
 }
 
-LispAnswer refuse(const LispInputRequest& r, std::string_view text, std::string message) {
+LispInputOutcome refuse(const LispInputRequest& r, std::string_view text, std::string_view message) {
   if (r.bits & 128) return lisp_string_value(std::string(text));
-  return LispAnswerMessage{std::move(message)};
+  return lisp_input_message(message);
 }
 
 LispValue point_value(LispPoint p) {
@@ -50,6 +44,19 @@ LispValue point_value(LispPoint p) {
 }
 
 }  // namespace
+
+LispInputOutcome lisp_input_message(std::string_view text) { return LispAnswerMessage{std::string(text)}; }
+
+LispInputOutcome check_lisp_number(std::uint32_t bits, double v, bool integer) {
+  if ((bits & 2) && v == 0) return lisp_input_message("Value must be nonzero.");
+  if ((bits & 4) && v < 0) return lisp_input_message("Value must be positive.");
+  if (!integer) return LispValue::real(v);
+  // Saturating, so that no value reaches the routine as another by wrapping.
+  if (std::isnan(v)) return LispValue::integer(0);
+  if (v <= static_cast<double>(INT32_MIN)) return LispValue::integer(INT32_MIN);
+  if (v >= static_cast<double>(INT32_MAX)) return LispValue::integer(INT32_MAX);
+  return LispValue::integer(static_cast<std::int32_t>(v));
+}
 
 void flush_lisp_output(engine::Session& session, LispInterpreter& interp, bool all) {
   std::string& out = interp.pending_output;
@@ -88,21 +95,21 @@ void lisp_show_output_at_request(engine::Session& session, LispInterpreter& inte
   interp.pending_output.clear();
 }
 
-LispAnswer lisp_answer_enter(const LispInputRequest& r) {
+LispInputOutcome lisp_answer_enter(const LispInputRequest& r) {
   if (r.kind == K::String) return lisp_string_value("");
   if (!(r.bits & 1)) return LispValue();
   switch (r.kind) {
     case K::Distance:
     case K::Angle:
     case K::Orient:
-    case K::Real: return LispAnswerMessage{"Requires numeric value."};
-    case K::Int: return LispAnswerMessage{"Requires an integer value."};
-    case K::Keyword: return LispAnswerMessage{"Invalid option keyword."};
-    default: return LispAnswerMessage{"Invalid point."};
+    case K::Real: return lisp_input_message("Requires numeric value.");
+    case K::Int: return lisp_input_message("Requires an integer value.");
+    case K::Keyword: return lisp_input_message("Invalid option keyword.");
+    default: return lisp_input_message("Invalid point.");
   }
 }
 
-LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r, LispPoint p) {
+LispInputOutcome deliver_point_to_lisp_request(const LispInputRequest& r, engine::Session& session, LispPoint p) {
   switch (r.kind) {
     case K::Point:
     case K::Corner: return point_value(p);
@@ -110,41 +117,41 @@ LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r
     case K::Angle:
     case K::Orient: {
       std::optional<LispPoint> ref = r.first ? r.first : r.base;
-      if (!ref) return LispFirstPoint{p};
+      if (!ref) return FirstPoint{p};
       double dx = p.x - ref->x, dy = p.y - ref->y, dz = p.z - ref->z;
-      LispAnswer answer;
+      LispInputOutcome answer;
       if (r.kind == K::Distance) {
-        answer = number_test(r, std::sqrt(dx * dx + dy * dy + ((r.bits & 64) ? 0 : dz * dz)), false);
+        answer = check_lisp_number(r.bits, std::sqrt(dx * dx + dy * dy + ((r.bits & 64) ? 0 : dz * dz)), false);
       } else {
         double a = std::atan2(dy, dx);
         if (r.kind == K::Angle) a -= angles(session).angbase;
-        answer = number_test(r, turn(a), false);
+        answer = check_lisp_number(r.bits, turn(a), false);
       }
       // The answer is a number, so the second point is the base of later "@" input here.
       if (std::holds_alternative<LispValue>(answer)) session.last_point = {p.x, p.y, p.z};
       return answer;
     }
-    case K::Real: return LispAnswerMessage{"Requires numeric value."};
-    case K::Int: return LispAnswerMessage{"Requires an integer value."};
-    case K::String: return LispAnswerMessage{"Requires a string."};
-    case K::Keyword: return LispAnswerMessage{"Invalid option keyword."};
+    case K::Real: return lisp_input_message("Requires numeric value.");
+    case K::Int: return lisp_input_message("Requires an integer value.");
+    case K::String: return lisp_input_message("Requires a string.");
+    case K::Keyword: return lisp_input_message("Invalid option keyword.");
     case K::Entsel: {
       const engine::DocumentSlot* doc = session.current_document();
-      if (!doc || !doc->drawing) return LispAnswerMessage{"no active document"};
+      if (!doc || !doc->drawing) return lisp_input_message("no active document");
       engine::SpaceView view = engine::current_view(*doc);
       double radius = std::max(1.0, static_cast<double>(session.settings.pickbox)) * view.height /
                       std::max(1.0, session.canvas_height);
       std::optional<std::string> layout = engine::current_space(session);
       auto h = engine::hit_test_point(*doc->drawing, layout ? engine::SpaceRef(*layout) : engine::SpaceRef(), p.x,
                                       p.y, radius);
-      if (!h) return LispAnswerMessage{"Missed, try again."};
+      if (!h) return lisp_input_message("Missed, try again.");
       return lisp_list_from_values({LispValue::ename(h->value), point_value(p)});
     }
   }
-  return LispAnswerMessage{"Invalid point."};
+  return lisp_input_message("Invalid point.");
 }
 
-LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r, std::string_view text) {
+LispInputOutcome lisp_answer_text(engine::Session& session, const LispInputRequest& r, std::string_view text) {
   if (!r.keywords.empty()) {
     engine::Prompt p = build_lisp_input_prompt(r);
     std::optional<std::string> kw = engine::match_prompt_keyword(p, text);
@@ -162,24 +169,24 @@ LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r,
       if (r.kind != K::Distance && r.kind != K::Angle && r.kind != K::Orient) {
         if (auto p = engine::parse_typed_point(t, session.last_point, angles(session)))
           if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
-            return lisp_answer_point(session, r, {p->x, p->y, p->z, true});
+            return deliver_point_to_lisp_request(r, session, {p->x, p->y, p->z, true});
         return refuse(r, text, "Invalid point.");
       }
       if (auto p = engine::parse_typed_point(t, session.last_point, angles(session)))
         if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
-          return lisp_answer_point(session, r, {p->x, p->y, p->z, true});
+          return deliver_point_to_lisp_request(r, session, {p->x, p->y, p->z, true});
       if (r.kind == K::Distance) {
-        if (auto d = engine::parse_distance(t)) return number_test(r, *d, false);
+        if (auto d = engine::parse_distance(t)) return check_lisp_number(r.bits, *d, false);
         return refuse(r, text, "Requires numeric distance or two points.");
       }
       if (auto a = engine::parse_angle_text(angles(session), t)) {
         double v = *a;
         if (r.kind == K::Angle) v -= angles(session).angbase;
-        return number_test(r, turn(v), false);
+        return check_lisp_number(r.bits, turn(v), false);
       }
       return refuse(r, text, "Requires valid numeric angle or second point.");
     case K::Real:
-      if (auto v = base::parse_decimal_real(t); v && std::isfinite(*v)) return number_test(r, *v, false);
+      if (auto v = base::parse_decimal_real(t); v && std::isfinite(*v)) return check_lisp_number(r.bits, *v, false);
       return refuse(r, text, "Requires numeric value.");
     case K::Int: {
       std::string_view body = t;
@@ -197,8 +204,8 @@ LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r,
       if (neg) v = -v;
       if (!digits || ec != std::errc() || v < INT32_MIN || v > INT32_MAX)
         return refuse(r, text, "Requires an integer value.");
-      if (v < -32768 || v > 32767) return LispAnswerMessage{"Value must be between -32768 and 32767."};
-      return number_test(r, v, true);
+      if (v < -32768 || v > 32767) return lisp_input_message("Value must be between -32768 and 32767.");
+      return check_lisp_number(r.bits, v, true);
     }
     case K::String: {
       if (r.spaces) return lisp_string_value(std::string(text));
@@ -208,7 +215,38 @@ LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r,
     case K::Keyword:
       return refuse(r, text, "Invalid option keyword.");
   }
-  return LispAnswerMessage{"Invalid point."};
+  return lisp_input_message("Invalid point.");
+}
+
+LispInputOutcome deliver_input_to_lisp_request(const LispInputRequest& req, engine::Session& session,
+                                               const engine::CommandInput& input) {
+  using CI = engine::CommandInput;
+  return std::visit(
+      [&](const auto& in) -> LispInputOutcome {
+        using T = std::decay_t<decltype(in)>;
+        if constexpr (std::is_same_v<T, CI::Enter>) {
+          return lisp_answer_enter(req);
+        } else if constexpr (std::is_same_v<T, CI::Point>) {
+          // A typed point brings its z along; any other point lies in the plane.
+          const double z = session.modifier_state ? session.modifier_state->z : 0.0;
+          return deliver_point_to_lisp_request(req, session, {in.x, in.y, z, true});
+        } else if constexpr (std::is_same_v<T, CI::Pick>) {
+          return deliver_point_to_lisp_request(req, session, {in.pick.point.x, in.pick.point.y, 0, true});
+        } else if constexpr (std::is_same_v<T, CI::Keyword>) {
+          return lisp_string_value(in.text);
+        } else if constexpr (std::is_same_v<T, CI::Text>) {
+          return lisp_answer_text(session, req, in.text);
+        } else if constexpr (std::is_same_v<T, CI::Handles>) {
+          if (req.kind != LispInputKind::Entsel || in.handles.empty()) return lisp_input_message("Invalid point.");
+          double xyz[3] = {session.last_point.x, session.last_point.y, 0.0};
+          return lisp_list_from_values({LispValue::ename(in.handles.front().value), lisp_list_of_reals(xyz)});
+        } else if constexpr (std::is_same_v<T, CI::Cancel>) {
+          return lisp_input_message("*Cancel*");
+        } else {
+          return lisp_input_message("Invalid point.");
+        }
+      },
+      input.v);
 }
 
 engine::Prompt build_lisp_input_prompt(const LispInputRequest& r) {

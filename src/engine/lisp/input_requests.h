@@ -2,13 +2,16 @@
 // showing the interpreter's pending output on the command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/lisp/interpreter.h"
 
 namespace quodra::engine {
 struct Prompt;
+struct CommandInput;
 }
 
 namespace quodra::lisp {
@@ -21,17 +24,26 @@ void lisp_show_output_at_request(engine::Session& session, LispInterpreter& inte
 struct LispAnswerMessage {
   std::string text;
 };
-struct LispFirstPoint {
+struct FirstPoint {
   LispPoint point;
 };
 /// A value resumes the run; a message is shown and the request stays; a first point is
 /// stored in the request, which then asks for the second point.
-using LispAnswer = std::variant<LispValue, LispAnswerMessage, LispFirstPoint>;
+using LispInputOutcome = std::variant<LispValue, LispAnswerMessage, FirstPoint>;
 
-LispAnswer lisp_answer_enter(const LispInputRequest& r);
-LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r, std::string_view text);
+/// The message outcome, the request staying open.
+LispInputOutcome lisp_input_message(std::string_view text);
+/// INITGET's nonzero (2) and not-negative (4) rules on a number read, then the value: an
+/// integer saturated to 32 bits (not a number gives 0) or a real.
+LispInputOutcome check_lisp_number(std::uint32_t bits, double v, bool integer);
+
+LispInputOutcome lisp_answer_enter(const LispInputRequest& r);
+LispInputOutcome lisp_answer_text(engine::Session& session, const LispInputRequest& r, std::string_view text);
 /// A distance or angle that a point completes makes that point the session's last point.
-LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r, LispPoint p);
+LispInputOutcome deliver_point_to_lisp_request(const LispInputRequest& r, engine::Session& session, LispPoint p);
+/// One input of any kind: points, keywords, typed text, picked objects, Enter.
+LispInputOutcome deliver_input_to_lisp_request(const LispInputRequest& r, engine::Session& session,
+                                               const engine::CommandInput& input);
 
 /// The command-line prompt of a pending request.
 engine::Prompt build_lisp_input_prompt(const LispInputRequest& r);

@@ -2,11 +2,14 @@
 // bits and keywords.
 #include "engine/lisp/input_requests.h"
 
+#include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "doc/entity/curve_kinds.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/lisp/printer.h"
+#include "engine/session/command.h"
 
 namespace quodra::lisp {
 namespace {
@@ -14,10 +17,10 @@ namespace {
 using K = LispInputKind;
 
 struct InputRequests : engine::testing::SessionFixture {
-  static std::string shown(const LispAnswer& a) {
+  static std::string shown(const LispInputOutcome& a) {
     if (auto* v = std::get_if<LispValue>(&a)) return lisp_value_to_text(*v, true);
     if (auto* m = std::get_if<LispAnswerMessage>(&a)) return "message: " + m->text;
-    const LispPoint& p = std::get<LispFirstPoint>(a).point;
+    const LispPoint& p = std::get<FirstPoint>(a).point;
     return "first point: " + std::to_string(p.x) + "," + std::to_string(p.y);
   }
   static LispInputRequest request(K kind, std::uint32_t bits = 0, std::vector<std::string> keywords = {}) {
@@ -68,17 +71,17 @@ TEST_F(InputRequests, TypedTextIsReadAsTheRequestedKind) {
 TEST_F(InputRequests, PointsAndEnter) {
   LispInputRequest dist = request(K::Distance);
   dist.base = LispPoint{0, 0, 0, true};
-  EXPECT_EQ(shown(lisp_answer_point(s, dist, {3, 4, 12, true})), "13.0");
+  EXPECT_EQ(shown(deliver_point_to_lisp_request(dist, s, {3, 4, 12, true})), "13.0");
   dist.bits = 64;
-  EXPECT_EQ(shown(lisp_answer_point(s, dist, {3, 4, 12, true})), "5.0");
-  EXPECT_EQ(shown(lisp_answer_point(s, request(K::Distance), {1, 2, 0, true})), "first point: 1.000000,2.000000");
+  EXPECT_EQ(shown(deliver_point_to_lisp_request(dist, s, {3, 4, 12, true})), "5.0");
+  EXPECT_EQ(shown(deliver_point_to_lisp_request(request(K::Distance), s, {1, 2, 0, true})), "first point: 1.000000,2.000000");
 
   set_var("ANGBASE", doc::HeaderValue{std::numbers::pi / 2});
   LispInputRequest angle = request(K::Angle), orient = request(K::Orient);
   angle.base = orient.base = LispPoint{0, 0, 0, true};
-  auto a = std::get<LispValue>(lisp_answer_point(s, angle, {5, 0, 0, true}));
+  auto a = std::get<LispValue>(deliver_point_to_lisp_request(angle, s, {5, 0, 0, true}));
   EXPECT_NEAR(a.as_real(), 3 * std::numbers::pi / 2, 1e-12);
-  EXPECT_EQ(shown(lisp_answer_point(s, orient, {5, 0, 0, true})), "0.0");
+  EXPECT_EQ(shown(deliver_point_to_lisp_request(orient, s, {5, 0, 0, true})), "0.0");
 
   EXPECT_EQ(shown(lisp_answer_enter(request(K::String))), "\"\"");
   EXPECT_EQ(shown(lisp_answer_enter(request(K::Point, 1))), "message: Invalid point.");
@@ -86,8 +89,24 @@ TEST_F(InputRequests, PointsAndEnter) {
   EXPECT_EQ(shown(lisp_answer_enter(request(K::Real, 1))), "message: Requires numeric value.");
 
   line(0, 0, 10, 0);
-  EXPECT_EQ(shown(lisp_answer_point(s, request(K::Entsel), {50, 50, 0, true})), "message: Missed, try again.");
-  EXPECT_EQ(shown(lisp_answer_point(s, request(K::Real), {1, 1, 0, true})), "message: Requires numeric value.");
+  EXPECT_EQ(shown(deliver_point_to_lisp_request(request(K::Entsel), s, {50, 50, 0, true})), "message: Missed, try again.");
+  EXPECT_EQ(shown(deliver_point_to_lisp_request(request(K::Real), s, {1, 1, 0, true})), "message: Requires numeric value.");
+}
+
+// The integer answer saturates rather than wrapping; a keyword answers every kind as
+// its text, and objects picked for anything but ENTSEL are refused.
+TEST_F(InputRequests, NumberRulesAndInputKinds) {
+  EXPECT_EQ(shown(check_lisp_number(6, 0, true)), "message: Value must be nonzero.");
+  EXPECT_EQ(shown(check_lisp_number(4, -1, false)), "message: Value must be positive.");
+  EXPECT_EQ(std::get<LispValue>(check_lisp_number(0, 1e12, true)).as_int(), INT32_MAX);
+  EXPECT_EQ(std::get<LispValue>(check_lisp_number(0, -1e12, true)).as_int(), INT32_MIN);
+  EXPECT_EQ(std::get<LispValue>(check_lisp_number(0, std::nan(""), true)).as_int(), 0);
+
+  using CI = engine::CommandInput;
+  EXPECT_EQ(shown(deliver_input_to_lisp_request(request(K::Real), s, CI{CI::Keyword{"Exit"}})), "\"Exit\"");
+  EXPECT_EQ(shown(deliver_input_to_lisp_request(request(K::Point), s, CI{CI::Handles{{doc::Handle{5}}}})),
+            "message: Invalid point.");
+  EXPECT_EQ(shown(deliver_input_to_lisp_request(request(K::Point), s, CI{CI::Enter{}})), "nil");
 }
 
 }  // namespace

@@ -657,10 +657,10 @@ bool LispHost::resume_after_pause(Session& session, std::shared_ptr<engine::Lisp
   return command;
 }
 
-bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
+bool LispHost::answer(Session& session, const std::function<LispInputOutcome(const LispInputRequest&)>& make) {
   std::shared_ptr<engine::LispRun> r = take_waiting(session, [](const engine::LispRun& w) { return w.waits_for_request(); });
   if (!r) return true;
-  LispAnswer a = make(*r->request);
+  LispInputOutcome a = make(*r->request);
   if (auto* v = std::get_if<LispValue>(&a)) {
     if (r->request->kind != LispInputKind::Real && r->request->kind != LispInputKind::Int)
       if (auto p = lisp_value_to_point(*v); p && r->request->kind != LispInputKind::Entsel)
@@ -674,7 +674,7 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
   if (auto* m = std::get_if<LispAnswerMessage>(&a)) {
     engine::session_echo(session, m->text);
   } else {
-    const LispPoint& p = std::get<LispFirstPoint>(a).point;
+    const LispPoint& p = std::get<FirstPoint>(a).point;
     LispInputRequest asked = std::move(*r->request);
     asked.first = p;
     r->wait_for_request(std::move(asked));  // it now has a base point
@@ -718,7 +718,7 @@ bool LispHost::take_text(Session& session, std::string_view text) {
   }
   return answer(session, [&](const LispInputRequest& req) {
     if (base::trim_unicode(text).empty() && req.kind != LispInputKind::String) return lisp_answer_enter(req);
-    if (base::trim_unicode(text).empty() && !req.spaces) return LispAnswer(lisp_string_value(""));
+    if (base::trim_unicode(text).empty() && !req.spaces) return LispInputOutcome(lisp_string_value(""));
     return lisp_answer_text(session, req, text);
   });
 }
@@ -745,32 +745,7 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
       return true;
     return take_input(session, input);
   }
-  return answer(session, [&](const LispInputRequest& req) -> LispAnswer {
-    return std::visit(
-        [&](const auto& in) -> LispAnswer {
-          using T = std::decay_t<decltype(in)>;
-          if constexpr (std::is_same_v<T, CI::Enter>) {
-            return lisp_answer_enter(req);
-          } else if constexpr (std::is_same_v<T, CI::Point>) {
-            // A typed point brings its z along; any other point lies in the plane.
-            const double z = session.modifier_state ? session.modifier_state->z : 0.0;
-            return lisp_answer_point(session, req, {in.x, in.y, z, true});
-          } else if constexpr (std::is_same_v<T, CI::Pick>) {
-            return lisp_answer_point(session, req, {in.pick.point.x, in.pick.point.y, 0, true});
-          } else if constexpr (std::is_same_v<T, CI::Keyword>) {
-            return lisp_string_value(in.text);
-          } else if constexpr (std::is_same_v<T, CI::Text>) {
-            return lisp_answer_text(session, req, in.text);
-          } else if constexpr (std::is_same_v<T, CI::Handles>) {
-            if (req.kind != LispInputKind::Entsel || in.handles.empty()) return LispAnswerMessage{"Invalid point."};
-            double xyz[3] = {session.last_point.x, session.last_point.y, 0.0};
-            return lisp_list_from_values({LispValue::ename(in.handles.front().value), lisp_list_of_reals(xyz)});
-          } else {
-            return LispAnswerMessage{"Invalid point."};
-          }
-        },
-        input.v);
-  });
+  return answer(session, [&](const LispInputRequest& req) { return deliver_input_to_lisp_request(req, session, input); });
 }
 
 bool LispHost::assistant_run(Session& session) {

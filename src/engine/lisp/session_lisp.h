@@ -173,7 +173,7 @@ class LispHost final : public engine::LispBridge {
   void end_run(engine::Session& session, std::shared_ptr<engine::LispRun> r, std::string message, bool skip_handler);
   void startup_step(engine::Session& session);
   void recover_frame_step(engine::Session& session, std::string_view what);
-  bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
+  bool answer(engine::Session& session, const std::function<LispInputOutcome(const LispInputRequest&)>& make);
   std::shared_ptr<engine::LispRun> take_paused(engine::Session& session);
   /// Ends a waiting run whose drawing is no longer current; true when it did.
   bool cancel_if_elsewhere(engine::Session& session);

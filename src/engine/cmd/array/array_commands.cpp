@@ -587,14 +587,11 @@ class ArrayPolarCommand final : public InteractiveCommand {
   S step_ = S::Center;
 };
 
+class ArrayPathCommand;
+std::unique_ptr<ArrayPathCommand> arraypath_from_selection(std::vector<doc::Handle> handles);
+
 class ArrayPathCommand final : public InteractiveCommand {
  public:
-  ArrayPathCommand() = default;
-  explicit ArrayPathCommand(std::vector<doc::Handle> handles) {
-    sel_.selection.done = true;
-    sel_.selection.selected = handles;
-    sel_.handles = std::move(handles);
-  }
 
   std::string_view name() const override { return "ARRAYPATH"; }
 
@@ -649,9 +646,20 @@ class ArrayPathCommand final : public InteractiveCommand {
   }
 
  private:
+  friend std::unique_ptr<ArrayPathCommand> arraypath_from_selection(std::vector<doc::Handle> handles);
   Selecting sel_;
   std::optional<doc::Handle> path_;
 };
+
+// ARRAYPATH with its objects already chosen, as ARRAY's Path option hands them over: it
+// goes straight on to the path prompt.
+std::unique_ptr<ArrayPathCommand> arraypath_from_selection(std::vector<doc::Handle> handles) {
+  auto command = std::make_unique<ArrayPathCommand>();
+  command->sel_.selection.done = true;
+  command->sel_.selection.selected = handles;
+  command->sel_.handles = std::move(handles);
+  return command;
+}
 
 class ArrayCommand final : public InteractiveCommand {
  public:
@@ -691,7 +699,7 @@ class ArrayCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     if (type == "PAth") {
-      delegate_ = std::make_unique<ArrayPathCommand>(sel_.handles);
+      delegate_ = arraypath_from_selection(sel_.handles);
       return Step::Continue;
     }
     auto rect = std::make_unique<ArrayRectCommand>(sel_.handles);

@@ -125,6 +125,8 @@ void AtteditGlobalCommand::echo_current(Session& session) {
   if (auto a = current(session)) session_echo_string(session, fmt::format("{} = {}", a->tag, a->text.value));
 }
 
+AtteditSpecs attedit_specs_default() { return {"*", "*", "*"}; }
+
 Prompt AtteditGlobalCommand::prompt(Session& session) {
   auto options = [](std::string_view text, std::vector<std::string> keywords, std::string_view def) {
     return prompt_with_default(prompt_with_keywords(new_prompt(text, false, false, false, false, true), keywords), def);
@@ -185,7 +187,7 @@ Prompt AtteditGlobalCommand::prompt(Session& session) {
 }
 
 StepResult AtteditGlobalCommand::select_matches(Session& session, const std::vector<doc::Handle>& handles) {
-  auto matched = collect_matching_attributes(session, handles, block_pattern_, tag_pattern_, value_pattern_,
+  auto matched = collect_matching_attributes(session, handles, specs_.block, specs_.tag, specs_.value,
                                              !one_at_a_time_ && !visible_only_);
   if (!matched) return std::unexpected(matched.error());
   matched_ = std::move(*matched);
@@ -235,7 +237,7 @@ StepResult AtteditGlobalCommand::input(Session& session, const CommandInput& in)
       if (!typed && !enter) return Step::Continue;
       std::string pattern(base::trim_unicode(typed ? *typed : std::string()));
       if (pattern.empty()) pattern = "*";
-      (step_ == 2 ? block_pattern_ : step_ == 3 ? tag_pattern_ : value_pattern_) = std::move(pattern);
+      (step_ == 2 ? specs_.block : step_ == 3 ? specs_.tag : specs_.value) = std::move(pattern);
       if (step_ < 4) {
         ++step_;
         return Step::Continue;

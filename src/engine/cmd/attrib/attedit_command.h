@@ -35,6 +35,17 @@ class AtteditCommand : public InteractiveCommand {
   std::vector<std::string> new_values_;
 };
 
+/// The block name, attribute tag and attribute value specifications -ATTEDIT matches
+/// attributes by.
+struct AtteditSpecs {
+  std::string block;
+  std::string tag;
+  std::string value;
+};
+
+/// What -ATTEDIT starts with: every specification "*", matching everything.
+AtteditSpecs attedit_specs_default();
+
 class AtteditGlobalCommand : public InteractiveCommand {
  public:
   std::string_view name() const override { return "-ATTEDIT"; }
@@ -47,9 +58,7 @@ class AtteditGlobalCommand : public InteractiveCommand {
   void echo_current(Session& session);
   std::optional<doc::Attrib> current(const Session& session) const;
 
-  std::string block_pattern_ = "*";
-  std::string tag_pattern_ = "*";
-  std::string value_pattern_ = "*";
+  AtteditSpecs specs_ = attedit_specs_default();
   ObjectSelection selection_;
   std::vector<MatchedAttribute> matched_;
   std::string string_to_change_;

@@ -49,54 +49,20 @@ std::int64_t saturating_add(std::int64_t a, int d) {
 // Loops can only be equal when they have the same vertex count and nearly the same
 // lower-left corner: the count and the corner's grid cell. Equal loops whose corners
 // straddle a cell border land in neighbouring cells, so searches look at all nine.
-using LoopCellKey = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
-using LoopGrid = std::map<LoopCellKey, std::vector<std::size_t>>;
+using LoopGrid = std::map<LoopKey, std::vector<std::size_t>>;
 
-LoopCellKey loop_cell_key(std::span<const PolyVertex> v) {
-  if (v.empty()) return {0, kCellMax, kCellMax};
-  double mx = std::numeric_limits<double>::infinity(), my = mx;
-  for (const PolyVertex& p : v) {
-    mx = std::fmin(mx, p.p.x);
-    my = std::fmin(my, p.p.y);
-  }
-  return {static_cast<std::int64_t>(v.size()), cell_of(mx), cell_of(my)};
-}
-
-// Calls `visit` with each known index filed in the nine cells around the key, in a
-// fixed order, until it returns true.
-template <class Visit>
-bool walk_nearby(const LoopGrid& grid, const LoopCellKey& key, std::size_t known, Visit visit) {
+// The indices below `known` filed in the nine cells around the key, in a fixed order.
+std::vector<std::size_t> indices_nearby(const LoopGrid& grid, const LoopKey& key, std::size_t known) {
+  std::vector<std::size_t> out;
   const auto [n, cx, cy] = key;
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy) {
       const auto cell = grid.find({n, saturating_add(cx, dx), saturating_add(cy, dy)});
       if (cell == grid.end()) continue;
       for (std::size_t i : cell->second)
-        if (i < known && visit(i)) return true;
+        if (i < known) out.push_back(i);
     }
-  return false;
-}
-
-// The lowest index of a known loop equal to the loop, or none.
-std::optional<std::size_t> lowest_equal_loop_nearby(const LoopGrid& grid, const HatchGroup& known,
-                                                    std::span<const PolyVertex> loop, const LoopCellKey& key) {
-  std::optional<std::size_t> lowest;
-  walk_nearby(grid, key, known.size(), [&](std::size_t i) {
-    if ((!lowest || i < *lowest) && loops_equal(known[i].vertices, loop)) lowest = i;
-    return false;
-  });
-  return lowest;
-}
-
-bool any_equal_loop_set_nearby(const LoopGrid& grid, const std::vector<HatchGroup>& known, const HatchGroup& set,
-                               const LoopCellKey& key) {
-  return walk_nearby(grid, key, known.size(), [&](std::size_t k) {
-    const HatchGroup& other = known[k];
-    if (other.size() != set.size()) return false;
-    for (std::size_t i = 0; i < set.size(); ++i)
-      if (!loops_equal(other[i].vertices, set[i].vertices)) return false;
-    return true;
-  });
+  return out;
 }
 
 PolyVertex plain(Vec2 p) { return PolyVertex{p, 0.0, 0.0, 0.0}; }
@@ -159,6 +125,35 @@ std::expected<HatchGroup, CommandError> loops_from_handles(const Session& sessio
   return loops;
 }
 
+LoopKey loop_key(std::span<const PolyVertex> v) {
+  if (v.empty()) return {0, kCellMax, kCellMax};
+  double mx = std::numeric_limits<double>::infinity(), my = mx;
+  for (const PolyVertex& p : v) {
+    mx = std::fmin(mx, p.p.x);
+    my = std::fmin(my, p.p.y);
+  }
+  return {static_cast<std::int64_t>(v.size()), cell_of(mx), cell_of(my)};
+}
+
+std::optional<std::size_t> lowest_equal_loop(std::span<const FoundLoop> kept, std::span<const std::size_t> listed,
+                                             std::span<const PolyVertex> loop) {
+  std::optional<std::size_t> lowest;
+  for (std::size_t i : listed)
+    if (i < kept.size() && (!lowest || i < *lowest) && loops_equal(kept[i].vertices, loop)) lowest = i;
+  return lowest;
+}
+
+bool boundary_already_kept(std::span<const HatchGroup> kept, std::span<const std::size_t> listed,
+                           const HatchGroup& boundary) {
+  for (std::size_t k : listed) {
+    if (k >= kept.size() || kept[k].size() != boundary.size()) continue;
+    bool all = true;
+    for (std::size_t i = 0; i < boundary.size() && all; ++i) all = loops_equal(kept[k][i].vertices, boundary[i].vertices);
+    if (all) return true;
+  }
+  return false;
+}
+
 bool loops_equal(std::span<const PolyVertex> a, std::span<const PolyVertex> b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
@@ -184,13 +179,13 @@ bool loops_equal(std::span<const PolyVertex> a, std::span<const PolyVertex> b) {
   return false;
 }
 
-void merge_duplicate_loops(HatchGroup& group) {
+void merge_found_loops(HatchGroup& group) {
   HatchGroup kept;
   LoopGrid grid;
-  for (doc::HatchLoop& loop : group) {
-    const LoopCellKey key = loop_cell_key(loop.vertices);
-    if (const auto equal = lowest_equal_loop_nearby(grid, kept, loop.vertices, key)) {
-      doc::HatchLoop& into = kept[*equal];
+  for (FoundLoop& loop : group) {
+    const LoopKey key = loop_key(loop.vertices);
+    if (const auto equal = lowest_equal_loop(kept, indices_nearby(grid, key, kept.size()), loop.vertices)) {
+      FoundLoop& into = kept[*equal];
       for (doc::Handle h : loop.sources)
         if (std::find(into.sources.begin(), into.sources.end(), h) == into.sources.end()) into.sources.push_back(h);
       continue;
@@ -249,26 +244,31 @@ std::vector<HatchGroup> separate_loops(HatchGroup loops) {
   return out;
 }
 
-std::expected<std::vector<doc::Handle>, CommandError> create_hatches(Session& session, const HatchSettings& settings,
-                                                                     std::vector<HatchGroup> groups) {
-  if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
+std::vector<HatchGroup> collect_hatch_boundaries(std::vector<HatchGroup> groups, bool separate) {
   std::vector<HatchGroup> kept;
-  if (settings.separate) {
+  if (separate) {
     LoopGrid grid;
     for (HatchGroup& g : groups) {
-      merge_duplicate_loops(g);
+      merge_found_loops(g);
       if (g.empty()) continue;
-      const LoopCellKey key = loop_cell_key(g.front().vertices);
-      if (any_equal_loop_set_nearby(grid, kept, g, key)) continue;
+      const LoopKey key = loop_key(g.front().vertices);
+      if (boundary_already_kept(kept, indices_nearby(grid, key, kept.size()), g)) continue;
       grid[key].push_back(kept.size());
       kept.push_back(std::move(g));
     }
   } else {
     HatchGroup all;
     for (HatchGroup& g : groups) all.insert(all.end(), std::make_move_iterator(g.begin()), std::make_move_iterator(g.end()));
-    merge_duplicate_loops(all);
+    merge_found_loops(all);
     if (!all.empty()) kept.push_back(std::move(all));
   }
+  return kept;
+}
+
+std::expected<std::vector<doc::Handle>, CommandError> create_hatches(Session& session, const HatchSettings& settings,
+                                                                     std::vector<HatchGroup> groups) {
+  if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
+  std::vector<HatchGroup> kept = collect_hatch_boundaries(std::move(groups), settings.separate);
   std::vector<doc::Handle> handles;
   for (HatchGroup& g : kept) {
     auto h = add_hatch_geometry(session, build_hatch_entity(settings, std::move(g)));

@@ -2,9 +2,11 @@
 // equal and duplicate loops, the hatch geometry of one group and its creation.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "doc/drawing.h"
@@ -16,8 +18,28 @@ namespace quodra::engine {
 
 struct Session;
 
+/// A closed boundary loop the hatch command found: its vertices, the objects it came
+/// from and its outer flag, as the hatch keeps it.
+using FoundLoop = doc::HatchLoop;
+
 /// The loops that become one hatch.
-using HatchGroup = std::vector<doc::HatchLoop>;
+using HatchGroup = std::vector<FoundLoop>;
+
+/// Where loops are filed for the search for equal ones: the vertex count and the 0.001
+/// cell of the lowest x and of the lowest y, saturated at the integer limits (not a
+/// number gives 0); a loop without vertices is (0, largest, largest).
+using LoopKey = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
+LoopKey loop_key(std::span<const geom::PolyVertex> vertices);
+
+/// The lowest of the listed indices (those below the kept count) whose kept loop equals
+/// the loop, or none.
+std::optional<std::size_t> lowest_equal_loop(std::span<const FoundLoop> kept, std::span<const std::size_t> listed,
+                                             std::span<const geom::PolyVertex> loop);
+
+/// True when a listed kept boundary has as many loops as the boundary, equal position by
+/// position.
+bool boundary_already_kept(std::span<const HatchGroup> kept, std::span<const std::size_t> listed,
+                           const HatchGroup& boundary);
 
 /// The closed outline of a circle, a full ellipse, a closed (or end-meeting) lightweight
 /// polyline or a closed spline; none for every other object.
@@ -38,7 +60,11 @@ std::vector<HatchGroup> separate_loops(HatchGroup loops);
 bool loops_equal(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b);
 
 /// Merges equal loops into the first of them: its sources joined, its outer flag kept.
-void merge_duplicate_loops(HatchGroup& group);
+void merge_found_loops(HatchGroup& group);
+
+/// The boundaries to hatch: each group's loops merged and groups equal to one kept
+/// before dropped when separate, else one group of all loops merged.
+std::vector<HatchGroup> collect_hatch_boundaries(std::vector<HatchGroup> groups, bool separate);
 
 /// The Hatch geometry of one group under the settings.
 doc::Hatch build_hatch_entity(const HatchSettings& settings, HatchGroup group);

@@ -2,6 +2,9 @@
 // geometry of one hatch and the groups that become hatches.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_settings.h"
 #include "engine/cmd/hatch/hatch_test_support.h"
@@ -80,7 +83,7 @@ TEST(HatchLoops, DuplicatesMergeTheirSources) {
   auto c_from_right = pts({{{1, 0}, 1}, {{-1, 0}, 1}});
   HatchGroup g{{c, false, {doc::Handle{5}}}, {c_from_right, true, {doc::Handle{5}, doc::Handle{9}}},
                {pts({{{0, 0}, 0}, {{1, 0}, 0}, {{0, 1}, 0}}), false, {doc::Handle{7}}}};
-  merge_duplicate_loops(g);
+  merge_found_loops(g);
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[0].sources, (std::vector<doc::Handle>{doc::Handle{5}, doc::Handle{9}}));
   EXPECT_FALSE(g[0].outer);  // the entry found first keeps its part: an island found again as an outer loop stays one
@@ -101,14 +104,35 @@ TEST(HatchLoops, DuplicatesFoundAcrossGridCells) {
   };
   for (const auto& [a, b] : corners) {
     HatchGroup g{{square_at(a.x, a.y), true, {doc::Handle{1}}}, {square_at(b.x, b.y), false, {doc::Handle{2}}}};
-    merge_duplicate_loops(g);
+    merge_found_loops(g);
     ASSERT_EQ(g.size(), 1u) << a.x << "," << a.y;
     EXPECT_EQ(g[0].sources, (std::vector<doc::Handle>{doc::Handle{1}, doc::Handle{2}}));
   }
   // Near the integer limits of the cells the neighbours are looked up without overflow.
   HatchGroup far{{square_at(1e300, -1e300), true, {}}, {square_at(1e300, -1e300), true, {}}};
-  merge_duplicate_loops(far);
+  merge_found_loops(far);
   EXPECT_EQ(far.size(), 1u);
+}
+
+// Only the listed indices are tried, the lowest equal one wins, and an index past the
+// kept loops is ignored; a boundary matches only loop for loop in the same order.
+TEST(HatchLoops, LowestEqualLoopAndKeptBoundary) {
+  const auto square = pts({{{0, 0}, 0}, {{1, 0}, 0}, {{1, 1}, 0}, {{0, 1}, 0}});
+  const auto other = pts({{{5, 5}, 0}, {{6, 5}, 0}, {{6, 6}, 0}});
+  HatchGroup kept(8, FoundLoop{other, false, {}});
+  kept[3].vertices = kept[7].vertices = kept[5].vertices = square;
+  const std::vector<std::size_t> listed{7, 3, 12, 0};
+  EXPECT_EQ(lowest_equal_loop(kept, listed, square), 3u);
+  EXPECT_EQ(lowest_equal_loop(kept, std::vector<std::size_t>{7}, square), 7u);
+  EXPECT_EQ(lowest_equal_loop(kept, std::vector<std::size_t>{12, 0}, square), std::nullopt);
+
+  const HatchGroup both{{square, true, {}}, {other, false, {}}};
+  const HatchGroup swapped{{other, true, {}}, {square, false, {}}};
+  const std::vector<HatchGroup> boundaries{swapped, {both[0]}, both};
+  EXPECT_TRUE(boundary_already_kept(boundaries, std::vector<std::size_t>{0, 1, 2}, both));
+  EXPECT_FALSE(boundary_already_kept(boundaries, std::vector<std::size_t>{0, 1, 5}, both));
+  EXPECT_EQ(loop_key({}), (LoopKey{0, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()}));
+  EXPECT_EQ(loop_key(pts({{{-0.0015, 0.0005}, 0}})), (LoopKey{1, -2, 0}));
 }
 
 TEST(HatchLoops, OneHatchGeometry) {

@@ -35,32 +35,36 @@ double capped_span(double lo, double hi) {
   return std::isinf(d) ? std::numeric_limits<double>::max() : d;
 }
 
-// A loop flattened to its corner points (the closing point not repeated) and their box.
-struct FlatLoop {
-  std::vector<Vec2> points;
-  geom::Extents box;
+// Loops flattened to their corner points (the closing point not repeated), each with
+// its box.
+struct FlatLoops {
+  std::vector<std::vector<Vec2>> points;
+  std::vector<geom::Extents> boxes;
 };
 
 bool straight(const doc::HatchLoop& l) {
   return std::ranges::all_of(l.vertices, [](const geom::PolyVertex& v) { return v.bulge == 0.0; });
 }
 
-std::vector<FlatLoop> flatten(const std::vector<doc::HatchLoop>& loops, double tolerance) {
-  std::vector<FlatLoop> out;
-  out.reserve(loops.size());
+FlatLoops flatten(const std::vector<doc::HatchLoop>& loops, double tolerance) {
+  FlatLoops out;
+  out.points.reserve(loops.size());
+  out.boxes.reserve(loops.size());
   for (const doc::HatchLoop& l : loops) {
-    FlatLoop f;
+    std::vector<Vec2> f;
     if (straight(l)) {
       // A repeated corner is no segment: it must not count against the combination's limit.
-      f.points.reserve(l.vertices.size());
+      f.reserve(l.vertices.size());
       for (const geom::PolyVertex& v : l.vertices)
-        if (f.points.empty() || geom::length(v.p - f.points.back()) > geom::kLengthTol) f.points.push_back(v.p);
+        if (f.empty() || geom::length(v.p - f.back()) > geom::kLengthTol) f.push_back(v.p);
     } else {
-      f.points = geom::polyline_to_points(geom::BulgePolyline{l.vertices, true}, tolerance);
+      f = geom::polyline_to_points(geom::BulgePolyline{l.vertices, true}, tolerance);
     }
-    if (f.points.size() > 1 && geom::length(f.points.front() - f.points.back()) <= geom::kLengthTol) f.points.pop_back();
-    for (Vec2 p : f.points) f.box.add(p);
-    out.push_back(std::move(f));
+    if (f.size() > 1 && geom::length(f.front() - f.back()) <= geom::kLengthTol) f.pop_back();
+    geom::Extents box;
+    for (Vec2 p : f) box.add(p);
+    out.points.push_back(std::move(f));
+    out.boxes.push_back(box);
   }
   return out;
 }
@@ -89,15 +93,15 @@ double point_segment_distance(Vec2 p, Vec2 a, Vec2 b) {
 // Any segment of one loop crossing a segment of the other, or a segment's start closer
 // than `near` to a segment of the other. Loops whose boxes lie farther apart than that
 // are not compared segment by segment.
-bool loops_meet(const FlatLoop& a, const FlatLoop& b, double near) {
-  const geom::Extents &p = a.box, &q = b.box;
+bool loops_meet(const std::vector<Vec2>& a, const geom::Extents& p, const std::vector<Vec2>& b,
+                const geom::Extents& q, double near) {
   if (p.min.x - near > q.max.x || q.min.x - near > p.max.x || p.min.y - near > q.max.y || q.min.y - near > p.max.y)
     return false;
-  const std::size_t n = a.points.size(), m = b.points.size();
+  const std::size_t n = a.size(), m = b.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Vec2 a0 = a.points[i], a1 = a.points[(i + 1) % n];
+    const Vec2 a0 = a[i], a1 = a[(i + 1) % n];
     for (std::size_t j = 0; j < m; ++j) {
-      const Vec2 b0 = b.points[j], b1 = b.points[(j + 1) % m];
+      const Vec2 b0 = b[j], b1 = b[(j + 1) % m];
       if (geom::segment_segment_intersection({a0, a1}, {b0, b1}) || point_segment_distance(b0, a0, a1) < near ||
           point_segment_distance(a0, b0, b1) < near)
         return true;
@@ -115,58 +119,60 @@ bool contains_even_odd(const std::vector<Vec2>& q, Vec2 p) {
   return in;
 }
 
-// Whether the loop lies inside the other region, judged at the middle of its first edge
-// of some length; a loop without such an edge has no inside to keep.
-std::optional<bool> loop_keep_predicate(const FlatLoop& loop, const std::vector<FlatLoop>& other) {
-  const std::size_t n = loop.points.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const Vec2 a = loop.points[k], b = loop.points[(k + 1) % n];
-    if ((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) <= 1e-24) continue;
-    const Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    std::size_t containing = 0;
-    for (const FlatLoop& o : other)
-      if (o.points.size() > 2 && contains_even_odd(o.points, mid)) ++containing;
-    return containing % 2 == 1;
-  }
-  return std::nullopt;
-}
-
-std::uint64_t segment_count(const std::vector<FlatLoop>& loops) {
+std::uint64_t segment_count(const FlatLoops& loops) {
   std::uint64_t n = 0;
-  for (const FlatLoop& l : loops) n += l.points.size();
+  for (const std::vector<Vec2>& l : loops.points) n += l.size();
   return n;
 }
 
 }  // namespace
 
+// A piece lies inside the other region when the middle of its first edge of some length
+// does; a piece without such an edge has no inside to keep.
+bool region_piece_kept(std::span<const Vec2> piece, std::span<const std::vector<Vec2>> other, bool inside) {
+  const std::size_t n = piece.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const Vec2 a = piece[k], b = piece[(k + 1) % n];
+    if (!(std::hypot(b.x - a.x, b.y - a.y) > 1e-12)) continue;
+    const Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    std::size_t containing = 0;
+    for (const std::vector<Vec2>& o : other)
+      if (o.size() > 2 && contains_even_odd(o, mid)) ++containing;
+    return (containing % 2 == 1) == inside;
+  }
+  return false;
+}
+
 // The loops kept, their outer flags not yet refreshed: a chain of combinations needs
 // them only at its end, and refreshing compares every loop with every other.
-std::expected<RegionCombination, CommandError> combine_two_regions(const std::vector<doc::HatchLoop>& a,
-                                                                   const std::vector<doc::HatchLoop>& b,
-                                                                   RegionBooleanMode mode) {
+std::expected<RegionCombination, CommandError> region_boolean(const std::vector<doc::HatchLoop>& a,
+                                                              const std::vector<doc::HatchLoop>& b,
+                                                              RegionBooleanMode mode) {
   geom::Extents box;
   add_extents(box, a);
   add_extents(box, b);
   const double w = box.is_empty() ? 0 : capped_span(box.min.x, box.max.x),
                h = box.is_empty() ? 0 : capped_span(box.min.y, box.max.y);
   const double tol = std::fmax((w + h) * 1e-6, 1e-12);
-  const std::vector<FlatLoop> fa = flatten(a, tol), fb = flatten(b, tol);
+  const FlatLoops fa = flatten(a, tol), fb = flatten(b, tol);
 
   const std::uint64_t na = segment_count(fa), nb = segment_count(fb);
   if (na != 0 && nb > kMaxRegionSegmentPairs / na)
     return std::unexpected(CommandError::message("These regions are too complex to combine."));
-  for (const FlatLoop& la : fa)
-    for (const FlatLoop& lb : fb)
-      if (!la.points.empty() && !lb.points.empty() && loops_meet(la, lb, 10 * tol)) return RegionsOverlap{};
+  for (std::size_t i = 0; i < fa.points.size(); ++i)
+    for (std::size_t j = 0; j < fb.points.size(); ++j)
+      if (!fa.points[i].empty() && !fb.points[j].empty() &&
+          loops_meet(fa.points[i], fa.boxes[i], fb.points[j], fb.boxes[j], 10 * tol))
+        return RegionsOverlap{};
 
   // Which side of the other region each input's loops must lie on to be kept.
   const bool a_inside = mode == RegionBooleanMode::Intersect;
   const bool b_inside = mode != RegionBooleanMode::Union;
   doc::Region out;
-  auto keep = [&](const std::vector<doc::HatchLoop>& loops, const std::vector<FlatLoop>& flat,
-                  const std::vector<FlatLoop>& other, bool inside) {
+  auto keep = [&](const std::vector<doc::HatchLoop>& loops, const FlatLoops& flat, const FlatLoops& other,
+                  bool inside) {
     for (std::size_t i = 0; i < loops.size(); ++i)
-      if (loop_keep_predicate(flat[i], other) == inside) out.loops.push_back(loops[i]);
+      if (region_piece_kept(flat.points[i], other.points, inside)) out.loops.push_back(loops[i]);
   };
   keep(a, fa, fb, a_inside);
   keep(b, fb, fa, b_inside);
@@ -198,7 +204,7 @@ std::expected<std::vector<CollectedRegion>, CommandError> gather_editable_region
 std::expected<std::vector<doc::HatchLoop>, CommandError> combine_or_refuse(std::vector<doc::HatchLoop> a,
                                                                             const std::vector<doc::HatchLoop>& b,
                                                                             RegionBooleanMode mode) {
-  auto c = combine_two_regions(a, b, mode);
+  auto c = region_boolean(a, b, mode);
   if (!c) return std::unexpected(c.error());
   if (auto* loops = std::get_if<std::vector<doc::HatchLoop>>(&*c)) return std::move(*loops);
   return std::unexpected(CommandError::message(std::string(kOverlap)));
