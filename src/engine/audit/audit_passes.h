@@ -1,7 +1,9 @@
 // The passes of the drawing audit, in the order audit_drawing runs them.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +22,18 @@ void missing_blocks(doc::Drawing& d, std::vector<AuditIssue>& out);
 /// Passes 8 to 10: layers in use, references of every entity, missing-reference issues.
 void references(doc::Drawing& d, std::vector<AuditIssue>& out);
 void block_cycles(doc::Drawing& d, std::vector<AuditIssue>& out);
+
+/// A block's index by its name, exact or ASCII-lower-cased (the first in name order).
+using BlockIndexMap = std::unordered_map<std::string, std::size_t>;
+/// A block reference inside a block: the referenced block's index and its handle.
+struct BlockEdge {
+  std::size_t to;
+  doc::Handle handle;
+};
+/// The edge a block member gives: only a block reference, its name found exactly or
+/// else ignoring ASCII case; none for a name no block has.
+std::optional<BlockEdge> block_reference_edge(const BlockIndexMap& exact, const BlockIndexMap& lowered,
+                                              const doc::Entity& entity);
 void groups_and_constraints(doc::Drawing& d, std::vector<AuditIssue>& out);
 
 /// Every space in audit order: model, each layout, each block in map order.

@@ -12,17 +12,22 @@ namespace quodra::engine::audit_detail {
 
 namespace {
 
-struct Edge {
-  std::size_t to;
-  doc::Handle handle;
-};
-
 struct CycleEdge {
   std::size_t from, to;
   doc::Handle handle;
 };
 
 }  // namespace
+
+std::optional<BlockEdge> block_reference_edge(const BlockIndexMap& exact, const BlockIndexMap& lowered,
+                                              const doc::Entity& entity) {
+  const doc::Insert* ins = entity.kind.get_if<doc::Insert>();
+  if (!ins) return std::nullopt;
+  if (auto it = exact.find(ins->block); it != exact.end()) return BlockEdge{it->second, entity.handle};
+  if (auto it = lowered.find(base::ascii_to_lower(ins->block)); it != lowered.end())
+    return BlockEdge{it->second, entity.handle};
+  return std::nullopt;
+}
 
 void block_cycles(doc::Drawing& d, std::vector<AuditIssue>& out) {
   std::vector<std::string> names;
@@ -32,22 +37,16 @@ void block_cycles(doc::Drawing& d, std::vector<AuditIssue>& out) {
     nodes.push_back(block.get());
   }
   // Exact names first, then the first name in map order equal ignoring ASCII case.
-  std::unordered_map<std::string, std::size_t> exact, folded;
+  BlockIndexMap exact, folded;
   for (std::size_t i = 0; i < names.size(); ++i) {
     exact.emplace(names[i], i);
     folded.emplace(base::ascii_to_lower(names[i]), i);
   }
-  auto resolve = [&](const std::string& name) -> std::optional<std::size_t> {
-    if (auto it = exact.find(name); it != exact.end()) return it->second;
-    if (auto it = folded.find(base::ascii_to_lower(name)); it != folded.end()) return it->second;
-    return std::nullopt;
-  };
-  std::vector<std::vector<Edge>> edges(nodes.size());
+  std::vector<std::vector<BlockEdge>> edges(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (!nodes[i]) continue;
     nodes[i]->entities.for_each([&](const doc::Entity& e) {
-      if (const doc::Insert* ins = e.kind.get_if<doc::Insert>())
-        if (auto to = resolve(ins->block)) edges[i].push_back({*to, e.handle});
+      if (std::optional<BlockEdge> edge = block_reference_edge(exact, folded, e)) edges[i].push_back(*edge);
     });
   }
 
@@ -67,7 +66,7 @@ void block_cycles(doc::Drawing& d, std::vector<AuditIssue>& out) {
         stack.pop_back();
         continue;
       }
-      const Edge edge = edges[node][next++];
+      const BlockEdge edge = edges[node][next++];
       if (state[edge.to] == State::NotVisited) {
         state[edge.to] = State::Open;
         stack.push_back({edge.to, 0});

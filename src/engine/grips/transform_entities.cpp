@@ -327,6 +327,12 @@ const doc::SharedEntity* stored_entity_in_spaces(const doc::Drawing& d, doc::Han
   return nullptr;
 }
 
+std::optional<doc::Entity> entity_copy_by_handle(const doc::Drawing& drawing, doc::Handle handle) {
+  const doc::SharedEntity* e = stored_entity_in_spaces(drawing, handle);
+  if (!e || !*e) return std::nullopt;
+  return **e;
+}
+
 std::vector<doc::EntityKind> transformed_geometries(const doc::Drawing& d, std::span<const doc::Handle> handles,
                                                     const geom::Affine2& transform) {
   std::vector<doc::EntityKind> out;

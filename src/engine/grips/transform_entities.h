@@ -62,6 +62,9 @@ std::vector<doc::EntityKind> transformed_geometries(const doc::Drawing& drawing,
 
 /// The stored entity in model space, else in the layouts in order; null when absent.
 const doc::SharedEntity* stored_entity_in_spaces(const doc::Drawing& drawing, doc::Handle handle);
+/// A copy of that entity (geometry, properties and handle); none when no space holds it
+/// (block definitions are not searched).
+std::optional<doc::Entity> entity_copy_by_handle(const doc::Drawing& drawing, doc::Handle handle);
 
 /// Adds a copy of `source` with `geometry` and a fresh handle to the space holding
 /// `source`. Fails with "no such entity" when that space is gone and with the

@@ -56,7 +56,7 @@ std::optional<double> arc_path_tangent_bulge(const std::vector<geom::Vec2>& poin
   return bulge;
 }
 
-std::expected<void, CommandError> arc_path_add_point(const ArcPathInput& state, std::vector<geom::Vec2>& points,
+std::expected<void, CommandError> add_boundary_vertex(const ArcOptionState& state, std::vector<geom::Vec2>& points,
                                                      std::vector<double>& bulges, geom::Vec2 p) {
   double bulge = 0.0;
   if (state.arc && !points.empty()) {
@@ -68,7 +68,7 @@ std::expected<void, CommandError> arc_path_add_point(const ArcPathInput& state, 
   return {};
 }
 
-std::expected<void, CommandError> arc_path_close(const std::vector<geom::Vec2>& points, std::vector<double>& bulges) {
+std::expected<void, CommandError> close_with_arc(const std::vector<geom::Vec2>& points, std::vector<double>& bulges) {
   if (points.size() < 2) return std::unexpected(CommandError::message("CLose needs at least two points."));
   const std::optional<double> b = arc_path_tangent_bulge(points, bulges, points.front());
   if (!b) return std::unexpected(CommandError::message(kInvalidArcEndpoint));
@@ -77,16 +77,16 @@ std::expected<void, CommandError> arc_path_close(const std::vector<geom::Vec2>& 
   return {};
 }
 
-bool arc_path_keyword(ArcPathInput& state, std::string_view keyword, std::size_t point_count) {
+bool arc_option_word(ArcOptionState& state, std::string_view keyword, bool arcs_allowed) {
   if (keyword == "Line" && state.arc) {
     state.arc = false;
     return true;
   }
-  if (keyword == "Arc" && point_count > 0) {
+  if (keyword == "Arc" && arcs_allowed) {
     state.arc = true;
     return true;
   }
-  if (state.arc && point_count > 0)
+  if (state.arc && arcs_allowed)
     if (std::optional<PolylineArcStep> option = arc_mode_keyword(keyword, true)) {
       state.option = *option;
       return true;
@@ -94,7 +94,7 @@ bool arc_path_keyword(ArcPathInput& state, std::string_view keyword, std::size_t
   return false;
 }
 
-std::expected<bool, CommandError> arc_path_step(ArcPathInput& state, const Session& session, const CommandInput& input,
+std::expected<bool, CommandError> arc_option_input(ArcOptionState& state, const Session& session, const CommandInput& input,
                                                 std::vector<geom::Vec2>& points, std::vector<double>& bulges) {
   if (points.empty() || !state.option) {
     state.option.reset();
@@ -114,7 +114,7 @@ std::expected<bool, CommandError> arc_path_step(ArcPathInput& state, const Sessi
   return true;
 }
 
-std::optional<Prompt> arc_path_prompt(const ArcPathInput& state, const Session& session,
+std::optional<Prompt> arc_mode_prompt(const ArcOptionState& state, const Session& session,
                                       const std::vector<geom::Vec2>& points, const std::vector<double>& bulges,
                                       std::string_view label) {
   if (points.empty()) return std::nullopt;
@@ -127,7 +127,7 @@ std::optional<Prompt> arc_path_prompt(const ArcPathInput& state, const Session& 
   return p;
 }
 
-std::vector<doc::EntityKind> arc_path_preview(const ArcPathInput& state, const std::vector<geom::Vec2>& points,
+std::vector<doc::EntityKind> arc_mode_preview(const ArcOptionState& state, const std::vector<geom::Vec2>& points,
                                               const std::vector<double>& bulges, geom::Vec2 cursor, bool closed) {
   if (points.empty()) return {};
   std::optional<ArcSegmentVertex> rubber;
@@ -146,7 +146,7 @@ std::vector<doc::EntityKind> arc_path_preview(const ArcPathInput& state, const s
   return {shown};
 }
 
-CommandInput scale_length_input(const ArcPathInput& state, CommandInput input, double factor) {
+CommandInput rescale_length_input(const ArcOptionState& state, CommandInput input, double factor) {
   if (!state.option) return input;
   const Tag tag = state.option->tag;
   if (tag != Tag::RadiusAfterAngle && tag != Tag::ChordAfterCenter && tag != Tag::RadiusFirst) return input;

@@ -22,7 +22,7 @@ namespace quodra::engine {
 
 struct Session;
 
-struct ArcPathInput {
+struct ArcOptionState {
   bool arc = false;                       // new segments are tangent arcs
   std::optional<PolylineArcStep> option;  // the arc option being answered
 };
@@ -38,35 +38,36 @@ std::optional<double> arc_path_tangent_bulge(const std::vector<geom::Vec2>& poin
 
 /// Appends the point, straight or (in arc mode, after the first point) as a tangent
 /// arc; "Invalid arc endpoint." leaves everything as it was.
-std::expected<void, CommandError> arc_path_add_point(const ArcPathInput& state, std::vector<geom::Vec2>& points,
+std::expected<void, CommandError> add_boundary_vertex(const ArcOptionState& state, std::vector<geom::Vec2>& points,
                                                      std::vector<double>& bulges, geom::Vec2 p);
 
 /// Gives the last point the tangent arc back to the first one; the caller closes the
 /// figure. Fails with "CLose needs at least two points." or "Invalid arc endpoint.".
-std::expected<void, CommandError> arc_path_close(const std::vector<geom::Vec2>& points, std::vector<double>& bulges);
+std::expected<void, CommandError> close_with_arc(const std::vector<geom::Vec2>& points, std::vector<double>& bulges);
 
-/// "Line" in arc mode, "Arc" with a point, or an arc option in arc mode with a point:
-/// taken (true). Any other word is the caller's.
-bool arc_path_keyword(ArcPathInput& state, std::string_view keyword, std::size_t point_count);
+/// "Line" in arc mode, "Arc" where the caller allows arcs (it has a point to be
+/// tangent to), or an arc option in arc mode where arcs are allowed: taken (true). Any
+/// other word is the caller's.
+bool arc_option_word(ArcOptionState& state, std::string_view keyword, bool arcs_allowed);
 
 /// Feeds one input to the pending arc option. True when it appended an arc; the
 /// option's own messages are failures (the option stays).
-std::expected<bool, CommandError> arc_path_step(ArcPathInput& state, const Session& session, const CommandInput& input,
+std::expected<bool, CommandError> arc_option_input(ArcOptionState& state, const Session& session, const CommandInput& input,
                                                 std::vector<geom::Vec2>& points, std::vector<double>& bulges);
 
 /// The pending option's prompt; in arc mode with a point, label + "Specify endpoint of
 /// arc" with the arc keywords; none when the caller shows its own.
-std::optional<Prompt> arc_path_prompt(const ArcPathInput& state, const Session& session,
+std::optional<Prompt> arc_mode_prompt(const ArcOptionState& state, const Session& session,
                                       const std::vector<geom::Vec2>& points, const std::vector<double>& bulges,
                                       std::string_view label);
 
 /// The path and the segment to the cursor as one polyline (nothing without points);
 /// the segment is left out where no arc reaches the cursor.
-std::vector<doc::EntityKind> arc_path_preview(const ArcPathInput& state, const std::vector<geom::Vec2>& points,
+std::vector<doc::EntityKind> arc_mode_preview(const ArcOptionState& state, const std::vector<geom::Vec2>& points,
                                               const std::vector<double>& bulges, geom::Vec2 cursor, bool closed);
 
 /// A typed length for a pending option that asks for one (a radius or a chord
 /// length), multiplied by `factor`; every other input unchanged.
-CommandInput scale_length_input(const ArcPathInput& state, CommandInput input, double factor);
+CommandInput rescale_length_input(const ArcOptionState& state, CommandInput input, double factor);
 
 }  // namespace quodra::engine

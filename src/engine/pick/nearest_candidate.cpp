@@ -22,6 +22,17 @@ std::optional<Vec2> nearest_point_to_two(std::span<const Vec2> points, Vec2 pick
   return i ? std::optional<Vec2>(points[*i]) : std::nullopt;
 }
 
+Vec2 nearest_to_both(Vec2 first, std::span<const Vec2> further, Vec2 a, Vec2 b) {
+  Vec2 best = first;
+  double best_sum = geom::length(first - a) + geom::length(first - b);
+  for (Vec2 p : further) {
+    if (!geom::is_finite(p)) continue;
+    const double sum = geom::length(p - a) + geom::length(p - b);
+    if (geom::total_less(sum, best_sum)) best = p, best_sum = sum;
+  }
+  return best;
+}
+
 std::optional<Vec2> nearest_point_ahead(std::span<const Vec2> points, Vec2 reference, Vec2 anchor, Vec2 direction) {
   auto i = least_cost_index(points.size(), [&](std::size_t k) -> std::optional<double> {
     if (!(geom::dot(points[k] - anchor, direction) > 1e-9)) return std::nullopt;

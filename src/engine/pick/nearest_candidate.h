@@ -50,6 +50,11 @@ std::optional<double> nearest_candidate_value(std::size_t first, std::size_t end
 /// (or, NaN, farther still), so it is the answer only when no point is finite.
 std::optional<geom::Vec2> nearest_point(std::span<const geom::Vec2> points, geom::Vec2 reference);
 
+/// Of the first point and the further ones, the one of least distance to `a` plus
+/// distance to `b`: the first unless a further point with finite coordinates has a
+/// smaller sum.
+geom::Vec2 nearest_to_both(geom::Vec2 first, std::span<const geom::Vec2> further, geom::Vec2 a, geom::Vec2 b);
+
 /// The point of least distance to `pick1` plus distance to `pick2`.
 std::optional<geom::Vec2> nearest_point_to_two(std::span<const geom::Vec2> points, geom::Vec2 pick1, geom::Vec2 pick2);
 

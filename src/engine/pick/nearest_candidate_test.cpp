@@ -44,6 +44,17 @@ TEST(NearestCandidate, PointChoices) {
   EXPECT_EQ(nearest_pair_to_two(pairs, {0, 0}, {4, 0}), 2u);
 }
 
+// Equal sums keep the earlier point; a point with an infinite coordinate never wins,
+// and a first point whose sum is not a number loses to any further finite one.
+TEST(NearestCandidate, NearestToBoth) {
+  const Vec2 a{1, 1}, b{1, -1};
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(nearest_to_both({0, 0}, std::vector<Vec2>{{2, 0}, {inf, 0}}, a, b), (Vec2{0, 0}));
+  EXPECT_EQ(nearest_to_both({5, 0}, std::vector<Vec2>{{2, 0}, {1, 0}}, a, b), (Vec2{1, 0}));
+  EXPECT_EQ(nearest_to_both({std::nan(""), 0}, std::vector<Vec2>{{9, 9}}, a, b), (Vec2{9, 9}));
+  EXPECT_EQ(nearest_to_both({3, 3}, {}, a, b), (Vec2{3, 3}));
+}
+
 TEST(NearestCandidate, TangentPointsKeepClearOfTheFarEnd) {
   // The foot on the far point itself (1e-10 away) and one at infinity are not usable,
   // even though each is nearest the pick.

@@ -33,6 +33,18 @@ bool extents_finite(const doc::Drawing& drawing, const doc::Entity& e, doc::Bloc
 
 }  // namespace
 
+bool changed_entity_not_finite(const doc::EntityStore* before, const doc::Drawing& drawing,
+                               const doc::SharedEntity& entity, doc::BlockExtentsCache& pass) {
+  if (before) {
+    const doc::SharedEntity* old = before->find(entity->handle);
+    if (old && *old == entity) return false;
+  }
+  const doc::Entity& e = *entity;
+  if (!entity_is_finite(e)) return true;
+  // A line's box is its two points: finite numbers cannot overflow there.
+  return !e.kind.is<doc::Line>() && !extents_finite(drawing, e, pass);
+}
+
 std::optional<doc::Handle> first_bad_changed_entity(std::span<const doc::SharedChunk> after_chunks,
                                                     const std::unordered_set<const doc::EntityChunk*>& before_chunks,
                                                     const doc::EntityStore* before_store, const doc::Drawing& after) {
@@ -41,17 +53,18 @@ std::optional<doc::Handle> first_bad_changed_entity(std::span<const doc::SharedC
   std::unordered_map<std::uint32_t, const doc::EntityChunk*> before_by_id;
   if (before_store)
     for (const doc::EntityChunk* c : before_chunks) before_by_id.emplace(c->id, c);
-  auto unchanged = [&](const doc::EntityChunk* before, const doc::EntityChunk& chunk, std::size_t i) {
-    if (!before_store) return false;
+  // The store to look the record up in: none where the chunk already tells. A record at
+  // its old place is answered there; a record no one else holds is not the drawing's
+  // before the command (which is alive and holds its own): it is new.
+  enum class Known : std::uint8_t { Same, New, Ask };
+  auto known = [&](const doc::EntityChunk* before, const doc::EntityChunk& chunk, std::size_t i) {
+    if (!before_store) return Known::New;
     const doc::SharedEntity& e = chunk.entities[i];
-    if (before && i < before->entities.size() && before->entities[i] == e) return true;
-    // A record no one else holds is not the drawing's before the command (which is
-    // alive and holds its own): it is new, and the old record need not be read.
-    if (e.use_count() == 1) return false;
-    if (before && i < before->entities.size() && before->entities[i]->handle == e->handle)
-      return before->entities[i] == e;
-    const doc::SharedEntity* old = before_store->find(e->handle);
-    return old && *old == e;
+    const bool at_place = before && i < before->entities.size();
+    if (at_place && before->entities[i] == e) return Known::Same;
+    if (e.use_count() == 1) return Known::New;
+    if (at_place && before->entities[i]->handle == e->handle) return Known::New;
+    return Known::Ask;
   };
   // Chunks are checked in parallel; the first bad object in draw order is the answer.
   constexpr std::size_t kNone = ~std::size_t(0);
@@ -66,11 +79,11 @@ std::optional<doc::Handle> first_bad_changed_entity(std::span<const doc::SharedC
       auto same_id = before_by_id.find(chunk.id);
       const doc::EntityChunk* before = same_id == before_by_id.end() ? nullptr : same_id->second;
       for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
-        if (unchanged(before, chunk, i)) continue;
-        const doc::Entity& e = *chunk.entities[i];
-        // A line's box is its two points: finite numbers cannot overflow there.
-        if (entity_is_finite(e) && (e.kind.is<doc::Line>() || extents_finite(after, e, pass))) continue;
-        bad[c] = e.handle;
+        const Known k = known(before, chunk, i);
+        if (k == Known::Same) continue;
+        const doc::SharedEntity& e = chunk.entities[i];
+        if (!changed_entity_not_finite(k == Known::Ask ? before_store : nullptr, after, e, pass)) continue;
+        bad[c] = e->handle;
         std::size_t seen = first_chunk.load();
         while (c < seen && !first_chunk.compare_exchange_weak(seen, c)) {
         }

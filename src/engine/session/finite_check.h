@@ -16,9 +16,16 @@
 namespace quodra::doc {
 struct Drawing;
 struct BlockDefinition;
+struct BlockExtentsCache;
 }  // namespace quodra::doc
 
 namespace quodra::engine {
+
+/// Whether a new or changed entity is reported: not when `before` (the store before the
+/// command, or null) holds the very same record under its handle; else when a number
+/// of it is not finite or its extents, measured with the pass, reach infinity.
+bool changed_entity_not_finite(const doc::EntityStore* before, const doc::Drawing& drawing,
+                               const doc::SharedEntity& entity, doc::BlockExtentsCache& pass);
 
 /// The first entity, in draw order, of the chunks not in `before_chunks` (an empty set
 /// lets every chunk through) that is not the very record `before_store` holds under its

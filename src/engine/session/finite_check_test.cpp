@@ -9,6 +9,7 @@
 
 #include "doc/block_definition.h"
 #include "doc/drawing.h"
+#include "doc/extents/extents.h"
 #include "doc/layout.h"
 
 namespace quodra::engine {
@@ -50,6 +51,23 @@ TEST(FiniteCheck, ChangedRecordsOnly) {
   doc::Drawing moved = bad_before;
   moved.model.edit(Handle{0x21})->kind = doc::Circle{{9, 0, 0}, 1};
   EXPECT_EQ(find_non_finite_change(bad_before, moved), std::nullopt);
+}
+
+// One record judged: the very record the old store holds is never looked at, however
+// bad; the same numbers in a new record are reported; a finite new line is not.
+TEST(FiniteCheck, OneChangedEntity) {
+  doc::Drawing d = base();
+  d.model.upsert(circle_entity(0x22, 0, std::nan("")));
+  const doc::SharedEntity& bad = *d.model.find(Handle{0x22});
+  doc::BlockExtentsCache pass;
+  EXPECT_FALSE(changed_entity_not_finite(&d.model, d, bad, pass));
+  EXPECT_TRUE(changed_entity_not_finite(nullptr, d, bad, pass));
+  const doc::SharedEntity copy = std::make_shared<const Entity>(*bad);
+  EXPECT_TRUE(changed_entity_not_finite(&d.model, d, copy, pass));
+  Entity line;
+  line.handle = Handle{0x30};
+  line.kind = doc::Line{{0, 0, 0}, {1e300, 1e300, 0}};
+  EXPECT_FALSE(changed_entity_not_finite(&d.model, d, std::make_shared<const Entity>(line), pass));
 }
 
 TEST(FiniteCheck, NumbersCountWhenThereIsNothingToMeasure) {

@@ -587,16 +587,13 @@ std::optional<Vec2> apparent_intersection_of_picks(const doc::Drawing& d, const 
   const std::optional<Curve> a = nearest_reference_entity(d, ctx, p1, aperture),
                              b = nearest_reference_entity(d, ctx, p2, aperture);
   if (!a || !b || *a == *b) return std::nullopt;
-  std::optional<Vec2> best;
-  double bs = kInf;
+  std::vector<Vec2> crossings;
   for (const geom::Segment& sa : curve_to_segments(*a))
     for (const geom::Segment& sb : curve_to_segments(*b))
-      for (Vec2 x : geom::segment_intersections(full_turn_arc(sa), full_turn_arc(sb), true)) {
-        if (!geom::is_finite(x)) continue;
-        const double s = geom::length(x - p1) + geom::length(x - p2);
-        if (s < bs) bs = s, best = x;
-      }
-  return best;
+      for (Vec2 x : geom::segment_intersections(full_turn_arc(sa), full_turn_arc(sb), true))
+        if (geom::is_finite(x)) crossings.push_back(x);
+  if (crossings.empty()) return std::nullopt;
+  return nearest_to_both(crossings.front(), std::span(crossings).subspan(1), p1, p2);
 }
 
 }  // namespace quodra::engine

@@ -440,7 +440,7 @@ std::expected<std::string, CommandError> replacement_block_from_objects(Session&
   std::vector<doc::Entity> copies;
   for (doc::Handle h : handles) {
     if (h == array) continue;
-    if (const doc::SharedEntity* e = stored_entity_in_spaces(*slot->drawing, h); e && *e) copies.push_back(**e);
+    if (std::optional<doc::Entity> e = entity_copy_by_handle(*slot->drawing, h)) copies.push_back(std::move(*e));
   }
   if (copies.empty()) return std::unexpected(msg("Select objects other than the array."));
   const std::vector<std::string> own{found->insert.block, found->params.source};

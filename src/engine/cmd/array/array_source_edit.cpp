@@ -155,7 +155,7 @@ std::expected<nlohmann::json, CommandError> close_source_edit(Session& session, 
   if (!inverse) return std::unexpected(inverse.error());
   std::vector<doc::Entity> copies;
   for (doc::Handle h : objects)
-    if (const doc::SharedEntity* e = stored_entity_in_spaces(d, h); e && *e) copies.push_back(**e);
+    if (std::optional<doc::Entity> e = entity_copy_by_handle(d, h)) copies.push_back(std::move(*e));
   std::map<std::string, std::uint32_t> memo;
   if (array_nesting_depth(d, copies, memo, 0) + 2 > 16)
     return std::unexpected(msg("The objects nest block references too deeply (more than 16 levels)."));

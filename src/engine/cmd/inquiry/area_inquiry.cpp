@@ -49,7 +49,7 @@ class AreaCommand final : public InteractiveCommand {
     }
     if (object_mode_) return new_prompt(mode_label() + "Select objects", false, false, false, true, true);
     if (length_mode_) return new_prompt("Specify length of line", false, true, false, false, false);
-    if (std::optional<Prompt> arc = arc_path_prompt(path_, s, points_, bulges_, mode_label())) return *arc;
+    if (std::optional<Prompt> arc = arc_mode_prompt(path_, s, points_, bulges_, mode_label())) return *arc;
     if (points_.empty()) {
       const std::string add = volume_ ? "Add volume" : "Add area", sub = volume_ ? "Subtract volume" : "Subtract area";
       Prompt p = new_prompt("Specify first corner point", true, false, false, false, true);
@@ -121,13 +121,13 @@ class AreaCommand final : public InteractiveCommand {
     }
 
     if (path_.option) {
-      auto stepped = arc_path_step(path_, s, in, points_, bulges_);
+      auto stepped = arc_option_input(path_, s, in, points_, bulges_);
       if (!stepped) return std::unexpected(stepped.error());
       return Step::Continue;
     }
 
     if (auto p = clicked_point(in)) {
-      if (auto added = arc_path_add_point(path_, points_, bulges_, *p); !added) return std::unexpected(added.error());
+      if (auto added = add_boundary_vertex(path_, points_, bulges_, *p); !added) return std::unexpected(added.error());
       return Step::Continue;
     }
     if (enter) {
@@ -146,7 +146,7 @@ class AreaCommand final : public InteractiveCommand {
     } else if (k == "Total") {
       return finish_boundary(s);
     } else if ((k == "CLose" || k == "Close") && path_.arc) {
-      if (auto closed = arc_path_close(points_, bulges_); !closed) return std::unexpected(closed.error());
+      if (auto closed = close_with_arc(points_, bulges_); !closed) return std::unexpected(closed.error());
       return finish_boundary(s);
     } else if (k == "Object") {
       object_mode_ = true;
@@ -156,7 +156,7 @@ class AreaCommand final : public InteractiveCommand {
       mode_ = Mode::Add;
     } else if (k == "Subtract area" || k == "Subtract volume") {
       mode_ = Mode::Subtract;
-    } else if (!arc_path_keyword(path_, k, points_.size())) {
+    } else if (!arc_option_word(path_, k, !points_.empty())) {
       echo_refused_input(s, fmt::format("{}: not available yet", k));
     }
     return Step::Continue;
@@ -164,7 +164,7 @@ class AreaCommand final : public InteractiveCommand {
 
   std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {
     if (points_.empty() || object_mode_ || length_mode_ || !waiting_.empty()) return {};
-    return arc_path_preview(path_, points_, bulges_, cursor, true);
+    return arc_mode_preview(path_, points_, bulges_, cursor, true);
   }
 
  private:
@@ -240,7 +240,7 @@ class AreaCommand final : public InteractiveCommand {
 
   bool volume_;
   std::optional<geom::Vec2> height_first_;
-  ArcPathInput path_;
+  ArcOptionState path_;
   std::vector<geom::Vec2> points_;
   std::vector<double> bulges_;  // of the segment starting at each point
   std::deque<double> waiting_;  // base areas waiting for their height, oldest first

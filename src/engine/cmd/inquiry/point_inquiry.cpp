@@ -70,7 +70,7 @@ class DistCommand final : public InteractiveCommand {
   Prompt prompt(Session& s) override {
     if (length_mode_) return new_prompt("Specify length of line", false, false, true, false, false);
     if (path_) {
-      if (std::optional<Prompt> arc = arc_path_prompt(arc_, s, *path_, bulges_, "")) return *arc;
+      if (std::optional<Prompt> arc = arc_mode_prompt(arc_, s, *path_, bulges_, "")) return *arc;
       Prompt p = new_prompt(path_->size() < 2 ? "Specify second point" : "Specify next point", true, false, false,
                             false, true);
       p.base_point = path_->back();
@@ -116,7 +116,7 @@ class DistCommand final : public InteractiveCommand {
     if (length_mode_) return length_step(s, in);
     if (arc_.option) return arc_option_step(s, in);
     if (auto p = clicked_point(in)) {
-      if (auto added = arc_path_add_point(arc_, *path_, bulges_, *p); !added) return std::unexpected(added.error());
+      if (auto added = add_boundary_vertex(arc_, *path_, bulges_, *p); !added) return std::unexpected(added.error());
       snaps_.push_back(s.viewport_snap);
       echo_total(s);
       return Step::Continue;
@@ -133,19 +133,19 @@ class DistCommand final : public InteractiveCommand {
     }
     if (*k == "Total") return finish_path(s, false);
     if ((*k == "CLose" || *k == "Close") && arc_.arc) {
-      if (auto closed = arc_path_close(*path_, bulges_); !closed) return std::unexpected(closed.error());
+      if (auto closed = close_with_arc(*path_, bulges_); !closed) return std::unexpected(closed.error());
       return finish_path(s, true);
     }
     if (*k == "Length") {
       length_mode_ = true;
       return Step::Continue;
     }
-    if (!arc_path_keyword(arc_, *k, path_->size())) echo_refused_input(s, fmt::format("{}: not available yet", *k));
+    if (!arc_option_word(arc_, *k, !path_->empty())) echo_refused_input(s, fmt::format("{}: not available yet", *k));
     return Step::Continue;
   }
 
   std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {
-    if (path_) return arc_path_preview(arc_, *path_, bulges_, cursor, false);
+    if (path_) return arc_mode_preview(arc_, *path_, bulges_, cursor, false);
     if (!first_) return {};
     return {doc::Line{{first_->x, first_->y, 0}, {cursor.x, cursor.y, 0}}};
   }
@@ -223,11 +223,11 @@ class DistCommand final : public InteractiveCommand {
   StepResult arc_option_step(Session& s, const CommandInput& in) {
     const std::optional<ViewportSnap> last = snaps_.back();
     const bool model = model_points().has_value();
-    const CommandInput given = model && last ? scale_length_input(arc_, in, last->scale) : in;
+    const CommandInput given = model && last ? rescale_length_input(arc_, in, last->scale) : in;
     const geom::Vec2 before = path_->back();
     const std::optional<geom::Vec2> picked = clicked_point(in);
     const bool arc_point = picked && takes_arc_point(arc_.option->tag);
-    auto added = arc_path_step(arc_, s, given, *path_, bulges_);
+    auto added = arc_option_input(arc_, s, given, *path_, bulges_);
     if (!added) return std::unexpected(added.error());
     if (!*added) return Step::Continue;
     // Where the arc ends behind the viewport: from the snap of the point that placed the
@@ -248,7 +248,7 @@ class DistCommand final : public InteractiveCommand {
   std::optional<geom::Vec2> first_;
   std::optional<double> first_z_;
   std::optional<ViewportSnap> first_snap_;
-  ArcPathInput arc_;
+  ArcOptionState arc_;
   std::vector<std::optional<ViewportSnap>> snaps_;  // one per path point
   std::optional<std::vector<geom::Vec2>> path_;
   std::vector<double> bulges_;  // of the segment starting at each path point

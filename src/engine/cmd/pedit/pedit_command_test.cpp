@@ -2,6 +2,11 @@
 // Multiple mode.
 #include <cmath>
 
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/pedit/pedit_support.h"
 #include "engine/cmd/pedit/pedit_test_support.h"
 #include "engine/state/undo_history.h"
 
@@ -18,6 +23,18 @@ struct Typed : testing::PeditFixture {
   }
   void preselect(std::vector<Handle> hs) { set_selection(s, std::move(hs)); }
 };
+
+// A tangent counts for a vertex within 1e-9 of it, the first such one winning; a
+// direction that is not finite is written as null.
+TEST(PeditTangents, VertexTangentEntry) {
+  const std::vector<VertexTangent> tangents{{{5, 5}, {1, 0}}, {{0, 1e-9}, {0, 1}}, {{0, 0}, {1, 0}},
+                                            {{7, 7}, {std::numeric_limits<double>::infinity(), 0.5}}};
+  EXPECT_EQ(vertex_tangent_entry(tangents, 3, {{0, 0}, 0, 0, 0}),
+            (nlohmann::json{{"index", 3}, {"direction", {0.0, 1.0}}}));
+  EXPECT_EQ(vertex_tangent_entry(tangents, 0, {{5, 5 + 2e-9}, 0, 0, 0}), std::nullopt);
+  EXPECT_EQ(vertex_tangent_entry(tangents, 1, {{7, 7}, 0, 0, 0}),
+            (nlohmann::json{{"index", 1}, {"direction", {nullptr, 0.5}}}));
+}
 
 // Neither main menu knows an exit word: only Enter leaves it, so a stray "x" cannot end an edit.
 TEST_F(Typed, ExitWordIsNoOptionOfEitherMainMenu) {

@@ -2,6 +2,7 @@
 #include "engine/cmd/pedit/pedit_support.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -148,16 +149,22 @@ std::optional<doc::LwPolyline> pedit_target_polyline(bool has_target, doc::Handl
   return *pl;
 }
 
+std::optional<Json> vertex_tangent_entry(const std::vector<VertexTangent>& tangents, std::size_t index,
+                                         const geom::PolyVertex& vertex) {
+  auto it = std::find_if(tangents.begin(), tangents.end(), [&](const VertexTangent& t) {
+    return std::hypot(t.point.x - vertex.p.x, t.point.y - vertex.p.y) <= 1e-9;
+  });
+  if (it == tangents.end()) return std::nullopt;
+  auto component = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
+  return Json{{"index", index}, {"direction", {component(it->direction.x), component(it->direction.y)}}};
+}
+
 Json pedit_fit_tangents_json(const PeditRecord& rec, const Session& session) {
   Json out = Json::array();
   const std::optional<doc::LwPolyline> pl = pedit_target_polyline(rec.has_target, rec.target, session);
   if (!pl) return out;
-  for (std::size_t i = 0; i < pl->vertices.size(); ++i) {
-    auto it = std::find_if(rec.tangents.begin(), rec.tangents.end(), [&](const VertexTangent& t) {
-      return geom::length(t.point - pl->vertices[i].p) <= 1e-9;
-    });
-    if (it != rec.tangents.end()) out.push_back({{"index", i}, {"direction", {it->direction.x, it->direction.y}}});
-  }
+  for (std::size_t i = 0; i < pl->vertices.size(); ++i)
+    if (std::optional<Json> entry = vertex_tangent_entry(rec.tangents, i, pl->vertices[i])) out.push_back(std::move(*entry));
   return out;
 }
 

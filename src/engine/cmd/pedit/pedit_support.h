@@ -99,6 +99,11 @@ Outcome pedit_single_apply(PeditRecord& rec, Session& session, std::string_view 
 /// Removes what the newest Break added when its undo depth is the current one.
 Outcome pedit_undo_added_entities(PeditRecord& rec, Session& session);
 std::optional<doc::LwPolyline> pedit_target_polyline(bool has_target, doc::Handle target, const Session& session);
+/// The entry of the `tangents` argument of Fit for one vertex: {"index", "direction"}
+/// from the first tangent recorded within 1e-9 of its position (components that are
+/// not finite as null), or none.
+std::optional<nlohmann::json> vertex_tangent_entry(const std::vector<VertexTangent>& tangents, std::size_t index,
+                                                   const geom::PolyVertex& vertex);
 /// The `tangents` argument of Fit from the tangents recorded at the vertex positions.
 nlohmann::json pedit_fit_tangents_json(const PeditRecord& rec, const Session& session);
 

@@ -78,9 +78,9 @@ constexpr std::array<std::string_view, 2> kMLeaderKeys = {"text", "height"};
 constexpr std::array<std::string_view, 3> kHatchKeys = {"pattern", "scale", "angle"};
 
 // Keys that name something else even where a style field of the same name exists.
-constexpr std::array<std::string_view, 23> kNeverStyleVariables = {
-    "layer", "color", "clear", "scale", "handle", "prefix", "suffix", "handles", "ltscale", "visible", "linetype",
-    "dimStyle", "thickness", "altPrefix", "altSuffix", "lineweight", "annotative", "transparency", "textOverride",
+constexpr std::array<std::string_view, 21> kNeverStyleVariables = {
+    "layer", "color", "clear", "scale", "prefix", "suffix", "ltscale", "visible", "linetype", "dimStyle",
+    "thickness", "altPrefix", "altSuffix", "lineweight", "annotative", "transparency", "textOverride",
     "textRotation", "textPositionX", "textPositionY", "clearOverrides"};
 
 template <std::size_t N>
@@ -88,11 +88,6 @@ bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-bool is_style_variable(std::string_view key) {
-  if (listed(kNeverStyleVariables, key)) return false;
-  const std::optional<std::string_view> field = doc::dim_style_field_name(key);
-  return field && *field != "name" && *field != "annotative";
-}
 
 CommandError bad(std::string message) { return invalid_params(kCommand, std::move(message)); }
 
@@ -643,13 +638,8 @@ std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kin
     if ((kind_bits >> k) & 1u) accept_kind(static_cast<doc::KindTag>(k));
   const bool dimension = (kind_bits >> static_cast<unsigned>(doc::KindTag::Dimension)) & 1u;
   std::vector<std::string> refused;
-  for (auto it = args.begin(); it != args.end(); ++it) {
-    const std::string& key = it.key();
-    if (it->is_null() || key == "handle" || key == "handles") continue;
-    if (std::find(accepted.begin(), accepted.end(), key) != accepted.end()) continue;
-    if (dimension && is_style_variable(key)) continue;
-    refused.push_back(key);
-  }
+  for (auto it = args.begin(); it != args.end(); ++it)
+    if (key_reported_ignored(accepted, dimension, it.key(), *it)) refused.push_back(it.key());
   if (refused.empty()) return {};
   // The list of what they take follows the objects' order too.
   std::vector<std::string> kinds;
@@ -829,6 +819,19 @@ void apply_entity_properties(doc::Entity& e, const PropertyPlan& plan, AppliedKe
   if (auto* h = e.kind.get_if<doc::Hatch>()) return set_hatch_props(*h, args, applied);
 }
 
+bool key_not_used(const AppliedKeys& used, std::string_view key) {
+  return key != "handle" && key != "handles" && !used.contains(key);
+}
+
+bool key_reported_ignored(std::span<const std::string> applied, bool dimension, std::string_view key,
+                          const Json& value) {
+  if (value.is_null() || key == "handle" || key == "handles") return false;
+  if (std::find(applied.begin(), applied.end(), key) != applied.end()) return false;
+  if (!dimension || listed(kNeverStyleVariables, key)) return true;
+  const std::optional<std::string_view> field = doc::dim_style_field_name(key);
+  return !field || *field == "name" || *field == "annotative";
+}
+
 HandlerResult set_properties(Session& session, const Json& args) {
   std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
@@ -949,7 +952,7 @@ HandlerResult set_properties(Session& session, const Json& args) {
   Json ignored = Json::array();
   if (kept != 0 && args.is_object())
     for (auto it = args.begin(); it != args.end(); ++it)
-      if (it.key() != "handle" && it.key() != "handles" && !applied.contains(it.key())) ignored.push_back(it.key());
+      if (key_not_used(applied, it.key())) ignored.push_back(it.key());
   std::vector<std::string> sentences;
   if (locked) sentences.push_back(plural(locked, "1 object was on a locked layer.", "objects were on a locked layer."));
   if (outside)

@@ -61,6 +61,18 @@ class AppliedKeys {
   std::vector<std::string_view> keys_;
 };
 
+/// Whether an argument key goes into the call's list of ignored keys: any key but
+/// "handle" and "handles" that no setter used.
+bool key_not_used(const AppliedKeys& used, std::string_view key);
+
+/// Whether an argument key is refused as taken by none of the target kinds: not when
+/// its value is null, it is "handle" or "handles", or a target kind takes it; with a
+/// dimension among the targets a key that names a dimension-style field (other than
+/// its name and annotative) is taken as a style override, unless it is one of the keys
+/// that name something else.
+bool key_reported_ignored(std::span<const std::string> applied, bool dimension, std::string_view key,
+                          const Json& value);
+
 /// The keys every kind takes, in their order.
 std::span<const std::string_view> common_property_keys();
 /// The keys of one kind beyond the common ones; empty for kinds with none.

@@ -9,12 +9,38 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/cmd/props/property_set.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/script_watch.h"
 #include "engine/plotting/plot_style_names.h"
 
 namespace quodra::engine {
 namespace {
+
+// Which argument keys a call refuses: style variables pass only with a dimension among
+// the targets, and keys that name something else never pass as one.
+TEST(PropertyKeys, ReportedIgnoredAndNotUsed) {
+  const std::vector<std::string> applied{"color", "radius"};
+  struct Case {
+    bool dimension;
+    const char* key;
+    nlohmann::json value;
+    bool reported;
+  };
+  const Case cases[] = {
+      {false, "color", 1, false},       {false, "handles", 1, false},   {false, "textHeight", nullptr, false},
+      {false, "textHeight", 2, true},   {true, "textHeight", 2, false}, {true, "DIMTXT", 2, false},
+      {true, "dimtxt", 2, false},       {true, "scale", 2, true},       {true, "prefix", "a", true},
+      {true, "name", "x", true},        {true, "annotative", true, true}, {true, "bogus", 1, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(key_reported_ignored(applied, c.dimension, c.key, c.value), c.reported) << c.key << " " << c.dimension;
+  AppliedKeys used;
+  used.add("layer");
+  EXPECT_FALSE(key_not_used(used, "layer"));
+  EXPECT_FALSE(key_not_used(used, "handle"));
+  EXPECT_TRUE(key_not_used(used, "Layer"));
+}
 
 constexpr double kPi = std::numbers::pi;
 
