@@ -328,6 +328,22 @@ StretchWindow stretch_window(const SelectionModeRecord& mode, const doc::Drawing
   return out;
 }
 
+// The window's sides run along the view: u = (cos a, −sin a) and v = (sin a, cos a).
+std::vector<doc::EntityKind> stretch_window_preview(Vec2 second, const Session& session, Vec2 first) {
+  const DocumentSlot* slot = session.current_document();
+  const double twist = slot ? current_view_twist(*slot) : 0.0;
+  const double t = std::isfinite(twist) ? twist : 0.0;
+  const Vec2 u{std::cos(t), -std::sin(t)}, v{std::sin(t), std::cos(t)};
+  const Vec2 d = second - first;
+  const Vec2 corners[] = {first, first + u * (u.x * d.x + u.y * d.y), second, first + v * (v.x * d.x + v.y * d.y)};
+  std::vector<doc::EntityKind> out;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec2 a = corners[i], b = corners[(i + 1) % 4];
+    out.push_back(doc::Line{{a.x, a.y, 0}, {b.x, b.y, 0}});
+  }
+  return out;
+}
+
 namespace {
 
 // STRETCH: its own selection loop, which remembers the regions that selected objects
@@ -404,7 +420,7 @@ class StretchCommand final : public InteractiveCommand {
     if (!geom::is_finite(c)) return {};
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return {};
-    if (phase_ == Phase::Select) return selection_outline(c, current_view_twist(*slot));
+    if (phase_ == Phase::Select) return selection_outline(session, c);
     if (phase_ != Phase::Second) return {};
     std::vector<doc::EntityKind> out =
         stretch_preview_geometries(*slot->drawing, selected_, moved_whole_, regions_, base_, c);
@@ -418,23 +434,16 @@ class StretchCommand final : public InteractiveCommand {
   // STRETCH collects its windows and polygons itself, so it draws them while they grow:
   // the window from its first corner to the cursor (turned with the view, as its region
   // is), or the fence or polygon so far with its line to the cursor.
-  std::vector<doc::EntityKind> selection_outline(Vec2 c, double twist) const {
+  std::vector<doc::EntityKind> selection_outline(const Session& session, Vec2 c) const {
     std::vector<doc::EntityKind> out;
     auto line = [&](Vec2 a, Vec2 b) { out.push_back(doc::Line{{a.x, a.y, 0}, {b.x, b.y, 0}}); };
-    auto window = [&](Vec2 f) {
-      const double t = std::isfinite(twist) ? twist : 0.0;
-      const Vec2 u{std::cos(t), -std::sin(t)}, v{std::sin(t), std::cos(t)};
-      const Vec2 d = c - f;
-      const Vec2 corners[] = {f, f + u * (u.x * d.x + u.y * d.y), c, f + v * (v.x * d.x + v.y * d.y)};
-      for (std::size_t i = 0; i < 4; ++i) line(corners[i], corners[(i + 1) % 4]);
-    };
     if (corner_) {
-      window(*corner_);
+      out = stretch_window_preview(c, session, *corner_);
     } else if (mode_ && !mode_->points.empty()) {
       using Mode = SelectionModeRecord::Mode;
       const std::vector<Vec2>& pts = mode_->points;
       if (mode_->mode == Mode::Window || mode_->mode == Mode::Crossing || mode_->mode == Mode::Box) {
-        window(pts.front());
+        out = stretch_window_preview(c, session, pts.front());
       } else {
         for (std::size_t i = 1; i < pts.size(); ++i) line(pts[i - 1], pts[i]);
         line(pts.back(), c);

@@ -61,6 +61,10 @@ std::vector<doc::EntityKind> stretch_preview_geometries(const doc::Drawing& draw
 void add_multilines_in_region(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                               const StretchRegion& region, std::vector<doc::Handle>& handles);
 
+/// The rubber band of a window dragged from `first` to `second`: its four sides, turned
+/// with the current view as its region is.
+std::vector<doc::EntityKind> stretch_window_preview(geom::Vec2 second, const Session& session, geom::Vec2 first);
+
 HandlerResult stretch_api(Session& session, const Json& args);
 std::expected<CommandPtr, CommandError> stretch_command_factory(Session& session);
 

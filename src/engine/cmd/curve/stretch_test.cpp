@@ -340,6 +340,17 @@ TEST_F(Stretch, WindowsFollowTheViewTwist) {
   EXPECT_FALSE(region_contains(*w.region, {7, 0}));
 }
 
+// The dragged window's rubber band: its corners on an unturned view are the two picks
+// and (x2, y1), (x1, y2).
+TEST_F(Stretch, WindowRubberBand) {
+  const std::vector<doc::EntityKind> sides = stretch_window_preview({4, 3}, s, {1, 1});
+  ASSERT_EQ(sides.size(), 4u);
+  EXPECT_EQ(*sides[0].get_if<doc::Line>(), (doc::Line{{1, 1, 0}, {4, 1, 0}}));
+  EXPECT_EQ(*sides[1].get_if<doc::Line>(), (doc::Line{{4, 1, 0}, {4, 3, 0}}));
+  EXPECT_EQ(*sides[2].get_if<doc::Line>(), (doc::Line{{4, 3, 0}, {1, 3, 0}}));
+  EXPECT_EQ(*sides[3].get_if<doc::Line>(), (doc::Line{{1, 3, 0}, {1, 1, 0}}));
+}
+
 TEST(StretchPreview, FirstFiveHundredHandlesStretchedOrMovedWhole) {
   doc::Drawing d = doc::new_drawing();
   std::vector<Handle> selected{Handle{0xFFFFFF}};  // a handle that names nothing still counts

@@ -149,6 +149,27 @@ TEST_F(GripFixture, OptionAddsAPolylineVertex) {
   EXPECT_EQ(geometry(h).get_if<doc::LwPolyline>()->vertices.size(), 3u);
 }
 
+// A vertex option on a hot grip: a grip whose object is gone, or no grip at all, is
+// refused with the degenerate-object message rather than read past its end; a locked
+// object is refused by name; a missing object has no grip points.
+TEST_F(GripFixture, HotGripOptionRefusals) {
+  doc::LwPolyline pl;
+  pl.vertices = {{{0, 0}}, {{10, 0}}};
+  const Handle h = add(pl, "L");
+  const Handle gone{0xFFFF};
+  EXPECT_EQ(apply_grip_option({}, s, GripAction::AddVertex, geom::Vec2{5, 3}, std::nullopt).error().text(),
+            "That would make a degenerate object.");
+  EXPECT_EQ(apply_grip_option({{gone, 0}}, s, GripAction::AddVertex, geom::Vec2{5, 3}, std::nullopt).error().text(),
+            "That would make a degenerate object.");
+  EXPECT_EQ(current_grip_points(s, gone).error().text(), "no such object");
+  EXPECT_EQ(current_grip_points(s, h)->size(), 3u);
+  lock_layer("L");
+  EXPECT_EQ(apply_grip_option({{h, 1}}, s, GripAction::AddVertex, geom::Vec2{5, 3}, std::nullopt).error().text(),
+            "The object is on a locked layer.");
+  std::vector<DrawingPtr> none;
+  EXPECT_EQ(hot_grip_undo(s, none).error().text(), "Nothing to undo.");
+}
+
 // Hot grips: typed and picked input through the session.
 TEST_F(GripFixture, HotGripPickStretchAndOneUndoStep) {
   Handle a = line(0, 0, 10, 0);

@@ -103,6 +103,27 @@ StepResult fail(std::string_view text) { return std::unexpected(CommandError::me
 
 }  // namespace
 
+std::expected<std::vector<Vec2>, CommandError> current_grip_points(const Session& session, doc::Handle handle) {
+  const doc::Drawing* d = current_drawing(session);
+  if (!d) return std::unexpected(CommandError::no_active_document());
+  const doc::SharedEntity* e = stored_entity_in_spaces(*d, handle);
+  if (!e || !*e) return std::unexpected(CommandError::message("no such object"));
+  return doc::entity_grip_points((*e)->kind);
+}
+
+Outcome hot_grip_undo(Session& session, std::vector<DrawingPtr>& copies) {
+  if (copies.empty()) return std::unexpected(CommandError::message("Nothing to undo."));
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  DrawingPtr previous = copies.back();
+  copies.pop_back();
+  // Header variables are not part of what a copy takes back.
+  auto restored = std::make_shared<doc::Drawing>(*previous);
+  restored->header = doc->drawing->header;
+  doc->drawing = std::move(restored);
+  return {};
+}
+
 std::expected<std::unique_ptr<HotGripCommand>, CommandError> new_hot_grip_command(Session& session,
                                                                                   const std::vector<GripRef>& grips) {
   auto command = std::make_unique<HotGripCommand>();
@@ -127,11 +148,9 @@ std::expected<void, CommandError> HotGripCommand::add_hot_grip(Session& session,
   for (const auto& g : hot_grips_)
     if (g.first == handle && g.second == index) return {};
   if (hot_grips_.size() >= kMaxHotGrips) return {};
-  const doc::Drawing* d = current_drawing(session);
-  if (!d) return std::unexpected(CommandError::no_active_document());
-  const doc::SharedEntity* e = stored_entity_in_spaces(*d, handle);
-  if (!e || !*e) return std::unexpected(CommandError::message("no such object"));
-  std::vector<Vec2> grips = doc::entity_grip_points((*e)->kind);
+  std::expected<std::vector<Vec2>, CommandError> found = current_grip_points(session, handle);
+  if (!found) return std::unexpected(found.error());
+  const std::vector<Vec2>& grips = *found;
   if (index >= grips.size()) return std::unexpected(CommandError::message("no such grip"));
   if (hot_grips_.empty()) {
     base_point_ = grips[index];
@@ -297,14 +316,7 @@ StepResult HotGripCommand::main_keyword(Session& session, const std::string& k) 
     return Step::Continue;
   }
   if (k == "Undo") {
-    if (copies_.empty()) return fail("Nothing to undo.");
-    DocumentSlot* doc = session.current_document();
-    DrawingPtr previous = copies_.back();
-    copies_.pop_back();
-    // Header variables are not part of what a copy takes back.
-    auto restored = std::make_shared<doc::Drawing>(*previous);
-    restored->header = doc->drawing->header;
-    doc->drawing = std::move(restored);
+    if (Outcome undone = hot_grip_undo(session, copies_); !undone) return std::unexpected(undone.error());
     return Step::Continue;
   }
   if (k == "eXit") return Step::Done;
@@ -321,7 +333,7 @@ StepResult HotGripCommand::main_keyword(Session& session, const std::string& k) 
     if (o.keyword != k) continue;
     if (a == GripAction::RemoveVertex || a == GripAction::ToLine) {
       option_ = a;
-      return apply_option(session, std::nullopt, std::nullopt);
+      return apply_grip_option(hot_grips_, session, option_, std::nullopt, std::nullopt);
     }
     option_ = a;
     step_ = GripStep::VertexOption;
@@ -396,7 +408,7 @@ StepResult HotGripCommand::reference_input(Session& session, const CommandInput&
 }
 
 StepResult HotGripCommand::vertex_input(Session& session, const CommandInput& in) {
-  if (is_point(in)) return apply_option(session, point_of(in), std::nullopt);
+  if (is_point(in)) return apply_grip_option(hot_grips_, session, option_, point_of(in), std::nullopt);
   if (const std::string* k = keyword_of(in)) {
     if (*k == "eXit") return Step::Done;
     return fail("Requires a point.");
@@ -405,7 +417,7 @@ StepResult HotGripCommand::vertex_input(Session& session, const CommandInput& in
     if (option_ != GripAction::Lengthen && option_ != GripAction::Radius) return fail("Requires a point.");
     auto v = parse_distance(*t);
     if (!v || !std::isfinite(*v)) return fail("Requires a number or point.");
-    return apply_option(session, std::nullopt, *v);
+    return apply_grip_option(hot_grips_, session, option_, std::nullopt, *v);
   }
   if (is_enter(in)) {
     step_ = GripStep::Main;
@@ -452,13 +464,16 @@ StepResult HotGripCommand::apply_transform_edit(Session& session, const geom::Af
   return Step::Continue;
 }
 
-StepResult HotGripCommand::apply_option(Session& session, std::optional<Vec2> point, std::optional<double> value) {
-  const doc::Handle h = hot_grips_.front().first;
+StepResult apply_grip_option(const std::vector<GripRef>& hot_grips, Session& session, GripAction option,
+                             std::optional<Vec2> point, std::optional<double> value) {
+  if (hot_grips.empty()) return fail("That would make a degenerate object.");
+  const doc::Handle h = hot_grips.front().first;
   if (entity_edit_locked(session, h)) return fail("The object is on a locked layer.");
   DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return fail("That would make a degenerate object.");
   const doc::SharedEntity* e = stored_entity_in_spaces(*doc->drawing, h);
   std::optional<doc::EntityKind> g;
-  if (e && *e) g = apply_grip_action((*e)->kind, hot_grips_.front().second, option_, point, value);
+  if (e && *e) g = apply_grip_action((*e)->kind, hot_grips.front().second, option, point, value);
   if (!g) return fail("That would make a degenerate object.");
   DrawingPtr working = doc->drawing;
   auto r = doc::edit_entity(doc::drawing_make_mut(working), h, doc::set_entity_geometry_cloned(std::move(*g)));

@@ -45,7 +45,6 @@ class HotGripCommand : public InteractiveCommand {
   std::optional<geom::Affine2> edit_transform(geom::Vec2 p) const;
   StepResult apply_edit(Session& session, geom::Vec2 p, std::optional<geom::Affine2> t);
   StepResult apply_transform_edit(Session& session, const geom::Affine2& t);
-  StepResult apply_option(Session& session, std::optional<geom::Vec2> point, std::optional<double> value);
   std::vector<GripAction> vertex_options(Session& session) const;
 
   std::vector<GripRef> hot_grips_;
@@ -59,6 +58,21 @@ class HotGripCommand : public InteractiveCommand {
   bool copy_ = false;
   GripMode mode_ = GripMode::Stretch;
 };
+
+/// The grip points of the object in the current drawing (model space, then each
+/// layout); "no such object" when no space holds it.
+std::expected<std::vector<geom::Vec2>, CommandError> current_grip_points(const Session& session, doc::Handle handle);
+
+/// The grip edit's Undo: the drawing goes back to the newest of the copies' snapshots,
+/// which is dropped; its header variables stay as they are now. "Nothing to undo." when
+/// no copy is left.
+Outcome hot_grip_undo(Session& session, std::vector<DrawingPtr>& copies);
+
+/// One vertex option on the first hot grip's object: finishes, or fails with "The
+/// object is on a locked layer." or "That would make a degenerate object." (also when
+/// there is no hot grip, no drawing or no such object).
+StepResult apply_grip_option(const std::vector<GripRef>& hot_grips, Session& session, GripAction option,
+                             std::optional<geom::Vec2> point, std::optional<double> value);
 
 /// A command with the given grips hot, in the Stretch step; the first error of
 /// making them hot instead.
